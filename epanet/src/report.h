@@ -19,6 +19,10 @@ bool pageFull(const Project& p);
 void startPage(Project& p);
 void startSection(Project& p, int lines);
 
+// A section (the hydraulic status, the energy usage, a results table) starts on a new page
+// unless this many lines are left on the current one.
+inline constexpr int kSectionMinLines = 11;
+
 // The banner that opens every report.
 void writeHeader(Project& p);
 

@@ -25,12 +25,10 @@ constexpr int kQualitySlot = 4;
 constexpr int kStateSlot = 5;
 constexpr int kReactionSlot = 7;
 constexpr double kGravity = 32.2;  // ft/s2
-// A results table starts on a new page unless this many lines are left on the current one.
-constexpr int kTableMinLines = 11;
 
-const char* const kFlowUnits[] = {"cfs", "gpm", "mgd", "Imgd", "afd", "LPS",
-                                  "LPM", "MLD", "CMH", "CMD",  "CMS"};
-const char* const kPressUnits[] = {"PSI", "kPa", "m", "bar", "ft"};
+const char* const kFlowUnits[] = {"cfs", "gpm",  "mgd",  "Imgd", "a-f/d", "L/s",
+                                  "Lpm", "ML/d", "m3/h", "m3/d", "m3/s"};
+const char* const kPressUnits[] = {"PSI", "KPA", "METERS", "BAR", "FEET"};
 
 std::string format(const char* pattern, double value) {
   char buffer[64];
@@ -38,9 +36,11 @@ std::string format(const char* pattern, double value) {
   return buffer;
 }
 
+// A value in its column: fixed decimals, or an exponent for a value too large to read so.
 std::string fixed(double value, int width, int precision) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%*.*f", width, precision, value);
+  const char* pattern = std::fabs(value) >= 1.0e6 ? "%*.*e" : "%*.*f";
+  std::snprintf(buffer, sizeof buffer, pattern, width, precision, value);
   return buffer;
 }
 
@@ -228,7 +228,7 @@ bool reported(const std::vector<int>& chosen, int flag, int index) {
 void writeNodeTable(Project& p, const ReportPeriod& period) {
   const TableHead head{"Node Results at " + clock(period.time) + " hrs:", "Node", nodeColumns(p)};
   const std::vector<ColumnHead>& cols = head.cols;
-  startSection(p, kTableMinLines);
+  startSection(p, kSectionMinLines);
   writeTableHead(p, head, false);
   for (int i = 1; i <= p.net.Nnodes(); ++i) {
     if (!reported(p.rpt.nodesReported, p.rpt.Nodeflag, i))
@@ -247,7 +247,7 @@ void writeNodeTable(Project& p, const ReportPeriod& period) {
 void writeLinkTable(Project& p, const ReportPeriod& period) {
   const TableHead head{"Link Results at " + clock(period.time) + " hrs:", "Link", linkColumns(p)};
   const std::vector<ColumnHead>& cols = head.cols;
-  startSection(p, kTableMinLines);
+  startSection(p, kSectionMinLines);
   writeTableHead(p, head, false);
   for (int k = 1; k <= p.net.Nlinks(); ++k) {
     if (!reported(p.rpt.linksReported, p.rpt.Linkflag, k))
@@ -271,7 +271,7 @@ void writeEnergy(Project& p) {
   const double perVolume = isUs(p) ? 1.0e6 / (3600.0 * 7.480519) : 1.0 / (3600.0 * 0.0283168466);
   const std::string rule = "  ----------------------------------------------------------------";
   writeLine(p, "   ");
-  startSection(p, kTableMinLines);
+  startSection(p, kSectionMinLines);
   writeLine(p, "   ");
   writeLine(p, "  Energy Usage:");
   writeLine(p, rule);

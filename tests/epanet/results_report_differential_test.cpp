@@ -21,8 +21,9 @@ namespace {
 struct Case {
   const char* name;
   const char* network;
-  const char* reportLines;  // added at the end of the [REPORT] section
-  bool quality;             // then a saved quality run and its report
+  const char* reportLines;       // added at the end of the [REPORT] section
+  bool quality;                  // then a saved quality run and its report
+  const char* optionLines = "";  // added at the end of the [OPTIONS] section
 };
 
 const Case kCases[] = {
@@ -48,18 +49,29 @@ const Case kCases[] = {
     {"Net1Pages", "Net1.inp", " PAGESIZE 40\n NODES ALL\n LINKS 10 12\n", false},
     {"Net1ShortPagesSplitTables", "Net1.inp", " PAGESIZE 22\n NODES ALL\n LINKS ALL\n ENERGY YES\n", false},
     {"Net3PagesWithSummary", "Net3.inp", " PAGESIZE 60\n SUMMARY YES\n NODES ALL\n", false},
+    {"Net1CubicMetresPerHour", "Net1.inp",
+     " NODES 10 2\n LINKS 10 9\n ELEVATION YES\n LENGTH YES\n DIAMETER YES\n F-FACTOR YES\n", true,
+     " UNITS CMH\n PRESSURE METERS\n"},
+    {"Net1LitresPerSecondInKilopascals", "Net1.inp", " NODES 10\n LINKS 10\n", false,
+     " UNITS LPS\n PRESSURE KPA\n"},
 };
 
-std::string withReportLines(const std::filesystem::path& source, const std::string& lines) {
+// Appends lines at the end of a section of an input file's text.
+void addToSection(std::string& text, const std::string& section, const std::string& lines) {
+  const std::size_t at = text.find(section);
+  if (at == std::string::npos || lines.empty())
+    return;
+  const std::size_t next = text.find("\n[", at);
+  text.insert(next == std::string::npos ? text.size() : next + 1, lines);
+}
+
+std::string caseInput(const std::filesystem::path& source, const Case& c) {
   std::ifstream in(source);
   std::stringstream text;
   text << in.rdbuf();
   std::string s = text.str();
-  const std::size_t at = s.find("[REPORT]");
-  if (at == std::string::npos || lines.empty())
-    return s;
-  const std::size_t next = s.find("\n[", at);
-  s.insert(next == std::string::npos ? s.size() : next + 1, lines);
+  addToSection(s, "[REPORT]", c.reportLines);
+  addToSection(s, "[OPTIONS]", c.optionLines);
   return s;
 }
 
@@ -170,7 +182,7 @@ TEST(ResultsReportDifferentialTest, MatchesTheReferenceReport) {
   std::vector<std::string> paths;
   for (const Case& c : kCases) {
     const std::filesystem::path path = dir / (std::string(c.name) + ".inp");
-    std::ofstream(path) << withReportLines(sharedNetworksDir() / c.network, c.reportLines);
+    std::ofstream(path) << caseInput(sharedNetworksDir() / c.network, c);
     paths.push_back(path.string());
     commands.push_back({"report", path.string()});
     if (c.quality)
