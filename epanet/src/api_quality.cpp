@@ -63,8 +63,10 @@ int EN_initQ(EN_Project ph, int saveFlag) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!p->OpenQflag)
     return 105;
-  p->reportQuality = saveFlag != 0;
-  return p->qualSolver->init(*p);
+  const int code = p->qualSolver->init(*p);
+  if (code == 0)
+    startReportQuality(*p, saveFlag != 0);
+  return code;
 }
 
 int EN_runQ(EN_Project ph, long* out_currentTime) {

@@ -373,6 +373,15 @@ void recordReportPeriod(Project& p, long time) {
   p.reportPeriods.push_back(std::move(period));
 }
 
+void startReportQuality(Project& p, bool save) {
+  p.reportQuality = save;
+  if (save)
+    return;
+  // A quality run that keeps nothing replaces the saved results: there is nothing to report.
+  p.SaveHflag = false;
+  p.reportPeriods.clear();
+}
+
 void recordReportQuality(Project& p, long time) {
   if (!p.reportQuality || !isReportTime(p.times, time))
     return;

@@ -9,6 +9,10 @@ namespace velto::epanet {
 // Keeps the current solution when its time is a reporting time.
 void recordReportPeriod(Project& p, long time);
 
+// At the start of a quality run: with `save` the run fills in the reporting periods' quality;
+// without, the saved results are gone and EN_report has nothing to write.
+void startReportQuality(Project& p, bool save);
+
 // After a quality run's step to `time`: keeps the simulated quality of a reporting period, when
 // the run was started with the save flag (reportQuality).
 void recordReportQuality(Project& p, long time);

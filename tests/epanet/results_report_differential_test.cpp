@@ -209,5 +209,31 @@ TEST(ResultsReportDifferentialTest, MatchesTheReferenceReport) {
   std::filesystem::remove_all(dir);
 }
 
+// As in the reference, a quality run without the save flag leaves no results to report.
+TEST(ResultsReportTest, QualityRunWithoutSavingLeavesNothingToReport) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  EN_Project ph = nullptr;
+  EN_createproject(&ph);
+  ASSERT_EQ(EN_open(ph, sharedNetwork("Net1.inp").string().c_str(), "", ""), 0);
+  ASSERT_EQ(EN_setreport(ph, "NODES ALL"), 0);
+  ASSERT_EQ(EN_solveH(ph), 0);
+  ASSERT_EQ(EN_saveH(ph), 0);
+  ASSERT_EQ(EN_openQ(ph), 0);
+  ASSERT_EQ(EN_initQ(ph, EN_NOSAVE), 0);
+  long t = 0;
+  long step = 0;
+  do {
+    ASSERT_EQ(EN_runQ(ph, &t), 0);
+    ASSERT_EQ(EN_nextQ(ph, &step), 0);
+  } while (step > 0);
+  ASSERT_EQ(EN_closeQ(ph), 0);
+  std::vector<std::string> lines;
+  EN_setreportcallback(ph, collect);
+  EN_setreportcallbackuserdata(ph, &lines);
+  EXPECT_EQ(EN_report(ph), 106);
+  EXPECT_TRUE(lines.empty());
+  EN_deleteproject(ph);
+}
+
 }  // namespace
 }  // namespace velto::test
