@@ -101,7 +101,7 @@ std::vector<ColumnHead> nodeColumns(const Project& p) {
   if (q == EN_CHEM)
     cols.push_back({p.qual.ChemName, p.qual.ChemUnits, kQuality, 0});
   else if (q == EN_AGE)
-    cols.push_back({"Age", "hrs", kQuality, 0});
+    cols.push_back({"AGE", "hrs", kQuality, 0});
   else if (q == EN_TRACE)
     cols.push_back({"% from", p.net.nodes[static_cast<std::size_t>(p.qual.TraceNode)].ID, kQuality, 0});
   return enabled(p, cols, kNodeFields, kNodeColumns);

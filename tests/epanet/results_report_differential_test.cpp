@@ -52,6 +52,7 @@ const Case kCases[] = {
     {"Net1CubicMetresPerHour", "Net1.inp",
      " NODES 10 2\n LINKS 10 9\n ELEVATION YES\n LENGTH YES\n DIAMETER YES\n F-FACTOR YES\n", true,
      " UNITS CMH\n PRESSURE METERS\n"},
+    {"Net1AgeInTheTables", "Net1.inp", " NODES 10 22 2\n LINKS 10\n REACTION YES\n", true, " QUALITY AGE\n"},
     {"Net1LitresPerSecondInKilopascals", "Net1.inp", " NODES 10\n LINKS 10\n", false,
      " UNITS LPS\n PRESSURE KPA\n"},
 };
@@ -163,7 +164,7 @@ std::vector<std::string> referenceReport(const Json& doc) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string line = lines.at(i).asString();
-    if (line != "  Water Quality Mass Balance (mg)") {
+    if (!startsWith(line, "  Water Quality Mass Balance (")) {
       out.push_back(line);
       continue;
     }
