@@ -20,10 +20,20 @@ constexpr int kNodeFields[] = {kElev, kDemand, kHead, kPressure, kQuality};
 constexpr int kLinkFields[] = {kLength, kDiam,    kFlow,      kVelocity, kHeadloss,
                                kStatus, kSetting, kReactRate, kFriction};
 constexpr int kNodeColumns = 5;
-constexpr int kLinkColumns = 9;  // head loss per 1000 length units for pipes; state as a StatusCode
 constexpr int kQualitySlot = 4;
-constexpr int kStateSlot = 5;
-constexpr int kReactionSlot = 7;
+// Head loss per 1000 length units for pipes; state as a StatusCode.
+enum LinkSlot {
+  kLengthSlot,
+  kDiamSlot,
+  kFlowSlot,
+  kVelocitySlot,
+  kHeadlossSlot,
+  kStateSlot,
+  kSettingSlot,
+  kReactionSlot,
+  kFrictionSlot,
+  kLinkColumns
+};
 constexpr double kGravity = 32.2;  // ft/s2
 
 const char* const kFlowUnits[] = {"cfs", "gpm",  "mgd",  "Imgd", "a-f/d", "L/s",
@@ -300,10 +310,6 @@ void writeEnergy(Project& p) {
   writeLine(p, "   ");
 }
 
-}  // namespace
-
-namespace {
-
 bool isReportTime(const Times& tm, long time) {
   return time >= tm.Rstart && tm.Rstep > 0 && (time - tm.Rstart) % tm.Rstep == 0;
 }
@@ -314,31 +320,33 @@ EN_Project handleOf(Project& p) {
 
 // Darcy-Weisbach friction factor of a pipe from its head loss per length and its velocity.
 double frictionFactor(const Project& p, const Link& link, const double* v) {
-  const double velocity = v[3] / p.Ucf[kVelocity];
+  const double velocity = v[kVelocitySlot] / p.Ucf[kVelocity];
   // A pipe without flow (within the solver's flow tolerance) has no friction factor.
-  if (link.Type > EN_PIPE || std::fabs(v[2] / p.Ucf[kFlow]) <= p.hyd.Qtol || velocity <= 0.0)
+  if (link.Type > EN_PIPE || std::fabs(v[kFlowSlot] / p.Ucf[kFlow]) <= p.hyd.Qtol || velocity <= 0.0)
     return 0.0;
-  const double slope = v[4] / 1000.0;  // head loss per length unit
+  const double slope = v[kHeadlossSlot] / 1000.0;  // head loss per length unit
   return slope * 2.0 * kGravity * link.Diam / (velocity * velocity);
 }
 
 void recordLink(Project& p, int k, double* v) {
   EN_Project ph = handleOf(p);
-  const int codes[] = {EN_LENGTH, EN_DIAMETER, EN_FLOW, EN_VELOCITY, EN_HEADLOSS};
-  for (int c = 0; c < 5; ++c)
-    EN_getlinkvalue(ph, k, codes[c], &v[c]);
-  EN_getlinkvalue(ph, k, EN_SETTING, &v[6]);
+  constexpr int kCodes[] = {EN_LENGTH, EN_DIAMETER, EN_FLOW, EN_VELOCITY, EN_HEADLOSS};
+  for (int c = kLengthSlot; c <= kHeadlossSlot; ++c)
+    EN_getlinkvalue(ph, k, kCodes[c], &v[c]);
+  EN_getlinkvalue(ph, k, EN_SETTING, &v[kSettingSlot]);
   const Link& link = p.net.links[static_cast<std::size_t>(k)];
   // Pipes report their head loss per 1000 length units; pumps and valves the whole loss.
   if (link.Type <= EN_PIPE && link.Len > 0.0)
-    v[4] = std::fabs(v[4]) / (link.Len * p.Ucf[kLength]) * 1000.0;
+    v[kHeadlossSlot] = std::fabs(v[kHeadlossSlot]) / (link.Len * p.Ucf[kLength]) * 1000.0;
   const HydraulicEngine* e = p.hydEngine.get();
   v[kStateSlot] = e != nullptr ? e->LinkStatus[static_cast<std::size_t>(k)] : kOpen;
   v[kReactionSlot] = 0.0;  // known only after a quality run
-  v[8] = frictionFactor(p, link, v);
+  v[kFrictionSlot] = frictionFactor(p, link, v);
 }
 
-// Reaction rate (concentration per day) in pipe k at its mean quality c and flow q (cfs).
+// Reaction rate (concentration per day) in pipe k at its mean quality c and flow q (cfs), at the
+// reporting time itself: the reference engine gives the mean rate over the reporting period
+// instead, which needs the mass each pipe's parcels lost during the period.
 double reactionRate(const Project& p, int k, double c, double q) {
   const Link& link = p.net.links[static_cast<std::size_t>(k)];
   if (p.qual.Qualflag != EN_CHEM || link.Type > EN_PIPE)
@@ -399,7 +407,7 @@ void recordReportQuality(Project& p, long time) {
     double* v = &found->linkValues[static_cast<std::size_t>((k - 1) * kLinkColumns)];
     double c = 0.0;
     EN_getlinkvalue(ph, k, EN_LINKQUAL, &c);
-    v[kReactionSlot] = reactionRate(p, k, c, v[2] / p.Ucf[kFlow]);
+    v[kReactionSlot] = reactionRate(p, k, c, v[kFlowSlot] / p.Ucf[kFlow]);
   }
 }
 

@@ -46,6 +46,7 @@ const Case kCases[] = {
      " LINKS 60 103 105 10 335\n SETTING YES\n F-FACTOR YES\n HEADLOSS NO\n", false},
     {"Net1Summary", "Net1.inp", " SUMMARY YES\n NODES 10 11\n LINKS ALL\n", false},
     {"Net3Summary", "Net3.inp", " SUMMARY YES\n", false},
+    {"SummaryByDefault", "msx_example.inp", " NODES ALL\n", false},
     {"Net1Pages", "Net1.inp", " PAGESIZE 40\n NODES ALL\n LINKS 10 12\n", false},
     {"Net1ShortPagesSplitTables", "Net1.inp", " PAGESIZE 22\n NODES ALL\n LINKS ALL\n ENERGY YES\n", false},
     {"Net3PagesWithSummary", "Net3.inp", " PAGESIZE 60\n SUMMARY YES\n NODES ALL\n", false},
