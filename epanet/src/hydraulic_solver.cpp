@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "hydraulic_model.h"
+#include "hydraulic_power.h"
 #include "network.h"
 #include "report.h"
 #include "velto_epanet.h"
@@ -104,21 +105,13 @@ void dwPipeCoeff(const Project& p, HydraulicEngine& e, int k) {
   setCoeff(e, k, r1 * aq * q, 2.0 * r1 * aq + dfdq * r * q * q);
 }
 
-void pipeCoeff(const Project& p, HydraulicEngine& e, int k) {
+// Hazen-Williams or Chezy-Manning pipe k given power = |q|^(hexp - 1).
+void powerPipeCoeff(HydraulicEngine& e, int k, double hexp, double power) {
   const SolverModel& m = e.model;
-  if (e.LinkStatus[k] <= kClosed) {
-    closedCoeff(e, k);
-    return;
-  }
-  if (p.hyd.Formflag == EN_DW) {
-    dwPipeCoeff(p, e, k);
-    return;
-  }
   const double q = e.SolverLinkFlow[k];
   const double aq = std::fabs(q);
-  const double hexp = p.hyd.Hexp;
   const double ml = m.SolverMinorLoss[k];
-  double hgrad = hexp * m.SolverPipeResistance[k] * std::pow(aq, hexp - 1.0);
+  double hgrad = hexp * m.SolverPipeResistance[k] * power;
   double hloss = 0.0;
   if (hgrad < m.SolverRQtol) {
     hgrad = m.SolverRQtol / hexp;
@@ -131,6 +124,21 @@ void pipeCoeff(const Project& p, HydraulicEngine& e, int k) {
     hgrad += 2.0 * ml * aq;
   }
   setCoeff(e, k, hloss * signOf(q), hgrad);
+}
+
+void pipeCoeff(const Project& p, HydraulicEngine& e, int k) {
+  if (e.LinkStatus[k] <= kClosed) {
+    closedCoeff(e, k);
+    return;
+  }
+  if (p.hyd.Formflag == EN_DW) {
+    dwPipeCoeff(p, e, k);
+    return;
+  }
+  const double hexp = p.hyd.Hexp;
+  const double aq = std::fabs(e.SolverLinkFlow[k]);
+  // x^1 is x: Chezy-Manning needs no power.
+  powerPipeCoeff(e, k, hexp, hexp == 2.0 ? aq : std::pow(aq, hexp - 1.0));
 }
 
 // The segment of a compiled curve that holds x: by the first point not below x.
@@ -611,22 +619,59 @@ int leakagehasconverged(const Project& p, const HydraulicEngine& e) {
   return 1;
 }
 
-void headlosscoeffs(Project& p, HydraulicEngine& e) {
-  const Network& net = p.net;
-  for (int k = 1; k <= net.Nlinks(); ++k) {
-    switch (e.model.LinkType[static_cast<std::size_t>(k)]) {
-      case EN_CVPIPE:
-      case EN_PIPE:
-        pipeCoeff(p, e, k);
-        break;
-      case EN_PUMP:
-        pumpCoeff(p, e, k);
-        break;
-      default:
-        valveCoeff(p, e, k);
-        break;
+namespace {
+
+void otherLinkCoeff(Project& p, HydraulicEngine& e, int k) {
+  switch (e.model.LinkType[static_cast<std::size_t>(k)]) {
+    case EN_CVPIPE:
+    case EN_PIPE:
+      pipeCoeff(p, e, k);
+      break;
+    case EN_PUMP:
+      pumpCoeff(p, e, k);
+      break;
+    default:
+      valveCoeff(p, e, k);
+      break;
+  }
+}
+
+// Hazen-Williams: the open pipes' flow powers are computed together in one vector pass.
+void hazenWilliamsCoeffs(Project& p, HydraulicEngine& e) {
+  const int links = p.net.Nlinks();
+  const auto size = static_cast<std::size_t>(links);
+  if (e.powerLinks.size() < size) {
+    e.powerLinks.resize(size);
+    e.powerBase.resize(size);
+    e.powerValue.resize(size);
+  }
+  std::size_t count = 0;
+  for (int k = 1; k <= links; ++k) {
+    const int type = e.model.LinkType[static_cast<std::size_t>(k)];
+    if ((type == EN_PIPE || type == EN_CVPIPE) && e.LinkStatus[k] > kClosed) {
+      e.powerLinks[count] = k;
+      e.powerBase[count] = std::fabs(e.SolverLinkFlow[k]);
+      ++count;
+    } else {
+      otherLinkCoeff(p, e, k);
     }
   }
+  const double hexp = p.hyd.Hexp;
+  powerOfArray(std::span<const double>(e.powerBase.data(), count), hexp - 1.0,
+               std::span<double>(e.powerValue.data(), count));
+  for (std::size_t i = 0; i < count; ++i)
+    powerPipeCoeff(e, e.powerLinks[i], hexp, e.powerValue[i]);
+}
+
+}  // namespace
+
+void headlosscoeffs(Project& p, HydraulicEngine& e) {
+  if (p.hyd.Formflag == EN_HW && std::fabs(p.hyd.Hexp - 1.0) <= 1.0) {
+    hazenWilliamsCoeffs(p, e);
+    return;
+  }
+  for (int k = 1; k <= p.net.Nlinks(); ++k)
+    otherLinkCoeff(p, e, k);
 }
 
 void matrixcoeffs(Project& p, HydraulicEngine& e) {

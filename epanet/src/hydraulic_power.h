@@ -1,0 +1,89 @@
+// Powers x^b of whole arrays of link flows for the head-loss formulas. Every Newton trial raises
+// each open pipe's flow to a fractional exponent; computing exp(b ln x) from plain polynomials in
+// one loop lets the compiler use vector instructions, which the library's pow cannot. Results are
+// within a few units in the last place of std::pow.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace velto::epanet {
+
+namespace power_detail {
+
+// ln 2 split so that n * kLn2High is exact for the exponents met here.
+constexpr double kLn2High = 6.93147180369123816490e-01;
+constexpr double kLn2Low = 1.90821492927058770002e-10;
+constexpr double kInvLn2 = 1.44269504088896338700e+00;
+constexpr std::uint64_t kSqrtHalfBits = 0x3fe6a09e667f3bcdULL;
+constexpr std::uint64_t kOneBits = 0x3ff0000000000000ULL;
+// Adding this rounds a double below 2^51 in magnitude to an integer held in its low bits.
+constexpr double kRoundShift = 6755399441055744.0;  // 1.5 * 2^52
+constexpr std::uint64_t kTwo52Bits = 0x4330000000000000ULL;
+constexpr double kTwo52 = 4503599627370496.0;
+
+// Inputs outside this range take std::pow, so that b ln x (|b| <= 1) keeps the result normal.
+constexpr double kFastLow = 1.0e-300;
+constexpr double kFastHigh = 1.0e300;
+
+// ln x for positive normal x: x = 2^e m with m in [sqrt(1/2), sqrt(2)), f = m - 1,
+// s = f / (2 + f), and ln m = f - f^2/2 + s (f^2/2 + R(s^2)), R(z) = sum 2 z^k / (2k + 1).
+inline double logNormal(double x) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const std::uint64_t biased = (bits - kSqrtHalfBits + kOneBits) >> 52;  // e + 1023
+  const double m = std::bit_cast<double>(bits - ((biased - 1023) << 52));
+  const double e = std::bit_cast<double>(biased | kTwo52Bits) - (kTwo52 + 1023.0);
+  const double f = m - 1.0;
+  const double s = f / (2.0 + f);
+  const double z = s * s;
+  double r = 2.0 / 25.0;
+  r = r * z + 2.0 / 23.0;
+  r = r * z + 2.0 / 21.0;
+  r = r * z + 2.0 / 19.0;
+  r = r * z + 2.0 / 17.0;
+  r = r * z + 2.0 / 15.0;
+  r = r * z + 2.0 / 13.0;
+  r = r * z + 2.0 / 11.0;
+  r = r * z + 2.0 / 9.0;
+  r = r * z + 2.0 / 7.0;
+  r = r * z + 2.0 / 5.0;
+  r = r * z + 2.0 / 3.0;
+  r *= z;
+  const double hfsq = 0.5 * f * f;
+  return e * kLn2High + ((f - hfsq + s * (hfsq + r)) + e * kLn2Low);
+}
+
+// e^y for |y| < 700: y = n ln 2 + r with |r| <= ln 2 / 2, e^r by its Taylor series.
+inline double expModerate(double y) {
+  const double t = y * kInvLn2 + kRoundShift;
+  const double n = t - kRoundShift;
+  const double r = (y - n * kLn2High) - n * kLn2Low;
+  double p = 1.0 / 87178291200.0;  // 1/14!
+  p = p * r + 1.0 / 6227020800.0;
+  p = p * r + 1.0 / 479001600.0;
+  p = p * r + 1.0 / 39916800.0;
+  p = p * r + 1.0 / 3628800.0;
+  p = p * r + 1.0 / 362880.0;
+  p = p * r + 1.0 / 40320.0;
+  p = p * r + 1.0 / 5040.0;
+  p = p * r + 1.0 / 720.0;
+  p = p * r + 1.0 / 120.0;
+  p = p * r + 1.0 / 24.0;
+  p = p * r + 1.0 / 6.0;
+  p = p * r + 0.5;
+  p = p * r + 1.0;
+  p = p * r + 1.0;
+  // The low bits of t hold n; shifted into the exponent field they scale p by 2^n.
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(p) + (std::bit_cast<std::uint64_t>(t) << 52));
+}
+
+}  // namespace power_detail
+
+// out[i] = x[i]^b for |b| <= 1; out must not overlap x. Zero, negative, tiny, huge, infinite and NaN
+// inputs get std::pow's result.
+void powerOfArray(std::span<const double> x, double b, std::span<double> out);
+
+}  // namespace velto::epanet
