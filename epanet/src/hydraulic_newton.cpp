@@ -234,27 +234,40 @@ bool pdaconverged(Project& p, HydraulicEngine& e) {
 
 void newLinkFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {
   const Network& net = p.net;
-  for (int i = net.Njuncs + 1; i <= net.Nnodes(); ++i)
+  const int junctions = net.Njuncs;
+  for (int i = junctions + 1; i <= net.Nnodes(); ++i)
     e.SolverNodeDemand[i] = 0.0;
+  // Plain pointers, so that the stores below do not make the compiler reload the vectors' fields.
   const SolverModel& m = e.model;
+  const int* from = m.LinkN1.data();
+  const int* to = m.LinkN2.data();
+  const int* type = m.LinkType.data();
+  const int* status = e.LinkStatus.data();
+  const double* head = e.SolverNodeHead.data();
+  const double* pk = e.P.data();
+  const double* yk = e.Y.data();
+  double* flow = e.SolverLinkFlow.data();
+  double* demand = e.SolverNodeDemand.data();
+  const double relax = e.RelaxFactor;
+  FlowChange change = c;
   for (int k = 1; k <= net.Nlinks(); ++k) {
-    const auto kk = static_cast<std::size_t>(k);
-    const int n1 = m.LinkN1[kk], n2 = m.LinkN2[kk];
-    const double dh = e.SolverNodeHead[n1] - e.SolverNodeHead[n2];
-    double dq = (e.Y[k] - e.P[k] * dh) * e.RelaxFactor;
-    double& q = e.SolverLinkFlow[k];
-    if (m.LinkType[kk] == EN_PUMP &&
-        net.pumps[e.model.PumpOfLink[static_cast<std::size_t>(k)]].Ptype == kConstHp && dq > q)
+    const int n1 = from[k], n2 = to[k];
+    const double dh = head[n1] - head[n2];
+    double dq = (yk[k] - pk[k] * dh) * relax;
+    double& q = flow[k];
+    if (type[k] == EN_PUMP && net.pumps[m.PumpOfLink[static_cast<std::size_t>(k)]].Ptype == kConstHp &&
+        dq > q)
       dq = q / 2.0;
     q -= dq;
-    track(c, q, dq, k, 0);
-    if (e.LinkStatus[k] > kClosed) {
-      if (n1 > net.Njuncs)
-        e.SolverNodeDemand[n1] -= q;
-      if (n2 > net.Njuncs)
-        e.SolverNodeDemand[n2] += q;
+    track(change, q, dq, k, 0);
+    if (status[k] > kClosed) {
+      if (n1 > junctions)
+        demand[n1] -= q;
+      if (n2 > junctions)
+        demand[n2] += q;
     }
   }
+  c = change;
 }
 
 void newEmitterFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {

@@ -22,4 +22,30 @@ void powerOfArray(std::span<const double> x, double b, std::span<double> out) {
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void powerLawPipeArrays(const PowerLawPipes& pipes, std::span<double> p, std::span<double> y) {
+  using namespace power_detail;
+  const std::size_t n = pipes.flow.size();
+  const double* flow = pipes.flow.data();
+  const double* resistance = pipes.resistance.data();
+  const double* minorLoss = pipes.minorLoss.data();
+  double* pOut = p.data();
+  double* yOut = y.data();
+  const double hexp = pipes.hexp, rqtol = pipes.rqtol;
+  const double exponent = hexp - 1.0;
+  const double lowGradient = rqtol / hexp;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double power = expModerate(exponent * logNormal(std::fabs(flow[i])));
+    powerLawPipe(flow[i], resistance[i], minorLoss[i], hexp, rqtol, lowGradient, power, pOut[i], yOut[i]);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const double aq = std::fabs(flow[i]);
+    if (!(aq >= kFastLow && aq <= kFastHigh))
+      powerLawPipe(flow[i], resistance[i], minorLoss[i], hexp, rqtol, lowGradient, std::pow(aq, exponent),
+                   pOut[i], yOut[i]);
+  }
+}
+
 }  // namespace velto::epanet

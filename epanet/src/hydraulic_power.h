@@ -86,4 +86,36 @@ inline double expModerate(double y) {
 // inputs get std::pow's result.
 void powerOfArray(std::span<const double> x, double b, std::span<double> out);
 
+// Newton coefficients of an open pipe whose head loss is r |q|^hexp + ml q^2 (Hazen-Williams,
+// Chezy-Manning), given power = |q|^(hexp - 1): p = 1 / gradient, y = head loss / gradient. Below
+// rqtol the gradient is held at rqtol / hexp (lowGradient) and the loss made linear in the flow.
+inline void powerLawPipe(double q, double r, double ml, double hexp, double rqtol, double lowGradient,
+                         double power, double& p, double& y) {
+  const double aq = std::fabs(q);
+  double hgrad = hexp * r * power;
+  const bool low = hgrad < rqtol;
+  hgrad = low ? lowGradient : hgrad;
+  const double linear = hgrad * aq;
+  const double loss = linear / hexp;
+  double hloss = low ? linear : loss;
+  // A missing minor loss adds exact zeros, which keeps this free of branches.
+  const double km = ml > 0.0 ? ml : 0.0;
+  hloss += km * aq * aq;
+  hgrad += 2.0 * km * aq;
+  p = 1.0 / hgrad;
+  y = (q < 0.0 ? -hloss : hloss) / hgrad;
+}
+
+// The pipes' columns of a Newton trial: their flows, resistances and minor losses in solver units.
+struct PowerLawPipes {
+  std::span<const double> flow;
+  std::span<const double> resistance;
+  std::span<const double> minorLoss;
+  double hexp = 1.852;
+  double rqtol = 0.0;
+};
+
+// powerLawPipe for every pipe of the batch into p and y (one value per pipe).
+void powerLawPipeArrays(const PowerLawPipes& pipes, std::span<double> p, std::span<double> y);
+
 }  // namespace velto::epanet
