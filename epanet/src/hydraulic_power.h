@@ -38,20 +38,22 @@ inline double logNormal(double x) {
   const double e = std::bit_cast<double>(biased | kTwo52Bits) - (kTwo52 + 1023.0);
   const double f = m - 1.0;
   const double s = f / (2.0 + f);
+  // R(z) = z (2/3 + 2/5 z + ... + 2/25 z^11), in Estrin's form: short dependency chains let one
+  // vector's work overlap the next one's.
   const double z = s * s;
-  double r = 2.0 / 25.0;
-  r = r * z + 2.0 / 23.0;
-  r = r * z + 2.0 / 21.0;
-  r = r * z + 2.0 / 19.0;
-  r = r * z + 2.0 / 17.0;
-  r = r * z + 2.0 / 15.0;
-  r = r * z + 2.0 / 13.0;
-  r = r * z + 2.0 / 11.0;
-  r = r * z + 2.0 / 9.0;
-  r = r * z + 2.0 / 7.0;
-  r = r * z + 2.0 / 5.0;
-  r = r * z + 2.0 / 3.0;
-  r *= z;
+  const double z2 = z * z;
+  const double z4 = z2 * z2;
+  const double z8 = z4 * z4;
+  const double a0 = 2.0 / 3.0 + 2.0 / 5.0 * z;
+  const double a1 = 2.0 / 7.0 + 2.0 / 9.0 * z;
+  const double a2 = 2.0 / 11.0 + 2.0 / 13.0 * z;
+  const double a3 = 2.0 / 15.0 + 2.0 / 17.0 * z;
+  const double a4 = 2.0 / 19.0 + 2.0 / 21.0 * z;
+  const double a5 = 2.0 / 23.0 + 2.0 / 25.0 * z;
+  const double b0 = a0 + a1 * z2;
+  const double b1 = a2 + a3 * z2;
+  const double b2 = a4 + a5 * z2;
+  const double r = z * ((b0 + b1 * z4) + b2 * z8);
   const double hfsq = 0.5 * f * f;
   return e * kLn2High + ((f - hfsq + s * (hfsq + r)) + e * kLn2Low);
 }
@@ -61,21 +63,23 @@ inline double expModerate(double y) {
   const double t = y * kInvLn2 + kRoundShift;
   const double n = t - kRoundShift;
   const double r = (y - n * kLn2High) - n * kLn2Low;
-  double p = 1.0 / 87178291200.0;  // 1/14!
-  p = p * r + 1.0 / 6227020800.0;
-  p = p * r + 1.0 / 479001600.0;
-  p = p * r + 1.0 / 39916800.0;
-  p = p * r + 1.0 / 3628800.0;
-  p = p * r + 1.0 / 362880.0;
-  p = p * r + 1.0 / 40320.0;
-  p = p * r + 1.0 / 5040.0;
-  p = p * r + 1.0 / 720.0;
-  p = p * r + 1.0 / 120.0;
-  p = p * r + 1.0 / 24.0;
-  p = p * r + 1.0 / 6.0;
-  p = p * r + 0.5;
-  p = p * r + 1.0;
-  p = p * r + 1.0;
+  // e^r = sum r^i / i! to i = 14, in Estrin's form.
+  const double r2 = r * r;
+  const double r4 = r2 * r2;
+  const double r8 = r4 * r4;
+  const double a0 = 1.0 + r;
+  const double a1 = 1.0 / 2.0 + 1.0 / 6.0 * r;
+  const double a2 = 1.0 / 24.0 + 1.0 / 120.0 * r;
+  const double a3 = 1.0 / 720.0 + 1.0 / 5040.0 * r;
+  const double a4 = 1.0 / 40320.0 + 1.0 / 362880.0 * r;
+  const double a5 = 1.0 / 3628800.0 + 1.0 / 39916800.0 * r;
+  const double a6 = 1.0 / 479001600.0 + 1.0 / 6227020800.0 * r;
+  const double a7 = 1.0 / 87178291200.0;
+  const double b0 = a0 + a1 * r2;
+  const double b1 = a2 + a3 * r2;
+  const double b2 = a4 + a5 * r2;
+  const double b3 = a6 + a7 * r2;
+  const double p = (b0 + b1 * r4) + (b2 + b3 * r4) * r8;
   // The low bits of t hold n; shifted into the exponent field they scale p by 2^n.
   return std::bit_cast<double>(std::bit_cast<std::uint64_t>(p) + (std::bit_cast<std::uint64_t>(t) << 52));
 }
