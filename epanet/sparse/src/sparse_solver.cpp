@@ -208,8 +208,11 @@ void SparseSolver::buildRowLinks() {
 }
 
 // Up-looking LDL^T: row k of L solves L(0:k-1, 0:k-1) y = A(0:k-1, k) over row k's pattern, then
-// L(k, j) = y_j / D_j and D_k = A(k, k) - sum y_j L(k, j).
-SolveResult SparseSolver::factorise(std::span<const double> diagonal, std::span<const double> offDiagonal) {
+// L(k, j) = y_j / D_j and D_k = A(k, k) - sum y_j L(k, j). With a right-hand side, row k of the
+// forward substitution L z = b is done as soon as row k of L is known (same order of operations as
+// in solve), leaving z in solution_.
+SolveResult SparseSolver::factoriseRows(std::span<const double> diagonal, std::span<const double> offDiagonal,
+                                        const double* rightHandSide) {
   factorised_ = false;
   if (!analysed_) {
     return {SolveResult::Status::NotReady, -1};
@@ -226,12 +229,15 @@ SolveResult SparseSolver::factorise(std::span<const double> diagonal, std::span<
   double* work = work_.data();
   double* factor = factor_.data();
   double* rowFactor = rowFactor_.data();
+  double* x = solution_.data();
   const double* pivot = pivot_.data();
+  const bool forward = rightHandSide != nullptr;
   for (int k = 0; k < nodeCount_; ++k) {
     for (int e = rowLinkStart_[at(k)]; e < rowLinkStart_[at(k) + 1]; ++e) {
       work[rowLinkColumn[e]] += offDiagonal[at(rowLink[e])];
     }
     double d = diagonal[at(order_[at(k)])];
+    double z = forward ? rightHandSide[order_[at(k)]] : 0.0;
     for (int p = patternStart_[at(k)]; p < patternStart_[at(k) + 1]; ++p) {
       const int j = patternColumn[p];
       const double y = work[j];
@@ -244,15 +250,21 @@ SolveResult SparseSolver::factorise(std::span<const double> diagonal, std::span<
       factor[entry] = l;
       rowFactor[p] = l;
       d -= l * y;
+      z -= l * x[j];
     }
     if (!(d > 0.0)) {
       std::fill(work_.begin(), work_.end(), 0.0);
       return {SolveResult::Status::NonPositivePivot, order_[at(k)]};
     }
     pivot_[at(k)] = d;
+    x[k] = z;
   }
   factorised_ = true;
   return {};
+}
+
+SolveResult SparseSolver::factorise(std::span<const double> diagonal, std::span<const double> offDiagonal) {
+  return factoriseRows(diagonal, offDiagonal, nullptr);
 }
 
 SolveResult SparseSolver::solve(std::span<double> rightHandSide) {
@@ -264,8 +276,6 @@ SolveResult SparseSolver::solve(std::span<double> rightHandSide) {
   }
   // L z = b by rows (each row's columns ascending), then D L^T x = z by columns.
   const int* patternColumn = patternColumn_.data();
-  const int* rowIndex = rowIndex_.data();
-  const double* factor = factor_.data();
   const double* rowFactor = rowFactor_.data();
   double* x = solution_.data();
   for (int k = 0; k < nodeCount_; ++k) {
@@ -275,6 +285,15 @@ SolveResult SparseSolver::solve(std::span<double> rightHandSide) {
     }
     x[k] = z;
   }
+  backSubstitute(rightHandSide);
+  return {};
+}
+
+// D L^T x = z by columns, z in solution_; writes x to the caller's order.
+void SparseSolver::backSubstitute(std::span<double> rightHandSide) {
+  const int* rowIndex = rowIndex_.data();
+  const double* factor = factor_.data();
+  double* x = solution_.data();
   for (int j = nodeCount_ - 1; j >= 0; --j) {
     double v = x[j] / pivot_[at(j)];
     for (int q = columnStart_[at(j)]; q < columnStart_[at(j) + 1]; ++q) {
@@ -283,14 +302,20 @@ SolveResult SparseSolver::solve(std::span<double> rightHandSide) {
     x[j] = v;
     rightHandSide[at(order_[at(j)])] = v;
   }
-  return {};
 }
 
 SolveResult SparseSolver::factoriseAndSolve(std::span<const double> diagonal,
                                             std::span<const double> offDiagonal,
                                             std::span<double> rightHandSide) {
-  const SolveResult factored = factorise(diagonal, offDiagonal);
-  return factored.ok() ? solve(rightHandSide) : factored;
+  if (analysed_ && rightHandSide.size() != at(nodeCount_)) {
+    const SolveResult factored = factorise(diagonal, offDiagonal);
+    return factored.ok() ? SolveResult{SolveResult::Status::WrongSize, -1} : factored;
+  }
+  const SolveResult factored = factoriseRows(diagonal, offDiagonal, rightHandSide.data());
+  if (factored.ok()) {
+    backSubstitute(rightHandSide);
+  }
+  return factored;
 }
 
 }  // namespace velto::epanet::sparse

@@ -63,6 +63,9 @@ private:
   void buildEliminationTree();
   void buildFactorPattern();
   void buildRowLinks();
+  SolveResult factoriseRows(std::span<const double> diagonal, std::span<const double> offDiagonal,
+                            const double* rightHandSide);
+  void backSubstitute(std::span<double> rightHandSide);
 
   int nodeCount_ = 0;
   bool analysed_ = false;
