@@ -389,20 +389,22 @@ int linkstatus(Project& p, HydraulicEngine& e) {
   const SolverModel& m = e.model;
   int change = 0;
   for (int k = 1; k <= net.Nlinks(); ++k) {
-    const Link& l = net.links[k];
-    const int n1 = l.N1, n2 = l.N2;
+    // The solver model's compact copies of the link's type and ends.
+    const auto kk = static_cast<std::size_t>(k);
+    const int type = m.LinkType[kk];
+    const int n1 = m.LinkN1[kk], n2 = m.LinkN2[kk];
     const double dh = e.SolverNodeHead[n1] - e.SolverNodeHead[n2];
     const double q = e.SolverLinkFlow[k];
     const int old = e.LinkStatus[k];
     int& s = e.LinkStatus[k];
     if (s == kXhead || s == kTempClosed)
       s = kOpen;
-    if (l.Type == EN_CVPIPE) {
+    if (type == EN_CVPIPE) {
       if (std::fabs(dh) > m.SolverHtol)
         s = (dh < -m.SolverHtol || q < -m.SolverQtol) ? kClosed : kOpen;
       else if (q < -m.SolverQtol)
         s = kClosed;
-    } else if (l.Type == EN_PUMP && s != kClosed && e.LinkSetting[k] > 0.0) {
+    } else if (type == EN_PUMP && s != kClosed && e.LinkSetting[k] > 0.0) {
       if (net.pumps[m.PumpOfLink[static_cast<std::size_t>(k)]].Ptype == kConstHp) {
         if (q < m.SolverTinyFlow)
           s = kTempClosed;
@@ -413,7 +415,7 @@ int linkstatus(Project& p, HydraulicEngine& e) {
       } else {
         s = (-dh > m.SolverPumpMaxHead[k] + m.SolverHtol) ? kXhead : kOpen;
       }
-    } else if (l.Type == EN_FCV && m.SolverSetting[k] != kMissing) {
+    } else if (type == EN_FCV && m.SolverSetting[k] != kMissing) {
       if (dh < -m.SolverHtol || q < -m.SolverQtol)
         s = kXfcv;
       else if (old == kXfcv)
