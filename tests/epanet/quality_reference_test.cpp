@@ -30,6 +30,9 @@ struct QualityCase {
   std::string trace;  // node ID for --trace
   bool cmh = false;
   std::string skipNode;  // nodes known to differ (IDs separated by commas), left out
+  // The reference's quality run steps along with its hydraulic run rather than following
+  // EN_solveH: its tanks then hold their current volumes.
+  bool withHydraulics = false;
 };
 
 std::vector<std::string> modeArguments(const QualityCase& c) {
@@ -40,6 +43,8 @@ std::vector<std::string> modeArguments(const QualityCase& c) {
     args.push_back(c.trace);
   if (c.cmh)
     args.push_back("--cmh");
+  if (c.withHydraulics)
+    args.push_back("--with-hydraulics");
   return args;
 }
 
@@ -277,13 +282,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Small plug-flow tank networks, each showing one behaviour of the tank T: what it releases and
-// what it shows as a node, step by step (5-minute hydraulic, quality and reporting steps). None
-// of them ends its hydraulic run with the tank full (see the differential test's list of known
-// differences for what the reference does then).
+// what it shows as a node, step by step (5-minute hydraulic, quality and reporting steps).
+// After EN_solveH the reference decides whether a FIFO tank spills by the volume the hydraulic
+// run left it (see the differential test's list of known differences): a fixture whose tank ends
+// its run full is compared with the reference's run along with its hydraulics.
 struct TankFixture {
   const char* name;
   const char* inp;
   const char* mode;  // "--trace" (of R0) or "" (the file's chemical)
+  bool withHydraulics = false;
 };
 
 // R0 fills T through P1 for 40 minutes, then the head of R0 drops and T drains back through P1:
@@ -330,6 +337,24 @@ constexpr const char* kInletAndOutlet = R"([JUNCTIONS]
  LINK P1 OPEN AT TIME 1
  LINK P1 CLOSED AT TIME 4
  LINK P2 OPEN AT TIME 4
+[TIMES]
+ DURATION 6:00
+ HYDRAULIC TIMESTEP 0:05
+ QUALITY TIMESTEP 0:05
+ REPORT TIMESTEP 0:05
+[END]
+)";
+
+// T fills through its one pipe until it is full and then stands full for hours: it holds its
+// initial water all along.
+constexpr const char* kFillsToFull = R"([RESERVOIRS]
+ R0 40
+[TANKS]
+ T 0 4 0 20 20 0
+[PIPES]
+ P1 R0 T 300 4 100 0 Open
+[MIXING]
+ T FIFO
 [TIMES]
  DURATION 6:00
  HYDRAULIC TIMESTEP 0:05
@@ -385,13 +410,14 @@ TEST_P(PlugFlowTank, AgreesWithReference) {
     out << withMixing(GetParam().inp, name.rfind("Lifo", 0) == 0 ? "LIFO" : "FIFO");
   }
   const std::string mode = GetParam().mode;
-  checkAgainstReference(path, {{path, mode, mode.empty() ? "" : "R0", false, ""}});
+  checkAgainstReference(path, {{path, mode, mode.empty() ? "" : "R0", false, "", GetParam().withHydraulics}});
   std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, PlugFlowTank,
                          testing::Values(TankFixture{"FillThenDrain", kFillThenDrain, "--trace"},
                                          TankFixture{"InletAndOutlet", kInletAndOutlet, "--trace"},
+                                         TankFixture{"FillsToFull", kFillsToFull, "--trace", true},
                                          TankFixture{"FifoChangingSource", kChangingSource, ""},
                                          TankFixture{"LifoChangingSource", kChangingSource, ""}),
                          [](const testing::TestParamInfo<TankFixture>& info) {
