@@ -103,17 +103,15 @@ struct KnownQualityDifference {
   const char* reason;
 };
 constexpr std::array kKnownQualityDifferences{
-    KnownQualityDifference{"Net3.inp", false, "node '15'",
-                           "dead-end junction 15 after its only pipe stops flowing a second time (from "
-                           "17:00): the reference keeps the value of its last mix, 2.49 % where we read "
-                           "2.30 % from the pipe next to it"},
     KnownQualityDifference{"cv_controls.inp", true, "node 'tank1'|node 'tank2'|link 'pipe1'",
                            "two tanks joined only by a check valve that never opens: the reference "
                            "keeps their water age at 0, ours ages the standing water (a reference "
                            "fault we do not copy)"},
     KnownQualityDifference{"io.inp", true, nullptr,
-                           "pumps and valves with flows below the no-flow threshold for hours: which "
-                           "water reaches j2 and j3 differs"},
+                           "j3's links all stand (pump1 carries 5e-7 cfs, below the 0.005 gpm from which "
+                           "pumps and valves carry water; v2 and pump2 are closed): the reference still "
+                           "shows j2's water age there (1 h at 1:00) and later pump1's quality of the "
+                           "period before, where ours keeps j3's quality; the rule is not found"},
 };
 
 // Generated seeds whose quality differs; their hydraulics are compared in full.
@@ -121,21 +119,17 @@ constexpr const char* kFifoFull =
     "a FIFO tank that stands full (its pipe closed) or overflows: the reference shows water that is "
     "neither its oldest, its newest nor its mean here (seed 3's T3: 36.2 % of R0 against 0, 57.3 and "
     "21.5 %), and what leaves it in an overflow differs";
+constexpr const char* kFlowLoop =
+    "flow runs in a loop through a reversed pressure-breaker valve (seed 6 from 2:52:39, J3-J4-J10-J16-"
+    "J15-J9; seed 10 from the start, J42-J41-J48-J49): the reference mixes the nodes of the loop and "
+    "below it in another order (seed 6's J33 before J27, so that check valve CV2 holds J27's water "
+    "for a step), and its rule is not found";
 constexpr std::array kKnownGeneratedQualityDifferences{
-    std::pair<int, const char*>{0, kFifoFull},
-    std::pair<int, const char*>{1, kFifoFull},
-    std::pair<int, const char*>{3, kFifoFull},
-    std::pair<int, const char*>{4, kFifoFull},
-    std::pair<int, const char*>{5, kFifoFull},
-    std::pair<int, const char*>{6,
-                                "junctions differ from the first hour; no FIFO tank, cause not found (seeds "
-                                "with the same tank models, like 2, agree)"},
-    std::pair<int, const char*>{7, kFifoFull},
-    std::pair<int, const char*>{8, kFifoFull},
-    std::pair<int, const char*>{9, kFifoFull},
-    std::pair<int, const char*>{10,
-                                "junctions differ from the first hour; no FIFO tank, cause not found (seeds "
-                                "with the same tank models, like 2, agree)"},
+    std::pair<int, const char*>{0, kFifoFull},  std::pair<int, const char*>{1, kFifoFull},
+    std::pair<int, const char*>{3, kFifoFull},  std::pair<int, const char*>{4, kFifoFull},
+    std::pair<int, const char*>{5, kFifoFull},  std::pair<int, const char*>{6, kFlowLoop},
+    std::pair<int, const char*>{7, kFifoFull},  std::pair<int, const char*>{8, kFifoFull},
+    std::pair<int, const char*>{9, kFifoFull},  std::pair<int, const char*>{10, kFlowLoop},
     std::pair<int, const char*>{11, kFifoFull},
 };
 
