@@ -259,14 +259,13 @@ TEST_P(SharedNetworkQuality, AgreesWithReference) {
 }
 
 // Networks the reference can run (the others fail before any quality is computed). Not yet
-// matched: Net3's dead-end junction 15 once its pipe stops flowing (the reference keeps a quality
-// 0.02 mg/L or 0.05 h to 0.11 h from ours; its pipe and everything else agree), Net6 (a trace front crossing
+// matched: Net6 (a trace front crossing
 // pipes it flushes within one quality step; drifts from 6 h on), and io and cv_controls, whose flows are all
 // below the no-flow threshold for hours.
 INSTANTIATE_TEST_SUITE_P(
     Reference, SharedNetworkQuality,
     testing::Values(SharedCase{"CCWI17-HermanMahmoud.inp"}, SharedCase{"Net1.inp"}, SharedCase{"Net2.inp"},
-                    SharedCase{"Net3.inp", "15"}, SharedCase{"Todini_Fig2_solA_CMH.inp"},
+                    SharedCase{"Net3.inp"}, SharedCase{"Todini_Fig2_solA_CMH.inp"},
                     SharedCase{"conditional_controls_1.inp"}, SharedCase{"conditional_controls_2.inp"},
                     SharedCase{"control_comb.inp"}, SharedCase{"epanet_leaks.inp"}, SharedCase{"ky4.inp"},
                     SharedCase{"latin1.inp"}, SharedCase{"leaks.inp"}, SharedCase{"msx_example.inp"},

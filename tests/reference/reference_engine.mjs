@@ -8,6 +8,8 @@
 //   node reference_engine.mjs quality <inp> [--age | --trace <nodeId> | --chem] [--cmh [--kw]]
 //       [--with-hydraulics]   (the quality run steps along with the hydraulic run, EN_runH and
 //       EN_nextH around each EN_runQ and EN_nextQ, instead of following EN_solveH)
+//   node reference_engine.mjs qualitysteps <inp> [--age | --trace <nodeId> | --chem] [--cmh]
+//       [--from <s>] [--to <s>] [--next]   (step by step, see runQualitySteps)
 //   node reference_engine.mjs report <inp>    (EN_solveH, EN_saveH, EN_report; "lines": the report)
 //   node reference_engine.mjs calls <json>   (a list of toolkit calls, see runCalls)
 //   node reference_engine.mjs periods <inp> [--cmh]
@@ -591,6 +593,55 @@ function runQuality(engine, file, cmh, mode, kw, concurrent = false) {
   }
 }
 
+// Like quality, but advances with EN_stepQ (EN_nextQ with --next) and samples every step whose
+// time is within [from, to] (seconds): "steps": [[t, EN_runQ code, tleft or tstep, EN_stepQ or
+// EN_nextQ code], ...], "samples":
+// [{"t", "node": {"quality"}, "link": {"quality"}}]. For following a difference step by step.
+function runQualitySteps(engine, file, cmh, mode, from, to, next) {
+  const p = new Project(engine);
+  const doc = base("qualitysteps", file, cmh);
+  doc.qualityType = mode.kind === "trace" ? `trace ${mode.node}` : mode.kind;
+  try {
+    if (!openInto(p, doc, cmh, false)) return doc;
+    const m = engine.m;
+    describeElements(p, doc);
+    for (const key of ["tanks", "pumps", "nodeTypes", "linkTypes"]) delete doc[key];
+    const allNodes = indexRange(doc.nodeIds.length);
+    const allLinks = indexRange(doc.linkIds.length);
+    doc.solveH = p.note(m._EN_solveH(p.ph));
+    if (doc.solveH >= 100) return doc;
+    doc.setQualType = p.note(setQualityType(p, mode));
+    if (doc.setQualType >= 100) return doc;
+    doc.openQ = p.note(m._EN_openQ(p.ph));
+    if (doc.openQ >= 100) return doc;
+    doc.initQ = p.note(m._EN_initQ(p.ph, 0));
+    doc.steps = [];
+    doc.samples = [];
+    if (doc.initQ >= 100) return doc;
+    for (;;) {
+      const runCode = p.note(m._EN_runQ(p.ph, engine.ptr(0)));
+      const t = engine.intAt(0);
+      if (runCode < 100 && t >= from && t <= to) {
+        doc.samples.push({
+          t,
+          node: { quality: sample(p, p.nodeValue, allNodes, 12) },
+          link: { quality: sample(p, p.linkValue, allLinks, 14) },
+        });
+      }
+      const advance = next ? m._EN_nextQ : m._EN_stepQ;
+      const stepCode = runCode >= 100 ? 0 : p.note(advance(p.ph, engine.ptr(0)));
+      const tleft = runCode >= 100 ? 0 : engine.intAt(0);
+      doc.steps.push([t, runCode, tleft, stepCode]);
+      if (runCode >= 100 || stepCode >= 100 || tleft <= 0 || t >= to) break;
+    }
+    doc.closeQ = p.note(m._EN_closeQ(p.ph));
+    return doc;
+  } finally {
+    doc.error = p.firstError;
+    p.delete();
+  }
+}
+
 // A scripted sequence of toolkit calls on one project, each answered by one entry of "results":
 //   ["open", hostPath] -> code          ["init", flowUnits, headlossFormula] -> code
 //   ["addnode", id, type] -> code       ["addlink", id, type, fromId, toId] -> code
@@ -850,6 +901,25 @@ function runCommand(engine, args) {
     else if (modeArgs[0] === "--trace") mode = { kind: "trace", node: modeArgs[1] };
     if (!(repeats > 0)) throw new UsageError("usage: timequality <inp> <repeats> [mode]");
     return runTimeQuality(engine, file, repeats, mode, duration);
+  }
+  if (command === "qualitysteps") {
+    const window = (flag, fallback) => {
+      const i = rest.indexOf(flag);
+      if (i < 0) return fallback;
+      const value = Number(rest[i + 1]);
+      rest.splice(i, 2);
+      return value;
+    };
+    const from = window("--from", 0);
+    const to = window("--to", Infinity);
+    const next = rest.includes("--next");
+    if (next) rest.splice(rest.indexOf("--next"), 1);
+    let mode = { kind: "file" };
+    if (rest[0] === "--age" && rest.length === 1) mode = { kind: "age" };
+    else if (rest[0] === "--chem" && rest.length === 1) mode = { kind: "chem" };
+    else if (rest[0] === "--trace" && rest.length === 2) mode = { kind: "trace", node: rest[1] };
+    else if (rest.length) throw new UsageError(`bad qualitysteps options: ${rest.join(" ")}`);
+    return runQualitySteps(engine, file, cmh, mode, from, to, next);
   }
   if (command === "quality") {
     const concurrent = rest.includes("--with-hydraulics");

@@ -103,17 +103,15 @@ struct KnownQualityDifference {
   const char* reason;
 };
 constexpr std::array kKnownQualityDifferences{
-    KnownQualityDifference{"Net3.inp", false, "node '15'",
-                           "dead-end junction 15 after its only pipe stops flowing a second time (from "
-                           "17:00): the reference keeps the value of its last mix, 2.49 % where we read "
-                           "2.30 % from the pipe next to it"},
     KnownQualityDifference{"cv_controls.inp", true, "node 'tank1'|node 'tank2'|link 'pipe1'",
                            "two tanks joined only by a check valve that never opens: the reference "
                            "keeps their water age at 0, ours ages the standing water (a reference "
                            "fault we do not copy)"},
     KnownQualityDifference{"io.inp", true, nullptr,
-                           "pumps and valves with flows below the no-flow threshold for hours: which "
-                           "water reaches j2 and j3 differs"},
+                           "j3's links all stand (pump1 carries 5e-7 cfs, below the 0.005 gpm from which "
+                           "pumps and valves carry water; v2 and pump2 are closed): the reference still "
+                           "shows j2's water age there (1 h at 1:00) and later pump1's quality of the "
+                           "period before, where ours keeps j3's quality; the rule is not found"},
 };
 
 // Generated seeds whose quality differs; their hydraulics are compared in full. Every tank of
@@ -126,6 +124,11 @@ constexpr std::array kKnownQualityDifferences{
 constexpr const char* kFifoEndsFull =
     "the FIFO tank ends the run full, so the reference spills its oldest water from the start: it "
     "shows water from the middle of what it took in where ours shows its initial water";
+constexpr const char* kFlowLoop =
+    "flow runs in a loop through a reversed pressure-breaker valve (seed 6 from 2:52:39, J3-J4-J10-J16-"
+    "J15-J9; seed 10 from the start, J42-J41-J48-J49): the reference mixes the nodes of the loop and "
+    "below it in another order (seed 6's J33 before J27, so that check valve CV2 holds J27's water "
+    "for a step), and its rule is not found";
 constexpr std::array kKnownGeneratedQualityDifferences{
     std::pair<int, const char*>{0,
                                 "FIFO tank T2 ends the run full (see seeds 3, 4 and 9); junctions differ "
@@ -136,9 +139,7 @@ constexpr std::array kKnownGeneratedQualityDifferences{
     std::pair<int, const char*>{5,
                                 "FIFO tank T1 ends the run full (see seeds 3, 4 and 9); junctions differ "
                                 "from 1:00, not fed by the tank, as in seeds 6 and 10"},
-    std::pair<int, const char*>{6,
-                                "junctions differ from the first hour; no FIFO tank, cause not found (seeds "
-                                "with the same tank models, like 2, agree)"},
+    std::pair<int, const char*>{6, kFlowLoop},
     std::pair<int, const char*>{7,
                                 "FIFO tank T3 ends the run full (see seeds 3, 4 and 9); junctions differ "
                                 "from 4:00, not fed by the tank, as in seeds 6 and 10"},
@@ -146,9 +147,7 @@ constexpr std::array kKnownGeneratedQualityDifferences{
         8,
         "FIFO tank T2 ends the run full (see seeds 3, 4 and 9); junctions J26 and "
         "J40 differ from 2:00, and LIFO tank T3 that they feed, as in seeds 6 and 10"},
-    std::pair<int, const char*>{10,
-                                "junctions differ from the first hour; no FIFO tank, cause not found (seeds "
-                                "with the same tank models, like 2, agree)"},
+    std::pair<int, const char*>{10, kFlowLoop},
     std::pair<int, const char*>{11,
                                 "FIFO tank T3 ends the run full (see seeds 3, 4 and 9); junction J39 and "
                                 "valve V-GPV differ from 1:00, not fed by the tank, as in seeds 6 and 10"},
