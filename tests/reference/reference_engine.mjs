@@ -10,7 +10,8 @@
 //       EN_nextH around each EN_runQ and EN_nextQ, instead of following EN_solveH)
 //   node reference_engine.mjs qualitysteps <inp> [--age | --trace <nodeId> | --chem] [--cmh]
 //       [--from <s>] [--to <s>] [--next]   (step by step, see runQualitySteps)
-//   node reference_engine.mjs report <inp>    (EN_solveH, EN_saveH, EN_report; "lines": the report)
+//   node reference_engine.mjs report <inp> [--quality]   (EN_solveH, EN_saveH, EN_report; with
+//       --quality then a saved quality run and EN_report again; "lines": the report file)
 //   node reference_engine.mjs calls <json>   (a list of toolkit calls, see runCalls)
 //   node reference_engine.mjs periods <inp> [--cmh]
 //   node reference_engine.mjs hydfile <inp> <out> [--duration <s>]   (for benchmarks: the
@@ -839,7 +840,9 @@ function runTimeQuality(engine, file, repeats, mode, duration) {
 
 // The formatted report of a hydraulic run: EN_solveH, EN_saveH and EN_report into a report file
 // named at EN_open, read back as its lines.
-function runReport(engine, file) {
+// With quality: then EN_openQ, EN_initQ with the save flag, EN_runQ/EN_nextQ to the end,
+// EN_closeQ and EN_report again ("reportQ": its code).
+function runReport(engine, file, quality) {
   const doc = base("report", file, false);
   const p = new Project(engine);
   const reportPath = "/model.rpt";
@@ -851,6 +854,7 @@ function runReport(engine, file) {
       doc.solveH = p.note(m._EN_solveH(p.ph));
       doc.saveH = p.note(m._EN_saveH(p.ph));
       doc.report = p.note(m._EN_report(p.ph));
+      if (quality) doc.reportQ = p.note(runSavedQuality(engine, p));
     }
     doc.error = p.firstError;
   } finally {
@@ -867,6 +871,25 @@ function runReport(engine, file) {
   return doc;
 }
 
+// A quality run that keeps its results for EN_report; the first failing code, or EN_report's.
+function runSavedQuality(engine, p) {
+  const m = engine.m;
+  const steps = [() => m._EN_openQ(p.ph), () => m._EN_initQ(p.ph, 1)];
+  for (const step of steps) {
+    const code = step();
+    if (code >= 100) return code;
+  }
+  for (;;) {
+    const run = m._EN_runQ(p.ph, engine.ptr(0));
+    if (run >= 100) return run;
+    const next = m._EN_nextQ(p.ph, engine.ptr(0));
+    if (next >= 100) return next;
+    if (engine.intAt(0) <= 0) break;
+  }
+  const close = m._EN_closeQ(p.ph);
+  return close >= 100 ? close : m._EN_report(p.ph);
+}
+
 class UsageError extends Error {}
 
 function runCommand(engine, args) {
@@ -877,8 +900,9 @@ function runCommand(engine, args) {
   const kw = command !== "static" && cmh && flags.includes("--kw");
   const rest = flags.filter((f) => f !== "--cmh" && !(kw && f === "--kw"));
   if (command === "report") {
-    if (flags.length) throw new UsageError(`unknown option ${flags[0]} for 'report'`);
-    return runReport(engine, file);
+    const extra = flags.filter((f) => f !== "--quality");
+    if (extra.length) throw new UsageError(`unknown option ${extra[0]} for 'report'`);
+    return runReport(engine, file, flags.includes("--quality"));
   }
   if (command === "static" || command === "hydraulics" || command === "periods") {
     if (rest.length) throw new UsageError(`unknown option ${rest[0]} for '${command}'`);
