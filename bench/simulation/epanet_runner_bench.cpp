@@ -4,6 +4,7 @@
 // is its preparation, validation, build from the model and result records.
 #include <benchmark/benchmark.h>
 #include <velto/simulation/epanet_runner.h>
+#include <velto/simulation/run_result_heap_policy.h>
 #include <velto_epanet.h>
 
 #include <cstdlib>
@@ -33,14 +34,25 @@ void keepPumpPowerInKilowatts(EN_Project ph, int links) {
 
 using namespace velto::simulation;
 
+// Whether main() sets the application's allocation policy: always, unless VELTO_BENCH_HEAP_POLICY
+// is "off" (to measure what it gains). It holds for every path alike.
+bool heapPolicyWanted() {
+  const char* policy = std::getenv("VELTO_BENCH_HEAP_POLICY");
+  return policy == nullptr || std::string(policy) != "off";
+}
+
 // Hands the memory that earlier runs freed back to the system before a timed run, so that every
 // path pays for first touching the pages it keeps: without it a path measured after another one
-// reuses pages the first already faulted in, and looks cheaper than it is.
+// reuses pages the first already faulted in, and looks cheaper than it is. Trimming gives the
+// policy's reserved room back too, so it is reserved again, untouched.
 void startCold(benchmark::State& state) {
   state.PauseTiming();
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
+  if (heapPolicyWanted()) {
+    reserveRunResultHeap();
+  }
   state.ResumeTiming();
 }
 
@@ -83,18 +95,52 @@ void runThroughRunner(benchmark::State& state, const char* name) {
 // runner's records are, so that the comparison is about the run and not about how values are kept.
 using Steps = std::vector<std::vector<double>>;
 
-void readStep(EN_Project ph, int nodes, int links, Steps& steps) {
+// Which entities get the values only their kind has: tank levels and volumes, pump states.
+struct Kinds {
+  std::vector<int> tanks;
+  std::vector<int> pumps;
+};
+
+Kinds kindsOf(EN_Project ph, int nodes, int links) {
+  Kinds kinds;
+  int type = 0;
+  for (int i = 1; i <= nodes; ++i) {
+    if (EN_getnodetype(ph, i, &type) == 0 && type == EN_TANK) {
+      kinds.tanks.push_back(i);
+    }
+  }
+  for (int i = 1; i <= links; ++i) {
+    if (EN_getlinktype(ph, i, &type) == 0 && type == EN_PUMP) {
+      kinds.pumps.push_back(i);
+    }
+  }
+  return kinds;
+}
+
+void readStep(EN_Project ph, int nodes, int links, const Kinds& kinds, Steps& steps) {
   constexpr int kNodeCodes[] = {EN_FULLDEMAND, EN_DEMANDFLOW,  EN_DEMANDDEFICIT,
                                 EN_DEMAND,     EN_EMITTERFLOW, EN_LEAKAGEFLOW,
                                 EN_HEAD,       EN_PRESSURE,    EN_NODE_INCONTROL};
   constexpr int kLinkCodes[] = {EN_FLOW,   EN_LINK_LEAKAGE, EN_VELOCITY,      EN_HEADLOSS,
                                 EN_STATUS, EN_SETTING,      EN_LINK_INCONTROL};
+  constexpr int kTankCodes[] = {EN_TANKLEVEL, EN_TANKVOLUME, EN_MIXZONEVOL};
+  constexpr int kPumpCodes[] = {EN_PUMP_STATE, EN_PUMP_EFFIC, EN_ENERGY};
+  constexpr int kStatistics[] = {EN_ITERATIONS,     EN_RELATIVEERROR,   EN_MAXHEADERROR, EN_MAXFLOWCHANGE,
+                                 EN_DEFICIENTNODES, EN_DEMANDREDUCTION, EN_LEAKAGELOSS};
   std::vector<double>& sink = steps.emplace_back();
   sink.reserve(std::size(kNodeCodes) * static_cast<std::size_t>(nodes) +
-               std::size(kLinkCodes) * static_cast<std::size_t>(links));
+               std::size(kLinkCodes) * static_cast<std::size_t>(links) +
+               std::size(kTankCodes) * kinds.tanks.size() + std::size(kPumpCodes) * kinds.pumps.size() +
+               std::size(kStatistics) + 2);
   double v = 0.0;
   for (int i = 1; i <= nodes; ++i) {
     for (int code : kNodeCodes) {
+      EN_getnodevalue(ph, i, code, &v);
+      sink.push_back(v);
+    }
+  }
+  for (int i : kinds.tanks) {
+    for (int code : kTankCodes) {
       EN_getnodevalue(ph, i, code, &v);
       sink.push_back(v);
     }
@@ -105,11 +151,28 @@ void readStep(EN_Project ph, int nodes, int links, Steps& steps) {
       sink.push_back(v);
     }
   }
+  for (int i : kinds.pumps) {
+    for (int code : kPumpCodes) {
+      EN_getlinkvalue(ph, i, code, &v);
+      sink.push_back(v);
+    }
+  }
+  for (int code : kStatistics) {
+    EN_getstatistic(ph, code, &v);
+    sink.push_back(v);
+  }
+  int event = 0;
+  long duration = 0;
+  int element = 0;
+  EN_timetonextevent(ph, &event, &duration, &element);
+  sink.push_back(static_cast<double>(event));
+  sink.push_back(static_cast<double>(duration));
 }
 
+// Each step's qualities and the cumulative mass balance, which the runner keeps with every step.
 void readQualityStep(EN_Project ph, int nodes, int links, Steps& steps) {
   std::vector<double>& sink = steps.emplace_back();
-  sink.reserve(static_cast<std::size_t>(nodes + links));
+  sink.reserve(static_cast<std::size_t>(nodes + links) + 1);
   double q = 0.0;
   for (int i = 1; i <= nodes; ++i) {
     EN_getnodevalue(ph, i, EN_QUALITY, &q);
@@ -119,6 +182,8 @@ void readQualityStep(EN_Project ph, int nodes, int links, Steps& steps) {
     EN_getlinkvalue(ph, i, EN_LINKQUAL, &q);
     sink.push_back(q);
   }
+  EN_getstatistic(ph, EN_MASSBALANCE, &q);
+  sink.push_back(q);
 }
 
 void runThroughToolkit(benchmark::State& state, const char* name, bool read) {
@@ -139,6 +204,7 @@ void runThroughToolkit(benchmark::State& state, const char* name, bool read) {
     EN_getcount(ph, EN_NODECOUNT, &nodes);
     EN_getcount(ph, EN_LINKCOUNT, &links);
     keepPumpPowerInKilowatts(ph, links);
+    const Kinds kinds = kindsOf(ph, nodes, links);
     Steps hydraulicSteps;
     Steps qualitySteps;
     long t = 0;
@@ -151,7 +217,7 @@ void runThroughToolkit(benchmark::State& state, const char* name, bool read) {
         break;
       }
       if (read) {
-        readStep(ph, nodes, links, hydraulicSteps);
+        readStep(ph, nodes, links, kinds, hydraulicSteps);
       }
       EN_nextH(ph, &step);
     } while (step > 0);
@@ -185,3 +251,16 @@ void runThroughToolkit(benchmark::State& state, const char* name, bool read) {
 BENCHMARK_CAPTURE(runThroughRunner, Net6, "Net6.inp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runThroughToolkit, Net6SolveOnly, "Net6.inp", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runThroughToolkit, Net6WithReads, "Net6.inp", true)->Unit(benchmark::kMillisecond);
+
+// The application's allocation policy, set once before anything runs, as its main() does.
+int main(int argc, char** argv) {
+  const bool applied = heapPolicyWanted() && velto::simulation::applyRunResultHeapPolicy();
+  benchmark::AddCustomContext("run_result_heap_policy", applied ? "on" : "off");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
