@@ -16,6 +16,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -45,7 +48,12 @@ bool heapPolicyWanted() {
 // path pays for first touching the pages it keeps: without it a path measured after another one
 // reuses pages the first already faulted in, and looks cheaper than it is. Trimming gives the
 // policy's reserved room back too, so it is reserved again, untouched.
-void startCold(benchmark::State& state) {
+// A warm run (`cold` false) reuses the memory of the run before it, as the application's second
+// run does once the first one's results are dropped.
+void startCold(benchmark::State& state, bool cold) {
+  if (!cold) {
+    return;
+  }
   state.PauseTiming();
 #if defined(__GLIBC__)
   malloc_trim(0);
@@ -56,6 +64,17 @@ void startCold(benchmark::State& state) {
   state.ResumeTiming();
 }
 
+// Page faults of the process so far: a timed run's share shows how much memory it touched first.
+double pageFaults() {
+#if defined(__unix__)
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+#else
+  return 0.0;
+#endif
+}
+
 std::string networkPath(const char* name) {
   const char* shared = std::getenv("VELTO_SHARED_DIR");
   const std::filesystem::path dir =
@@ -64,7 +83,7 @@ std::string networkPath(const char* name) {
   return (dir / name).string();
 }
 
-void runThroughRunner(benchmark::State& state, const char* name) {
+void runThroughRunner(benchmark::State& state, const char* name, bool cold) {
   const EpanetRunner runner;
   const EpanetResultImport imported = runner.importInp(QString::fromStdString(networkPath(name)));
   if (!imported.status.success) {
@@ -77,7 +96,8 @@ void runThroughRunner(benchmark::State& state, const char* name) {
   age.analysis_type = WaterQualityAnalysisType::WaterAge;
   request.quality_runs = {age};
   for (auto _ : state) {
-    startCold(state);
+    startCold(state, cold);
+    const double faultsBefore = pageFaults();
     EpanetResultRun result = runner.run(request);
     if (!result.hydraulics.status.success) {
       state.SkipWithError("the run failed");
@@ -88,6 +108,7 @@ void runThroughRunner(benchmark::State& state, const char* name) {
     state.counters["quality_steps"] =
         static_cast<double>(result.quality_results.first().timeline.results.size());
     benchmark::DoNotOptimize(result);
+    state.counters["page_faults"] = pageFaults() - faultsBefore;
   }
 }
 
@@ -186,10 +207,11 @@ void readQualityStep(EN_Project ph, int nodes, int links, Steps& steps) {
   sink.push_back(q);
 }
 
-void runThroughToolkit(benchmark::State& state, const char* name, bool read) {
+void runThroughToolkit(benchmark::State& state, const char* name, bool read, bool cold) {
   const std::string path = networkPath(name);
   for (auto _ : state) {
-    startCold(state);
+    startCold(state, cold);
+    const double faultsBefore = pageFaults();
     EN_Project ph = nullptr;
     EN_createproject(&ph);
     if (EN_open(ph, path.c_str(), "", "") >= 100) {
@@ -243,14 +265,22 @@ void runThroughToolkit(benchmark::State& state, const char* name, bool read) {
     benchmark::DoNotOptimize(qualitySteps);
     EN_close(ph);
     EN_deleteproject(ph);
+    state.counters["page_faults"] = pageFaults() - faultsBefore;
   }
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(runThroughRunner, Net6, "Net6.inp")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(runThroughToolkit, Net6SolveOnly, "Net6.inp", false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(runThroughToolkit, Net6WithReads, "Net6.inp", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runThroughRunner, Net6, "Net6.inp", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runThroughToolkit, Net6SolveOnly, "Net6.inp", false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runThroughToolkit, Net6WithReads, "Net6.inp", true, true)->Unit(benchmark::kMillisecond);
+// The same after one untimed run whose memory the timed one reuses.
+BENCHMARK_CAPTURE(runThroughRunner, Net6Warm, "Net6.inp", false)
+    ->MinWarmUpTime(0.001)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runThroughToolkit, Net6WithReadsWarm, "Net6.inp", true, false)
+    ->MinWarmUpTime(0.001)
+    ->Unit(benchmark::kMillisecond);
 
 // The application's allocation policy, set once before anything runs, as its main() does.
 int main(int argc, char** argv) {
