@@ -269,6 +269,116 @@ void runThroughToolkit(benchmark::State& state, const char* name, bool read, boo
   }
 }
 
+// What keeping the runner's records costs by itself, without the toolkit: the records of Net6's
+// entities over its stored steps (608 hydraulic, 1,478 water-age; the counters of the runs above),
+// built in place as the readers build them, against the same records without their id and UUID
+// (plain doubles of the same remaining width) and against the values the toolkit path keeps.
+enum class Kept { Records, RecordsWithoutIdentity, ToolkitValues };
+
+constexpr int kNet6HydraulicSteps = 608;
+constexpr int kNet6QualitySteps = 1478;
+
+// A value record of `Record`'s width less its id and UUID.
+template <typename Record>
+struct WithoutIdentity {
+  double values[(sizeof(Record) - sizeof(QString) - sizeof(QUuid)) / sizeof(double)] = {};
+};
+
+template <typename Record, typename Entity>
+void keepRecords(const QList<Entity>& entities, Kept kept, QList<Record>& records,
+                 QList<WithoutIdentity<Record>>& widths) {
+  if (kept == Kept::Records) {
+    records.reserve(entities.size());
+    for (const Entity& entity : entities) {
+      records.emplaceBack(entity.id, entity.uuid);
+    }
+  } else {
+    widths.resize(entities.size());
+  }
+}
+
+// One step's lists, of one of the three kinds.
+template <typename Step>
+struct KeptStep {
+  Step records;
+  QList<WithoutIdentity<typename decltype(Step::junctions)::value_type>> junctions;
+  QList<WithoutIdentity<typename decltype(Step::reservoirs)::value_type>> reservoirs;
+  QList<WithoutIdentity<typename decltype(Step::tanks)::value_type>> tanks;
+  QList<WithoutIdentity<typename decltype(Step::pipes)::value_type>> pipes;
+  QList<WithoutIdentity<typename decltype(Step::pumps)::value_type>> pumps;
+  QList<WithoutIdentity<typename decltype(Step::valves)::value_type>> valves;
+  std::vector<double> values;
+};
+
+template <typename Step>
+void keepStep(const velto::model::NetworkHydraulic& network, Kept kept, std::size_t toolkitValues,
+              KeptStep<Step>& step) {
+  if (kept == Kept::ToolkitValues) {
+    step.values.assign(toolkitValues, 0.0);
+    return;
+  }
+  keepRecords(network.nodes_junctions, kept, step.records.junctions, step.junctions);
+  keepRecords(network.nodes_reservoirs, kept, step.records.reservoirs, step.reservoirs);
+  keepRecords(network.nodes_tanks, kept, step.records.tanks, step.tanks);
+  keepRecords(network.links_pipes, kept, step.records.pipes, step.pipes);
+  keepRecords(network.links_pumps, kept, step.records.pumps, step.pumps);
+  keepRecords(network.links_valves, kept, step.records.valves, step.valves);
+}
+
+// The bytes of one step's lists of `Step`.
+template <typename Step>
+double stepBytes(const velto::model::NetworkHydraulic& n, Kept kept) {
+  const bool full = kept == Kept::Records;
+  auto width = [full](auto record) {
+    using Record = decltype(record);
+    return static_cast<double>(full ? sizeof(Record) : sizeof(WithoutIdentity<Record>));
+  };
+  return width(typename decltype(Step::junctions)::value_type{}) *
+             static_cast<double>(n.nodes_junctions.size()) +
+         width(typename decltype(Step::reservoirs)::value_type{}) *
+             static_cast<double>(n.nodes_reservoirs.size()) +
+         width(typename decltype(Step::tanks)::value_type{}) * static_cast<double>(n.nodes_tanks.size()) +
+         width(typename decltype(Step::pipes)::value_type{}) * static_cast<double>(n.links_pipes.size()) +
+         width(typename decltype(Step::pumps)::value_type{}) * static_cast<double>(n.links_pumps.size()) +
+         width(typename decltype(Step::valves)::value_type{}) * static_cast<double>(n.links_valves.size());
+}
+
+void keepRunRecords(benchmark::State& state, const char* name, Kept kept) {
+  const EpanetResultImport imported = EpanetRunner().importInp(QString::fromStdString(networkPath(name)));
+  if (!imported.status.success) {
+    state.SkipWithError("cannot import the network");
+    return;
+  }
+  const velto::model::NetworkHydraulic& network = imported.network;
+  const auto nodes = static_cast<std::size_t>(network.nodes_junctions.size() +
+                                              network.nodes_reservoirs.size() + network.nodes_tanks.size());
+  const auto links = static_cast<std::size_t>(network.links_pipes.size() + network.links_pumps.size() +
+                                              network.links_valves.size());
+  const std::size_t hydraulicValues = 9 * nodes + 7 * links;
+  const std::size_t qualityValues = nodes + links + 1;
+  for (auto _ : state) {
+    startCold(state, true);
+    const double faultsBefore = pageFaults();
+    QList<KeptStep<HydraulicSimulationResult>> hydraulics;
+    QList<KeptStep<WaterQualitySimulationResult>> qualities;
+    for (int i = 0; i < kNet6HydraulicSteps; ++i) {
+      keepStep(network, kept, hydraulicValues, hydraulics.emplaceBack());
+    }
+    for (int i = 0; i < kNet6QualitySteps; ++i) {
+      keepStep(network, kept, qualityValues, qualities.emplaceBack());
+    }
+    benchmark::DoNotOptimize(hydraulics);
+    benchmark::DoNotOptimize(qualities);
+    state.counters["page_faults"] = pageFaults() - faultsBefore;
+  }
+  const double bytes = kept == Kept::ToolkitValues
+                           ? sizeof(double) * static_cast<double>(kNet6HydraulicSteps * hydraulicValues +
+                                                                  kNet6QualitySteps * qualityValues)
+                           : kNet6HydraulicSteps * stepBytes<HydraulicSimulationResult>(network, kept) +
+                                 kNet6QualitySteps * stepBytes<WaterQualitySimulationResult>(network, kept);
+  state.counters["kept_MB"] = bytes / 1e6;
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(runThroughRunner, Net6, "Net6.inp", true)->Unit(benchmark::kMillisecond);
@@ -280,6 +390,12 @@ BENCHMARK_CAPTURE(runThroughRunner, Net6Warm, "Net6.inp", false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runThroughToolkit, Net6WithReadsWarm, "Net6.inp", true, false)
     ->MinWarmUpTime(0.001)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(keepRunRecords, Net6Records, "Net6.inp", Kept::Records)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keepRunRecords, Net6RecordsWithoutIdentity, "Net6.inp", Kept::RecordsWithoutIdentity)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keepRunRecords, Net6ToolkitValues, "Net6.inp", Kept::ToolkitValues)
     ->Unit(benchmark::kMillisecond);
 
 // The application's allocation policy, set once before anything runs, as its main() does.

@@ -42,13 +42,17 @@ bool reserveRunResultHeap(std::size_t reserveBytes) {
   }
   // One block as large as the reservation, taken from the heap (mapping it on its own is turned
   // off for the moment) and freed at once: the heap keeps the room, whose pages stay untouched.
+  // When the break cannot move, the C library maps the block elsewhere: then there is no room to
+  // advise, and the heap's top no longer ends at the break.
+  const auto breakBefore = reinterpret_cast<std::uintptr_t>(sbrk(0));
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TOP_PAD, 0);
   void* block = malloc(reserveBytes);
   free(block);
   mallopt(M_TOP_PAD, kDefaultTopPadBytes);
   mallopt(M_MMAP_MAX, kDefaultMmapMax);
-  return block != nullptr && adviseHeapTop(reserveBytes);
+  const auto breakAfter = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  return block != nullptr && breakAfter > breakBefore && adviseHeapTop(reserveBytes);
 }
 
 bool applyRunResultHeapPolicy(std::size_t reserveBytes) {
