@@ -1,12 +1,16 @@
 // A full run of Net6 (hydraulics and one water-age analysis) through the runner, against the same
 // run made straight through the toolkit: once solving only, once reading and keeping the values
-// the runner reads at every step. The counters show the steps each path kept. The runner's overhead
-// is its preparation, validation, build from the model and result records.
+// the runner reads at every step. The counters show the steps each path kept, its page faults and
+// the time freeing the kept steps took. The runner's overhead is its preparation, validation, build
+// from the model and result records. Every run starts with freed memory handed back (cold), the
+// warm variants reuse the memory of the run before. main() sets the application's allocation
+// policy for every path (VELTO_BENCH_HEAP_POLICY=off leaves it out).
 #include <benchmark/benchmark.h>
 #include <velto/simulation/epanet_runner.h>
 #include <velto/simulation/run_result_heap_policy.h>
 #include <velto_epanet.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -75,6 +79,11 @@ double pageFaults() {
 #endif
 }
 
+// Milliseconds since `start`.
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 std::string networkPath(const char* name) {
   const char* shared = std::getenv("VELTO_SHARED_DIR");
   const std::filesystem::path dir =
@@ -108,6 +117,10 @@ void runThroughRunner(benchmark::State& state, const char* name, bool cold) {
     state.counters["quality_steps"] =
         static_cast<double>(result.quality_results.first().timeline.results.size());
     benchmark::DoNotOptimize(result);
+    // Freeing the kept steps is part of the run on both paths; the counter shows its share.
+    const auto freeing = std::chrono::steady_clock::now();
+    result = EpanetResultRun();
+    state.counters["free_ms"] = millisecondsSince(freeing);
     state.counters["page_faults"] = pageFaults() - faultsBefore;
   }
 }
@@ -265,6 +278,10 @@ void runThroughToolkit(benchmark::State& state, const char* name, bool read, boo
     benchmark::DoNotOptimize(qualitySteps);
     EN_close(ph);
     EN_deleteproject(ph);
+    const auto freeing = std::chrono::steady_clock::now();
+    Steps().swap(hydraulicSteps);
+    Steps().swap(qualitySteps);
+    state.counters["free_ms"] = millisecondsSince(freeing);
     state.counters["page_faults"] = pageFaults() - faultsBefore;
   }
 }

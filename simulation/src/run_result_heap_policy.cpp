@@ -57,7 +57,9 @@ bool reserveRunResultHeap(std::size_t reserveBytes) {
 
 bool applyRunResultHeapPolicy(std::size_t reserveBytes) {
   // Freed memory is never trimmed from the top of the heap, which would give the advised room back.
-  if (mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes) == 0 || mallopt(M_TRIM_THRESHOLD, -1) == 0) {
+  // One arena: a run's worker thread allocates from the main heap too, not from a heap of its own.
+  if (mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes) == 0 || mallopt(M_TRIM_THRESHOLD, -1) == 0 ||
+      mallopt(M_ARENA_MAX, 1) == 0) {
     return false;
   }
   return reserveRunResultHeap(reserveBytes);

@@ -8,8 +8,9 @@
 // which it fills only when touched.
 //
 // Call `applyRunResultHeapPolicy` once at the start of main(), before any thread starts; a library
-// never calls it. Memory freed afterwards stays with the process for later runs instead of being
-// handed back at once. Lists allocated on other threads than the main one are not covered.
+// never calls it. Every thread then allocates from the one main heap, so that a run on a worker
+// thread is covered too. Memory freed afterwards stays with the process for later runs instead of
+// being handed back at once.
 
 #include <cstddef>
 
