@@ -40,6 +40,20 @@ double patternFactor(const Project& p, int pat, long t) {
   return f[static_cast<std::size_t>(period % static_cast<long>(f.size()))];
 }
 
+// Whether any pipe or tank has a reaction coefficient.
+bool hasReactions(const Network& net) {
+  for (int k = 1; k <= net.Nlinks(); ++k) {
+    const Link& l = net.links[k];
+    if (l.Type <= 1 && (l.Kb != 0.0 || l.Kw != 0.0))
+      return true;
+  }
+  for (int t = 1; t <= net.Ntanks(); ++t) {
+    if (net.tanks[t].Kb != 0.0)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 double QualityMassBalance::ratio() const {
@@ -111,6 +125,7 @@ void QualitySolver::initState(const Project& p) {
     if (tk.A > 0.0)
       initTank(tanks_[t], pool_, tk.MixModel, tk.V0, tk.V1frac * tk.Vmax, net.nodes[tk.Node].C0);
   }
+  reactive_ = q.Qualflag == kAge || (q.Qualflag == kChem && hasReactions(net));
   periodLoaded_ = false;
   lastPeriod_ = false;
   qtime_ = htime_ = hnext_ = 0;
@@ -423,7 +438,11 @@ void QualitySolver::transport(const Project& p, double dt) {
 // a node without pipes keeps its quality. A pipe that stopped flowing is read as if it flowed from
 // its start node to its end node, its parcels still in the order of its last flow: the reference
 // engine reads a standing pipe so (water age at a dead end whose pipe stopped after a reversal).
+// The reference reads the water next to such a node only in runs that react (water age, or a
+// chemical with any reaction coefficient); otherwise the node keeps the quality of its last mix.
 double QualitySolver::stagnantQuality(const Project& p, int n) const {
+  if (!reactive_)
+    return nodeQual_[n];
   double sum = 0.0;
   int count = 0;
   for (int a = adjStart_[n]; a < adjStart_[n + 1]; ++a) {
@@ -505,7 +524,7 @@ double QualitySolver::mixOtherNode(const Project& p, int n, double dt, double vi
     const double spill = std::max(tank.v + vin - vout - net.tanks[t].Vmax, 0.0);
     c = mixTank(tank, pool_, vin, massIn, vin - vout - spill, p.qual.Ctol);
     balance_.outflow += c * spill;
-    nodeQual_[n] = tankNodeQuality(tank, pool_);
+    nodeQual_[n] = tankNodeQuality(tank);
   }
   if (q.Qualflag == kTrace && n == q.TraceNode) {
     balance_.inflow += (kTraceQuality - c) * vout;

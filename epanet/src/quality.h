@@ -86,6 +86,7 @@ private:
   long htime_ = 0;  // start of the loaded hydraulic period
   long hnext_ = 0;  // start of the next one
   bool lastPeriod_ = false;
+  bool reactive_ = false;  // water age, or a chemical with a reaction coefficient somewhere
 
   // Node -> incident links (compressed rows).
   std::vector<int> adjStart_, adjLink_;

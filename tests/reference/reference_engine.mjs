@@ -6,6 +6,10 @@
 //   node reference_engine.mjs static <inp> [--cmh]
 //   node reference_engine.mjs hydraulics <inp> [--cmh [--kw]]
 //   node reference_engine.mjs quality <inp> [--age | --trace <nodeId> | --chem] [--cmh [--kw]]
+//       [--with-hydraulics]   (the quality run steps along with the hydraulic run, EN_runH and
+//       EN_nextH around each EN_runQ and EN_nextQ, instead of following EN_solveH)
+//   node reference_engine.mjs qualitysteps <inp> [--age | --trace <nodeId> | --chem] [--cmh]
+//       [--from <s>] [--to <s>] [--next]   (step by step, see runQualitySteps)
 //   node reference_engine.mjs report <inp> [--quality]   (EN_solveH, EN_saveH, EN_report; with
 //       --quality then a saved quality run and EN_report again; "lines": the report file)
 //   node reference_engine.mjs calls <json>   (a list of toolkit calls, see runCalls)
@@ -60,7 +64,8 @@
 //   "initQ" codes, "qualInfo", "reportStart", "reportStep",
 //   "steps": [[t, EN_runQ code, tstep, EN_nextQ code], ...],
 //   "reports": [{"t", "node": {"quality"}, "link": {"quality"}}],
-//   "massBalance": EN_getstatistic(EN_MASSBALANCE) after the last step, "closeQ".
+//   "massBalance": EN_getstatistic(EN_MASSBALANCE) after the last step, "closeQ"; with
+//   --with-hydraulics "openH", "initH" and "closeH" in place of "solveH".
 // periods adds (the solved hydraulic periods, for feeding another engine's quality solver):
 //   "nodeIds", "linkIds", "openH", "initH" codes,
 //   "periods": [{"t", "length" (EN_nextH's step, 0 for the last), "node": {"demand",
@@ -530,7 +535,7 @@ function setQualityType(p, mode) {
   return 0;
 }
 
-function runQuality(engine, file, cmh, mode, kw) {
+function runQuality(engine, file, cmh, mode, kw, concurrent = false) {
   const p = new Project(engine);
   const doc = base("quality", file, cmh);
   doc.qualityType = mode.kind === "trace" ? `trace ${mode.node}` : mode.kind;
@@ -544,18 +549,25 @@ function runQuality(engine, file, cmh, mode, kw) {
     delete doc.linkTypes;
     const allNodes = indexRange(doc.nodeIds.length);
     const allLinks = indexRange(doc.linkIds.length);
-    doc.solveH = p.note(m._EN_solveH(p.ph));
-    if (doc.solveH >= 100) return doc;
+    if (concurrent) {
+      doc.openH = p.note(m._EN_openH(p.ph));
+      if (doc.openH >= 100) return doc;
+    } else {
+      doc.solveH = p.note(m._EN_solveH(p.ph));
+      if (doc.solveH >= 100) return doc;
+    }
     doc.setQualType = p.note(setQualityType(p, mode));
     if (doc.setQualType >= 100) return doc;
     doc.qualInfo = qualInfoOf(p);
     doc.openQ = p.note(m._EN_openQ(p.ph));
     if (doc.openQ >= 100) return doc;
+    if (concurrent) doc.initH = p.note(m._EN_initH(p.ph, 0));
     doc.initQ = p.note(m._EN_initQ(p.ph, 0));
     doc.steps = [];
     doc.reports = [];
-    if (doc.initQ < 100) {
+    if (doc.initQ < 100 && (doc.initH ?? 0) < 100) {
       for (;;) {
+        if (concurrent && p.note(m._EN_runH(p.ph, engine.ptr(0))) >= 100) break;
         const runCode = p.note(m._EN_runQ(p.ph, engine.ptr(0)));
         const t = engine.intAt(0);
         if (runCode < 100 && isReportTime(doc, t)) {
@@ -565,6 +577,7 @@ function runQuality(engine, file, cmh, mode, kw) {
             link: { quality: sample(p, p.linkValue, allLinks, 14) },
           });
         }
+        if (concurrent && runCode < 100 && p.note(m._EN_nextH(p.ph, engine.ptr(0))) >= 100) break;
         const nextCode = runCode >= 100 ? 0 : p.note(m._EN_nextQ(p.ph, engine.ptr(0)));
         const tstep = runCode >= 100 ? 0 : engine.intAt(0);
         doc.steps.push([t, runCode, tstep, nextCode]);
@@ -572,6 +585,56 @@ function runQuality(engine, file, cmh, mode, kw) {
       }
     }
     doc.massBalance = p.getDouble(m._EN_getstatistic, EN_MASSBALANCE);
+    doc.closeQ = p.note(m._EN_closeQ(p.ph));
+    if (concurrent) doc.closeH = p.note(m._EN_closeH(p.ph));
+    return doc;
+  } finally {
+    doc.error = p.firstError;
+    p.delete();
+  }
+}
+
+// Like quality, but advances with EN_stepQ (EN_nextQ with --next) and samples every step whose
+// time is within [from, to] (seconds): "steps": [[t, EN_runQ code, tleft or tstep, EN_stepQ or
+// EN_nextQ code], ...], "samples":
+// [{"t", "node": {"quality"}, "link": {"quality"}}]. For following a difference step by step.
+function runQualitySteps(engine, file, cmh, mode, from, to, next) {
+  const p = new Project(engine);
+  const doc = base("qualitysteps", file, cmh);
+  doc.qualityType = mode.kind === "trace" ? `trace ${mode.node}` : mode.kind;
+  try {
+    if (!openInto(p, doc, cmh, false)) return doc;
+    const m = engine.m;
+    describeElements(p, doc);
+    for (const key of ["tanks", "pumps", "nodeTypes", "linkTypes"]) delete doc[key];
+    const allNodes = indexRange(doc.nodeIds.length);
+    const allLinks = indexRange(doc.linkIds.length);
+    doc.solveH = p.note(m._EN_solveH(p.ph));
+    if (doc.solveH >= 100) return doc;
+    doc.setQualType = p.note(setQualityType(p, mode));
+    if (doc.setQualType >= 100) return doc;
+    doc.openQ = p.note(m._EN_openQ(p.ph));
+    if (doc.openQ >= 100) return doc;
+    doc.initQ = p.note(m._EN_initQ(p.ph, 0));
+    doc.steps = [];
+    doc.samples = [];
+    if (doc.initQ >= 100) return doc;
+    for (;;) {
+      const runCode = p.note(m._EN_runQ(p.ph, engine.ptr(0)));
+      const t = engine.intAt(0);
+      if (runCode < 100 && t >= from && t <= to) {
+        doc.samples.push({
+          t,
+          node: { quality: sample(p, p.nodeValue, allNodes, 12) },
+          link: { quality: sample(p, p.linkValue, allLinks, 14) },
+        });
+      }
+      const advance = next ? m._EN_nextQ : m._EN_stepQ;
+      const stepCode = runCode >= 100 ? 0 : p.note(advance(p.ph, engine.ptr(0)));
+      const tleft = runCode >= 100 ? 0 : engine.intAt(0);
+      doc.steps.push([t, runCode, tleft, stepCode]);
+      if (runCode >= 100 || stepCode >= 100 || tleft <= 0 || t >= to) break;
+    }
     doc.closeQ = p.note(m._EN_closeQ(p.ph));
     return doc;
   } finally {
@@ -863,13 +926,34 @@ function runCommand(engine, args) {
     if (!(repeats > 0)) throw new UsageError("usage: timequality <inp> <repeats> [mode]");
     return runTimeQuality(engine, file, repeats, mode, duration);
   }
+  if (command === "qualitysteps") {
+    const window = (flag, fallback) => {
+      const i = rest.indexOf(flag);
+      if (i < 0) return fallback;
+      const value = Number(rest[i + 1]);
+      rest.splice(i, 2);
+      return value;
+    };
+    const from = window("--from", 0);
+    const to = window("--to", Infinity);
+    const next = rest.includes("--next");
+    if (next) rest.splice(rest.indexOf("--next"), 1);
+    let mode = { kind: "file" };
+    if (rest[0] === "--age" && rest.length === 1) mode = { kind: "age" };
+    else if (rest[0] === "--chem" && rest.length === 1) mode = { kind: "chem" };
+    else if (rest[0] === "--trace" && rest.length === 2) mode = { kind: "trace", node: rest[1] };
+    else if (rest.length) throw new UsageError(`bad qualitysteps options: ${rest.join(" ")}`);
+    return runQualitySteps(engine, file, cmh, mode, from, to, next);
+  }
   if (command === "quality") {
+    const concurrent = rest.includes("--with-hydraulics");
+    if (concurrent) rest.splice(rest.indexOf("--with-hydraulics"), 1);
     let mode = { kind: "file" };
     if (rest[0] === "--age" && rest.length === 1) mode = { kind: "age" };
     else if (rest[0] === "--chem" && rest.length === 1) mode = { kind: "chem" };
     else if (rest[0] === "--trace" && rest.length === 2) mode = { kind: "trace", node: rest[1] };
     else if (rest.length) throw new UsageError(`bad quality options: ${rest.join(" ")}`);
-    return runQuality(engine, file, cmh, mode, kw);
+    return runQuality(engine, file, cmh, mode, kw, concurrent);
   }
   throw new UsageError(`unknown command '${command}'`);
 }

@@ -250,10 +250,6 @@ TEST_P(RunnerAgainstReference, TimelinesAgreeAtEveryReportingStep) {
                                      {"quality", path, "--cmh", "--kw"},
                                      {"quality", path, "--age", "--cmh", "--kw"}});
   ASSERT_TRUE(reference.ok()) << reference.error;
-  // A known difference: Net3's dead-end junction 15 once its only pipe stops flowing a second time
-  // (from 17:00) keeps, in the reference, the Lake share of its last mix (2.49 %); we read 2.30 %
-  // from the pipe next to it. Water age there agrees.
-  const bool net3 = std::string(GetParam()) == "Net3.inp";
   Differences diff;
   compareHydraulics(reference.document->at(0), result.hydraulics, diff);
   for (const EpanetQualityResult& quality : result.quality_results) {
@@ -271,8 +267,7 @@ TEST_P(RunnerAgainstReference, TimelinesAgreeAtEveryReportingStep) {
     ASSERT_TRUE(quality.timeline.status.success) << quality.timeline.status.message.toStdString();
     EXPECT_EQ(quality.timeline.validity, WaterQualitySimulationResultValidity::Complete);
     compareQuality(reference.document->at(static_cast<std::size_t>(k) + 1), quality.timeline,
-                   static_cast<qint64>(request.network.duration_s), diff,
-                   net3 && k == 0 ? QStringLiteral("15") : QString());
+                   static_cast<qint64>(request.network.duration_s), diff, QString());
   }
   EXPECT_EQ(diff.count(), 0) << GetParam() << ": " << diff.text();
 
@@ -280,9 +275,6 @@ TEST_P(RunnerAgainstReference, TimelinesAgreeAtEveryReportingStep) {
   ASSERT_FALSE(result.hydraulics.results.isEmpty());
   EXPECT_NEAR(result.hydraulics.results.last().flow_balance_ratio, 1.0, 1e-3);
   EXPECT_EQ(result.hydraulics.results.last().pump_energy_usage.size(), request.network.links_pumps.size());
-  if (net3 && !HasFailure()) {
-    GTEST_SKIP() << "known difference, the rest agrees: the Lake share at dead-end junction 15 from 17:00";
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, RunnerAgainstReference,

@@ -1,0 +1,162 @@
+// Water quality against the reference engine on small networks built to show one rule each:
+// every EN_nextQ of our run must give the node and link qualities the reference gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "reference_engine.h"
+#include "test_paths.h"
+#include "velto_epanet.h"
+
+namespace velto::test {
+namespace {
+
+// A reservoir feeds J1 through a short pipe; J1 feeds the dead end J2 through P2 (written from
+// `p2From` to `p2To`), whose demand stops after three hours. The reservoir's source changes
+// every hour so that the water in P2 differs along its length. `reactions` fills [REACTIONS].
+std::string deadEndNetwork(const std::string& p2From, const std::string& p2To, const std::string& reactions) {
+  return "[JUNCTIONS]\nJ1 0 10\nJ2 0 20 STOP\n[RESERVOIRS]\nR 100\n[PIPES]\nP1 R J1 100 12 100 0 Open\nP2 " +
+         p2From + " " + p2To +
+         " 2000 6 100 0 Open\n[PATTERNS]\nSTOP 1 1 1 0 0 0 0 0\nSRC 1 3 5 2 4 6 8 1\n[SOURCES]\nR CONCEN 1 "
+         "SRC\n[QUALITY]\nR 1\n[REACTIONS]\n" +
+         reactions +
+         "\n[TIMES]\nDURATION 6:00\nHYDRAULIC TIMESTEP 1:00\nQUALITY TIMESTEP 0:05\nPATTERN TIMESTEP "
+         "1:00\n[OPTIONS]\nUNITS GPM\nQUALITY CHEM\n[END]\n";
+}
+
+// Demands change every 7 minutes while quality steps last 5: hydraulic times fall inside quality
+// steps.
+const char* const kOffsetSteps =
+    "[JUNCTIONS]\nJ1 0 100 PAT\nJ2 0 100 PAT\n[RESERVOIRS]\nR 100\n[PIPES]\nP1 R J1 1000 12 100 0 Open\n"
+    "P2 J1 J2 2000 12 100 0 Open\n[PATTERNS]\nPAT 1 3 0.5 2 1 0.2 1.5\n[TIMES]\nDURATION 2:00\n"
+    "HYDRAULIC TIMESTEP 0:07\nQUALITY TIMESTEP 0:05\nPATTERN TIMESTEP 0:07\nREPORT TIMESTEP 0:05\n"
+    "[OPTIONS]\nUNITS GPM\nQUALITY AGE\n[END]\n";
+
+// A reservoir feeds J1 through one pump or valve (`link`, an input line without its ID and
+// nodes) at J1's demand, a few thousandths of a gallon per minute.
+std::string tinyFlowNetwork(const std::string& section, const std::string& link, const std::string& demand) {
+  return "[JUNCTIONS]\nJ1 0 " + demand + "\n[RESERVOIRS]\nR 100\n[" + section + "]\nL R J1 " + link +
+         "\n[CURVES]\nC 100 50\n[QUALITY]\nR 1\nJ1 5\n[TIMES]\nDURATION 2:00\nHYDRAULIC TIMESTEP "
+         "1:00\nQUALITY TIMESTEP 0:05\n[OPTIONS]\nUNITS GPM\nQUALITY CHEM\n[END]\n";
+}
+
+struct StepCase {
+  const char* name;
+  std::string network;
+  const char* mode;  // "--age" or "" for the file's own
+};
+
+struct Sample {
+  long t = 0;
+  std::vector<double> node, link;
+};
+
+// Our run: the same calls as the reference script's qualitysteps command with --next.
+std::vector<Sample> ourRun(const std::string& path, const std::string& mode,
+                           std::vector<std::vector<long>>& steps) {
+  std::vector<Sample> samples;
+  EN_Project ph = nullptr;
+  EN_createproject(&ph);
+  EXPECT_EQ(EN_open(ph, path.c_str(), "", ""), 0);
+  if (mode == "--age") {
+    EXPECT_EQ(EN_setqualtype(ph, EN_AGE, "", "", ""), 0);
+  }
+  int nodes = 0, links = 0;
+  EN_getcount(ph, EN_NODECOUNT, &nodes);
+  EN_getcount(ph, EN_LINKCOUNT, &links);
+  EXPECT_EQ(EN_solveH(ph), 0);
+  EXPECT_EQ(EN_openQ(ph), 0);
+  EXPECT_EQ(EN_initQ(ph, EN_NOSAVE), 0);
+  for (int guard = 0; guard < 100000; ++guard) {
+    long t = 0, left = 0;
+    const int run = EN_runQ(ph, &t);
+    Sample s{t, std::vector<double>(static_cast<std::size_t>(nodes)),
+             std::vector<double>(static_cast<std::size_t>(links))};
+    for (int i = 1; i <= nodes; ++i)
+      EN_getnodevalue(ph, i, EN_QUALITY, &s.node[static_cast<std::size_t>(i - 1)]);
+    for (int k = 1; k <= links; ++k)
+      EN_getlinkvalue(ph, k, EN_LINKQUAL, &s.link[static_cast<std::size_t>(k - 1)]);
+    samples.push_back(std::move(s));
+    const int advance = EN_nextQ(ph, &left);
+    steps.push_back({t, run, left, advance});
+    if (run != 0 || advance != 0 || left <= 0)
+      break;
+  }
+  EN_closeQ(ph);
+  EN_deleteproject(ph);
+  return samples;
+}
+
+class QualityStepsReference : public testing::TestWithParam<StepCase> {};
+
+TEST_P(QualityStepsReference, EveryStepAgrees) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const StepCase& c = GetParam();
+  const std::filesystem::path dir = makeScratchDir("velto-quality-steps");
+  const std::string path = (dir / (std::string(c.name) + ".inp")).string();
+  std::ofstream(path) << c.network;
+  std::vector<std::string> args{"qualitysteps", path, "--next"};
+  if (*c.mode != '\0')
+    args.emplace_back(c.mode);
+  const ReferenceEngineResult ref = runReferenceEngine(args);
+  ASSERT_TRUE(ref.ok()) << ref.error;
+  const Json& doc = *ref.document;
+  std::vector<std::vector<long>> steps;
+  const std::vector<Sample> ours = ourRun(path, c.mode, steps);
+  std::filesystem::remove_all(dir);
+
+  const Json& refSteps = doc["steps"];
+  ASSERT_EQ(steps.size(), refSteps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    for (std::size_t j = 0; j < 4; ++j)
+      ASSERT_EQ(steps[i][j], static_cast<long>(refSteps.at(i).at(j).asNumber())) << "step " << i;
+  }
+  const Json& samples = doc["samples"];
+  ASSERT_EQ(samples.size(), ours.size());
+  std::ostringstream bad;
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    const Json& s = samples.at(i);
+    for (const auto& [kind, values, ids] :
+         {std::tuple{"node", &ours[i].node, "nodeIds"}, std::tuple{"link", &ours[i].link, "linkIds"}}) {
+      const Json& ref = s[kind]["quality"];
+      for (std::size_t k = 0; k < values->size(); ++k) {
+        const double r = ref.at(k).asNumber();
+        if (std::abs((*values)[k] - r) > 1e-4 * std::max(1.0, std::abs(r)))
+          bad << "t=" << ours[i].t << " " << kind << " " << doc[ids].at(k).asString() << ": ours "
+              << (*values)[k] << ", reference " << r << "\n";
+      }
+    }
+  }
+  EXPECT_TRUE(bad.str().empty()) << bad.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reference, QualityStepsReference,
+    testing::Values(
+        // Quality steps cut short at hydraulic times that fall inside them.
+        StepCase{"offset_hydraulic_times", kOffsetSteps, ""},
+        // Without reactions a standing dead end keeps the quality of its last mix, whichever way
+        // its pipe is written.
+        StepCase{"dead_end_no_reaction", deadEndNetwork("J1", "J2", "GLOBAL BULK 0"), ""},
+        StepCase{"dead_end_reversed_no_reaction", deadEndNetwork("J2", "J1", "GLOBAL BULK 0"), ""},
+        // In a reacting run it reads the water next to it, even where its own pipe does not react.
+        StepCase{"dead_end_reversed_reacting", deadEndNetwork("J2", "J1", "GLOBAL BULK -0.5"), ""},
+        StepCase{"dead_end_reversed_reaction_elsewhere",
+                 deadEndNetwork("J2", "J1", "GLOBAL BULK 0\nBULK P1 -0.5"), ""},
+        StepCase{"dead_end_reversed_age", deadEndNetwork("J2", "J1", "GLOBAL BULK 0"), "--age"},
+        // Pumps and valves carry water from 0.005 gpm: J1 takes the reservoir's quality above it
+        // and keeps its own below.
+        StepCase{"valve_above_no_flow", tinyFlowNetwork("VALVES", "12 TCV 1 0", "0.006"), ""},
+        StepCase{"valve_below_no_flow", tinyFlowNetwork("VALVES", "12 TCV 1 0", "0.004"), ""},
+        StepCase{"pump_above_no_flow", tinyFlowNetwork("PUMPS", "HEAD C", "0.006"), ""},
+        StepCase{"pump_below_no_flow", tinyFlowNetwork("PUMPS", "HEAD C", "0.004"), ""}),
+    [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velto::test
