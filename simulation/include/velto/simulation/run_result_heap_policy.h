@@ -19,13 +19,14 @@ namespace velto::simulation {
 // Address space reserved by default; nothing of it is used until touched.
 inline constexpr std::size_t kDefaultRunResultHeapReserveBytes = std::size_t{1} << 31;
 
-// True when the policy took effect; false where the C library or the kernel offers none of it, and
-// the program then runs with the library's defaults.
+// True when the room is reserved and advised. False where the C library or the kernel offers no
+// part of it: the program then runs with whatever settings took, at worst the library's defaults.
 bool applyRunResultHeapPolicy(std::size_t reserveBytes = kDefaultRunResultHeapReserveBytes);
 
 // Grows the main heap, if needed, so that at least `reserveBytes` of untouched, huge-page advised
 // room lies above what is in use. `applyRunResultHeapPolicy` does it once; a benchmark that hands
-// freed memory back between runs (malloc_trim) calls it again to restore the room.
+// freed memory back between runs (malloc_trim) calls it again to restore the room. Without the
+// policy's settings the C library trims the room away at once, and this returns false.
 bool reserveRunResultHeap(std::size_t reserveBytes = kDefaultRunResultHeapReserveBytes);
 
 }  // namespace velto::simulation
