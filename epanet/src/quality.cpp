@@ -279,6 +279,9 @@ int QualitySolver::next(Project& p, long& tstep) {
   return 0;
 }
 
+// A step ends at the next hydraulic time, so that stepping reaches every reporting time. The
+// reference's step instead keeps its full length across a hydraulic time (it takes up the new
+// flows on the way), so its qualities after such a step differ from its own EN_nextQ's and ours.
 int QualitySolver::step(Project& p, long& tleft) {
   tleft = 0;
   if (needsPeriod()) {

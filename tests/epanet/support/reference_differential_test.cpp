@@ -119,6 +119,11 @@ constexpr const char* kFifoFull =
     "a FIFO tank that stands full (its pipe closed) or overflows: the reference shows water that is "
     "neither its oldest, its newest nor its mean here (seed 3's T3: 36.2 % of R0 against 0, 57.3 and "
     "21.5 %), and what leaves it in an overflow differs";
+// Seen on a small loop (a reservoir feeds J1, pipe J1-J2, a pump J2-J1 back): the reference mixes
+// J1 (the loop node fed from outside) first, whatever the node order of the file; the pump then
+// holds J2's water of the step before, not aged, and a link that holds nothing gives nothing.
+// Breaking a loop so moves seed 6's J33 but makes seeds 3, 4 and 7 differ more: the reference's
+// order for larger loops is not found.
 constexpr const char* kFlowLoop =
     "flow runs in a loop through a reversed pressure-breaker valve (seed 6 from 2:52:39, J3-J4-J10-J16-"
     "J15-J9; seed 10 from the start, J42-J41-J48-J49): the reference mixes the nodes of the loop and "
