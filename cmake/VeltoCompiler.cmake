@@ -8,6 +8,11 @@ endif()
 
 add_library(velto_warnings INTERFACE)
 target_compile_options(velto_warnings INTERFACE -Wall -Wextra)
+# GCC 12 reports -Wrestrict inside std::string's operator+ when optimising, where there is no
+# overlap (its bug 105651, fixed in 13).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(velto_warnings INTERFACE -Wno-restrict)
+endif()
 if(VELTO_WERROR)
   target_compile_options(velto_warnings INTERFACE -Werror)
 endif()

@@ -4,6 +4,7 @@
 #include "hydraulic_report.h"
 #include "hydraulic_time.h"
 #include "quality.h"
+#include "report.h"
 #include "results_report.h"
 
 using namespace velto::epanet;
@@ -144,7 +145,10 @@ int EN_nextH(EN_Project ph, long* out_tStep) {
 
 int EN_saveH(EN_Project ph) {
   VELTO_OPEN_PROJECT(ph, p)
-  return p->SaveHflag ? 0 : 104;
+  if (!p->SaveHflag)
+    return 104;
+  writeAnalysisEnded(*p);
+  return 0;
 }
 
 int EN_closeH(EN_Project ph) {

@@ -128,6 +128,8 @@ int EN_open(EN_Project ph, const char* inpFile, const char* rptFile, const char*
     setDefaults(*p);
     return code;
   }
+  if (p->rpt.Summaryflag)
+    writeInputSummary(*p);
   p->Openflag = true;
   return 0;
 }

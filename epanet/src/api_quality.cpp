@@ -4,6 +4,7 @@
 #include "api_common.h"
 #include "hydraulics_file.h"
 #include "quality.h"
+#include "results_report.h"
 
 using namespace velto::epanet;
 
@@ -60,9 +61,9 @@ int EN_openQ(EN_Project ph) {
 
 int EN_initQ(EN_Project ph, int saveFlag) {
   VELTO_OPEN_PROJECT(ph, p)
-  (void)saveFlag;
   if (!p->OpenQflag)
     return 105;
+  p->reportQuality = saveFlag != 0;
   return p->qualSolver->init(*p);
 }
 
@@ -70,6 +71,8 @@ int EN_runQ(EN_Project ph, long* out_currentTime) {
   VELTO_OPEN_PROJECT(ph, p)
   long t = 0;
   const int code = p->OpenQflag ? p->qualSolver->run(*p, t) : 105;
+  if (code == 0)
+    recordReportQuality(*p, t);
   if (out_currentTime != nullptr)
     *out_currentTime = t;
   return code;

@@ -234,27 +234,40 @@ bool pdaconverged(Project& p, HydraulicEngine& e) {
 
 void newLinkFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {
   const Network& net = p.net;
-  for (int i = net.Njuncs + 1; i <= net.Nnodes(); ++i)
+  const int junctions = net.Njuncs;
+  for (int i = junctions + 1; i <= net.Nnodes(); ++i)
     e.SolverNodeDemand[i] = 0.0;
+  // Plain pointers, so that the stores below do not make the compiler reload the vectors' fields.
   const SolverModel& m = e.model;
+  const int* from = m.LinkN1.data();
+  const int* to = m.LinkN2.data();
+  const int* type = m.LinkType.data();
+  const int* status = e.LinkStatus.data();
+  const double* head = e.SolverNodeHead.data();
+  const double* pk = e.P.data();
+  const double* yk = e.Y.data();
+  double* flow = e.SolverLinkFlow.data();
+  double* demand = e.SolverNodeDemand.data();
+  const double relax = e.RelaxFactor;
+  FlowChange change = c;
   for (int k = 1; k <= net.Nlinks(); ++k) {
-    const auto kk = static_cast<std::size_t>(k);
-    const int n1 = m.LinkN1[kk], n2 = m.LinkN2[kk];
-    const double dh = e.SolverNodeHead[n1] - e.SolverNodeHead[n2];
-    double dq = (e.Y[k] - e.P[k] * dh) * e.RelaxFactor;
-    double& q = e.SolverLinkFlow[k];
-    if (m.LinkType[kk] == EN_PUMP &&
-        net.pumps[e.model.PumpOfLink[static_cast<std::size_t>(k)]].Ptype == kConstHp && dq > q)
+    const int n1 = from[k], n2 = to[k];
+    const double dh = head[n1] - head[n2];
+    double dq = (yk[k] - pk[k] * dh) * relax;
+    double& q = flow[k];
+    if (type[k] == EN_PUMP && net.pumps[m.PumpOfLink[static_cast<std::size_t>(k)]].Ptype == kConstHp &&
+        dq > q)
       dq = q / 2.0;
     q -= dq;
-    track(c, q, dq, k, 0);
-    if (e.LinkStatus[k] > kClosed) {
-      if (n1 > net.Njuncs)
-        e.SolverNodeDemand[n1] -= q;
-      if (n2 > net.Njuncs)
-        e.SolverNodeDemand[n2] += q;
+    track(change, q, dq, k, 0);
+    if (status[k] > kClosed) {
+      if (n1 > junctions)
+        demand[n1] -= q;
+      if (n2 > junctions)
+        demand[n2] += q;
     }
   }
+  c = change;
 }
 
 void newEmitterFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {
@@ -376,20 +389,22 @@ int linkstatus(Project& p, HydraulicEngine& e) {
   const SolverModel& m = e.model;
   int change = 0;
   for (int k = 1; k <= net.Nlinks(); ++k) {
-    const Link& l = net.links[k];
-    const int n1 = l.N1, n2 = l.N2;
+    // The solver model's compact copies of the link's type and ends.
+    const auto kk = static_cast<std::size_t>(k);
+    const int type = m.LinkType[kk];
+    const int n1 = m.LinkN1[kk], n2 = m.LinkN2[kk];
     const double dh = e.SolverNodeHead[n1] - e.SolverNodeHead[n2];
     const double q = e.SolverLinkFlow[k];
     const int old = e.LinkStatus[k];
     int& s = e.LinkStatus[k];
     if (s == kXhead || s == kTempClosed)
       s = kOpen;
-    if (l.Type == EN_CVPIPE) {
+    if (type == EN_CVPIPE) {
       if (std::fabs(dh) > m.SolverHtol)
         s = (dh < -m.SolverHtol || q < -m.SolverQtol) ? kClosed : kOpen;
       else if (q < -m.SolverQtol)
         s = kClosed;
-    } else if (l.Type == EN_PUMP && s != kClosed && e.LinkSetting[k] > 0.0) {
+    } else if (type == EN_PUMP && s != kClosed && e.LinkSetting[k] > 0.0) {
       if (net.pumps[m.PumpOfLink[static_cast<std::size_t>(k)]].Ptype == kConstHp) {
         if (q < m.SolverTinyFlow)
           s = kTempClosed;
@@ -400,7 +415,7 @@ int linkstatus(Project& p, HydraulicEngine& e) {
       } else {
         s = (-dh > m.SolverPumpMaxHead[k] + m.SolverHtol) ? kXhead : kOpen;
       }
-    } else if (l.Type == EN_FCV && m.SolverSetting[k] != kMissing) {
+    } else if (type == EN_FCV && m.SolverSetting[k] != kMissing) {
       if (dh < -m.SolverHtol || q < -m.SolverQtol)
         s = kXfcv;
       else if (old == kXfcv)

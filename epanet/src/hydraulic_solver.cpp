@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "hydraulic_model.h"
+#include "hydraulic_power.h"
 #include "network.h"
 #include "report.h"
 #include "velto_epanet.h"
@@ -21,10 +22,6 @@ constexpr double kSwameeJainA = 4.618413198590667;
 constexpr double kSwameeJainB = -0.8685889638065036;  // -2 / ln 10
 constexpr double kDunlopA = 0.0032889547634539907;
 constexpr double kDunlopB = -0.005142149657990939;
-
-bool isJunction(const Project& p, int node) {
-  return node <= p.net.Njuncs;
-}
 
 double signOf(double q) {
   return q < 0.0 ? -1.0 : 1.0;
@@ -104,8 +101,14 @@ void dwPipeCoeff(const Project& p, HydraulicEngine& e, int k) {
   setCoeff(e, k, r1 * aq * q, 2.0 * r1 * aq + dfdq * r * q * q);
 }
 
-void pipeCoeff(const Project& p, HydraulicEngine& e, int k) {
+// Hazen-Williams or Chezy-Manning pipe k given power = |q|^(hexp - 1).
+void powerPipeCoeff(HydraulicEngine& e, int k, double hexp, double power) {
   const SolverModel& m = e.model;
+  powerLawPipe(e.SolverLinkFlow[k], m.SolverPipeResistance[k], m.SolverMinorLoss[k], hexp, m.SolverRQtol,
+               m.SolverRQtol / hexp, power, e.P[k], e.Y[k]);
+}
+
+void pipeCoeff(const Project& p, HydraulicEngine& e, int k) {
   if (e.LinkStatus[k] <= kClosed) {
     closedCoeff(e, k);
     return;
@@ -114,23 +117,10 @@ void pipeCoeff(const Project& p, HydraulicEngine& e, int k) {
     dwPipeCoeff(p, e, k);
     return;
   }
-  const double q = e.SolverLinkFlow[k];
-  const double aq = std::fabs(q);
   const double hexp = p.hyd.Hexp;
-  const double ml = m.SolverMinorLoss[k];
-  double hgrad = hexp * m.SolverPipeResistance[k] * std::pow(aq, hexp - 1.0);
-  double hloss = 0.0;
-  if (hgrad < m.SolverRQtol) {
-    hgrad = m.SolverRQtol / hexp;
-    hloss = hgrad * aq;
-  } else {
-    hloss = hgrad * aq / hexp;
-  }
-  if (ml > 0.0) {
-    hloss += ml * q * q;
-    hgrad += 2.0 * ml * aq;
-  }
-  setCoeff(e, k, hloss * signOf(q), hgrad);
+  const double aq = std::fabs(e.SolverLinkFlow[k]);
+  // x^1 is x: Chezy-Manning needs no power.
+  powerPipeCoeff(e, k, hexp, hexp == 2.0 ? aq : std::pow(aq, hexp - 1.0));
 }
 
 // The segment of a compiled curve that holds x: by the first point not below x.
@@ -263,29 +253,41 @@ void valveCoeff(const Project& p, HydraulicEngine& e, int k) {
 }
 
 void linkcoeffs(const Project& p, HydraulicEngine& e) {
-  const Network& net = p.net;
-  for (int k = 1; k <= net.Nlinks(); ++k) {
-    const double pk = e.P[k];
-    if (pk == 0.0)
+  // Plain pointers: the compiler cannot tell that the stores below leave the vectors' own fields
+  // alone, and would reload them for every link.
+  const int links = p.net.Nlinks(), junctions = p.net.Njuncs;
+  const double* pk = e.P.data();
+  const double* yk = e.Y.data();
+  const double* flow = e.SolverLinkFlow.data();
+  const double* head = e.SolverNodeHead.data();
+  const int* from = e.model.LinkN1.data();
+  const int* to = e.model.LinkN2.data();
+  const int* slot = e.linkSlot.data();
+  double* xflow = e.Xflow.data();
+  double* aii = e.Aii.data();
+  double* aij = e.Aij.data();
+  double* f = e.F.data();
+  for (int k = 1; k <= links; ++k) {
+    const double pkk = pk[k];
+    if (pkk == 0.0)
       continue;
-    const int n1 = e.model.LinkN1[static_cast<std::size_t>(k)],
-              n2 = e.model.LinkN2[static_cast<std::size_t>(k)];
-    const double q = e.SolverLinkFlow[k];
-    e.Xflow[n1] -= q;
-    e.Xflow[n2] += q;
-    if (e.linkSlot[k] >= 0)
-      e.Aij[static_cast<std::size_t>(e.linkSlot[k])] -= pk;
-    if (isJunction(p, n1)) {
-      e.Aii[n1] += pk;
-      e.F[n1] += e.Y[k];
+    const int n1 = from[k], n2 = to[k];
+    const double q = flow[k];
+    xflow[n1] -= q;
+    xflow[n2] += q;
+    if (slot[k] >= 0)
+      aij[slot[k]] -= pkk;
+    if (n1 <= junctions) {
+      aii[n1] += pkk;
+      f[n1] += yk[k];
     } else {
-      e.F[n2] += pk * e.SolverNodeHead[n1];
+      f[n2] += pkk * head[n1];
     }
-    if (isJunction(p, n2)) {
-      e.Aii[n2] += pk;
-      e.F[n2] -= e.Y[k];
+    if (n2 <= junctions) {
+      aii[n2] += pkk;
+      f[n2] -= yk[k];
     } else {
-      e.F[n1] += pk * e.SolverNodeHead[n2];
+      f[n1] += pkk * head[n2];
     }
   }
 }
@@ -611,22 +613,67 @@ int leakagehasconverged(const Project& p, const HydraulicEngine& e) {
   return 1;
 }
 
-void headlosscoeffs(Project& p, HydraulicEngine& e) {
-  const Network& net = p.net;
-  for (int k = 1; k <= net.Nlinks(); ++k) {
-    switch (e.model.LinkType[static_cast<std::size_t>(k)]) {
-      case EN_CVPIPE:
-      case EN_PIPE:
-        pipeCoeff(p, e, k);
-        break;
-      case EN_PUMP:
-        pumpCoeff(p, e, k);
-        break;
-      default:
-        valveCoeff(p, e, k);
-        break;
+namespace {
+
+void otherLinkCoeff(Project& p, HydraulicEngine& e, int k) {
+  switch (e.model.LinkType[static_cast<std::size_t>(k)]) {
+    case EN_CVPIPE:
+    case EN_PIPE:
+      pipeCoeff(p, e, k);
+      break;
+    case EN_PUMP:
+      pumpCoeff(p, e, k);
+      break;
+    default:
+      valveCoeff(p, e, k);
+      break;
+  }
+}
+
+// Hazen-Williams: the open pipes are gathered into columns and computed in one vector pass.
+void hazenWilliamsCoeffs(Project& p, HydraulicEngine& e) {
+  const int links = p.net.Nlinks();
+  const auto size = static_cast<std::size_t>(links);
+  if (e.batchLink.size() < size) {
+    e.batchLink.resize(size);
+    for (auto* column : {&e.batchFlow, &e.batchResistance, &e.batchMinorLoss, &e.batchP, &e.batchY})
+      column->resize(size);
+  }
+  const SolverModel& m = e.model;
+  std::size_t count = 0;
+  for (int k = 1; k <= links; ++k) {
+    const int type = m.LinkType[static_cast<std::size_t>(k)];
+    if ((type == EN_PIPE || type == EN_CVPIPE) && e.LinkStatus[k] > kClosed) {
+      e.batchLink[count] = k;
+      e.batchFlow[count] = e.SolverLinkFlow[k];
+      e.batchResistance[count] = m.SolverPipeResistance[k];
+      e.batchMinorLoss[count] = m.SolverMinorLoss[k];
+      ++count;
+    } else {
+      otherLinkCoeff(p, e, k);
     }
   }
+  const PowerLawPipes pipes{{e.batchFlow.data(), count},
+                            {e.batchResistance.data(), count},
+                            {e.batchMinorLoss.data(), count},
+                            p.hyd.Hexp,
+                            m.SolverRQtol};
+  powerLawPipeArrays(pipes, {e.batchP.data(), count}, {e.batchY.data(), count});
+  for (std::size_t i = 0; i < count; ++i) {
+    e.P[e.batchLink[i]] = e.batchP[i];
+    e.Y[e.batchLink[i]] = e.batchY[i];
+  }
+}
+
+}  // namespace
+
+void headlosscoeffs(Project& p, HydraulicEngine& e) {
+  if (p.hyd.Formflag == EN_HW && std::fabs(p.hyd.Hexp - 1.0) <= 1.0) {
+    hazenWilliamsCoeffs(p, e);
+    return;
+  }
+  for (int k = 1; k <= p.net.Nlinks(); ++k)
+    otherLinkCoeff(p, e, k);
 }
 
 void matrixcoeffs(Project& p, HydraulicEngine& e) {

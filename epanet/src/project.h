@@ -275,6 +275,9 @@ struct ReportOptions {
   std::string File;
   std::array<ReportField, kFieldCount> Field{};
   std::vector<std::string> preserved;  // directives kept verbatim
+  // Where the report stands: the current page and the lines written on it.
+  int PageNum = 0;
+  int LineNum = 0;
 };
 
 using ReportCallback = void (*)(void* userData, void* project, const char* line);
@@ -301,8 +304,10 @@ struct HydraulicSolution {
 // The reported results of one reporting period, in the user's units, kept for EN_report.
 struct ReportPeriod {
   long time = 0;
-  std::vector<double> nodeValues;  // per node (0-based): demand, head, pressure, quality
-  std::vector<double> linkValues;  // per link (0-based): flow, velocity, headloss
+  std::vector<double> nodeValues;  // per node (0-based): elevation, demand, head, pressure,
+                                   // quality
+  std::vector<double> linkValues;  // per link (0-based): length, diameter, flow, velocity,
+                                   // headloss, state, setting, reaction, friction factor
 };
 
 struct HydraulicEngine;
@@ -330,6 +335,7 @@ struct Project {
   bool OpenQflag = false;                   // quality solver open
   bool SaveHflag = false;                   // hydraulic results saved
   std::vector<ReportPeriod> reportPeriods;  // recorded by the run, reported after EN_saveH
+  bool reportQuality = false;               // the quality run fills in the reporting periods
   int Warnflag = 0;
 
   // Report destination: the callback replaces the report file.

@@ -530,7 +530,7 @@ double QualitySolver::mixOtherNode(const Project& p, int n, double dt, double vi
     const double spill = std::max(tank.v + vin - vout - net.tanks[t].Vmax, 0.0);
     c = mixTank(tank, pool_, vin, massIn, vin - vout - spill, p.qual.Ctol);
     balance_.outflow += c * spill;
-    nodeQual_[n] = tankNodeQuality(tank, pool_);
+    nodeQual_[n] = tankNodeQuality(tank);
   }
   if (q.Qualflag == kTrace && n == q.TraceNode) {
     balance_.inflow += (kTraceQuality - c) * vout;

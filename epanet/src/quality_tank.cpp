@@ -10,6 +10,12 @@ constexpr int kMix1 = 0;
 constexpr int kMix2 = 1;
 constexpr int kFifo = 2;
 
+// The quality of the parcel a plug-flow tank releases next: its oldest (FIFO) or newest (LIFO).
+double nextOut(const TankQuality& t, const SegmentPool& pool) {
+  const int s = t.model == kFifo ? t.segs.front : t.segs.back;
+  return s >= 0 ? pool[s].c : t.c;
+}
+
 double mixComplete(TankQuality& t, double vin, double massIn, double vnet) {
   if (t.v + vin > 0.0)
     t.c = (t.c * t.v + massIn) / (t.v + vin);
@@ -41,6 +47,8 @@ double mixTwoCompartments(TankQuality& t, double vin, double massIn, double vnet
   return t.c;
 }
 
+// The tank shows the water it released during the step (outflow and spill together), or, when
+// it released none, the water it would release next.
 double mixPlugFlow(TankQuality& t, SegmentPool& pool, double vin, double massIn, double vnet, double ctol) {
   const double cin = vin > 0.0 ? massIn / vin : 0.0;
   pool.pushBack(t.segs, vin, cin, ctol);
@@ -49,7 +57,8 @@ double mixPlugFlow(TankQuality& t, SegmentPool& pool, double vin, double massIn,
   const double taken =
       t.model == kFifo ? pool.takeFront(t.segs, vout, mass) : pool.takeBack(t.segs, vout, mass);
   t.v = std::max(t.v + vnet, 0.0);
-  return taken > 0.0 ? mass / taken : tankNodeQuality(t, pool);
+  t.c = taken > 0.0 ? mass / taken : nextOut(t, pool);
+  return t.c;
 }
 
 }  // namespace
@@ -77,11 +86,8 @@ double mixTank(TankQuality& t, SegmentPool& pool, double vin, double massIn, dou
   }
 }
 
-double tankNodeQuality(const TankQuality& t, const SegmentPool& pool) {
-  if (t.model < kFifo)
-    return t.c;
-  const int s = t.model == kFifo ? t.segs.front : t.segs.back;
-  return s >= 0 ? pool[s].c : t.c;
+double tankNodeQuality(const TankQuality& t) {
+  return t.c;
 }
 
 double tankMass(const TankQuality& t, const SegmentPool& pool) {

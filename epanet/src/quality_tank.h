@@ -9,7 +9,8 @@ namespace velto::epanet {
 struct TankQuality {
   int model = 0;       // EN_MixingModel
   double v = 0.0;      // stored volume (ft3)
-  double c = 0.0;      // complete mix: quality; two compartments: mixing zone quality
+  double c = 0.0;      // complete mix: quality; two compartments: mixing zone quality; plug flow:
+                       // the quality it shows (see tankNodeQuality)
   double v1 = 0.0;     // two compartments: mixing zone volume
   double v1max = 0.0;  //   its capacity
   double v2 = 0.0;     //   stagnant zone volume and quality
@@ -24,8 +25,9 @@ void initTank(TankQuality& t, SegmentPool& pool, int model, double v, double v1m
 // stored volume by the net inflow vnet and returns the quality of the water that leaves.
 double mixTank(TankQuality& t, SegmentPool& pool, double vin, double massIn, double vnet, double ctol);
 
-// The tank's quality as a node: the quality of the water it would release.
-double tankNodeQuality(const TankQuality& t, const SegmentPool& pool);
+// The tank's quality as a node: a mixed tank's (its mixing zone's) quality; a plug-flow tank's
+// last release, or the water it would release next after a step that released none.
+double tankNodeQuality(const TankQuality& t);
 
 // The mass the tank stores (quality * ft3).
 double tankMass(const TankQuality& t, const SegmentPool& pool);

@@ -7,10 +7,13 @@
 #include "errors.h"
 #include "network.h"
 #include "text.h"
+#include "velto_epanet.h"
 
 namespace velto::epanet {
 
-void writeLine(Project& p, std::string_view line) {
+namespace {
+
+void emit(Project& p, std::string_view line) {
   if (p.reportCallback != nullptr) {
     const std::string text(line);
     p.reportCallback(p.reportUserData, static_cast<void*>(reinterpret_cast<VeltoEpanetProject*>(&p)),
@@ -26,14 +29,53 @@ void writeLine(Project& p, std::string_view line) {
   }
 }
 
-void writeHeader(Project& p) {
+std::string clockNow() {
   char date[64] = "";
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local) != nullptr)
     std::strftime(date, sizeof date, "%a %b %d %H:%M:%S %Y", &local);
-  writeLine(p, std::string("  Page 1                                    ") + date);
-  writeLine(p, "");
+  return date;
+}
+
+}  // namespace
+
+bool pageFull(const Project& p) {
+  return p.rpt.PageSize > 0 && p.rpt.LineNum >= p.rpt.PageSize;
+}
+
+void startPage(Project& p) {
+  ReportOptions& r = p.rpt;
+  ++r.PageNum;
+  char head[160];
+  std::snprintf(head, sizeof head, "  Page %d%64s", r.PageNum, p.Title[0].c_str());
+  emit(p, "\f");
+  emit(p, head);
+  emit(p, "");
+  r.LineNum = 3;  // the form feed, the page line and the gap under it
+}
+
+void startSection(Project& p, int lines) {
+  if (p.rpt.PageSize <= 0 || p.rpt.PageSize - p.rpt.LineNum >= lines)
+    return;
+  while (p.rpt.LineNum < p.rpt.PageSize)
+    writeLine(p, "   ");
+}
+
+void writeLine(Project& p, std::string_view line) {
+  if (!line.empty()) {
+    if (pageFull(p))
+      startPage(p);
+    ++p.rpt.LineNum;
+  }
+  emit(p, line);
+}
+
+void writeHeader(Project& p) {
+  p.rpt.PageNum = 1;
+  emit(p, "  Page 1                                    " + clockNow());
+  emit(p, "");
+  p.rpt.LineNum = 2;
   writeLine(p, "  ******************************************************************");
   writeLine(p, "  *                           E P A N E T                          *");
   writeLine(p, "  *                   Hydraulic and Water Quality                  *");
@@ -41,6 +83,107 @@ void writeHeader(Project& p) {
   writeLine(p, "  *                          Version 2.3.06                        *");
   writeLine(p, "  ******************************************************************");
   writeLine(p, "  ");
+}
+
+void writeAnalysisEnded(Project& p) {
+  writeLine(p, "  Analysis ended " + clockNow());
+}
+
+namespace {
+
+void summaryLine(Project& p, const char* label, const std::string& value) {
+  writeLine(p, std::string("      ") + label + value);
+}
+
+std::string decimals(double value, int places) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", places, value);
+  return buffer;
+}
+
+const char* headlossName(int formula) {
+  switch (formula) {
+    case EN_DW:
+      return "Darcy-Weisbach";
+    case EN_CM:
+      return "Chezy-Manning";
+    default:
+      return "Hazen-Williams";
+  }
+}
+
+std::string qualityName(const Project& p) {
+  switch (p.qual.Qualflag) {
+    case EN_CHEM:
+      return p.qual.ChemName;
+    case EN_AGE:
+      return "Age";
+    case EN_TRACE:
+      return "Trace From Node " + p.net.nodes[static_cast<std::size_t>(p.qual.TraceNode)].ID;
+    default:
+      return "None";
+  }
+}
+
+std::string qualityUnits(const Project& p) {
+  switch (p.qual.Qualflag) {
+    case EN_AGE:
+      return "hrs";
+    case EN_TRACE:
+      return "% from";
+    default:
+      return p.qual.ChemUnits;
+  }
+}
+
+const char* criteria(int flag) {
+  return flag == 0 ? "No " : flag == 1 ? "All " : "Selected ";
+}
+
+}  // namespace
+
+void writeInputSummary(Project& p) {
+  const Network& net = p.net;
+  for (const std::string& line : p.Title)
+    if (!line.empty())
+      writeLine(p, "  " + line);
+  writeLine(p, "   ");
+  int reservoirs = 0;
+  for (int t = 1; t <= net.Ntanks(); ++t)
+    reservoirs += net.tanks[static_cast<std::size_t>(t)].A == 0.0 ? 1 : 0;
+  int pipes = 0;
+  for (int k = 1; k <= net.Nlinks(); ++k)
+    pipes += net.links[static_cast<std::size_t>(k)].Type <= EN_PIPE ? 1 : 0;
+  summaryLine(p, "Input Data File ................... ", p.inputFile);
+  summaryLine(p, "Number of Junctions................ ", std::to_string(net.Njuncs));
+  summaryLine(p, "Number of Reservoirs............... ", std::to_string(reservoirs));
+  summaryLine(p, "Number of Tanks ................... ", std::to_string(net.Ntanks() - reservoirs));
+  summaryLine(p, "Number of Pipes ................... ", std::to_string(pipes));
+  summaryLine(p, "Number of Pumps ................... ", std::to_string(net.Npumps()));
+  summaryLine(p, "Number of Valves .................. ", std::to_string(net.Nvalves()));
+  summaryLine(p, "Headloss Formula .................. ", headlossName(p.hyd.Formflag));
+  summaryLine(p, "Nodal Demand Model ................ ", p.hyd.DemandModel == EN_PDA ? "PDA" : "DDA");
+  summaryLine(p, "Hydraulic Timestep ................ ", decimals(p.times.Hstep / 3600.0, 2) + " hrs");
+  summaryLine(p, "Hydraulic Accuracy ................ ", decimals(p.hyd.Hacc, 6));
+  summaryLine(p, "Status Check Frequency ............ ", std::to_string(p.hyd.CheckFreq));
+  summaryLine(p, "Maximum Trials Checked ............ ", std::to_string(p.hyd.MaxCheck));
+  summaryLine(p, "Damping Limit Threshold ........... ", decimals(p.hyd.DampLimit, 6));
+  summaryLine(p, "Maximum Trials .................... ", std::to_string(p.hyd.MaxIter));
+  summaryLine(p, "Quality Analysis .................. ", qualityName(p));
+  if (p.qual.Qualflag != EN_NONE) {
+    summaryLine(p, "Water Quality Time Step ........... ", decimals(p.times.Qstep / 60.0, 2) + " min");
+    summaryLine(p, "Water Quality Tolerance ........... ",
+                decimals(p.qual.Ctol * p.Ucf[kQuality], 2) + " " + qualityUnits(p));
+  }
+  summaryLine(p, "Specific Gravity .................. ", decimals(p.hyd.SpGrav, 2));
+  summaryLine(p, "Relative Kinematic Viscosity ...... ", decimals(p.hyd.Viscos / kViscosity, 2));
+  summaryLine(p, "Relative Chemical Diffusivity ..... ", decimals(p.qual.Diffus / kDiffusivity, 2));
+  summaryLine(p, "Demand Multiplier ................. ", decimals(p.hyd.Dmult, 2));
+  summaryLine(p, "Total Duration .................... ", decimals(p.times.Dur / 3600.0, 2) + " hrs");
+  summaryLine(p, "Reporting Criteria:", "");
+  writeLine(p, std::string("         ") + criteria(p.rpt.Nodeflag) + "Nodes");
+  writeLine(p, std::string("         ") + criteria(p.rpt.Linkflag) + "Links");
+  writeLine(p, "   ");
 }
 
 void writeInputError(Project& p, int code, std::string_view token, std::string_view section, int lineNumber,
@@ -56,16 +199,17 @@ void writeInputError(Project& p, int code, std::string_view token, std::string_v
 
 namespace {
 
-// Report fields by keyword, in [REPORT] order.
+// Report fields by keyword, in [REPORT] order, except that HEADLOSS comes before HEAD, which
+// starts it.
 struct FieldName {
   const char* keyword;
   int field;
 };
 
 constexpr FieldName kFieldNames[] = {
-    {"ELEVATION", kElev},    {"DEMAND", kDemand},      {"HEAD", kHead},         {"PRESSURE", kPressure},
-    {"QUALITY", kQuality},   {"LENGTH", kLength},      {"DIAMETER", kDiam},     {"FLOW", kFlow},
-    {"VELOCITY", kVelocity}, {"HEADLOSS", kHeadloss},  {"POSITION", kStatus},   {"STATE", kStatus},
+    {"ELEVATION", kElev},    {"DEMAND", kDemand},      {"HEADLOSS", kHeadloss}, {"HEAD", kHead},
+    {"PRESSURE", kPressure}, {"QUALITY", kQuality},    {"LENGTH", kLength},     {"DIAMETER", kDiam},
+    {"FLOW", kFlow},         {"VELOCITY", kVelocity},  {"POSITION", kStatus},   {"STATE", kStatus},
     {"SETTING", kSetting},   {"REACTION", kReactRate}, {"F-FACTOR", kFriction}, {"STATUS", kStatus},
 };
 
@@ -199,8 +343,11 @@ void resetReportOptions(Project& p) {
                 kStatus, kSetting, kReactRate, kFriction}) {
     r.Field[f].Precision = 2;
   }
+  r.Field[kFriction].Precision = 3;
   for (int f : {kDemand, kHead, kPressure, kQuality, kFlow, kVelocity, kHeadloss})
     r.Field[f].Enabled = true;
+  r.PageNum = p.rpt.PageNum;
+  r.LineNum = p.rpt.LineNum;
   p.rpt = r;
 }
 

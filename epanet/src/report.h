@@ -9,10 +9,28 @@
 
 namespace velto::epanet {
 
+// Writes one report line. With a page size, a line that would overflow the page first opens a
+// new one; empty lines are spacing outside the page's line count.
 void writeLine(Project& p, std::string_view line);
+
+// Pages: whether the current page is full, the head of the next page, and the start of a
+// section that needs at least `lines` lines on its page (else the page is filled up first).
+bool pageFull(const Project& p);
+void startPage(Project& p);
+void startSection(Project& p, int lines);
+
+// A section (the hydraulic status, the energy usage, a results table) starts on a new page
+// unless this many lines are left on the current one.
+inline constexpr int kSectionMinLines = 11;
 
 // The banner that opens every report.
 void writeHeader(Project& p);
+
+// The summary of the input data written at open time when the report options ask for it.
+void writeInputSummary(Project& p);
+
+// The clock line that closes an analysis.
+void writeAnalysisEnded(Project& p);
 
 // An input error with the offending line: "Error 203: undefined node X at line
 // 12 of [PIPES] section:" followed by the line itself.

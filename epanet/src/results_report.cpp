@@ -1,11 +1,13 @@
 #include "results_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "hydraulic_engine.h"
+#include "quality_reactions.h"
 #include "report.h"
 #include "velto_epanet.h"
 
@@ -15,13 +17,18 @@ namespace {
 
 // Values recorded per object, in the order of the fields' columns.
 constexpr int kNodeFields[] = {kElev, kDemand, kHead, kPressure, kQuality};
-constexpr int kLinkFields[] = {kLength, kDiam, kFlow, kVelocity, kHeadloss};
+constexpr int kLinkFields[] = {kLength, kDiam,    kFlow,      kVelocity, kHeadloss,
+                               kStatus, kSetting, kReactRate, kFriction};
 constexpr int kNodeColumns = 5;
-constexpr int kLinkColumns = 5;  // head loss per 1000 length units for pipes
+constexpr int kLinkColumns = 9;  // head loss per 1000 length units for pipes; state as a StatusCode
+constexpr int kQualitySlot = 4;
+constexpr int kStateSlot = 5;
+constexpr int kReactionSlot = 7;
+constexpr double kGravity = 32.2;  // ft/s2
 
-const char* const kFlowUnits[] = {"cfs", "gpm", "mgd", "Imgd", "afd", "LPS",
-                                  "LPM", "MLD", "CMH", "CMD",  "CMS"};
-const char* const kPressUnits[] = {"PSI", "kPa", "m", "bar", "ft"};
+const char* const kFlowUnits[] = {"cfs", "gpm",  "mgd",  "Imgd", "a-f/d", "L/s",
+                                  "Lpm", "ML/d", "m3/h", "m3/d", "m3/s"};
+const char* const kPressUnits[] = {"PSI", "KPA", "METERS", "BAR", "FEET"};
 
 std::string format(const char* pattern, double value) {
   char buffer[64];
@@ -29,9 +36,11 @@ std::string format(const char* pattern, double value) {
   return buffer;
 }
 
+// A value in its column: fixed decimals, or an exponent for a value too large to read so.
 std::string fixed(double value, int width, int precision) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%*.*f", width, precision, value);
+  const char* pattern = std::fabs(value) >= 1.0e6 ? "%*.*e" : "%*.*f";
+  std::snprintf(buffer, sizeof buffer, pattern, width, precision, value);
   return buffer;
 }
 
@@ -94,34 +103,74 @@ std::vector<ColumnHead> nodeColumns(const Project& p) {
   else if (q == EN_AGE)
     cols.push_back({"Age", "hrs", kQuality, 0});
   else if (q == EN_TRACE)
-    cols.push_back({"Trace", "%", kQuality, 0});
+    cols.push_back({"% from", p.net.nodes[static_cast<std::size_t>(p.qual.TraceNode)].ID, kQuality, 0});
   return enabled(p, cols, kNodeFields, kNodeColumns);
 }
 
 std::vector<ColumnHead> linkColumns(const Project& p) {
+  const std::string reactionUnits = p.qual.Qualflag == EN_CHEM ? p.qual.ChemUnits + "/day" : "";
   const std::vector<ColumnHead> cols = {{"Length", isUs(p) ? "ft" : "m", kLength, 0},
                                         {"Diameter", isUs(p) ? "in" : "mm", kDiam, 0},
                                         {"Flow", flowLabel(p), kFlow, 0},
                                         {"Velocity", isUs(p) ? "fps" : "m/s", kVelocity, 0},
-                                        {"Headloss", isUs(p) ? "/1000ft" : "/1000m", kHeadloss, 0}};
+                                        {"Headloss", isUs(p) ? "/1000ft" : "/1000m", kHeadloss, 0},
+                                        {"State", "", kStatus, 0},
+                                        {"Setting", "", kSetting, 0},
+                                        {"Reaction", reactionUnits, kReactRate, 0},
+                                        {"F-Factor", "", kFriction, 0}};
   return enabled(p, cols, kLinkFields, kLinkColumns);
 }
 
-void writeTableHead(Project& p, const std::string& title, const char* object,
-                    const std::vector<ColumnHead>& cols) {
-  const std::string rule = "  " + std::string(16 + 10 * cols.size(), '-');
+// A table's opening lines; a table that goes on over a page break repeats them, its title
+// marked as continued.
+struct TableHead {
+  std::string title;
+  const char* object;
+  std::vector<ColumnHead> cols;
+};
+
+void writeTableHead(Project& p, const TableHead& head, bool continued) {
+  const std::string rule = "  " + std::string(16 + 10 * head.cols.size(), '-');
   std::string names = "  " + std::string(15, ' ');
-  std::string units = "  " + padded(object, 15);
-  for (const ColumnHead& c : cols) {
+  std::string units = "  " + padded(head.object, 15);
+  for (const ColumnHead& c : head.cols) {
     names += column(c.name);
     units += column(c.units);
   }
   writeLine(p, "   ");
-  writeLine(p, "  " + title);
+  writeLine(p, "  " + head.title + (continued ? " (continued)" : ""));
   writeLine(p, rule);
   writeLine(p, names);
   writeLine(p, units);
   writeLine(p, rule);
+}
+
+// One row of a table: on a full page it goes to the next one, under the table's head again.
+void writeRow(Project& p, const TableHead& head, const std::string& row) {
+  if (pageFull(p)) {
+    startPage(p);
+    writeTableHead(p, head, true);
+  }
+  writeLine(p, row);
+}
+
+const char* stateText(int status) {
+  switch (status) {
+    case kXhead:
+    case kTempClosed:
+    case kClosed:
+      return "closed";
+    case kActive:
+      return "active";
+    default:
+      return "open";
+  }
+}
+
+std::string cell(const Project& p, const ColumnHead& c, double value) {
+  if (c.field == kStatus)
+    return column(stateText(static_cast<int>(value)));
+  return fixed(value, 10, p.rpt.Field[static_cast<std::size_t>(c.field)].Precision);
 }
 
 const char* nodeSuffix(const Project& p, int index) {
@@ -157,6 +206,8 @@ const char* linkSuffix(int type) {
 // A row is left out when any enabled filter rejects one of its values.
 bool passes(const Project& p, const std::vector<ColumnHead>& cols, const double* values) {
   for (std::size_t c = 0; c < cols.size(); ++c) {
+    if (cols[c].field == kStatus)
+      continue;
     const ReportField& f = p.rpt.Field[static_cast<std::size_t>(cols[c].field)];
     const double v = values[cols[c].slot];
     if (v > f.Below || v < f.Above)
@@ -175,8 +226,10 @@ bool reported(const std::vector<int>& chosen, int flag, int index) {
 }
 
 void writeNodeTable(Project& p, const ReportPeriod& period) {
-  const std::vector<ColumnHead> cols = nodeColumns(p);
-  writeTableHead(p, "Node Results at " + clock(period.time) + " hrs:", "Node", cols);
+  const TableHead head{"Node Results at " + clock(period.time) + " hrs:", "Node", nodeColumns(p)};
+  const std::vector<ColumnHead>& cols = head.cols;
+  startSection(p, kSectionMinLines);
+  writeTableHead(p, head, false);
   for (int i = 1; i <= p.net.Nnodes(); ++i) {
     if (!reported(p.rpt.nodesReported, p.rpt.Nodeflag, i))
       continue;
@@ -184,16 +237,18 @@ void writeNodeTable(Project& p, const ReportPeriod& period) {
     if (!passes(p, cols, values))
       continue;
     std::string row = "  " + padded(p.net.nodes[static_cast<std::size_t>(i)].ID, 15);
-    for (std::size_t c = 0; c < cols.size(); ++c)
-      row += fixed(values[cols[c].slot], 10, p.rpt.Field[static_cast<std::size_t>(cols[c].field)].Precision);
-    writeLine(p, row + nodeSuffix(p, i));
+    for (const ColumnHead& c : cols)
+      row += cell(p, c, values[c.slot]);
+    writeRow(p, head, row + nodeSuffix(p, i));
   }
   writeLine(p, "   ");
 }
 
 void writeLinkTable(Project& p, const ReportPeriod& period) {
-  const std::vector<ColumnHead> cols = linkColumns(p);
-  writeTableHead(p, "Link Results at " + clock(period.time) + " hrs:", "Link", cols);
+  const TableHead head{"Link Results at " + clock(period.time) + " hrs:", "Link", linkColumns(p)};
+  const std::vector<ColumnHead>& cols = head.cols;
+  startSection(p, kSectionMinLines);
+  writeTableHead(p, head, false);
   for (int k = 1; k <= p.net.Nlinks(); ++k) {
     if (!reported(p.rpt.linksReported, p.rpt.Linkflag, k))
       continue;
@@ -202,22 +257,21 @@ void writeLinkTable(Project& p, const ReportPeriod& period) {
       continue;
     const Link& link = p.net.links[static_cast<std::size_t>(k)];
     std::string row = "  " + padded(link.ID, 15);
-    for (std::size_t c = 0; c < cols.size(); ++c)
-      row += fixed(values[cols[c].slot], 10, p.rpt.Field[static_cast<std::size_t>(cols[c].field)].Precision);
-    writeLine(p, row + linkSuffix(static_cast<int>(link.Type)));
+    for (const ColumnHead& c : cols)
+      row += cell(p, c, values[c.slot]);
+    writeRow(p, head, row + linkSuffix(static_cast<int>(link.Type)));
   }
   writeLine(p, "   ");
 }
 
 void writeEnergy(Project& p) {
   const HydraulicEngine* e = p.hydEngine.get();
-  if (e == nullptr || p.net.Npumps() == 0)
-    return;
   const double hours = p.times.Dur == 0 ? 1.0 : static_cast<double>(p.times.Dur) / 3600.0;
   // kW per cfs times hours to kWh per million gallons or per cubic metre.
   const double perVolume = isUs(p) ? 1.0e6 / (3600.0 * 7.480519) : 1.0 / (3600.0 * 0.0283168466);
   const std::string rule = "  ----------------------------------------------------------------";
   writeLine(p, "   ");
+  startSection(p, kSectionMinLines);
   writeLine(p, "   ");
   writeLine(p, "  Energy Usage:");
   writeLine(p, rule);
@@ -248,43 +302,105 @@ void writeEnergy(Project& p) {
 
 }  // namespace
 
+namespace {
+
+bool isReportTime(const Times& tm, long time) {
+  return time >= tm.Rstart && tm.Rstep > 0 && (time - tm.Rstart) % tm.Rstep == 0;
+}
+
+EN_Project handleOf(Project& p) {
+  return reinterpret_cast<EN_Project>(reinterpret_cast<VeltoEpanetProject*>(&p));
+}
+
+// Darcy-Weisbach friction factor of a pipe from its head loss per length and its velocity.
+double frictionFactor(const Project& p, const Link& link, const double* v) {
+  const double velocity = v[3] / p.Ucf[kVelocity];
+  // A pipe without flow (within the solver's flow tolerance) has no friction factor.
+  if (link.Type > EN_PIPE || std::fabs(v[2] / p.Ucf[kFlow]) <= p.hyd.Qtol || velocity <= 0.0)
+    return 0.0;
+  const double slope = v[4] / 1000.0;  // head loss per length unit
+  return slope * 2.0 * kGravity * link.Diam / (velocity * velocity);
+}
+
+void recordLink(Project& p, int k, double* v) {
+  EN_Project ph = handleOf(p);
+  const int codes[] = {EN_LENGTH, EN_DIAMETER, EN_FLOW, EN_VELOCITY, EN_HEADLOSS};
+  for (int c = 0; c < 5; ++c)
+    EN_getlinkvalue(ph, k, codes[c], &v[c]);
+  EN_getlinkvalue(ph, k, EN_SETTING, &v[6]);
+  const Link& link = p.net.links[static_cast<std::size_t>(k)];
+  // Pipes report their head loss per 1000 length units; pumps and valves the whole loss.
+  if (link.Type <= EN_PIPE && link.Len > 0.0)
+    v[4] = std::fabs(v[4]) / (link.Len * p.Ucf[kLength]) * 1000.0;
+  const HydraulicEngine* e = p.hydEngine.get();
+  v[kStateSlot] = e != nullptr ? e->LinkStatus[static_cast<std::size_t>(k)] : kOpen;
+  v[kReactionSlot] = 0.0;  // known only after a quality run
+  v[8] = frictionFactor(p, link, v);
+}
+
+// Reaction rate (concentration per day) in pipe k at its mean quality c and flow q (cfs).
+double reactionRate(const Project& p, int k, double c, double q) {
+  const Link& link = p.net.links[static_cast<std::size_t>(k)];
+  if (p.qual.Qualflag != EN_CHEM || link.Type > EN_PIPE)
+    return 0.0;
+  const BulkKinetics bulk{p.qual.BulkOrder, p.qual.Climit};
+  const double rate = bulkRate(c, link.Kb, bulk) + wallRate(c, wallReactionOf(p, k, q));
+  return std::fabs(rate) * kSecPerDay;
+}
+
+}  // namespace
+
 void recordReportPeriod(Project& p, long time) {
-  const Times& tm = p.times;
-  if (time < tm.Rstart || tm.Rstep <= 0 || (time - tm.Rstart) % tm.Rstep != 0)
+  if (!isReportTime(p.times, time))
     return;
   if (!p.reportPeriods.empty() && p.reportPeriods.back().time == time)
     return;
-  auto* ph = reinterpret_cast<EN_Project>(reinterpret_cast<VeltoEpanetProject*>(&p));
+  EN_Project ph = handleOf(p);
   ReportPeriod period;
   period.time = time;
   const int nodes = p.net.Nnodes();
   const int links = p.net.Nlinks();
   period.nodeValues.assign(static_cast<std::size_t>(nodes * kNodeColumns), 0.0);
   period.linkValues.assign(static_cast<std::size_t>(links * kLinkColumns), 0.0);
-  // Recorded during the hydraulic run, before any quality analysis: as the reference does, the
-  // quality column then shows the initial quality.
+  // Until a saved quality run replaces it, the quality column shows the initial quality.
   constexpr int kNodeCodes[kNodeColumns] = {EN_ELEVATION, EN_DEMAND, EN_HEAD, EN_PRESSURE, EN_INITQUAL};
   for (int i = 1; i <= nodes; ++i)
     for (int c = 0; c < kNodeColumns; ++c)
       EN_getnodevalue(ph, i, kNodeCodes[c],
                       &period.nodeValues[static_cast<std::size_t>((i - 1) * kNodeColumns + c)]);
-  for (int k = 1; k <= links; ++k) {
-    double* v = &period.linkValues[static_cast<std::size_t>((k - 1) * kLinkColumns)];
-    EN_getlinkvalue(ph, k, EN_LENGTH, &v[0]);
-    EN_getlinkvalue(ph, k, EN_DIAMETER, &v[1]);
-    EN_getlinkvalue(ph, k, EN_FLOW, &v[2]);
-    EN_getlinkvalue(ph, k, EN_VELOCITY, &v[3]);
-    EN_getlinkvalue(ph, k, EN_HEADLOSS, &v[4]);
-    const Link& link = p.net.links[static_cast<std::size_t>(k)];
-    // Pipes report their head loss per 1000 length units; pumps and valves the whole loss.
-    if (link.Type <= EN_PIPE && link.Len > 0.0)
-      v[4] = std::fabs(v[4]) / (link.Len * p.Ucf[kLength]) * 1000.0;
-  }
+  for (int k = 1; k <= links; ++k)
+    recordLink(p, k, &period.linkValues[static_cast<std::size_t>((k - 1) * kLinkColumns)]);
   p.reportPeriods.push_back(std::move(period));
 }
 
+void recordReportQuality(Project& p, long time) {
+  if (!p.reportQuality || !isReportTime(p.times, time))
+    return;
+  auto found = std::find_if(p.reportPeriods.begin(), p.reportPeriods.end(),
+                            [time](const ReportPeriod& r) { return r.time == time; });
+  if (found == p.reportPeriods.end())
+    return;
+  EN_Project ph = handleOf(p);
+  const int nodes = std::min(p.net.Nnodes(), static_cast<int>(found->nodeValues.size()) / kNodeColumns);
+  const int links = std::min(p.net.Nlinks(), static_cast<int>(found->linkValues.size()) / kLinkColumns);
+  for (int i = 1; i <= nodes; ++i)
+    EN_getnodevalue(ph, i, EN_QUALITY,
+                    &found->nodeValues[static_cast<std::size_t>((i - 1) * kNodeColumns + kQualitySlot)]);
+  for (int k = 1; k <= links; ++k) {
+    double* v = &found->linkValues[static_cast<std::size_t>((k - 1) * kLinkColumns)];
+    double c = 0.0;
+    EN_getlinkvalue(ph, k, EN_LINKQUAL, &c);
+    v[kReactionSlot] = reactionRate(p, k, c, v[2] / p.Ucf[kFlow]);
+  }
+}
+
 void writeResultsReport(Project& p) {
-  if (p.rpt.Energyflag)
+  const bool energy = p.rpt.Energyflag && p.hydEngine != nullptr && p.net.Npumps() > 0;
+  const bool tables = !p.reportPeriods.empty() && (p.rpt.Nodeflag != 0 || p.rpt.Linkflag != 0);
+  if (!energy && !tables)
+    return;
+  writeLine(p, "");
+  if (energy)
     writeEnergy(p);
   for (const ReportPeriod& period : p.reportPeriods) {
     if (p.rpt.Nodeflag != 0)

@@ -6,6 +6,9 @@
 
 #include <velto_epanet.h>
 
+#include <optional>
+#include <utility>
+
 namespace velto::simulation {
 namespace {
 
@@ -19,23 +22,28 @@ struct KindTexts {
   const char* missing;
 };
 
-HydraulicSimulationStatus readValue(const EpanetProject& project, bool node, int index, int property,
-                                    E::EntityType type, const QString& id, const QUuid& uuid,
-                                    E::Property statusProperty, const char* message, double& out) {
+using Failure = std::optional<HydraulicSimulationStatus>;
+
+// Nothing for a value read (warnings included), the failure otherwise: most reads succeed, so the
+// success path builds no status.
+Failure readValue(const EpanetProject& project, bool node, int index, int property, E::EntityType type,
+                  const QString& id, const QUuid& uuid, E::Property statusProperty, const char* message,
+                  double& out) {
   const int code = node ? EN_getnodevalue(project.handle(), index, property, &out)
                         : EN_getlinkvalue(project.handle(), index, property, &out);
   if (code == 0) {
-    return makeEpanetSuccess();
+    return std::nullopt;
   }
   HydraulicSimulationStatus status =
       processEpanetReturnCode(project, code, E::Stage::ReadResults,
                               node ? E::Operation::ReadNodeResult : E::Operation::ReadLinkResult,
                               node ? QStringLiteral("EN_getnodevalue") : QStringLiteral("EN_getlinkvalue"),
                               type, id, uuid, QString::fromLatin1(message));
-  if (!status.success) {
-    status.property = statusProperty;
-    status.entity_index = index;
+  if (status.success) {
+    return std::nullopt;
   }
+  status.property = statusProperty;
+  status.entity_index = index;
   return status;
 }
 
@@ -70,18 +78,18 @@ HydraulicSimulationStatus readNodes(const EpanetProject& project, const QList<En
     // Built in place at the end of the list; a record whose read fails is taken off again.
     Record& record = out.emplaceBack(node.id, node.uuid);
     double quality = 0.0;
-    HydraulicSimulationStatus status = readValue(project, true, index, EN_QUALITY, texts.type, node.id,
-                                                 node.uuid, E::Property::Quality, texts.quality, quality);
-    if (status.success) {
+    Failure failure = readValue(project, true, index, EN_QUALITY, texts.type, node.id, node.uuid,
+                                E::Property::Quality, texts.quality, quality);
+    if (!failure) {
       storeQuality(analysis, quality, record);
       if (node.quality_source.type != HydraulicNodeQualitySourceType::None) {
-        status = readValue(project, true, index, EN_SOURCEMASS, texts.type, node.id, node.uuid,
-                           E::Property::SourceMass, texts.sourceMass, record.source_mass_flow_mg_per_min);
+        failure = readValue(project, true, index, EN_SOURCEMASS, texts.type, node.id, node.uuid,
+                            E::Property::SourceMass, texts.sourceMass, record.source_mass_flow_mg_per_min);
       }
     }
-    if (!status.success) {
+    if (failure) {
       out.removeLast();
-      return status;
+      return *std::move(failure);
     }
   }
   return makeEpanetSuccess();
@@ -99,11 +107,9 @@ HydraulicSimulationStatus readLinks(const EpanetProject& project, const QList<En
                               link.uuid, QString::fromLatin1(texts.missing));
     }
     double quality = 0.0;
-    const HydraulicSimulationStatus status =
-        readValue(project, false, index, EN_LINKQUAL, texts.type, link.id, link.uuid, E::Property::Quality,
-                  texts.quality, quality);
-    if (!status.success) {
-      return status;
+    if (Failure failure = readValue(project, false, index, EN_LINKQUAL, texts.type, link.id, link.uuid,
+                                    E::Property::Quality, texts.quality, quality)) {
+      return *std::move(failure);
     }
     storeQuality(analysis, quality, out.emplaceBack(link.id, link.uuid));
   }

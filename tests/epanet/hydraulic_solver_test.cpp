@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hydraulic_model.h"
+#include "hydraulic_power.h"
 #include "project.h"
 #include "toolkit_test_util.h"
 
@@ -32,6 +33,31 @@ TEST(HydraulicScale, DecadeScaleIsTheLargestPowerOfTenNotAbove) {
                                                      {4.9e-324, 1.0}};
   for (const auto& [x, expected] : cases) {
     EXPECT_DOUBLE_EQ(decadescale(x), expected) << x;
+  }
+}
+
+// The vector pass must agree with std::pow to rounding over the flows the solver meets, and give
+// std::pow's own result where its polynomials do not apply.
+TEST(HydraulicPower, ArrayPowerAgreesWithPow) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> x;
+  for (double v = 1.0e-12; v < 1.0e12; v *= 1.37)
+    x.push_back(v);
+  const std::vector<double> special{
+      0.0, -0.0, -2.0, 1.0e-310, 1.0e-301, 1.0e301, inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1.0};
+  x.insert(x.begin() + 3, special.begin(), special.end());
+  for (const double b : {0.852, 1.0 / 1.852 - 1.0, 0.5, -1.0, 1.0, 0.0}) {
+    std::vector<double> out(x.size(), -7.0);
+    epanet::powerOfArray(x, b, out);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const double expected = std::pow(x[i], b);
+      if (std::isnan(expected))
+        EXPECT_TRUE(std::isnan(out[i])) << x[i] << "^" << b;
+      else if (expected == 0.0 || std::isinf(expected) || !(x[i] >= 1.0e-300 && x[i] <= 1.0e300))
+        EXPECT_EQ(out[i], expected) << x[i] << "^" << b;
+      else
+        EXPECT_NEAR(out[i] / expected, 1.0, 2.0e-14) << x[i] << "^" << b;
+    }
   }
 }
 

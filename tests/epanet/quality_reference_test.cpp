@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct QualityCase {
   std::string trace;  // node ID for --trace
   bool cmh = false;
   std::string skipNode;  // nodes known to differ (IDs separated by commas), left out
+  // The reference's quality run steps along with its hydraulic run rather than following
+  // EN_solveH: its tanks then hold their current volumes.
+  bool withHydraulics = false;
 };
 
 std::vector<std::string> modeArguments(const QualityCase& c) {
@@ -39,6 +43,8 @@ std::vector<std::string> modeArguments(const QualityCase& c) {
     args.push_back(c.trace);
   if (c.cmh)
     args.push_back("--cmh");
+  if (c.withHydraulics)
+    args.push_back("--with-hydraulics");
   return args;
 }
 
@@ -273,6 +279,149 @@ INSTANTIATE_TEST_SUITE_P(
         ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
       return name;
     });
+
+// Small plug-flow tank networks, each showing one behaviour of the tank T: what it releases and
+// what it shows as a node, step by step (5-minute hydraulic, quality and reporting steps).
+// After EN_solveH the reference decides whether a FIFO tank spills by the volume the hydraulic
+// run left it (see the differential test's list of known differences): a fixture whose tank ends
+// its run full is compared with the reference's run along with its hydraulics.
+struct TankFixture {
+  const char* name;
+  const char* inp;
+  const char* mode;  // "--trace" (of R0) or "" (the file's chemical)
+  bool withHydraulics = false;
+};
+
+// R0 fills T through P1 for 40 minutes, then the head of R0 drops and T drains back through P1:
+// a FIFO tank releases its initial water first and shows the mean of what left during a step.
+constexpr const char* kFillThenDrain = R"([RESERVOIRS]
+ R0 40 HP
+[TANKS]
+ T 0 4 0 20 20 0
+[PIPES]
+ P1 R0 T 300 4 100 0 Open
+[PATTERNS]
+ HP 1 1 1 1 1 1 1 1 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05
+ HP 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05
+[MIXING]
+ T FIFO
+[TIMES]
+ DURATION 3:00
+ PATTERN TIMESTEP 0:05
+ HYDRAULIC TIMESTEP 0:05
+ QUALITY TIMESTEP 0:05
+ REPORT TIMESTEP 0:05
+[END]
+)";
+
+// T fills through P1 and drains through P2 in turn and at once, and stands full behind its
+// closed inlet for hours in between.
+constexpr const char* kInletAndOutlet = R"([JUNCTIONS]
+ J1 0 0
+[RESERVOIRS]
+ R0 40
+ R9 2
+[TANKS]
+ T 0 10 0 20 20 0
+[PIPES]
+ P0 R0 J1 10 12 100 0 Open
+ P1 J1 T 100 6 100 0 Open
+ P2 T R9 100 6 100 0 Closed
+[MIXING]
+ T FIFO
+[CONTROLS]
+ LINK P1 CLOSED AT TIME 0.5
+ LINK P2 OPEN AT TIME 0.5
+ LINK P2 CLOSED AT TIME 1
+ LINK P1 OPEN AT TIME 1
+ LINK P1 CLOSED AT TIME 4
+ LINK P2 OPEN AT TIME 4
+[TIMES]
+ DURATION 6:00
+ HYDRAULIC TIMESTEP 0:05
+ QUALITY TIMESTEP 0:05
+ REPORT TIMESTEP 0:05
+[END]
+)";
+
+// T fills through its one pipe until it is full and then stands full for hours: it holds its
+// initial water all along.
+constexpr const char* kFillsToFull = R"([RESERVOIRS]
+ R0 40
+[TANKS]
+ T 0 4 0 20 20 0
+[PIPES]
+ P1 R0 T 300 4 100 0 Open
+[MIXING]
+ T FIFO
+[TIMES]
+ DURATION 6:00
+ HYDRAULIC TIMESTEP 0:05
+ QUALITY TIMESTEP 0:05
+ REPORT TIMESTEP 0:05
+[END]
+)";
+
+// A source whose strength changes every step fills, drains and refills T through its one pipe.
+constexpr const char* kChangingSource = R"([RESERVOIRS]
+ R0 40 HP
+[TANKS]
+ T 0 4 0 20 20 0
+[PIPES]
+ P1 R0 T 300 4 100 0 Open
+[PATTERNS]
+ HP 1 1 1 1 1 1 1 1 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05
+ HP 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1
+ CP 1 3 2 5 4
+[QUALITY]
+ R0 1
+ T 0.5
+[SOURCES]
+ R0 CONCEN 10 CP
+[MIXING]
+ T %s
+[OPTIONS]
+ QUALITY CHEMICAL mg/L
+[TIMES]
+ DURATION 3:00
+ PATTERN TIMESTEP 0:05
+ HYDRAULIC TIMESTEP 0:05
+ QUALITY TIMESTEP 0:05
+ REPORT TIMESTEP 0:05
+[END]
+)";
+
+std::string withMixing(const char* inp, const char* model) {
+  std::string text = inp;
+  const std::size_t at = text.find("%s");
+  return at == std::string::npos ? text : text.replace(at, 2, model);
+}
+
+class PlugFlowTank : public testing::TestWithParam<TankFixture> {};
+
+TEST_P(PlugFlowTank, AgreesWithReference) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const std::filesystem::path dir = makeScratchDir("velto-quality-tank");
+  const std::string path = (dir / (std::string(GetParam().name) + ".inp")).string();
+  {
+    std::ofstream out(path);
+    const std::string name = GetParam().name;
+    out << withMixing(GetParam().inp, name.rfind("Lifo", 0) == 0 ? "LIFO" : "FIFO");
+  }
+  const std::string mode = GetParam().mode;
+  checkAgainstReference(path, {{path, mode, mode.empty() ? "" : "R0", false, "", GetParam().withHydraulics}});
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, PlugFlowTank,
+                         testing::Values(TankFixture{"FillThenDrain", kFillThenDrain, "--trace"},
+                                         TankFixture{"InletAndOutlet", kInletAndOutlet, "--trace"},
+                                         TankFixture{"FillsToFull", kFillsToFull, "--trace", true},
+                                         TankFixture{"FifoChangingSource", kChangingSource, ""},
+                                         TankFixture{"LifoChangingSource", kChangingSource, ""}),
+                         [](const testing::TestParamInfo<TankFixture>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Generated networks: every source type, every tank mixing model, bulk, wall and tank reactions.
 class GeneratedNetworkQuality : public testing::TestWithParam<int> {};

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hydraulics_file.h"
@@ -219,6 +220,62 @@ TEST_F(LineProject, SourcesAddWhatTheirTypeSays) {
     // Mass added per minute: the rise in quality times a minute's flow (in litres).
     EXPECT_NEAR(mass, (c.expected - arriving) * 60.0 * 28.317, 1e-3) << "source type " << c.type;
   }
+}
+
+// A FIFO tank of 100 ft2 and 3600 ft3, half full of clean water, takes 1 cfs of traced water
+// through a flow control valve: it fills for half an hour, then overflows, and the overflow
+// carries away its oldest water first, half an hour of it.
+constexpr const char* kOverflowingTank = R"([JUNCTIONS]
+ J0 0 0
+ J1 0 0
+[RESERVOIRS]
+ R0 100
+[TANKS]
+ T 0 18 0 36 11.283792 0 * YES
+[PIPES]
+ P0 R0 J0 1 12 100 0
+ P1 J1 T 1 12 100 0
+[VALVES]
+ V1 J0 J1 12 FCV 1 0
+[MIXING]
+ T FIFO
+[TIMES]
+ DURATION 2:00
+ HYDRAULIC TIMESTEP 0:15
+ QUALITY TIMESTEP 0:05
+[OPTIONS]
+ UNITS CFS
+ QUALITY TRACE R0
+[END]
+)";
+
+TEST(PlugFlowTank, OverflowCarriesAwayTheOldestWaterOnceTheTankIsFull) {
+  TestProject p;
+  ASSERT_EQ(EN_open(p, writeInput(kOverflowingTank).c_str(), "", ""), 0);
+  ASSERT_EQ(EN_solveH(p), 0);
+  ASSERT_EQ(EN_openQ(p), 0);
+  ASSERT_EQ(EN_initQ(p, EN_NOSAVE), 0);
+  int tank = 0;
+  ASSERT_EQ(EN_getnodeindex(p, "T", &tank), 0);
+  long t = 0, tstep = 0;
+  std::vector<std::pair<long, double>> shown;  // what the tank shows at each hydraulic time
+  do {
+    ASSERT_EQ(EN_runQ(p, &t), 0);
+    double c = 0;
+    ASSERT_EQ(EN_getnodevalue(p, tank, EN_QUALITY, &c), 0);
+    shown.emplace_back(t, c);
+    ASSERT_EQ(EN_nextQ(p, &tstep), 0);
+  } while (tstep > 0);
+  for (const auto& [time, c] : shown) {
+    if (time <= 3600) {  // filling, then spilling the water it started with
+      EXPECT_NEAR(c, 0.0, 0.01) << "t=" << time;
+    } else if (time >= 4500) {  // spilling what it took in
+      EXPECT_NEAR(c, 100.0, 0.01) << "t=" << time;
+    }
+  }
+  EXPECT_EQ(shown.back().first, 7200);
+  EXPECT_NEAR(epanet::qualityMassBalanceRatio(projectOf(p)), 1.0, 1e-6);
+  EXPECT_EQ(EN_closeQ(p), 0);
 }
 
 }  // namespace

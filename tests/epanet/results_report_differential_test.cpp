@@ -21,28 +21,57 @@ namespace {
 struct Case {
   const char* name;
   const char* network;
-  const char* reportLines;  // added at the top of the [REPORT] section
+  const char* reportLines;       // added at the end of the [REPORT] section
+  bool quality;                  // then a saved quality run and its report
+  const char* optionLines = "";  // added at the end of the [OPTIONS] section
 };
 
 const Case kCases[] = {
-    {"Net1AllNodesAndLinks", "Net1.inp", " NODES ALL\n LINKS ALL\n"},
-    {"Net1EnergyAndSomeObjects", "Net1.inp", " ENERGY YES\n NODES 10 2 9\n LINKS 10 9 110\n"},
+    {"Net1AllNodesAndLinks", "Net1.inp", " NODES ALL\n LINKS ALL\n", false},
+    {"Net1EnergyAndSomeObjects", "Net1.inp", " ENERGY YES\n NODES 10 2 9\n LINKS 10 9 110\n", false},
     {"Net1FieldOptions", "Net1.inp",
-     " NODES ALL\n LINKS ALL\n PRESSURE PRECISION 3\n FLOW BELOW 500\n HEAD ABOVE 970\n"},
+     " NODES ALL\n LINKS ALL\n PRESSURE PRECISION 3\n FLOW BELOW 500\n HEAD ABOVE 970\n", false},
     {"Net1ChosenFields", "Net1.inp",
-     " NODES 10 2\n LINKS 10 9\n ELEVATION YES\n QUALITY NO\n LENGTH YES\n DIAMETER YES\n VELOCITY NO\n"},
-    {"Net2AsGiven", "Net2.inp", ""},
-    {"Net2AllNodes", "Net2.inp", " NODES ALL\n"},
+     " NODES 10 2\n LINKS 10 9\n ELEVATION YES\n QUALITY NO\n LENGTH YES\n DIAMETER YES\n VELOCITY NO\n",
+     false},
+    {"Net2AsGiven", "Net2.inp", "", false},
+    {"Net2AllNodes", "Net2.inp", " NODES ALL\n", false},
+    {"Net1ChlorineInTheTables", "Net1.inp", " NODES 10 23 2 9\n LINKS 10 11 122 9\n", true},
+    {"Net3TraceInTheTables", "Net3.inp", " NODES 10 Lake 1 2 3 101 123\n LINKS 20 101 10 335\n", true},
+    {"Net1LinkSettingReactionFriction", "Net1.inp",
+     " LINKS 10 11 12 21 9\n SETTING YES\n REACTION YES\n F-FACTOR YES\n STATE YES\n LENGTH YES\n F-FACTOR "
+     "PRECISION 4\n",
+     false},
+    {"Net3SettingsAndFriction", "Net3.inp",
+     " LINKS 60 103 105 10 335\n SETTING YES\n F-FACTOR YES\n HEADLOSS NO\n", false},
+    {"Net1Summary", "Net1.inp", " SUMMARY YES\n NODES 10 11\n LINKS ALL\n", false},
+    {"Net3Summary", "Net3.inp", " SUMMARY YES\n", false},
+    {"Net1Pages", "Net1.inp", " PAGESIZE 40\n NODES ALL\n LINKS 10 12\n", false},
+    {"Net1ShortPagesSplitTables", "Net1.inp", " PAGESIZE 22\n NODES ALL\n LINKS ALL\n ENERGY YES\n", false},
+    {"Net3PagesWithSummary", "Net3.inp", " PAGESIZE 60\n SUMMARY YES\n NODES ALL\n", false},
+    {"Net1CubicMetresPerHour", "Net1.inp",
+     " NODES 10 2\n LINKS 10 9\n ELEVATION YES\n LENGTH YES\n DIAMETER YES\n F-FACTOR YES\n", true,
+     " UNITS CMH\n PRESSURE METERS\n"},
+    {"Net1LitresPerSecondInKilopascals", "Net1.inp", " NODES 10\n LINKS 10\n", false,
+     " UNITS LPS\n PRESSURE KPA\n"},
 };
 
-std::string withReportLines(const std::filesystem::path& source, const std::string& lines) {
+// Appends lines at the end of a section of an input file's text.
+void addToSection(std::string& text, const std::string& section, const std::string& lines) {
+  const std::size_t at = text.find(section);
+  if (at == std::string::npos || lines.empty())
+    return;
+  const std::size_t next = text.find("\n[", at);
+  text.insert(next == std::string::npos ? text.size() : next + 1, lines);
+}
+
+std::string caseInput(const std::filesystem::path& source, const Case& c) {
   std::ifstream in(source);
   std::stringstream text;
   text << in.rdbuf();
   std::string s = text.str();
-  const std::size_t at = s.find("[REPORT]");
-  if (at != std::string::npos && !lines.empty())
-    s.insert(at + 8, "\n" + lines);
+  addToSection(s, "[REPORT]", c.reportLines);
+  addToSection(s, "[OPTIONS]", c.optionLines);
   return s;
 }
 
@@ -50,17 +79,30 @@ void collect(void* userData, void* /*project*/, const char* line) {
   static_cast<std::vector<std::string>*>(userData)->emplace_back(line);
 }
 
-// What our EN_report writes after EN_solveH and EN_saveH.
-std::vector<std::string> ourReport(const std::string& path) {
+// Our whole report: EN_open, EN_solveH, EN_saveH and EN_report, then, for a quality case, a
+// quality run with the save flag and EN_report again.
+std::vector<std::string> ourReport(const std::string& path, bool quality) {
   EN_Project ph = nullptr;
   EN_createproject(&ph);
   std::vector<std::string> lines;
+  EN_setreportcallback(ph, collect);
+  EN_setreportcallbackuserdata(ph, &lines);
   EXPECT_LT(EN_open(ph, path.c_str(), "", ""), 100);
   EXPECT_LT(EN_solveH(ph), 100);
   EXPECT_EQ(EN_saveH(ph), 0);
-  EN_setreportcallback(ph, collect);
-  EN_setreportcallbackuserdata(ph, &lines);
   EXPECT_EQ(EN_report(ph), 0);
+  if (quality) {
+    EXPECT_EQ(EN_openQ(ph), 0);
+    EXPECT_EQ(EN_initQ(ph, EN_SAVE), 0);
+    long t = 0;
+    long step = 0;
+    do {
+      EXPECT_EQ(EN_runQ(ph, &t), 0);
+      EXPECT_EQ(EN_nextQ(ph, &step), 0);
+    } while (step > 0 && !::testing::Test::HasFailure());
+    EXPECT_EQ(EN_closeQ(ph), 0);
+    EXPECT_EQ(EN_report(ph), 0);
+  }
   EN_deleteproject(ph);
   return lines;
 }
@@ -95,19 +137,39 @@ bool sameLine(const std::string& ours, const std::string& theirs) {
   return ours.size() == theirs.size();
 }
 
-// The reference's lines after its "Analysis ended" clock line: what its EN_report wrote.
+bool startsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A line with the words that differ between two runs of the same case replaced: the clock
+// times, the engine version and the input file's path.
+std::string comparable(const std::string& line, const std::string& inputPath) {
+  for (const char* clockLine : {"  Page 1 ", "  Analysis begun ", "  Analysis ended "})
+    if (startsWith(line, clockLine))
+      return clockLine;
+  if (line.find("*                          Version ") != std::string::npos)
+    return "<version>";
+  const std::string inputFile = "      Input Data File ................... ";
+  if (startsWith(line, inputFile))
+    return inputFile +
+           (line.substr(inputFile.size()) == "/model.inp" ? inputPath : line.substr(inputFile.size()));
+  return line;
+}
+
+// The reference's report file, without the water quality mass balance that its quality run
+// writes (with its closing clock line): the toolkit's quality solver writes none.
 std::vector<std::string> referenceReport(const Json& doc) {
   const Json& lines = doc["lines"];
   std::vector<std::string> out;
-  bool after = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string line = lines.at(i).asString();
-    if (after && !(out.empty() && line.empty()))
+    if (line != "  Water Quality Mass Balance (mg)") {
       out.push_back(line);
-    if (line.find("Analysis ended") != std::string::npos)
-      after = true;
+      continue;
+    }
+    while (i < lines.size() && !startsWith(lines.at(i).asString(), "  Analysis ended "))
+      ++i;
   }
-  EXPECT_TRUE(after) << "no end of analysis in the reference report";
   return out;
 }
 
@@ -120,9 +182,11 @@ TEST(ResultsReportDifferentialTest, MatchesTheReferenceReport) {
   std::vector<std::string> paths;
   for (const Case& c : kCases) {
     const std::filesystem::path path = dir / (std::string(c.name) + ".inp");
-    std::ofstream(path) << withReportLines(sharedNetworksDir() / c.network, c.reportLines);
+    std::ofstream(path) << caseInput(sharedNetworksDir() / c.network, c);
     paths.push_back(path.string());
     commands.push_back({"report", path.string()});
+    if (c.quality)
+      commands.back().push_back("--quality");
   }
   const ReferenceEngineResult ref = runReferenceEngineBatch(commands);
   ASSERT_TRUE(ref.ok()) << ref.error;
@@ -130,11 +194,14 @@ TEST(ResultsReportDifferentialTest, MatchesTheReferenceReport) {
     SCOPED_TRACE(kCases[i].name);
     const Json doc = ref.document->at(i);
     ASSERT_EQ(doc["report"].numberOr(-1), 0.0);
+    if (kCases[i].quality) {
+      ASSERT_EQ(doc["reportQ"].numberOr(-1), 0.0);
+    }
     const std::vector<std::string> expected = referenceReport(doc);
-    const std::vector<std::string> actual = ourReport(paths[i]);
+    const std::vector<std::string> actual = ourReport(paths[i], kCases[i].quality);
     for (std::size_t k = 0; k < std::max(expected.size(), actual.size()); ++k) {
-      const std::string ours = k < actual.size() ? actual[k] : "<missing>";
-      const std::string theirs = k < expected.size() ? expected[k] : "<none>";
+      const std::string ours = k < actual.size() ? comparable(actual[k], paths[i]) : "<missing>";
+      const std::string theirs = k < expected.size() ? comparable(expected[k], paths[i]) : "<none>";
       ASSERT_TRUE(sameLine(ours, theirs))
           << "line " << k << "\n ours:   [" << ours << "]\n theirs: [" << theirs << "]";
     }

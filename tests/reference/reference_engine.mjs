@@ -6,9 +6,12 @@
 //   node reference_engine.mjs static <inp> [--cmh]
 //   node reference_engine.mjs hydraulics <inp> [--cmh [--kw]]
 //   node reference_engine.mjs quality <inp> [--age | --trace <nodeId> | --chem] [--cmh [--kw]]
+//       [--with-hydraulics]   (the quality run steps along with the hydraulic run, EN_runH and
+//       EN_nextH around each EN_runQ and EN_nextQ, instead of following EN_solveH)
 //   node reference_engine.mjs qualitysteps <inp> [--age | --trace <nodeId> | --chem] [--cmh]
 //       [--from <s>] [--to <s>] [--next]   (step by step, see runQualitySteps)
-//   node reference_engine.mjs report <inp>    (EN_solveH, EN_saveH, EN_report; "lines": the report)
+//   node reference_engine.mjs report <inp> [--quality]   (EN_solveH, EN_saveH, EN_report; with
+//       --quality then a saved quality run and EN_report again; "lines": the report file)
 //   node reference_engine.mjs calls <json>   (a list of toolkit calls, see runCalls)
 //   node reference_engine.mjs periods <inp> [--cmh]
 //   node reference_engine.mjs hydfile <inp> <out> [--duration <s>]   (for benchmarks: the
@@ -61,7 +64,8 @@
 //   "initQ" codes, "qualInfo", "reportStart", "reportStep",
 //   "steps": [[t, EN_runQ code, tstep, EN_nextQ code], ...],
 //   "reports": [{"t", "node": {"quality"}, "link": {"quality"}}],
-//   "massBalance": EN_getstatistic(EN_MASSBALANCE) after the last step, "closeQ".
+//   "massBalance": EN_getstatistic(EN_MASSBALANCE) after the last step, "closeQ"; with
+//   --with-hydraulics "openH", "initH" and "closeH" in place of "solveH".
 // periods adds (the solved hydraulic periods, for feeding another engine's quality solver):
 //   "nodeIds", "linkIds", "openH", "initH" codes,
 //   "periods": [{"t", "length" (EN_nextH's step, 0 for the last), "node": {"demand",
@@ -531,7 +535,7 @@ function setQualityType(p, mode) {
   return 0;
 }
 
-function runQuality(engine, file, cmh, mode, kw) {
+function runQuality(engine, file, cmh, mode, kw, concurrent = false) {
   const p = new Project(engine);
   const doc = base("quality", file, cmh);
   doc.qualityType = mode.kind === "trace" ? `trace ${mode.node}` : mode.kind;
@@ -545,18 +549,25 @@ function runQuality(engine, file, cmh, mode, kw) {
     delete doc.linkTypes;
     const allNodes = indexRange(doc.nodeIds.length);
     const allLinks = indexRange(doc.linkIds.length);
-    doc.solveH = p.note(m._EN_solveH(p.ph));
-    if (doc.solveH >= 100) return doc;
+    if (concurrent) {
+      doc.openH = p.note(m._EN_openH(p.ph));
+      if (doc.openH >= 100) return doc;
+    } else {
+      doc.solveH = p.note(m._EN_solveH(p.ph));
+      if (doc.solveH >= 100) return doc;
+    }
     doc.setQualType = p.note(setQualityType(p, mode));
     if (doc.setQualType >= 100) return doc;
     doc.qualInfo = qualInfoOf(p);
     doc.openQ = p.note(m._EN_openQ(p.ph));
     if (doc.openQ >= 100) return doc;
+    if (concurrent) doc.initH = p.note(m._EN_initH(p.ph, 0));
     doc.initQ = p.note(m._EN_initQ(p.ph, 0));
     doc.steps = [];
     doc.reports = [];
-    if (doc.initQ < 100) {
+    if (doc.initQ < 100 && (doc.initH ?? 0) < 100) {
       for (;;) {
+        if (concurrent && p.note(m._EN_runH(p.ph, engine.ptr(0))) >= 100) break;
         const runCode = p.note(m._EN_runQ(p.ph, engine.ptr(0)));
         const t = engine.intAt(0);
         if (runCode < 100 && isReportTime(doc, t)) {
@@ -566,6 +577,7 @@ function runQuality(engine, file, cmh, mode, kw) {
             link: { quality: sample(p, p.linkValue, allLinks, 14) },
           });
         }
+        if (concurrent && runCode < 100 && p.note(m._EN_nextH(p.ph, engine.ptr(0))) >= 100) break;
         const nextCode = runCode >= 100 ? 0 : p.note(m._EN_nextQ(p.ph, engine.ptr(0)));
         const tstep = runCode >= 100 ? 0 : engine.intAt(0);
         doc.steps.push([t, runCode, tstep, nextCode]);
@@ -574,6 +586,7 @@ function runQuality(engine, file, cmh, mode, kw) {
     }
     doc.massBalance = p.getDouble(m._EN_getstatistic, EN_MASSBALANCE);
     doc.closeQ = p.note(m._EN_closeQ(p.ph));
+    if (concurrent) doc.closeH = p.note(m._EN_closeH(p.ph));
     return doc;
   } finally {
     doc.error = p.firstError;
@@ -827,7 +840,9 @@ function runTimeQuality(engine, file, repeats, mode, duration) {
 
 // The formatted report of a hydraulic run: EN_solveH, EN_saveH and EN_report into a report file
 // named at EN_open, read back as its lines.
-function runReport(engine, file) {
+// With quality: then EN_openQ, EN_initQ with the save flag, EN_runQ/EN_nextQ to the end,
+// EN_closeQ and EN_report again ("reportQ": its code).
+function runReport(engine, file, quality) {
   const doc = base("report", file, false);
   const p = new Project(engine);
   const reportPath = "/model.rpt";
@@ -839,6 +854,7 @@ function runReport(engine, file) {
       doc.solveH = p.note(m._EN_solveH(p.ph));
       doc.saveH = p.note(m._EN_saveH(p.ph));
       doc.report = p.note(m._EN_report(p.ph));
+      if (quality) doc.reportQ = p.note(runSavedQuality(engine, p));
     }
     doc.error = p.firstError;
   } finally {
@@ -855,6 +871,25 @@ function runReport(engine, file) {
   return doc;
 }
 
+// A quality run that keeps its results for EN_report; the first failing code, or EN_report's.
+function runSavedQuality(engine, p) {
+  const m = engine.m;
+  const steps = [() => m._EN_openQ(p.ph), () => m._EN_initQ(p.ph, 1)];
+  for (const step of steps) {
+    const code = step();
+    if (code >= 100) return code;
+  }
+  for (;;) {
+    const run = m._EN_runQ(p.ph, engine.ptr(0));
+    if (run >= 100) return run;
+    const next = m._EN_nextQ(p.ph, engine.ptr(0));
+    if (next >= 100) return next;
+    if (engine.intAt(0) <= 0) break;
+  }
+  const close = m._EN_closeQ(p.ph);
+  return close >= 100 ? close : m._EN_report(p.ph);
+}
+
 class UsageError extends Error {}
 
 function runCommand(engine, args) {
@@ -865,8 +900,9 @@ function runCommand(engine, args) {
   const kw = command !== "static" && cmh && flags.includes("--kw");
   const rest = flags.filter((f) => f !== "--cmh" && !(kw && f === "--kw"));
   if (command === "report") {
-    if (flags.length) throw new UsageError(`unknown option ${flags[0]} for 'report'`);
-    return runReport(engine, file);
+    const extra = flags.filter((f) => f !== "--quality");
+    if (extra.length) throw new UsageError(`unknown option ${extra[0]} for 'report'`);
+    return runReport(engine, file, flags.includes("--quality"));
   }
   if (command === "static" || command === "hydraulics" || command === "periods") {
     if (rest.length) throw new UsageError(`unknown option ${rest[0]} for '${command}'`);
@@ -910,12 +946,14 @@ function runCommand(engine, args) {
     return runQualitySteps(engine, file, cmh, mode, from, to, next);
   }
   if (command === "quality") {
+    const concurrent = rest.includes("--with-hydraulics");
+    if (concurrent) rest.splice(rest.indexOf("--with-hydraulics"), 1);
     let mode = { kind: "file" };
     if (rest[0] === "--age" && rest.length === 1) mode = { kind: "age" };
     else if (rest[0] === "--chem" && rest.length === 1) mode = { kind: "chem" };
     else if (rest[0] === "--trace" && rest.length === 2) mode = { kind: "trace", node: rest[1] };
     else if (rest.length) throw new UsageError(`bad quality options: ${rest.join(" ")}`);
-    return runQuality(engine, file, cmh, mode, kw);
+    return runQuality(engine, file, cmh, mode, kw, concurrent);
   }
   throw new UsageError(`unknown command '${command}'`);
 }

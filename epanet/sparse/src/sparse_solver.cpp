@@ -76,8 +76,10 @@ AnalysisStatus SparseSolver::analyse(int nodeCount, std::span<const LinkEnds> li
   buildLowerStructure(links);
   buildEliminationTree();
   buildFactorPattern();
+  buildRowLinks();
   pivot_.assign(at(nodeCount_), 0.0);
   work_.assign(at(nodeCount_), 0.0);
+  solution_.assign(at(nodeCount_), 0.0);
   analysed_ = true;
   return AnalysisStatus::Analysed;
 }
@@ -87,7 +89,7 @@ AnalysisStatus SparseSolver::analyse(int nodeCount, std::span<const LinkEnds> li
 void SparseSolver::buildLowerStructure(std::span<const LinkEnds> links) {
   Pairs pairs = distinctPairs(links);
   linkSlot_ = std::move(pairs.slotOfLink);
-  slotValue_.assign(pairs.pairs.size(), 0.0);
+  slotCount_ = pairs.pairs.size();
   order_ = minimumDegreeOrder(adjacencyOf(nodeCount_, pairs.pairs));
   position_.assign(at(nodeCount_), 0);
   for (int k = 0; k < nodeCount_; ++k) {
@@ -170,9 +172,47 @@ void SparseSolver::buildFactorPattern() {
   }
 }
 
+// Lists, for each lower entry of each row, the links of its pair (ascending: the order in which
+// the links were sorted into pairs).
+void SparseSolver::buildRowLinks() {
+  std::vector<int> linkStart(slotCount_ + 1, 0);
+  for (const int slot : linkSlot_) {
+    if (slot >= 0) {
+      ++linkStart[at(slot) + 1];
+    }
+  }
+  for (std::size_t s = 0; s < slotCount_; ++s) {
+    linkStart[s + 1] += linkStart[s];
+  }
+  std::vector<int> linksOfSlot(at(linkStart[slotCount_]));
+  std::vector<int> fill(linkStart.begin(), linkStart.end() - 1);
+  for (std::size_t k = 0; k < linkSlot_.size(); ++k) {
+    if (linkSlot_[k] >= 0) {
+      linksOfSlot[at(fill[at(linkSlot_[k])]++)] = static_cast<int>(k);
+    }
+  }
+  rowLinkStart_.assign(at(nodeCount_) + 1, 0);
+  rowLinkColumn_.clear();
+  rowLink_.clear();
+  for (int k = 0; k < nodeCount_; ++k) {
+    for (int e = lowerStart_[at(k)]; e < lowerStart_[at(k) + 1]; ++e) {
+      const int slot = lowerSlot_[at(e)];
+      for (int l = linkStart[at(slot)]; l < linkStart[at(slot) + 1]; ++l) {
+        rowLinkColumn_.push_back(lowerColumn_[at(e)]);
+        rowLink_.push_back(linksOfSlot[at(l)]);
+      }
+    }
+    rowLinkStart_[at(k) + 1] = static_cast<int>(rowLink_.size());
+  }
+  rowFactor_.assign(patternColumn_.size(), 0.0);
+}
+
 // Up-looking LDL^T: row k of L solves L(0:k-1, 0:k-1) y = A(0:k-1, k) over row k's pattern, then
-// L(k, j) = y_j / D_j and D_k = A(k, k) - sum y_j L(k, j).
-SolveResult SparseSolver::factorise(std::span<const double> diagonal, std::span<const double> offDiagonal) {
+// L(k, j) = y_j / D_j and D_k = A(k, k) - sum y_j L(k, j). With a right-hand side, row k of the
+// forward substitution L z = b is done as soon as row k of L is known (same order of operations as
+// in solve), leaving z in solution_.
+SolveResult SparseSolver::factoriseRows(std::span<const double> diagonal, std::span<const double> offDiagonal,
+                                        const double* rightHandSide) {
   factorised_ = false;
   if (!analysed_) {
     return {SolveResult::Status::NotReady, -1};
@@ -180,37 +220,51 @@ SolveResult SparseSolver::factorise(std::span<const double> diagonal, std::span<
   if (diagonal.size() != at(nodeCount_) || offDiagonal.size() != linkSlot_.size()) {
     return {SolveResult::Status::WrongSize, -1};
   }
-  std::fill(slotValue_.begin(), slotValue_.end(), 0.0);
-  for (std::size_t k = 0; k < linkSlot_.size(); ++k) {
-    if (linkSlot_[k] >= 0) {
-      slotValue_[at(linkSlot_[k])] += offDiagonal[k];
-    }
-  }
+  const int* rowLinkColumn = rowLinkColumn_.data();
+  const int* rowLink = rowLink_.data();
+  const int* patternColumn = patternColumn_.data();
+  const int* patternEntry = patternEntry_.data();
+  const int* rowIndex = rowIndex_.data();
+  const int* columnStart = columnStart_.data();
+  double* work = work_.data();
+  double* factor = factor_.data();
+  double* rowFactor = rowFactor_.data();
+  double* x = solution_.data();
+  const double* pivot = pivot_.data();
+  const bool forward = rightHandSide != nullptr;
   for (int k = 0; k < nodeCount_; ++k) {
-    for (int e = lowerStart_[at(k)]; e < lowerStart_[at(k) + 1]; ++e) {
-      work_[at(lowerColumn_[at(e)])] += slotValue_[at(lowerSlot_[at(e)])];
+    for (int e = rowLinkStart_[at(k)]; e < rowLinkStart_[at(k) + 1]; ++e) {
+      work[rowLinkColumn[e]] += offDiagonal[at(rowLink[e])];
     }
     double d = diagonal[at(order_[at(k)])];
+    double z = forward ? rightHandSide[order_[at(k)]] : 0.0;
     for (int p = patternStart_[at(k)]; p < patternStart_[at(k) + 1]; ++p) {
-      const int j = patternColumn_[at(p)];
-      const double y = work_[at(j)];
-      work_[at(j)] = 0.0;
-      const int entry = patternEntry_[at(p)];
-      for (int q = columnStart_[at(j)]; q < entry; ++q) {
-        work_[at(rowIndex_[at(q)])] -= factor_[at(q)] * y;
+      const int j = patternColumn[p];
+      const double y = work[j];
+      work[j] = 0.0;
+      const int entry = patternEntry[p];
+      for (int q = columnStart[j]; q < entry; ++q) {
+        work[rowIndex[q]] -= factor[q] * y;
       }
-      const double l = y / pivot_[at(j)];
-      factor_[at(entry)] = l;
+      const double l = y / pivot[j];
+      factor[entry] = l;
+      rowFactor[p] = l;
       d -= l * y;
+      z -= l * x[j];
     }
     if (!(d > 0.0)) {
       std::fill(work_.begin(), work_.end(), 0.0);
       return {SolveResult::Status::NonPositivePivot, order_[at(k)]};
     }
     pivot_[at(k)] = d;
+    x[k] = z;
   }
   factorised_ = true;
   return {};
+}
+
+SolveResult SparseSolver::factorise(std::span<const double> diagonal, std::span<const double> offDiagonal) {
+  return factoriseRows(diagonal, offDiagonal, nullptr);
 }
 
 SolveResult SparseSolver::solve(std::span<double> rightHandSide) {
@@ -220,37 +274,48 @@ SolveResult SparseSolver::solve(std::span<double> rightHandSide) {
   if (rightHandSide.size() != at(nodeCount_)) {
     return {SolveResult::Status::WrongSize, -1};
   }
+  // L z = b by rows (each row's columns ascending), then D L^T x = z by columns.
+  const int* patternColumn = patternColumn_.data();
+  const double* rowFactor = rowFactor_.data();
+  double* x = solution_.data();
   for (int k = 0; k < nodeCount_; ++k) {
-    work_[at(k)] = rightHandSide[at(order_[at(k)])];
-  }
-  for (int j = 0; j < nodeCount_; ++j) {
-    const double x = work_[at(j)];
-    for (int q = columnStart_[at(j)]; q < columnStart_[at(j) + 1]; ++q) {
-      work_[at(rowIndex_[at(q)])] -= factor_[at(q)] * x;
+    double z = rightHandSide[at(order_[at(k)])];
+    for (int p = patternStart_[at(k)]; p < patternStart_[at(k) + 1]; ++p) {
+      z -= rowFactor[p] * x[patternColumn[p]];
     }
+    x[k] = z;
   }
-  for (int k = 0; k < nodeCount_; ++k) {
-    work_[at(k)] /= pivot_[at(k)];
-  }
-  for (int j = nodeCount_ - 1; j >= 0; --j) {
-    double x = work_[at(j)];
-    for (int q = columnStart_[at(j)]; q < columnStart_[at(j) + 1]; ++q) {
-      x -= factor_[at(q)] * work_[at(rowIndex_[at(q)])];
-    }
-    work_[at(j)] = x;
-  }
-  for (int k = 0; k < nodeCount_; ++k) {
-    rightHandSide[at(order_[at(k)])] = work_[at(k)];
-    work_[at(k)] = 0.0;
-  }
+  backSubstitute(rightHandSide);
   return {};
+}
+
+// D L^T x = z by columns, z in solution_; writes x to the caller's order.
+void SparseSolver::backSubstitute(std::span<double> rightHandSide) {
+  const int* rowIndex = rowIndex_.data();
+  const double* factor = factor_.data();
+  double* x = solution_.data();
+  for (int j = nodeCount_ - 1; j >= 0; --j) {
+    double v = x[j] / pivot_[at(j)];
+    for (int q = columnStart_[at(j)]; q < columnStart_[at(j) + 1]; ++q) {
+      v -= factor[q] * x[rowIndex[q]];
+    }
+    x[j] = v;
+    rightHandSide[at(order_[at(j)])] = v;
+  }
 }
 
 SolveResult SparseSolver::factoriseAndSolve(std::span<const double> diagonal,
                                             std::span<const double> offDiagonal,
                                             std::span<double> rightHandSide) {
-  const SolveResult factored = factorise(diagonal, offDiagonal);
-  return factored.ok() ? solve(rightHandSide) : factored;
+  if (analysed_ && rightHandSide.size() != at(nodeCount_)) {
+    const SolveResult factored = factorise(diagonal, offDiagonal);
+    return factored.ok() ? SolveResult{SolveResult::Status::WrongSize, -1} : factored;
+  }
+  const SolveResult factored = factoriseRows(diagonal, offDiagonal, rightHandSide.data());
+  if (factored.ok()) {
+    backSubstitute(rightHandSide);
+  }
+  return factored;
 }
 
 }  // namespace velto::epanet::sparse

@@ -182,6 +182,28 @@ TEST(SparseSolver, RandomSystemsMatchADenseSolve) {
   }
 }
 
+// The hydraulic solver's results depend on the last bits: solving while factorising must do the
+// very same arithmetic as factorising and then solving.
+TEST(SparseSolver, FactoriseAndSolveEqualsTheTwoStepsBitForBit) {
+  for (const std::uint32_t seed : {3u, 17u, 29u}) {
+    const System s = withValues(20 * 20, gridLinks(20, 20), seed);
+    SparseSolver fused;
+    SparseSolver stepwise;
+    ASSERT_EQ(fused.analyse(s.n, s.links), AnalysisStatus::Analysed);
+    ASSERT_EQ(stepwise.analyse(s.n, s.links), AnalysisStatus::Analysed);
+    std::vector<double> x = s.rhs;
+    std::vector<double> y = s.rhs;
+    ASSERT_TRUE(fused.factoriseAndSolve(s.diagonal, s.offDiagonal, x).ok());
+    ASSERT_TRUE(stepwise.factorise(s.diagonal, s.offDiagonal).ok());
+    ASSERT_TRUE(stepwise.solve(y).ok());
+    EXPECT_EQ(x, y) << "seed " << seed;
+    // A later solve with the fused factorisation agrees too.
+    std::vector<double> again = s.rhs;
+    ASSERT_TRUE(fused.solve(again).ok());
+    EXPECT_EQ(again, y) << "seed " << seed;
+  }
+}
+
 TEST(SparseSolver, ParallelLinksAddUp) {
   System parallel = withValues(3, {{0, 1}, {1, 0}, {1, 2}}, 3);
   System single = parallel;

@@ -114,11 +114,16 @@ constexpr std::array kKnownQualityDifferences{
                            "period before, where ours keeps j3's quality; the rule is not found"},
 };
 
-// Generated seeds whose quality differs; their hydraulics are compared in full.
-constexpr const char* kFifoFull =
-    "a FIFO tank that stands full (its pipe closed) or overflows: the reference shows water that is "
-    "neither its oldest, its newest nor its mean here (seed 3's T3: 36.2 % of R0 against 0, 57.3 and "
-    "21.5 %), and what leaves it in an overflow differs";
+// Generated seeds whose quality differs; their hydraulics are compared in full. Every tank of
+// every seed ends the run full, and after EN_solveH the reference decides whether a FIFO tank
+// spills by the volume the hydraulic run left it rather than the volume at the time: a tank that
+// ends full spills each step's net inflow, from its oldest water, all through the run, even while
+// it is far from full, and a tank that ends below full keeps all it takes in even while it
+// overflows. Ours spills what a full tank cannot hold, as the reference does while it steps along
+// with its hydraulics (a reference fault we do not copy: results that hang on the end of the run).
+constexpr const char* kFifoEndsFull =
+    "the FIFO tank ends the run full, so the reference spills its oldest water from the start: it "
+    "shows water from the middle of what it took in where ours shows its initial water";
 // Seen on a small loop (a reservoir feeds J1, pipe J1-J2, a pump J2-J1 back): the reference mixes
 // J1 (the loop node fed from outside) first, whatever the node order of the file; the pump then
 // holds J2's water of the step before, not aged, and a link that holds nothing gives nothing.
@@ -130,18 +135,62 @@ constexpr const char* kFlowLoop =
     "below it in another order (seed 6's J33 before J27, so that check valve CV2 holds J27's water "
     "for a step), and its rule is not found";
 constexpr std::array kKnownGeneratedQualityDifferences{
-    std::pair<int, const char*>{0, kFifoFull},  std::pair<int, const char*>{1, kFifoFull},
-    std::pair<int, const char*>{3, kFifoFull},  std::pair<int, const char*>{4, kFifoFull},
-    std::pair<int, const char*>{5, kFifoFull},  std::pair<int, const char*>{6, kFlowLoop},
-    std::pair<int, const char*>{7, kFifoFull},  std::pair<int, const char*>{8, kFifoFull},
-    std::pair<int, const char*>{9, kFifoFull},  std::pair<int, const char*>{10, kFlowLoop},
-    std::pair<int, const char*>{11, kFifoFull},
+    std::pair<int, const char*>{0,
+                                "FIFO tank T2 ends the run full (see seeds 3, 4 and 9); junctions differ "
+                                "in the trace of R0 from 2:00 and J36 at 30:00, not fed by the tank"},
+    std::pair<int, const char*>{1,
+                                "FIFO tank T1 ends the run full (see seeds 3, 4 and 9); junctions differ "
+                                "from 1:00, not fed by the tank, as in seeds 6 and 10"},
+    std::pair<int, const char*>{5,
+                                "FIFO tank T1 ends the run full (see seeds 3, 4 and 9); junctions differ "
+                                "from 1:00, not fed by the tank, as in seeds 6 and 10"},
+    std::pair<int, const char*>{6, kFlowLoop},
+    std::pair<int, const char*>{7,
+                                "FIFO tank T3 ends the run full (see seeds 3, 4 and 9); junctions differ "
+                                "from 4:00, not fed by the tank, as in seeds 6 and 10"},
+    std::pair<int, const char*>{
+        8,
+        "FIFO tank T2 ends the run full (see seeds 3, 4 and 9); junctions J26 and "
+        "J40 differ from 2:00, and LIFO tank T3 that they feed, as in seeds 6 and 10"},
+    std::pair<int, const char*>{10, kFlowLoop},
+    std::pair<int, const char*>{11,
+                                "FIFO tank T3 ends the run full (see seeds 3, 4 and 9); junction J39 and "
+                                "valve V-GPV differ from 1:00, not fed by the tank, as in seeds 6 and 10"},
+};
+
+// Generated seeds whose runs differ only in the quality of the elements named (as `where`
+// above; nullptr: all computed values of that run): everything else is compared in full.
+struct KnownGeneratedElementDifference {
+  int seed;
+  const char* qualityWhere;  // the network's own quality run
+  const char* traceWhere;    // the trace of R0
+  const char* reason;
+};
+constexpr std::array kKnownGeneratedElementDifferences{
+    KnownGeneratedElementDifference{
+        3, nullptr, "node 'T3'",
+        "the FIFO tank T3 ends the run full, so the reference spills its oldest "
+        "water from the start: it shows water from the middle of what it took in "
+        "(36.2 % of R0 where ours shows its initial water, 0 %); the chlorine run "
+        "also differs in junctions from 35:00, not fed by the tank"},
+    KnownGeneratedElementDifference{4, "node 'T2'", "node 'T2'", kFifoEndsFull},
+    KnownGeneratedElementDifference{9, nullptr, "node 'T1'",
+                                    "the FIFO tank T1 ends the run full (see seed 4); the chlorine run also "
+                                    "differs in junctions from 33:00, not fed by the tank"},
 };
 
 const char* knownGeneratedQualityDifference(int seed) {
   for (const auto& [known, reason] : kKnownGeneratedQualityDifferences) {
     if (known == seed)
       return reason;
+  }
+  return nullptr;
+}
+
+const KnownGeneratedElementDifference* knownGeneratedElementDifference(int seed) {
+  for (const KnownGeneratedElementDifference& known : kKnownGeneratedElementDifferences) {
+    if (known.seed == seed)
+      return &known;
   }
   return nullptr;
 }
@@ -331,17 +380,28 @@ TEST_P(GeneratedNetwork, StaticDataAgrees) {
 
 TEST_P(GeneratedNetwork, HydraulicsAndQualityAgree) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
-  const char* known = knownGeneratedQualityDifference(GetParam());
   std::vector<std::optional<Excuse>> excuses;
-  if (known != nullptr && !compareKnownDifferences())
+  std::string known;
+  if (const char* reason = knownGeneratedQualityDifference(GetParam()); reason != nullptr) {
     excuses = {std::nullopt, Excuse{true, {}}, Excuse{true, {}}};
+    known = std::string("known quality difference (hydraulics, codes and times agree): ") + reason;
+  } else if (const KnownGeneratedElementDifference* elements = knownGeneratedElementDifference(GetParam());
+             elements != nullptr) {
+    const auto excuseOf = [](const char* where) {
+      return where == nullptr ? Excuse{true, {}} : Excuse{false, fragments(where)};
+    };
+    excuses = {std::nullopt, excuseOf(elements->qualityWhere), excuseOf(elements->traceWhere)};
+    known = std::string("known difference, the rest agrees: ") + elements->reason;
+  }
+  if (compareKnownDifferences())
+    excuses.clear();
   compareRuns(path_,
               {{"hydraulics", {}, false},
                {"quality", {}, false},
                {"quality", {QualityMode::Kind::Trace, "R0"}, true}},
               false, excuses);
-  if (known != nullptr && !compareKnownDifferences() && !HasFailure()) {
-    GTEST_SKIP() << "known quality difference (hydraulics, codes and times agree): " << known;
+  if (!excuses.empty() && !HasFailure()) {
+    GTEST_SKIP() << known;
   }
 }
 

@@ -62,6 +62,10 @@ private:
   void buildLowerStructure(std::span<const LinkEnds> links);
   void buildEliminationTree();
   void buildFactorPattern();
+  void buildRowLinks();
+  SolveResult factoriseRows(std::span<const double> diagonal, std::span<const double> offDiagonal,
+                            const double* rightHandSide);
+  void backSubstitute(std::span<double> rightHandSide);
 
   int nodeCount_ = 0;
   bool analysed_ = false;
@@ -70,7 +74,7 @@ private:
   std::vector<int> position_;  // original -> new
   // Per link, the slot of its off-diagonal pair (-1 for a link from a node to itself).
   std::vector<int> linkSlot_;
-  std::vector<double> slotValue_;
+  std::size_t slotCount_ = 0;
   // Row k of the permuted matrix left of the diagonal: columns and slots.
   std::vector<int> lowerStart_;
   std::vector<int> lowerColumn_;
@@ -83,8 +87,15 @@ private:
   std::vector<int> patternStart_;
   std::vector<int> patternColumn_;
   std::vector<int> patternEntry_;
+  std::vector<double> rowFactor_;  // L by rows, in the order of the row patterns
+  // Row k of the permuted matrix left of the diagonal as links: each pair's links in ascending
+  // order, so that parallel links add up in the same order as in a per-pair sum.
+  std::vector<int> rowLinkStart_;
+  std::vector<int> rowLinkColumn_;
+  std::vector<int> rowLink_;
   std::vector<double> pivot_;  // D
   std::vector<double> work_;   // dense scratch, zero between uses
+  std::vector<double> solution_;
 };
 
 }  // namespace velto::epanet::sparse

@@ -1,0 +1,51 @@
+#include "hydraulic_power.h"
+
+namespace velto::epanet {
+
+// On x86-64 a second copy of the loop for processors with 256-bit vectors and fused multiply-add
+// is picked at load time; the default copy runs on any x86-64.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void powerOfArray(std::span<const double> x, double b, std::span<double> out) {
+  using namespace power_detail;
+  const std::size_t n = x.size() < out.size() ? x.size() : out.size();
+  const double* in = x.data();
+  double* res = out.data();
+  // Branch-free so that it vectorises; inputs out of range give garbage here and are redone below.
+  for (std::size_t i = 0; i < n; ++i)
+    res[i] = expModerate(b * logNormal(in[i]));
+  for (std::size_t i = 0; i < n; ++i) {
+    const double v = in[i];
+    if (!(v >= kFastLow && v <= kFastHigh))
+      res[i] = std::pow(v, b);
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void powerLawPipeArrays(const PowerLawPipes& pipes, std::span<double> p, std::span<double> y) {
+  using namespace power_detail;
+  const std::size_t n = pipes.flow.size();
+  const double* flow = pipes.flow.data();
+  const double* resistance = pipes.resistance.data();
+  const double* minorLoss = pipes.minorLoss.data();
+  double* pOut = p.data();
+  double* yOut = y.data();
+  const double hexp = pipes.hexp, rqtol = pipes.rqtol;
+  const double exponent = hexp - 1.0;
+  const double lowGradient = rqtol / hexp;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double power = expModerate(exponent * logNormal(std::fabs(flow[i])));
+    powerLawPipe(flow[i], resistance[i], minorLoss[i], hexp, rqtol, lowGradient, power, pOut[i], yOut[i]);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const double aq = std::fabs(flow[i]);
+    if (!(aq >= kFastLow && aq <= kFastHigh))
+      powerLawPipe(flow[i], resistance[i], minorLoss[i], hexp, rqtol, lowGradient, std::pow(aq, exponent),
+                   pOut[i], yOut[i]);
+  }
+}
+
+}  // namespace velto::epanet
