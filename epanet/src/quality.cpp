@@ -182,12 +182,12 @@ bool QualitySolver::flowsInto(const Project& p, int k, int n) const {
   return dir_[k] > 0 ? l.N2 == n : l.N1 == n;
 }
 
-int QualitySolver::upstreamNode(const Project& p, int k) const {
+inline int QualitySolver::upstreamNode(const Project& p, int k) const {
   const Link& l = p.net.links[k];
   return dir_[k] > 0 ? l.N1 : l.N2;
 }
 
-int QualitySolver::downstreamNode(const Project& p, int k) const {
+inline int QualitySolver::downstreamNode(const Project& p, int k) const {
   const Link& l = p.net.links[k];
   return dir_[k] > 0 ? l.N2 : l.N1;
 }
@@ -279,6 +279,9 @@ int QualitySolver::next(Project& p, long& tstep) {
   return 0;
 }
 
+// A step ends at the next hydraulic time, so that stepping reaches every reporting time. The
+// reference's step instead keeps its full length across a hydraulic time (it takes up the new
+// flows on the way), so its qualities after such a step differ from its own EN_nextQ's and ours.
 int QualitySolver::step(Project& p, long& tleft) {
   tleft = 0;
   if (needsPeriod()) {
@@ -405,6 +408,12 @@ void QualitySolver::buildRoutes(const Project& p) {
   }
   for (int k = 1; k <= p.net.Nlinks(); ++k)
     from_[k] = upstreamNode(p, k);
+  routeFlow_.resize(routeLinks_.size());
+  routeFrom_.resize(routeLinks_.size());
+  for (std::size_t a = 0; a < routeLinks_.size(); ++a) {
+    routeFlow_[a] = flow_[routeLinks_[a]];
+    routeFrom_[a] = from_[routeLinks_[a]];
+  }
 }
 
 void QualitySolver::transport(const Project& p, double dt) {
@@ -414,23 +423,25 @@ void QualitySolver::transport(const Project& p, double dt) {
     double massIn = 0.0;
     double vout = 0.0;
     for (int a = r.inBegin; a < r.outBegin; ++a) {
-      const int k = routeLinks_[a];
-      const double v = flow_[k] * dt;
+      const double v = routeFlow_[a] * dt;
       double mass = 0.0;
-      const double taken = pool_.takeFront(linkSegs_[k], v, mass);
+      const double taken = pool_.takeFront(linkSegs_[routeLinks_[a]], v, mass);
       mass += ageClock_ * taken;
       // What the pipe did not hold comes straight from its upstream node.
-      mass += (v - taken) * nodeQual_[from_[k]];
+      mass += (v - taken) * nodeQual_[routeFrom_[a]];
       vin += v;
       massIn += mass;
     }
-    for (int a = r.outBegin; a < r.outEnd; ++a)
-      vout += flow_[routeLinks_[a]] * dt;
-    const double c = mixNode(p, r.node, dt, vin, massIn, vout);
-    for (int a = r.outBegin; a < r.outEnd; ++a) {
-      const int k = routeLinks_[a];
-      pool_.pushBack(linkSegs_[k], flow_[k] * dt, c - ageClock_, ctol);
+    double c = 0.0;
+    if (kind_[static_cast<std::size_t>(r.node)] == kPlainJunction) {
+      c = mixPlainJunction(p, r.node, dt, vin, massIn);
+    } else {
+      for (int a = r.outBegin; a < r.outEnd; ++a)
+        vout += routeFlow_[a] * dt;
+      c = mixOtherNode(p, r.node, dt, vin, massIn, vout);
     }
+    for (int a = r.outBegin; a < r.outEnd; ++a)
+      pool_.pushBack(linkSegs_[routeLinks_[a]], routeFlow_[a] * dt, c - ageClock_, ctol);
   }
 }
 
@@ -464,20 +475,15 @@ double QualitySolver::sourceStrength(const Project& p, int n) const {
   return node.S.C0 * patternFactor(p, node.S.Pat, qtime_);
 }
 
-// Mixes what reached node n during a step and gives the quality of the water that leaves it.
-double QualitySolver::mixNode(const Project& p, int n, double dt, double vin, double massIn, double vout) {
+// Mixes what reached a plain junction (no source, not traced) during a step and gives the quality
+// of the water that leaves it: the common case, which needs no sum of the outflows.
+double QualitySolver::mixPlainJunction(const Project& p, int n, double dt, double vin, double massIn) {
   const double demand = period_.demand[n];
-  if (kind_[static_cast<std::size_t>(n)] == kPlainJunction) {
-    // The common case: a junction without source, not traced.
-    if (demand > 0.0)
-      vout += demand * dt;
-    const double c = vin > 0.0 && demand >= 0.0 ? massIn / vin : mixJunctionSlow(p, n, dt, vin, massIn);
-    nodeQual_[n] = c;
-    if (demand > 0.0)
-      balance_.outflow += c * demand * dt;
-    return c;
-  }
-  return mixOtherNode(p, n, dt, vin, massIn, vout);
+  const double c = vin > 0.0 && demand >= 0.0 ? massIn / vin : mixJunctionSlow(p, n, dt, vin, massIn);
+  nodeQual_[n] = c;
+  if (demand > 0.0)
+    balance_.outflow += c * demand * dt;
+  return c;
 }
 
 // A plain junction with external inflow (of clean water) or with no inflow at all.

@@ -71,7 +71,7 @@ private:
                     double dt) const;
   void buildRoutes(const Project& p);
   void transport(const Project& p, double dt);
-  double mixNode(const Project& p, int n, double dt, double vin, double massIn, double vout);
+  double mixPlainJunction(const Project& p, int n, double dt, double vin, double massIn);
   double mixJunctionSlow(const Project& p, int n, double dt, double vin, double massIn) const;
   double mixOtherNode(const Project& p, int n, double dt, double vin, double massIn, double vout);
   double applySource(const Project& p, int n, double c, double dt, double vout);
@@ -102,6 +102,8 @@ private:
   };
   std::vector<Route> routes_;
   std::vector<int> routeLinks_;
+  std::vector<double> routeFlow_;  // |flow| and upstream node of each link of routeLinks_
+  std::vector<int> routeFrom_;
   std::vector<WallReaction> wall_;
 
   SegmentPool pool_;
@@ -112,7 +114,7 @@ private:
   std::vector<double> nodeQual_;
   std::vector<double> sourceMass_;
   std::vector<char> boosted_;           // nodes whose source acts in this run
-  std::vector<char> kind_;              // plain junctions take the short way through mixNode
+  std::vector<char> kind_;              // plain junctions take a short way through each step
   std::vector<double> volIn_, massIn_;  // per node during a step
   mutable QualityMassBalance balance_;
   mutable bool finalStale_ = false;  // balance_.final awaits a new sum

@@ -9,23 +9,6 @@ void SegmentPool::clear() {
   free_ = -1;
 }
 
-int SegmentPool::allocate(double v, double c) {
-  int i = free_;
-  if (i >= 0) {
-    free_ = segs_[static_cast<std::size_t>(i)].next;
-    segs_[static_cast<std::size_t>(i)] = Segment{v, c, -1};
-  } else {
-    i = static_cast<int>(segs_.size());
-    segs_.push_back(Segment{v, c, -1});
-  }
-  return i;
-}
-
-void SegmentPool::release(int i) {
-  segs_[static_cast<std::size_t>(i)].next = free_;
-  free_ = i;
-}
-
 void SegmentPool::clearQueue(SegmentQueue& q) {
   for (int i = q.front; i >= 0;) {
     const int next = (*this)[i].next;
@@ -33,25 +16,6 @@ void SegmentPool::clearQueue(SegmentQueue& q) {
     i = next;
   }
   q = SegmentQueue{};
-}
-
-void SegmentPool::pushBack(SegmentQueue& q, double v, double c, double ctol) {
-  if (v <= 0.0)
-    return;
-  if (q.back >= 0) {
-    Segment& last = (*this)[q.back];
-    if (std::abs(last.c - c) <= ctol) {
-      last.c = (last.c * last.v + c * v) / (last.v + v);
-      last.v += v;
-      return;
-    }
-  }
-  const int i = allocate(v, c);
-  if (q.back >= 0)
-    (*this)[q.back].next = i;
-  else
-    q.front = i;
-  q.back = i;
 }
 
 void SegmentPool::pushFront(SegmentQueue& q, double v, double c) {
@@ -62,28 +26,6 @@ void SegmentPool::pushFront(SegmentQueue& q, double v, double c) {
   q.front = i;
   if (q.back < 0)
     q.back = i;
-}
-
-double SegmentPool::takeFront(SegmentQueue& q, double v, double& mass) {
-  double taken = 0.0;
-  while (v > 0.0 && q.front >= 0) {
-    Segment& s = (*this)[q.front];
-    if (s.v > v) {
-      s.v -= v;
-      mass += s.c * v;
-      taken += v;
-      break;
-    }
-    mass += s.c * s.v;
-    taken += s.v;
-    v -= s.v;
-    const int next = s.next;
-    release(q.front);
-    q.front = next;
-    if (next < 0)
-      q.back = -1;
-  }
-  return taken;
 }
 
 double SegmentPool::takeBack(SegmentQueue& q, double v, double& mass) {

@@ -2,6 +2,8 @@
 // segments of all pipes and tanks share one pool so that a quality step allocates nothing.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace velto::epanet {
@@ -50,5 +52,65 @@ private:
   std::vector<Segment> segs_;
   int free_ = -1;
 };
+
+// The operations every quality step runs for every link are defined here, so that they inline.
+
+inline int SegmentPool::allocate(double v, double c) {
+  int i = free_;
+  if (i >= 0) {
+    free_ = segs_[static_cast<std::size_t>(i)].next;
+    segs_[static_cast<std::size_t>(i)] = Segment{v, c, -1};
+  } else {
+    i = static_cast<int>(segs_.size());
+    segs_.push_back(Segment{v, c, -1});
+  }
+  return i;
+}
+
+inline void SegmentPool::release(int i) {
+  segs_[static_cast<std::size_t>(i)].next = free_;
+  free_ = i;
+}
+
+inline void SegmentPool::pushBack(SegmentQueue& q, double v, double c, double ctol) {
+  if (v <= 0.0)
+    return;
+  if (q.back >= 0) {
+    Segment& last = (*this)[q.back];
+    if (std::abs(last.c - c) <= ctol) {
+      last.c = (last.c * last.v + c * v) / (last.v + v);
+      last.v += v;
+      return;
+    }
+  }
+  const int i = allocate(v, c);
+  if (q.back >= 0)
+    (*this)[q.back].next = i;
+  else
+    q.front = i;
+  q.back = i;
+}
+
+inline double SegmentPool::takeFront(SegmentQueue& q, double v, double& mass) {
+  double taken = 0.0;
+  while (v > 0.0 && q.front >= 0) {
+    Segment& s = (*this)[q.front];
+    if (s.v > v) {
+      s.v -= v;
+      mass += s.c * v;
+      taken += v;
+      break;
+    }
+    mass += s.c * s.v;
+    taken += s.v;
+    v -= s.v;
+    const int next = s.next;
+    release(q.front);
+    q.front = next;
+    if (next < 0)
+      q.back = -1;
+  }
+  return taken;
+}
 
 }  // namespace velto::epanet

@@ -124,6 +124,11 @@ constexpr std::array kKnownQualityDifferences{
 constexpr const char* kFifoEndsFull =
     "the FIFO tank ends the run full, so the reference spills its oldest water from the start: it "
     "shows water from the middle of what it took in where ours shows its initial water";
+// Seen on a small loop (a reservoir feeds J1, pipe J1-J2, a pump J2-J1 back): the reference mixes
+// J1 (the loop node fed from outside) first, whatever the node order of the file; the pump then
+// holds J2's water of the step before, not aged, and a link that holds nothing gives nothing.
+// Breaking a loop so moves seed 6's J33 but makes seeds 3, 4 and 7 differ more: the reference's
+// order for larger loops is not found.
 constexpr const char* kFlowLoop =
     "flow runs in a loop through a reversed pressure-breaker valve (seed 6 from 2:52:39, J3-J4-J10-J16-"
     "J15-J9; seed 10 from the start, J42-J41-J48-J49): the reference mixes the nodes of the loop and "
