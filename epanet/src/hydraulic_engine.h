@@ -109,6 +109,13 @@ struct FlowBalance {
   double storageDemand = 0.0;
 };
 
+// An analysed sparse solver and the topology it was analysed for (junction-to-junction links).
+struct MatrixLayout {
+  int junctions = 0;
+  std::vector<sparse::LinkEnds> ends;
+  sparse::SparseSolver solver;
+};
+
 struct HydraulicEngine {
   SolverModel model;
 

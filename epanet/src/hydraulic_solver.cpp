@@ -403,6 +403,17 @@ void writeStatusLine(Project& p, const HydraulicEngine& e, const std::string& te
   writeLine(p, text);
 }
 
+namespace {
+
+bool sameEnds(const std::vector<sparse::LinkEnds>& a, const std::vector<sparse::LinkEnds>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const sparse::LinkEnds& x, const sparse::LinkEnds& y) {
+                      return x.first == y.first && x.second == y.second;
+                    });
+}
+
+}  // namespace
+
 int analyseTopology(Project& p, HydraulicEngine& e) {
   const Network& net = p.net;
   std::vector<sparse::LinkEnds> ends;
@@ -414,8 +425,16 @@ int analyseTopology(Project& p, HydraulicEngine& e) {
       ends.push_back({l.N1 - 1, l.N2 - 1});
     }
   }
-  if (e.matrix.analyse(net.Njuncs, ends) != sparse::AnalysisStatus::Analysed)
-    return 101;
+  // Ordering and symbolic factorisation depend on the topology alone: an unchanged network
+  // (another run of the same project) takes the layout of the last one.
+  const MatrixLayout* last = p.matrixLayout.get();
+  if (last != nullptr && last->junctions == net.Njuncs && sameEnds(last->ends, ends)) {
+    e.matrix = last->solver;
+  } else {
+    if (e.matrix.analyse(net.Njuncs, ends) != sparse::AnalysisStatus::Analysed)
+      return 101;
+    p.matrixLayout = std::make_shared<const MatrixLayout>(MatrixLayout{net.Njuncs, ends, e.matrix});
+  }
   e.Aij.assign(ends.size(), 0.0);
   return 0;
 }

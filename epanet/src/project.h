@@ -311,6 +311,7 @@ struct ReportPeriod {
 };
 
 struct HydraulicEngine;
+struct MatrixLayout;
 struct HydraulicsFile;
 class QualitySolver;
 
@@ -323,6 +324,9 @@ struct Project {
   HydraulicSolution hsol;
   // The hydraulic solver while it is open (EN_openH to EN_closeH).
   std::shared_ptr<HydraulicEngine> hydEngine;
+  // The head equations' ordering and factor layout of the last EN_openH, reused while the
+  // topology stays the same.
+  std::shared_ptr<const MatrixLayout> matrixLayout;
   ReportOptions rpt;
   std::array<std::string, kTitleLines> Title;
   std::array<double, kFieldCount> Ucf{};

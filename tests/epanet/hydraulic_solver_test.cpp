@@ -142,6 +142,54 @@ void runPeriods(EN_Project ph, F atEachPeriod) {
   EXPECT_EQ(EN_closeH(ph), 0);
 }
 
+// Every node's head and every link's flow over a whole run.
+std::vector<double> runResults(EN_Project ph) {
+  std::vector<double> values;
+  int nodes = 0, links = 0;
+  EN_getcount(ph, EN_NODECOUNT, &nodes);
+  EN_getcount(ph, EN_LINKCOUNT, &links);
+  runPeriods(ph, [&](long, int) {
+    double v = 0.0;
+    for (int i = 1; i <= nodes; ++i) {
+      EN_getnodevalue(ph, i, EN_HEAD, &v);
+      values.push_back(v);
+    }
+    for (int k = 1; k <= links; ++k) {
+      EN_getlinkvalue(ph, k, EN_FLOW, &v);
+      values.push_back(v);
+    }
+  });
+  return values;
+}
+
+// The matrix layout of one run is reused by the next run of the same project only while the
+// topology is unchanged: a rerun repeats its results exactly, and a run after a link was moved
+// gives what a fresh project with the moved link gives.
+TEST(HydraulicLayout, ReusedOnlyForAnUnchangedTopology) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const std::string net1 = sharedNetwork("Net1.inp").string();
+  auto moveLink = [](EN_Project ph) {
+    int link = 0, from = 0, to = 0;
+    ASSERT_EQ(EN_getlinkindex(ph, "12", &link), 0);
+    ASSERT_EQ(EN_getnodeindex(ph, "11", &from), 0);
+    ASSERT_EQ(EN_getnodeindex(ph, "31", &to), 0);
+    ASSERT_EQ(EN_setlinknodes(ph, link, from, to), 0);
+  };
+  TestProject reused;
+  ASSERT_EQ(EN_open(reused, net1.c_str(), "", ""), 0);
+  const std::vector<double> first = runResults(reused);
+  EXPECT_EQ(runResults(reused), first);
+  moveLink(reused);
+  const std::vector<double> afterMove = runResults(reused);
+
+  TestProject fresh;
+  ASSERT_EQ(EN_open(fresh, net1.c_str(), "", ""), 0);
+  moveLink(fresh);
+  const std::vector<double> expected = runResults(fresh);
+  EXPECT_NE(expected, first);
+  EXPECT_EQ(afterMove, expected);
+}
+
 // Tank and control events as the reference engine announces them on this network.
 TEST(HydraulicTimeLoop, NextEventNamesTanksAndControls) {
   VELTO_REQUIRE_SHARED_NETWORKS();
