@@ -41,25 +41,31 @@ int runHydraulics(EN_Project ph) {
   return periods;
 }
 
+// Each timed run is made on a project opened afresh (not timed), as the reference's script does,
+// so that nothing one run keeps for the next (the matrix ordering) makes ours look faster.
 void oursHydraulics(benchmark::State& state, const char* name) {
   const std::string path = networkPath(name);
-  EN_Project ph = nullptr;
-  EN_createproject(&ph);
-  if (EN_open(ph, path.c_str(), "", "") >= 100) {
-    state.SkipWithError(("cannot open " + path).c_str());
-    EN_deleteproject(ph);
-    return;
-  }
   int periods = 0;
   for (auto _ : state) {
-    periods = runHydraulics(ph);
+    state.PauseTiming();
+    EN_Project ph = nullptr;
+    EN_createproject(&ph);
+    const bool opened = EN_open(ph, path.c_str(), "", "") < 100;
+    state.ResumeTiming();
+    periods = opened ? runHydraulics(ph) : -1;
+    state.PauseTiming();
+    EN_deleteproject(ph);
+    state.ResumeTiming();
+    if (!opened) {
+      state.SkipWithError(("cannot open " + path).c_str());
+      break;
+    }
     if (periods < 0) {
       state.SkipWithError("a hydraulic step failed");
       break;
     }
   }
   state.counters["periods"] = periods;
-  EN_deleteproject(ph);
 }
 
 // The reference engine's run times, one per repetition, from its Node script.

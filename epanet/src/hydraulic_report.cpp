@@ -142,6 +142,7 @@ void writeAnalysisBegun(Project& p) {
 void writeStatusHeader(Project& p) {
   if (p.rpt.Statflag == EN_NO_REPORT)
     return;
+  startSection(p, kSectionMinLines);
   writeLine(p, "   ");
   writeLine(p, "  Hydraulic Status:");
   writeLine(p, "  -----------------------------------------------------------------------");
@@ -176,12 +177,6 @@ namespace velto::epanet {
 
 namespace {
 
-const char* flowUnitsText(int flowUnits) {
-  static constexpr const char* kNames[] = {"cfs", "gpm", "mgd",  "Imgd", "afd", "L/s",
-                                           "Lpm", "MLD", "m3/h", "m3/d", "m3/s"};
-  return flowUnits >= 0 && flowUnits <= 10 ? kNames[flowUnits] : "";
-}
-
 void balanceLine(Project& p, const char* label, double value) {
   char buf[128];
   std::snprintf(buf, sizeof buf, "  %-18s%13.3f", label, value);
@@ -199,7 +194,7 @@ void writeFlowBalance(Project& p, const HydraulicEngine& e) {
   // Tanks that filled count as outflow, tanks that drained as inflow.
   const double inflow = b.totalInflow - std::min(b.storageDemand, 0.0);
   const double outflow = b.totalOutflow + std::max(b.storageDemand, 0.0);
-  writeLine(p, std::string("  Hydraulic Flow Balance (") + flowUnitsText(p.hyd.Flowflag) + ")");
+  writeLine(p, std::string("  Hydraulic Flow Balance (") + flowUnitsLabel(p.hyd.Flowflag) + ")");
   writeLine(p, "  ================================");
   balanceLine(p, "Total Inflow:", b.totalInflow * f);
   balanceLine(p, "Consumer Demand:", b.consumerDemand * f);

@@ -55,6 +55,12 @@ void startPage(Project& p) {
   r.LineNum = 3;  // the form feed, the page line and the gap under it
 }
 
+const char* flowUnitsLabel(int flowUnits) {
+  static constexpr const char* kNames[] = {"cfs", "gpm",  "mgd",  "Imgd", "a-f/d", "L/s",
+                                           "Lpm", "ML/d", "m3/h", "m3/d", "m3/s"};
+  return flowUnits >= 0 && flowUnits <= 10 ? kNames[flowUnits] : "";
+}
+
 void startSection(Project& p, int lines) {
   if (p.rpt.PageSize <= 0 || p.rpt.PageSize - p.rpt.LineNum >= lines)
     return;

@@ -19,6 +19,9 @@ bool pageFull(const Project& p);
 void startPage(Project& p);
 void startSection(Project& p, int lines);
 
+// The flow units as the report names them, e.g. "ML/d"; empty for an unknown code.
+const char* flowUnitsLabel(int flowUnits);
+
 // A section (the hydraulic status, the energy usage, a results table) starts on a new page
 // unless this many lines are left on the current one.
 inline constexpr int kSectionMinLines = 11;

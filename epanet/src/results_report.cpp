@@ -36,8 +36,6 @@ enum LinkSlot {
 };
 constexpr double kGravity = 32.2;  // ft/s2
 
-const char* const kFlowUnits[] = {"cfs", "gpm",  "mgd",  "Imgd", "a-f/d", "L/s",
-                                  "Lpm", "ML/d", "m3/h", "m3/d", "m3/s"};
 const char* const kPressUnits[] = {"PSI", "KPA", "METERS", "BAR", "FEET"};
 
 std::string format(const char* pattern, double value) {
@@ -74,8 +72,7 @@ bool isUs(const Project& p) {
 }
 
 const char* flowLabel(const Project& p) {
-  const int f = p.hyd.Flowflag;
-  return f >= 0 && f < 11 ? kFlowUnits[f] : "";
+  return flowUnitsLabel(p.hyd.Flowflag);
 }
 
 struct ColumnHead {

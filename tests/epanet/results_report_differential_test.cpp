@@ -56,6 +56,9 @@ const Case kCases[] = {
     {"Net1AgeInTheTables", "Net1.inp", " NODES 10 22 2\n LINKS 10\n REACTION YES\n", true, " QUALITY AGE\n"},
     {"Net1LitresPerSecondInKilopascals", "Net1.inp", " NODES 10\n LINKS 10\n", false,
      " UNITS LPS\n PRESSURE KPA\n"},
+    {"Net1StatusInMegalitresOnShortPages", "Net1.inp", " STATUS YES\n PAGESIZE 18\n NODES 10\n", false,
+     " UNITS MLD\n"},
+    {"Net1StatusInAcreFeet", "Net1.inp", " STATUS YES\n LINKS 10\n", false, " UNITS AFD\n"},
 };
 
 // Appends lines at the end of a section of an input file's text.
