@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -329,7 +330,23 @@ TEST(RunnerConcurrency, RunsOnSeveralThreadsMatchARunAlone) {
     t.join();
   }
   for (int i = 0; i < kThreads; ++i) {
-    EXPECT_EQ(together[i], alone[i % requests.size()]) << "thread " << i;
+    // Name the first entry that differs: the whole digests are too long to read.
+    const QStringList& expected = alone[i % requests.size()];
+    const QStringList& actual = together[i];
+    qsizetype first = 0;
+    while (first < expected.size() && first < actual.size() && expected[first] == actual[first])
+      ++first;
+    EXPECT_EQ(actual.size(), expected.size()) << "thread " << i;
+    if (first < expected.size() && first < actual.size()) {
+      const QString& a = actual[first];
+      const QString& e = expected[first];
+      qsizetype at = 0;
+      while (at < a.size() && at < e.size() && a[at] == e[at])
+        ++at;
+      const qsizetype from = std::max<qsizetype>(0, at - 200);
+      ADD_FAILURE() << "thread " << i << ", entry " << first << ", character " << at << ": "
+                    << a.mid(from, 400).toStdString() << "\nalone: " << e.mid(from, 400).toStdString();
+    }
   }
 }
 
