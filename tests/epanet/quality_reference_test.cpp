@@ -468,8 +468,10 @@ TEST_P(GeneratedNetworkQuality, AgreesWithReference) {
   std::filesystem::remove_all(dir);
 }
 
-// Seeds whose flow runs in loops (through a reversed pressure-breaker valve) or whose FIFO or
-// two-compartment tanks drain are not matched yet and left out.
+// Seeds whose flow runs in loops (through a reversed pressure-breaker valve) or whose
+// two-compartment tanks drain are not matched yet and left out, and so are the seeds with a FIFO
+// tank (all but 2, 6 and 10): their tanks end the run full, and after EN_solveH the reference then
+// spills a FIFO tank all through the run (see the differential test's list of known differences).
 INSTANTIATE_TEST_SUITE_P(Reference, GeneratedNetworkQuality, testing::Values(2));
 
 // Loop-free networks with every source type and mixing model and reactions of every kind.
