@@ -1,6 +1,7 @@
 #include "quality_tank.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velto::epanet {
 
@@ -47,11 +48,22 @@ double mixTwoCompartments(TankQuality& t, double vin, double massIn, double vnet
   return t.c;
 }
 
+// Inflow whose quality lies within the tolerance of the newest parcel's only makes that parcel
+// larger (it keeps its quality, as the reference engine's tanks do); other inflow is a new parcel.
+void addInflow(TankQuality& t, SegmentPool& pool, double vin, double cin, double ctol) {
+  if (vin <= 0.0)
+    return;
+  if (t.segs.back >= 0 && std::abs(pool[t.segs.back].c - cin) <= ctol)
+    pool[t.segs.back].v += vin;
+  else
+    pool.pushBack(t.segs, vin, cin, 0.0);
+}
+
 // The tank shows the water it released during the step (outflow and spill together), or, when
 // it released none, the water it would release next.
 double mixPlugFlow(TankQuality& t, SegmentPool& pool, double vin, double massIn, double vnet, double ctol) {
   const double cin = vin > 0.0 ? massIn / vin : 0.0;
-  pool.pushBack(t.segs, vin, cin, ctol);
+  addInflow(t, pool, vin, cin, ctol);
   const double vout = std::max(vin - vnet, 0.0);
   double mass = 0.0;
   const double taken =

@@ -391,6 +391,36 @@ constexpr const char* kChangingSource = R"([RESERVOIRS]
 [END]
 )";
 
+// As above with a source that strengthens by 2 mg/L a step, against a quality tolerance of
+// 5 mg/L: inflow within the tolerance of the tank's newest parcel joins that parcel.
+constexpr const char* kSlowlyChangingSource = R"([RESERVOIRS]
+ R0 40 HP
+[TANKS]
+ T 0 4 0 20 20 0
+[PIPES]
+ P1 R0 T 300 4 100 0 Open
+[PATTERNS]
+ HP 1 1 1 1 1 1 1 1 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05
+ HP 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1
+ CP 1 1.02 1.04 1.06 1.08 1.1 1.12 1.14 1.16 1.18 1.2 1.22 1.24 1.26 1.28 1.3 1.32 1.34
+[QUALITY]
+ T 50
+[SOURCES]
+ R0 CONCEN 100 CP
+[MIXING]
+ T %s
+[OPTIONS]
+ QUALITY CHEMICAL mg/L
+ TOLERANCE 5
+[TIMES]
+ DURATION 3:00
+ PATTERN TIMESTEP 0:05
+ HYDRAULIC TIMESTEP 0:05
+ QUALITY TIMESTEP 0:05
+ REPORT TIMESTEP 0:05
+[END]
+)";
+
 std::string withMixing(const char* inp, const char* model) {
   std::string text = inp;
   const std::size_t at = text.find("%s");
@@ -418,7 +448,9 @@ INSTANTIATE_TEST_SUITE_P(Reference, PlugFlowTank,
                                          TankFixture{"InletAndOutlet", kInletAndOutlet, "--trace"},
                                          TankFixture{"FillsToFull", kFillsToFull, "--trace", true},
                                          TankFixture{"FifoChangingSource", kChangingSource, ""},
-                                         TankFixture{"LifoChangingSource", kChangingSource, ""}),
+                                         TankFixture{"LifoChangingSource", kChangingSource, ""},
+                                         TankFixture{"FifoSlowlyChangingSource", kSlowlyChangingSource, ""},
+                                         TankFixture{"LifoSlowlyChangingSource", kSlowlyChangingSource, ""}),
                          [](const testing::TestParamInfo<TankFixture>& info) {
                            return std::string(info.param.name);
                          });
@@ -435,12 +467,13 @@ TEST_P(GeneratedNetworkQuality, AgreesWithReference) {
   std::filesystem::remove_all(dir);
 }
 
-// Seeds whose flow runs in loops (through a reversed pressure-breaker valve) or whose FIFO or
-// two-compartment tanks drain are not matched yet and left out.
+// Seeds whose flow runs in loops (through a reversed pressure-breaker valve) or whose
+// two-compartment tanks drain are not matched yet and left out, and so are the seeds with a FIFO
+// tank (all but 2, 6 and 10): their tanks end the run full, and after EN_solveH the reference then
+// spills a FIFO tank all through the run (see the differential test's list of known differences).
 INSTANTIATE_TEST_SUITE_P(Reference, GeneratedNetworkQuality, testing::Values(2));
 
-// Loop-free networks with every source type and mixing model and reactions of every kind. The
-// plug-flow tanks themselves are left out: the reference empties and reports them differently.
+// Loop-free networks with every source type and mixing model and reactions of every kind.
 class QualityNetwork : public testing::TestWithParam<int> {};
 
 TEST_P(QualityNetwork, AgreesWithReference) {
@@ -448,15 +481,17 @@ TEST_P(QualityNetwork, AgreesWithReference) {
   const std::filesystem::path dir = makeScratchDir("velto-quality-network");
   const auto seed = static_cast<std::uint64_t>(GetParam());
   const std::string path = writeQualityNetwork(seed, dir).string();
-  // The plug-flow tanks (FIFO is tank (6 - seed) % 4, LIFO the next) are not matched yet.
-  const std::string plug =
-      "T" + std::to_string((6 - seed % 4) % 4) + ",T" + std::to_string((7 - seed % 4) % 4);
-  checkAgainstReference(path, {{path, "", "", false, plug}, {path, "--trace", "R0", false, plug}});
-  checkAgainstReference(path, {{path, "--age", "", true, plug}});
+  // Seed 1's FIFO tank T1 ends the run full, and the reference spills it all through the run (see
+  // the differential test's list of known differences).
+  const std::string skip = seed == 1 ? "T1" : "";
+  checkAgainstReference(path, {{path, "", "", false, skip}, {path, "--trace", "R0", false, skip}});
+  checkAgainstReference(path, {{path, "--age", "", true, skip}});
   std::filesystem::remove_all(dir);
 }
 
-// Seeds 2, 3, 4, 5 and 7 are left out: their plug-flow tanks drain into the network.
+// Seeds 2, 3 and 7 are left out: their FIFO tanks end the run full, as seed 1's. Seeds 4 and 5
+// differ from 20:00 and 22:00 on at junction J2, which feeds their mixed tank T0 (seed 4: 1.28
+// against 1.31 mg/L, 2.69 against 2.59 h), while their plug-flow tanks agree.
 INSTANTIATE_TEST_SUITE_P(Reference, QualityNetwork, testing::Values(0, 1, 6, 8, 9, 10, 11));
 
 }  // namespace

@@ -274,7 +274,9 @@ TEST(PlugFlowTank, OverflowCarriesAwayTheOldestWaterOnceTheTankIsFull) {
     }
   }
   EXPECT_EQ(shown.back().first, 7200);
-  EXPECT_NEAR(epanet::qualityMassBalanceRatio(projectOf(p)), 1.0, 1e-6);
+  // The spill leaves the balance as outflow; parcels within the quality tolerance of the tank's
+  // newest one join it at its quality, a difference of a few parts per million here.
+  EXPECT_NEAR(epanet::qualityMassBalanceRatio(projectOf(p)), 1.0, 1e-4);
   EXPECT_EQ(EN_closeQ(p), 0);
 }
 
