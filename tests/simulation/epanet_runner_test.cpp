@@ -276,7 +276,9 @@ TEST(RunnerCancellation, ACancelFromAnotherThreadStopsWithinOneStep) {
 // What two runs must share: every stored value, state and report (but the clock times in the
 // report: page headers, "Analysis begun").
 QStringList digest(const EpanetResultRun& r) {
-  static const QRegularExpression clock(QStringLiteral(R"(\w{3} \w{3} +\d+ \d\d:\d\d:\d\d \d{4})"));
+  // One expression per call: digests are made on several threads at once, and one instance shared
+  // between threads is not safe to match with.
+  const QRegularExpression clock(QStringLiteral(R"(\w{3} \w{3} +\d+ \d\d:\d\d:\d\d \d{4})"));
   QString report = r.report_text;
   report.replace(clock, QString());
   QStringList out{QString::number(static_cast<int>(r.state)), r.status.message, report};
