@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "hydraulic_solver.h"
 #include "report.h"
@@ -130,12 +129,7 @@ void writeTimedLine(Project& p, long seconds, const std::string& text) {
 }
 
 void writeAnalysisBegun(Project& p) {
-  char date[64] = "";
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (localtime_r(&now, &local) != nullptr)
-    std::strftime(date, sizeof date, "%a %b %d %H:%M:%S %Y", &local);
-  writeLine(p, std::string("  Analysis begun ") + date);
+  writeLine(p, "  Analysis begun " + clockNow());
   writeLine(p, "");
 }
 

@@ -29,6 +29,8 @@ void emit(Project& p, std::string_view line) {
   }
 }
 
+}  // namespace
+
 std::string clockNow() {
   char date[64] = "";
   const std::time_t now = std::time(nullptr);
@@ -37,8 +39,6 @@ std::string clockNow() {
     std::strftime(date, sizeof date, "%a %b %d %H:%M:%S %Y", &local);
   return date;
 }
-
-}  // namespace
 
 bool pageFull(const Project& p) {
   return p.rpt.PageSize > 0 && p.rpt.LineNum >= p.rpt.PageSize;

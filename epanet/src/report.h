@@ -22,6 +22,9 @@ void startSection(Project& p, int lines);
 // The flow units as the report names them, e.g. "ML/d"; empty for an unknown code.
 const char* flowUnitsLabel(int flowUnits);
 
+// The local date and time as the report's clock lines write it, e.g. "Thu Dec 17 15:39:01 2026".
+std::string clockNow();
+
 // A section (the hydraulic status, the energy usage, a results table) starts on a new page
 // unless this many lines are left on the current one.
 inline constexpr int kSectionMinLines = 11;

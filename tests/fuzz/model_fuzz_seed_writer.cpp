@@ -79,7 +79,7 @@ bool writeImages(const QString& folder) {
                ModelCodec<HydraulicDemandPoint>::encode(network.demand_points[0])) &&
          write(folder, QStringLiteral("pattern"),
                ModelCodec<HydraulicPatternTime>::encode(network.patterns_time[0])) &&
-         write(folder, QStringLiteral("species_network"),
+         write(folder, QStringLiteral("reaction_model"),
                ModelCodec<NetworkMultiSpecies>::encode(network.multi_species)) &&
          write(folder, QStringLiteral("coordinate"),
                ModelCodec<CoordinateWGS84>::encode({8.5, 47.25, std::nullopt}));
