@@ -114,6 +114,7 @@ void QualitySolver::initState(const Project& p) {
   volIn_.assign(nodes, 0.0);
   massIn_.assign(nodes, 0.0);
   dir_.assign(links, 0);
+  prevDir_.assign(links, 0);
   from_.assign(links, 0);
   flow_.assign(links, 0.0);
   wall_.assign(links, WallReaction{});
@@ -159,9 +160,13 @@ int QualitySolver::loadPeriod(Project& p) {
     const bool closed = period_.status[k] <= kClosed;
     const double q = closed ? 0.0 : period_.flow[k];
     const int dir = std::abs(q) < kQzero ? 0 : (q > 0.0 ? 1 : -1);
-    // Segments are kept from the downstream end: a reversed flow reverses them.
-    if (dir != 0 && dir_[k] != 0 && dir != dir_[k])
+    // Segments are kept from the downstream end: a flow that reverses from one period to the
+    // next reverses them. A pipe that stood in between keeps their order, so that its water,
+    // when it flows again the other way, leaves from the end that was downstream before: the
+    // reference engine moves it so (a pipe closed by a control and opened against its old flow).
+    if (dir != 0 && prevDir_[k] != 0 && dir != prevDir_[k])
       pool_.reverse(linkSegs_[k]);
+    prevDir_[k] = dir;
     if (dir != 0 || first)
       dir_[k] = dir;
     flow_[k] = dir == 0 ? 0.0 : std::abs(q);

@@ -93,6 +93,7 @@ private:
   std::vector<int> order_;    // nodes in the direction of flow
   std::vector<int> scratch_;  // pending inflows of each node while ordering, -1 once placed
   std::vector<int> dir_;      // link flow direction: 1 from N1 to N2, -1 back, 0 none
+  std::vector<int> prevDir_;  // link flow direction in the period before, 0 if it stood
   std::vector<double> flow_;  // |link flow| (cfs) of the period
   std::vector<int> from_;     // upstream node of each link in the period
   // A node and its links that carry flow: inflows [inBegin, outBegin), outflows

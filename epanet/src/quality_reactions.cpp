@@ -72,7 +72,9 @@ double massTransferCoeff(double q, double d, double len, double diffus, double v
   const double re = velocity * d / viscos;
   const double sc = viscos / diffus;
   double sh = 0.0;
-  if (re >= 2300.0) {
+  if (re < 1.0) {
+    sh = 2.0;  // standing water: diffusion alone
+  } else if (re >= 2300.0) {
     sh = 0.0149 * std::pow(re, 0.88) * std::cbrt(sc);
   } else {
     // Laminar flow: the Graetz solution averaged over the pipe's length.

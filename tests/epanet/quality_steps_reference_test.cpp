@@ -46,10 +46,29 @@ std::string tinyFlowNetwork(const std::string& section, const std::string& link,
          "1:00\nQUALITY TIMESTEP 0:05\n[OPTIONS]\nUNITS GPM\nQUALITY CHEM\n[END]\n";
 }
 
+// R1 feeds R2 through J1, PC and J2 while its source rises every 20 minutes, so that the water
+// in PC grades along its length; after two hours R1's head drops below R2's and the flow turns.
+// With `closedBetween` a control closes PC from 2:00 to 4:00, so that it stands before it turns.
+std::string turningFlowNetwork(bool closedBetween) {
+  std::string source = "SRC";
+  for (int i = 1; i <= 24; ++i)
+    source += " " + std::to_string(i);
+  std::string head = "HP 1 1 1 1 1 1";
+  for (int i = 0; i < 18; ++i)
+    head += " 0.8";
+  return "[JUNCTIONS]\nJ1 0 0\nJ2 0 0\n[RESERVOIRS]\nR1 100 HP\nR2 90\n[PIPES]\nP1 R1 J1 100 12 100 0 "
+         "Open\nPC J1 J2 5000 12 100 0 Open\nP2 J2 R2 100 12 100 0 Open\n[PATTERNS]\n" +
+         source + "\n" + head + "\n[SOURCES]\nR1 CONCEN 1 SRC\n[CONTROLS]\n" +
+         (closedBetween ? "LINK PC CLOSED AT TIME 2\nLINK PC OPEN AT TIME 4\n" : "") +
+         "[TIMES]\nDURATION 8:00\nPATTERN TIMESTEP 0:20\nHYDRAULIC TIMESTEP 0:20\nQUALITY TIMESTEP "
+         "0:05\n[OPTIONS]\nUNITS GPM\nQUALITY CHEM\n[END]\n";
+}
+
 struct StepCase {
   const char* name;
   std::string network;
-  const char* mode;  // "--age" or "" for the file's own
+  const char* mode;         // "--age" or "" for the file's own
+  double tolerance = 1e-4;  // relative, against values of at least 1
 };
 
 struct Sample {
@@ -127,7 +146,7 @@ TEST_P(QualityStepsReference, EveryStepAgrees) {
       const Json& ref = s[kind]["quality"];
       for (std::size_t k = 0; k < values->size(); ++k) {
         const double r = ref.at(k).asNumber();
-        if (std::abs((*values)[k] - r) > 1e-4 * std::max(1.0, std::abs(r)))
+        if (std::abs((*values)[k] - r) > c.tolerance * std::max(1.0, std::abs(r)))
           bad << "t=" << ours[i].t << " " << kind << " " << doc[ids].at(k).asString() << ": ours "
               << (*values)[k] << ", reference " << r << "\n";
       }
@@ -150,6 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"dead_end_reversed_reaction_elsewhere",
                  deadEndNetwork("J2", "J1", "GLOBAL BULK 0\nBULK P1 -0.5"), ""},
         StepCase{"dead_end_reversed_age", deadEndNetwork("J2", "J1", "GLOBAL BULK 0"), "--age"},
+        // A wall reaction in standing water is limited by diffusion alone. (While P2 flows, the
+        // two engines' wall reactions part by about 1e-4 of the value.)
+        StepCase{"dead_end_wall_reaction", deadEndNetwork("J1", "J2", "GLOBAL BULK 0\nGLOBAL WALL -1"), "",
+                 1e-3},
+        // A flow that turns between two periods turns the water in its pipe; a pipe that stood
+        // closed in between sends its water on from the end that was downstream before.
+        StepCase{"flow_turns", turningFlowNetwork(false), ""},
+        StepCase{"flow_turns_after_standing", turningFlowNetwork(true), ""},
         // Pumps and valves carry water from 0.005 gpm: J1 takes the reservoir's quality above it
         // and keeps its own below.
         StepCase{"valve_above_no_flow", tinyFlowNetwork("VALVES", "12 TCV 1 0", "0.006"), ""},

@@ -274,7 +274,10 @@ private:
                        " " + num(units_.length(200.0)) + " " +
                        num(units_.diameter(rng_.uniform(200.0, 300.0))) + " " + roughness() + " 0 Open");
       add("COORDINATES", id + " " + num(cols_ * 100.0 + 100.0) + " " + num(t * 150.0));
-      add("MIXING", id + " " + kMixing[(info_.seed + static_cast<std::uint64_t>(t)) % kMixing.size()]);
+      const std::string mixing = kMixing[(info_.seed + static_cast<std::uint64_t>(t)) % kMixing.size()];
+      add("MIXING", id + " " + mixing);
+      if (mixing == "FIFO")
+        info_.fifoTank = id;
     }
   }
 
@@ -353,8 +356,18 @@ private:
       if (fcv) {
         add("PIPES", pipeLine("P-FCV", e, "Open"));
       }
+      // A PBV holds its head drop whichever way the water runs, so on a loop link that reverses it
+      // would lift water round the loop for ever: it feeds a junction at the end of a branch of its
+      // own, and its grid link stays a pipe.
+      const bool pbv = std::string(valves[i].first) == "PBV";
+      if (pbv) {
+        add("PIPES", pipeLine("P-PBV", e, "Open"));
+        add("JUNCTIONS", "JB " + num(units_.length(5.0)) + " " + num(units_.flow(0.5)));
+        add("COORDINATES",
+            "JB " + num((e.a % cols_) * 100.0 + 30.0) + " " + num((e.a / cols_) * 100.0 + 30.0));
+      }
       const std::string from = fcv ? "JF" : junction(e.a);
-      const std::string to = fcv ? junction(e.a) : junction(e.b);
+      const std::string to = fcv ? junction(e.a) : (pbv ? "JB" : junction(e.b));
       std::string line = std::string("V-") + valves[i].first + " " + from + " " + to + " " +
                          num(units_.diameter(150.0)) + " " + valves[i].first + " " + valves[i].second + " " +
                          (std::string(valves[i].first) == "PCV" ? "2 PCV1" : "0");

@@ -14,6 +14,7 @@ struct GeneratedNetworkInfo {
   bool pressureDriven = false;
   std::string quality;  // "CHEMICAL", "AGE" or "TRACE <node>"
   int junctions = 0;
+  std::string fifoTank;  // the tank that mixes first in, first out, if any
 };
 
 struct GeneratedNetwork {
@@ -25,11 +26,12 @@ struct GeneratedNetwork {
 // fed by a reservoir, four pump stations on their own reservoirs (one-point, three-point,
 // multi-point and constant-power pumps, with speed patterns and efficiency curves), three tanks
 // (one with a volume curve, one that can overflow), one valve of every type on a grid link of
-// its own, check-valve pipes, pipe leakage, emitters, demand categories and patterns, simple
-// controls and rules, energy prices, and quality data: every source type, every tank mixing
-// model, bulk, wall and tank reactions. Flow units, the headloss formula, the demand model and
-// the quality analysis vary with the seed so that consecutive seeds cover all of them. Every
-// junction reaches the main reservoir through ordinary pipes that no control closes.
+// its own (the FCV from a feed of its own, the PBV to a branch of its own, so that no valve can
+// drive water round a loop), check-valve pipes, pipe leakage, emitters, demand categories and patterns,
+// simple controls and rules, energy prices, and quality data: every source type, every tank mixing model,
+// bulk, wall and tank reactions. Flow units, the headloss formula, the demand model and the quality analysis
+// vary with the seed so that consecutive seeds cover all of them. Every junction reaches the main reservoir
+// through ordinary pipes that no control closes.
 GeneratedNetwork generateNetwork(std::uint64_t seed);
 
 // Writes the seed's network as `dir`/generated-<seed>.inp and returns the path.

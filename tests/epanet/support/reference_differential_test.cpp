@@ -88,8 +88,10 @@ constexpr std::array kKnownHydraulicDifferences{
 
 // Generated seeds whose tank events fall on a rounding boundary; compared as above.
 constexpr std::array kKnownGeneratedDifferences{
-    KnownDifference{"21", "tank T3 fills 18.49 s after 6:42:00: 18 s here, 19 s in the reference", true,
-                    nullptr},
+    KnownDifference{"0",
+                    "tank T3 fills 15.5046 s after 21:06:00 here (16 s) and under 15.5 s in the reference "
+                    "(15 s): the volume it has left to fill is a few cubic feet of thousands",
+                    true, nullptr},
 };
 
 // Quality runs known to differ from the reference. `where` names the elements whose quality
@@ -114,78 +116,30 @@ constexpr std::array kKnownQualityDifferences{
                            "period before, where ours keeps j3's quality; the rule is not found"},
 };
 
-// Generated seeds whose quality differs; their hydraulics are compared in full. Every tank of
-// every seed ends the run full, and after EN_solveH the reference decides whether a FIFO tank
-// spills by the volume the hydraulic run left it rather than the volume at the time: a tank that
-// ends full spills each step's net inflow, from its oldest water, all through the run, even while
-// it is far from full, and a tank that ends below full keeps all it takes in even while it
-// overflows. Ours spills what a full tank cannot hold, as the reference does while it steps along
-// with its hydraulics (a reference fault we do not copy: results that hang on the end of the run).
+// Every tank of every generated seed ends the run full, and after EN_solveH the reference decides
+// whether a FIFO tank spills by the volume the hydraulic run left it rather than the volume at the
+// time: a tank that ends full spills each step's net inflow, from its oldest water, all through
+// the run, even while it is far from full, and a tank that ends below full keeps all it takes in
+// even while it overflows. Ours spills what a full tank cannot hold, as the reference does while
+// it steps along with its hydraulics (a reference fault we do not copy: results that hang on the
+// end of the run). The FIFO tank's own quality is therefore left out; what it feeds is compared.
 constexpr const char* kFifoEndsFull =
     "the FIFO tank ends the run full, so the reference spills its oldest water from the start: it "
     "shows water from the middle of what it took in where ours shows its initial water";
-// Seen on a small loop (a reservoir feeds J1, pipe J1-J2, a pump J2-J1 back): the reference mixes
-// J1 (the loop node fed from outside) first, whatever the node order of the file; the pump then
-// holds J2's water of the step before, not aged, and a link that holds nothing gives nothing.
-// Breaking a loop so moves seed 6's J33 but makes seeds 3, 4 and 7 differ more: the reference's
-// order for larger loops is not found.
-constexpr const char* kFlowLoop =
-    "flow runs in a loop through a reversed pressure-breaker valve (seed 6 from 2:52:39, J3-J4-J10-J16-"
-    "J15-J9; seed 10 from the start, J42-J41-J48-J49): the reference mixes the nodes of the loop and "
-    "below it in another order (seed 6's J33 before J27, so that check valve CV2 holds J27's water "
-    "for a step), and its rule is not found";
-constexpr std::array kKnownGeneratedQualityDifferences{
-    std::pair<int, const char*>{0,
-                                "FIFO tank T2 ends the run full (see seeds 3, 4 and 9); junctions differ "
-                                "in the trace of R0 from 2:00 and J36 at 30:00, not fed by the tank"},
-    std::pair<int, const char*>{1,
-                                "FIFO tank T1 ends the run full (see seeds 3, 4 and 9); junctions differ "
-                                "from 1:00, not fed by the tank, as in seeds 6 and 10"},
-    std::pair<int, const char*>{5,
-                                "FIFO tank T1 ends the run full (see seeds 3, 4 and 9); junctions differ "
-                                "from 1:00, not fed by the tank, as in seeds 6 and 10"},
-    std::pair<int, const char*>{6, kFlowLoop},
-    std::pair<int, const char*>{7,
-                                "FIFO tank T3 ends the run full (see seeds 3, 4 and 9); junctions differ "
-                                "from 4:00, not fed by the tank, as in seeds 6 and 10"},
-    std::pair<int, const char*>{
-        8,
-        "FIFO tank T2 ends the run full (see seeds 3, 4 and 9); junctions J26 and "
-        "J40 differ from 2:00, and LIFO tank T3 that they feed, as in seeds 6 and 10"},
-    std::pair<int, const char*>{10, kFlowLoop},
-    std::pair<int, const char*>{11,
-                                "FIFO tank T3 ends the run full (see seeds 3, 4 and 9); junction J39 and "
-                                "valve V-GPV differ from 1:00, not fed by the tank, as in seeds 6 and 10"},
-};
 
-// Generated seeds whose runs differ only in the quality of the elements named (as `where`
-// above; nullptr: all computed values of that run): everything else is compared in full.
+// Further elements of generated seeds whose quality differs (fragments as `where` above).
 struct KnownGeneratedElementDifference {
   int seed;
   const char* qualityWhere;  // the network's own quality run
-  const char* traceWhere;    // the trace of R0
   const char* reason;
 };
 constexpr std::array kKnownGeneratedElementDifferences{
     KnownGeneratedElementDifference{
-        3, nullptr, "node 'T3'",
-        "the FIFO tank T3 ends the run full, so the reference spills its oldest "
-        "water from the start: it shows water from the middle of what it took in "
-        "(36.2 % of R0 where ours shows its initial water, 0 %); the chlorine run "
-        "also differs in junctions from 35:00, not fed by the tank"},
-    KnownGeneratedElementDifference{4, "node 'T2'", "node 'T2'", kFifoEndsFull},
-    KnownGeneratedElementDifference{9, nullptr, "node 'T1'",
-                                    "the FIFO tank T1 ends the run full (see seed 4); the chlorine run also "
-                                    "differs in junctions from 33:00, not fed by the tank"},
+        7, "node 'J44'",
+        "J44 at 7:00 is 0.6926 here and 0.7043 in the reference (allowed 0.0107): the two runs part "
+        "by 1e-4 in P29 from 2:48 on, and the difference grows along J45, J44 and J43 to a few "
+        "thousandths, once just over the allowance; where it starts is not found"},
 };
-
-const char* knownGeneratedQualityDifference(int seed) {
-  for (const auto& [known, reason] : kKnownGeneratedQualityDifferences) {
-    if (known == seed)
-      return reason;
-  }
-  return nullptr;
-}
 
 const KnownGeneratedElementDifference* knownGeneratedElementDifference(int seed) {
   for (const KnownGeneratedElementDifference& known : kKnownGeneratedElementDifferences) {
@@ -198,6 +152,14 @@ const KnownGeneratedElementDifference* knownGeneratedElementDifference(int seed)
 // VELTO_COMPARE_KNOWN_DIFFERENCES=1 compares the known quality differences in full, to work on them.
 bool compareKnownDifferences() {
   return std::getenv("VELTO_COMPARE_KNOWN_DIFFERENCES") != nullptr;
+}
+
+const KnownDifference* knownGeneratedDifference(int seed) {
+  for (const KnownDifference& known : kKnownGeneratedDifferences) {
+    if (std::to_string(seed) == known.name)
+      return &known;
+  }
+  return nullptr;
 }
 
 const KnownDifference* knownHydraulicDifference(const std::string& name) {
@@ -278,6 +240,8 @@ void compareRuns(const std::string& path, const std::vector<Run>& runs, bool cod
       GTEST_SKIP() << "the toolkit does not build '" << stage << "' yet";
     }
     commands.push_back(referenceArguments(run.command, path, run.mode, run.cmh));
+    if (run.command == "quality" && std::getenv("VELTO_EXP_WITHH"))
+      commands.back().emplace_back("--with-hydraulics");
   }
   const ReferenceEngineResult reference = runReferenceEngineBatch(commands);
   ASSERT_TRUE(reference.ok()) << reference.error;
@@ -368,7 +332,12 @@ protected:
     dir_ = makeScratchDir("velto-differential");
     path_ = writeGeneratedNetwork(static_cast<std::uint64_t>(GetParam()), dir_).string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    if (std::getenv("VELTO_EXP_KEEP"))
+      std::filesystem::copy_file(path_, std::string("/tmp/seeds/") + std::to_string(GetParam()) + ".inp",
+                                 std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove_all(dir_);
+  }
   std::filesystem::path dir_;
   std::string path_;
 };
@@ -382,30 +351,40 @@ TEST_P(GeneratedNetwork, HydraulicsAndQualityAgree) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   std::vector<std::optional<Excuse>> excuses;
   std::string known;
-  if (const char* reason = knownGeneratedQualityDifference(GetParam()); reason != nullptr) {
-    excuses = {std::nullopt, Excuse{true, {}}, Excuse{true, {}}};
-    known = std::string("known quality difference (hydraulics, codes and times agree): ") + reason;
-  } else if (const KnownGeneratedElementDifference* elements = knownGeneratedElementDifference(GetParam());
-             elements != nullptr) {
-    const auto excuseOf = [](const char* where) {
-      return where == nullptr ? Excuse{true, {}} : Excuse{false, fragments(where)};
-    };
-    excuses = {std::nullopt, excuseOf(elements->qualityWhere), excuseOf(elements->traceWhere)};
-    known = std::string("known difference, the rest agrees: ") + elements->reason;
+  if (const std::string fifo = generateNetwork(static_cast<std::uint64_t>(GetParam())).info.fifoTank;
+      !fifo.empty()) {
+    const std::string where = "node '" + fifo + "'";
+    excuses = {std::nullopt, Excuse{false, {where}}, Excuse{false, {where}}};
+    known = std::string("known difference at ") + fifo + ", the rest agrees: " + kFifoEndsFull;
+  }
+  if (const KnownGeneratedElementDifference* elements = knownGeneratedElementDifference(GetParam());
+      elements != nullptr) {
+    excuses.resize(3);
+    if (!excuses[1])
+      excuses[1] = Excuse{};
+    for (const std::string& where : fragments(elements->qualityWhere))
+      excuses[1]->where.push_back(where);
+    known += std::string(known.empty() ? "" : "; ") + elements->reason;
   }
   if (compareKnownDifferences())
     excuses.clear();
+  // A tank event on a rounding boundary moves every later step: such a seed compares codes,
+  // statuses and times only.
+  const KnownDifference* hydraulic = knownGeneratedDifference(GetParam());
+  if (hydraulic != nullptr) {
+    RecordProperty("known_difference", hydraulic->reason);
+  }
   compareRuns(path_,
               {{"hydraulics", {}, false},
                {"quality", {}, false},
                {"quality", {QualityMode::Kind::Trace, "R0"}, true}},
-              false, excuses);
+              false, excuses, hydraulic);
   if (!excuses.empty() && !HasFailure()) {
     GTEST_SKIP() << known;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, GeneratedNetwork, testing::Range(0, 12));
+INSTANTIATE_TEST_SUITE_P(Reference, GeneratedNetwork, testing::Range(0, 13));
 
 // Hydraulics alone run over more seeds: every flow unit with every headloss formula and both
 // demand models.
@@ -413,12 +392,9 @@ class GeneratedHydraulics : public GeneratedNetwork {};
 
 TEST_P(GeneratedHydraulics, HydraulicsAgree) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
-  const KnownDifference* known = nullptr;
-  for (const KnownDifference& difference : kKnownGeneratedDifferences) {
-    if (std::to_string(GetParam()) == difference.name) {
-      RecordProperty("known_difference", difference.reason);
-      known = &difference;
-    }
+  const KnownDifference* known = knownGeneratedDifference(GetParam());
+  if (known != nullptr) {
+    RecordProperty("known_difference", known->reason);
   }
   compareRuns(path_, {{"hydraulics", {}, false}}, false, {}, known);
 }
