@@ -197,65 +197,73 @@ inline int QualitySolver::downstreamNode(const Project& p, int k) const {
   return dir_[k] > 0 ? l.N2 : l.N1;
 }
 
-// Orders the nodes so that every node comes after the nodes that feed it (Kahn's method). Flow
-// can run in a loop (through a valve that adds head to reversed flow): the loop is then broken at
-// a node whose pending inflows come from pipes that hold a quality step's flow, as their water
-// does not depend on the order.
+// Orders the nodes so that every node comes after the nodes that feed it (Kahn's method, taking
+// the node that became ready last first). Flow can run in a loop (a pump's recirculation, or a
+// valve that adds head to reversed flow); the loop is then broken as the reference engine breaks
+// it: at the node that last took water from an ordered node, preferring one whose pending inflows
+// all come through pipes that hold a quality step's flow, as their water does not depend on the
+// order.
 void QualitySolver::orderNodes(const Project& p) {
   const int nodes = p.net.Nnodes();
-  std::vector<int>& indegree = scratch_;
-  indegree.assign(static_cast<std::size_t>(nodes) + 1, 0);
+  std::vector<int>& pending = scratch_;
+  pending.assign(static_cast<std::size_t>(nodes) + 1, 0);
+  touched_.assign(static_cast<std::size_t>(nodes) + 1, 0);
   for (int k = 1; k <= p.net.Nlinks(); ++k) {
     if (flow_[k] > 0.0)
-      ++indegree[downstreamNode(p, k)];
+      ++pending[downstreamNode(p, k)];
   }
   order_.clear();
+  ready_.clear();
   for (int n = 1; n <= nodes; ++n) {
-    if (indegree[n] == 0)
-      place(n);
+    if (pending[n] == 0)
+      makeReady(n);
   }
-  for (std::size_t i = 0;; ++i) {
-    if (i == order_.size()) {
-      if (static_cast<int>(order_.size()) == nodes)
-        break;
-      place(loopBreaker(p));
-    }
-    const int n = order_[i];
+  int clock = 0;
+  while (static_cast<int>(order_.size()) < nodes) {
+    if (ready_.empty())
+      makeReady(loopBreaker(p));
+    const int n = ready_.back();
+    ready_.pop_back();
+    order_.push_back(n);
     for (int a = adjStart_[n]; a < adjStart_[n + 1]; ++a) {
       const int k = adjLink_[a];
       if (flow_[k] > 0.0 && upstreamNode(p, k) == n) {
         const int m = downstreamNode(p, k);
-        if (indegree[m] > 0 && --indegree[m] == 0)
-          place(m);
+        if (pending[m] <= 0)
+          continue;
+        touched_[m] = ++clock;
+        if (--pending[m] == 0)
+          makeReady(m);
       }
     }
   }
 }
 
-void QualitySolver::place(int n) {
+void QualitySolver::makeReady(int n) {
   scratch_[static_cast<std::size_t>(n)] = -1;
-  order_.push_back(n);
+  ready_.push_back(n);
 }
 
 int QualitySolver::loopBreaker(const Project& p) const {
   const double qstep = static_cast<double>(p.times.Qstep > 0 ? p.times.Qstep : 1);
-  int first = 0;
+  const auto later = [&](int n, int than) { return than == 0 || touched_[n] > touched_[than]; };
+  int latest = 0;
+  int latestStored = 0;
   for (int n = 1; n <= p.net.Nnodes(); ++n) {
     if (scratch_[static_cast<std::size_t>(n)] <= 0)
       continue;
-    if (first == 0)
-      first = n;
+    if (later(n, latest))
+      latest = n;
     bool stored = true;
     for (int a = adjStart_[n]; a < adjStart_[n + 1] && stored; ++a) {
       const int k = adjLink_[a];
-      const int up = upstreamNode(p, k);
-      if (flowsInto(p, k, n) && scratch_[static_cast<std::size_t>(up)] >= 0)
+      if (flowsInto(p, k, n) && scratch_[static_cast<std::size_t>(upstreamNode(p, k))] > 0)
         stored = linkVolume(p.net.links[k]) >= flow_[k] * qstep;
     }
-    if (stored)
-      return n;
+    if (stored && later(n, latestStored))
+      latestStored = n;
   }
-  return first;
+  return latestStored != 0 ? latestStored : latest;
 }
 
 bool QualitySolver::needsPeriod() const {

@@ -59,7 +59,7 @@ private:
   bool flowsInto(const Project& p, int k, int n) const;
   int upstreamNode(const Project& p, int k) const;
   int downstreamNode(const Project& p, int k) const;
-  void place(int n);
+  void makeReady(int n);
   int loopBreaker(const Project& p) const;
   void reactTank(int t, double kb, const BulkKinetics& kinetics, double dt);
   void orderNodes(const Project& p);
@@ -91,7 +91,9 @@ private:
   // Node -> incident links (compressed rows).
   std::vector<int> adjStart_, adjLink_;
   std::vector<int> order_;    // nodes in the direction of flow
-  std::vector<int> scratch_;  // pending inflows of each node while ordering, -1 once placed
+  std::vector<int> scratch_;  // pending inflows of each node while ordering, -1 once ready
+  std::vector<int> ready_;    // nodes ready to be ordered, the last first
+  std::vector<int> touched_;  // when each node last took water from an ordered node
   std::vector<int> dir_;      // link flow direction: 1 from N1 to N2, -1 back, 0 none
   std::vector<int> prevDir_;  // link flow direction in the period before, 0 if it stood
   std::vector<double> flow_;  // |link flow| (cfs) of the period

@@ -64,6 +64,26 @@ std::string turningFlowNetwork(bool closedBetween) {
          "0:05\n[OPTIONS]\nUNITS GPM\nQUALITY CHEM\n[END]\n";
 }
 
+// Water runs round the loop A-B-C-D through three open valves and a pump (D to A), which hold no
+// water, so the order in which the loop's nodes are mixed shows in every quality. `feeds` lists
+// the reservoirs and pipes that feed the loop from outside; R1's source rises and R2's falls.
+std::string loopNetwork(const std::string& reservoirs, const std::string& pipes,
+                        const std::string& junctions = "") {
+  std::string rising = "SP", falling = "SQ";
+  for (int i = 1; i <= 24; ++i) {
+    rising += " " + std::to_string(i);
+    falling += " " + std::to_string(30 - i);
+  }
+  return "[JUNCTIONS]\n" + junctions + "A 0 0\nB 0 50\nC 0 0\nD 0 50\n[RESERVOIRS]\n" + reservoirs +
+         "[PIPES]\n" + pipes +
+         "[VALVES]\nVAB A B 12 TCV 0.001 0\nVBC B C 12 TCV 0.001 0\nVCD C D 12 TCV 0.001 0\n[PUMPS]\nPDA D A "
+         "HEAD PC\n[CURVES]\nPC 0 60\nPC 500 40\nPC 1000 0\n[PATTERNS]\n" +
+         rising + "\n" + falling +
+         "\n[SOURCES]\nR1 CONCEN 1 SP\nR2 CONCEN 1 SQ\n[TIMES]\nDURATION 4:00\nPATTERN "
+         "TIMESTEP 0:05\nHYDRAULIC TIMESTEP 0:20\nQUALITY TIMESTEP 0:05\n[OPTIONS]\nUNITS GPM\nQUALITY "
+         "CHEM\n[END]\n";
+}
+
 struct StepCase {
   const char* name;
   std::string network;
@@ -177,6 +197,27 @@ INSTANTIATE_TEST_SUITE_P(
         // closed in between sends its water on from the end that was downstream before.
         StepCase{"flow_turns", turningFlowNetwork(false), ""},
         StepCase{"flow_turns_after_standing", turningFlowNetwork(true), ""},
+        // A loop is broken at the node that last took water from outside it: here the one fed by
+        // the reservoir that comes later in the file, ...
+        StepCase{"loop_fed_at_two_nodes",
+                 loopNetwork("R1 50\nR2 50\n", "P1 R1 A 100 12 100 0 Open\nP2 R2 C 100 12 100 0 Open\n"), ""},
+        StepCase{"loop_fed_at_two_nodes_other_first",
+                 loopNetwork("R2 50\nR1 50\n", "P1 R1 A 100 12 100 0 Open\nP2 R2 C 100 12 100 0 Open\n"), ""},
+        // ... the one reached last along a branch, whatever the node order of the file ...
+        StepCase{"loop_fed_through_a_branch",
+                 loopNetwork("R1 50\nR2 50\n",
+                             "P1 R1 E1 100 12 100 0 Open\nPE E1 E2 100 12 100 0 Open\nPF E2 C 100 12 100 0 "
+                             "Open\nP2 R2 A 100 12 100 0 Open\n",
+                             "E1 0 0\nE2 0 0\n"),
+                 ""},
+        // ... or the one fed by the pipe that comes later in the file.
+        StepCase{"loop_fed_twice_by_one_node",
+                 loopNetwork("R1 50\nR2 50\n",
+                             "P1 R1 S 100 12 100 0 Open\nP2 R2 S 100 12 100 0 Open\nPA S A 100 12 100 0 "
+                             "Open\nPC2 S C 100 12 "
+                             "100 0 Open\n",
+                             "S 0 0\n"),
+                 ""},
         // Pumps and valves carry water from 0.005 gpm: J1 takes the reservoir's quality above it
         // and keeps its own below.
         StepCase{"valve_above_no_flow", tinyFlowNetwork("VALVES", "12 TCV 1 0", "0.006"), ""},
