@@ -458,8 +458,8 @@ void QualitySolver::transport(const Project& p, double dt) {
   }
 }
 
-// A node that nothing flows into takes the mean quality of the water next to it in its pipes;
-// a node without pipes keeps its quality. A pipe that stopped flowing is read as if it flowed from
+// A node that nothing flows into takes the mean quality of the water next to it in its links;
+// a node with no water next to it keeps its quality. A pipe that stopped flowing is read as if it flowed from
 // its start node to its end node, its parcels still in the order of its last flow: the reference
 // engine reads a standing pipe so (water age at a dead end whose pipe stopped after a reversal).
 // The reference reads the water next to such a node only in runs that react (water age, or a
@@ -472,8 +472,17 @@ double QualitySolver::stagnantQuality(const Project& p, int n) const {
   for (int a = adjStart_[n]; a < adjStart_[n + 1]; ++a) {
     const int k = adjLink_[a];
     const SegmentQueue& q = linkSegs_[k];
-    if (q.front < 0)
+    if (q.front < 0) {
+      // An open pump or valve that holds nothing passes on the water of the node it last drew
+      // from (its start node if it never ran).
+      const Link& l = p.net.links[k];
+      const int from = dir_[k] < 0 ? l.N2 : l.N1;
+      if (linkVolume(l) == 0.0 && period_.status[k] > kClosed && from != n) {
+        sum += nodeQual_[from];
+        ++count;
+      }
       continue;
+    }
     const bool frontHere = (flow_[k] == 0.0 || dir_[k] >= 0) == (p.net.links[k].N2 == n);
     sum += pool_[frontHere ? q.front : q.back].c + ageClock_;
     ++count;

@@ -109,7 +109,7 @@ std::vector<Sample> ourRun(const std::string& path, const std::string& mode,
   int nodes = 0, links = 0;
   EN_getcount(ph, EN_NODECOUNT, &nodes);
   EN_getcount(ph, EN_LINKCOUNT, &links);
-  EXPECT_EQ(EN_solveH(ph), 0);
+  EXPECT_LT(EN_solveH(ph), 100);  // a warning (a pump that cannot deliver) still solves
   EXPECT_EQ(EN_openQ(ph), 0);
   EXPECT_EQ(EN_initQ(ph, EN_NOSAVE), 0);
   for (int guard = 0; guard < 100000; ++guard) {
@@ -223,7 +223,16 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"valve_above_no_flow", tinyFlowNetwork("VALVES", "12 TCV 1 0", "0.006"), ""},
         StepCase{"valve_below_no_flow", tinyFlowNetwork("VALVES", "12 TCV 1 0", "0.004"), ""},
         StepCase{"pump_above_no_flow", tinyFlowNetwork("PUMPS", "HEAD C", "0.006"), ""},
-        StepCase{"pump_below_no_flow", tinyFlowNetwork("PUMPS", "HEAD C", "0.004"), ""}),
+        StepCase{"pump_below_no_flow", tinyFlowNetwork("PUMPS", "HEAD C", "0.004"), ""},
+        // J3 hangs behind a pump that cannot lift water to it and a closed valve: it reads the
+        // water of J2, which the pump would draw from.
+        StepCase{
+            "behind_a_standing_pump",
+            "[JUNCTIONS]\nJ2 0 100\nJ3 0 0\nJ4 0 0\n[RESERVOIRS]\nR 100\n[PIPES]\nP1 R J2 3000 12 100 0 "
+            "Open\n[PUMPS]\nPU J2 J3 HEAD C\n[VALVES]\nV J3 J4 12 PSV 2.5 0\n[CURVES]\nC 0 50\nC 10 40\nC "
+            "20 30\n[CONTROLS]\nLINK V CLOSED AT TIME 0\n[TIMES]\nDURATION 4:00\nHYDRAULIC TIMESTEP "
+            "1:00\nQUALITY TIMESTEP 1:00\n[OPTIONS]\nUNITS GPM\nQUALITY AGE\n[END]\n",
+            "--age"}),
     [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -110,10 +110,12 @@ constexpr std::array kKnownQualityDifferences{
                            "keeps their water age at 0, ours ages the standing water (a reference "
                            "fault we do not copy)"},
     KnownQualityDifference{"io.inp", true, nullptr,
-                           "j3's links all stand (pump1 carries 5e-7 cfs, below the 0.005 gpm from which "
-                           "pumps and valves carry water; v2 and pump2 are closed): the reference still "
-                           "shows j2's water age there (1 h at 1:00) and later pump1's quality of the "
-                           "period before, where ours keeps j3's quality; the rule is not found"},
+                           "the run agrees until t1 runs empty at 1:51; from then on nothing carries "
+                           "water (every flow is below 0.005 gpm or its link is closed) and the "
+                           "reference shows j2 and j3 at water age 0 at 2:00, j2 at 0.25 h at 3:00, "
+                           "while ours keeps them at their last mix or reads them from next to them; "
+                           "the rule for a network where nothing flows is not found (a small such "
+                           "network keeps every node as it was, which io.inp does not)"},
 };
 
 // Every tank of every generated seed ends the run full, and after EN_solveH the reference decides
