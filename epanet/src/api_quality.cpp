@@ -10,7 +10,8 @@ using namespace velto::epanet;
 
 namespace {
 
-// A quality run needs a complete hydraulics file: the project's own saved run or a used file.
+// A quality run over saved hydraulics needs a complete file: the project's own saved run or a
+// used file.
 bool hydraulicsReady(const Project& p) {
   return hasHydraulicsFile(p);
 }
@@ -52,9 +53,12 @@ int EN_openQ(EN_Project ph) {
   VELTO_OPEN_PROJECT(ph, p)
   if (p->OpenQflag)
     return 0;
-  if (!hydraulicsReady(*p))
+  // Quality runs over a complete hydraulics file, or along with an open hydraulic run
+  // (EN_runH, EN_runQ, EN_nextH, EN_nextQ in turn).
+  if (!hydraulicsReady(*p) && !p->OpenHflag)
     return 104;
   p->qualSolver = std::make_shared<QualitySolver>();
+  p->qualAlongside = p->OpenHflag;
   p->OpenQflag = true;
   return 0;
 }
@@ -63,7 +67,7 @@ int EN_initQ(EN_Project ph, int saveFlag) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!p->OpenQflag)
     return 105;
-  const int code = p->qualSolver->init(*p);
+  const int code = p->qualSolver->init(*p, p->qualAlongside);
   if (code == 0)
     startReportQuality(*p, saveFlag != 0);
   return code;

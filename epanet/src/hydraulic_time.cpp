@@ -526,6 +526,7 @@ int hydraulicWarnings(Project& p, HydraulicEngine& e, int iter, double relerr) {
 void publishSolution(Project& p, const HydraulicEngine& e) {
   HydraulicSolution& s = p.hsol;
   s.Htime = e.Htime;
+  s.Hstep = -1;
   s.NodeDemand = e.NodeDemand;
   s.NodeHead = e.NodeHead;
   s.LinkFlow = e.LinkFlow;
@@ -755,6 +756,7 @@ int nextHydraulics(Project& p, long& tstep) {
   if (e.Htime < tm.Dur)
     hydstep = timestep(p, e);
   int code = 0;
+  p.hsol.Hstep = hydstep;
   if (e.saving)
     code = appendHydraulicPeriod(p, hydstep);
   if (tm.Dur == 0)

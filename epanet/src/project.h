@@ -291,6 +291,7 @@ namespace velto::epanet {
 // internal units (ft, cfs).
 struct HydraulicSolution {
   long Htime = 0;                  // time of the solution (s)
+  long Hstep = -1;                 // length of the period it starts, once EN_nextH has set it
   std::vector<double> NodeDemand;  // total outflow: consumer demand, emitter and leakage flow;
                                    // for a tank or reservoir, the net flow it takes from the
                                    // network (positive while a tank fills, negative while a
@@ -337,6 +338,7 @@ struct Project {
   bool Openflag = false;                    // a network is loaded (EN_open or EN_init)
   bool OpenHflag = false;                   // hydraulic solver open
   bool OpenQflag = false;                   // quality solver open
+  bool qualAlongside = false;               // it runs along with the open hydraulic run
   bool SaveHflag = false;                   // hydraulic results saved
   std::vector<ReportPeriod> reportPeriods;  // recorded by the run, reported after EN_saveH
   bool reportQuality = false;               // the quality run fills in the reporting periods

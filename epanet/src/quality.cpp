@@ -64,9 +64,12 @@ double QualityMassBalance::ratio() const {
   return out / in;
 }
 
-int QualitySolver::init(Project& p) {
-  if (int code = reader_.open(p); code != 0)
-    return code;
+int QualitySolver::init(Project& p, bool alongside) {
+  alongside_ = alongside;
+  if (!alongside_) {
+    if (int code = reader_.open(p); code != 0)
+      return code;
+  }
   buildAdjacency(p);
   initState(p);
   return 0;
@@ -146,14 +149,35 @@ void QualitySolver::initSegments(const Project& p) {
   balance_.initial = balance_.final = storedMass();
 }
 
+// The hydraulic run's current solution as a period; its length is known once EN_nextH has run.
+void QualitySolver::loadSolution(const Project& p) {
+  const HydraulicSolution& s = p.hsol;
+  period_.time = s.Htime;
+  period_.length = s.Hstep;
+  period_.demand = s.NodeDemand;
+  period_.head = s.NodeHead;
+  period_.flow = s.LinkFlow;
+  period_.setting = s.LinkSetting;
+  period_.status = s.LinkStatus;
+}
+
 int QualitySolver::loadPeriod(Project& p) {
-  if (!reader_.next(period_))
+  if (alongside_) {
+    if (p.hsol.LinkFlow.empty())
+      return 104;
+    loadSolution(p);
+  } else if (!reader_.next(period_)) {
     return 307;
+  }
   const bool first = !periodLoaded_;
   periodLoaded_ = true;
   htime_ = period_.time;
   hnext_ = period_.time + period_.length;
   lastPeriod_ = period_.length <= 0;
+  if (period_.length < 0) {  // along with the hydraulics, before EN_nextH
+    hnext_ = htime_;
+    lastPeriod_ = false;
+  }
   const Network& net = p.net;
   for (int k = 1; k <= net.Nlinks(); ++k) {
     // A closed link carries nothing, whatever tiny flow the solver leaves in it.
@@ -266,12 +290,23 @@ int QualitySolver::loopBreaker(const Project& p) const {
   return latestStored != 0 ? latestStored : latest;
 }
 
-bool QualitySolver::needsPeriod() const {
+bool QualitySolver::needsPeriod(const Project& p) const {
+  if (alongside_)
+    return !periodLoaded_ || p.hsol.Htime != htime_;
   return !periodLoaded_ || (qtime_ >= hnext_ && !lastPeriod_);
 }
 
+// Along with the hydraulics, a period's length comes with the EN_nextH that follows its EN_runH.
+void QualitySolver::takeLength(const Project& p) {
+  if (!alongside_ || period_.length >= 0 || p.hsol.Htime != htime_ || p.hsol.Hstep < 0)
+    return;
+  period_.length = p.hsol.Hstep;
+  hnext_ = htime_ + period_.length;
+  lastPeriod_ = period_.length <= 0;
+}
+
 int QualitySolver::run(Project& p, long& t) {
-  if (needsPeriod()) {
+  if (needsPeriod(p)) {
     if (int code = loadPeriod(p); code != 0)
       return code;
   }
@@ -281,11 +316,12 @@ int QualitySolver::run(Project& p, long& t) {
 
 int QualitySolver::next(Project& p, long& tstep) {
   tstep = 0;
-  if (needsPeriod()) {
+  if (needsPeriod(p)) {
     if (int code = loadPeriod(p); code != 0)
       return code;
   }
-  if (lastPeriod_)
+  takeLength(p);
+  if (lastPeriod_ || period_.length < 0)
     return 0;
   tstep = hnext_ - qtime_;
   advance(p, tstep);
@@ -297,11 +333,12 @@ int QualitySolver::next(Project& p, long& tstep) {
 // flows on the way), so its qualities after such a step differ from its own EN_nextQ's and ours.
 int QualitySolver::step(Project& p, long& tleft) {
   tleft = 0;
-  if (needsPeriod()) {
+  if (needsPeriod(p)) {
     if (int code = loadPeriod(p); code != 0)
       return code;
   }
-  if (lastPeriod_)
+  takeLength(p);
+  if (lastPeriod_ || period_.length < 0)
     return 0;
   const long qstep = p.times.Qstep > 0 ? p.times.Qstep : hnext_ - qtime_;
   advance(p, std::min(qstep, hnext_ - qtime_));

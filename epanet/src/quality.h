@@ -29,9 +29,9 @@ struct QualityMassBalance {
 
 class QualitySolver {
 public:
-  // Starts a run over the project's hydraulics file: error 104 without one, 30x when it cannot
-  // be read.
-  int init(Project& p);
+  // Starts a run over the project's hydraulics file (error 104 without one, 30x when it cannot
+  // be read) or, `alongside` an open hydraulic run, over each solution that run publishes.
+  int init(Project& p, bool alongside = false);
   // At a hydraulic time, loads the hydraulic period that starts there; gives the current time.
   int run(Project& p, long& t);
   // Advances to the next hydraulic time; gives the period's length, 0 at the end of the run.
@@ -55,7 +55,9 @@ private:
   void buildAdjacency(const Project& p);
   void initSegments(const Project& p);
   int loadPeriod(Project& p);
-  bool needsPeriod() const;
+  bool needsPeriod(const Project& p) const;
+  void loadSolution(const Project& p);
+  void takeLength(const Project& p);
   bool flowsInto(const Project& p, int k, int n) const;
   int upstreamNode(const Project& p, int k) const;
   int downstreamNode(const Project& p, int k) const;
@@ -80,6 +82,7 @@ private:
   double storedMass() const;
 
   HydraulicsFileReader reader_;
+  bool alongside_ = false;  // runs along with the hydraulics rather than over their file
   HydraulicPeriod period_;
   bool periodLoaded_ = false;
   long qtime_ = 0;  // quality time (s)

@@ -270,6 +270,20 @@ void compareRuns(const std::string& path, const std::vector<Run>& runs, bool cod
   }
 }
 
+// The known quality differences of a shared network: one excuse for its own quality run and one
+// for its water-age run; `reasons` collects why.
+std::vector<std::optional<Excuse>> knownQualityExcuses(const std::string& name, std::string& reasons) {
+  std::vector<std::optional<Excuse>> excuses(2);
+  for (const KnownQualityDifference& known : kKnownQualityDifferences) {
+    if (name == known.name && !compareKnownDifferences()) {
+      excuses[known.age ? 1 : 0] =
+          known.where == nullptr ? Excuse{true, {}} : Excuse{false, fragments(known.where)};
+      reasons += std::string(reasons.empty() ? "" : "; ") + known.reason;
+    }
+  }
+  return excuses;
+}
+
 class SharedNetwork : public testing::TestWithParam<const char*> {
 protected:
   std::string path() const { return sharedNetwork(GetParam()).string(); }
@@ -301,17 +315,27 @@ TEST_P(SharedNetwork, QualityAgrees) {
   if (known != nullptr) {
     RecordProperty("known_difference", known->reason);
   }
-  std::vector<std::optional<Excuse>> excuses(2);
   std::string reasons;
-  for (const KnownQualityDifference& known : kKnownQualityDifferences) {
-    if (GetParam() == std::string(known.name) && !compareKnownDifferences()) {
-      excuses[known.age ? 1 : 0] =
-          known.where == nullptr ? Excuse{true, {}} : Excuse{false, fragments(known.where)};
-      reasons += std::string(reasons.empty() ? "" : "; ") + known.reason;
-    }
-  }
+  const std::vector<std::optional<Excuse>> excuses = knownQualityExcuses(GetParam(), reasons);
   compareRuns(path(), {{"quality", {}, false}, {"quality", {QualityMode::Kind::Age, {}}, true}}, codesOnly(),
               excuses, known);
+  if (!reasons.empty() && !HasFailure()) {
+    GTEST_SKIP() << "known difference, the rest agrees: " << reasons;
+  }
+}
+
+// Quality stepped along with the hydraulic run (EN_runH, EN_runQ, EN_nextH, EN_nextQ) rather than
+// after EN_solveH: the network's own quality and water age.
+TEST_P(SharedNetwork, QualityAlongsideHydraulicsAgrees) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  QualityMode own;
+  own.alongsideHydraulics = true;
+  const QualityMode age{QualityMode::Kind::Age, {}, true};
+  std::string reasons;
+  const std::vector<std::optional<Excuse>> excuses = knownQualityExcuses(GetParam(), reasons);
+  compareRuns(path(), {{"quality", own, false}, {"quality", age, true}}, codesOnly(), excuses,
+              knownHydraulicDifference(GetParam()));
   if (!reasons.empty() && !HasFailure()) {
     GTEST_SKIP() << "known difference, the rest agrees: " << reasons;
   }

@@ -486,7 +486,7 @@ Json statisticsOf(Project& p) {
   return listOf(std::move(statistics));
 }
 
-using Run = int (*)(EN_Project, long*);
+using Run = std::function<int(EN_Project, long*)>;
 
 // The runH/nextH (or runQ/nextQ) loop of both engines: `report` samples at reporting times.
 void timeLoop(Project& p, Json& doc, const Elements& e, Run run, Run next,
@@ -592,11 +592,25 @@ void fillHydraulics(Project& p, Json& doc) {
   doc.set("closeH", p.note(EN_closeH(p.handle())));
 }
 
-void fillQuality(Project& p, Json& doc, const QualityMode& mode) {
+// Stepping along with the hydraulics, a step is EN_runH then EN_runQ, and EN_nextH then EN_nextQ.
+int runAlongside(EN_Project ph, long* t) {
+  if (const int code = EN_runH(ph, t); code >= 100)
+    return code;
+  return EN_runQ(ph, t);
+}
+
+int nextAlongside(EN_Project ph, long* tstep) {
+  if (const int code = EN_nextH(ph, tstep); code >= 100)
+    return code;
+  return EN_nextQ(ph, tstep);
+}
+
+void fillQuality(Project& p, Json& doc, const QualityMode& mode, bool alongside) {
   EN_Project ph = p.handle();
   const Elements e = describeElements(p, doc, false);
-  const int solveH = p.note(EN_solveH(ph));
-  doc.set("solveH", solveH);
+  const char* hydraulics = alongside ? "openH" : "solveH";
+  const int solveH = p.note(alongside ? EN_openH(ph) : EN_solveH(ph));
+  doc.set(hydraulics, solveH);
   if (solveH >= 100) {
     return;
   }
@@ -611,22 +625,28 @@ void fillQuality(Project& p, Json& doc, const QualityMode& mode) {
   if (openQ >= 100) {
     return;
   }
+  const int initH = alongside ? p.note(EN_initH(ph, 0)) : 0;
+  if (alongside)
+    doc.set("initH", initH);
   const int initQ = p.note(EN_initQ(ph, EN_NOSAVE));
   doc.set("initQ", initQ);
-  if (initQ < 100) {
+  if (initQ < 100 && initH < 100) {
     auto node = [ph](int i, int code, double* v) { return EN_getnodevalue(ph, i, code, v); };
     auto link = [ph](int i, int code, double* v) { return EN_getlinkvalue(ph, i, code, v); };
-    timeLoop(p, doc, e, EN_runQ, EN_nextQ, [&](long t) {
-      return Json::object({{"t", Json(t)},
-                           {"node", Json::object({{"quality", sample(node, e.nodes, EN_QUALITY)}})},
-                           {"link", Json::object({{"quality", sample(link, e.links, EN_LINKQUAL)}})}});
-    });
+    timeLoop(
+        p, doc, e, alongside ? runAlongside : EN_runQ, alongside ? nextAlongside : EN_nextQ, [&](long t) {
+          return Json::object({{"t", Json(t)},
+                               {"node", Json::object({{"quality", sample(node, e.nodes, EN_QUALITY)}})},
+                               {"link", Json::object({{"quality", sample(link, e.links, EN_LINKQUAL)}})}});
+        });
   } else {
     doc.set("steps", Json::array({}));
     doc.set("reports", Json::array({}));
   }
   doc.set("massBalance", p.getDouble([&](double* v) { return EN_getstatistic(ph, EN_MASSBALANCE, v); }));
   doc.set("closeQ", p.note(EN_closeQ(ph)));
+  if (alongside)
+    doc.set("closeH", p.note(EN_closeH(ph)));
 }
 
 }  // namespace
@@ -656,7 +676,7 @@ Json dumpQuality(const std::string& inpPath, const QualityMode& mode, bool cmh) 
   Json doc = baseDocument("quality", inpPath, cmh);
   doc.set("qualityType", qualityTypeName(mode));
   if (openInto(p, doc, inpPath, cmh)) {
-    fillQuality(p, doc, mode);
+    fillQuality(p, doc, mode, mode.alongsideHydraulics);
   }
   doc.set("error", p.firstError());
   return doc;
@@ -683,6 +703,9 @@ std::vector<std::string> referenceArguments(const std::string& command, const st
   }
   if (cmh) {
     arguments.emplace_back("--cmh");
+  }
+  if (command == "quality" && mode.alongsideHydraulics) {
+    arguments.emplace_back("--with-hydraulics");
   }
   return arguments;
 }

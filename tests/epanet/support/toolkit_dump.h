@@ -12,6 +12,9 @@ struct QualityMode {
   enum class Kind { FromFile, Age, Trace, Chemical };
   Kind kind = Kind::FromFile;
   std::string traceNode;  // for Trace
+  // Steps along with the hydraulic run (EN_runH, EN_runQ, EN_nextH, EN_nextQ) instead of after
+  // EN_solveH.
+  bool alongsideHydraulics = false;
 };
 
 // The dumps of tests/reference/reference_engine.mjs, produced from our toolkit through its public
