@@ -757,6 +757,8 @@ int nextHydraulics(Project& p, long& tstep) {
     hydstep = timestep(p, e);
   int code = 0;
   p.hsol.Hstep = hydstep;
+  if (p.OpenQflag && p.qualAlongside)
+    p.hsol.StepEndStatus = e.LinkStatus;
   if (e.saving)
     code = appendHydraulicPeriod(p, hydstep);
   if (tm.Dur == 0)

@@ -300,6 +300,9 @@ struct HydraulicSolution {
   std::vector<double> LinkFlow;
   std::vector<int> LinkStatus;  // StatusCode
   std::vector<double> LinkSetting;
+  // Link statuses once EN_nextH has taken the rules' actions up to the next period (kept only
+  // while a quality run steps along with the hydraulics).
+  std::vector<int> StepEndStatus;
 };
 
 // The reported results of one reporting period, in the user's units, kept for EN_report.

@@ -178,6 +178,12 @@ int QualitySolver::loadPeriod(Project& p) {
     hnext_ = htime_;
     lastPeriod_ = false;
   }
+  applyFlows(p, first);
+  return 0;
+}
+
+// Takes up the period's flows: their directions, the order of the nodes and the routes.
+void QualitySolver::applyFlows(const Project& p, bool first) {
   const Network& net = p.net;
   for (int k = 1; k <= net.Nlinks(); ++k) {
     // A closed link carries nothing, whatever tiny flow the solver leaves in it.
@@ -201,7 +207,6 @@ int QualitySolver::loadPeriod(Project& p) {
     initSegments(p);
   orderNodes(p);
   buildRoutes(p);
-  return 0;
 }
 
 bool QualitySolver::flowsInto(const Project& p, int k, int n) const {
@@ -303,6 +308,13 @@ void QualitySolver::takeLength(const Project& p) {
   period_.length = p.hsol.Hstep;
   hnext_ = htime_ + period_.length;
   lastPeriod_ = period_.length <= 0;
+  // The rules act while EN_nextH looks for the end of the period: a link they close carries no
+  // water over the period already, as in the reference engine.
+  const std::vector<int>& after = p.hsol.StepEndStatus;
+  if (after.size() == period_.status.size() && after != period_.status) {
+    period_.status = after;
+    applyFlows(p, false);
+  }
 }
 
 int QualitySolver::run(Project& p, long& t) {

@@ -58,6 +58,7 @@ private:
   bool needsPeriod(const Project& p) const;
   void loadSolution(const Project& p);
   void takeLength(const Project& p);
+  void applyFlows(const Project& p, bool first);
   bool flowsInto(const Project& p, int k, int n) const;
   int upstreamNode(const Project& p, int k) const;
   int downstreamNode(const Project& p, int k) const;
