@@ -149,9 +149,10 @@ struct KnownGeneratedElementDifference {
 constexpr std::array kKnownGeneratedElementDifferences{
     KnownGeneratedElementDifference{
         7, "node 'J44'",
-        "J44 at 7:00 is 0.6926 here and 0.7043 in the reference (allowed 0.0107): the two runs part "
-        "by 1e-4 in P29 from 2:48 on, and the difference grows along J45, J44 and J43 to a few "
-        "thousandths, once just over the allowance; where it starts is not found"},
+        "J44 at 7:00 is 0.6926 here and 0.7043 in the reference (allowed 0.0107): over the saved "
+        "hydraulics (single precision) the two runs part by 1e-4 in P29 from 2:48 on, and the "
+        "difference grows along J45, J44 and J43 to a few thousandths; stepped along with the "
+        "hydraulics (double precision) the runs agree"},
 };
 
 const KnownGeneratedElementDifference* knownGeneratedElementDifference(int seed) {
