@@ -387,6 +387,22 @@ TEST_P(GeneratedNetwork, StaticDataAgrees) {
   compareRuns(path_, {{"static", {}, false}, {"static", {}, true}}, false);
 }
 
+// The runs of a generated seed: hydraulics, its own quality and the trace of R0, then both
+// quality runs once more stepped along with the hydraulic run.
+constexpr std::size_t kGeneratedRuns = 5;
+
+// Leaves the quality of `where` (or the mass balance) of one run out of the comparison, and adds
+// the reason to `known`.
+void leaveOut(std::vector<std::optional<Excuse>>& excuses, std::size_t run, const std::string& where,
+              std::string& known, const std::string& reason) {
+  excuses.resize(kGeneratedRuns);
+  if (!excuses[run])
+    excuses[run] = Excuse{};
+  excuses[run]->where.push_back(where);
+  if (known.find(reason) == std::string::npos)
+    known += (known.empty() ? "" : "; ") + reason;
+}
+
 TEST_P(GeneratedNetwork, HydraulicsAndQualityAgree) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   std::vector<std::optional<Excuse>> excuses;
@@ -394,30 +410,23 @@ TEST_P(GeneratedNetwork, HydraulicsAndQualityAgree) {
   if (const std::string fifo = generateNetwork(static_cast<std::uint64_t>(GetParam())).info.fifoTank;
       !fifo.empty()) {
     const std::string where = "node '" + fifo + "'";
-    excuses = {std::nullopt, Excuse{false, {where}}, Excuse{false, {where}}, std::nullopt, std::nullopt};
-    known = std::string("known difference at ") + fifo + ", the rest agrees: " + kFifoEndsFull;
+    const std::string reason = "known difference at " + fifo + ", the rest agrees: " + kFifoEndsFull;
+    leaveOut(excuses, 1, where, known, reason);
+    leaveOut(excuses, 2, where, known, reason);
     if (fifo == kOverflowingTank) {
-      excuses[3] = excuses[4] = Excuse{false, {where}};
-      known += std::string("; along with the hydraulics: ") + kFifoOverflows;
+      const std::string alongside = std::string("along with the hydraulics: ") + kFifoOverflows;
+      leaveOut(excuses, 3, where, known, alongside);
+      leaveOut(excuses, 4, where, known, alongside);
     }
   }
   if (const KnownGeneratedElementDifference* elements = knownGeneratedElementDifference(GetParam());
       elements != nullptr) {
-    excuses.resize(5);
-    if (!excuses[1])
-      excuses[1] = Excuse{};
     for (const std::string& where : fragments(elements->qualityWhere))
-      excuses[1]->where.push_back(where);
-    known += std::string(known.empty() ? "" : "; ") + elements->reason;
+      leaveOut(excuses, 1, where, known, elements->reason);
   }
   if (std::find(kAlongsideMassBalance.begin(), kAlongsideMassBalance.end(), GetParam()) !=
-      kAlongsideMassBalance.end()) {
-    excuses.resize(5);
-    if (!excuses[3])
-      excuses[3] = Excuse{};
-    excuses[3]->where.emplace_back("massBalance");
-    known += std::string(known.empty() ? "" : "; ") + "the mass balance along with the hydraulics differs";
-  }
+      kAlongsideMassBalance.end())
+    leaveOut(excuses, 3, "massBalance", known, "the mass balance along with the hydraulics differs");
   if (compareKnownDifferences())
     excuses.clear();
   // A tank event on a rounding boundary moves every later step: such a seed compares codes,
