@@ -1,9 +1,21 @@
 # Compiler settings shared by every target of the project.
 
+option(VELTO_UNITY_BUILD "Unity (jumbo) builds: the sources of a target compiled in batches" OFF)
+set(VELTO_UNITY_BATCH_SIZE 6 CACHE STRING "Sources per unity batch")
+option(VELTO_PCH "Precompiled headers for the standard library, Qt and GoogleTest" ON)
+option(VELTO_LLD "Link with lld when the compiler accepts it (sanitize and fuzz builds)" ON)
+
 find_program(VELTO_CCACHE ccache)
 if(VELTO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(CMAKE_C_COMPILER_LAUNCHER "${VELTO_CCACHE}")
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${VELTO_CCACHE}")
+  # Precompiled headers need these sloppiness settings to be cached at all; the timestamps and
+  # the PCH's own macros are not part of what a compile produces.
+  set(velto_ccache_launcher "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${VELTO_CCACHE}")
+  set(CMAKE_C_COMPILER_LAUNCHER "${velto_ccache_launcher}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${velto_ccache_launcher}")
+  if(VELTO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # ccache hashes the preprocessed text: with this GCC names the precompiled header in it.
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>")
+  endif()
 endif()
 
 add_library(velto_warnings INTERFACE)
@@ -28,4 +40,13 @@ if(VELTO_FUZZ)
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+# lld links the sanitized test programs several times faster than the default linker.
+if(VELTO_LLD AND (VELTO_SANITIZE OR VELTO_FUZZ))
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" VELTO_HAVE_LLD)
+  if(VELTO_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()

@@ -1,4 +1,39 @@
 # Helpers that keep each folder's CMakeLists short.
+#
+# Build speed (see VeltoCompiler.cmake for the options): libraries and test objects are built in
+# unity batches when VELTO_UNITY_BUILD is on, so names at file scope (anonymous namespaces
+# included) must be unique within a library and within one velto_add_test; with VELTO_PCH the
+# standard library, Qt and GoogleTest come from a precompiled header (cmake/pch/).
+
+set(VELTO_PCH_DIR "${CMAKE_CURRENT_LIST_DIR}/pch")
+
+# Unity batches for <target> when configured.
+function(_velto_unity target)
+  if(VELTO_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELTO_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
+# Sources with compile options, definitions or include folders of their own are compiled without
+# the target's precompiled header (CMake already keeps them out of unity batches), and so are C
+# sources (the headers are C++).
+function(_velto_skip_pch_for_special_sources target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.c$")
+      set_source_files_properties("${source}" DIRECTORY "${source_dir}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      continue()
+    endif()
+    foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+      get_source_file_property(value "${source}" DIRECTORY "${source_dir}" ${property})
+      if(value)
+        set_source_files_properties("${source}" DIRECTORY "${source_dir}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
 
 # velto_add_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # A static library whose public headers live in <folder>/include.
@@ -9,25 +44,160 @@ function(velto_add_library name)
     PUBLIC "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>"
     PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE velto_warnings ${ARG_PRIVATE_DEPS})
+  _velto_unity(${name})
+  if(VELTO_PCH)
+    # Each library's own header: it holds Qt only where the library uses Qt.
+    target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${VELTO_PCH_DIR}/library.h>")
+    # Source properties are set after this call, in the folder's CMakeLists.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _velto_skip_pch_for_special_sources [[${name}]])")
+  endif()
 endfunction()
 
-# velto_add_test(<name> SOURCES ... [DEPS ...] [QT_APP])
-# A GoogleTest program registered with CTest. QT_APP links a main that creates a
-# QApplication on the offscreen platform; otherwise gtest's main is used.
+# velto_add_test(<name> SOURCES ... [DEPS ...] [QT_APP | QT_CORE] [OWN_PROGRAM])
+# GoogleTest cases registered with CTest one by one (gtest_discover_tests). QT_APP runs them
+# under a QApplication on the offscreen platform, QT_CORE under a QCoreApplication, otherwise
+# under gtest's main.
+#
+# <name> is an object library of the test's sources (target_* calls on it apply to them alone).
+# The tests of one folder of tests/ (subfolders included) with the same main are linked into one
+# program, tests/<folder>/<folder>_tests, <folder>_qt_core_tests or <folder>_qt_app_tests, so
+# that Qt and the sanitizer runtimes are linked once per folder. Test names must therefore be
+# unique within a folder. OWN_PROGRAM links the test into a program of its own, <name>_program,
+# for tests that prepare their process before main in a way the folder's other tests must not
+# share.
 function(velto_add_test name)
-  cmake_parse_arguments(ARG "QT_APP;QT_CORE" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE velto_warnings velto_test_support ${ARG_DEPS} GTest::gmock)
+  cmake_parse_arguments(ARG "QT_APP;QT_CORE;OWN_PROGRAM" "" "SOURCES;DEPS" ${ARGN})
   if(ARG_QT_APP)
-    target_link_libraries(${name} PRIVATE velto_test_main_qt_app)
+    set(kind qt_app)
   elseif(ARG_QT_CORE)
-    target_link_libraries(${name} PRIVATE velto_test_main_qt_core)
+    set(kind qt_core)
   else()
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    set(kind plain)
   endif()
-  gtest_discover_tests(${name}
+
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC velto_test_support ${ARG_DEPS} GTest::gmock PRIVATE velto_warnings)
+  _velto_unity(${name})
+  set_property(GLOBAL APPEND PROPERTY VELTO_TEST_OBJECTS ${name})
+
+  # The folder of tests/ this test belongs to, where its program is made.
+  file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(relative STREQUAL "" OR relative MATCHES "^\\.\\.")
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    string(REPLACE "/" "_" folder "${relative}")
+    set(program_dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  else()
+    string(REGEX REPLACE "/.*" "" folder "${relative}")
+    set(program_dir "${PROJECT_SOURCE_DIR}/tests/${folder}")
+  endif()
+
+  if(ARG_OWN_PROGRAM)
+    set(program ${name}_program)
+    set(program_dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  elseif(kind STREQUAL "plain")
+    set(program ${folder}_tests)
+  else()
+    set(program ${folder}_${kind}_tests)
+  endif()
+
+  get_property(programs GLOBAL PROPERTY VELTO_TEST_PROGRAMS)
+  if(NOT program IN_LIST programs)
+    set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAMS ${program})
+    set_property(GLOBAL PROPERTY VELTO_TEST_PROGRAM_KIND_${program} ${kind})
+    # The program is made once its folder has declared all its tests.
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${program_dir}]] CALL _velto_add_test_program [[${program}]])")
+  else()
+    get_property(program_kind GLOBAL PROPERTY VELTO_TEST_PROGRAM_KIND_${program})
+    if(NOT program_kind STREQUAL kind)
+      message(FATAL_ERROR "velto_add_test(${name}): ${program} mixes test mains")
+    endif()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAM_PARTS_${program} ${name})
+endfunction()
+
+function(_velto_add_test_program program)
+  get_property(parts GLOBAL PROPERTY VELTO_TEST_PROGRAM_PARTS_${program})
+  get_property(kind GLOBAL PROPERTY VELTO_TEST_PROGRAM_KIND_${program})
+  add_executable(${program})
+  target_link_libraries(${program} PRIVATE ${parts} velto_test_main_${kind})
+  # Each test runs as a process of its own (one CTest test per GoogleTest case).
+  gtest_discover_tests(${program}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# velto_add_test_pch_holders(): the targets whose precompiled headers the test objects share, one
+# per set of Qt modules a test sees (GCC uses a header only where its Qt macros match). Called
+# once tests/support is declared.
+function(velto_add_test_pch_holders)
+  if(NOT VELTO_PCH)
+    return()
+  endif()
+  foreach(flavor plain qt_core qt_widgets)
+    add_library(velto_test_pch_${flavor} OBJECT "${VELTO_PCH_DIR}/pch_holder.cpp" "${VELTO_PCH_DIR}/pch_holder.c")
+    target_link_libraries(velto_test_pch_${flavor} PRIVATE GTest::gmock velto_warnings)
+    target_precompile_headers(velto_test_pch_${flavor} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${VELTO_PCH_DIR}/test_${flavor}.h>"
+      "$<$<COMPILE_LANGUAGE:C>:${VELTO_PCH_DIR}/test_c.h>")
+  endforeach()
+  target_link_libraries(velto_test_pch_qt_core PRIVATE Qt6::Core)
+  target_link_libraries(velto_test_pch_qt_widgets PRIVATE Qt6::Widgets)
+  # Which header each test object takes is known once every target exists.
+  cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL _velto_assign_test_pch)
+endfunction()
+
+# Sets <out> to the Qt modules among Core, Gui and Widgets whose compile definitions reach
+# <target> through what it links (a private dependency of a static library is link-only).
+function(_velto_qt_modules_seen target out)
+  set(found)
+  set(seen)
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  if(NOT queue)
+    set(queue)
+  endif()
+  while(queue)
+    list(POP_FRONT queue item)
+    string(REGEX REPLACE "\\$<LINK_ONLY:[^>]*>" "" item "${item}")
+    string(REGEX MATCHALL "Qt6?::(Core|Gui|Widgets)" modules "${item}")
+    foreach(module IN LISTS modules)
+      string(REGEX REPLACE ".*::" "" module "${module}")
+      list(APPEND found ${module})
+    endforeach()
+    if(item STREQUAL "" OR NOT item MATCHES "^[A-Za-z0-9_:.+-]+$")
+      continue()
+    endif()
+    if(TARGET ${item} AND NOT item IN_LIST seen)
+      list(APPEND seen ${item})
+      get_target_property(aliased ${item} ALIASED_TARGET)
+      if(aliased)
+        list(APPEND queue ${aliased})
+      endif()
+      get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
+      if(interface)
+        list(APPEND queue ${interface})
+      endif()
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES found)
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(_velto_assign_test_pch)
+  get_property(objects GLOBAL PROPERTY VELTO_TEST_OBJECTS)
+  foreach(object IN LISTS objects)
+    _velto_qt_modules_seen(${object} modules)
+    if("Widgets" IN_LIST modules)
+      set(flavor qt_widgets)
+    elseif(modules)
+      set(flavor qt_core)
+    else()
+      set(flavor plain)
+    endif()
+    set_target_properties(${object} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM velto_test_pch_${flavor})
+    add_dependencies(${object} velto_test_pch_${flavor})
+    _velto_skip_pch_for_special_sources(${object})
+  endforeach()
 endfunction()
 
 # velto_add_benchmark(<name> SOURCES ... [DEPS ...]): built, never run by the tests.

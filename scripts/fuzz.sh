@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang, replays each target's kept regression
-# inputs, then fuzzes each for a bounded time from its seed corpus.
-#   VELTO_FUZZ_SECONDS  seconds per fuzzer (default 60 under CI=true, else 10)
+# Builds the libFuzzer targets with clang, replays every target's kept regression inputs, then
+# fuzzes the targets from their seed corpora within a fixed time budget that they share, several
+# at once (one per core).
+#   VELTO_FUZZ_TOTAL_SECONDS  the budget: wall-clock seconds of fuzzing in all (default 120 under
+#                             CI=true, else 30); adding a target does not lengthen it
+#   VELTO_FUZZ_MIN_SECONDS    the least time a fuzzed target gets (default 15): when the budget
+#                             cannot give every target that much, each run fuzzes as many targets
+#                             as it can, taking them in turn from one commit to the next
+#   VELTO_FUZZ_SECONDS        seconds per target instead of the budget, every target fuzzed (a
+#                             longer run; 0 replays the regression inputs only)
+#   VELTO_FUZZ_JOBS           targets fuzzed at once (default: the number of cores)
 #   scripts/fuzz.sh [target...]   only these targets
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$VELTO_ROOT"
 
-if [ -z "${VELTO_FUZZ_SECONDS:-}" ]; then
-  if [ "${CI:-}" = "true" ]; then VELTO_FUZZ_SECONDS=60; else VELTO_FUZZ_SECONDS=10; fi
-fi
+if [ "${CI:-}" = "true" ]; then default_total=120; else default_total=30; fi
+total="${VELTO_FUZZ_TOTAL_SECONDS:-$default_total}"
+minimum="${VELTO_FUZZ_MIN_SECONDS:-15}"
+jobs="${VELTO_FUZZ_JOBS:-$(jobs_count)}"
 
 if [ ! -f tests/fuzz/CMakeLists.txt ]; then
   step "No fuzz targets yet"
@@ -27,6 +36,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/velto-fuzz.XXXXXX")
 failed=()
+
+# Every kept regression input of every target, every time.
 for target in "${targets[@]}"; do
   binary="build/fuzz/tests/fuzz/$target"
   [ -x "$binary" ] || die "fuzz target $target was not built"
@@ -34,26 +45,70 @@ for target in "${targets[@]}"; do
   if compgen -G "$regressions/*" >/dev/null; then
     step "Replaying the kept inputs of $target"
     "$binary" "$regressions"/* >"$scratch/$target-replay.log" 2>&1 || {
-      cat "$scratch/$target-replay.log" >&2; failed+=("$target (regression)"); continue; }
+      cat "$scratch/$target-replay.log" >&2; failed+=("$target (regression)"); }
   fi
-  step "Fuzzing $target for ${VELTO_FUZZ_SECONDS}s"
-  corpus="$scratch/$target-corpus"
+done
+
+# The share of the budget: every target gets the same time, at least `minimum`; when that does not
+# fit, the run fuzzes the targets that fit, starting at a place that moves with the commit.
+count=${#targets[@]}
+fuzzed=("${targets[@]}")
+if [ -n "${VELTO_FUZZ_SECONDS:-}" ]; then
+  seconds="$VELTO_FUZZ_SECONDS"
+else
+  seconds=$(( total * jobs / count ))
+  if [ "$seconds" -lt "$minimum" ]; then
+    seconds="$minimum"
+    fits=$(( total * jobs / minimum ))
+    [ "$fits" -ge 1 ] || fits=1
+    start=$(( 0x$(git rev-parse --short=7 HEAD 2>/dev/null || echo 0) % count ))
+    fuzzed=()
+    for (( i = 0; i < fits; i++ )); do
+      fuzzed+=("${targets[$(( (start + i) % count ))]}")
+    done
+    step "The budget of ${total}s fuzzes ${fits} of ${count} targets this run: ${fuzzed[*]}"
+  fi
+fi
+
+fuzz_one() {
+  local target="$1" binary="build/fuzz/tests/fuzz/$1" corpus="$scratch/$1-corpus" seeds=() seed_dir
   mkdir -p "$corpus" "$scratch/$target-artifacts"
-  seeds=()
   for seed_dir in "tests/fuzz/corpus/$target" $(grep -v "^$" "build/fuzz/tests/fuzz/$target.seeds" 2>/dev/null || true); do
     [ -d "$seed_dir" ] && seeds+=("$seed_dir")
   done
-  if ! "$binary" -max_total_time="$VELTO_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+  if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$scratch/$target-artifacts/" -print_final_stats=1 \
       "$corpus" "${seeds[@]}" >"$scratch/$target.log" 2>&1; then
-    tail -n 60 "$scratch/$target.log" >&2
-    printf 'crashing input kept in %s; copy it to %s/ as a regression case\n' \
-      "$scratch/$target-artifacts" "$regressions" >&2
-    failed+=("$target")
+    echo 0 >"$scratch/$target.status"
   else
-    grep -E '^(stat::number_of_executed_units|#[0-9]+.*DONE)' "$scratch/$target.log" | tail -n 2 >&2 || true
+    echo 1 >"$scratch/$target.status"
   fi
-done
+}
+
+if [ "$seconds" -gt 0 ]; then
+  step "Fuzzing ${#fuzzed[@]} targets for ${seconds}s each, ${jobs} at once"
+  running=0
+  for target in "${fuzzed[@]}"; do
+    if [ "$running" -ge "$jobs" ]; then
+      wait -n || true
+      running=$(( running - 1 ))
+    fi
+    fuzz_one "$target" &
+    running=$(( running + 1 ))
+  done
+  wait
+  for target in "${fuzzed[@]}"; do
+    if [ "$(cat "$scratch/$target.status" 2>/dev/null)" = "0" ]; then
+      printf '%s: %s\n' "$target" \
+        "$(grep -E '^stat::number_of_executed_units' "$scratch/$target.log" | tail -n 1)" >&2
+    else
+      tail -n 60 "$scratch/$target.log" >&2
+      printf 'crashing input kept in %s; copy it to %s/ as a regression case\n' \
+        "$scratch/$target-artifacts" "tests/fuzz/regressions/$target" >&2
+      failed+=("$target")
+    fi
+  done
+fi
 [ ${#failed[@]} -eq 0 ] || die "fuzz targets failed: ${failed[*]}"
 rm -rf "$scratch"
 step "Fuzzing found nothing"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "constants.h"
 #include "hydraulic_report.h"
 #include "hydraulic_solver.h"
 #include "hydraulic_time.h"
@@ -14,7 +15,6 @@ namespace velto::epanet {
 namespace {
 
 constexpr double kValueTolerance = 1.0e-3;
-constexpr long kSecPerDayL = 86400;
 constexpr double kTinyFlow = 1.0e-6;
 
 struct PendingAction {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "constants.h"
 #include "hydraulic_model.h"
 #include "hydraulic_report.h"
 #include "hydraulic_rules.h"
@@ -18,9 +19,7 @@ namespace velto::epanet {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kQzero = 1.0e-6;  // flow of a closed link (cfs)
-constexpr long kSecPerDayL = 86400;
 
 long roundToLong(double x) {
   return x >= 0.0 ? static_cast<long>(x + 0.5) : static_cast<long>(x - 0.5);

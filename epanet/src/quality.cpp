@@ -11,8 +11,7 @@ namespace velto::epanet {
 
 namespace {
 
-constexpr double kQzero = 1.114e-5;  // flows below this (cfs) carry nothing
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kQualityZeroFlow = 1.114e-5;  // flows below this (cfs) carry nothing
 constexpr double kTraceQuality = 100.0;
 constexpr int kChem = 1;
 constexpr int kAge = 2;
@@ -30,7 +29,7 @@ double linkVolume(const Link& l) {
   return kPi * l.Diam * l.Diam / 4.0 * l.Len;
 }
 
-double patternFactor(const Project& p, int pat, long t) {
+double patternFactorAt(const Project& p, int pat, long t) {
   if (pat <= 0 || pat > p.net.Npats())
     return 1.0;
   const std::vector<double>& f = p.net.patterns[pat].F;
@@ -189,7 +188,7 @@ void QualitySolver::applyFlows(const Project& p, bool first) {
     // A closed link carries nothing, whatever tiny flow the solver leaves in it.
     const bool closed = period_.status[k] <= kClosed;
     const double q = closed ? 0.0 : period_.flow[k];
-    const int dir = std::abs(q) < kQzero ? 0 : (q > 0.0 ? 1 : -1);
+    const int dir = std::abs(q) < kQualityZeroFlow ? 0 : (q > 0.0 ? 1 : -1);
     // Segments are kept from the downstream end: a flow that reverses from one period to the
     // next reverses them. A pipe that stood in between keeps their order, so that its water,
     // when it flows again the other way, leaves from the end that was downstream before: the
@@ -543,7 +542,7 @@ double QualitySolver::sourceStrength(const Project& p, int n) const {
   const Node& node = p.net.nodes[n];
   if (p.qual.Qualflag != kChem || !node.HasSource)
     return 0.0;
-  return node.S.C0 * patternFactor(p, node.S.Pat, qtime_);
+  return node.S.C0 * patternFactorAt(p, node.S.Pat, qtime_);
 }
 
 // Mixes what reached a plain junction (no source, not traced) during a step and gives the quality

@@ -12,7 +12,7 @@ constexpr const char* kVariables[] = {"DEMAND",    "HEAD",     "GRADE",    "LEVE
                                       "FLOW",      "STATUS",   "SETTING",  "POWER", "TIME",
                                       "CLOCKTIME", "FILLTIME", "DRAINTIME"};
 constexpr const char* kRelops[] = {"=", "<>", "<=", ">=", "<", ">", "IS", "NOT", "BELOW", "ABOVE"};
-constexpr const char* kStatus[] = {"", "OPEN", "CLOSED", "ACTIVE"};
+constexpr const char* kStatusWords[] = {"", "OPEN", "CLOSED", "ACTIVE"};
 
 int objectOf(std::string_view w) {
   for (const char* k : {"NODE", "JUNCTION", "RESERVOIR", "TANK"}) {
@@ -46,7 +46,7 @@ int relopOf(std::string_view w) {
 
 int statusOf(std::string_view w) {
   for (int i = 1; i < 4; ++i) {
-    if (equalsIgnoreCase(w, kStatus[i]))
+    if (equalsIgnoreCase(w, kStatusWords[i]))
       return i;
   }
   return 0;
@@ -277,7 +277,7 @@ namespace {
 
 std::string premiseValueText(const Premise& pr) {
   if (pr.variable == 6)
-    return kStatus[pr.status];
+    return kStatusWords[pr.status];
   if (isTimeVariable(pr.variable)) {
     // Whole seconds of TIME and CLOCKTIME read back exactly as a clock time; FILLTIME and
     // DRAINTIME take only a number, so they and anything else are decimal hours.
@@ -309,7 +309,7 @@ std::string objectWord(const Project& p, int object, int index, bool forPremise)
 std::string actionText(const Project& p, const Action& a) {
   std::string s = objectWord(p, 7, a.link, false);
   if (a.status > 0)
-    return s + " STATUS = " + kStatus[a.status];
+    return s + " STATUS = " + kStatusWords[a.status];
   return s + " SETTING = " + numberText(a.setting);
 }
 

@@ -8,6 +8,7 @@
 
 #include "hydraulic_data_test_support.h"
 #include "network_test_support.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,8 @@ TEST(RandomEditsTest, ASeededSessionNeverLeavesADanglingReferenceAndReplaysExact
   data.setLogicalEditCaptureEnabled(true);
   velto::test::SignalLog log(data);
   RandomSession session(data, 20240611u);
-  for (int step = 0; step < 3000; ++step) {
+  const int steps = velto::test::testRounds(3000);
+  for (int step = 0; step < steps; ++step) {
     const QString operation = session.step();
     const ModelValidationReport report = validateHydraulicNetwork(data.networkHydraulic());
     ASSERT_TRUE(report.issues.isEmpty())

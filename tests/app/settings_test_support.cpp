@@ -4,9 +4,11 @@
 
 #include <QMessageLogContext>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "test_paths.h"
@@ -54,6 +56,20 @@ void setDirectory(const char* name, const fs::path& path) {
 }  // namespace
 
 void prepareSettingsEnvironment(bool usableStore) {
+  // Several test files of one program each ask for the environment: the first prepares it. Files
+  // that want the other kind of store need a program of their own (OWN_PROGRAM).
+  static std::optional<bool> prepared;
+  if (prepared) {
+    if (*prepared != usableStore) {
+      std::fputs(
+          "a test program prepares a usable and an unusable settings store at once: give one of "
+          "its tests a program of its own (velto_add_test OWN_PROGRAM)\n",
+          stderr);
+      std::abort();
+    }
+    return;
+  }
+  prepared = usableStore;
   const fs::path root = makeScratchDir("velto-settings-test");
   scratchRoot() = root;
   setDirectory("HOME", root / "home");

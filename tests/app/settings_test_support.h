@@ -17,9 +17,9 @@ namespace velto::test {
 
 // Points HOME, the XDG folders, LOCALAPPDATA and APPDATA of this process at a
 // fresh scratch folder, so that no test touches the real user's settings. Each
-// settings test program calls it once before main, through a static
-// initialiser: the GUI store is opened once per process and stays on that
-// folder. With usableStore false the configuration home is placed below a
+// settings test program calls it before main, through a static initialiser
+// (later calls with the same store do nothing): the GUI store is opened once
+// per process and stays on that folder. With usableStore false the configuration home is placed below a
 // regular file, so that the GUI store can never be opened.
 void prepareSettingsEnvironment(bool usableStore);
 
@@ -50,9 +50,12 @@ public:
 
 }  // namespace velto::test
 
-// Prepares the settings environment of a test program before main runs.
+// Prepares the settings environment of a test program before main runs (a
+// unique name per use, so that two test files can share a unity batch).
+#define VELTO_SETTINGS_TEST_ENVIRONMENT_NAME2(line) veltoSettingsEnvironmentPrepared##line
+#define VELTO_SETTINGS_TEST_ENVIRONMENT_NAME(line) VELTO_SETTINGS_TEST_ENVIRONMENT_NAME2(line)
 #define VELTO_SETTINGS_TEST_ENVIRONMENT(usableStore)                  \
   namespace {                                                         \
-  const bool veltoSettingsEnvironmentPrepared =                       \
+  const bool VELTO_SETTINGS_TEST_ENVIRONMENT_NAME(__COUNTER__) =      \
       (::velto::test::prepareSettingsEnvironment(usableStore), true); \
   }

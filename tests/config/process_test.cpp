@@ -158,7 +158,8 @@ TEST(CrashRecovery, WriterKilledAtRandomPointsLosesNothingAcknowledged) {
   // acknowledgements, so that the kills land at random points inside updates.
   auto updateTime = std::chrono::duration<double, std::milli>(20.0);
 
-  for (int round = 0; round < 20; ++round) {
+  const int rounds = ::velto::test::testRounds(20);
+  for (int round = 0; round < rounds; ++round) {
     std::array<int, 2> acks{};
     ASSERT_EQ(::pipe(acks.data()), 0);
     const pid_t child = spawn([&] {

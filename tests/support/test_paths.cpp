@@ -51,6 +51,16 @@ bool runningUnderCi() {
   return ci == "true" || ci == "1";
 }
 
+int testRounds(int ciRounds) {
+  const std::string text = environment("VELTO_TEST_ROUNDS");
+  char* end = nullptr;
+  const long factor = text.empty() ? 1 : std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || factor < 1 || factor > 1000) {
+    return ciRounds;
+  }
+  return static_cast<int>(ciRounds * factor);
+}
+
 fs::path makeScratchDir(const std::string& prefix) {
   std::random_device device;
   std::mt19937_64 generator(device());

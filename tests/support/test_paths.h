@@ -24,6 +24,12 @@ std::filesystem::path referenceEngineDir();
 // True when CI=true: then a missing test input is a failure, never a skip.
 bool runningUnderCi();
 
+// The rounds a randomised, differential or crash test takes: `ciRounds`, the bounded
+// number CI runs, times VELTO_TEST_ROUNDS when that is set to a whole number above 1
+// (VELTO_TEST_ROUNDS=10 for a longer run; ctest lists parameterised rounds when the
+// tests are built, so rebuild with it set to see them there).
+int testRounds(int ciRounds);
+
 // A fresh, empty scratch directory for one test, removed by the caller or left
 // under the system temporary folder.
 std::filesystem::path makeScratchDir(const std::string& prefix);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -53,6 +54,16 @@ TEST(TestPaths, CiFlag) {
   {
     ScopedEnvironment ci("CI", "");
     EXPECT_FALSE(velto::test::runningUnderCi());
+  }
+}
+
+// CI takes the bounded rounds; a whole factor above 1 multiplies them, anything else is ignored.
+TEST(TestPaths, RoundsGrowOnlyByAWholeFactor) {
+  const std::pair<const char*, int> cases[] = {{"", 20},   {"1", 20},  {"10", 200},  {"0", 20},
+                                               {"-3", 20}, {"2x", 20}, {"many", 20}, {"100000", 20}};
+  for (const auto& [value, rounds] : cases) {
+    ScopedEnvironment factor("VELTO_TEST_ROUNDS", value);
+    EXPECT_EQ(velto::test::testRounds(20), rounds) << "VELTO_TEST_ROUNDS=" << value;
   }
 }
 

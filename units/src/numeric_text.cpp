@@ -4,9 +4,10 @@
 
 #include <velto/units/unit_display_text.h>
 
+#include "profile_id.h"
+
 namespace {
 
-constexpr char16_t em_dash = u'\u2014';
 constexpr char16_t infinity_sign = u'\u221E';
 constexpr char16_t no_break_space = u'\u00A0';
 
@@ -65,7 +66,7 @@ std::optional<QString> format(const std::optional<double>& value, const QLocale&
     return std::nullopt;
   }
   if (!value) {
-    return QString(QChar(em_dash));
+    return QString(QChar(velto::units::detail::kMissingValueDash));
   }
   if (std::isnan(*value)) {
     return QStringLiteral("NaN");

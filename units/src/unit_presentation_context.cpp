@@ -5,10 +5,9 @@
 #include <velto/units/units.h>
 
 #include "listener_map.h"
+#include "profile_id.h"
 
 namespace {
-
-constexpr char16_t em_dash = u'\u2014';
 
 QString stringMember(const QJsonObject& object, const QString& key) {
   return object.value(key).toString();
@@ -65,7 +64,7 @@ void UnitPresentationContext::callListeners() const {
 QString GeographicAltitudePresentation::format(const UnitPresentationContext& context,
                                                const std::optional<double>& altitude,
                                                const NumericFormatPolicy& policy) {
-  const QString dash(QChar{em_dash});
+  const QString dash(QChar{velto::units::detail::kMissingValueDash});
   if (!altitude || !std::isfinite(*altitude)) {
     return dash;
   }

@@ -5,10 +5,11 @@
 
 #include <velto/units/units.h>
 
+#include "profile_id.h"
+
 namespace velto::units {
 namespace {
 
-constexpr std::string_view canonical_id = "canonical";
 constexpr std::string_view canonical_name = "VELTO Canonical";
 constexpr std::uint64_t last_metric_template = 5;
 
@@ -155,7 +156,7 @@ std::vector<UnitProfile> predefinedProfiles() {
   std::vector<UnitProfile> profiles;
   profiles.reserve(1 + flow_template_names.size());
   UnitProfile canonical;
-  canonical.id = std::string(canonical_id);
+  canonical.id = std::string(velto::units::detail::kCanonicalProfileId);
   canonical.name = std::string(canonical_name);
   canonical.builtIn = true;
   profiles.push_back(std::move(canonical));

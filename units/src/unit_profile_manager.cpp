@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::string_view canonical_id = "canonical";
-
 QString fromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -45,7 +43,7 @@ UnitProfileManager& UnitProfileManager::instance() {
 UnitProfileManager::UnitProfileManager() {
   // Built-in profiles go in directly: add() refuses them by design.
   collection.profiles = velto::units::predefinedProfiles();
-  collection.selectedId = std::string(canonical_id);
+  collection.selectedId = std::string(velto::units::detail::kCanonicalProfileId);
   UnitProfileSnapshot stored = storage.load();
   for (velto::units::UnitProfile& profile : stored.profiles) {
     collection.add(std::move(profile));  // a refused profile is dropped silently

@@ -451,7 +451,7 @@ TEST_P(GeneratedNetwork, HydraulicsAndQualityAgree) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, GeneratedNetwork, testing::Range(0, 13));
+INSTANTIATE_TEST_SUITE_P(Reference, GeneratedNetwork, testing::Range(0, testRounds(13)));
 
 // Hydraulics alone run over more seeds: every flow unit with every headloss formula and both
 // demand models.
@@ -466,7 +466,7 @@ TEST_P(GeneratedHydraulics, HydraulicsAgree) {
   compareRuns(path_, {{"hydraulics", {}, false}}, false, {}, known);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, GeneratedHydraulics, testing::Range(0, 40));
+INSTANTIATE_TEST_SUITE_P(Reference, GeneratedHydraulics, testing::Range(0, testRounds(40)));
 
 }  // namespace
 }  // namespace velto::test

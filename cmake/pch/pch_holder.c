@@ -1,0 +1,1 @@
+/* Compiles the C precompiled header that the C test sources reuse; holds no code. */

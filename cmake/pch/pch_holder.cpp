@@ -1,0 +1,1 @@
+// Compiles a precompiled header that the test objects reuse; holds no code.
