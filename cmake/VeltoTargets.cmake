@@ -75,11 +75,6 @@ function(velto_add_test name)
     set(kind plain)
   endif()
 
-  add_library(${name} OBJECT ${ARG_SOURCES})
-  target_link_libraries(${name} PUBLIC velto_test_support ${ARG_DEPS} GTest::gmock PRIVATE velto_warnings)
-  _velto_unity(${name})
-  set_property(GLOBAL APPEND PROPERTY VELTO_TEST_OBJECTS ${name})
-
   # The folder of tests/ this test belongs to, where its program is made.
   file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   if(relative STREQUAL "" OR relative MATCHES "^\\.\\.")
@@ -99,6 +94,23 @@ function(velto_add_test name)
   else()
     set(program ${folder}_${kind}_tests)
   endif()
+
+  # A source that another test of the same program already compiles (a shared helper file) is
+  # linked once.
+  get_property(program_sources GLOBAL PROPERTY VELTO_TEST_PROGRAM_SOURCES_${program})
+  set(sources)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(path "${source}" ABSOLUTE)
+    if(path MATCHES "\\.(c|cc|cpp|cxx)$" AND path IN_LIST program_sources)
+      continue()
+    endif()
+    list(APPEND sources "${source}")
+    set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAM_SOURCES_${program} "${path}")
+  endforeach()
+  add_library(${name} OBJECT ${sources})
+  target_link_libraries(${name} PUBLIC velto_test_support ${ARG_DEPS} GTest::gmock PRIVATE velto_warnings)
+  _velto_unity(${name})
+  set_property(GLOBAL APPEND PROPERTY VELTO_TEST_OBJECTS ${name})
 
   get_property(programs GLOBAL PROPERTY VELTO_TEST_PROGRAMS)
   if(NOT program IN_LIST programs)
