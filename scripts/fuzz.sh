@@ -52,6 +52,7 @@ done
 # The share of the budget: every target gets the same time, at least `minimum`; when that does not
 # fit, the run fuzzes the targets that fit, starting at a place that moves with the commit.
 count=${#targets[@]}
+[ "$jobs" -le "$count" ] || jobs="$count"
 fuzzed=("${targets[@]}")
 if [ -n "${VELTO_FUZZ_SECONDS:-}" ]; then
   seconds="$VELTO_FUZZ_SECONDS"
