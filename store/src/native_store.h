@@ -84,9 +84,14 @@ public:
     std::uint8_t depth = 0;
     TreeKey prefix{};
     std::array<Digest, 16> children{};
+
+    friend bool operator==(const TreeNode&, const TreeNode&) = default;
   };
   TreeNode readNode(const Digest& digest);
   Digest storeNode(const TreeNode& node);
+  // The node codec alone: `decodeNode` makes every check of `readNode` after the load.
+  static TreeNode decodeNode(const Bytes& bytes);
+  static Bytes encodeNode(const TreeNode& node);
   Digest buildTree(const std::vector<TreeUpdate>& updates, std::size_t begin, std::size_t end,
                    unsigned depth);
   Digest applyTree(const Digest& root, const std::vector<TreeUpdate>& updates, std::size_t begin,

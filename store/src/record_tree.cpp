@@ -62,7 +62,10 @@ bool agreesBelow(const TreeKey& key, const TreeKey& prefix, unsigned from, unsig
 }  // namespace
 
 NativeStore::TreeNode NativeStore::readNode(const Digest& digest) {
-  const Bytes bytes = load(digest);
+  return decodeNode(load(digest));
+}
+
+NativeStore::TreeNode NativeStore::decodeNode(const Bytes& bytes) {
   require(StorageErrorKind::Corruption, !bytes.empty(), "empty tree node");
   TreeNode node;
   if (bytes[0] == leafTag) {
@@ -90,6 +93,10 @@ NativeStore::TreeNode NativeStore::readNode(const Digest& digest) {
 }
 
 Digest NativeStore::storeNode(const TreeNode& node) {
+  return store(encodeNode(node));
+}
+
+Bytes NativeStore::encodeNode(const TreeNode& node) {
   Bytes bytes;
   if (node.leaf) {
     bytes.resize(leafBytes);
@@ -106,7 +113,7 @@ Digest NativeStore::storeNode(const TreeNode& node) {
       std::memcpy(bytes.data() + 18 + 32 * j, node.children[j].data(), 32);
     }
   }
-  return store(bytes);
+  return bytes;
 }
 
 Digest NativeStore::buildTree(const std::vector<TreeUpdate>& updates, std::size_t begin, std::size_t end,
