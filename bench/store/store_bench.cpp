@@ -28,7 +28,8 @@ using namespace velto::zofta;
 namespace fs = std::filesystem;
 
 fs::path scratchDirectory(const char* name) {
-  std::string pattern = (fs::temp_directory_path() / (std::string("velto-store-bench-") + name + "-XXXXXX")).string();
+  std::string pattern =
+      (fs::temp_directory_path() / (std::string("velto-store-bench-") + name + "-XXXXXX")).string();
   return fs::path(::mkdtemp(pattern.data()));
 }
 
@@ -108,7 +109,8 @@ void sqliteWrites(benchmark::State& state, int count, std::size_t size) {
         const Bytes bytes = payload(serial++, size);
         const Digest digest = sha256(bytes);
         insert.bindValue(0, QByteArray(reinterpret_cast<const char*>(digest.data()), 32));
-        insert.bindValue(1, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+        insert.bindValue(
+            1, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
         insert.exec();
       }
       db.commit();
@@ -208,7 +210,8 @@ void BM_RebuildSidecarOfAMillion(benchmark::State& state) {
     Repository repository(dir);
     benchmark::DoNotOptimize(native(repository).indexCount);
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(dir / "objects.pack")));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(fs::file_size(dir / "objects.pack")));
 }
 BENCHMARK(BM_RebuildSidecarOfAMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

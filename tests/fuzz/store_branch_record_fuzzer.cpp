@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(written.size() >= 21 && written.size() <= 4096);
   std::set<std::string> again;
   const StoredBranch reread = parseStoredBranch(fileId, written, again);
-  check(reread.name == branch.name && reread.revision == branch.revision && reread.recordHash == branch.recordHash &&
-        reread.metadata == branch.metadata);
+  check(reread.name == branch.name && reread.revision == branch.revision &&
+        reread.recordHash == branch.recordHash && reread.metadata == branch.metadata);
   return 0;
 }

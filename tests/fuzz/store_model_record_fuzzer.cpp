@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Bytes canonical = encodeModelRecord(record);
   ModelRecord sorted = record;
   std::sort(sorted.references.begin(), sorted.references.end());
-  sorted.references.erase(std::unique(sorted.references.begin(), sorted.references.end()), sorted.references.end());
+  sorted.references.erase(std::unique(sorted.references.begin(), sorted.references.end()),
+                          sorted.references.end());
   check(decodeModelRecord(canonical) == sorted);
   check((canonical == bytes) == (sorted.references == record.references));
   return 0;
