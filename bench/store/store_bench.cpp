@@ -157,36 +157,33 @@ const fs::path& millionRepository() {
   return repository.path();
 }
 
-void BM_LookupAmongAMillion(benchmark::State& state) {
+// Lookups of `distinct` known digests in turn; without the location cache every one probes the
+// slot table and reads its sidecar entry.
+void lookups(benchmark::State& state, std::uint64_t distinct, bool locationCache) {
   Repository repository(millionRepository());
   auto& store = native(repository);
   std::vector<Digest> digests;
-  for (std::uint64_t i = 0; i < 4096; ++i) {
+  for (std::uint64_t i = 0; i < distinct; ++i) {
     digests.push_back(sha256(payload((i * 7919) % millionObjects, 32)));
   }
   const detail::OperationLock lock(store, true);
   std::size_t next = 0;
   for (auto _ : state) {
+    if (!locationCache) {
+      store.locationCache.clear();
+    }
     benchmark::DoNotOptimize(store.indexLocation(digests[next]));
     next = (next + 1) % digests.size();
   }
 }
+
+void BM_LookupAmongAMillion(benchmark::State& state) {
+  lookups(state, 4096, true);
+}
 BENCHMARK(BM_LookupAmongAMillion);
 
 void BM_LookupAmongAMillionUncachedLocation(benchmark::State& state) {
-  Repository repository(millionRepository());
-  auto& store = native(repository);
-  std::vector<Digest> digests;
-  for (std::uint64_t i = 0; i < 100000; ++i) {
-    digests.push_back(sha256(payload((i * 7919) % millionObjects, 32)));
-  }
-  const detail::OperationLock lock(store, true);
-  std::size_t next = 0;
-  for (auto _ : state) {
-    store.locationCache.clear();
-    benchmark::DoNotOptimize(store.indexLocation(digests[next]));
-    next = (next + 1) % digests.size();
-  }
+  lookups(state, 100000, false);
 }
 BENCHMARK(BM_LookupAmongAMillionUncachedLocation);
 

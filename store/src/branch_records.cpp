@@ -311,13 +311,9 @@ std::string metadataHex(std::string_view bytes) {
 std::string metadataUnhex(std::string_view text) {
   require(StorageErrorKind::Corruption, text.size() % 2 == 0, "invalid branch metadata hex");
   auto value = [](char c) {
-    if (c >= '0' && c <= '9') {
-      return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-      return c - 'a' + 10;
-    }
-    throw StorageError(StorageErrorKind::InvalidInput, "invalid SHA-256 hex digit");
+    const int digit = hexDigitValue(c);
+    require(StorageErrorKind::InvalidInput, digit >= 0, "invalid SHA-256 hex digit");
+    return digit;
   };
   std::string bytes;
   bytes.reserve(text.size() / 2);

@@ -1,3 +1,5 @@
+#include "store_io.h"
+
 #include <velto/store/object_id.h>
 #include <velto/store/zofta_crypto.h>
 #include <velto/store/zofta_sys.h>
@@ -11,16 +13,6 @@ namespace {
 constexpr std::uint64_t maxTimestamp = (std::uint64_t{1} << 48) - 1;
 constexpr std::uint64_t maxCounterLow = (std::uint64_t{1} << 62) - 1;
 constexpr std::uint16_t maxCounterHigh = 4095;
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  return -1;
-}
 
 bool dashAt(std::size_t position) {
   return position == 8 || position == 13 || position == 18 || position == 23;
@@ -52,8 +44,8 @@ std::optional<UuidV7> UuidV7::parse(std::string_view text) {
       ++i;
       continue;
     }
-    const int high = hexValue(text[i]);
-    const int low = hexValue(text[i + 1]);
+    const int high = hexDigitValue(text[i]);
+    const int low = hexDigitValue(text[i + 1]);
     if (high < 0 || low < 0 || dashAt(i + 1)) {
       return std::nullopt;
     }

@@ -1,3 +1,5 @@
+#include "store_io.h"
+
 #include <velto/store/storage_error.h>
 #include <velto/store/zofta_crypto.h>
 
@@ -49,28 +51,14 @@ std::string toHex(const Digest& digest) {
   return text;
 }
 
-namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  return -1;
-}
-
-}  // namespace
-
 Digest fromHex(std::string_view text) {
   if (text.size() != 64) {
     throw StorageError(StorageErrorKind::InvalidInput, "SHA-256 hex must be 64 characters");
   }
   Digest digest{};
   for (std::size_t i = 0; i < digest.size(); ++i) {
-    const int high = hexValue(text[2 * i]);
-    const int low = hexValue(text[2 * i + 1]);
+    const int high = hexDigitValue(text[2 * i]);
+    const int low = hexDigitValue(text[2 * i + 1]);
     if (high < 0 || low < 0) {
       throw StorageError(StorageErrorKind::InvalidInput, "invalid SHA-256 hex digit");
     }

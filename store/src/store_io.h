@@ -19,6 +19,17 @@ inline void require(StorageErrorKind kind, bool condition, const char* message) 
   }
 }
 
+// The value of a lower-case hexadecimal digit, or -1 (capitals are not digits here).
+inline int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  return -1;
+}
+
 inline void putBigEndian64(std::uint8_t* out, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) {
     out[i] = static_cast<std::uint8_t>(value >> (8 * (7 - i)));

@@ -182,36 +182,36 @@ void runWritersAndKill(const fs::path& root, std::vector<Writer>& writers, std::
   }
 }
 
-TEST(CrashTest, KilledWriterLosesNothingItAcknowledged) {
-  test::ScratchDir dir("velto-store-kill");
-  std::mt19937 random(0xC0FFEE);
-  std::vector<Writer> writers = {Writer{1}};
-  const int rounds = test::crashRounds(6);
+// Rounds of writers killed and checked in one repository; each round recovers the last one's
+// crash and writes on. Returns the steps acknowledged in all.
+int killRounds(const fs::path& root, std::vector<Writer>& writers, std::uint32_t seed, int rounds) {
+  std::mt19937 random(seed);
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    runWritersAndKill(dir.path(), writers, random);
-    verifyWriters(dir.path(), writers);
-    if (HasFatalFailure()) {
-      return;
+    runWritersAndKill(root, writers, random);
+    verifyWriters(root, writers);
+    if (::testing::Test::HasFatalFailure()) {
+      break;
     }
   }
-  EXPECT_GT(writers[0].acked, 0) << "the writers never got going";
+  int acked = 0;
+  for (const Writer& writer : writers) {
+    acked += writer.acked;
+  }
+  return acked;
+}
+
+TEST(CrashTest, KilledWriterLosesNothingItAcknowledged) {
+  test::ScratchDir dir("velto-store-kill");
+  std::vector<Writer> writers = {Writer{1}};
+  EXPECT_GT(killRounds(dir.path(), writers, 0xC0FFEE, test::crashRounds(6)), 0)
+      << "the writer never got going";
 }
 
 TEST(CrashTest, TwoWritersInOneRepositoryKeepEverythingTheyAcknowledged) {
   test::ScratchDir dir("velto-store-two-writers");
-  std::mt19937 random(0xBEEF);
   std::vector<Writer> writers = {Writer{7}, Writer{8}};
-  const int rounds = test::crashRounds(3);
-  for (int round = 0; round < rounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    runWritersAndKill(dir.path(), writers, random);
-    verifyWriters(dir.path(), writers);
-    if (HasFatalFailure()) {
-      return;
-    }
-  }
-  EXPECT_GT(writers[0].acked + writers[1].acked, 0);
+  EXPECT_GT(killRounds(dir.path(), writers, 0xBEEF, test::crashRounds(3)), 0);
   Repository repository(dir.path());
   repository.verifyPack();
 }

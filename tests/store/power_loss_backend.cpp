@@ -57,6 +57,13 @@ PowerLossBackend::PowerLossBackend(fs::path root, fs::path shadow)
   fs::create_directories(shadow_);
 }
 
+bool PowerLossBackend::offline() const {
+  if (off_) {
+    errno = EIO;
+  }
+  return off_;
+}
+
 bool PowerLossBackend::powered() {
   if (!off_) {
     ++calls_;
@@ -109,8 +116,7 @@ int PowerLossBackend::open(const char* path, int flags, int mode) {
   if (tracked && creates && !powered()) {
     return -1;
   }
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   const int fd = real().open(path, flags, mode);
@@ -127,8 +133,7 @@ int PowerLossBackend::open(const char* path, int flags, int mode) {
 }
 
 int PowerLossBackend::openat(int directory, const char* path, int flags, int mode) {
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().openat(directory, path, flags, mode);
@@ -140,8 +145,7 @@ int PowerLossBackend::close(int fd) {
 }
 
 std::int64_t PowerLossBackend::read(int fd, void* buffer, std::uint64_t count) {
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().read(fd, buffer, count);
@@ -157,16 +161,14 @@ std::int64_t PowerLossBackend::write(int fd, const void* buffer, std::uint64_t c
     }
     return written;
   }
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().write(fd, buffer, count);
 }
 
 std::int64_t PowerLossBackend::pread(int fd, void* buffer, std::uint64_t count, std::int64_t offset) {
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().pread(fd, buffer, count, offset);
@@ -194,24 +196,21 @@ std::int64_t PowerLossBackend::pwrite(int fd, const void* buffer, std::uint64_t 
 }
 
 int PowerLossBackend::fstat(int fd, sys::Stat* out) {
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().fstat(fd, out);
 }
 
 int PowerLossBackend::lstat(const char* path, sys::Stat* out) {
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().lstat(path, out);
 }
 
 int PowerLossBackend::fstatat(int directory, const char* path, sys::Stat* out, int flags) {
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().fstatat(directory, path, out, flags);
@@ -229,8 +228,7 @@ int PowerLossBackend::ftruncate(int fd, std::int64_t length) {
     }
     return result;
   }
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().ftruncate(fd, length);
@@ -254,8 +252,7 @@ int PowerLossBackend::link(const char* existing, const char* created) {
     }
     return result;
   }
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().link(existing, created);
@@ -263,8 +260,7 @@ int PowerLossBackend::link(const char* existing, const char* created) {
 
 int PowerLossBackend::linkat(int fromDirectory, const char* existing, int toDirectory, const char* created,
                              int flags) {
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().linkat(fromDirectory, existing, toDirectory, created, flags);
@@ -286,16 +282,14 @@ int PowerLossBackend::unlink(const char* path) {
     }
     return result;
   }
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().unlink(path);
 }
 
 int PowerLossBackend::unlinkat(int directory, const char* path, int flags) {
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().unlinkat(directory, path, flags);
@@ -315,24 +309,21 @@ int PowerLossBackend::rename(const char* from, const char* to) {
     }
     return result;
   }
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().rename(from, to);
 }
 
 int PowerLossBackend::mkdir(const char* path, int mode) {
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().mkdir(path, mode);
 }
 
 int PowerLossBackend::mkdirat(int directory, const char* path, int mode) {
-  if (off_) {
-    errno = EIO;
+  if (offline()) {
     return -1;
   }
   return real().mkdirat(directory, path, mode);

@@ -94,6 +94,8 @@ private:
 
   // Counts one mutating call; false (errno EIO) when the power is or goes off.
   bool powered();
+  // True (errno EIO) once the power is off.
+  bool offline() const;
   bool below(const std::filesystem::path& path) const;
   FileState& track(int fd);
   std::optional<std::filesystem::path> backupOf(const std::filesystem::path& path);
