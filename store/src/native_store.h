@@ -62,6 +62,9 @@ public:
   std::optional<PackLocation> indexLocation(const Digest& digest);
   bool containsIndex(const Digest& digest) { return indexLocation(digest).has_value(); }
   void indexEntry(const Digest& digest, std::uint64_t entryOffset);
+  void indexEntry(const Digest& digest, std::uint64_t entryOffset, std::uint32_t fingerprint);
+  // Asks the processor for a digest's first slot ahead of its insertion (bulk indexing).
+  void prefetchSlot(std::uint32_t fingerprint) const;
   void readIndexedEntry(std::uint64_t ordinal, std::uint8_t* out);
   Digest indexedHash(std::uint64_t ordinal);
   void reserveIndexEntries(std::uint64_t n);

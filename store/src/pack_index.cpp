@@ -106,6 +106,10 @@ std::optional<PackLocation> NativeStore::indexLocation(const Digest& digest) {
 }
 
 void NativeStore::indexEntry(const Digest& digest, std::uint64_t entryOffset) {
+  indexEntry(digest, entryOffset, indexFingerprint(digest));
+}
+
+void NativeStore::indexEntry(const Digest& digest, std::uint64_t entryOffset, std::uint32_t fingerprint) {
   require(StorageErrorKind::Corruption,
           entryOffset >= format::indexHeaderBytes &&
               (entryOffset - format::indexHeaderBytes) % format::indexEntryBytes == 0,
@@ -114,7 +118,6 @@ void NativeStore::indexEntry(const Digest& digest, std::uint64_t entryOffset) {
   require(StorageErrorKind::LimitExceeded, ordinal <= format::maxOrdinal,
           "physical index exceeds 32-bit sidecar ordinal capacity");
   reserveIndexEntries(indexCount + 1);
-  const std::uint32_t fingerprint = indexFingerprint(digest);
   const std::uint64_t value = std::uint64_t{fingerprint} << 32 | ordinal;
   const std::size_t mask = indexSlots.size() - 1;
   for (std::size_t slot = fingerprint & mask;; slot = (slot + 1) & mask) {
@@ -138,6 +141,12 @@ void NativeStore::indexEntry(const Digest& digest, std::uint64_t entryOffset) {
       }
       return;
     }
+  }
+}
+
+void NativeStore::prefetchSlot(std::uint32_t fingerprint) const {
+  if (!indexSlots.empty()) {
+    __builtin_prefetch(indexSlots.data() + (fingerprint & (indexSlots.size() - 1)));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "scratch_files.h"
 #include "store_io.h"
 
+#include <velto/store/zofta_crypto.h>
 #include <velto/store/zofta_sys.h>
 
 #include <algorithm>
@@ -22,8 +23,10 @@ namespace velto::zofta::detail {
 namespace {
 
 constexpr std::uint64_t entryBatch = 8192;
+constexpr std::uint64_t prefetchDistance = 16;
 constexpr std::uint64_t windowOffsets = 1048576;
 constexpr std::uint64_t copyChunk = 1048576;
+constexpr std::uint64_t scanWindowBytes = 4194304;
 
 std::uint64_t fileSize(int fd, const char* context, const char* negativeMessage) {
   sys::Stat status;
@@ -66,11 +69,23 @@ void NativeStore::refreshIndex() {
   std::uint64_t expected = packEnd;
   std::uint64_t position = indexEnd;
   Bytes batch;
+  std::vector<std::uint32_t> fingerprints;
   while (sidecarSize - position >= format::indexEntryBytes) {
     const std::uint64_t entries = std::min((sidecarSize - position) / format::indexEntryBytes, entryBatch);
     batch.resize(static_cast<std::size_t>(entries * format::indexEntryBytes));
     readExact(indexFd, batch.data(), batch.size(), position);
+    // Fingerprints first, so that each slot can be fetched from memory a few entries ahead of its
+    // insertion: the table is large and its slots are random.
+    fingerprints.resize(static_cast<std::size_t>(entries));
+    for (std::uint64_t i = 0; i < entries; ++i) {
+      Digest digest{};
+      std::memcpy(digest.data(), batch.data() + i * format::indexEntryBytes, 32);
+      fingerprints[i] = indexFingerprint(digest);
+    }
     for (std::uint64_t i = 0; i < entries; ++i, position += format::indexEntryBytes) {
+      if (i + prefetchDistance < entries) {
+        prefetchSlot(fingerprints[i + prefetchDistance]);
+      }
       const std::uint8_t* entry = batch.data() + i * format::indexEntryBytes;
       const std::uint64_t offset = getBigEndian64(entry + 32);
       const std::uint64_t length = getBigEndian64(entry + 40);
@@ -85,7 +100,7 @@ void NativeStore::refreshIndex() {
         return;
       }
       indexEnd = position + format::indexEntryBytes;
-      indexEntry(digest, position);
+      indexEntry(digest, position, fingerprints[i]);
       expected = offset + length;
     }
   }
@@ -137,20 +152,45 @@ std::optional<Digest> NativeStore::validRecordAt(std::uint64_t offset, std::uint
 void NativeStore::scanPackTail() {
   const std::uint64_t size = fileSize(packFd, "stat content pack", "invalid negative pack size");
   require(StorageErrorKind::Corruption, size >= packEnd, "content pack shrank while repository was open");
+  // Records are read through a window of the pack, so that a scan of many small records costs
+  // one read per window, not several per record; a record larger than the window is hashed
+  // straight from the file.
+  Bytes window;
+  std::uint64_t windowStart = 0;
+  const auto fill = [&](std::uint64_t from) {
+    window.resize(static_cast<std::size_t>(std::min(scanWindowBytes, size - from)));
+    readExact(packFd, window.data(), window.size(), from);
+    windowStart = from;
+  };
   std::uint64_t p = packEnd;
   while (size - p >= format::recordHeaderBytes) {
-    const std::optional<Digest> digest = validRecordAt(p, size);
-    if (!digest) {
+    if (p < windowStart || p + format::recordHeaderBytes > windowStart + window.size()) {
+      fill(p);
+    }
+    const std::uint8_t* header = window.data() + (p - windowStart);
+    const std::uint64_t length = getBigEndian64(header + 37);
+    if (std::memcmp(header, format::recordMagic.data(), 4) != 0 || header[4] != format::recordVersion ||
+        length > format::maxObjectBytes || length > size - p - format::recordHeaderBytes) {
       break;
     }
-    std::uint8_t lengthBytes[8];
-    readExact(packFd, lengthBytes, 8, p + 37);
-    const std::uint64_t length = getBigEndian64(lengthBytes);
-    const auto entry = encodeIndexEntry(*digest, p + format::recordHeaderBytes, length);
+    Digest digest{};
+    std::memcpy(digest.data(), header + 5, 32);
+    const std::uint64_t end = p + format::recordHeaderBytes + length;
+    if (end > windowStart + window.size() && end - p <= scanWindowBytes) {
+      fill(p);
+    }
+    const bool inWindow = end <= windowStart + window.size();
+    const Digest actual =
+        inWindow ? crypto::sha256(window.data() + (p + format::recordHeaderBytes - windowStart), length)
+                 : sha256FileRegion(packFd, p + format::recordHeaderBytes, length);
+    if (actual != digest) {
+      break;
+    }
+    const auto entry = encodeIndexEntry(digest, p + format::recordHeaderBytes, length);
     const std::uint64_t position = indexEnd + pendingIndexEntries.size();
     pendingIndexEntries.insert(pendingIndexEntries.end(), entry.begin(), entry.end());
-    indexEntry(*digest, position);
-    p += format::recordHeaderBytes + length;
+    indexEntry(digest, position);
+    p = end;
   }
   if (p == size) {
     packEnd = size;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 namespace velto::zofta {
 
 void throwFilesystemError(std::string_view context, const std::error_code& error) {
@@ -75,29 +77,10 @@ Digest readHash(const Bytes& bytes, std::uint64_t position) {
   return digest;
 }
 
-namespace {
-
-std::array<std::uint32_t, 256> makeCrcTable() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    std::uint32_t value = i;
-    for (int bit = 0; bit < 8; ++bit) {
-      value = (value & 1) != 0 ? 0xEDB88320u ^ (value >> 1) : value >> 1;
-    }
-    table[i] = value;
-  }
-  return table;
-}
-
-}  // namespace
-
 std::uint32_t indexChecksum(const std::uint8_t* data, std::size_t length) {
-  static const std::array<std::uint32_t, 256> table = makeCrcTable();
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < length; ++i) {
-    crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  }
-  return ~crc;
+  // zlib's CRC-32 is this checksum (reflected 0xEDB88320, all-ones start, inverted result),
+  // computed several bytes at a time.
+  return static_cast<std::uint32_t>(::crc32(0, data, static_cast<uInt>(length)));
 }
 
 IndexEntry encodeIndexEntry(const Digest& digest, std::uint64_t offset, std::uint64_t length) {
