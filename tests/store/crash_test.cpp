@@ -169,7 +169,14 @@ void runWritersAndKill(const fs::path& root, std::vector<Writer>& writers, std::
     int readEnd = -1;
     children.emplace_back(startWriter(root, writer, readEnd), readEnd);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(10 + random() % 400));
+  // Each writer first acknowledges one step (however slow the machine), then runs on for a
+  // seeded while before the kill.
+  std::vector<int> firstAcks(children.size(), 0);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    char ack;
+    firstAcks[i] = ::read(children[i].second, &ack, 1) == 1 ? 1 : 0;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(random() % 300));
   for (auto& [pid, readEnd] : children) {
     ::kill(pid, SIGKILL);
   }
@@ -178,7 +185,7 @@ void runWritersAndKill(const fs::path& root, std::vector<Writer>& writers, std::
     ::waitpid(children[i].first, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
         << "writer " << writers[i].id << " failed on its own";
-    writers[i].acked += countAcks(children[i].second);
+    writers[i].acked += firstAcks[i] + countAcks(children[i].second);
   }
 }
 
