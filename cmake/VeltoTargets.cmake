@@ -1,8 +1,8 @@
 # Helpers that keep each folder's CMakeLists short.
 #
-# Build speed (see VeltoCompiler.cmake for the options): libraries and test objects are built in
-# unity batches when VELTO_UNITY_BUILD is on, so names at file scope (anonymous namespaces
-# included) must be unique within a library and within one velto_add_test; with VELTO_PCH the
+# Build speed (see VeltoCompiler.cmake for the options): libraries are built in unity batches when
+# VELTO_UNITY_BUILD is on, so names at file scope (anonymous namespaces included) must be unique
+# within a library; with VELTO_PCH the
 # standard library, Qt and GoogleTest come from a precompiled header (cmake/pch/).
 
 set(VELTO_PCH_DIR "${CMAKE_CURRENT_LIST_DIR}/pch")
@@ -107,9 +107,9 @@ function(velto_add_test name)
     list(APPEND sources "${source}")
     set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAM_SOURCES_${program} "${path}")
   endforeach()
+  # No unity batches here: test files repeat helper names in their anonymous namespaces freely.
   add_library(${name} OBJECT ${sources})
   target_link_libraries(${name} PUBLIC velto_test_support ${ARG_DEPS} GTest::gmock PRIVATE velto_warnings)
-  _velto_unity(${name})
   set_property(GLOBAL APPEND PROPERTY VELTO_TEST_OBJECTS ${name})
 
   get_property(programs GLOBAL PROPERTY VELTO_TEST_PROGRAMS)

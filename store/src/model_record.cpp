@@ -9,7 +9,7 @@ namespace velto::zofta {
 namespace {
 
 constexpr std::uint8_t magic[4] = {'V', 'E', 'M', 'D'};
-constexpr std::uint64_t headerBytes = 15;  // magic, version, kind, count, payload length
+constexpr std::uint64_t kModelRecordHeaderBytes = 15;  // magic, version, kind, count, payload length
 constexpr std::uint64_t maxCount = 4294967295u;
 
 std::uint32_t read32(const Bytes& bytes, std::size_t& cursor) {
@@ -30,7 +30,7 @@ Bytes encodeModelRecord(const ModelRecord& record) {
   std::sort(references.begin(), references.end());
   references.erase(std::unique(references.begin(), references.end()), references.end());
 
-  Bytes out(headerBytes + 16 * references.size() + record.payload.size());
+  Bytes out(kModelRecordHeaderBytes + 16 * references.size() + record.payload.size());
   std::memcpy(out.data(), magic, 4);
   out[4] = 1;
   out[5] = static_cast<std::uint8_t>(record.kind >> 8);
@@ -50,9 +50,10 @@ Bytes encodeModelRecord(const ModelRecord& record) {
 }
 
 ModelRecord decodeModelRecord(const Bytes& bytes) {
-  require(StorageErrorKind::Corruption,
-          bytes.size() >= headerBytes && std::memcmp(bytes.data(), magic, 4) == 0 && bytes[4] == 1,
-          "invalid native model record envelope");
+  require(
+      StorageErrorKind::Corruption,
+      bytes.size() >= kModelRecordHeaderBytes && std::memcmp(bytes.data(), magic, 4) == 0 && bytes[4] == 1,
+      "invalid native model record envelope");
   ModelRecord record;
   record.kind = static_cast<std::uint16_t>(bytes[5] << 8 | bytes[6]);
   require(StorageErrorKind::Corruption, record.kind != 0, "model record kind must be nonzero");
