@@ -114,11 +114,20 @@ MapCameraViewState MapModel::cameraViewState() const {
 }
 
 QPointF MapModel::centerMercator() const {
-  return {GeoWebMercator::lonToTileX(centerLon_, 0), GeoWebMercator::latToTileY(centerLat_, 0)};
+  if (centerLon_ != cachedLon_ || centerLat_ != cachedLat_) {
+    cachedMercator_ = {GeoWebMercator::lonToTileX(centerLon_, 0), GeoWebMercator::latToTileY(centerLat_, 0)};
+    cachedLon_ = centerLon_;
+    cachedLat_ = centerLat_;
+  }
+  return cachedMercator_;
 }
 
 double MapModel::view2dWorldSizePx() const {
-  return 256.0 * std::pow(2.0, zoom_);
+  if (zoom_ != cachedZoom_) {
+    cachedWorldSizePx_ = 256.0 * std::pow(2.0, zoom_);
+    cachedZoom_ = zoom_;
+  }
+  return cachedWorldSizePx_;
 }
 
 // ---- 2D view ----

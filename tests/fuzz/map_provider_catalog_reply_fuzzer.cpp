@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const velto::map::MapProviderEntry& entry : *entries) {
     check(!entry.id.isEmpty());
   }
-  const auto again = velto::map::decodeMapProviderCatalogReply(velto::map::encodeMapProviderCatalog(*entries));
+  const auto again =
+      velto::map::decodeMapProviderCatalogReply(velto::map::encodeMapProviderCatalog(*entries));
   check(again.has_value() && *again == *entries);
   return 0;
 }

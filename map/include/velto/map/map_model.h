@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace velto::map {
@@ -201,6 +202,13 @@ private:
   bool yawHeldNorth_ = true;
   MapGlobeCameraMode cameraMode_ = MapGlobeCameraMode::Orbit;
   std::uint64_t orbitPlacementRevision_ = 0;
+  // The Mercator centre and world size of the last centre and zoom asked for: screen conversions
+  // run per vertex, and the projection of the centre costs more than the rest of them.
+  mutable double cachedLon_ = std::numeric_limits<double>::quiet_NaN();
+  mutable double cachedLat_ = std::numeric_limits<double>::quiet_NaN();
+  mutable QPointF cachedMercator_;
+  mutable double cachedZoom_ = std::numeric_limits<double>::quiet_NaN();
+  mutable double cachedWorldSizePx_ = 0.0;
 };
 
 }  // namespace velto::map
