@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -84,6 +85,12 @@ void BM_ImageryTilesThroughThePool(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageryTilesThroughThePool)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double threadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
 double finishTotalMs() {
   return MapRenderDiagnostics::snapshot()
       .value("total_duration_ms")
@@ -99,29 +106,38 @@ void BM_GuiThreadCostPerImageryTile(benchmark::State& state) {
   const int tiles = 64;
   const QByteArray png = test::encodeImage(test::generatedTileImage(1, 2), "PNG");
   int round = 0;
+  double answerTotalNs = 0;
+  double finishTotalNs = 0;
+  // One repository for all rounds: the steady state, with the pool's threads already running.
+  test::TransportProbe probe;
+  MapTileRepository repository(probe.record(1 << 30, 1 << 30));
+  int available = 0;
+  QObject::connect(&repository, &MapTileRepository::signalTileAvailable, [&available] { ++available; });
   for (auto _ : state) {
-    test::TransportProbe probe;
-    MapTileRepository repository(probe.record(1 << 30, 1 << 30));
-    int available = 0;
-    QObject::connect(&repository, &MapTileRepository::signalTileAvailable, [&available] { ++available; });
+    available = 0;
     const auto batch = repository.beginTileRequestBatch(nullptr, "bench");
     for (int i = 0; i < tiles; ++i) {
       repository.requestTile("/e", tileKey(round * tiles + i), i, 0, 0, batch, true);
     }
     const double finishBefore = finishTotalMs();
-    QElapsedTimer timer;
-    timer.start();
+    // CPU time of the GUI thread: on a shared machine wall time would count other programs' turns.
+    const double answerStart = threadCpuNs();
     for (int i = 0; i < tiles; ++i) {
       emit probe.last()->signalTileDataReceived(tileKey(round * tiles + i), png);
     }
-    const double answerNs = double(timer.nsecsElapsed());
+    const double answerNs = threadCpuNs() - answerStart;
     while (available < tiles) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     const double finishNs = (finishTotalMs() - finishBefore) * 1e6;
     state.SetIterationTime((answerNs + finishNs) / 1e9 / tiles);
+    answerTotalNs += answerNs;
+    finishTotalNs += finishNs;
     ++round;
   }
+  const double perTile = double(tiles) * double(state.iterations());
+  state.counters["answer_us"] = answerTotalNs / perTile / 1e3;
+  state.counters["finish_us"] = finishTotalNs / perTile / 1e3;
 }
 BENCHMARK(BM_GuiThreadCostPerImageryTile)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 
