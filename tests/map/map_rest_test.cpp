@@ -14,8 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace velto::map {
 namespace {
@@ -327,10 +330,11 @@ TEST(InterfaceServerMapREST, RoutesDeduplicationAndAnswers) {
   EXPECT_EQ(server.count("DELETE", "/terrain/v1/cache/dem-a/2/0/1/0/1"), 1);
   EXPECT_EQ(server.count("DELETE", "/terrain/v1/source/dem-a/2/0/1/0/1"), 1);
   EXPECT_EQ(tilesDeleted.at(0).at(0).toULongLong(), 5u);
-  EXPECT_EQ(terrainDeleted.at(0).at(0).toULongLong(), 7u);
-  EXPECT_EQ(terrainDeleted.at(0).at(1).toInt(), 42);
-  EXPECT_EQ(terrainDeleted.at(1).at(0).toULongLong(), 8u);
-  EXPECT_EQ(terrainDeleted.at(1).at(1).toInt(), -1);
+  QMap<quint64, int> counts;  // the two replies may arrive in either order
+  for (const QList<QVariant>& answer : terrainDeleted) {
+    counts.insert(answer.at(0).toULongLong(), answer.at(1).toInt());
+  }
+  EXPECT_EQ(counts, (QMap<quint64, int>{{7, 42}, {8, -1}}));
   EXPECT_EQ(mapActivity.at(0).at(0).value<MapUpstreamActivity>(), (MapUpstreamActivity{3, 0}));
   EXPECT_EQ(terrainActivity.at(0).at(0).value<MapUpstreamActivity>(), (MapUpstreamActivity{1, 0}));
   EXPECT_EQ(log.countStartingWith("Tile response is empty: empty"), 1);
@@ -483,16 +487,13 @@ TEST(MapProviderCatalog, ReadsAndSavesTheListOverHttp) {
 }
 
 TEST(MapProviderCatalog, OnlyTheLatestOfOverlappingRefreshesDecides) {
-  std::mutex mutex;
-  int served = 0;
-  LocalHttpServer server([&](const RecordedRequest&) -> Reply {
-    int n = 0;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      n = ++served;
-    }
-    if (n == 1) {  // the first refresh answers last
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::atomic<int> served{0};
+  LocalHttpServer server([&served](const RecordedRequest&) -> Reply {
+    if (++served == 1) {  // the first refresh answers only after the second one was answered
+      for (int i = 0; i < 500 && served.load() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
       return {200, R"({"providers":[{"id":"old"}]})", "application/json"};
     }
     return {200, R"({"providers":[{"id":"new"}]})", "application/json"};
@@ -501,10 +502,10 @@ TEST(MapProviderCatalog, OnlyTheLatestOfOverlappingRefreshesDecides) {
   catalog.setServer({baseUrl(server), {}, {}, QNetworkProxy(QNetworkProxy::NoProxy)});
   QSignalSpy changed(&catalog, &MapProviderCatalog::catalogChanged);
   catalog.refresh();
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
   catalog.refresh();
   ASSERT_TRUE(changed.wait(5000));
-  QTest::qWait(500);
+  QTest::qWait(500);  // the older reply arrives meanwhile and is dropped
   EXPECT_EQ(changed.size(), 1);
   ASSERT_EQ(catalog.providers().size(), 1);
   EXPECT_EQ(catalog.providers()[0].id, "new");
