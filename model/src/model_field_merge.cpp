@@ -3,7 +3,9 @@
 #include <velto/model/model_field_merge.h>
 #include <velto/model/model_fields.h>
 
+#include <QByteArrayView>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <array>
 #include <cstring>
@@ -239,106 +241,179 @@ constexpr auto mergeFields<HydraulicMapLabel>() {
 
 #undef VELTO_MERGE_FIELD
 
-// The bytes by which one value is compared: exactly the bytes a record image holds for it, empty
-// when the value cannot be written.
-template <class F>
-QByteArray encodedMergeField(const F& value) {
-  return encodeModelField(value);
+// A record decoded from its image together with where the bytes of each merge field lie in the
+// image: ends[0] is the end of the header, ends[i + 1] the end of the i-th merge field.
+template <class T>
+struct FieldImage {
+  T record{};
+  QByteArrayView image;
+  QVarLengthArray<qsizetype, 48> ends;
+
+  QByteArrayView fieldBytes(qsizetype field) const {
+    return image.sliced(ends[field], ends[field + 1] - ends[field]);
+  }
+};
+
+// Reads a record as the image codec does, through the same field lists, noting where each field
+// ends; the metadata member is read field by field, as it is merged.
+template <class T>
+class FieldImageReader {
+public:
+  explicit FieldImageReader(FieldImage<T>& target) : target_(target), reader_(target.image) {}
+
+  bool read() {
+    static const QString typeName = ModelCodec<T>::typeName();
+    if (!reader_.readHeader(typeName)) {
+      return false;
+    }
+    markEnd();
+    modelFields(*this, target_.record);
+    return !reader_.failed() && reader_.atEnd();
+  }
+
+  template <class... Fields>
+  void fields(Fields&... values) {
+    (field(values), ...);
+  }
+
+  template <class F>
+  void field(F& value) {
+    if constexpr (std::is_same_v<F, EntityMetadata>) {
+      modelFields(*this, value);
+    } else {
+      reader_.field(value);
+      markEnd();
+    }
+  }
+
+private:
+  void markEnd() { target_.ends.append(target_.image.size() - reader_.remaining()); }
+
+  FieldImage<T>& target_;
+  ModelImageReader reader_;
+};
+
+// The record of an image of entity entityUuid, or nothing.
+template <class T>
+std::optional<FieldImage<T>> decodeFieldImage(const QByteArray& image, const QUuid& entityUuid) {
+  FieldImage<T> decoded;
+  decoded.image = image;
+  if (!FieldImageReader<T>(decoded).read() || decoded.record.uuid != entityUuid) {
+    return std::nullopt;
+  }
+  return decoded;
 }
 
-// Settles one merge field: the side that changed it wins, an equal change is taken once, and a
-// field both sides changed differently goes to the side the resolutions pick or else becomes a
-// conflict. The merged record starts as ours, so keeping ours leaves it alone.
-template <class T, class F>
-void chooseMergeField(const T& base, const T& ours, const T& theirs, T& merged, F T::*member,
-                      const char* name, QList<QString>& conflicts, const Resolutions& resolutions) {
-  const QByteArray baseBytes = encodedMergeField(base.*member);
-  const QByteArray ourBytes = encodedMergeField(ours.*member);
-  const QByteArray theirBytes = encodedMergeField(theirs.*member);
-  if (baseBytes.isEmpty() || ourBytes.isEmpty() || theirBytes.isEmpty()) {
-    conflicts.append(QString::fromLatin1(name));
+// Only images in the form the encoder writes are merged. Then each field's bytes in an image are
+// the encoding of the field's value: comparing them compares values exactly, and the image of a
+// merged record is the header followed by the chosen bytes of every field. Base is checked whole;
+// a field of ours or theirs is checked where its bytes differ from base's, since the same bytes
+// read as the same value.
+template <class F>
+bool isCanonicalField(const F& value, QByteArrayView bytes) {
+  return encodeModelField(value) == bytes;
+}
+
+template <class T>
+struct MergeSides {
+  const FieldImage<T>& base;
+  const FieldImage<T>& ours;
+  const FieldImage<T>& theirs;
+  const Resolutions& resolutions;
+  qsizetype nextField = 0;
+  bool canonical = true;
+  QByteArray merged;
+  QList<QString> conflicts;
+};
+
+// Settles one merge field, the next one of the images: the side that changed it wins, an equal
+// change is taken once, and a field both sides changed differently goes to the side the
+// resolutions pick or else becomes a conflict. R is the record holding the member (the entity
+// record, or its metadata).
+template <class T, class R, class F>
+void chooseMergeField(MergeSides<T>& sides, const R& base, const R& ours, const R& theirs, F R::*member,
+                      const char* name) {
+  const qsizetype field = sides.nextField++;
+  const QByteArrayView baseBytes = sides.base.fieldBytes(field);
+  const QByteArrayView ourBytes = sides.ours.fieldBytes(field);
+  const QByteArrayView theirBytes = sides.theirs.fieldBytes(field);
+  const bool oursChanged = ourBytes != baseBytes;
+  const bool theirsChanged = theirBytes != baseBytes;
+  if ((oursChanged && !isCanonicalField(ours.*member, ourBytes)) ||
+      (theirsChanged && theirBytes != ourBytes && !isCanonicalField(theirs.*member, theirBytes))) {
+    sides.canonical = false;
     return;
   }
-  if (ourBytes == theirBytes || theirBytes == baseBytes) {
-    merged.*member = ours.*member;
+  if (!theirsChanged || ourBytes == theirBytes) {
+    sides.merged.append(ourBytes);
     return;
   }
-  if (ourBytes == baseBytes) {
-    merged.*member = theirs.*member;
+  if (!oursChanged) {
+    sides.merged.append(theirBytes);
     return;
   }
   if constexpr (std::is_same_v<F, QStringList>) {
     if (std::strcmp(name, "metadata.tags") == 0) {
-      if (std::optional<QStringList> tags =
+      if (const std::optional<QStringList> tags =
               mergeAppendedMetadataTags(base.*member, ours.*member, theirs.*member)) {
-        merged.*member = *std::move(tags);
+        sides.merged.append(encodeModelField(*tags));
         return;
       }
     }
   }
   const QString fieldName = QString::fromLatin1(name);
-  const auto choice = resolutions.constFind(fieldName);
-  if (choice == resolutions.cend()) {
-    conflicts.append(fieldName);
+  const auto choice = sides.resolutions.constFind(fieldName);
+  if (choice == sides.resolutions.cend()) {
+    sides.conflicts.append(fieldName);
     return;
   }
-  merged.*member = *choice ? theirs.*member : ours.*member;
+  sides.merged.append(*choice ? theirBytes : ourBytes);
 }
 
 // Metadata is merged sub-field by sub-field, so that edits of different properties combine.
 template <class T>
-void chooseMergeField(const T& base, const T& ours, const T& theirs, T& merged, EntityMetadata T::*member,
-                      const char* name, QList<QString>& conflicts, const Resolutions& resolutions) {
+void chooseMergeField(MergeSides<T>& sides, const T& base, const T& ours, const T& theirs,
+                      EntityMetadata T::*member, const char* name) {
   if (std::strcmp(name, "metadata") != 0) {
-    conflicts.append(QString::fromLatin1(name));
+    sides.conflicts.append(QString::fromLatin1(name));
     return;
   }
   std::apply(
       [&](const auto&... field) {
-        (chooseMergeField(base.*member, ours.*member, theirs.*member, merged.*member, field.member,
-                          field.name, conflicts, resolutions),
-         ...);
+        (chooseMergeField(sides, base.*member, ours.*member, theirs.*member, field.member, field.name), ...);
       },
       metadataMergeFields());
-}
-
-// The record of a canonical image of entity entityUuid, or nothing.
-template <class T>
-std::optional<T> decodeCanonical(const QByteArray& image, const QUuid& entityUuid) {
-  std::optional<T> record = ModelCodec<T>::decode(image);
-  if (!record || record->uuid != entityUuid || ModelCodec<T>::encode(*record) != image) {
-    return std::nullopt;
-  }
-  return record;
 }
 
 template <class T>
 std::optional<ModelFieldMerge> mergeFieldsForType(const QUuid& entityUuid, const QByteArray& baseImage,
                                                   const QByteArray& ourImage, const QByteArray& theirImage,
                                                   const Resolutions& resolutions) {
-  const std::optional<T> base = decodeCanonical<T>(baseImage, entityUuid);
-  const std::optional<T> ours = base ? decodeCanonical<T>(ourImage, entityUuid) : std::nullopt;
-  const std::optional<T> theirs = ours ? decodeCanonical<T>(theirImage, entityUuid) : std::nullopt;
+  const std::optional<FieldImage<T>> base = decodeFieldImage<T>(baseImage, entityUuid);
+  if (!base || ModelCodec<T>::encode(base->record) != baseImage) {
+    return std::nullopt;
+  }
+  const std::optional<FieldImage<T>> ours = decodeFieldImage<T>(ourImage, entityUuid);
+  const std::optional<FieldImage<T>> theirs =
+      ours ? decodeFieldImage<T>(theirImage, entityUuid) : std::nullopt;
   if (!theirs) {
     return std::nullopt;
   }
-  T merged = *ours;
-  ModelFieldMerge result;
+  MergeSides<T> sides{*base, *ours, *theirs, resolutions, 0, true, {}, {}};
+  sides.merged.reserve(ourImage.size());
+  sides.merged.append(ourImage.first(ours->ends[0]));
   std::apply(
       [&](const auto&... field) {
-        (chooseMergeField(*base, *ours, *theirs, merged, field.member, field.name, result.conflictingFields,
-                          resolutions),
-         ...);
+        (chooseMergeField(sides, base->record, ours->record, theirs->record, field.member, field.name), ...);
       },
       mergeFields<T>());
-  if (!result.conflictingFields.isEmpty()) {
-    return result;
-  }
-  result.mergedImage = ModelCodec<T>::encode(merged);
-  if (result.mergedImage.isEmpty()) {
+  if (!sides.canonical) {
     return std::nullopt;
   }
-  return result;
+  if (!sides.conflicts.isEmpty()) {
+    return ModelFieldMerge{{}, sides.conflicts};
+  }
+  return ModelFieldMerge{sides.merged, {}};
 }
 
 using MergeFunction = std::optional<ModelFieldMerge> (*)(const QUuid&, const QByteArray&, const QByteArray&,
