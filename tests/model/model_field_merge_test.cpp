@@ -350,13 +350,16 @@ TYPED_TEST(FieldMergeTest, ConflictsStandInMergeOrderAndResolveOneByOne) {
         continue;
       }
       switch (random() % 4) {
+        // A choice for a field that one side or neither changed has no effect.
         case 0:
           slot.change(ours, random);
           slot.copy(ours, expected);
+          choices.insert(slot.name, true);
           break;
         case 1:
           slot.change(theirs, random);
           slot.copy(theirs, expected);
+          choices.insert(slot.name, false);
           break;
         case 2: {
           slot.change(ours, random);
@@ -372,6 +375,7 @@ TYPED_TEST(FieldMergeTest, ConflictsStandInMergeOrderAndResolveOneByOne) {
           break;
         }
         default:
+          choices.insert(slot.name, test::chance(random, 0.5));
           break;
       }
     }
@@ -382,7 +386,7 @@ TYPED_TEST(FieldMergeTest, ConflictsStandInMergeOrderAndResolveOneByOne) {
     // Choices for some of the conflicts leave the rest, still in merge order.
     QMap<QString, bool> some;
     QStringList rest;
-    for (const QString& name : both) {
+    for (const QString& name : std::as_const(both)) {
       if (test::chance(random, 0.5)) {
         some.insert(name, choices.value(name));
       } else {
