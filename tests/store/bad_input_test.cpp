@@ -1,6 +1,6 @@
 // Every stored format refuses malformed input with its kind and message: model envelopes, pack
-// records, the active pack pointer, tree nodes, branch records, revision records and the project
-// manifest.
+// records, the active pack pointer, tree nodes, branch records, revision records and bindings,
+// and the project manifest.
 
 #include "branch_records.h"
 #include "store_io.h"
@@ -8,6 +8,7 @@
 
 #include <velto/store/model_record.h>
 #include <velto/store/revision_record.h>
+#include <velto/store/revision_resolver.h>
 
 #include <algorithm>
 #include <functional>
@@ -90,6 +91,34 @@ void decodeRevision(const std::function<void(Bytes&)>& damage, bool withParent =
 // Offsets in the sample revision's bytes (no parents).
 constexpr std::size_t authorNameAt = 126;
 constexpr std::size_t messageAt = 131;
+
+// Stores and binds the sample revision, lets `damage` change its binding bytes (an emptied
+// binding is not written again), then resolves it through a new resolver.
+void resolveDamaged(const fs::path& dir,
+                    const std::function<void(const fs::path&, std::string&, detail::NativeStore&)>& damage) {
+  Repository repository(dir);
+  detail::NativeStore& store = test::native(repository);
+  const RevisionRecord root = test::sampleRevision();
+  const Bytes bytes = encodeRevisionRecord(root);
+  store.store(bytes);
+  RevisionResolver(dir, root.project).publish(bytes, store.objectReader());
+  const fs::path binding = dir / "revision-v2" / "ids" / root.id.toString();
+  std::string text = test::readFile(binding);
+  fs::remove(binding);
+  damage(binding, text, store);
+  if (!text.empty()) {
+    writeFile(binding, text);
+  }
+  RevisionResolver(dir, root.project).resolve(root.id, store.objectReader());
+}
+
+void damageBinding(const fs::path& dir, const std::function<void(std::string&)>& damage) {
+  resolveDamaged(dir, [&](const fs::path&, std::string& text, detail::NativeStore&) { damage(text); });
+}
+
+void openResolver(const fs::path& dir) {
+  RevisionResolver resolver(dir, test::sampleRevision().project);
+}
 
 void readManifest(const fs::path& dir, const std::string& bytes) {
   fs::create_directories(dir / "revision-v2");
@@ -347,6 +376,69 @@ TEST(BadInputTest, EachFormatRefusesMalformedBytes) {
       {"revision without commit time",
        [](auto&) { decodeRevision([](Bytes& b) { std::fill_n(b.begin() + 100, 8, 0); }); }, C,
        "revision has no commit time"},
+      // Revision bindings and the resolver's layout.
+      {"binding of 67 bytes", [](auto& dir) { damageBinding(dir, [](std::string& t) { t.pop_back(); }); }, C,
+       "bad revision resolver entry size or type"},
+      {"binding of 69 bytes", [](auto& dir) { damageBinding(dir, [](std::string& t) { t += 'x'; }); }, C,
+       "bad revision resolver entry size or type"},
+      {"binding version 1", [](auto& dir) { damageBinding(dir, [](std::string& t) { t[3] = 1; }); }, C,
+       "invalid revision resolver binding version"},
+      {"binding of another revision",
+       [](auto& dir) { damageBinding(dir, [](std::string& t) { t[19] ^= 1; }); }, C,
+       "wrong UUID or project in revision resolver binding"},
+      {"binding of another project",
+       [](auto& dir) { damageBinding(dir, [](std::string& t) { t[35] ^= 1; }); }, C,
+       "wrong UUID or project in revision resolver binding"},
+      {"binding with zero hash",
+       [](auto& dir) {
+         damageBinding(dir, [](std::string& t) { std::fill(t.begin() + 36, t.end(), '\0'); });
+       },
+       C, "zero revision SHA-256 binding"},
+      {"binding naming another revision's record",
+       [](auto& dir) {
+         resolveDamaged(dir, [](const fs::path&, std::string& t, detail::NativeStore& store) {
+           RevisionRecord other = test::sampleRevision();
+           other.id = *RevisionId::parse("0190f5a7-3b2c-7d4e-8f01-000000000040");
+           const Digest hash = store.store(encodeRevisionRecord(other));
+           std::copy(hash.begin(), hash.end(), t.begin() + 36);
+         });
+       },
+       C, "resolved revision UUID or project mismatch"},
+      {"binding that is a symbolic link",
+       [](auto& dir) {
+         resolveDamaged(dir, [](const fs::path& binding, std::string& t, detail::NativeStore&) {
+           t.clear();
+           fs::create_symlink("elsewhere", binding);
+         });
+       },
+       C, "unsafe revision resolver entry"},
+      {"binding that is a directory",
+       [](auto& dir) {
+         resolveDamaged(dir, [](const fs::path& binding, std::string& t, detail::NativeStore&) {
+           t.clear();
+           fs::create_directory(binding);
+         });
+       },
+       C, "bad revision resolver entry size or type"},
+      {"resolver identities without a manifest",
+       [](auto& dir) {
+         fs::create_directories(dir / "revision-v2" / "ids");
+         openResolver(dir);
+       },
+       C, "revision project manifest missing from existing index"},
+      {"resolver directory that is a symbolic link",
+       [](auto& dir) {
+         fs::create_directory(dir / "elsewhere");
+         fs::create_directory_symlink(dir / "elsewhere", dir / "revision-v2");
+         openResolver(dir);
+       },
+       C, "unsafe revision resolver directory"},
+      {"resolver repository that is a symbolic link",
+       [](auto& dir) {
+         fs::create_directory_symlink(dir, dir / "link");
+         openResolver(dir / "link");
+       },
+       C, "symlinked revision repository"},
       // Project identity manifest.
       {"manifest of 21 bytes", [](auto& dir) { readManifest(dir, manifest(2, 7) + "x"); }, C,
        "invalid project identity manifest"},
