@@ -99,6 +99,8 @@ HydraulicSimulationStatus retrieveEpanetInpText(EpanetProject& project,
   }
   text = normalizeSavedRuleFillDrainTimes(QString::fromUtf8(bytes));
   text = preserveDemandCategories(text, network, warnings);
+  text = preserveControlActions(text, network);
+  text = preserveReactionSections(text, network);
   if (defaultPattern == 0.0) {
     QString sentinel;
     const HydraulicSimulationStatus status = unusedPatternId(project, sentinel);

@@ -163,11 +163,19 @@ QString preserveDemandCategories(QString text, const NetworkHydraulic& network, 
   QStringList body = {QStringLiteral(";;Junction\tDemand\tPattern\tCategory")};
   for (const auto& junction : network.nodes_junctions) {
     for (const auto& demand : junction.demands) {
-      const QString pattern = demand.pattern_mode == HydraulicTimePatternMode::TimePattern
-                                  ? patternIds.value(demand.pattern_uuid)
-                                  : constantId;
-      QString row = QStringLiteral(" %1\t%2\t%3")
-                        .arg(junction.id, QString::number(demand.base_demand_m3_per_h, 'f', 6), pattern);
+      // A demand that follows the default pattern leaves the column empty, as the file it came
+      // from did; the reader gives it the default pattern again.
+      const bool timed = demand.pattern_mode == HydraulicTimePatternMode::TimePattern;
+      const QString pattern = !timed ? constantId
+                              : demand.pattern_uuid == network.options_hydraulic.default_demand_pattern_uuid
+                                  ? QString()
+                                  : patternIds.value(demand.pattern_uuid);
+      // Every digit of the base demand, so that the file reads back as the same number.
+      QString row =
+          QStringLiteral(" %1\t%2\t%3")
+              .arg(junction.id,
+                   QString::number(demand.base_demand_m3_per_h, 'g', QLocale::FloatingPointShortest),
+                   pattern);
       if (!demand.category_name.isEmpty()) {
         row += QStringLiteral("\t;%1").arg(
             oneLine(demand.category_name, false,
@@ -269,6 +277,83 @@ QString preserveFrictionReportField(QString text, const HydraulicSimulationRepor
   }
   for (const QString& line : written) {
     lines.insert(end++, QLatin1Char(' ') + line);
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString preserveControlActions(QString text, const NetworkHydraulic& network) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  const qsizetype header = findHeader(lines, "[CONTROLS]");
+  if (header < 0) {
+    return text;
+  }
+  QList<qsizetype> rows;
+  const qsizetype end = sectionEnd(lines, header);
+  for (qsizetype i = header + 1; i < end; ++i) {
+    const QString data = lines[i].section(QLatin1Char(';'), 0, 0).trimmed();
+    if (!data.isEmpty()) {
+      rows.append(i);
+    }
+  }
+  if (rows.size() != network.controls_simple.size()) {
+    return text;
+  }
+  for (qsizetype k = 0; k < rows.size(); ++k) {
+    const HydraulicControlActionType action = network.controls_simple[k].action;
+    if (action == HydraulicControlActionType::SetSpeed) {
+      continue;
+    }
+    QStringList words = lines[rows[k]].simplified().split(QLatin1Char(' '));
+    if (words.size() >= 3) {
+      words[2] =
+          action == HydraulicControlActionType::TurnOn ? QStringLiteral("OPEN") : QStringLiteral("CLOSED");
+      lines[rows[k]] = QLatin1Char(' ') + words.join(QLatin1Char(' '));
+    }
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString preserveReactionSections(QString text, const NetworkHydraulic& network) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  const qsizetype header = findHeader(lines, "[REACTIONS]");
+  if (header < 0) {
+    return text;
+  }
+  QStringList body;
+  const qsizetype end = sectionEnd(lines, header);
+  for (qsizetype i = header + 1; i < end; ++i) {
+    if (lines[i].trimmed().startsWith(QLatin1String("Order"), Qt::CaseInsensitive)) {
+      body.append(lines[i]);
+    }
+  }
+  const auto value = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };
+  const WaterQualityReactionOptions& r = network.options_reaction;
+  body.append(QStringLiteral(" Global Bulk\t%1").arg(value(r.global_pipe_bulk_reaction.coefficient)));
+  body.append(QStringLiteral(" Global Wall\t%1").arg(value(r.global_pipe_wall_reaction.coefficient)));
+  if (r.limiting_concentration_mg_per_l != 0.0) {
+    body.append(QStringLiteral(" Limiting Potential\t%1").arg(value(r.limiting_concentration_mg_per_l)));
+  }
+  if (r.roughness_reaction_factor != 0.0) {
+    body.append(QStringLiteral(" Roughness Correlation\t%1").arg(value(r.roughness_reaction_factor)));
+  }
+  for (const HydraulicLinkPipe& pipe : network.links_pipes) {
+    if (pipe.override_bulk_reaction) {
+      body.append(QStringLiteral(" Bulk\t%1\t%2").arg(pipe.id, value(pipe.bulk_reaction.coefficient)));
+    }
+    if (pipe.override_wall_reaction) {
+      body.append(QStringLiteral(" Wall\t%1\t%2").arg(pipe.id, value(pipe.wall_reaction.coefficient)));
+    }
+  }
+  for (const HydraulicNodeTank& tank : network.nodes_tanks) {
+    if (tank.override_bulk_reaction ||
+        tank.bulk_reaction.coefficient != r.global_pipe_bulk_reaction.coefficient) {
+      body.append(QStringLiteral(" Tank\t%1\t%2").arg(tank.id, value(tank.bulk_reaction.coefficient)));
+    }
+  }
+  body.append(QString());
+  lines.erase(lines.begin() + header + 1, lines.begin() + end);
+  for (qsizetype i = 0; i < body.size(); ++i) {
+    lines.insert(header + 1 + i, body[i]);
   }
   return lines.join(QLatin1Char('\n'));
 }

@@ -27,6 +27,12 @@ QString mergePreservedReportDirectives(QString text, const QStringList& directiv
 // F-FACTOR directives of [REPORT] rebuilt from the model's friction-factor field.
 QString preserveFrictionReportField(QString text,
                                     const velto::model::HydraulicSimulationReportOptions& reportOptions);
+// The status word of every simple control the model turns on or off: the toolkit writes a pump's
+// OPEN and CLOSED as the speeds 1 and 0, which would read back as settings.
+QString preserveControlActions(QString text, const velto::model::NetworkHydraulic& network);
+// [REACTIONS] global values and per-pipe and per-tank lines as the model holds them: the toolkit
+// has no global coefficients of its own and writes every pipe's value.
+QString preserveReactionSections(QString text, const velto::model::NetworkHydraulic& network);
 // [LABELS] and [BACKDROP] rebuilt from the model's map labels and backdrop, in degrees.
 QString preserveMapLayoutSections(QString text, const velto::model::NetworkHydraulic& network,
                                   QStringList* warnings = nullptr);
