@@ -7,7 +7,10 @@
 #include <velto_epanet.h>
 
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QLocale>
+
+#include <cmath>
+#include <functional>
 
 namespace velto::simulation {
 
