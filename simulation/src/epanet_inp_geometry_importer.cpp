@@ -105,8 +105,8 @@ void parseBackdropLine(const QString& line, EpanetResultImport& result, SourceMa
     const qsizetype space = line.indexOf(QLatin1Char(' '));
     metadata.backdropFile = space < 0 ? line : line.mid(space + 1).trimmed();
   } else if (keyword == QLatin1String("OFFSET") && t.size() >= 3) {
-    const bool ok =
-        parseDouble(t[1], metadata.backdropOffset.x) & parseDouble(t[2], metadata.backdropOffset.y);
+    const bool x = parseDouble(t[1], metadata.backdropOffset.x);
+    const bool ok = parseDouble(t[2], metadata.backdropOffset.y) && x;
     if (!ok) {
       warn(result, QStringLiteral("EPANET backdrop offset contains invalid coordinates and was ignored."),
            line);
@@ -222,48 +222,65 @@ void retainSourceGeometry(const SourceMapMetadata& metadata, const QList<Importe
   result.sourceBackdropUpperRight = metadata.dimensionsUpperRight.value_or(EpanetImportSourcePoint{});
 }
 
-// The node of that id among junctions, reservoirs and tanks, in that order.
-template <typename Visit>
-bool withNode(NetworkHydraulic& net, const QString& id, Visit visit) {
-  for (auto& n : net.nodes_junctions) {
-    if (n.id == id) {
-      visit(n.coordinate_wgs84, n.uuid);
-      return true;
-    }
+// The nodes by id: the first junction, then reservoir, then tank of that id.
+class NodeIndex {
+public:
+  explicit NodeIndex(NetworkHydraulic& net) {
+    add(net.nodes_junctions);
+    add(net.nodes_reservoirs);
+    add(net.nodes_tanks);
   }
-  for (auto& n : net.nodes_reservoirs) {
-    if (n.id == id) {
-      visit(n.coordinate_wgs84, n.uuid);
-      return true;
+  template <typename Visit>
+  bool visit(const QString& id, Visit visit) const {
+    const auto it = nodes_.constFind(id);
+    if (it == nodes_.constEnd()) {
+      return false;
     }
+    visit(*it->first, it->second);
+    return true;
   }
-  for (auto& n : net.nodes_tanks) {
-    if (n.id == id) {
-      visit(n.coordinate_wgs84, n.uuid);
-      return true;
-    }
-  }
-  return false;
-}
 
-template <typename Link>
-bool setVertices(QList<Link>& links, const QString& id, const QList<HydraulicLinkVertex>& vertices) {
-  for (Link& link : links) {
-    if (link.id == id) {
-      link.vertices = vertices;
-      return true;
+private:
+  template <typename List>
+  void add(List& list) {
+    for (auto& n : list) {
+      if (!nodes_.contains(n.id)) {
+        nodes_.insert(n.id, {&n.coordinate_wgs84, n.uuid});
+      }
     }
   }
-  return false;
-}
+  QHash<QString, std::pair<CoordinateWGS84*, QUuid>> nodes_;
+};
+
+// The vertex lists of the links by id: the first pipe, then pump, then valve of that id.
+class LinkIndex {
+public:
+  explicit LinkIndex(NetworkHydraulic& net) {
+    add(net.links_pipes);
+    add(net.links_pumps);
+    add(net.links_valves);
+  }
+  QList<HydraulicLinkVertex>* vertices(const QString& id) const { return links_.value(id, nullptr); }
+
+private:
+  template <typename List>
+  void add(List& list) {
+    for (auto& l : list) {
+      if (!links_.contains(l.id)) {
+        links_.insert(l.id, &l.vertices);
+      }
+    }
+  }
+  QHash<QString, QList<HydraulicLinkVertex>*> links_;
+};
 
 CoordinateWGS84 plain(CoordinateWGS84 c) {
   c.altitude_m.reset();
   return c;
 }
 
-void placeMissingNodes(const QList<ImportedNodeCoordinate>& nodes, EpanetResultImport& result) {
-  NetworkHydraulic& net = result.network;
+void placeMissingNodes(const QList<ImportedNodeCoordinate>& nodes, const NodeIndex& index,
+                       EpanetResultImport& result) {
   QStringList missing;
   double sumLongitude = 0.0;
   double sumLatitude = 0.0;
@@ -273,7 +290,7 @@ void placeMissingNodes(const QList<ImportedNodeCoordinate>& nodes, EpanetResultI
       missing.append(node.id);
       continue;
     }
-    withNode(net, node.id, [&](CoordinateWGS84& c, const QUuid&) {
+    index.visit(node.id, [&](CoordinateWGS84& c, const QUuid&) {
       sumLongitude += c.longitude_deg;
       sumLatitude += c.latitude_deg;
       ++placed;
@@ -295,7 +312,7 @@ void placeMissingNodes(const QList<ImportedNodeCoordinate>& nodes, EpanetResultI
     const double east = (column - (columns - 1) * 0.5) * kGridSpacingM + shift;
     const double north = ((rows - 1) * 0.5 - row) * kGridSpacingM;
     const CoordinateWGS84 position = fromLocal(frame, east, north);
-    withNode(net, missing[i], [&](CoordinateWGS84& c, const QUuid&) { c = position; });
+    index.visit(missing[i], [&](CoordinateWGS84& c, const QUuid&) { c = position; });
   }
   appendGeometryDiagnostic(
       result, Severity::Info,
@@ -304,9 +321,8 @@ void placeMissingNodes(const QList<ImportedNodeCoordinate>& nodes, EpanetResultI
       {QStringLiteral("Generated coordinates for %1 node(s).").arg(n)}, false);
 }
 
-void addLabels(const SourceMapMetadata& metadata, const GeometryTransform& transform,
+void addLabels(const SourceMapMetadata& metadata, const GeometryTransform& transform, const NodeIndex& index,
                EpanetResultImport& result) {
-  NetworkHydraulic& net = result.network;
   for (qsizetype i = 0; i < metadata.labels.size(); ++i) {
     const SourceMapLabel& source = metadata.labels[i];
     HydraulicMapLabel label;
@@ -315,14 +331,14 @@ void addLabels(const SourceMapMetadata& metadata, const GeometryTransform& trans
     label.coordinate_wgs84 = transform.transform({source.x, source.y});
     label.text = source.text;
     if (!source.anchorNodeId.isEmpty()) {
-      withNode(net, source.anchorNodeId,
-               [&](CoordinateWGS84&, const QUuid& uuid) { label.anchor_node_uuid = uuid; });
+      index.visit(source.anchorNodeId,
+                  [&](CoordinateWGS84&, const QUuid& uuid) { label.anchor_node_uuid = uuid; });
       if (label.anchor_node_uuid.isNull()) {
         warn(result, QStringLiteral("An EPANET map-label anchor node could not be resolved."),
              source.anchorNodeId);
       }
     }
-    net.map_labels.append(label);
+    result.network.map_labels.append(label);
   }
 }
 
@@ -639,24 +655,25 @@ HydraulicSimulationStatus importEpanetInpGeometry(EpanetProject& project, const 
   retainSourceGeometry(metadata, nodes, links, result);
   const GeometryTransform transform = makeGeometryTransform(metadata.units, nodes, links, metadata, result);
   NetworkHydraulic& net = result.network;
+  const NodeIndex nodeIndex(net);
   for (const ImportedNodeCoordinate& node : nodes) {
     if (node.source) {
       const CoordinateWGS84 position = plain(transform.transform(*node.source));
-      withNode(net, node.id, [&](CoordinateWGS84& c, const QUuid&) { c = position; });
+      nodeIndex.visit(node.id, [&](CoordinateWGS84& c, const QUuid&) { c = position; });
     }
   }
+  const LinkIndex linkIndex(net);
   for (const ImportedLinkVertices& link : links) {
     QList<HydraulicLinkVertex> vertices;
     for (const EpanetImportSourcePoint& p : link.vertices) {
       vertices.append(HydraulicLinkVertex{plain(transform.transform(p))});
     }
-    if (!setVertices(net.links_pipes, link.id, vertices) &&
-        !setVertices(net.links_pumps, link.id, vertices)) {
-      setVertices(net.links_valves, link.id, vertices);
+    if (QList<HydraulicLinkVertex>* target = linkIndex.vertices(link.id)) {
+      *target = vertices;
     }
   }
-  placeMissingNodes(nodes, result);
-  addLabels(metadata, transform, result);
+  placeMissingNodes(nodes, nodeIndex, result);
+  addLabels(metadata, transform, nodeIndex, result);
   applyBackdrop(metadata, transform, net);
   if (!metadata.unitsDeclared) {
     appendGeometryDiagnostic(
