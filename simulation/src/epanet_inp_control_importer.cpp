@@ -3,7 +3,7 @@
 // setting. A rule the model cannot hold is left out with a warning.
 #include "epanet_inp_import_support.h"
 
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

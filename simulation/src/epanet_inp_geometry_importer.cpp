@@ -2,8 +2,8 @@
 
 #include "epanet_coordinate_reference_transform.h"
 
-#include <velto/simulation/epanet_diagnostic_helpers.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_diagnostic_helpers.h"
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

@@ -1,7 +1,7 @@
 #include "epanet_inp_import_support.h"
 
-#include <velto/simulation/epanet_diagnostic_helpers.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_diagnostic_helpers.h"
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

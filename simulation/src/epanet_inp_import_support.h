@@ -5,7 +5,7 @@
 // themselves, which the driver runs one after another until the first failure.
 
 #include <velto/simulation/epanet_inp_import.h>
-#include <velto/simulation/epanet_project.h>
+#include "epanet_project.h"
 
 #include <QHash>
 #include <QSet>

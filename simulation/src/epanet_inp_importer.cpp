@@ -2,7 +2,7 @@
 // units are switched: pump speeds and the junctions that carry a demand in the file.
 #include "epanet_inp_import_support.h"
 
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

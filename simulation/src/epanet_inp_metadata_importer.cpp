@@ -1,7 +1,7 @@
 // The comment and tag the toolkit keeps for every junction, reservoir, tank, pipe, pump and valve.
 #include "epanet_inp_import_support.h"
 
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

@@ -2,7 +2,7 @@
 // and its library records (time patterns and the six curve kinds).
 #include "epanet_inp_import_support.h"
 
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

@@ -2,7 +2,7 @@
 // qualities, sources, tank mixing and, for a chemical, the reactions in mg/L and metres.
 #include "epanet_inp_import_support.h"
 
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

@@ -2,7 +2,7 @@
 // entity UUIDs; directives the model has no field for are kept as backend commands.
 #include "epanet_inp_import_support.h"
 
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

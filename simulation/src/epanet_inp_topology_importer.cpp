@@ -2,7 +2,7 @@
 // CMH and metres already, so values cross without conversion factors.
 #include "epanet_inp_import_support.h"
 
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

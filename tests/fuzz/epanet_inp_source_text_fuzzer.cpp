@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the readers of the INP source text: pump speeds, demand junctions,
 // labels and backdrop, [REPORT], [CONTROLS] and [REACTIONS]. Each returns a status; none crashes.
-#include <velto/simulation/epanet_project.h>
+#include "epanet_project.h"
 
 #include <cstdint>
 #include <cstdlib>
