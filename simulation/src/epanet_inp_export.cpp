@@ -3,6 +3,8 @@
 #include "epanet_project.h"
 #include "epanet_status_helpers.h"
 
+#include "epanet_inp_text_rewrites.h"
+
 #include <velto_epanet.h>
 
 #include <QFile>
@@ -62,9 +64,8 @@ void insertAfterOptionsHeader(QString& text, const QString& line) {
 }  // namespace
 
 HydraulicSimulationStatus retrieveEpanetInpText(EpanetProject& project,
-                                                const velto::model::NetworkHydraulic& network,
-                                                QString& text) {
-  Q_UNUSED(network);
+                                                const velto::model::NetworkHydraulic& network, QString& text,
+                                                QStringList* warnings) {
   text.clear();
   double defaultPattern = 0.0;
   if (const int code = EN_getoption(project.handle(), EN_DEMANDPATTERN, &defaultPattern); code != 0) {
@@ -96,16 +97,21 @@ HydraulicSimulationStatus retrieveEpanetInpText(EpanetProject& project,
     return exportFailure(
         QStringLiteral("Failed while reading the EPANET INP export: %1").arg(file.errorString()));
   }
-  QString document = QString::fromUtf8(bytes);
+  text = normalizeSavedRuleFillDrainTimes(QString::fromUtf8(bytes));
+  text = preserveDemandCategories(text, network, warnings);
+  text = preserveControlActions(text, network);
+  text = preserveReactionSections(text, network);
   if (defaultPattern == 0.0) {
     QString sentinel;
     const HydraulicSimulationStatus status = unusedPatternId(project, sentinel);
     if (!status.success) {
       return status;
     }
-    insertAfterOptionsHeader(document, QStringLiteral(" PATTERN             ") + sentinel);
+    insertAfterOptionsHeader(text, QStringLiteral(" PATTERN             ") + sentinel);
   }
-  text = document;
+  text = mergePreservedReportDirectives(text, network.options_report.backend_commands, warnings);
+  text = preserveFrictionReportField(text, network.options_report);
+  text = preserveMapLayoutSections(text, network, warnings);
   return makeEpanetSuccess();
 }
 

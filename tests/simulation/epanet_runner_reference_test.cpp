@@ -232,6 +232,16 @@ TEST_P(RunnerAgainstReference, TimelinesAgreeAtEveryReportingStep) {
 
   EpanetRunRequest request;
   request.network = imported.network;
+  // The reference's age run of the file keeps the file's initial qualities as initial ages; the
+  // import gives a chemical file's nodes no initial age, so the model is given the same ones.
+  const auto ageFromFile = [](auto& nodes) {
+    for (auto& node : nodes) {
+      node.initial_water_age_h = node.initial_chemical_concentration_mg_per_l;
+    }
+  };
+  ageFromFile(request.network.nodes_junctions);
+  ageFromFile(request.network.nodes_reservoirs);
+  ageFromFile(request.network.nodes_tanks);
   WaterQualitySolverOptions age;
   age.analysis_type = WaterQualityAnalysisType::WaterAge;
   request.quality_runs = {imported.quality_runs.first(), age};
