@@ -32,6 +32,7 @@ protected:
     junction = test::uuidOfId(network, QStringLiteral("J1"));
     tank = test::uuidOfId(network, QStringLiteral("T1"));
     pipe = test::uuidOfId(network, QStringLiteral("P1"));
+    QCoreApplication::processEvents();  // the model's deferred start-up, before any result
   }
 
   // One error, two warnings, partial validity.

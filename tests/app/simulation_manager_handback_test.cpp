@@ -5,6 +5,7 @@
 #include <velto/app/simulation_manager.h>
 #include <velto/app/simulation_statistics_dialog.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -32,7 +33,10 @@ EpanetQualityResult qualityResult(WaterQualityAnalysisType type, QStringList lin
 
 class HandBackTest : public ::testing::Test {
 protected:
-  void SetUp() override { data.replaceNetworkHydraulic(test::smallNetwork(), {}); }
+  void SetUp() override {
+    data.replaceNetworkHydraulic(test::smallNetwork(), {});
+    QCoreApplication::processEvents();  // the model's deferred start-up, before any result
+  }
   void TearDown() override { delete manager.simulationStatisticsDialog(); }
   HydraulicData data;
   SimulationManager manager{&data};
@@ -111,6 +115,7 @@ TEST(HandBackAttention, TheDiagnosticsTabOpensExactlyWhenTheRunNeedsAttention) {
                                     << (c.highest ? int(*c.highest) : -1) << " cancelled " << c.cancelled);
     HydraulicData data;
     data.replaceNetworkHydraulic(test::smallNetwork(), {});
+    QCoreApplication::processEvents();
     SimulationManager manager(&data);
     EpanetResultRun result;
     result.hydraulics = test::hourlyTimeline(1);

@@ -7,6 +7,7 @@
 #include <velto/app/simulation_manager.h>
 #include <velto/simulation/epanet_runner.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -266,7 +267,7 @@ TEST_F(ExportTest, WritesAnInputFileThatReadsBack) {
 }
 
 TEST_F(ExportTest, OtherFormatsAreRefused) {
-  for (const QString name :
+  for (const QString& name :
        {QStringLiteral("model.ejsdb"), QStringLiteral("model.txt"), QStringLiteral("inp")}) {
     SCOPED_TRACE(name.toStdString());
     exportTo(scratch.filePath(name));

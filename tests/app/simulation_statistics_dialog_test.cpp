@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -55,6 +56,7 @@ protected:
     selectProfileWithHeadUnit(QStringLiteral("m"));
     UnitProfileManager::instance().context.locale = QLocale::c();
     data.replaceNetworkHydraulic(test::smallNetwork(), {});
+    QCoreApplication::processEvents();  // the model's deferred start-up, before any result
   }
   void TearDown() override { selectProfileWithHeadUnit(QStringLiteral("m")); }
 
@@ -177,6 +179,8 @@ TEST_F(StatisticsDialogTest, ALanguageChangeKeepsExpandedGroupsCurrentRowAndScro
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
   dialog->findChild<QTabWidget*>()->setCurrentIndex(1);
   QTreeWidget* summary = tree();
+  summary->setFixedHeight(90);  // short enough to scroll
+  QCoreApplication::processEvents();
   summary->topLevelItem(2)->setExpanded(false);
   summary->setCurrentItem(summary->topLevelItem(1)->child(2));
   QScrollBar* bar = summary->verticalScrollBar();
