@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QMetaEnum>
@@ -135,6 +136,10 @@ SimulationDiagnosticsWidget::SimulationDiagnosticsWidget(HydraulicData* data, QW
   diagnosticsList->setMinimumWidth(220);
   diagnosticsList->setMaximumWidth(300);
   diagnosticsList->setIconSize(QSize(10, 10));
+  // Word-wrapped items of different heights: lay them out in batches while events are processed,
+  // so that a run with thousands of diagnostics does not hold the GUI thread up.
+  diagnosticsList->setLayoutMode(QListView::Batched);
+  diagnosticsList->setBatchSize(200);
   diagnosticsList->setStyleSheet(QStringLiteral(
       "QListWidget::item { padding: 3px; border-radius: 4px; }"
       "QListWidget::item:selected { background-color: rgba(90, 140, 200, 60); border: 1px solid "
@@ -222,6 +227,7 @@ void SimulationDiagnosticsWidget::refresh() {
   }
 
   const bool wasBlocked = diagnosticsList->blockSignals(true);
+  QHash<QRgb, QIcon> icons;  // one pixmap per colour, not per item
   for (int i = 0; i < timeline.diagnostics.size(); ++i) {
     const auto& diagnostic = timeline.diagnostics.at(i);
     QString entity = enumText("EntityType", int(diagnostic.entity_type));
@@ -235,7 +241,11 @@ void SimulationDiagnosticsWidget::refresh() {
         itemColour(diagnostic, hydraulicData->simulationDiagnosticEntityStale(diagnostic.entity_uuid));
     if (colour) {
       item->setForeground(*colour);
-      item->setIcon(severityIndicatorIcon(*colour));
+      auto icon = icons.find(colour->rgb());
+      if (icon == icons.end()) {
+        icon = icons.insert(colour->rgb(), severityIndicatorIcon(*colour));
+      }
+      item->setIcon(*icon);
     }
     diagnosticsList->addItem(item);
   }
@@ -308,7 +318,11 @@ void SimulationDiagnosticsWidget::changeEvent(QEvent* event) {
   }
   const int listScroll = diagnosticsList->verticalScrollBar()->value();
   const int detailsScroll = detailsView->verticalScrollBar()->value();
+  // Lay every item out at once here, so that the remembered position exists again.
+  diagnosticsList->setLayoutMode(QListView::SinglePass);
   refresh();
+  diagnosticsList->doItemsLayout();
+  diagnosticsList->setLayoutMode(QListView::Batched);
   diagnosticsList->verticalScrollBar()->setValue(listScroll);
   detailsView->verticalScrollBar()->setValue(detailsScroll);
 }

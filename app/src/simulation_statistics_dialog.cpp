@@ -173,6 +173,8 @@ SimulationStatisticsDialog::SimulationStatisticsDialog(HydraulicData* data, QWid
   timelineTable->verticalHeader()->hide();
   timelineTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   timelineTable->horizontalHeader()->setStretchLastSection(true);
+  // Column widths follow a sample of rows rather than every step of a long run.
+  timelineTable->horizontalHeader()->setResizeContentsPrecision(100);
   timelineTable->horizontalHeader()->setMinimumHeight(
       2 * timelineTable->horizontalHeader()->fontMetrics().height() + 10);
   timelineTable->setItemDelegateForColumn(kHeadColumn, new StatisticMeasurementDelegate(true, timelineTable));
@@ -337,6 +339,8 @@ void SimulationStatisticsDialog::refreshTimelineUnits() {
 
 void SimulationStatisticsDialog::refreshTimeline() {
   const bool wasBlocked = timelineTable->blockSignals(true);
+  const bool wasUpdating = timelineTable->updatesEnabled();
+  timelineTable->setUpdatesEnabled(false);
   refreshTimelineUnits();
   timelineTable->setRowCount(0);
   if (hydraulicData != nullptr && hydraulicData->hasSimulationResults() &&
@@ -356,6 +360,7 @@ void SimulationStatisticsDialog::refreshTimeline() {
       timelineTable->setItem(row, 7, numberItem(formatDouble(step.leakage_loss_percent)));
     }
   }
+  timelineTable->setUpdatesEnabled(wasUpdating);
   timelineTable->blockSignals(wasBlocked);
 }
 

@@ -1,6 +1,7 @@
 // GUI-thread costs of simulation run control on Net6: starting a run (the copy of the network and
-// the thread start), handing a full run back to the model, filling the diagnostics list with
-// 10,000 diagnostics and filling the statistics dialog for 700 reported steps.
+// the thread start), handing a full run back to the model (with the statistics dialog open, as a
+// run with warnings opens it), filling the diagnostics list with 10,000 diagnostics and filling
+// the statistics dialog for 700 reported steps.
 
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/simulation_diagnostics_widget.h>
@@ -97,11 +98,18 @@ void fillDiagnostics(benchmark::State& state) {
   }
   data.setSimulationResultTimeline(timeline);
   SimulationDiagnosticsWidget widget(&data, nullptr);
+  widget.show();
+  QCoreApplication::processEvents();
+  const bool layOut = state.range(0) != 0;
   for (auto _ : state) {
     widget.refresh();
+    if (layOut) {
+      QCoreApplication::processEvents();  // the list's deferred item layout and the paint
+    }
   }
 }
-BENCHMARK(fillDiagnostics)->Unit(benchmark::kMillisecond);
+// Argument 1 includes the list's deferred layout of the 10,000 items.
+BENCHMARK(fillDiagnostics)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void fillStatisticsDialog(benchmark::State& state) {
   HydraulicData data;
@@ -117,6 +125,8 @@ void fillStatisticsDialog(benchmark::State& state) {
     timeline.results.append(step);
   }
   auto* dialog = new SimulationStatisticsDialog(&data, nullptr);
+  dialog->show();
+  QCoreApplication::processEvents();
   for (auto _ : state) {
     data.setSimulationResultTimeline(timeline);  // the dialog rebuilds its summary and table
   }
