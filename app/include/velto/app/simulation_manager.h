@@ -7,9 +7,9 @@
 
 #include <velto/model/network_hydraulic.h>
 #include <velto/simulation/epanet_cancel_callback.h>
-#include <velto/simulation/epanet_inp_import.h>
 #include <velto/simulation/epanet_result_run.h>
 #include <velto/simulation/epanet_run_request.h>
+#include <velto/simulation/epanet_runner.h>
 #include <velto/simulation/water_quality_solver_options.h>
 
 #include <QByteArray>
