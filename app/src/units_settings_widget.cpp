@@ -1,4 +1,4 @@
-#include <velto/units/units_settings_widget.h>
+#include <velto/app/units_settings_widget.h>
 
 #include <algorithm>
 #include <array>
@@ -23,9 +23,9 @@
 #include <QVBoxLayout>
 
 #include <velto/app/gui_language.h>
+#include <velto/app/unit_profile_menu.h>
 #include <velto/units/unit_display_text.h>
 #include <velto/units/unit_profile_manager.h>
-#include <velto/units/unit_profile_menu.h>
 #include <velto/units/units.h>
 
 namespace {

@@ -1,4 +1,4 @@
-#include <velto/units/unit_profile_menu.h>
+#include <velto/app/unit_profile_menu.h>
 
 #include <array>
 #include <string_view>

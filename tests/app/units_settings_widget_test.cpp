@@ -17,16 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <velto/app/units_settings_widget.h>
 #include <velto/units/unit_profile.h>
 #include <velto/units/unit_profile_manager.h>
-#include <velto/units/units_settings_widget.h>
 
 #include "marking_translator.h"
 #include "qt_printers.h"
 #include "scratch_settings.h"
 #include "settings_test_support.h"
-
-VELTO_SETTINGS_TEST_ENVIRONMENT(true)
 
 namespace {
 

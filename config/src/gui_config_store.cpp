@@ -1,4 +1,4 @@
-#include <velto/app/gui_config_store.h>
+#include <velto/config/gui_config_store.h>
 
 #include <QDebug>
 #include <QDir>
@@ -21,6 +21,7 @@ constexpr const char* ownerName = "gui";
 struct GuiStoreHolder {
   std::mutex guard;
   std::optional<OwnerStore> store;
+  OwnerStore* injected = nullptr;
 };
 
 GuiStoreHolder& holder() {
@@ -64,6 +65,9 @@ std::variant<OwnerStore, QString> openGuiStore() {
 OwnerStore* guiConfigStore(QString* error) {
   GuiStoreHolder& state = holder();
   std::lock_guard lock(state.guard);
+  if (state.injected != nullptr) {
+    return state.injected;
+  }
   if (state.store) {
     return &*state.store;
   }
@@ -78,6 +82,12 @@ OwnerStore* guiConfigStore(QString* error) {
     *error = text;
   }
   return nullptr;
+}
+
+void setGuiConfigStore(OwnerStore* store) {
+  GuiStoreHolder& state = holder();
+  std::lock_guard lock(state.guard);
+  state.injected = store;
 }
 
 QString guiConfigStoreLocation() {

@@ -1,13 +1,20 @@
 #include "settings_test_support.h"
 
-#include <velto/app/gui_preferences.h>
+#include <velto/config/gui_config_store.h>
+#include <velto/config/gui_preferences.h>
+#include <velto/config/memory_backend.h>
+#include <velto/config/object_store.h>
 
 #include <QMessageLogContext>
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
+
+#include <gtest/gtest.h>
 
 #include "test_paths.h"
 
@@ -51,6 +58,17 @@ void setDirectory(const char* name, const fs::path& path) {
   ::setenv(name, path.c_str(), 1);
 }
 
+// The in-memory store of the running test; replaced by the next one.
+struct MemoryGuiStore {
+  velto::config::MemoryStorage storage;
+  std::optional<velto::config::OwnerStore> store;
+};
+
+std::unique_ptr<MemoryGuiStore>& memoryGuiStore() {
+  static std::unique_ptr<MemoryGuiStore> current;
+  return current;
+}
+
 }  // namespace
 
 void prepareSettingsEnvironment(bool usableStore) {
@@ -87,7 +105,19 @@ fs::path guiStoreDirectory() {
   return fs::path(configHome != nullptr ? configHome : "") / "velto" / "gui";
 }
 
+void useMemoryGuiStore() {
+  auto fresh = std::make_unique<MemoryGuiStore>();
+  auto opened = velto::config::OwnerStore::openInMemory(fresh->storage, velto::config::OpenOptions{});
+  ASSERT_TRUE(opened) << opened.error().message;
+  fresh->store.emplace(std::move(opened).value());
+  setGuiConfigStore(&*fresh->store);
+  memoryGuiStore() = std::move(fresh);
+  GuiPreferences::reload();
+}
+
 void clearGuiPreferences() {
+  setGuiConfigStore(nullptr);
+  memoryGuiStore().reset();
   std::error_code ignored;
   const fs::path collection = guiStoreDirectory() / "preferences";
   if (fs::is_directory(collection, ignored)) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared by the tests of the GUI settings: a private scratch home for the
-// process, a clean preference store per test, and a capture of log lines.
+// Shared by the tests of the GUI settings: a fresh in-memory GUI store per test,
+// or (for the tests of the store on disk) a private scratch home for the
+// process; and a capture of log lines.
 
 #include "qt_printers.h"
 
@@ -29,8 +30,14 @@ std::filesystem::path settingsScratchRoot();
 // The folder of the GUI owner store (velto/gui in the configuration home).
 std::filesystem::path guiStoreDirectory();
 
-// Removes every record of the preference collection (damaged ones too) and
-// drops the preference cache, so that a test starts from an empty store.
+// Makes a fresh store on the configuration store's in-memory backend the GUI's
+// owner store and drops the preference cache: the test starts from an empty
+// store and touches no folder.
+void useMemoryGuiStore();
+
+// Goes back to the GUI store on disk, removes every record of its preference
+// collection (damaged ones too) and drops the preference cache, so that a test
+// of the store on disk starts from an empty store.
 void clearGuiPreferences();
 
 // Collects the log lines written while it lives (and still passes them on).

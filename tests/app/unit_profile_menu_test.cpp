@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <velto/app/unit_profile_menu.h>
 #include <velto/units/unit_profile.h>
-#include <velto/units/unit_profile_menu.h>
 
 #include "marking_translator.h"
 #include "qt_printers.h"
