@@ -124,6 +124,11 @@ public:
   const model::NetworkHydraulic& networkHydraulic() const {
     return networkHydraulic_;
   }
+  // Counts whole-network replacements, so that work begun on one network (a simulation run) can
+  // tell that the model now holds another.
+  quint64 networkGeneration() const {
+    return networkGeneration_;
+  }
   void setLogicalEditCaptureEnabled(bool enabled) {
     logicalEditCaptureEnabled_ = enabled;
   }
@@ -523,6 +528,7 @@ private:
   void updateRenderSnapshotInPlace(const HydraulicGeometryBatch& batch, const QSet<QUuid>& recalculatedPipes);
 
   bool logicalEditCaptureEnabled_ = false;
+  quint64 networkGeneration_ = 0;
   model::NetworkHydraulic networkHydraulic_;
   // Finds the records an edit touches. The editor reports what it appends and removes; the model
   // reports its own library edits and every replacement of the network.
