@@ -186,11 +186,13 @@ void tanklevels(Project& p, HydraulicEngine& e, long tstep) {
     const double q = e.NodeDemand[n];
     double& v = e.TankVolume[static_cast<std::size_t>(t)];
     v += q * static_cast<double>(tstep);
-    // A tank that would fill within the next second is taken as full; one below its minimum
-    // volume (by more than a second's flow) as empty.
+    // A tank that would fill within the next second is taken as full; one that empties and is
+    // below its minimum volume by more than a second's outflow, as empty. A tank whose emptying
+    // time rounds up to the next second overshoots its minimum by less than that, and keeps
+    // the overshoot while it stays closed.
     if (v + q >= tk.Vmax)
       v = tk.Vmax;
-    else if (v - q <= tk.Vmin)
+    else if (q < 0.0 && v - q <= tk.Vmin)
       v = tk.Vmin;
     e.NodeHead[n] = tankGrade(p, t, v);
   }
@@ -381,6 +383,9 @@ void updateFlowBalance(const Project& p, HydraulicEngine& e, long hstep) {
       }
     } else {
       b.storageDemand += v * dt;
+      // Water a tank supplies counts with what the sources supply in the leakage share.
+      if (v < 0.0)
+        inflow -= v;
     }
   }
   e.balanceTime += static_cast<long>(dt);

@@ -189,10 +189,10 @@ void Writer::pumps() {
     std::string text = " " + l.ID + "\t" + net.nodes[l.N1].ID + "\t" + net.nodes[l.N2].ID;
     if (pump.Hcurve > 0)
       text += "\tHEAD " + curveId(pump.Hcurve);
-    // The stored value as it is, in the current units (EPANET 2.3 writes it so); reading the
-    // file back in SI units divides it by 0.7457 once more.
+    // The reader divides the file's power by the power unit factor: written times that factor,
+    // the file reads back as the same pump.
     if (pump.Power > 0.0)
-      text += "\tPOWER " + num(pump.Power);
+      text += "\tPOWER " + num(pump.Power * u_[kPower]);
     if (l.Kc != 1.0 && l.Kc != kMissing)
       text += "\tSPEED " + num(l.Kc);
     if (pump.Upat > 0)

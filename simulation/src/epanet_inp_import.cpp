@@ -23,6 +23,8 @@ namespace E = HydraulicSimulationStatusEnums;
 
 // Horsepower to kilowatts.
 constexpr double kKilowattsPerHorsepower = 0.7457;
+// Feet to metres.
+constexpr double kMetresPerFoot = 0.3048;
 // The extent of the box into which the source coordinates are placed, in degrees.
 constexpr double kMapBoxDegrees = 0.1;
 
@@ -68,6 +70,7 @@ private:
   QString linkId(int index);
 
   void normalizePumpPower(bool siSource);
+  void setWallCoefficientUnits(bool siSource);
   void readRoot();
   void readPatterns();
   void readCurves();
@@ -94,6 +97,7 @@ private:
   NetworkHydraulic& net_;
   HydraulicSimulationStatus failure_ = makeEpanetSuccess();
   double scratch_ = 0.0;
+  double wallCoefficientToMetric_ = 1.0;
   int qualityType_ = EN_NONE;
   QHash<int, QUuid> patterns_;
   QHash<int, QUuid> nodes_;
@@ -436,9 +440,20 @@ void InpReader::readPipe(int index, int type) {
   pipe.bulk_reaction.coefficient = linkValue(index, EN_KBULK);
   pipe.bulk_reaction.order = net_.options_reaction.global_pipe_bulk_reaction.order;
   pipe.override_wall_reaction = true;
-  pipe.wall_reaction.coefficient = linkValue(index, EN_KWALL);
+  pipe.wall_reaction.coefficient = linkValue(index, EN_KWALL) * wallCoefficientToMetric_;
   pipe.wall_reaction.order = net_.options_reaction.global_pipe_wall_reaction.order;
   net_.links_pipes.append(pipe);
+}
+
+// A change of flow units leaves each pipe's wall coefficient in the file's length units: a US
+// file's first-order coefficient stays in ft/day, a zero-order one in mass/ft2/day. The model
+// holds them per metre.
+void InpReader::setWallCoefficientUnits(bool siSource) {
+  if (siSource) {
+    return;
+  }
+  const double order = option(EN_WALLORDER);
+  wallCoefficientToMetric_ = order == 0.0 ? 1.0 / (kMetresPerFoot * kMetresPerFoot) : kMetresPerFoot;
 }
 
 // Puts each constant-power pump's power into the project in kilowatts, as the file states it.
@@ -746,6 +761,7 @@ HydraulicSimulationStatus InpReader::read() {
   note(EN_setflowunits(ph_, EN_CMH), "EN_setflowunits");
   note(EN_setoption(ph_, EN_PRESS_UNITS, EN_METERS), "EN_setoption(EN_PRESS_UNITS)");
   normalizePumpPower(sourceUnits >= EN_LPS);
+  setWallCoefficientUnits(sourceUnits >= EN_LPS);
   readPatterns();
   readCurves();
   readRoot();

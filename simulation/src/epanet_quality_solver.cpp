@@ -85,6 +85,17 @@ HydraulicSimulationStatus EpanetQualitySolver::run(WaterQualitySimulationResultT
   long t = 0;
   long left = 0;
   qint64 previous = kNoTime;
+  auto recordState = [&](qint64 time) {
+    WaterQualitySimulationResult record;
+    record.time_s = time;
+    const HydraulicSimulationStatus read = reader_.read(record);
+    if (read.success) {
+      record.status = makeEpanetSuccess();
+      timeline.results.append(std::move(record));
+    } else {
+      collectQualityFailure(timeline, read, firstFailure, Severity::Error, time);
+    }
+  };
   for (;;) {
     if (epanetCancelRequested(cancel)) {
       cancelled = true;
@@ -116,15 +127,7 @@ HydraulicSimulationStatus EpanetQualitySolver::run(WaterQualitySimulationResultT
       collectQualityFailure(timeline, stalled, firstFailure, Severity::Fatal, kNoTime);
       break;
     }
-    WaterQualitySimulationResult record;
-    record.time_s = static_cast<qint64>(t);
-    const HydraulicSimulationStatus read = reader_.read(record);
-    if (read.success) {
-      record.status = makeEpanetSuccess();
-      timeline.results.append(std::move(record));
-    } else {
-      collectQualityFailure(timeline, read, firstFailure, Severity::Error, t);
-    }
+    recordState(static_cast<qint64>(t));
     if (epanetCancelRequested(cancel)) {
       cancelled = true;
       break;
@@ -152,6 +155,11 @@ HydraulicSimulationStatus EpanetQualitySolver::run(WaterQualitySimulationResultT
       break;
     }
     if (left == 0) {
+      // The last advance ends at the end of the run, whose state no later EN_runQ reports.
+      const auto end = static_cast<qint64>(network_.duration_s);
+      if (end > static_cast<qint64>(t)) {
+        recordState(end);
+      }
       break;
     }
     previous = static_cast<qint64>(t);

@@ -55,6 +55,46 @@ TEST(NetworkGenerator, EveryNetworkHoldsEveryKindOfElement) {
   EXPECT_EQ(mixing.size(), 4u);
 }
 
+TEST(NetworkGenerator, VariantsWritePressuresInTheirUnitsWithTheirGravity) {
+  const std::string plain = generateNetwork(5).inpText;
+  EXPECT_EQ(plain, generateNetwork(5, FileUnitsVariant{}).inpText);
+  const std::string kpa = generateNetwork(5, FileUnitsVariant{"KPA", 1.03}).inpText;
+  EXPECT_NE(kpa.find("PRESSURE KPA\n"), std::string::npos);
+  EXPECT_NE(kpa.find("SPECIFIC GRAVITY 1.03\n"), std::string::npos);
+  // Seeds in turn give every pressure unit of their flow system and more than one gravity.
+  std::set<std::string> pressures;
+  std::set<double> gravities;
+  for (std::uint64_t seed = 0; seed < 33; ++seed) {
+    const FileUnitsVariant variant = fileUnitsVariant(seed);
+    pressures.insert(variant.pressureUnits);
+    gravities.insert(variant.specificGravity);
+  }
+  EXPECT_EQ(pressures, (std::set<std::string>{"PSI", "FEET", "METERS", "KPA", "BAR"}));
+  EXPECT_EQ(gravities.size(), 3u);
+}
+
+TEST(NetworkGenerator, EdgeNetworksHoldTheirSituationsInEveryUnit) {
+  EXPECT_EQ(generateEdgeNetwork(4).inpText, generateEdgeNetwork(4).inpText);
+  EXPECT_NE(generateEdgeNetwork(4).inpText, generateEdgeNetwork(5).inpText);
+  std::set<std::string> units;
+  std::set<bool> demandModels;
+  bool minuteStep = false;
+  for (std::uint64_t seed = 0; seed < 22; ++seed) {
+    const GeneratedNetwork edge = generateEdgeNetwork(seed);
+    units.insert(edge.info.flowUnits);
+    demandModels.insert(edge.info.pressureDriven);
+    minuteStep = minuteStep || edge.inpText.find("HYDRAULIC TIMESTEP 0:01") != std::string::npos;
+    for (const char* needle :
+         {"[LEAKAGE]\nLEAKY ", "EC 0 0\n", "BOOST Closed", " PRV ", "\nT ", "DRAIN T S "}) {
+      EXPECT_NE(edge.inpText.find(needle), std::string::npos)
+          << "seed " << seed << " lacks '" << needle << "'";
+    }
+  }
+  EXPECT_EQ(units.size(), 11u);
+  EXPECT_EQ(demandModels.size(), 2u);
+  EXPECT_TRUE(minuteStep);
+}
+
 // The generated files are only useful if the reference engine reads and runs them cleanly.
 TEST(NetworkGenerator, ReferenceEngineRunsGeneratedNetworksWithoutErrors) {
   VELTO_REQUIRE_REFERENCE_ENGINE();

@@ -1,0 +1,50 @@
+#pragma once
+
+// Runs known to differ from the reference engine, with the reasons: the differential tests of the
+// toolkit and of the application's own road share them.
+
+#include <array>
+#include <string>
+
+namespace velto::test {
+
+// Valves cut off from every source, and junctions left on an island without a fixed head when
+// their tank empties or a control closes their only pipe: their heads are millions of metres below
+// zero and depend on rounding, so even two builds of the reference disagree on their numbers.
+bool illPosed(const std::string& name);
+
+// Hydraulic runs known to differ from the reference in their numbers, with the reason: tank events
+// that fall on a rounding boundary, and a valve whose status follows rounding noise. They compare
+// codes and statuses only (save the step times, or that valve's status), and record the reason.
+struct KnownDifference {
+  const char* name;
+  const char* reason;
+  bool stepTimesMayDiffer;
+  const char* unsettledLink;
+};
+const KnownDifference* knownHydraulicDifference(const std::string& name);
+
+// Generated seeds whose tank events fall on a rounding boundary; compared as above.
+const KnownDifference* knownGeneratedDifference(int seed);
+
+// Every tank of every generated seed ends the run full, and after EN_solveH the reference decides
+// whether a FIFO tank spills by the volume the hydraulic run left it rather than the volume at the
+// time: a tank that ends full spills each step's net inflow, from its oldest water, all through
+// the run, even while it is far from full, and a tank that ends below full keeps all it takes in
+// even while it overflows. Ours spills what a full tank cannot hold, as the reference does while
+// it steps along with its hydraulics (a reference fault we do not copy: results that hang on the
+// end of the run). The FIFO tank's own quality is therefore left out; what it feeds is compared.
+inline constexpr const char* kFifoEndsFull =
+    "the FIFO tank ends the run full, so the reference spills its oldest water from the start: it "
+    "shows water from the middle of what it took in where ours shows its initial water";
+
+// Further elements of generated seeds whose quality differs (fragments of a difference's place,
+// separated by '|').
+struct KnownGeneratedElementDifference {
+  int seed;
+  const char* qualityWhere;  // the network's own quality run
+  const char* reason;
+};
+const KnownGeneratedElementDifference* knownGeneratedElementDifference(int seed);
+
+}  // namespace velto::test
