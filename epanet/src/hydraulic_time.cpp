@@ -350,7 +350,7 @@ void updateFlowBalance(const Project& p, HydraulicEngine& e, long hstep) {
   const Network& net = p.net;
   const double dt = p.times.Dur == 0 ? 1.0 : static_cast<double>(hstep);
   FlowBalance& b = e.balance;
-  double inflow = 0.0, leakage = 0.0;
+  double inflow = 0.0, leakage = 0.0, storage = 0.0;
   for (int i = 1; i <= net.Njuncs; ++i) {
     const double d = e.DemandFlow[i];
     if (d < 0.0) {
@@ -383,11 +383,12 @@ void updateFlowBalance(const Project& p, HydraulicEngine& e, long hstep) {
       }
     } else {
       b.storageDemand += v * dt;
-      // Water a tank supplies counts with what the sources supply in the leakage share.
-      if (v < 0.0)
-        inflow -= v;
+      storage += v;
     }
   }
+  // What the tanks release on balance counts with what the sources supply in the leakage share.
+  if (storage < 0.0)
+    inflow -= storage;
   e.balanceTime += static_cast<long>(dt);
   // The statistic reports the leakage share of the latest period.
   e.LeakageLoss = inflow > 0.0 ? leakage / inflow * 100.0 : 0.0;

@@ -372,14 +372,12 @@ void Writer::energy() {
 void Writer::emitters() {
   section("[EMITTERS]");
   const Network& net = p_.net;
-  const double qexp = p_.hyd.Qexp;
   for (int i = 1; i <= net.Njuncs; ++i) {
     const double ke = net.nodes[i].Ke;
     if (ke <= 0.0)
       continue;
-    // The reader converts with the pressure units' factor.
-    const double user = u_[kFlow] / std::pow(u_[kPressure] * ke, 1.0 / qexp);
-    line(" " + net.nodes[i].ID + "\t" + num(user));
+    // Per root psi in US flow units and per root metre in SI, as the reader takes it.
+    line(" " + net.nodes[i].ID + "\t" + num(emitterToUser(p_, ke)));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dump_comparator.h"
+#include "network_generator.h"
 #include "reference_engine.h"
 #include "test_paths.h"
 #include "toolkit_dump.h"
@@ -51,13 +52,9 @@ std::string saveWithOurs(const std::string& path, bool cmh, const std::filesyste
   return saved;
 }
 
-class WrittenNetwork : public testing::TestWithParam<std::string> {};
-
-TEST_P(WrittenNetwork, ReferenceReadsOurFileAsTheOriginal) {
-  VELTO_REQUIRE_SHARED_NETWORKS();
-  VELTO_REQUIRE_REFERENCE_ENGINE();
-  const std::string original = sharedNetwork(GetParam()).string();
-  const std::filesystem::path dir = makeScratchDir("velto-writer");
+// The reference reads our file of `original` as it reads `original`, in its own units and after
+// a switch to CMH and metres.
+void expectReadBackAsOriginal(const std::string& original, const std::filesystem::path& dir) {
   const std::string saved = saveWithOurs(original, false, dir);
   const std::string savedCmh = saveWithOurs(original, true, dir);
   const ReferenceEngineResult reference = runReferenceEngineBatch(
@@ -79,6 +76,15 @@ TEST_P(WrittenNetwork, ReferenceReadsOurFileAsTheOriginal) {
   }
   const DumpComparison cmh = compareDumps(originalCmh, savedBack);
   EXPECT_TRUE(cmh.agrees()) << savedCmh << ":\n" << cmh.report();
+}
+
+class WrittenNetwork : public testing::TestWithParam<std::string> {};
+
+TEST_P(WrittenNetwork, ReferenceReadsOurFileAsTheOriginal) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const std::filesystem::path dir = makeScratchDir("velto-writer");
+  expectReadBackAsOriginal(sharedNetwork(GetParam()).string(), dir);
   std::filesystem::remove_all(dir);
 }
 
@@ -90,6 +96,21 @@ INSTANTIATE_TEST_SUITE_P(Shared, WrittenNetwork, testing::ValuesIn(sharedNetwork
                              c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+// Generated networks in every flow and pressure unit (constant-power pumps in SI files among
+// them) and the small edge networks (some with a 1-minute hydraulic step and no rule step).
+class WrittenGeneratedNetwork : public testing::TestWithParam<int> {};
+
+TEST_P(WrittenGeneratedNetwork, ReferenceReadsOurFileAsTheOriginal) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const std::filesystem::path dir = makeScratchDir("velto-writer");
+  const auto seed = static_cast<std::uint64_t>(GetParam());
+  expectReadBackAsOriginal(writeGeneratedNetwork(seed, dir, networkVariant(seed)).string(), dir);
+  expectReadBackAsOriginal(writeEdgeNetwork(seed, dir).string(), dir);
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, WrittenGeneratedNetwork, testing::ValuesIn(flowUnitSeeds()));
 
 }  // namespace
 }  // namespace velto::test

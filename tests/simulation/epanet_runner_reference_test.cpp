@@ -39,9 +39,10 @@ double numberAt(const Json& array, std::size_t i) {
 
 // Collects disagreements with their place, and keeps the first few for the message
 // (VELTO_LISTED_DIFFERENCES=n keeps n).
-const int kListed = std::getenv("VELTO_LISTED_DIFFERENCES") != nullptr
-                        ? std::atoi(std::getenv("VELTO_LISTED_DIFFERENCES"))
-                        : 15;
+int listedDifferences() {
+  const char* asked = std::getenv("VELTO_LISTED_DIFFERENCES");
+  return asked != nullptr ? std::atoi(asked) : 15;
+}
 
 class Differences {
 public:
@@ -49,21 +50,22 @@ public:
     if (test::numbersAgree(agreement, reference, ours)) {
       return;
     }
-    if (++count_ <= kListed) {
-      listed_ << "  " << where << ": reference " << reference << ", ours " << ours << "\n";
+    if (++count_ <= listed_) {
+      list_ << "  " << where << ": reference " << reference << ", ours " << ours << "\n";
     }
   }
   void missing(const std::string& where) {
-    if (++count_ <= kListed) {
-      listed_ << "  " << where << ": missing\n";
+    if (++count_ <= listed_) {
+      list_ << "  " << where << ": missing\n";
     }
   }
   int count() const { return count_; }
-  std::string text() const { return std::to_string(count_) + " differences:\n" + listed_.str(); }
+  std::string text() const { return std::to_string(count_) + " differences:\n" + list_.str(); }
 
 private:
   int count_ = 0;
-  std::ostringstream listed_;
+  int listed_ = listedDifferences();
+  std::ostringstream list_;
 };
 
 // Factors from the model's units (m³/h, m, m/s) into the file's, from the toolkit's unit table.
@@ -270,9 +272,9 @@ void compareQuality(const Json& reference, const WaterQualitySimulationResultTim
 
 // What one file's comparison leaves out, and why.
 struct Known {
-  bool valuesDiffer = false;  // hydraulic numbers (and so quality) are not compared
-  bool ageDiffers = false;    // water age is not compared
-  std::vector<std::string> qualityExcused;
+  bool valuesDiffer = false;                // hydraulic numbers (and so quality) are not compared
+  std::vector<std::string> qualityExcused;  // fragments of places left out of every quality run
+  std::vector<std::string> ageExcused;      // and of the water-age run ("" for all of it)
   std::string reason;
 };
 
@@ -292,6 +294,11 @@ void compareWithReference(const std::string& path, const Known& known) {
     return;
   }
   ASSERT_TRUE(imported.status.success) << path << ": " << imported.status.message.toStdString();
+  if (std::any_of(imported.diagnostics.begin(), imported.diagnostics.end(), [](const auto& d) {
+        return d.message == QStringLiteral("Rule-based controls of the input file were not imported");
+      })) {
+    GTEST_SKIP() << "the import leaves the file's rule-based controls out, so the runs differ";
+  }
 
   EpanetRunRequest request;
   request.network = imported.network;
@@ -321,11 +328,11 @@ void compareWithReference(const std::string& path, const Known& known) {
     const WaterQualitySimulationResultTimeline& timeline = result.quality_results[k].timeline;
     ASSERT_TRUE(timeline.status.success) << timeline.status.message.toStdString();
     const bool isAge = k + 1 == result.quality_results.size();
-    if (isAge && known.ageDiffers) {
-      continue;
+    std::vector<std::string> excused = known.qualityExcused;
+    if (isAge) {
+      excused.insert(excused.end(), known.ageExcused.begin(), known.ageExcused.end());
     }
-    compareQuality(reference.document->at(isAge ? 2 : 1), timeline, diff,
-                   isAge ? std::vector<std::string>{} : known.qualityExcused);
+    compareQuality(reference.document->at(isAge ? 2 : 1), timeline, diff, excused);
   }
   EXPECT_EQ(diff.count(), 0) << path << ": " << diff.text();
 }
@@ -348,12 +355,6 @@ std::vector<std::string> sharedNetworkNames() {
   return names;
 }
 
-// Water age of a few networks differs in the reference for reasons the toolkit's own differential
-// test records; their water age is not compared here either.
-bool ageDiffers(const std::string& name) {
-  return name == "cv_controls.inp" || name == "io.inp";
-}
-
 class SharedNetworkRun : public testing::TestWithParam<std::string> {};
 
 TEST_P(SharedNetworkRun, AgreesWithTheReferenceInTheFilesUnits) {
@@ -369,9 +370,16 @@ TEST_P(SharedNetworkRun, AgreesWithTheReferenceInTheFilesUnits) {
     known.valuesDiffer = true;
     known.reason = hydraulic->reason;
   }
-  if (ageDiffers(GetParam())) {
-    known.ageDiffers = true;
-    known.reason = "its water age differs as the toolkit's own differential test records";
+  // The toolkit's own quality differences show here too: an own-quality one everywhere, a
+  // water-age one in the age run.
+  for (const test::KnownQualityDifference& quality : test::knownQualityDifferences()) {
+    if (GetParam() == quality.name) {
+      auto& excused = quality.age ? known.ageExcused : known.qualityExcused;
+      for (std::string& where : test::fragments(quality.where == nullptr ? "" : quality.where)) {
+        excused.push_back(std::move(where));
+      }
+      known.reason += std::string(known.reason.empty() ? "" : "; ") + quality.reason;
+    }
   }
   compareWithReference(test::sharedNetwork(GetParam()).string(), known);
   if (!known.reason.empty() && !HasFailure()) {
@@ -389,26 +397,19 @@ INSTANTIATE_TEST_SUITE_P(Shared, SharedNetworkRun, testing::ValuesIn(sharedNetwo
                          });
 
 // Generated networks in every flow unit, with pressure units and specific gravities of their own.
-// CI runs one seed of each flow unit (the unit changes every third seed); VELTO_DIFFERENTIAL_SEEDS=n
-// runs the first n (a long mode, outside CI).
-std::vector<int> generatedSeeds() {
-  if (std::getenv("VELTO_DIFFERENTIAL_SEEDS") != nullptr) {
-    return test::differentialSeeds(0);
-  }
-  std::vector<int> seeds;
-  for (int seed = 1; seed < 33; seed += 3) {
-    seeds.push_back(seed);
-  }
-  return seeds;
-}
-
 class GeneratedNetworkRun : public testing::TestWithParam<int> {};
 
 TEST_P(GeneratedNetworkRun, AgreesWithTheReferenceInTheFilesUnits) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   const std::filesystem::path dir = test::makeScratchDir("velto-runner-differential");
   const auto seed = static_cast<std::uint64_t>(GetParam());
-  const std::string path = test::writeGeneratedNetwork(seed, dir, test::fileUnitsVariant(seed)).string();
+  // The import does not bring rule-based controls over (it says so), and runs an SI file's
+  // constant-power pump at POWER kW where the reference runs POWER / 0.7457 kW (a reference fault
+  // it does not take over, and says so): networks without either compare in full.
+  test::NetworkVariant variant = test::networkVariant(seed);
+  variant.rules = false;
+  variant.siConstantPowerPump = false;
+  const std::string path = test::writeGeneratedNetwork(seed, dir, variant).string();
   Known known;
   if (const test::KnownDifference* hydraulic = test::knownGeneratedDifference(GetParam());
       hydraulic != nullptr) {
@@ -420,7 +421,9 @@ TEST_P(GeneratedNetworkRun, AgreesWithTheReferenceInTheFilesUnits) {
     known.reason = test::kFifoEndsFull;
   }
   if (const auto* elements = test::knownGeneratedElementDifference(GetParam()); elements != nullptr) {
-    known.qualityExcused.emplace_back(elements->qualityWhere);
+    for (std::string& where : test::fragments(elements->qualityWhere)) {
+      known.qualityExcused.push_back(std::move(where));
+    }
     known.reason += std::string(known.reason.empty() ? "" : "; ") + elements->reason;
   }
   compareWithReference(path, known);
@@ -430,7 +433,7 @@ TEST_P(GeneratedNetworkRun, AgreesWithTheReferenceInTheFilesUnits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, GeneratedNetworkRun, testing::ValuesIn(generatedSeeds()));
+INSTANTIATE_TEST_SUITE_P(Generated, GeneratedNetworkRun, testing::ValuesIn(test::flowUnitSeeds()));
 
 // The small networks of edge situations (tanks that empty within a step, leakage, pressure-driven
 // shortfalls, a valve with a vanishing flow), one of each flow unit.
@@ -439,8 +442,14 @@ class EdgeNetworkRun : public testing::TestWithParam<int> {};
 TEST_P(EdgeNetworkRun, AgreesWithTheReferenceInTheFilesUnits) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   const std::filesystem::path dir = test::makeScratchDir("velto-runner-differential");
-  compareWithReference(test::writeEdgeNetwork(static_cast<std::uint64_t>(GetParam()), dir).string(), Known{});
+  Known known;
+  known.ageExcused.emplace_back("link 'RV'");
+  known.reason = test::kStagnantValveAge;
+  compareWithReference(test::writeEdgeNetwork(static_cast<std::uint64_t>(GetParam()), dir).string(), known);
   std::filesystem::remove_all(dir);
+  if (!HasFailure()) {
+    GTEST_SKIP() << "known difference at RV's water age, the rest agrees: " << known.reason;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Edge, EdgeNetworkRun, testing::ValuesIn(test::differentialSeeds(11)));

@@ -4,7 +4,9 @@
 // toolkit and of the application's own road share them.
 
 #include <array>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace velto::test {
 
@@ -46,5 +48,30 @@ struct KnownGeneratedElementDifference {
   const char* reason;
 };
 const KnownGeneratedElementDifference* knownGeneratedElementDifference(int seed);
+
+// Quality runs known to differ from the reference. `where` names the elements whose quality
+// differs (fragments of a difference's place, separated by '|'); everything else is still
+// compared. Without `where`, the quality run compares codes, statuses and times only. Either way
+// the test then reports the reason as a skip.
+struct KnownQualityDifference {
+  const char* name;
+  bool age;  // the water-age run (--cmh) rather than the network's own quality
+  const char* where;
+  const char* reason;
+};
+std::span<const KnownQualityDifference> knownQualityDifferences();
+
+// The water age of a valve between stagnant nodes (prv_stagnant_quality.inp and the edge
+// networks' RV): both engines give it the water of its start node, the reference's up to one
+// quality step old.
+inline constexpr const char* kStagnantValveAge =
+    "the valve between stagnant nodes carries a vanishing reverse flow: both engines give it the "
+    "water of its start node, but the reference's shows that water up to one quality step old (4.4 h "
+    "where the node is 4.5 h at 4:00 in prv_stagnant_quality.inp), and the rule of its refreshing is "
+    "not found";
+
+// The fragments of a `where` list ("node 'T1'|link 'P2'"); an empty list gives one empty fragment,
+// which every place contains.
+std::vector<std::string> fragments(const char* list);
 
 }  // namespace velto::test

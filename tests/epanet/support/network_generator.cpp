@@ -58,7 +58,7 @@ constexpr std::array kMixing{"MIXED", "2COMP 0.4", "FIFO", "LIFO"};
 // metres of the fluid's own column; an empty pressure unit is the flow system's usual one.
 class Units {
 public:
-  explicit Units(const FlowUnits& flow, const FileUnitsVariant& variant = {})
+  explicit Units(const FlowUnits& flow, const NetworkVariant& variant = {})
       : flow_(flow), pressureName_(variant.pressureUnits), gravity_(variant.specificGravity) {
     if (pressureName_.empty())
       pressureName_ = flow_.us ? "PSI" : "METERS";
@@ -88,6 +88,7 @@ public:
   // Leak area in mm² per 100 length units (m or ft).
   double leakArea(double mm2Per100m) const { return flow_.us ? mm2Per100m * 0.3048 : mm2Per100m; }
   const std::string& pressureName() const { return pressureName_; }
+  bool us() const { return flow_.us; }
   double gravity() const { return gravity_; }
 
 private:
@@ -132,8 +133,11 @@ private:
 
 class Builder {
 public:
-  Builder(std::uint64_t seed, const FileUnitsVariant& variant)
-      : rng_(seed), units_(kFlowUnits[(seed / 3) % kFlowUnits.size()], variant) {
+  Builder(std::uint64_t seed, const NetworkVariant& variant)
+      : rng_(seed),
+        units_(kFlowUnits[(seed / 3) % kFlowUnits.size()], variant),
+        rules_(variant.rules),
+        siConstantPowerPump_(variant.siConstantPowerPump) {
     info_.seed = seed;
     info_.flowUnits = kFlowUnits[(seed / 3) % kFlowUnits.size()].name;
     info_.headloss = kHeadloss[seed % kHeadloss.size()];
@@ -344,8 +348,9 @@ private:
 
   void writePumps() {
     add("PUMPS", ";ID Node1 Node2 Parameters");
+    const std::string power = "POWER " + num(units_.power(rng_.uniform(10.0, 14.0)));
     const std::array<std::string, 4> kinds{"HEAD C1 SPEED 1 PATTERN PS", "HEAD C2", "HEAD C3 PATTERN PS",
-                                           "POWER " + num(units_.power(rng_.uniform(10.0, 14.0)))};
+                                           units_.us() || siConstantPowerPump_ ? power : "HEAD C2"};
     for (int i = 1; i <= 4; ++i) {
       const std::string& parameters = kinds[static_cast<std::size_t>(i - 1)];
       add("PUMPS", "PU" + std::to_string(i) + " R" + std::to_string(i) + " " +
@@ -456,6 +461,8 @@ private:
     add("CONTROLS", "LINK PU2 CLOSED IF NODE T3 ABOVE " + num(units_.length(7.0)));
     add("CONTROLS", "LINK PU2 OPEN IF NODE T3 BELOW " + num(units_.length(3.0)));
     add("CONTROLS", "LINK V-FCV " + num(units_.flow(4.0)) + " AT CLOCKTIME 6 PM");
+    if (!rules_)
+      return;
     // Two thresholds, so that the pump does not switch at every rule step.
     add("RULES", "RULE R1");
     add("RULES", "IF TANK T1 LEVEL ABOVE " + num(units_.length(8.0)));
@@ -537,6 +544,8 @@ private:
 
   Random rng_;
   Units units_;
+  bool rules_ = true;
+  bool siConstantPowerPump_ = true;
   GeneratedNetworkInfo info_;
   int rows_ = 0;
   int cols_ = 0;
@@ -558,7 +567,13 @@ public:
   explicit EdgeBuilder(std::uint64_t seed)
       : seed_(seed),
         rng_(seed ^ 0x5EED5EEDull),
-        units_(kFlowUnits[seed % kFlowUnits.size()], fileUnitsVariant(seed)) {}
+        units_(kFlowUnits[seed % kFlowUnits.size()], networkVariant(seed)) {
+    // Nodes come before the links that join them.
+    for (const char* section : {"JUNCTIONS", "RESERVOIRS", "TANKS", "PIPES", "PUMPS", "VALVES", "LEAKAGE",
+                                "STATUS", "CURVES", "ENERGY", "QUALITY", "REACTIONS", "TIMES", "OPTIONS"}) {
+      sections_.emplace_back(section, std::vector<std::string>{});
+    }
+  }
 
   GeneratedNetwork build() {
     GeneratedNetworkInfo info;
@@ -666,8 +681,12 @@ private:
     add("REACTIONS", "GLOBAL BULK " + num(-rng_.uniform(0.2, 1.0)));
     add("TIMES", "DURATION " + std::to_string(2 + seed_ % 4) + ":00");
     // Some seeds step each minute and give no rule step: it defaults to a tenth of the hydraulic step.
-    if (seed_ % 3 == 1)
+    // Their quality steps with the hydraulics: at the default tenth (6 s) the water age of the
+    // parcels, merged within the 0.01 h tolerance, parts from the reference's by up to 0.015 h.
+    if (seed_ % 3 == 1) {
       add("TIMES", "HYDRAULIC TIMESTEP 0:01");
+      add("TIMES", "QUALITY TIMESTEP 0:01");
+    }
     add("OPTIONS", "UNITS " + info.flowUnits);
     add("OPTIONS", "PRESSURE " + units_.pressureName());
     if (units_.gravity() != 1.0)
@@ -689,7 +708,7 @@ private:
 
 }  // namespace
 
-GeneratedNetwork generateNetwork(std::uint64_t seed, const FileUnitsVariant& variant) {
+GeneratedNetwork generateNetwork(std::uint64_t seed, const NetworkVariant& variant) {
   return Builder(seed, variant).build();
 }
 
@@ -707,17 +726,18 @@ std::filesystem::path writeText(const std::string& text, const std::filesystem::
 }  // namespace
 
 std::filesystem::path writeGeneratedNetwork(std::uint64_t seed, const std::filesystem::path& dir,
-                                            const FileUnitsVariant& variant) {
+                                            const NetworkVariant& variant) {
   return writeText(generateNetwork(seed, variant).inpText,
                    dir / ("generated-" + std::to_string(seed) + ".inp"));
 }
 
-FileUnitsVariant fileUnitsVariant(std::uint64_t seed) {
+NetworkVariant networkVariant(std::uint64_t seed) {
   const bool us = kFlowUnits[(seed / 3) % kFlowUnits.size()].us;
   static constexpr std::array kUs{"PSI", "FEET"};
   static constexpr std::array kSi{"METERS", "KPA", "BAR"};
   static constexpr std::array kGravity{1.0, 0.98, 1.03};
-  return {us ? kUs[seed % kUs.size()] : kSi[seed % kSi.size()], kGravity[(seed / 2) % kGravity.size()]};
+  return {us ? kUs[seed % kUs.size()] : kSi[seed % kSi.size()], kGravity[(seed / 2) % kGravity.size()], true,
+          true};
 }
 
 GeneratedNetwork generateEdgeNetwork(std::uint64_t seed) {
@@ -734,6 +754,15 @@ std::vector<int> differentialSeeds(int ciSeeds) {
     n = std::atoi(asked);
   std::vector<int> seeds(static_cast<std::size_t>(n));
   std::iota(seeds.begin(), seeds.end(), 0);
+  return seeds;
+}
+
+std::vector<int> flowUnitSeeds() {
+  if (std::getenv("VELTO_DIFFERENTIAL_SEEDS") != nullptr)
+    return differentialSeeds(0);
+  std::vector<int> seeds;
+  for (int seed = 1; seed < static_cast<int>(3 * kFlowUnits.size()); seed += 3)
+    seeds.push_back(seed);
   return seeds;
 }
 

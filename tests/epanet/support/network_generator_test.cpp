@@ -57,15 +57,15 @@ TEST(NetworkGenerator, EveryNetworkHoldsEveryKindOfElement) {
 
 TEST(NetworkGenerator, VariantsWritePressuresInTheirUnitsWithTheirGravity) {
   const std::string plain = generateNetwork(5).inpText;
-  EXPECT_EQ(plain, generateNetwork(5, FileUnitsVariant{}).inpText);
-  const std::string kpa = generateNetwork(5, FileUnitsVariant{"KPA", 1.03}).inpText;
+  EXPECT_EQ(plain, generateNetwork(5, NetworkVariant{}).inpText);
+  const std::string kpa = generateNetwork(5, NetworkVariant{"KPA", 1.03}).inpText;
   EXPECT_NE(kpa.find("PRESSURE KPA\n"), std::string::npos);
   EXPECT_NE(kpa.find("SPECIFIC GRAVITY 1.03\n"), std::string::npos);
   // Seeds in turn give every pressure unit of their flow system and more than one gravity.
   std::set<std::string> pressures;
   std::set<double> gravities;
   for (std::uint64_t seed = 0; seed < 33; ++seed) {
-    const FileUnitsVariant variant = fileUnitsVariant(seed);
+    const NetworkVariant variant = networkVariant(seed);
     pressures.insert(variant.pressureUnits);
     gravities.insert(variant.specificGravity);
   }
@@ -122,6 +122,30 @@ TEST(NetworkGenerator, ReferenceEngineRunsGeneratedNetworksWithoutErrors) {
           << what << " warning at t=" << steps.at(s).at(0).asNumber();
     }
     EXPECT_GE(doc["reports"].size(), 23u) << what;
+  }
+}
+
+// The edge networks run to the end in the reference (with the warnings of a junction that loses
+// its source).
+TEST(NetworkGenerator, ReferenceEngineRunsEdgeNetworks) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const std::filesystem::path dir = makeScratchDir("velto-generated");
+  std::vector<std::vector<std::string>> commands;
+  for (std::uint64_t seed = 0; seed < 22; ++seed) {
+    const std::string path = writeEdgeNetwork(seed, dir).string();
+    commands.push_back({"hydraulics", path});
+    commands.push_back({"quality", path});
+  }
+  const ReferenceEngineResult result = runReferenceEngineBatch(commands);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(result.ok()) << result.error;
+  ASSERT_EQ(result.document->size(), commands.size());
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const Json doc = result.document->at(i);
+    const std::string what = "edge seed " + std::to_string(i / 2) + " " + commands[i][0];
+    EXPECT_EQ(doc["open"].asNumber(), 0.0) << what << ": " << doc["openMessage"].asString();
+    EXPECT_EQ(doc["error"].asNumber(), 0.0) << what;
+    EXPECT_GE(doc["reports"].size(), 3u) << what;
   }
 }
 

@@ -62,30 +62,6 @@ const std::array kSharedNetworks{"CCWI17-HermanMahmoud.inp",
                                  "time_controls.inp",
                                  "times.inp"};
 
-// Quality runs known to differ from the reference. `where` names the elements whose quality
-// differs (fragments of a difference's place, separated by '|'); everything else is still
-// compared. Without `where`, the quality run compares codes, statuses and times only. Either way
-// the test then reports the reason as a skip.
-struct KnownQualityDifference {
-  const char* name;
-  bool age;  // the water-age run (--cmh) rather than the network's own quality
-  const char* where;
-  const char* reason;
-};
-constexpr std::array kKnownQualityDifferences{
-    KnownQualityDifference{"cv_controls.inp", true, "node 'tank1'|node 'tank2'|link 'pipe1'",
-                           "two tanks joined only by a check valve that never opens: the reference "
-                           "keeps their water age at 0, ours ages the standing water (a reference "
-                           "fault we do not copy)"},
-    KnownQualityDifference{"io.inp", true, nullptr,
-                           "the run agrees until t1 runs empty at 1:51; from then on nothing carries "
-                           "water (every flow is below 0.005 gpm or its link is closed) and the "
-                           "reference shows j2 and j3 at water age 0 at 2:00, j2 at 0.25 h at 3:00, "
-                           "while ours keeps them at their last mix or reads them from next to them; "
-                           "the rule for a network where nothing flows is not found (a small such "
-                           "network keeps every node as it was, which io.inp does not)"},
-};
-
 // Stepped along with its hydraulics, the reference spills a FIFO tank only once it is full, as
 // ours does, and the FIFO tanks agree, but for the one that can overflow.
 constexpr const char* kOverflowingTank = "T2";
@@ -130,17 +106,6 @@ struct Excuse {
   bool computedValues = false;
   std::vector<std::string> where;
 };
-
-std::vector<std::string> fragments(const char* list) {
-  std::vector<std::string> parts;
-  std::string text = list;
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t bar = std::min(text.find('|', start), text.size());
-    parts.push_back(text.substr(start, bar - start));
-    start = bar + 1;
-  }
-  return parts;
-}
 
 bool excused(const DumpDifference& d, const Excuse& excuse) {
   if (d.where == "massBalance")
@@ -205,7 +170,7 @@ void compareRuns(const std::string& path, const std::vector<Run>& runs, bool cod
 // for its water-age run; `reasons` collects why.
 std::vector<std::optional<Excuse>> knownQualityExcuses(const std::string& name, std::string& reasons) {
   std::vector<std::optional<Excuse>> excuses(2);
-  for (const KnownQualityDifference& known : kKnownQualityDifferences) {
+  for (const KnownQualityDifference& known : knownQualityDifferences()) {
     if (name == known.name && !compareKnownDifferences()) {
       excuses[known.age ? 1 : 0] =
           known.where == nullptr ? Excuse{true, {}} : Excuse{false, fragments(known.where)};
@@ -377,7 +342,7 @@ protected:
   void SetUp() override {
     dir_ = makeScratchDir("velto-differential");
     const auto seed = static_cast<std::uint64_t>(GetParam());
-    path_ = writeGeneratedNetwork(seed, dir_, fileUnitsVariant(seed)).string();
+    path_ = writeGeneratedNetwork(seed, dir_, networkVariant(seed)).string();
   }
 };
 
@@ -408,12 +373,17 @@ protected:
 
 TEST_P(EdgeNetwork, HydraulicsAndQualityAgree) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
+  std::vector<std::optional<Excuse>> excuses(4);
+  if (!compareKnownDifferences())
+    excuses[3] = Excuse{false, {"link 'RV'"}};
   compareRuns(path_,
               {{"static", {}, false},
                {"hydraulics", {}, false},
                {"quality", {}, false},
                {"quality", {QualityMode::Kind::Age, {}}, false}},
-              false);
+              false, excuses);
+  if (excuses[3] && !HasFailure())
+    GTEST_SKIP() << "known difference at RV's water age, the rest agrees: " << kStagnantValveAge;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, EdgeNetwork, testing::ValuesIn(differentialSeeds(22)));
