@@ -2,11 +2,11 @@
 // them with material-library roughness), 2,000 demand points on pipes, tanks, pumps, valves,
 // patterns, curves, controls and rules; the goal is under 100 ms for the two together.
 
-#include <velto/simulation/epanet_network_builder.h>
-#include <velto/simulation/epanet_network_preparer.h>
-#include <velto/simulation/epanet_project.h>
-#include <velto/simulation/epanet_project_initializer.h>
-#include <velto/simulation/epanet_report_collector.h>
+#include "epanet_network_builder.h"
+#include "epanet_network_preparer.h"
+#include "epanet_project.h"
+#include "epanet_project_initializer.h"
+#include "epanet_report_collector.h"
 
 #include <benchmark/benchmark.h>
 

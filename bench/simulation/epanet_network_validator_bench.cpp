@@ -1,8 +1,8 @@
 // Validation of a generated network of 10,000 junctions and 12,000 pipes with tanks, pumps,
 // valves, patterns, curves and controls; the goal is under 20 ms per validation.
 
-#include <velto/simulation/epanet_network_advisories.h>
-#include <velto/simulation/epanet_network_validator.h>
+#include "epanet_network_advisories.h"
+#include "epanet_network_validator.h"
 
 #include <benchmark/benchmark.h>
 

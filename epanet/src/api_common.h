@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "error_codes.h"
 #include "project.h"
 #include "velto_epanet.h"
 
@@ -35,9 +36,9 @@ inline velto::epanet::Project* projectOf(EN_Project ph) {
 #define VELTO_PROJECT(ph, p)                 \
   velto::epanet::Project* p = projectOf(ph); \
   if (p == nullptr)                          \
-    return 102;
+    return velto::epanet::kErrNoNetworkData;
 
 #define VELTO_OPEN_PROJECT(ph, p) \
   VELTO_PROJECT(ph, p)            \
   if (!p->Openflag)               \
-    return 102;
+    return velto::epanet::kErrNoNetworkData;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "api_common.h"
+#include "error_codes.h"
 #include "hydraulic_hooks.h"
 #include "network.h"
 #include "rules.h"
@@ -33,14 +34,14 @@ int makeControl(const Project& p, int type, int linkIndex, double setting, int n
   const Network& net = p.net;
   const auto& u = p.Ucf;
   if (type < EN_LOWLEVEL || type > EN_TIMEOFDAY)
-    return 251;
+    return kErrInvalidParameter;
   if (linkIndex < 1 || linkIndex > net.Nlinks())
-    return 204;
+    return kErrUndefinedLink;
   const Link& l = net.links[linkIndex];
   if (l.Type == EN_CVPIPE)
-    return 207;
+    return kErrControlsCheckValve;
   if (setting < 0.0 && setting != EN_SET_CLOSED)
-    return 202;
+    return kErrIllegalNumber;
   c = Control{};
   c.Type = type;
   c.Link = linkIndex;
@@ -52,7 +53,7 @@ int makeControl(const Project& p, int type, int linkIndex, double setting, int n
       c.Setting = l.Kc;
   } else {
     if (l.Type == EN_GPV)
-      return 207;
+      return kErrControlsCheckValve;
     if (l.Type <= EN_PIPE) {
       c.Status = setting == 0.0 ? kClosed : kOpen;
     } else if (l.Type == EN_PUMP) {
@@ -69,13 +70,13 @@ int makeControl(const Project& p, int type, int linkIndex, double setting, int n
   }
   if (type <= EN_HILEVEL) {
     if (nodeIndex < 1 || nodeIndex > net.Nnodes())
-      return 203;
+      return kErrUndefinedNode;
     const Node& n = net.nodes[nodeIndex];
     c.Node = nodeIndex;
     c.Grade = nodeIndex > net.Njuncs ? n.El + level / u[kElev] : n.El + level / u[kPressure];
   } else {
     if (level < 0.0)
-      return 202;
+      return kErrIllegalNumber;
     c.Node = 0;
     c.Time = static_cast<long>(level);
     if (type == EN_TIMEOFDAY)
@@ -100,7 +101,7 @@ double controlSetting(const Project& p, const Control& c) {
 int checkCurveX(const double* x, int n) {
   for (int i = 1; i < n; ++i) {
     if (x[i] <= x[i - 1])
-      return 230;
+      return kErrCurveNotIncreasing;
   }
   return 0;
 }
@@ -123,12 +124,12 @@ int refreshCurveUsers(Project& p, int curve) {
 Action* actionOf(Project& p, int ruleIndex, int actionIndex, bool isElse, int& code) {
   code = 0;
   if (!validRule(p, ruleIndex)) {
-    code = 257;
+    code = kErrUndefinedRule;
     return nullptr;
   }
   auto& actions = isElse ? p.net.rules[ruleIndex].elseActions : p.net.rules[ruleIndex].thenActions;
   if (actionIndex < 1 || actionIndex > static_cast<int>(actions.size())) {
-    code = 258;
+    code = kErrUndefinedRuleClause;
     return nullptr;
   }
   return &actions[actionIndex - 1];
@@ -137,12 +138,12 @@ Action* actionOf(Project& p, int ruleIndex, int actionIndex, bool isElse, int& c
 Premise* premiseOf(Project& p, int ruleIndex, int premiseIndex, int& code) {
   code = 0;
   if (!validRule(p, ruleIndex)) {
-    code = 257;
+    code = kErrUndefinedRule;
     return nullptr;
   }
   auto& premises = p.net.rules[ruleIndex].premises;
   if (premiseIndex < 1 || premiseIndex > static_cast<int>(premises.size())) {
-    code = 258;
+    code = kErrUndefinedRuleClause;
     return nullptr;
   }
   return &premises[premiseIndex - 1];
@@ -172,11 +173,11 @@ int setAction(EN_Project ph, int ruleIndex, int actionIndex, bool isElse, int li
   if (a == nullptr)
     return code;
   if (link < 1 || link > p->net.Nlinks())
-    return 204;
+    return kErrUndefinedLink;
   if (p->net.links[link].Type == EN_CVPIPE)
-    return 207;
+    return kErrControlsCheckValve;
   if (status > EN_R_IS_ACTIVE)
-    return 251;
+    return kErrInvalidParameter;
   a->link = link;
   a->status = status > 0 ? status : -1;
   a->setting = status > 0 ? kMissing : setting;
@@ -198,7 +199,7 @@ int EN_addpattern(EN_Project ph, const char* id) {
 int EN_deletepattern(EN_Project ph, int index) {
   VELTO_OPEN_PROJECT(ph, p)
   if (p->OpenHflag || p->OpenQflag)
-    return 262;
+    return kErrSolverActive;
   return deletePattern(*p, index);
 }
 
@@ -207,7 +208,7 @@ int EN_getpatternindex(EN_Project ph, const char* id, int* out_index) {
   const int index = findPattern(p->net, textOf(id));
   if (out_index != nullptr)
     *out_index = index;
-  return index == 0 ? 205 : 0;
+  return index == 0 ? kErrUndefinedPattern : 0;
 }
 
 int EN_getpatternid(EN_Project ph, int index, char* out_id) {
@@ -215,7 +216,7 @@ int EN_getpatternid(EN_Project ph, int index, char* out_id) {
   if (out_id != nullptr)
     out_id[0] = '\0';
   if (!validPattern(*p, index))
-    return 205;
+    return kErrUndefinedPattern;
   copyOut(out_id, p->net.patterns[index].ID, kMaxId);
   return 0;
 }
@@ -223,13 +224,13 @@ int EN_getpatternid(EN_Project ph, int index, char* out_id) {
 int EN_setpatternid(EN_Project ph, int index, const char* id) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validPattern(*p, index))
-    return 205;
+    return kErrUndefinedPattern;
   const std::string_view name = textOf(id);
   if (!validId(name))
-    return 252;
+    return kErrInvalidId;
   const int other = findPattern(p->net, name);
   if (other > 0 && other != index)
-    return 215;
+    return kErrDuplicateId;
   p->net.patterns[index].ID = std::string(name);
   return 0;
 }
@@ -237,7 +238,7 @@ int EN_setpatternid(EN_Project ph, int index, const char* id) {
 int EN_getpatternlen(EN_Project ph, int index, int* out_len) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validPattern(*p, index))
-    return 205;
+    return kErrUndefinedPattern;
   if (out_len != nullptr)
     *out_len = static_cast<int>(p->net.patterns[index].F.size());
   return 0;
@@ -248,10 +249,10 @@ int EN_getpatternvalue(EN_Project ph, int index, int period, double* out_value) 
   if (out_value != nullptr)
     *out_value = 0.0;
   if (!validPattern(*p, index))
-    return 205;
+    return kErrUndefinedPattern;
   const auto& f = p->net.patterns[index].F;
   if (period < 1 || period > static_cast<int>(f.size()))
-    return 251;
+    return kErrInvalidParameter;
   if (out_value != nullptr)
     *out_value = f[period - 1];
   return 0;
@@ -260,12 +261,12 @@ int EN_getpatternvalue(EN_Project ph, int index, int period, double* out_value) 
 int EN_setpatternvalue(EN_Project ph, int index, int period, double value) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validPattern(*p, index))
-    return 205;
+    return kErrUndefinedPattern;
   auto& f = p->net.patterns[index].F;
   if (period < 1 || period > static_cast<int>(f.size()))
-    return 251;
+    return kErrInvalidParameter;
   if (!std::isfinite(value))
-    return 202;
+    return kErrIllegalNumber;
   f[period - 1] = value;
   return 0;
 }
@@ -273,7 +274,7 @@ int EN_setpatternvalue(EN_Project ph, int index, int period, double value) {
 int EN_getaveragepatternvalue(EN_Project ph, int index, double* out_value) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validPattern(*p, index))
-    return 205;
+    return kErrUndefinedPattern;
   const auto& f = p->net.patterns[index].F;
   double sum = 0.0;
   for (double v : f)
@@ -286,12 +287,12 @@ int EN_getaveragepatternvalue(EN_Project ph, int index, double* out_value) {
 int EN_setpattern(EN_Project ph, int index, double* values, int len) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validPattern(*p, index))
-    return 205;
+    return kErrUndefinedPattern;
   if (values == nullptr || len <= 0)
-    return 202;
+    return kErrIllegalNumber;
   for (int i = 0; i < len; ++i) {
     if (!std::isfinite(values[i]))
-      return 202;
+      return kErrIllegalNumber;
   }
   p->net.patterns[index].F.assign(values, values + len);
   return 0;
@@ -301,19 +302,19 @@ int EN_loadpatternfile(EN_Project ph, const char* filename, const char* id) {
   VELTO_OPEN_PROJECT(ph, p)
   std::ifstream in{std::string(textOf(filename))};
   if (!in)
-    return 302;
+    return kErrOpenInputFile;
   std::vector<double> factors;
   std::string line;
   while (std::getline(in, line)) {
     for (std::string_view token : splitTokens(line)) {
       double v = 0.0;
       if (!parseNumber(token, v))
-        return 202;
+        return kErrIllegalNumber;
       factors.push_back(v);
     }
   }
   if (factors.empty())
-    return 232;
+    return kErrEmptyPattern;
   int index = findPattern(p->net, textOf(id));
   if (index == 0) {
     if (int code = addPattern(*p, textOf(id)); code != 0)
@@ -337,7 +338,7 @@ int EN_addcurve(EN_Project ph, const char* id) {
 int EN_deletecurve(EN_Project ph, int index) {
   VELTO_OPEN_PROJECT(ph, p)
   if (p->OpenHflag || p->OpenQflag)
-    return 262;
+    return kErrSolverActive;
   return deleteCurve(*p, index);
 }
 
@@ -346,7 +347,7 @@ int EN_getcurveindex(EN_Project ph, const char* id, int* out_index) {
   const int index = findCurve(p->net, textOf(id));
   if (out_index != nullptr)
     *out_index = index;
-  return index == 0 ? 206 : 0;
+  return index == 0 ? kErrUndefinedCurve : 0;
 }
 
 int EN_getcurveid(EN_Project ph, int index, char* out_id) {
@@ -354,7 +355,7 @@ int EN_getcurveid(EN_Project ph, int index, char* out_id) {
   if (out_id != nullptr)
     out_id[0] = '\0';
   if (!validCurve(*p, index))
-    return 206;
+    return kErrUndefinedCurve;
   copyOut(out_id, p->net.curves[index].ID, kMaxId);
   return 0;
 }
@@ -362,13 +363,13 @@ int EN_getcurveid(EN_Project ph, int index, char* out_id) {
 int EN_setcurveid(EN_Project ph, int index, const char* id) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validCurve(*p, index))
-    return 206;
+    return kErrUndefinedCurve;
   const std::string_view name = textOf(id);
   if (!validId(name))
-    return 252;
+    return kErrInvalidId;
   const int other = findCurve(p->net, name);
   if (other > 0 && other != index)
-    return 215;
+    return kErrDuplicateId;
   p->net.curves[index].ID = std::string(name);
   return 0;
 }
@@ -376,7 +377,7 @@ int EN_setcurveid(EN_Project ph, int index, const char* id) {
 int EN_getcurvelen(EN_Project ph, int index, int* out_len) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validCurve(*p, index))
-    return 206;
+    return kErrUndefinedCurve;
   if (out_len != nullptr)
     *out_len = static_cast<int>(p->net.curves[index].X.size());
   return 0;
@@ -385,7 +386,7 @@ int EN_getcurvelen(EN_Project ph, int index, int* out_len) {
 int EN_getcurvetype(EN_Project ph, int index, int* out_type) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validCurve(*p, index))
-    return 206;
+    return kErrUndefinedCurve;
   if (out_type != nullptr)
     *out_type = p->net.curves[index].Type;
   return 0;
@@ -394,9 +395,9 @@ int EN_getcurvetype(EN_Project ph, int index, int* out_type) {
 int EN_setcurvetype(EN_Project ph, int index, int type) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validCurve(*p, index))
-    return 206;
+    return kErrUndefinedCurve;
   if (type < EN_VOLUME_CURVE || type > EN_VALVE_CURVE)
-    return 251;
+    return kErrInvalidParameter;
   p->net.curves[index].Type = type;
   return recompileSolverCurve(*p, index);
 }
@@ -404,10 +405,10 @@ int EN_setcurvetype(EN_Project ph, int index, int type) {
 int EN_getcurvevalue(EN_Project ph, int curveIndex, int pointIndex, double* out_x, double* out_y) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validCurve(*p, curveIndex))
-    return 206;
+    return kErrUndefinedCurve;
   const Curve& c = p->net.curves[curveIndex];
   if (pointIndex < 1 || pointIndex > static_cast<int>(c.X.size()))
-    return 251;
+    return kErrInvalidParameter;
   if (out_x != nullptr)
     *out_x = c.X[pointIndex - 1];
   if (out_y != nullptr)
@@ -418,15 +419,15 @@ int EN_getcurvevalue(EN_Project ph, int curveIndex, int pointIndex, double* out_
 int EN_setcurvevalue(EN_Project ph, int curveIndex, int pointIndex, double x, double y) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validCurve(*p, curveIndex))
-    return 206;
+    return kErrUndefinedCurve;
   Curve& c = p->net.curves[curveIndex];
   const int n = static_cast<int>(c.X.size());
   if (pointIndex < 1 || pointIndex > n + 1)
-    return 251;
+    return kErrInvalidParameter;
   if (pointIndex > 1 && x <= c.X[pointIndex - 2])
-    return 230;
+    return kErrCurveNotIncreasing;
   if (pointIndex < n && x >= c.X[pointIndex])
-    return 230;
+    return kErrCurveNotIncreasing;
   if (pointIndex == n + 1) {
     c.X.push_back(x);
     c.Y.push_back(y);
@@ -443,7 +444,7 @@ int EN_getcurve(EN_Project ph, int index, char* out_id, int* out_nPoints, double
                 double* out_yValues) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validCurve(*p, index))
-    return 206;
+    return kErrUndefinedCurve;
   const Curve& c = p->net.curves[index];
   copyOut(out_id, c.ID, kMaxId);
   if (out_nPoints != nullptr)
@@ -460,9 +461,9 @@ int EN_getcurve(EN_Project ph, int index, char* out_id, int* out_nPoints, double
 int EN_setcurve(EN_Project ph, int index, double* xValues, double* yValues, int nPoints) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validCurve(*p, index))
-    return 206;
+    return kErrUndefinedCurve;
   if (xValues == nullptr || yValues == nullptr || nPoints <= 0)
-    return 202;
+    return kErrIllegalNumber;
   if (int code = checkCurveX(xValues, nPoints); code != 0)
     return code;
   Curve& c = p->net.curves[index];
@@ -491,7 +492,7 @@ int EN_addcontrol(EN_Project ph, int type, int linkIndex, double setting, int no
 int EN_deletecontrol(EN_Project ph, int index) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validControl(*p, index))
-    return 241;
+    return kErrUndefinedControl;
   p->net.controls.erase(p->net.controls.begin() + index);
   return recompileSolverControls(*p);
 }
@@ -500,7 +501,7 @@ int EN_getcontrol(EN_Project ph, int index, int* out_type, int* out_linkIndex, d
                   int* out_nodeIndex, double* out_level) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validControl(*p, index))
-    return 241;
+    return kErrUndefinedControl;
   const Control& c = p->net.controls[index];
   const Network& net = p->net;
   if (out_type != nullptr)
@@ -526,7 +527,7 @@ int EN_setcontrol(EN_Project ph, int index, int type, int linkIndex, double sett
                   double level) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validControl(*p, index))
-    return 241;
+    return kErrUndefinedControl;
   Control c;
   if (int code = makeControl(*p, type, linkIndex, setting, nodeIndex, level, c); code != 0)
     return code;
@@ -538,7 +539,7 @@ int EN_setcontrol(EN_Project ph, int index, int type, int linkIndex, double sett
 int EN_getcontrolenabled(EN_Project ph, int index, int* out_enabled) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validControl(*p, index))
-    return 241;
+    return kErrUndefinedControl;
   if (out_enabled != nullptr)
     *out_enabled = p->net.controls[index].isEnabled ? 1 : 0;
   return 0;
@@ -547,9 +548,9 @@ int EN_getcontrolenabled(EN_Project ph, int index, int* out_enabled) {
 int EN_setcontrolenabled(EN_Project ph, int index, int enabled) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validControl(*p, index))
-    return 241;
+    return kErrUndefinedControl;
   if (enabled != 0 && enabled != 1)
-    return 251;
+    return kErrInvalidParameter;
   p->net.controls[index].isEnabled = enabled == 1;
   return 0;
 }
@@ -565,7 +566,7 @@ int EN_addrule(EN_Project ph, char* rule) {
 int EN_deleterule(EN_Project ph, int index) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validRule(*p, index))
-    return 257;
+    return kErrUndefinedRule;
   p->net.rules.erase(p->net.rules.begin() + index);
   return 0;
 }
@@ -574,7 +575,7 @@ int EN_getrule(EN_Project ph, int index, int* out_nPremises, int* out_nThenActio
                double* out_priority) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validRule(*p, index))
-    return 257;
+    return kErrUndefinedRule;
   const Rule& r = p->net.rules[index];
   if (out_nPremises != nullptr)
     *out_nPremises = static_cast<int>(r.premises.size());
@@ -592,7 +593,7 @@ int EN_getruleID(EN_Project ph, int index, char* out_id) {
   if (out_id != nullptr)
     out_id[0] = '\0';
   if (!validRule(*p, index))
-    return 257;
+    return kErrUndefinedRule;
   copyOut(out_id, p->net.rules[index].label, kMaxId);
   return 0;
 }
@@ -631,12 +632,12 @@ int EN_setpremise(EN_Project ph, int ruleIndex, int premiseIndex, int logop, int
   if (logop < 1 || logop > 3 || object < EN_R_NODE || object > EN_R_SYSTEM || variable < EN_R_DEMAND ||
       variable > EN_R_DRAINTIME || relop < EN_R_EQ || relop > EN_R_ABOVE || status < 0 ||
       status > EN_R_IS_ACTIVE) {
-    return 251;
+    return kErrInvalidParameter;
   }
   if (object == EN_R_NODE && (objIndex < 1 || objIndex > p->net.Nnodes()))
-    return 203;
+    return kErrUndefinedNode;
   if (object == EN_R_LINK && (objIndex < 1 || objIndex > p->net.Nlinks()))
-    return 204;
+    return kErrUndefinedLink;
   *pr = Premise{logop, object, object == EN_R_SYSTEM ? 0 : objIndex, variable,
                 relop, status, status > 0 ? kMissing : value};
   return 0;
@@ -649,9 +650,9 @@ int EN_setpremiseindex(EN_Project ph, int ruleIndex, int premiseIndex, int objIn
   if (pr == nullptr)
     return code;
   if (pr->object == EN_R_NODE && (objIndex < 1 || objIndex > p->net.Nnodes()))
-    return 203;
+    return kErrUndefinedNode;
   if (pr->object == EN_R_LINK && (objIndex < 1 || objIndex > p->net.Nlinks()))
-    return 204;
+    return kErrUndefinedLink;
   pr->index = objIndex;
   return 0;
 }
@@ -663,7 +664,7 @@ int EN_setpremisestatus(EN_Project ph, int ruleIndex, int premiseIndex, int stat
   if (pr == nullptr)
     return code;
   if (status < EN_R_IS_OPEN || status > EN_R_IS_ACTIVE)
-    return 251;
+    return kErrInvalidParameter;
   pr->status = status;
   return 0;
 }
@@ -701,7 +702,7 @@ int EN_setelseaction(EN_Project ph, int ruleIndex, int actionIndex, int linkInde
 int EN_setrulepriority(EN_Project ph, int index, double priority) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validRule(*p, index))
-    return 257;
+    return kErrUndefinedRule;
   p->net.rules[index].priority = priority;
   return 0;
 }
@@ -709,7 +710,7 @@ int EN_setrulepriority(EN_Project ph, int index, double priority) {
 int EN_getruleenabled(EN_Project ph, int index, int* out_enabled) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validRule(*p, index))
-    return 257;
+    return kErrUndefinedRule;
   if (out_enabled != nullptr)
     *out_enabled = p->net.rules[index].isEnabled ? 1 : 0;
   return 0;
@@ -718,9 +719,9 @@ int EN_getruleenabled(EN_Project ph, int index, int* out_enabled) {
 int EN_setruleenabled(EN_Project ph, int index, int enabled) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validRule(*p, index))
-    return 257;
+    return kErrUndefinedRule;
   if (enabled != 0 && enabled != 1)
-    return 251;
+    return kErrInvalidParameter;
   p->net.rules[index].isEnabled = enabled == 1;
   return 0;
 }

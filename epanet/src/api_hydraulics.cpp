@@ -1,5 +1,6 @@
 // EN_ entry points of the hydraulic solver, its time loop, statistics and report.
 #include "api_common.h"
+#include "error_codes.h"
 #include "hydraulic_engine.h"
 #include "hydraulic_report.h"
 #include "hydraulic_time.h"
@@ -103,7 +104,7 @@ int EN_openH(EN_Project ph) {
 int EN_initH(EN_Project ph, int initFlag) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!p->OpenHflag)
-    return 103;
+    return kErrHydraulicsNotOpened;
   p->Warnflag = 0;
   p->reportPeriods.clear();
   return initHydraulics(*p, initFlag);
@@ -114,10 +115,10 @@ int EN_runH(EN_Project ph, long* out_currentTime) {
   if (out_currentTime != nullptr)
     *out_currentTime = 0;
   if (!p->OpenHflag)
-    return 103;
+    return kErrHydraulicsNotOpened;
   HydraulicEngine* e = hydraulicEngine(*p);
   if (e == nullptr || !e->initialised)
-    return 103;
+    return kErrHydraulicsNotOpened;
   long t = 0;
   const int code = runHydraulics(*p, t);
   if (code <= 100 && e->saving)
@@ -132,10 +133,10 @@ int EN_nextH(EN_Project ph, long* out_tStep) {
   if (out_tStep != nullptr)
     *out_tStep = 0;
   if (!p->OpenHflag)
-    return 103;
+    return kErrHydraulicsNotOpened;
   HydraulicEngine* e = hydraulicEngine(*p);
   if (e == nullptr || !e->initialised)
-    return 103;
+    return kErrHydraulicsNotOpened;
   long tstep = 0;
   const int code = nextHydraulics(*p, tstep);
   if (out_tStep != nullptr)
@@ -146,7 +147,7 @@ int EN_nextH(EN_Project ph, long* out_tStep) {
 int EN_saveH(EN_Project ph) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!p->SaveHflag)
-    return 104;
+    return kErrNoHydraulics;
   writeAnalysisEnded(*p);
   return 0;
 }
@@ -161,7 +162,7 @@ int EN_closeH(EN_Project ph) {
 int EN_report(EN_Project ph) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!p->SaveHflag)
-    return 106;
+    return kErrNoResultsSaved;
   writeResultsReport(*p);
   return 0;
 }
@@ -169,7 +170,7 @@ int EN_report(EN_Project ph) {
 int EN_getstatistic(EN_Project ph, int type, double* out_value) {
   VELTO_OPEN_PROJECT(ph, p)
   if (type < EN_ITERATIONS || type > EN_LEAKAGELOSS)
-    return 251;
+    return kErrInvalidParameter;
   double v = 0.0;
   const int code = statisticOf(*p, type, v);
   if (out_value != nullptr)
@@ -183,12 +184,12 @@ int EN_getresultindex(EN_Project ph, int type, int index, int* out_value) {
     *out_value = 0;
   if (type == EN_NODE) {
     if (index < 1 || index > p->net.Nnodes())
-      return 203;
+      return kErrUndefinedNode;
   } else if (type == EN_LINK) {
     if (index < 1 || index > p->net.Nlinks())
-      return 204;
+      return kErrUndefinedLink;
   } else {
-    return 251;
+    return kErrInvalidParameter;
   }
   return 0;
 }

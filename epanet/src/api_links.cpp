@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "api_common.h"
+#include "error_codes.h"
 #include "hydraulic_hooks.h"
 #include "hydraulic_results.h"
 #include "network.h"
@@ -153,19 +154,19 @@ int getLinkValue(const Project& p, int index, int property, double& v) {
       v = isValve(l.Type) ? l.Type : 0.0;
       return 0;
     default:
-      return 251;
+      return kErrInvalidParameter;
   }
 }
 
 int setStatus(Link& l, double value) {
   const int s = static_cast<int>(std::lround(value));
   if (s < 0 || s > 2)
-    return 211;
+    return kErrIllegalLinkValue;
   if (l.Type == EN_CVPIPE)
-    return 207;
+    return kErrControlsCheckValve;
   if (s == 2) {
     if (!isValve(l.Type))
-      return 211;
+      return kErrIllegalLinkValue;
     l.InitStatus = kActive;
   } else {
     l.InitStatus = s == 0 ? kClosed : kOpen;
@@ -183,13 +184,13 @@ int setPumpValue(Project& p, int index, int property, double value) {
     case EN_LINKPATTERN: {
       const int pat = static_cast<int>(std::lround(value));
       if (pat < 0 || pat > net.Npats())
-        return 205;
+        return kErrUndefinedPattern;
       pu.Upat = pat;
       return 0;
     }
     case EN_PUMP_POWER:
       if (value <= 0.0)
-        return 211;
+        return kErrIllegalLinkValue;
       pu.Power = value;
       pu.Hcurve = 0;
       pu.Ptype = kConstHp;
@@ -197,31 +198,31 @@ int setPumpValue(Project& p, int index, int property, double value) {
     case EN_PUMP_HCURVE: {
       const int c = static_cast<int>(std::lround(value));
       if (c < 0 || c > net.Ncurves())
-        return 206;
+        return kErrUndefinedCurve;
       pu.Hcurve = c;
       return 0;
     }
     case EN_PUMP_ECURVE: {
       const int c = static_cast<int>(std::lround(value));
       if (c < 0 || c > net.Ncurves())
-        return 206;
+        return kErrUndefinedCurve;
       pu.Ecurve = c;
       return 0;
     }
     case EN_PUMP_ECOST:
       if (value < 0.0)
-        return 211;
+        return kErrIllegalLinkValue;
       pu.Ecost = value;
       return 0;
     case EN_PUMP_EPAT: {
       const int pat = static_cast<int>(std::lround(value));
       if (pat < 0 || pat > net.Npats())
-        return 205;
+        return kErrUndefinedPattern;
       pu.Epat = pat;
       return 0;
     }
     default:
-      return 251;
+      return kErrInvalidParameter;
   }
 }
 
@@ -235,7 +236,7 @@ int setLinkValue(Project& p, int index, int property, double value) {
       if (l.Type == EN_PUMP)
         return 0;
       if (value <= 0.0)
-        return 211;
+        return kErrIllegalLinkValue;
       const double d = value / u[kDiam];
       // The minor loss coefficient keeps its user value.
       const double ratio = l.Diam / d;
@@ -247,14 +248,14 @@ int setLinkValue(Project& p, int index, int property, double value) {
       if (!pipe)
         return 0;
       if (value <= 0.0)
-        return 211;
+        return kErrIllegalLinkValue;
       l.Len = value / u[kLength];
       return 0;
     case EN_ROUGHNESS:
       if (!pipe)
         return 0;
       if (value <= 0.0)
-        return 211;
+        return kErrIllegalLinkValue;
       l.Kc = p.hyd.Formflag == EN_DW ? value / (1000.0 * u[kElev]) : value;
       l.InitSetting = l.Kc;
       return 0;
@@ -262,7 +263,7 @@ int setLinkValue(Project& p, int index, int property, double value) {
       if (l.Type == EN_PUMP)
         return 0;
       if (value < 0.0)
-        return 211;
+        return kErrIllegalLinkValue;
       l.Km = l.Diam > 0.0 ? 0.02517 * value / (l.Diam * l.Diam * l.Diam * l.Diam) : 0.0;
       return 0;
     case EN_INITSTATUS:
@@ -271,7 +272,7 @@ int setLinkValue(Project& p, int index, int property, double value) {
     case EN_INITSETTING:
     case EN_SETTING:
       if (value < 0.0 && !(isValve(l.Type) && value == kMissing))
-        return 211;
+        return kErrIllegalLinkValue;
       if (pipe)
         return setLinkValue(p, index, EN_ROUGHNESS, value);
       if (l.Type == EN_PUMP) {
@@ -298,7 +299,7 @@ int setLinkValue(Project& p, int index, int property, double value) {
         return 0;
       const int c = static_cast<int>(std::lround(value));
       if (c < 0 || c > net.Ncurves())
-        return 206;
+        return kErrUndefinedCurve;
       l.Kc = c;
       l.InitSetting = l.Kc;
       return 0;
@@ -308,7 +309,7 @@ int setLinkValue(Project& p, int index, int property, double value) {
         return 0;
       const int c = static_cast<int>(std::lround(value));
       if (c < 0 || c > net.Ncurves())
-        return 206;
+        return kErrUndefinedCurve;
       net.valves[valveIndex(net, index)].Curve = c;
       return 0;
     }
@@ -316,14 +317,14 @@ int setLinkValue(Project& p, int index, int property, double value) {
       if (!pipe)
         return 0;
       if (value < 0.0)
-        return 211;
+        return kErrIllegalLinkValue;
       l.LeakArea = value * u[kLength];
       return 0;
     case EN_LEAK_EXPAN:
       if (!pipe)
         return 0;
       if (value < 0.0)
-        return 211;
+        return kErrIllegalLinkValue;
       l.LeakExpan = value * u[kLength];
       return 0;
     case EN_LINKPATTERN:
@@ -334,7 +335,7 @@ int setLinkValue(Project& p, int index, int property, double value) {
     case EN_PUMP_EPAT:
       return setPumpValue(p, index, property, value);
     default:
-      return 251;
+      return kErrInvalidParameter;
   }
 }
 
@@ -368,18 +369,18 @@ int EN_addlink(EN_Project ph, const char* id, int linkType, const char* fromNode
                int* out_index) {
   VELTO_OPEN_PROJECT(ph, p)
   if (p->OpenHflag || p->OpenQflag)
-    return 262;
+    return kErrSolverActive;
   const int n1 = findNode(p->net, textOf(fromNode));
   const int n2 = findNode(p->net, textOf(toNode));
   if (n1 == 0 || n2 == 0)
-    return 203;
+    return kErrUndefinedNode;
   return addLink(*p, textOf(id), linkType, n1, n2, out_index);
 }
 
 int EN_deletelink(EN_Project ph, int index, int actionCode) {
   VELTO_OPEN_PROJECT(ph, p)
   if (p->OpenHflag || p->OpenQflag)
-    return 262;
+    return kErrSolverActive;
   return deleteLink(*p, index, actionCode);
 }
 
@@ -388,7 +389,7 @@ int EN_getlinkindex(EN_Project ph, const char* id, int* out_index) {
   const int index = findLink(p->net, textOf(id));
   if (out_index != nullptr)
     *out_index = index;
-  return index == 0 ? 204 : 0;
+  return index == 0 ? kErrUndefinedLink : 0;
 }
 
 int EN_getlinkid(EN_Project ph, int index, char* out_id) {
@@ -396,7 +397,7 @@ int EN_getlinkid(EN_Project ph, int index, char* out_id) {
   if (out_id != nullptr)
     out_id[0] = '\0';
   if (!validLink(*p, index))
-    return 204;
+    return kErrUndefinedLink;
   copyOut(out_id, p->net.links[index].ID, kMaxId);
   return 0;
 }
@@ -404,12 +405,12 @@ int EN_getlinkid(EN_Project ph, int index, char* out_id) {
 int EN_setlinkid(EN_Project ph, int index, const char* newid) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validLink(*p, index))
-    return 204;
+    return kErrUndefinedLink;
   const std::string_view id = textOf(newid);
   if (!validId(id))
-    return 252;
+    return kErrInvalidId;
   if (findLink(p->net, id) > 0)
-    return 215;
+    return kErrDuplicateId;
   Network& net = p->net;
   net.linkIndex.erase(net.links[index].ID);
   net.links[index].ID = std::string(id);
@@ -420,7 +421,7 @@ int EN_setlinkid(EN_Project ph, int index, const char* newid) {
 int EN_getlinktype(EN_Project ph, int index, int* out_linkType) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validLink(*p, index))
-    return 204;
+    return kErrUndefinedLink;
   if (out_linkType != nullptr)
     *out_linkType = p->net.links[index].Type;
   return 0;
@@ -429,11 +430,11 @@ int EN_getlinktype(EN_Project ph, int index, int* out_linkType) {
 int EN_setlinktype(EN_Project ph, int* inout_index, int linkType, int actionCode) {
   VELTO_OPEN_PROJECT(ph, p)
   if (p->OpenHflag || p->OpenQflag)
-    return 262;
+    return kErrSolverActive;
   if (inout_index == nullptr || !validLink(*p, *inout_index))
-    return 204;
+    return kErrUndefinedLink;
   if (linkType < EN_CVPIPE || linkType > EN_PCV || actionCode < 0 || actionCode > 1)
-    return 251;
+    return kErrInvalidParameter;
   const int index = *inout_index;
   Link old = p->net.links[index];
   if (old.Type == linkType)
@@ -444,7 +445,7 @@ int EN_setlinktype(EN_Project ph, int* inout_index, int linkType, int actionCode
     return 0;
   }
   if (actionCode == EN_CONDITIONAL && linkInControls(*p, index))
-    return 261;
+    return kErrUsedInControl;
   if (isValve(linkType)) {
     if (int code = checkValveConnection(*p, linkType, old.N1, old.N2, index); code != 0)
       return code;
@@ -469,7 +470,7 @@ int EN_setlinktype(EN_Project ph, int* inout_index, int linkType, int actionCode
 int EN_getlinknodes(EN_Project ph, int index, int* out_node1, int* out_node2) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validLink(*p, index))
-    return 204;
+    return kErrUndefinedLink;
   if (out_node1 != nullptr)
     *out_node1 = p->net.links[index].N1;
   if (out_node2 != nullptr)
@@ -480,14 +481,14 @@ int EN_getlinknodes(EN_Project ph, int index, int* out_node1, int* out_node2) {
 int EN_setlinknodes(EN_Project ph, int index, int node1, int node2) {
   VELTO_OPEN_PROJECT(ph, p)
   if (p->OpenHflag || p->OpenQflag)
-    return 262;
+    return kErrSolverActive;
   if (!validLink(*p, index))
-    return 204;
+    return kErrUndefinedLink;
   const int n = p->net.Nnodes();
   if (node1 < 1 || node1 > n || node2 < 1 || node2 > n)
-    return 203;
+    return kErrUndefinedNode;
   if (node1 == node2)
-    return 222;
+    return kErrSameEndNodes;
   Link& l = p->net.links[index];
   if (isValve(l.Type)) {
     if (int code = checkValveConnection(*p, l.Type, node1, node2, index); code != 0)
@@ -503,7 +504,7 @@ int EN_getlinkvalue(EN_Project ph, int index, int property, double* out_value) {
   if (out_value != nullptr)
     *out_value = 0.0;
   if (!validLink(*p, index))
-    return 204;
+    return kErrUndefinedLink;
   double v = 0.0;
   const int code = getLinkValue(*p, index, property, v);
   if (code == 0 && out_value != nullptr)
@@ -526,9 +527,9 @@ int EN_getlinkvalues(EN_Project ph, int property, double* out_values) {
 int EN_setlinkvalue(EN_Project ph, int index, int property, double value) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validLink(*p, index))
-    return 204;
+    return kErrUndefinedLink;
   if (!std::isfinite(value))
-    return 211;
+    return kErrIllegalLinkValue;
   if (int code = 0; setHydraulicLinkValue(*p, index, property, value, code))
     return code;
   if (property == EN_LEAK_AREA || property == EN_LEAK_EXPAN)
@@ -536,14 +537,14 @@ int EN_setlinkvalue(EN_Project ph, int index, int property, double value) {
   if (property == EN_GPV_CURVE && p->net.links[index].Type == EN_GPV) {
     const long c = std::lround(value);
     if (c < 0 || c > p->net.Ncurves())
-      return 206;
+      return kErrUndefinedCurve;
     if (int code = setSolverGpvCurve(*p, index, static_cast<int>(c)); code != 0)
       return code;
   }
   if (property == EN_PUMP_HCURVE && value != 0.0) {
     const long c = std::lround(value);
     if (c < 0 || c > p->net.Ncurves())
-      return 206;
+      return kErrUndefinedCurve;
     if (int code = prepareSolverPumpCurve(*p, static_cast<int>(c)); code != 0)
       return code;
   }
@@ -555,12 +556,12 @@ int EN_setlinkvalue(EN_Project ph, int index, int property, double value) {
 int EN_setpipedata(EN_Project ph, int index, double length, double diam, double rough, double mloss) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validLink(*p, index))
-    return 204;
+    return kErrUndefinedLink;
   Link& l = p->net.links[index];
   if (l.Type > EN_PIPE)
     return 0;
   if (length <= 0.0 || diam <= 0.0 || rough <= 0.0 || mloss < 0.0)
-    return 211;
+    return kErrIllegalLinkValue;
   const auto& u = p->Ucf;
   l.Len = length / u[kLength];
   l.Diam = diam / u[kDiam];
@@ -574,7 +575,7 @@ int EN_setpipedata(EN_Project ph, int index, double length, double diam, double 
 int EN_getvertexcount(EN_Project ph, int index, int* out_count) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validLink(*p, index))
-    return 204;
+    return kErrUndefinedLink;
   if (out_count != nullptr)
     *out_count = static_cast<int>(p->net.links[index].Vertices.size());
   return 0;
@@ -583,10 +584,10 @@ int EN_getvertexcount(EN_Project ph, int index, int* out_count) {
 int EN_getvertex(EN_Project ph, int index, int vertex, double* out_x, double* out_y) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validLink(*p, index))
-    return 204;
+    return kErrUndefinedLink;
   const auto& v = p->net.links[index].Vertices;
   if (vertex < 1 || vertex > static_cast<int>(v.size()))
-    return 255;
+    return kErrInvalidVertex;
   if (out_x != nullptr)
     *out_x = v[vertex - 1].X;
   if (out_y != nullptr)
@@ -597,10 +598,10 @@ int EN_getvertex(EN_Project ph, int index, int vertex, double* out_x, double* ou
 int EN_setvertex(EN_Project ph, int index, int vertex, double x, double y) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validLink(*p, index))
-    return 204;
+    return kErrUndefinedLink;
   auto& v = p->net.links[index].Vertices;
   if (vertex < 1 || vertex > static_cast<int>(v.size()))
-    return 255;
+    return kErrInvalidVertex;
   v[vertex - 1] = {x, y};
   return 0;
 }
@@ -608,9 +609,9 @@ int EN_setvertex(EN_Project ph, int index, int vertex, double x, double y) {
 int EN_setvertices(EN_Project ph, int index, double* x, double* y, int count) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validLink(*p, index))
-    return 204;
+    return kErrUndefinedLink;
   if (count < 0 || (count > 0 && (x == nullptr || y == nullptr)))
-    return 202;
+    return kErrIllegalNumber;
   auto& v = p->net.links[index].Vertices;
   v.clear();
   for (int i = 0; i < count; ++i)
@@ -626,10 +627,10 @@ int EN_getpumptype(EN_Project ph, int linkIndex, int* out_pumpType) {
   if (out_pumpType != nullptr)
     *out_pumpType = -1;
   if (!validLink(*p, linkIndex))
-    return 204;
+    return kErrUndefinedLink;
   const int pump = pumpIndex(p->net, linkIndex);
   if (pump == 0)
-    return 216;
+    return kErrUndefinedPump;
   if (out_pumpType != nullptr)
     *out_pumpType = p->net.pumps[pump].Ptype;
   return 0;
@@ -638,10 +639,10 @@ int EN_getpumptype(EN_Project ph, int linkIndex, int* out_pumpType) {
 int EN_getheadcurveindex(EN_Project ph, int linkIndex, int* out_curveIndex) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validLink(*p, linkIndex))
-    return 204;
+    return kErrUndefinedLink;
   const int pump = pumpIndex(p->net, linkIndex);
   if (pump == 0)
-    return 216;
+    return kErrUndefinedPump;
   if (out_curveIndex != nullptr)
     *out_curveIndex = p->net.pumps[pump].Hcurve;
   return 0;
@@ -650,11 +651,11 @@ int EN_getheadcurveindex(EN_Project ph, int linkIndex, int* out_curveIndex) {
 int EN_setheadcurveindex(EN_Project ph, int linkIndex, int curveIndex) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validLink(*p, linkIndex))
-    return 204;
+    return kErrUndefinedLink;
   if (pumpIndex(p->net, linkIndex) == 0)
-    return 216;
+    return kErrUndefinedPump;
   if (curveIndex < 0 || curveIndex > p->net.Ncurves())
-    return 206;
+    return kErrUndefinedCurve;
   if (int code = prepareSolverPumpCurve(*p, curveIndex); code != 0)
     return code;
   if (int code = setPumpValue(*p, linkIndex, EN_PUMP_HCURVE, curveIndex); code != 0)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "api_common.h"
+#include "error_codes.h"
 #include "hydraulic_hooks.h"
 #include "hydraulic_results.h"
 #include "network.h"
@@ -74,7 +75,7 @@ int getTankValue(const Project& p, int index, int property, double& v) {
       v = isTank && tk->CanOverflow ? 1.0 : 0.0;
       return 0;
     default:
-      return 251;
+      return kErrInvalidParameter;
   }
 }
 
@@ -109,12 +110,12 @@ int getNodeValue(const Project& p, int index, int property, double& v) {
     case EN_SOURCEPAT:
     case EN_SOURCETYPE:
       if (!n.HasSource)
-        return 240;
+        return kErrUndefinedSource;
       v = property == EN_SOURCEQUAL ? n.S.C0 : property == EN_SOURCEPAT ? n.S.Pat : n.S.Type;
       return 0;
     case EN_SOURCEMASS:
       if (!n.HasSource)
-        return 240;
+        return kErrUndefinedSource;
       v = sourceMassResult(p, index);
       return 0;
     case EN_QUALITY:
@@ -145,9 +146,9 @@ int setTankLevels(Project& p, int t, double init, double min, double max) {
   const Node& n = p.net.nodes[tk.Node];
   const double ucf = p.Ucf[kElev];
   if (min < 0.0 || max < 0.0 || init < 0.0)
-    return 209;
+    return kErrIllegalNodeValue;
   if (init < min || init > max || min > max)
-    return 225;
+    return kErrInvalidTankLevels;
   tk.H0 = n.El + init / ucf;
   tk.Hmin = n.El + min / ucf;
   tk.Hmax = n.El + max / ucf;
@@ -159,7 +160,7 @@ int setTankValue(Project& p, int index, int property, double value) {
   const auto& u = p.Ucf;
   const int t = tankIndex(net, index);
   if (t == 0)
-    return 263;
+    return kErrNotATank;
   Tank& tk = net.tanks[t];
   Node& n = net.nodes[index];
   const bool reservoir = n.Type == EN_RESERVOIR;
@@ -172,16 +173,16 @@ int setTankValue(Project& p, int index, int property, double value) {
       } else {
         const double level = value / u[kElev];
         if (n.El + level > tk.Hmax || n.El + level < tk.Hmin)
-          return 209;
+          return kErrIllegalNodeValue;
         tk.H0 = n.El + level;
         updateTankVolumes(p, t);
         return 0;
       }
     case EN_TANKDIAM:
       if (reservoir)
-        return 263;
+        return kErrNotATank;
       if (value <= 0.0)
-        return 209;
+        return kErrIllegalNodeValue;
       if (tk.Vcurve == 0) {
         const double d = value / u[kElev];
         const double oldA = tk.A;
@@ -192,9 +193,9 @@ int setTankValue(Project& p, int index, int property, double value) {
       return 0;
     case EN_MINVOLUME:
       if (reservoir)
-        return 263;
+        return kErrNotATank;
       if (value < 0.0)
-        return 209;
+        return kErrIllegalNodeValue;
       if (tk.Vcurve == 0) {
         tk.Vmin = value / u[kVolume];
         updateTankVolumes(p, t);
@@ -202,10 +203,10 @@ int setTankValue(Project& p, int index, int property, double value) {
       return 0;
     case EN_MINLEVEL: {
       if (reservoir)
-        return 263;
+        return kErrNotATank;
       const double h = n.El + value / u[kElev];
       if (value < 0.0 || h > tk.H0)
-        return 225;
+        return kErrInvalidTankLevels;
       if (tk.Vcurve == 0)
         tk.Vmin += (h - tk.Hmin) * tk.A;
       tk.Hmin = h;
@@ -214,50 +215,50 @@ int setTankValue(Project& p, int index, int property, double value) {
     }
     case EN_MAXLEVEL: {
       if (reservoir)
-        return 263;
+        return kErrNotATank;
       const double h = n.El + value / u[kElev];
       if (value < 0.0 || h < tk.H0)
-        return 225;
+        return kErrInvalidTankLevels;
       tk.Hmax = h;
       updateTankVolumes(p, t);
       return 0;
     }
     case EN_MIXMODEL:
       if (reservoir)
-        return 263;
+        return kErrNotATank;
       if (value < 0.0 || value > 3.0)
-        return 209;
+        return kErrIllegalNodeValue;
       tk.MixModel = static_cast<int>(value);
       return 0;
     case EN_MIXFRACTION:
       if (reservoir)
-        return 263;
+        return kErrNotATank;
       if (value < 0.0 || value > 1.0)
-        return 209;
+        return kErrIllegalNodeValue;
       tk.V1frac = value;
       return 0;
     case EN_TANK_KBULK:
       if (reservoir)
-        return 263;
+        return kErrNotATank;
       tk.Kb = value / kSecPerDay;
       return 0;
     case EN_VOLCURVE: {
       if (reservoir)
-        return 263;
+        return kErrNotATank;
       const int c = static_cast<int>(std::lround(value));
       if (c < 0 || c > net.Ncurves())
-        return 206;
+        return kErrUndefinedCurve;
       tk.Vcurve = c;
       updateTankVolumes(p, t);
       return 0;
     }
     case EN_CANOVERFLOW:
       if (reservoir)
-        return 263;
+        return kErrNotATank;
       tk.CanOverflow = value != 0.0;
       return 0;
     default:
-      return 251;
+      return kErrInvalidParameter;
   }
 }
 
@@ -291,7 +292,7 @@ int setNodeValue(Project& p, int index, int property, double value) {
     case EN_PATTERN: {
       const int pat = static_cast<int>(std::lround(value));
       if (pat < 0 || pat > net.Npats())
-        return 205;
+        return kErrUndefinedPattern;
       if (junction) {
         if (n.D.empty())
           n.D.push_back(Demand{});
@@ -299,7 +300,7 @@ int setNodeValue(Project& p, int index, int property, double value) {
       } else if (n.Type == EN_RESERVOIR) {
         net.tanks[tankIndex(net, index)].Pat = pat;
       } else {
-        return 263;
+        return kErrNotATank;
       }
       return 0;
     }
@@ -307,24 +308,24 @@ int setNodeValue(Project& p, int index, int property, double value) {
       if (!junction)
         return 0;
       if (value < 0.0)
-        return 209;
+        return kErrIllegalNodeValue;
       n.Ke = emitterToInternal(p, value, emitterPressureFactor(p));
       return 0;
     case EN_INITQUAL:
       if (value < 0.0)
-        return 209;
+        return kErrIllegalNodeValue;
       n.C0 = value / u[kQuality];
       return 0;
     case EN_SOURCEQUAL:
       if (value < 0.0)
-        return 209;
+        return kErrIllegalNodeValue;
       n.HasSource = true;
       n.S.C0 = value;
       return 0;
     case EN_SOURCEPAT: {
       const int pat = static_cast<int>(std::lround(value));
       if (pat < 0 || pat > net.Npats())
-        return 205;
+        return kErrUndefinedPattern;
       n.HasSource = true;
       n.S.Pat = pat;
       return 0;
@@ -332,7 +333,7 @@ int setNodeValue(Project& p, int index, int property, double value) {
     case EN_SOURCETYPE: {
       const int type = static_cast<int>(value);
       if (type < EN_CONCEN || type > EN_FLOWPACED)
-        return 251;
+        return kErrInvalidParameter;
       n.HasSource = true;
       n.S.Type = type;
       return 0;
@@ -349,14 +350,14 @@ extern "C" {
 int EN_addnode(EN_Project ph, const char* id, int nodeType, int* out_index) {
   VELTO_OPEN_PROJECT(ph, p)
   if (p->OpenHflag || p->OpenQflag)
-    return 262;
+    return kErrSolverActive;
   return addNode(*p, textOf(id), nodeType, out_index);
 }
 
 int EN_deletenode(EN_Project ph, int index, int actionCode) {
   VELTO_OPEN_PROJECT(ph, p)
   if (p->OpenHflag || p->OpenQflag)
-    return 262;
+    return kErrSolverActive;
   return deleteNode(*p, index, actionCode);
 }
 
@@ -365,7 +366,7 @@ int EN_getnodeindex(EN_Project ph, const char* id, int* out_index) {
   const int index = findNode(p->net, textOf(id));
   if (out_index != nullptr)
     *out_index = index;
-  return index == 0 ? 203 : 0;
+  return index == 0 ? kErrUndefinedNode : 0;
 }
 
 int EN_getnodeid(EN_Project ph, int index, char* out_id) {
@@ -373,7 +374,7 @@ int EN_getnodeid(EN_Project ph, int index, char* out_id) {
   if (out_id != nullptr)
     out_id[0] = '\0';
   if (!validNode(*p, index))
-    return 203;
+    return kErrUndefinedNode;
   copyOut(out_id, p->net.nodes[index].ID, kMaxId);
   return 0;
 }
@@ -381,12 +382,12 @@ int EN_getnodeid(EN_Project ph, int index, char* out_id) {
 int EN_setnodeid(EN_Project ph, int index, const char* newid) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validNode(*p, index))
-    return 203;
+    return kErrUndefinedNode;
   const std::string_view id = textOf(newid);
   if (!validId(id))
-    return 252;
+    return kErrInvalidId;
   if (findNode(p->net, id) > 0)
-    return 215;
+    return kErrDuplicateId;
   Network& net = p->net;
   net.nodeIndex.erase(net.nodes[index].ID);
   net.nodes[index].ID = std::string(id);
@@ -397,7 +398,7 @@ int EN_setnodeid(EN_Project ph, int index, const char* newid) {
 int EN_getnodetype(EN_Project ph, int index, int* out_nodeType) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validNode(*p, index))
-    return 203;
+    return kErrUndefinedNode;
   if (out_nodeType != nullptr)
     *out_nodeType = p->net.nodes[index].Type;
   return 0;
@@ -408,7 +409,7 @@ int EN_getnodevalue(EN_Project ph, int index, int property, double* out_value) {
   if (out_value != nullptr)
     *out_value = 0.0;
   if (!validNode(*p, index))
-    return 203;
+    return kErrUndefinedNode;
   double v = 0.0;
   const int code = getNodeValue(*p, index, property, v);
   if (code == 0 && out_value != nullptr)
@@ -431,9 +432,9 @@ int EN_getnodevalues(EN_Project ph, int property, double* out_values) {
 int EN_setnodevalue(EN_Project ph, int index, int property, double value) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validNode(*p, index))
-    return 203;
+    return kErrUndefinedNode;
   if (!std::isfinite(value))
-    return 209;
+    return kErrIllegalNodeValue;
   const int code = setNodeValue(*p, index, property, value);
   if (code != 0)
     return code;
@@ -449,14 +450,14 @@ int EN_setnodevalue(EN_Project ph, int index, int property, double value) {
 int EN_setjuncdata(EN_Project ph, int index, double elev, double dmnd, const char* dmndpat) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validNode(*p, index))
-    return 203;
+    return kErrUndefinedNode;
   if (index > p->net.Njuncs)
-    return 208;
+    return kErrIllegalPdaLimits;
   int pat = 0;
   if (const std::string_view id = textOf(dmndpat); !id.empty()) {
     pat = findPattern(p->net, id);
     if (pat == 0)
-      return 205;
+      return kErrUndefinedPattern;
   }
   Node& n = p->net.nodes[index];
   n.El = elev / p->Ucf[kElev];
@@ -472,27 +473,27 @@ int EN_settankdata(EN_Project ph, int index, double elev, double initlvl, double
                    double diam, double minvol, const char* volcurve) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validNode(*p, index))
-    return 203;
+    return kErrUndefinedNode;
   Network& net = p->net;
   const int t = tankIndex(net, index);
   if (t == 0 || net.nodes[index].Type != EN_TANK)
-    return 263;
+    return kErrNotATank;
   int curve = 0;
   if (const std::string_view id = textOf(volcurve); !id.empty()) {
     curve = findCurve(net, id);
     if (curve == 0)
-      return 206;
+      return kErrUndefinedCurve;
   }
   if (initlvl < 0.0 || minlvl < 0.0 || maxlvl < 0.0 || minvol < 0.0 || diam < 0.0)
-    return 209;
+    return kErrIllegalNodeValue;
   if (minlvl > initlvl || initlvl > maxlvl)
-    return 225;
+    return kErrInvalidTankLevels;
   if (curve > 0) {
     // Levels read back after a change of units can pass the curve's ends by a rounding error.
     const Curve& c = net.curves[curve];
     const double rounding = c.X.empty() ? 0.0 : 1e-9 * std::max(1.0, std::fabs(c.X.back()));
     if (c.X.empty() || minlvl < c.X.front() - rounding || maxlvl > c.X.back() + rounding)
-      return 225;
+      return kErrInvalidTankLevels;
   }
   const auto& u = p->Ucf;
   Node& n = net.nodes[index];
@@ -513,10 +514,10 @@ int EN_settankdata(EN_Project ph, int index, double elev, double initlvl, double
 int EN_getcoord(EN_Project ph, int index, double* out_x, double* out_y) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validNode(*p, index))
-    return 203;
+    return kErrUndefinedNode;
   const Node& n = p->net.nodes[index];
   if (!n.HasCoord)
-    return 254;
+    return kErrNoCoordinates;
   if (out_x != nullptr)
     *out_x = n.X;
   if (out_y != nullptr)
@@ -527,7 +528,7 @@ int EN_getcoord(EN_Project ph, int index, double* out_x, double* out_y) {
 int EN_setcoord(EN_Project ph, int index, double x, double y) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validNode(*p, index))
-    return 203;
+    return kErrUndefinedNode;
   Node& n = p->net.nodes[index];
   n.X = x;
   n.Y = y;
@@ -555,14 +556,14 @@ int EN_getdemandmodel(EN_Project ph, int* out_type, double* out_pmin, double* ou
 int EN_setdemandmodel(EN_Project ph, int type, double pmin, double preq, double pexp) {
   VELTO_OPEN_PROJECT(ph, p)
   if (type < EN_DDA || type > EN_PDA)
-    return 251;
+    return kErrInvalidParameter;
   if (type == EN_PDA) {
     if (pexp <= 0.0)
-      return 208;
+      return kErrIllegalPdaLimits;
     if (pmin < 0.0)
-      return 208;
+      return kErrIllegalPdaLimits;
     if (preq < pmin + 0.1)
-      return 208;
+      return kErrIllegalPdaLimits;
   }
   Hydraul& h = p->hyd;
   h.DemandModel = type;
@@ -576,14 +577,14 @@ int EN_adddemand(EN_Project ph, int nodeIndex, double baseDemand, const char* de
                  const char* demandName) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validNode(*p, nodeIndex))
-    return 203;
+    return kErrUndefinedNode;
   if (nodeIndex > p->net.Njuncs)
     return 0;
   int pat = 0;
   if (const std::string_view id = textOf(demandPattern); !id.empty()) {
     pat = findPattern(p->net, id);
     if (pat == 0)
-      return 205;
+      return kErrUndefinedPattern;
   }
   Demand d;
   d.Base = baseDemand / p->Ucf[kDemand];
@@ -596,12 +597,12 @@ int EN_adddemand(EN_Project ph, int nodeIndex, double baseDemand, const char* de
 int EN_deletedemand(EN_Project ph, int nodeIndex, int demandIndex) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validNode(*p, nodeIndex))
-    return 203;
+    return kErrUndefinedNode;
   auto& demands = p->net.nodes[nodeIndex].D;
   if (nodeIndex > p->net.Njuncs)
     return 0;
   if (demandIndex < 1 || demandIndex > static_cast<int>(demands.size()))
-    return 253;
+    return kErrUndefinedDemand;
   demands.erase(demands.begin() + (demandIndex - 1));
   return 0;
 }
@@ -611,10 +612,10 @@ int EN_getdemandindex(EN_Project ph, int nodeIndex, const char* demandName, int*
   if (out_demandIndex != nullptr)
     *out_demandIndex = 0;
   if (!validNode(*p, nodeIndex))
-    return 203;
+    return kErrUndefinedNode;
   const std::string_view name = textOf(demandName);
   if (name.empty())
-    return 253;
+    return kErrUndefinedDemand;
   const auto& demands = p->net.nodes[nodeIndex].D;
   for (std::size_t i = 0; i < demands.size(); ++i) {
     if (demands[i].Name == name) {
@@ -623,13 +624,13 @@ int EN_getdemandindex(EN_Project ph, int nodeIndex, const char* demandName, int*
       return 0;
     }
   }
-  return 253;
+  return kErrUndefinedDemand;
 }
 
 int EN_getnumdemands(EN_Project ph, int nodeIndex, int* out_numDemands) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!validNode(*p, nodeIndex))
-    return 203;
+    return kErrUndefinedNode;
   if (out_numDemands != nullptr)
     *out_numDemands = static_cast<int>(p->net.nodes[nodeIndex].D.size());
   return 0;
@@ -639,12 +640,12 @@ namespace {
 Demand* demandOf(Project& p, int nodeIndex, int demandIndex, int& code) {
   code = 0;
   if (!validNode(p, nodeIndex)) {
-    code = 203;
+    code = kErrUndefinedNode;
     return nullptr;
   }
   auto& demands = p.net.nodes[nodeIndex].D;
   if (demandIndex < 1 || demandIndex > static_cast<int>(demands.size())) {
-    code = 253;
+    code = kErrUndefinedDemand;
     return nullptr;
   }
   return &demands[demandIndex - 1];
@@ -690,7 +691,7 @@ int EN_setdemandpattern(EN_Project ph, int nodeIndex, int demandIndex, int patIn
   if (d == nullptr)
     return code;
   if (patIndex < 0 || patIndex > p->net.Npats())
-    return 205;
+    return kErrUndefinedPattern;
   d->Pat = patIndex;
   return 0;
 }

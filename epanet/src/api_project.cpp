@@ -4,6 +4,7 @@
 #include <new>
 
 #include "api_common.h"
+#include "error_codes.h"
 #include "errors.h"
 #include "hydraulic_hooks.h"
 #include "input_reader.h"
@@ -33,25 +34,25 @@ std::string* commentOf(Project& p, int object, int index, int& code) {
     case EN_NODE:
       if (index >= 1 && index <= net.Nnodes())
         return &net.nodes[index].Comment;
-      code = 203;
+      code = kErrUndefinedNode;
       return nullptr;
     case EN_LINK:
       if (index >= 1 && index <= net.Nlinks())
         return &net.links[index].Comment;
-      code = 204;
+      code = kErrUndefinedLink;
       return nullptr;
     case EN_TIMEPAT:
       if (index >= 1 && index <= net.Npats())
         return &net.patterns[index].Comment;
-      code = 205;
+      code = kErrUndefinedPattern;
       return nullptr;
     case EN_CURVE:
       if (index >= 1 && index <= net.Ncurves())
         return &net.curves[index].Comment;
-      code = 206;
+      code = kErrUndefinedCurve;
       return nullptr;
     default:
-      code = 251;
+      code = kErrInvalidParameter;
       return nullptr;
   }
 }
@@ -62,13 +63,13 @@ std::string* tagOf(Project& p, int object, int index, int& code) {
   if (object == EN_NODE) {
     if (index >= 1 && index <= net.Nnodes())
       return &net.nodes[index].Tag;
-    code = 203;
+    code = kErrUndefinedNode;
   } else if (object == EN_LINK) {
     if (index >= 1 && index <= net.Nlinks())
       return &net.links[index].Tag;
-    code = 204;
+    code = kErrUndefinedLink;
   } else {
-    code = 251;
+    code = kErrInvalidParameter;
   }
   return nullptr;
 }
@@ -79,10 +80,10 @@ extern "C" {
 
 int EN_createproject(EN_Project* ph) {
   if (ph == nullptr)
-    return 102;
+    return kErrNoNetworkData;
   auto* handle = new (std::nothrow) VeltoEpanetProject;
   if (handle == nullptr)
-    return 101;
+    return kErrInsufficientMemory;
   setDefaults(handle->project);
   *ph = handle;
   return 0;
@@ -97,7 +98,7 @@ int EN_init(EN_Project ph, const char* rptFile, const char* outFile, int unitsTy
   VELTO_PROJECT(ph, p)
   (void)outFile;
   if (unitsType < EN_CFS || unitsType > EN_CMS || headLossType < EN_HW || headLossType > EN_CM)
-    return 251;
+    return kErrInvalidParameter;
   resetProject(*p);
   p->reportFile = std::string(textOf(rptFile));
   writeHeader(*p);
@@ -229,7 +230,7 @@ int EN_getcount(EN_Project ph, int object, int* out_count) {
       *out_count = net.Nrules();
       break;
     default:
-      return 251;
+      return kErrInvalidParameter;
   }
   return 0;
 }
@@ -263,7 +264,7 @@ int EN_writeline(EN_Project ph, const char* line) {
 int EN_copyreport(EN_Project ph, const char* filename) {
   VELTO_PROJECT(ph, p)
   (void)filename;
-  return p->reportFile.empty() ? 303 : 0;
+  return p->reportFile.empty() ? kErrOpenReportFile : 0;
 }
 
 int EN_clearreport(EN_Project ph) {
@@ -285,7 +286,7 @@ int EN_setreport(EN_Project ph, const char* format) {
   VELTO_OPEN_PROJECT(ph, p)
   const std::string_view command = textOf(format);
   const int code = applyReportCommand(*p, command);
-  if (code == 201) {
+  if (code == kErrSyntax) {
     // A directive the toolkit does not know is kept as it was given.
     p->rpt.preserved.emplace_back(command);
     return 0;
@@ -296,7 +297,7 @@ int EN_setreport(EN_Project ph, const char* format) {
 int EN_setstatusreport(EN_Project ph, int level) {
   VELTO_PROJECT(ph, p)
   if (level < EN_NO_REPORT || level > EN_FULL_REPORT)
-    return 251;
+    return kErrInvalidParameter;
   p->rpt.Statflag = level;
   return 0;
 }
@@ -406,7 +407,7 @@ int EN_getoption(EN_Project ph, int option, double* out_value) {
       v = p->rpt.Statflag;
       break;
     default:
-      return 251;
+      return kErrInvalidParameter;
   }
   if (out_value != nullptr)
     *out_value = v;
@@ -419,26 +420,26 @@ int EN_setoption(EN_Project ph, int option, double value) {
   Quality& q = p->qual;
   const auto& u = p->Ucf;
   if (!std::isfinite(value))
-    return 213;
+    return kErrInvalidOption;
   switch (option) {
     case EN_TRIALS:
       if (value < 1.0)
-        return 213;
+        return kErrInvalidOption;
       h.MaxIter = static_cast<int>(value);
       break;
     case EN_ACCURACY:
       if (value <= 0.0 || value > 1.0e-1)
-        return 213;
+        return kErrInvalidOption;
       h.Hacc = value;
       break;
     case EN_TOLERANCE:
       if (value < 0.0)
-        return 213;
+        return kErrInvalidOption;
       q.Ctol = value / u[kQuality];
       break;
     case EN_EMITEXPON: {
       if (value <= 0.0)
-        return 213;
+        return kErrInvalidOption;
       // Emitter coefficients keep their user value under the new exponent.
       const double n = 1.0 / value;
       const double ucf = std::pow(u[kFlow], n) / u[kPressure];
@@ -453,25 +454,25 @@ int EN_setoption(EN_Project ph, int option, double value) {
     }
     case EN_DEMANDMULT:
       if (value < 0.0)
-        return 213;
+        return kErrInvalidOption;
       h.Dmult = value;
       break;
     case EN_HEADERROR:
       if (value < 0.0)
-        return 213;
+        return kErrInvalidOption;
       h.HeadErrorLimit = value / u[kHead];
       break;
     case EN_FLOWCHANGE:
       if (value < 0.0)
-        return 213;
+        return kErrInvalidOption;
       h.FlowChangeLimit = value / u[kFlow];
       break;
     case EN_HEADLOSSFORM: {
       const int form = static_cast<int>(value);
       if (form < EN_HW || form > EN_CM)
-        return 213;
+        return kErrInvalidOption;
       if (p->OpenHflag)
-        return 262;
+        return kErrSolverActive;
       if (form != h.Formflag) {
         // Darcy-Weisbach roughness is a length; switching to or from it converts pipe roughness.
         for (int k = 1; k <= p->net.Nlinks(); ++k) {
@@ -491,35 +492,35 @@ int EN_setoption(EN_Project ph, int option, double value) {
     }
     case EN_GLOBALEFFIC:
       if (value <= 1.0 || value > 100.0)
-        return 213;
+        return kErrInvalidOption;
       h.Epump = value;
       break;
     case EN_GLOBALPRICE:
       if (value < 0.0)
-        return 213;
+        return kErrInvalidOption;
       h.Ecost = value;
       break;
     case EN_GLOBALPATTERN: {
       const int pat = static_cast<int>(std::lround(value));
       if (pat < 0 || pat > p->net.Npats())
-        return 205;
+        return kErrUndefinedPattern;
       h.Epat = pat;
       break;
     }
     case EN_DEMANDCHARGE:
       if (value < 0.0)
-        return 213;
+        return kErrInvalidOption;
       h.Dcost = value;
       break;
     case EN_SP_GRAVITY:
       if (value <= 0.0)
-        return 213;
+        return kErrInvalidOption;
       h.SpGrav = value;
       initUnits(*p);
       break;
     case EN_SP_VISCOS:
       if (value <= 0.0)
-        return 213;
+        return kErrInvalidOption;
       h.Viscos = value * kViscosity;
       break;
     case EN_UNBALANCED:
@@ -527,60 +528,60 @@ int EN_setoption(EN_Project ph, int option, double value) {
       break;
     case EN_CHECKFREQ:
       if (value < 0.0)
-        return 213;
+        return kErrInvalidOption;
       h.CheckFreq = static_cast<int>(value);
       break;
     case EN_MAXCHECK:
       if (value < 0.0)
-        return 213;
+        return kErrInvalidOption;
       h.MaxCheck = static_cast<int>(value);
       break;
     case EN_DAMPLIMIT:
       if (value < 0.0)
-        return 213;
+        return kErrInvalidOption;
       h.DampLimit = value;
       break;
     case EN_SP_DIFFUS:
       if (value < 0.0)
-        return 213;
+        return kErrInvalidOption;
       q.Diffus = value * kDiffusivity;
       break;
     case EN_BULKORDER:
       if (value < 0.0)
-        return 213;
+        return kErrInvalidOption;
       q.BulkOrder = value;
       break;
     case EN_WALLORDER:
       if (value != 0.0 && value != 1.0)
-        return 213;
+        return kErrInvalidOption;
       q.WallOrder = value;
       break;
     case EN_TANKORDER:
       if (value < 0.0)
-        return 213;
+        return kErrInvalidOption;
       q.TankOrder = value;
       break;
     case EN_CONCENLIMIT:
       if (value < 0.0)
-        return 213;
+        return kErrInvalidOption;
       q.Climit = value;
       break;
     case EN_DEMANDPATTERN: {
       const int pat = static_cast<int>(std::lround(value));
       if (pat < 0 || pat > p->net.Npats())
-        return 205;
+        return kErrUndefinedPattern;
       h.DefPat = pat;
       break;
     }
     case EN_EMITBACKFLOW:
       if (value != 0.0 && value != 1.0)
-        return 213;
+        return kErrInvalidOption;
       h.EmitBackFlag = value != 0.0;
       break;
     case EN_PRESS_UNITS: {
       const int units = static_cast<int>(value);
       if (units < EN_PSI || units > EN_FEET)
-        return 213;
+        return kErrInvalidOption;
       // Pressures stored in internal units keep their meaning; only the factor changes.
       const auto old = p->Ucf;
       h.Pressflag = units;
@@ -591,12 +592,12 @@ int EN_setoption(EN_Project ph, int option, double value) {
     case EN_STATUS_REPORT: {
       const int level = static_cast<int>(value);
       if (level < EN_NO_REPORT || level > EN_FULL_REPORT)
-        return 213;
+        return kErrInvalidOption;
       p->rpt.Statflag = level;
       break;
     }
     default:
-      return 251;
+      return kErrInvalidParameter;
   }
   switch (option) {
     case EN_ACCURACY:
@@ -622,7 +623,7 @@ int EN_getflowunits(EN_Project ph, int* out_units) {
 int EN_setflowunits(EN_Project ph, int units) {
   VELTO_OPEN_PROJECT(ph, p)
   if (units < EN_CFS || units > EN_CMS)
-    return 251;
+    return kErrInvalidParameter;
   if (int code = setFlowUnits(*p, units); code != 0)
     return code;
   return recompileSolverModel(*p);
@@ -682,7 +683,7 @@ int EN_gettimeparam(EN_Project ph, int param, long* out_value) {
       v = 0;
       break;
     default:
-      return 251;
+      return kErrInvalidParameter;
   }
   if (out_value != nullptr)
     *out_value = v;
@@ -693,24 +694,24 @@ int EN_settimeparam(EN_Project ph, int param, long value) {
   VELTO_OPEN_PROJECT(ph, p)
   Times& t = p->times;
   if (value < 0)
-    return 213;
+    return kErrInvalidOption;
   switch (param) {
     case EN_DURATION:
       t.Dur = value;
       break;
     case EN_HYDSTEP:
       if (value == 0)
-        return 213;
+        return kErrInvalidOption;
       t.Hstep = value;
       break;
     case EN_QUALSTEP:
       if (value == 0)
-        return 213;
+        return kErrInvalidOption;
       t.Qstep = value;
       break;
     case EN_PATTERNSTEP:
       if (value == 0)
-        return 213;
+        return kErrInvalidOption;
       t.Pstep = value;
       break;
     case EN_PATTERNSTART:
@@ -718,7 +719,7 @@ int EN_settimeparam(EN_Project ph, int param, long value) {
       break;
     case EN_REPORTSTEP:
       if (value == 0)
-        return 213;
+        return kErrInvalidOption;
       t.Rstep = value;
       break;
     case EN_REPORTSTART:
@@ -726,24 +727,24 @@ int EN_settimeparam(EN_Project ph, int param, long value) {
       break;
     case EN_RULESTEP:
       if (value == 0)
-        return 213;
+        return kErrInvalidOption;
       t.Rulestep = value;
       break;
     case EN_STATISTIC:
       if (value > EN_RANGE)
-        return 213;
+        return kErrInvalidOption;
       t.Tstatflag = static_cast<int>(value);
       break;
     case EN_STARTTIME:
       if (value >= 86400)
-        return 213;
+        return kErrInvalidOption;
       t.Tstart = value;
       break;
     case EN_HTIME:
     case EN_HALTFLAG:
       break;
     default:
-      return 251;
+      return kErrInvalidParameter;
   }
   return 0;
 }
@@ -773,14 +774,14 @@ int EN_setqualtype(EN_Project ph, int qualType, const char* chemName, const char
                    const char* traceNode) {
   VELTO_OPEN_PROJECT(ph, p)
   if (p->OpenQflag)
-    return 262;
+    return kErrSolverActive;
   if (qualType < EN_NONE || qualType > EN_TRACE)
-    return 251;
+    return kErrInvalidParameter;
   Quality& q = p->qual;
   if (qualType == EN_TRACE) {
     const int node = findNode(p->net, textOf(traceNode));
     if (node == 0)
-      return 212;
+      return kErrUndefinedTraceNode;
     q.TraceNode = node;
   } else {
     q.TraceNode = 0;

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "api_common.h"
+#include "error_codes.h"
 #include "hydraulics_file.h"
 #include "quality.h"
 #include "results_report.h"
@@ -23,7 +24,7 @@ extern "C" {
 int EN_usehydfile(EN_Project ph, const char* filename) {
   VELTO_OPEN_PROJECT(ph, p)
   if (p->OpenHflag || p->OpenQflag)
-    return 108;
+    return kErrExternalFileInUse;
   return useHydraulicsFile(*p, std::string(textOf(filename)));
 }
 
@@ -56,7 +57,7 @@ int EN_openQ(EN_Project ph) {
   // Quality runs over a complete hydraulics file, or along with an open hydraulic run
   // (EN_runH, EN_runQ, EN_nextH, EN_nextQ in turn).
   if (!hydraulicsReady(*p) && !p->OpenHflag)
-    return 104;
+    return kErrNoHydraulics;
   p->qualSolver = std::make_shared<QualitySolver>();
   p->qualAlongside = p->OpenHflag;
   p->OpenQflag = true;
@@ -66,7 +67,7 @@ int EN_openQ(EN_Project ph) {
 int EN_initQ(EN_Project ph, int saveFlag) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!p->OpenQflag)
-    return 105;
+    return kErrQualityNotOpened;
   const int code = p->qualSolver->init(*p, p->qualAlongside);
   if (code == 0)
     startReportQuality(*p, saveFlag != 0);
@@ -76,7 +77,7 @@ int EN_initQ(EN_Project ph, int saveFlag) {
 int EN_runQ(EN_Project ph, long* out_currentTime) {
   VELTO_OPEN_PROJECT(ph, p)
   long t = 0;
-  const int code = p->OpenQflag ? p->qualSolver->run(*p, t) : 105;
+  const int code = p->OpenQflag ? p->qualSolver->run(*p, t) : kErrQualityNotOpened;
   if (code == 0)
     recordReportQuality(*p, t);
   if (out_currentTime != nullptr)
@@ -87,7 +88,7 @@ int EN_runQ(EN_Project ph, long* out_currentTime) {
 int EN_nextQ(EN_Project ph, long* out_tStep) {
   VELTO_OPEN_PROJECT(ph, p)
   long tstep = 0;
-  const int code = p->OpenQflag ? p->qualSolver->next(*p, tstep) : 105;
+  const int code = p->OpenQflag ? p->qualSolver->next(*p, tstep) : kErrQualityNotOpened;
   if (out_tStep != nullptr)
     *out_tStep = tstep;
   return code;
@@ -96,7 +97,7 @@ int EN_nextQ(EN_Project ph, long* out_tStep) {
 int EN_stepQ(EN_Project ph, long* out_timeLeft) {
   VELTO_OPEN_PROJECT(ph, p)
   long tleft = 0;
-  const int code = p->OpenQflag ? p->qualSolver->step(*p, tleft) : 105;
+  const int code = p->OpenQflag ? p->qualSolver->step(*p, tleft) : kErrQualityNotOpened;
   if (out_timeLeft != nullptr)
     *out_timeLeft = tleft;
   return code;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "error_codes.h"
 #include "network.h"
 #include "velto_epanet.h"
 
@@ -118,9 +119,9 @@ int compileCurves(const Project& p, SolverModel& m) {
   for (int k = 1; k <= net.Npumps(); ++k) {
     const int c = net.pumps[k].Hcurve;
     if (c > net.Ncurves())
-      return 206;
+      return kErrUndefinedCurve;
     if (c > 0 && compilehydraulicsolvercurve(p, m, c) != 0)
-      return 101;
+      return kErrInsufficientMemory;
   }
   for (int v = 1; v <= net.Nvalves(); ++v) {
     const Link& l = net.links[net.valves[v].Link];
@@ -128,7 +129,7 @@ int compileCurves(const Project& p, SolverModel& m) {
       continue;
     const int c = gpvCurveIndex(l.Kc);
     if (c >= 1 && c <= net.Ncurves() && compilehydraulicsolvercurve(p, m, c) != 0)
-      return 101;
+      return kErrInsufficientMemory;
   }
   m.CurveHeadScale = m.HeadScale;
   m.CurveFlowScale = m.FlowScale;
@@ -430,7 +431,7 @@ void compilehydraulicsolversetting(Project& p, SolverModel& m, int k, double set
 
 int compilehydraulicsolvercontrol(const Project& p, SolverModel& m, int c) {
   if (c < 1 || c > p.net.Ncontrols())
-    return 251;
+    return kErrInvalidParameter;
   if (m.SolverControlGrade.empty() && m.SolverControlCapacity == 0)
     return 0;
   if (c > m.SolverControlCapacity) {
@@ -443,7 +444,7 @@ int compilehydraulicsolvercontrol(const Project& p, SolverModel& m, int c) {
 
 int compilehydraulicsolvercurve(const Project& p, SolverModel& m, int c) {
   if (c <= 0 || c > p.net.Ncurves())
-    return 206;
+    return kErrUndefinedCurve;
   if (m.SolverCurves.empty() && m.SolverCurveCapacity == 0)
     return 0;
   if (c >= static_cast<int>(m.SolverCurves.size())) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "error_codes.h"
 #include "hydraulic_model.h"
 #include "hydraulic_report.h"
 #include "hydraulic_solver.h"
@@ -535,7 +536,7 @@ int hydsolve(Project& p, HydraulicEngine& e, int& iterations, double& relativeEr
       writeStatusLine(p, e, buf);
     iterations = trial;
     relativeError = relerr;
-    return 110;
+    return kErrHydraulicsUnsolved;
   }
   for (int i = 1; i <= net.Njuncs; ++i)
     e.SolverNodeDemand[i] = e.SolverDemandFlow[i] + e.SolverEmitterFlow[i] + e.SolverLeakageFlow[i];

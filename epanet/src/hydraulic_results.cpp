@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "error_codes.h"
 #include "hydraulic_engine.h"
 #include "hydraulic_time.h"
 #include "network.h"
@@ -182,7 +183,7 @@ bool setHydraulicLinkValue(Project& p, int k, int property, double value, int& c
   Link& l = p.net.links[k];
   if (property == EN_STATUS) {
     if (l.Type == EN_CVPIPE) {
-      code = 207;
+      code = kErrControlsCheckValve;
       return true;
     }
     const int s = static_cast<int>(std::lround(value));
@@ -194,7 +195,7 @@ bool setHydraulicLinkValue(Project& p, int k, int property, double value, int& c
   if (l.Type <= EN_PIPE || l.Type == EN_GPV)
     return false;
   if (value < 0.0) {
-    code = 211;
+    code = kErrIllegalLinkValue;
     return true;
   }
   double x = value;

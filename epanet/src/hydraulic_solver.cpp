@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "error_codes.h"
 #include "hydraulic_model.h"
 #include "hydraulic_power.h"
 #include "network.h"
@@ -432,7 +433,7 @@ int analyseTopology(Project& p, HydraulicEngine& e) {
     e.matrix = last->solver;
   } else {
     if (e.matrix.analyse(net.Njuncs, ends) != sparse::AnalysisStatus::Analysed)
-      return 101;
+      return kErrInsufficientMemory;
     p.matrixLayout = std::make_shared<const MatrixLayout>(MatrixLayout{net.Njuncs, ends, e.matrix});
   }
   e.Aij.assign(ends.size(), 0.0);

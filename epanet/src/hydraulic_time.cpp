@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "error_codes.h"
 #include "hydraulic_model.h"
 #include "hydraulic_report.h"
 #include "hydraulic_rules.h"
@@ -57,9 +58,9 @@ void allocState(const Project& p, HydraulicEngine& e) {
 int validate(const Project& p) {
   const Network& net = p.net;
   if (net.Nnodes() < 2)
-    return 223;
+    return kErrTooFewNodes;
   if (net.Ntanks() == 0)
-    return 223;
+    return kErrTooFewNodes;
   std::vector<char> linked(static_cast<std::size_t>(net.Nnodes() + 1), 0);
   for (int k = 1; k <= net.Nlinks(); ++k) {
     linked[static_cast<std::size_t>(net.links[k].N1)] = 1;
@@ -67,7 +68,7 @@ int validate(const Project& p) {
   }
   for (int i = 1; i <= net.Nnodes(); ++i) {
     if (!linked[static_cast<std::size_t>(i)])
-      return 233;
+      return kErrUnconnectedNodes;
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "error_codes.h"
 #include "project.h"
 
 namespace velto::epanet {
@@ -66,11 +67,11 @@ int beginHydraulicsFile(Project& p) {
   auto file = std::make_shared<HydraulicsFile>();
   file->stream = std::tmpfile();
   if (file->stream == nullptr)
-    return 305;
+    return kErrOpenHydraulicsFile;
   const auto header = headerOf(p);
   if (!writeAll(file->stream, kMagic.data(), kMagic.size()) ||
       !writeAll(file->stream, header.data(), header.size()))
-    return 308;
+    return kErrSaveResults;
   p.hydFile = std::move(file);
   return 0;
 }
@@ -78,7 +79,7 @@ int beginHydraulicsFile(Project& p) {
 int appendHydraulicPeriod(Project& p, long length) {
   HydraulicsFile* file = p.hydFile.get();
   if (file == nullptr || file->external || file->stream == nullptr)
-    return 308;
+    return kErrSaveResults;
   const HydraulicSolution& s = p.hsol;
   const int nodes = p.net.Nnodes();
   const int links = p.net.Nlinks();
@@ -93,7 +94,7 @@ int appendHydraulicPeriod(Project& p, long length) {
                   writeFloats(f, s.NodeHead, nodes, buffer) && writeFloats(f, s.LinkFlow, links, buffer) &&
                   writeAll(f, status.data(), status.size()) && writeFloats(f, s.LinkSetting, links, buffer);
   if (!ok)
-    return 308;
+    return kErrSaveResults;
   ++file->periods;
   file->complete = length == 0;
   return 0;
@@ -105,10 +106,10 @@ bool hasHydraulicsFile(const Project& p) {
 
 int saveHydraulicsFile(Project& p, const std::string& path) {
   if (!hasHydraulicsFile(p))
-    return 104;
+    return kErrNoHydraulics;
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr)
-    return 305;
+    return kErrOpenHydraulicsFile;
   std::FILE* in = p.hydFile->stream;
   std::fflush(in);
   std::rewind(in);
@@ -119,14 +120,14 @@ int saveHydraulicsFile(Project& p, const std::string& path) {
   ok = ok && !std::ferror(in);
   std::fseek(in, 0, SEEK_END);
   ok = std::fclose(out) == 0 && ok;
-  return ok ? 0 : 305;
+  return ok ? 0 : kErrOpenHydraulicsFile;
 }
 
 int useHydraulicsFile(Project& p, const std::string& path) {
   auto file = std::make_shared<HydraulicsFile>();
   file->stream = std::fopen(path.c_str(), "rb");
   if (file->stream == nullptr)
-    return 305;
+    return kErrOpenHydraulicsFile;
   file->external = true;
   file->complete = true;
   HydraulicsFileReader reader;
@@ -136,7 +137,7 @@ int useHydraulicsFile(Project& p, const std::string& path) {
       return c;
     HydraulicPeriod period;
     if (!reader.next(period))
-      return 307;
+      return kErrReadHydraulicsFile;
     return 0;
   }();
   if (code != 0)
@@ -146,21 +147,21 @@ int useHydraulicsFile(Project& p, const std::string& path) {
 
 int HydraulicsFileReader::open(const Project& p) {
   if (p.hydFile == nullptr || p.hydFile->stream == nullptr)
-    return 104;
+    return kErrNoHydraulics;
   stream_ = p.hydFile->stream;
   std::fflush(stream_);
   std::rewind(stream_);
   std::array<char, 8> magic{};
   std::array<std::int32_t, kHeaderInts> header{};
   if (!readAll(stream_, magic.data(), magic.size()) || !readAll(stream_, header.data(), header.size()))
-    return 307;
+    return kErrReadHydraulicsFile;
   if (magic != kMagic || header[0] != kVersion)
-    return 306;
+    return kErrHydraulicsFileMismatch;
   auto expected = headerOf(p);
   // The duration may have been changed since: the periods say how long the run is.
   header[kHeaderInts - 1] = expected[kHeaderInts - 1];
   if (header != expected)
-    return 306;
+    return kErrHydraulicsFileMismatch;
   nodes_ = p.net.Nnodes();
   links_ = p.net.Nlinks();
   return 0;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "error_codes.h"
 #include "network.h"
 #include "report.h"
 #include "rules.h"
@@ -209,7 +210,7 @@ private:
     if (parseNumber(token, v))
       return 0;
     bad = token;
-    return 202;
+    return kErrIllegalNumber;
   }
 
   Project& p_;
@@ -248,7 +249,7 @@ int Reader::run(std::string_view text) {
                       rules_.currentLabel() + " of [RULES] section");
   }
   if (errors_ > 0)
-    return 200;
+    return kErrInputErrors;
   convertUnits();
   finishNetwork();
   return 0;
@@ -469,25 +470,25 @@ int Reader::dispatch(const Tokens& t, std::string_view comment, std::string_view
 
 int Reader::junction(const Tokens& t, std::string_view comment, std::string_view& bad) {
   if (t.size() < 2)
-    return 201;
+    return kErrSyntax;
   bad = t[0];
   if (!validId(t[0]))
-    return 252;
+    return kErrInvalidId;
   const int i = findNode(p_.net, t[0]);
   if (i == 0 || nodeDefined_[i] || p_.net.nodes[i].Type != 0)
-    return 215;
+    return kErrDuplicateId;
   Node& n = p_.net.nodes[i];
   double el = 0.0, base = 0.0;
   if (int code = number(t[1], el, bad); code != 0)
     return code;
   if (t.size() > 2 && number(t[2], base, bad) != 0)
-    return 202;
+    return kErrIllegalNumber;
   int pat = 0;
   if (t.size() > 3) {
     pat = findPattern(p_.net, t[3]);
     if (pat == 0) {
       bad = t[3];
-      return 205;
+      return kErrUndefinedPattern;
     }
   }
   n.El = el;
@@ -500,12 +501,12 @@ int Reader::junction(const Tokens& t, std::string_view comment, std::string_view
 int Reader::tank(const Tokens& t, std::string_view comment, bool reservoir, std::string_view& bad) {
   bad = t[0];
   if (t.size() < (reservoir ? 2u : 6u))
-    return 201;
+    return kErrSyntax;
   if (!validId(t[0]))
-    return 252;
+    return kErrInvalidId;
   const int i = findNode(p_.net, t[0]);
   if (i == 0 || nodeDefined_[i] || p_.net.nodes[i].Type != (reservoir ? 1 : 2))
-    return 215;
+    return kErrDuplicateId;
   Node& n = p_.net.nodes[i];
   Tank& tk = p_.net.tanks[tankIndex(p_.net, i)];
   double v[6] = {0, 0, 0, 0, 0, 0};
@@ -520,7 +521,7 @@ int Reader::tank(const Tokens& t, std::string_view comment, bool reservoir, std:
       tk.Pat = findPattern(p_.net, t[2]);
       if (tk.Pat == 0) {
         bad = t[2];
-        return 205;
+        return kErrUndefinedPattern;
       }
     }
     tk.A = 0.0;
@@ -533,20 +534,20 @@ int Reader::tank(const Tokens& t, std::string_view comment, bool reservoir, std:
     tk.Vmin = v[5];
     if (tk.A < 0.0 || tk.Vmin < 0.0) {
       bad = tk.A < 0.0 ? t[5] : t[6];
-      return 209;
+      return kErrIllegalNodeValue;
     }
     if (t.size() > 7 && t[7] != "*") {
       tk.Vcurve = findCurve(p_.net, t[7]);
       if (tk.Vcurve == 0) {
         bad = t[7];
-        return 206;
+        return kErrUndefinedCurve;
       }
     }
     if (t.size() > 8) {
       bool overflow = false;
       if (!yesNoToken(t[8], overflow)) {
         bad = t[8];
-        return 213;
+        return kErrInvalidOption;
       }
       tk.CanOverflow = overflow;
     }
@@ -559,25 +560,25 @@ int Reader::tank(const Tokens& t, std::string_view comment, bool reservoir, std:
 int Reader::link(const Tokens& t, std::string_view comment, int type, std::string_view& bad) {
   bad = t[0];
   if (t.size() < 3)
-    return 201;
+    return kErrSyntax;
   if (!validId(t[0]))
-    return 252;
+    return kErrInvalidId;
   const int k = findLink(p_.net, t[0]);
   if (k == 0 || linkDefined_[k])
-    return 215;
+    return kErrDuplicateId;
   Link& l = p_.net.links[k];
   l.N1 = definedNode(t[1]);
   if (l.N1 == 0) {
     bad = t[1];
-    return 203;
+    return kErrUndefinedNode;
   }
   l.N2 = definedNode(t[2]);
   if (l.N2 == 0) {
     bad = t[2];
-    return 203;
+    return kErrUndefinedNode;
   }
   if (l.N1 == l.N2)
-    return 222;
+    return kErrSameEndNodes;
   l.Comment = std::string(comment);
   l.Kb = kMissing;
   l.Kw = kMissing;
@@ -596,7 +597,7 @@ int Reader::link(const Tokens& t, std::string_view comment, int type, std::strin
       v[2] = kMissing;
     if (v[0] <= 0.0 || v[1] <= 0.0 || (given[2] && v[2] <= 0.0) || v[3] < 0.0) {
       bad = v[0] <= 0.0 ? t[3] : v[1] <= 0.0 ? t[4] : v[3] < 0.0 ? t[6] : t[5];
-      return 202;
+      return kErrIllegalNumber;
     }
     l.Type = 1;
     l.Len = v[0];
@@ -615,7 +616,7 @@ int Reader::link(const Tokens& t, std::string_view comment, int type, std::strin
         l.InitStatus = kOpen;
       } else {
         bad = s;
-        return 213;
+        return kErrInvalidOption;
       }
     }
   } else if (type == 2) {
@@ -645,7 +646,7 @@ int Reader::pumpKeywords(const Tokens& t, int k, std::string_view& bad) {
     if (parseNumber(t[3], v)) {
       if (v <= 0.0) {
         bad = t[3];
-        return 202;
+        return kErrIllegalNumber;
       }
       pump.Power = v;
       return 0;
@@ -654,7 +655,7 @@ int Reader::pumpKeywords(const Tokens& t, int k, std::string_view& bad) {
   for (std::size_t j = 3; j < t.size(); j += 2) {
     if (j + 1 >= t.size()) {
       bad = t[j];
-      return 201;
+      return kErrSyntax;
     }
     const std::string_view key = t[j];
     const std::string_view value = t[j + 1];
@@ -663,29 +664,29 @@ int Reader::pumpKeywords(const Tokens& t, int k, std::string_view& bad) {
       pump.Hcurve = findCurve(p_.net, value);
       if (pump.Hcurve == 0) {
         bad = value;
-        return 206;
+        return kErrUndefinedCurve;
       }
     } else if (matchKeyword(key, "POWER")) {
       if (!parseNumber(value, v) || v <= 0.0) {
         bad = value;
-        return 202;
+        return kErrIllegalNumber;
       }
       pump.Power = v;
     } else if (matchKeyword(key, "SPEED")) {
       if (!parseNumber(value, v) || v < 0.0) {
         bad = value;
-        return 202;
+        return kErrIllegalNumber;
       }
       l.Kc = v;
     } else if (matchKeyword(key, "PATTERN")) {
       pump.Upat = findPattern(p_.net, value);
       if (pump.Upat == 0) {
         bad = value;
-        return 205;
+        return kErrUndefinedPattern;
       }
     } else {
       bad = key;
-      return 201;
+      return kErrSyntax;
     }
   }
   return 0;
@@ -695,7 +696,7 @@ int Reader::valve(const Tokens& t, int k, std::string_view& bad) {
   // ID N1 N2 diameter type setting [minor loss] [curve]
   Link& l = p_.net.links[k];
   if (t.size() < 6)
-    return 201;
+    return kErrSyntax;
   static constexpr const char* kTypes[] = {"PRV", "PSV", "PBV", "FCV", "TCV", "GPV", "PCV"};
   int type = 0;
   for (int j = 0; j < 7; ++j) {
@@ -704,20 +705,20 @@ int Reader::valve(const Tokens& t, int k, std::string_view& bad) {
   }
   if (type == 0) {
     bad = t[4];
-    return 201;
+    return kErrSyntax;
   }
   double diam = 0.0, setting = 0.0, mloss = 0.0;
   if (int code = number(t[3], diam, bad); code != 0)
     return code;
   if (diam <= 0.0) {
     bad = t[3];
-    return 202;
+    return kErrIllegalNumber;
   }
   if (type == 8) {
     const int c = findCurve(p_.net, t[5]);
     if (c == 0) {
       bad = t[5];
-      return 206;
+      return kErrUndefinedCurve;
     }
     setting = c;
   } else if (int code = number(t[5], setting, bad); code != 0) {
@@ -728,7 +729,7 @@ int Reader::valve(const Tokens& t, int k, std::string_view& bad) {
       return code;
     if (mloss < 0.0) {
       bad = t[6];
-      return 202;
+      return kErrIllegalNumber;
     }
   }
   int curve = 0;
@@ -736,13 +737,13 @@ int Reader::valve(const Tokens& t, int k, std::string_view& bad) {
     curve = findCurve(p_.net, t[7]);
     if (curve == 0) {
       bad = t[7];
-      return 206;
+      return kErrUndefinedCurve;
     }
   }
   if (type == 3 || type == 4 || type == 6) {
     if (l.N1 > p_.net.Njuncs || l.N2 > p_.net.Njuncs) {
       bad = p_.net.nodes[l.N1 > p_.net.Njuncs ? l.N1 : l.N2].ID;
-      return 219;
+      return kErrValveToTank;
     }
   }
   l.Type = type;
@@ -764,31 +765,31 @@ int Reader::valve(const Tokens& t, int k, std::string_view& bad) {
 
 int Reader::tag(const Tokens& t, std::string_view& bad) {
   if (t.size() < 3)
-    return 201;
+    return kErrSyntax;
   if (matchKeyword(t[0], "NODE")) {
     const int i = definedNode(t[1]);
     if (i == 0) {
       bad = t[1];
-      return 203;
+      return kErrUndefinedNode;
     }
     p_.net.nodes[i].Tag = std::string(t[2]);
   } else if (matchKeyword(t[0], "LINK")) {
     const int k = definedLink(t[1]);
     if (k == 0) {
       bad = t[1];
-      return 204;
+      return kErrUndefinedLink;
     }
     p_.net.links[k].Tag = std::string(t[2]);
   } else {
     bad = t[0];
-    return 201;
+    return kErrSyntax;
   }
   return 0;
 }
 
 int Reader::demand(const Tokens& t, std::string_view comment, std::string_view& bad) {
   if (t.size() < 2)
-    return 201;
+    return kErrSyntax;
   double base = 0.0;
   if (int code = number(t[1], base, bad); code != 0)
     return code;
@@ -800,18 +801,18 @@ int Reader::demand(const Tokens& t, std::string_view comment, std::string_view& 
   const int i = definedNode(t[0]);
   if (i == 0) {
     bad = t[0];
-    return 203;
+    return kErrUndefinedNode;
   }
   if (i > p_.net.Njuncs) {
     bad = t[0];
-    return 208;
+    return kErrIllegalPdaLimits;
   }
   int pat = 0;
   if (t.size() > 2) {
     pat = findPattern(p_.net, t[2]);
     if (pat == 0) {
       bad = t[2];
-      return 205;
+      return kErrUndefinedPattern;
     }
   }
   Node& n = p_.net.nodes[i];
@@ -830,11 +831,11 @@ int Reader::demand(const Tokens& t, std::string_view comment, std::string_view& 
 
 int Reader::status(const Tokens& t, std::string_view& bad) {
   if (t.size() < 2)
-    return 201;
+    return kErrSyntax;
   const int k = definedLink(t[0]);
   if (k == 0) {
     bad = t[0];
-    return 204;
+    return kErrUndefinedLink;
   }
   Link& l = p_.net.links[k];
   const std::string_view w = t[1];
@@ -849,15 +850,15 @@ int Reader::status(const Tokens& t, std::string_view& bad) {
     double v = 0.0;
     if (!parseNumber(w, v)) {
       bad = w;
-      return 202;
+      return kErrIllegalNumber;
     }
     if (l.Type <= 1 || l.Type == 8) {
       bad = t[0];
-      return 207;
+      return kErrControlsCheckValve;
     }
     if (v < 0.0) {
       bad = w;
-      return 202;
+      return kErrIllegalNumber;
     }
     l.Kc = v;
     l.InitSetting = v;
@@ -869,11 +870,11 @@ int Reader::status(const Tokens& t, std::string_view& bad) {
   }
   if (l.Type == 0) {
     bad = t[0];
-    return 207;
+    return kErrControlsCheckValve;
   }
   if (l.Type == 2 && status == kActive) {
     bad = w;
-    return 213;
+    return kErrInvalidOption;
   }
   l.InitStatus = status;
   // A closed pump has speed 0.
@@ -886,7 +887,7 @@ int Reader::pattern(const Tokens& t, std::string_view& bad) {
   const int i = findPattern(p_.net, t[0]);
   if (i == 0) {
     bad = t[0];
-    return 252;
+    return kErrInvalidId;
   }
   Pattern& pat = p_.net.patterns[i];
   if (!patternStarted_[i]) {
@@ -905,11 +906,11 @@ int Reader::pattern(const Tokens& t, std::string_view& bad) {
 
 int Reader::curve(const Tokens& t, std::string_view& bad) {
   if (t.size() < 3)
-    return 201;
+    return kErrSyntax;
   const int i = findCurve(p_.net, t[0]);
   if (i == 0) {
     bad = t[0];
-    return 252;
+    return kErrInvalidId;
   }
   Curve& c = p_.net.curves[i];
   double x = 0.0, y = 0.0;
@@ -940,17 +941,17 @@ int Reader::control(const Tokens& t, std::string_view& bad) {
   // The words in the places of LINK, IF/AT and NODE are not checked: other tools write the
   // element's type there ("PUMP P1 OPEN IF TANK T3 BELOW 10").
   if (t.size() < 6)
-    return 201;
+    return kErrSyntax;
   Control c;
   c.Link = definedLink(t[1]);
   if (c.Link == 0) {
     bad = t[1];
-    return 204;
+    return kErrUndefinedLink;
   }
   const Link& l = p_.net.links[c.Link];
   if (l.Type == 0) {
     bad = t[1];
-    return 207;
+    return kErrControlsCheckValve;
   }
   const std::string_view action = t[2];
   if (matchKeyword(action, "OPEN")) {
@@ -968,19 +969,19 @@ int Reader::control(const Tokens& t, std::string_view& bad) {
   } else if (matchKeyword(action, "ACTIVE")) {
     if (!isValve(l.Type)) {
       bad = action;
-      return 201;
+      return kErrSyntax;
     }
     c.Status = kActive;
     c.Setting = l.Kc;
   } else {
     if (l.Type == 8 || l.Type <= 1) {
       bad = t[1];
-      return 207;
+      return kErrControlsCheckValve;
     }
     double v = 0.0;
     if (!parseNumber(action, v) || v < 0.0) {
       bad = action;
-      return 202;
+      return kErrIllegalNumber;
     }
     c.Setting = v;
     c.Status = kActive;
@@ -997,11 +998,11 @@ int Reader::control(const Tokens& t, std::string_view& bad) {
   const bool timer = matchKeyword(t[4], "TIME") || matchKeyword(t[4], "CLOCKTIME");
   if (!timer) {
     if (n < 8)
-      return 201;
+      return kErrSyntax;
     c.Node = definedNode(t[5]);
     if (c.Node == 0) {
       bad = t[5];
-      return 203;
+      return kErrUndefinedNode;
     }
     if (matchKeyword(t[6], "BELOW"))
       c.Type = 0;
@@ -1009,7 +1010,7 @@ int Reader::control(const Tokens& t, std::string_view& bad) {
       c.Type = 1;
     else {
       bad = t[6];
-      return 201;
+      return kErrSyntax;
     }
     double v = 0.0;
     if (int code = number(t[7], v, bad); code != 0)
@@ -1023,12 +1024,12 @@ int Reader::control(const Tokens& t, std::string_view& bad) {
       c.Type = 3;
     } else {
       bad = t[4];
-      return 201;
+      return kErrSyntax;
     }
     const double seconds = parseTime(t[5], unit);
     if (seconds < 0.0) {
       bad = t[5];
-      return 202;
+      return kErrIllegalNumber;
     }
     c.Time = std::lround(seconds);
     if (c.Type == 3)
@@ -1040,16 +1041,16 @@ int Reader::control(const Tokens& t, std::string_view& bad) {
 
 int Reader::energy(const Tokens& t, std::string_view& bad) {
   if (t.size() < 3)
-    return 201;
+    return kErrSyntax;
   double v = 0.0;
   if (matchKeyword(t[0], "DEMAND")) {
     if (!matchKeyword(t[1], "CHARGE"))
-      return 201;
+      return kErrSyntax;
     if (int code = number(t[2], v, bad); code != 0)
       return code;
     if (v < 0.0) {
       bad = t[2];
-      return 217;
+      return kErrInvalidEnergyData;
     }
     p_.hyd.Dcost = v;
     return 0;
@@ -1058,17 +1059,17 @@ int Reader::energy(const Tokens& t, std::string_view& bad) {
   std::size_t at = 1;
   if (matchKeyword(t[0], "PUMP")) {
     if (t.size() < 4)
-      return 201;
+      return kErrSyntax;
     const int k = definedLink(t[1]);
     pump = k > 0 ? pumpIndex(p_.net, k) : 0;
     if (pump == 0) {
       bad = t[1];
-      return 216;
+      return kErrUndefinedPump;
     }
     at = 2;
   } else if (!matchKeyword(t[0], "GLOBAL")) {
     bad = t[0];
-    return 201;
+    return kErrSyntax;
   }
   const std::string_view key = t[at];
   const std::string_view value = t[at + 1];
@@ -1077,14 +1078,14 @@ int Reader::energy(const Tokens& t, std::string_view& bad) {
       return code;
     if (v < 0.0) {
       bad = value;
-      return 217;
+      return kErrInvalidEnergyData;
     }
     (pump ? p_.net.pumps[pump].Ecost : p_.hyd.Ecost) = v;
   } else if (matchKeyword(key, "PATTERN")) {
     const int pat = findPattern(p_.net, value);
     if (pat == 0) {
       bad = value;
-      return 205;
+      return kErrUndefinedPattern;
     }
     (pump ? p_.net.pumps[pump].Epat : p_.hyd.Epat) = pat;
   } else if (matchKeyword(key, "EFFIC")) {
@@ -1092,7 +1093,7 @@ int Reader::energy(const Tokens& t, std::string_view& bad) {
       const int c = findCurve(p_.net, value);
       if (c == 0) {
         bad = value;
-        return 206;
+        return kErrUndefinedCurve;
       }
       p_.net.pumps[pump].Ecurve = c;
     } else {
@@ -1100,35 +1101,35 @@ int Reader::energy(const Tokens& t, std::string_view& bad) {
         return code;
       if (v <= 0.0) {
         bad = value;
-        return 217;
+        return kErrInvalidEnergyData;
       }
       p_.hyd.Epump = v;
     }
   } else {
     bad = key;
-    return 201;
+    return kErrSyntax;
   }
   return 0;
 }
 
 int Reader::emitter(const Tokens& t, std::string_view& bad) {
   if (t.size() < 2)
-    return 201;
+    return kErrSyntax;
   const int i = definedNode(t[0]);
   if (i == 0) {
     bad = t[0];
-    return 203;
+    return kErrUndefinedNode;
   }
   if (i > p_.net.Njuncs) {
     bad = t[0];
-    return 209;
+    return kErrIllegalNodeValue;
   }
   double v = 0.0;
   if (int code = number(t[1], v, bad); code != 0)
     return code;
   if (v < 0.0) {
     bad = t[1];
-    return 209;
+    return kErrIllegalNodeValue;
   }
   emitterCoeff_[i] = v;
   return 0;
@@ -1136,11 +1137,11 @@ int Reader::emitter(const Tokens& t, std::string_view& bad) {
 
 int Reader::leakage(const Tokens& t, std::string_view& bad) {
   if (t.size() < 3)
-    return 201;
+    return kErrSyntax;
   const int k = definedLink(t[0]);
   if (k == 0) {
     bad = t[0];
-    return 204;
+    return kErrUndefinedLink;
   }
   double area = 0.0, expan = 0.0;
   if (int code = number(t[1], area, bad); code != 0)
@@ -1149,7 +1150,7 @@ int Reader::leakage(const Tokens& t, std::string_view& bad) {
     return code;
   if (area < 0.0 || expan < 0.0) {
     bad = area < 0.0 ? t[1] : t[2];
-    return 209;
+    return kErrIllegalNodeValue;
   }
   Link& l = p_.net.links[k];
   if (l.Type > 1)
@@ -1161,19 +1162,19 @@ int Reader::leakage(const Tokens& t, std::string_view& bad) {
 
 int Reader::quality(const Tokens& t, std::string_view& bad) {
   if (t.size() < 2)
-    return 201;
+    return kErrSyntax;
   double v = 0.0;
   if (t.size() == 2) {
     const int i = definedNode(t[0]);
     if (i == 0) {
       bad = t[0];
-      return 203;
+      return kErrUndefinedNode;
     }
     if (int code = number(t[1], v, bad); code != 0)
       return code;
     if (v < 0.0) {
       bad = t[1];
-      return 209;
+      return kErrIllegalNodeValue;
     }
     p_.net.nodes[i].C0 = v;
     return 0;
@@ -1183,7 +1184,7 @@ int Reader::quality(const Tokens& t, std::string_view& bad) {
     return code;
   if (v < 0.0) {
     bad = t[2];
-    return 209;
+    return kErrIllegalNodeValue;
   }
   double lo = 0.0, hi = 0.0;
   const bool numeric = parseNumber(t[0], lo) && parseNumber(t[1], hi);
@@ -1200,11 +1201,11 @@ int Reader::quality(const Tokens& t, std::string_view& bad) {
 
 int Reader::source(const Tokens& t, std::string_view& bad) {
   if (t.size() < 2)
-    return 201;
+    return kErrSyntax;
   const int i = definedNode(t[0]);
   if (i == 0) {
     bad = t[0];
-    return 203;
+    return kErrUndefinedNode;
   }
   static constexpr const char* kTypes[] = {"CONCEN", "MASS", "SETPOINT", "FLOWPACED"};
   int type = -1;
@@ -1218,13 +1219,13 @@ int Reader::source(const Tokens& t, std::string_view& bad) {
     at = 1;
   }
   if (t.size() <= at)
-    return 201;
+    return kErrSyntax;
   double v = 0.0;
   if (int code = number(t[at], v, bad); code != 0)
     return code;
   if (v < 0.0) {
     bad = t[at];
-    return 209;
+    return kErrIllegalNodeValue;
   }
   Source s;
   s.Type = type;
@@ -1233,7 +1234,7 @@ int Reader::source(const Tokens& t, std::string_view& bad) {
     s.Pat = findPattern(p_.net, t[at + 1]);
     if (s.Pat == 0) {
       bad = t[at + 1];
-      return 205;
+      return kErrUndefinedPattern;
     }
   }
   Node& n = p_.net.nodes[i];
@@ -1244,12 +1245,12 @@ int Reader::source(const Tokens& t, std::string_view& bad) {
 
 int Reader::reaction(const Tokens& t, std::string_view& bad) {
   if (t.size() < 2)
-    return 201;
+    return kErrSyntax;
   double v = 0.0;
   const std::string_view key = t[0];
   if (matchKeyword(key, "ORDER")) {
     if (t.size() < 3)
-      return 201;
+      return kErrSyntax;
     if (int code = number(t[2], v, bad); code != 0)
       return code;
     if (matchKeyword(t[1], "BULK"))
@@ -1257,14 +1258,14 @@ int Reader::reaction(const Tokens& t, std::string_view& bad) {
     else if (matchKeyword(t[1], "WALL")) {
       if (v != 0.0 && v != 1.0) {
         bad = t[2];
-        return 213;
+        return kErrInvalidOption;
       }
       p_.qual.WallOrder = v;
     } else if (matchKeyword(t[1], "TANK"))
       p_.qual.TankOrder = v;
     else {
       bad = t[1];
-      return 213;
+      return kErrInvalidOption;
     }
     return 0;
   }
@@ -1273,7 +1274,7 @@ int Reader::reaction(const Tokens& t, std::string_view& bad) {
        {std::pair{"ROUGHNESS", &p_.qual.Rfactor}, std::pair{"LIMITING", &p_.qual.Climit}}) {
     if (matchKeyword(key, word)) {
       if (t.size() < 3)
-        return 201;
+        return kErrSyntax;
       if (int code = number(t[2], v, bad); code != 0)
         return code;
       *field = v;
@@ -1282,7 +1283,7 @@ int Reader::reaction(const Tokens& t, std::string_view& bad) {
   }
   if (matchKeyword(key, "GLOBAL")) {
     if (t.size() < 3)
-      return 201;
+      return kErrSyntax;
     if (int code = number(t[2], v, bad); code != 0)
       return code;
     if (matchKeyword(t[1], "BULK"))
@@ -1291,7 +1292,7 @@ int Reader::reaction(const Tokens& t, std::string_view& bad) {
       globalKw_ = v;
     else {
       bad = t[1];
-      return 201;
+      return kErrSyntax;
     }
     return 0;
   }
@@ -1301,7 +1302,7 @@ int Reader::reaction(const Tokens& t, std::string_view& bad) {
   if (!bulk && !wall && !tankCoeff)
     return 0;  // other keywords are ignored
   if (t.size() < 3)
-    return 201;
+    return kErrSyntax;
   if (int code = number(t[t.size() - 1], v, bad); code != 0)
     return code;
   auto apply = [&](int index) {
@@ -1318,7 +1319,7 @@ int Reader::reaction(const Tokens& t, std::string_view& bad) {
     const int index = tankCoeff ? definedNode(t[1]) : definedLink(t[1]);
     if (index == 0) {
       bad = t[1];
-      return tankCoeff ? 203 : 204;
+      return tankCoeff ? kErrUndefinedNode : kErrUndefinedLink;
     }
     apply(index);
     return 0;
@@ -1338,11 +1339,11 @@ int Reader::reaction(const Tokens& t, std::string_view& bad) {
 
 int Reader::mixing(const Tokens& t, std::string_view& bad) {
   if (t.size() < 2)
-    return 201;
+    return kErrSyntax;
   const int i = definedNode(t[0]);
   if (i == 0) {
     bad = t[0];
-    return 203;
+    return kErrUndefinedNode;
   }
   if (i <= p_.net.Njuncs)
     return 0;
@@ -1355,7 +1356,7 @@ int Reader::mixing(const Tokens& t, std::string_view& bad) {
   }
   if (model < 0) {
     bad = t[1];
-    return 213;
+    return kErrInvalidOption;
   }
   double fraction = 1.0;
   if (model == 1 && t.size() > 2) {
@@ -1363,7 +1364,7 @@ int Reader::mixing(const Tokens& t, std::string_view& bad) {
       return code;
     if (fraction <= 0.0 || fraction > 1.0) {
       bad = t[2];
-      return 209;
+      return kErrIllegalNodeValue;
     }
   }
   if (tk.A == 0.0 && p_.net.nodes[i].Type == 1)
@@ -1380,7 +1381,7 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
   auto numberAt = [&](std::size_t j, double& v) -> int {
     if (t.size() <= j) {
       bad = key;
-      return 201;
+      return kErrSyntax;
     }
     return number(t[j], v, bad);
   };
@@ -1395,11 +1396,11 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
       }
     }
     bad = value;
-    return 213;
+    return kErrInvalidOption;
   }
   if (matchKeyword(key, "PRESSURE")) {
     if (t.size() < 2)
-      return 201;
+      return kErrSyntax;
     static constexpr const char* kPress[] = {"PSI", "KPA", "METERS", "BAR", "FEET"};
     for (int j = 0; j < 5; ++j) {
       if (matchKeyword(value, kPress[j])) {
@@ -1416,7 +1417,7 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
       return 0;
     }
     bad = value;
-    return 213;
+    return kErrInvalidOption;
   }
   if (matchKeyword(key, "HEADLOSS")) {
     if (matchKeyword(value, "H-W"))
@@ -1427,27 +1428,27 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
       h.Formflag = 2;
     else {
       bad = value;
-      return 213;
+      return kErrInvalidOption;
     }
     return 0;
   }
   if (matchKeyword(key, "HYDRAULICS")) {
     if (t.size() < 3)
-      return 201;
+      return kErrSyntax;
     if (matchKeyword(value, "USE"))
       h.HydFileMode = 1;
     else if (matchKeyword(value, "SAVE"))
       h.HydFileMode = 2;
     else {
       bad = value;
-      return 213;
+      return kErrInvalidOption;
     }
     h.HydFileName = std::string(t[2]);
     return 0;
   }
   if (matchKeyword(key, "QUALITY")) {
     if (t.size() < 2)
-      return 201;
+      return kErrSyntax;
     Quality& q = p_.qual;
     if (matchKeyword(value, "NONE")) {
       q.Qualflag = 0;
@@ -1459,11 +1460,11 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
     } else if (matchKeyword(value, "TRACE")) {
       q.Qualflag = 3;
       if (t.size() < 3)
-        return 201;
+        return kErrSyntax;
       q.TraceNode = findNode(p_.net, t[2]);
       if (q.TraceNode == 0) {
         bad = t[2];
-        return 212;
+        return kErrUndefinedTraceNode;
       }
       return 0;
     } else {
@@ -1479,7 +1480,7 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
           q.ChemUnits = "ug/L";
         else {
           bad = t[2];
-          return 213;
+          return kErrInvalidOption;
         }
       }
     }
@@ -1487,7 +1488,7 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
   }
   if (matchKeyword(key, "MAP")) {
     if (t.size() < 2)
-      return 201;
+      return kErrSyntax;
     p_.MapFile = std::string(value);
     return 0;
   }
@@ -1505,13 +1506,13 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
       }
     } else {
       bad = value;
-      return 213;
+      return kErrInvalidOption;
     }
     return 0;
   }
   if (matchKeyword(key, "PATTERN")) {
     if (t.size() < 2)
-      return 201;
+      return kErrSyntax;
     // A pattern that does not exist leaves the network without a default pattern.
     h.DefPat = findPattern(p_.net, value);
     defaultPatternGiven_ = true;
@@ -1519,13 +1520,13 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
   }
   if (matchKeyword(key, "DEMAND")) {
     if (t.size() < 3)
-      return 201;
+      return kErrSyntax;
     if (matchKeyword(value, "MULTIPLIER")) {
       if (int code = numberAt(2, v); code != 0)
         return code;
       if (v <= 0.0) {
         bad = t[2];
-        return 213;
+        return kErrInvalidOption;
       }
       h.Dmult = v;
       return 0;
@@ -1537,19 +1538,19 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
         h.DemandModel = 1;
       else {
         bad = t[2];
-        return 213;
+        return kErrInvalidOption;
       }
       return 0;
     }
     bad = value;
-    return 213;
+    return kErrInvalidOption;
   }
   if (matchKeyword(key, "MINIMUM")) {
     if (int code = numberAt(2, v); code != 0)
       return code;
     if (v < 0.0) {
       bad = t[2];
-      return 213;
+      return kErrInvalidOption;
     }
     h.Pmin = v;
     return 0;
@@ -1559,12 +1560,12 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
       return code;
     if (v < 0.0) {
       bad = t[2];
-      return 213;
+      return kErrInvalidOption;
     }
     // The required pressure must lie at least 0.1 above the minimum pressure.
     if (v < h.Pmin + 0.1) {
       bad = t[2];
-      return 208;
+      return kErrIllegalPdaLimits;
     }
     h.Preq = v;
     return 0;
@@ -1575,7 +1576,7 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
         return code;
       if (v <= 0.0) {
         bad = t[2];
-        return 213;
+        return kErrInvalidOption;
       }
       h.Qexp = 1.0 / v;
       return 0;
@@ -1584,19 +1585,19 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
       bool yes = true;
       if (t.size() < 3 || !yesNoToken(t[2], yes)) {
         bad = t.size() < 3 ? value : t[2];
-        return 213;
+        return kErrInvalidOption;
       }
       h.EmitBackFlag = yes;
       return 0;
     }
     bad = value;
-    return 213;
+    return kErrInvalidOption;
   }
   if (matchKeyword(key, "BACKFLOW")) {
     bool yes = true;
     if (t.size() < 3 || !yesNoToken(t[2], yes)) {
       bad = t.size() < 3 ? key : t[2];
-      return 213;
+      return kErrInvalidOption;
     }
     h.EmitBackFlag = yes;
     return 0;
@@ -1606,7 +1607,7 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
       return code;
     if (v <= 0.0) {
       bad = t[2];
-      return 213;
+      return kErrInvalidOption;
     }
     h.SpGrav = v;
     return 0;
@@ -1636,7 +1637,7 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
       return code;
     if (v < 0.0 || (o.positive && v == 0.0)) {
       bad = value;
-      return 213;
+      return kErrInvalidOption;
     }
     *o.target = v;
     h.MaxIter = static_cast<int>(trials);
@@ -1645,7 +1646,7 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
     return 0;
   }
   bad = {};
-  return 201;
+  return kErrSyntax;
 }
 
 int Reader::time(const Tokens& t, std::string_view& bad) {
@@ -1653,7 +1654,7 @@ int Reader::time(const Tokens& t, std::string_view& bad) {
   const std::string_view key = t[0];
   bad = key;
   if (t.size() < 2)
-    return 213;
+    return kErrInvalidOption;
   if (matchKeyword(key, "STATISTIC")) {
     static constexpr const char* kStats[] = {"NONE", "AVERAGE", "MINIMUM", "MAXIMUM", "RANGE"};
     for (int j = 0; j < 5; ++j) {
@@ -1667,7 +1668,7 @@ int Reader::time(const Tokens& t, std::string_view& bad) {
       return 0;
     }
     bad = t[1];
-    return 213;
+    return kErrInvalidOption;
   }
   // Keyword, optional second keyword word, then value [unit].
   long* target = nullptr;
@@ -1682,39 +1683,39 @@ int Reader::time(const Tokens& t, std::string_view& bad) {
     target = &tm.Rulestep, at = 2;
   else if (matchKeyword(key, "PATTERN")) {
     if (t.size() < 3)
-      return 213;
+      return kErrInvalidOption;
     if (matchKeyword(t[1], "TIME"))
       target = &tm.Pstep;
     else if (matchKeyword(t[1], "START"))
       target = &tm.Pstart;
     else
-      return 213;
+      return kErrInvalidOption;
     at = 2;
   } else if (matchKeyword(key, "REPORT")) {
     if (t.size() < 3)
-      return 213;
+      return kErrInvalidOption;
     if (matchKeyword(t[1], "TIME"))
       target = &tm.Rstep;
     else if (matchKeyword(t[1], "START"))
       target = &tm.Rstart;
     else
-      return 213;
+      return kErrInvalidOption;
     at = 2;
   } else if (matchKeyword(key, "START")) {
     target = &tm.Tstart;
     at = 2;
   } else {
-    return 213;
+    return kErrInvalidOption;
   }
   // The second keyword word may be left out ("START 6", "HYDRAULIC 1:00").
   if (t.size() <= at)
     at = t.size() - 1;
   if (at == 0)
-    return 213;
+    return kErrInvalidOption;
   const std::string_view unit = t.size() > at + 1 ? t[at + 1] : std::string_view{};
   const double seconds = parseTime(t[at], unit);
   if (seconds < 0.0 || seconds >= 2147483648.0)
-    return 213;
+    return kErrInvalidOption;
   *target = std::lround(seconds);
   qualityStepGiven_ = qualityStepGiven_ || target == &tm.Qstep;
   ruleStepGiven_ = ruleStepGiven_ || target == &tm.Rulestep;
@@ -1739,7 +1740,7 @@ int Reader::report(const Tokens& t, std::string_view, std::string_view& bad) {
       const int index = nodes ? definedNode(t[j]) : definedLink(t[j]);
       if (index == 0) {
         bad = t[j];
-        return nodes ? 203 : 204;
+        return nodes ? kErrUndefinedNode : kErrUndefinedLink;
       }
       std::vector<int>& list = nodes ? p_.rpt.nodesReported : p_.rpt.linksReported;
       if (std::find(list.begin(), list.end(), index) == list.end())
@@ -1749,21 +1750,21 @@ int Reader::report(const Tokens& t, std::string_view, std::string_view& bad) {
     return 0;
   }
   const int code = applyReportCommand(p_, command);
-  if (code == 201) {
+  if (code == kErrSyntax) {
     // Directives the toolkit does not use are kept, to be written back.
     p_.rpt.preserved.push_back(command);
     return 0;
   }
   if (code != 0) {
     bad = t.size() > 1 ? t[1] : t[0];
-    return 213;
+    return kErrInvalidOption;
   }
   return 0;
 }
 
 int Reader::coordinate(const Tokens& t, std::string_view& bad) {
   if (t.size() < 3)
-    return 201;
+    return kErrSyntax;
   const int i = definedNode(t[0]);
   if (i == 0)
     return 0;  // coordinates of unknown nodes are ignored
@@ -1781,7 +1782,7 @@ int Reader::coordinate(const Tokens& t, std::string_view& bad) {
 
 int Reader::vertex(const Tokens& t, std::string_view& bad) {
   if (t.size() < 3)
-    return 201;
+    return kErrSyntax;
   const int k = definedLink(t[0]);
   if (k == 0)
     return 0;
@@ -1979,7 +1980,7 @@ int readInputText(Project& p, std::string_view text) {
 int readInputFile(Project& p, const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
-    return 302;
+    return kErrOpenInputFile;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return readInputText(p, text);
 }

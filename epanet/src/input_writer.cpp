@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "error_codes.h"
 #include "network.h"
 #include "report.h"
 #include "rules.h"
@@ -664,10 +665,10 @@ std::string inputText(const Project& p) {
 int writeInputFile(const Project& p, const std::string& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out)
-    return 308;
+    return kErrSaveResults;
   const std::string text = inputText(p);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return out.good() ? 0 : 308;
+  return out.good() ? 0 : kErrSaveResults;
 }
 
 int setFlowUnits(Project& p, int units) {

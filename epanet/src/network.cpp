@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "error_codes.h"
 #include "units.h"
 
 namespace velto::epanet {
@@ -114,11 +115,11 @@ int valveIndex(const Network& net, int link) {
 int addNode(Project& p, std::string_view id, int type, int* index) {
   Network& net = p.net;
   if (type < 0 || type > 2)
-    return 251;
+    return kErrInvalidParameter;
   if (!validId(id))
-    return 252;
+    return kErrInvalidId;
   if (findNode(net, id) > 0)
-    return 215;
+    return kErrDuplicateId;
 
   Node node;
   node.ID = std::string(id);
@@ -161,15 +162,15 @@ int addNode(Project& p, std::string_view id, int type, int* index) {
 int addLink(Project& p, std::string_view id, int type, int n1, int n2, int* index) {
   Network& net = p.net;
   if (type < 0 || type > 9)
-    return 251;
+    return kErrInvalidParameter;
   if (!validId(id))
-    return 252;
+    return kErrInvalidId;
   if (findLink(net, id) > 0)
-    return 215;
+    return kErrDuplicateId;
   if (n1 <= 0 || n2 <= 0 || n1 > net.Nnodes() || n2 > net.Nnodes())
-    return 203;
+    return kErrUndefinedNode;
   if (n1 == n2)
-    return 222;
+    return kErrSameEndNodes;
   if (isValve(type)) {
     if (int code = checkValveConnection(p, type, n1, n2, 0); code != 0)
       return code;
@@ -213,9 +214,9 @@ int addLink(Project& p, std::string_view id, int type, int n1, int n2, int* inde
 
 int addPattern(Project& p, std::string_view id) {
   if (!validId(id))
-    return 252;
+    return kErrInvalidId;
   if (findPattern(p.net, id) > 0)
-    return 215;
+    return kErrDuplicateId;
   Pattern pat;
   pat.ID = std::string(id);
   pat.F.push_back(1.0);
@@ -225,9 +226,9 @@ int addPattern(Project& p, std::string_view id) {
 
 int addCurve(Project& p, std::string_view id) {
   if (!validId(id))
-    return 252;
+    return kErrInvalidId;
   if (findCurve(p.net, id) > 0)
-    return 215;
+    return kErrDuplicateId;
   Curve c;
   c.ID = std::string(id);
   c.Type = 4;
@@ -335,11 +336,11 @@ void renumberLinks(Project& p, int removed) {
 int deleteLink(Project& p, int index, int actionCode) {
   Network& net = p.net;
   if (index <= 0 || index > net.Nlinks())
-    return 204;
+    return kErrUndefinedLink;
   if (actionCode < 0 || actionCode > 1)
-    return 251;
+    return kErrInvalidParameter;
   if (actionCode == 1 && linkInControls(p, index))
-    return 261;
+    return kErrUsedInControl;
   dropControlsOf(p, false, index);
   const int type = net.links[index].Type;
   if (type == 2) {
@@ -356,17 +357,17 @@ int deleteLink(Project& p, int index, int actionCode) {
 int deleteNode(Project& p, int index, int actionCode) {
   Network& net = p.net;
   if (index <= 0 || index > net.Nnodes())
-    return 203;
+    return kErrUndefinedNode;
   if (actionCode < 0 || actionCode > 1)
-    return 251;
+    return kErrInvalidParameter;
   if (p.qual.TraceNode == index)
-    return 260;
+    return kErrNodeIsTraceNode;
   if (actionCode == 1) {
     if (nodeInControls(p, index))
-      return 261;
+      return kErrUsedInControl;
     for (int k = 1; k <= net.Nlinks(); ++k) {
       if (net.links[k].N1 == index || net.links[k].N2 == index)
-        return 259;
+        return kErrNodeHasLinks;
     }
   }
   // Links joined to the node go first.
@@ -395,7 +396,7 @@ int deleteNode(Project& p, int index, int actionCode) {
 int deletePattern(Project& p, int index) {
   Network& net = p.net;
   if (index <= 0 || index > net.Npats())
-    return 205;
+    return kErrUndefinedPattern;
   net.patterns.erase(net.patterns.begin() + index);
   for (int i = 1; i <= net.Nnodes(); ++i) {
     for (Demand& d : net.nodes[i].D)
@@ -416,20 +417,20 @@ int deletePattern(Project& p, int index) {
 int deleteCurve(Project& p, int index) {
   Network& net = p.net;
   if (index <= 0 || index > net.Ncurves())
-    return 206;
+    return kErrUndefinedCurve;
   // A curve in use by a pump, tank or valve cannot go.
   for (int i = 1; i <= net.Npumps(); ++i) {
     if (net.pumps[i].Hcurve == index || net.pumps[i].Ecurve == index)
-      return 261;
+      return kErrUsedInControl;
   }
   for (int t = 1; t <= net.Ntanks(); ++t) {
     if (net.tanks[t].Vcurve == index)
-      return 261;
+      return kErrUsedInControl;
   }
   for (int v = 1; v <= net.Nvalves(); ++v) {
     const Link& l = net.links[net.valves[v].Link];
     if (net.valves[v].Curve == index || (l.Type == 8 && static_cast<int>(l.Kc) == index))
-      return 261;
+      return kErrUsedInControl;
   }
   net.curves.erase(net.curves.begin() + index);
   for (int i = 1; i <= net.Npumps(); ++i) {
@@ -465,7 +466,7 @@ int updatePumpParams(Project& p, int pumpIdx) {
   const Curve& c = net.curves[pump.Hcurve];
   const int n = static_cast<int>(c.X.size());
   if (n == 0)
-    return 227;
+    return kErrInvalidPumpCurve;
   double h0 = 0.0, h1 = 0.0, h2 = 0.0, q1 = 0.0, q2 = 0.0;
   if (n == 1) {
     pump.Ptype = kPowerFunc;
@@ -487,14 +488,14 @@ int updatePumpParams(Project& p, int pumpIdx) {
   if (pump.Ptype == kPowerFunc) {
     // Fit head = h0 - r * q^n through the three points.
     if (h0 <= 0.0 || h0 - h1 <= 0.0 || h0 - h2 <= 0.0 || q1 <= 0.0 || q2 <= 0.0 || h1 <= h2 || q2 <= q1) {
-      return 227;
+      return kErrInvalidPumpCurve;
     }
     const double ex = std::log((h0 - h2) / (h0 - h1)) / std::log(q2 / q1);
     if (ex <= 0.0 || ex > 20.0)
-      return 227;
+      return kErrInvalidPumpCurve;
     const double r = (h0 - h1) / std::pow(q1, ex);
     if (r <= 0.0)
-      return 227;
+      return kErrInvalidPumpCurve;
     pump.H0 = h0 / ucfH;
     pump.N = ex;
     pump.R = r * std::pow(ucfQ, ex) / ucfH;
@@ -504,7 +505,7 @@ int updatePumpParams(Project& p, int pumpIdx) {
   } else {
     for (int i = 1; i < n; ++i) {
       if (c.Y[i] >= c.Y[i - 1])
-        return 227;
+        return kErrInvalidPumpCurve;
     }
     pump.Qmax = c.X[n - 1] / ucfQ;
     pump.Q0 = (c.X[0] + pump.Qmax * ucfQ) / 2.0 / ucfQ;
@@ -564,7 +565,7 @@ int checkValveConnection(const Project& p, int type, int n1, int n2, int skipLin
   const Network& net = p.net;
   const bool pressureOrFlow = type == 3 || type == 4 || type == 6;
   if (pressureOrFlow && (n1 > net.Njuncs || n2 > net.Njuncs))
-    return 219;
+    return kErrValveToTank;
   // (x: the other valve, y: the new one) pairs that EPANET refuses.
   auto conflict = [](int tx, int ux, int dx, int ty, int uy, int dy) {
     if (tx == 3 && ty == 3)
@@ -585,7 +586,7 @@ int checkValveConnection(const Project& p, int type, int n1, int n2, int skipLin
       continue;
     const Link& l = net.links[k];
     if (conflict(l.Type, l.N1, l.N2, type, n1, n2) || conflict(type, n1, n2, l.Type, l.N1, l.N2)) {
-      return 220;
+      return kErrValveToValve;
     }
   }
   return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "constants.h"
+#include "error_codes.h"
 #include "network.h"
 #include "project.h"
 
@@ -164,10 +165,10 @@ void QualitySolver::loadSolution(const Project& p) {
 int QualitySolver::loadPeriod(Project& p) {
   if (alongside_) {
     if (p.hsol.LinkFlow.empty())
-      return 104;
+      return kErrNoHydraulics;
     loadSolution(p);
   } else if (!reader_.next(period_)) {
-    return 307;
+    return kErrReadHydraulicsFile;
   }
   const bool first = !periodLoaded_;
   periodLoaded_ = true;

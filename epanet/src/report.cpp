@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "error_codes.h"
 #include "errors.h"
 #include "network.h"
 #include "text.h"
@@ -247,7 +248,7 @@ int selectObjects(Project& p, const std::vector<std::string_view>& words, bool n
   int& flag = nodes ? p.rpt.Nodeflag : p.rpt.Linkflag;
   std::vector<int>& list = nodes ? p.rpt.nodesReported : p.rpt.linksReported;
   if (words.size() < 2)
-    return 250;
+    return kErrInvalidFormat;
   if (words.size() == 2 && matchKeyword(words[1], "NONE")) {
     flag = 0;
     list.clear();
@@ -261,7 +262,7 @@ int selectObjects(Project& p, const std::vector<std::string_view>& words, bool n
   for (std::size_t i = 1; i < words.size(); ++i) {
     const int index = nodes ? findNode(p.net, words[i]) : findLink(p.net, words[i]);
     if (index == 0)
-      return nodes ? 203 : 204;
+      return nodes ? kErrUndefinedNode : kErrUndefinedLink;
     if (std::find(list.begin(), list.end(), index) == list.end())
       list.push_back(index);
   }
@@ -273,7 +274,7 @@ int selectObjects(Project& p, const std::vector<std::string_view>& words, bool n
 
 int applyReportCommand(Project& p, std::string_view command) {
   if (command.size() > static_cast<std::size_t>(kMaxLine - 1))
-    return 250;
+    return kErrInvalidFormat;
   const std::vector<std::string_view> w = splitTokens(command);
   if (w.empty())
     return 0;
@@ -281,15 +282,15 @@ int applyReportCommand(Project& p, std::string_view command) {
   if (matchKeyword(w[0], "PAGE")) {
     double v = 0;
     if (w.size() < 2 || !parseNumber(w[1], v))
-      return 250;
+      return kErrInvalidFormat;
     if (v < 0.0 || v > 255.0)
-      return 250;
+      return kErrInvalidFormat;
     r.PageSize = static_cast<int>(v);
     return 0;
   }
   if (matchKeyword(w[0], "STATUS")) {
     if (w.size() < 2)
-      return 250;
+      return kErrInvalidFormat;
     if (matchKeyword(w[1], "NO"))
       r.Statflag = 0;
     else if (matchKeyword(w[1], "YES"))
@@ -297,15 +298,15 @@ int applyReportCommand(Project& p, std::string_view command) {
     else if (matchKeyword(w[1], "FULL"))
       r.Statflag = 2;
     else
-      return 250;
+      return kErrInvalidFormat;
     return 0;
   }
   if (matchKeyword(w[0], "SUMMARY"))
-    return w.size() >= 2 && yesNo(w[1], r.Summaryflag) ? 0 : 250;
+    return w.size() >= 2 && yesNo(w[1], r.Summaryflag) ? 0 : kErrInvalidFormat;
   if (matchKeyword(w[0], "MESSAGES"))
-    return w.size() >= 2 && yesNo(w[1], r.Messageflag) ? 0 : 250;
+    return w.size() >= 2 && yesNo(w[1], r.Messageflag) ? 0 : kErrInvalidFormat;
   if (matchKeyword(w[0], "ENERGY"))
-    return w.size() >= 2 && yesNo(w[1], r.Energyflag) ? 0 : 250;
+    return w.size() >= 2 && yesNo(w[1], r.Energyflag) ? 0 : kErrInvalidFormat;
   if (matchKeyword(w[0], "NODES"))
     return selectObjects(p, w, true);
   if (matchKeyword(w[0], "LINKS"))
@@ -316,9 +317,9 @@ int applyReportCommand(Project& p, std::string_view command) {
   }
   const int field = fieldOf(w[0]);
   if (field < 0)
-    return 201;
+    return kErrSyntax;
   if (w.size() < 2)
-    return 250;
+    return kErrInvalidFormat;
   ReportField& f = r.Field[field];
   if (matchKeyword(w[1], "YES")) {
     f.Enabled = true;
@@ -330,7 +331,7 @@ int applyReportCommand(Project& p, std::string_view command) {
   }
   double v = 0;
   if (w.size() < 3 || !parseNumber(w[2], v))
-    return 250;
+    return kErrInvalidFormat;
   if (matchKeyword(w[1], "BELOW"))
     f.Below = v;
   else if (matchKeyword(w[1], "ABOVE"))
@@ -338,7 +339,7 @@ int applyReportCommand(Project& p, std::string_view command) {
   else if (matchKeyword(w[1], "PRECISION"))
     f.Precision = static_cast<int>(v);
   else
-    return 250;
+    return kErrInvalidFormat;
   f.Enabled = true;
   return 0;
 }

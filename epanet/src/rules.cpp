@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "error_codes.h"
 #include "network.h"
 #include "text.h"
 
@@ -61,36 +62,36 @@ bool isTimeVariable(int v) {
 int RuleReader::premise(const std::vector<std::string_view>& t, int logop) {
   // IF NODE id VARIABLE op value [units]  /  IF SYSTEM VARIABLE op value [units]
   if (t.size() < 5)
-    return 201;
+    return kErrSyntax;
   Premise pr;
   pr.logop = logop;
   pr.object = objectOf(t[1]);
   if (pr.object == 0)
-    return 201;
+    return kErrSyntax;
   std::size_t at = 2;
   if (pr.object != 8) {
     pr.index = pr.object == 6 ? findNode(p_.net, t[2]) : findLink(p_.net, t[2]);
     if (pr.index == 0)
-      return pr.object == 6 ? 203 : 204;
+      return pr.object == 6 ? kErrUndefinedNode : kErrUndefinedLink;
     at = 3;
   }
   if (t.size() < at + 3)
-    return 201;
+    return kErrSyntax;
   pr.variable = variableOf(t[at]);
   if (pr.variable < 0)
-    return 201;
+    return kErrSyntax;
   const bool systemVariable = pr.variable == 0 || pr.variable == 9 || pr.variable == 10;
   if ((pr.object == 8) != (systemVariable && pr.object == 8))
-    return 201;
+    return kErrSyntax;
   if (pr.object == 6 && (pr.variable == 5 || pr.variable == 6 || pr.variable == 7 || pr.variable == 8 ||
                          pr.variable == 9 || pr.variable == 10)) {
-    return 201;
+    return kErrSyntax;
   }
   if (pr.object == 7 && !(pr.variable == 5 || pr.variable == 6 || pr.variable == 7 || pr.variable == 8)) {
-    return 201;
+    return kErrSyntax;
   }
   if (pr.object == 8 && !systemVariable)
-    return 201;
+    return kErrSyntax;
   // IS and NOT compare like = and <>, BELOW and ABOVE like < and >.
   pr.relop = relopOf(t[at + 1]);
   if (pr.relop == 6)
@@ -102,23 +103,23 @@ int RuleReader::premise(const std::vector<std::string_view>& t, int logop) {
   else if (pr.relop == 9)
     pr.relop = 5;
   if (pr.relop < 0)
-    return 201;
+    return kErrSyntax;
   const std::string_view value = t[at + 2];
   const std::string_view unit = t.size() > at + 3 ? t[at + 3] : std::string_view{};
   if (pr.variable == 6) {
     pr.status = statusOf(value);
     if (pr.status == 0)
-      return 201;
+      return kErrSyntax;
     pr.value = kMissing;
   } else if (isTimeVariable(pr.variable)) {
     const double seconds = parseTime(value, unit);
     if (seconds < 0.0)
-      return 202;
+      return kErrIllegalNumber;
     pr.value = seconds;
   } else {
     double v = 0.0;
     if (!parseNumber(value, v))
-      return 202;
+      return kErrIllegalNumber;
     pr.value = v;
   }
   rule_.premises.push_back(pr);
@@ -128,33 +129,33 @@ int RuleReader::premise(const std::vector<std::string_view>& t, int logop) {
 int RuleReader::action(const std::vector<std::string_view>& t, bool isElse) {
   // THEN LINK id STATUS|SETTING = value
   if (t.size() < 6)
-    return 201;
+    return kErrSyntax;
   if (objectOf(t[1]) != 7)
-    return 201;
+    return kErrSyntax;
   Action a;
   a.link = findLink(p_.net, t[2]);
   if (a.link == 0)
-    return 204;
+    return kErrUndefinedLink;
   const Link& link = p_.net.links[a.link];
   if (link.Type == 0)
-    return 207;
+    return kErrControlsCheckValve;
   if (!equalsIgnoreCase(t[4], "=") && !equalsIgnoreCase(t[4], "IS"))
-    return 201;
+    return kErrSyntax;
   if (equalsIgnoreCase(t[3], "STATUS")) {
     a.status = statusOf(t[5]);
     if (a.status == 0)
-      return 201;
+      return kErrSyntax;
     a.setting = kMissing;
   } else if (equalsIgnoreCase(t[3], "SETTING")) {
     double v = 0.0;
     if (!parseNumber(t[5], v))
-      return 202;
+      return kErrIllegalNumber;
     if (v < 0.0)
-      return 202;
+      return kErrIllegalNumber;
     a.status = -1;
     a.setting = v;
   } else {
-    return 201;
+    return kErrSyntax;
   }
   (isElse ? rule_.elseActions : rule_.thenActions).push_back(a);
   return 0;
@@ -170,7 +171,7 @@ int RuleReader::line(const std::vector<std::string_view>& t) {
       return code;
     if (t.size() < 2) {
       skipping_ = true;
-      return 201;
+      return kErrSyntax;
     }
     rule_ = Rule{};
     rule_.label = std::string(t[1]);
@@ -179,16 +180,16 @@ int RuleReader::line(const std::vector<std::string_view>& t) {
     clause_ = Clause::Rule;
     if (!validId(t[1])) {
       skipping_ = true;
-      return 252;
+      return kErrInvalidId;
     }
     return 0;
   }
   if (!inRule_ || skipping_)
-    return skipping_ ? 0 : 221;
+    return skipping_ ? 0 : kErrMisplacedRuleClause;
   int code = 0;
   if (equalsIgnoreCase(key, "IF")) {
     if (clause_ != Clause::Rule)
-      code = 221;
+      code = kErrMisplacedRuleClause;
     else {
       clause_ = Clause::If;
       code = premise(t, 2);  // an IF premise combines like AND
@@ -202,17 +203,17 @@ int RuleReader::line(const std::vector<std::string_view>& t) {
     else if (clause_ == Clause::Else && logop == 2)
       code = action(t, true);
     else
-      code = 221;
+      code = kErrMisplacedRuleClause;
   } else if (equalsIgnoreCase(key, "THEN")) {
     if (clause_ != Clause::If)
-      code = 221;
+      code = kErrMisplacedRuleClause;
     else {
       clause_ = Clause::Then;
       code = action(t, false);
     }
   } else if (equalsIgnoreCase(key, "ELSE")) {
     if (clause_ != Clause::Then)
-      code = 221;
+      code = kErrMisplacedRuleClause;
     else {
       clause_ = Clause::Else;
       code = action(t, true);
@@ -222,15 +223,15 @@ int RuleReader::line(const std::vector<std::string_view>& t) {
   } else if (equalsIgnoreCase(key, "PRIORITY")) {
     double v = 0.0;
     if (clause_ != Clause::Then && clause_ != Clause::Else)
-      code = 221;
+      code = kErrMisplacedRuleClause;
     else if (t.size() < 2 || !parseNumber(t[1], v))
-      code = 202;
+      code = kErrIllegalNumber;
     else {
       clause_ = Clause::Priority;
       rule_.priority = v;
     }
   } else {
-    code = 201;
+    code = kErrSyntax;
   }
   if (code != 0)
     skipping_ = true;

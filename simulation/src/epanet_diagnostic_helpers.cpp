@@ -1,4 +1,4 @@
-#include <velto/simulation/epanet_diagnostic_helpers.h>
+#include "epanet_diagnostic_helpers.h"
 
 #include <algorithm>
 

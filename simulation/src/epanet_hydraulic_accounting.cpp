@@ -1,4 +1,4 @@
-#include <velto/simulation/epanet_hydraulic_accounting.h>
+#include "epanet_hydraulic_accounting.h"
 
 #include <algorithm>
 #include <cmath>

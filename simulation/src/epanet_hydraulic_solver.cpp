@@ -1,10 +1,10 @@
-#include <velto/simulation/epanet_hydraulic_solver.h>
+#include "epanet_hydraulic_solver.h"
 
-#include <velto/simulation/epanet_hydraulic_accounting.h>
-#include <velto/simulation/epanet_project.h>
-#include <velto/simulation/epanet_report_configurator.h>
-#include <velto/simulation/epanet_result_reader.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_hydraulic_accounting.h"
+#include "epanet_project.h"
+#include "epanet_report_configurator.h"
+#include "epanet_result_reader.h"
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

@@ -1,4 +1,4 @@
-#include <velto/simulation/epanet_index_registry.h>
+#include "epanet_index_registry.h"
 
 namespace velto::simulation {
 

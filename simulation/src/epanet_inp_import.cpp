@@ -1,8 +1,8 @@
 #include <velto/simulation/epanet_inp_import.h>
 
-#include <velto/simulation/epanet_diagnostic_helpers.h>
-#include <velto/simulation/epanet_project.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_diagnostic_helpers.h"
+#include "epanet_project.h"
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

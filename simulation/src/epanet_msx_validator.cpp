@@ -1,6 +1,6 @@
-#include <velto/simulation/epanet_msx_validator.h>
-#include <velto/simulation/epanet_network_validator_support.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_msx_validator.h"
+#include "epanet_network_validator_support.h"
+#include "epanet_status_helpers.h"
 
 #include <QHash>
 #include <QSet>

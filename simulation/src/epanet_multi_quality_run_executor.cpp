@@ -1,17 +1,17 @@
-#include <velto/simulation/epanet_multi_quality_run_executor.h>
+#include "epanet_multi_quality_run_executor.h"
 
-#include <velto/simulation/epanet_diagnostic_helpers.h>
-#include <velto/simulation/epanet_hydraulic_run_configurator.h>
-#include <velto/simulation/epanet_hydraulic_solver.h>
 #include <velto/simulation/epanet_inp_export.h>
-#include <velto/simulation/epanet_network_validator.h>
-#include <velto/simulation/epanet_prepared_project.h>
-#include <velto/simulation/epanet_quality_result_reader.h>
-#include <velto/simulation/epanet_quality_run_configurator.h>
-#include <velto/simulation/epanet_quality_solver.h>
-#include <velto/simulation/epanet_result_finalizer.h>
-#include <velto/simulation/epanet_result_reader.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_diagnostic_helpers.h"
+#include "epanet_hydraulic_run_configurator.h"
+#include "epanet_hydraulic_solver.h"
+#include "epanet_network_validator.h"
+#include "epanet_prepared_project.h"
+#include "epanet_quality_result_reader.h"
+#include "epanet_quality_run_configurator.h"
+#include "epanet_quality_solver.h"
+#include "epanet_result_finalizer.h"
+#include "epanet_result_reader.h"
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

@@ -1,6 +1,6 @@
-#include <velto/simulation/epanet_diagnostic_helpers.h>
-#include <velto/simulation/epanet_network_advisories.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_network_advisories.h"
+#include "epanet_diagnostic_helpers.h"
+#include "epanet_status_helpers.h"
 
 namespace velto::simulation {
 

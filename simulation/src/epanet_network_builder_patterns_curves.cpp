@@ -1,6 +1,6 @@
-#include <velto/simulation/epanet_network_builder.h>
-#include <velto/simulation/epanet_project.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_network_builder.h"
+#include "epanet_project.h"
+#include "epanet_status_helpers.h"
 
 #include <vector>
 

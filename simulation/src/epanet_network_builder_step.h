@@ -3,8 +3,8 @@
 // The failure builders of one entity record while the builder adds it: toolkit codes go through
 // the return-code rule, the builder's own checks become plain failures.
 
-#include <velto/simulation/epanet_project.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_project.h"
+#include "epanet_status_helpers.h"
 
 namespace velto::simulation {
 

@@ -1,8 +1,8 @@
+#include "epanet_network_preparer.h"
 #include <velto/model/hydraulic_pipe_materials.h>
-#include <velto/simulation/epanet_network_preparer.h>
-#include <velto/simulation/epanet_network_validator.h>
-#include <velto/simulation/epanet_status_helpers.h>
-#include <velto/simulation/hydraulic_node_demand_projection.h>
+#include "epanet_network_validator.h"
+#include "epanet_status_helpers.h"
+#include "hydraulic_node_demand_projection.h"
 
 #include <QDate>
 #include <QSet>

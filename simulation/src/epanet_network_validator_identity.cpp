@@ -1,5 +1,5 @@
-#include <velto/simulation/epanet_network_validator.h>
-#include <velto/simulation/epanet_network_validator_support.h>
+#include "epanet_network_validator.h"
+#include "epanet_network_validator_support.h"
 
 namespace velto::simulation::EpanetNetworkValidatorParts {
 

@@ -1,5 +1,5 @@
-#include <velto/simulation/epanet_network_validator_support.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_network_validator_support.h"
+#include "epanet_status_helpers.h"
 
 #include <cmath>
 #include <limits>

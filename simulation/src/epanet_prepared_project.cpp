@@ -1,10 +1,10 @@
-#include <velto/simulation/epanet_prepared_project.h>
+#include "epanet_prepared_project.h"
 
-#include <velto/simulation/epanet_network_advisories.h>
-#include <velto/simulation/epanet_network_builder.h>
-#include <velto/simulation/epanet_network_preparer.h>
-#include <velto/simulation/epanet_project_initializer.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_network_advisories.h"
+#include "epanet_network_builder.h"
+#include "epanet_network_preparer.h"
+#include "epanet_project_initializer.h"
+#include "epanet_status_helpers.h"
 
 namespace velto::simulation {
 

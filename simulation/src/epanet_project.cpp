@@ -1,5 +1,5 @@
-#include <velto/simulation/epanet_project.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_project.h"
+#include "epanet_status_helpers.h"
 
 #include <QFile>
 

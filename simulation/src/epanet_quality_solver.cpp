@@ -1,8 +1,8 @@
-#include <velto/simulation/epanet_quality_solver.h>
+#include "epanet_quality_solver.h"
 
-#include <velto/simulation/epanet_project.h>
-#include <velto/simulation/epanet_quality_result_reader.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_project.h"
+#include "epanet_quality_result_reader.h"
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

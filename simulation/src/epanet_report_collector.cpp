@@ -1,4 +1,4 @@
-#include <velto/simulation/epanet_report_collector.h>
+#include "epanet_report_collector.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include <velto/simulation/epanet_report_configurator.h>
+#include "epanet_report_configurator.h"
 
-#include <velto/simulation/epanet_project.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_project.h"
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

@@ -1,4 +1,4 @@
-#include <velto/simulation/epanet_resolvers.h>
+#include "epanet_resolvers.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include <velto/simulation/epanet_result_finalizer.h>
+#include "epanet_result_finalizer.h"
 
 #include <algorithm>
 
@@ -51,17 +51,6 @@ void finalizeEpanetQualityResultValidity(WaterQualitySimulationResultTimeline& t
 void markEpanetQualityResultCancelled(WaterQualitySimulationResultTimeline& timeline) {
   timeline.validity = timeline.results.isEmpty() ? WaterQualitySimulationResultValidity::NoResults
                                                  : WaterQualitySimulationResultValidity::Partial;
-}
-
-QString hydraulicSimulationResultValidityText(HydraulicSimulationResultValidity validity) {
-  switch (validity) {
-    case HydraulicSimulationResultValidity::Valid:
-      return QStringLiteral("Valid");
-    case HydraulicSimulationResultValidity::Partial:
-      return QStringLiteral("Partial");
-    default:
-      return QStringLiteral("Invalid");
-  }
 }
 
 }  // namespace velto::simulation

@@ -1,8 +1,8 @@
-#include <velto/simulation/epanet_result_reader.h>
+#include "epanet_result_reader.h"
 
-#include <velto/simulation/epanet_index_registry.h>
-#include <velto/simulation/epanet_project.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_index_registry.h"
+#include "epanet_project.h"
+#include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
 

@@ -1,16 +1,16 @@
 #include <velto/simulation/epanet_runner.h>
 
-#include <velto/simulation/epanet_diagnostic_helpers.h>
-#include <velto/simulation/epanet_hydraulic_run_configurator.h>
 #include <velto/simulation/epanet_inp_export.h>
-#include <velto/simulation/epanet_msx_validator.h>
-#include <velto/simulation/epanet_multi_quality_run_executor.h>
-#include <velto/simulation/epanet_network_validator.h>
-#include <velto/simulation/epanet_prepared_project.h>
-#include <velto/simulation/epanet_quality_run_configurator.h>
-#include <velto/simulation/epanet_report_configurator.h>
-#include <velto/simulation/epanet_result_finalizer.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_diagnostic_helpers.h"
+#include "epanet_hydraulic_run_configurator.h"
+#include "epanet_msx_validator.h"
+#include "epanet_multi_quality_run_executor.h"
+#include "epanet_network_validator.h"
+#include "epanet_prepared_project.h"
+#include "epanet_quality_run_configurator.h"
+#include "epanet_report_configurator.h"
+#include "epanet_result_finalizer.h"
+#include "epanet_status_helpers.h"
 
 #include <QDateTime>
 

@@ -1,5 +1,5 @@
-#include <velto/simulation/epanet_project.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_status_helpers.h"
+#include "epanet_project.h"
 
 namespace velto::simulation {
 
@@ -126,20 +126,6 @@ HydraulicSimulationDiagnostic epanetDiagnosticFromStatus(const HydraulicSimulati
                             ? HydraulicSimulationDiagnosticSeverity::Warning
                             : HydraulicSimulationDiagnosticSeverity::Error;
   return epanetDiagnosticFromStatus(status, severity);
-}
-
-QString hydraulicSimulationDiagnosticSeverityText(HydraulicSimulationDiagnosticSeverity severity) {
-  switch (severity) {
-    case HydraulicSimulationDiagnosticSeverity::Info:
-      return QStringLiteral("Info");
-    case HydraulicSimulationDiagnosticSeverity::Warning:
-      return QStringLiteral("Warning");
-    case HydraulicSimulationDiagnosticSeverity::Error:
-      return QStringLiteral("Error");
-    case HydraulicSimulationDiagnosticSeverity::Fatal:
-      return QStringLiteral("Fatal");
-  }
-  return QStringLiteral("Unknown");
 }
 
 }  // namespace velto::simulation

@@ -1,5 +1,5 @@
-#include <velto/simulation/epanet_status_helpers.h>
-#include <velto/simulation/hydraulic_node_demand_projection.h>
+#include "hydraulic_node_demand_projection.h"
+#include "epanet_status_helpers.h"
 
 #include <QHash>
 

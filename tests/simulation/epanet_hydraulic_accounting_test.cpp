@@ -1,5 +1,5 @@
 // Pump energy, costs and flow balance of a run, summed over weighted steps.
-#include <velto/simulation/epanet_hydraulic_accounting.h>
+#include "epanet_hydraulic_accounting.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "validator_test_network.h"
 
-#include <velto/simulation/epanet_msx_validator.h>
-#include <velto/simulation/epanet_network_validator.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_msx_validator.h"
+#include "epanet_network_validator.h"
+#include "epanet_status_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // (the project works in the model's own units, so no conversion applies), and the registry must
 // name every entity's index in the built project.
 
-#include <velto/simulation/epanet_network_builder.h>
-#include <velto/simulation/epanet_project.h>
-#include <velto/simulation/epanet_project_initializer.h>
-#include <velto/simulation/epanet_report_collector.h>
-#include <velto/simulation/epanet_resolvers.h>
+#include "epanet_network_builder.h"
+#include "epanet_project.h"
+#include "epanet_project_initializer.h"
+#include "epanet_report_collector.h"
+#include "epanet_resolvers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // with the step's stage, operation, entity and message (and the toolkit's code and text when the
 // toolkit refused), the build goes on, and the first failure is the result.
 
-#include <velto/simulation/epanet_network_builder.h>
-#include <velto/simulation/epanet_network_preparer.h>
-#include <velto/simulation/epanet_project.h>
-#include <velto/simulation/epanet_project_initializer.h>
-#include <velto/simulation/epanet_report_collector.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_network_builder.h"
+#include "epanet_network_preparer.h"
+#include "epanet_project.h"
+#include "epanet_project_initializer.h"
+#include "epanet_report_collector.h"
+#include "epanet_status_helpers.h"
 
 #include <gtest/gtest.h>
 

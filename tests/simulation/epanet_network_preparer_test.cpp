@@ -1,9 +1,9 @@
 // Network preparation: material-library roughness by pipe age, the two validations, disabled
 // entities dropped, report selections pruned; and the tank geometry resolvers.
 
-#include <velto/simulation/epanet_network_preparer.h>
-#include <velto/simulation/epanet_resolvers.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_network_preparer.h"
+#include "epanet_resolvers.h"
+#include "epanet_status_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "validator_test_network.h"
 
-#include <velto/simulation/epanet_network_validator_support.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_network_validator_support.h"
+#include "epanet_status_helpers.h"
 
 #include <gtest/gtest.h>
 

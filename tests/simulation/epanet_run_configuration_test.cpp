@@ -1,9 +1,9 @@
 // The report commands, the hydraulic run configuration and the water-quality configuration, as the
 // toolkit project sees them afterwards.
-#include <velto/simulation/epanet_diagnostic_helpers.h>
-#include <velto/simulation/epanet_hydraulic_run_configurator.h>
-#include <velto/simulation/epanet_quality_run_configurator.h>
-#include <velto/simulation/epanet_report_configurator.h>
+#include "epanet_diagnostic_helpers.h"
+#include "epanet_hydraulic_run_configurator.h"
+#include "epanet_quality_run_configurator.h"
+#include "epanet_report_configurator.h"
 
 #include <gtest/gtest.h>
 

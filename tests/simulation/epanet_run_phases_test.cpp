@@ -1,10 +1,10 @@
 // The phases of a run one by one: result readers against a project opened from a file, the
 // executor's failure exits and its reusable hydraulics, the hydraulic loop's bookkeeping.
-#include <velto/simulation/epanet_multi_quality_run_executor.h>
-#include <velto/simulation/epanet_prepared_project.h>
-#include <velto/simulation/epanet_quality_result_reader.h>
-#include <velto/simulation/epanet_result_reader.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_multi_quality_run_executor.h"
+#include "epanet_prepared_project.h"
+#include "epanet_quality_result_reader.h"
+#include "epanet_result_reader.h"
+#include "epanet_status_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Customer demand points becoming junction demand entries.
 
+#include "hydraulic_node_demand_projection.h"
 #include <velto/model/model_codec.h>
-#include <velto/simulation/hydraulic_node_demand_projection.h>
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 // a build.
 
 #include <velto/model/network_hydraulic.h>
-#include <velto/simulation/epanet_index_registry.h>
-#include <velto/simulation/epanet_project.h>
+#include "epanet_index_registry.h"
+#include "epanet_project.h"
 
 #include <QString>
 

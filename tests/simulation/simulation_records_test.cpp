@@ -1,11 +1,11 @@
 // Status builders, diagnostic de-duplication and merging, report-line parsing, timeline validity
 // and the defaults that callers rely on.
 
-#include <velto/simulation/epanet_diagnostic_helpers.h>
-#include <velto/simulation/epanet_result_finalizer.h>
 #include <velto/simulation/epanet_result_run.h>
 #include <velto/simulation/epanet_run_request.h>
-#include <velto/simulation/epanet_status_helpers.h>
+#include "epanet_diagnostic_helpers.h"
+#include "epanet_result_finalizer.h"
+#include "epanet_status_helpers.h"
 
 #include <gtest/gtest.h>
 

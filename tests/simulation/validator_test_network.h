@@ -4,8 +4,8 @@
 // a status for comparisons.
 
 #include <velto/model/network_hydraulic.h>
-#include <velto/simulation/epanet_network_validator_support.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
+#include "epanet_network_validator_support.h"
 
 #include <QList>
 #include <QString>

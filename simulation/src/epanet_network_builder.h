@@ -5,9 +5,9 @@
 // run engine makes it over its project and registry, calls build once and destroys it.
 
 #include <velto/model/network_hydraulic.h>
-#include <velto/simulation/epanet_index_registry.h>
-#include <velto/simulation/epanet_network_builder_support.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
+#include "epanet_index_registry.h"
+#include "epanet_network_builder_support.h"
 
 #include <QHash>
 #include <QString>

@@ -6,10 +6,10 @@
 // points at.
 
 #include <velto/model/network_hydraulic.h>
-#include <velto/simulation/epanet_index_registry.h>
-#include <velto/simulation/epanet_project.h>
-#include <velto/simulation/epanet_report_collector.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
+#include "epanet_index_registry.h"
+#include "epanet_project.h"
+#include "epanet_report_collector.h"
 
 namespace velto::simulation {
 

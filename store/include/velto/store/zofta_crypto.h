@@ -1,0 +1,40 @@
+#pragma once
+
+// SHA-256 (one shot and incremental) and the store's only source of randomness.
+
+#include <velto/store/storage_error.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace velto::model {
+class Sha256Stream;
+}
+
+namespace velto::zofta::crypto {
+
+// The digest of `length` bytes at `data`.
+Digest sha256(const void* data, std::uint64_t length);
+
+// Incremental SHA-256 for data read piece by piece. After `finish` the object accepts no more
+// calls: further use is a programming error and throws `std::logic_error`.
+class Sha256 {
+public:
+  Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+
+  void update(const void* data, std::uint64_t length);
+  Digest finish();
+
+private:
+  std::unique_ptr<model::Sha256Stream> stream_;
+  bool finished_ = false;
+};
+
+// Fills `length` bytes from the system's cryptographic generator. False when the generator
+// failed; bytes of earlier chunks may then be filled. Never throws.
+bool secureRandomBytes(void* buffer, std::uint64_t length) noexcept;
+
+}  // namespace velto::zofta::crypto

@@ -1,0 +1,127 @@
+#pragma once
+
+// The store's file layer: POSIX calls with POSIX meanings. Every call except `posix_fallocate`
+// returns -1 (MAP_FAILED for `mmap`) and leaves the reason in errno; `posix_fallocate` returns
+// the error number. Callers turn a failure into a `StorageError` at once with
+// `throwSystemError`. Locks are whole-file `flock(2)` locks: they belong to the open file
+// description, so two descriptors exclude each other even within one process, and closing one
+// descriptor never drops another's lock.
+//
+// The calls go to a `Backend`. The process uses the POSIX backend unless a test installs
+// another one (for instance a simulated disk that loses writes not yet flushed).
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace velto::zofta::sys {
+
+// A path argument: UTF-8 text or a filesystem path.
+class PathArg {
+public:
+  PathArg(const char* text) : value_(text != nullptr ? text : "") {}
+  PathArg(const std::string& text) : value_(text) {}
+  PathArg(const std::filesystem::path& path) : value_(path.string()) {}
+
+  const char* c_str() const { return value_.c_str(); }
+  const std::string& str() const { return value_; }
+
+private:
+  std::string value_;
+};
+
+// What `fstat`, `lstat` and `fstatat` report.
+struct Stat {
+  std::uint32_t st_mode = 0;
+  std::int64_t st_size = 0;
+  std::uint32_t st_nlink = 0;
+};
+
+// One implementation of the calls below. Descriptors are plain integers that the backend owns.
+class Backend {
+public:
+  virtual ~Backend() = default;
+
+  virtual int open(const char* path, int flags, int mode) = 0;
+  virtual int openat(int directory, const char* path, int flags, int mode) = 0;
+  virtual int close(int fd) = 0;
+  virtual std::int64_t read(int fd, void* buffer, std::uint64_t count) = 0;
+  virtual std::int64_t write(int fd, const void* buffer, std::uint64_t count) = 0;
+  virtual std::int64_t pread(int fd, void* buffer, std::uint64_t count, std::int64_t offset) = 0;
+  virtual std::int64_t pwrite(int fd, const void* buffer, std::uint64_t count, std::int64_t offset) = 0;
+  virtual int fstat(int fd, Stat* out) = 0;
+  virtual int lstat(const char* path, Stat* out) = 0;
+  virtual int fstatat(int directory, const char* path, Stat* out, int flags) = 0;
+  virtual int ftruncate(int fd, std::int64_t length) = 0;
+  virtual int posix_fallocate(int fd, std::int64_t offset, std::int64_t length) = 0;
+  virtual int link(const char* existing, const char* created) = 0;
+  virtual int linkat(int fromDirectory, const char* existing, int toDirectory, const char* created,
+                     int flags) = 0;
+  virtual int unlink(const char* path) = 0;
+  virtual int unlinkat(int directory, const char* path, int flags) = 0;
+  virtual int rename(const char* from, const char* to) = 0;
+  virtual int mkdir(const char* path, int mode) = 0;
+  virtual int mkdirat(int directory, const char* path, int mode) = 0;
+  virtual void* mmap(void* address, std::uint64_t length, int protection, int flags, int fd,
+                     std::int64_t offset) = 0;
+  virtual int munmap(void* address, std::uint64_t length) = 0;
+  virtual int fsync(int fd) = 0;
+  virtual int flock(int fd, int operation) = 0;
+  virtual int fchmod(int fd, int mode) = 0;
+  virtual std::int64_t getpid() = 0;
+};
+
+// The real file system.
+Backend& posixBackend();
+
+// Makes `backend` serve every later call of this process (nullptr: the POSIX backend again) and
+// returns the one it replaces. For tests: install before any descriptor is opened and restore
+// after the last is closed.
+Backend* installBackend(Backend* backend);
+
+int open(const PathArg& path, int flags, int mode = 0);
+int openat(int directory, const PathArg& path, int flags, int mode = 0);
+int close(int fd);
+// At most 1 GiB moves per transfer call; callers loop.
+std::int64_t read(int fd, void* buffer, std::uint64_t count);
+std::int64_t write(int fd, const void* buffer, std::uint64_t count);
+std::int64_t pread(int fd, void* buffer, std::uint64_t count, std::int64_t offset);
+std::int64_t pwrite(int fd, const void* buffer, std::uint64_t count, std::int64_t offset);
+int fstat(int fd, Stat* out);
+int lstat(const PathArg& path, Stat* out);
+int fstatat(int directory, const PathArg& path, Stat* out, int flags);
+int ftruncate(int fd, std::int64_t length);
+int posix_fallocate(int fd, std::int64_t offset, std::int64_t length);
+// Never replaces an existing name (EEXIST).
+int link(const PathArg& existing, const PathArg& created);
+int linkat(int fromDirectory, const PathArg& existing, int toDirectory, const PathArg& created, int flags);
+// Refuses directories (EISDIR).
+int unlink(const PathArg& path);
+int unlinkat(int directory, const PathArg& path, int flags);
+// Replaces an existing target in one step.
+int rename(const PathArg& from, const PathArg& to);
+int mkdir(const PathArg& path, int mode);
+int mkdirat(int directory, const PathArg& path, int mode);
+void* mmap(void* address, std::uint64_t length, int protection, int flags, int fd, std::int64_t offset);
+int munmap(void* address, std::uint64_t length);
+// Also flushes a directory opened with O_DIRECTORY (its entries).
+int fsync(int fd);
+// LOCK_SH, LOCK_EX (each optionally with LOCK_NB) or LOCK_UN; EWOULDBLOCK when LOCK_NB cannot
+// have the lock at once.
+int flock(int fd, int operation);
+int fchmod(int fd, int mode);
+std::int64_t getpid();
+
+// Creates a file exclusively (O_RDWR | O_CREAT | O_EXCL, plus O_CLOEXEC when asked), its name
+// the template with the trailing "XXXXXX" replaced by six characters of [A-Za-z0-9]; the chosen
+// name is left in the template. EINVAL for a template without six trailing X's, EIO when the
+// random source fails, EEXIST after 128 names that all existed.
+int mkostemp(char* pathTemplate, int flags);
+int mkstemp(char* pathTemplate);
+
+}  // namespace velto::zofta::sys

@@ -1,0 +1,163 @@
+#pragma once
+
+// The engine behind `Repository`: its fields and the internal operations of the pack, the
+// index, recovery and record trees. Nothing here locks; every call runs inside an operation
+// that holds `mutex` and the repo.lock lock (`OperationLock`).
+
+#include <velto/store/repository.h>
+#include <velto/store/storage_error.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velto::zofta {
+
+using TreeKey = std::array<std::uint8_t, 16>;
+
+// A put (digest present) or delete (absent) of one key; batches are sorted by key, no repeats.
+struct TreeUpdate {
+  TreeKey key{};
+  std::optional<Digest> hash;
+};
+
+struct PackLocation {
+  std::uint64_t offset = 0;  // of the payload; never 0, so 0 marks an empty cache entry
+  std::uint64_t length = 0;
+};
+
+// Holds an exclusive whole-file lock for its scope.
+class ScopedFileLock {
+public:
+  explicit ScopedFileLock(int fd);
+  ~ScopedFileLock();
+  ScopedFileLock(const ScopedFileLock&) = delete;
+  ScopedFileLock& operator=(const ScopedFileLock&) = delete;
+
+private:
+  int fd_;
+};
+
+namespace detail {
+
+class NativeStore {
+public:
+  // Opens (or creates) the repository; see `Repository::Repository`.
+  explicit NativeStore(std::filesystem::path root);
+  ~NativeStore();
+  NativeStore(const NativeStore&) = delete;
+  NativeStore& operator=(const NativeStore&) = delete;
+
+  // Content pack and index.
+  Digest store(const Bytes& bytes);
+  Digest store(Bytes&& bytes) { return store(static_cast<const Bytes&>(bytes)); }
+  Bytes load(const Digest& digest);
+  void syncPack();
+  std::optional<PackLocation> indexLocation(const Digest& digest);
+  bool containsIndex(const Digest& digest) { return indexLocation(digest).has_value(); }
+  void indexEntry(const Digest& digest, std::uint64_t entryOffset);
+  void indexEntry(const Digest& digest, std::uint64_t entryOffset, std::uint32_t fingerprint);
+  // Asks the processor for a digest's first slot ahead of its insertion (bulk indexing).
+  void prefetchSlot(std::uint32_t fingerprint) const;
+  void readIndexedEntry(std::uint64_t ordinal, std::uint8_t* out);
+  Digest indexedHash(std::uint64_t ordinal);
+  void reserveIndexEntries(std::uint64_t n);
+  void clearIndex();
+  static std::uint32_t indexFingerprint(const Digest& digest);
+
+  // Recovery and verification.
+  void refreshIndex();
+  void rebuildIndex();
+  void scanPackTail();
+  std::uint64_t discardTornPackTail(std::uint64_t start, std::uint64_t end);
+  void preserveDiscardedPackBytes(std::uint64_t start, std::uint64_t end);
+  void verifyPackLocked();
+
+  // Record trees.
+  struct TreeNode {
+    bool leaf = false;
+    TreeKey key{};
+    Digest hash{};
+    std::uint8_t depth = 0;
+    TreeKey prefix{};
+    std::array<Digest, 16> children{};
+
+    friend bool operator==(const TreeNode&, const TreeNode&) = default;
+  };
+  TreeNode readNode(const Digest& digest);
+  Digest storeNode(const TreeNode& node);
+  // The node codec alone: `decodeNode` makes every check of `readNode` after the load.
+  static TreeNode decodeNode(const Bytes& bytes);
+  static Bytes encodeNode(const TreeNode& node);
+  Digest buildTree(const std::vector<TreeUpdate>& updates, std::size_t begin, std::size_t end,
+                   unsigned depth);
+  Digest applyTree(const Digest& root, const std::vector<TreeUpdate>& updates, std::size_t begin,
+                   std::size_t end, unsigned depth);
+  std::optional<Digest> lookup(const Digest& root, const TreeKey& key);
+  void listHashes(const Digest& root, std::vector<std::pair<TreeKey, Digest>>& out);
+  void diffHashes(const Digest& older, const Digest& newer, std::vector<Difference>& out,
+                  std::uint64_t limit);
+  void diffWholeSubtree(const Digest& digest, bool added, std::vector<Difference>& out, std::uint64_t limit);
+  void collectTreeDelta(const Digest& older, const Digest& newer, std::set<Digest>& out, std::uint64_t limit);
+
+  // Open and maintenance.
+  void prepareScratchDirectory();
+  std::uint64_t removeStalePackGenerations();
+
+  // Fields, as the handle owns them.
+  std::filesystem::path rootDirectory;
+  std::filesystem::path scratchPath;
+  int repoLockFd = -1;
+  int maintenanceLockFd = -1;
+  std::string packGeneration;
+  int packFd = -1;
+  int indexFd = -1;
+  std::mutex mutex;
+  std::vector<std::uint64_t> indexSlots;
+  std::uint64_t indexCount = 0;
+  struct CachedLocation {
+    Digest digest{};
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+  };
+  std::vector<CachedLocation> locationCache;
+  std::uint64_t packEnd = 0;
+  std::uint64_t indexEnd = 0;
+  bool compactionInterrupted = false;
+  std::uint64_t recoveredTailBytes = 0;
+  Bytes pendingIndexEntries;
+
+private:
+  void open();
+  void closeDescriptors() noexcept;
+  std::optional<Digest> validRecordAt(std::uint64_t offset, std::uint64_t packSize);
+};
+
+// The public operations' convention: the handle's mutex, then repo.lock, then (for operations
+// on objects) an index refresh. Released in reverse order, also on a throw.
+class OperationLock {
+public:
+  OperationLock(NativeStore& store, bool refresh);
+
+private:
+  std::lock_guard<std::mutex> guard_;
+  ScopedFileLock fileLock_;
+};
+
+// Access to a handle's engine for the store's own layers and its tests.
+struct RepositoryAccess {
+  static NativeStore& native(Repository& repository) { return *repository.store_; }
+};
+
+}  // namespace detail
+
+// The active pack generation named by "objects.current" (32 hex digits).
+std::string readActivePackPointer(const std::filesystem::path& rootDirectory);
+
+}  // namespace velto::zofta

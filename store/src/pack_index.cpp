@@ -1,0 +1,209 @@
+// The content pack and its index: appending records, loading verified payloads, and the
+// in-memory open-addressing table that maps digests to sidecar entries.
+
+#include "native_store.h"
+#include "pack_format.h"
+#include "store_io.h"
+
+#include <velto/store/zofta_crypto.h>
+#include <velto/store/zofta_sys.h>
+
+#include <cstring>
+
+namespace velto::zofta::detail {
+namespace {
+
+constexpr std::size_t cacheEntries = 4096;
+constexpr std::uint32_t cacheMask = 0xFFF;
+
+}  // namespace
+
+std::uint32_t NativeStore::indexFingerprint(const Digest& digest) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::uint8_t byte : digest) {
+    h ^= byte;
+    h *= 0x100000001b3ull;
+  }
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+Digest NativeStore::store(const Bytes& bytes) {
+  require(StorageErrorKind::LimitExceeded, bytes.size() <= format::maxObjectBytes,
+          "content object exceeds size limit");
+  const Digest digest = crypto::sha256(bytes.data(), bytes.size());
+  if (indexLocation(digest)) {
+    return digest;
+  }
+  const auto header = encodeRecordHeader(digest, bytes.size());
+  writeExact(packFd, header.data(), header.size(), packEnd);
+  if (!bytes.empty()) {
+    writeExact(packFd, bytes.data(), bytes.size(), packEnd + format::recordHeaderBytes);
+  }
+  const auto entry = encodeIndexEntry(digest, packEnd + format::recordHeaderBytes, bytes.size());
+  const std::uint64_t position = indexEnd + pendingIndexEntries.size();
+  indexEntry(digest, position);
+  pendingIndexEntries.insert(pendingIndexEntries.end(), entry.begin(), entry.end());
+  packEnd += bytes.size() + format::recordHeaderBytes;
+  return digest;
+}
+
+Bytes NativeStore::load(const Digest& digest) {
+  require(StorageErrorKind::Corruption, !isZero(digest), "attempted to load empty tree hash");
+  const std::optional<PackLocation> location = indexLocation(digest);
+  require(StorageErrorKind::Corruption, location.has_value(), "referenced content is missing from pack");
+  Bytes bytes(static_cast<std::size_t>(location->length));
+  if (!bytes.empty()) {
+    readExact(packFd, bytes.data(), bytes.size(), location->offset);
+  }
+  require(StorageErrorKind::Corruption, crypto::sha256(bytes.data(), bytes.size()) == digest,
+          "content checksum mismatch during read");
+  return bytes;
+}
+
+void NativeStore::syncPack() {
+  if (sys::fsync(packFd) != 0) {
+    throwSystemError("fsync content pack");
+  }
+  if (!pendingIndexEntries.empty()) {
+    writeExact(indexFd, pendingIndexEntries.data(), pendingIndexEntries.size(), indexEnd);
+    indexEnd += pendingIndexEntries.size();
+    pendingIndexEntries.clear();
+  }
+}
+
+std::optional<PackLocation> NativeStore::indexLocation(const Digest& digest) {
+  if (indexSlots.empty()) {
+    return std::nullopt;
+  }
+  const std::uint32_t fingerprint = indexFingerprint(digest);
+  if (!locationCache.empty()) {
+    const CachedLocation& cached = locationCache[fingerprint & cacheMask];
+    if (cached.offset != 0 && cached.digest == digest) {
+      return PackLocation{cached.offset, cached.length};
+    }
+  }
+  const std::size_t mask = indexSlots.size() - 1;
+  for (std::size_t slot = fingerprint & mask;; slot = (slot + 1) & mask) {
+    const std::uint64_t value = indexSlots[slot];
+    if (value == 0) {
+      return std::nullopt;
+    }
+    if (static_cast<std::uint32_t>(value >> 32) != fingerprint) {
+      continue;
+    }
+    std::uint8_t entry[format::indexEntryBytes];
+    readIndexedEntry(value & 0xFFFFFFFFu, entry);
+    if (std::memcmp(entry, digest.data(), 32) != 0) {
+      continue;
+    }
+    const PackLocation location{getBigEndian64(entry + 32), getBigEndian64(entry + 40)};
+    if (locationCache.empty()) {
+      locationCache.assign(cacheEntries, CachedLocation{});
+    }
+    locationCache[fingerprint & cacheMask] = CachedLocation{digest, location.offset, location.length};
+    return location;
+  }
+}
+
+void NativeStore::indexEntry(const Digest& digest, std::uint64_t entryOffset) {
+  indexEntry(digest, entryOffset, indexFingerprint(digest));
+}
+
+void NativeStore::indexEntry(const Digest& digest, std::uint64_t entryOffset, std::uint32_t fingerprint) {
+  require(StorageErrorKind::Corruption,
+          entryOffset >= format::indexHeaderBytes &&
+              (entryOffset - format::indexHeaderBytes) % format::indexEntryBytes == 0,
+          "misaligned sidecar entry location");
+  const std::uint64_t ordinal = (entryOffset - format::indexHeaderBytes) / format::indexEntryBytes + 1;
+  require(StorageErrorKind::LimitExceeded, ordinal <= format::maxOrdinal,
+          "physical index exceeds 32-bit sidecar ordinal capacity");
+  reserveIndexEntries(indexCount + 1);
+  const std::uint64_t value = std::uint64_t{fingerprint} << 32 | ordinal;
+  const std::size_t mask = indexSlots.size() - 1;
+  for (std::size_t slot = fingerprint & mask;; slot = (slot + 1) & mask) {
+    const std::uint64_t current = indexSlots[slot];
+    if (current == 0) {
+      indexSlots[slot] = value;
+      ++indexCount;
+      return;
+    }
+    if (static_cast<std::uint32_t>(current >> 32) != fingerprint) {
+      continue;
+    }
+    if (indexedHash(current & 0xFFFFFFFFu) == digest) {
+      // The later record of a digest wins; a cached location of the earlier one goes.
+      indexSlots[slot] = value;
+      if (!locationCache.empty()) {
+        CachedLocation& cached = locationCache[fingerprint & cacheMask];
+        if (cached.offset != 0 && cached.digest == digest) {
+          cached.offset = 0;
+        }
+      }
+      return;
+    }
+  }
+}
+
+void NativeStore::prefetchSlot(std::uint32_t fingerprint) const {
+  if (!indexSlots.empty()) {
+    __builtin_prefetch(indexSlots.data() + (fingerprint & (indexSlots.size() - 1)));
+  }
+}
+
+void NativeStore::readIndexedEntry(std::uint64_t ordinal, std::uint8_t* out) {
+  require(StorageErrorKind::Corruption, ordinal != 0, "invalid empty sidecar ordinal");
+  const std::uint64_t position = format::indexHeaderBytes + (ordinal - 1) * format::indexEntryBytes;
+  if (position < indexEnd) {
+    readExact(indexFd, out, format::indexEntryBytes, position);
+  } else {
+    require(StorageErrorKind::Corruption,
+            position - indexEnd + format::indexEntryBytes <= pendingIndexEntries.size(),
+            "physical index points outside pending sidecar entries");
+    std::memcpy(out, pendingIndexEntries.data() + (position - indexEnd), format::indexEntryBytes);
+  }
+  require(StorageErrorKind::Corruption, indexChecksum(out, 48) == getBigEndian32(out + 48),
+          "physical index sidecar entry checksum mismatch");
+}
+
+Digest NativeStore::indexedHash(std::uint64_t ordinal) {
+  std::uint8_t entry[format::indexEntryBytes];
+  readIndexedEntry(ordinal, entry);
+  Digest digest{};
+  std::memcpy(digest.data(), entry, 32);
+  return digest;
+}
+
+void NativeStore::reserveIndexEntries(std::uint64_t n) {
+  require(StorageErrorKind::LimitExceeded, n <= format::maxOrdinal,
+          "physical index exceeds 32-bit sidecar ordinal capacity");
+  const std::uint64_t need = 10 * n / 7 + 2;
+  std::uint64_t count = indexSlots.empty() ? 16 : indexSlots.size();
+  if (!indexSlots.empty() && count >= need) {
+    return;
+  }
+  while (count < need) {
+    count *= 2;
+  }
+  std::vector<std::uint64_t> grown(static_cast<std::size_t>(count), 0);
+  const std::size_t mask = grown.size() - 1;
+  for (std::uint64_t value : indexSlots) {
+    if (value == 0) {
+      continue;
+    }
+    std::size_t slot = static_cast<std::size_t>(value >> 32) & mask;
+    while (grown[slot] != 0) {
+      slot = (slot + 1) & mask;
+    }
+    grown[slot] = value;
+  }
+  indexSlots = std::move(grown);
+}
+
+void NativeStore::clearIndex() {
+  indexSlots.clear();
+  indexSlots.shrink_to_fit();
+  locationCache.clear();
+  indexCount = 0;
+}
+
+}  // namespace velto::zofta::detail

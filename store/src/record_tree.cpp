@@ -1,0 +1,432 @@
+// Record trees: Merkle tries of 16-byte keys with a fan-out of 16 and compressed paths, whose
+// nodes are pack objects. The shape depends only on the set of entries, so equal sets have
+// equal roots however they were built.
+//
+// Leaf (49 bytes): 'L', key, object digest.
+// Branch (530 bytes): 'B', depth (the nibble that selects a child), prefix (the key nibbles
+// above the depth, the rest zero), 16 child digests (zero for an empty child).
+
+#include "native_store.h"
+#include "store_io.h"
+
+#include <velto/store/bundle_limits.h>
+
+#include <cstring>
+
+namespace velto::zofta::detail {
+namespace {
+
+constexpr std::uint8_t leafTag = 0x4C;
+constexpr std::uint8_t branchTag = 0x42;
+constexpr std::size_t leafBytes = 49;
+constexpr std::size_t branchBytes = 530;
+constexpr unsigned keyNibbles = 32;
+
+unsigned nibble(const TreeKey& key, unsigned index) {
+  const std::uint8_t byte = key[index / 2];
+  return index % 2 == 0 ? byte >> 4 : byte & 0xF;
+}
+
+// The key with nibbles from `depth` on set to zero.
+TreeKey truncatedPrefix(const TreeKey& key, unsigned depth) {
+  TreeKey prefix{};
+  for (unsigned i = 0; i < depth && i < keyNibbles; ++i) {
+    prefix[i / 2] |= static_cast<std::uint8_t>(i % 2 == 0 ? nibble(key, i) << 4 : nibble(key, i));
+  }
+  return prefix;
+}
+
+constexpr Digest emptyTree{};
+
+void checkLimit(const std::vector<Difference>& out, std::uint64_t limit) {
+  require(StorageErrorKind::LimitExceeded, out.size() <= limit, "difference exceeds the requested limit");
+}
+
+// A node's position for comparisons: a leaf sits at depth 32 with its key as prefix.
+unsigned nodeDepth(const NativeStore::TreeNode& node) {
+  return node.leaf ? keyNibbles : node.depth;
+}
+const TreeKey& nodePrefix(const NativeStore::TreeNode& node) {
+  return node.leaf ? node.key : node.prefix;
+}
+
+bool agreesBelow(const TreeKey& key, const TreeKey& prefix, unsigned from, unsigned to) {
+  for (unsigned k = from; k < to; ++k) {
+    if (nibble(key, k) != nibble(prefix, k)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+NativeStore::TreeNode NativeStore::readNode(const Digest& digest) {
+  return decodeNode(load(digest));
+}
+
+NativeStore::TreeNode NativeStore::decodeNode(const Bytes& bytes) {
+  require(StorageErrorKind::Corruption, !bytes.empty(), "empty tree node");
+  TreeNode node;
+  if (bytes[0] == leafTag) {
+    require(StorageErrorKind::Corruption, bytes.size() == leafBytes, "invalid leaf node size");
+    node.leaf = true;
+    std::memcpy(node.key.data(), bytes.data() + 1, 16);
+    std::memcpy(node.hash.data(), bytes.data() + 17, 32);
+    require(StorageErrorKind::Corruption, !isZero(node.hash), "leaf references zero content hash");
+    return node;
+  }
+  if (bytes[0] == branchTag) {
+    require(StorageErrorKind::Corruption, bytes.size() == branchBytes, "invalid branch node size");
+    node.depth = bytes[1];
+    std::memcpy(node.prefix.data(), bytes.data() + 2, 16);
+    require(StorageErrorKind::Corruption, node.depth < keyNibbles, "invalid trie branch depth");
+    int present = 0;
+    for (std::size_t j = 0; j < 16; ++j) {
+      std::memcpy(node.children[j].data(), bytes.data() + 18 + 32 * j, 32);
+      present += isZero(node.children[j]) ? 0 : 1;
+    }
+    require(StorageErrorKind::Corruption, present >= 2, "trie branch must have at least two children");
+    return node;
+  }
+  throw StorageError(StorageErrorKind::Corruption, "invalid tree node tag");
+}
+
+Digest NativeStore::storeNode(const TreeNode& node) {
+  return store(encodeNode(node));
+}
+
+Bytes NativeStore::encodeNode(const TreeNode& node) {
+  Bytes bytes;
+  if (node.leaf) {
+    bytes.resize(leafBytes);
+    bytes[0] = leafTag;
+    std::memcpy(bytes.data() + 1, node.key.data(), 16);
+    std::memcpy(bytes.data() + 17, node.hash.data(), 32);
+  } else {
+    bytes.resize(branchBytes);
+    bytes[0] = branchTag;
+    bytes[1] = node.depth;
+    const TreeKey prefix = truncatedPrefix(node.prefix, node.depth);
+    std::memcpy(bytes.data() + 2, prefix.data(), 16);
+    for (std::size_t j = 0; j < 16; ++j) {
+      std::memcpy(bytes.data() + 18 + 32 * j, node.children[j].data(), 32);
+    }
+  }
+  return bytes;
+}
+
+Digest NativeStore::buildTree(const std::vector<TreeUpdate>& updates, std::size_t begin, std::size_t end,
+                              unsigned depth) {
+  if (begin == end) {
+    return emptyTree;
+  }
+  if (end - begin == 1) {
+    require(StorageErrorKind::Internal, updates[begin].hash.has_value(), "buildTree expects present values");
+    TreeNode leaf;
+    leaf.leaf = true;
+    leaf.key = updates[begin].key;
+    leaf.hash = *updates[begin].hash;
+    return storeNode(leaf);
+  }
+  const TreeKey& first = updates[begin].key;
+  const TreeKey& last = updates[end - 1].key;
+  unsigned d = depth;
+  while (d < keyNibbles && nibble(first, d) == nibble(last, d)) {
+    ++d;
+  }
+  require(StorageErrorKind::Internal, d < keyNibbles, "duplicate UUID in sorted batch");
+  TreeNode branch;
+  branch.depth = static_cast<std::uint8_t>(d);
+  branch.prefix = first;
+  for (std::size_t runBegin = begin; runBegin < end;) {
+    const unsigned n = nibble(updates[runBegin].key, d);
+    std::size_t runEnd = runBegin + 1;
+    while (runEnd < end && nibble(updates[runEnd].key, d) == n) {
+      ++runEnd;
+    }
+    branch.children[n] = buildTree(updates, runBegin, runEnd, d + 1);
+    runBegin = runEnd;
+  }
+  return storeNode(branch);
+}
+
+Digest NativeStore::applyTree(const Digest& root, const std::vector<TreeUpdate>& updates, std::size_t begin,
+                              std::size_t end, unsigned depth) {
+  if (begin == end) {
+    return root;
+  }
+  if (isZero(root)) {
+    std::vector<TreeUpdate> puts;
+    for (std::size_t i = begin; i < end; ++i) {
+      if (updates[i].hash) {
+        puts.push_back(updates[i]);
+      }
+    }
+    return buildTree(puts, 0, puts.size(), depth);
+  }
+  const TreeNode node = readNode(root);
+  if (node.leaf) {
+    if (end - begin == 1 && updates[begin].key == node.key && updates[begin].hash == node.hash) {
+      return root;
+    }
+    std::vector<TreeUpdate> merged;
+    bool handled = false;
+    for (std::size_t i = begin; i < end; ++i) {
+      const TreeUpdate& update = updates[i];
+      if (!handled && node.key < update.key) {
+        merged.push_back(TreeUpdate{node.key, node.hash});
+        handled = true;
+      }
+      if (update.key == node.key) {
+        handled = true;
+        if (update.hash) {
+          merged.push_back(update);
+        }
+      } else if (update.hash) {
+        merged.push_back(update);
+      }
+    }
+    if (!handled) {
+      merged.push_back(TreeUpdate{node.key, node.hash});
+    }
+    if (merged.size() == 1 && merged[0].key == node.key && merged[0].hash == node.hash) {
+      return root;
+    }
+    return buildTree(merged, 0, merged.size(), depth);
+  }
+
+  const unsigned branchDepth = node.depth;
+  require(StorageErrorKind::Corruption, branchDepth >= depth, "invalid compressed tree ordering");
+  unsigned g = branchDepth;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (!updates[i].hash) {
+      continue;
+    }
+    for (unsigned k = depth; k < g; ++k) {
+      if (nibble(updates[i].key, k) != nibble(node.prefix, k)) {
+        g = k;
+        break;
+      }
+    }
+  }
+
+  // A delete whose key leaves the compressed path above `g` matches nothing below. Runs by the
+  // nibble at `g` are contiguous only without such keys: left in, one could split a child's run
+  // in two, and the second run's result would replace the first's.
+  std::vector<TreeUpdate> kept;
+  bool filtered = false;
+  for (std::size_t i = begin; i < end; ++i) {
+    const bool outside = !agreesBelow(updates[i].key, node.prefix, depth, g);
+    if (outside && !filtered) {
+      kept.assign(updates.begin() + static_cast<std::ptrdiff_t>(begin),
+                  updates.begin() + static_cast<std::ptrdiff_t>(i));
+      filtered = true;
+    } else if (!outside && filtered) {
+      kept.push_back(updates[i]);
+    }
+  }
+  if (filtered) {
+    return kept.empty() ? root : applyTree(root, kept, 0, kept.size(), depth);
+  }
+
+  TreeNode result;
+  if (g < branchDepth) {
+    // A new key leaves the compressed path above this branch.
+    result.depth = static_cast<std::uint8_t>(g);
+    result.prefix = node.prefix;
+    const unsigned own = nibble(node.prefix, g);
+    bool ownTouched = false;
+    for (std::size_t runBegin = begin; runBegin < end;) {
+      const unsigned n = nibble(updates[runBegin].key, g);
+      std::size_t runEnd = runBegin + 1;
+      while (runEnd < end && nibble(updates[runEnd].key, g) == n) {
+        ++runEnd;
+      }
+      result.children[n] = applyTree(n == own ? root : emptyTree, updates, runBegin, runEnd, g + 1);
+      ownTouched = ownTouched || n == own;
+      runBegin = runEnd;
+    }
+    if (isZero(result.children[own]) && !ownTouched) {
+      result.children[own] = root;
+    }
+  } else {
+    result = node;
+    bool changed = false;
+    for (std::size_t runBegin = begin; runBegin < end;) {
+      const unsigned n = nibble(updates[runBegin].key, branchDepth);
+      std::size_t runEnd = runBegin + 1;
+      while (runEnd < end && nibble(updates[runEnd].key, branchDepth) == n) {
+        ++runEnd;
+      }
+      result.children[n] = applyTree(node.children[n], updates, runBegin, runEnd, branchDepth + 1);
+      changed = changed || result.children[n] != node.children[n];
+      runBegin = runEnd;
+    }
+    if (!changed) {
+      return root;
+    }
+  }
+
+  int present = 0;
+  Digest only{};
+  for (const Digest& child : result.children) {
+    if (!isZero(child)) {
+      ++present;
+      only = child;
+    }
+  }
+  if (present == 0) {
+    return emptyTree;
+  }
+  if (present == 1) {
+    return only;
+  }
+  return storeNode(result);
+}
+
+std::optional<Digest> NativeStore::lookup(const Digest& root, const TreeKey& key) {
+  Digest current = root;
+  while (!isZero(current)) {
+    const TreeNode node = readNode(current);
+    if (node.leaf) {
+      if (node.key == key) {
+        return node.hash;
+      }
+      return std::nullopt;
+    }
+    current = node.children[nibble(key, node.depth)];
+  }
+  return std::nullopt;
+}
+
+void NativeStore::listHashes(const Digest& root, std::vector<std::pair<TreeKey, Digest>>& out) {
+  if (isZero(root)) {
+    return;
+  }
+  const TreeNode node = readNode(root);
+  if (node.leaf) {
+    out.emplace_back(node.key, node.hash);
+    return;
+  }
+  for (const Digest& child : node.children) {
+    listHashes(child, out);
+  }
+}
+
+void NativeStore::diffWholeSubtree(const Digest& digest, bool added, std::vector<Difference>& out,
+                                   std::uint64_t limit) {
+  if (isZero(digest)) {
+    return;
+  }
+  const TreeNode node = readNode(digest);
+  if (node.leaf) {
+    Difference difference;
+    difference.key = node.key;
+    (added ? difference.after : difference.before) = node.hash;
+    out.push_back(difference);
+    checkLimit(out, limit);
+    return;
+  }
+  for (const Digest& child : node.children) {
+    diffWholeSubtree(child, added, out, limit);
+  }
+}
+
+void NativeStore::diffHashes(const Digest& older, const Digest& newer, std::vector<Difference>& out,
+                             std::uint64_t limit) {
+  if (older == newer) {
+    return;
+  }
+  if (isZero(older)) {
+    diffWholeSubtree(newer, true, out, limit);
+    return;
+  }
+  if (isZero(newer)) {
+    diffWholeSubtree(older, false, out, limit);
+    return;
+  }
+  const TreeNode a = readNode(older);
+  const TreeNode b = readNode(newer);
+  if (a.leaf && b.leaf) {
+    if (a.key == b.key) {
+      out.push_back(Difference{a.key, a.hash, b.hash});
+      checkLimit(out, limit);
+    } else {
+      out.push_back(Difference{a.key, a.hash, std::nullopt});
+      checkLimit(out, limit);
+      out.push_back(Difference{b.key, std::nullopt, b.hash});
+      checkLimit(out, limit);
+    }
+    return;
+  }
+  const unsigned depthA = nodeDepth(a);
+  const unsigned depthB = nodeDepth(b);
+  if (!agreesBelow(nodePrefix(a), nodePrefix(b), 0, std::min(depthA, depthB))) {
+    // Disjoint keys.
+    diffWholeSubtree(older, false, out, limit);
+    diffWholeSubtree(newer, true, out, limit);
+    return;
+  }
+  if (depthA == depthB) {
+    for (std::size_t j = 0; j < 16; ++j) {
+      diffHashes(a.children[j], b.children[j], out, limit);
+    }
+  } else if (depthA < depthB) {
+    const unsigned e = nibble(nodePrefix(b), depthA);
+    for (unsigned j = 0; j < 16; ++j) {
+      diffHashes(a.children[j], j == e ? newer : emptyTree, out, limit);
+    }
+  } else {
+    const unsigned e = nibble(nodePrefix(a), depthB);
+    for (unsigned j = 0; j < 16; ++j) {
+      diffHashes(j == e ? older : emptyTree, b.children[j], out, limit);
+    }
+  }
+}
+
+void NativeStore::collectTreeDelta(const Digest& older, const Digest& newer, std::set<Digest>& out,
+                                   std::uint64_t limit) {
+  if (isZero(newer) || newer == older) {
+    return;
+  }
+  const TreeNode n = readNode(newer);
+  const unsigned depthN = nodeDepth(n);
+  const TreeKey& prefixN = nodePrefix(n);
+  Digest cur = older;
+  std::optional<TreeNode> counterpart;
+  while (!isZero(cur)) {
+    TreeNode o = readNode(cur);
+    if (o.leaf || o.depth >= depthN) {
+      counterpart = std::move(o);
+      break;
+    }
+    cur = o.children[nibble(prefixN, o.depth)];
+  }
+  if (cur == newer) {
+    return;
+  }
+  insertBundleObject(out, newer, limit);
+  if (n.leaf) {
+    if (!(counterpart && counterpart->leaf && counterpart->hash == n.hash)) {
+      insertBundleObject(out, n.hash, limit);
+    }
+    return;
+  }
+  for (unsigned j = 0; j < 16; ++j) {
+    Digest side{};
+    if (counterpart) {
+      const TreeNode& o = *counterpart;
+      if (o.leaf) {
+        side = nibble(o.key, n.depth) == j ? cur : emptyTree;
+      } else if (o.depth == n.depth) {
+        side = o.children[j];
+      } else {
+        side = nibble(o.prefix, n.depth) == j ? cur : emptyTree;
+      }
+    }
+    collectTreeDelta(side, n.children[j], out, limit);
+  }
+}
+
+}  // namespace velto::zofta::detail

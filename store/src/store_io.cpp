@@ -1,0 +1,104 @@
+#include "store_io.h"
+
+#include "pack_format.h"
+
+#include <velto/store/zofta_crypto.h>
+#include <velto/store/zofta_sys.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+namespace velto::zofta {
+
+void throwFilesystemError(std::string_view context, const std::error_code& error) {
+  std::string message(context);
+  message += ": ";
+  message += error.message();
+  const bool full = error == std::errc::no_space_on_device;
+  throw StorageError(full ? StorageErrorKind::ResourceExhausted : StorageErrorKind::Io, message);
+}
+
+void readExact(int fd, void* buffer, std::uint64_t n, std::uint64_t offset) {
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  std::uint64_t done = 0;
+  while (done < n) {
+    const std::int64_t got = sys::pread(fd, out + done, n - done, static_cast<std::int64_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throwSystemError("pread");
+    }
+    require(StorageErrorKind::Corruption, got != 0, "unexpected EOF reading content pack");
+    done += static_cast<std::uint64_t>(got);
+  }
+}
+
+void writeExact(int fd, const void* buffer, std::uint64_t n, std::uint64_t offset) {
+  const auto* in = static_cast<const std::uint8_t*>(buffer);
+  std::uint64_t done = 0;
+  while (done < n) {
+    const std::int64_t put = sys::pwrite(fd, in + done, n - done, static_cast<std::int64_t>(offset + done));
+    if (put < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throwSystemError("pwrite");
+    }
+    require(StorageErrorKind::Internal, put != 0, "pwrite made no progress");
+    done += static_cast<std::uint64_t>(put);
+  }
+}
+
+Digest sha256FileRegion(int fd, std::uint64_t offset, std::uint64_t length) {
+  constexpr std::uint64_t pieceBytes = 65536;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(length, pieceBytes)));
+  crypto::Sha256 hash;
+  std::uint64_t done = 0;
+  while (done < length) {
+    const std::uint64_t piece = std::min(length - done, pieceBytes);
+    readExact(fd, buffer.data(), piece, offset + done);
+    hash.update(buffer.data(), piece);
+    done += piece;
+  }
+  return hash.finish();
+}
+
+Digest readHash(const Bytes& bytes, std::uint64_t position) {
+  require(StorageErrorKind::Corruption, position <= bytes.size() && bytes.size() - position >= 32,
+          "truncated hash");
+  Digest digest{};
+  std::memcpy(digest.data(), bytes.data() + position, digest.size());
+  return digest;
+}
+
+std::uint32_t indexChecksum(const std::uint8_t* data, std::size_t length) {
+  // zlib's CRC-32 is this checksum (reflected 0xEDB88320, all-ones start, inverted result),
+  // computed several bytes at a time.
+  return static_cast<std::uint32_t>(::crc32(0, data, static_cast<uInt>(length)));
+}
+
+IndexEntry encodeIndexEntry(const Digest& digest, std::uint64_t offset, std::uint64_t length) {
+  IndexEntry entry{};
+  std::memcpy(entry.data(), digest.data(), 32);
+  putBigEndian64(entry.data() + 32, offset);
+  putBigEndian64(entry.data() + 40, length);
+  putBigEndian32(entry.data() + 48, indexChecksum(entry.data(), 48));
+  return entry;
+}
+
+std::array<std::uint8_t, 45> encodeRecordHeader(const Digest& digest, std::uint64_t length) {
+  std::array<std::uint8_t, 45> header{};
+  std::memcpy(header.data(), format::recordMagic.data(), 4);
+  header[4] = format::recordVersion;
+  std::memcpy(header.data() + 5, digest.data(), 32);
+  putBigEndian64(header.data() + 37, length);
+  return header;
+}
+
+}  // namespace velto::zofta

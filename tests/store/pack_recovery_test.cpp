@@ -1,0 +1,217 @@
+// What a crash or a damaged sidecar leaves is repaired at open; damage that a crash cannot
+// cause is refused and leaves the files byte for byte as they were.
+
+#include "branch_records.h"
+#include "store_io.h"
+#include "store_test_support.h"
+
+#include <functional>
+
+namespace velto::zofta {
+namespace {
+
+using test::bytesOf;
+using test::native;
+using test::readFile;
+using test::writeFile;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> payloads = {"alpha", "beta", "gamma", "delta"};
+
+// A repository holding `payloads`, durable and indexed.
+void fill(const fs::path& root) {
+  Repository repository(root);
+  for (const std::string& payload : payloads) {
+    native(repository).store(bytesOf(payload));
+  }
+  native(repository).syncPack();
+}
+
+void expectAllLoad(Repository& repository) {
+  for (const std::string& payload : payloads) {
+    EXPECT_EQ(native(repository).load(sha256(bytesOf(payload))), bytesOf(payload)) << payload;
+  }
+  EXPECT_EQ(repository.objectCount(), payloads.size());
+  repository.verifyPack();
+}
+
+TEST(PackRecoveryTest, RecordsWithoutSidecarEntriesAreIndexedAtOpen) {
+  test::ScratchDir dir;
+  {
+    Repository repository(dir.path());
+    for (const std::string& payload : payloads) {
+      native(repository).store(bytesOf(payload));
+    }
+  }  // closed without syncPack: the entries were only in memory
+  EXPECT_EQ(fs::file_size(dir.path() / "objects.idx"), 8u);
+  Repository reopened(dir.path());
+  expectAllLoad(reopened);
+  EXPECT_EQ(fs::file_size(dir.path() / "objects.idx"), 8u + 52u * payloads.size());
+  EXPECT_EQ(reopened.recoveredPackTailBytes(), 0u);
+}
+
+TEST(PackRecoveryTest, TornTailIsPreservedThenCut) {
+  test::ScratchDir dir;
+  fill(dir.path());
+  const std::string whole = readFile(dir.path() / "objects.pack");
+  const std::vector<std::string> tails = {
+      std::string("VEBJ\x01", 5) + std::string(32, 'h') + std::string("\0\0\0\0\0\0\0\x09", 8) + "cut",
+      "V",
+      std::string(44, 'x'),
+  };
+  for (std::size_t round = 0; round < tails.size(); ++round) {
+    SCOPED_TRACE(round);
+    writeFile(dir.path() / "objects.pack", whole + tails[round]);
+    Repository repository(dir.path());
+    EXPECT_EQ(repository.recoveredPackTailBytes(), tails[round].size());
+    EXPECT_EQ(readFile(dir.path() / "objects.pack"), whole);
+    const std::string suffix = round == 0 ? "" : "-" + std::to_string(round);
+    EXPECT_EQ(readFile(dir.path() / "recovered-pack-tails" /
+                       ("pack-initial-offset-" + std::to_string(whole.size()) + suffix + ".bin")),
+              tails[round]);
+    expectAllLoad(repository);
+  }
+}
+
+TEST(PackRecoveryTest, ThousandCopiesOfOneTailAreTheLimit) {
+  test::ScratchDir dir;
+  fill(dir.path());
+  const std::string whole = readFile(dir.path() / "objects.pack");
+  const fs::path tails = dir.path() / "recovered-pack-tails";
+  fs::create_directories(tails);
+  const std::string base = "pack-initial-offset-" + std::to_string(whole.size());
+  writeFile(tails / (base + ".bin"), "");
+  for (int n = 1; n <= 999; ++n) {
+    writeFile(tails / (base + "-" + std::to_string(n) + ".bin"), "");
+  }
+  writeFile(dir.path() / "objects.pack", whole + "torn");
+  EXPECT_STORAGE_ERROR(Repository{dir.path()}, StorageErrorKind::Internal,
+                       "too many preserved copies of one torn pack tail");
+  EXPECT_EQ(readFile(dir.path() / "objects.pack"), whole + "torn");
+}
+
+TEST(PackRecoveryTest, DamagedSidecarsAreRepairedAndEveryObjectLoads) {
+  const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> damages = {
+      {"partial last entry",
+       [](const fs::path& idx) { writeFile(idx, readFile(idx) + std::string(20, '\x11')); }},
+      {"flipped bit in an entry",
+       [](const fs::path& idx) {
+         std::string bytes = readFile(idx);
+         bytes[8 + 52 + 40] ^= 0x04;
+         writeFile(idx, bytes);
+       }},
+      {"wrong header",
+       [](const fs::path& idx) {
+         std::string bytes = readFile(idx);
+         bytes[6] = '2';
+         writeFile(idx, bytes);
+       }},
+      {"entry pointing beyond the pack",
+       [](const fs::path& idx) {
+         std::string bytes = readFile(idx);
+         Digest digest{};
+         std::copy(bytes.end() - 52, bytes.end() - 20, digest.begin());
+         const auto entry = encodeIndexEntry(digest, 200, 1000);
+         bytes.replace(bytes.size() - 52, 52, std::string(entry.begin(), entry.end()));
+         writeFile(idx, bytes);
+       }},
+      {"header only", [](const fs::path& idx) { writeFile(idx, std::string("VEIDX01\0", 8)); }},
+      {"deleted", [](const fs::path& idx) { fs::remove(idx); }},
+  };
+  for (const auto& [name, damage] : damages) {
+    SCOPED_TRACE(name);
+    test::ScratchDir dir;
+    fill(dir.path());
+    const std::string good = readFile(dir.path() / "objects.idx");
+    damage(dir.path() / "objects.idx");
+    Repository repository(dir.path());
+    expectAllLoad(repository);
+    EXPECT_EQ(readFile(dir.path() / "objects.idx"), good);
+    EXPECT_FALSE(fs::exists(dir.path() / "recovered-pack-tails"));
+  }
+}
+
+TEST(PackRecoveryTest, FlippedPayloadBitFailsLoadAndVerificationNeverReturningWrongBytes) {
+  test::ScratchDir dir;
+  fill(dir.path());
+  std::string pack = readFile(dir.path() / "objects.pack");
+  pack[45 + 2] ^= 0x01;  // inside "alpha"
+  writeFile(dir.path() / "objects.pack", pack);
+  Repository repository(dir.path());
+  EXPECT_STORAGE_ERROR(native(repository).load(sha256(bytesOf("alpha"))), StorageErrorKind::Corruption,
+                       "content checksum mismatch during read");
+  EXPECT_EQ(native(repository).load(sha256(bytesOf("beta"))), bytesOf("beta"));
+  EXPECT_STORAGE_ERROR(repository.verifyPack(), StorageErrorKind::Corruption,
+                       "content pack checksum mismatch");
+}
+
+TEST(PackRecoveryTest, DamageBeforeAValidRecordIsRefusedAndNothingChanges) {
+  test::ScratchDir dir;
+  fill(dir.path());
+  std::string pack = readFile(dir.path() / "objects.pack");
+  const std::size_t second = 45 + 5;
+  pack[second + 40] ^= 0x7F;  // the length of "beta": not a torn write
+  writeFile(dir.path() / "objects.pack", pack);
+  fs::remove(dir.path() / "objects.idx");
+  writeFile(dir.path() / "objects.idx", std::string("VEIDX01\0", 8));
+  EXPECT_STORAGE_ERROR(Repository{dir.path()}, StorageErrorKind::Corruption,
+                       "corrupt content pack record at offset 50 is followed by a valid record at offset 99; "
+                       "refusing automatic repair (restore from backup)");
+  EXPECT_EQ(readFile(dir.path() / "objects.pack"), pack);
+  EXPECT_FALSE(fs::exists(dir.path() / "recovered-pack-tails"));
+}
+
+TEST(PackRecoveryTest, BranchHeadInsideTheTailIsRefusedAndNothingChanges) {
+  test::ScratchDir dir;
+  fill(dir.path());
+  const std::string whole = readFile(dir.path() / "objects.pack");
+  StoredBranch branch;
+  branch.branchId = BranchId::generate();
+  branch.name = "main";
+  branch.revision = RevisionId::generate();
+  branch.recordHash = sha256(bytesOf("lost head"));
+  publishStoredBranch(dir.path(), branch, true);
+  const auto header = encodeRecordHeader(branch.recordHash, 9);
+  const std::string torn = std::string(header.begin(), header.end()) + "lost";
+  writeFile(dir.path() / "objects.pack", whole + torn);
+  const std::string sidecar = readFile(dir.path() / "objects.idx");
+  EXPECT_STORAGE_ERROR(
+      Repository{dir.path()}, StorageErrorKind::Corruption,
+      "branch 'main' references damaged pack tail at offset " + std::to_string(whole.size()));
+  EXPECT_EQ(readFile(dir.path() / "objects.pack"), whole + torn);
+  EXPECT_EQ(readFile(dir.path() / "objects.idx"), sidecar);
+}
+
+TEST(PackRecoveryTest, SameObjectTwiceFailsVerificationAtTheEarlierRecord) {
+  test::ScratchDir dir;
+  fill(dir.path());
+  const std::string pack = readFile(dir.path() / "objects.pack");
+  writeFile(dir.path() / "objects.pack", pack + pack.substr(0, 50));  // "alpha" again
+  Repository repository(dir.path());
+  EXPECT_EQ(repository.objectCount(), payloads.size());
+  EXPECT_STORAGE_ERROR(repository.verifyPack(), StorageErrorKind::Corruption,
+                       "index differs from content pack");
+}
+
+TEST(PackRecoveryTest, AnotherHandlesAppendsBecomeVisibleAtTheNextOperation) {
+  test::ScratchDir dir;
+  Repository first(dir.path());
+  Repository second(dir.path());
+  {
+    const detail::OperationLock lock(native(first), true);
+    native(first).store(bytesOf("from the first"));
+  }
+  {
+    // The first handle's entry is still only in its memory: the scan finds the record.
+    const detail::OperationLock lock(native(second), true);
+    EXPECT_EQ(native(second).load(sha256(bytesOf("from the first"))), bytesOf("from the first"));
+    native(second).store(bytesOf("from the second"));
+    native(second).syncPack();
+  }
+  EXPECT_EQ(first.objectCount(), 2u);
+  first.verifyPack();
+  second.verifyPack();
+}
+
+}  // namespace
+}  // namespace velto::zofta

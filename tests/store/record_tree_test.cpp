@@ -1,0 +1,266 @@
+// Record trees: node bytes, canonical shape whatever the order of edits, lookups, bounded
+// differences and object deltas.
+
+#include "store_test_support.h"
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+namespace velto::zofta {
+namespace {
+
+using test::bytesOf;
+using test::native;
+using Store = detail::NativeStore;
+
+TreeKey keyOf(std::initializer_list<std::uint8_t> leading) {
+  TreeKey key{};
+  std::copy(leading.begin(), leading.end(), key.begin());
+  return key;
+}
+
+Digest valueOf(int i) {
+  return sha256(bytesOf("value " + std::to_string(i)));
+}
+
+std::vector<TreeUpdate> puts(const std::map<TreeKey, Digest>& entries) {
+  std::vector<TreeUpdate> updates;
+  for (const auto& [key, hash] : entries) {
+    updates.push_back(TreeUpdate{key, hash});
+  }
+  return updates;
+}
+
+class RecordTreeTest : public ::testing::Test {
+protected:
+  test::ScratchDir dir;
+  Repository repository{dir.path()};
+  Store& store = native(repository);
+
+  Digest build(const std::map<TreeKey, Digest>& entries) {
+    const auto updates = puts(entries);
+    return store.buildTree(updates, 0, updates.size(), 0);
+  }
+  Digest apply(const Digest& root, std::vector<TreeUpdate> updates) {
+    std::sort(updates.begin(), updates.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+    return store.applyTree(root, updates, 0, updates.size(), 0);
+  }
+};
+
+TEST_F(RecordTreeTest, NodesHaveTheirExactBytes) {
+  const TreeKey a = keyOf({0x12, 0x34});
+  const TreeKey b = keyOf({0x12, 0x3A});
+  const Digest root = build({{a, valueOf(1)}, {b, valueOf(2)}});
+  const Bytes rootBytes = store.load(root);
+  ASSERT_EQ(rootBytes.size(), 530u);
+  EXPECT_EQ(rootBytes[0], 'B');
+  EXPECT_EQ(rootBytes[1], 3);  // the keys first differ in nibble 3
+  // The prefix keeps nibbles 0 to 2 ("123") and zeroes the rest.
+  EXPECT_EQ(Bytes(rootBytes.begin() + 2, rootBytes.begin() + 18),
+            Bytes({0x12, 0x30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  Bytes leafA = {'L'};
+  leafA.insert(leafA.end(), a.begin(), a.end());
+  const Digest va = valueOf(1);
+  leafA.insert(leafA.end(), va.begin(), va.end());
+  const Digest leafDigest = sha256(leafA);
+  EXPECT_EQ(Bytes(rootBytes.begin() + 18 + 32 * 4, rootBytes.begin() + 18 + 32 * 5),
+            Bytes(leafDigest.begin(), leafDigest.end()));
+  EXPECT_EQ(store.load(sha256(leafA)), leafA);
+  for (int j : {0, 1, 2, 3, 5, 9, 11, 15}) {
+    EXPECT_TRUE(std::all_of(rootBytes.begin() + 18 + 32 * j, rootBytes.begin() + 18 + 32 * (j + 1),
+                            [](std::uint8_t byte) { return byte == 0; }));
+  }
+}
+
+TEST_F(RecordTreeTest, EmptyAndSingleEntryTrees) {
+  EXPECT_TRUE(isZero(build({})));
+  EXPECT_TRUE(isZero(apply(Digest{}, {TreeUpdate{keyOf({1}), std::nullopt}})));
+  const Digest single = build({{keyOf({1}), valueOf(1)}});
+  EXPECT_TRUE(store.readNode(single).leaf);
+  EXPECT_EQ(store.lookup(single, keyOf({1})), valueOf(1));
+  EXPECT_FALSE(store.lookup(single, keyOf({2})));
+}
+
+TEST_F(RecordTreeTest, KeysDifferingInTheLastNibbleMakeABranchOfDepth31) {
+  TreeKey a{}, b{};
+  a[15] = 0x01;
+  b[15] = 0x02;
+  const Digest root = build({{a, valueOf(1)}, {b, valueOf(2)}});
+  const Store::TreeNode node = store.readNode(root);
+  EXPECT_FALSE(node.leaf);
+  EXPECT_EQ(node.depth, 31);
+  EXPECT_TRUE(store.readNode(node.children[1]).leaf);
+  EXPECT_TRUE(store.readNode(node.children[2]).leaf);
+}
+
+TEST_F(RecordTreeTest, DeletingCollapsesToTheRemainingLeafThenToEmpty) {
+  const TreeKey a = keyOf({0x10}), b = keyOf({0x20});
+  const Digest both = build({{a, valueOf(1)}, {b, valueOf(2)}});
+  const Digest one = apply(both, {TreeUpdate{a, std::nullopt}});
+  EXPECT_EQ(one, build({{b, valueOf(2)}}));
+  EXPECT_TRUE(isZero(apply(one, {TreeUpdate{b, std::nullopt}})));
+}
+
+TEST_F(RecordTreeTest, KeyDivergingAboveABranchKeepsTheOldBranchAsAChild) {
+  const TreeKey a = keyOf({0x12, 0x30}), b = keyOf({0x12, 0x31}), c = keyOf({0x52});
+  const Digest old = build({{a, valueOf(1)}, {b, valueOf(2)}});
+  const Digest root = apply(old, {TreeUpdate{c, valueOf(3)}});
+  const Store::TreeNode node = store.readNode(root);
+  EXPECT_EQ(node.depth, 0);
+  EXPECT_EQ(node.children[1], old);
+  EXPECT_EQ(root, build({{a, valueOf(1)}, {b, valueOf(2)}, {c, valueOf(3)}}));
+}
+
+TEST_F(RecordTreeTest, RepeatingAStoredDigestStoresNothing) {
+  const TreeKey a = keyOf({0x10}), b = keyOf({0x20});
+  const Digest root = build({{a, valueOf(1)}, {b, valueOf(2)}});
+  const std::uint64_t before = store.packEnd;
+  EXPECT_EQ(apply(root, {TreeUpdate{a, valueOf(1)}}), root);
+  EXPECT_EQ(apply(store.readNode(root).children[1], {TreeUpdate{a, valueOf(1)}}),
+            store.readNode(root).children[1]);
+  EXPECT_EQ(store.packEnd, before);
+}
+
+TEST_F(RecordTreeTest, EqualEntrySetsHaveEqualRootsWhateverTheSequenceOfEdits) {
+  std::mt19937 random(20261217);
+  for (int round = 0; round < 25; ++round) {
+    // Keys share leading bytes often, so that compressed paths split and merge.
+    std::map<TreeKey, Digest> target;
+    std::map<TreeKey, Digest> current;
+    Digest root{};
+    const int keyCount = 1 + static_cast<int>(random() % 60);
+    std::vector<TreeKey> keys;
+    for (int i = 0; i < keyCount; ++i) {
+      TreeKey key{};
+      for (auto& byte : key) {
+        byte = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : 0x33);
+      }
+      keys.push_back(key);
+    }
+    for (int step = 0; step < 8; ++step) {
+      std::map<TreeKey, std::optional<Digest>> batch;
+      for (int i = 0, n = 1 + static_cast<int>(random() % 12); i < n; ++i) {
+        const TreeKey& key = keys[random() % keys.size()];
+        if (random() % 3 == 0) {
+          batch[key] = std::nullopt;
+        } else {
+          batch[key] = valueOf(static_cast<int>(random() % 5));
+        }
+      }
+      std::vector<TreeUpdate> updates;
+      for (const auto& [key, hash] : batch) {
+        updates.push_back(TreeUpdate{key, hash});
+        if (hash) {
+          current[key] = *hash;
+        } else {
+          current.erase(key);
+        }
+      }
+      root = apply(root, updates);
+      ASSERT_EQ(root, build(current)) << "round " << round << " step " << step;
+    }
+    std::vector<std::pair<TreeKey, Digest>> listed;
+    store.listHashes(root, listed);
+    const std::vector<std::pair<TreeKey, Digest>> expected(current.begin(), current.end());
+    EXPECT_EQ(listed, expected);
+    for (const TreeKey& key : keys) {
+      const auto found = current.find(key);
+      EXPECT_EQ(store.lookup(root, key),
+                found == current.end() ? std::nullopt : std::optional<Digest>(found->second));
+    }
+  }
+}
+
+TEST_F(RecordTreeTest, DifferencesAreBoundedByTheLimit) {
+  std::map<TreeKey, Digest> older, newer;
+  for (int i = 0; i < 6; ++i) {
+    older[keyOf({static_cast<std::uint8_t>(i * 16)})] = valueOf(i);
+  }
+  newer = older;
+  newer.erase(keyOf({0}));
+  newer[keyOf({0x10})] = valueOf(99);
+  newer[keyOf({0x77, 1})] = valueOf(7);
+  const Digest a = build(older), b = build(newer);
+  std::vector<Difference> out;
+  store.diffHashes(a, b, out, 3);
+  ASSERT_EQ(out.size(), 3u);
+  std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.key < y.key; });
+  EXPECT_EQ(out[0], (Difference{keyOf({0}), valueOf(0), std::nullopt}));
+  EXPECT_EQ(out[1], (Difference{keyOf({0x10}), valueOf(1), valueOf(99)}));
+  EXPECT_EQ(out[2], (Difference{keyOf({0x77, 1}), std::nullopt, valueOf(7)}));
+  out.clear();
+  EXPECT_STORAGE_ERROR(store.diffHashes(a, b, out, 2), StorageErrorKind::LimitExceeded,
+                       "difference exceeds the requested limit");
+  out.clear();
+  store.diffHashes(a, a, out, 0);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST_F(RecordTreeTest, TwoSingleLeavesDifferAsRemovalThenAddition) {
+  const Digest a = build({{keyOf({0x90}), valueOf(1)}});
+  const Digest b = build({{keyOf({0x10}), valueOf(2)}});
+  std::vector<Difference> out;
+  store.diffHashes(a, b, out, UINT64_MAX);
+  EXPECT_EQ(out, (std::vector<Difference>{{keyOf({0x90}), valueOf(1), std::nullopt},
+                                          {keyOf({0x10}), std::nullopt, valueOf(2)}}));
+}
+
+TEST_F(RecordTreeTest, DeltaHoldsWhatTheNewerTreeAddsAndNothingShared) {
+  std::map<TreeKey, Digest> older;
+  for (int i = 0; i < 40; ++i) {
+    older[keyOf({static_cast<std::uint8_t>(i * 6), static_cast<std::uint8_t>(i)})] = valueOf(i);
+  }
+  std::map<TreeKey, Digest> newer = older;
+  newer[keyOf({0x07, 0x01})] = valueOf(100);
+  newer[keyOf({0x06, 0x01})] = valueOf(101);  // replaces a value
+  const Digest a = build(older), b = build(newer);
+  std::set<Digest> delta;
+  store.collectTreeDelta(a, b, delta, 0);
+  // Every node or value of the newer tree is either in the delta or reachable from the older.
+  std::set<Digest> olderObjects;
+  std::function<void(const Digest&, std::set<Digest>&)> reach = [&](const Digest& digest,
+                                                                    std::set<Digest>& out) {
+    if (isZero(digest)) {
+      return;
+    }
+    out.insert(digest);
+    const auto node = store.readNode(digest);
+    if (node.leaf) {
+      out.insert(node.hash);
+      return;
+    }
+    for (const Digest& child : node.children) {
+      reach(child, out);
+    }
+  };
+  std::set<Digest> newerObjects;
+  reach(a, olderObjects);
+  reach(b, newerObjects);
+  for (const Digest& object : newerObjects) {
+    EXPECT_TRUE(delta.count(object) != 0 || olderObjects.count(object) != 0);
+  }
+  EXPECT_TRUE(delta.count(valueOf(100)) && delta.count(valueOf(101)));
+  EXPECT_FALSE(delta.count(valueOf(2)));
+  EXPECT_LT(delta.size(), 12u) << "shared subtrees are skipped";
+  std::set<Digest> bounded;
+  EXPECT_STORAGE_ERROR(store.collectTreeDelta(a, b, bounded, 2), StorageErrorKind::LimitExceeded,
+                       "bundle transfer limit: object count exceeded");
+}
+
+TEST_F(RecordTreeTest, CorruptOrderingAndBadBatchesAreRefused) {
+  const Digest root =
+      build({{keyOf({0x12, 0x30}), valueOf(1)}, {keyOf({0x12, 0x31}), valueOf(2)}});  // depth 3
+  std::vector<TreeUpdate> updates = {TreeUpdate{keyOf({0x12, 0x30}), valueOf(5)}};
+  EXPECT_STORAGE_ERROR(store.applyTree(root, updates, 0, 1, 4), StorageErrorKind::Corruption,
+                       "invalid compressed tree ordering");
+  std::vector<TreeUpdate> twice = {TreeUpdate{keyOf({1}), valueOf(1)}, TreeUpdate{keyOf({1}), valueOf(2)}};
+  EXPECT_STORAGE_ERROR(store.buildTree(twice, 0, 2, 0), StorageErrorKind::Internal,
+                       "duplicate UUID in sorted batch");
+  std::vector<TreeUpdate> absent = {TreeUpdate{keyOf({1}), std::nullopt}};
+  EXPECT_STORAGE_ERROR(store.buildTree(absent, 0, 1, 0), StorageErrorKind::Internal,
+                       "buildTree expects present values");
+}
+
+}  // namespace
+}  // namespace velto::zofta

@@ -1,0 +1,89 @@
+#pragma once
+
+// Helpers shared by the store engine tests.
+
+#include "native_store.h"
+#include "test_paths.h"
+
+#include <velto/store/repository.h>
+#include <velto/store/storage_error.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+namespace velto::zofta::test {
+
+// A fresh directory under the system temporary folder, removed afterwards.
+class ScratchDir {
+public:
+  explicit ScratchDir(const std::string& prefix = "velto-store")
+      : path_(velto::test::makeScratchDir(prefix)) {}
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+private:
+  std::filesystem::path path_;
+};
+
+inline Bytes bytesOf(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
+
+inline std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline detail::NativeStore& native(Repository& repository) {
+  return detail::RepositoryAccess::native(repository);
+}
+
+// Runs `body` and returns the `StorageError` it throws; fails the test when it throws nothing.
+template <typename Body>
+StorageError captureStorageError(Body&& body) {
+  try {
+    body();
+  } catch (const StorageError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no StorageError was thrown";
+  return StorageError(StorageErrorKind::Internal, "<nothing thrown>");
+}
+
+// Bounded rounds of a loop under CI; VELTO_STORE_CRASH_ROUNDS asks for more.
+inline int crashRounds(int defaultRounds) {
+  if (const char* text = std::getenv("VELTO_STORE_CRASH_ROUNDS")) {
+    const int rounds = std::atoi(text);
+    if (rounds > 0) {
+      return rounds;
+    }
+  }
+  return defaultRounds;
+}
+
+}  // namespace velto::zofta::test
+
+#define EXPECT_STORAGE_ERROR(statement, expectedKind, expectedMessage)        \
+  do {                                                                        \
+    const ::velto::zofta::StorageError velto_error =                          \
+        ::velto::zofta::test::captureStorageError([&] { statement; });        \
+    EXPECT_EQ(velto_error.kind(), expectedKind) << velto_error.what();        \
+    EXPECT_EQ(std::string(velto_error.what()), std::string(expectedMessage)); \
+  } while (false)
