@@ -663,15 +663,7 @@ double QualitySolver::linkQuality(const Project& p, int link) const {
   const double ends = (nodeQual_[l.N1] + nodeQual_[l.N2]) / 2.0;
   const SegmentQueue& q = linkSegs_[static_cast<std::size_t>(link)];
   const double v = pool_.volume(q);
-  if (v > 0.0)
-    return pool_.mass(q) / v + ageClock_;
-  // An open valve whose flow stands (below the flow that carries anything) holds the water of the
-  // node on its start side once the run has moved on, as the reference engine shows it.
-  const auto k = static_cast<std::size_t>(link);
-  if (qtime_ > 0 && isValve(l.Type) && flow_[k] == 0.0 && period_.status.size() > k &&
-      period_.status[k] > kClosed)
-    return nodeQual_[l.N1];
-  return ends;
+  return v > 0.0 ? pool_.mass(q) / v + ageClock_ : ends;
 }
 
 namespace {

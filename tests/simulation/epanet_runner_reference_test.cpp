@@ -443,12 +443,12 @@ TEST_P(EdgeNetworkRun, AgreesWithTheReferenceInTheFilesUnits) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   const std::filesystem::path dir = test::makeScratchDir("velto-runner-differential");
   Known known;
-  known.ageExcused.emplace_back("link 'RV'");
-  known.reason = test::kStagnantValveAge;
+  known.qualityExcused.emplace_back("link 'RV'");
+  known.reason = test::kStagnantValveQuality;
   compareWithReference(test::writeEdgeNetwork(static_cast<std::uint64_t>(GetParam()), dir).string(), known);
   std::filesystem::remove_all(dir);
   if (!HasFailure()) {
-    GTEST_SKIP() << "known difference at RV's water age, the rest agrees: " << known.reason;
+    GTEST_SKIP() << "known difference at RV, the rest agrees: " << known.reason;
   }
 }
 

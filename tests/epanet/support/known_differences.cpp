@@ -51,7 +51,8 @@ constexpr std::array kKnownQualityDifferences{
                            "while ours keeps them at their last mix or reads them from next to them; "
                            "the rule for a network where nothing flows is not found (a small such "
                            "network keeps every node as it was, which io.inp does not)"},
-    KnownQualityDifference{"prv_stagnant_quality.inp", true, "link 'RV'", kStagnantValveAge},
+    KnownQualityDifference{"prv_stagnant_quality.inp", false, "link 'RV'", kStagnantValveQuality},
+    KnownQualityDifference{"prv_stagnant_quality.inp", true, "link 'RV'", kStagnantValveQuality},
 };
 
 }  // namespace

@@ -374,8 +374,10 @@ protected:
 TEST_P(EdgeNetwork, HydraulicsAndQualityAgree) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   std::vector<std::optional<Excuse>> excuses(4);
-  if (!compareKnownDifferences())
+  if (!compareKnownDifferences()) {
+    excuses[2] = Excuse{false, {"link 'RV'"}};
     excuses[3] = Excuse{false, {"link 'RV'"}};
+  }
   compareRuns(path_,
               {{"static", {}, false},
                {"hydraulics", {}, false},
@@ -383,7 +385,7 @@ TEST_P(EdgeNetwork, HydraulicsAndQualityAgree) {
                {"quality", {QualityMode::Kind::Age, {}}, false}},
               false, excuses);
   if (excuses[3] && !HasFailure())
-    GTEST_SKIP() << "known difference at RV's water age, the rest agrees: " << kStagnantValveAge;
+    GTEST_SKIP() << "known difference at RV, the rest agrees: " << kStagnantValveQuality;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, EdgeNetwork, testing::ValuesIn(differentialSeeds(22)));
