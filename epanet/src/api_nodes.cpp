@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "api_common.h"
+#include "constants.h"
 #include "error_codes.h"
 #include "hydraulic_hooks.h"
 #include "hydraulic_results.h"
@@ -13,8 +14,6 @@
 using namespace velto::epanet;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 bool validNode(const Project& p, int index) {
   return index >= 1 && index <= p.net.Nnodes();

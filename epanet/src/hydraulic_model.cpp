@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "constants.h"
 #include "error_codes.h"
 #include "network.h"
 #include "velto_epanet.h"
@@ -11,7 +12,6 @@ namespace velto::epanet {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kHpHeadFactor = 8.814;  // ft-lb/s per hp over the unit weight of water
 
 bool usable(double v) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "constants.h"
 #include "error_codes.h"
 #include "hydraulic_engine.h"
 #include "hydraulic_time.h"
@@ -11,8 +12,6 @@
 namespace velto::epanet {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The engine holding the latest solution, while its arrays still match the network (a network
 // edited after EN_closeH has no solution until the solver opens again).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "constants.h"
 #include "error_codes.h"
 #include "hydraulic_model.h"
 #include "hydraulic_report.h"
@@ -19,7 +20,6 @@ namespace velto::epanet {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kQzero = 1.0e-6;  // flow of a closed link (cfs)
 constexpr long kSecPerDayL = 86400;
 

@@ -13,7 +13,6 @@ namespace velto::epanet {
 namespace {
 
 constexpr double kQzero = 1.114e-5;  // flows below this (cfs) carry nothing
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTraceQuality = 100.0;
 constexpr int kChem = 1;
 constexpr int kAge = 2;

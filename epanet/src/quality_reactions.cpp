@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "constants.h"
 #include "project.h"
 
 namespace velto::epanet {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Michaelis-Menten kinetics stand for the negative orders.
 double michaelisMenten(double c, double kb, double climit) {
