@@ -61,6 +61,28 @@ void insertAfterOptionsHeader(QString& text, const QString& line) {
   }
 }
 
+// The toolkit writes an SI project's constant-power pump as the power it runs times 0.7457, so
+// that EPANET 2.3 reads it back as the same pump; the model's file keeps the kilowatts it runs.
+// Scales each such pump's power for the writing, and back.
+void scaleSiPumpPowerForWriting(EpanetProject& project, bool forWriting) {
+  int units = EN_CMH;
+  int links = 0;
+  if (EN_getflowunits(project.handle(), &units) != 0 || units < EN_LPS ||
+      EN_getcount(project.handle(), EN_LINKCOUNT, &links) != 0) {
+    return;
+  }
+  constexpr double kKilowattsPerHorsepower = 0.7457;
+  for (int index = 1; index <= links; ++index) {
+    int type = EN_PIPE;
+    double power = 0.0;
+    if (EN_getlinktype(project.handle(), index, &type) == 0 && type == EN_PUMP &&
+        EN_getlinkvalue(project.handle(), index, EN_PUMP_POWER, &power) == 0 && power > 0.0) {
+      EN_setlinkvalue(project.handle(), index, EN_PUMP_POWER,
+                      forWriting ? power / kKilowattsPerHorsepower : power * kKilowattsPerHorsepower);
+    }
+  }
+}
+
 }  // namespace
 
 HydraulicSimulationStatus retrieveEpanetInpText(EpanetProject& project,
@@ -81,7 +103,10 @@ HydraulicSimulationStatus retrieveEpanetInpText(EpanetProject& project,
     return exportFailure(QStringLiteral("Failed to create a temporary directory for the EPANET INP export"));
   }
   const QString path = dir.filePath(QStringLiteral("network.inp"));
-  if (const int code = EN_saveinpfile(project.handle(), QFile::encodeName(path).constData()); code != 0) {
+  scaleSiPumpPowerForWriting(project, true);
+  const int saved = EN_saveinpfile(project.handle(), QFile::encodeName(path).constData());
+  scaleSiPumpPowerForWriting(project, false);
+  if (const int code = saved; code != 0) {
     const HydraulicSimulationStatus status = toolkitStatus(
         project, code, "EN_saveinpfile", "Failed to serialize the EPANET project as an INP file");
     if (!status.success) {

@@ -296,7 +296,8 @@ HydraulicSimulationStatus EpanetNetworkBuilder::addCurvePumpEfficiency(
   static constexpr PointRules kRules{
       "Pump efficiency curve requires at least one point",
       "Pump efficiency curve requires non-negative flows and efficiencies in (0, 100] percent",
-      [](double x, double y) { return !(x < 0.0) && y > 0.0 && !(y > 100.0); },
+      // Curves commonly start at no flow with no efficiency; the toolkit runs them, holding 1 %.
+      [](double x, double y) { return !(x < 0.0) && (y > 0.0 || (x == 0.0 && y == 0.0)) && !(y > 100.0); },
       "Pump efficiency curve flows must increase"};
   QList<double> xs;
   QList<double> ys;

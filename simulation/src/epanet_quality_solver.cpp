@@ -57,18 +57,21 @@ HydraulicSimulationStatus EpanetQualitySolver::run(WaterQualitySimulationResultT
   EpanetTimeLoop loop(project_, kQualityPhase, [&timeline](const HydraulicSimulationDiagnostic& d) {
     timeline.diagnostics.append(d);
   });
-  EpanetTimeLoopSteps steps;
-  steps.store = [&](long t, bool /*readable*/) {
+  qint64 lastStored = -1;
+  auto recordState = [&](qint64 time) {
     WaterQualitySimulationResult record;
-    record.time_s = static_cast<qint64>(t);
+    record.time_s = time;
+    lastStored = time;
     const HydraulicSimulationStatus read = reader_.read(record);
     if (read.success) {
       record.status = makeEpanetSuccess();
       timeline.results.append(std::move(record));
     } else {
-      loop.fail(read, Severity::Error, t);
+      loop.fail(read, Severity::Error, time);
     }
   };
+  EpanetTimeLoopSteps steps;
+  steps.store = [&](long t, bool /*readable*/) { recordState(static_cast<qint64>(t)); };
   EN_Project ph = project_.handle();
   if (network_.duration_s == 0) {
     // A steady-state analysis ends after its one period.
@@ -82,7 +85,14 @@ HydraulicSimulationStatus EpanetQualitySolver::run(WaterQualitySimulationResultT
   } else {
     steps.advanceCall = {E::Operation::StepQuality, "EN_stepQ",
                          "Failed to advance EPANET water-quality timestep"};
-    steps.advance = [ph](long& left) { return EN_stepQ(ph, &left); };
+    const auto end = static_cast<qint64>(network_.duration_s);
+    steps.advance = [&, ph, end](long& left) {
+      const int code = EN_stepQ(ph, &left);
+      // The last advance ends at the end of the run, whose state no later EN_runQ reports.
+      if (code == 0 && left == 0 && end > lastStored)
+        recordState(end);
+      return code;
+    };
   }
   steps.advanced = [](long) {};
   const HydraulicSimulationStatus firstFailure = loop.run(steps, cancel, cancelled);

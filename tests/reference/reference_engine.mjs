@@ -59,7 +59,8 @@
 //   "reports": [{"t", "node": {"head", "pressure", "demand", "fullDemand", "demandFlow",
 //   "demandDeficit", "leakageFlow", "emitterFlow"}, "tank": {"level", "volume"}, "link": {"flow",
 //   "velocity", "headloss", "status", "setting", "leakage"}, "pump": {"energy", "efficiency",
-//   "state"}}] at every reporting time (t >= report start, (t - report start) % report step == 0),
+//   "state"}, "system": {"deficientNodes", "demandReduction", "leakageLoss"}}] at every reporting
+//   time (t >= report start, (t - report start) % report step == 0),
 //   "statistics": [EN_getstatistic 0..7] after the last step, "closeH".
 // quality adds:
 //   "nodeIds", "linkIds", "qualityType" (the flag given), "setQualType", "solveH", "openQ",
@@ -494,6 +495,15 @@ function sampleGroup(p, getter, indices, quantities) {
   return group;
 }
 
+// The statistics that change from step to step (EN_getstatistic 5, 6, 7).
+function systemStatistics(p) {
+  const value = (code) => {
+    const v = p.getDouble(p.e.m._EN_getstatistic, code);
+    return typeof v === "number" || typeof v === "string" ? v : NaN;
+  };
+  return { deficientNodes: value(5), demandReduction: value(6), leakageLoss: value(7) };
+}
+
 function hydraulicReport(p, doc, t, allNodes, allLinks) {
   return {
     t,
@@ -501,6 +511,7 @@ function hydraulicReport(p, doc, t, allNodes, allLinks) {
     tank: sampleGroup(p, p.nodeValue, doc.tanks, TANK_QUANTITIES),
     link: sampleGroup(p, p.linkValue, allLinks, LINK_QUANTITIES),
     pump: sampleGroup(p, p.linkValue, doc.pumps, PUMP_QUANTITIES),
+    system: systemStatistics(p),
   };
 }
 
