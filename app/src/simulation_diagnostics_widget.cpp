@@ -73,26 +73,7 @@ InfrastructureEntity diagnosticInfrastructureEntity(const HydraulicSimulationDia
   if (uuid.isNull()) {
     return InfrastructureEntity::None;
   }
-  switch (diagnostic.entity_type) {
-    case EngineEntity::Node:
-      return data.nodeEntityType(uuid).value_or(InfrastructureEntity::None);
-    case EngineEntity::Junction:
-      return InfrastructureEntity::Junction;
-    case EngineEntity::Reservoir:
-      return InfrastructureEntity::Reservoir;
-    case EngineEntity::Tank:
-      return InfrastructureEntity::Tank;
-    case EngineEntity::Link:
-      return data.linkEntityType(uuid).value_or(InfrastructureEntity::None);
-    case EngineEntity::Pipe:
-      return InfrastructureEntity::Pipe;
-    case EngineEntity::Pump:
-      return InfrastructureEntity::Pump;
-    case EngineEntity::Valve:
-      return InfrastructureEntity::Valve;
-    default:
-      return InfrastructureEntity::None;
-  }
+  return data.engineEntityKind(diagnostic.entity_type, uuid);
 }
 
 std::optional<QColor> itemColour(const HydraulicSimulationDiagnostic& diagnostic, bool edited) {

@@ -160,6 +160,9 @@ public:
   }
   std::optional<InfrastructureEntity> nodeEntityType(const QUuid& uuid) const;
   std::optional<InfrastructureEntity> linkEntityType(const QUuid& uuid) const;
+  // The model kind of an entity the engine names; a bare node or link is looked up by UUID.
+  InfrastructureEntity engineEntityKind(simulation::HydraulicSimulationStatusEnums::EntityType type,
+                                        const QUuid& uuid) const;
   std::optional<HydraulicNodeCommonData> nodeCommonData(InfrastructureEntity kind, const QUuid& uuid) const;
   std::optional<HydraulicLinkCommonData> linkCommonData(InfrastructureEntity kind, const QUuid& uuid) const;
 
