@@ -3,6 +3,7 @@
 #include <velto/app/gui_configuration.h>
 #include <velto/app/gui_language.h>
 #include <velto/app/main_window.h>
+#include <velto/simulation/run_result_heap_policy.h>
 
 // Hybrid-graphics drivers look these up in the executable to pick the discrete GPU.
 extern "C" {
@@ -11,6 +12,8 @@ __attribute__((visibility("default"))) int AmdPowerXpressRequestHighPerformance 
 }
 
 int main(int argc, char* argv[]) {
+  // Before any thread starts: simulation runs keep whole timelines on a worker thread.
+  velto::simulation::applyRunResultHeapPolicy();
   QApplication application(argc, argv);
   // Loads the GUI's stored settings once (and imports the legacy ini file), then the
   // interface language, before any widget is built.

@@ -1,7 +1,7 @@
 #include <velto/app/gui_configuration.h>
 
-#include <velto/app/gui_config_store.h>
-#include <velto/app/gui_preferences.h>
+#include <velto/config/gui_config_store.h>
+#include <velto/config/gui_preferences.h>
 
 #include <QDebug>
 #include <QDir>

@@ -53,6 +53,7 @@ void HydraulicData::replaceNetworkHydraulic(NetworkHydraulic network,
   clearSimulationResultTimeline();
   logicalEditCaptureEnabled_ = false;
   networkHydraulic_ = std::move(network);
+  ++networkGeneration_;
   entityIndex_.invalidate();
   simulationQualityRunOptions_ = std::move(options);
   sourceTraceOriginNodeUuid_ = QUuid();

@@ -157,36 +157,6 @@ const WaterQualitySimulationResult* HydraulicData::currentWaterQualitySimulation
   return nullptr;
 }
 
-namespace {
-
-// The entity kind of an engine entity type; the general Node and Link types are resolved in the
-// live network, the specific ones are trusted so that an entity deleted since the run keeps its
-// kind.
-InfrastructureEntity kindOfEngineEntity(const HydraulicData& data, EngineEntity type, const QUuid& uuid) {
-  switch (type) {
-    case EngineEntity::Node:
-      return data.nodeEntityType(uuid).value_or(InfrastructureEntity::None);
-    case EngineEntity::Link:
-      return data.linkEntityType(uuid).value_or(InfrastructureEntity::None);
-    case EngineEntity::Junction:
-      return InfrastructureEntity::Junction;
-    case EngineEntity::Reservoir:
-      return InfrastructureEntity::Reservoir;
-    case EngineEntity::Tank:
-      return InfrastructureEntity::Tank;
-    case EngineEntity::Pipe:
-      return InfrastructureEntity::Pipe;
-    case EngineEntity::Pump:
-      return InfrastructureEntity::Pump;
-    case EngineEntity::Valve:
-      return InfrastructureEntity::Valve;
-    default:
-      return InfrastructureEntity::None;
-  }
-}
-
-}  // namespace
-
 QUuid HydraulicData::simulationErrorEntityUuid() const {
   if (!simulationResultTimeline_ || simulationResultTimeline_->status.success) {
     return {};
@@ -199,7 +169,7 @@ InfrastructureEntity HydraulicData::simulationErrorEntityType() const {
   if (uuid.isNull()) {
     return InfrastructureEntity::None;
   }
-  return kindOfEngineEntity(*this, simulationResultTimeline_->status.entity_type, uuid);
+  return engineEntityKind(simulationResultTimeline_->status.entity_type, uuid);
 }
 
 QHash<QUuid, InfrastructureEntity> HydraulicData::simulationErrorEntities() const {
@@ -213,8 +183,7 @@ QHash<QUuid, InfrastructureEntity> HydraulicData::simulationErrorEntities() cons
         diagnostic.entity_uuid.isNull()) {
       continue;
     }
-    const InfrastructureEntity kind =
-        kindOfEngineEntity(*this, diagnostic.entity_type, diagnostic.entity_uuid);
+    const InfrastructureEntity kind = engineEntityKind(diagnostic.entity_type, diagnostic.entity_uuid);
     if (kind != InfrastructureEntity::None) {
       entities.insert(diagnostic.entity_uuid, kind);
     }
@@ -281,6 +250,31 @@ bool HydraulicData::setSourceTraceOriginNodeUuid(const QUuid& uuid) {
   clearWaterQualitySimulationResultTimeline();
   emit signalWaterQualityOptionsChanged();
   return true;
+}
+
+// The general Node and Link types are resolved in the live network, the specific ones are trusted
+// so that an entity deleted since the run keeps its kind.
+InfrastructureEntity HydraulicData::engineEntityKind(EngineEntity type, const QUuid& uuid) const {
+  switch (type) {
+    case EngineEntity::Node:
+      return nodeEntityType(uuid).value_or(InfrastructureEntity::None);
+    case EngineEntity::Link:
+      return linkEntityType(uuid).value_or(InfrastructureEntity::None);
+    case EngineEntity::Junction:
+      return InfrastructureEntity::Junction;
+    case EngineEntity::Reservoir:
+      return InfrastructureEntity::Reservoir;
+    case EngineEntity::Tank:
+      return InfrastructureEntity::Tank;
+    case EngineEntity::Pipe:
+      return InfrastructureEntity::Pipe;
+    case EngineEntity::Pump:
+      return InfrastructureEntity::Pump;
+    case EngineEntity::Valve:
+      return InfrastructureEntity::Valve;
+    default:
+      return InfrastructureEntity::None;
+  }
 }
 
 }  // namespace velto::app

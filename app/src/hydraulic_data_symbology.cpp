@@ -34,10 +34,6 @@ struct Range {
   }
 };
 
-bool terrainInput(HydraulicNodeElevationInputType type) {
-  return type == HydraulicNodeElevationInputType::TerrainElevationOffset;
-}
-
 template <class Record>
 double demandSum(const Record& record) {
   double sum = 0.0;
@@ -142,17 +138,14 @@ void HydraulicData::rebuildSymbologyMinMaxValues() {
   Range elevation;
   Range baseDemand;
   for (const auto& j : network.nodes_junctions) {
-    elevation.add(terrainInput(j.elevation_input_type) ? j.terrain_elevation_m + j.elevation_offset_m
-                                                       : j.elevation_m);
+    elevation.add(velto::model::effectiveElevationM(j));
     baseDemand.add(demandSum(j));
   }
   for (const auto& r : network.nodes_reservoirs) {
-    elevation.add(terrainInput(r.head_input_type) ? r.terrain_elevation_m + r.hydraulic_head_offset_m
-                                                  : r.hydraulic_head_m);
+    elevation.add(velto::model::effectiveElevationM(r));
   }
   for (const auto& t : network.nodes_tanks) {
-    elevation.add(terrainInput(t.elevation_input_type) ? t.terrain_elevation_m + t.bottom_offset_m
-                                                       : t.bottom_elevation_m);
+    elevation.add(velto::model::effectiveElevationM(t));
   }
   for (const auto& point : network.demand_points) {
     baseDemand.add(demandSum(point));

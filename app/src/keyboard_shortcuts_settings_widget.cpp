@@ -1,7 +1,7 @@
 #include <velto/app/keyboard_shortcuts_settings_widget.h>
 
-#include <velto/app/gui_config_store.h>
 #include <velto/app/gui_language.h>
+#include <velto/config/gui_config_store.h>
 
 #include <QComboBox>
 #include <QCoreApplication>

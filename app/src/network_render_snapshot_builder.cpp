@@ -32,22 +32,6 @@ double wrapLongitudeDifference(double degrees) {
   return degrees;
 }
 
-bool terrainInput(HydraulicNodeElevationInputType type) {
-  return type == HydraulicNodeElevationInputType::TerrainElevationOffset;
-}
-
-double resolvedElevation(const HydraulicNodeJunction& j) {
-  return terrainInput(j.elevation_input_type) ? j.terrain_elevation_m + j.elevation_offset_m : j.elevation_m;
-}
-double resolvedElevation(const HydraulicNodeReservoir& r) {
-  return terrainInput(r.head_input_type) ? r.terrain_elevation_m + r.hydraulic_head_offset_m
-                                         : r.hydraulic_head_m;
-}
-double resolvedElevation(const HydraulicNodeTank& t) {
-  return terrainInput(t.elevation_input_type) ? t.terrain_elevation_m + t.bottom_offset_m
-                                              : t.bottom_elevation_m;
-}
-
 struct Builder {
   NetworkRenderSnapshot snapshot;
   QHash<QUuid, qsizetype> nodeIndex;  // node UUID to position in snapshot.nodes
@@ -60,7 +44,8 @@ struct Builder {
       nodeIndex.insert(record.uuid, snapshot.nodes.size());
       nodeCoordinates.insert(record.uuid, record.coordinate_wgs84);
       snapshot.nodes.append(NetworkRenderNode{quint32(snapshot.nodes.size() + 1), record.id, record.uuid,
-                                              kind, record.coordinate_wgs84, resolvedElevation(record)});
+                                              kind, record.coordinate_wgs84,
+                                              velto::model::effectiveElevationM(record)});
     }
   }
 

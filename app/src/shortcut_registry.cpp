@@ -2,7 +2,7 @@
 
 #include <velto/app/gui_configuration.h>
 #include <velto/app/gui_language.h>
-#include <velto/app/gui_preferences.h>
+#include <velto/config/gui_preferences.h>
 
 #include <QAction>
 #include <QCoreApplication>

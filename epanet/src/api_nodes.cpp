@@ -1,4 +1,5 @@
 // EN_ entry points: nodes, coordinates and nodal demands.
+#include <algorithm>
 #include <cmath>
 
 #include "api_common.h"
@@ -487,8 +488,10 @@ int EN_settankdata(EN_Project ph, int index, double elev, double initlvl, double
   if (minlvl > initlvl || initlvl > maxlvl)
     return kErrInvalidTankLevels;
   if (curve > 0) {
+    // Levels read back after a change of units can pass the curve's ends by a rounding error.
     const Curve& c = net.curves[curve];
-    if (c.X.empty() || minlvl < c.X.front() || maxlvl > c.X.back())
+    const double rounding = c.X.empty() ? 0.0 : 1e-9 * std::max(1.0, std::fabs(c.X.back()));
+    if (c.X.empty() || minlvl < c.X.front() - rounding || maxlvl > c.X.back() + rounding)
       return kErrInvalidTankLevels;
   }
   const auto& u = p->Ucf;

@@ -222,11 +222,12 @@ bool pdaconverged(Project& p, HydraulicEngine& e) {
       expected = full * std::pow((pressure - m.SolverPmin) / (m.SolverPreq - m.SolverPmin), p.hyd.Pexp);
     if (std::fabs(expected - e.SolverDemandFlow[i]) > m.SolverPdaQtol)
       converged = false;
+    // The reduction is a share of what the short-supplied nodes require, not of every demand.
     if (full > e.SolverDemandFlow[i] + m.SolverPdaQtol) {
       ++e.DeficientNodes;
       totalReduction += full - e.SolverDemandFlow[i];
+      totalFull += full;
     }
-    totalFull += full;
   }
   if (totalFull > 0.0)
     e.DemandReduction = totalReduction / totalFull * 100.0;

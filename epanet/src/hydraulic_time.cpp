@@ -186,11 +186,13 @@ void tanklevels(Project& p, HydraulicEngine& e, long tstep) {
     const double q = e.NodeDemand[n];
     double& v = e.TankVolume[static_cast<std::size_t>(t)];
     v += q * static_cast<double>(tstep);
-    // A tank that would fill within the next second is taken as full; one below its minimum
-    // volume (by more than a second's flow) as empty.
+    // A tank that would fill within the next second is taken as full; one that empties and is
+    // below its minimum volume by more than a second's outflow, as empty. A tank whose emptying
+    // time rounds up to the next second overshoots its minimum by less than that, and keeps
+    // the overshoot while it stays closed.
     if (v + q >= tk.Vmax)
       v = tk.Vmax;
-    else if (v - q <= tk.Vmin)
+    else if (q < 0.0 && v - q <= tk.Vmin)
       v = tk.Vmin;
     e.NodeHead[n] = tankGrade(p, t, v);
   }
@@ -348,7 +350,7 @@ void updateFlowBalance(const Project& p, HydraulicEngine& e, long hstep) {
   const Network& net = p.net;
   const double dt = p.times.Dur == 0 ? 1.0 : static_cast<double>(hstep);
   FlowBalance& b = e.balance;
-  double inflow = 0.0, leakage = 0.0;
+  double inflow = 0.0, leakage = 0.0, storage = 0.0;
   for (int i = 1; i <= net.Njuncs; ++i) {
     const double d = e.DemandFlow[i];
     if (d < 0.0) {
@@ -381,8 +383,12 @@ void updateFlowBalance(const Project& p, HydraulicEngine& e, long hstep) {
       }
     } else {
       b.storageDemand += v * dt;
+      storage += v;
     }
   }
+  // What the tanks release on balance counts with what the sources supply in the leakage share.
+  if (storage < 0.0)
+    inflow -= storage;
   e.balanceTime += static_cast<long>(dt);
   // The statistic reports the leakage share of the latest period.
   e.LeakageLoss = inflow > 0.0 ? leakage / inflow * 100.0 : 0.0;

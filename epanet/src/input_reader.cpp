@@ -228,6 +228,8 @@ private:
   double globalKb_ = 0.0, globalKw_ = 0.0;
   bool pressureGiven_ = false;
   bool defaultPatternGiven_ = false;
+  bool qualityStepGiven_ = false;
+  bool ruleStepGiven_ = false;
   double viscosity_ = 1.0;
   double diffusivity_ = 1.0;
 };
@@ -936,9 +938,9 @@ int Reader::curve(const Tokens& t, std::string_view& bad) {
 int Reader::control(const Tokens& t, std::string_view& bad) {
   // LINK id status|setting IF NODE id ABOVE|BELOW value
   // LINK id status|setting AT TIME t   /   AT CLOCKTIME t [AM|PM]
+  // The words in the places of LINK, IF/AT and NODE are not checked: other tools write the
+  // element's type there ("PUMP P1 OPEN IF TANK T3 BELOW 10").
   if (t.size() < 6)
-    return kErrSyntax;
-  if (!matchKeyword(t[0], "LINK"))
     return kErrSyntax;
   Control c;
   c.Link = definedLink(t[1]);
@@ -993,10 +995,9 @@ int Reader::control(const Tokens& t, std::string_view& bad) {
   } else if (equalsIgnoreCase(t[n - 1], "ENABLED")) {
     --n;
   }
-  if (matchKeyword(t[3], "IF")) {
+  const bool timer = matchKeyword(t[4], "TIME") || matchKeyword(t[4], "CLOCKTIME");
+  if (!timer) {
     if (n < 8)
-      return kErrSyntax;
-    if (!matchKeyword(t[4], "NODE"))
       return kErrSyntax;
     c.Node = definedNode(t[5]);
     if (c.Node == 0) {
@@ -1015,7 +1016,7 @@ int Reader::control(const Tokens& t, std::string_view& bad) {
     if (int code = number(t[7], v, bad); code != 0)
       return code;
     c.Grade = v;  // converted to a head by convertUnits()
-  } else if (matchKeyword(t[3], "AT")) {
+  } else {
     const std::string_view unit = n > 6 ? t[6] : std::string_view{};
     if (matchKeyword(t[4], "TIME")) {
       c.Type = 2;
@@ -1033,9 +1034,6 @@ int Reader::control(const Tokens& t, std::string_view& bad) {
     c.Time = std::lround(seconds);
     if (c.Type == 3)
       c.Time %= 86400;
-  } else {
-    bad = t[3];
-    return kErrSyntax;
   }
   p_.net.controls.push_back(c);
   return 0;
@@ -1392,7 +1390,7 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
     static constexpr const char* kUnits[] = {"CFS", "GPM", "MGD", "IMGD", "AFD", "LPS",
                                              "LPM", "MLD", "CMH", "CMD",  "CMS"};
     for (int j = 0; j < 11; ++j) {
-      if (equalsIgnoreCase(value, kUnits[j])) {
+      if (matchKeyword(value, kUnits[j])) {
         h.Flowflag = j;
         return 0;
       }
@@ -1709,13 +1707,21 @@ int Reader::time(const Tokens& t, std::string_view& bad) {
   } else {
     return kErrInvalidOption;
   }
+  // The second keyword word may be left out ("START 6", "HYDRAULIC 1:00").
   if (t.size() <= at)
+    at = t.size() - 1;
+  if (at == 0)
     return kErrInvalidOption;
   const std::string_view unit = t.size() > at + 1 ? t[at + 1] : std::string_view{};
   const double seconds = parseTime(t[at], unit);
   if (seconds < 0.0 || seconds >= 2147483648.0)
     return kErrInvalidOption;
   *target = std::lround(seconds);
+  qualityStepGiven_ = qualityStepGiven_ || target == &tm.Qstep;
+  ruleStepGiven_ = ruleStepGiven_ || target == &tm.Rulestep;
+  // A start clock time past midnight wraps round to the same day's time.
+  if (target == &tm.Tstart)
+    *target %= 86400;
   return 0;
 }
 
@@ -1832,7 +1838,8 @@ void Reader::convertUnits() {
     n.El /= u[kElev];
     for (Demand& d : n.D)
       d.Base /= u[kDemand];
-    n.Ke = emitterToInternal(p, emitterCoeff_[i], u[kPressure]);
+    // Per root psi in US flow units and per root metre in SI, whatever the pressure units.
+    n.Ke = emitterToInternal(p, emitterCoeff_[i], emitterPressureFactor(p));
   }
   const double perDay = 1.0 / kSecPerDay;
   for (int t = 1; t <= net.Ntanks(); ++t) {
@@ -1905,6 +1912,22 @@ void Reader::convertUnits() {
 void Reader::finishNetwork() {
   Project& p = p_;
   Network& net = p.net;
+  // Time steps fit one another: the hydraulic step is no longer than the pattern and report steps,
+  // and the quality and rule steps, a tenth of it unless the file gives them, are no longer than it.
+  Times& tm = p.times;
+  if (tm.Pstep <= 0)
+    tm.Pstep = 3600;
+  if (tm.Rstep <= 0)
+    tm.Rstep = tm.Pstep;
+  if (tm.Hstep <= 0)
+    tm.Hstep = 3600;
+  tm.Hstep = std::min({tm.Hstep, tm.Pstep, tm.Rstep});
+  if (!qualityStepGiven_ || tm.Qstep <= 0)
+    tm.Qstep = tm.Hstep / 10;
+  if (!ruleStepGiven_ || tm.Rulestep <= 0)
+    tm.Rulestep = tm.Hstep / 10;
+  tm.Qstep = std::min(tm.Qstep, tm.Hstep);
+  tm.Rulestep = std::min(tm.Rulestep, tm.Hstep);
   // Without a PATTERN option a pattern with ID "1" is the default pattern.
   if (!defaultPatternGiven_)
     p.hyd.DefPat = findPattern(net, "1");

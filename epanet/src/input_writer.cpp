@@ -190,10 +190,10 @@ void Writer::pumps() {
     std::string text = " " + l.ID + "\t" + net.nodes[l.N1].ID + "\t" + net.nodes[l.N2].ID;
     if (pump.Hcurve > 0)
       text += "\tHEAD " + curveId(pump.Hcurve);
-    // The stored value as it is, in the current units (EPANET 2.3 writes it so); reading the
-    // file back in SI units divides it by 0.7457 once more.
+    // The reader divides the file's power by the power unit factor: written times that factor,
+    // the file reads back as the same pump.
     if (pump.Power > 0.0)
-      text += "\tPOWER " + num(pump.Power);
+      text += "\tPOWER " + num(pump.Power * u_[kPower]);
     if (l.Kc != 1.0 && l.Kc != kMissing)
       text += "\tSPEED " + num(l.Kc);
     if (pump.Upat > 0)
@@ -373,14 +373,12 @@ void Writer::energy() {
 void Writer::emitters() {
   section("[EMITTERS]");
   const Network& net = p_.net;
-  const double qexp = p_.hyd.Qexp;
   for (int i = 1; i <= net.Njuncs; ++i) {
     const double ke = net.nodes[i].Ke;
     if (ke <= 0.0)
       continue;
-    // The reader converts with the pressure units' factor.
-    const double user = u_[kFlow] / std::pow(u_[kPressure] * ke, 1.0 / qexp);
-    line(" " + net.nodes[i].ID + "\t" + num(user));
+    // Per root psi in US flow units and per root metre in SI, as the reader takes it.
+    line(" " + net.nodes[i].ID + "\t" + num(emitterToUser(p_, ke)));
   }
 }
 

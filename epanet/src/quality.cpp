@@ -431,8 +431,8 @@ void QualitySolver::react(const Project& p, double dt) {
 
 void QualitySolver::reactTank(int t, double kb, const BulkKinetics& kinetics, double dt) {
   TankQuality& tq = tanks_[t];
-  if (tq.v <= 0.0 && tq.model < 2)
-    return;
+  // A tank drawn down to nothing keeps the quality of its last water, which goes on reacting (and
+  // ageing) until water comes in again.
   if (tq.model >= 2) {
     reactQueue(tq.segs, kb, kinetics, nullptr, dt);
     return;

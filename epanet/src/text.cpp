@@ -88,11 +88,11 @@ double parseTime(std::string_view value, std::string_view unit) {
       return v;
     if (matchKeyword(unit, "MIN"))
       return v * 60.0;
-    if (matchKeyword(unit, "HOUR") || matchKeyword(unit, "HRS") || matchKeyword(unit, "HR"))
+    if (matchKeyword(unit, "HOU"))
       return v * 3600.0;
     if (matchKeyword(unit, "DAY"))
       return v * 86400.0;
-    if (equalsIgnoreCase(unit, "AM") || equalsIgnoreCase(unit, "PM")) {
+    if (matchKeyword(unit, "AM") || matchKeyword(unit, "PM")) {
       hours = v;
     } else {
       return -1.0;
@@ -118,15 +118,16 @@ double parseTime(std::string_view value, std::string_view unit) {
     if (n < 2)
       return -1.0;
     hours = parts[0] + parts[1] / 60.0 + parts[2] / 3600.0;
-    if (!unit.empty() && !equalsIgnoreCase(unit, "AM") && !equalsIgnoreCase(unit, "PM"))
+    if (!unit.empty() && !matchKeyword(unit, "AM") && !matchKeyword(unit, "PM"))
       return -1.0;
   }
-  if (equalsIgnoreCase(unit, "AM") || equalsIgnoreCase(unit, "PM")) {
-    if (hours < 1.0 || hours >= 13.0)
+  // A clock time of 0 to 12:59 with AM or PM; 0 and 12 are both the hour after midnight or noon.
+  if (matchKeyword(unit, "AM") || matchKeyword(unit, "PM")) {
+    if (hours < 0.0 || hours >= 13.0)
       return -1.0;
     if (hours >= 12.0)
       hours -= 12.0;
-    if (equalsIgnoreCase(unit, "PM"))
+    if (matchKeyword(unit, "PM"))
       hours += 12.0;
   }
   return hours * 3600.0;

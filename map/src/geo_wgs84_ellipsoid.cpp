@@ -3,6 +3,7 @@
 #include <GeographicLib/Geocentric.hpp>
 #include <GeographicLib/Geodesic.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -166,6 +167,135 @@ bool GeoWgs84Ellipsoid::rayIntersection(const EcefPositionD& origin, const QVect
   }
   *hit = {origin.x + t * dx, origin.y + t * dy, origin.z + t * dz};
   *distance = t;
+  return true;
+}
+
+namespace {
+
+constexpr double kDegToRad = M_PI / 180.0;
+
+double nonNegative(double value) {
+  return value > 0.0 ? value : 0.0;
+}  // NaN counts as 0
+
+struct FrameD {
+  double t[3];
+  double e[3];
+  double n[3];
+  double u[3];
+};
+
+FrameD frameD(double longitude, double latitude, double height) {
+  FrameD f{};
+  std::vector<double> rotation(9);
+  Geocentric::WGS84().Forward(latitude, longitude, height, f.t[0], f.t[1], f.t[2], rotation);
+  for (int i = 0; i < 3; ++i) {
+    f.e[i] = rotation[std::size_t(3 * i + 0)];
+    f.n[i] = rotation[std::size_t(3 * i + 1)];
+    f.u[i] = rotation[std::size_t(3 * i + 2)];
+  }
+  return f;
+}
+
+// Offsets of the eye from the target along east, north and up (step 3 and 4 of the orbit eye).
+void orbitOffsets(double yaw, double pitch, double distance, double lift, double* horizontalEast,
+                  double* horizontalNorth, double* vertical) {
+  const double d = nonNegative(distance);
+  const double l = nonNegative(lift);
+  const double horizontal = std::cos(pitch * kDegToRad) * d;
+  *vertical = l + std::sin(pitch * kDegToRad) * d;
+  *horizontalEast = std::sin(yaw * kDegToRad) * horizontal;
+  *horizontalNorth = -std::cos(yaw * kDegToRad) * horizontal;
+}
+
+GeoWgs84Ellipsoid::OrbitCameraBasis basisFrom(const QVector3D& eye, const QVector3D& target,
+                                              const QVector3D& east, const QVector3D& north, double yaw) {
+  GeoWgs84Ellipsoid::OrbitCameraBasis basis;
+  basis.eye = eye;
+  basis.target = target;
+  basis.forward = (target - eye).normalized();
+  basis.right = float(std::cos(yaw * kDegToRad)) * east + float(std::sin(yaw * kDegToRad)) * north;
+  basis.up = QVector3D::crossProduct(basis.right, basis.forward).normalized();
+  return basis;
+}
+
+}  // namespace
+
+GeoWgs84Ellipsoid::EcefPositionD GeoWgs84Ellipsoid::orbitCameraEyeEcefD(double longitude, double latitude,
+                                                                        double yaw, double pitch,
+                                                                        double distance, double targetHeight,
+                                                                        double lift) {
+  const FrameD f = frameD(longitude, latitude, targetHeight);
+  double he = 0.0;
+  double hn = 0.0;
+  double v = 0.0;
+  orbitOffsets(yaw, pitch, distance, lift, &he, &hn, &v);
+  double eye[3];
+  for (int i = 0; i < 3; ++i) {
+    eye[i] = f.t[i] + f.e[i] * he + f.n[i] * hn + f.u[i] * v;
+  }
+  return {eye[0], eye[1], eye[2]};
+}
+
+GeoWgs84Ellipsoid::OrbitCameraBasis GeoWgs84Ellipsoid::orbitCameraBasis(double longitude, double latitude,
+                                                                        double yaw, double pitch,
+                                                                        double distance, double targetHeight,
+                                                                        double lift) {
+  const LocalFrame frame = localFrameAtGeodetic(longitude, latitude, targetHeight);
+  double he = 0.0;
+  double hn = 0.0;
+  double v = 0.0;
+  orbitOffsets(yaw, pitch, distance, lift, &he, &hn, &v);
+  const QVector3D eye = frame.origin + frame.east * float(he) + frame.north * float(hn) + frame.up * float(v);
+  return basisFrom(eye, frame.origin, frame.east, frame.north, yaw);
+}
+
+GeoWgs84Ellipsoid::OrbitCameraBasis GeoWgs84Ellipsoid::orbitCameraBasisRelativeToOrigin(
+    double longitude, double latitude, double yaw, double pitch, double distance, double targetHeight,
+    const EcefPositionD& origin, double lift) {
+  const FrameD f = frameD(longitude, latitude, targetHeight);
+  double he = 0.0;
+  double hn = 0.0;
+  double v = 0.0;
+  orbitOffsets(yaw, pitch, distance, lift, &he, &hn, &v);
+  const double o[3] = {origin.x, origin.y, origin.z};
+  QVector3D eye;
+  QVector3D target;
+  for (int i = 0; i < 3; ++i) {
+    const double e = f.t[i] + f.e[i] * he + f.n[i] * hn + f.u[i] * v;
+    eye[i] = float(e - o[i]);
+    target[i] = float(f.t[i] - o[i]);
+  }
+  const QVector3D east(float(f.e[0]), float(f.e[1]), float(f.e[2]));
+  const QVector3D north(float(f.n[0]), float(f.n[1]), float(f.n[2]));
+  return basisFrom(eye, target, east, north, yaw);
+}
+
+bool GeoWgs84Ellipsoid::screenRayDirection(const OrbitCameraBasis& basis, const QPointF& point,
+                                           const QSize& size, double fieldOfViewDeg, QVector3D* direction) {
+  const double w = std::max(size.width(), 1);
+  const double h = std::max(size.height(), 1);
+  const double t = std::tan(fieldOfViewDeg * kDegToRad / 2.0);
+  const double nx = (2.0 * point.x() / w - 1.0) * t * (w / h);
+  const double ny = (1.0 - 2.0 * point.y() / h) * t;
+  const QVector3D d = basis.forward + float(nx) * basis.right + float(ny) * basis.up;
+  if (d.lengthSquared() <= 1e-12f) {
+    return false;
+  }
+  *direction = d.normalized();
+  return true;
+}
+
+bool GeoWgs84Ellipsoid::screenRay(const OrbitCameraBasis& basis, const QPointF& point, const QSize& size,
+                                  double fieldOfViewDeg, QVector3D* origin, QVector3D* direction) {
+  if (origin == nullptr || direction == nullptr || size.width() < 0 || size.height() < 0 ||
+      !std::isfinite(point.x()) || !std::isfinite(point.y())) {
+    return false;
+  }
+  if (!screenRayDirection(basis, point, size, fieldOfViewDeg, direction)) {
+    return false;
+  }
+  *origin = basis.eye;
   return true;
 }
 

@@ -13,4 +13,29 @@ QString hydraulicLinkValveTypeLongText(HydraulicLinkValveType type) {
   return QString::fromLatin1(texts[static_cast<std::size_t>(type)]);
 }
 
+namespace {
+
+bool terrainInput(HydraulicNodeElevationInputType type) {
+  return type == HydraulicNodeElevationInputType::TerrainElevationOffset;
+}
+
+}  // namespace
+
+double effectiveElevationM(const HydraulicNodeJunction& junction) {
+  return terrainInput(junction.elevation_input_type)
+             ? junction.terrain_elevation_m + junction.elevation_offset_m
+             : junction.elevation_m;
+}
+
+double effectiveElevationM(const HydraulicNodeReservoir& reservoir) {
+  return terrainInput(reservoir.head_input_type)
+             ? reservoir.terrain_elevation_m + reservoir.hydraulic_head_offset_m
+             : reservoir.hydraulic_head_m;
+}
+
+double effectiveElevationM(const HydraulicNodeTank& tank) {
+  return terrainInput(tank.elevation_input_type) ? tank.terrain_elevation_m + tank.bottom_offset_m
+                                                 : tank.bottom_elevation_m;
+}
+
 }  // namespace velto::model

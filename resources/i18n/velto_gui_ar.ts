@@ -273,12 +273,523 @@
         <source>Editing keyboard shortcut for %1.</source>
         <translation>جارٍ تحرير اختصار لوحة المفاتيح لـ %1.</translation>
     </message>
+    <message>
+        <source>Canonical: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unit Profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display-unit preferences only. Changes update unit-aware views and editors; canonical Model values remain unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New custom profile...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search quantities or units…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display unit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Canonical unit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete unit profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete the custom unit profile &quot;%1&quot;?
+This cannot be undone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New unit profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start from profile:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename unit profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unit profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A profile with this name already exists.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Velto</source>
         <translation>Velto</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationDiagnosticsWidget</name>
+    <message>
+        <source>Info</source>
+        <translation>معلومة</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>تحذير</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>خطأ</translation>
+    </message>
+    <message>
+        <source>Fatal</source>
+        <translation>فادح</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>غير معروف</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Status:&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;OUTDATED&lt;/span&gt; &amp;nbsp;·&amp;nbsp; Network edited since this simulation&lt;br&gt;&lt;b&gt;Errors:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%1&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnings:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Edited diagnostics:&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;%3&lt;/span&gt;</source>
+        <translation>&lt;b&gt;الحالة:&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;قديم&lt;/span&gt; &amp;nbsp;·&amp;nbsp; عُدّلت الشبكة منذ هذه المحاكاة&lt;br&gt;&lt;b&gt;الأخطاء:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%1&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;التحذيرات:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;التشخيصات المعدّلة:&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;%3&lt;/span&gt;</translation>
+    </message>
+    <message>
+        <source>Valid</source>
+        <translation>صالح</translation>
+    </message>
+    <message>
+        <source>Partial</source>
+        <translation>جزئي</translation>
+    </message>
+    <message>
+        <source>Invalid</source>
+        <translation>غير صالح</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Result validity:&lt;/b&gt; &lt;span style=&quot;color:%1; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Errors:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%3&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnings:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%4&lt;/span&gt;</source>
+        <translation>&lt;b&gt;صلاحية النتائج:&lt;/b&gt; &lt;span style=&quot;color:%1; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;الأخطاء:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%3&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;التحذيرات:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%4&lt;/span&gt;</translation>
+    </message>
+    <message>
+        <source>No issues · Simulation completed successfully</source>
+        <translation>لا مشكلات · اكتملت المحاكاة بنجاح</translation>
+    </message>
+    <message>
+        <source>&lt;p style=&quot;color:%1; font-weight:600; font-size:14px;&quot;&gt;Simulation completed successfully&lt;/p&gt;&lt;p&gt;No errors or warnings were reported for this run.&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;color:%1; font-weight:600; font-size:14px;&quot;&gt;اكتملت المحاكاة بنجاح&lt;/p&gt;&lt;p&gt;لم تُبلَّغ أي أخطاء أو تحذيرات في هذا التشغيل.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p style=&quot;color:#808080; font-weight:600;&quot;&gt;Outdated diagnostic — this entity has been edited since this simulation.&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;color:#808080; font-weight:600;&quot;&gt;تشخيص قديم — عُدّل هذا الكيان منذ هذه المحاكاة.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Severity&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;الخطورة&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Stage&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;المرحلة&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Operation&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;العملية&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Property&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;الخاصية&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Object type&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;نوع الكائن&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Object ID&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;معرّف الكائن&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Object UUID&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;UUID الكائن&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;المحرّك&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend operation&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;عملية المحرّك&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend code&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;رمز المحرّك&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Backend message&lt;/b&gt;&lt;br&gt;%1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;رسالة المحرّك&lt;/b&gt;&lt;br&gt;%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Details&lt;/b&gt;&lt;ul&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;التفاصيل&lt;/b&gt;&lt;ul&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationManager</name>
+    <message>
+        <source>Export EPANET network</source>
+        <translation>تصدير شبكة EPANET</translation>
+    </message>
+    <message>
+        <source>EPANET INP files (*.inp)</source>
+        <translation>ملفات EPANET INP (*.inp)</translation>
+    </message>
+    <message>
+        <source>Water network projects (*.inp)</source>
+        <translation>مشاريع شبكات المياه (*.inp)</translation>
+    </message>
+    <message>
+        <source>EPANET import failed</source>
+        <translation>فشل استيراد EPANET</translation>
+    </message>
+    <message>
+        <source>Could not create temporary storage for the selected INP file.</source>
+        <translation>تعذّر إنشاء تخزين مؤقت لملف INP المحدد.</translation>
+    </message>
+    <message>
+        <source>Could not prepare the selected INP file for import.</source>
+        <translation>تعذّر تجهيز ملف INP المحدد للاستيراد.</translation>
+    </message>
+    <message>
+        <source>The selected EPANET network could not be imported.</source>
+        <translation>تعذّر استيراد شبكة EPANET المحددة.</translation>
+    </message>
+    <message>
+        <source>The selected EPANET project could not be imported.</source>
+        <translation>تعذّر استيراد مشروع EPANET المحدد.</translation>
+    </message>
+    <message>
+        <source>Project imported with warnings</source>
+        <translation>استُورد المشروع مع تحذيرات</translation>
+    </message>
+    <message>
+        <source>The project was imported, but %1 import issue(s) were reported.</source>
+        <translation>استُورد المشروع، لكن أُبلغ عن %1 مشكلة (مشكلات) استيراد.</translation>
+    </message>
+    <message>
+        <source>Example project failed</source>
+        <translation>فشل المشروع النموذجي</translation>
+    </message>
+    <message>
+        <source>Could not open the bundled example revision: %1</source>
+        <translation>تعذّر فتح المراجعة النموذجية المرفقة: %1</translation>
+    </message>
+    <message>
+        <source>Private draft editing active</source>
+        <translation>تحرير المسودة الخاصة نشط</translation>
+    </message>
+    <message>
+        <source>The editor is bound to a private ZOFTA draft. Stop private editing before opening or importing another network; the current draft was not changed.</source>
+        <translation>المحرّر مرتبط بمسودة ZOFTA خاصة. أوقف التحرير الخاص قبل فتح شبكة أخرى أو استيرادها؛ لم تتغير المسودة الحالية.</translation>
+    </message>
+    <message>
+        <source>Unsupported EPANET export format</source>
+        <translation>تنسيق تصدير EPANET غير مدعوم</translation>
+    </message>
+    <message>
+        <source>VELTO currently exports EPANET .inp files only. The .ejsdb format is supported for import, not export. Choose a filename ending in .inp.</source>
+        <translation>يصدّر VELTO حاليًا ملفات EPANET بصيغة ‎.inp فقط. صيغة ‎.ejsdb مدعومة للاستيراد لا للتصدير. اختر اسم ملف ينتهي بـ ‎.inp.</translation>
+    </message>
+    <message>
+        <source>EPANET export failed</source>
+        <translation>فشل تصدير EPANET</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file for writing:
+%1</source>
+        <translation>تعذّر فتح الملف المحدد للكتابة:
+%1</translation>
+    </message>
+    <message>
+        <source>Could not write the complete INP document:
+%1</source>
+        <translation>تعذّرت كتابة مستند INP كاملًا:
+%1</translation>
+    </message>
+    <message>
+        <source>Could not finalize the exported INP file:
+%1</source>
+        <translation>تعذّر إنهاء ملف INP المُصدَّر:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationStatisticsDialog</name>
+    <message>
+        <source>Elapsed</source>
+        <translation>المنقضي</translation>
+    </message>
+    <message>
+        <source>Iterations</source>
+        <translation>التكرارات</translation>
+    </message>
+    <message>
+        <source>Relative
+error</source>
+        <translation>الخطأ
+النسبي</translation>
+    </message>
+    <message>
+        <source>Max head
+error [m]</source>
+        <translation>أقصى خطأ
+في الضاغط [m]</translation>
+    </message>
+    <message>
+        <source>Max flow
+change [m³/h]</source>
+        <translation>أقصى تغير
+في التدفق [m³/h]</translation>
+    </message>
+    <message>
+        <source>Deficient
+nodes</source>
+        <translation>العُقد
+الناقصة</translation>
+    </message>
+    <message>
+        <source>Demand
+reduction [%]</source>
+        <translation>خفض
+الطلب [%]</translation>
+    </message>
+    <message>
+        <source>Leakage
+loss [%]</source>
+        <translation>فاقد
+التسرب [%]</translation>
+    </message>
+    <message>
+        <source>Simulation Results</source>
+        <translation>نتائج المحاكاة</translation>
+    </message>
+    <message>
+        <source>Statistic</source>
+        <translation>الإحصائية</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>القيمة</translation>
+    </message>
+    <message>
+        <source>Occurred at</source>
+        <translation>وقع عند</translation>
+    </message>
+    <message>
+        <source>No EPANET log is available for the current simulation.</source>
+        <translation>لا يتوفر سجل EPANET للمحاكاة الحالية.</translation>
+    </message>
+    <message>
+        <source>Summary values show the worst hydraulic value across the complete timeline.</source>
+        <translation>تعرض قيم الملخص أسوأ قيمة هيدروليكية على امتداد الخط الزمني كله.</translation>
+    </message>
+    <message>
+        <source>Diagnostics</source>
+        <translation>التشخيصات</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>الملخص</translation>
+    </message>
+    <message>
+        <source>By timestep</source>
+        <translation>حسب الخطوة الزمنية</translation>
+    </message>
+    <message>
+        <source>EPANET Log</source>
+        <translation>سجل EPANET</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>المحاكاة</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>النتيجة</translation>
+    </message>
+    <message>
+        <source>No valid simulation results available</source>
+        <translation>لا تتوفر نتائج محاكاة صالحة</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>الحالة</translation>
+    </message>
+    <message>
+        <source>Successful</source>
+        <translation>ناجحة</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>فاشلة</translation>
+    </message>
+    <message>
+        <source>Result timesteps</source>
+        <translation>خطوات النتائج الزمنية</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>المدة</translation>
+    </message>
+    <message>
+        <source>Start UTC</source>
+        <translation>البدء (UTC)</translation>
+    </message>
+    <message>
+        <source>Hydraulic convergence</source>
+        <translation>التقارب الهيدروليكي</translation>
+    </message>
+    <message>
+        <source>Maximum iterations</source>
+        <translation>أقصى عدد تكرارات</translation>
+    </message>
+    <message>
+        <source>Maximum relative error</source>
+        <translation>أقصى خطأ نسبي</translation>
+    </message>
+    <message>
+        <source>Maximum head error</source>
+        <translation>أقصى خطأ في الضاغط</translation>
+    </message>
+    <message>
+        <source>Maximum flow change</source>
+        <translation>أقصى تغير في التدفق</translation>
+    </message>
+    <message>
+        <source>Pressure-dependent demand</source>
+        <translation>الطلب المعتمد على الضغط</translation>
+    </message>
+    <message>
+        <source>Maximum deficient nodes</source>
+        <translation>أقصى عدد للعقد الناقصة</translation>
+    </message>
+    <message>
+        <source>Maximum demand reduction</source>
+        <translation>أقصى خفض للطلب</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Leakage</source>
+        <translation>التسرب</translation>
+    </message>
+    <message>
+        <source>Maximum leakage loss</source>
+        <translation>أقصى فاقد بالتسرب</translation>
+    </message>
+    <message>
+        <source>Max head
+error [%1]</source>
+        <translation>أقصى خطأ
+في الضاغط [%1]</translation>
+    </message>
+    <message>
+        <source>Max flow
+change [%1]</source>
+        <translation>أقصى تغير
+في التدفق [%1]</translation>
+    </message>
+</context>
+<context>
+    <name>UnitProfileMenu</name>
+    <message>
+        <source>VELTO Canonical — standard VELTO units</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMH — cubic meters per hour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LPS — liters per second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LPM — liters per minute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MLD — million liters per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMD — cubic meters per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMS — cubic meters per second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CFS — cubic feet per second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GPM — US gallons per minute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MGD — million US gallons per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IMGD — million Imperial gallons per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AFD — acre-feet per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Other metric</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Imperial / US</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manage Units…</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -273,12 +273,523 @@
         <source>Editing keyboard shortcut for %1.</source>
         <translation>Tastenkombination für %1 wird bearbeitet.</translation>
     </message>
+    <message>
+        <source>Canonical: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unit Profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display-unit preferences only. Changes update unit-aware views and editors; canonical Model values remain unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New custom profile...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search quantities or units…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display unit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Canonical unit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete unit profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete the custom unit profile &quot;%1&quot;?
+This cannot be undone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New unit profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start from profile:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename unit profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unit profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A profile with this name already exists.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Velto</source>
         <translation>Velto</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationDiagnosticsWidget</name>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Fatal</source>
+        <translation>Schwerwiegend</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Status:&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;OUTDATED&lt;/span&gt; &amp;nbsp;·&amp;nbsp; Network edited since this simulation&lt;br&gt;&lt;b&gt;Errors:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%1&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnings:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Edited diagnostics:&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;%3&lt;/span&gt;</source>
+        <translation>&lt;b&gt;Status:&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;VERALTET&lt;/span&gt; &amp;nbsp;·&amp;nbsp; Netz seit dieser Simulation bearbeitet&lt;br&gt;&lt;b&gt;Fehler:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%1&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnungen:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Bearbeitete Diagnosen:&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;%3&lt;/span&gt;</translation>
+    </message>
+    <message>
+        <source>Valid</source>
+        <translation>Gültig</translation>
+    </message>
+    <message>
+        <source>Partial</source>
+        <translation>Teilweise</translation>
+    </message>
+    <message>
+        <source>Invalid</source>
+        <translation>Ungültig</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Result validity:&lt;/b&gt; &lt;span style=&quot;color:%1; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Errors:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%3&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnings:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%4&lt;/span&gt;</source>
+        <translation>&lt;b&gt;Gültigkeit der Ergebnisse:&lt;/b&gt; &lt;span style=&quot;color:%1; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Fehler:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%3&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnungen:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%4&lt;/span&gt;</translation>
+    </message>
+    <message>
+        <source>No issues · Simulation completed successfully</source>
+        <translation>Keine Probleme · Simulation erfolgreich abgeschlossen</translation>
+    </message>
+    <message>
+        <source>&lt;p style=&quot;color:%1; font-weight:600; font-size:14px;&quot;&gt;Simulation completed successfully&lt;/p&gt;&lt;p&gt;No errors or warnings were reported for this run.&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;color:%1; font-weight:600; font-size:14px;&quot;&gt;Simulation erfolgreich abgeschlossen&lt;/p&gt;&lt;p&gt;Für diesen Lauf wurden keine Fehler oder Warnungen gemeldet.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p style=&quot;color:#808080; font-weight:600;&quot;&gt;Outdated diagnostic — this entity has been edited since this simulation.&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;color:#808080; font-weight:600;&quot;&gt;Veraltete Diagnose — dieses Objekt wurde seit dieser Simulation bearbeitet.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Severity&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Schweregrad&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Stage&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Phase&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Operation&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Vorgang&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Property&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Eigenschaft&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Object type&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Objekttyp&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Object ID&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Objekt-ID&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Object UUID&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Objekt-UUID&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend operation&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend-Vorgang&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend code&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend-Code&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Backend message&lt;/b&gt;&lt;br&gt;%1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Backend-Meldung&lt;/b&gt;&lt;br&gt;%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Details&lt;/b&gt;&lt;ul&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Details&lt;/b&gt;&lt;ul&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationManager</name>
+    <message>
+        <source>Export EPANET network</source>
+        <translation>EPANET-Netz exportieren</translation>
+    </message>
+    <message>
+        <source>EPANET INP files (*.inp)</source>
+        <translation>EPANET-INP-Dateien (*.inp)</translation>
+    </message>
+    <message>
+        <source>Water network projects (*.inp)</source>
+        <translation>Wassernetz-Projekte (*.inp)</translation>
+    </message>
+    <message>
+        <source>EPANET import failed</source>
+        <translation>EPANET-Import fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Could not create temporary storage for the selected INP file.</source>
+        <translation>Für die gewählte INP-Datei konnte kein temporärer Speicher angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Could not prepare the selected INP file for import.</source>
+        <translation>Die gewählte INP-Datei konnte nicht für den Import vorbereitet werden.</translation>
+    </message>
+    <message>
+        <source>The selected EPANET network could not be imported.</source>
+        <translation>Das gewählte EPANET-Netz konnte nicht importiert werden.</translation>
+    </message>
+    <message>
+        <source>The selected EPANET project could not be imported.</source>
+        <translation>Das gewählte EPANET-Projekt konnte nicht importiert werden.</translation>
+    </message>
+    <message>
+        <source>Project imported with warnings</source>
+        <translation>Projekt mit Warnungen importiert</translation>
+    </message>
+    <message>
+        <source>The project was imported, but %1 import issue(s) were reported.</source>
+        <translation>Das Projekt wurde importiert, aber %1 Importproblem(e) wurden gemeldet.</translation>
+    </message>
+    <message>
+        <source>Example project failed</source>
+        <translation>Beispielprojekt fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Could not open the bundled example revision: %1</source>
+        <translation>Die mitgelieferte Beispielrevision konnte nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>Private draft editing active</source>
+        <translation>Bearbeitung eines privaten Entwurfs aktiv</translation>
+    </message>
+    <message>
+        <source>The editor is bound to a private ZOFTA draft. Stop private editing before opening or importing another network; the current draft was not changed.</source>
+        <translation>Der Editor ist an einen privaten ZOFTA-Entwurf gebunden. Beenden Sie die private Bearbeitung, bevor Sie ein anderes Netz öffnen oder importieren; der aktuelle Entwurf wurde nicht geändert.</translation>
+    </message>
+    <message>
+        <source>Unsupported EPANET export format</source>
+        <translation>Nicht unterstütztes EPANET-Exportformat</translation>
+    </message>
+    <message>
+        <source>VELTO currently exports EPANET .inp files only. The .ejsdb format is supported for import, not export. Choose a filename ending in .inp.</source>
+        <translation>VELTO exportiert derzeit nur EPANET-.inp-Dateien. Das .ejsdb-Format wird für den Import unterstützt, nicht für den Export. Wählen Sie einen Dateinamen, der auf .inp endet.</translation>
+    </message>
+    <message>
+        <source>EPANET export failed</source>
+        <translation>EPANET-Export fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file for writing:
+%1</source>
+        <translation>Die gewählte Datei konnte nicht zum Schreiben geöffnet werden:
+%1</translation>
+    </message>
+    <message>
+        <source>Could not write the complete INP document:
+%1</source>
+        <translation>Das INP-Dokument konnte nicht vollständig geschrieben werden:
+%1</translation>
+    </message>
+    <message>
+        <source>Could not finalize the exported INP file:
+%1</source>
+        <translation>Die exportierte INP-Datei konnte nicht abgeschlossen werden:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationStatisticsDialog</name>
+    <message>
+        <source>Elapsed</source>
+        <translation>Verstrichen</translation>
+    </message>
+    <message>
+        <source>Iterations</source>
+        <translation>Iterationen</translation>
+    </message>
+    <message>
+        <source>Relative
+error</source>
+        <translation>Relativer
+Fehler</translation>
+    </message>
+    <message>
+        <source>Max head
+error [m]</source>
+        <translation>Max. Höhen-
+fehler [m]</translation>
+    </message>
+    <message>
+        <source>Max flow
+change [m³/h]</source>
+        <translation>Max. Durchfluss-
+änderung [m³/h]</translation>
+    </message>
+    <message>
+        <source>Deficient
+nodes</source>
+        <translation>Unterversorgte
+Knoten</translation>
+    </message>
+    <message>
+        <source>Demand
+reduction [%]</source>
+        <translation>Bedarfs-
+minderung [%]</translation>
+    </message>
+    <message>
+        <source>Leakage
+loss [%]</source>
+        <translation>Leckage-
+verlust [%]</translation>
+    </message>
+    <message>
+        <source>Simulation Results</source>
+        <translation>Simulationsergebnisse</translation>
+    </message>
+    <message>
+        <source>Statistic</source>
+        <translation>Kennwert</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Occurred at</source>
+        <translation>Aufgetreten bei</translation>
+    </message>
+    <message>
+        <source>No EPANET log is available for the current simulation.</source>
+        <translation>Für die aktuelle Simulation ist kein EPANET-Protokoll verfügbar.</translation>
+    </message>
+    <message>
+        <source>Summary values show the worst hydraulic value across the complete timeline.</source>
+        <translation>Die Übersichtswerte zeigen den ungünstigsten hydraulischen Wert über den gesamten Zeitverlauf.</translation>
+    </message>
+    <message>
+        <source>Diagnostics</source>
+        <translation>Diagnose</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>By timestep</source>
+        <translation>Nach Zeitschritt</translation>
+    </message>
+    <message>
+        <source>EPANET Log</source>
+        <translation>EPANET-Protokoll</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>Simulation</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>No valid simulation results available</source>
+        <translation>Keine gültigen Simulationsergebnisse verfügbar</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Successful</source>
+        <translation>Erfolgreich</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Result timesteps</source>
+        <translation>Ergebnis-Zeitschritte</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Start UTC</source>
+        <translation>Beginn (UTC)</translation>
+    </message>
+    <message>
+        <source>Hydraulic convergence</source>
+        <translation>Hydraulische Konvergenz</translation>
+    </message>
+    <message>
+        <source>Maximum iterations</source>
+        <translation>Maximale Iterationen</translation>
+    </message>
+    <message>
+        <source>Maximum relative error</source>
+        <translation>Maximaler relativer Fehler</translation>
+    </message>
+    <message>
+        <source>Maximum head error</source>
+        <translation>Maximaler Höhenfehler</translation>
+    </message>
+    <message>
+        <source>Maximum flow change</source>
+        <translation>Maximale Durchflussänderung</translation>
+    </message>
+    <message>
+        <source>Pressure-dependent demand</source>
+        <translation>Druckabhängiger Bedarf</translation>
+    </message>
+    <message>
+        <source>Maximum deficient nodes</source>
+        <translation>Maximal unterversorgte Knoten</translation>
+    </message>
+    <message>
+        <source>Maximum demand reduction</source>
+        <translation>Maximale Bedarfsminderung</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Leakage</source>
+        <translation>Leckage</translation>
+    </message>
+    <message>
+        <source>Maximum leakage loss</source>
+        <translation>Maximaler Leckageverlust</translation>
+    </message>
+    <message>
+        <source>Max head
+error [%1]</source>
+        <translation>Max. Höhen-
+fehler [%1]</translation>
+    </message>
+    <message>
+        <source>Max flow
+change [%1]</source>
+        <translation>Max. Durchfluss-
+änderung [%1]</translation>
+    </message>
+</context>
+<context>
+    <name>UnitProfileMenu</name>
+    <message>
+        <source>VELTO Canonical — standard VELTO units</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMH — cubic meters per hour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LPS — liters per second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LPM — liters per minute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MLD — million liters per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMD — cubic meters per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMS — cubic meters per second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CFS — cubic feet per second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GPM — US gallons per minute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MGD — million US gallons per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IMGD — million Imperial gallons per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AFD — acre-feet per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Other metric</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Imperial / US</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manage Units…</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

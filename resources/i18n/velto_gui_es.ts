@@ -273,12 +273,523 @@
         <source>Editing keyboard shortcut for %1.</source>
         <translation>Editando el atajo de teclado de %1.</translation>
     </message>
+    <message>
+        <source>Canonical: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unit Profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display-unit preferences only. Changes update unit-aware views and editors; canonical Model values remain unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New custom profile...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search quantities or units…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display unit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Canonical unit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete unit profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete the custom unit profile &quot;%1&quot;?
+This cannot be undone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New unit profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start from profile:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename unit profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unit profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A profile with this name already exists.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Velto</source>
         <translation>Velto</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationDiagnosticsWidget</name>
+    <message>
+        <source>Info</source>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Fatal</source>
+        <translation>Grave</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Status:&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;OUTDATED&lt;/span&gt; &amp;nbsp;·&amp;nbsp; Network edited since this simulation&lt;br&gt;&lt;b&gt;Errors:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%1&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnings:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Edited diagnostics:&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;%3&lt;/span&gt;</source>
+        <translation>&lt;b&gt;Estado:&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;OBSOLETO&lt;/span&gt; &amp;nbsp;·&amp;nbsp; Red editada desde esta simulación&lt;br&gt;&lt;b&gt;Errores:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%1&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Advertencias:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Diagnósticos editados:&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;%3&lt;/span&gt;</translation>
+    </message>
+    <message>
+        <source>Valid</source>
+        <translation>Válido</translation>
+    </message>
+    <message>
+        <source>Partial</source>
+        <translation>Parcial</translation>
+    </message>
+    <message>
+        <source>Invalid</source>
+        <translation>No válido</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Result validity:&lt;/b&gt; &lt;span style=&quot;color:%1; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Errors:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%3&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnings:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%4&lt;/span&gt;</source>
+        <translation>&lt;b&gt;Validez de los resultados:&lt;/b&gt; &lt;span style=&quot;color:%1; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Errores:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%3&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Advertencias:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%4&lt;/span&gt;</translation>
+    </message>
+    <message>
+        <source>No issues · Simulation completed successfully</source>
+        <translation>Sin problemas · Simulación completada correctamente</translation>
+    </message>
+    <message>
+        <source>&lt;p style=&quot;color:%1; font-weight:600; font-size:14px;&quot;&gt;Simulation completed successfully&lt;/p&gt;&lt;p&gt;No errors or warnings were reported for this run.&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;color:%1; font-weight:600; font-size:14px;&quot;&gt;Simulación completada correctamente&lt;/p&gt;&lt;p&gt;No se notificaron errores ni advertencias en esta ejecución.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p style=&quot;color:#808080; font-weight:600;&quot;&gt;Outdated diagnostic — this entity has been edited since this simulation.&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;color:#808080; font-weight:600;&quot;&gt;Diagnóstico obsoleto: este objeto se ha editado desde esta simulación.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Severity&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Gravedad&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Stage&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Etapa&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Operation&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Operación&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Property&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Propiedad&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Object type&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Tipo de objeto&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Object ID&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;ID del objeto&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Object UUID&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;UUID del objeto&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Motor&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend operation&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Operación del motor&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend code&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Código del motor&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Backend message&lt;/b&gt;&lt;br&gt;%1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Mensaje del motor&lt;/b&gt;&lt;br&gt;%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Details&lt;/b&gt;&lt;ul&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Detalles&lt;/b&gt;&lt;ul&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationManager</name>
+    <message>
+        <source>Export EPANET network</source>
+        <translation>Exportar red EPANET</translation>
+    </message>
+    <message>
+        <source>EPANET INP files (*.inp)</source>
+        <translation>Archivos INP de EPANET (*.inp)</translation>
+    </message>
+    <message>
+        <source>Water network projects (*.inp)</source>
+        <translation>Proyectos de red de agua (*.inp)</translation>
+    </message>
+    <message>
+        <source>EPANET import failed</source>
+        <translation>Error en la importación EPANET</translation>
+    </message>
+    <message>
+        <source>Could not create temporary storage for the selected INP file.</source>
+        <translation>No se pudo crear almacenamiento temporal para el archivo INP seleccionado.</translation>
+    </message>
+    <message>
+        <source>Could not prepare the selected INP file for import.</source>
+        <translation>No se pudo preparar el archivo INP seleccionado para la importación.</translation>
+    </message>
+    <message>
+        <source>The selected EPANET network could not be imported.</source>
+        <translation>No se pudo importar la red EPANET seleccionada.</translation>
+    </message>
+    <message>
+        <source>The selected EPANET project could not be imported.</source>
+        <translation>No se pudo importar el proyecto EPANET seleccionado.</translation>
+    </message>
+    <message>
+        <source>Project imported with warnings</source>
+        <translation>Proyecto importado con advertencias</translation>
+    </message>
+    <message>
+        <source>The project was imported, but %1 import issue(s) were reported.</source>
+        <translation>El proyecto se importó, pero se notificaron %1 problema(s) de importación.</translation>
+    </message>
+    <message>
+        <source>Example project failed</source>
+        <translation>Error en el proyecto de ejemplo</translation>
+    </message>
+    <message>
+        <source>Could not open the bundled example revision: %1</source>
+        <translation>No se pudo abrir la revisión de ejemplo incluida: %1</translation>
+    </message>
+    <message>
+        <source>Private draft editing active</source>
+        <translation>Edición de borrador privado activa</translation>
+    </message>
+    <message>
+        <source>The editor is bound to a private ZOFTA draft. Stop private editing before opening or importing another network; the current draft was not changed.</source>
+        <translation>El editor está vinculado a un borrador privado de ZOFTA. Detenga la edición privada antes de abrir o importar otra red; el borrador actual no se ha modificado.</translation>
+    </message>
+    <message>
+        <source>Unsupported EPANET export format</source>
+        <translation>Formato de exportación EPANET no admitido</translation>
+    </message>
+    <message>
+        <source>VELTO currently exports EPANET .inp files only. The .ejsdb format is supported for import, not export. Choose a filename ending in .inp.</source>
+        <translation>VELTO exporta actualmente solo archivos EPANET .inp. El formato .ejsdb se admite para importar, no para exportar. Elija un nombre de archivo que termine en .inp.</translation>
+    </message>
+    <message>
+        <source>EPANET export failed</source>
+        <translation>Error en la exportación EPANET</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file for writing:
+%1</source>
+        <translation>No se pudo abrir el archivo seleccionado para escritura:
+%1</translation>
+    </message>
+    <message>
+        <source>Could not write the complete INP document:
+%1</source>
+        <translation>No se pudo escribir el documento INP completo:
+%1</translation>
+    </message>
+    <message>
+        <source>Could not finalize the exported INP file:
+%1</source>
+        <translation>No se pudo finalizar el archivo INP exportado:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationStatisticsDialog</name>
+    <message>
+        <source>Elapsed</source>
+        <translation>Transcurrido</translation>
+    </message>
+    <message>
+        <source>Iterations</source>
+        <translation>Iteraciones</translation>
+    </message>
+    <message>
+        <source>Relative
+error</source>
+        <translation>Error
+relativo</translation>
+    </message>
+    <message>
+        <source>Max head
+error [m]</source>
+        <translation>Error máx.
+de altura [m]</translation>
+    </message>
+    <message>
+        <source>Max flow
+change [m³/h]</source>
+        <translation>Cambio máx.
+de caudal [m³/h]</translation>
+    </message>
+    <message>
+        <source>Deficient
+nodes</source>
+        <translation>Nodos
+deficitarios</translation>
+    </message>
+    <message>
+        <source>Demand
+reduction [%]</source>
+        <translation>Reducción
+de demanda [%]</translation>
+    </message>
+    <message>
+        <source>Leakage
+loss [%]</source>
+        <translation>Pérdida por
+fugas [%]</translation>
+    </message>
+    <message>
+        <source>Simulation Results</source>
+        <translation>Resultados de la simulación</translation>
+    </message>
+    <message>
+        <source>Statistic</source>
+        <translation>Estadística</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valor</translation>
+    </message>
+    <message>
+        <source>Occurred at</source>
+        <translation>Ocurrió en</translation>
+    </message>
+    <message>
+        <source>No EPANET log is available for the current simulation.</source>
+        <translation>No hay registro de EPANET disponible para la simulación actual.</translation>
+    </message>
+    <message>
+        <source>Summary values show the worst hydraulic value across the complete timeline.</source>
+        <translation>Los valores de resumen muestran el peor valor hidráulico de toda la serie temporal.</translation>
+    </message>
+    <message>
+        <source>Diagnostics</source>
+        <translation>Diagnósticos</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Resumen</translation>
+    </message>
+    <message>
+        <source>By timestep</source>
+        <translation>Por paso de tiempo</translation>
+    </message>
+    <message>
+        <source>EPANET Log</source>
+        <translation>Registro de EPANET</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>Simulación</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Resultado</translation>
+    </message>
+    <message>
+        <source>No valid simulation results available</source>
+        <translation>No hay resultados de simulación válidos</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Successful</source>
+        <translation>Correcta</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fallida</translation>
+    </message>
+    <message>
+        <source>Result timesteps</source>
+        <translation>Pasos de tiempo de resultado</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duración</translation>
+    </message>
+    <message>
+        <source>Start UTC</source>
+        <translation>Inicio (UTC)</translation>
+    </message>
+    <message>
+        <source>Hydraulic convergence</source>
+        <translation>Convergencia hidráulica</translation>
+    </message>
+    <message>
+        <source>Maximum iterations</source>
+        <translation>Iteraciones máximas</translation>
+    </message>
+    <message>
+        <source>Maximum relative error</source>
+        <translation>Error relativo máximo</translation>
+    </message>
+    <message>
+        <source>Maximum head error</source>
+        <translation>Error de altura máximo</translation>
+    </message>
+    <message>
+        <source>Maximum flow change</source>
+        <translation>Cambio de caudal máximo</translation>
+    </message>
+    <message>
+        <source>Pressure-dependent demand</source>
+        <translation>Demanda dependiente de la presión</translation>
+    </message>
+    <message>
+        <source>Maximum deficient nodes</source>
+        <translation>Máximo de nodos deficitarios</translation>
+    </message>
+    <message>
+        <source>Maximum demand reduction</source>
+        <translation>Reducción de demanda máxima</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Leakage</source>
+        <translation>Fugas</translation>
+    </message>
+    <message>
+        <source>Maximum leakage loss</source>
+        <translation>Pérdida máxima por fugas</translation>
+    </message>
+    <message>
+        <source>Max head
+error [%1]</source>
+        <translation>Error máx.
+de altura [%1]</translation>
+    </message>
+    <message>
+        <source>Max flow
+change [%1]</source>
+        <translation>Cambio máx.
+de caudal [%1]</translation>
+    </message>
+</context>
+<context>
+    <name>UnitProfileMenu</name>
+    <message>
+        <source>VELTO Canonical — standard VELTO units</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMH — cubic meters per hour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LPS — liters per second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LPM — liters per minute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MLD — million liters per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMD — cubic meters per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMS — cubic meters per second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CFS — cubic feet per second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GPM — US gallons per minute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MGD — million US gallons per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IMGD — million Imperial gallons per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AFD — acre-feet per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Other metric</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Imperial / US</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manage Units…</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -273,12 +273,523 @@
         <source>Editing keyboard shortcut for %1.</source>
         <translation>Modification du raccourci clavier de %1.</translation>
     </message>
+    <message>
+        <source>Canonical: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unit Profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display-unit preferences only. Changes update unit-aware views and editors; canonical Model values remain unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New custom profile...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search quantities or units…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display unit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Canonical unit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete unit profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete the custom unit profile &quot;%1&quot;?
+This cannot be undone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New unit profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start from profile:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename unit profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unit profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A profile with this name already exists.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Velto</source>
         <translation>Velto</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationDiagnosticsWidget</name>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Fatal</source>
+        <translation>Fatal</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Inconnu</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Status:&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;OUTDATED&lt;/span&gt; &amp;nbsp;·&amp;nbsp; Network edited since this simulation&lt;br&gt;&lt;b&gt;Errors:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%1&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnings:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Edited diagnostics:&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;%3&lt;/span&gt;</source>
+        <translation>&lt;b&gt;État :&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;PÉRIMÉ&lt;/span&gt; &amp;nbsp;·&amp;nbsp; Réseau modifié depuis cette simulation&lt;br&gt;&lt;b&gt;Erreurs :&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%1&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Avertissements :&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Diagnostics modifiés :&lt;/b&gt; &lt;span style=&quot;color:#808080; font-weight:600;&quot;&gt;%3&lt;/span&gt;</translation>
+    </message>
+    <message>
+        <source>Valid</source>
+        <translation>Valide</translation>
+    </message>
+    <message>
+        <source>Partial</source>
+        <translation>Partiel</translation>
+    </message>
+    <message>
+        <source>Invalid</source>
+        <translation>Invalide</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Result validity:&lt;/b&gt; &lt;span style=&quot;color:%1; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Errors:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%3&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnings:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%4&lt;/span&gt;</source>
+        <translation>&lt;b&gt;Validité des résultats :&lt;/b&gt; &lt;span style=&quot;color:%1; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Erreurs :&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%3&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Avertissements :&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%4&lt;/span&gt;</translation>
+    </message>
+    <message>
+        <source>No issues · Simulation completed successfully</source>
+        <translation>Aucun problème · Simulation terminée avec succès</translation>
+    </message>
+    <message>
+        <source>&lt;p style=&quot;color:%1; font-weight:600; font-size:14px;&quot;&gt;Simulation completed successfully&lt;/p&gt;&lt;p&gt;No errors or warnings were reported for this run.&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;color:%1; font-weight:600; font-size:14px;&quot;&gt;Simulation terminée avec succès&lt;/p&gt;&lt;p&gt;Aucune erreur ni aucun avertissement n’a été signalé pour ce calcul.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p style=&quot;color:#808080; font-weight:600;&quot;&gt;Outdated diagnostic — this entity has been edited since this simulation.&lt;/p&gt;</source>
+        <translation>&lt;p style=&quot;color:#808080; font-weight:600;&quot;&gt;Diagnostic périmé — cet objet a été modifié depuis cette simulation.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Severity&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Gravité&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Stage&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Étape&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Operation&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Opération&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Property&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Propriété&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Object type&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Type d’objet&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Object ID&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;ID de l’objet&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Object UUID&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;UUID de l’objet&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Moteur&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend operation&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Opération du moteur&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Backend code&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</source>
+        <translation>&lt;tr&gt;&lt;td&gt;&lt;b&gt;Code du moteur&lt;/b&gt;&lt;/td&gt;&lt;td&gt;%1&lt;/td&gt;&lt;/tr&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Backend message&lt;/b&gt;&lt;br&gt;%1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Message du moteur&lt;/b&gt;&lt;br&gt;%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Details&lt;/b&gt;&lt;ul&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Détails&lt;/b&gt;&lt;ul&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationManager</name>
+    <message>
+        <source>Export EPANET network</source>
+        <translation>Exporter le réseau EPANET</translation>
+    </message>
+    <message>
+        <source>EPANET INP files (*.inp)</source>
+        <translation>Fichiers INP EPANET (*.inp)</translation>
+    </message>
+    <message>
+        <source>Water network projects (*.inp)</source>
+        <translation>Projets de réseau d’eau (*.inp)</translation>
+    </message>
+    <message>
+        <source>EPANET import failed</source>
+        <translation>Échec de l’import EPANET</translation>
+    </message>
+    <message>
+        <source>Could not create temporary storage for the selected INP file.</source>
+        <translation>Impossible de créer un stockage temporaire pour le fichier INP choisi.</translation>
+    </message>
+    <message>
+        <source>Could not prepare the selected INP file for import.</source>
+        <translation>Impossible de préparer le fichier INP choisi pour l’import.</translation>
+    </message>
+    <message>
+        <source>The selected EPANET network could not be imported.</source>
+        <translation>Le réseau EPANET choisi n’a pas pu être importé.</translation>
+    </message>
+    <message>
+        <source>The selected EPANET project could not be imported.</source>
+        <translation>Le projet EPANET choisi n’a pas pu être importé.</translation>
+    </message>
+    <message>
+        <source>Project imported with warnings</source>
+        <translation>Projet importé avec des avertissements</translation>
+    </message>
+    <message>
+        <source>The project was imported, but %1 import issue(s) were reported.</source>
+        <translation>Le projet a été importé, mais %1 problème(s) d’import ont été signalés.</translation>
+    </message>
+    <message>
+        <source>Example project failed</source>
+        <translation>Échec du projet d’exemple</translation>
+    </message>
+    <message>
+        <source>Could not open the bundled example revision: %1</source>
+        <translation>Impossible d’ouvrir la révision d’exemple fournie : %1</translation>
+    </message>
+    <message>
+        <source>Private draft editing active</source>
+        <translation>Modification d’un brouillon privé en cours</translation>
+    </message>
+    <message>
+        <source>The editor is bound to a private ZOFTA draft. Stop private editing before opening or importing another network; the current draft was not changed.</source>
+        <translation>L’éditeur est lié à un brouillon ZOFTA privé. Arrêtez la modification privée avant d’ouvrir ou d’importer un autre réseau ; le brouillon actuel n’a pas été modifié.</translation>
+    </message>
+    <message>
+        <source>Unsupported EPANET export format</source>
+        <translation>Format d’export EPANET non pris en charge</translation>
+    </message>
+    <message>
+        <source>VELTO currently exports EPANET .inp files only. The .ejsdb format is supported for import, not export. Choose a filename ending in .inp.</source>
+        <translation>VELTO exporte actuellement uniquement des fichiers EPANET .inp. Le format .ejsdb est pris en charge à l’import, pas à l’export. Choisissez un nom de fichier se terminant par .inp.</translation>
+    </message>
+    <message>
+        <source>EPANET export failed</source>
+        <translation>Échec de l’export EPANET</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file for writing:
+%1</source>
+        <translation>Impossible d’ouvrir le fichier choisi en écriture :
+%1</translation>
+    </message>
+    <message>
+        <source>Could not write the complete INP document:
+%1</source>
+        <translation>Impossible d’écrire le document INP complet :
+%1</translation>
+    </message>
+    <message>
+        <source>Could not finalize the exported INP file:
+%1</source>
+        <translation>Impossible de finaliser le fichier INP exporté :
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationStatisticsDialog</name>
+    <message>
+        <source>Elapsed</source>
+        <translation>Écoulé</translation>
+    </message>
+    <message>
+        <source>Iterations</source>
+        <translation>Itérations</translation>
+    </message>
+    <message>
+        <source>Relative
+error</source>
+        <translation>Erreur
+relative</translation>
+    </message>
+    <message>
+        <source>Max head
+error [m]</source>
+        <translation>Erreur de charge
+max. [m]</translation>
+    </message>
+    <message>
+        <source>Max flow
+change [m³/h]</source>
+        <translation>Variation de débit
+max. [m³/h]</translation>
+    </message>
+    <message>
+        <source>Deficient
+nodes</source>
+        <translation>Nœuds
+déficitaires</translation>
+    </message>
+    <message>
+        <source>Demand
+reduction [%]</source>
+        <translation>Réduction
+de demande [%]</translation>
+    </message>
+    <message>
+        <source>Leakage
+loss [%]</source>
+        <translation>Pertes par
+fuite [%]</translation>
+    </message>
+    <message>
+        <source>Simulation Results</source>
+        <translation>Résultats de simulation</translation>
+    </message>
+    <message>
+        <source>Statistic</source>
+        <translation>Statistique</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valeur</translation>
+    </message>
+    <message>
+        <source>Occurred at</source>
+        <translation>Survenu à</translation>
+    </message>
+    <message>
+        <source>No EPANET log is available for the current simulation.</source>
+        <translation>Aucun journal EPANET n’est disponible pour la simulation actuelle.</translation>
+    </message>
+    <message>
+        <source>Summary values show the worst hydraulic value across the complete timeline.</source>
+        <translation>Les valeurs de synthèse indiquent la pire valeur hydraulique sur l’ensemble de la chronologie.</translation>
+    </message>
+    <message>
+        <source>Diagnostics</source>
+        <translation>Diagnostics</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Synthèse</translation>
+    </message>
+    <message>
+        <source>By timestep</source>
+        <translation>Par pas de temps</translation>
+    </message>
+    <message>
+        <source>EPANET Log</source>
+        <translation>Journal EPANET</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>Simulation</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Résultat</translation>
+    </message>
+    <message>
+        <source>No valid simulation results available</source>
+        <translation>Aucun résultat de simulation valide disponible</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Successful</source>
+        <translation>Réussie</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Échouée</translation>
+    </message>
+    <message>
+        <source>Result timesteps</source>
+        <translation>Pas de temps de résultat</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Durée</translation>
+    </message>
+    <message>
+        <source>Start UTC</source>
+        <translation>Début (UTC)</translation>
+    </message>
+    <message>
+        <source>Hydraulic convergence</source>
+        <translation>Convergence hydraulique</translation>
+    </message>
+    <message>
+        <source>Maximum iterations</source>
+        <translation>Itérations maximales</translation>
+    </message>
+    <message>
+        <source>Maximum relative error</source>
+        <translation>Erreur relative maximale</translation>
+    </message>
+    <message>
+        <source>Maximum head error</source>
+        <translation>Erreur de charge maximale</translation>
+    </message>
+    <message>
+        <source>Maximum flow change</source>
+        <translation>Variation de débit maximale</translation>
+    </message>
+    <message>
+        <source>Pressure-dependent demand</source>
+        <translation>Demande dépendant de la pression</translation>
+    </message>
+    <message>
+        <source>Maximum deficient nodes</source>
+        <translation>Nœuds déficitaires maximaux</translation>
+    </message>
+    <message>
+        <source>Maximum demand reduction</source>
+        <translation>Réduction de demande maximale</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Leakage</source>
+        <translation>Fuites</translation>
+    </message>
+    <message>
+        <source>Maximum leakage loss</source>
+        <translation>Pertes par fuite maximales</translation>
+    </message>
+    <message>
+        <source>Max head
+error [%1]</source>
+        <translation>Erreur de charge
+max. [%1]</translation>
+    </message>
+    <message>
+        <source>Max flow
+change [%1]</source>
+        <translation>Variation de débit
+max. [%1]</translation>
+    </message>
+</context>
+<context>
+    <name>UnitProfileMenu</name>
+    <message>
+        <source>VELTO Canonical — standard VELTO units</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMH — cubic meters per hour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LPS — liters per second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LPM — liters per minute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MLD — million liters per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMD — cubic meters per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CMS — cubic meters per second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CFS — cubic feet per second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GPM — US gallons per minute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MGD — million US gallons per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IMGD — million Imperial gallons per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AFD — acre-feet per day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Other metric</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Imperial / US</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manage Units…</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

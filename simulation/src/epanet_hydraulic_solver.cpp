@@ -5,6 +5,7 @@
 #include "epanet_report_configurator.h"
 #include "epanet_result_reader.h"
 #include "epanet_status_helpers.h"
+#include "epanet_time_loop.h"
 
 #include <velto_epanet.h>
 
@@ -16,37 +17,31 @@ namespace {
 namespace E = HydraulicSimulationStatusEnums;
 using Severity = HydraulicSimulationDiagnosticSeverity;
 
-// The toolkit found no solution of the hydraulic equations for this step; the run goes on.
-constexpr int kNoHydraulicSolution = 110;
-constexpr qint64 kNoTime = -1;
-
-void collectHydraulicFailure(const EpanetProject& project, HydraulicSimulationStatus status,
-                             HydraulicSimulationStatus& firstFailure, Severity severity, qint64 timeS) {
-  if (status.success) {
-    return;
-  }
-  if (timeS >= 0) {
-    status.details.append(QStringLiteral("Simulation time: %1 s").arg(timeS));
-  }
-  project.appendDiagnostic(epanetDiagnosticFromStatus(status, severity));
-  if (firstFailure.success) {
-    firstFailure = status;
-  }
+int initializeSavingHydraulics(EN_Project ph) {
+  return EN_initH(ph, EN_SAVE_AND_INIT);
 }
 
-HydraulicSimulationStatus toolkitStatus(const EpanetProject& project, int code, E::Stage stage,
-                                        E::Operation operation, const char* call, const char* message) {
-  if (code == 0) {
-    return makeEpanetSuccess();
-  }
-  return processEpanetReturnCode(project, code, stage, operation, QString::fromLatin1(call),
-                                 E::EntityType::HydraulicSolver, QString(), QString::fromLatin1(message));
-}
-
-HydraulicSimulationStatus solverFailure(E::Operation operation, const char* message) {
-  return makeEpanetStatus(E::Stage::RunHydraulics, operation, E::EntityType::HydraulicSolver, QString(),
-                          QString::fromLatin1(message));
-}
+const EpanetTimeLoopPhase kHydraulicPhase{
+    E::Stage::RunHydraulics,
+    E::Stage::CloseHydraulics,
+    E::EntityType::HydraulicSolver,
+    EN_openH,
+    initializeSavingHydraulics,
+    EN_runH,
+    EN_closeH,
+    {E::Operation::OpenHydraulics, "EN_openH", "Failed to open EPANET hydraulics"},
+    {E::Operation::InitializeHydraulics, "EN_initH", "Failed to initialize EPANET hydraulics"},
+    {E::Operation::RunHydraulics, "EN_runH", "EPANET hydraulic analysis returned a diagnostic"},
+    {E::Operation::CloseHydraulics, "EN_closeH", "Failed to close EPANET hydraulics"},
+    "Failed to close EPANET hydraulics after initialization failure",
+    "EPANET returned a negative elapsed simulation time",
+    "EPANET hydraulic simulation time did not advance",
+    "EPANET returned a negative hydraulic timestep",
+    "Hydraulic timestep: %1 s",
+    // The toolkit found no solution of the hydraulic equations for this step; the run goes on.
+    110,
+    true,
+};
 
 // The six next-event fields of a stored step, replaced when the toolkit's actual step differs from
 // the reader's forecast.
@@ -83,127 +78,49 @@ HydraulicSimulationStatus EpanetHydraulicSolver::run(HydraulicSimulationResultTi
     cancelled = true;
     return makeEpanetSuccess();
   }
-  EN_Project ph = project_.handle();
-  HydraulicSimulationStatus firstFailure = makeEpanetSuccess();
-  status = toolkitStatus(project_, EN_openH(ph), E::Stage::RunHydraulics, E::Operation::OpenHydraulics,
-                         "EN_openH", "Failed to open EPANET hydraulics");
-  if (!status.success) {
-    collectHydraulicFailure(project_, status, firstFailure, Severity::Fatal, kNoTime);
-    return firstFailure;
-  }
-  status =
-      toolkitStatus(project_, EN_initH(ph, EN_SAVE_AND_INIT), E::Stage::RunHydraulics,
-                    E::Operation::InitializeHydraulics, "EN_initH", "Failed to initialize EPANET hydraulics");
-  if (!status.success) {
-    collectHydraulicFailure(project_, status, firstFailure, Severity::Fatal, kNoTime);
-    collectHydraulicFailure(
-        project_,
-        toolkitStatus(project_, EN_closeH(ph), E::Stage::CloseHydraulics, E::Operation::CloseHydraulics,
-                      "EN_closeH", "Failed to close EPANET hydraulics after initialization failure"),
-        firstFailure, Severity::Error, kNoTime);
-    return firstFailure;
-  }
-  long t = 0;
-  long tstep = 0;
-  cancelled = epanetCancelRequested(cancel);
+  EpanetTimeLoop loop(project_, kHydraulicPhase,
+                      [this](const HydraulicSimulationDiagnostic& d) { project_.appendDiagnostic(d); });
   QList<PumpEnergyAccumulator> pumps(network_.links_pumps.size());
   SystemEnergyAccumulator system;
   FlowBalanceAccumulator flow;
-  qint64 previous = kNoTime;
-  while (!cancelled) {
-    if (epanetCancelRequested(cancel)) {
-      cancelled = true;
-      break;
-    }
-    const int runCode = EN_runH(ph, &t);
-    if (epanetCancelRequested(cancel)) {
-      cancelled = true;
-      break;
-    }
-    bool readable = true;
-    status = toolkitStatus(project_, runCode, E::Stage::RunHydraulics, E::Operation::RunHydraulics, "EN_runH",
-                           "EPANET hydraulic analysis returned a diagnostic");
-    if (!status.success) {
-      const bool noSolution = status.backend_code == kNoHydraulicSolution;
-      collectHydraulicFailure(project_, status, firstFailure, noSolution ? Severity::Error : Severity::Fatal,
-                              t);
-      if (!noSolution) {
-        break;
-      }
-      readable = false;
-    }
-    if (t < 0) {
-      collectHydraulicFailure(
-          project_,
-          solverFailure(E::Operation::RunHydraulics, "EPANET returned a negative elapsed simulation time"),
-          firstFailure, Severity::Fatal, kNoTime);
-      break;
-    }
-    if (previous >= 0 && t <= previous) {
-      HydraulicSimulationStatus stalled =
-          solverFailure(E::Operation::RunHydraulics, "EPANET hydraulic simulation time did not advance");
-      stalled.details = {QStringLiteral("Previous simulation time: %1 s").arg(previous),
-                         QStringLiteral("Current simulation time: %1 s").arg(static_cast<qint64>(t))};
-      collectHydraulicFailure(project_, stalled, firstFailure, Severity::Fatal, kNoTime);
-      break;
+  bool stored = false;
+  EpanetTimeLoopSteps steps;
+  steps.store = [&](long t, bool readable) {
+    stored = false;
+    if (!readable) {
+      return;
     }
     HydraulicSimulationResult record;
     record.next_event_type = HydraulicTimestepEventType::HydraulicStep;
-    bool stored = false;
-    if (readable) {
-      record.time_s = static_cast<qint64>(t);
-      const HydraulicSimulationStatus read = reader_.read(record);
-      if (!read.success) {
-        collectHydraulicFailure(project_, read, firstFailure, Severity::Error, t);
-      } else {
-        record.currency_iso4217 = network_.options_energy.currency_iso4217;
-        timeline.results.append(std::move(record));
-        stored = true;
-      }
+    record.time_s = static_cast<qint64>(t);
+    const HydraulicSimulationStatus read = reader_.read(record);
+    if (!read.success) {
+      loop.fail(read, Severity::Error, t);
+      return;
     }
-    if (epanetCancelRequested(cancel)) {
-      cancelled = true;
-      break;
+    record.currency_iso4217 = network_.options_energy.currency_iso4217;
+    timeline.results.append(std::move(record));
+    stored = true;
+  };
+  steps.advanceCall = {E::Operation::AdvanceHydraulics, "EN_nextH",
+                       "EPANET hydraulic timestep advance returned a diagnostic"};
+  EN_Project ph = project_.handle();
+  steps.advance = [ph](long& tstep) { return EN_nextH(ph, &tstep); };
+  steps.advanced = [&](long tstep) {
+    if (!stored) {
+      return;
     }
-    status = toolkitStatus(project_, EN_nextH(ph, &tstep), E::Stage::RunHydraulics,
-                           E::Operation::AdvanceHydraulics, "EN_nextH",
-                           "EPANET hydraulic timestep advance returned a diagnostic");
-    if (!status.success) {
-      collectHydraulicFailure(project_, status, firstFailure, Severity::Fatal, t);
-      break;
+    HydraulicSimulationResult& last = timeline.results.last();
+    correctNextEvent(last, static_cast<qint64>(tstep));
+    if (tstep > 0) {
+      accumulatePumpEnergy(network_, last, static_cast<double>(tstep) / 3600.0, pumps, system);
+      accumulateFlowBalance(last, static_cast<double>(tstep), flow);
+    } else if (network_.duration_s == 0) {
+      accumulatePumpEnergy(network_, last, 1.0, pumps, system);
+      accumulateFlowBalance(last, 1.0, flow);
     }
-    if (tstep < 0) {
-      HydraulicSimulationStatus negative =
-          solverFailure(E::Operation::AdvanceHydraulics, "EPANET returned a negative hydraulic timestep");
-      negative.details.append(QStringLiteral("Hydraulic timestep: %1 s").arg(static_cast<qint64>(tstep)));
-      collectHydraulicFailure(project_, negative, firstFailure, Severity::Fatal, t);
-      break;
-    }
-    if (stored) {
-      HydraulicSimulationResult& last = timeline.results.last();
-      correctNextEvent(last, static_cast<qint64>(tstep));
-      if (tstep > 0) {
-        accumulatePumpEnergy(network_, last, static_cast<double>(tstep) / 3600.0, pumps, system);
-        accumulateFlowBalance(last, static_cast<double>(tstep), flow);
-      } else if (network_.duration_s == 0) {
-        accumulatePumpEnergy(network_, last, 1.0, pumps, system);
-        accumulateFlowBalance(last, 1.0, flow);
-      }
-    }
-    if (epanetCancelRequested(cancel)) {
-      cancelled = true;
-      break;
-    }
-    if (tstep == 0) {
-      break;
-    }
-    previous = static_cast<qint64>(t);
-  }
-  collectHydraulicFailure(
-      project_,
-      toolkitStatus(project_, EN_closeH(ph), E::Stage::CloseHydraulics, E::Operation::CloseHydraulics,
-                    "EN_closeH", "Failed to close EPANET hydraulics"),
-      firstFailure, Severity::Error, t);
+  };
+  const HydraulicSimulationStatus firstFailure = loop.run(steps, cancel, cancelled);
   if (cancelled) {
     return makeEpanetSuccess();
   }

@@ -3,6 +3,8 @@
 #include "epanet_project.h"
 #include "epanet_status_helpers.h"
 
+#include "epanet_inp_text_rewrites.h"
+
 #include <velto_epanet.h>
 
 #include <QFile>
@@ -59,12 +61,33 @@ void insertAfterOptionsHeader(QString& text, const QString& line) {
   }
 }
 
+// The toolkit writes an SI project's constant-power pump as the power it runs times 0.7457, so
+// that EPANET 2.3 reads it back as the same pump; the model's file keeps the kilowatts it runs.
+// Scales each such pump's power for the writing, and back.
+void scaleSiPumpPowerForWriting(EpanetProject& project, bool forWriting) {
+  int units = EN_CMH;
+  int links = 0;
+  if (EN_getflowunits(project.handle(), &units) != 0 || units < EN_LPS ||
+      EN_getcount(project.handle(), EN_LINKCOUNT, &links) != 0) {
+    return;
+  }
+  constexpr double kKilowattsPerHorsepower = 0.7457;
+  for (int index = 1; index <= links; ++index) {
+    int type = EN_PIPE;
+    double power = 0.0;
+    if (EN_getlinktype(project.handle(), index, &type) == 0 && type == EN_PUMP &&
+        EN_getlinkvalue(project.handle(), index, EN_PUMP_POWER, &power) == 0 && power > 0.0) {
+      EN_setlinkvalue(project.handle(), index, EN_PUMP_POWER,
+                      forWriting ? power / kKilowattsPerHorsepower : power * kKilowattsPerHorsepower);
+    }
+  }
+}
+
 }  // namespace
 
 HydraulicSimulationStatus retrieveEpanetInpText(EpanetProject& project,
-                                                const velto::model::NetworkHydraulic& network,
-                                                QString& text) {
-  Q_UNUSED(network);
+                                                const velto::model::NetworkHydraulic& network, QString& text,
+                                                QStringList* warnings) {
   text.clear();
   double defaultPattern = 0.0;
   if (const int code = EN_getoption(project.handle(), EN_DEMANDPATTERN, &defaultPattern); code != 0) {
@@ -80,7 +103,10 @@ HydraulicSimulationStatus retrieveEpanetInpText(EpanetProject& project,
     return exportFailure(QStringLiteral("Failed to create a temporary directory for the EPANET INP export"));
   }
   const QString path = dir.filePath(QStringLiteral("network.inp"));
-  if (const int code = EN_saveinpfile(project.handle(), QFile::encodeName(path).constData()); code != 0) {
+  scaleSiPumpPowerForWriting(project, true);
+  const int saved = EN_saveinpfile(project.handle(), QFile::encodeName(path).constData());
+  scaleSiPumpPowerForWriting(project, false);
+  if (const int code = saved; code != 0) {
     const HydraulicSimulationStatus status = toolkitStatus(
         project, code, "EN_saveinpfile", "Failed to serialize the EPANET project as an INP file");
     if (!status.success) {
@@ -96,16 +122,21 @@ HydraulicSimulationStatus retrieveEpanetInpText(EpanetProject& project,
     return exportFailure(
         QStringLiteral("Failed while reading the EPANET INP export: %1").arg(file.errorString()));
   }
-  QString document = QString::fromUtf8(bytes);
+  text = normalizeSavedRuleFillDrainTimes(QString::fromUtf8(bytes));
+  text = preserveDemandCategories(text, network, warnings);
+  text = preserveControlActions(text, network);
+  text = preserveReactionSections(text, network);
   if (defaultPattern == 0.0) {
     QString sentinel;
     const HydraulicSimulationStatus status = unusedPatternId(project, sentinel);
     if (!status.success) {
       return status;
     }
-    insertAfterOptionsHeader(document, QStringLiteral(" PATTERN             ") + sentinel);
+    insertAfterOptionsHeader(text, QStringLiteral(" PATTERN             ") + sentinel);
   }
-  text = document;
+  text = mergePreservedReportDirectives(text, network.options_report.backend_commands, warnings);
+  text = preserveFrictionReportField(text, network.options_report);
+  text = preserveMapLayoutSections(text, network, warnings);
   return makeEpanetSuccess();
 }
 

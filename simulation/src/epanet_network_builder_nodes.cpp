@@ -10,7 +10,6 @@ namespace velto::simulation {
 namespace {
 
 namespace Enums = HydraulicSimulationStatusEnums;
-using model::HydraulicNodeElevationInputType;
 using model::HydraulicTimePatternMode;
 
 }  // namespace
@@ -28,10 +27,7 @@ HydraulicSimulationStatus EpanetNetworkBuilder::addNodeJunction(
   if (!status.success) {
     return status;
   }
-  const double elevation =
-      junction.elevation_input_type == HydraulicNodeElevationInputType::TerrainElevationOffset
-          ? junction.terrain_elevation_m + junction.elevation_offset_m
-          : junction.elevation_m;
+  const double elevation = model::effectiveElevationM(junction);
   // A time-pattern demand names its own pattern (none: the default pattern applies); a constant
   // demand takes the flat internal pattern when there is one.
   const QByteArray constantPattern = constantDemandPatternId_.toUtf8();
@@ -114,9 +110,7 @@ HydraulicSimulationStatus EpanetNetworkBuilder::addNodeReservoir(
   if (!status.success) {
     return status;
   }
-  const double head = reservoir.head_input_type == HydraulicNodeElevationInputType::TerrainElevationOffset
-                          ? reservoir.terrain_elevation_m + reservoir.hydraulic_head_offset_m
-                          : reservoir.hydraulic_head_m;
+  const double head = model::effectiveElevationM(reservoir);
   status = step.call(EN_setnodevalue(handle, index, EN_ELEVATION, head), Enums::Operation::SetEntityGeometry,
                      "EN_setnodevalue(EN_ELEVATION)", "Failed to set reservoir head");
   if (!status.success) {

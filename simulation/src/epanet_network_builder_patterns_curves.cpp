@@ -2,6 +2,8 @@
 #include "epanet_project.h"
 #include "epanet_status_helpers.h"
 
+#include "epanet_inp_text_rewrites.h"
+
 #include <vector>
 
 namespace velto::simulation {
@@ -11,8 +13,6 @@ namespace {
 namespace Enums = HydraulicSimulationStatusEnums;
 using EpanetNetworkBuilderSupport::addCurveData;
 using model::NetworkHydraulic;
-
-const QString kConstantPatternId = QStringLiteral("__VELTO_CONSTANT");
 
 HydraulicSimulationStatus curveCheckFailure(const QString& id, const QUuid& uuid, const QString& message) {
   return makeEpanetStatus(Enums::Stage::AddCurve, Enums::Operation::None, Enums::EntityType::Curve, id, uuid,
@@ -28,18 +28,6 @@ bool hasConstantDemand(const NetworkHydraulic& network) {
     }
   }
   return false;
-}
-
-QString freeConstantPatternId(const NetworkHydraulic& network) {
-  QSet<QString> taken;
-  for (const auto& pattern : network.patterns_time) {
-    taken.insert(pattern.id);
-  }
-  QString candidate = kConstantPatternId;
-  for (int counter = 1; taken.contains(candidate); ++counter) {
-    candidate = QStringLiteral("%1_%2").arg(kConstantPatternId).arg(counter);
-  }
-  return candidate;
 }
 
 // The checks every point of a curve kind must pass: the first failing point gives its message.
@@ -162,7 +150,7 @@ HydraulicSimulationStatus EpanetNetworkBuilder::configureConstantDemandPattern(
   if (network.options_hydraulic.default_demand_pattern_uuid.isNull() || !hasConstantDemand(network)) {
     return makeEpanetSuccess();
   }
-  const QString chosen = freeConstantPatternId(network);
+  const QString chosen = velto::simulation::constantDemandPatternId(network);
   const QByteArray id = chosen.toUtf8();
   auto process = [&](int code, Enums::Operation operation, const char* function, const char* message) {
     return processEpanetReturnCode(project_, code, Enums::Stage::AddPattern, operation,
@@ -308,7 +296,8 @@ HydraulicSimulationStatus EpanetNetworkBuilder::addCurvePumpEfficiency(
   static constexpr PointRules kRules{
       "Pump efficiency curve requires at least one point",
       "Pump efficiency curve requires non-negative flows and efficiencies in (0, 100] percent",
-      [](double x, double y) { return !(x < 0.0) && y > 0.0 && !(y > 100.0); },
+      // Curves commonly start at no flow with no efficiency; the toolkit runs them, holding 1 %.
+      [](double x, double y) { return !(x < 0.0) && (y > 0.0 || (x == 0.0 && y == 0.0)) && !(y > 100.0); },
       "Pump efficiency curve flows must increase"};
   QList<double> xs;
   QList<double> ys;

@@ -76,7 +76,9 @@ HydraulicSimulationStatus readNodes(const EpanetProject& project, const QList<En
                               node.uuid, QString::fromLatin1(texts.missing));
     }
     // Built in place at the end of the list; a record whose read fails is taken off again.
-    Record& record = out.emplaceBack(node.id, node.uuid);
+    Record& record = out.emplaceBack();
+    record.id = node.id;
+    record.uuid = node.uuid;
     double quality = 0.0;
     Failure failure = readValue(project, true, index, EN_QUALITY, texts.type, node.id, node.uuid,
                                 E::Property::Quality, texts.quality, quality);
@@ -111,7 +113,10 @@ HydraulicSimulationStatus readLinks(const EpanetProject& project, const QList<En
                                     E::Property::Quality, texts.quality, quality)) {
       return *std::move(failure);
     }
-    storeQuality(analysis, quality, out.emplaceBack(link.id, link.uuid));
+    Record& record = out.emplaceBack();
+    record.id = link.id;
+    record.uuid = link.uuid;
+    storeQuality(analysis, quality, record);
   }
   return makeEpanetSuccess();
 }

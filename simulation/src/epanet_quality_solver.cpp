@@ -3,6 +3,7 @@
 #include "epanet_project.h"
 #include "epanet_quality_result_reader.h"
 #include "epanet_status_helpers.h"
+#include "epanet_time_loop.h"
 
 #include <velto_epanet.h>
 
@@ -14,35 +15,30 @@ namespace {
 namespace E = HydraulicSimulationStatusEnums;
 using Severity = HydraulicSimulationDiagnosticSeverity;
 
-constexpr qint64 kNoTime = -1;
-
-void collectQualityFailure(WaterQualitySimulationResultTimeline& timeline, HydraulicSimulationStatus status,
-                           HydraulicSimulationStatus& firstFailure, Severity severity, qint64 timeS) {
-  if (status.success) {
-    return;
-  }
-  if (timeS >= 0) {
-    status.details.append(QStringLiteral("Simulation time: %1 s").arg(timeS));
-  }
-  timeline.diagnostics.append(epanetDiagnosticFromStatus(status, severity));
-  if (firstFailure.success) {
-    firstFailure = status;
-  }
+int initializeSavingQuality(EN_Project ph) {
+  return EN_initQ(ph, EN_SAVE);
 }
 
-HydraulicSimulationStatus toolkitStatus(const EpanetProject& project, int code, E::Stage stage,
-                                        E::Operation operation, const char* call, const char* message) {
-  if (code == 0) {
-    return makeEpanetSuccess();
-  }
-  return processEpanetReturnCode(project, code, stage, operation, QString::fromLatin1(call),
-                                 E::EntityType::QualitySolver, QString(), QString::fromLatin1(message));
-}
-
-HydraulicSimulationStatus solverFailure(E::Operation operation, const char* message) {
-  return makeEpanetStatus(E::Stage::RunQuality, operation, E::EntityType::QualitySolver, QString(),
-                          QString::fromLatin1(message));
-}
+const EpanetTimeLoopPhase kQualityPhase{
+    E::Stage::RunQuality,
+    E::Stage::CloseQuality,
+    E::EntityType::QualitySolver,
+    EN_openQ,
+    initializeSavingQuality,
+    EN_runQ,
+    EN_closeQ,
+    {E::Operation::OpenQuality, "EN_openQ", "Failed to open EPANET water-quality analysis"},
+    {E::Operation::InitializeQuality, "EN_initQ", "Failed to initialize EPANET water-quality analysis"},
+    {E::Operation::RunQuality, "EN_runQ", "EPANET water-quality analysis returned a diagnostic"},
+    {E::Operation::CloseQuality, "EN_closeQ", "Failed to close EPANET water-quality analysis"},
+    "Failed to close EPANET water-quality analysis after initialization failure",
+    "EPANET returned a negative water-quality simulation time",
+    "EPANET water-quality simulation time did not advance",
+    "EPANET returned a negative remaining water-quality simulation time",
+    "Time left: %1 s",
+    0,
+    false,
+};
 
 }  // namespace
 
@@ -58,115 +54,50 @@ HydraulicSimulationStatus EpanetQualitySolver::run(WaterQualitySimulationResultT
     cancelled = true;
     return makeEpanetSuccess();
   }
-  EN_Project ph = project_.handle();
-  HydraulicSimulationStatus firstFailure = makeEpanetSuccess();
-  HydraulicSimulationStatus status =
-      toolkitStatus(project_, EN_openQ(ph), E::Stage::RunQuality, E::Operation::OpenQuality, "EN_openQ",
-                    "Failed to open EPANET water-quality analysis");
-  if (!status.success) {
-    collectQualityFailure(timeline, status, firstFailure, Severity::Fatal, kNoTime);
-    timeline.status = firstFailure;
-    return firstFailure;
-  }
-  status =
-      toolkitStatus(project_, EN_initQ(ph, EN_SAVE), E::Stage::RunQuality, E::Operation::InitializeQuality,
-                    "EN_initQ", "Failed to initialize EPANET water-quality analysis");
-  if (!status.success) {
-    collectQualityFailure(timeline, status, firstFailure, Severity::Fatal, kNoTime);
-    collectQualityFailure(
-        timeline,
-        toolkitStatus(project_, EN_closeQ(ph), E::Stage::CloseQuality, E::Operation::CloseQuality,
-                      "EN_closeQ",
-                      "Failed to close EPANET water-quality analysis after initialization failure"),
-        firstFailure, Severity::Error, kNoTime);
-    timeline.status = firstFailure;
-    return firstFailure;
-  }
-  long t = 0;
-  long left = 0;
-  qint64 previous = kNoTime;
-  for (;;) {
-    if (epanetCancelRequested(cancel)) {
-      cancelled = true;
-      break;
-    }
-    const int runCode = EN_runQ(ph, &t);
-    if (epanetCancelRequested(cancel)) {
-      cancelled = true;
-      break;
-    }
-    status = toolkitStatus(project_, runCode, E::Stage::RunQuality, E::Operation::RunQuality, "EN_runQ",
-                           "EPANET water-quality analysis returned a diagnostic");
-    if (!status.success) {
-      collectQualityFailure(timeline, status, firstFailure, Severity::Fatal, t);
-      break;
-    }
-    if (t < 0) {
-      collectQualityFailure(
-          timeline,
-          solverFailure(E::Operation::RunQuality, "EPANET returned a negative water-quality simulation time"),
-          firstFailure, Severity::Fatal, kNoTime);
-      break;
-    }
-    if (previous >= 0 && t <= previous) {
-      HydraulicSimulationStatus stalled =
-          solverFailure(E::Operation::RunQuality, "EPANET water-quality simulation time did not advance");
-      stalled.details = {QStringLiteral("Previous simulation time: %1 s").arg(previous),
-                         QStringLiteral("Current simulation time: %1 s").arg(static_cast<qint64>(t))};
-      collectQualityFailure(timeline, stalled, firstFailure, Severity::Fatal, kNoTime);
-      break;
-    }
+  EpanetTimeLoop loop(project_, kQualityPhase, [&timeline](const HydraulicSimulationDiagnostic& d) {
+    timeline.diagnostics.append(d);
+  });
+  qint64 lastStored = -1;
+  auto recordState = [&](qint64 time) {
     WaterQualitySimulationResult record;
-    record.time_s = static_cast<qint64>(t);
+    record.time_s = time;
+    lastStored = time;
     const HydraulicSimulationStatus read = reader_.read(record);
     if (read.success) {
       record.status = makeEpanetSuccess();
       timeline.results.append(std::move(record));
     } else {
-      collectQualityFailure(timeline, read, firstFailure, Severity::Error, t);
+      loop.fail(read, Severity::Error, time);
     }
-    if (epanetCancelRequested(cancel)) {
-      cancelled = true;
-      break;
-    }
-    if (network_.duration_s == 0) {
+  };
+  EpanetTimeLoopSteps steps;
+  steps.store = [&](long t, bool /*readable*/) { recordState(static_cast<qint64>(t)); };
+  EN_Project ph = project_.handle();
+  if (network_.duration_s == 0) {
+    // A steady-state analysis ends after its one period.
+    steps.advanceCall = {E::Operation::StepQuality, "EN_nextQ",
+                         "Failed to finalize steady-state EPANET water-quality analysis"};
+    steps.advance = [ph](long& left) {
       long unused = 0;
-      collectQualityFailure(
-          timeline,
-          toolkitStatus(project_, EN_nextQ(ph, &unused), E::Stage::RunQuality, E::Operation::StepQuality,
-                        "EN_nextQ", "Failed to finalize steady-state EPANET water-quality analysis"),
-          firstFailure, Severity::Fatal, t);
-      break;
-    }
-    status = toolkitStatus(project_, EN_stepQ(ph, &left), E::Stage::RunQuality, E::Operation::StepQuality,
-                           "EN_stepQ", "Failed to advance EPANET water-quality timestep");
-    if (!status.success) {
-      collectQualityFailure(timeline, status, firstFailure, Severity::Fatal, t);
-      break;
-    }
-    if (left < 0) {
-      HydraulicSimulationStatus negative = solverFailure(
-          E::Operation::StepQuality, "EPANET returned a negative remaining water-quality simulation time");
-      negative.details.append(QStringLiteral("Time left: %1 s").arg(static_cast<qint64>(left)));
-      collectQualityFailure(timeline, negative, firstFailure, Severity::Fatal, t);
-      break;
-    }
-    if (left == 0) {
-      break;
-    }
-    previous = static_cast<qint64>(t);
+      left = 0;
+      return EN_nextQ(ph, &unused);
+    };
+  } else {
+    steps.advanceCall = {E::Operation::StepQuality, "EN_stepQ",
+                         "Failed to advance EPANET water-quality timestep"};
+    const auto end = static_cast<qint64>(network_.duration_s);
+    steps.advance = [&, ph, end](long& left) {
+      const int code = EN_stepQ(ph, &left);
+      // The last advance ends at the end of the run, whose state no later EN_runQ reports.
+      if (code == 0 && left == 0 && end > lastStored)
+        recordState(end);
+      return code;
+    };
   }
-  collectQualityFailure(
-      timeline,
-      toolkitStatus(project_, EN_closeQ(ph), E::Stage::CloseQuality, E::Operation::CloseQuality, "EN_closeQ",
-                    "Failed to close EPANET water-quality analysis"),
-      firstFailure, Severity::Error, t);
-  if (cancelled) {
-    timeline.status = makeEpanetSuccess();
-    return timeline.status;
-  }
-  timeline.status = firstFailure;
-  return firstFailure;
+  steps.advanced = [](long) {};
+  const HydraulicSimulationStatus firstFailure = loop.run(steps, cancel, cancelled);
+  timeline.status = cancelled ? makeEpanetSuccess() : firstFailure;
+  return timeline.status;
 }
 
 }  // namespace velto::simulation

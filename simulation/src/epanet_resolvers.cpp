@@ -5,17 +5,10 @@
 
 namespace velto::simulation::EpanetResolvers {
 
-using model::HydraulicNodeElevationInputType;
 using model::HydraulicNodeTankGeometryInputType;
 
 double resolveNodeTankBottomElevation(const model::HydraulicNodeTank& tank) {
-  switch (tank.elevation_input_type) {
-    case HydraulicNodeElevationInputType::DirectValue:
-      return tank.bottom_elevation_m;
-    case HydraulicNodeElevationInputType::TerrainElevationOffset:
-      return tank.terrain_elevation_m + tank.bottom_offset_m;
-  }
-  return 0.0;
+  return model::isDeclaredEnumValue(tank.elevation_input_type) ? model::effectiveElevationM(tank) : 0.0;
 }
 
 namespace {

@@ -91,7 +91,9 @@ HydraulicSimulationStatus readKind(const QList<Entity>& entities, const QHash<QU
     if (context.index < 1) {
       return registryMiss(context, missMessage);
     }
-    Record& record = out.emplaceBack(entity.id, entity.uuid);
+    Record& record = out.emplaceBack();
+    record.id = entity.id;
+    record.uuid = entity.uuid;
     if (Failure failure = readOne(entity, context, record)) {
       out.removeLast();
       return *std::move(failure);

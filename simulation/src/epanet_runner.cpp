@@ -297,7 +297,7 @@ EpanetResultInp EpanetRunner::retrieveInp(const EpanetRunRequest& request) const
   if (!status.success) {
     return finishInp(std::move(result), status, prepared);
   }
-  status = retrieveEpanetInpText(prepared.project(), prepared.network(), result.inp_text);
+  status = retrieveEpanetInpText(prepared.project(), prepared.network(), result.inp_text, &result.warnings);
   return finishInp(std::move(result), status, prepared);
 }
 

@@ -218,65 +218,6 @@ std::string readRecordFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-namespace detail {
-
-bool validBranchLabel(std::string_view label) noexcept {
-  if (label.empty() || label.size() > 96 || label == "." || label == ".." || label.front() == ' ' ||
-      label.back() == ' ') {
-    return false;
-  }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(label.data());
-  const std::size_t size = label.size();
-  for (std::size_t i = 0; i < size;) {
-    const unsigned char lead = bytes[i];
-    if (lead < 0x80) {
-      if (lead <= 0x1F || lead == 0x7F || lead == '#' || lead == '%' || lead == '/' || lead == '?' ||
-          lead == '\\') {
-        return false;
-      }
-      ++i;
-      continue;
-    }
-    std::size_t length;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) {
-        low = 0xA0;
-      } else if (lead == 0xED) {
-        high = 0x9F;
-      }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) {
-        low = 0x90;
-      } else if (lead == 0xF4) {
-        high = 0x8F;
-      }
-    } else {
-      return false;
-    }
-    if (size - i < length) {
-      return false;
-    }
-    if (bytes[i + 1] < low || bytes[i + 1] > high) {
-      return false;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-      if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF) {
-        return false;
-      }
-    }
-    i += length;
-  }
-  return true;
-}
-
-}  // namespace detail
-
 void checkBranch(const std::string& name) {
   require(StorageErrorKind::InvalidInput, detail::validBranchLabel(name), "invalid branch name");
 }

@@ -5,6 +5,7 @@
 // that holds `mutex` and the repo.lock lock (`OperationLock`).
 
 #include <velto/store/repository.h>
+#include <velto/store/revision_resolver.h>
 #include <velto/store/storage_error.h>
 
 #include <array>
@@ -59,6 +60,8 @@ public:
   Digest store(Bytes&& bytes) { return store(static_cast<const Bytes&>(bytes)); }
   Bytes load(const Digest& digest);
   void syncPack();
+  // The pack as the revision resolver reads it: an indexed object, or nothing.
+  ObjectReader objectReader();
   std::optional<PackLocation> indexLocation(const Digest& digest);
   bool containsIndex(const Digest& digest) { return indexLocation(digest).has_value(); }
   void indexEntry(const Digest& digest, std::uint64_t entryOffset);

@@ -52,7 +52,7 @@ std::optional<UuidV7> UuidV7::parse(std::string_view text) {
     id.bytes[byte++] = static_cast<std::uint8_t>(high << 4 | low);
     i += 2;
   }
-  if ((id.bytes[6] >> 4) != 7 || (id.bytes[8] >> 6) != 2) {
+  if (!id.isVersion7()) {
     return std::nullopt;
   }
   return id;

@@ -60,6 +60,15 @@ Bytes NativeStore::load(const Digest& digest) {
   return bytes;
 }
 
+ObjectReader NativeStore::objectReader() {
+  return [this](const Digest& digest) -> std::optional<Bytes> {
+    if (isZero(digest) || !containsIndex(digest)) {
+      return std::nullopt;
+    }
+    return load(digest);
+  };
+}
+
 void NativeStore::syncPack() {
   if (sys::fsync(packFd) != 0) {
     throwSystemError("fsync content pack");

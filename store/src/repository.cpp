@@ -200,6 +200,7 @@ void NativeStore::open() {
   }
   refreshIndex();
   removeStageRemnants(rootDirectory / "refs" / "heads");
+  removeStageRemnants(rootDirectory / "revision-v2");
   removeStageRemnants(rootDirectory / "revision-v2" / "ids");
   readStoredBranches(rootDirectory);
   syncDirectory(rootDirectory);

@@ -1,6 +1,6 @@
-#include <velto/app/gui_config_store.h>
 #include <velto/app/gui_configuration.h>
-#include <velto/app/gui_preferences.h>
+#include <velto/config/gui_config_store.h>
+#include <velto/config/gui_preferences.h>
 
 #include <QDir>
 #include <QFile>

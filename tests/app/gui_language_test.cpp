@@ -1,5 +1,5 @@
 #include <velto/app/gui_language.h>
-#include <velto/app/gui_preferences.h>
+#include <velto/config/gui_preferences.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +21,7 @@ void deliverLanguageChange() {
 class GuiLanguageTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    velto::test::clearGuiPreferences();
+    velto::test::useMemoryGuiStore();
     ASSERT_TRUE(language().activate(QStringLiteral("en")));
   }
   void TearDown() override {

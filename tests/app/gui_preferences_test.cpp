@@ -1,5 +1,5 @@
-#include <velto/app/gui_config_store.h>
-#include <velto/app/gui_preferences.h>
+#include <velto/config/gui_config_store.h>
+#include <velto/config/gui_preferences.h>
 
 #include <QJsonArray>
 

@@ -1,11 +1,11 @@
 // The GUI settings when the GUI owner store cannot be opened at all: this
 // program places the configuration home below a regular file.
 
-#include <velto/app/gui_config_store.h>
 #include <velto/app/gui_configuration.h>
 #include <velto/app/gui_language.h>
-#include <velto/app/gui_preferences.h>
 #include <velto/app/shortcut_registry.h>
+#include <velto/config/gui_config_store.h>
+#include <velto/config/gui_preferences.h>
 
 #include <QSignalSpy>
 

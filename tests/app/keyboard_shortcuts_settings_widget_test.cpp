@@ -3,9 +3,9 @@
 // searching; what the page shows and what the store then holds.
 
 #include <velto/app/gui_language.h>
-#include <velto/app/gui_preferences.h>
 #include <velto/app/keyboard_shortcuts_settings_widget.h>
 #include <velto/app/shortcut_registry.h>
+#include <velto/config/gui_preferences.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,9 +51,10 @@ void answerNextMessageBox(QMessageBox::StandardButton button) {
 class ShortcutsPageTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    velto::test::useMemoryGuiStore();
     GuiLanguage::instance().activate(QStringLiteral("en"));
     guiShortcutRegistry()->resetAllShortcuts();
-    velto::test::clearGuiPreferences();
+    velto::test::useMemoryGuiStore();
     page = std::make_unique<Page>();
     page->resize(900, 700);
     page->show();

@@ -1,6 +1,6 @@
 #include <velto/app/gui_configuration.h>
-#include <velto/app/gui_preferences.h>
 #include <velto/app/shortcut_registry.h>
+#include <velto/config/gui_preferences.h>
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -30,7 +30,7 @@ QJsonValue storedMember(const char* key) {
 class ShortcutRegistryTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    velto::test::clearGuiPreferences();
+    velto::test::useMemoryGuiStore();
     registry = std::make_unique<GuiShortcutRegistry>();
   }
   // A fresh registry over what is stored now.
@@ -247,7 +247,7 @@ TEST_F(ShortcutRegistryTest, StoredHoldModifiersAreReadAndRepaired) {
        Qt::ControlModifier},
   };
   for (const Case& c : cases) {
-    velto::test::clearGuiPreferences();
+    velto::test::useMemoryGuiStore();
     ASSERT_TRUE(GuiPreferences::update(QStringLiteral("shortcuts"), c.stored));
     rebuild();
     EXPECT_EQ(registry->holdModifier(Hold::GlobeOrbit), c.orbit);

@@ -53,6 +53,7 @@ constexpr const char* kObserve =
 struct Case {
   const char* name;
   std::string calls;  // a JSON array; $GPM and $CMH stand for the two files' paths
+  bool siWhenSaved = false;
 };
 
 std::vector<Case> cases() {
@@ -60,15 +61,16 @@ std::vector<Case> cases() {
   const std::string observe = kObserve;
   return {
       {"UsFile", R"([["open","$GPM"],)" + observe + "]"},
-      {"SiFile", R"([["open","$CMH"],)" + observe + "]"},
-      {"UsFileSwitchedToSi", R"([["open","$GPM"],["setflowunits",8],)" + observe + "]"},
+      {"SiFile", R"([["open","$CMH"],)" + observe + "]", true},
+      {"UsFileSwitchedToSi", R"([["open","$GPM"],["setflowunits",8],)" + observe + "]", true},
       {"SiFileSwitchedToUs", R"([["open","$CMH"],["setflowunits",1],)" + observe + "]"},
-      {"SiFileSetThroughApi", R"([["open","$CMH"],["setlink",2,18,10],)" + observe + "]"},
+      {"SiFileSetThroughApi", R"([["open","$CMH"],["setlink",2,18,10],)" + observe + "]", true},
       {"UsFileSetThroughApi", R"([["open","$GPM"],["setlink",2,18,10],)" + observe + "]"},
-      {"SiApi", R"([["init",8,0],)" + build + R"(,["getlink",2,18],["setlink",2,18,10],)" + observe + "]"},
+      {"SiApi", R"([["init",8,0],)" + build + R"(,["getlink",2,18],["setlink",2,18,10],)" + observe + "]",
+       true},
       {"UsApi", R"([["init",1,0],)" + build + R"(,["getlink",2,18],["setlink",2,18,10],)" + observe + "]"},
       {"UsApiSwitchedToSi",
-       R"([["init",1,0],)" + build + R"(,["setlink",2,18,10],["setflowunits",8],)" + observe + "]"},
+       R"([["init",1,0],)" + build + R"(,["setlink",2,18,10],["setflowunits",8],)" + observe + "]", true},
       {"SiApiSwitchedToUs",
        R"([["init",8,0],)" + build + R"(,["setlink",2,18,10],["setflowunits",1],)" + observe + "]"},
       {"RefusedValues",
@@ -163,6 +165,33 @@ private:
   EN_Project ph_ = nullptr;
 };
 
+// The reference saves the power it reports, which its reader divides by 0.7457 once more in SI
+// units; ours saves it times 0.7457, so that the file reads back as the same pump. An SI project's
+// saved POWER is therefore the reference's times 0.7457.
+Json withOurPowerLines(const Json& results, bool si) {
+  if (!si || !results.isArray())
+    return results;
+  Json::Array out;
+  for (std::size_t k = 0; k < results.size(); ++k) {
+    Json item = results.at(k);
+    if (item.isObject() && item["lines"].isArray()) {
+      Json::Array lines;
+      for (std::size_t i = 0; i < item["lines"].size(); ++i) {
+        std::string line = item["lines"].at(i).asString();
+        const std::size_t at = line.find("POWER ");
+        if (at != std::string::npos) {
+          const double power = std::strtod(line.c_str() + at + 6, nullptr) * 0.7457;
+          line = line.substr(0, at + 6) + std::to_string(power);
+        }
+        lines.emplace_back(line);
+      }
+      item.set("lines", Json::array(std::move(lines)));
+    }
+    out.push_back(std::move(item));
+  }
+  return Json::array(std::move(out));
+}
+
 // Numbers agree to a relative 1e-6; saved lines word by word, numbers to the reference's four
 // decimals; everything else exactly.
 bool sameNumber(double a, double b) {
@@ -230,7 +259,7 @@ TEST(PumpPower, EveryCallAgreesWithTheReference) {
   for (std::size_t k = 0; k < commands.size(); ++k) {
     const JsonParseResult calls = parseJson(commands[k][1]);
     ASSERT_TRUE(calls.value) << calls.error;
-    const Json theirs = reference.document->at(k)["results"];
+    const Json theirs = withOurPowerLines(reference.document->at(k)["results"], cases()[k].siWhenSaved);
     const Json ours = OurCalls(dir).run(*calls.value);
     EXPECT_TRUE(same(ours, theirs)) << cases()[k].name << "\n ours:      " << toJsonText(ours)
                                     << "\n reference: " << toJsonText(theirs);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dump_comparator.h"
+#include "network_generator.h"
 #include "reference_engine.h"
 #include "test_paths.h"
 #include "toolkit_dump.h"
@@ -51,38 +52,9 @@ std::string saveWithOurs(const std::string& path, bool cmh, const std::filesyste
   return saved;
 }
 
-// What the reference reads back from a file saved in SI flow units: the writer keeps the project's
-// pump power (kilowatts), and the reader divides a file's kilowatts by 0.7457 once more.
-Json powerReadBackFromSi(const Json& dump) {
-  const Json& codes = dump["linkCodes"];
-  std::size_t power = codes.size();
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (codes.at(i).numberOr(-1) == static_cast<double>(EN_PUMP_POWER))
-      power = i;
-  }
-  Json::Array links;
-  for (std::size_t k = 0; k < dump["links"].size(); ++k) {
-    Json link = dump["links"].at(k);
-    Json::Array values;
-    for (std::size_t i = 0; i < link["values"].size(); ++i) {
-      const Json value = link["values"].at(i);
-      values.push_back(i == power && value.isNumber() ? Json(value.asNumber() / 0.7457) : value);
-    }
-    link.set("values", Json::array(std::move(values)));
-    links.push_back(std::move(link));
-  }
-  Json expected = dump;
-  expected.set("links", Json::array(std::move(links)));
-  return expected;
-}
-
-class WrittenNetwork : public testing::TestWithParam<std::string> {};
-
-TEST_P(WrittenNetwork, ReferenceReadsOurFileAsTheOriginal) {
-  VELTO_REQUIRE_SHARED_NETWORKS();
-  VELTO_REQUIRE_REFERENCE_ENGINE();
-  const std::string original = sharedNetwork(GetParam()).string();
-  const std::filesystem::path dir = makeScratchDir("velto-writer");
+// The reference reads our file of `original` as it reads `original`, in its own units and after
+// a switch to CMH and metres.
+void expectReadBackAsOriginal(const std::string& original, const std::filesystem::path& dir) {
   const std::string saved = saveWithOurs(original, false, dir);
   const std::string savedCmh = saveWithOurs(original, true, dir);
   const ReferenceEngineResult reference = runReferenceEngineBatch(
@@ -90,14 +62,12 @@ TEST_P(WrittenNetwork, ReferenceReadsOurFileAsTheOriginal) {
        referenceArguments("static", original, {}, true), referenceArguments("static", savedCmh)});
   ASSERT_TRUE(reference.ok()) << reference.error;
   ASSERT_EQ(reference.document->size(), 4u);
-  const Json& read = reference.document->at(0);
-  const bool si = read["flowUnits"].numberOr(0) >= static_cast<double>(EN_LPS);
-  const DumpComparison same = compareDumps(si ? powerReadBackFromSi(read) : read, reference.document->at(1));
+  const DumpComparison same = compareDumps(reference.document->at(0), reference.document->at(1));
   EXPECT_TRUE(same.agrees()) << saved << ":\n" << same.report();
 
   // A file cannot hold a required pressure less than 0.1 above the minimum, which a
   // change of units may leave behind; that one value is left out of the comparison.
-  Json originalCmh = powerReadBackFromSi(reference.document->at(2));
+  Json originalCmh = reference.document->at(2);
   Json savedBack = reference.document->at(3);
   // The record of the switch itself is not data of the network.
   for (const char* key : {"demandModel", "cmh", "unitCodes"}) {
@@ -106,6 +76,15 @@ TEST_P(WrittenNetwork, ReferenceReadsOurFileAsTheOriginal) {
   }
   const DumpComparison cmh = compareDumps(originalCmh, savedBack);
   EXPECT_TRUE(cmh.agrees()) << savedCmh << ":\n" << cmh.report();
+}
+
+class WrittenNetwork : public testing::TestWithParam<std::string> {};
+
+TEST_P(WrittenNetwork, ReferenceReadsOurFileAsTheOriginal) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const std::filesystem::path dir = makeScratchDir("velto-writer");
+  expectReadBackAsOriginal(sharedNetwork(GetParam()).string(), dir);
   std::filesystem::remove_all(dir);
 }
 
@@ -117,6 +96,21 @@ INSTANTIATE_TEST_SUITE_P(Shared, WrittenNetwork, testing::ValuesIn(sharedNetwork
                              c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+// Generated networks in every flow and pressure unit (constant-power pumps in SI files among
+// them) and the small edge networks (some with a 1-minute hydraulic step and no rule step).
+class WrittenGeneratedNetwork : public testing::TestWithParam<int> {};
+
+TEST_P(WrittenGeneratedNetwork, ReferenceReadsOurFileAsTheOriginal) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const std::filesystem::path dir = makeScratchDir("velto-writer");
+  const auto seed = static_cast<std::uint64_t>(GetParam());
+  expectReadBackAsOriginal(writeGeneratedNetwork(seed, dir, networkVariant(seed)).string(), dir);
+  expectReadBackAsOriginal(writeEdgeNetwork(seed, dir).string(), dir);
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, WrittenGeneratedNetwork, testing::ValuesIn(flowUnitSeeds()));
 
 }  // namespace
 }  // namespace velto::test

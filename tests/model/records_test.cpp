@@ -1,4 +1,4 @@
-// Defaults of the records, roughness by pipe age and new identifiers.
+// Defaults of the records, effective node elevations, roughness by pipe age and new identifiers.
 
 #include <velto/model/hydraulic_entity_types.h>
 #include <velto/model/hydraulic_pipe_materials.h>
@@ -97,6 +97,33 @@ TEST(RecordEnumerations, EntityTypeKeys) {
   EXPECT_STREQ(HydraulicEntityType<HydraulicCurveValveCharacteristic>::key,
                "hydraulic.curve_valve_characteristic");
   EXPECT_STREQ(HydraulicEntityType<HydraulicMapLabel>::kindWord, "map_label");
+}
+
+// Terrain plus offset when the input type says so, otherwise the direct value; the other input's
+// fields are ignored either way.
+TEST(EffectiveElevation, FollowsEachNodeKindsInputType) {
+  using Input = HydraulicNodeElevationInputType;
+  HydraulicNodeJunction junction;
+  junction.elevation_m = 10.0;
+  junction.terrain_elevation_m = 100.0;
+  junction.elevation_offset_m = -2.5;
+  HydraulicNodeReservoir reservoir;
+  reservoir.hydraulic_head_m = 20.0;
+  reservoir.terrain_elevation_m = 200.0;
+  reservoir.hydraulic_head_offset_m = 4.0;
+  HydraulicNodeTank tank;
+  tank.bottom_elevation_m = 30.0;
+  tank.terrain_elevation_m = 300.0;
+  tank.bottom_offset_m = 1.5;
+  EXPECT_EQ(effectiveElevationM(junction), 10.0);
+  EXPECT_EQ(effectiveElevationM(reservoir), 20.0);
+  EXPECT_EQ(effectiveElevationM(tank), 30.0);
+  junction.elevation_input_type = Input::TerrainElevationOffset;
+  reservoir.head_input_type = Input::TerrainElevationOffset;
+  tank.elevation_input_type = Input::TerrainElevationOffset;
+  EXPECT_EQ(effectiveElevationM(junction), 97.5);
+  EXPECT_EQ(effectiveElevationM(reservoir), 204.0);
+  EXPECT_EQ(effectiveElevationM(tank), 301.5);
 }
 
 TEST(PipeAge, CountsCalendarYearsOnly) {

@@ -24,9 +24,11 @@
 //   node reference_engine.mjs batch [file]   (the file, or stdin: one JSON array of arguments
 //                                             per line; stdout: a JSON array of the documents)
 //
-// --kw (with --cmh): after the switch, constant-power pumps get the file's power in kW, as our
-// import gives it to the model: the switch leaves a US file's horsepower unconverted, and the
-// reader divides an SI file's kilowatts by 0.7457 once more, so each power is multiplied by 0.7457.
+// --kw (with --cmh): after the switch, constant-power pumps get the file's power in kW and a US
+// file's pipe wall coefficients metres, as our import gives them to the model: the switch leaves a
+// US file's horsepower unconverted, and the reader divides an SI file's kilowatts by 0.7457 once
+// more, so each power is multiplied by 0.7457; the switch leaves wall coefficients in feet (per
+// foot at first order, per square foot at zero order).
 //
 // Layout (every command):
 //   {"command", "file", "cmh", "open": EN_open's code, "openMessage": its EN_geterror text,
@@ -57,7 +59,8 @@
 //   "reports": [{"t", "node": {"head", "pressure", "demand", "fullDemand", "demandFlow",
 //   "demandDeficit", "leakageFlow", "emitterFlow"}, "tank": {"level", "volume"}, "link": {"flow",
 //   "velocity", "headloss", "status", "setting", "leakage"}, "pump": {"energy", "efficiency",
-//   "state"}}] at every reporting time (t >= report start, (t - report start) % report step == 0),
+//   "state"}, "system": {"deficientNodes", "demandReduction", "leakageLoss"}}] at every reporting
+//   time (t >= report start, (t - report start) % report step == 0),
 //   "statistics": [EN_getstatistic 0..7] after the last step, "closeH".
 // quality adds:
 //   "nodeIds", "linkIds", "qualityType" (the flag given), "setQualType", "solveH", "openQ",
@@ -89,6 +92,10 @@ const EN_PUMP = 2;
 const EN_CMH = 8;
 const EN_PRESS_UNITS = 25;
 const EN_PUMP_POWER = 18;
+const EN_KWALL = 7;
+const EN_PIPE = 1;
+const EN_LPS = 5;
+const EN_WALLORDER = 20;
 const EN_METERS = 2;
 const EN_REPORTSTEP = 5;
 const EN_REPORTSTART = 6;
@@ -186,8 +193,17 @@ class Project {
   toCmh() {
     return [this.note(this.e.m._EN_setflowunits(this.ph, EN_CMH)), this.note(this.e.m._EN_setoption(this.ph, EN_PRESS_UNITS, EN_METERS))];
   }
-  pumpPowerToKw() {
+  pumpPowerToKw(usFile) {
     const m = this.e.m;
+    if (usFile) {
+      const order = this.getDouble(m._EN_getoption, EN_WALLORDER);
+      const factor = order === 0 ? 1 / 0.09290304 : 0.3048;
+      for (let i = 1; i <= this.count(2); i++) {
+        if (this.getInt(m._EN_getlinktype, i) > EN_PIPE) continue;
+        const kw = this.linkValue(i, EN_KWALL);
+        if (typeof kw === "number" && kw !== 0) this.note(m._EN_setlinkvalue(this.ph, i, EN_KWALL, kw * factor));
+      }
+    }
     for (let i = 1; i <= this.count(2); i++) {
       if (this.getInt(m._EN_getlinktype, i) !== EN_PUMP) continue;
       const power = this.linkValue(i, EN_PUMP_POWER);
@@ -237,8 +253,10 @@ function openInto(project, doc, cmh, kw = false) {
   doc.openMessage = project.e.errorText(doc.open);
   if (doc.open >= 100) return false;
   if (cmh) {
+    const flowUnits = project.getInt(project.e.m._EN_getflowunits);
     doc.unitCodes = project.toCmh();
-    if (project.firstError || (kw && project.pumpPowerToKw())) return false;
+    if (project.firstError || (kw && project.pumpPowerToKw(typeof flowUnits === "number" && flowUnits < EN_LPS)))
+      return false;
   }
   return true;
 }
@@ -477,6 +495,15 @@ function sampleGroup(p, getter, indices, quantities) {
   return group;
 }
 
+// The statistics that change from step to step (EN_getstatistic 5, 6, 7).
+function systemStatistics(p) {
+  const value = (code) => {
+    const v = p.getDouble(p.e.m._EN_getstatistic, code);
+    return typeof v === "number" || typeof v === "string" ? v : NaN;
+  };
+  return { deficientNodes: value(5), demandReduction: value(6), leakageLoss: value(7) };
+}
+
 function hydraulicReport(p, doc, t, allNodes, allLinks) {
   return {
     t,
@@ -484,6 +511,7 @@ function hydraulicReport(p, doc, t, allNodes, allLinks) {
     tank: sampleGroup(p, p.nodeValue, doc.tanks, TANK_QUANTITIES),
     link: sampleGroup(p, p.linkValue, allLinks, LINK_QUANTITIES),
     pump: sampleGroup(p, p.linkValue, doc.pumps, PUMP_QUANTITIES),
+    system: systemStatistics(p),
   };
 }
 

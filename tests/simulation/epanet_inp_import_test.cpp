@@ -1,16 +1,19 @@
-// Input files read into the model: SI values, element kinds, references by UUID, controls and
-// the file's quality analysis.
+// Input files read into the model, section by section, from small generated files: units, curves,
+// pumps, valves, controls and rules, reactions, report directives; and what bad input gives.
 #include <velto/simulation/epanet_inp_import.h>
 #include <velto/simulation/epanet_runner.h>
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <algorithm>
+#include <cmath>
 
+#include "epanet_inp_import_support.h"
 #include "test_paths.h"
 
 namespace velto::simulation {
@@ -19,9 +22,7 @@ namespace {
 using namespace velto::model;
 namespace E = HydraulicSimulationStatusEnums;
 
-constexpr double kFeet = 0.3048;
-// The toolkit's own factors: cubic metres per hour and gallons per minute per cubic foot per second.
-constexpr double kGpmInCmh = 101.94 / 448.831;
+constexpr double kFoot = 0.3048;
 
 template <typename List>
 const typename List::value_type* byId(const List& list, const QString& id) {
@@ -33,210 +34,548 @@ const typename List::value_type* byId(const List& list, const QString& id) {
   return nullptr;
 }
 
-EpanetResultImport importShared(const char* name) {
-  return importEpanetInp(QString::fromStdString(test::sharedNetwork(name).string()));
+class InpFiles : public testing::Test {
+protected:
+  QString write(const QString& name, const QByteArray& text) {
+    const QString path = dir_.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return path;
+  }
+  EpanetResultImport import(const QByteArray& text, const QString& name = QStringLiteral("net.inp")) {
+    return importEpanetInp(write(name, text));
+  }
+  QTemporaryDir dir_;
+};
+
+// Two junctions, a reservoir and a pump between them, in the given flow units.
+QByteArray unitNetwork(const char* units, const char* pressure) {
+  return QByteArray(R"([JUNCTIONS]
+J1 100 10
+J2 90
+[RESERVOIRS]
+R1 50
+[PIPES]
+P1 J1 J2 1000 12 100
+[PUMPS]
+PU1 R1 J1 POWER 10
+[OPTIONS]
+Units )") +
+         units + "\nPressure " + pressure + "\n[END]\n";
 }
 
-TEST(EpanetInpImport, Net1BecomesAnSiNetworkWithItsReferencesAndAnalysis) {
-  VELTO_REQUIRE_SHARED_NETWORKS();
-  const EpanetResultImport result = importShared("Net1.inp");
+struct UnitCase {
+  const char* units;
+  double unitsPerCfs;
+  bool us;
+};
+
+class InpUnits : public InpFiles, public testing::WithParamInterface<UnitCase> {};
+
+TEST_P(InpUnits, ValuesBecomeCubicMetresPerHourAndMetres) {
+  const UnitCase c = GetParam();
+  const EpanetResultImport result = import(unitNetwork(c.units, c.us ? "PSI" : "METERS"));
   ASSERT_TRUE(result.status.success) << result.status.message.toStdString();
-  EXPECT_TRUE(result.complete);
   const NetworkHydraulic& net = result.network;
-  EXPECT_EQ(net.name, QStringLiteral("Net1"));
-  EXPECT_FALSE(net.uuid.isNull());
-  EXPECT_EQ(net.nodes_junctions.size(), 9);
-  EXPECT_EQ(net.nodes_reservoirs.size(), 1);
-  EXPECT_EQ(net.nodes_tanks.size(), 1);
-  EXPECT_EQ(net.links_pipes.size(), 12);
-  EXPECT_EQ(net.links_pumps.size(), 1);
-  EXPECT_EQ(net.duration_s, 24u * 3600u);
-  EXPECT_EQ(net.timestep_quality_s, 300u);
+  const HydraulicNodeJunction* j1 = byId(net.nodes_junctions, QStringLiteral("J1"));
+  ASSERT_NE(j1, nullptr);
+  EXPECT_NEAR(j1->elevation_m, c.us ? 100 * kFoot : 100, 1e-9);
+  ASSERT_EQ(j1->demands.size(), 1);
+  EXPECT_NEAR(j1->demands[0].base_demand_m3_per_h, 10 * 101.94064773120002 / c.unitsPerCfs,
+              1e-3 * j1->demands[0].base_demand_m3_per_h);  // the toolkit rounds its factors
+  // J2 has no demand column: no demand category at all.
+  EXPECT_TRUE(byId(net.nodes_junctions, QStringLiteral("J2"))->demands.isEmpty());
+  const HydraulicLinkPipe& pipe = net.links_pipes.at(0);
+  EXPECT_NEAR(*pipe.length_measured_m, c.us ? 1000 * kFoot : 1000, 1e-9);
+  EXPECT_NEAR(pipe.diameter_mm, c.us ? 12 * 25.4 : 12, 1e-9);
+  // POWER is horsepower in a US file and kilowatts in an SI one.
+  const HydraulicLinkPump& pump = net.links_pumps.at(0);
+  EXPECT_EQ(pump.definition_type, HydraulicLinkPumpDefinitionType::ConstantPower);
+  EXPECT_NEAR(pump.constant_power_kw, c.us ? 7.457 : 10.0, 1e-9);
+}
 
-  const HydraulicNodeJunction* j11 = byId(net.nodes_junctions, QStringLiteral("11"));
-  ASSERT_NE(j11, nullptr);
-  EXPECT_NEAR(j11->elevation_m, 710 * kFeet, 1e-6);
-  ASSERT_EQ(j11->demands.size(), 1);
-  EXPECT_NEAR(j11->demands[0].base_demand_m3_per_h, 150 * kGpmInCmh, 1e-4);
-  // No own pattern: the network's default demand pattern "1" applies, and is named.
-  const HydraulicPatternTime* pattern1 = byId(net.patterns_time, QStringLiteral("1"));
-  ASSERT_NE(pattern1, nullptr);
-  EXPECT_EQ(net.options_hydraulic.default_demand_pattern_uuid, pattern1->uuid);
-  EXPECT_EQ(j11->demands[0].pattern_mode, HydraulicTimePatternMode::TimePattern);
-  EXPECT_EQ(j11->demands[0].pattern_uuid, pattern1->uuid);
-  EXPECT_GE(j11->coordinate_wgs84.longitude_deg, 0.0);
-  EXPECT_LE(j11->coordinate_wgs84.longitude_deg, 0.1);
+INSTANTIATE_TEST_SUITE_P(
+    Flow, InpUnits,
+    testing::Values(UnitCase{"CFS", 1.0, true}, UnitCase{"GPM", 448.8311688311689, true},
+                    UnitCase{"MGD", 0.6463168831168832, true}, UnitCase{"IMGD", 0.5381713836613002, true},
+                    UnitCase{"AFD", 1.9834710743801653, true}, UnitCase{"LPS", 28.316846592000005, false},
+                    UnitCase{"LPM", 1699.0107955200003, false}, UnitCase{"MLD", 2.4465755455488005, false},
+                    UnitCase{"CMH", 101.94064773120002, false}, UnitCase{"CMD", 2446.5755455488006, false},
+                    UnitCase{"CMS", 0.028316846592000004, false}),
+    [](const auto& info) { return std::string(info.param.units); });
 
-  const HydraulicNodeTank* tank = byId(net.nodes_tanks, QStringLiteral("2"));
-  ASSERT_NE(tank, nullptr);
-  EXPECT_NEAR(tank->bottom_elevation_m, 850 * kFeet, 1e-6);
-  EXPECT_NEAR(tank->water_level_initial_m, 120 * kFeet, 1e-6);
-  EXPECT_NEAR(tank->diameter_m, 50.5 * kFeet, 1e-6);
+// Pressure units of an SI file reach the report limits: PRESSURE BELOW 20 in the file's units.
+TEST_F(InpFiles, ReportPressureLimitsAreConvertedFromEveryPressureUnit) {
+  const struct {
+    const char* units;
+    const char* pressure;
+    double metres;
+  } cases[] = {{"GPM", "PSI", 20 * kFoot / 0.4333},
+               {"LPS", "KPA", 20 * kFoot / 2.9876035},
+               {"LPS", "BAR", 20 * kFoot / 0.0298751684},
+               {"LPS", "FEET", 20 * kFoot},
+               {"LPS", "METERS", 20.0}};
+  for (const auto& c : cases) {
+    const EpanetResultImport result =
+        import(unitNetwork(c.units, c.pressure).replace("[END]", "[REPORT]\nPRESSURE BELOW 20\n[END]"));
+    ASSERT_TRUE(result.status.success) << c.pressure;
+    const auto& limit = result.network.options_report.fields_node.pressure.below_m;
+    ASSERT_TRUE(limit.has_value()) << c.pressure;
+    EXPECT_NEAR(*limit, c.metres, 1e-9) << c.pressure;
+  }
+}
 
-  const HydraulicLinkPump& pump = net.links_pumps.first();
-  EXPECT_EQ(pump.id, QStringLiteral("9"));
-  EXPECT_EQ(pump.definition_type, HydraulicLinkPumpDefinitionType::LibraryCurve);
-  ASSERT_EQ(net.curves_pump_head.size(), 1);
-  EXPECT_EQ(pump.head_curve_uuid, net.curves_pump_head[0].uuid);
-  ASSERT_EQ(net.curves_pump_head[0].points.size(), 1);
-  EXPECT_NEAR(net.curves_pump_head[0].points[0].flow_m3_per_h, 1500 * kGpmInCmh, 1e-3);
-  EXPECT_NEAR(net.curves_pump_head[0].points[0].head_gain_m, 250 * kFeet, 1e-6);
-  const HydraulicNodeReservoir* source = byId(net.nodes_reservoirs, QStringLiteral("9"));
-  ASSERT_NE(source, nullptr);
-  EXPECT_EQ(pump.node_uuid_from, source->uuid);
+TEST_F(InpFiles, CurvesLandByKindAndPumpsAreDefinedByTheirHeadCurve) {
+  const EpanetResultImport result = import(R"([JUNCTIONS]
+J1 0 1
+J2 0 1
+J3 0 1
+J4 0 1
+J5 0 1
+J6 0 1
+[RESERVOIRS]
+R1 100
+[TANKS]
+T1 10 2 0 5 10 0 VC
+[PIPES]
+P1 R1 J1 100 100 100
+P2 J1 T1 100 100 100
+[PUMPS]
+PU1 J1 J2 HEAD H1
+PU2 J1 J3 HEAD H2
+PU3 J1 J4 HEAD H3
+PU4 J1 J5 HEAD H5 SPEED 0.9
+[VALVES]
+V1 J5 J6 100 GPV HL
+V2 J4 J6 100 PCV 50 0 VV
+[ENERGY]
+Pump PU1 Efficiency EF
+[CURVES]
+H1 10 50
+H2 10 50
+H2 20 40
+H3 0 60
+H3 10 50
+H3 20 30
+H5 0 60
+H5 5 58
+H5 10 50
+H5 15 45
+H5 20 30
+VC 0 0
+VC 5 100
+EF 10 70
+HL 10 2
+VV 0 0
+VV 100 100
+G1 1 2
+[OPTIONS]
+Units CMH
+[END]
+)");
+  ASSERT_TRUE(result.status.success) << result.status.message.toStdString();
+  const NetworkHydraulic& net = result.network;
+  EXPECT_EQ(net.curves_pump_head.size(), 4);
+  ASSERT_EQ(net.curves_tank_volume.size(), 1);
+  EXPECT_EQ(net.curves_tank_volume[0].points[1].water_level_m, 5);
+  EXPECT_EQ(net.curves_tank_volume[0].points[1].volume_m3, 100);
+  EXPECT_EQ(net.curves_pump_efficiency.size(), 1);
+  EXPECT_EQ(net.curves_valve_headloss.size(), 1);
+  EXPECT_EQ(net.curves_valve_characteristic.size(), 1);
+  ASSERT_EQ(net.curves_generic.size(), 1);
+  EXPECT_EQ(net.curves_generic[0].id, QStringLiteral("G1"));
+  const struct {
+    const char* pump;
+    HydraulicLinkPumpDefinitionType type;
+  } pumps[] = {{"PU1", HydraulicLinkPumpDefinitionType::OnePointCurve},
+               {"PU2", HydraulicLinkPumpDefinitionType::MultiPointCurve},
+               {"PU3", HydraulicLinkPumpDefinitionType::ThreePointCurve},
+               {"PU4", HydraulicLinkPumpDefinitionType::MultiPointCurve}};
+  for (const auto& p : pumps) {
+    const HydraulicLinkPump* pump = byId(net.links_pumps, QString::fromLatin1(p.pump));
+    ASSERT_NE(pump, nullptr);
+    EXPECT_EQ(pump->definition_type, p.type) << p.pump;
+    EXPECT_FALSE(pump->head_curve_uuid.isNull());
+  }
+  EXPECT_EQ(byId(net.links_pumps, QStringLiteral("PU4"))->initial_speed_ratio, 0.9);
+  EXPECT_EQ(byId(net.links_pumps, QStringLiteral("PU1"))->efficiency_input_type,
+            HydraulicLinkPumpEfficiencyInputType::Curve);
+  const HydraulicNodeTank& tank = net.nodes_tanks.at(0);
+  EXPECT_EQ(tank.geometry_input_type, HydraulicNodeTankGeometryInputType::VolumeCurve);
+  EXPECT_EQ(tank.volume_curve_uuid, net.curves_tank_volume[0].uuid);
+  EXPECT_NEAR(tank.cross_section_area_m2, M_PI * tank.diameter_m * tank.diameter_m / 4, 1e-9);
+  EXPECT_EQ(byId(net.links_valves, QStringLiteral("V1"))->head_loss_curve_uuid,
+            net.curves_valve_headloss[0].uuid);
+  EXPECT_EQ(byId(net.links_valves, QStringLiteral("V2"))->characteristic_curve_uuid,
+            net.curves_valve_characteristic[0].uuid);
+}
 
-  ASSERT_EQ(net.controls_simple.size(), 2);
+TEST_F(InpFiles, ValveSettingsGoToTheFieldOfTheirKind) {
+  const EpanetResultImport result = import(R"([JUNCTIONS]
+J1 0 1
+J2 0 1
+[RESERVOIRS]
+R1 100
+[PIPES]
+P1 R1 J1 100 100 100
+[VALVES]
+V1 J1 J2 100 PRV 30
+V2 J1 J2 100 PSV 20
+V3 J1 J2 100 PBV 5
+V4 J1 J2 100 FCV 12
+V5 J1 J2 100 TCV 3.5
+[STATUS]
+V5 CLOSED
+[OPTIONS]
+Units CMH
+[END]
+)");
+  ASSERT_TRUE(result.status.success) << result.status.message.toStdString();
+  const NetworkHydraulic& net = result.network;
+  const struct {
+    const char* id;
+    HydraulicLinkValveType type;
+    double HydraulicLinkValve::*field;
+    double value;
+  } cases[] = {{"V1", HydraulicLinkValveType::PRV, &HydraulicLinkValve::setting_pressure_head_m, 30},
+               {"V2", HydraulicLinkValveType::PSV, &HydraulicLinkValve::setting_pressure_head_m, 20},
+               {"V3", HydraulicLinkValveType::PBV, &HydraulicLinkValve::setting_pressure_head_m, 5},
+               {"V4", HydraulicLinkValveType::FCV, &HydraulicLinkValve::setting_flow_m3_per_h, 12},
+               {"V5", HydraulicLinkValveType::TCV, &HydraulicLinkValve::setting_loss_coefficient, 3.5}};
+  for (const auto& c : cases) {
+    const HydraulicLinkValve* valve = byId(net.links_valves, QString::fromLatin1(c.id));
+    ASSERT_NE(valve, nullptr);
+    EXPECT_EQ(valve->type, c.type) << c.id;
+    EXPECT_NEAR(valve->*c.field, c.value, 1e-9) << c.id;
+  }
+  EXPECT_EQ(byId(net.links_valves, QStringLiteral("V1"))->initial_status,
+            HydraulicLinkValveInitialStatus::Active);
+  EXPECT_EQ(byId(net.links_valves, QStringLiteral("V5"))->initial_status,
+            HydraulicLinkValveInitialStatus::Closed);
+}
+
+const char* const kControlledNetwork = R"([JUNCTIONS]
+J1 0 1
+J2 0 1
+J3 0 1
+[RESERVOIRS]
+R1 100
+[TANKS]
+T1 10 2 0 5 10 0
+[PIPES]
+P1 R1 J1 100 100 100
+P2 J2 T1 100 100 100
+[PUMPS]
+PU1 J1 J2 POWER 5
+[VALVES]
+G1 J2 J3 100 GPV HL
+[CURVES]
+HL 10 2
+[CONTROLS]
+LINK P1 open IF NODE T1 BELOW 1.5
+LINK PU1 1.2 AT TIME 2:00
+
+;comment only
+[controls]
+LINK P2 CLOSED IF NODE J3 ABOVE 40
+[RULES]
+RULE A
+IF TANK T1 LEVEL > 3
+OR SYSTEM CLOCKTIME >= 6:00
+THEN LINK P2 STATUS IS CLOSED
+PRIORITY 2
+RULE B
+IF LINK PU1 POWER > 1
+THEN LINK P1 STATUS IS OPEN
+RULE C
+IF LINK G1 SETTING > 1
+THEN LINK P1 STATUS IS OPEN
+RULE D
+IF TANK T1 FILLTIME > 2.5
+THEN LINK PU1 SETTING = 0.8
+ELSE LINK P2 STATUS IS OPEN
+[OPTIONS]
+Units CMH
+[END]
+)";
+
+TEST_F(InpFiles, ControlsKeepTheirWordingAndRulesTheModelCannotHoldAreLeftOutWithAWarning) {
+  const EpanetResultImport result = import(kControlledNetwork);
+  ASSERT_TRUE(result.status.success) << result.status.message.toStdString();
+  EXPECT_FALSE(result.complete);
+  const NetworkHydraulic& net = result.network;
+  ASSERT_EQ(net.controls_simple.size(), 3);
   const HydraulicControlSimple& open = net.controls_simple[0];
-  EXPECT_EQ(open.link_uuid, pump.uuid);
-  EXPECT_EQ(open.type, HydraulicControlSimpleType::BelowLevel);
+  EXPECT_EQ(open.id, QStringLiteral("CONTROL_1"));
   EXPECT_EQ(open.action, HydraulicControlActionType::TurnOn);
-  EXPECT_EQ(open.trigger_node_uuid, tank->uuid);
-  EXPECT_NEAR(open.trigger_water_level_m, 110 * kFeet, 1e-6);
-  EXPECT_EQ(net.controls_simple[1].action, HydraulicControlActionType::TurnOff);
+  EXPECT_NEAR(open.trigger_water_level_m, 1.5, 1e-9);
+  const HydraulicControlSimple& speed = net.controls_simple[1];
+  EXPECT_EQ(speed.action, HydraulicControlActionType::SetSpeed);
+  EXPECT_EQ(speed.setting.pump_speed_ratio, 1.2);
+  EXPECT_FALSE(speed.setting.valve_pressure_head_m.has_value());
+  EXPECT_EQ(speed.trigger_elapsed_time_s, 7200u);
+  const HydraulicControlSimple& closed = net.controls_simple[2];
+  EXPECT_EQ(closed.action, HydraulicControlActionType::TurnOff);
+  EXPECT_NEAR(closed.trigger_pressure_head_m, 40, 1e-9);
 
+  // B (POWER) and C (SETTING on a GPV) are left out, each with one warning; D still comes.
+  ASSERT_EQ(net.controls_rules.size(), 2);
+  const HydraulicControlRule& a = net.controls_rules[0];
+  EXPECT_EQ(a.id, QStringLiteral("A"));
+  EXPECT_EQ(a.priority, 2);
+  ASSERT_EQ(a.premises.size(), 2);
+  EXPECT_EQ(a.premises[0].logical_operator, HydraulicControlRuleLogicalOperator::If);
+  EXPECT_EQ(a.premises[1].logical_operator, HydraulicControlRuleLogicalOperator::Or);
+  EXPECT_EQ(a.premises[1].time_of_day_s, 6u * 3600u);
+  ASSERT_EQ(a.actions_then.size(), 1);
+  EXPECT_EQ(a.actions_then[0].status, HydraulicControlRuleStatus::Closed);
+  const HydraulicControlRule& d = net.controls_rules[1];
+  EXPECT_EQ(d.id, QStringLiteral("D"));
+  EXPECT_EQ(d.premises[0].fill_time_s, 9000u);
+  EXPECT_EQ(d.actions_then[0].setting.pump_speed_ratio, 0.8);
+  EXPECT_EQ(d.actions_else[0].status, HydraulicControlRuleStatus::Open);
+  int leftOut = 0;
+  for (const auto& diagnostic : result.diagnostics) {
+    if (diagnostic.message.endsWith(QLatin1String("the rule was not imported."))) {
+      ++leftOut;
+      EXPECT_EQ(diagnostic.severity, HydraulicSimulationDiagnosticSeverity::Warning);
+      EXPECT_EQ(diagnostic.entity_type, E::EntityType::Rule);
+    }
+  }
+  EXPECT_EQ(leftOut, 2);
+}
+
+TEST_F(InpFiles, AControlLineOfTwoWordsStopsTheImport) {
+  QByteArray text = kControlledNetwork;
+  text.replace("LINK P2 CLOSED IF NODE J3 ABOVE 40", "LINK P2");
+  const EpanetResultImport result = import(text);
+  EXPECT_FALSE(result.status.success);
+}
+
+TEST_F(InpFiles, ReactionsBecomeMilligramsPerLitreAndMetres) {
+  // A GPM file in ug/L with a zero-order wall: the wall value is mass per square foot.
+  const EpanetResultImport result = import(R"([JUNCTIONS]
+J1 0 1
+[RESERVOIRS]
+R1 100
+[TANKS]
+T1 10 2 0 5 10 0
+[PIPES]
+P1 R1 J1 100 12 100
+P2 J1 T1 100 12 100
+P3 R1 T1 100 12 100
+[REACTIONS]
+Order Bulk 2
+Order Wall 0
+Global Bulk -0.5
+Global Wall -2
+Bulk P2 -0.8
+Wall P3 -4
+Tank T1 -0.3
+[QUALITY]
+J1 50
+[SOURCES]
+R1 MASS 20
+[OPTIONS]
+Units GPM
+Quality Chlorine ug/L
+[END]
+)");
+  ASSERT_TRUE(result.status.success) << result.status.message.toStdString();
+  const NetworkHydraulic& net = result.network;
   ASSERT_EQ(result.quality_runs.size(), 1);
   EXPECT_EQ(result.quality_runs[0].analysis_type, WaterQualityAnalysisType::Chemical);
   EXPECT_EQ(result.quality_runs[0].chemical_name, QStringLiteral("Chlorine"));
+  const double c = 0.001;
+  const WaterQualityReactionOptions& r = net.options_reaction;
+  EXPECT_NEAR(r.global_pipe_bulk_reaction.coefficient, -0.5 / c, 1e-9);  // second order: c^-1
+  EXPECT_EQ(r.global_pipe_wall_reaction.order, 0.0);
+  EXPECT_NEAR(r.global_pipe_wall_reaction.coefficient, -2 * c / 0.09290304, 1e-12);
+  const HydraulicLinkPipe* p1 = byId(net.links_pipes, QStringLiteral("P1"));
+  const HydraulicLinkPipe* p2 = byId(net.links_pipes, QStringLiteral("P2"));
+  const HydraulicLinkPipe* p3 = byId(net.links_pipes, QStringLiteral("P3"));
+  EXPECT_FALSE(p1->override_bulk_reaction);
+  EXPECT_TRUE(p2->override_bulk_reaction);
+  EXPECT_NEAR(p2->bulk_reaction.coefficient, -0.8 / c, 1e-9);
+  EXPECT_TRUE(p3->override_wall_reaction);
+  // The pipe's own wall value is in the file's length units, as the global one.
+  EXPECT_NEAR(p3->wall_reaction.coefficient, -4 * c / 0.09290304, 1e-12);
+  EXPECT_NEAR(p1->wall_reaction.coefficient, r.global_pipe_wall_reaction.coefficient, 1e-12);
+  EXPECT_TRUE(net.nodes_tanks[0].override_bulk_reaction);
+  EXPECT_NEAR(byId(net.nodes_junctions, QStringLiteral("J1"))->initial_chemical_concentration_mg_per_l, 0.05,
+              1e-12);
+  const HydraulicNodeQualitySource& source = net.nodes_reservoirs[0].quality_source;
+  EXPECT_EQ(source.type, HydraulicNodeQualitySourceType::MassBooster);
+  EXPECT_NEAR(source.chemical_mass_flow_mg_per_min, 0.02, 1e-12);
 }
 
-TEST(EpanetInpImport, SourceTraceNamesItsNodeByUuid) {
+TEST_F(InpFiles, AFirstOrderWallOfAUsFileBecomesMetresPerDay) {
+  const EpanetResultImport result = import(R"([JUNCTIONS]
+J1 0 1
+[RESERVOIRS]
+R1 100
+[PIPES]
+P1 R1 J1 100 12 100
+P2 R1 J1 100 12 100
+[REACTIONS]
+Global Wall -1
+Wall P2 -2
+[OPTIONS]
+Units GPM
+Quality Chlorine mg/L
+[END]
+)");
+  ASSERT_TRUE(result.status.success) << result.status.message.toStdString();
+  EXPECT_NEAR(result.network.options_reaction.global_pipe_wall_reaction.coefficient, -kFoot, 1e-12);
+  EXPECT_NEAR(result.network.links_pipes[0].wall_reaction.coefficient, -kFoot, 1e-12);
+  EXPECT_NEAR(result.network.links_pipes[1].wall_reaction.coefficient, -2 * kFoot, 1e-12);
+}
+
+TEST(InpReactionLines, PipeRangesFollowNumbersOrText) {
+  const QStringList pipes = {QStringLiteral("9"),  QStringLiteral("10"),  QStringLiteral("15A"),
+                             QStringLiteral("20"), QStringLiteral("100"), QStringLiteral("P1"),
+                             QStringLiteral("P2"), QStringLiteral("P3"),  QStringLiteral("P10"),
+                             QStringLiteral("p2")};
+  const struct {
+    QStringList words;
+    QSet<QString> expected;
+  } cases[] = {
+      {{"BULK", "10", "20", "-1"}, {"10", "15A", "20"}},
+      {{"BULK", "P1", "P3", "-1"}, {"P1", "P2", "P3", "P10"}},
+      {{"BULK", "P2", "-1"}, {"P2"}},
+      {{"BULK", "X", "-1"}, {}},
+  };
+  for (const auto& c : cases) {
+    QSet<QString> ids;
+    collectPipeReactionOverrideIds(pipes, c.words, ids);
+    EXPECT_EQ(ids, c.expected) << c.words.join(QLatin1Char(' ')).toStdString();
+  }
+}
+
+TEST_F(InpFiles, ReportDirectivesBecomeReportOptions) {
+  const EpanetResultImport result = import(unitNetwork("GPM", "PSI").replace("[END]", R"([REPORT]
+PAGESIZE 55.9
+STATUS FULL
+SUMMARY NO
+ENERGY YES
+NODES J1 J2 J1
+LINKS ALL
+FLOW ABOVE 100
+ELEVATION YES
+PRESSURE PRECISION 2.5
+STATE BELOW 1
+SETTING ABOVE 10
+SETTING ABOVE 10
+FILE out.rpt
+[END]
+)"));
+  ASSERT_TRUE(result.status.success) << result.status.message.toStdString();
+  const HydraulicSimulationReportOptions& o = result.network.options_report;
+  EXPECT_EQ(o.page_size, 55);
+  EXPECT_EQ(o.status, HydraulicSimulationReportStatus::Full);
+  EXPECT_FALSE(o.summary);
+  EXPECT_TRUE(o.energy);
+  EXPECT_EQ(o.selection_nodes.mode, HydraulicSimulationReportSelectionMode::Listed);
+  EXPECT_EQ(o.selection_nodes.uuids.size(), 2);
+  EXPECT_EQ(o.selection_links.mode, HydraulicSimulationReportSelectionMode::All);
+  EXPECT_NEAR(*o.fields_link.flow.above_m3_per_h, 22.712470704, 1e-6);
+  EXPECT_TRUE(o.fields_node.elevation.enabled);
+  EXPECT_EQ(o.fields_node.pressure.precision, 3);
+  EXPECT_FALSE(o.fields_node.quality.enabled);  // the file runs no quality analysis
+  EXPECT_EQ(o.backend_commands,
+            QStringList({QStringLiteral("STATE BELOW 1"), QStringLiteral("FILE out.rpt")}));
+  QStringList warnings;
+  for (const auto& d : result.diagnostics) {
+    if (d.entity_type == E::EntityType::Report) {
+      warnings.append(d.message);
+    }
+  }
+  // The SETTING limit of a GPM file cannot be converted: one warning for its two lines.
+  EXPECT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(result.complete);
+}
+
+TEST_F(InpFiles, OutOfRangeValuesFailInsteadOfOverflowing) {
+  const struct {
+    const char* replace;
+    const char* with;
+  } cases[] = {{"[END]", "[REPORT]\nPAGESIZE 1e12\n[END]"},
+               {"[END]", "[REPORT]\nPRESSURE PRECISION 1e12\n[END]"}};
+  for (const auto& c : cases) {
+    const EpanetResultImport result = import(unitNetwork("LPS", "METERS").replace(c.replace, c.with));
+    EXPECT_FALSE(result.status.success) << c.with;
+  }
+}
+
+class SharedInput : public InpFiles {};
+
+// What the toolkit refuses fails with its code and text; bad_times.inp and an empty file are
+// accepted by the toolkit's reader (as by the reference engine's) and import as what it read.
+TEST_F(SharedInput, BadInputFailsWithTheToolkitsCodeAndLeavesTheFileAlone) {
   VELTO_REQUIRE_SHARED_NETWORKS();
-  const EpanetResultImport result = importShared("Net3.inp");
-  ASSERT_TRUE(result.status.success) << result.status.message.toStdString();
-  ASSERT_EQ(result.quality_runs.size(), 1);
-  EXPECT_EQ(result.quality_runs[0].analysis_type, WaterQualityAnalysisType::SourceTrace);
-  const HydraulicNodeReservoir* lake = byId(result.network.nodes_reservoirs, QStringLiteral("Lake"));
-  ASSERT_NE(lake, nullptr);
-  EXPECT_EQ(result.quality_runs[0].source_trace_node_uuid, lake->uuid);
-  EXPECT_EQ(result.network.links_pumps.size(), 2);
-}
-
-// A reservoir lifts water through constant-power pump PU into a pipe ending at a higher
-// reservoir; pump PC beside it runs on a head curve.
-QString writePumpNetwork(const QTemporaryDir& dir, const char* units) {
-  const QString path = dir.filePath(QStringLiteral("%1.inp").arg(QLatin1String(units)));
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return {};
+  QList<std::pair<QString, bool>> cases;  // path, refused
+  for (const char* name : {"bad_syntax.inp", "bad_values.inp"}) {
+    cases.append({QString::fromStdString(test::sharedNetwork(name).string()), true});
   }
-  file.write(QByteArray("[JUNCTIONS]\n J1 0 0\n J2 0 0\n[RESERVOIRS]\n R1 0\n R2 20\n"
-                        "[PIPES]\n P1 J1 R2 1000 300 100\n P2 J2 R2 1000 300 100\n"
-                        "[PUMPS]\n PU R1 J1 POWER 10\n PC R1 J2 HEAD C1\n[CURVES]\n C1 50 30\n"
-                        "[OPTIONS]\n UNITS ") +
-             units + "\n[TIMES]\n DURATION 0\n[END]\n");
-  return path;
-}
-
-struct PumpPowerCase {
-  const char* units;
-  double kilowatts;  // what POWER 10 means in these units
-  bool si;
-};
-
-class PumpPowerImport : public testing::TestWithParam<PumpPowerCase> {};
-
-// POWER is horsepower in a US file and kilowatts in an SI one; the model holds kilowatts.
-TEST_P(PumpPowerImport, ConstantPowerBecomesKilowattsAsTheFileStatesIt) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const EpanetResultImport result = importEpanetInp(writePumpNetwork(dir, GetParam().units));
-  ASSERT_TRUE(result.status.success) << result.status.message.toStdString();
-  EXPECT_TRUE(result.complete);
-  const HydraulicLinkPump* pump = byId(result.network.links_pumps, QStringLiteral("PU"));
-  ASSERT_NE(pump, nullptr);
-  EXPECT_EQ(pump->definition_type, HydraulicLinkPumpDefinitionType::ConstantPower);
-  EXPECT_NEAR(pump->constant_power_kw, GetParam().kilowatts, 1e-9);
-  const HydraulicLinkPump* curved = byId(result.network.links_pumps, QStringLiteral("PC"));
-  ASSERT_NE(curved, nullptr);
-  EXPECT_EQ(curved->definition_type, HydraulicLinkPumpDefinitionType::LibraryCurve);
-  EXPECT_EQ(curved->constant_power_kw, 0.0);
-  // Where other tools run the pump at POWER / 0.7457 kW, the engineer is told.
-  const bool told = std::any_of(result.diagnostics.begin(), result.diagnostics.end(), [](const auto& d) {
-    return d.severity == HydraulicSimulationDiagnosticSeverity::Info && d.entity_id == QStringLiteral("PU");
-  });
-  EXPECT_EQ(told, GetParam().si);
-}
-
-INSTANTIATE_TEST_SUITE_P(Units, PumpPowerImport,
-                         testing::Values(PumpPowerCase{"GPM", 7.457, false},
-                                         PumpPowerCase{"CFS", 7.457, false}, PumpPowerCase{"LPS", 10.0, true},
-                                         PumpPowerCase{"CMH", 10.0, true}),
-                         [](const testing::TestParamInfo<PumpPowerCase>& info) { return info.param.units; });
-
-// The imported pump delivers its power in the run, and an export keeps it for the next import.
-TEST(EpanetInpImport, ConstantPowerPumpRunsAndExportsAtItsKilowatts) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const EpanetRunner runner;
-  // A US file's horsepower must not reach the metric run as kilowatts: the pump would run
-  // 1 / 0.7457 times stronger and its tanks would fill and trip their controls earlier.
-  for (const PumpPowerCase& c : {PumpPowerCase{"GPM", 7.457, false}, PumpPowerCase{"LPS", 10.0, true}}) {
-    SCOPED_TRACE(c.units);
-    const EpanetResultImport imported = runner.importInp(writePumpNetwork(dir, c.units));
-    ASSERT_TRUE(imported.status.success) << imported.status.message.toStdString();
-    EpanetRunRequest request;
-    request.network = imported.network;
-    const EpanetResultRun run = runner.run(request);
-    ASSERT_TRUE(run.hydraulics.status.success) << run.hydraulics.status.message.toStdString();
-    ASSERT_FALSE(run.hydraulics.results.isEmpty());
-    const HydraulicSimulationResultLinkPump* pump =
-        byId(run.hydraulics.results.first().pumps, QStringLiteral("PU"));
-    ASSERT_NE(pump, nullptr);
-    // Water power: flow (m3/s) x head (m) x 9.81 kN/m3.
-    EXPECT_NEAR(pump->flow_m3_per_h / 3600.0 * pump->head_gain_m * 9.81, c.kilowatts, 0.02);
+  cases.append({QString::fromStdString(test::sharedNetwork("bad_times.inp").string()), false});
+  QFile net1(QString::fromStdString(test::sharedNetwork("Net1.inp").string()));
+  ASSERT_TRUE(net1.open(QIODevice::ReadOnly));
+  const QByteArray whole = net1.readAll();
+  cases.append({write(QStringLiteral("empty.inp"), QByteArray()), false});
+  // Cut in the middle of the first pipe's line.
+  cases.append(
+      {write(QStringLiteral("truncated.inp"), whole.left(whole.indexOf("[PIPES]")) + "[PIPES]\n 10  10"),
+       true});
+  QByteArray binary = "[JUNCTIONS]\n";
+  for (int i = 0; i < 4096; ++i) {
+    binary.append(static_cast<char>((i * 7919) % 256));
   }
-  const EpanetResultImport imported = runner.importInp(writePumpNetwork(dir, "LPS"));
-  ASSERT_TRUE(imported.status.success) << imported.status.message.toStdString();
-  EpanetRunRequest request;
-  request.network = imported.network;
-
-  const EpanetResultInp exported = runner.retrieveInp(request);
-  ASSERT_TRUE(exported.status.success) << exported.status.message.toStdString();
-  const QString path = dir.filePath(QStringLiteral("exported.inp"));
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(exported.inp_text.toUtf8());
-  file.close();
-  const EpanetResultImport again = importEpanetInp(path);
-  ASSERT_TRUE(again.status.success) << again.status.message.toStdString();
-  const HydraulicLinkPump* back = byId(again.network.links_pumps, QStringLiteral("PU"));
-  ASSERT_NE(back, nullptr);
-  EXPECT_NEAR(back->constant_power_kw, 10.0, 1e-6);
+  cases.append({write(QStringLiteral("binary.inp"), binary), true});
+  for (const auto& [path, refused] : cases) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    file.close();
+    const EpanetResultImport result = EpanetRunner().importInp(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256), before)
+        << path.toStdString();
+    if (!refused) {
+      EXPECT_TRUE(result.status.success) << path.toStdString() << ": " << result.status.message.toStdString();
+      continue;
+    }
+    EXPECT_FALSE(result.status.success) << path.toStdString();
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(result.status.stage, E::Stage::OpenInput);
+    EXPECT_GE(result.status.backend_code, 100) << path.toStdString();
+    EXPECT_FALSE(result.status.backend_message.isEmpty()) << path.toStdString();
+    ASSERT_FALSE(result.diagnostics.isEmpty());
+    EXPECT_EQ(result.diagnostics.last().message, result.status.message);
+    EXPECT_EQ(result.network.name, QFileInfo(path).completeBaseName());
+    EXPECT_TRUE(result.network.nodes_junctions.isEmpty());
+  }
 }
 
-TEST(EpanetInpImport, MissingFileFailsWithTheToolkitsCode) {
-  const QString path = QDir::tempPath() + QStringLiteral("/velto-no-such-network.inp");
+TEST_F(SharedInput, TextsComeThroughUnchangedAlsoFromANonAsciiPath) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  QFile latin1(QString::fromStdString(test::sharedNetwork("latin1.inp").string()));
+  ASSERT_TRUE(latin1.open(QIODevice::ReadOnly));
+  const QString path = write(QStringLiteral("Wasserwerk Überlingen ß.inp"), latin1.readAll());
   const EpanetResultImport result = importEpanetInp(path);
-  EXPECT_FALSE(result.status.success);
-  EXPECT_EQ(result.status.stage, E::Stage::OpenInput);
-  EXPECT_EQ(result.status.message, QStringLiteral("Failed to open EPANET INP file"));
-  EXPECT_EQ(result.status.entity_id, path);
-  EXPECT_NE(result.status.backend_code, 0);
-  EXPECT_FALSE(result.complete);
-  EXPECT_FALSE(result.diagnostics.isEmpty());
-}
+  ASSERT_TRUE(result.status.success) << result.status.message.toStdString() << result.status.backend_code
+                                     << result.status.backend_message.toStdString();
+  EXPECT_EQ(result.network.name, QStringLiteral("Wasserwerk Überlingen ß"));
+  EXPECT_FALSE(result.network.nodes_junctions.isEmpty());
 
-TEST(EpanetInpImport, RulesThatAreNotImportedAreReportedNotDropped) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString path = dir.filePath(QStringLiteral("rules.inp"));
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(
-      "[JUNCTIONS]\n J1 10 5\n[RESERVOIRS]\n R1 50\n[PIPES]\n P1 R1 J1 100 200 100\n"
-      "[RULES]\nRULE 1\nIF NODE J1 PRESSURE ABOVE 20\nTHEN LINK P1 STATUS IS CLOSED\n"
-      "[OPTIONS]\n UNITS CMH\n[END]\n");
-  file.close();
-  const EpanetResultImport result = importEpanetInp(path);
-  ASSERT_TRUE(result.status.success) << result.status.message.toStdString();
-  EXPECT_FALSE(result.complete);
-  ASSERT_EQ(result.diagnostics.size(), 1);
-  EXPECT_EQ(result.diagnostics[0].severity, HydraulicSimulationDiagnosticSeverity::Warning);
-  EXPECT_EQ(result.diagnostics[0].entity_type, E::EntityType::Rule);
-  // A CMH file keeps its values.
-  ASSERT_EQ(result.network.links_pipes.size(), 1);
-  EXPECT_DOUBLE_EQ(result.network.links_pipes[0].length_measured_m.value_or(0), 100.0);
-  EXPECT_DOUBLE_EQ(result.network.nodes_junctions[0].demands[0].base_demand_m3_per_h, 5.0);
+  const QByteArray title = "Zürich – Straße 北京";
+  const EpanetResultImport utf8 =
+      import(QByteArray("[TITLE]\n") + title + "\n" + unitNetwork("LPS", "METERS"),
+             QStringLiteral("district.old.inp"));
+  ASSERT_TRUE(utf8.status.success) << utf8.status.message.toStdString() << " " << utf8.status.backend_code
+                                   << " " << utf8.status.backend_message.toStdString();
+  EXPECT_EQ(utf8.network.title_line_1, QString::fromUtf8(title));
+  EXPECT_EQ(utf8.network.name, QStringLiteral("district.old"));
 }
 
 }  // namespace

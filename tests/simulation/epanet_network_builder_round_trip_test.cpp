@@ -439,8 +439,8 @@ void checkPumps(const NetworkHydraulic& n, const Reader& in) {
     const int index = in.linkIndex(pump.id);
     checkLinkFrame(in, index, pump.node_uuid_from, pump.node_uuid_to, pump.vertices, pump.metadata, n, what);
     if (pump.definition_type == HydraulicLinkPumpDefinitionType::ConstantPower) {
-      // The file holds kilowatts; reading an SI file divides them by 0.7457 once more.
-      expectClose(in.link(index, EN_PUMP_POWER) * 0.7457, pump.constant_power_kw, what);
+      // The file holds what the reader turns back into the power the project runs.
+      expectClose(in.link(index, EN_PUMP_POWER), pump.constant_power_kw, what);
       EXPECT_EQ(in.link(index, EN_PUMP_HCURVE), 0.0) << what;
     } else {
       EXPECT_EQ(in.curveId(in.link(index, EN_PUMP_HCURVE)),

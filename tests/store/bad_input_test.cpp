@@ -1,12 +1,16 @@
 // Every stored format refuses malformed input with its kind and message: model envelopes, pack
-// records, the active pack pointer, tree nodes, branch records and the project manifest.
+// records, the active pack pointer, tree nodes, branch records, revision records and bindings,
+// and the project manifest.
 
 #include "branch_records.h"
 #include "store_io.h"
 #include "store_test_support.h"
 
 #include <velto/store/model_record.h>
+#include <velto/store/revision_record.h>
+#include <velto/store/revision_resolver.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace velto::zofta {
@@ -71,6 +75,49 @@ void readBranchFile(const fs::path& dir, const std::string& name, const std::str
 
 void readBranch(const fs::path& dir, const std::string& text) {
   readBranchFile(dir, fileId, text);
+}
+
+// The sample revision's bytes (one parent when asked), changed by `damage` and decoded.
+void decodeRevision(const std::function<void(Bytes&)>& damage, bool withParent = false) {
+  RevisionRecord record = test::sampleRevision();
+  if (withParent) {
+    record.parents.push_back({*RevisionId::parse("0190f5a7-3b2c-7d4e-8f01-00000000000a"), Digest{1}});
+  }
+  Bytes bytes = encodeRevisionRecord(record);
+  damage(bytes);
+  decodeRevisionRecord(bytes);
+}
+
+// Offsets in the sample revision's bytes (no parents).
+constexpr std::size_t authorNameAt = 126;
+constexpr std::size_t messageAt = 131;
+
+// Stores and binds the sample revision, lets `damage` change its binding bytes (an emptied
+// binding is not written again), then resolves it through a new resolver.
+void resolveDamaged(const fs::path& dir,
+                    const std::function<void(const fs::path&, std::string&, detail::NativeStore&)>& damage) {
+  Repository repository(dir);
+  detail::NativeStore& store = test::native(repository);
+  const RevisionRecord root = test::sampleRevision();
+  const Bytes bytes = encodeRevisionRecord(root);
+  store.store(bytes);
+  RevisionResolver(dir, root.project).publish(bytes, store.objectReader());
+  const fs::path binding = dir / "revision-v2" / "ids" / root.id.toString();
+  std::string text = test::readFile(binding);
+  fs::remove(binding);
+  damage(binding, text, store);
+  if (!text.empty()) {
+    writeFile(binding, text);
+  }
+  RevisionResolver(dir, root.project).resolve(root.id, store.objectReader());
+}
+
+void damageBinding(const fs::path& dir, const std::function<void(std::string&)>& damage) {
+  resolveDamaged(dir, [&](const fs::path&, std::string& text, detail::NativeStore&) { damage(text); });
+}
+
+void openResolver(const fs::path& dir) {
+  RevisionResolver resolver(dir, test::sampleRevision().project);
 }
 
 void readManifest(const fs::path& dir, const std::string& bytes) {
@@ -258,6 +305,140 @@ TEST(BadInputTest, EachFormatRefusesMalformedBytes) {
          readStoredBranches(dir);
        },
        C, "symlink or special UUID branch record"},
+      // Revision records.
+      {"revision of no bytes", [](auto&) { decodeRevision([](Bytes& b) { b.clear(); }); }, C,
+       "unsupported revision record header"},
+      {"revision of one byte", [](auto&) { decodeRevision([](Bytes& b) { b.resize(1); }); }, C,
+       "unsupported revision record header"},
+      {"revision with tag U", [](auto&) { decodeRevision([](Bytes& b) { b[0] = 'U'; }); }, C,
+       "unsupported revision record header"},
+      {"revision version 2", [](auto&) { decodeRevision([](Bytes& b) { b[1] = 2; }); }, C,
+       "unsupported revision record header"},
+      {"revision of 99 bytes", [](auto&) { decodeRevision([](Bytes& b) { b.resize(99); }); }, C,
+       "truncated revision record"},
+      {"revision with three parents", [](auto&) { decodeRevision([](Bytes& b) { b[99] = 3; }); }, C,
+       "invalid revision parent count"},
+      {"revision with indexing flag 2", [](auto&) { decodeRevision([](Bytes& b) { b[98] = 2; }); }, C,
+       "invalid indexing flag"},
+      {"revision claiming a parent it lacks", [](auto&) { decodeRevision([](Bytes& b) { b[99] = 1; }); }, C,
+       "truncated revision record"},
+      {"revision cut before the author length",
+       [](auto&) { decodeRevision([](Bytes& b) { b.resize(125); }); }, C, "truncated revision record"},
+      {"revision id of version 4", [](auto&) { decodeRevision([](Bytes& b) { b[2 + 6] = 0x4d; }); }, C,
+       "non-UUIDv7 revision identifier"},
+      {"project id of variant 0", [](auto&) { decodeRevision([](Bytes& b) { b[18 + 8] = 0x0f; }); }, C,
+       "non-UUIDv7 revision identifier"},
+      {"parent id of version 4", [](auto&) { decodeRevision([](Bytes& b) { b[100 + 6] = 0x4d; }, true); }, C,
+       "non-UUIDv7 revision identifier"},
+      {"revision cut inside the author name",
+       [](auto&) {
+         decodeRevision([](Bytes& b) {
+           b[authorNameAt - 1] = 3;
+           b.resize(authorNameAt + 2);
+         });
+       },
+       C, "truncated revision author"},
+      {"revision cut before the message length",
+       [](auto&) { decodeRevision([](Bytes& b) { b.resize(authorNameAt + 4); }); }, C,
+       "truncated revision author"},
+      {"revision with a trailing byte", [](auto&) { decodeRevision([](Bytes& b) { b.push_back('x'); }); }, C,
+       "invalid revision record length"},
+      {"revision cut inside the message", [](auto&) { decodeRevision([](Bytes& b) { b.pop_back(); }); }, C,
+       "invalid revision record length"},
+      {"revision with a huge message length",
+       [](auto&) { decodeRevision([](Bytes& b) { std::fill_n(b.begin() + messageAt - 4, 4, 0xff); }); }, C,
+       "invalid revision record length"},
+      {"raw revision with references", [](auto&) { decodeRevision([](Bytes& b) { b[97] = 1; }); }, C,
+       "raw revision cannot contain model references"},
+      {"revision that is its own parent",
+       [](auto&) { decodeRevision([](Bytes& b) { std::copy_n(b.begin() + 2, 16, b.begin() + 100); }, true); },
+       C, "revision is its own parent"},
+      {"parent with zero hash",
+       [](auto&) { decodeRevision([](Bytes& b) { std::fill_n(b.begin() + 116, 32, 0); }, true); }, C,
+       "zero parent revision digest"},
+      {"author id of version 4", [](auto&) { decodeRevision([](Bytes& b) { b[108 + 6] = 0x4d; }); }, C,
+       "commit author ID must be a UUIDv7"},
+      {"author name with a line feed",
+       [](auto&) { decodeRevision([](Bytes& b) { b[authorNameAt] = '\n'; }); }, C,
+       "commit author name must be 1..200 bytes of UTF-8 without control characters"},
+      {"empty author name",
+       [](auto&) {
+         decodeRevision([](Bytes& b) {
+           b[authorNameAt - 1] = 0;
+           b.erase(b.begin() + authorNameAt);
+         });
+       },
+       C, "commit author name must be 1..200 bytes of UTF-8 without control characters"},
+      {"message with a carriage return", [](auto&) { decodeRevision([](Bytes& b) { b[messageAt] = '\r'; }); },
+       C,
+       "commit message must be 1..65536 bytes of UTF-8; tab and newline are the only allowed control "
+       "characters"},
+      {"revision without commit time",
+       [](auto&) { decodeRevision([](Bytes& b) { std::fill_n(b.begin() + 100, 8, 0); }); }, C,
+       "revision has no commit time"},
+      // Revision bindings and the resolver's layout.
+      {"binding of 67 bytes", [](auto& dir) { damageBinding(dir, [](std::string& t) { t.pop_back(); }); }, C,
+       "bad revision resolver entry size or type"},
+      {"binding of 69 bytes", [](auto& dir) { damageBinding(dir, [](std::string& t) { t += 'x'; }); }, C,
+       "bad revision resolver entry size or type"},
+      {"binding version 1", [](auto& dir) { damageBinding(dir, [](std::string& t) { t[3] = 1; }); }, C,
+       "invalid revision resolver binding version"},
+      {"binding of another revision",
+       [](auto& dir) { damageBinding(dir, [](std::string& t) { t[19] ^= 1; }); }, C,
+       "wrong UUID or project in revision resolver binding"},
+      {"binding of another project",
+       [](auto& dir) { damageBinding(dir, [](std::string& t) { t[35] ^= 1; }); }, C,
+       "wrong UUID or project in revision resolver binding"},
+      {"binding with zero hash",
+       [](auto& dir) {
+         damageBinding(dir, [](std::string& t) { std::fill(t.begin() + 36, t.end(), '\0'); });
+       },
+       C, "zero revision SHA-256 binding"},
+      {"binding naming another revision's record",
+       [](auto& dir) {
+         resolveDamaged(dir, [](const fs::path&, std::string& t, detail::NativeStore& store) {
+           RevisionRecord other = test::sampleRevision();
+           other.id = *RevisionId::parse("0190f5a7-3b2c-7d4e-8f01-000000000040");
+           const Digest hash = store.store(encodeRevisionRecord(other));
+           std::copy(hash.begin(), hash.end(), t.begin() + 36);
+         });
+       },
+       C, "resolved revision UUID or project mismatch"},
+      {"binding that is a symbolic link",
+       [](auto& dir) {
+         resolveDamaged(dir, [](const fs::path& binding, std::string& t, detail::NativeStore&) {
+           t.clear();
+           fs::create_symlink("elsewhere", binding);
+         });
+       },
+       C, "unsafe revision resolver entry"},
+      {"binding that is a directory",
+       [](auto& dir) {
+         resolveDamaged(dir, [](const fs::path& binding, std::string& t, detail::NativeStore&) {
+           t.clear();
+           fs::create_directory(binding);
+         });
+       },
+       C, "bad revision resolver entry size or type"},
+      {"resolver identities without a manifest",
+       [](auto& dir) {
+         fs::create_directories(dir / "revision-v2" / "ids");
+         openResolver(dir);
+       },
+       C, "revision project manifest missing from existing index"},
+      {"resolver directory that is a symbolic link",
+       [](auto& dir) {
+         fs::create_directory(dir / "elsewhere");
+         fs::create_directory_symlink(dir / "elsewhere", dir / "revision-v2");
+         openResolver(dir);
+       },
+       C, "unsafe revision resolver directory"},
+      {"resolver repository that is a symbolic link",
+       [](auto& dir) {
+         fs::create_directory_symlink(dir, dir / "link");
+         openResolver(dir / "link");
+       },
+       C, "symlinked revision repository"},
       // Project identity manifest.
       {"manifest of 21 bytes", [](auto& dir) { readManifest(dir, manifest(2, 7) + "x"); }, C,
        "invalid project identity manifest"},

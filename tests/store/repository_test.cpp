@@ -51,6 +51,7 @@ TEST(RepositoryTest, OpenRemovesLeftoversOfInterruptedRuns) {
   fs::create_directory(dir.path() / "refs" / "heads" / ".stage-directory");
   fs::create_directories(dir.path() / "revision-v2" / "ids");
   writeFile(dir.path() / "revision-v2" / "ids" / ".stage-x", "half");
+  writeFile(dir.path() / "revision-v2" / ".stage-y", "half");
   fs::permissions(dir.path() / "tmp", fs::perms::all);
   Repository repository(dir.path());
   EXPECT_FALSE(fs::exists(dir.path() / "tmp" / "velto-scratch-client-abc123"));
@@ -58,6 +59,7 @@ TEST(RepositoryTest, OpenRemovesLeftoversOfInterruptedRuns) {
   EXPECT_FALSE(fs::exists(dir.path() / "refs" / "heads" / ".stage-0190f5a7-3b2c-7d4e-8f01-23456789abcd"));
   EXPECT_TRUE(fs::is_directory(dir.path() / "refs" / "heads" / ".stage-directory"));
   EXPECT_FALSE(fs::exists(dir.path() / "revision-v2" / "ids" / ".stage-x"));
+  EXPECT_FALSE(fs::exists(dir.path() / "revision-v2" / ".stage-y"));
   EXPECT_EQ(fs::status(dir.path() / "tmp").permissions(), fs::perms::owner_all);
 }
 

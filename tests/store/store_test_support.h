@@ -6,6 +6,7 @@
 #include "test_paths.h"
 
 #include <velto/store/repository.h>
+#include <velto/store/revision_record.h>
 #include <velto/store/storage_error.h>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,18 @@ StorageError captureStorageError(Body&& body) {
   }
   ADD_FAILURE() << "no StorageError was thrown";
   return StorageError(StorageErrorKind::Internal, "<nothing thrown>");
+}
+
+// A raw root revision: no parents, author name "A", message "m", root of 0x11 bytes, time
+// 0x0102030405060708 (132 bytes encoded).
+inline RevisionRecord sampleRevision() {
+  RevisionRecord record;
+  record.id = *RevisionId::parse("0190f5a7-3b2c-7d4e-8f01-000000000001");
+  record.project = *ProjectId::parse("0190f5a7-3b2c-7d4e-8f01-000000000002");
+  record.root.fill(0x11);
+  record.commit = {*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-000000000003"), "A", "m"};
+  record.committedAtMs = 0x0102030405060708;
+  return record;
 }
 
 // Bounded rounds of a loop under CI; VELTO_STORE_CRASH_ROUNDS asks for more.

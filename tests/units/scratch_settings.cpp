@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <velto/app/gui_config_store.h>
+#include <velto/config/gui_config_store.h>
 
 #include "settings_test_support.h"
 
@@ -31,13 +31,7 @@ velto::config::ObjectCollection collectionNamed(const char* name) {
 }  // namespace
 
 void clearStoredSettings() {
-  const velto::config::ObjectCollection profiles = unitProfileCollection();
-  auto stored = profiles.readAll();
-  ASSERT_TRUE(stored) << stored.error().message;
-  for (const velto::config::StoredObject& object : stored->objects) {
-    ASSERT_TRUE(profiles.erase(object.id, object.revision));
-  }
-  clearGuiPreferences();
+  useMemoryGuiStore();
 }
 
 velto::config::ObjectCollection unitProfileCollection() {

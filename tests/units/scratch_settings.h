@@ -7,11 +7,11 @@
 #include <velto/config/object_store.h>
 
 // Stored unit profiles in the GUI's owner store of a settings test program (see
-// settings_test_support.h: one scratch home per program, prepared before main).
+// settings_test_support.h: a fresh in-memory store per test).
 namespace velto::test {
 
-// Empties the collections "unit-profiles" and "preferences" and drops the
-// preference cache, so that a test starts from an empty store.
+// Gives the test a fresh, empty in-memory GUI store and drops the preference
+// cache.
 void clearStoredSettings();
 
 // The GUI store's collection "unit-profiles" (aborts the test program when the

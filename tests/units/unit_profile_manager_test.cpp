@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <velto/app/gui_preferences.h>
+#include <velto/config/gui_preferences.h>
 #include <velto/units/unit_profile_manager.h>
 #include <velto/units/units.h>
 

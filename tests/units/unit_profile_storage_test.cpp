@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <velto/app/gui_preferences.h>
+#include <velto/config/gui_preferences.h>
 #include <velto/units/unit_profile_storage.h>
 
 #include "qt_printers.h"
@@ -18,7 +18,6 @@
 #include "settings_test_support.h"
 
 // One scratch settings home for this test program.
-VELTO_SETTINGS_TEST_ENVIRONMENT(true)
 
 namespace {
 

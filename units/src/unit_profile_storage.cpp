@@ -13,8 +13,8 @@
 #include <QJsonValue>
 #include <QSet>
 
-#include <velto/app/gui_config_store.h>
-#include <velto/app/gui_preferences.h>
+#include <velto/config/gui_config_store.h>
+#include <velto/config/gui_preferences.h>
 #include <velto/config/object_store.h>
 #include <velto/units/units.h>
 

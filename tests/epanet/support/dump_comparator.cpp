@@ -52,7 +52,8 @@ constexpr std::array kKeyRules{
     KeyRule{"velocity", Agreement::Flow}, KeyRule{"headloss", Agreement::Flow},
     KeyRule{"leakage", Agreement::Flow}, KeyRule{"energy", Agreement::Flow},
     KeyRule{"efficiency", Agreement::Flow}, KeyRule{"quality", Agreement::Flow},
-    KeyRule{"massBalance", Agreement::Ratio}};
+    KeyRule{"massBalance", Agreement::Ratio}, KeyRule{"deficientNodes", Agreement::Exact},
+    KeyRule{"demandReduction", Agreement::Flow}, KeyRule{"leakageLoss", Agreement::Flow}};
 
 // EN_getstatistic 0..7: iterations and convergence figures may differ; mass balance is a
 // ratio; deficient nodes a count; demand reduction and leakage loss percentages.

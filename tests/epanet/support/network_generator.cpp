@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <numeric>
 #include <stdexcept>
@@ -53,25 +54,47 @@ constexpr std::array kFlowUnits{FlowUnits{"CFS", 0.0353146667, true}, FlowUnits{
 constexpr std::array kHeadloss{"H-W", "D-W", "C-M"};
 constexpr std::array kMixing{"MIXED", "2COMP 0.4", "FIFO", "LIFO"};
 
-// Values are drawn in SI (m, mm, L/s, kW) and written in the file's own units.
+// Values are drawn in SI (m, mm, L/s, kW) and written in the file's own units. Pressures are
+// metres of the fluid's own column; an empty pressure unit is the flow system's usual one.
 class Units {
 public:
-  explicit Units(const FlowUnits& flow) : flow_(flow) {}
+  explicit Units(const FlowUnits& flow, const NetworkVariant& variant = {})
+      : flow_(flow), pressureName_(variant.pressureUnits), gravity_(variant.specificGravity) {
+    if (pressureName_.empty())
+      pressureName_ = flow_.us ? "PSI" : "METERS";
+  }
   double length(double m) const { return flow_.us ? m / 0.3048 : m; }
   double diameter(double mm) const { return flow_.us ? mm / 25.4 : mm; }
   double flow(double lps) const { return lps * flow_.perLitrePerSecond; }
-  double pressure(double m) const { return flow_.us ? m * 1.4219702 : m; }
+  double pressure(double m) const {
+    const double psi = m * 1.4219702 * gravity_;
+    if (pressureName_ == "PSI")
+      return psi;
+    if (pressureName_ == "KPA")
+      return psi * 6.894757;
+    if (pressureName_ == "BAR")
+      return psi * 0.06894757;
+    return pressureName_ == "FEET" ? m / 0.3048 : m;
+  }
   double power(double kw) const { return flow_.us ? kw / 0.7457 : kw; }
   double volume(double m3) const { return flow_.us ? m3 / 0.028316847 : m3; }
   double roughnessDw(double mm) const { return flow_.us ? mm / 0.3048 : mm; }
-  double emitter(double lpsPerRootMetre) const { return flow(lpsPerRootMetre) / std::sqrt(pressure(1.0)); }
+  // Emitter coefficients are per root psi in US flow units and per root metre in SI, whatever the
+  // pressure unit.
+  double emitter(double lpsPerRootMetre) const {
+    return flow(lpsPerRootMetre) / std::sqrt(flow_.us ? 1.4219702 * gravity_ : 1.0);
+  }
   double wallRate(double metresPerDay) const { return length(metresPerDay); }
   // Leak area in mm² per 100 length units (m or ft).
   double leakArea(double mm2Per100m) const { return flow_.us ? mm2Per100m * 0.3048 : mm2Per100m; }
-  const char* pressureName() const { return flow_.us ? "PSI" : "METERS"; }
+  const std::string& pressureName() const { return pressureName_; }
+  bool us() const { return flow_.us; }
+  double gravity() const { return gravity_; }
 
 private:
   FlowUnits flow_;
+  std::string pressureName_;
+  double gravity_ = 1.0;
 };
 
 std::string num(double value) {
@@ -110,7 +133,11 @@ private:
 
 class Builder {
 public:
-  explicit Builder(std::uint64_t seed) : rng_(seed), units_(kFlowUnits[(seed / 3) % kFlowUnits.size()]) {
+  Builder(std::uint64_t seed, const NetworkVariant& variant)
+      : rng_(seed),
+        units_(kFlowUnits[(seed / 3) % kFlowUnits.size()], variant),
+        rules_(variant.rules),
+        siConstantPowerPump_(variant.siConstantPowerPump) {
     info_.seed = seed;
     info_.flowUnits = kFlowUnits[(seed / 3) % kFlowUnits.size()].name;
     info_.headloss = kHeadloss[seed % kHeadloss.size()];
@@ -321,8 +348,9 @@ private:
 
   void writePumps() {
     add("PUMPS", ";ID Node1 Node2 Parameters");
+    const std::string power = "POWER " + num(units_.power(rng_.uniform(10.0, 14.0)));
     const std::array<std::string, 4> kinds{"HEAD C1 SPEED 1 PATTERN PS", "HEAD C2", "HEAD C3 PATTERN PS",
-                                           "POWER " + num(units_.power(rng_.uniform(10.0, 14.0)))};
+                                           units_.us() || siConstantPowerPump_ ? power : "HEAD C2"};
     for (int i = 1; i <= 4; ++i) {
       const std::string& parameters = kinds[static_cast<std::size_t>(i - 1)];
       add("PUMPS", "PU" + std::to_string(i) + " R" + std::to_string(i) + " " +
@@ -433,6 +461,8 @@ private:
     add("CONTROLS", "LINK PU2 CLOSED IF NODE T3 ABOVE " + num(units_.length(7.0)));
     add("CONTROLS", "LINK PU2 OPEN IF NODE T3 BELOW " + num(units_.length(3.0)));
     add("CONTROLS", "LINK V-FCV " + num(units_.flow(4.0)) + " AT CLOCKTIME 6 PM");
+    if (!rules_)
+      return;
     // Two thresholds, so that the pump does not switch at every rule step.
     add("RULES", "RULE R1");
     add("RULES", "IF TANK T1 LEVEL ABOVE " + num(units_.length(8.0)));
@@ -481,7 +511,9 @@ private:
     add("TIMES", std::string("REPORT START ") + (info_.seed % 4 == 0 ? "2:00" : "0:00"));
     add("TIMES", "START CLOCKTIME " + std::to_string(info_.seed % 24) + ":00");
     add("OPTIONS", std::string("UNITS ") + info_.flowUnits);
-    add("OPTIONS", std::string("PRESSURE ") + units_.pressureName());
+    add("OPTIONS", "PRESSURE " + units_.pressureName());
+    if (units_.gravity() != 1.0)
+      add("OPTIONS", "SPECIFIC GRAVITY " + num(units_.gravity()));
     add("OPTIONS", "HEADLOSS " + info_.headloss);
     add("OPTIONS", "TRIALS 100");
     add("OPTIONS", "ACCURACY 0.001");
@@ -512,6 +544,8 @@ private:
 
   Random rng_;
   Units units_;
+  bool rules_ = true;
+  bool siConstantPowerPump_ = true;
   GeneratedNetworkInfo info_;
   int rows_ = 0;
   int cols_ = 0;
@@ -527,20 +561,209 @@ private:
   std::vector<std::pair<std::string, std::vector<std::string>>> sections_;
 };
 
+// The small network of generateEdgeNetwork().
+class EdgeBuilder {
+public:
+  explicit EdgeBuilder(std::uint64_t seed)
+      : seed_(seed),
+        rng_(seed ^ 0x5EED5EEDull),
+        units_(kFlowUnits[seed % kFlowUnits.size()], networkVariant(seed)) {
+    // Nodes come before the links that join them.
+    for (const char* section : {"JUNCTIONS", "RESERVOIRS", "TANKS", "PIPES", "PUMPS", "VALVES", "LEAKAGE",
+                                "STATUS", "CURVES", "ENERGY", "QUALITY", "REACTIONS", "TIMES", "OPTIONS"}) {
+      sections_.emplace_back(section, std::vector<std::string>{});
+    }
+  }
+
+  GeneratedNetwork build() {
+    GeneratedNetworkInfo info;
+    info.seed = seed_;
+    info.flowUnits = kFlowUnits[seed_ % kFlowUnits.size()].name;
+    info.headloss = "H-W";
+    info.pressureDriven = seed_ % 2 == 0;
+    info.quality = "CHEMICAL";
+    writeSupply();
+    writeEmptyingTank();
+    writeStagnantValve();
+    writeOptions(info);
+    std::string text = "[TITLE]\nEdge situations, seed " + std::to_string(seed_) + "\n\n";
+    for (const auto& [name, lines] : sections_) {
+      text += "[" + name + "]\n";
+      for (const std::string& line : lines)
+        text += line + "\n";
+      text += "\n";
+    }
+    info.junctions = junctions_;
+    return {info, text + "[END]\n"};
+  }
+
+private:
+  void add(const std::string& section, const std::string& line) {
+    for (auto& [name, lines] : sections_) {
+      if (name == section) {
+        lines.push_back(line);
+        return;
+      }
+    }
+    sections_.emplace_back(section, std::vector<std::string>{line});
+  }
+  void junction(const std::string& id, double elevation, double demandLps) {
+    add("JUNCTIONS", id + " " + num(units_.length(elevation)) + " " + num(units_.flow(demandLps)));
+    ++junctions_;
+  }
+  void pipe(const std::string& id, const std::string& from, const std::string& to, double length, double mm) {
+    add("PIPES", id + " " + from + " " + to + " " + num(units_.length(length)) + " " +
+                     num(units_.diameter(mm)) + " " + num(rng_.uniform(100.0, 130.0)));
+  }
+
+  // A pumped supply from a low reservoir: a leaky main and junctions on rising ground, the highest
+  // of which cannot get the pressure they require.
+  void writeSupply() {
+    add("RESERVOIRS", "R " + num(units_.length(10.0)));
+    const double q = rng_.uniform(20.0, 40.0);  // design flow, L/s
+    const double h = rng_.uniform(45.0, 55.0);  // design head, m
+    add("CURVES", ";PUMP:");
+    add("CURVES", "PC " + num(units_.flow(q)) + " " + num(units_.length(h)));
+    add("CURVES", ";EFFICIENCY: from no flow and no efficiency");
+    add("CURVES", "EC 0 0");
+    add("CURVES", "EC " + num(units_.flow(q)) + " " + num(rng_.uniform(70.0, 80.0)));
+    add("CURVES", "EC " + num(units_.flow(2.0 * q)) + " " + num(rng_.uniform(50.0, 60.0)));
+    add("PUMPS", "PMAIN R A HEAD PC");
+    add("ENERGY", "PUMP PMAIN EFFIC EC");
+    junction("A", 10.0, 0.0);
+    junction("L", rng_.uniform(5.0, 15.0), rng_.uniform(2.0, 6.0));
+    pipe("LEAKY", "A", "L", rng_.uniform(200.0, 400.0), rng_.uniform(150.0, 250.0));
+    add("LEAKAGE",
+        "LEAKY " + num(units_.leakArea(rng_.uniform(5.0, 30.0))) + " " + num(rng_.uniform(0.0, 0.5)));
+    for (int k = 1; k <= 3; ++k) {
+      const std::string id = "H" + std::to_string(k);
+      junction(id, 10.0 + 12.0 * k + rng_.uniform(0.0, 6.0), rng_.uniform(1.0, 3.0));
+      pipe("P" + id, k == 1 ? "A" : "H" + std::to_string(k - 1), id, rng_.uniform(300.0, 600.0),
+           rng_.uniform(100.0, 150.0));
+    }
+  }
+
+  // A tank that empties within a step, a junction fed by it alone, and the time it empties at a
+  // fraction of a second.
+  void writeEmptyingTank() {
+    const double outflow = rng_.uniform(1.0, 4.0);  // L/s
+    junction("S", 0.0, outflow);
+    const double diameter = rng_.uniform(3.0, 6.0);
+    const double minLevel = 1.5;
+    const double initLevel = minLevel + rng_.uniform(0.05, 0.4);
+    add("TANKS", "T " + num(units_.length(30.0)) + " " + num(units_.length(initLevel)) + " " +
+                     num(units_.length(minLevel)) + " " + num(units_.length(10.0)) + " " +
+                     num(units_.length(diameter)) + " 0");
+    pipe("DRAIN", "T", "S", rng_.uniform(100.0, 300.0), 200.0);
+  }
+
+  // Two nodes that nothing feeds (their pump is closed), a PRV from them to a junction fed by a
+  // hill tank: the valve carries rounding noise for a flow, and the stagnant water decays.
+  void writeStagnantValve() {
+    add("RESERVOIRS", "LAKE " + num(units_.length(60.0)));
+    junction("UP1", 62.0, 0.0);
+    junction("UP2", 60.0, 0.0);
+    junction("DN", 60.0, rng_.uniform(1.0, 5.0));
+    add("TANKS", "HILL " + num(units_.length(90.0)) + " " + num(units_.length(8.0)) + " 0 " +
+                     num(units_.length(15.0)) + " " + num(units_.length(15.0)) + " 0");
+    add("CURVES", "PB " + num(units_.flow(10.0)) + " " + num(units_.length(70.0)));
+    add("PUMPS", "BOOST LAKE UP1 HEAD PB");
+    add("STATUS", "BOOST Closed");
+    pipe("AA", "UP1", "UP2", 300.0, 300.0);
+    pipe("BB", "DN", "HILL", 300.0, 300.0);
+    add("VALVES", "RV UP2 DN " + num(units_.diameter(300.0)) + " PRV " +
+                      num(units_.pressure(rng_.uniform(40.0, 55.0))));
+    add("QUALITY", "UP2 0.5");
+    add("QUALITY", "R 1.0");
+  }
+
+  void writeOptions(GeneratedNetworkInfo& info) {
+    add("REACTIONS", "GLOBAL BULK " + num(-rng_.uniform(0.2, 1.0)));
+    add("TIMES", "DURATION " + std::to_string(2 + seed_ % 4) + ":00");
+    // Some seeds step each minute and give no rule step: it defaults to a tenth of the hydraulic step.
+    // Their quality steps with the hydraulics: at the default tenth (6 s) the water age of the
+    // parcels, merged within the 0.01 h tolerance, parts from the reference's by up to 0.015 h.
+    if (seed_ % 3 == 1) {
+      add("TIMES", "HYDRAULIC TIMESTEP 0:01");
+      add("TIMES", "QUALITY TIMESTEP 0:01");
+    }
+    add("OPTIONS", "UNITS " + info.flowUnits);
+    add("OPTIONS", "PRESSURE " + units_.pressureName());
+    if (units_.gravity() != 1.0)
+      add("OPTIONS", "SPECIFIC GRAVITY " + num(units_.gravity()));
+    add("OPTIONS", "QUALITY Chlorine mg/L");
+    if (info.pressureDriven) {
+      add("OPTIONS", "DEMAND MODEL PDA");
+      add("OPTIONS", "MINIMUM PRESSURE 0");
+      add("OPTIONS", "REQUIRED PRESSURE " + num(units_.pressure(rng_.uniform(15.0, 25.0))));
+    }
+  }
+
+  std::uint64_t seed_;
+  Random rng_;
+  Units units_;
+  int junctions_ = 0;
+  std::vector<std::pair<std::string, std::vector<std::string>>> sections_;
+};
+
 }  // namespace
 
-GeneratedNetwork generateNetwork(std::uint64_t seed) {
-  return Builder(seed).build();
+GeneratedNetwork generateNetwork(std::uint64_t seed, const NetworkVariant& variant) {
+  return Builder(seed, variant).build();
 }
 
-std::filesystem::path writeGeneratedNetwork(std::uint64_t seed, const std::filesystem::path& dir) {
-  const std::filesystem::path path = dir / ("generated-" + std::to_string(seed) + ".inp");
+namespace {
+
+std::filesystem::path writeText(const std::string& text, const std::filesystem::path& path) {
   std::ofstream file(path, std::ios::binary);
-  file << generateNetwork(seed).inpText;
+  file << text;
   if (!file) {
     throw std::runtime_error("cannot write " + path.string());
   }
   return path;
+}
+
+}  // namespace
+
+std::filesystem::path writeGeneratedNetwork(std::uint64_t seed, const std::filesystem::path& dir,
+                                            const NetworkVariant& variant) {
+  return writeText(generateNetwork(seed, variant).inpText,
+                   dir / ("generated-" + std::to_string(seed) + ".inp"));
+}
+
+NetworkVariant networkVariant(std::uint64_t seed) {
+  const bool us = kFlowUnits[(seed / 3) % kFlowUnits.size()].us;
+  static constexpr std::array kUs{"PSI", "FEET"};
+  static constexpr std::array kSi{"METERS", "KPA", "BAR"};
+  static constexpr std::array kGravity{1.0, 0.98, 1.03};
+  return {us ? kUs[seed % kUs.size()] : kSi[seed % kSi.size()], kGravity[(seed / 2) % kGravity.size()], true,
+          true};
+}
+
+GeneratedNetwork generateEdgeNetwork(std::uint64_t seed) {
+  return EdgeBuilder(seed).build();
+}
+
+std::filesystem::path writeEdgeNetwork(std::uint64_t seed, const std::filesystem::path& dir) {
+  return writeText(generateEdgeNetwork(seed).inpText, dir / ("edge-" + std::to_string(seed) + ".inp"));
+}
+
+std::vector<int> differentialSeeds(int ciSeeds) {
+  int n = ciSeeds;
+  if (const char* asked = std::getenv("VELTO_DIFFERENTIAL_SEEDS"); asked != nullptr && std::atoi(asked) > 0)
+    n = std::atoi(asked);
+  std::vector<int> seeds(static_cast<std::size_t>(n));
+  std::iota(seeds.begin(), seeds.end(), 0);
+  return seeds;
+}
+
+std::vector<int> flowUnitSeeds() {
+  if (std::getenv("VELTO_DIFFERENTIAL_SEEDS") != nullptr)
+    return differentialSeeds(0);
+  std::vector<int> seeds;
+  for (int seed = 1; seed < static_cast<int>(3 * kFlowUnits.size()); seed += 3)
+    seeds.push_back(seed);
+  return seeds;
 }
 
 }  // namespace velto::test

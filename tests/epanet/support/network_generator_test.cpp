@@ -55,6 +55,46 @@ TEST(NetworkGenerator, EveryNetworkHoldsEveryKindOfElement) {
   EXPECT_EQ(mixing.size(), 4u);
 }
 
+TEST(NetworkGenerator, VariantsWritePressuresInTheirUnitsWithTheirGravity) {
+  const std::string plain = generateNetwork(5).inpText;
+  EXPECT_EQ(plain, generateNetwork(5, NetworkVariant{}).inpText);
+  const std::string kpa = generateNetwork(5, NetworkVariant{"KPA", 1.03}).inpText;
+  EXPECT_NE(kpa.find("PRESSURE KPA\n"), std::string::npos);
+  EXPECT_NE(kpa.find("SPECIFIC GRAVITY 1.03\n"), std::string::npos);
+  // Seeds in turn give every pressure unit of their flow system and more than one gravity.
+  std::set<std::string> pressures;
+  std::set<double> gravities;
+  for (std::uint64_t seed = 0; seed < 33; ++seed) {
+    const NetworkVariant variant = networkVariant(seed);
+    pressures.insert(variant.pressureUnits);
+    gravities.insert(variant.specificGravity);
+  }
+  EXPECT_EQ(pressures, (std::set<std::string>{"PSI", "FEET", "METERS", "KPA", "BAR"}));
+  EXPECT_EQ(gravities.size(), 3u);
+}
+
+TEST(NetworkGenerator, EdgeNetworksHoldTheirSituationsInEveryUnit) {
+  EXPECT_EQ(generateEdgeNetwork(4).inpText, generateEdgeNetwork(4).inpText);
+  EXPECT_NE(generateEdgeNetwork(4).inpText, generateEdgeNetwork(5).inpText);
+  std::set<std::string> units;
+  std::set<bool> demandModels;
+  bool minuteStep = false;
+  for (std::uint64_t seed = 0; seed < 22; ++seed) {
+    const GeneratedNetwork edge = generateEdgeNetwork(seed);
+    units.insert(edge.info.flowUnits);
+    demandModels.insert(edge.info.pressureDriven);
+    minuteStep = minuteStep || edge.inpText.find("HYDRAULIC TIMESTEP 0:01") != std::string::npos;
+    for (const char* needle :
+         {"[LEAKAGE]\nLEAKY ", "EC 0 0\n", "BOOST Closed", " PRV ", "\nT ", "DRAIN T S "}) {
+      EXPECT_NE(edge.inpText.find(needle), std::string::npos)
+          << "seed " << seed << " lacks '" << needle << "'";
+    }
+  }
+  EXPECT_EQ(units.size(), 11u);
+  EXPECT_EQ(demandModels.size(), 2u);
+  EXPECT_TRUE(minuteStep);
+}
+
 // The generated files are only useful if the reference engine reads and runs them cleanly.
 TEST(NetworkGenerator, ReferenceEngineRunsGeneratedNetworksWithoutErrors) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
@@ -82,6 +122,30 @@ TEST(NetworkGenerator, ReferenceEngineRunsGeneratedNetworksWithoutErrors) {
           << what << " warning at t=" << steps.at(s).at(0).asNumber();
     }
     EXPECT_GE(doc["reports"].size(), 23u) << what;
+  }
+}
+
+// The edge networks run to the end in the reference (with the warnings of a junction that loses
+// its source).
+TEST(NetworkGenerator, ReferenceEngineRunsEdgeNetworks) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const std::filesystem::path dir = makeScratchDir("velto-generated");
+  std::vector<std::vector<std::string>> commands;
+  for (std::uint64_t seed = 0; seed < 22; ++seed) {
+    const std::string path = writeEdgeNetwork(seed, dir).string();
+    commands.push_back({"hydraulics", path});
+    commands.push_back({"quality", path});
+  }
+  const ReferenceEngineResult result = runReferenceEngineBatch(commands);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(result.ok()) << result.error;
+  ASSERT_EQ(result.document->size(), commands.size());
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const Json doc = result.document->at(i);
+    const std::string what = "edge seed " + std::to_string(i / 2) + " " + commands[i][0];
+    EXPECT_EQ(doc["open"].asNumber(), 0.0) << what << ": " << doc["openMessage"].asString();
+    EXPECT_EQ(doc["error"].asNumber(), 0.0) << what;
+    EXPECT_GE(doc["reports"].size(), 3u) << what;
   }
 }
 

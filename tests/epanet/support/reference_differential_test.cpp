@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dump_comparator.h"
+#include "known_differences.h"
 #include "network_generator.h"
 #include "reference_engine.h"
 #include "test_paths.h"
@@ -41,93 +42,25 @@ const std::array kSharedNetworks{"CCWI17-HermanMahmoud.inp",
                                  "epanet_leaks.inp",
                                  "fcv_open_no_downstream_sources.inp",
                                  "fcv_open_no_upstream_sources.inp",
+                                 "full_tank_pinned.inp",
                                  "io.inp",
                                  "ky4.inp",
                                  "latin1.inp",
+                                 "leakage_stat_tank_empties.inp",
                                  "leaks.inp",
                                  "msx_example.inp",
+                                 "pda_demand_reduction.inp",
                                  "prv_closed_no_upstream_sources.inp",
                                  "prv_open_no_upstream_sources.inp",
+                                 "prv_stagnant_quality.inp",
                                  "psv_open_no_downstream_sources.inp",
                                  "simulator.inp",
                                  "skeletonize.inp",
                                  "tank_controls_1.inp",
                                  "tank_controls_2.inp",
+                                 "tank_empty_overshoot.inp",
                                  "time_controls.inp",
                                  "times.inp"};
-
-// Valves cut off from every source, and junctions left on an island without a fixed head when
-// their tank empties or a control closes their only pipe: their heads are millions of metres below
-// zero and depend on rounding, so even two builds of the reference disagree on their numbers.
-bool illPosed(const std::string& name) {
-  return name.rfind("prv_", 0) == 0 || name.rfind("psv_", 0) == 0 || name.rfind("fcv_", 0) == 0 ||
-         name == "conditional_controls_2.inp" || name == "tank_controls_1.inp" ||
-         name == "tank_controls_2.inp";
-}
-
-// Hydraulic runs known to differ from the reference in their numbers, with the reason: tank events
-// that fall on a rounding boundary, and a valve whose status follows rounding noise. They compare
-// codes and statuses only (save the step times, or that valve's status), and record the reason.
-struct KnownDifference {
-  const char* name;
-  const char* reason;
-  bool stepTimesMayDiffer;
-  const char* unsettledLink;
-};
-constexpr std::array kKnownHydraulicDifferences{
-    KnownDifference{"Net6.inp",
-                    "a control level is reached 88.47 s after 3:10:22 in the reference and 88.54 s here "
-                    "(tank volumes agree to 6e-7): the event falls on a rounding boundary, one second "
-                    "apart, and the results after it differ by up to 0.003 ft",
-                    true, nullptr},
-    KnownDifference{"prv_closed_no_upstream_sources.inp",
-                    "the closed PRV's status flips with rounding noise in heads of -2.8e7 ft (an "
-                    "island without a fixed head)",
-                    false, "VALVE"},
-};
-
-// Generated seeds whose tank events fall on a rounding boundary; compared as above.
-constexpr std::array kKnownGeneratedDifferences{
-    KnownDifference{"0",
-                    "tank T3 fills 15.5046 s after 21:06:00 here (16 s) and under 15.5 s in the reference "
-                    "(15 s): the volume it has left to fill is a few cubic feet of thousands",
-                    true, nullptr},
-};
-
-// Quality runs known to differ from the reference. `where` names the elements whose quality
-// differs (fragments of a difference's place, separated by '|'); everything else is still
-// compared. Without `where`, the quality run compares codes, statuses and times only. Either way
-// the test then reports the reason as a skip.
-struct KnownQualityDifference {
-  const char* name;
-  bool age;  // the water-age run (--cmh) rather than the network's own quality
-  const char* where;
-  const char* reason;
-};
-constexpr std::array kKnownQualityDifferences{
-    KnownQualityDifference{"cv_controls.inp", true, "node 'tank1'|node 'tank2'|link 'pipe1'",
-                           "two tanks joined only by a check valve that never opens: the reference "
-                           "keeps their water age at 0, ours ages the standing water (a reference "
-                           "fault we do not copy)"},
-    KnownQualityDifference{"io.inp", true, nullptr,
-                           "the run agrees until t1 runs empty at 1:51; from then on nothing carries "
-                           "water (every flow is below 0.005 gpm or its link is closed) and the "
-                           "reference shows j2 and j3 at water age 0 at 2:00, j2 at 0.25 h at 3:00, "
-                           "while ours keeps them at their last mix or reads them from next to them; "
-                           "the rule for a network where nothing flows is not found (a small such "
-                           "network keeps every node as it was, which io.inp does not)"},
-};
-
-// Every tank of every generated seed ends the run full, and after EN_solveH the reference decides
-// whether a FIFO tank spills by the volume the hydraulic run left it rather than the volume at the
-// time: a tank that ends full spills each step's net inflow, from its oldest water, all through
-// the run, even while it is far from full, and a tank that ends below full keeps all it takes in
-// even while it overflows. Ours spills what a full tank cannot hold, as the reference does while
-// it steps along with its hydraulics (a reference fault we do not copy: results that hang on the
-// end of the run). The FIFO tank's own quality is therefore left out; what it feeds is compared.
-constexpr const char* kFifoEndsFull =
-    "the FIFO tank ends the run full, so the reference spills its oldest water from the start: it "
-    "shows water from the middle of what it took in where ours shows its initial water";
 
 // Stepped along with its hydraulics, the reference spills a FIFO tank only once it is full, as
 // ours does, and the FIFO tanks agree, but for the one that can overflow.
@@ -140,49 +73,9 @@ constexpr const char* kFifoOverflows =
 // seed 3 1.1319 here against 1.1357, seed 9 1.2874 against 1.3021; the reason is not found.
 constexpr std::array kAlongsideMassBalance{3, 9};
 
-// Further elements of generated seeds whose quality differs (fragments as `where` above).
-struct KnownGeneratedElementDifference {
-  int seed;
-  const char* qualityWhere;  // the network's own quality run
-  const char* reason;
-};
-constexpr std::array kKnownGeneratedElementDifferences{
-    KnownGeneratedElementDifference{
-        7, "node 'J44'",
-        "J44 at 7:00 is 0.6926 here and 0.7043 in the reference (allowed 0.0107): over the saved "
-        "hydraulics (single precision) the two runs part by 1e-4 in P29 from 2:48 on, and the "
-        "difference grows along J45, J44 and J43 to a few thousandths; stepped along with the "
-        "hydraulics (double precision) the runs agree"},
-};
-
-const KnownGeneratedElementDifference* knownGeneratedElementDifference(int seed) {
-  for (const KnownGeneratedElementDifference& known : kKnownGeneratedElementDifferences) {
-    if (known.seed == seed)
-      return &known;
-  }
-  return nullptr;
-}
-
 // VELTO_COMPARE_KNOWN_DIFFERENCES=1 compares the known quality differences in full, to work on them.
 bool compareKnownDifferences() {
   return std::getenv("VELTO_COMPARE_KNOWN_DIFFERENCES") != nullptr;
-}
-
-const KnownDifference* knownGeneratedDifference(int seed) {
-  for (const KnownDifference& known : kKnownGeneratedDifferences) {
-    if (std::to_string(seed) == known.name)
-      return &known;
-  }
-  return nullptr;
-}
-
-const KnownDifference* knownHydraulicDifference(const std::string& name) {
-  for (const KnownDifference& known : kKnownHydraulicDifferences) {
-    if (name == known.name) {
-      return &known;
-    }
-  }
-  return nullptr;
 }
 
 std::string unbuiltStage(const Json& ours) {
@@ -213,17 +106,6 @@ struct Excuse {
   bool computedValues = false;
   std::vector<std::string> where;
 };
-
-std::vector<std::string> fragments(const char* list) {
-  std::vector<std::string> parts;
-  std::string text = list;
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t bar = std::min(text.find('|', start), text.size());
-    parts.push_back(text.substr(start, bar - start));
-    start = bar + 1;
-  }
-  return parts;
-}
 
 bool excused(const DumpDifference& d, const Excuse& excuse) {
   if (d.where == "massBalance")
@@ -288,7 +170,7 @@ void compareRuns(const std::string& path, const std::vector<Run>& runs, bool cod
 // for its water-age run; `reasons` collects why.
 std::vector<std::optional<Excuse>> knownQualityExcuses(const std::string& name, std::string& reasons) {
   std::vector<std::optional<Excuse>> excuses(2);
-  for (const KnownQualityDifference& known : kKnownQualityDifferences) {
+  for (const KnownQualityDifference& known : knownQualityDifferences()) {
     if (name == known.name && !compareKnownDifferences()) {
       excuses[known.age ? 1 : 0] =
           known.where == nullptr ? Excuse{true, {}} : Excuse{false, fragments(known.where)};
@@ -451,11 +333,18 @@ TEST_P(GeneratedNetwork, HydraulicsAndQualityAgree) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, GeneratedNetwork, testing::Range(0, testRounds(13)));
+INSTANTIATE_TEST_SUITE_P(Reference, GeneratedNetwork, testing::ValuesIn(differentialSeeds(13)));
 
 // Hydraulics alone run over more seeds: every flow unit with every headloss formula and both
-// demand models.
-class GeneratedHydraulics : public GeneratedNetwork {};
+// demand models, pressures in every unit and specific gravities other than 1.
+class GeneratedHydraulics : public GeneratedNetwork {
+protected:
+  void SetUp() override {
+    dir_ = makeScratchDir("velto-differential");
+    const auto seed = static_cast<std::uint64_t>(GetParam());
+    path_ = writeGeneratedNetwork(seed, dir_, networkVariant(seed)).string();
+  }
+};
 
 TEST_P(GeneratedHydraulics, HydraulicsAgree) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
@@ -466,7 +355,40 @@ TEST_P(GeneratedHydraulics, HydraulicsAgree) {
   compareRuns(path_, {{"hydraulics", {}, false}}, false, {}, known);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, GeneratedHydraulics, testing::Range(0, testRounds(40)));
+INSTANTIATE_TEST_SUITE_P(Reference, GeneratedHydraulics, testing::ValuesIn(differentialSeeds(40)));
+
+// The small networks of edge situations: tanks that empty within a step, leakage and pressure-driven
+// shortfalls with their statistics, a valve with a vanishing flow; hydraulics, the network's own
+// quality and water age, in every flow and pressure unit.
+class EdgeNetwork : public testing::TestWithParam<int> {
+protected:
+  void SetUp() override {
+    dir_ = makeScratchDir("velto-differential");
+    path_ = writeEdgeNetwork(static_cast<std::uint64_t>(GetParam()), dir_).string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+TEST_P(EdgeNetwork, HydraulicsAndQualityAgree) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  std::vector<std::optional<Excuse>> excuses(4);
+  if (!compareKnownDifferences()) {
+    excuses[2] = Excuse{false, {"link 'RV'"}};
+    excuses[3] = Excuse{false, {"link 'RV'"}};
+  }
+  compareRuns(path_,
+              {{"static", {}, false},
+               {"hydraulics", {}, false},
+               {"quality", {}, false},
+               {"quality", {QualityMode::Kind::Age, {}}, false}},
+              false, excuses);
+  if (excuses[3] && !HasFailure())
+    GTEST_SKIP() << "known difference at RV, the rest agrees: " << kStagnantValveQuality;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, EdgeNetwork, testing::ValuesIn(differentialSeeds(22)));
 
 }  // namespace
 }  // namespace velto::test

@@ -465,6 +465,16 @@ Json sampleGroup(Getter getter, const std::vector<int>& indices, const std::arra
   return group;
 }
 
+// The statistics that change from step to step: deficient nodes, demand reduction, leakage loss.
+Json systemStatistics(Project& p) {
+  auto statistic = [&](int code) {
+    return p.getDouble([&](double* v) { return EN_getstatistic(p.handle(), code, v); });
+  };
+  return Json::object({{"deficientNodes", statistic(EN_DEFICIENTNODES)},
+                       {"demandReduction", statistic(EN_DEMANDREDUCTION)},
+                       {"leakageLoss", statistic(EN_LEAKAGELOSS)}});
+}
+
 Json hydraulicReport(Project& p, const Elements& e, long t) {
   EN_Project ph = p.handle();
   auto node = [ph](int i, int code, double* v) { return EN_getnodevalue(ph, i, code, v); };
@@ -475,6 +485,7 @@ Json hydraulicReport(Project& p, const Elements& e, long t) {
       {"tank", sampleGroup(node, e.tanks, kTankQuantities)},
       {"link", sampleGroup(link, e.links, kLinkQuantities)},
       {"pump", sampleGroup(link, e.pumps, kPumpQuantities)},
+      {"system", systemStatistics(p)},
   });
 }
 

@@ -124,6 +124,11 @@ public:
   const model::NetworkHydraulic& networkHydraulic() const {
     return networkHydraulic_;
   }
+  // Counts whole-network replacements, so that work begun on one network (a simulation run) can
+  // tell that the model now holds another.
+  quint64 networkGeneration() const {
+    return networkGeneration_;
+  }
   void setLogicalEditCaptureEnabled(bool enabled) {
     logicalEditCaptureEnabled_ = enabled;
   }
@@ -155,6 +160,9 @@ public:
   }
   std::optional<InfrastructureEntity> nodeEntityType(const QUuid& uuid) const;
   std::optional<InfrastructureEntity> linkEntityType(const QUuid& uuid) const;
+  // The model kind of an entity the engine names; a bare node or link is looked up by UUID.
+  InfrastructureEntity engineEntityKind(simulation::HydraulicSimulationStatusEnums::EntityType type,
+                                        const QUuid& uuid) const;
   std::optional<HydraulicNodeCommonData> nodeCommonData(InfrastructureEntity kind, const QUuid& uuid) const;
   std::optional<HydraulicLinkCommonData> linkCommonData(InfrastructureEntity kind, const QUuid& uuid) const;
 
@@ -523,6 +531,7 @@ private:
   void updateRenderSnapshotInPlace(const HydraulicGeometryBatch& batch, const QSet<QUuid>& recalculatedPipes);
 
   bool logicalEditCaptureEnabled_ = false;
+  quint64 networkGeneration_ = 0;
   model::NetworkHydraulic networkHydraulic_;
   // Finds the records an edit touches. The editor reports what it appends and removes; the model
   // reports its own library edits and every replacement of the network.

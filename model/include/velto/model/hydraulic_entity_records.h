@@ -316,4 +316,10 @@ struct HydraulicDemandPoint {
   EntityMetadata metadata;
 };
 
+// The elevation a node stands at, by its input type: terrain plus offset, else the direct value (a
+// junction's elevation, a reservoir's head, a tank's bottom elevation), in metres.
+double effectiveElevationM(const HydraulicNodeJunction& junction);
+double effectiveElevationM(const HydraulicNodeReservoir& reservoir);
+double effectiveElevationM(const HydraulicNodeTank& tank);
+
 }  // namespace velto::model

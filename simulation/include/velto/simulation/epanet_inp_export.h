@@ -1,12 +1,15 @@
 #pragma once
 
 // A built and configured project as the text of an EPANET input file, written by the toolkit's
-// own writer in a temporary folder.
+// own writer in a temporary folder and then rewritten where the writer cannot say what the model
+// holds: rule fill and drain times, demand categories, the absence of a default demand pattern,
+// preserved report directives, the friction-factor report field, map labels and the backdrop.
 
 #include <velto/model/network_hydraulic.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
 
 #include <QString>
+#include <QStringList>
 
 namespace velto::simulation {
 
@@ -15,8 +18,10 @@ class EpanetProject;
 // Empties `text`, then fills it with the document. Without a default demand pattern in the
 // project, [OPTIONS] names an unused pattern ID, so that reading the file back does not pick a
 // default pattern of its own. Every failure has stage and operation GenerateReport and entity
-// type Project. The project stays usable.
+// type Project. The project stays usable. Model texts that had to be changed to stay on one line
+// are listed in `warnings` when given.
 HydraulicSimulationStatus retrieveEpanetInpText(EpanetProject& project,
-                                                const velto::model::NetworkHydraulic& network, QString& text);
+                                                const velto::model::NetworkHydraulic& network, QString& text,
+                                                QStringList* warnings = nullptr);
 
 }  // namespace velto::simulation

@@ -1,25 +1,71 @@
 #pragma once
 
-// Reading an EPANET input file into a network of the model. The file is read by the toolkit,
-// which then converts every value to cubic metres per hour and metres, so the network holds SI
-// values. Elements, options, times, quality settings and simple controls are read; source
-// coordinates are placed into a small box of WGS84 degrees around (0, 0), keeping their shape.
+// Reading an EPANET input file into a network of the model. The toolkit reads the file; the
+// project is then switched to cubic metres per hour and metres, so the network holds SI values.
+// A few sections the toolkit does not give back (controls' wording, reactions, labels, backdrop,
+// report directives) are read again from the source text. Source coordinates become WGS84: through
+// a declared EPSG code, as geographic degrees, or placed around 0°,0° keeping their metric shape.
 
 #include <velto/model/network_hydraulic.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
 #include <velto/simulation/water_quality_solver_options.h>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
 namespace velto::simulation {
 
+// The units the file was written in, taken before the switch to CMH and metres.
+struct EpanetInpSourceUnits {
+  int flowUnits = 8;      // the toolkit's flow-unit code (EN_CFS 0 ... EN_CMS 10)
+  int pressureUnits = 2;  // EN_PSI 0, EN_KPA 1, EN_METERS 2, EN_BAR 3, EN_FEET 4
+  double specificGravity = 1.0;
+};
+
+// A point in the file's own map units (x: easting or longitude).
+struct EpanetImportSourcePoint {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+// The value of the backdrop's UNITS keyword.
+enum class EpanetImportMapUnits : qint32 { None = 0, Meters = 1, Feet = 2, Degrees = 3, Unrecognized = 4 };
+
+struct EpanetImportSourceMapLabel {
+  EpanetImportSourcePoint position;
+  QString text;
+  QString anchorNodeId;  // empty: not anchored
+};
+
 struct EpanetResultImport {
   velto::model::NetworkHydraulic network;
   QList<WaterQualitySolverOptions> quality_runs;  // the analysis the file asks for, if any
   HydraulicSimulationStatus status;
-  QList<HydraulicSimulationDiagnostic> diagnostics;  // import warnings, toolkit warnings, the failure
-  bool complete = true;                              // false once something could not be imported
+  // Import warnings, then toolkit warnings, then the failure; each at most once.
+  QList<HydraulicSimulationDiagnostic> diagnostics;
+
+  // The file's own geometry, kept unchanged for the caller.
+  EpanetImportMapUnits sourceMapUnits = EpanetImportMapUnits::None;
+  QString sourceMapUnitsText;
+  bool sourceMapUnitsDeclared = false;
+  bool sourceEpsgDeclared = false;
+  qint32 sourceEpsgCode = 0;
+  QString coordinateReference;  // the reference applied, empty when none
+  bool geometryGeoreferenced = false;
+  bool coordinateReferenceExplicit = false;
+  QHash<QString, EpanetImportSourcePoint> sourceNodeCoordinates;
+  QHash<QString, QList<EpanetImportSourcePoint>> sourceLinkVertices;
+  QList<EpanetImportSourceMapLabel> sourceMapLabels;
+  bool sourceBackdropDeclared = false;
+  bool sourceBackdropHasLowerLeft = false;
+  EpanetImportSourcePoint sourceBackdropLowerLeft;
+  bool sourceBackdropHasUpperRight = false;
+  EpanetImportSourcePoint sourceBackdropUpperRight;
+  QString sourceBackdropFile;
+  EpanetImportSourcePoint sourceBackdropOffset;
+
+  bool complete = true;  // false once the import failed or something could not be imported as written
 };
 
 // Never throws; a file the toolkit refuses gives a failure status with the toolkit's code and text.

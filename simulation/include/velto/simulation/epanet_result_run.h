@@ -60,6 +60,7 @@ struct EpanetResultInp {
   QString inp_text;  // empty when a step before the export failed
   HydraulicSimulationStatus status;
   QStringList report_lines;
+  QStringList warnings;  // model texts changed so that the file reads back as written
 };
 
 }  // namespace velto::simulation

@@ -26,6 +26,8 @@ struct UuidV7 {
   // 36 characters, lower case, for any bytes.
   std::string toString() const;
   std::uint64_t unixMilliseconds() const;
+  // Version 7 with the RFC variant, the only ids the store accepts.
+  bool isVersion7() const { return (bytes[6] >> 4) == 7 && (bytes[8] >> 6) == 2; }
 
   friend auto operator<=>(const UuidV7&, const UuidV7&) = default;
 };

@@ -1,0 +1,113 @@
+#pragma once
+
+// Moves whole networks between the application and the simulation engine: runs the model's
+// network on a worker thread of its own and hands the results back to the model, keeps the engine
+// log of the last run and its statistics dialog, imports networks from input files and the
+// built-in examples, and exports a network as an input file. GUI thread only; at most one run.
+
+#include <velto/model/network_hydraulic.h>
+#include <velto/simulation/epanet_cancel_callback.h>
+#include <velto/simulation/epanet_result_run.h>
+#include <velto/simulation/epanet_run_request.h>
+#include <velto/simulation/epanet_runner.h>
+#include <velto/simulation/water_quality_solver_options.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace velto::app {
+class HydraulicData;
+}  // namespace velto::app
+
+class SimulationStatisticsDialog;
+
+// What the manager reaches outside itself: the engine and the two file dialogs. The defaults are
+// the product's; tests replace them to run without a user.
+struct SimulationManagerServices {
+  // Runs on the run thread.
+  using RunEngine = std::function<velto::simulation::EpanetResultRun(
+      const velto::simulation::EpanetRunRequest&, const velto::simulation::EpanetCancelCallback&)>;
+  RunEngine runEngine;
+  // Lets the user pick a file and reports its name and bytes; an empty name when cancelled.
+  std::function<void(QWidget* parent, const QString& filter,
+                     std::function<void(const QString& fileName, const QByteArray& content)> done)>
+      chooseImportFile;
+  // Asks for an export target; empty when the user cancelled.
+  std::function<QString(QWidget* parent)> chooseExportFile;
+};
+
+SimulationManagerServices defaultSimulationManagerServices();
+
+class SimulationManager : public QObject {
+  Q_OBJECT
+
+public:
+  SimulationManager(velto::app::HydraulicData* data, QObject* parent = nullptr);
+  // Stops a run in progress and waits for its engine to return; its results are not stored.
+  ~SimulationManager() override;
+
+  void setServices(SimulationManagerServices services);
+
+  // ---- runs ----
+  void runOrStop(const QList<velto::simulation::WaterQualityAnalysisType>& analyses);
+  void run(const QList<velto::simulation::WaterQualityAnalysisType>& analyses);
+  void stop();
+  bool isRunning() const { return running; }
+  const QString& epanetLogText() const { return epanetLog; }
+
+  // ---- results, log and statistics ----
+  void finishSimulation(const velto::simulation::EpanetResultRun& result);
+  SimulationStatisticsDialog* ensureSimulationStatisticsDialog();
+  SimulationStatisticsDialog* simulationStatisticsDialog() const;
+  void showSimulationStatistics();
+  void showSimulationDiagnostics();
+  void showEpanetLog();
+
+  // ---- import ----
+  void importNetworkProject();
+  void importNetworkProjectForHead();
+  void chooseNetworkProjectFile();
+  void importNetworkProjectResource(const QString& resourcePath, const QString& fileName);
+  void finishEpanetNetworkImport(const velto::simulation::EpanetResultImport& result, QWidget* parent);
+  bool refuseReplacementDuringPrivateEditing(QWidget* parent) const;
+
+  // ---- export ----
+  void exportEpanetNetwork();
+  void exportSelectedEpanetNetwork(const velto::model::NetworkHydraulic& network);
+
+signals:
+  void signalSimulationStarted();
+  void signalSimulationStopRequested();
+  void signalSimulationFinished(bool cancelled);
+  void signalEpanetLogAvailabilityChanged(bool available);
+  void signalEpanetNetworkImported();
+  void signalPrivateHeadNetworkImported(velto::model::NetworkHydraulic network);
+
+private slots:
+  void importNetworkProjectContent(QString file_name, QByteArray file_content);
+
+private:
+  void finishRun(QThread* thread, const std::shared_ptr<velto::simulation::EpanetResultRun>& result,
+                 const std::shared_ptr<std::atomic<bool>>& flag, quint64 networkGeneration);
+  void publishEpanetLog(const velto::simulation::EpanetResultRun& result);
+  void bringStatisticsDialogToFront();
+
+  velto::app::HydraulicData* hydraulicData;
+  QString epanetLog;
+  QPointer<SimulationStatisticsDialog> statisticsDialog;
+  QPointer<QThread> runThread;
+  std::shared_ptr<std::atomic<bool>> cancelRequested;
+  bool running = false;
+  bool importForPrivateHead = false;
+  SimulationManagerServices services;
+};

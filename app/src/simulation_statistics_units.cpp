@@ -1,0 +1,89 @@
+#include <velto/app/simulation_statistics_units.h>
+
+#include <velto/app/widgets/unit_table_presentation.h>
+#include <velto/units/unit_display_text.h>
+#include <velto/units/unit_tables.h>
+#include <velto/units/units.h>
+
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+const QString kNoValue = QStringLiteral("\u2014");
+
+std::string_view quantityKey(bool head) {
+  return head ? std::string_view("hydraulic_head") : std::string_view("volumetric_flow_rate");
+}
+
+QString text(std::string_view view) {
+  return QString::fromUtf8(view.data(), qsizetype(view.size()));
+}
+
+std::optional<double> unitScale(const QString& code) {
+  const QByteArray bytes = code.toUtf8();
+  const std::string_view wanted(bytes.constData(), std::size_t(bytes.size()));
+  for (const auto& scale : velto::units::unit_scales) {
+    if (scale.code == wanted) {
+      return scale.factor;
+    }
+  }
+  return std::nullopt;
+}
+
+bool allowed(std::string_view key, const QString& code) {
+  const QByteArray bytes = code.toUtf8();
+  return velto::units::isAllowedUnit(key, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+}  // namespace
+
+QString SimulationStatisticsUnits::selectedUnit(const UnitPresentationContext& context, bool head) {
+  const std::string_view key = quantityKey(head);
+  QString code = context.unit(text(key));
+  if (code.isEmpty()) {
+    code = text(velto::units::canonicalUnit(key));
+  }
+  return UnitDisplayText::symbol(code);
+}
+
+QString SimulationStatisticsUnits::format(const UnitPresentationContext& context, bool head, double value) {
+  const std::string_view key = quantityKey(head);
+  const QString canonical = text(velto::units::canonicalUnit(key));
+  const QString selected = UnitTablePresentation::selectedUnit(context, key);
+  if (!allowed(key, canonical) || !allowed(key, selected) || !std::isfinite(value)) {
+    return kNoValue;
+  }
+  double display = value;
+  if (selected != canonical) {
+    const std::optional<double> from = unitScale(canonical);
+    const std::optional<double> to = unitScale(selected);
+    if (!from || !to || *to == 0.0) {
+      return kNoValue;
+    }
+    display = value * *from / *to;
+    if (!std::isfinite(display)) {
+      return kNoValue;
+    }
+  }
+  const QString keyText = text(key);
+  const auto own = context.policies.constFind(keyText);
+  NumericFormatPolicy policy = own != context.policies.constEnd() ? *own : context.defaultPolicy;
+  // The untouched default (six significant digits) reads better as six decimals here.
+  const bool sixDecimals = own == context.policies.constEnd() &&
+                           policy.notation == NumericNotation::Significant && policy.precision == 6;
+  if (sixDecimals) {
+    policy.notation = NumericNotation::Fixed;
+  }
+  return UnitTablePresentation::formatWithPolicy(display, QString(), context.locale, policy, sixDecimals);
+}
+
+QString SimulationStatisticsUnits::formatWithUnit(const UnitPresentationContext& context, bool head,
+                                                  double value) {
+  const QString number = format(context, head, value);
+  if (number == kNoValue) {
+    return number;
+  }
+  return number + QLatin1Char(' ') + selectedUnit(context, head);
+}

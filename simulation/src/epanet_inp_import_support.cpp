@@ -1,0 +1,172 @@
+#include "epanet_inp_import_support.h"
+
+#include "epanet_diagnostic_helpers.h"
+#include "epanet_status_helpers.h"
+
+#include <velto_epanet.h>
+
+#include <QFile>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace velto::simulation {
+
+namespace E = HydraulicSimulationStatusEnums;
+
+HydraulicSimulationStatus readFailure(const EpanetProject& project, int code, const QString& callText,
+                                      const QString& message, ImportEntity entityType) {
+  return processEpanetReturnCode(project, code, E::Stage::ReadInput, E::Operation::ReadInput, callText,
+                                 entityType, QString(), message);
+}
+
+HydraulicSimulationStatus readOption(const EpanetProject& project, int option, double& value,
+                                     const QString& optionName, ImportEntity entityType) {
+  const int code = EN_getoption(project.handle(), option, &value);
+  if (code == 0) {
+    return makeEpanetSuccess();
+  }
+  return readFailure(project, code, QStringLiteral("EN_getoption(%1)").arg(optionName),
+                     QStringLiteral("Failed to read an EPANET input option"), entityType);
+}
+
+HydraulicSimulationStatus readNodeValue(const EpanetProject& project, int nodeIndex, int property,
+                                        double& value, ImportEntity entityType, const QString& propertyName) {
+  const int code = EN_getnodevalue(project.handle(), nodeIndex, property, &value);
+  if (code == 0) {
+    return makeEpanetSuccess();
+  }
+  return readFailure(project, code, QStringLiteral("EN_getnodevalue(%1)").arg(propertyName),
+                     QStringLiteral("Failed to read EPANET node input"), entityType);
+}
+
+HydraulicSimulationStatus readLinkValue(const EpanetProject& project, int linkIndex, int property,
+                                        double& value, ImportEntity entityType, const QString& propertyName) {
+  const int code = EN_getlinkvalue(project.handle(), linkIndex, property, &value);
+  if (code == 0) {
+    return makeEpanetSuccess();
+  }
+  return readFailure(project, code, QStringLiteral("EN_getlinkvalue(%1)").arg(propertyName),
+                     QStringLiteral("Failed to read EPANET link input"), entityType);
+}
+
+HydraulicSimulationStatus readObjectComment(const EpanetProject& project, int objectType, int index,
+                                            QString& comment, ImportEntity entityType,
+                                            const QString& objectLabel) {
+  char buffer[EN_MAXMSG + 1] = {};
+  const int code = EN_getcomment(project.handle(), objectType, index, buffer);
+  if (code != 0) {
+    const HydraulicSimulationStatus status =
+        readFailure(project, code, QStringLiteral("EN_getcomment"),
+                    QStringLiteral("Failed to read EPANET %1 comment").arg(objectLabel), entityType);
+    if (!status.success) {
+      return status;
+    }
+  }
+  comment = toolkitText(buffer, EN_MAXMSG + 1).trimmed();
+  return makeEpanetSuccess();
+}
+
+HydraulicSimulationStatus importFailure(ImportEntity entityType, const QString& entityId,
+                                        const QString& message, const QUuid& uuid) {
+  return makeEpanetStatus(E::Stage::ReadInput, E::Operation::ReadInput, entityType, entityId, uuid, message);
+}
+
+HydraulicSimulationStatus unresolved(ImportEntity entityType, const QString& entityId, const QString& message,
+                                     const QUuid& uuid) {
+  return makeEpanetStatus(E::Stage::ReadInput, E::Operation::ResolveEntity, entityType, entityId, uuid,
+                          message);
+}
+
+void appendImportWarning(EpanetResultImport& result, const QString& message, ImportEntity entityType,
+                         const QStringList& details, const QString& backendOperation) {
+  HydraulicSimulationDiagnostic diagnostic;
+  diagnostic.severity = HydraulicSimulationDiagnosticSeverity::Warning;
+  diagnostic.stage = E::Stage::ReadInput;
+  diagnostic.operation = E::Operation::ReadInput;
+  diagnostic.entity_type = entityType;
+  diagnostic.message = message;
+  diagnostic.details = details;
+  diagnostic.backend = QStringLiteral("EPANET");
+  diagnostic.backend_operation = backendOperation.isEmpty() ? QStringLiteral("INP import") : backendOperation;
+  appendEpanetDiagnosticIfUnique(result.diagnostics, diagnostic);
+  result.complete = false;
+}
+
+EpanetResultImport finishImport(EpanetResultImport result, const HydraulicSimulationStatus& status,
+                                const EpanetProject& project) {
+  result.status = status;
+  if (!status.success) {
+    result.complete = false;
+  }
+  appendEpanetDiagnostics(result.diagnostics, project.diagnostics(), 0, -1);
+  if (!status.success) {
+    appendEpanetDiagnosticIfUnique(result.diagnostics, epanetDiagnosticFromStatus(status));
+  }
+  return result;
+}
+
+QString toolkitText(const char* buffer, int size) {
+  int length = 0;
+  while (length < size && buffer[length] != '\0') {
+    ++length;
+  }
+  return QString::fromUtf8(buffer, length);
+}
+
+std::optional<int> roundedInt(double value) {
+  if (!std::isfinite(value)) {
+    return std::nullopt;
+  }
+  const double r = std::round(value);
+  if (r < static_cast<double>(std::numeric_limits<int>::min()) ||
+      r > static_cast<double>(std::numeric_limits<int>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<int>(r);
+}
+
+std::optional<quint64> roundedSeconds(double value) {
+  // 2^64 itself does not fit: the largest time kept is the last double below it.
+  constexpr double kLimit = 18446744073709551616.0;
+  if (!(value >= 0.0) || !(value <= kLimit)) {
+    return std::nullopt;
+  }
+  const double r = std::round(value);
+  if (r >= kLimit) {
+    return std::nullopt;
+  }
+  return static_cast<quint64>(r);
+}
+
+bool readSourceLines(const QString& path, QStringList& lines, QString& error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    error = file.errorString();
+    return false;
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    error = file.errorString();
+    return false;
+  }
+  lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+  return true;
+}
+
+QString sourceDataLine(const QString& line) {
+  const qsizetype cut = line.indexOf(QLatin1Char(';'));
+  return (cut < 0 ? line : line.left(cut)).trimmed();
+}
+
+std::optional<double> sourceNumber(const QString& text) {
+  bool ok = false;
+  const double value = QLocale::c().toDouble(text, &ok);
+  if (!ok || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace velto::simulation

@@ -1,0 +1,108 @@
+#pragma once
+
+// What the steps of the INP import share: the tables that carry toolkit indices to the UUIDs of
+// the records made from them, the readers that turn a toolkit code into a status, and the steps
+// themselves, which the driver runs one after another until the first failure.
+
+#include <velto/simulation/epanet_inp_import.h>
+#include "epanet_project.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+namespace velto::simulation {
+
+struct ImportReferences {
+  QHash<int, QUuid> patternUuidByIndex;
+  QHash<int, QUuid> curveUuidByIndex;
+  QHash<int, int> curveTypeByIndex;  // the toolkit's curve type code
+  QHash<int, QUuid> nodeUuidByIndex;
+  QHash<int, QUuid> linkUuidByIndex;
+  QHash<int, int> linkTypeByIndex;  // the toolkit's link type code
+  QHash<QString, double> sourcePumpSpeedById;
+  QSet<QString> junctionIdsWithSourceDemand;
+};
+
+using ImportEntity = HydraulicSimulationStatusEnums::EntityType;
+
+HydraulicSimulationStatus readFailure(const EpanetProject& project, int code, const QString& callText,
+                                      const QString& message, ImportEntity entityType);
+HydraulicSimulationStatus readOption(const EpanetProject& project, int option, double& value,
+                                     const QString& optionName, ImportEntity entityType);
+HydraulicSimulationStatus readNodeValue(const EpanetProject& project, int nodeIndex, int property,
+                                        double& value, ImportEntity entityType, const QString& propertyName);
+HydraulicSimulationStatus readLinkValue(const EpanetProject& project, int linkIndex, int property,
+                                        double& value, ImportEntity entityType, const QString& propertyName);
+HydraulicSimulationStatus readObjectComment(const EpanetProject& project, int objectType, int index,
+                                            QString& comment, ImportEntity entityType,
+                                            const QString& objectLabel);
+// A failure found by the import itself (stage and operation ReadInput, or ResolveEntity).
+HydraulicSimulationStatus importFailure(ImportEntity entityType, const QString& entityId,
+                                        const QString& message, const QUuid& uuid = QUuid());
+HydraulicSimulationStatus unresolved(ImportEntity entityType, const QString& entityId, const QString& message,
+                                     const QUuid& uuid = QUuid());
+
+void appendImportWarning(EpanetResultImport& result, const QString& message, ImportEntity entityType,
+                         const QStringList& details = {}, const QString& backendOperation = QString());
+EpanetResultImport finishImport(EpanetResultImport result, const HydraulicSimulationStatus& status,
+                                const EpanetProject& project);
+
+// Text of a toolkit buffer: the bytes up to the first zero byte, all of them when there is none.
+QString toolkitText(const char* buffer, int size);
+// The nearest integer, halves away from zero, when it fits an int; nothing for NaN or out of range.
+std::optional<int> roundedInt(double value);
+// The nearest whole number of seconds of a time in [0, 2^64]; nothing otherwise.
+std::optional<quint64> roundedSeconds(double value);
+// Source text as lines, split at line feeds (carriage returns dropped); false when unreadable.
+bool readSourceLines(const QString& path, QStringList& lines, QString& error);
+// A line with its comment cut at the first ";" and trimmed.
+QString sourceDataLine(const QString& line);
+// A C-locale number; nothing when the text is not one or not finite.
+std::optional<double> sourceNumber(const QString& text);
+
+// The steps, in the driver's order.
+HydraulicSimulationStatus readSourcePumpSpeeds(const QString& path, QHash<QString, double>& speeds);
+HydraulicSimulationStatus readSourceDemandJunctions(const QString& path, QSet<QString>& junctions);
+HydraulicSimulationStatus importTimes(EpanetProject& project, velto::model::NetworkHydraulic& network);
+HydraulicSimulationStatus importPatterns(EpanetProject& project, EpanetResultImport& result,
+                                         ImportReferences& references);
+HydraulicSimulationStatus importCurves(EpanetProject& project, EpanetResultImport& result,
+                                       ImportReferences& references);
+HydraulicSimulationStatus importHydraulicOptions(EpanetProject& project,
+                                                 velto::model::NetworkHydraulic& network,
+                                                 const ImportReferences& references);
+HydraulicSimulationStatus importEnergyOptions(EpanetProject& project, velto::model::NetworkHydraulic& network,
+                                              const ImportReferences& references);
+HydraulicSimulationStatus importCoreTopology(EpanetProject& project, EpanetResultImport& result,
+                                             ImportReferences& references);
+HydraulicSimulationStatus importEpanetInpGeometry(EpanetProject& project, const QString& path,
+                                                  EpanetResultImport& result);
+HydraulicSimulationStatus importWaterQualityConfiguration(EpanetProject& project, const QString& inpPath,
+                                                          EpanetResultImport& result,
+                                                          const ImportReferences& references,
+                                                          int sourceFlowUnits);
+HydraulicSimulationStatus importSimpleControls(EpanetProject& project,
+                                               velto::model::NetworkHydraulic& network,
+                                               const ImportReferences& references, const QString& inpPath);
+HydraulicSimulationStatus importRules(EpanetProject& project, EpanetResultImport& result,
+                                      const ImportReferences& references);
+HydraulicSimulationStatus importEpanetInpEntityMetadata(const EpanetProject& project,
+                                                        EpanetResultImport& result);
+HydraulicSimulationStatus importEpanetInpReport(const EpanetProject& project, const QString& inpPath,
+                                                EpanetResultImport& result,
+                                                const EpanetInpSourceUnits& units);
+HydraulicSimulationStatus importReportStatus(EpanetProject& project, velto::model::NetworkHydraulic& network);
+
+HydraulicSimulationStatus importQualityReactions(EpanetProject& project, const QString& inpPath,
+                                                 velto::model::NetworkHydraulic& network,
+                                                 double concentrationFactor, int sourceFlowUnits);
+
+// Exposed for their tests: the pipes one BULK or WALL line of [REACTIONS] names.
+void collectPipeReactionOverrideIds(const QStringList& pipeIds, const QStringList& words, QSet<QString>& ids);
+
+}  // namespace velto::simulation

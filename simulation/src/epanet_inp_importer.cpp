@@ -1,0 +1,297 @@
+// The INP import driver and the two tables it reads from the source text before the toolkit's
+// units are switched: pump speeds and the junctions that carry a demand in the file.
+#include "epanet_inp_import_support.h"
+
+#include "epanet_status_helpers.h"
+
+#include <velto_epanet.h>
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cmath>
+#include <functional>
+
+namespace velto::simulation {
+
+using velto::model::NetworkHydraulic;
+namespace E = HydraulicSimulationStatusEnums;
+
+namespace {
+
+constexpr double kKilowattsPerHorsepower = 0.7457;
+
+QStringList tokens(const QString& dataLine) {
+  return dataLine.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+HydraulicSimulationStatus pumpFailure(const QString& pumpId, const QString& message) {
+  return makeEpanetStatus(E::Stage::ReadInput, E::Operation::ReadInput, E::EntityType::Pump, pumpId, message);
+}
+
+// Every constant-power pump's power in kilowatts. The toolkit reads POWER as horsepower whatever
+// the file's units (an SI file's kilowatts are divided by 0.7457 on reading) and the unit switch
+// leaves it so: either way the value times 0.7457 is the file's power in kW.
+HydraulicSimulationStatus normalizePumpPower(EpanetProject& project) {
+  const EN_Project ph = project.handle();
+  int links = 0;
+  HydraulicSimulationStatus status = readFailure(
+      project, EN_getcount(ph, EN_LINKCOUNT, &links), QStringLiteral("EN_getcount(EN_LINKCOUNT)"),
+      QStringLiteral("Failed to inspect pumps while normalizing EPANET units"), E::EntityType::Pump);
+  if (!status.success) {
+    return status;
+  }
+  for (int index = 1; index <= links; ++index) {
+    int type = EN_PIPE;
+    status = readFailure(project, EN_getlinktype(ph, index, &type), QStringLiteral("EN_getlinktype"),
+                         QStringLiteral("Failed to inspect pump type while normalizing EPANET units"),
+                         E::EntityType::Pump);
+    if (!status.success) {
+      return status;
+    }
+    if (type != EN_PUMP) {
+      continue;
+    }
+    double power = 0.0;
+    status = readFailure(project, EN_getlinkvalue(ph, index, EN_PUMP_POWER, &power),
+                         QStringLiteral("EN_getlinkvalue(EN_PUMP_POWER)"),
+                         QStringLiteral("Failed to read pump power while normalizing EPANET units"),
+                         E::EntityType::Pump);
+    if (!status.success) {
+      return status;
+    }
+    if (power > 0.0) {
+      status = readFailure(
+          project, EN_setlinkvalue(ph, index, EN_PUMP_POWER, power * kKilowattsPerHorsepower),
+          QStringLiteral("EN_setlinkvalue(EN_PUMP_POWER)"),
+          QStringLiteral("Failed to normalize constant-power pump HP to kW"), E::EntityType::Pump);
+      if (!status.success) {
+        return status;
+      }
+    }
+  }
+  return makeEpanetSuccess();
+}
+
+// Every sub-step runs even after a toolkit warning: stopping there would leave pressures in the
+// file's units or pump power in horsepower.
+HydraulicSimulationStatus normalizeImportUnits(EpanetProject& project) {
+  const EN_Project ph = project.handle();
+  HydraulicSimulationStatus status =
+      readFailure(project, EN_setflowunits(ph, EN_CMH), QStringLiteral("EN_setflowunits(EN_CMH)"),
+                  QStringLiteral("Failed to normalize EPANET flow and geometric units for INP import"),
+                  E::EntityType::Network);
+  if (!status.success) {
+    return status;
+  }
+  status = readFailure(project, EN_setoption(ph, EN_PRESS_UNITS, EN_METERS),
+                       QStringLiteral("EN_setoption(EN_PRESS_UNITS, EN_METERS)"),
+                       QStringLiteral("Failed to normalize EPANET pressure units for INP import"),
+                       E::EntityType::HydraulicSolver);
+  if (!status.success) {
+    return status;
+  }
+  return normalizePumpPower(project);
+}
+
+HydraulicSimulationStatus importTitles(EpanetProject& project, NetworkHydraulic& network) {
+  char lines[3][EN_MAXMSG + 1] = {};
+  const int code = EN_gettitle(project.handle(), lines[0], lines[1], lines[2]);
+  if (code != 0) {
+    const HydraulicSimulationStatus status =
+        readFailure(project, code, QStringLiteral("EN_gettitle"),
+                    QStringLiteral("Failed to read EPANET title lines"), E::EntityType::Network);
+    if (!status.success) {
+      return status;
+    }
+  }
+  network.title_line_1 = toolkitText(lines[0], EN_MAXMSG + 1);
+  network.title_line_2 = toolkitText(lines[1], EN_MAXMSG + 1);
+  network.title_line_3 = toolkitText(lines[2], EN_MAXMSG + 1);
+  return makeEpanetSuccess();
+}
+
+HydraulicSimulationStatus readSourceUnits(EpanetProject& project, EpanetInpSourceUnits& units) {
+  int flow = EN_CMH;
+  HydraulicSimulationStatus status =
+      readFailure(project, EN_getflowunits(project.handle(), &flow), QStringLiteral("EN_getflowunits"),
+                  QStringLiteral("Failed to read source EPANET flow units"), E::EntityType::HydraulicSolver);
+  if (!status.success) {
+    return status;
+  }
+  double pressure = EN_METERS;
+  status = readOption(project, EN_PRESS_UNITS, pressure, QStringLiteral("EN_PRESS_UNITS"),
+                      E::EntityType::HydraulicSolver);
+  if (!status.success) {
+    return status;
+  }
+  double gravity = 1.0;
+  status = readOption(project, EN_SP_GRAVITY, gravity, QStringLiteral("EN_SP_GRAVITY"),
+                      E::EntityType::HydraulicSolver);
+  if (!status.success) {
+    return status;
+  }
+  units.flowUnits = flow;
+  units.pressureUnits = roundedInt(pressure).value_or(EN_METERS);
+  units.specificGravity = gravity;
+  return makeEpanetSuccess();
+}
+
+}  // namespace
+
+HydraulicSimulationStatus readSourcePumpSpeeds(const QString& path, QHash<QString, double>& speeds) {
+  QStringList lines;
+  QString error;
+  if (!readSourceLines(path, lines, error)) {
+    return pumpFailure(QString(),
+                       QStringLiteral("Could not read the source INP [PUMPS] section: %1").arg(error));
+  }
+  bool inPumps = false;
+  for (const QString& raw : lines) {
+    const QString line = sourceDataLine(raw);
+    if (line.isEmpty()) {
+      continue;
+    }
+    if (line.startsWith(QLatin1Char('['))) {
+      inPumps = line.compare(QLatin1String("[PUMPS]"), Qt::CaseInsensitive) == 0;
+      continue;
+    }
+    if (!inPumps) {
+      continue;
+    }
+    const QStringList words = tokens(line);
+    if (words.size() < 4) {
+      return pumpFailure(QString(), QStringLiteral("Could not parse a source INP pump definition"));
+    }
+    double speed = 1.0;
+    for (qsizetype i = 3; i < words.size(); ++i) {
+      if (words[i].compare(QLatin1String("SPEED"), Qt::CaseInsensitive) != 0) {
+        continue;
+      }
+      if (i + 1 >= words.size()) {
+        return pumpFailure(words[0], QStringLiteral("Source INP pump SPEED keyword has no value"));
+      }
+      const std::optional<double> value = sourceNumber(words[i + 1]);
+      if (!value || *value < 0.0) {
+        return pumpFailure(words[0], QStringLiteral("Source INP pump SPEED value is invalid"));
+      }
+      speed = *value;
+      ++i;
+    }
+    speeds.insert(words[0], speed);
+  }
+  bool inStatus = false;
+  for (const QString& raw : lines) {
+    const QString line = sourceDataLine(raw);
+    if (line.isEmpty()) {
+      continue;
+    }
+    if (line.startsWith(QLatin1Char('['))) {
+      inStatus = line.compare(QLatin1String("[STATUS]"), Qt::CaseInsensitive) == 0;
+      continue;
+    }
+    if (!inStatus) {
+      continue;
+    }
+    const QStringList words = tokens(line);
+    if (words.size() < 2 || speeds.isEmpty() || !speeds.contains(words[0])) {
+      continue;
+    }
+    bool parsed = false;
+    const double value = QLocale::c().toDouble(words[1], &parsed);
+    if (!parsed) {
+      continue;  // OPEN, CLOSED
+    }
+    if (!std::isfinite(value) || value < 0.0) {
+      return pumpFailure(words[0], QStringLiteral("Source INP pump [STATUS] setting is invalid"));
+    }
+    speeds.insert(words[0], value);
+  }
+  return makeEpanetSuccess();
+}
+
+HydraulicSimulationStatus readSourceDemandJunctions(const QString& path, QSet<QString>& junctions) {
+  QStringList lines;
+  QString error;
+  if (!readSourceLines(path, lines, error)) {
+    return makeEpanetStatus(
+        E::Stage::ReadInput, E::Operation::ReadInput, E::EntityType::Junction, QString(),
+        QStringLiteral("Could not read source INP junction demand definitions: %1").arg(error));
+  }
+  QString section;
+  for (const QString& raw : lines) {
+    const QString line = sourceDataLine(raw);
+    if (line.isEmpty()) {
+      continue;
+    }
+    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+      section = line.mid(1, line.size() - 2).trimmed().toUpper();
+      continue;
+    }
+    const QStringList words = tokens(line);
+    if ((section == QLatin1String("JUNCTIONS") && words.size() >= 3) || section == QLatin1String("DEMANDS")) {
+      junctions.insert(words[0]);
+    }
+  }
+  return makeEpanetSuccess();
+}
+
+EpanetResultImport importEpanetInp(const QString& path) {
+  EpanetResultImport result;
+  result.status = makeEpanetSuccess();
+  result.network.name = QFileInfo(path).completeBaseName();
+  result.network.uuid = QUuid::createUuid();
+  EpanetProject project;
+  HydraulicSimulationStatus status = project.openInput(path);
+  if (!status.success) {
+    return finishImport(std::move(result), status, project);
+  }
+  EpanetInpSourceUnits units;
+  status = readSourceUnits(project, units);
+  if (!status.success) {
+    return finishImport(std::move(result), status, project);
+  }
+  QHash<QString, double> pumpSpeeds;
+  status = readSourcePumpSpeeds(path, pumpSpeeds);
+  if (!status.success) {
+    return finishImport(std::move(result), status, project);
+  }
+  QSet<QString> demandJunctions;
+  status = readSourceDemandJunctions(path, demandJunctions);
+  if (!status.success) {
+    return finishImport(std::move(result), status, project);
+  }
+  status = normalizeImportUnits(project);
+  if (!status.success) {
+    return finishImport(std::move(result), status, project);
+  }
+  ImportReferences references;
+  references.sourcePumpSpeedById = pumpSpeeds;
+  references.junctionIdsWithSourceDemand = demandJunctions;
+  NetworkHydraulic& network = result.network;
+  const std::function<HydraulicSimulationStatus()> steps[] = {
+      [&] { return importTitles(project, network); },
+      [&] { return importTimes(project, network); },
+      [&] { return importPatterns(project, result, references); },
+      [&] { return importCurves(project, result, references); },
+      [&] { return importHydraulicOptions(project, network, references); },
+      [&] { return importEnergyOptions(project, network, references); },
+      [&] { return importCoreTopology(project, result, references); },
+      [&] { return importEpanetInpGeometry(project, path, result); },
+      [&] { return importWaterQualityConfiguration(project, path, result, references, units.flowUnits); },
+      [&] { return importSimpleControls(project, network, references, path); },
+      [&] { return importRules(project, result, references); },
+      [&] { return importEpanetInpEntityMetadata(project, result); },
+      [&] { return importEpanetInpReport(project, path, result, units); },
+      [&] { return importReportStatus(project, network); },
+  };
+  for (const auto& step : steps) {
+    status = step();
+    if (!status.success) {
+      return finishImport(std::move(result), status, project);
+    }
+  }
+  return finishImport(std::move(result), makeEpanetSuccess(), project);
+}
+
+}  // namespace velto::simulation

@@ -1,0 +1,65 @@
+#pragma once
+
+// The publish-once map from revision UUID to record hash. Inside a repository directory:
+//   revision-v2/project    "PRJ" 0x02 + project UUID (20 bytes), published once
+//   revision-v2/lock       whole-file lock held for every operation, across processes
+//   revision-v2/ids/<id>   "RID" 0x02 + revision UUID + project UUID + record hash (68 bytes),
+//                          published once by hard link and never rewritten
+// Every read re-verifies the stored record against its binding, its UUID, its project and the
+// bindings of its parents. One resolver serves one repository operation on one thread.
+
+#include <velto/store/object_id.h>
+#include <velto/store/revision_record.h>
+#include <velto/store/storage_error.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace velto::zofta {
+
+// The stored object with a digest, or nothing when the store lacks it. Its answers are hashed
+// again, not trusted.
+using ObjectReader = std::function<std::optional<Bytes>(const Digest&)>;
+
+struct ResolvedRevision {
+  RevisionRecord record;
+  Digest recordHash{};
+};
+
+// The 68 bytes of a revision binding.
+std::array<std::uint8_t, 68> bindingBytes(const RevisionId& revision, const ProjectId& project,
+                                          const Digest& recordHash);
+
+class RevisionResolver {
+public:
+  // Opens or creates the layout for `project`; a repository bound to another project is a
+  // `Conflict`.
+  RevisionResolver(const std::filesystem::path& repositoryDirectory, const ProjectId& project);
+  ~RevisionResolver();
+  RevisionResolver(const RevisionResolver&) = delete;
+  RevisionResolver& operator=(const RevisionResolver&) = delete;
+
+  const ProjectId& project() const { return project_; }
+
+  // True when the revision has a well-formed binding.
+  bool contains(const RevisionId& revision);
+  // The verified revision, or nothing when it has no binding.
+  std::optional<ResolvedRevision> resolve(const RevisionId& revision, const ObjectReader& reader);
+  // Binds the record's UUID to the hash of `recordBytes` once (the same record again is a
+  // verified no-op). The record must be stored and its parents bound already.
+  Digest publish(const Bytes& recordBytes, const ObjectReader& reader);
+
+private:
+  std::optional<Digest> readBindingLocked(const RevisionId& revision);
+  RevisionRecord loadVerifiedLocked(const RevisionId& revision, const Digest& recordHash,
+                                    const ObjectReader& reader, const char* mismatch);
+
+  ProjectId project_;
+  int directoryFd_ = -1;
+  int identitiesFd_ = -1;
+  int lockFd_ = -1;
+};
+
+}  // namespace velto::zofta

@@ -1,0 +1,39 @@
+#pragma once
+
+// Shared by the tests of the simulation manager, its dialog and its diagnostics: small networks
+// read by the real importer, diagnostics and timelines made by hand, and the message boxes that
+// are open.
+
+#include <velto/model/network_hydraulic.h>
+#include <velto/simulation/hydraulic_simulation_result_timeline.h>
+#include <velto/simulation/hydraulic_simulation_status.h>
+
+#include <QList>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+
+namespace velto::test {
+
+// A small CMH network read by the importer: reservoir R1, junction J1, tank T1, pipes P1 and P2.
+model::NetworkHydraulic smallNetwork();
+
+// The network of a shared input file read by the importer (a test failure when it does not import).
+model::NetworkHydraulic sharedNetworkModel(const QString& fileName);
+
+QUuid uuidOfId(const model::NetworkHydraulic& network, const QString& id);
+
+simulation::HydraulicSimulationDiagnostic diagnostic(
+    simulation::HydraulicSimulationDiagnosticSeverity severity,
+    simulation::HydraulicSimulationStatusEnums::EntityType type, const QString& id, const QUuid& uuid,
+    const QString& message);
+
+// A valid timeline of `steps` hourly results.
+simulation::HydraulicSimulationResultTimeline hourlyTimeline(int steps);
+
+// The visible message boxes, oldest first.
+QList<QMessageBox*> openMessageBoxes();
+// Closes every message box and lets the deferred deletions run.
+void closeMessageBoxes();
+
+}  // namespace velto::test

@@ -1,0 +1,142 @@
+// Input written by other tools and by hand: each variant the reference engine reads, our reader
+// reads to the same network as its plain form and as the reference does; each variant the
+// reference refuses, ours refuses with the same code.
+#include <gtest/gtest.h>
+#include <velto_epanet.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dump_comparator.h"
+#include "reference_engine.h"
+#include "test_paths.h"
+#include "toolkit_dump.h"
+
+namespace velto::test {
+namespace {
+
+// Lines that the cases replace: the control, the start time and the first junction.
+constexpr const char* kControl = "LINK P1 OPEN IF NODE T3 BELOW 10";
+constexpr const char* kStart = "START CLOCKTIME 0:00";
+constexpr const char* kJunction = "J1 10 5";
+constexpr const char* kCurve = "C1 10 50";
+constexpr const char* kHeader = "[JUNCTIONS]";
+
+std::string baseNetwork() {
+  return std::string("[TITLE]\nvariants\n\n") + kHeader + "\n" + kJunction +
+         "\nJ2 12 3\n\n[RESERVOIRS]\nR1 100\n\n[TANKS]\nT3 50 5 1 10 20 0\n\n"
+         "[PIPES]\nP0 R1 J1 100 200 100 0 Open\nP2 J2 T3 100 200 100 0 Open\n\n"
+         "[PUMPS]\nP1 J1 J2 HEAD C1\n\n[CURVES]\n" +
+         kCurve + "\n\n[CONTROLS]\n" + kControl + "\n\n[TIMES]\nDURATION 2:00\n" + kStart +
+         "\n\n[OPTIONS]\nUNITS LPS\n\n[END]\n";
+}
+
+// The base network with the line `line` replaced by `with`.
+std::string replaced(const std::string& line, const std::string& with) {
+  std::string text = baseNetwork();
+  const std::size_t at = text.find(line + "\n");
+  EXPECT_NE(at, std::string::npos) << line;
+  return at == std::string::npos ? text : text.replace(at, line.size(), with);
+}
+
+std::string writeNetwork(const std::filesystem::path& dir, const std::string& name, const std::string& text) {
+  const std::filesystem::path path = dir / name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path.string();
+}
+
+struct Variant {
+  const char* name;
+  const char* line;     // the base line replaced
+  const char* variant;  // as other tools or hands write it
+  const char* plain;    // the same meaning, plainly written; null: compared with the reference only
+};
+
+const Variant kAccepted[] = {
+    {"ControlWithElementTypes", kControl, "Pump P1 Open IF Tank T3 below 10", kControl},
+    {"ControlWithOtherWords", kControl, "XX P1 OPEN WHEN YY T3 BELOWX 10", kControl},
+    {"ControlWithTrailingWords", kControl, "LINK P1 OPEN IF NODE T3 BELOW 10 extra", kControl},
+    {"ControlAtClocktimeMidnightAm", kControl, "LINK P1 OPEN AT CLOCKTIME 0 AM",
+     "LINK P1 OPEN AT CLOCKTIME 0:00"},
+    {"ControlAtClocktimeTwelveThirtyAm", kControl, "LINK P1 OPEN AT CLOCKTIME 12:30 am",
+     "LINK P1 OPEN AT CLOCKTIME 0:30"},
+    {"ControlAtClocktimePmWord", kControl, "LINK P1 OPEN ON CLOCKTIME 1 PMX",
+     "LINK P1 OPEN AT CLOCKTIME 13:00"},
+    {"ControlAtClocktimeSeconds", kControl, "LINK P1 OPEN AT CLOCKTIME 1:30:30 AM",
+     "LINK P1 OPEN AT CLOCKTIME 1:30:30"},
+    {"ControlAtTimeInMinutes", kControl, "LINK P1 OPEN AT TIMES 90 MINUTES", "LINK P1 OPEN AT TIME 1:30"},
+    {"StartClockFullAm", kStart, "START CLOCKTIME 00:00:00 AM", kStart},
+    {"StartClockNoonAsZeroPm", kStart, "START CLOCKTIME 0 PM", "START CLOCKTIME 12:00"},
+    {"StartClockTwelvePm", kStart, "START CLOCKTIME 12:00:00 PM", "START CLOCKTIME 12:00"},
+    {"StartClockInHours", kStart, "START CLOCKTIME 6 HOURS", "START CLOCKTIME 6:00"},
+    {"StartWithoutClocktime", kStart, "START 6", "START CLOCKTIME 6:00"},
+    {"StartClockPastMidnight", kStart, "START CLOCKTIME 25:00", "START CLOCKTIME 1:00"},
+    {"DurationInDays", kStart, "DURATION 1.5 Days", "DURATION 36:00"},
+    {"HydraulicStepWithoutTimestep", kStart, "HYDRAULIC 0:30", "HYDRAULIC TIMESTEP 0:30"},
+    {"CommentAgainstValue", kJunction, "J1 10 5;comment", "J1 10 5 ;comment"},
+    {"TabsAndTrailingTab", kJunction, "J1\t10\t\t5\t", kJunction},
+    {"IndentedHeaderInLowerCaseWithComment", kHeader, "  [junctions] ;nodes", kHeader},
+    {"EfficiencyCurveFromNoFlow", kCurve,
+     "C1 10 50\nE1 0 0\nE1 10 75\nE1 20 60\n\n[ENERGY]\nPUMP P1 EFFIC E1", nullptr},
+};
+
+const Variant kRefused[] = {
+    {"ControlAtWithoutTimeWord", kControl, "LINK P1 OPEN AT 1", nullptr},
+    {"ControlWithUnknownRelation", kControl, "LINK P1 OPEN IF NODE T3 LOW 10", nullptr},
+    {"ControlWithShortTimeWord", kControl, "LINK P1 OPEN AT TIM 1", nullptr},
+    {"ControlAtThirteenPm", kControl, "LINK P1 OPEN AT CLOCKTIME 13 PM", nullptr},
+    {"ControlAtNegativeTime", kControl, "LINK P1 OPEN AT TIME -1", nullptr},
+    {"StartClockThirteenAm", kStart, "START CLOCKTIME 13:00 AM", nullptr},
+    {"StartClockHalfMeridiem", kStart, "START CLOCKTIME 6 A", nullptr},
+    {"DurationInHr", kStart, "DURATION 2 HR", nullptr},
+    {"DurationInS", kStart, "DURATION 7200 S", nullptr},
+    {"ClockTimeWithHours", kStart, "START CLOCKTIME 6:00 HOURS", nullptr},
+    {"ShortSectionName", kHeader, "[JUNC]", nullptr},
+    {"CommaSeparated", kJunction, "J1,10,5", nullptr},
+};
+
+class AcceptedVariant : public testing::TestWithParam<Variant> {};
+
+TEST_P(AcceptedVariant, ReadsAsItsPlainFormAndAsTheReference) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const Variant& v = GetParam();
+  const std::filesystem::path dir = makeScratchDir("velto-variants");
+  const std::string variant = writeNetwork(dir, "variant.inp", replaced(v.line, v.variant));
+  const Json ours = dumpStatic(variant);
+  ASSERT_EQ(ours["open"].numberOr(-1), 0) << ours["openMessage"].asString();
+  if (v.plain != nullptr) {
+    const Json plain = dumpStatic(writeNetwork(dir, "plain.inp", replaced(v.line, v.plain)));
+    const DumpComparison same = compareDumps(plain, ours);
+    EXPECT_TRUE(same.agrees()) << same.report();
+  }
+  const ReferenceEngineResult reference = runReferenceEngine(referenceArguments("static", variant));
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  const DumpComparison agreed = compareDumps(*reference.document, ours);
+  EXPECT_TRUE(agreed.agrees()) << agreed.report();
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, AcceptedVariant, testing::ValuesIn(kAccepted),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class RefusedVariant : public testing::TestWithParam<Variant> {};
+
+TEST_P(RefusedVariant, IsRefusedWithTheReferencesCode) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const Variant& v = GetParam();
+  const std::filesystem::path dir = makeScratchDir("velto-variants");
+  const std::string variant = writeNetwork(dir, "variant.inp", replaced(v.line, v.variant));
+  const ReferenceEngineResult reference = runReferenceEngine(referenceArguments("static", variant));
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  const double code = (*reference.document)["open"].numberOr(-1);
+  EXPECT_EQ(code, 200) << "the reference reads it";
+  EXPECT_EQ(dumpStatic(variant)["open"].numberOr(-1), code);
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, RefusedVariant, testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velto::test

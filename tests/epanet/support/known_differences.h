@@ -1,0 +1,77 @@
+#pragma once
+
+// Runs known to differ from the reference engine, with the reasons: the differential tests of the
+// toolkit and of the application's own road share them.
+
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace velto::test {
+
+// Valves cut off from every source, and junctions left on an island without a fixed head when
+// their tank empties or a control closes their only pipe: their heads are millions of metres below
+// zero and depend on rounding, so even two builds of the reference disagree on their numbers.
+bool illPosed(const std::string& name);
+
+// Hydraulic runs known to differ from the reference in their numbers, with the reason: tank events
+// that fall on a rounding boundary, and a valve whose status follows rounding noise. They compare
+// codes and statuses only (save the step times, or that valve's status), and record the reason.
+struct KnownDifference {
+  const char* name;
+  const char* reason;
+  bool stepTimesMayDiffer;
+  const char* unsettledLink;
+};
+const KnownDifference* knownHydraulicDifference(const std::string& name);
+
+// Generated seeds whose tank events fall on a rounding boundary; compared as above.
+const KnownDifference* knownGeneratedDifference(int seed);
+
+// Every tank of every generated seed ends the run full, and after EN_solveH the reference decides
+// whether a FIFO tank spills by the volume the hydraulic run left it rather than the volume at the
+// time: a tank that ends full spills each step's net inflow, from its oldest water, all through
+// the run, even while it is far from full, and a tank that ends below full keeps all it takes in
+// even while it overflows. Ours spills what a full tank cannot hold, as the reference does while
+// it steps along with its hydraulics (a reference fault we do not copy: results that hang on the
+// end of the run). The FIFO tank's own quality is therefore left out; what it feeds is compared.
+inline constexpr const char* kFifoEndsFull =
+    "the FIFO tank ends the run full, so the reference spills its oldest water from the start: it "
+    "shows water from the middle of what it took in where ours shows its initial water";
+
+// Further elements of generated seeds whose quality differs (fragments of a difference's place,
+// separated by '|').
+struct KnownGeneratedElementDifference {
+  int seed;
+  const char* qualityWhere;  // the network's own quality run
+  const char* reason;
+};
+const KnownGeneratedElementDifference* knownGeneratedElementDifference(int seed);
+
+// Quality runs known to differ from the reference. `where` names the elements whose quality
+// differs (fragments of a difference's place, separated by '|'); everything else is still
+// compared. Without `where`, the quality run compares codes, statuses and times only. Either way
+// the test then reports the reason as a skip.
+struct KnownQualityDifference {
+  const char* name;
+  bool age;  // the water-age run (--cmh) rather than the network's own quality
+  const char* where;
+  const char* reason;
+};
+std::span<const KnownQualityDifference> knownQualityDifferences();
+
+// The quality of a valve between stagnant nodes that carries a vanishing reverse flow
+// (prv_stagnant_quality.inp, prv_open_no_upstream_sources.inp and the edge networks' RV).
+inline constexpr const char* kStagnantValveQuality =
+    "a valve between stagnant nodes that carries a vanishing reverse flow (1e-4 gpm): the reference "
+    "shows about the quality of its start node (0.4893 at VALVE's J3 in "
+    "prv_open_no_upstream_sources.inp, sometimes up to one quality step old), ours the average of its "
+    "two ends (0.2446); the rule is not found: taking the start node's quality breaks a valve below "
+    "no flow that the reference averages";
+
+// The fragments of a `where` list ("node 'T1'|link 'P2'"); an empty list gives one empty fragment,
+// which every place contains.
+std::vector<std::string> fragments(const char* list);
+
+}  // namespace velto::test
