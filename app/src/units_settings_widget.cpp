@@ -28,14 +28,13 @@
 #include <velto/units/unit_profile_manager.h>
 #include <velto/units/units.h>
 
-#include "profile_id.h"
-
 namespace {
 
 constexpr const char* text_context = "LiveUiText";
 constexpr std::string_view power_group = "Power and electrical";
 constexpr std::string_view dimensionless_group = "Dimensionless";
 constexpr std::string_view percentages_group = "Percentages";
+constexpr std::string_view canonical_id = "canonical";
 const QString menu_arrow = QStringLiteral("  \u25BE");
 const QString suggested_suffix = QStringLiteral(" (custom)");
 constexpr const char* source_index_property = "sourceIndex";
@@ -447,7 +446,7 @@ void UnitsSettingsWidget::deleteProfile() {
     if (record != collection.profiles.end()) {
       collection.profiles.erase(record);
       if (collection.selectedId == wanted) {
-        collection.selectedId = std::string(velto::units::detail::kCanonicalProfileId);
+        collection.selectedId = std::string(canonical_id);
       }
       manager().rebuild();
       manager().persist();

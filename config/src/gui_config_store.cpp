@@ -8,6 +8,8 @@
 #include <optional>
 #include <variant>
 
+#include "gui_store_error.h"
+
 namespace {
 
 using velto::config::ConfigRoot;
@@ -33,15 +35,11 @@ QString configurationLocation() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
-QString messageOf(const velto::config::Error& error) {
-  return QString::fromStdString(error.message);
-}
-
 // Opens the owner store, or returns the error text.
 std::variant<OwnerStore, QString> openGuiStore() {
   auto owner = OwnerId::parse(ownerName);
   if (!owner) {
-    return messageOf(owner.error());
+    return velto::config::guiErrorText(owner.error());
   }
   const QString location = configurationLocation();
   if (location.isEmpty() || QDir::isRelativePath(location)) {
@@ -50,12 +48,12 @@ std::variant<OwnerStore, QString> openGuiStore() {
   const QString namespaceDirectory = QDir::cleanPath(location) + QStringLiteral("/velto");
   auto root = ConfigRoot::fromNamespaceRoot(std::move(owner).value(), namespaceDirectory.toStdString());
   if (!root) {
-    return messageOf(root.error());
+    return velto::config::guiErrorText(root.error());
   }
   auto store = OwnerStore::open(
       root.value(), OpenOptions{velto::config::AccessMode::ReadWrite, std::chrono::milliseconds(5000)});
   if (!store) {
-    return messageOf(store.error());
+    return velto::config::guiErrorText(store.error());
   }
   return std::move(store).value();
 }

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <optional>
 
+#include "gui_store_error.h"
+
 namespace {
 
 using velto::config::ObjectCollection;
@@ -34,10 +36,6 @@ PreferenceCache& cache() {
   return instance;
 }
 
-QString messageOf(const velto::config::Error& error) {
-  return QString::fromStdString(error.message);
-}
-
 std::optional<ObjectCollection> openPreferences(QString* error) {
   velto::config::OwnerStore* store = guiConfigStore(error);
   if (store == nullptr) {
@@ -45,7 +43,7 @@ std::optional<ObjectCollection> openPreferences(QString* error) {
   }
   auto collection = store->collection(collectionName);
   if (!collection) {
-    *error = messageOf(collection.error());
+    *error = velto::config::guiErrorText(collection.error());
     return std::nullopt;
   }
   return std::move(collection).value();
@@ -86,12 +84,13 @@ Groups loadAll() {
   }
   auto snapshot = preferences->readAll();
   if (!snapshot) {
-    qWarning() << "Unable to load GUI preferences, using defaults:" << messageOf(snapshot.error());
+    qWarning() << "Unable to load GUI preferences, using defaults:"
+               << velto::config::guiErrorText(snapshot.error());
     return {};
   }
   for (const auto& entry : snapshot->unreadable) {
     qWarning() << "Skipping unreadable preferences record" << QString::fromStdString(entry.entryName)
-               << messageOf(entry.error);
+               << velto::config::guiErrorText(entry.error);
   }
   Groups groups;
   for (const auto& [group, record] : recordsByGroup(snapshot.value())) {
@@ -143,12 +142,12 @@ bool GuiPreferences::update(const QString& group, const QJsonObject& values,
   }
   auto session = preferences->store().lock();
   if (!session) {
-    qWarning() << "Unable to save GUI preferences:" << messageOf(session.error());
+    qWarning() << "Unable to save GUI preferences:" << velto::config::guiErrorText(session.error());
     return false;
   }
   auto snapshot = preferences->readAll(session.value());
   if (!snapshot) {
-    qWarning() << "Unable to save GUI preferences:" << messageOf(snapshot.error());
+    qWarning() << "Unable to save GUI preferences:" << velto::config::guiErrorText(snapshot.error());
     return false;
   }
   const auto records = recordsByGroup(snapshot.value());
@@ -177,7 +176,7 @@ bool GuiPreferences::update(const QString& group, const QJsonObject& values,
     written = created ? velto::config::Result<bool>(true) : velto::config::Result<bool>(created.error());
   }
   if (!written) {
-    qWarning() << "Unable to save GUI preferences" << group << messageOf(written.error());
+    qWarning() << "Unable to save GUI preferences" << group << velto::config::guiErrorText(written.error());
     return false;
   }
   groups.insert(group, merged);

@@ -33,8 +33,6 @@ inline constexpr double kKwPerHp = 0.7457;
 inline constexpr double kSecPerDay = 86400.0;
 inline constexpr long kSecPerDayL = 86400;
 
-inline constexpr double kPi = 3.14159265358979323846;
-
 // Physical defaults (internal units).
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kViscosity = 1.1e-5;    // ft2/s of water at 20 C

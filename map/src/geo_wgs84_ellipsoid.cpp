@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "geo_angles.h"
+
 namespace velto::map {
 
 namespace {
@@ -171,8 +173,6 @@ bool GeoWgs84Ellipsoid::rayIntersection(const EcefPositionD& origin, const QVect
 }
 
 namespace {
-
-constexpr double kDegToRad = M_PI / 180.0;
 
 double nonNegative(double value) {
   return value > 0.0 ? value : 0.0;

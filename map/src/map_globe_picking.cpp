@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "geo_angles.h"
+
 namespace velto::map {
 
 namespace {
-
-constexpr double kDegToRad = M_PI / 180.0;
 
 bool finitePoint(const QPointF& point) {
   return std::isfinite(point.x()) && std::isfinite(point.y());

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <limits>
 
+#include "geo_angles.h"
+
 namespace velto::map {
 
 namespace {
 
-constexpr double kDegToRad = M_PI / 180.0;
-constexpr double kRadToDeg = 180.0 / M_PI;
 constexpr double kTanHalfFov = 0.41421356237309503;
 constexpr double kTwoTanHalfFov = 0.8284271247461901;
 constexpr double kCircumference = GeoWebMercator::kEquatorialCircumferenceM;

@@ -7,22 +7,15 @@
 
 #include <algorithm>
 
+#include "repository_support.h"
+
 namespace velto::map {
 
 namespace {
 
-int backoffDelayMs(int attempts) {
-  return std::min(1000 << (attempts - 1), 30000);
-}
-
 int tileCostKiB(const MapTerrainTile& tile) {
   const qint64 bytes = 4 * qint64(tile.elevations.size()) + 2 * qint64(tile.dataset.size()) + 96;
   return int(std::clamp<qint64>((bytes + 1023) / 1024, 1, MapTerrainRepository::kCacheBudgetKiB));
-}
-
-std::int64_t nonNegativeMod(std::int64_t a, std::int64_t n) {
-  const std::int64_t r = a % n;
-  return r < 0 ? r + n : r;
 }
 
 bool terrainKeyInsideRange(const QString& key, const QString& dataset,
@@ -42,7 +35,7 @@ bool terrainKeyInsideRange(const QString& key, const QString& dataset,
   }
   const std::int64_t n = std::int64_t(1) << z;
   const std::int64_t width = std::int64_t(range.maxX) - range.minX + 1;
-  return width >= n || nonNegativeMod(x - nonNegativeMod(range.minX, n), n) < width;
+  return width >= n || detail::nonNegativeMod(x - detail::nonNegativeMod(range.minX, n), n) < width;
 }
 
 }  // namespace
@@ -229,7 +222,7 @@ void MapTerrainRepository::terrainFailed(const QString& key, const QString& erro
   pendingRequests_.remove(key);
   const auto previous = failures_.constFind(key);
   const int attempts = previous == failures_.constEnd() ? 1 : std::min(previous->attempts + 1, 6);
-  const int delay = backoffDelayMs(attempts);
+  const int delay = detail::backoffDelayMs(attempts);
   const std::int64_t retryAtMs = clock_->nowMs() + delay;
   failures_.insert(key, {attempts, retryAtMs});
   qWarning().noquote() << "Terrain tile request failed:" << key << error;
@@ -276,7 +269,7 @@ void MapTerrainRepository::datasetCatalogFailed(const QString& error) {
   catalogFailureCount_ = std::min(catalogFailureCount_ + 1, 6);
   qWarning().noquote() << "Terrain dataset catalog request failed:" << error;
   const std::uint64_t generation = generation_;
-  clock_->singleShot(backoffDelayMs(catalogFailureCount_), this, [this, generation] {
+  clock_->singleShot(detail::backoffDelayMs(catalogFailureCount_), this, [this, generation] {
     if (generation == generation_ && !activeDataset_ && transport_ != nullptr) {
       transport_->requestTerrainDatasets();
     }

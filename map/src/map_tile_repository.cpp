@@ -8,15 +8,13 @@
 
 #include <algorithm>
 
+#include "repository_support.h"
+
 namespace velto::map {
 
 namespace {
 
 constexpr int kMaxAttempts = 6;
-
-int backoffDelayMs(int attempts) {
-  return std::min(1000 << (attempts - 1), 30000);
-}
 
 // Column and row of a key "<prefix><x>/<y>"; false for any other form.
 bool parseColumnRow(QStringView rest, std::int32_t* x, std::int32_t* y) {
@@ -31,18 +29,13 @@ bool parseColumnRow(QStringView rest, std::int32_t* x, std::int32_t* y) {
   return okX && okY;
 }
 
-std::int64_t nonNegativeMod(std::int64_t a, std::int64_t n) {
-  const std::int64_t r = a % n;
-  return r < 0 ? r + n : r;
-}
-
 bool deletionCovers(const MapTileRepository::PendingTileDeletion& d, std::int32_t x, std::int32_t y) {
   if (y < d.yMin || y > d.yMax) {
     return false;
   }
   const std::int64_t span = std::int64_t(d.xMax) - d.xMin + 1;
   const std::int64_t n = d.tilesPerRow;
-  return span >= n || nonNegativeMod(x - nonNegativeMod(d.xMin, n), n) < span;
+  return span >= n || detail::nonNegativeMod(x - detail::nonNegativeMod(d.xMin, n), n) < span;
 }
 
 // Dispatch order: newest batch, foreground, smallest priority, most recent sequence.
@@ -376,7 +369,7 @@ void MapTileRepository::tileFailed(const QString& key) {
   }
   const auto previous = failures_.constFind(key);
   const int attempts = previous == failures_.constEnd() ? 1 : std::min(previous->attempts + 1, kMaxAttempts);
-  const int delay = backoffDelayMs(attempts);
+  const int delay = detail::backoffDelayMs(attempts);
   const std::int64_t retryAtMs = clock_->nowMs() + delay;
   failures_.insert(key, {attempts, retryAtMs});
   clock_->singleShot(delay, this, [this, key, retryAtMs] {
