@@ -41,14 +41,19 @@ struct Model {
       return true;
     };
     binding.toDisplay = [](double v, const QByteArray& key) -> std::optional<double> {
-      if (key == "cm") return v * 100.0;
-      if (key == "m") return v;
+      if (key == "cm")
+        return v * 100.0;
+      if (key == "m")
+        return v;
       return std::nullopt;
     };
     binding.fromDisplay = [](double v, const QByteArray& key) -> std::optional<double> {
-      if (key == "cm") return v / 100.0;
-      if (key == "m") return v;
-      if (key == "nan") return std::nan("");
+      if (key == "cm")
+        return v / 100.0;
+      if (key == "m")
+        return v;
+      if (key == "nan")
+        return std::nan("");
       return std::nullopt;
     };
   }
@@ -65,8 +70,8 @@ TEST(NumericPropertyBindingTest, BeginEditOnlyFromIdleWithAShowableModelValue) {
     bool begins;
   };
   const Case cases[] = {
-      {"showable", 2.0, "cm", 200.0, true},       {"shown not finite", 2.0, "cm", std::nan(""), false},
-      {"shown infinite", 2.0, "cm", inf, false},  {"no model value", std::nullopt, "cm", 200.0, false},
+      {"showable", 2.0, "cm", 200.0, true},          {"shown not finite", 2.0, "cm", std::nan(""), false},
+      {"shown infinite", 2.0, "cm", inf, false},     {"no model value", std::nullopt, "cm", 200.0, false},
       {"model not finite", inf, "cm", 200.0, false}, {"unknown unit", 2.0, "ft", 200.0, false},
   };
   for (const Case& c : cases) {
@@ -104,36 +109,109 @@ TEST(NumericPropertyBindingTest, TransitionTable) {
   };
   const Case cases[] = {
       {"typed", type(250.0), NumericEditState::Edited, 2.5, {}},
-      {"typed back", [](Model& m) { m.binding.userEdited(250); m.binding.userEdited(200); },
-       NumericEditState::Editing, std::nullopt, {}},
+      {"typed back",
+       [](Model& m) {
+         m.binding.userEdited(250);
+         m.binding.userEdited(200);
+       },
+       NumericEditState::Editing,
+       std::nullopt,
+       {}},
       {"typed not a number", type(std::nan("")), NumericEditState::Edited, std::nullopt, {}},
       {"commit writes", typeCommit(250.0), NumericEditState::Idle, std::nullopt, {2.5}},
-      {"commit while editing", [](Model& m) { m.binding.commit(); }, NumericEditState::Idle, std::nullopt, {}},
-      {"commit of typed back", [](Model& m) { m.binding.userEdited(250); m.binding.userEdited(200);
-                                              m.binding.commit(); },
-       NumericEditState::Idle, std::nullopt, {}},
-      {"same model value", [](Model& m) { m.binding.baselineDisplayValue = 199.0;  // the editor rounded
-                                          m.binding.userEdited(200); m.binding.commit(); },
-       NumericEditState::Idle, std::nullopt, {}},
-      {"unusable text", [](Model& m) { m.binding.userEdited(inf); m.binding.commit(); },
-       NumericEditState::Edited, std::nullopt, {}},
-      {"model changed", [](Model& m) { m.binding.userEdited(250); m.value = 3.0; m.binding.commit(); },
-       NumericEditState::Edited, 2.5, {}},
-      {"model gone", [](Model& m) { m.binding.userEdited(250); m.value.reset(); m.binding.commit(); },
-       NumericEditState::Edited, 2.5, {}},
-      {"refused twice", [](Model& m) { m.setterMode = Model::Setter::Refuse; m.binding.userEdited(250);
-                                       m.binding.commit(); m.binding.commit(); },
-       NumericEditState::Edited, 2.5, {2.5, 2.5}},
-      {"rejected by accept", [](Model& m) { m.binding.accept = [](double v) { return v >= 0; };
-                                            m.binding.userEdited(-100); m.binding.commit(); },
-       NumericEditState::Edited, std::nullopt, {}},
-      {"conversion gives nan", [](Model& m) { m.binding.editUnitKey = "nan"; m.binding.userEdited(250); },
-       NumericEditState::Edited, std::nullopt, {}},
-      {"nested commit ignored", [](Model& m) { m.setterMode = Model::Setter::CommitInside;
-                                               m.binding.userEdited(250); m.binding.commit(); },
-       NumericEditState::Idle, std::nullopt, {2.5}},
-      {"clear", [](Model& m) { m.binding.userEdited(250); m.binding.clearEdit(); }, NumericEditState::Idle,
-       std::nullopt, {}},
+      {"commit while editing",
+       [](Model& m) { m.binding.commit(); },
+       NumericEditState::Idle,
+       std::nullopt,
+       {}},
+      {"commit of typed back",
+       [](Model& m) {
+         m.binding.userEdited(250);
+         m.binding.userEdited(200);
+         m.binding.commit();
+       },
+       NumericEditState::Idle,
+       std::nullopt,
+       {}},
+      {"same model value",
+       [](Model& m) {
+         m.binding.baselineDisplayValue = 199.0;  // the editor rounded
+         m.binding.userEdited(200);
+         m.binding.commit();
+       },
+       NumericEditState::Idle,
+       std::nullopt,
+       {}},
+      {"unusable text",
+       [](Model& m) {
+         m.binding.userEdited(inf);
+         m.binding.commit();
+       },
+       NumericEditState::Edited,
+       std::nullopt,
+       {}},
+      {"model changed",
+       [](Model& m) {
+         m.binding.userEdited(250);
+         m.value = 3.0;
+         m.binding.commit();
+       },
+       NumericEditState::Edited,
+       2.5,
+       {}},
+      {"model gone",
+       [](Model& m) {
+         m.binding.userEdited(250);
+         m.value.reset();
+         m.binding.commit();
+       },
+       NumericEditState::Edited,
+       2.5,
+       {}},
+      {"refused twice",
+       [](Model& m) {
+         m.setterMode = Model::Setter::Refuse;
+         m.binding.userEdited(250);
+         m.binding.commit();
+         m.binding.commit();
+       },
+       NumericEditState::Edited,
+       2.5,
+       {2.5, 2.5}},
+      {"rejected by accept",
+       [](Model& m) {
+         m.binding.accept = [](double v) { return v >= 0; };
+         m.binding.userEdited(-100);
+         m.binding.commit();
+       },
+       NumericEditState::Edited,
+       std::nullopt,
+       {}},
+      {"conversion gives nan",
+       [](Model& m) {
+         m.binding.editUnitKey = "nan";
+         m.binding.userEdited(250);
+       },
+       NumericEditState::Edited,
+       std::nullopt,
+       {}},
+      {"nested commit ignored",
+       [](Model& m) {
+         m.setterMode = Model::Setter::CommitInside;
+         m.binding.userEdited(250);
+         m.binding.commit();
+       },
+       NumericEditState::Idle,
+       std::nullopt,
+       {2.5}},
+      {"clear",
+       [](Model& m) {
+         m.binding.userEdited(250);
+         m.binding.clearEdit();
+       },
+       NumericEditState::Idle,
+       std::nullopt,
+       {}},
   };
   for (const Case& c : cases) {
     Model m;
@@ -224,8 +302,8 @@ TEST(NumericPropertyBindingTest, RandomSequencesFollowTheReferenceProtocol) {
               r.pending.reset();
             } else {
               r.writes.push_back(*r.pending);
-              const bool accepted = m.setterMode == Model::Setter::Accept ||
-                                    m.setterMode == Model::Setter::CommitInside;
+              const bool accepted =
+                  m.setterMode == Model::Setter::Accept || m.setterMode == Model::Setter::CommitInside;
               ASSERT_EQ(m.setterMode == Model::Setter::Throw, threw);
               if (accepted) {
                 refModel = *r.pending;

@@ -102,11 +102,25 @@ TEST_F(SpinBoxFixture, TypedTextSurvivesRefreshFocusVisibilityAndLanguage) {
     std::function<void()> disturb;
   };
   const Case cases[] = {
-      {"model refresh", [this] { model = 30.0; box->refresh(presentation); }},
-      {"refused focus loss", [this] { refuse = true; other->setFocus(Qt::MouseFocusReason); }},
+      {"model refresh",
+       [this] {
+         model = 30.0;
+         box->refresh(presentation);
+       }},
+      {"refused focus loss",
+       [this] {
+         refuse = true;
+         other->setFocus(Qt::MouseFocusReason);
+       }},
       // Hiding moves the focus away, which commits: a refused commit keeps the edit open.
-      {"hide and show", [this] { refuse = true; box->hide(); box->show(); }},
-      {"language change", [this] {
+      {"hide and show",
+       [this] {
+         refuse = true;
+         box->hide();
+         box->show();
+       }},
+      {"language change",
+       [this] {
          QEvent change(QEvent::LanguageChange);
          QApplication::sendEvent(box, &change);
        }},
@@ -175,8 +189,8 @@ TEST_F(SpinBoxFixture, StepsWhileIdleWriteAtOnce) {
 TEST_F(SpinBoxFixture, WheelStepsCommitEach) {
   const QPoint centre = box->rect().center();
   for (int turn = 0; turn < 2; ++turn) {
-    QWheelEvent wheel(centre, box->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(centre, box->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(box, &wheel);
   }
   EXPECT_EQ((std::vector<double>{11.0, 12.0}), writes);
