@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ar">
 <context>
+    <name>EntityInspectorPresentation</name>
+    <message>
+        <source>[Not available]</source>
+        <translation>[غير متاح]</translation>
+    </message>
+</context>
+<context>
     <name>GuiShortcutRegistry</name>
     <message>
         <source>Unknown keyboard shortcut.</source>
