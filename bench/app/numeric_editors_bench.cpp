@@ -20,13 +20,12 @@ using velto::app::UnitNumericSpinBox;
 using velto::app::WasmPopupMenu;
 
 std::unique_ptr<UnitNumericSpinBox> lengthBox(QWidget* parent, double& model) {
-  return std::make_unique<UnitNumericSpinBox>(
-      [&model] { return std::optional<double>(model); },
-      [&model](double v) {
-        model = v;
-        return true;
-      },
-      "length", "m", -10000.0, 10000.0, 0.1, 3, parent);
+  return std::make_unique<UnitNumericSpinBox>([&model] { return std::optional<double>(model); },
+                                              [&model](double v) {
+                                                model = v;
+                                                return true;
+                                              },
+                                              "length", "m", -10000.0, 10000.0, 0.1, 3, parent);
 }
 
 void refreshUnitsOfOneBox(benchmark::State& state) {

@@ -105,7 +105,9 @@ TEST(EmitterCoefficientUnitsTest, RoundTripIsBitExactUnderAnyProcessLocale) {
     ASSERT_EQ(0, std::memcmp(&unit.specificGravity, &back->specificGravity, sizeof(double)));
   }
   std::setlocale(LC_NUMERIC, saved.c_str());
-  if (!german) {
+  if (!german && qEnvironmentVariable("CI") == "true") {
+    ADD_FAILURE() << "CI must run the round trip under a German process locale";
+  } else if (!german) {
     GTEST_SKIP() << "no German locale installed; the round trip ran under the C locale";
   }
 }
