@@ -54,10 +54,8 @@ const MapLegendMetrics::Descriptor* descriptorFor(int kind, int metric, int head
 
 EntityMapLegendDock::EntityMapLegendDock(HydraulicData* hydraulicData, QWidget* parent)
     : QDockWidget(parent), hydraulicData_(hydraulicData) {
-  LiveUiText::bind(this, [this] {
-    setWindowTitle(
-        QCoreApplication::translate("LiveUiText", QT_TRANSLATE_NOOP("LiveUiText", "Map Symbology Legend")));
-  });
+  static const char* const title = QT_TRANSLATE_NOOP("LiveUiText", "Map Symbology Legend");
+  LiveUiText::bind(this, [this] { setWindowTitle(QCoreApplication::translate("LiveUiText", title)); });
   setMinimumWidth(380);
   resize(380, height());
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
