@@ -64,6 +64,7 @@ struct Legend {
     const velto::model::NetworkHydraulic net = network();
     data->replaceNetworkHydraulic(net, {});
     HydraulicSimulationResultTimeline hydraulics;
+    hydraulics.validity = HydraulicSimulationResultValidity::Valid;
     WaterQualitySimulationResultTimeline age;
     age.analysis_type = WaterQualityAnalysisType::WaterAge;
     age.validity = WaterQualitySimulationResultValidity::Complete;
@@ -95,6 +96,9 @@ struct Legend {
     window->show();
     dock->setMapMonitorActive(true);
     QCoreApplication::processEvents();
+    if (!data->hasSimulationResults() || !data->hasWaterQualitySimulationResults()) {
+      qFatal("the benchmark network has no usable results");
+    }
   }
 };
 
@@ -121,7 +125,10 @@ void waterAgeLegendsAfterAStepChange(benchmark::State& state) {
   int step = 0;
   for (auto _ : state) {
     step = 1 - step;
-    legend.data->setCurrentSimulationResultIndex(step);
+    if (!legend.data->setCurrentSimulationResultIndex(step)) {
+      state.SkipWithError("no step to switch to");
+      break;
+    }
   }
   benchmark::DoNotOptimize(legend.dock->rampNode()->rangeMaximum);
 }
