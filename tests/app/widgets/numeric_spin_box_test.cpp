@@ -256,3 +256,24 @@ TEST_F(SpinBoxFixture, TrailingZerosAreDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Installed on its own line edit, the box consumes Return and Escape there.
+TEST_F(SpinBoxFixture, TheLineEditFilterCommitsAndCancels) {
+  QLineEdit* line = box->findChild<QLineEdit*>();
+  line->installEventFilter(box);
+  typeText("33");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  EXPECT_TRUE(box->eventFilter(line, &enter));
+  EXPECT_EQ(std::vector<double>{33.0}, writes);
+  typeText("44");
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  EXPECT_TRUE(box->eventFilter(line, &escape));
+  EXPECT_EQ("33 u", text());
+  QKeyEvent other(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier);
+  EXPECT_FALSE(box->eventFilter(line, &other));
+  EXPECT_FALSE(box->eventFilter(box, &escape));  // only its own line edit
+}
+
+}  // namespace
