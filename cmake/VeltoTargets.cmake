@@ -133,6 +133,12 @@ function(_velto_add_test_program program)
   get_property(kind GLOBAL PROPERTY VELTO_TEST_PROGRAM_KIND_${program})
   add_executable(${program})
   target_link_libraries(${program} PRIVATE ${parts} velto_test_main_${kind})
+  if(VELTO_SANITIZE)
+    # CTest starts the program once per test case. As a position-independent executable the
+    # sanitized program spends about a third of each start applying relocations; the code stays
+    # position-independent (as Qt asks), only the executable's address is fixed.
+    target_link_options(${program} PRIVATE -no-pie)
+  endif()
   # Each test runs as a process of its own (one CTest test per GoogleTest case).
   gtest_discover_tests(${program}
     DISCOVERY_TIMEOUT 60
