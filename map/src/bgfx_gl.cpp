@@ -196,8 +196,11 @@ struct Device {
   GLuint vertexArray = 0;
   GLuint transientVertexBuffer = 0;
   GLuint transientIndexBuffer = 0;
-  std::vector<std::byte> transientVertices;
-  std::vector<std::byte> transientIndices;
+  // Transient arenas, left uninitialised: each frame writes what it draws.
+  std::unique_ptr<std::byte[]> transientVertices;
+  std::unique_ptr<std::byte[]> transientIndices;
+  std::uint32_t transientVertexCapacity = 0;
+  std::uint32_t transientIndexCapacity = 0;
   std::uint32_t transientVertexUsed = 0;
   std::uint32_t transientIndexUsed = 0;
 
@@ -858,15 +861,16 @@ void presentTarget(Device& d, QWindow* window, const Target& target) {
   if (window == nullptr || !window->isExposed() || !d.context->makeCurrent(window)) {
     return;
   }
-  const GLuint source = resolveTarget(d, target);
-  d.gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-  d.gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.context->defaultFramebufferObject());
   const int width = std::max(1, static_cast<int>(std::lround(window->width() * window->devicePixelRatio())));
   const int height =
       std::max(1, static_cast<int>(std::lround(window->height() * window->devicePixelRatio())));
+  // A multisampled target resolves straight into a window of its own size.
+  const bool direct = target.width == width && target.height == height;
+  const GLuint source = direct ? target.fbo : resolveTarget(d, target);
+  d.gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+  d.gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.context->defaultFramebufferObject());
   d.gl->glBlitFramebuffer(0, 0, target.width, target.height, 0, height - target.height, target.width, height,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  (void)width;
   d.context->swapBuffers(window);
 }
 
@@ -984,8 +988,10 @@ bool init(const Init& init) {
     }
     return false;
   }
-  d->transientVertices.resize(init.limits.transientVbSize);
-  d->transientIndices.resize(init.limits.transientIbSize);
+  d->transientVertices.reset(new std::byte[init.limits.transientVbSize]);
+  d->transientIndices.reset(new std::byte[init.limits.transientIbSize]);
+  d->transientVertexCapacity = init.limits.transientVbSize;
+  d->transientIndexCapacity = init.limits.transientIbSize;
   fillCaps(*d);
   resizeTextGrid(*d);
   owned.release();
@@ -1051,11 +1057,11 @@ std::uint32_t frame(std::uint8_t flags) {
     d->stats.numViews = 0;
     if (d->transientVertexUsed > 0) {
       gl->glBindBuffer(GL_ARRAY_BUFFER, d->transientVertexBuffer);
-      gl->glBufferData(GL_ARRAY_BUFFER, d->transientVertexUsed, d->transientVertices.data(), GL_STREAM_DRAW);
+      gl->glBufferData(GL_ARRAY_BUFFER, d->transientVertexUsed, d->transientVertices.get(), GL_STREAM_DRAW);
     }
     if (d->transientIndexUsed > 0) {
       gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d->transientIndexBuffer);
-      gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, d->transientIndexUsed, d->transientIndices.data(),
+      gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, d->transientIndexUsed, d->transientIndices.get(),
                        GL_STREAM_DRAW);
     }
     d->frameBuffers.forEach([](std::uint16_t, FrameBuffer& fb) { fb.drawn = false; });
@@ -1220,9 +1226,8 @@ std::uint32_t getAvailTransientVertexBuffer(std::uint32_t num, const VertexLayou
     return 0;
   }
   const std::uint32_t offset = (d->transientVertexUsed + stride - 1) / stride * stride;
-  const std::uint32_t room = offset < d->transientVertices.size()
-                                 ? static_cast<std::uint32_t>(d->transientVertices.size() - offset) / stride
-                                 : 0;
+  const std::uint32_t room =
+      offset < d->transientVertexCapacity ? (d->transientVertexCapacity - offset) / stride : 0;
   return std::min(num, room);
 }
 
@@ -1233,9 +1238,8 @@ std::uint32_t getAvailTransientIndexBuffer(std::uint32_t num, bool index32) {
   }
   const std::uint32_t size = index32 ? 4 : 2;
   const std::uint32_t offset = (d->transientIndexUsed + size - 1) / size * size;
-  const std::uint32_t room = offset < d->transientIndices.size()
-                                 ? static_cast<std::uint32_t>(d->transientIndices.size() - offset) / size
-                                 : 0;
+  const std::uint32_t room =
+      offset < d->transientIndexCapacity ? (d->transientIndexCapacity - offset) / size : 0;
   return std::min(num, room);
 }
 
@@ -1247,7 +1251,7 @@ void allocTransientVertexBuffer(TransientVertexBuffer* out, std::uint32_t num, c
   }
   const std::uint32_t stride = layout.getStride();
   const std::uint32_t offset = (d->transientVertexUsed + stride - 1) / stride * stride;
-  out->data = d->transientVertices.data() + offset;
+  out->data = d->transientVertices.get() + offset;
   out->size = num * stride;
   out->startVertex = offset / stride;
   out->stride = static_cast<std::uint16_t>(stride);
@@ -1263,7 +1267,7 @@ void allocTransientIndexBuffer(TransientIndexBuffer* out, std::uint32_t num, boo
   }
   const std::uint32_t size = index32 ? 4 : 2;
   const std::uint32_t offset = (d->transientIndexUsed + size - 1) / size * size;
-  out->data = d->transientIndices.data() + offset;
+  out->data = d->transientIndices.get() + offset;
   out->size = num * size;
   out->startIndex = offset / size;
   out->isIndex16 = !index32;

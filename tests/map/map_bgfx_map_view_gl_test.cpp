@@ -83,6 +83,16 @@ protected:
   void resizeEvent(QResizeEvent*) override { view->handleHostResized(); }
 };
 
+// Counts the expose events of a window.
+struct ExposeCounter : QObject {
+  explicit ExposeCounter(QWindow* window) { window->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    count += event->type() == QEvent::Expose ? 1 : 0;
+    return false;
+  }
+  int count = 0;
+};
+
 class MapViewTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -153,7 +163,11 @@ TEST_F(MapViewTest, DrawsOnlyWhenSomethingChanged) {
   EXPECT_EQ(presentsAfter([&] { view.requestRedraw(); }), 1u);
   EXPECT_EQ(presentsAfter([&] { model.setCenter(10.0, 20.0, QSize(240, 160)); }), 1u);
   EXPECT_EQ(presentsAfter([&] { model.setView2dContinuousZoom(7.5, QSize(240, 160)); }), 1u);
-  EXPECT_EQ(presentsAfter([&] { host.resize(260, 170); }), 1u);
+  // A resize draws once; an expose that the window system sends later asks for one more.
+  ExposeCounter exposes(view.nativeInputWindow());
+  const std::uint64_t resized = presentsAfter([&] { host.resize(260, 170); });
+  EXPECT_GE(resized, 1u);
+  EXPECT_LE(resized, 1u + static_cast<std::uint64_t>(exposes.count));
   EXPECT_EQ(view.physicalSize(), QSize(260, 170) * host.devicePixelRatioF());
   EXPECT_EQ(presentsAfter([] {}), 0u);
 

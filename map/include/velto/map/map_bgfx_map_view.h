@@ -121,8 +121,11 @@ public:
   std::uint64_t framesPresented() const { return framesPresented_; }
   std::uint64_t frameCallbacks() const { return frameCallbacks_; }
 
-  // Frames.
+  // Frames. renderFrame is the frame timer's slot; renderFrameAt composes, submits and records
+  // one frame of the given step.
   void requestRedraw();
+  void renderFrame();
+  void renderFrameAt(double step);
   bool renderHostFrame(const HostContext& context);
   double refreshPeriodSeconds() const;
   static int timerIntervalMs(double refreshRate);
@@ -173,8 +176,6 @@ private:
 
   void startFrameLoop();
   void stopFrameLoop();
-  void renderFrame();
-  void renderFrameAt(double step);
   void renderDebugOverlay();
   bool cameraChanged(const MapCameraViewState& camera) const;
   void requestHostFrame();
