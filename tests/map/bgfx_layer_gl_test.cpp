@@ -330,9 +330,13 @@ TEST_F(LayerTest, FragmentComputationsMatchTheirFormulas) {
   {
     const bgfx::ProgramHandle program = programWith("fs_icon_2d");
     const bgfx::UniformHandle atlas = bgfx::createUniform("s_icon_atlas", bgfx::UniformType::Sampler);
-    // Premultiplied atlas texels: grey, saturated red, faint colour, half-transparent blue.
-    const std::vector<std::array<std::uint8_t, 4>> texels = {
-        {128, 128, 128, 255}, {200, 40, 40, 255}, {110, 100, 100, 255}, {0, 0, 100, 128}};
+    // Premultiplied atlas texels: grey, saturated red, faint colour, colour within the blend ramp,
+    // half-transparent blue.
+    const std::vector<std::array<std::uint8_t, 4>> texels = {{128, 128, 128, 255},
+                                                             {200, 40, 40, 255},
+                                                             {110, 100, 100, 255},
+                                                             {130, 100, 100, 255},
+                                                             {0, 0, 100, 128}};
     for (const auto& texel : texels) {
       SCOPED_TRACE(QStringLiteral("fs_icon_2d %1 %2 %3 %4")
                        .arg(texel[0])

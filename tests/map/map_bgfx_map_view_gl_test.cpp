@@ -419,10 +419,12 @@ TEST_F(MapViewTest, RoutesInputToTheNavigationCallbacks) {
   QTest::keyClick(window, Qt::Key_B);
   EXPECT_TRUE(wheel());
   QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+  // A click moves the pointer there first when it was elsewhere.
+  std::erase(calls, "move");
+  EXPECT_EQ(calls, (std::vector<std::string>{"key b", "key release", "wheel 120", "press", "release"}));
+  calls.clear();
   QTest::mouseMove(window, QPoint(40, 40));
-  // The click moves the pointer there first.
-  EXPECT_EQ(calls, (std::vector<std::string>{"key b", "key release", "wheel 120", "move", "press", "release",
-                                             "move"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"move"}));
   EXPECT_EQ(host.calls, (std::vector<std::string>{"focus", "press"}));
   calls.clear();
   focusOut();
@@ -441,7 +443,8 @@ TEST_F(MapViewTest, RoutesInputToTheNavigationCallbacks) {
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     focusOut();
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
-    EXPECT_EQ(calls, (std::vector<std::string>{"move", "press", "release"}));
+    std::erase(calls, "move");
+    EXPECT_EQ(calls, (std::vector<std::string>{"press", "release"}));
   } else {
     ADD_FAILURE() << "the application never became active under this display";
   }
