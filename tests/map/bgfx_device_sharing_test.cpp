@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace velto::map {
@@ -337,6 +338,20 @@ TEST(MapBgfxBackend, RequestedRendererAndShaderDirectories) {
             (std::vector<T>{T::OpenGL, T::Count, T::Direct3D11}));
   EXPECT_EQ(MapBgfxBackend::rendererCandidates(T::Count, supported, &MapBgfxBackend::hasEmbeddedShaders),
             (std::vector<T>{T::Count, T::OpenGL}));
+}
+
+TEST(BgfxQtNativeSurface, PhysicalExtentsRoundHalfAwayFromZeroWithinLimits) {
+  const std::vector<std::tuple<double, double, int>> rows = {
+      {100, 1.0, 100}, {3, 1.5, 5}, {5, 1.5, 8},         {100, 1.25, 125},
+      {0.2, 1.0, 1},   {0, 2.0, 1}, {70000, 1.0, 65535}, {40000, 2.0, 65535}};
+  for (const auto& [logical, ratio, physical] : rows) {
+    EXPECT_EQ(BgfxQtNativeSurface::physicalExtent(logical, ratio), physical) << logical << " x " << ratio;
+  }
+  BgfxNativeSurface wayland = surface(1);
+  wayland.handleType = 1;
+  EXPECT_FALSE(wayland.valid());
+  wayland.displayHandle = &clients[0];
+  EXPECT_TRUE(wayland.valid());
 }
 
 TEST(MapFramePacer, QuantisesToRefreshPeriodsAndPassesStallsThrough) {

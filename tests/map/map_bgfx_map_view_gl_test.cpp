@@ -124,6 +124,11 @@ TEST_F(MapViewTest, StartsOnShowAndReportsEachStage) {
   QSignalSpy ready(&view, &MapBgfxMapView::signalRendererReady);
   MessageLog log;
   host.show();
+  host.hide();  // hidden before the posted start runs: the start does nothing
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(view.backendReady());
+  EXPECT_EQ(log.count(QStringLiteral("bgfx map: initializing at")), 0);
+  host.show();
   host.show();  // a second show posts no second start
   EXPECT_TRUE(view.startupDiagnostics().startsWith(
       QStringLiteral("not initialized yet (waiting for the event loop)")));
@@ -151,8 +156,13 @@ TEST_F(MapViewTest, StartsOnShowAndReportsEachStage) {
 TEST_F(MapViewTest, DrawsOnlyWhenSomethingChanged) {
   TestHost host(&model);
   MapBgfxMapView& view = *host.view;
+  std::vector<double> steps;
+  view.setNavigationFrameHandler([&](double step) { steps.push_back(step); });
   ASSERT_TRUE(host.showAndWaitReady());
   ASSERT_TRUE(host.waitTicks(5));
+  // Navigation advances by the paced step of every tick, drawn or not.
+  EXPECT_GE(steps.size(), 3u);
+  EXPECT_TRUE(std::all_of(steps.begin(), steps.end(), [](double step) { return step > 0.0 && step < 0.3; }));
   const auto presentsAfter = [&](const std::function<void()>& change) {
     const std::uint64_t before = view.framesPresented();
     change();
@@ -265,6 +275,20 @@ TEST_F(MapViewTest, RestartsAroundARecreatedNativeWindow) {
   ASSERT_TRUE(waitFor([&] { return view.backendReady() && view.framesPresented() > frames; }))
       << view.startupDiagnostics().toStdString();
   EXPECT_FALSE(view.failed());
+}
+
+TEST(BgfxQtNativeSurface, CapturesAWindowInPhysicalPixels) {
+  EXPECT_FALSE(BgfxQtNativeSurface::capture(nullptr).valid());
+  QWindow window;
+  window.setGeometry(10, 10, 101, 33);
+  EXPECT_EQ(BgfxQtNativeSurface::capture(&window).windowHandle, nullptr);  // no platform window yet
+  window.create();
+  const BgfxNativeSurface surface = BgfxQtNativeSurface::capture(&window);
+  EXPECT_TRUE(surface.valid());
+  EXPECT_EQ(surface.windowHandle, &window);
+  EXPECT_EQ(surface.handleType, 0);
+  EXPECT_EQ(surface.width, BgfxQtNativeSurface::physicalExtent(101, window.devicePixelRatio()));
+  EXPECT_EQ(surface.height, BgfxQtNativeSurface::physicalExtent(33, window.devicePixelRatio()));
 }
 
 // A client of its own, as the revision graph viewport is one.
