@@ -241,12 +241,16 @@ Device* device() {
 
 // Makes the device's context current on its main surface unless it already is (a host context
 // is current while its host calls in).
+bool makeCurrentOnMainSurface(Device& d) {
+  QSurface* surface = d.window != nullptr ? static_cast<QSurface*>(d.window) : d.offscreen.get();
+  return surface != nullptr && d.context->makeCurrent(surface);
+}
+
 bool makeCurrent(Device& d) {
   if (d.hostContext || QOpenGLContext::currentContext() == d.context) {
     return true;
   }
-  QSurface* surface = d.window != nullptr ? static_cast<QSurface*>(d.window) : d.offscreen.get();
-  return surface != nullptr && d.context->makeCurrent(surface);
+  return makeCurrentOnMainSurface(d);
 }
 
 GLuint genBuffer(Device& d) {
@@ -1084,7 +1088,8 @@ std::uint32_t frame(std::uint8_t flags) {
           presentTarget(*d, fb.window, fb.target);
         }
       });
-      makeCurrent(*d);
+      // Back on the device's own surface: a client's window may go away before the next frame.
+      makeCurrentOnMainSurface(*d);
     } else {
       gl->glFlush();
     }

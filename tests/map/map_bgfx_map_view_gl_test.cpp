@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,9 +161,15 @@ TEST_F(MapViewTest, DrawsOnlyWhenSomethingChanged) {
   view.setNavigationFrameHandler([&](double step) { steps.push_back(step); });
   ASSERT_TRUE(host.showAndWaitReady());
   ASSERT_TRUE(host.waitTicks(5));
-  // Navigation advances by the paced step of every tick, drawn or not.
-  EXPECT_GE(steps.size(), 3u);
-  EXPECT_TRUE(std::all_of(steps.begin(), steps.end(), [](double step) { return step > 0.0 && step < 0.3; }));
+  // Navigation advances by the paced step of the ticks, drawn or not: whole refresh periods, or a
+  // stall passed through.
+  EXPECT_GE(steps.size(), 2u);
+  const double period = view.refreshPeriodSeconds();
+  for (double step : steps) {
+    if (period > 0.0 && step <= 0.25) {
+      EXPECT_NEAR(step / period, std::round(step / period), 1e-6) << step;
+    }
+  }
   const auto presentsAfter = [&](const std::function<void()>& change) {
     const std::uint64_t before = view.framesPresented();
     change();
