@@ -16,6 +16,7 @@
 // service published but could not confirm makes it uncertain: health-checked operations then
 // refuse until a new service is constructed on the root.
 
+#include <velto/store/history_types.h>
 #include <velto/store/object_id.h>
 #include <velto/store/repository.h>
 #include <velto/store/revision_record.h>
@@ -184,9 +185,13 @@ public:
     });
   }
 
-  // Catalogue.
+  // Catalogue. A new project's branch "main" starts with a first revision (`createProject`) or
+  // unborn (`createUnbornProject`); a clone target has no branch until a bundle fills it. With
+  // a requested id, creating again under the same name returns the project unchanged.
   std::vector<ProjectInfo> listProjects() const;
   ProjectInfo project(std::string_view projectId) const;
+  ProjectInfo createProject(std::string_view name, const CommitMetadata& metadata);
+  ProjectInfo createUnbornProject(std::string_view name, std::optional<std::string_view> requestedId = std::nullopt);
   ProjectInfo provisionCloneTarget(std::string_view projectId, std::string_view name);
   ProjectInfo renameProject(std::string_view projectId, std::string_view expectedName, std::string_view newName);
   static bool validBranchName(std::string_view name);
@@ -205,7 +210,86 @@ public:
   void recordRemoteTrackingRef(const RemoteTrackingRef& ref,
                                const std::optional<std::optional<RevisionId>>& expectedObservedHead);
 
+  // Branches and revisions. Reads go straight to the cached repository; changes take a slot
+  // and the project's operation mutex. Argument texts are checked first, each operation with
+  // its own message; storage errors are translated (`rethrowTranslated`) except where noted.
+  std::optional<BranchId> branchId(std::string_view projectId, std::string_view branch) const;
+  std::optional<RevisionId> optionalHead(std::string_view projectId, std::string_view branch) const;
+  RevisionId head(std::string_view projectId, std::string_view branch) const;
+  std::vector<RevisionGraphRevision> history(std::string_view projectId, std::string_view branch,
+                                             std::uint64_t pageSize, const std::optional<RevisionId>& cursor) const;
+  RevisionGraphPage revisionGraph(std::string_view projectId, std::uint64_t pageSize,
+                                  std::optional<RevisionGraphCursor> cursor) const;
+  std::optional<ModelRecord> getModelAtRevision(std::string_view projectId, const RevisionId& revision,
+                                                const ModelKey& key) const;
+  // The record without its display message.
+  RevisionGraphRevision revision(std::string_view projectId, const RevisionId& revision) const;
+  std::vector<std::string> listBranches(std::string_view projectId) const;
+  ScratchFile createScratchFile(std::string_view projectId) const;
+
+  // Storage errors pass unchanged.
+  void provisionUnbornBranch(std::string_view projectId, std::string_view branch, std::string_view branchId);
+  BranchId createUnbornBranch(std::string_view projectId, std::string_view branch,
+                              std::optional<std::string_view> branchId, const BranchMetadata& metadata);
+  CreatedBranch createBranchWithIdentity(std::string_view projectId, std::string_view branch,
+                                         std::optional<std::string_view> sourceBranch);
+  RevisionId createBranch(std::string_view projectId, std::string_view branch,
+                          std::optional<std::string_view> sourceBranch);
+  CreatedBranch createBranchFromId(std::string_view projectId, std::string_view branch,
+                                   std::string_view sourceBranchId, const std::optional<RevisionId>& forkRevision,
+                                   std::string_view newBranchId);
+  CreatedBranch createBranchAtRevisionWithIdentity(std::string_view projectId, std::string_view branch,
+                                                   std::string_view sourceBranch, const RevisionId& revision);
+  RevisionId createBranchAtRevision(std::string_view projectId, std::string_view branch,
+                                    std::string_view sourceBranch, const RevisionId& revision);
+  void renameBranch(std::string_view projectId, std::string_view branch, std::string_view newName,
+                    const RevisionId& expectedHead);
+  // Storage errors pass unchanged.
+  void updateBranchProperties(std::string_view projectId, std::string_view branchId, std::string_view expectedName,
+                              std::string_view name, const BranchMetadata& metadata);
+  std::optional<RevisionGraphHead> branchById(std::string_view projectId, std::string_view branchId);
+  // Storage errors pass unchanged.
+  std::optional<std::string> revisionDisplayMessage(std::string_view projectId, std::string_view revisionId);
+  void updateRevisionDisplayMessage(std::string_view projectId, std::string_view revisionId,
+                                    std::string_view expectedMessage, std::string_view message);
+
+  // Commits and merges through a slot. `commitModel` commits on the branch's HEAD, which must
+  // be `expectedHead` when one is given; `commitModelAtExpectedHead` needs a private root and
+  // an exact match (no `expectedHead`: only an unborn branch). A merge passes no callbacks, so
+  // keys both branches changed differently come back as conflicts and nothing is written.
+  RevisionId commitModel(std::string_view projectId, std::string_view branch, std::vector<ModelChange> changes,
+                         const CommitMetadata& metadata, const std::optional<RevisionId>& expectedHead);
+  RevisionId commitModelAtExpectedHead(std::string_view projectId, std::string_view branch,
+                                       std::vector<ModelChange> changes, const CommitMetadata& metadata,
+                                       const std::optional<RevisionId>& expectedHead);
+  MergeResult mergeBranches(std::string_view projectId, std::string_view target, std::string_view source,
+                            const CommitMetadata& metadata, const std::optional<RevisionId>& expectedTargetHead,
+                            const std::optional<RevisionId>& expectedSourceHead);
+
 private:
+  // `fn(Repository&)` on the project's cached repository without a slot, translated.
+  template <typename Fn>
+  std::invoke_result_t<Fn, Repository&> readDirect(std::string_view projectId, Fn&& fn) const {
+    const std::shared_ptr<Project> found = findProject(projectId);
+    try {
+      const std::shared_ptr<Repository> repository = openRepository(*found);
+      return fn(*repository);
+    } catch (const StorageError& error) {
+      rethrowTranslated(error);
+    }
+  }
+  // `fn(Repository&)` through a slot, its storage errors translated.
+  template <typename Fn>
+  std::invoke_result_t<Fn, Repository&> changeTranslated(std::string_view projectId, Fn&& fn) {
+    return withRepository(projectId, [&](Repository& repository) -> std::invoke_result_t<Fn, Repository&> {
+      try {
+        return fn(repository);
+      } catch (const StorageError& error) {
+        rethrowTranslated(error);
+      }
+    });
+  }
+
   std::shared_ptr<Project> findProject(std::string_view projectId) const;
   std::shared_ptr<Repository> openRepository(Project& project) const;
   void runOnRepository(const Operation& operation, const std::function<void(Repository&)>& fn);
