@@ -43,7 +43,8 @@ ProjectInfo ProjectService::createProject(std::string_view name, const CommitMet
   });
 }
 
-ProjectInfo ProjectService::createUnbornProject(std::string_view name, std::optional<std::string_view> requestedId) {
+ProjectInfo ProjectService::createUnbornProject(std::string_view name,
+                                                std::optional<std::string_view> requestedId) {
   if (requestedId && !UuidV7::parse(*requestedId)) {
     throw ProjectError(ProjectErrorKind::Invalid, "requested project ID must be UUIDv7");
   }
@@ -65,7 +66,8 @@ std::optional<BranchId> ProjectService::branchId(std::string_view projectId, std
   });
 }
 
-std::optional<RevisionId> ProjectService::optionalHead(std::string_view projectId, std::string_view branch) const {
+std::optional<RevisionId> ProjectService::optionalHead(std::string_view projectId,
+                                                       std::string_view branch) const {
   checkBranchAndProject(projectId, branch);
   return readDirect(projectId, [&](Repository& repository) {
     return repository.optionalHead(parsed<ProjectId>(projectId), std::string(branch));
@@ -79,8 +81,8 @@ RevisionId ProjectService::head(std::string_view projectId, std::string_view bra
   });
 }
 
-std::vector<RevisionGraphRevision> ProjectService::history(std::string_view projectId, std::string_view branch,
-                                                           std::uint64_t pageSize,
+std::vector<RevisionGraphRevision> ProjectService::history(std::string_view projectId,
+                                                           std::string_view branch, std::uint64_t pageSize,
                                                            const std::optional<RevisionId>& cursor) const {
   checkBranchAndProject(projectId, branch);
   return readDirect(projectId, [&](Repository& repository) {
@@ -96,7 +98,8 @@ RevisionGraphPage ProjectService::revisionGraph(std::string_view projectId, std:
   });
 }
 
-std::optional<ModelRecord> ProjectService::getModelAtRevision(std::string_view projectId, const RevisionId& revision,
+std::optional<ModelRecord> ProjectService::getModelAtRevision(std::string_view projectId,
+                                                              const RevisionId& revision,
                                                               const ModelKey& key) const {
   requireValid(UuidV7::parse(projectId).has_value(), "UUIDv7 project required");
   return readDirect(projectId, [&](Repository& repository) {
@@ -143,20 +146,24 @@ void ProjectService::provisionUnbornBranch(std::string_view projectId, std::stri
                "unborn checkout requires valid project, branch and name");
   requirePrivateRepository("unborn checkout requires a private repository");
   withRepository(projectId, [&](Repository& repository) {
-    repository.provisionUnbornBranch(parsed<ProjectId>(projectId), std::string(branch), parsed<BranchId>(branchId));
+    repository.provisionUnbornBranch(parsed<ProjectId>(projectId), std::string(branch),
+                                     parsed<BranchId>(branchId));
   });
 }
 
 BranchId ProjectService::createUnbornBranch(std::string_view projectId, std::string_view branch,
-                                            std::optional<std::string_view> branchId, const BranchMetadata& metadata) {
-  requireValid(UuidV7::parse(projectId) && label(branch), "unborn branch requires a valid project UUID and name");
+                                            std::optional<std::string_view> branchId,
+                                            const BranchMetadata& metadata) {
+  requireValid(UuidV7::parse(projectId) && label(branch),
+               "unborn branch requires a valid project UUID and name");
   std::optional<BranchId> requested;
   if (branchId) {
     requested = BranchId::parse(*branchId);
     requireValid(requested.has_value(), "new branch ID must be UUIDv7");
   }
   return changeTranslated(projectId, [&](Repository& repository) {
-    return repository.createUnbornBranch(parsed<ProjectId>(projectId), std::string(branch), requested, metadata);
+    return repository.createUnbornBranch(parsed<ProjectId>(projectId), std::string(branch), requested,
+                                         metadata);
   });
 }
 
@@ -192,7 +199,8 @@ CreatedBranch ProjectService::createBranchFromId(std::string_view projectId, std
   });
 }
 
-CreatedBranch ProjectService::createBranchAtRevisionWithIdentity(std::string_view projectId, std::string_view branch,
+CreatedBranch ProjectService::createBranchAtRevisionWithIdentity(std::string_view projectId,
+                                                                 std::string_view branch,
                                                                  std::string_view sourceBranch,
                                                                  const RevisionId& revision) {
   requireValid(label(branch) && label(sourceBranch), "invalid branch name");
@@ -208,12 +216,13 @@ RevisionId ProjectService::createBranchAtRevision(std::string_view projectId, st
   return createBranchAtRevisionWithIdentity(projectId, branch, sourceBranch, revision).revision;
 }
 
-void ProjectService::renameBranch(std::string_view projectId, std::string_view branch, std::string_view newName,
-                                  const RevisionId& expectedHead) {
+void ProjectService::renameBranch(std::string_view projectId, std::string_view branch,
+                                  std::string_view newName, const RevisionId& expectedHead) {
   requireValid(label(branch) && label(newName), "invalid branch name");
   requireValid(UuidV7::parse(projectId).has_value(), "UUIDv7 project required");
   changeTranslated(projectId, [&](Repository& repository) {
-    repository.renameBranch(parsed<ProjectId>(projectId), std::string(branch), std::string(newName), expectedHead);
+    repository.renameBranch(parsed<ProjectId>(projectId), std::string(branch), std::string(newName),
+                            expectedHead);
   });
 }
 
@@ -227,7 +236,8 @@ void ProjectService::updateBranchProperties(std::string_view projectId, std::str
   });
 }
 
-std::optional<RevisionGraphHead> ProjectService::branchById(std::string_view projectId, std::string_view branchId) {
+std::optional<RevisionGraphHead> ProjectService::branchById(std::string_view projectId,
+                                                            std::string_view branchId) {
   requireValid(UuidV7::parse(projectId) && UuidV7::parse(branchId), "UUIDv7 project and branch required");
   return changeTranslated(projectId, [&](Repository& repository) {
     return repository.branchById(parsed<ProjectId>(projectId), parsed<BranchId>(branchId));
@@ -243,7 +253,8 @@ std::optional<std::string> ProjectService::revisionDisplayMessage(std::string_vi
 }
 
 void ProjectService::updateRevisionDisplayMessage(std::string_view projectId, std::string_view revisionId,
-                                                  std::string_view expectedMessage, std::string_view message) {
+                                                  std::string_view expectedMessage,
+                                                  std::string_view message) {
   requireValid(UuidV7::parse(projectId) && UuidV7::parse(revisionId), "invalid revision identity");
   withRepository(projectId, [&](Repository& repository) {
     repository.updateRevisionDisplayMessage(parsed<ProjectId>(projectId), parsed<RevisionId>(revisionId),
@@ -258,19 +269,20 @@ RevisionId ProjectService::commitModel(std::string_view projectId, std::string_v
                                        const std::optional<RevisionId>& expectedHead) {
   checkBranchAndProject(projectId, branch);
   return changeTranslated(projectId, [&](Repository& repository) {
-    return repository.commitModel(parsed<ProjectId>(projectId), std::string(branch), std::move(changes), metadata,
-                                  expectedHead, false, std::nullopt);
+    return repository.commitModel(parsed<ProjectId>(projectId), std::string(branch), std::move(changes),
+                                  metadata, expectedHead, false, std::nullopt);
   });
 }
 
 RevisionId ProjectService::commitModelAtExpectedHead(std::string_view projectId, std::string_view branch,
-                                                     std::vector<ModelChange> changes, const CommitMetadata& metadata,
+                                                     std::vector<ModelChange> changes,
+                                                     const CommitMetadata& metadata,
                                                      const std::optional<RevisionId>& expectedHead) {
   requirePrivateRepository("local commit requires a private repository");
   checkBranchAndProject(projectId, branch);
   return changeTranslated(projectId, [&](Repository& repository) {
-    return repository.commitModel(parsed<ProjectId>(projectId), std::string(branch), std::move(changes), metadata,
-                                  expectedHead, true, std::nullopt);
+    return repository.commitModel(parsed<ProjectId>(projectId), std::string(branch), std::move(changes),
+                                  metadata, expectedHead, true, std::nullopt);
   });
 }
 

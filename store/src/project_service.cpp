@@ -44,9 +44,9 @@ void rethrowTranslated(const StorageError& error) {
 namespace {
 
 std::uint64_t systemEpochMs() {
-  const auto nanoseconds =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
   if (nanoseconds <= 999999) {
     throw StorageError(StorageErrorKind::Unavailable, "invalid system clock");
   }
@@ -255,8 +255,8 @@ std::shared_ptr<Repository> ProjectService::openRepository(Project& project) con
   auto repository = std::make_shared<Repository>(repoDir);
   if (const std::uint64_t discarded = repository->recoveredPackTailBytes(); discarded != 0) {
     std::cerr << "VELTO database: project " << project.info.id << " discarded " << discarded
-              << " bytes of an unpublished torn pack tail; a copy is in " << (repoDir / "recovered-pack-tails").string()
-              << '\n';
+              << " bytes of an unpublished torn pack tail; a copy is in "
+              << (repoDir / "recovered-pack-tails").string() << '\n';
   }
   project.repository = repository;
   return repository;

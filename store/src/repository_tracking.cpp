@@ -218,7 +218,8 @@ TrackingStateOnDisk loadTrackingState(const fs::path& root, std::string_view own
   }
   const std::string_view roleLine = nextLine();
   bool roleKnown = false;
-  for (const RepositoryRole role : {RepositoryRole::Unconfigured, RepositoryRole::Private, RepositoryRole::Shared}) {
+  for (const RepositoryRole role :
+       {RepositoryRole::Unconfigured, RepositoryRole::Private, RepositoryRole::Shared}) {
     if (roleLine.starts_with("role\t") && roleLine.substr(5) == roleText(role)) {
       state.role = role;
       roleKnown = true;
@@ -325,7 +326,8 @@ void ProjectService::registerRemoteRepository(std::string_view repositoryId, std
     if (found->second.endpoint == endpoint) {
       return;
     }
-    throw ProjectError(ProjectErrorKind::Conflict, "remote repository UUID already registered at another endpoint");
+    throw ProjectError(ProjectErrorKind::Conflict,
+                       "remote repository UUID already registered at another endpoint");
   }
   for (const auto& [id, remote] : remotes_) {
     if (remote.endpoint == endpoint) {
@@ -340,8 +342,8 @@ void ProjectService::registerRemoteRepository(std::string_view repositoryId, std
   persistTrackingMetadata();
 }
 
-void ProjectService::recordRemoteTrackingRef(const RemoteTrackingRef& ref,
-                                             const std::optional<std::optional<RevisionId>>& expectedObservedHead) {
+void ProjectService::recordRemoteTrackingRef(
+    const RemoteTrackingRef& ref, const std::optional<std::optional<RevisionId>>& expectedObservedHead) {
   const std::lock_guard lock(serviceMutex_);
   ensureHealthy();
   if (!remotes_.contains(ref.remoteRepositoryId) || !ProjectId::parse(ref.projectId) ||

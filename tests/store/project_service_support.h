@@ -58,7 +58,9 @@ public:
     return real().openat(directory, path, flags, mode);
   }
   int close(int fd) override { return real().close(fd); }
-  std::int64_t read(int fd, void* buffer, std::uint64_t count) override { return real().read(fd, buffer, count); }
+  std::int64_t read(int fd, void* buffer, std::uint64_t count) override {
+    return real().read(fd, buffer, count);
+  }
   std::int64_t write(int fd, const void* buffer, std::uint64_t count) override {
     return real().write(fd, buffer, count);
   }
@@ -78,7 +80,8 @@ public:
     return real().posix_fallocate(fd, offset, length);
   }
   int link(const char* existing, const char* created) override { return real().link(existing, created); }
-  int linkat(int fromDirectory, const char* existing, int toDirectory, const char* created, int flags) override {
+  int linkat(int fromDirectory, const char* existing, int toDirectory, const char* created,
+             int flags) override {
     return real().linkat(fromDirectory, existing, toDirectory, created, flags);
   }
   int unlink(const char* path) override { return real().unlink(path); }
@@ -93,7 +96,9 @@ public:
     return result;
   }
   int mkdir(const char* path, int mode) override { return real().mkdir(path, mode); }
-  int mkdirat(int directory, const char* path, int mode) override { return real().mkdirat(directory, path, mode); }
+  int mkdirat(int directory, const char* path, int mode) override {
+    return real().mkdirat(directory, path, mode);
+  }
   void* mmap(void* address, std::uint64_t length, int protection, int flags, int fd,
              std::int64_t offset) override {
     return real().mmap(address, length, protection, flags, fd, offset);

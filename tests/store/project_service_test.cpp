@@ -107,7 +107,8 @@ TEST_F(ProjectServiceTest, PendingOperationCapRefusesOnlyTheSaturatedProject) {
   EXPECT_PROJECT_ERROR(service->reserveOperation(busyId), Kind::Busy,
                        "project has too many pending operations; retry later");
   EXPECT_EQ(service->pendingOperations(busyId), 2u) << "a refused reservation kept its slot";
-  EXPECT_EQ(service->withRepository(otherId, [](Repository& repository) { return repository.objectCount(); }), 0u);
+  EXPECT_EQ(service->withRepository(otherId, [](Repository& repository) { return repository.objectCount(); }),
+            0u);
   release.set_value();
   a.join();
   b.join();
@@ -116,8 +117,9 @@ TEST_F(ProjectServiceTest, PendingOperationCapRefusesOnlyTheSaturatedProject) {
 
   // A throwing function releases its slot and its error passes unchanged.
   for (const auto kind : {StorageErrorKind::Busy, StorageErrorKind::Corruption}) {
-    EXPECT_STORAGE_ERROR(service->withRepository(busyId, [&](Repository&) { throw StorageError(kind, "from fn"); }),
-                         kind, "from fn");
+    EXPECT_STORAGE_ERROR(
+        service->withRepository(busyId, [&](Repository&) { throw StorageError(kind, "from fn"); }), kind,
+        "from fn");
   }
   EXPECT_EQ(service->pendingOperations(busyId), 0u);
 
@@ -184,7 +186,8 @@ TEST_F(ProjectServiceTest, TornPackTailIsReportedOnceOnFirstUse) {
     id = service->provisionCloneTarget(freshId(), "p").id;
   }
   {
-    std::ofstream pack(root() / "projects" / id / "repository" / "objects.pack", std::ios::binary | std::ios::app);
+    std::ofstream pack(root() / "projects" / id / "repository" / "objects.pack",
+                       std::ios::binary | std::ios::app);
     pack << "VEBJ\x01torn";
   }
   auto service = open();
@@ -192,7 +195,8 @@ TEST_F(ProjectServiceTest, TornPackTailIsReportedOnceOnFirstUse) {
   service->withRepository(id, [](Repository&) {});
   service->withRepository(id, [](Repository&) {});
   const std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(log, "VELTO database: project " + id + " discarded 9 bytes of an unpublished torn pack tail; a copy is in " +
+  EXPECT_EQ(log, "VELTO database: project " + id +
+                     " discarded 9 bytes of an unpublished torn pack tail; a copy is in " +
                      (root() / "projects" / id / "repository" / "recovered-pack-tails").string() + "\n");
 }
 
@@ -211,11 +215,21 @@ TEST_F(ProjectServiceTest, ProjectNamesFollowTheByteRule) {
     bool valid;
   };
   const Case cases[] = {
-      {std::string(200, 'n'), true},     {std::string(201, 'n'), false},  {"", false},
-      {"tab\there", false},              {"del\x7f", false},               {"\xc3\xbc", true},
-      {"end \xc3", false},               {"\xc0\x80", false},              {"\xed\xa0\x80", false},
-      {"\xf4\x90\x80\x80", false},      {"\xf4\x8f\xbf\xbf", true},      {"\xc2\x80 C1 control", true},
-      {"\xe0\x9f\xbf", false},          {"\xf0\x8f\xbf\xbf", false},     {"\xf5\x80\x80\x80", false},
+      {std::string(200, 'n'), true},
+      {std::string(201, 'n'), false},
+      {"", false},
+      {"tab\there", false},
+      {"del\x7f", false},
+      {"\xc3\xbc", true},
+      {"end \xc3", false},
+      {"\xc0\x80", false},
+      {"\xed\xa0\x80", false},
+      {"\xf4\x90\x80\x80", false},
+      {"\xf4\x8f\xbf\xbf", true},
+      {"\xc2\x80 C1 control", true},
+      {"\xe0\x9f\xbf", false},
+      {"\xf0\x8f\xbf\xbf", false},
+      {"\xf5\x80\x80\x80", false},
   };
   auto service = open();
   for (const Case& c : cases) {
@@ -241,18 +255,21 @@ TEST_F(ProjectServiceTest, CloneTargetsAreIdempotentAndWrittenAsManifests) {
   const std::string id = freshId();
   const ProjectInfo info = service->provisionCloneTarget(id, "abc");
   EXPECT_EQ(info, (ProjectInfo{id, "abc"}));
-  EXPECT_EQ(test::readFile(root() / "projects" / id / "project.meta"), "VELTO-PROJECT-1\n" + id + "\npack\n616263\n");
+  EXPECT_EQ(test::readFile(root() / "projects" / id / "project.meta"),
+            "VELTO-PROJECT-1\n" + id + "\npack\n616263\n");
   EXPECT_EQ(service->provisionCloneTarget(id, "abc"), info);
   EXPECT_EQ(service->listProjects().size(), 1u);
   EXPECT_PROJECT_ERROR(service->provisionCloneTarget(id, "abd"), Kind::Conflict,
                        "project UUID already has a different name");
   std::string upper = freshId();
   std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-  EXPECT_PROJECT_ERROR(service->provisionCloneTarget(upper, "x"), Kind::Invalid, "clone target project must be UUIDv7");
+  EXPECT_PROJECT_ERROR(service->provisionCloneTarget(upper, "x"), Kind::Invalid,
+                       "clone target project must be UUIDv7");
 
   const std::string pending = freshId();
   fs::create_directory(root() / "projects" / (".creating-" + pending));
-  EXPECT_PROJECT_ERROR(service->provisionCloneTarget(pending, "x"), Kind::Busy, "project publication is pending");
+  EXPECT_PROJECT_ERROR(service->provisionCloneTarget(pending, "x"), Kind::Busy,
+                       "project publication is pending");
 
   // A clone target's repository has no branch and is bound to no project yet.
   EXPECT_FALSE(service->withRepository(id, [](Repository& repository) { return repository.projectId(); }));
@@ -262,7 +279,8 @@ TEST_F(ProjectServiceTest, CloneTargetsAreIdempotentAndWrittenAsManifests) {
   EXPECT_PROJECT_ERROR(service->project(freshId()), Kind::NotFound, "project not found");
   service.reset();
   service = open();
-  EXPECT_FALSE(fs::exists(root() / "projects" / (".creating-" + pending))) << "the staged project survived a start";
+  EXPECT_FALSE(fs::exists(root() / "projects" / (".creating-" + pending)))
+      << "the staged project survived a start";
 }
 
 TEST_F(ProjectServiceTest, FailedCreationLeavesNoStagingAndNoProject) {
@@ -278,7 +296,8 @@ TEST_F(ProjectServiceTest, FailedCreationLeavesNoStagingAndNoProject) {
   }
   EXPECT_TRUE(fs::is_empty(root() / "projects"));
   EXPECT_TRUE(service->listProjects().empty());
-  EXPECT_NO_THROW(service->provisionCloneTarget(id, "full")) << "a failed creation left the service unhealthy";
+  EXPECT_NO_THROW(service->provisionCloneTarget(id, "full"))
+      << "a failed creation left the service unhealthy";
 }
 
 TEST_F(ProjectServiceTest, RenameReplacesTheManifestWhenTheExpectedNameHolds) {
@@ -292,7 +311,8 @@ TEST_F(ProjectServiceTest, RenameReplacesTheManifestWhenTheExpectedNameHolds) {
                        "project name was changed by another client");
   EXPECT_EQ(test::readFile(manifest), before);
   EXPECT_PROJECT_ERROR(service->renameProject(id, "old", ""), Kind::Invalid, "invalid project ID or name");
-  EXPECT_PROJECT_ERROR(service->renameProject("x", "old", "new"), Kind::Invalid, "invalid project ID or name");
+  EXPECT_PROJECT_ERROR(service->renameProject("x", "old", "new"), Kind::Invalid,
+                       "invalid project ID or name");
   EXPECT_PROJECT_ERROR(service->renameProject(freshId(), "old", "new"), Kind::NotFound, "project not found");
 
   EXPECT_EQ(service->renameProject(id, "old", "new"), (ProjectInfo{id, "new"}));
@@ -348,8 +368,8 @@ TEST_F(ProjectServiceTest, UnconfirmedPublicationMakesTheServiceUncertain) {
 
 TEST_F(ProjectServiceTest, RoleIsChosenOnce) {
   auto service = open();
-  EXPECT_PROJECT_ERROR(service->requirePrivateRepository("draft requires a private repository"), Kind::Conflict,
-                       "draft requires a private repository");
+  EXPECT_PROJECT_ERROR(service->requirePrivateRepository("draft requires a private repository"),
+                       Kind::Conflict, "draft requires a private repository");
   EXPECT_PROJECT_ERROR(service->configureRepositoryRole(RepositoryRole::Unconfigured), Kind::Invalid,
                        "choose private or shared role explicitly");
   service->configureRepositoryRole(RepositoryRole::Private);
@@ -386,13 +406,26 @@ TEST_F(ProjectServiceTest, SharedRoleRefusesPrivateOperations) {
 
 TEST(RemoteEndpointTest, EndpointRule) {
   const std::pair<std::string, bool> cases[] = {
-      {"http://", false},        {"https://", false},        {"http:///x", false},
-      {"http://?x", false},      {"https://:80", false},      {"HTTP://h", false},
-      {"http://u@h", false},     {"http://h#f", false},       {"http://h\\x", false},
-      {"http://h x", false},     {"http://h\x80", false},     {"ftp://host", false},
-      {"file:///", true},        {"http://h", true},          {"https://host.example:8443/db?x=1", true},
-      {"file:///d", true},       {"file://h/x", false},       {"http://h\x7f", false},
-      {"http://" + std::string(2041, 'h'), true}, {"http://" + std::string(2042, 'h'), false},
+      {"http://", false},
+      {"https://", false},
+      {"http:///x", false},
+      {"http://?x", false},
+      {"https://:80", false},
+      {"HTTP://h", false},
+      {"http://u@h", false},
+      {"http://h#f", false},
+      {"http://h\\x", false},
+      {"http://h x", false},
+      {"http://h\x80", false},
+      {"ftp://host", false},
+      {"file:///", true},
+      {"http://h", true},
+      {"https://host.example:8443/db?x=1", true},
+      {"file:///d", true},
+      {"file://h/x", false},
+      {"http://h\x7f", false},
+      {"http://" + std::string(2041, 'h'), true},
+      {"http://" + std::string(2042, 'h'), false},
   };
   for (const auto& [endpoint, valid] : cases) {
     EXPECT_EQ(validRemoteEndpoint(endpoint), valid) << endpoint;
@@ -455,8 +488,8 @@ TEST_F(ProjectServiceTest, TrackingRefsAreCreatedOnceAndUpdatedByCompareAndSet) 
   const RevisionId head = RevisionId::generate();
   RemoteTrackingRef moved = ref;
   moved.observedHeadRevisionId = head;
-  EXPECT_PROJECT_ERROR(service->recordRemoteTrackingRef(moved, std::optional<RevisionId>(head)), Kind::Conflict,
-                       "remote tracking HEAD changed");
+  EXPECT_PROJECT_ERROR(service->recordRemoteTrackingRef(moved, std::optional<RevisionId>(head)),
+                       Kind::Conflict, "remote tracking HEAD changed");
   service->recordRemoteTrackingRef(moved, std::optional<RevisionId>());
   const std::string afterMove = test::readFile(root() / "repository.tracking");
   EXPECT_NE(afterMove.find("\t" + head.toString() + "\n"), std::string::npos);
@@ -468,9 +501,7 @@ TEST_F(ProjectServiceTest, TrackingRefsAreCreatedOnceAndUpdatedByCompareAndSet) 
 
 TEST_F(ProjectServiceTest, TrackingRefLimitHoldsOnReadAndWrite) {
   std::string local;
-  {
-    local = open()->repositoryId();
-  }
+  { local = open()->repositoryId(); }
   const std::string remote = freshId();
   std::string text = "VELTO-TRACKING-1\nrole\tshared\n";
   // A ref line before its remote's line is accepted.
@@ -481,8 +512,9 @@ TEST_F(ProjectServiceTest, TrackingRefLimitHoldsOnReadAndWrite) {
   test::writeFile(root() / "repository.tracking", text);
   auto service = open();
   EXPECT_EQ(service->remoteTrackingRefs().size(), maxRemoteTrackingRefs);
-  EXPECT_PROJECT_ERROR(service->recordRemoteTrackingRef({remote, freshId(), freshId(), std::nullopt}, std::nullopt),
-                       Kind::Invalid, "remote tracking ref limit exceeded");
+  EXPECT_PROJECT_ERROR(
+      service->recordRemoteTrackingRef({remote, freshId(), freshId(), std::nullopt}, std::nullopt),
+      Kind::Invalid, "remote tracking ref limit exceeded");
   service.reset();
   test::writeFile(root() / "repository.tracking",
                   text + "ref\t" + remote + "\t" + freshId() + "\t" + freshId() + "\t-\n");
@@ -519,43 +551,53 @@ TEST_F(ProjectServiceTest, BadRootFilesStopTheConstructor) {
   std::string upperId = local;
   std::transform(upperId.begin(), upperId.end(), upperId.begin(), ::toupper);
   const std::vector<Case> cases = {
-      {"manifest magic", meta, "VELTO-PROJECT-2\n" + id + "\npack\n616263\n", "invalid project manifest format"},
+      {"manifest magic", meta, "VELTO-PROJECT-2\n" + id + "\npack\n616263\n",
+       "invalid project manifest format"},
       {"manifest fifth line", meta, goodManifest + "x\n", "invalid project manifest format"},
       {"manifest without final line feed", meta, goodManifest.substr(0, goodManifest.size() - 1),
        "invalid project manifest format"},
-      {"manifest CR", meta, "VELTO-PROJECT-1\r\n" + id + "\npack\n616263\n", "invalid project manifest format"},
+      {"manifest CR", meta, "VELTO-PROJECT-1\r\n" + id + "\npack\n616263\n",
+       "invalid project manifest format"},
       {"manifest other id", meta, "VELTO-PROJECT-1\n" + otherId + "\npack\n616263\n",
        "project manifest UUID mismatch"},
-      {"manifest format", meta, "VELTO-PROJECT-1\n" + id + "\nsqlite\n616263\n", "unsupported project storage format"},
+      {"manifest format", meta, "VELTO-PROJECT-1\n" + id + "\nsqlite\n616263\n",
+       "unsupported project storage format"},
       {"manifest upper-case hex", meta, upperHexManifest, "invalid project metadata name encoding"},
-      {"manifest odd hex", meta, "VELTO-PROJECT-1\n" + id + "\npack\n61626\n", "invalid project metadata name encoding"},
-      {"manifest control name", meta, "VELTO-PROJECT-1\n" + id + "\npack\n0a\n", "invalid project metadata name"},
-      {"manifest oversized", meta, goodManifest + std::string(600, 'x'), "oversized project manifest: " + manifestPath},
-      {"identity CRLF", "repository.id", "VELTO-REPOSITORY-1\r\n" + local + "\n", "invalid ZOFTA repository identity format"},
+      {"manifest odd hex", meta, "VELTO-PROJECT-1\n" + id + "\npack\n61626\n",
+       "invalid project metadata name encoding"},
+      {"manifest control name", meta, "VELTO-PROJECT-1\n" + id + "\npack\n0a\n",
+       "invalid project metadata name"},
+      {"manifest oversized", meta, goodManifest + std::string(600, 'x'),
+       "oversized project manifest: " + manifestPath},
+      {"identity CRLF", "repository.id", "VELTO-REPOSITORY-1\r\n" + local + "\n",
+       "invalid ZOFTA repository identity format"},
       {"identity short", "repository.id", "VELTO-REPOSITORY-1\n" + local.substr(1) + "\n",
        "invalid ZOFTA repository identity format"},
-      {"identity upper case", "repository.id", "VELTO-REPOSITORY-1\n" + upperId + "\n", "invalid ZOFTA repository UUIDv7"},
+      {"identity upper case", "repository.id", "VELTO-REPOSITORY-1\n" + upperId + "\n",
+       "invalid ZOFTA repository UUIDv7"},
       {"identity version 4", "repository.id", "VELTO-REPOSITORY-1\n0190f5a7-3b2c-4d4e-8f01-000000000001\n",
        "invalid ZOFTA repository UUIDv7"},
       {"identity oversized", "repository.id", std::string(81, 'x'),
        "oversized ZOFTA repository identity: " + (root() / "repository.id").string()},
       {"tracking empty", "repository.tracking", "", "truncated repository tracking metadata"},
-      {"tracking truncated last line", "repository.tracking", head + remoteLine.substr(0, remoteLine.size() - 1),
-       "truncated repository tracking metadata"},
+      {"tracking truncated last line", "repository.tracking",
+       head + remoteLine.substr(0, remoteLine.size() - 1), "truncated repository tracking metadata"},
       {"tracking marker", "repository.tracking", "VELTO-TRACKING-2\nrole\tprivate\n",
        "invalid repository tracking metadata marker"},
       {"tracking no role", "repository.tracking", "VELTO-TRACKING-1\n", "missing repository tracking role"},
-      {"tracking role case", "repository.tracking", "VELTO-TRACKING-1\nrole\tPrivate\n", "invalid repository tracking role"},
-      {"tracking unknown record", "repository.tracking", head + "branch\tx\n", "unknown repository tracking record"},
-      {"tracking blank line", "repository.tracking", head + "\n", "unknown repository tracking record"},
-      {"tracking fourth field", "repository.tracking", head + remoteLine.substr(0, remoteLine.size() - 1) + "\t\n",
+      {"tracking role case", "repository.tracking", "VELTO-TRACKING-1\nrole\tPrivate\n",
+       "invalid repository tracking role"},
+      {"tracking unknown record", "repository.tracking", head + "branch\tx\n",
        "unknown repository tracking record"},
+      {"tracking blank line", "repository.tracking", head + "\n", "unknown repository tracking record"},
+      {"tracking fourth field", "repository.tracking",
+       head + remoteLine.substr(0, remoteLine.size() - 1) + "\t\n", "unknown repository tracking record"},
       {"tracking upper-case endpoint", "repository.tracking",
        head + "remote\t" + remote + "\t" + "687474703A2F2F70" + "\n", "invalid remote endpoint encoding"},
       {"tracking odd endpoint", "repository.tracking", head + "remote\t" + remote + "\t687\n",
        "invalid remote endpoint encoding"},
-      {"tracking long endpoint", "repository.tracking", head + "remote\t" + remote + "\t" + std::string(4098, '6') + "\n",
-       "invalid remote endpoint encoding"},
+      {"tracking long endpoint", "repository.tracking",
+       head + "remote\t" + remote + "\t" + std::string(4098, '6') + "\n", "invalid remote endpoint encoding"},
       {"tracking empty endpoint", "repository.tracking", head + "remote\t" + remote + "\t\n",
        "invalid stored remote endpoint"},
       {"tracking local id", "repository.tracking",
@@ -568,7 +610,8 @@ TEST_F(ProjectServiceTest, BadRootFilesStopTheConstructor) {
        "remote endpoint assigned to multiple repository UUIDs"},
       {"tracking bad ref", "repository.tracking", head + remoteLine + "ref\t" + remote + "\tp\tb\t-\n",
        "invalid qualified remote tracking ref"},
-      {"tracking unregistered ref", "repository.tracking", head + refLine, "tracking ref references an unregistered repository"},
+      {"tracking unregistered ref", "repository.tracking", head + refLine,
+       "tracking ref references an unregistered repository"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -600,12 +643,14 @@ TEST_F(ProjectServiceTest, BadRootFilesStopTheConstructor) {
   fs::remove(root() / "repository.tracking.tmp");
   for (const std::string stray : {"notes.txt", "0190F5A7-3B2C-7D4E-8F01-000000000001"}) {
     fs::create_directory(root() / "projects" / stray);
-    EXPECT_STORAGE_ERROR(open(), StorageErrorKind::Corruption, "unexpected entry in project catalogue: " + stray);
+    EXPECT_STORAGE_ERROR(open(), StorageErrorKind::Corruption,
+                         "unexpected entry in project catalogue: " + stray);
     fs::remove(root() / "projects" / stray);
   }
   test::writeFile(root() / "repository.tracking.tmp", "half");
   auto service = open();
-  EXPECT_FALSE(fs::exists(root() / "repository.tracking.tmp")) << "the staged tracking file was not discarded";
+  EXPECT_FALSE(fs::exists(root() / "repository.tracking.tmp"))
+      << "the staged tracking file was not discarded";
   EXPECT_EQ(service->repositoryId(), local);
 }
 

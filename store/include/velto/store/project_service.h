@@ -145,7 +145,8 @@ public:
   // loads the identity, the tracking state and the catalogue. Repositories open on first use.
   // Fails with `ProjectError` conflict when another service owns the root; a failed
   // construction leaves the root unlocked.
-  ProjectService(const std::filesystem::path& root, std::uint64_t maxPendingOperations, LeaseClock clock = {});
+  ProjectService(const std::filesystem::path& root, std::uint64_t maxPendingOperations,
+                 LeaseClock clock = {});
   ~ProjectService();
   ProjectService(const ProjectService&) = delete;
   ProjectService& operator=(const ProjectService&) = delete;
@@ -191,9 +192,11 @@ public:
   std::vector<ProjectInfo> listProjects() const;
   ProjectInfo project(std::string_view projectId) const;
   ProjectInfo createProject(std::string_view name, const CommitMetadata& metadata);
-  ProjectInfo createUnbornProject(std::string_view name, std::optional<std::string_view> requestedId = std::nullopt);
+  ProjectInfo createUnbornProject(std::string_view name,
+                                  std::optional<std::string_view> requestedId = std::nullopt);
   ProjectInfo provisionCloneTarget(std::string_view projectId, std::string_view name);
-  ProjectInfo renameProject(std::string_view projectId, std::string_view expectedName, std::string_view newName);
+  ProjectInfo renameProject(std::string_view projectId, std::string_view expectedName,
+                            std::string_view newName);
   static bool validBranchName(std::string_view name);
 
   // Identity, role, remotes and tracking.
@@ -217,7 +220,8 @@ public:
   std::optional<RevisionId> optionalHead(std::string_view projectId, std::string_view branch) const;
   RevisionId head(std::string_view projectId, std::string_view branch) const;
   std::vector<RevisionGraphRevision> history(std::string_view projectId, std::string_view branch,
-                                             std::uint64_t pageSize, const std::optional<RevisionId>& cursor) const;
+                                             std::uint64_t pageSize,
+                                             const std::optional<RevisionId>& cursor) const;
   RevisionGraphPage revisionGraph(std::string_view projectId, std::uint64_t pageSize,
                                   std::optional<RevisionGraphCursor> cursor) const;
   std::optional<ModelRecord> getModelAtRevision(std::string_view projectId, const RevisionId& revision,
@@ -236,7 +240,8 @@ public:
   RevisionId createBranch(std::string_view projectId, std::string_view branch,
                           std::optional<std::string_view> sourceBranch);
   CreatedBranch createBranchFromId(std::string_view projectId, std::string_view branch,
-                                   std::string_view sourceBranchId, const std::optional<RevisionId>& forkRevision,
+                                   std::string_view sourceBranchId,
+                                   const std::optional<RevisionId>& forkRevision,
                                    std::string_view newBranchId);
   CreatedBranch createBranchAtRevisionWithIdentity(std::string_view projectId, std::string_view branch,
                                                    std::string_view sourceBranch, const RevisionId& revision);
@@ -245,8 +250,9 @@ public:
   void renameBranch(std::string_view projectId, std::string_view branch, std::string_view newName,
                     const RevisionId& expectedHead);
   // Storage errors pass unchanged.
-  void updateBranchProperties(std::string_view projectId, std::string_view branchId, std::string_view expectedName,
-                              std::string_view name, const BranchMetadata& metadata);
+  void updateBranchProperties(std::string_view projectId, std::string_view branchId,
+                              std::string_view expectedName, std::string_view name,
+                              const BranchMetadata& metadata);
   std::optional<RevisionGraphHead> branchById(std::string_view projectId, std::string_view branchId);
   // Storage errors pass unchanged.
   std::optional<std::string> revisionDisplayMessage(std::string_view projectId, std::string_view revisionId);
@@ -257,13 +263,15 @@ public:
   // be `expectedHead` when one is given; `commitModelAtExpectedHead` needs a private root and
   // an exact match (no `expectedHead`: only an unborn branch). A merge passes no callbacks, so
   // keys both branches changed differently come back as conflicts and nothing is written.
-  RevisionId commitModel(std::string_view projectId, std::string_view branch, std::vector<ModelChange> changes,
-                         const CommitMetadata& metadata, const std::optional<RevisionId>& expectedHead);
+  RevisionId commitModel(std::string_view projectId, std::string_view branch,
+                         std::vector<ModelChange> changes, const CommitMetadata& metadata,
+                         const std::optional<RevisionId>& expectedHead);
   RevisionId commitModelAtExpectedHead(std::string_view projectId, std::string_view branch,
                                        std::vector<ModelChange> changes, const CommitMetadata& metadata,
                                        const std::optional<RevisionId>& expectedHead);
   MergeResult mergeBranches(std::string_view projectId, std::string_view target, std::string_view source,
-                            const CommitMetadata& metadata, const std::optional<RevisionId>& expectedTargetHead,
+                            const CommitMetadata& metadata,
+                            const std::optional<RevisionId>& expectedTargetHead,
                             const std::optional<RevisionId>& expectedSourceHead);
 
 private:
