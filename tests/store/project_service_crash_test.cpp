@@ -98,8 +98,11 @@ Op nextOp(const State& state, std::mt19937& random) {
   const unsigned pick = random() % 10;
   if (pick < 3 || state.projects.empty()) {
     const std::string name = "zone \xc3\xbc " + std::to_string(random() % 1000);
-    return {"create", UuidV7::generate().toString(), project_files::encodeName(name),
-            random() % 2 ? "unborn" : "clone"};
+    const char* kinds[] = {"unborn", "clone", "first"};
+    const std::string kind = kinds[random() % 3];
+    // A project with a first revision gets its id from the service: "-" until acknowledged.
+    const std::string id = kind == "first" ? "-" : UuidV7::generate().toString();
+    return {"create", id, project_files::encodeName(name), kind};
   }
   if (pick < 6) {
     auto it = state.projects.begin();
@@ -135,8 +138,14 @@ Op nextOp(const State& state, std::mt19937& random) {
           "new"};
 }
 
-void perform(ProjectService& service, const Op& op) {
+const CommitMetadata author{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000aa"), "Engineer", "first"};
+
+// Performs the operation; returns the id of a project created with a first revision.
+std::string perform(ProjectService& service, const Op& op) {
   if (op[0] == "create") {
+    if (op[3] == "first") {
+      return service.createProject(unhex(op[2]), author).id;
+    }
     if (op[3] == "unborn") {
       service.createUnbornProject(unhex(op[2]), op[1]);
     } else {
@@ -156,11 +165,12 @@ void perform(ProjectService& service, const Op& op) {
       service.recordRemoteTrackingRef(ref, std::optional<std::optional<RevisionId>>(headOf(op[5])));
     }
   }
+  return {};
 }
 
-void apply(State& state, const Op& op) {
+void applyOp(State& state, const Op& op) {
   if (op[0] == "create") {
-    state.projects[op[1]] = {unhex(op[2]), op[3] == "unborn"};
+    state.projects[op[1]] = {unhex(op[2]), op[3] != "clone"};
   } else if (op[0] == "rename") {
     state.projects[op[1]].first = unhex(op[3]);
   } else if (op[0] == "role") {
@@ -176,17 +186,26 @@ void apply(State& state, const Op& op) {
 struct Journal {
   virtual ~Journal() = default;
   virtual void begin(const Op& op) = 0;
-  virtual void acknowledge() = 0;
+  // `created`: the id of a project created with a first revision, else empty.
+  virtual void acknowledge(const std::string& created) = 0;
 };
+
+// The operation as done: a created project's id filled in.
+Op completed(Op op, const std::string& created) {
+  if (!created.empty()) {
+    op[1] = created;
+  }
+  return op;
+}
 
 void runWorkload(ProjectService& service, std::mt19937& random, int steps, Journal& journal) {
   State state = readState(service);
   for (int step = 0; step < steps; ++step) {
     const Op op = nextOp(state, random);
     journal.begin(op);
-    perform(service, op);
-    journal.acknowledge();
-    apply(state, op);
+    const std::string created = perform(service, op);
+    journal.acknowledge(created);
+    applyOp(state, completed(op, created));
   }
 }
 
@@ -203,12 +222,20 @@ State verifyRestart(const fs::path& root, const State& before, const Outcome& ou
   EXPECT_EQ(service.repositoryId(), identity) << "the repository identity changed";
   State expected = before;
   for (const Op& op : outcome.acknowledged) {
-    apply(expected, op);
+    applyOp(expected, op);
   }
   const State actual = readState(service);
   State alternative = expected;
-  if (outcome.interrupted) {
-    apply(alternative, *outcome.interrupted);
+  if (outcome.interrupted && outcome.interrupted->at(1) == "-") {
+    // An interrupted creation with a first revision may have published under an id of its own.
+    for (const auto& [id, project] : actual.projects) {
+      if (!expected.projects.contains(id)) {
+        applyOp(alternative, completed(*outcome.interrupted, id));
+        break;
+      }
+    }
+  } else if (outcome.interrupted) {
+    applyOp(alternative, *outcome.interrupted);
   }
   EXPECT_TRUE(actual == expected || actual == alternative)
       << "after " << outcome.acknowledged.size() << " acknowledged operations"
@@ -232,7 +259,9 @@ class PipeJournal final : public Journal {
 public:
   explicit PipeJournal(int fd) : fd_(fd) {}
   void begin(const Op& op) override { send("B\t" + encodeOp(op) + "\n"); }
-  void acknowledge() override { send("A\n"); }
+  void acknowledge(const std::string& created) override {
+    send("A\t" + (created.empty() ? std::string("-") : created) + "\n");
+  }
 
 private:
   void send(const std::string& line) {
@@ -252,8 +281,9 @@ Outcome parseJournal(const std::string& text) {
     if (in.eof()) {
       break;  // a torn last line: the child died while writing it
     }
-    if (line == "A") {
-      outcome.acknowledged.push_back(*open);
+    if (line.starts_with("A\t")) {
+      const std::string created = line.substr(2);
+      outcome.acknowledged.push_back(completed(*open, created == "-" ? std::string() : created));
       open.reset();
     } else if (line.starts_with("B\t")) {
       open = decodeOp(line.substr(2));
@@ -298,7 +328,7 @@ TEST(ProjectServiceCrashTest, KilledWorkloadKeepsExactlyWhatItAcknowledged) {
     // The first acknowledgement (however slow the machine), then a seeded while.
     std::string text;
     char buffer[4096];
-    while (text.find("A\n") == std::string::npos) {
+    while (text.find("\nA\t") == std::string::npos) {
       const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
       if (got <= 0) {
         break;
@@ -329,8 +359,8 @@ TEST(ProjectServiceCrashTest, KilledWorkloadKeepsExactlyWhatItAcknowledged) {
 class MemoryJournal final : public Journal {
 public:
   void begin(const Op& op) override { outcome.interrupted = op; }
-  void acknowledge() override {
-    outcome.acknowledged.push_back(*outcome.interrupted);
+  void acknowledge(const std::string& created) override {
+    outcome.acknowledged.push_back(completed(*outcome.interrupted, created));
     outcome.interrupted.reset();
   }
   Outcome outcome;
