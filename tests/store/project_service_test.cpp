@@ -278,9 +278,16 @@ TEST_F(ProjectServiceTest, CloneTargetsAreIdempotentAndWrittenAsManifests) {
   EXPECT_PROJECT_ERROR(service->project("not-a-uuid"), Kind::Invalid, "invalid project UUID");
   EXPECT_PROJECT_ERROR(service->project(freshId()), Kind::NotFound, "project not found");
   service.reset();
+  test::writeFile(root() / "projects" / ".creating-file", "x");
+  test::writeFile(root() / "projects" / id / ".project-meta-updating-x", "half");
+  test::writeFile(root() / ".repository-id-creating-x", "half");
   service = open();
   EXPECT_FALSE(fs::exists(root() / "projects" / (".creating-" + pending)))
       << "the staged project survived a start";
+  EXPECT_FALSE(fs::exists(root() / "projects" / ".creating-file"));
+  EXPECT_FALSE(fs::exists(root() / "projects" / id / ".project-meta-updating-x"));
+  EXPECT_FALSE(fs::exists(root() / ".repository-id-creating-x"));
+  EXPECT_EQ(service->project(id), info);
 }
 
 TEST_F(ProjectServiceTest, FailedCreationLeavesNoStagingAndNoProject) {
