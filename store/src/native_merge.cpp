@@ -385,7 +385,10 @@ MergeResult Repository::mergeBranches(const ProjectId& project, const std::strin
       return found != overlay.end() ? found->second.has_value()
                                     : store_->lookup(target.root, key).has_value();
     };
-    for (const auto& [key, record] : overlay) {
+    for (const auto& entry : overlay) {
+      // Named apart: lambdas below capture the key.
+      const ModelKey& key = entry.first;
+      const std::optional<ModelRecord>& record = entry.second;
       if (record) {
         const bool valid =
             std::all_of(record->references.begin(), record->references.end(),
