@@ -20,6 +20,11 @@
 
 using velto::app::HydraulicData;
 
+namespace {
+// Navigation titles travel untranslated; the navigation translates them where it shows them.
+const char* const kSettingsTitle = QT_TRANSLATE_NOOP("MainNavigationWidget", "Settings");
+}  // namespace
+
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   hydraulicData = new HydraulicData(this);
   topControlBar = new TopControlBar(this);
@@ -46,7 +51,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setMinimumWidth(1222);
 
   settingsPageIndex = navigation->addPage(settingsWidget, QIcon(QStringLiteral(":/icon/settings.png")),
-                                          QStringLiteral("Settings"), MainNavigationWidget::Bottom);
+                                          QString::fromLatin1(kSettingsTitle), MainNavigationWidget::Bottom);
   connectSettingsRequests();
   connectSimulation();
 }
