@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -348,4 +349,22 @@ TEST(HistoryDock, ArchivedActionsPageInAndJumpToCheckpoints) {
   EXPECT_TRUE(rows(dock).contains(QStringLiteral("    ● action a1")));
   dock.setTimeline(HistoryDockContext{"North", "dev", {}, false}, {}, false, false);
   EXPECT_FALSE(rows(dock).contains(QStringLiteral("    ● action a1")));
+}
+
+TEST(HistoryDock, AClickedRowThatRedrawsTheListIsSafe) {
+  HistoryDock dock;
+  dock.resize(400, 500);
+  dock.show();
+  QSignalSpy requests(&dock, &HistoryDock::branchHistoryPageRequested);
+  dock.setTimeline(branchContext(), {}, false, false);
+  dock.setArchiveScope(QStringLiteral("scope"));
+  dock.failBranchHistoryPage(QString(), QString());
+  QListWidgetItem* retry =
+      rowWithText(dock, QStringLiteral("Committed History unavailable — click to retry"));
+  ASSERT_NE(retry, nullptr);
+  EXPECT_EQ(retry->toolTip(), QStringLiteral("Committed History is unavailable."));
+  const QRect area = dock.timeline()->visualItemRect(retry);
+  QTest::mouseClick(dock.timeline()->viewport(), Qt::LeftButton, {}, area.center());
+  EXPECT_EQ(requests.count(), 2);
+  EXPECT_TRUE(rows(dock).contains(QStringLiteral("Loading committed History…")));
 }
