@@ -104,6 +104,25 @@ FileUnits fileUnitsOf(const std::string& path) {
           file[epanet::kVelocity] / model[epanet::kVelocity]};
 }
 
+// The file's initial qualities by node ID, as the toolkit reads them.
+QHash<QString, double> fileInitialQualities(const std::string& path) {
+  QHash<QString, double> values;
+  EN_Project ph = nullptr;
+  EN_createproject(&ph);
+  int count = 0;
+  if (EN_open(ph, path.c_str(), "", "") < 100 && EN_getcount(ph, EN_NODECOUNT, &count) == 0) {
+    for (int i = 1; i <= count; ++i) {
+      char id[EN_MAXID + 1] = {};
+      double value = 0.0;
+      if (EN_getnodeid(ph, i, id) == 0 && EN_getnodevalue(ph, i, EN_INITQUAL, &value) == 0) {
+        values.insert(QString::fromUtf8(id), value);
+      }
+    }
+  }
+  EN_deleteproject(ph);
+  return values;
+}
+
 struct NodeValues {
   double head = 0;
   double pressure = 0;
@@ -303,11 +322,17 @@ void compareWithReference(const std::string& path, const Known& known) {
 
   EpanetRunRequest request;
   request.network = imported.network;
-  // The reference's age run of the file keeps the file's initial qualities as initial ages; the
-  // import gives a chemical file's nodes no initial age, so the model is given the same ones.
-  const auto ageFromFile = [](auto& nodes) {
+  // The reference's age run of the file starts from the file's initial qualities. The model is
+  // given the same initial ages: a chemical file's initial concentrations, and for a source-trace
+  // file (whose import rightly leaves them out, a trace starting from zero) the file's values.
+  const bool chemicalFile = !imported.quality_runs.isEmpty() &&
+                            imported.quality_runs.first().analysis_type == WaterQualityAnalysisType::Chemical;
+  const QHash<QString, double> fileInitial =
+      chemicalFile ? QHash<QString, double>() : fileInitialQualities(path);
+  const auto ageFromFile = [&](auto& nodes) {
     for (auto& node : nodes) {
-      node.initial_water_age_h = node.initial_chemical_concentration_mg_per_l;
+      node.initial_water_age_h =
+          chemicalFile ? node.initial_chemical_concentration_mg_per_l : fileInitial.value(node.id, 0.0);
     }
   };
   ageFromFile(request.network.nodes_junctions);
@@ -408,10 +433,6 @@ INSTANTIATE_TEST_SUITE_P(Shared, SharedNetworkRun, testing::ValuesIn(sharedNetwo
                          });
 
 // Generated networks in every flow unit, with pressure units and specific gravities of their own.
-// Generated networks whose source-trace run through the INP importer is known to differ (an open
-// fault: hydraulics and water age of the same networks agree).
-const std::set<int> kTraceThroughImportDiffers{4, 10, 16, 22, 28};
-
 class GeneratedNetworkRun : public testing::TestWithParam<int> {};
 
 TEST_P(GeneratedNetworkRun, AgreesWithTheReferenceInTheFilesUnits) {
@@ -440,14 +461,6 @@ TEST_P(GeneratedNetworkRun, AgreesWithTheReferenceInTheFilesUnits) {
       known.qualityExcused.push_back(std::move(where));
     }
     known.reason += std::string(known.reason.empty() ? "" : "; ") + elements->reason;
-  }
-  if (kTraceThroughImportDiffers.count(GetParam()) != 0) {
-    known.qualityExcused.push_back("node '");
-    known.qualityExcused.push_back("link '");
-    known.reason += std::string(known.reason.empty() ? "" : "; ") +
-                    "the source-trace run of this network, imported by the INP importer, is about half the "
-                    "reference's from the first hours on (hydraulics and water age agree); cause not "
-                    "found yet";
   }
   compareWithReference(path, known);
   std::filesystem::remove_all(dir);
