@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>Terrain elevation at the map pointer, when a DEM sample is available. Uses the terrain dataset&apos;s vertical datum; unavailable data is shown as —.</source>
-        <translation type="unfinished"></translation>
+        <translation>ارتفاع التضاريس عند مؤشر الخريطة عند توفر عينة من نموذج الارتفاع. يستخدم المرجع الرأسي لمجموعة البيانات؛ وتظهر البيانات غير المتاحة كـ —.</translation>
     </message>
     <message>
         <source>[VELTO Controller Standalone Build]</source>
@@ -29,11 +29,11 @@
     </message>
     <message>
         <source>%1 E: %2 m</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 شرقًا: %2 م</translation>
     </message>
     <message>
         <source>N: %1 m</source>
-        <translation type="unfinished"></translation>
+        <translation>شمالًا: %1 م</translation>
     </message>
     <message>
         <source>Height: </source>
@@ -242,7 +242,7 @@
     </message>
     <message>
         <source>Click a saved action to jump to it, or a Commit to select its checkpoint. Use the disclosure row to expand archived actions.</source>
-        <translation type="unfinished"></translation>
+        <translation>انقر إجراءً محفوظًا للانتقال إليه، أو إيداعًا لاختيار نقطة التحقق الخاصة به. استخدم صف التوسيع لعرض الإجراءات المؤرشفة.</translation>
     </message>
     <message>
         <source>Open a ready private draft with a verified History cursor.</source>
@@ -262,7 +262,7 @@
     </message>
     <message>
         <source>Read the newest first-parent Commit page from private ZOFTA.</source>
-        <translation type="unfinished"></translation>
+        <translation>قراءة أحدث صفحة إيداعات من ZOFTA الخاص.</translation>
     </message>
     <message>
         <source>Loading committed History…</source>
@@ -270,7 +270,7 @@
     </message>
     <message>
         <source>Committed History unavailable — click to retry</source>
-        <translation type="unfinished"></translation>
+        <translation>السجل المودَع غير متاح — انقر لإعادة المحاولة</translation>
     </message>
     <message>
         <source>Load earlier Commits…</source>
@@ -279,50 +279,54 @@
     <message>
         <source>
 Click to select this verified action state.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+انقر لاختيار حالة الإجراء الموثّقة هذه.</translation>
     </message>
     <message>
         <source>    Snapshot-only checkpoint (no archived actions)</source>
-        <translation type="unfinished"></translation>
+        <translation>    نقطة تحقق لقطة فقط (لا إجراءات مؤرشفة)</translation>
     </message>
     <message>
         <source>    Loading archived actions…</source>
-        <translation type="unfinished"></translation>
+        <translation>    جارٍ تحميل الإجراءات المؤرشفة…</translation>
     </message>
     <message>
         <source>    Archived actions unavailable — click to retry</source>
-        <translation type="unfinished"></translation>
+        <translation>    الإجراءات المؤرشفة غير متاحة — انقر لإعادة المحاولة</translation>
     </message>
     <message>
         <source>    Load more archived actions…</source>
-        <translation type="unfinished"></translation>
+        <translation>    تحميل مزيد من الإجراءات المؤرشفة…</translation>
     </message>
     <message>
         <source>    ▾ Hide archived actions</source>
-        <translation type="unfinished"></translation>
+        <translation>    ▾ إخفاء الإجراءات المؤرشفة</translation>
     </message>
     <message>
         <source>    ▸ Show archived actions</source>
-        <translation type="unfinished"></translation>
+        <translation>    ▸ إظهار الإجراءات المؤرشفة</translation>
     </message>
     <message>
         <source>Expand or collapse the original archived MODEL actions.</source>
-        <translation type="unfinished"></translation>
+        <translation>توسيع أو طي إجراءات MODEL المؤرشفة الأصلية.</translation>
     </message>
     <message>
         <source>
 Click to navigate to this checkpoint (verified by ZOFTA).</source>
-        <translation type="unfinished"></translation>
+        <translation>
+انقر للانتقال إلى نقطة التحقق هذه (موثّقة من ZOFTA).</translation>
     </message>
     <message>
         <source>
 Snapshot-only checkpoint: no executable action archive.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+نقطة تحقق لقطة فقط: لا يوجد أرشيف إجراءات قابل للتنفيذ.</translation>
     </message>
     <message>
         <source>
 Click to select this saved action state.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+انقر لاختيار حالة الإجراء المحفوظة هذه.</translation>
     </message>
     <message>
         <source>▶ Private working state — editing blocked</source>
@@ -350,7 +354,7 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> (expand/load more to locate)</source>
-        <translation type="unfinished"></translation>
+        <translation> (وسّع/حمّل المزيد لتحديد الموضع)</translation>
     </message>
     <message>
         <source>Open a verified private working copy to navigate History.</source>
@@ -358,7 +362,7 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source>Position reported by the private ZOFTA server.</source>
-        <translation type="unfinished"></translation>
+        <translation>الموضع الذي أبلغ عنه خادم ZOFTA الخاص.</translation>
     </message>
     <message>
         <source>No branch history selected</source>
@@ -366,11 +370,11 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source>Undo one ZOFTA-verified action.</source>
-        <translation type="unfinished"></translation>
+        <translation>التراجع عن إجراء واحد موثّق من ZOFTA.</translation>
     </message>
     <message>
         <source>Redo one ZOFTA-verified action.</source>
-        <translation type="unfinished"></translation>
+        <translation>إعادة إجراء واحد موثّق من ZOFTA.</translation>
     </message>
     <message>
         <source>◆ Commit · ● Saved edit · ◌ Pending Save. </source>
@@ -386,11 +390,11 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> Private editing is blocked; check the network status before making changes.</source>
-        <translation type="unfinished"></translation>
+        <translation> التحرير الخاص محظور؛ تحقق من حالة الشبكة قبل إجراء تغييرات.</translation>
     </message>
     <message>
         <source> Some committed ancestors are unavailable in the Projects preview; open the private draft to load full History.</source>
-        <translation type="unfinished"></translation>
+        <translation> بعض الأسلاف المودَعة غير متاحة في معاينة المشاريع؛ افتح المسودة الخاصة لتحميل السجل الكامل.</translation>
     </message>
     <message>
         <source> Loading committed first-parent History.</source>
@@ -398,15 +402,15 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> Committed History request failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation> فشل طلب السجل المودَع: %1</translation>
     </message>
     <message>
         <source> Click a Commit to jump to its verified checkpoint; use the disclosure row to expand actions in pages.</source>
-        <translation type="unfinished"></translation>
+        <translation> انقر إيداعًا للانتقال إلى نقطة التحقق الموثّقة؛ استخدم صف التوسيع لعرض الإجراءات على صفحات.</translation>
     </message>
     <message>
         <source> Open a private draft to inspect archived MODEL actions.</source>
-        <translation type="unfinished"></translation>
+        <translation> افتح مسودة خاصة لفحص إجراءات MODEL المؤرشفة.</translation>
     </message>
     <message>
         <source> No commits yet on this branch.</source>
@@ -414,27 +418,27 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> Draft actions appear after commit checkpoints; pending actions are marked ◌.</source>
-        <translation type="unfinished"></translation>
+        <translation> تظهر إجراءات المسودة بعد نقاط التحقق؛ وتُميَّز الإجراءات المعلقة بـ ◌.</translation>
     </message>
     <message>
         <source>Branch History page did not match its first-parent cursor.</source>
-        <translation type="unfinished"></translation>
+        <translation>صفحة سجل الفرع لم تطابق مؤشرها.</translation>
     </message>
     <message>
         <source>Committed History is unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>السجل المودَع غير متاح.</translation>
     </message>
     <message>
         <source>Archived History page did not match the requested cursor.</source>
-        <translation type="unfinished"></translation>
+        <translation>صفحة السجل المؤرشف لم تطابق المؤشر المطلوب.</translation>
     </message>
     <message>
         <source>Archived History returned duplicate or invalid actions.</source>
-        <translation type="unfinished"></translation>
+        <translation>أعاد السجل المؤرشف إجراءات مكررة أو غير صالحة.</translation>
     </message>
     <message>
         <source>Archived actions are unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>الإجراءات المؤرشفة غير متاحة.</translation>
     </message>
 </context>
 <context>
@@ -1029,11 +1033,11 @@ change [%1]</source>
     </message>
     <message>
         <source>Choose a project to open its hydraulic network</source>
-        <translation type="unfinished"></translation>
+        <translation>اختر مشروعًا لفتح شبكته الهيدروليكية</translation>
     </message>
     <message>
         <source>Select a branch to open; [none] leaves the current network unchanged</source>
-        <translation type="unfinished"></translation>
+        <translation>اختر فرعًا لفتحه؛ [لا شيء] يُبقي الشبكة الحالية كما هي</translation>
     </message>
     <message>
         <source>[none]</source>
@@ -1097,27 +1101,27 @@ change [%1]</source>
     </message>
     <message>
         <source>One dissolved constituent concentration, e.g. chlorine</source>
-        <translation type="unfinished"></translation>
+        <translation>تركيز مكوّن مذاب واحد، مثل الكلور</translation>
     </message>
     <message>
         <source>Water age</source>
-        <translation type="unfinished"></translation>
+        <translation>عمر المياه</translation>
     </message>
     <message>
         <source>Source tracing: percent of water originating from one node</source>
-        <translation type="unfinished"></translation>
+        <translation>تتبّع المصدر: نسبة المياه القادمة من عقدة واحدة</translation>
     </message>
     <message>
         <source>Run simulation with the Hazen-Williams headloss formula.&lt;br&gt;&lt;br&gt;Requires pipe roughness coefficient C.</source>
-        <translation type="unfinished"></translation>
+        <translation>تشغيل المحاكاة بمعادلة فقد الضغط لهازن-ويليامز.&lt;br&gt;&lt;br&gt;تتطلب معامل خشونة الأنابيب C.</translation>
     </message>
     <message>
         <source>Run simulation with the Darcy-Weisbach headloss formula.&lt;br&gt;&lt;br&gt;Requires an absolute pipe roughness ε value.</source>
-        <translation type="unfinished"></translation>
+        <translation>تشغيل المحاكاة بمعادلة فقد الضغط لدارسي-فايسباخ.&lt;br&gt;&lt;br&gt;تتطلب قيمة الخشونة المطلقة ε.</translation>
     </message>
     <message>
         <source>Run simulation with the Chezy-Manning headloss formula.&lt;br&gt;&lt;br&gt;Requires Manning roughness coefficient n.</source>
-        <translation type="unfinished"></translation>
+        <translation>تشغيل المحاكاة بمعادلة فقد الضغط لشيزي-مانينغ.&lt;br&gt;&lt;br&gt;تتطلب معامل خشونة مانينغ n.</translation>
     </message>
     <message>
         <source>Units</source>
@@ -1133,11 +1137,11 @@ change [%1]</source>
     </message>
     <message>
         <source>Stop Simulation&lt;br&gt;Simulation running...&lt;br&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>إيقاف المحاكاة&lt;br&gt;المحاكاة قيد التشغيل...&lt;br&gt;</translation>
     </message>
     <message>
         <source>Stopping Simulation...&lt;br&gt;The current EPANET solver step will finish before cancellation.</source>
-        <translation type="unfinished"></translation>
+        <translation>جارٍ إيقاف المحاكاة...&lt;br&gt;ستنتهي خطوة حل EPANET الحالية قبل الإلغاء.</translation>
     </message>
     <message>
         <source>Cancelled</source>
@@ -1149,7 +1153,7 @@ change [%1]</source>
     </message>
     <message>
         <source>Completed with %1 error</source>
-        <translation type="unfinished"></translation>
+        <translation>اكتملت مع %1 خطأ</translation>
     </message>
     <message numerus="yes">
         <source>Completed with %n errors</source>
@@ -1168,7 +1172,7 @@ change [%1]</source>
     </message>
     <message>
         <source>Successful with %1 warning</source>
-        <translation type="unfinished"></translation>
+        <translation>ناجحة مع %1 تحذير</translation>
     </message>
     <message numerus="yes">
         <source>Successful with %n warnings</source>
@@ -1199,7 +1203,7 @@ change [%1]</source>
     </message>
     <message>
         <source>Show simulation statistics&lt;br&gt;You need to run a simulation first</source>
-        <translation type="unfinished"></translation>
+        <translation>عرض إحصاءات المحاكاة&lt;br&gt;يجب تشغيل محاكاة أولًا</translation>
     </message>
 </context>
 <context>

@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>Terrain elevation at the map pointer, when a DEM sample is available. Uses the terrain dataset&apos;s vertical datum; unavailable data is shown as —.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geländehöhe am Kartenzeiger, wenn ein DGM-Wert vorliegt. Bezogen auf das Höhenbezugssystem des Geländedatensatzes; fehlende Daten erscheinen als —.</translation>
     </message>
     <message>
         <source>[VELTO Controller Standalone Build]</source>
@@ -29,11 +29,11 @@
     </message>
     <message>
         <source>%1 E: %2 m</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 O: %2 m</translation>
     </message>
     <message>
         <source>N: %1 m</source>
-        <translation type="unfinished"></translation>
+        <translation>N: %1 m</translation>
     </message>
     <message>
         <source>Height: </source>
@@ -242,7 +242,7 @@
     </message>
     <message>
         <source>Click a saved action to jump to it, or a Commit to select its checkpoint. Use the disclosure row to expand archived actions.</source>
-        <translation type="unfinished"></translation>
+        <translation>Klicken Sie auf eine gespeicherte Aktion, um dorthin zu springen, oder auf einen Commit, um seinen Prüfpunkt zu wählen. Über die Aufklappzeile werden archivierte Aktionen gezeigt.</translation>
     </message>
     <message>
         <source>Open a ready private draft with a verified History cursor.</source>
@@ -262,7 +262,7 @@
     </message>
     <message>
         <source>Read the newest first-parent Commit page from private ZOFTA.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die neueste Commit-Seite aus dem privaten ZOFTA lesen.</translation>
     </message>
     <message>
         <source>Loading committed History…</source>
@@ -270,7 +270,7 @@
     </message>
     <message>
         <source>Committed History unavailable — click to retry</source>
-        <translation type="unfinished"></translation>
+        <translation>Festgeschriebener Verlauf nicht verfügbar — zum Wiederholen klicken</translation>
     </message>
     <message>
         <source>Load earlier Commits…</source>
@@ -279,50 +279,54 @@
     <message>
         <source>
 Click to select this verified action state.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Klicken, um diesen geprüften Aktionsstand zu wählen.</translation>
     </message>
     <message>
         <source>    Snapshot-only checkpoint (no archived actions)</source>
-        <translation type="unfinished"></translation>
+        <translation>    Nur Schnappschuss (keine archivierten Aktionen)</translation>
     </message>
     <message>
         <source>    Loading archived actions…</source>
-        <translation type="unfinished"></translation>
+        <translation>    Archivierte Aktionen werden geladen…</translation>
     </message>
     <message>
         <source>    Archived actions unavailable — click to retry</source>
-        <translation type="unfinished"></translation>
+        <translation>    Archivierte Aktionen nicht verfügbar — zum Wiederholen klicken</translation>
     </message>
     <message>
         <source>    Load more archived actions…</source>
-        <translation type="unfinished"></translation>
+        <translation>    Weitere archivierte Aktionen laden…</translation>
     </message>
     <message>
         <source>    ▾ Hide archived actions</source>
-        <translation type="unfinished"></translation>
+        <translation>    ▾ Archivierte Aktionen ausblenden</translation>
     </message>
     <message>
         <source>    ▸ Show archived actions</source>
-        <translation type="unfinished"></translation>
+        <translation>    ▸ Archivierte Aktionen zeigen</translation>
     </message>
     <message>
         <source>Expand or collapse the original archived MODEL actions.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die ursprünglichen archivierten MODEL-Aktionen auf- oder zuklappen.</translation>
     </message>
     <message>
         <source>
 Click to navigate to this checkpoint (verified by ZOFTA).</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Klicken, um zu diesem Prüfpunkt zu wechseln (von ZOFTA geprüft).</translation>
     </message>
     <message>
         <source>
 Snapshot-only checkpoint: no executable action archive.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Nur Schnappschuss: kein ausführbares Aktionsarchiv.</translation>
     </message>
     <message>
         <source>
 Click to select this saved action state.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Klicken, um diesen gespeicherten Aktionsstand zu wählen.</translation>
     </message>
     <message>
         <source>▶ Private working state — editing blocked</source>
@@ -350,7 +354,7 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> (expand/load more to locate)</source>
-        <translation type="unfinished"></translation>
+        <translation> (aufklappen/mehr laden zum Auffinden)</translation>
     </message>
     <message>
         <source>Open a verified private working copy to navigate History.</source>
@@ -358,7 +362,7 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source>Position reported by the private ZOFTA server.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vom privaten ZOFTA-Server gemeldete Position.</translation>
     </message>
     <message>
         <source>No branch history selected</source>
@@ -366,11 +370,11 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source>Undo one ZOFTA-verified action.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine von ZOFTA geprüfte Aktion rückgängig machen.</translation>
     </message>
     <message>
         <source>Redo one ZOFTA-verified action.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine von ZOFTA geprüfte Aktion wiederholen.</translation>
     </message>
     <message>
         <source>◆ Commit · ● Saved edit · ◌ Pending Save. </source>
@@ -386,11 +390,11 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> Private editing is blocked; check the network status before making changes.</source>
-        <translation type="unfinished"></translation>
+        <translation> Die private Bearbeitung ist gesperrt; prüfen Sie den Netzstatus, bevor Sie etwas ändern.</translation>
     </message>
     <message>
         <source> Some committed ancestors are unavailable in the Projects preview; open the private draft to load full History.</source>
-        <translation type="unfinished"></translation>
+        <translation> Einige festgeschriebene Vorgänger fehlen in der Projektvorschau; öffnen Sie den privaten Entwurf, um den ganzen Verlauf zu laden.</translation>
     </message>
     <message>
         <source> Loading committed first-parent History.</source>
@@ -398,15 +402,15 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> Committed History request failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation> Abruf des festgeschriebenen Verlaufs fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source> Click a Commit to jump to its verified checkpoint; use the disclosure row to expand actions in pages.</source>
-        <translation type="unfinished"></translation>
+        <translation> Klicken Sie auf einen Commit, um zu seinem geprüften Prüfpunkt zu springen; die Aufklappzeile lädt Aktionen seitenweise.</translation>
     </message>
     <message>
         <source> Open a private draft to inspect archived MODEL actions.</source>
-        <translation type="unfinished"></translation>
+        <translation> Öffnen Sie einen privaten Entwurf, um archivierte MODEL-Aktionen zu sehen.</translation>
     </message>
     <message>
         <source> No commits yet on this branch.</source>
@@ -414,27 +418,27 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> Draft actions appear after commit checkpoints; pending actions are marked ◌.</source>
-        <translation type="unfinished"></translation>
+        <translation> Entwurfsaktionen folgen auf die Commit-Prüfpunkte; ausstehende sind mit ◌ markiert.</translation>
     </message>
     <message>
         <source>Branch History page did not match its first-parent cursor.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Verlaufsseite des Zweigs passte nicht zu ihrem Zeiger.</translation>
     </message>
     <message>
         <source>Committed History is unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der festgeschriebene Verlauf ist nicht verfügbar.</translation>
     </message>
     <message>
         <source>Archived History page did not match the requested cursor.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die archivierte Verlaufsseite passte nicht zum angeforderten Zeiger.</translation>
     </message>
     <message>
         <source>Archived History returned duplicate or invalid actions.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der archivierte Verlauf lieferte doppelte oder ungültige Aktionen.</translation>
     </message>
     <message>
         <source>Archived actions are unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivierte Aktionen sind nicht verfügbar.</translation>
     </message>
 </context>
 <context>
@@ -1029,11 +1033,11 @@ change [%1]</source>
     </message>
     <message>
         <source>Choose a project to open its hydraulic network</source>
-        <translation type="unfinished"></translation>
+        <translation>Projekt wählen, um sein hydraulisches Netz zu öffnen</translation>
     </message>
     <message>
         <source>Select a branch to open; [none] leaves the current network unchanged</source>
-        <translation type="unfinished"></translation>
+        <translation>Zweig zum Öffnen wählen; [keiner] lässt das aktuelle Netz unverändert</translation>
     </message>
     <message>
         <source>[none]</source>
@@ -1097,27 +1101,27 @@ change [%1]</source>
     </message>
     <message>
         <source>One dissolved constituent concentration, e.g. chlorine</source>
-        <translation type="unfinished"></translation>
+        <translation>Konzentration eines gelösten Stoffes, z. B. Chlor</translation>
     </message>
     <message>
         <source>Water age</source>
-        <translation type="unfinished"></translation>
+        <translation>Wasseralter</translation>
     </message>
     <message>
         <source>Source tracing: percent of water originating from one node</source>
-        <translation type="unfinished"></translation>
+        <translation>Herkunftsverfolgung: Anteil des Wassers aus einem Knoten in Prozent</translation>
     </message>
     <message>
         <source>Run simulation with the Hazen-Williams headloss formula.&lt;br&gt;&lt;br&gt;Requires pipe roughness coefficient C.</source>
-        <translation type="unfinished"></translation>
+        <translation>Simulation mit der Druckverlustformel nach Hazen-Williams.&lt;br&gt;&lt;br&gt;Benötigt den Rauheitsbeiwert C der Rohre.</translation>
     </message>
     <message>
         <source>Run simulation with the Darcy-Weisbach headloss formula.&lt;br&gt;&lt;br&gt;Requires an absolute pipe roughness ε value.</source>
-        <translation type="unfinished"></translation>
+        <translation>Simulation mit der Druckverlustformel nach Darcy-Weisbach.&lt;br&gt;&lt;br&gt;Benötigt die absolute Rohrrauheit ε.</translation>
     </message>
     <message>
         <source>Run simulation with the Chezy-Manning headloss formula.&lt;br&gt;&lt;br&gt;Requires Manning roughness coefficient n.</source>
-        <translation type="unfinished"></translation>
+        <translation>Simulation mit der Druckverlustformel nach Chezy-Manning.&lt;br&gt;&lt;br&gt;Benötigt den Manning-Rauheitsbeiwert n.</translation>
     </message>
     <message>
         <source>Units</source>
@@ -1133,11 +1137,11 @@ change [%1]</source>
     </message>
     <message>
         <source>Stop Simulation&lt;br&gt;Simulation running...&lt;br&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Simulation stoppen&lt;br&gt;Simulation läuft...&lt;br&gt;</translation>
     </message>
     <message>
         <source>Stopping Simulation...&lt;br&gt;The current EPANET solver step will finish before cancellation.</source>
-        <translation type="unfinished"></translation>
+        <translation>Simulation wird gestoppt...&lt;br&gt;Der laufende EPANET-Rechenschritt wird vor dem Abbruch beendet.</translation>
     </message>
     <message>
         <source>Cancelled</source>
@@ -1149,7 +1153,7 @@ change [%1]</source>
     </message>
     <message>
         <source>Completed with %1 error</source>
-        <translation type="unfinished"></translation>
+        <translation>Abgeschlossen mit %1 Fehler</translation>
     </message>
     <message numerus="yes">
         <source>Completed with %n errors</source>
@@ -1164,7 +1168,7 @@ change [%1]</source>
     </message>
     <message>
         <source>Successful with %1 warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Erfolgreich mit %1 Warnung</translation>
     </message>
     <message numerus="yes">
         <source>Successful with %n warnings</source>
@@ -1191,7 +1195,7 @@ change [%1]</source>
     </message>
     <message>
         <source>Show simulation statistics&lt;br&gt;You need to run a simulation first</source>
-        <translation type="unfinished"></translation>
+        <translation>Simulationsstatistik anzeigen&lt;br&gt;Zuerst muss eine Simulation laufen</translation>
     </message>
 </context>
 <context>

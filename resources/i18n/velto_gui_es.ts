@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>Terrain elevation at the map pointer, when a DEM sample is available. Uses the terrain dataset&apos;s vertical datum; unavailable data is shown as —.</source>
-        <translation type="unfinished"></translation>
+        <translation>Elevación del terreno bajo el puntero, cuando hay una muestra del MDE. Usa el datum vertical del conjunto de datos; un dato ausente se muestra como —.</translation>
     </message>
     <message>
         <source>[VELTO Controller Standalone Build]</source>
@@ -29,11 +29,11 @@
     </message>
     <message>
         <source>%1 E: %2 m</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 E: %2 m</translation>
     </message>
     <message>
         <source>N: %1 m</source>
-        <translation type="unfinished"></translation>
+        <translation>N: %1 m</translation>
     </message>
     <message>
         <source>Height: </source>
@@ -242,7 +242,7 @@
     </message>
     <message>
         <source>Click a saved action to jump to it, or a Commit to select its checkpoint. Use the disclosure row to expand archived actions.</source>
-        <translation type="unfinished"></translation>
+        <translation>Haga clic en una acción guardada para ir a ella, o en un commit para elegir su punto de control. La fila desplegable muestra las acciones archivadas.</translation>
     </message>
     <message>
         <source>Open a ready private draft with a verified History cursor.</source>
@@ -262,7 +262,7 @@
     </message>
     <message>
         <source>Read the newest first-parent Commit page from private ZOFTA.</source>
-        <translation type="unfinished"></translation>
+        <translation>Leer la página de commits más reciente desde ZOFTA privado.</translation>
     </message>
     <message>
         <source>Loading committed History…</source>
@@ -270,7 +270,7 @@
     </message>
     <message>
         <source>Committed History unavailable — click to retry</source>
-        <translation type="unfinished"></translation>
+        <translation>Historial confirmado no disponible — haga clic para reintentar</translation>
     </message>
     <message>
         <source>Load earlier Commits…</source>
@@ -279,50 +279,54 @@
     <message>
         <source>
 Click to select this verified action state.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Haga clic para elegir este estado de acción verificado.</translation>
     </message>
     <message>
         <source>    Snapshot-only checkpoint (no archived actions)</source>
-        <translation type="unfinished"></translation>
+        <translation>    Punto de control solo instantánea (sin acciones archivadas)</translation>
     </message>
     <message>
         <source>    Loading archived actions…</source>
-        <translation type="unfinished"></translation>
+        <translation>    Cargando acciones archivadas…</translation>
     </message>
     <message>
         <source>    Archived actions unavailable — click to retry</source>
-        <translation type="unfinished"></translation>
+        <translation>    Acciones archivadas no disponibles — haga clic para reintentar</translation>
     </message>
     <message>
         <source>    Load more archived actions…</source>
-        <translation type="unfinished"></translation>
+        <translation>    Cargar más acciones archivadas…</translation>
     </message>
     <message>
         <source>    ▾ Hide archived actions</source>
-        <translation type="unfinished"></translation>
+        <translation>    ▾ Ocultar acciones archivadas</translation>
     </message>
     <message>
         <source>    ▸ Show archived actions</source>
-        <translation type="unfinished"></translation>
+        <translation>    ▸ Mostrar acciones archivadas</translation>
     </message>
     <message>
         <source>Expand or collapse the original archived MODEL actions.</source>
-        <translation type="unfinished"></translation>
+        <translation>Expandir o contraer las acciones MODEL archivadas originales.</translation>
     </message>
     <message>
         <source>
 Click to navigate to this checkpoint (verified by ZOFTA).</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Haga clic para ir a este punto de control (verificado por ZOFTA).</translation>
     </message>
     <message>
         <source>
 Snapshot-only checkpoint: no executable action archive.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Punto de control solo instantánea: sin archivo de acciones ejecutable.</translation>
     </message>
     <message>
         <source>
 Click to select this saved action state.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Haga clic para elegir este estado de acción guardado.</translation>
     </message>
     <message>
         <source>▶ Private working state — editing blocked</source>
@@ -350,7 +354,7 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> (expand/load more to locate)</source>
-        <translation type="unfinished"></translation>
+        <translation> (expanda/cargue más para ubicar)</translation>
     </message>
     <message>
         <source>Open a verified private working copy to navigate History.</source>
@@ -358,7 +362,7 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source>Position reported by the private ZOFTA server.</source>
-        <translation type="unfinished"></translation>
+        <translation>Posición indicada por el servidor ZOFTA privado.</translation>
     </message>
     <message>
         <source>No branch history selected</source>
@@ -366,11 +370,11 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source>Undo one ZOFTA-verified action.</source>
-        <translation type="unfinished"></translation>
+        <translation>Deshacer una acción verificada por ZOFTA.</translation>
     </message>
     <message>
         <source>Redo one ZOFTA-verified action.</source>
-        <translation type="unfinished"></translation>
+        <translation>Rehacer una acción verificada por ZOFTA.</translation>
     </message>
     <message>
         <source>◆ Commit · ● Saved edit · ◌ Pending Save. </source>
@@ -386,11 +390,11 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> Private editing is blocked; check the network status before making changes.</source>
-        <translation type="unfinished"></translation>
+        <translation> La edición privada está bloqueada; compruebe el estado de la red antes de hacer cambios.</translation>
     </message>
     <message>
         <source> Some committed ancestors are unavailable in the Projects preview; open the private draft to load full History.</source>
-        <translation type="unfinished"></translation>
+        <translation> Faltan algunos antecesores confirmados en la vista previa de proyectos; abra el borrador privado para cargar todo el historial.</translation>
     </message>
     <message>
         <source> Loading committed first-parent History.</source>
@@ -398,15 +402,15 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> Committed History request failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation> Falló la solicitud del historial confirmado: %1</translation>
     </message>
     <message>
         <source> Click a Commit to jump to its verified checkpoint; use the disclosure row to expand actions in pages.</source>
-        <translation type="unfinished"></translation>
+        <translation> Haga clic en un commit para ir a su punto de control verificado; la fila desplegable carga las acciones por páginas.</translation>
     </message>
     <message>
         <source> Open a private draft to inspect archived MODEL actions.</source>
-        <translation type="unfinished"></translation>
+        <translation> Abra un borrador privado para examinar las acciones MODEL archivadas.</translation>
     </message>
     <message>
         <source> No commits yet on this branch.</source>
@@ -414,27 +418,27 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> Draft actions appear after commit checkpoints; pending actions are marked ◌.</source>
-        <translation type="unfinished"></translation>
+        <translation> Las acciones del borrador siguen a los puntos de control; las pendientes se marcan con ◌.</translation>
     </message>
     <message>
         <source>Branch History page did not match its first-parent cursor.</source>
-        <translation type="unfinished"></translation>
+        <translation>La página de historial de la rama no coincidía con su cursor.</translation>
     </message>
     <message>
         <source>Committed History is unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>El historial confirmado no está disponible.</translation>
     </message>
     <message>
         <source>Archived History page did not match the requested cursor.</source>
-        <translation type="unfinished"></translation>
+        <translation>La página de historial archivado no coincidía con el cursor solicitado.</translation>
     </message>
     <message>
         <source>Archived History returned duplicate or invalid actions.</source>
-        <translation type="unfinished"></translation>
+        <translation>El historial archivado devolvió acciones duplicadas o no válidas.</translation>
     </message>
     <message>
         <source>Archived actions are unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>Las acciones archivadas no están disponibles.</translation>
     </message>
 </context>
 <context>
@@ -1029,11 +1033,11 @@ de caudal [%1]</translation>
     </message>
     <message>
         <source>Choose a project to open its hydraulic network</source>
-        <translation type="unfinished"></translation>
+        <translation>Elija un proyecto para abrir su red hidráulica</translation>
     </message>
     <message>
         <source>Select a branch to open; [none] leaves the current network unchanged</source>
-        <translation type="unfinished"></translation>
+        <translation>Elija una rama para abrir; [ninguna] deja la red actual sin cambios</translation>
     </message>
     <message>
         <source>[none]</source>
@@ -1097,27 +1101,27 @@ de caudal [%1]</translation>
     </message>
     <message>
         <source>One dissolved constituent concentration, e.g. chlorine</source>
-        <translation type="unfinished"></translation>
+        <translation>Concentración de un componente disuelto, p. ej. cloro</translation>
     </message>
     <message>
         <source>Water age</source>
-        <translation type="unfinished"></translation>
+        <translation>Edad del agua</translation>
     </message>
     <message>
         <source>Source tracing: percent of water originating from one node</source>
-        <translation type="unfinished"></translation>
+        <translation>Rastreo de origen: porcentaje de agua procedente de un nodo</translation>
     </message>
     <message>
         <source>Run simulation with the Hazen-Williams headloss formula.&lt;br&gt;&lt;br&gt;Requires pipe roughness coefficient C.</source>
-        <translation type="unfinished"></translation>
+        <translation>Simulación con la fórmula de pérdida de carga de Hazen-Williams.&lt;br&gt;&lt;br&gt;Requiere el coeficiente de rugosidad C.</translation>
     </message>
     <message>
         <source>Run simulation with the Darcy-Weisbach headloss formula.&lt;br&gt;&lt;br&gt;Requires an absolute pipe roughness ε value.</source>
-        <translation type="unfinished"></translation>
+        <translation>Simulación con la fórmula de pérdida de carga de Darcy-Weisbach.&lt;br&gt;&lt;br&gt;Requiere la rugosidad absoluta ε.</translation>
     </message>
     <message>
         <source>Run simulation with the Chezy-Manning headloss formula.&lt;br&gt;&lt;br&gt;Requires Manning roughness coefficient n.</source>
-        <translation type="unfinished"></translation>
+        <translation>Simulación con la fórmula de pérdida de carga de Chezy-Manning.&lt;br&gt;&lt;br&gt;Requiere el coeficiente de Manning n.</translation>
     </message>
     <message>
         <source>Units</source>
@@ -1133,11 +1137,11 @@ de caudal [%1]</translation>
     </message>
     <message>
         <source>Stop Simulation&lt;br&gt;Simulation running...&lt;br&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Detener la simulación&lt;br&gt;Simulación en curso...&lt;br&gt;</translation>
     </message>
     <message>
         <source>Stopping Simulation...&lt;br&gt;The current EPANET solver step will finish before cancellation.</source>
-        <translation type="unfinished"></translation>
+        <translation>Deteniendo la simulación...&lt;br&gt;El paso de cálculo EPANET actual terminará antes de cancelar.</translation>
     </message>
     <message>
         <source>Cancelled</source>
@@ -1149,7 +1153,7 @@ de caudal [%1]</translation>
     </message>
     <message>
         <source>Completed with %1 error</source>
-        <translation type="unfinished"></translation>
+        <translation>Completada con %1 error</translation>
     </message>
     <message numerus="yes">
         <source>Completed with %n errors</source>
@@ -1164,7 +1168,7 @@ de caudal [%1]</translation>
     </message>
     <message>
         <source>Successful with %1 warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Correcta con %1 aviso</translation>
     </message>
     <message numerus="yes">
         <source>Successful with %n warnings</source>
@@ -1191,7 +1195,7 @@ de caudal [%1]</translation>
     </message>
     <message>
         <source>Show simulation statistics&lt;br&gt;You need to run a simulation first</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar estadísticas de simulación&lt;br&gt;Primero debe ejecutar una simulación</translation>
     </message>
 </context>
 <context>

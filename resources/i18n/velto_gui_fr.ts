@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>Terrain elevation at the map pointer, when a DEM sample is available. Uses the terrain dataset&apos;s vertical datum; unavailable data is shown as —.</source>
-        <translation type="unfinished"></translation>
+        <translation>Altitude du terrain sous le pointeur, si un échantillon MNT est disponible. Utilise le référentiel vertical du jeu de données ; une donnée absente s’affiche —.</translation>
     </message>
     <message>
         <source>[VELTO Controller Standalone Build]</source>
@@ -29,11 +29,11 @@
     </message>
     <message>
         <source>%1 E: %2 m</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 E : %2 m</translation>
     </message>
     <message>
         <source>N: %1 m</source>
-        <translation type="unfinished"></translation>
+        <translation>N : %1 m</translation>
     </message>
     <message>
         <source>Height: </source>
@@ -242,7 +242,7 @@
     </message>
     <message>
         <source>Click a saved action to jump to it, or a Commit to select its checkpoint. Use the disclosure row to expand archived actions.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cliquez sur une action enregistrée pour y aller, ou sur un commit pour choisir son point de contrôle. La ligne de dépliage affiche les actions archivées.</translation>
     </message>
     <message>
         <source>Open a ready private draft with a verified History cursor.</source>
@@ -262,7 +262,7 @@
     </message>
     <message>
         <source>Read the newest first-parent Commit page from private ZOFTA.</source>
-        <translation type="unfinished"></translation>
+        <translation>Lire la page de commits la plus récente depuis ZOFTA privé.</translation>
     </message>
     <message>
         <source>Loading committed History…</source>
@@ -270,7 +270,7 @@
     </message>
     <message>
         <source>Committed History unavailable — click to retry</source>
-        <translation type="unfinished"></translation>
+        <translation>Historique validé indisponible — cliquez pour réessayer</translation>
     </message>
     <message>
         <source>Load earlier Commits…</source>
@@ -279,50 +279,54 @@
     <message>
         <source>
 Click to select this verified action state.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Cliquez pour choisir cet état d’action vérifié.</translation>
     </message>
     <message>
         <source>    Snapshot-only checkpoint (no archived actions)</source>
-        <translation type="unfinished"></translation>
+        <translation>    Point de contrôle instantané (aucune action archivée)</translation>
     </message>
     <message>
         <source>    Loading archived actions…</source>
-        <translation type="unfinished"></translation>
+        <translation>    Chargement des actions archivées…</translation>
     </message>
     <message>
         <source>    Archived actions unavailable — click to retry</source>
-        <translation type="unfinished"></translation>
+        <translation>    Actions archivées indisponibles — cliquez pour réessayer</translation>
     </message>
     <message>
         <source>    Load more archived actions…</source>
-        <translation type="unfinished"></translation>
+        <translation>    Charger plus d’actions archivées…</translation>
     </message>
     <message>
         <source>    ▾ Hide archived actions</source>
-        <translation type="unfinished"></translation>
+        <translation>    ▾ Masquer les actions archivées</translation>
     </message>
     <message>
         <source>    ▸ Show archived actions</source>
-        <translation type="unfinished"></translation>
+        <translation>    ▸ Afficher les actions archivées</translation>
     </message>
     <message>
         <source>Expand or collapse the original archived MODEL actions.</source>
-        <translation type="unfinished"></translation>
+        <translation>Déplier ou replier les actions MODEL archivées d’origine.</translation>
     </message>
     <message>
         <source>
 Click to navigate to this checkpoint (verified by ZOFTA).</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Cliquez pour aller à ce point de contrôle (vérifié par ZOFTA).</translation>
     </message>
     <message>
         <source>
 Snapshot-only checkpoint: no executable action archive.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Point de contrôle instantané : aucune archive d’actions exécutable.</translation>
     </message>
     <message>
         <source>
 Click to select this saved action state.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Cliquez pour choisir cet état d’action enregistré.</translation>
     </message>
     <message>
         <source>▶ Private working state — editing blocked</source>
@@ -350,7 +354,7 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> (expand/load more to locate)</source>
-        <translation type="unfinished"></translation>
+        <translation> (dépliez/chargez plus pour localiser)</translation>
     </message>
     <message>
         <source>Open a verified private working copy to navigate History.</source>
@@ -358,7 +362,7 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source>Position reported by the private ZOFTA server.</source>
-        <translation type="unfinished"></translation>
+        <translation>Position signalée par le serveur ZOFTA privé.</translation>
     </message>
     <message>
         <source>No branch history selected</source>
@@ -366,11 +370,11 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source>Undo one ZOFTA-verified action.</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler une action vérifiée par ZOFTA.</translation>
     </message>
     <message>
         <source>Redo one ZOFTA-verified action.</source>
-        <translation type="unfinished"></translation>
+        <translation>Rétablir une action vérifiée par ZOFTA.</translation>
     </message>
     <message>
         <source>◆ Commit · ● Saved edit · ◌ Pending Save. </source>
@@ -386,11 +390,11 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> Private editing is blocked; check the network status before making changes.</source>
-        <translation type="unfinished"></translation>
+        <translation> La modification privée est bloquée ; vérifiez l’état du réseau avant toute modification.</translation>
     </message>
     <message>
         <source> Some committed ancestors are unavailable in the Projects preview; open the private draft to load full History.</source>
-        <translation type="unfinished"></translation>
+        <translation> Certains ancêtres validés manquent dans l’aperçu des projets ; ouvrez le brouillon privé pour charger tout l’historique.</translation>
     </message>
     <message>
         <source> Loading committed first-parent History.</source>
@@ -398,15 +402,15 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> Committed History request failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation> La demande d’historique validé a échoué : %1</translation>
     </message>
     <message>
         <source> Click a Commit to jump to its verified checkpoint; use the disclosure row to expand actions in pages.</source>
-        <translation type="unfinished"></translation>
+        <translation> Cliquez sur un commit pour aller à son point de contrôle vérifié ; la ligne de dépliage charge les actions par pages.</translation>
     </message>
     <message>
         <source> Open a private draft to inspect archived MODEL actions.</source>
-        <translation type="unfinished"></translation>
+        <translation> Ouvrez un brouillon privé pour examiner les actions MODEL archivées.</translation>
     </message>
     <message>
         <source> No commits yet on this branch.</source>
@@ -414,27 +418,27 @@ Click to select this saved action state.</source>
     </message>
     <message>
         <source> Draft actions appear after commit checkpoints; pending actions are marked ◌.</source>
-        <translation type="unfinished"></translation>
+        <translation> Les actions du brouillon suivent les points de contrôle ; celles en attente sont marquées ◌.</translation>
     </message>
     <message>
         <source>Branch History page did not match its first-parent cursor.</source>
-        <translation type="unfinished"></translation>
+        <translation>La page d’historique de la branche ne correspondait pas à son curseur.</translation>
     </message>
     <message>
         <source>Committed History is unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>L’historique validé est indisponible.</translation>
     </message>
     <message>
         <source>Archived History page did not match the requested cursor.</source>
-        <translation type="unfinished"></translation>
+        <translation>La page d’historique archivé ne correspondait pas au curseur demandé.</translation>
     </message>
     <message>
         <source>Archived History returned duplicate or invalid actions.</source>
-        <translation type="unfinished"></translation>
+        <translation>L’historique archivé a renvoyé des actions en double ou non valides.</translation>
     </message>
     <message>
         <source>Archived actions are unavailable.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les actions archivées sont indisponibles.</translation>
     </message>
 </context>
 <context>
@@ -1029,11 +1033,11 @@ max. [%1]</translation>
     </message>
     <message>
         <source>Choose a project to open its hydraulic network</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisissez un projet pour ouvrir son réseau hydraulique</translation>
     </message>
     <message>
         <source>Select a branch to open; [none] leaves the current network unchanged</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisissez une branche à ouvrir ; [aucune] laisse le réseau actuel inchangé</translation>
     </message>
     <message>
         <source>[none]</source>
@@ -1097,27 +1101,27 @@ max. [%1]</translation>
     </message>
     <message>
         <source>One dissolved constituent concentration, e.g. chlorine</source>
-        <translation type="unfinished"></translation>
+        <translation>Concentration d’un constituant dissous, p. ex. le chlore</translation>
     </message>
     <message>
         <source>Water age</source>
-        <translation type="unfinished"></translation>
+        <translation>Âge de l’eau</translation>
     </message>
     <message>
         <source>Source tracing: percent of water originating from one node</source>
-        <translation type="unfinished"></translation>
+        <translation>Traçage de source : pourcentage d’eau provenant d’un nœud</translation>
     </message>
     <message>
         <source>Run simulation with the Hazen-Williams headloss formula.&lt;br&gt;&lt;br&gt;Requires pipe roughness coefficient C.</source>
-        <translation type="unfinished"></translation>
+        <translation>Simulation avec la formule de perte de charge de Hazen-Williams.&lt;br&gt;&lt;br&gt;Nécessite le coefficient de rugosité C.</translation>
     </message>
     <message>
         <source>Run simulation with the Darcy-Weisbach headloss formula.&lt;br&gt;&lt;br&gt;Requires an absolute pipe roughness ε value.</source>
-        <translation type="unfinished"></translation>
+        <translation>Simulation avec la formule de perte de charge de Darcy-Weisbach.&lt;br&gt;&lt;br&gt;Nécessite la rugosité absolue ε.</translation>
     </message>
     <message>
         <source>Run simulation with the Chezy-Manning headloss formula.&lt;br&gt;&lt;br&gt;Requires Manning roughness coefficient n.</source>
-        <translation type="unfinished"></translation>
+        <translation>Simulation avec la formule de perte de charge de Chezy-Manning.&lt;br&gt;&lt;br&gt;Nécessite le coefficient de Manning n.</translation>
     </message>
     <message>
         <source>Units</source>
@@ -1133,11 +1137,11 @@ max. [%1]</translation>
     </message>
     <message>
         <source>Stop Simulation&lt;br&gt;Simulation running...&lt;br&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Arrêter la simulation&lt;br&gt;Simulation en cours...&lt;br&gt;</translation>
     </message>
     <message>
         <source>Stopping Simulation...&lt;br&gt;The current EPANET solver step will finish before cancellation.</source>
-        <translation type="unfinished"></translation>
+        <translation>Arrêt de la simulation...&lt;br&gt;L’étape de calcul EPANET en cours se termine avant l’annulation.</translation>
     </message>
     <message>
         <source>Cancelled</source>
@@ -1149,7 +1153,7 @@ max. [%1]</translation>
     </message>
     <message>
         <source>Completed with %1 error</source>
-        <translation type="unfinished"></translation>
+        <translation>Terminée avec %1 erreur</translation>
     </message>
     <message numerus="yes">
         <source>Completed with %n errors</source>
@@ -1164,7 +1168,7 @@ max. [%1]</translation>
     </message>
     <message>
         <source>Successful with %1 warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Réussie avec %1 avertissement</translation>
     </message>
     <message numerus="yes">
         <source>Successful with %n warnings</source>
@@ -1191,7 +1195,7 @@ max. [%1]</translation>
     </message>
     <message>
         <source>Show simulation statistics&lt;br&gt;You need to run a simulation first</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les statistiques de simulation&lt;br&gt;Lancez d’abord une simulation</translation>
     </message>
 </context>
 <context>

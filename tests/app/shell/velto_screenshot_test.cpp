@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,6 +18,7 @@
 #include <optional>
 
 // Last: Xlib's macros (None, Bool, Status...) would clash with the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -48,8 +50,29 @@ QByteArray windowTitle(Display* display, Window window) {
   return title;
 }
 
-// The first viewable window below the root whose title is the main window's.
-std::optional<Window> findMainWindow(Display* display, Window parent) {
+// The process that owns a window, as its toolkit states it; 0 when unknown.
+long windowProcess(Display* display, Window window) {
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  long pid = 0;
+  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && count == 1) {
+    pid = *reinterpret_cast<long*>(data);
+  }
+  if (data != nullptr) {
+    XFree(data);
+  }
+  return pid;
+}
+
+// The first viewable window below the root with the main window's title that belongs to the
+// program (other tests on the same X server may show windows with the same title).
+std::optional<Window> findMainWindow(Display* display, Window parent, long pid) {
   Window root = 0;
   Window parentOut = 0;
   Window* children = nullptr;
@@ -60,11 +83,11 @@ std::optional<Window> findMainWindow(Display* display, Window parent) {
   std::optional<Window> found;
   for (unsigned int i = 0; i < count && !found; ++i) {
     XWindowAttributes attributes;
-    if (windowTitle(display, children[i]) == kTitle &&
+    if (windowTitle(display, children[i]) == kTitle && windowProcess(display, children[i]) == pid &&
         XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable) {
       found = children[i];
     } else {
-      found = findMainWindow(display, children[i]);
+      found = findMainWindow(display, children[i], pid);
     }
   }
   if (children != nullptr) {
@@ -118,12 +141,20 @@ TEST(VeltoProgram, ShowsItsWindowWithTheToolBarAndExitsCleanlyOnClose) {
   velto.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   velto.start(QStringLiteral(VELTO_EXECUTABLE), {});
   ASSERT_TRUE(velto.waitForStarted(30000));
+  // Whatever fails below, the program does not outlive the test.
+  const auto ender = qScopeGuard([&velto] {
+    if (velto.state() != QProcess::NotRunning) {
+      velto.kill();
+      velto.waitForFinished(30000);
+    }
+  });
 
   std::optional<Window> window;
   QDeadlineTimer deadline(60000);
   while (!window && !deadline.hasExpired() && velto.state() == QProcess::Running) {
     QThread::msleep(100);
-    window = findMainWindow(display.get(), DefaultRootWindow(display.get()));
+    window =
+        findMainWindow(display.get(), DefaultRootWindow(display.get()), static_cast<long>(velto.processId()));
   }
   ASSERT_TRUE(window.has_value()) << "no window titled " << kTitle;
   XWindowAttributes attributes;
@@ -143,6 +174,8 @@ TEST(VeltoProgram, ShowsItsWindowWithTheToolBarAndExitsCleanlyOnClose) {
   QDeadlineTimer paintDeadline(60000);
   while (!drawn && !paintDeadline.hasExpired()) {
     QThread::msleep(300);
+    XRaiseWindow(display.get(), *window);  // other tests' windows may share the screen
+    XSync(display.get(), False);
     const QImage image = captureScreen(shot);
     if (image.isNull()) {
       continue;
