@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ar">
 <context>
+    <name>EntityInspectorPresentation</name>
+    <message>
+        <source>[Not available]</source>
+        <translation>[غير متاح]</translation>
+    </message>
+</context>
+<context>
     <name>FooterStatusBar</name>
     <message>
         <source>Zoom: </source>
@@ -601,6 +608,106 @@ This cannot be undone.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Node Legend</source>
+        <translation>مفتاح العقد</translation>
+    </message>
+    <message>
+        <source>Link Legend</source>
+        <translation>مفتاح الوصلات</translation>
+    </message>
+    <message>
+        <source>Heatmap Overlay</source>
+        <translation>طبقة الخريطة الحرارية</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>لا شيء</translation>
+    </message>
+    <message>
+        <source>Elevation</source>
+        <translation>المنسوب</translation>
+    </message>
+    <message>
+        <source>Base Demand</source>
+        <translation>الطلب الأساسي</translation>
+    </message>
+    <message>
+        <source>Total Demand</source>
+        <translation>الطلب الكلي</translation>
+    </message>
+    <message>
+        <source>Demand Deficit</source>
+        <translation>عجز الطلب</translation>
+    </message>
+    <message>
+        <source>Emitter Flow</source>
+        <translation>تدفق الباعث</translation>
+    </message>
+    <message>
+        <source>Leakage</source>
+        <translation>التسرب</translation>
+    </message>
+    <message>
+        <source>Head</source>
+        <translation>الضاغط</translation>
+    </message>
+    <message>
+        <source>Pressure</source>
+        <translation>الضغط</translation>
+    </message>
+    <message>
+        <source>Cl₂</source>
+        <translation>Cl₂</translation>
+    </message>
+    <message>
+        <source>River Water</source>
+        <translation>مياه النهر</translation>
+    </message>
+    <message>
+        <source>Lake Water</source>
+        <translation>مياه البحيرة</translation>
+    </message>
+    <message>
+        <source>Water Age</source>
+        <translation>عمر المياه</translation>
+    </message>
+    <message>
+        <source>Diameter</source>
+        <translation>القطر</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>الطول</translation>
+    </message>
+    <message>
+        <source>Hazen-Williams C</source>
+        <translation>معامل هازن-ويليامز C</translation>
+    </message>
+    <message>
+        <source>Flow Rate</source>
+        <translation>معدل التدفق</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>السرعة</translation>
+    </message>
+    <message>
+        <source>Head Loss</source>
+        <translation>فاقد الضاغط</translation>
+    </message>
+    <message>
+        <source>Absolute Roughness ε</source>
+        <translation>الخشونة المطلقة ε</translation>
+    </message>
+    <message>
+        <source>Manning Roughness n</source>
+        <translation>خشونة مانينغ n</translation>
+    </message>
+    <message>
+        <source>Map Symbology Legend</source>
+        <translation>مفتاح رموز الخريطة</translation>
+    </message>
+    <message>
         <source>No hydraulic network open</source>
         <translation>لا توجد شبكة هيدروليكية مفتوحة</translation>
     </message>
@@ -637,6 +744,74 @@ This cannot be undone.</source>
     <message>
         <source>VELTO Controller [Standalone]</source>
         <translation>وحدة تحكم VELTO [مستقل]</translation>
+    </message>
+</context>
+<context>
+    <name>MapBgfxLegendContent</name>
+    <message>
+        <source>Node</source>
+        <translation>العقدة</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>الوصلة</translation>
+    </message>
+    <message>
+        <source>Heatmap</source>
+        <translation>الخريطة الحرارية</translation>
+    </message>
+</context>
+<context>
+    <name>MapSymbologyRampWidget</name>
+    <message>
+        <source>%1 · flipped</source>
+        <translation>%1 · معكوسة</translation>
+    </message>
+    <message>
+        <source>Minimum: %1%3
+Maximum: %2%3
+Colors: %4
+Click to choose colors</source>
+        <translation>الحد الأدنى: %1%3
+الحد الأقصى: %2%3
+الألوان: %4
+انقر لاختيار الألوان</translation>
+    </message>
+    <message>
+        <source>%1 · uniform</source>
+        <translation>%1 · موحدة</translation>
+    </message>
+    <message>
+        <source>No finite values</source>
+        <translation>لا توجد قيم منتهية</translation>
+    </message>
+    <message>
+        <source>Sequential</source>
+        <translation>متدرجة</translation>
+    </message>
+    <message>
+        <source>Diverging</source>
+        <translation>متباعدة</translation>
+    </message>
+    <message>
+        <source>Use %1 colors</source>
+        <translation>استخدام ألوان %1</translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation>عكس</translation>
+    </message>
+    <message>
+        <source>Flip color direction</source>
+        <translation>عكس اتجاه الألوان</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>إعادة تعيين</translation>
+    </message>
+    <message>
+        <source>Reset colors to the default palette</source>
+        <translation>إعادة الألوان إلى اللوحة الافتراضية</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>EntityInspectorPresentation</name>
+    <message>
+        <source>[Not available]</source>
+        <translation>[Nicht verfügbar]</translation>
+    </message>
+</context>
+<context>
     <name>FooterStatusBar</name>
     <message>
         <source>Zoom: </source>
@@ -601,6 +608,106 @@ This cannot be undone.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Node Legend</source>
+        <translation>Knotenlegende</translation>
+    </message>
+    <message>
+        <source>Link Legend</source>
+        <translation>Leitungslegende</translation>
+    </message>
+    <message>
+        <source>Heatmap Overlay</source>
+        <translation>Heatmap-Overlay</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Elevation</source>
+        <translation>Höhe</translation>
+    </message>
+    <message>
+        <source>Base Demand</source>
+        <translation>Grundbedarf</translation>
+    </message>
+    <message>
+        <source>Total Demand</source>
+        <translation>Gesamtbedarf</translation>
+    </message>
+    <message>
+        <source>Demand Deficit</source>
+        <translation>Bedarfsdefizit</translation>
+    </message>
+    <message>
+        <source>Emitter Flow</source>
+        <translation>Emitterdurchfluss</translation>
+    </message>
+    <message>
+        <source>Leakage</source>
+        <translation>Leckage</translation>
+    </message>
+    <message>
+        <source>Head</source>
+        <translation>Druckhöhe</translation>
+    </message>
+    <message>
+        <source>Pressure</source>
+        <translation>Druck</translation>
+    </message>
+    <message>
+        <source>Cl₂</source>
+        <translation>Cl₂</translation>
+    </message>
+    <message>
+        <source>River Water</source>
+        <translation>Flusswasser</translation>
+    </message>
+    <message>
+        <source>Lake Water</source>
+        <translation>Seewasser</translation>
+    </message>
+    <message>
+        <source>Water Age</source>
+        <translation>Wasseralter</translation>
+    </message>
+    <message>
+        <source>Diameter</source>
+        <translation>Durchmesser</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Hazen-Williams C</source>
+        <translation>Hazen-Williams C</translation>
+    </message>
+    <message>
+        <source>Flow Rate</source>
+        <translation>Durchfluss</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>Fließgeschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Head Loss</source>
+        <translation>Druckverlust</translation>
+    </message>
+    <message>
+        <source>Absolute Roughness ε</source>
+        <translation>Absolute Rauheit ε</translation>
+    </message>
+    <message>
+        <source>Manning Roughness n</source>
+        <translation>Manning-Rauheit n</translation>
+    </message>
+    <message>
+        <source>Map Symbology Legend</source>
+        <translation>Legende der Kartensymbolik</translation>
+    </message>
+    <message>
         <source>No hydraulic network open</source>
         <translation>Kein hydraulisches Netz geöffnet</translation>
     </message>
@@ -637,6 +744,74 @@ This cannot be undone.</source>
     <message>
         <source>VELTO Controller [Standalone]</source>
         <translation>VELTO Controller [Eigenständig]</translation>
+    </message>
+</context>
+<context>
+    <name>MapBgfxLegendContent</name>
+    <message>
+        <source>Node</source>
+        <translation>Knoten</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Leitung</translation>
+    </message>
+    <message>
+        <source>Heatmap</source>
+        <translation>Heatmap</translation>
+    </message>
+</context>
+<context>
+    <name>MapSymbologyRampWidget</name>
+    <message>
+        <source>%1 · flipped</source>
+        <translation>%1 · umgekehrt</translation>
+    </message>
+    <message>
+        <source>Minimum: %1%3
+Maximum: %2%3
+Colors: %4
+Click to choose colors</source>
+        <translation>Minimum: %1%3
+Maximum: %2%3
+Farben: %4
+Klicken, um Farben zu wählen</translation>
+    </message>
+    <message>
+        <source>%1 · uniform</source>
+        <translation>%1 · einheitlich</translation>
+    </message>
+    <message>
+        <source>No finite values</source>
+        <translation>Keine endlichen Werte</translation>
+    </message>
+    <message>
+        <source>Sequential</source>
+        <translation>Sequenziell</translation>
+    </message>
+    <message>
+        <source>Diverging</source>
+        <translation>Divergierend</translation>
+    </message>
+    <message>
+        <source>Use %1 colors</source>
+        <translation>Farben %1 verwenden</translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation>Umkehren</translation>
+    </message>
+    <message>
+        <source>Flip color direction</source>
+        <translation>Farbrichtung umkehren</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Reset colors to the default palette</source>
+        <translation>Farben auf die Standardpalette zurücksetzen</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>EntityInspectorPresentation</name>
+    <message>
+        <source>[Not available]</source>
+        <translation>[No disponible]</translation>
+    </message>
+</context>
+<context>
     <name>FooterStatusBar</name>
     <message>
         <source>Zoom: </source>
@@ -601,6 +608,106 @@ This cannot be undone.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Node Legend</source>
+        <translation>Leyenda de nodos</translation>
+    </message>
+    <message>
+        <source>Link Legend</source>
+        <translation>Leyenda de enlaces</translation>
+    </message>
+    <message>
+        <source>Heatmap Overlay</source>
+        <translation>Mapa de calor</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguna</translation>
+    </message>
+    <message>
+        <source>Elevation</source>
+        <translation>Cota</translation>
+    </message>
+    <message>
+        <source>Base Demand</source>
+        <translation>Demanda base</translation>
+    </message>
+    <message>
+        <source>Total Demand</source>
+        <translation>Demanda total</translation>
+    </message>
+    <message>
+        <source>Demand Deficit</source>
+        <translation>Déficit de demanda</translation>
+    </message>
+    <message>
+        <source>Emitter Flow</source>
+        <translation>Caudal del emisor</translation>
+    </message>
+    <message>
+        <source>Leakage</source>
+        <translation>Fugas</translation>
+    </message>
+    <message>
+        <source>Head</source>
+        <translation>Altura piezométrica</translation>
+    </message>
+    <message>
+        <source>Pressure</source>
+        <translation>Presión</translation>
+    </message>
+    <message>
+        <source>Cl₂</source>
+        <translation>Cl₂</translation>
+    </message>
+    <message>
+        <source>River Water</source>
+        <translation>Agua de río</translation>
+    </message>
+    <message>
+        <source>Lake Water</source>
+        <translation>Agua de lago</translation>
+    </message>
+    <message>
+        <source>Water Age</source>
+        <translation>Edad del agua</translation>
+    </message>
+    <message>
+        <source>Diameter</source>
+        <translation>Diámetro</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Longitud</translation>
+    </message>
+    <message>
+        <source>Hazen-Williams C</source>
+        <translation>C de Hazen-Williams</translation>
+    </message>
+    <message>
+        <source>Flow Rate</source>
+        <translation>Caudal</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>Velocidad</translation>
+    </message>
+    <message>
+        <source>Head Loss</source>
+        <translation>Pérdida de carga</translation>
+    </message>
+    <message>
+        <source>Absolute Roughness ε</source>
+        <translation>Rugosidad absoluta ε</translation>
+    </message>
+    <message>
+        <source>Manning Roughness n</source>
+        <translation>Rugosidad de Manning n</translation>
+    </message>
+    <message>
+        <source>Map Symbology Legend</source>
+        <translation>Leyenda de simbología</translation>
+    </message>
+    <message>
         <source>No hydraulic network open</source>
         <translation>Ninguna red hidráulica abierta</translation>
     </message>
@@ -637,6 +744,74 @@ This cannot be undone.</source>
     <message>
         <source>VELTO Controller [Standalone]</source>
         <translation>VELTO Controller [Independiente]</translation>
+    </message>
+</context>
+<context>
+    <name>MapBgfxLegendContent</name>
+    <message>
+        <source>Node</source>
+        <translation>Nodo</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Enlace</translation>
+    </message>
+    <message>
+        <source>Heatmap</source>
+        <translation>Mapa de calor</translation>
+    </message>
+</context>
+<context>
+    <name>MapSymbologyRampWidget</name>
+    <message>
+        <source>%1 · flipped</source>
+        <translation>%1 · invertida</translation>
+    </message>
+    <message>
+        <source>Minimum: %1%3
+Maximum: %2%3
+Colors: %4
+Click to choose colors</source>
+        <translation>Mínimo: %1%3
+Máximo: %2%3
+Colores: %4
+Haga clic para elegir los colores</translation>
+    </message>
+    <message>
+        <source>%1 · uniform</source>
+        <translation>%1 · uniforme</translation>
+    </message>
+    <message>
+        <source>No finite values</source>
+        <translation>Sin valores finitos</translation>
+    </message>
+    <message>
+        <source>Sequential</source>
+        <translation>Secuenciales</translation>
+    </message>
+    <message>
+        <source>Diverging</source>
+        <translation>Divergentes</translation>
+    </message>
+    <message>
+        <source>Use %1 colors</source>
+        <translation>Usar los colores %1</translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation>Invertir</translation>
+    </message>
+    <message>
+        <source>Flip color direction</source>
+        <translation>Invertir el sentido de los colores</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Restablecer</translation>
+    </message>
+    <message>
+        <source>Reset colors to the default palette</source>
+        <translation>Volver a la paleta predeterminada</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>EntityInspectorPresentation</name>
+    <message>
+        <source>[Not available]</source>
+        <translation>[Non disponible]</translation>
+    </message>
+</context>
+<context>
     <name>FooterStatusBar</name>
     <message>
         <source>Zoom: </source>
@@ -601,6 +608,106 @@ This cannot be undone.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Node Legend</source>
+        <translation>Légende des nœuds</translation>
+    </message>
+    <message>
+        <source>Link Legend</source>
+        <translation>Légende des liens</translation>
+    </message>
+    <message>
+        <source>Heatmap Overlay</source>
+        <translation>Carte de chaleur</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucune</translation>
+    </message>
+    <message>
+        <source>Elevation</source>
+        <translation>Altitude</translation>
+    </message>
+    <message>
+        <source>Base Demand</source>
+        <translation>Demande de base</translation>
+    </message>
+    <message>
+        <source>Total Demand</source>
+        <translation>Demande totale</translation>
+    </message>
+    <message>
+        <source>Demand Deficit</source>
+        <translation>Déficit de demande</translation>
+    </message>
+    <message>
+        <source>Emitter Flow</source>
+        <translation>Débit d’émetteur</translation>
+    </message>
+    <message>
+        <source>Leakage</source>
+        <translation>Fuites</translation>
+    </message>
+    <message>
+        <source>Head</source>
+        <translation>Charge</translation>
+    </message>
+    <message>
+        <source>Pressure</source>
+        <translation>Pression</translation>
+    </message>
+    <message>
+        <source>Cl₂</source>
+        <translation>Cl₂</translation>
+    </message>
+    <message>
+        <source>River Water</source>
+        <translation>Eau de rivière</translation>
+    </message>
+    <message>
+        <source>Lake Water</source>
+        <translation>Eau de lac</translation>
+    </message>
+    <message>
+        <source>Water Age</source>
+        <translation>Âge de l’eau</translation>
+    </message>
+    <message>
+        <source>Diameter</source>
+        <translation>Diamètre</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Longueur</translation>
+    </message>
+    <message>
+        <source>Hazen-Williams C</source>
+        <translation>C de Hazen-Williams</translation>
+    </message>
+    <message>
+        <source>Flow Rate</source>
+        <translation>Débit</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>Vitesse</translation>
+    </message>
+    <message>
+        <source>Head Loss</source>
+        <translation>Perte de charge</translation>
+    </message>
+    <message>
+        <source>Absolute Roughness ε</source>
+        <translation>Rugosité absolue ε</translation>
+    </message>
+    <message>
+        <source>Manning Roughness n</source>
+        <translation>Rugosité de Manning n</translation>
+    </message>
+    <message>
+        <source>Map Symbology Legend</source>
+        <translation>Légende de la symbologie</translation>
+    </message>
+    <message>
         <source>No hydraulic network open</source>
         <translation>Aucun réseau hydraulique ouvert</translation>
     </message>
@@ -637,6 +744,74 @@ This cannot be undone.</source>
     <message>
         <source>VELTO Controller [Standalone]</source>
         <translation>VELTO Controller [Autonome]</translation>
+    </message>
+</context>
+<context>
+    <name>MapBgfxLegendContent</name>
+    <message>
+        <source>Node</source>
+        <translation>Nœud</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Lien</translation>
+    </message>
+    <message>
+        <source>Heatmap</source>
+        <translation>Carte de chaleur</translation>
+    </message>
+</context>
+<context>
+    <name>MapSymbologyRampWidget</name>
+    <message>
+        <source>%1 · flipped</source>
+        <translation>%1 · inversé</translation>
+    </message>
+    <message>
+        <source>Minimum: %1%3
+Maximum: %2%3
+Colors: %4
+Click to choose colors</source>
+        <translation>Minimum : %1%3
+Maximum : %2%3
+Couleurs : %4
+Cliquer pour choisir les couleurs</translation>
+    </message>
+    <message>
+        <source>%1 · uniform</source>
+        <translation>%1 · uniforme</translation>
+    </message>
+    <message>
+        <source>No finite values</source>
+        <translation>Aucune valeur finie</translation>
+    </message>
+    <message>
+        <source>Sequential</source>
+        <translation>Séquentielles</translation>
+    </message>
+    <message>
+        <source>Diverging</source>
+        <translation>Divergentes</translation>
+    </message>
+    <message>
+        <source>Use %1 colors</source>
+        <translation>Utiliser les couleurs %1</translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation>Inverser</translation>
+    </message>
+    <message>
+        <source>Flip color direction</source>
+        <translation>Inverser le sens des couleurs</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Rétablir</translation>
+    </message>
+    <message>
+        <source>Reset colors to the default palette</source>
+        <translation>Revenir à la palette par défaut</translation>
     </message>
 </context>
 <context>

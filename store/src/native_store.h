@@ -10,11 +10,13 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -59,7 +61,11 @@ public:
   Digest store(const Bytes& bytes);
   Digest store(Bytes&& bytes) { return store(static_cast<const Bytes&>(bytes)); }
   Bytes load(const Digest& digest);
+  // Writes the appends buffered since the last flush, then flushes the pack to disk and
+  // appends the buffered index entries.
   void syncPack();
+  // Writes the buffered appends without flushing them to disk.
+  void flushPackBuffer();
   // The pack as the revision resolver reads it: an indexed object, or nothing.
   ObjectReader objectReader();
   std::optional<PackLocation> indexLocation(const Digest& digest);
@@ -94,6 +100,7 @@ public:
     friend bool operator==(const TreeNode&, const TreeNode&) = default;
   };
   TreeNode readNode(const Digest& digest);
+  void rememberNode(const Digest& digest, const TreeNode& node);
   Digest storeNode(const TreeNode& node);
   // The node codec alone: `decodeNode` makes every check of `readNode` after the load.
   static TreeNode decodeNode(const Bytes& bytes);
@@ -133,8 +140,22 @@ public:
   std::uint64_t packEnd = 0;
   std::uint64_t indexEnd = 0;
   bool compactionInterrupted = false;
+  // Buffered appends could not be written: their offsets may be taken by other handles now.
+  bool packWriteFailed = false;
   std::uint64_t recoveredTailBytes = 0;
   Bytes pendingIndexEntries;
+  // Appends not yet written to the pack; they begin at `packEnd - pendingPack.size()`.
+  Bytes pendingPack;
+  // Decoded tree nodes of the running operation (emptied when the next one starts): objects
+  // are immutable under their digest, and commits read the upper levels of a tree once per key.
+  struct DigestHash {
+    std::size_t operator()(const Digest& digest) const noexcept {
+      std::size_t value;
+      std::memcpy(&value, digest.data(), sizeof value);
+      return value;
+    }
+  };
+  std::unordered_map<Digest, TreeNode, DigestHash> nodeCache;
 
 private:
   void open();
@@ -147,8 +168,14 @@ private:
 class OperationLock {
 public:
   OperationLock(NativeStore& store, bool refresh);
+  // Writes the operation's buffered appends before the locks go, so that no other handle can
+  // append where they belong.
+  ~OperationLock();
+  OperationLock(const OperationLock&) = delete;
+  OperationLock& operator=(const OperationLock&) = delete;
 
 private:
+  NativeStore& store_;
   std::lock_guard<std::mutex> guard_;
   ScopedFileLock fileLock_;
 };

@@ -35,16 +35,27 @@ Digest NativeStore::store(const Bytes& bytes) {
     return digest;
   }
   const auto header = encodeRecordHeader(digest, bytes.size());
-  writeExact(packFd, header.data(), header.size(), packEnd);
-  if (!bytes.empty()) {
-    writeExact(packFd, bytes.data(), bytes.size(), packEnd + format::recordHeaderBytes);
-  }
+  pendingPack.insert(pendingPack.end(), header.begin(), header.end());
+  pendingPack.insert(pendingPack.end(), bytes.begin(), bytes.end());
   const auto entry = encodeIndexEntry(digest, packEnd + format::recordHeaderBytes, bytes.size());
   const std::uint64_t position = indexEnd + pendingIndexEntries.size();
   indexEntry(digest, position);
   pendingIndexEntries.insert(pendingIndexEntries.end(), entry.begin(), entry.end());
   packEnd += bytes.size() + format::recordHeaderBytes;
+  // Small objects go out together: one write per few MiB rather than one per object.
+  constexpr std::size_t bufferLimit = 4 << 20;
+  if (pendingPack.size() >= bufferLimit) {
+    flushPackBuffer();
+  }
   return digest;
+}
+
+void NativeStore::flushPackBuffer() {
+  if (pendingPack.empty()) {
+    return;
+  }
+  writeExact(packFd, pendingPack.data(), pendingPack.size(), packEnd - pendingPack.size());
+  pendingPack.clear();
 }
 
 Bytes NativeStore::load(const Digest& digest) {
@@ -52,7 +63,12 @@ Bytes NativeStore::load(const Digest& digest) {
   const std::optional<PackLocation> location = indexLocation(digest);
   require(StorageErrorKind::Corruption, location.has_value(), "referenced content is missing from pack");
   Bytes bytes(static_cast<std::size_t>(location->length));
-  if (!bytes.empty()) {
+  const std::uint64_t buffered = packEnd - pendingPack.size();
+  if (bytes.empty()) {
+    // nothing to read
+  } else if (location->offset >= buffered) {
+    std::memcpy(bytes.data(), pendingPack.data() + (location->offset - buffered), bytes.size());
+  } else {
     readExact(packFd, bytes.data(), bytes.size(), location->offset);
   }
   require(StorageErrorKind::Corruption, crypto::sha256(bytes.data(), bytes.size()) == digest,
@@ -70,6 +86,7 @@ ObjectReader NativeStore::objectReader() {
 }
 
 void NativeStore::syncPack() {
+  flushPackBuffer();
   if (sys::fsync(packFd) != 0) {
     throwSystemError("fsync content pack");
   }

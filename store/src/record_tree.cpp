@@ -62,7 +62,20 @@ bool agreesBelow(const TreeKey& key, const TreeKey& prefix, unsigned from, unsig
 }  // namespace
 
 NativeStore::TreeNode NativeStore::readNode(const Digest& digest) {
-  return decodeNode(load(digest));
+  if (const auto cached = nodeCache.find(digest); cached != nodeCache.end()) {
+    return cached->second;
+  }
+  TreeNode node = decodeNode(load(digest));
+  rememberNode(digest, node);
+  return node;
+}
+
+void NativeStore::rememberNode(const Digest& digest, const TreeNode& node) {
+  constexpr std::size_t cacheLimit = 32768;
+  if (nodeCache.size() >= cacheLimit) {
+    nodeCache.clear();
+  }
+  nodeCache.emplace(digest, node);
 }
 
 NativeStore::TreeNode NativeStore::decodeNode(const Bytes& bytes) {
@@ -93,7 +106,9 @@ NativeStore::TreeNode NativeStore::decodeNode(const Bytes& bytes) {
 }
 
 Digest NativeStore::storeNode(const TreeNode& node) {
-  return store(encodeNode(node));
+  const Digest digest = store(encodeNode(node));
+  rememberNode(digest, node);
+  return digest;
 }
 
 Bytes NativeStore::encodeNode(const TreeNode& node) {

@@ -145,7 +145,10 @@ ScopedFileLock::~ScopedFileLock() {
 namespace detail {
 
 OperationLock::OperationLock(NativeStore& store, bool refresh)
-    : guard_(store.mutex), fileLock_(store.repoLockFd) {
+    : store_(store), guard_(store.mutex), fileLock_(store.repoLockFd) {
+  require(StorageErrorKind::Unavailable, !store.packWriteFailed,
+          "repository must be reopened after a failed content pack write");
+  store.nodeCache.clear();
   if (refresh) {
     store.refreshIndex();
   }
@@ -216,7 +219,21 @@ void NativeStore::closeDescriptors() noexcept {
   }
 }
 
+OperationLock::~OperationLock() {
+  try {
+    store_.flushPackBuffer();
+  } catch (const StorageError&) {
+    store_.pendingPack.clear();
+    store_.packWriteFailed = true;
+  }
+}
+
 NativeStore::~NativeStore() {
+  // Appends made outside an operation; whatever is not written stays unpublished.
+  try {
+    flushPackBuffer();
+  } catch (const StorageError&) {
+  }
   closeDescriptors();
 }
 

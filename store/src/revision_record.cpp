@@ -4,6 +4,8 @@
 #include <velto/store/revision_record.h>
 
 #include <cstring>
+#include <map>
+#include <set>
 
 namespace velto::zofta {
 namespace {
@@ -196,6 +198,56 @@ RevisionRecord decodeRevisionRecord(const Bytes& bytes) {
 
 Digest hashRevisionRecord(const RevisionRecord& record) {
   return sha256(encodeRevisionRecord(record));
+}
+
+Digest verifyRevisionAncestry(const Bytes& recordBytes, const RevisionFetch& fetch, std::uint64_t budget,
+                              const KnownRevision& known) {
+  require(StorageErrorKind::InvalidInput, static_cast<bool>(fetch), "missing revision resolver");
+  require(StorageErrorKind::InvalidInput, budget != 0, "zero revision traversal budget");
+  struct Frame {
+    RevisionRecord record;
+    Digest hash;
+    std::size_t nextParent = 0;
+  };
+  std::vector<Frame> stack;
+  stack.push_back({decodeRevisionRecord(recordBytes), sha256(recordBytes), 0});
+  const Digest result = stack.front().hash;
+  const ProjectId project = stack.front().record.project;
+  std::set<RevisionId> onPath{stack.front().record.id};
+  std::map<RevisionId, Digest> verified;
+  std::uint64_t decoded = 1;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.nextParent == top.record.parents.size()) {
+      verified.emplace(top.record.id, top.hash);
+      onPath.erase(top.record.id);
+      stack.pop_back();
+      continue;
+    }
+    const RevisionParent parent = top.record.parents[top.nextParent++];
+    require(StorageErrorKind::Corruption, onPath.count(parent.id) == 0, "cycle in revision ancestry");
+    if (const auto found = verified.find(parent.id); found != verified.end()) {
+      require(StorageErrorKind::Corruption, found->second == parent.recordHash,
+              "conflicting revision identity binding");
+      continue;
+    }
+    if (known && known(parent)) {
+      verified.emplace(parent.id, parent.recordHash);
+      continue;
+    }
+    require(StorageErrorKind::LimitExceeded, decoded < budget, "revision ancestry budget exceeded");
+    const std::optional<Bytes> bytes = fetch(parent.id);
+    require(StorageErrorKind::Corruption, bytes.has_value(), "missing parent revision");
+    const Digest hash = sha256(*bytes);
+    require(StorageErrorKind::Corruption, hash == parent.recordHash, "parent revision SHA-256 mismatch");
+    RevisionRecord record = decodeRevisionRecord(*bytes);
+    require(StorageErrorKind::Corruption, record.id == parent.id, "resolver returned wrong revision UUID");
+    require(StorageErrorKind::Corruption, record.project == project, "cross-project revision parent");
+    onPath.insert(record.id);
+    stack.push_back({std::move(record), hash, 0});
+    ++decoded;
+  }
+  return result;
 }
 
 namespace detail {

@@ -134,6 +134,20 @@ std::string manifest(std::uint8_t version, std::uint8_t uuidVersionNibble) {
   return bytes;
 }
 
+// An incoming-reference object with `count` in its header and one key per entry of `lastBytes`
+// (a key of zeros but its last byte).
+Bytes referrers(std::string_view magic, std::uint32_t count, std::initializer_list<std::uint8_t> lastBytes) {
+  Bytes bytes(magic.begin(), magic.end());
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    bytes.push_back(static_cast<std::uint8_t>(count >> shift));
+  }
+  for (std::uint8_t last : lastBytes) {
+    bytes.insert(bytes.end(), 15, 0);
+    bytes.push_back(last);
+  }
+  return bytes;
+}
+
 struct Case {
   const char* name;
   std::function<void(const fs::path&)> run;
@@ -376,6 +390,31 @@ TEST(BadInputTest, EachFormatRefusesMalformedBytes) {
       {"revision without commit time",
        [](auto&) { decodeRevision([](Bytes& b) { std::fill_n(b.begin() + 100, 8, 0); }); }, C,
        "revision has no commit time"},
+      // Incoming-reference index objects.
+      {"INR1 empty", [](auto&) { decodeReferrers({}); }, C, "invalid incoming-reference index object"},
+      {"INR1 wrong magic", [](auto&) { decodeReferrers(referrers("INR2", 1, {1})); }, C,
+       "invalid incoming-reference index object"},
+      {"INR1 count 0", [](auto&) { decodeReferrers(referrers("INR1", 0, {})); }, C,
+       "invalid incoming-reference index size"},
+      {"INR1 count beyond its keys", [](auto&) { decodeReferrers(referrers("INR1", 2, {1})); }, C,
+       "invalid incoming-reference index size"},
+      {"INR1 key beyond its count",
+       [](auto&) {
+         decodeReferrers(referrers("INR1", 1, {1, 2}));
+       },
+       C, "invalid incoming-reference index size"},
+      {"INR1 unsorted",
+       [](auto&) {
+         decodeReferrers(referrers("INR1", 2, {2, 1}));
+       },
+       C, "incoming-reference index is not canonical"},
+      {"INR1 repeated key",
+       [](auto&) {
+         decodeReferrers(referrers("INR1", 2, {3, 3}));
+       },
+       C, "incoming-reference index is not canonical"},
+      {"INR1 zero key", [](auto&) { decodeReferrers(referrers("INR1", 1, {0})); }, C,
+       "incoming-reference index is not canonical"},
       // Revision bindings and the resolver's layout.
       {"binding of 67 bytes", [](auto& dir) { damageBinding(dir, [](std::string& t) { t.pop_back(); }); }, C,
        "bad revision resolver entry size or type"},

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QStringList>
+
 #include <velto/units/unit_display_text.h>
 
 namespace {
@@ -40,6 +42,20 @@ QString finiteText(double value, const QLocale& locale, const NumericFormatPolic
     if (ok && readBack == 0.0) {
       text = locale.toString(0.0, format, policy.precision);
     }
+  }
+  return text;
+}
+
+// QLocale writes signs with bidirectional marks and a localized exponent (Arabic: the
+// letter mark before "-", "اس" for the exponent) that its own reading rejects; the
+// text without the marks and with a Latin "e" reads in the same locale.
+QString withReadableMarks(QString text, const QLocale& locale) {
+  for (const char16_t mark : {u'\u061C', u'\u200E', u'\u200F'}) {
+    text.remove(QChar(mark));
+  }
+  const QString exponent = locale.exponential();
+  if (!exponent.isEmpty() && exponent.compare(QLatin1String("e"), Qt::CaseInsensitive) != 0) {
+    text.replace(exponent, QLatin1String("e"));
   }
   return text;
 }
@@ -83,6 +99,46 @@ std::optional<QString> measurement(const std::optional<double>& value, const QSt
     *text += QChar(no_break_space) + UnitDisplayText::symbol(unit);
   }
   return text;
+}
+
+NumericParseResult parse(const QString& text, const QLocale& locale, bool groupSeparatorsAllowed,
+                         const QString& suffix) {
+  QString body = text.trimmed();
+  if (!suffix.isEmpty() && body.endsWith(suffix, Qt::CaseSensitive)) {
+    body.chop(suffix.size());
+    body = body.trimmed();
+  }
+  if (body.isEmpty()) {
+    return {NumericParseStatus::Empty, std::nullopt};
+  }
+  static const QStringList nonFiniteWords{QStringLiteral("nan"),      QStringLiteral("inf"),
+                                          QStringLiteral("+inf"),     QStringLiteral("-inf"),
+                                          QStringLiteral("infinity"), QStringLiteral("+infinity"),
+                                          QStringLiteral("-infinity")};
+  if (nonFiniteWords.contains(body.toLower()) || body.contains(QChar(infinity_sign))) {
+    return {NumericParseStatus::NonFinite, std::nullopt};
+  }
+  const QLocale reader = numberLocale(locale, groupSeparatorsAllowed);
+  bool ok = false;
+  double value = reader.toDouble(body, &ok);
+  if (!ok && !std::isinf(value)) {
+    value = reader.toDouble(withReadableMarks(body, reader), &ok);
+  }
+  if (!ok) {
+    // An overflowing number reads as an infinity; anything else failed to read.
+    return {std::isinf(value) ? NumericParseStatus::OutOfRange : NumericParseStatus::Invalid, std::nullopt};
+  }
+  if (!std::isfinite(value)) {
+    return {NumericParseStatus::NonFinite, std::nullopt};
+  }
+  return {NumericParseStatus::Ok, value};
+}
+
+QString suffix(const QString& unit) {
+  if (unit.isEmpty()) {
+    return {};
+  }
+  return QChar(no_break_space) + UnitDisplayText::symbol(unit);
 }
 
 }  // namespace NumericText

@@ -18,13 +18,17 @@
 // Every public operation takes the handle's mutex, then repo.lock, and brings the index up to
 // date with what other handles (also in other processes) appended. The handle starts no threads.
 
+#include <velto/store/history_types.h>
 #include <velto/store/object_id.h>
+#include <velto/store/revision_resolver.h>
 #include <velto/store/scratch_file.h>
 #include <velto/store/storage_error.h>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace velto::zofta {
 
@@ -72,6 +76,108 @@ public:
   // A client scratch file without a name on disk, not charged to the scratch budget.
   ScratchFile createScratchFile() const;
 
+  // --- Revisions. Operations named "...Locked", `readReferrers` and `objectLoader` expect the
+  // caller to hold the handle's mutex and repo.lock; every other operation takes both itself
+  // and brings the index up to date first.
+
+  // Stores the record, syncs the pack and binds the revision (the binding names only durable
+  // records). Moves no branch.
+  RevisionId writeRevisionLocked(const ProjectId& project, const Digest& root, const Digest& referencesRoot,
+                                 bool modelIndexed, const std::vector<RevisionId>& parents,
+                                 const CommitMetadata& commit,
+                                 const std::optional<ReservedRevision>& reservation = std::nullopt);
+  RevisionId writeRevision(const ProjectId& project, const Digest& root, const Digest& referencesRoot,
+                           bool modelIndexed, const CommitMetadata& commit,
+                           const std::vector<RevisionId>& parents);
+  // The stored record bytes, or nothing (also when no revision was ever written).
+  std::optional<Bytes> readRevision(const ProjectId& project, const RevisionId& revision);
+  std::optional<Bytes> getAtRevision(const ProjectId& project, const RevisionId& revision,
+                                     const ModelKey& key);
+  std::optional<ModelRecord> getModelAtRevision(const ProjectId& project, const RevisionId& revision,
+                                                const ModelKey& key);
+  std::vector<ModelKey> referencingModelAtRevision(const ProjectId& project, const RevisionId& revision,
+                                                   const ModelKey& key);
+  std::vector<ModelKey> readReferrers(const Digest& referencesRoot, const ModelKey& key);
+  bool revisionReachableFrom(const ProjectId& project, const RevisionId& from, const RevisionId& target);
+  ObjectReader objectLoader();
+
+  // --- Branches (names in ascending byte order; no index refresh for the first three).
+  std::vector<std::string> listBranches();
+  bool hasBranch(const std::string& name);
+  BranchId branchId(const std::string& name);
+  RevisionId head(const ProjectId& project, const std::string& name);
+  std::optional<RevisionId> optionalHead(const ProjectId& project, const std::string& name);
+  std::optional<RevisionGraphHead> branchById(const ProjectId& project, const BranchId& branch);
+  void renameBranch(const ProjectId& project, const std::string& name, const std::string& newName,
+                    const RevisionId& expectedHead);
+  void updateBranchProperties(const ProjectId& project, const BranchId& branch,
+                              const std::string& expectedName, const std::string& newName,
+                              const BranchMetadata& metadata);
+  // True when the branch is (or, with `dryRun`, would be) removed, false when cut back.
+  bool truncateBranch(const ProjectId& project, const BranchId& branch,
+                      const std::optional<RevisionId>& confirmedHead, const RevisionId& selectedRevision,
+                      bool dryRun);
+  void deleteBranch(const ProjectId& project, const BranchId& branch,
+                    const std::optional<RevisionId>& confirmedHead);
+  RevisionRecord branchRevisionLocked(const ProjectId& project, const std::string& name);
+  std::optional<BranchId> branchIdLocked(const std::string& name);
+
+  // --- Branch creation.
+  BranchId createUnbornBranch(const ProjectId& project, const std::string& name,
+                              const std::optional<BranchId>& requestedId, const BranchMetadata& metadata);
+  void provisionUnbornBranch(const ProjectId& project, const std::string& name, const BranchId& branch);
+  // The id of the new root revision.
+  RevisionId createRootBranch(const ProjectId& project, const std::string& name,
+                              const CommitMetadata& commit);
+  CreatedBranch createBranchWithIdentity(const ProjectId& project, const std::string& name,
+                                         const std::optional<std::string>& sourceName);
+  RevisionId createBranch(const ProjectId& project, const std::string& name,
+                          const std::optional<std::string>& sourceName);
+  CreatedBranch createBranchAtRevisionWithIdentity(const ProjectId& project, const std::string& name,
+                                                   const std::string& sourceName, const RevisionId& revision);
+  RevisionId createBranchAtRevision(const ProjectId& project, const std::string& name,
+                                    const std::string& sourceName, const RevisionId& revision);
+  CreatedBranch createBranchFromId(const ProjectId& project, const std::string& name, const BranchId& source,
+                                   const std::optional<RevisionId>& revision, const BranchId& newBranchId);
+  CreatedBranch createBranchLocked(const ProjectId& project, const std::string& name,
+                                   const std::optional<std::string>& sourceName, const BranchId& newBranchId,
+                                   const CommitMetadata* rootCommit);
+  CreatedBranch createBranchAtRevisionLocked(const ProjectId& project, const std::string& name,
+                                             const std::string& sourceName, const RevisionId& revision,
+                                             const BranchId& newBranchId);
+
+  // --- First-parent history and display notes.
+  std::vector<RevisionGraphRevision> history(const ProjectId& project, const std::string& name,
+                                             std::uint64_t pageSize, const std::optional<RevisionId>& cursor);
+  void updateRevisionDisplayMessage(const ProjectId& project, const RevisionId& revision,
+                                    const std::string& expectedMessage, const std::string& newMessage);
+  std::optional<std::string> revisionDisplayMessage(const ProjectId& project, const RevisionId& revision);
+
+  // --- Whole revisions: the paged revision graph, tree differences and full scans.
+  RevisionGraphPage revisionGraph(const ProjectId& project, std::uint64_t limit,
+                                  std::optional<RevisionGraphCursor> cursor);
+  std::vector<Difference> diffRevisions(const ProjectId& project, const RevisionId& from,
+                                        const RevisionId& to, std::uint64_t limit);
+  std::vector<std::pair<ModelKey, Bytes>> scanAtRevision(const ProjectId& project,
+                                                         const RevisionId& revision);
+
+  // --- Commits. The branch record, replaced last, is the commit point.
+  RevisionId commit(const ProjectId& project, const std::string& branch, const std::vector<Change>& changes,
+                    const CommitMetadata& metadata, const std::optional<RevisionId>& expectedHead);
+  RevisionId commitModel(const ProjectId& project, const std::string& branch,
+                         std::vector<ModelChange> changes, const CommitMetadata& metadata,
+                         const std::optional<RevisionId>& expectedHead, bool requireExactHead,
+                         const std::optional<ReservedRevision>& reservation);
+  PreparedModelCommit prepareModelCommitLocked(const Digest& root, const Digest& referencesRoot,
+                                               std::vector<ModelChange> changes);
+  Digest applyEncodedChangesLocked(const Digest& root, const std::vector<Change>& changes);
+
+  // --- Three-way merge of the source branch's HEAD into the target branch.
+  MergeResult mergeBranches(const ProjectId& project, const std::string& targetBranch,
+                            const std::string& sourceBranch, const CommitMetadata& metadata,
+                            const std::optional<RevisionId>& expectedTargetHead,
+                            const std::optional<RevisionId>& expectedSourceHead, const MergeOptions& options);
+
 private:
   friend struct detail::RepositoryAccess;
   std::unique_ptr<detail::NativeStore> store_;
@@ -80,6 +186,16 @@ private:
 // The pack (`index` false) or sidecar of a pack generation ("" for the initial one).
 std::filesystem::path packPath(const std::filesystem::path& rootDirectory, const std::string& generation,
                                bool index);
+
+// The referring keys of an "INR1" incoming-reference object (`Corruption` when malformed).
+std::vector<ModelKey> decodeReferrers(const Bytes& object);
+// The comparable core of a revision for bundle transfer: "S", roots, flag, parent record hashes.
+Bytes logicalRevisionFrom(const Bytes& recordBytes, const ProjectId& project);
+// The graph entry of a verified revision, without display message.
+RevisionGraphRevision graphRevision(const ResolvedRevision& revision);
+// The revision's display note ("refs/revision-messages/<id>"), or nothing; callers hold the locks.
+std::optional<std::string> readRevisionDisplayNote(const std::filesystem::path& rootDirectory,
+                                                   const RevisionId& revision);
 
 // The project bound to the repository in `rootDirectory` ("revision-v2/project"), or nothing.
 std::optional<ProjectId> persistedProject(const std::filesystem::path& rootDirectory);

@@ -14,6 +14,8 @@
 #include <velto/store/storage_error.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +56,15 @@ Bytes encodeRevisionRecord(const RevisionRecord& record);
 RevisionRecord decodeRevisionRecord(const Bytes& bytes);
 // The SHA-256 of the record's encoding; validates like `encodeRevisionRecord`.
 Digest hashRevisionRecord(const RevisionRecord& record);
+
+// Proves the ancestry of an encoded record before it is trusted: every parent is fetched (or
+// trusted through `known`), hashes to what its child states, carries the asked UUID and the
+// same project, and no parent link closes a cycle. At most `budget` records are decoded, the
+// starting one included. Returns the starting record's hash; writes nothing.
+using RevisionFetch = std::function<std::optional<Bytes>(const RevisionId&)>;
+using KnownRevision = std::function<bool(const RevisionParent&)>;
+Digest verifyRevisionAncestry(const Bytes& recordBytes, const RevisionFetch& fetch, std::uint64_t budget,
+                              const KnownRevision& known);
 
 // The author and message rules alone, as `InvalidInput`; run before anything is written.
 void validateCommitMetadata(const CommitMetadata& commit);

@@ -25,6 +25,19 @@ struct NumericFormatPolicy {
   bool isValid() const;
 };
 
+enum class NumericParseStatus : std::int32_t {
+  Ok = 0,          // a finite number was read
+  Empty = 1,       // nothing left after trimming and removing the suffix
+  Invalid = 2,     // not a number in the locale
+  NonFinite = 3,   // names not-a-number or infinity, or reads as a non-finite value
+  OutOfRange = 4,  // too large for a double
+};
+
+struct NumericParseResult {
+  NumericParseStatus status = NumericParseStatus::Empty;
+  std::optional<double> value;  // set only for Ok
+};
+
 namespace NumericText {
 
 // The number under the policy and locale: "—" for no value, "NaN", "∞" or "-∞"
@@ -36,5 +49,15 @@ std::optional<QString> format(const std::optional<double>& value, const QLocale&
 // space and the unit's display symbol.
 std::optional<QString> measurement(const std::optional<double>& value, const QString& unit,
                                    const QLocale& locale, const NumericFormatPolicy& policy);
+
+// A number the user typed, read under the locale: white space around it and a
+// trailing `suffix` (exact case) are dropped first; group separators are accepted
+// only when allowed. Never throws; every failure is a status.
+NumericParseResult parse(const QString& text, const QLocale& locale, bool groupSeparatorsAllowed,
+                         const QString& suffix);
+
+// What an editor shows behind its number: a no-break space and the unit's display
+// symbol; a null text for an empty unit code.
+QString suffix(const QString& unit);
 
 }  // namespace NumericText

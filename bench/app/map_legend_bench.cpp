@@ -1,0 +1,168 @@
+// GUI-thread costs of the map legend on a network of 100,000 junctions and 100,000 pipes with
+// hydraulic and water-age results: all three legends updated (ranges included) after a unit
+// change, the water-age legends after a step change, and one paint of a ramp.
+
+#include <velto/app/hydraulic_data.h>
+#include <velto/app/widgets/entity_map_legend_dock.h>
+#include <velto/app/widgets/group_box_collapsible.h>
+#include <velto/app/widgets/map_symbology_ramp_widget.h>
+#include <velto/units/unit_profile_manager.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace velto::app;
+using namespace velto::simulation;
+
+constexpr int count = 100'000;
+
+QUuid numbered(quint32 kind, quint32 number) {
+  return QUuid(number, quint16(kind), 0, 0, 0, 0, 0, 0, 0, 0, 1);
+}
+
+velto::model::NetworkHydraulic network() {
+  velto::model::NetworkHydraulic net;
+  net.nodes_junctions.reserve(count);
+  net.links_pipes.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    velto::model::HydraulicNodeJunction junction;
+    junction.id = QStringLiteral("J%1").arg(i);
+    junction.uuid = numbered(1, quint32(i));
+    junction.coordinate_wgs84 = {8.0 + (i % 300) * 0.0001, 47.0 + (i / 300) * 0.0001, std::nullopt};
+    junction.elevation_m = 400.0 + i % 97;
+    net.nodes_junctions.append(junction);
+  }
+  for (int i = 0; i < count; ++i) {
+    velto::model::HydraulicLinkPipe pipe;
+    pipe.id = QStringLiteral("P%1").arg(i);
+    pipe.uuid = numbered(2, quint32(i));
+    pipe.node_uuid_from = numbered(1, quint32(i));
+    pipe.node_uuid_to = numbered(1, quint32((i + 1) % count));
+    pipe.length_calculated_m = 10.0 + i % 500;
+    pipe.diameter_mm = 100.0 + i % 7 * 50;
+    net.links_pipes.append(pipe);
+  }
+  return net;
+}
+
+struct Legend {
+  std::unique_ptr<HydraulicData> data = std::make_unique<HydraulicData>();
+  std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
+  EntityMapLegendDock* dock = nullptr;
+
+  Legend() {
+    QCoreApplication::processEvents();
+    const velto::model::NetworkHydraulic net = network();
+    data->replaceNetworkHydraulic(net, {});
+    HydraulicSimulationResultTimeline hydraulics;
+    hydraulics.validity = HydraulicSimulationResultValidity::Valid;
+    WaterQualitySimulationResultTimeline age;
+    age.analysis_type = WaterQualityAnalysisType::WaterAge;
+    age.validity = WaterQualitySimulationResultValidity::Complete;
+    for (int step = 0; step < 2; ++step) {
+      HydraulicSimulationResult result;
+      result.time_s = step * 3600;
+      WaterQualitySimulationResult quality;
+      quality.time_s = step * 3600;
+      for (int i = 0; i < count; ++i) {
+        HydraulicSimulationResultNodeJunction node;
+        node.uuid = net.nodes_junctions[i].uuid;
+        node.pressure_m = 20.0 + (i * 7 + step) % 40;
+        result.junctions.append(node);
+        HydraulicSimulationResultLinkPipe pipe;
+        pipe.uuid = net.links_pipes[i].uuid;
+        pipe.flow_m3_per_h = (i * 13 + step) % 200 - 100.0;
+        result.pipes.append(pipe);
+        quality.junctions.append({QString(), node.uuid, 0.0, 0.5 * step + i % 48, 0.0, 0.0});
+        quality.pipes.append({QString(), pipe.uuid, 0.0, 0.5 * step + i % 36, 0.0});
+      }
+      hydraulics.results.append(result);
+      age.results.append(quality);
+    }
+    data->setSimulationResultTimeline(hydraulics);
+    data->setWaterQualitySimulationResultTimelines({age});
+    window->resize(900, 700);
+    dock = new EntityMapLegendDock(data.get(), window.get());
+    window->addDockWidget(Qt::RightDockWidgetArea, dock);
+    window->show();
+    dock->setMapMonitorActive(true);
+    QCoreApplication::processEvents();
+    if (!data->hasSimulationResults() || !data->hasWaterQualitySimulationResults()) {
+      qFatal("the benchmark network has no usable results");
+    }
+  }
+};
+
+void allThreeLegendsAfterAUnitChange(benchmark::State& state) {
+  Legend legend;
+  legend.dock->showMapLegendNode(VisualNode::Pressure);
+  legend.dock->showMapLegendLink(VisualLink::FlowRate);
+  legend.dock->showMapLegendHeatmap(VisualHeatmap::WaterAge);
+  QCoreApplication::processEvents();
+  UnitPresentationContext& context = UnitProfileManager::instance().context;
+  for (auto _ : state) {
+    ++context.revision;
+    context.callListeners();
+  }
+  benchmark::DoNotOptimize(legend.dock->rampLink()->rangeMaximum);
+}
+BENCHMARK(allThreeLegendsAfterAUnitChange)->Unit(benchmark::kMillisecond);
+
+void waterAgeLegendsAfterAStepChange(benchmark::State& state) {
+  Legend legend;
+  legend.dock->showMapLegendNode(VisualNode::WaterAge);
+  legend.dock->showMapLegendLink(VisualLink::WaterAge);
+  QCoreApplication::processEvents();
+  int step = 0;
+  for (auto _ : state) {
+    step = 1 - step;
+    if (!legend.data->setCurrentSimulationResultIndex(step)) {
+      state.SkipWithError("no step to switch to");
+      break;
+    }
+  }
+  benchmark::DoNotOptimize(legend.dock->rampNode()->rangeMaximum);
+}
+BENCHMARK(waterAgeLegendsAfterAStepChange)->Unit(benchmark::kMillisecond);
+
+void onePaintOfARamp(benchmark::State& state) {
+  GroupBoxCollapsible box;
+  MapSymbologyRampWidget ramp(nullptr, &box, "Node", "Node Legend");
+  ramp.resize(360, 54);
+  ramp.rangeMinimum = 0.0;
+  ramp.rangeMaximum = 87.25;
+  ramp.palette = NetworkSymbologyPalette::CoolWarm;
+  QImage image(360, 54, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    ramp.render(&image);
+  }
+}
+BENCHMARK(onePaintOfARamp)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The dock reads the unit profiles and the GUI configuration: keep them away from the user's own.
+  QTemporaryDir home;
+  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "LOCALAPPDATA"}) {
+    qputenv(variable, home.path().toUtf8());
+  }
+  qunsetenv("APPDATA");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

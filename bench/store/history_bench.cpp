@@ -1,0 +1,260 @@
+// Speed of the repository's history operations: a model commit of 10,000 changed records onto a
+// repository of 100,000, a single-record commit with its fsyncs, a merge where each side changed
+// 1,000 of 100,000 keys, and a history page of 1,000 revisions. Side by side: the same 10,000
+// writes into SQLite through Qt Sql (one transaction, WAL, synchronous FULL) onto a table of
+// 100,000 rows, and git committing the same 10,000 blobs as one commit with "git fast-import".
+
+#include <velto/store/repository.h>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <benchmark/benchmark.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace velto::zofta;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t repositoryRecords = 100000;
+constexpr std::uint32_t changedRecords = 10000;
+constexpr std::size_t recordBytes = 300;
+
+const ProjectId project = *ProjectId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000d1");
+
+fs::path scratchDirectory(const char* name) {
+  std::string pattern =
+      (fs::temp_directory_path() / (std::string("velto-history-bench-") + name + "-XXXXXX")).string();
+  return fs::path(::mkdtemp(pattern.data()));
+}
+
+ModelKey keyOf(std::uint32_t n) {
+  ModelKey key{};
+  key[0] = 0x42;
+  std::memcpy(key.data() + 12, &n, 4);
+  return key;
+}
+
+// About 300 bytes once encoded: a payload that differs with `version`.
+Bytes recordPayload(std::uint32_t n, std::uint64_t version) {
+  Bytes bytes(recordBytes - 20);
+  std::mt19937_64 random(n * 1000003ull + version);
+  for (std::size_t i = 0; i < bytes.size(); i += 8) {
+    const std::uint64_t word = random();
+    std::memcpy(bytes.data() + i, &word, std::min<std::size_t>(8, bytes.size() - i));
+  }
+  return bytes;
+}
+
+std::vector<ModelChange> changes(std::uint32_t first, std::uint32_t count, std::uint32_t stride,
+                                 std::uint64_t version) {
+  std::vector<ModelChange> out;
+  out.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t n = (first + i * stride) % repositoryRecords;
+    out.push_back({keyOf(n), ModelRecord{1, {}, recordPayload(n, version)}});
+  }
+  return out;
+}
+
+CommitMetadata metadata() {
+  return {*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000d2"), "bench", "commit"};
+}
+
+// A repository whose branch "main" holds 100,000 model records.
+class LoadedRepository {
+public:
+  LoadedRepository() : dir_(scratchDirectory("model")) {
+    repository = std::make_unique<Repository>(dir_);
+    repository->createUnbornBranch(project, "main", std::nullopt, {});
+    for (std::uint32_t first = 0; first < repositoryRecords; first += changedRecords) {
+      repository->commitModel(project, "main", changes(first, changedRecords, 1, 0), metadata(), std::nullopt,
+                              false, std::nullopt);
+    }
+  }
+  ~LoadedRepository() {
+    repository.reset();
+    fs::remove_all(dir_);
+  }
+
+  std::unique_ptr<Repository> repository;
+
+private:
+  fs::path dir_;
+};
+
+void BM_ModelCommit10000Onto100000(benchmark::State& state) {
+  LoadedRepository loaded;
+  std::uint64_t version = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Spread over the whole key space, as edits of a network are.
+    std::vector<ModelChange> batch =
+        changes(static_cast<std::uint32_t>(version), changedRecords, 10, version);
+    state.ResumeTiming();
+    loaded.repository->commitModel(project, "main", std::move(batch), metadata(), std::nullopt, false,
+                                   std::nullopt);
+    ++version;
+  }
+  state.SetItemsProcessed(state.iterations() * changedRecords);
+}
+BENCHMARK(BM_ModelCommit10000Onto100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_SingleRecordCommitWithFsyncs(benchmark::State& state) {
+  LoadedRepository loaded;
+  std::uint64_t version = 1;
+  for (auto _ : state) {
+    loaded.repository->commitModel(project, "main",
+                                   changes(static_cast<std::uint32_t>(version * 7919), 1, 1, version),
+                                   metadata(), std::nullopt, false, std::nullopt);
+    ++version;
+  }
+}
+BENCHMARK(BM_SingleRecordCommitWithFsyncs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Merge1000ChangedKeysPerSideOf100000(benchmark::State& state) {
+  LoadedRepository loaded;
+  Repository& repository = *loaded.repository;
+  const RevisionId base = repository.head(project, "main");
+  std::uint64_t round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++round;
+    const std::string target = "target-" + std::to_string(round);
+    const std::string source = "source-" + std::to_string(round);
+    repository.createBranchAtRevision(project, target, "main", base);
+    repository.createBranchAtRevision(project, source, "main", base);
+    repository.commitModel(project, target, changes(0, 1000, 100, round * 2), metadata(), std::nullopt, false,
+                           std::nullopt);
+    repository.commitModel(project, source, changes(50, 1000, 100, round * 2 + 1), metadata(), std::nullopt,
+                           false, std::nullopt);
+    state.ResumeTiming();
+    const MergeResult result = repository.mergeBranches(project, target, source, metadata(), std::nullopt,
+                                                        std::nullopt, MergeOptions{});
+    if (result.status != MergeStatus::merged) {
+      state.SkipWithError("merge did not merge");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_Merge1000ChangedKeysPerSideOf100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HistoryPageOf1000Revisions(benchmark::State& state) {
+  const fs::path dir = scratchDirectory("history");
+  {
+    Repository repository(dir);
+    repository.createUnbornBranch(project, "main", std::nullopt, {});
+    for (std::uint32_t i = 0; i < 1001; ++i) {
+      repository.commit(project, "main", {{keyOf(i), recordPayload(i, 0)}}, metadata(), std::nullopt);
+    }
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(repository.history(project, "main", 1000, std::nullopt));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_HistoryPageOf1000Revisions)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// SQLite: a table of 100,000 records, then 10,000 of them replaced per transaction.
+void BM_SqliteUpsert10000Onto100000(benchmark::State& state) {
+  static int argc = 1;
+  static char name[] = "history_bench";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication application(argc, argv);
+  const fs::path dir = scratchDirectory("sqlite");
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "history");
+    db.setDatabaseName(QString::fromStdString((dir / "records.sqlite").string()));
+    if (!db.open()) {
+      state.SkipWithError(db.lastError().text().toStdString().c_str());
+      return;
+    }
+    QSqlQuery setup(db);
+    setup.exec("PRAGMA journal_mode=WAL");
+    setup.exec("PRAGMA synchronous=FULL");
+    setup.exec("CREATE TABLE records (key BLOB PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID");
+    const auto write = [&](const std::vector<ModelChange>& batch) {
+      db.transaction();
+      QSqlQuery upsert(db);
+      upsert.prepare("INSERT OR REPLACE INTO records (key, value) VALUES (?, ?)");
+      for (const ModelChange& change : batch) {
+        const Bytes value = encodeModelRecord(*change.record);
+        upsert.bindValue(0, QByteArray(reinterpret_cast<const char*>(change.key.data()), 16));
+        upsert.bindValue(
+            1, QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(value.size())));
+        upsert.exec();
+      }
+      db.commit();
+    };
+    for (std::uint32_t first = 0; first < repositoryRecords; first += changedRecords) {
+      write(changes(first, changedRecords, 1, 0));
+    }
+    std::uint64_t version = 1;
+    for (auto _ : state) {
+      state.PauseTiming();
+      const auto batch = changes(static_cast<std::uint32_t>(version), changedRecords, 10, version);
+      state.ResumeTiming();
+      write(batch);
+      ++version;
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("history");
+  state.SetItemsProcessed(state.iterations() * changedRecords);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_SqliteUpsert10000Onto100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// git: the same 10,000 encoded records as blobs of one commit, through one fast-import run.
+void BM_GitFastImport10000Blobs(benchmark::State& state) {
+  const fs::path dir = scratchDirectory("git");
+  if (std::system(("git init --quiet --bare '" + dir.string() + "'").c_str()) != 0) {
+    state.SkipWithError("git init failed");
+    return;
+  }
+  std::uint64_t version = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string stream;
+    std::string tree;
+    std::size_t mark = 0;
+    for (const ModelChange& change :
+         changes(static_cast<std::uint32_t>(version), changedRecords, 10, version)) {
+      const Bytes value = encodeModelRecord(*change.record);
+      stream += "blob\nmark :" + std::to_string(++mark) + "\ndata " + std::to_string(value.size()) + "\n";
+      stream.append(reinterpret_cast<const char*>(value.data()), value.size());
+      stream += "\n";
+      tree += "M 100644 :" + std::to_string(mark) + " r/" + std::to_string(mark) + "\n";
+    }
+    stream += "commit refs/heads/main\ncommitter bench <bench@localhost> 1700000000 +0000\ndata 6\ncommit\n";
+    stream += tree + "\n";
+    state.ResumeTiming();
+    const std::string command = "git -c core.fsync=all -C '" + dir.string() + "' fast-import --quiet --force";
+    FILE* pipe = ::popen(command.c_str(), "w");
+    const bool written =
+        pipe != nullptr && std::fwrite(stream.data(), 1, stream.size(), pipe) == stream.size();
+    if (pipe == nullptr || ::pclose(pipe) != 0 || !written) {
+      state.SkipWithError("git fast-import failed");
+      return;
+    }
+    ++version;
+  }
+  state.SetItemsProcessed(state.iterations() * changedRecords);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_GitFastImport10000Blobs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,257 @@
+// Commits of raw and model changes. A commit writes, in this order: incoming-reference objects,
+// value objects and tree nodes, the revision record (then a pack sync), its binding, and last
+// the branch record, whose atomic replacement is the commit point.
+
+#include "history_support.h"
+#include "store_io.h"
+
+#include <velto/store/repository.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace velto::zofta {
+namespace {
+
+using detail::OperationLock;
+
+constexpr std::uint64_t packLimit = 67108864;
+
+bool zeroKey(const ModelKey& key) {
+  return std::all_of(key.begin(), key.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+Bytes encodeReferrers(const std::set<ModelKey>& referrers) {
+  require(StorageErrorKind::LimitExceeded, referrers.size() <= 0xffffffffu,
+          "too many incoming model references");
+  const std::uint64_t size = 8 + 16 * static_cast<std::uint64_t>(referrers.size());
+  require(StorageErrorKind::LimitExceeded, size <= packLimit, "incoming model index exceeds pack limit");
+  Bytes object(size);
+  std::memcpy(object.data(), "INR1", 4);
+  putBigEndian32(object.data() + 4, static_cast<std::uint32_t>(referrers.size()));
+  std::size_t offset = 8;
+  for (const ModelKey& key : referrers) {
+    std::memcpy(object.data() + offset, key.data(), 16);
+    offset += 16;
+  }
+  return object;
+}
+
+// The branch, its verified HEAD (when born), read under the locks.
+struct BranchState {
+  StoredBranch branch;
+  std::optional<ResolvedRevision> head;
+};
+
+}  // namespace
+
+Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vector<Change>& changes) {
+  std::vector<const Change*> ordered;
+  ordered.reserve(changes.size());
+  for (const Change& change : changes) {
+    ordered.push_back(&change);
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const Change* a, const Change* b) { return a->key < b->key; });
+  std::vector<TreeUpdate> updates;
+  updates.reserve(ordered.size());
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    if (i + 1 < ordered.size() && ordered[i + 1]->key == ordered[i]->key) {
+      continue;  // a later change of the same key wins
+    }
+    TreeUpdate update{ordered[i]->key, std::nullopt};
+    if (ordered[i]->value) {
+      update.hash = store_->store(detail::valueObject(*ordered[i]->value));
+    }
+    updates.push_back(std::move(update));
+  }
+  return store_->applyTree(root, updates, 0, updates.size(), 0);
+}
+
+PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, const Digest& referencesRoot,
+                                                         std::vector<ModelChange> changes) {
+  std::sort(changes.begin(), changes.end(),
+            [](const ModelChange& a, const ModelChange& b) { return a.key < b.key; });
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    require(StorageErrorKind::InvalidInput, !zeroKey(changes[i].key), "null model UUID is not allowed");
+    require(StorageErrorKind::InvalidInput, i == 0 || changes[i - 1].key != changes[i].key,
+            "duplicate model UUID in commit");
+    if (changes[i].record) {
+      ModelRecord& record = *changes[i].record;
+      require(StorageErrorKind::InvalidInput, record.kind != 0, "model kind must be nonzero");
+      std::sort(record.references.begin(), record.references.end());
+      record.references.erase(std::unique(record.references.begin(), record.references.end()),
+                              record.references.end());
+    }
+  }
+  const auto batchChange = [&](const ModelKey& key) -> const ModelChange* {
+    const auto found = std::lower_bound(changes.begin(), changes.end(), key,
+                                        [](const ModelChange& c, const ModelKey& k) { return c.key < k; });
+    return found != changes.end() && found->key == key ? &*found : nullptr;
+  };
+  std::map<ModelKey, std::pair<std::set<ModelKey>, std::set<ModelKey>>> affected;  // removed, added
+  for (const ModelChange& change : changes) {
+    std::vector<ModelKey> oldReferences;
+    if (const std::optional<Digest> digest = store_->lookup(root, change.key)) {
+      oldReferences = detail::modelValue(store_->load(*digest), "invalid model value object").references;
+    }
+    static const std::vector<ModelKey> none;
+    const std::vector<ModelKey>& newReferences = change.record ? change.record->references : none;
+    for (const ModelKey& target : oldReferences) {
+      if (!std::binary_search(newReferences.begin(), newReferences.end(), target)) {
+        affected[target].first.insert(change.key);
+      }
+    }
+    for (const ModelKey& target : newReferences) {
+      require(StorageErrorKind::InvalidInput, !zeroKey(target) && target != change.key,
+              "invalid model UUID reference");
+      if (std::find(oldReferences.begin(), oldReferences.end(), target) == oldReferences.end()) {
+        affected[target].second.insert(change.key);
+      }
+      if (const ModelChange* targetChange = batchChange(target)) {
+        require(StorageErrorKind::InvalidInput, targetChange->record.has_value(),
+                "model reference target deleted by same commit");
+      } else {
+        require(StorageErrorKind::InvalidInput, store_->lookup(root, target).has_value(),
+                "model reference target does not exist");
+      }
+    }
+  }
+  std::map<ModelKey, std::set<ModelKey>> finalReferrers;
+  for (const auto& [target, delta] : affected) {
+    const std::vector<ModelKey> current = readReferrers(referencesRoot, target);
+    std::set<ModelKey> referrers(current.begin(), current.end());
+    for (const ModelKey& key : delta.first) {
+      referrers.erase(key);
+    }
+    referrers.insert(delta.second.begin(), delta.second.end());
+    finalReferrers.emplace(target, std::move(referrers));
+  }
+  for (const ModelChange& change : changes) {
+    if (change.record) {
+      continue;
+    }
+    const auto found = finalReferrers.find(change.key);
+    const bool referenced = found != finalReferrers.end()
+                                ? !found->second.empty()
+                                : !readReferrers(referencesRoot, change.key).empty();
+    require(StorageErrorKind::InvalidInput, !referenced, "cannot delete referenced model UUID");
+  }
+  PreparedModelCommit prepared;
+  prepared.treeChanges.reserve(changes.size());
+  for (const ModelChange& change : changes) {
+    Change encoded{change.key, std::nullopt};
+    if (change.record) {
+      encoded.value = encodeModelRecord(*change.record);
+      require(StorageErrorKind::LimitExceeded, encoded.value->size() < packLimit,
+              "encoded model value exceeds pack limit");
+    }
+    prepared.treeChanges.push_back(std::move(encoded));
+  }
+  std::vector<std::pair<ModelKey, std::optional<Bytes>>> objects;
+  objects.reserve(finalReferrers.size());
+  for (const auto& [target, referrers] : finalReferrers) {
+    objects.emplace_back(target,
+                         referrers.empty() ? std::nullopt : std::optional<Bytes>(encodeReferrers(referrers)));
+  }
+  std::vector<TreeUpdate> updates;
+  updates.reserve(objects.size());
+  for (const auto& [target, object] : objects) {
+    updates.push_back({target, object ? std::optional<Digest>(store_->store(*object)) : std::nullopt});
+  }
+  prepared.referencesRoot = store_->applyTree(referencesRoot, updates, 0, updates.size(), 0);
+  return prepared;
+}
+
+namespace {
+
+// Resolves the freshly written revision and replaces the branch record unless it moved.
+void publishCommit(const std::filesystem::path& root, RevisionResolver& resolver, const ObjectReader& reader,
+                   const BranchState& before, const RevisionId& revision, const char* unresolved,
+                   const char* moved) {
+  const std::optional<ResolvedRevision> written = resolver.resolve(revision, reader);
+  require(StorageErrorKind::Internal, written.has_value(), unresolved);
+  const std::optional<StoredBranch> again = findStoredBranch(root, before.branch.name);
+  require(StorageErrorKind::Internal,
+          again && again->branchId == before.branch.branchId && again->revision == before.branch.revision,
+          moved);
+  publishStoredBranch(root, detail::movedBranch(*again, revision, written->recordHash), false);
+}
+
+}  // namespace
+
+RevisionId Repository::commit(const ProjectId& project, const std::string& branchName,
+                              const std::vector<Change>& changes, const CommitMetadata& metadata,
+                              const std::optional<RevisionId>& expectedHead) {
+  validateCommitMetadata(metadata);
+  const OperationLock lock(*store_, true);
+  const std::filesystem::path& root = store_->rootDirectory;
+  BranchState state{detail::requireBranch(root, branchName), std::nullopt};
+  RevisionResolver resolver(root, project);
+  const ObjectReader reader = objectLoader();
+  if (state.branch.revision) {
+    state.head = detail::verifiedHead(resolver, reader, state.branch);
+  }
+  if (expectedHead) {
+    require(StorageErrorKind::Conflict, state.head && state.head->record.id == *expectedHead,
+            "branch HEAD changed before commit");
+  }
+  require(StorageErrorKind::InvalidInput, !state.head || !state.head->record.modelIndexed,
+          "raw edits cannot modify a model-indexed revision");
+  const Digest headRoot = state.head ? state.head->record.root : Digest{};
+  const Digest newRoot = applyEncodedChangesLocked(headRoot, changes);
+  std::vector<RevisionId> parents;
+  if (state.head) {
+    parents.push_back(state.head->record.id);
+  }
+  const RevisionId revision = writeRevisionLocked(project, newRoot, Digest{}, false, parents, metadata);
+  publishCommit(root, resolver, reader, state, revision, "new revision failed post-write verification",
+                "branch changed during commit");
+  return revision;
+}
+
+RevisionId Repository::commitModel(const ProjectId& project, const std::string& branchName,
+                                   std::vector<ModelChange> changes, const CommitMetadata& metadata,
+                                   const std::optional<RevisionId>& expectedHead, bool requireExactHead,
+                                   const std::optional<ReservedRevision>& reservation) {
+  validateCommitMetadata(metadata);
+  require(StorageErrorKind::InvalidInput, !reservation || reservation->committedAtMs != 0,
+          "a reserved revision needs its commit time");
+  const OperationLock lock(*store_, true);
+  const std::filesystem::path& root = store_->rootDirectory;
+  BranchState state{detail::requireBranch(root, branchName), std::nullopt};
+  RevisionResolver resolver(root, project);
+  const ObjectReader reader = objectLoader();
+  if (state.branch.revision) {
+    state.head = detail::verifiedHead(resolver, reader, state.branch);
+  }
+  const std::optional<RevisionId> current =
+      state.head ? std::optional<RevisionId>(state.head->record.id) : std::nullopt;
+  const bool headMatches =
+      requireExactHead ? current == expectedHead : (!expectedHead || current == expectedHead);
+  require(StorageErrorKind::Conflict, headMatches, "branch HEAD changed since model edit was prepared");
+  Digest headRoot{};
+  Digest headReferences{};
+  if (state.head) {
+    const RevisionRecord& record = state.head->record;
+    require(StorageErrorKind::InvalidInput, record.modelIndexed || isZero(record.root),
+            "cannot enable model indexing on a populated raw branch");
+    headRoot = record.root;
+    headReferences = record.referencesRoot;
+  }
+  const PreparedModelCommit prepared = prepareModelCommitLocked(headRoot, headReferences, std::move(changes));
+  const Digest newRoot = applyEncodedChangesLocked(headRoot, prepared.treeChanges);
+  std::vector<RevisionId> parents;
+  if (current) {
+    parents.push_back(*current);
+  }
+  const RevisionId revision =
+      writeRevisionLocked(project, newRoot, prepared.referencesRoot, true, parents, metadata, reservation);
+  publishCommit(root, resolver, reader, state, revision, "model revision did not resolve after write",
+                "model branch HEAD changed during commit");
+  return revision;
+}
+
+}  // namespace velto::zofta

@@ -1,0 +1,282 @@
+#include <velto/app/widgets/group_box_collapsible.h>
+#include <velto/app/widgets/map_symbology_ramp_widget.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace velto::app;
+
+constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
+
+const MapLegendMetrics::Descriptor& find(int kind, int metric, int formula = 0) {
+  for (const MapLegendMetrics::Descriptor& d : MapLegendMetrics::descriptors) {
+    if (d.kind == kind && d.metric == metric && d.headlossFormula == formula) {
+      return d;
+    }
+  }
+  throw std::logic_error("no descriptor");
+}
+
+TEST(SymbologyPaletteTest, StopsNamesAndInterpolation) {
+  const auto& viridis = networkSymbologyPaletteColors(NetworkSymbologyPalette::Viridis);
+  EXPECT_EQ(QColor("#440154"), viridis[0]);
+  EXPECT_EQ(&viridis, &networkSymbologyPaletteColors(static_cast<NetworkSymbologyPalette>(9)));
+  EXPECT_EQ(&viridis, &networkSymbologyPaletteColors(static_cast<NetworkSymbologyPalette>(-1)));
+  EXPECT_EQ(QColor("#b40426"), networkSymbologyPaletteColors(NetworkSymbologyPalette::CoolWarm)[6]);
+  EXPECT_EQ("Cool/Warm", networkSymbologyPaletteName(NetworkSymbologyPalette::CoolWarm));
+  EXPECT_EQ("Red/Blue", networkSymbologyPaletteName(NetworkSymbologyPalette::RedBlue));
+  EXPECT_EQ("Viridis", networkSymbologyPaletteName(static_cast<NetworkSymbologyPalette>(12)));
+  for (int p = 0; p < networkSymbologyPaletteCount; ++p) {
+    const auto palette = static_cast<NetworkSymbologyPalette>(p);
+    for (int k = 0; k <= 6; ++k) {
+      EXPECT_EQ(networkSymbologyPaletteColors(palette)[std::size_t(k)],
+                networkSymbologyInterpolatedRampColor(k / 6.0, palette, false));
+    }
+  }
+  EXPECT_EQ(QColor("#fde725"),
+            networkSymbologyInterpolatedRampColor(0.0, NetworkSymbologyPalette::Viridis, true));
+  EXPECT_EQ(QColor("#440154"),
+            networkSymbologyInterpolatedRampColor(1.5, NetworkSymbologyPalette::Viridis, true));
+  // Half way between stop 0 (0x44,0x01,0x54) and stop 1 (0x44,0x39,0x83), rounded half away from zero.
+  EXPECT_EQ(QColor(0x44, 29, 108),
+            networkSymbologyInterpolatedRampColor(1.0 / 12, NetworkSymbologyPalette::Viridis, false));
+}
+
+TEST(MapLegendMetricsTest, TableAndRanges) {
+  ASSERT_EQ(40u, MapLegendMetrics::descriptors.size());
+  EXPECT_STREQ("None", MapLegendMetrics::descriptors[13].label);
+  EXPECT_EQ(1, MapLegendMetrics::descriptors[13].kind);
+  EXPECT_STREQ("Absolute Roughness \u03B5", MapLegendMetrics::descriptors[25].label);
+  EXPECT_EQ(2, MapLegendMetrics::descriptors[27].kind);
+  EXPECT_STREQ("Water Age", MapLegendMetrics::descriptors[39].label);
+
+  UnitPresentationContext context;
+  struct Case {
+    const char* name;
+    QJsonObject units;
+    const MapLegendMetrics::Descriptor& descriptor;
+    double minimum, maximum;
+    double shownMinimum, shownMaximum;
+    QString symbol;
+  };
+  const Case cases[] = {
+      {"long metres", {{"length", "m"}}, find(1, 2), 0, 2500, 0, 2.5, "km"},
+      {"short feet", {{"length", "ft"}}, find(1, 2), 0, 1000, 0, 1000 / 0.3048, "ft"},
+      {"long feet", {{"length", "ft"}}, find(1, 2), 0, 2000, 0, 2000 / 1609.344, "mi"},
+      {"elevation never rescaled", {{"elevation", "m"}}, find(0, 1), 0, 2500, 0, 2500, "m"},
+      {"dimensionless", {}, find(1, 3), 80, 140, 80, 140, ""},
+      {"no profile unit", {}, find(0, 8), 10, 20, 10, 20, "m"},
+      {"unit not allowed", {{"pressure_head", "m3/h"}}, find(0, 8), 10, 20, 10, 20, "m"},
+  };
+  for (const Case& c : cases) {
+    context.units = c.units;
+    const MapLegendUnitRange range =
+        MapLegendUnitPresentation::range(context, c.descriptor, c.minimum, c.maximum);
+    EXPECT_NEAR(c.shownMinimum, range.minimum, 1e-9) << c.name;
+    EXPECT_NEAR(c.shownMaximum, range.maximum, 1e-9) << c.name;
+    EXPECT_EQ(c.symbol, range.unitSymbol) << c.name;
+  }
+}
+
+TEST(MapSymbologyRampTest, ValuesUniformRangesAndTickCounts) {
+  QLocale::setDefault(QLocale::c());
+  const std::pair<double, const char*> values[] = {
+      {0.0123, "0.0123"},  {1.234, "1.23"}, {123.4, "123"},  {999.6, "1.00e+03"},   {1234, "1.23e+03"},
+      {0.001, "1.00e-03"}, {0.0, "0.00"},   {-2.5, "-2.50"}, {nan_value, "\u2014"},
+  };
+  for (const auto& [value, text] : values) {
+    EXPECT_EQ(QString::fromUtf8(text), MapSymbologyRampWidget::formatValue(value)) << value;
+  }
+  EXPECT_TRUE(MapSymbologyRampWidget::isUniform(0, 0));
+  EXPECT_TRUE(MapSymbologyRampWidget::isUniform(1000, 1000.0000000001));
+  EXPECT_TRUE(MapSymbologyRampWidget::isUniform(0, 1e-13));
+  EXPECT_FALSE(MapSymbologyRampWidget::isUniform(0, 1e-11));
+
+  GroupBoxCollapsible box;
+  MapSymbologyRampWidget ramp(nullptr, &box, "Node", "Node Legend");
+  ramp.rangeMinimum = 0;
+  ramp.rangeMaximum = 1;
+  const QFontMetricsF metrics(ramp.font());
+  const double label = metrics.horizontalAdvance("0.333") + 2;
+  EXPECT_EQ(7, ramp.fittingTickCount(12 * label, metrics));
+  EXPECT_EQ(5, ramp.fittingTickCount(6.5 * label, metrics));
+  EXPECT_EQ(3, ramp.fittingTickCount(3.6 * label, metrics));
+  EXPECT_EQ(3, ramp.fittingTickCount(label, metrics));  // even when three overlap
+}
+
+// Three ramps in a host window, as the legend dock holds them.
+class RampFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QLocale::setDefault(QLocale::c());
+    host = std::make_unique<QWidget>();
+    host->resize(380, 300);
+    auto* layout = new QVBoxLayout(host.get());
+    const char* names[][2] = {
+        {"Node", "Node Legend"}, {"Link", "Link Legend"}, {"Heatmap", "Heatmap Overlay"}};
+    for (const auto& name : names) {
+      auto* box = new GroupBoxCollapsible(host.get());
+      auto* boxLayout = new QVBoxLayout(box);
+      auto* ramp = new MapSymbologyRampWidget(host.get(), box, name[0], name[1]);
+      boxLayout->addWidget(ramp);
+      layout->addWidget(box);
+      ramps.push_back(ramp);
+    }
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+  }
+  void set(MapSymbologyRampWidget* ramp, double minimum, double maximum, NetworkSymbologyPalette palette,
+           bool flipped = false) {
+    ramp->rangeMinimum = minimum;
+    ramp->rangeMaximum = maximum;
+    ramp->palette = palette;
+    ramp->flipped = flipped;
+    ramp->refreshTitle();
+    ramp->updateToolTip();
+    ramp->update();
+  }
+  QImage grab(const char* name) {
+    const QImage image = host->grab().toImage();
+    QDir().mkpath("screenshots");
+    image.save(QStringLiteral("screenshots/%1.png").arg(name));
+    return image;
+  }
+  // The colour in the middle of the ramp's height at a position from 0 to 1.
+  QColor at(const QImage& image, MapSymbologyRampWidget* ramp, double position) {
+    const QRectF r = ramp->rampRect();
+    // The pixel whose centre is nearest to the position, inside the one-pixel outline.
+    const double x = std::clamp(std::floor(r.x() + position * r.width()), r.x() + 1, r.right() - 2);
+    const QPoint local(int(x), int(r.center().y()));
+    return image.pixelColor(ramp->mapTo(host.get(), local) * host->devicePixelRatio());
+  }
+  static void expectNear(const QColor& expected, const QColor& actual, const char* what) {
+    EXPECT_LE(std::abs(expected.red() - actual.red()), 2) << what << " " << actual.name().toStdString();
+    EXPECT_LE(std::abs(expected.green() - actual.green()), 2) << what << " " << actual.name().toStdString();
+    EXPECT_LE(std::abs(expected.blue() - actual.blue()), 2) << what << " " << actual.name().toStdString();
+  }
+
+  std::unique_ptr<QWidget> host;
+  std::vector<MapSymbologyRampWidget*> ramps;
+};
+
+TEST_F(RampFixture, PaintsTheStopsFlippedUniformAndNoFiniteValues) {
+  set(ramps[0], 0, 1, NetworkSymbologyPalette::CoolWarm);
+  set(ramps[1], 0, 100, NetworkSymbologyPalette::Batlow, true);
+  set(ramps[2], 5, 5, NetworkSymbologyPalette::Viridis);
+  const QImage image = grab("ramps");
+  for (int k = 0; k <= 6; ++k) {
+    // The two end stops lie on the outline: their nearest inner pixels are one and a half
+    // pixels further in, and are compared with the palette's colour there.
+    const QRectF r = ramps[0]->rampRect();
+    const double t = k == 0 ? 1.5 / r.width() : k == 6 ? 1.0 - 2.5 / r.width() : k / 6.0;
+    expectNear(networkSymbologyInterpolatedRampColor(t, NetworkSymbologyPalette::CoolWarm, false),
+               at(image, ramps[0], k / 6.0), "cool/warm");
+    expectNear(networkSymbologyInterpolatedRampColor(t, NetworkSymbologyPalette::Batlow, true),
+               at(image, ramps[1], k / 6.0), "flipped batlow");
+    expectNear(networkSymbologyInterpolatedRampColor(0.5, NetworkSymbologyPalette::Viridis, false),
+               at(image, ramps[2], t), "uniform");
+  }
+  EXPECT_TRUE(ramps[1]->toolTip().contains("Batlow \u00B7 flipped"));
+
+  set(ramps[0], nan_value, 1, NetworkSymbologyPalette::CoolWarm);
+  const QImage empty = grab("no_finite_values");
+  const QColor base = ramps[0]->QWidget::palette().color(QPalette::Current, QPalette::AlternateBase);
+  expectNear(base, at(empty, ramps[0], 0.5), "no finite values");
+}
+
+TEST_F(RampFixture, TitlesAndToolTips) {
+  MapSymbologyRampWidget* node = ramps[0];
+  node->refreshTitle();
+  EXPECT_EQ("Node Legend", node->groupBox->title());
+  node->descriptor = &find(0, 8);
+  node->unitSymbol = "m";
+  node->refreshTitle();
+  EXPECT_EQ("Node \u00B7 Pressure [m]", node->groupBox->title());
+  ramps[1]->descriptor = &find(1, 3);
+  ramps[1]->refreshTitle();
+  EXPECT_EQ("Link \u00B7 Hazen-Williams C", ramps[1]->groupBox->title());
+  node->rangeMinimum = node->rangeMaximum = 0;
+  node->updateToolTip();
+  EXPECT_EQ("Minimum: 0.00 m\nMaximum: 0.00 m\nColors: Viridis\nClick to choose colors", node->toolTip());
+}
+
+TEST_F(RampFixture, TheSwatchStaysInsideTheHost) {
+  MapSymbologyRampWidget* node = ramps[0];
+  set(node, 0, 10, NetworkSymbologyPalette::Viridis);
+  const QRectF r = node->rampRect();
+  QMouseEvent move(QEvent::MouseMove, QPointF(r.left() + 1, r.center().y()),
+                   node->mapToGlobal(QPointF(8, 12)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(node, &move);
+  MapSymbologyHoverSwatch* swatch = node->hoverSwatchWidget();
+  ASSERT_TRUE(swatch->isVisible());
+  const QPoint anchor =
+      node->mapTo(host.get(), QPoint(int(std::round(r.left() + (1.0 / r.width()) * r.width())), 4));
+  EXPECT_EQ(2, swatch->x());  // never closer than 2 pixels to the left edge
+  EXPECT_EQ(anchor.y() - swatch->height() - 4 < 2 ? anchor.y() + 20 : anchor.y() - swatch->height() - 4,
+            swatch->y());
+  EXPECT_GT(swatch->y(), anchor.y());  // near the host's top: below the ramp
+  node->showHoverSwatch(1.0, false);
+  EXPECT_EQ(host->width() - swatch->width() - 2, swatch->x());
+  EXPECT_EQ("10.0", swatch->text);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(node, &leave);
+  EXPECT_FALSE(swatch->isVisible());
+}
+
+TEST_F(RampFixture, ThePaletteMenuReportsEveryChoice) {
+  MapSymbologyRampWidget* link = ramps[1];
+  set(link, 0, 10, NetworkSymbologyPalette::Batlow);
+  link->defaultPalette = NetworkSymbologyPalette::Batlow;
+  std::vector<std::pair<NetworkSymbologyPalette, bool>> choices;
+  link->paletteSelectedHandler = [&choices](NetworkSymbologyPalette p, bool f) {
+    choices.emplace_back(p, f);
+  };
+  const auto click = [&](const QString& button) {
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->rampRect().center().toPoint());
+    auto* menu = link->findChild<QMenu*>();
+    EXPECT_NE(nullptr, menu);
+    if (button == "reset") {
+      menu->findChild<QAction*>("velto_palette_reset")->trigger();
+    } else {
+      menu->findChild<QToolButton*>(button)->click();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  // The menu itself, for the record.
+  QTest::mouseClick(link, Qt::LeftButton, {}, link->rampRect().center().toPoint());
+  QMenu* open = link->findChild<QMenu*>();
+  ASSERT_NE(nullptr, open);
+  EXPECT_TRUE(open->findChild<QToolButton*>("velto_palette_swatch_7")->isChecked());
+  open->grab().save("screenshots/palette_menu.png");
+  open->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  click("velto_palette_flip_0");    // another palette's flip selects it flipped
+  click("velto_palette_flip_0");    // again: un-flipped
+  click("velto_palette_swatch_0");  // the current, unflipped palette: reported all the same
+  click("reset");
+  const std::vector<std::pair<NetworkSymbologyPalette, bool>> expected{
+      {NetworkSymbologyPalette::Viridis, true},
+      {NetworkSymbologyPalette::Viridis, false},
+      {NetworkSymbologyPalette::Viridis, false},
+      {NetworkSymbologyPalette::Batlow, false}};
+  EXPECT_EQ(expected, choices);
+  EXPECT_EQ(NetworkSymbologyPalette::Batlow, link->palette);
+}
+
+}  // namespace
