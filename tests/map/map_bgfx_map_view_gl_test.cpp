@@ -170,23 +170,25 @@ TEST_F(MapViewTest, DrawsOnlyWhenSomethingChanged) {
       EXPECT_NEAR(step / period, std::round(step / period), 1e-6) << step;
     }
   }
-  const auto presentsAfter = [&](const std::function<void()>& change) {
+  // Each change draws its frames; an expose that the window system sends meanwhile (late after a
+  // show or a resize, more so on a loaded machine) asks for one more each.
+  const auto expectPresents = [&](std::uint64_t expected, const std::function<void()>& change) {
+    ExposeCounter exposes(view.nativeInputWindow());
     const std::uint64_t before = view.framesPresented();
     change();
     EXPECT_TRUE(host.waitTicks(8));
-    return view.framesPresented() - before;
+    const std::uint64_t presented = view.framesPresented() - before;
+    EXPECT_GE(presented, expected) << view.startupDiagnostics().toStdString();
+    EXPECT_LE(presented, expected + static_cast<std::uint64_t>(exposes.count))
+        << view.startupDiagnostics().toStdString();
   };
-  EXPECT_EQ(presentsAfter([] {}), 0u) << view.startupDiagnostics().toStdString();
-  EXPECT_EQ(presentsAfter([&] { view.requestRedraw(); }), 1u);
-  EXPECT_EQ(presentsAfter([&] { model.setCenter(10.0, 20.0, QSize(240, 160)); }), 1u);
-  EXPECT_EQ(presentsAfter([&] { model.setView2dContinuousZoom(7.5, QSize(240, 160)); }), 1u);
-  // A resize draws once; an expose that the window system sends later asks for one more.
-  ExposeCounter exposes(view.nativeInputWindow());
-  const std::uint64_t resized = presentsAfter([&] { host.resize(260, 170); });
-  EXPECT_GE(resized, 1u);
-  EXPECT_LE(resized, 1u + static_cast<std::uint64_t>(exposes.count));
+  expectPresents(0, [] {});
+  expectPresents(1, [&] { view.requestRedraw(); });
+  expectPresents(1, [&] { model.setCenter(10.0, 20.0, QSize(240, 160)); });
+  expectPresents(1, [&] { model.setView2dContinuousZoom(7.5, QSize(240, 160)); });
+  expectPresents(1, [&] { host.resize(260, 170); });
   EXPECT_EQ(view.physicalSize(), QSize(260, 170) * host.devicePixelRatioF());
-  EXPECT_EQ(presentsAfter([] {}), 0u);
+  expectPresents(0, [] {});
 
   // Hidden, the loop stops; a frame callback of a hidden host only counts itself.
   host.hide();

@@ -189,7 +189,8 @@ TEST(HttpHealthMonitor, ASilentServerIsEndedByTheWatchdog) {
   clock.start();
   m.start(local(server.serverPort()), acceptOk, 60000);
   ASSERT_TRUE(m.waitForReports(2, 15000));
-  EXPECT_GE(clock.elapsed(), 3900);
+  // The watchdog is a coarse timer (it may fire up to 5% early); the transfer timeout ends at 3 s.
+  EXPECT_GE(clock.elapsed(), 3700);
   EXPECT_EQ(m.reports.at(1).first, HttpHealthMonitor::Degraded);
   EXPECT_FALSE(m.reports.at(1).second.isEmpty());
   EXPECT_FALSE(m.monitor.requestInFlight());
