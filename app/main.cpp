@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include <velto/app/gui_configuration.h>
 #include <velto/app/gui_language.h>
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
   // interface language, before any widget is built.
   guiConfiguration();
   GuiLanguage::instance().restore();
+  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/velto_light_128.png")));
   MainWindow window;
   window.show();
   return application.exec();

@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "gui_bench_main.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -137,19 +139,5 @@ BENCHMARK(fillStatisticsDialog)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  applyRunResultHeapPolicy();
-  // The dialog reads the unit profiles from the GUI store: keep it away from the user's own.
-  QTemporaryDir home;
-  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "LOCALAPPDATA"}) {
-    qputenv(variable, home.path().toUtf8());
-  }
-  qunsetenv("APPDATA");
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runGuiBenchmarks(argc, argv);
 }

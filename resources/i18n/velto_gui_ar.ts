@@ -9,6 +9,45 @@
     </message>
 </context>
 <context>
+    <name>FooterStatusBar</name>
+    <message>
+        <source>Zoom: </source>
+        <translation>التكبير: </translation>
+    </message>
+    <message>
+        <source>Current map zoom level. Type a value or use the arrows/scroll to change it.</source>
+        <translation>مستوى تكبير الخريطة الحالي. اكتب قيمة أو استخدم الأسهم/العجلة لتغييره.</translation>
+    </message>
+    <message>
+        <source>Terrain elevation at the map pointer, when a DEM sample is available. Uses the terrain dataset&apos;s vertical datum; unavailable data is shown as —.</source>
+        <translation>ارتفاع التضاريس عند مؤشر الخريطة عند توفر عينة من نموذج الارتفاع. يستخدم المرجع الرأسي لمجموعة البيانات؛ وتظهر البيانات غير المتاحة كـ —.</translation>
+    </message>
+    <message>
+        <source>[VELTO Controller Standalone Build]</source>
+        <translation>[إصدار VELTO Controller المستقل]</translation>
+    </message>
+    <message>
+        <source>WGS 84 Lat: %1</source>
+        <translation>WGS 84 خط العرض: %1</translation>
+    </message>
+    <message>
+        <source>Lon: %1</source>
+        <translation>خط الطول: %1</translation>
+    </message>
+    <message>
+        <source>%1 E: %2 m</source>
+        <translation>%1 شرقًا: %2 م</translation>
+    </message>
+    <message>
+        <source>N: %1 m</source>
+        <translation>شمالًا: %1 م</translation>
+    </message>
+    <message>
+        <source>Height: </source>
+        <translation>الارتفاع: </translation>
+    </message>
+</context>
+<context>
     <name>GuiShortcutRegistry</name>
     <message>
         <source>Unknown keyboard shortcut.</source>
@@ -192,6 +231,221 @@
     <message>
         <source>Middle mouse button</source>
         <translation>زر الفأرة الأوسط</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryDock</name>
+    <message>
+        <source>History</source>
+        <translation>السجل</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>تراجع</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>إعادة</translation>
+    </message>
+    <message>
+        <source>Click a saved action to jump to it, or a Commit to select its checkpoint. Use the disclosure row to expand archived actions.</source>
+        <translation>انقر إجراءً محفوظًا للانتقال إليه، أو إيداعًا لاختيار نقطة التحقق الخاصة به. استخدم صف التوسيع لعرض الإجراءات المؤرشفة.</translation>
+    </message>
+    <message>
+        <source>Open a ready private draft with a verified History cursor.</source>
+        <translation>افتح مسودة خاصة جاهزة بمؤشر سجل موثّق.</translation>
+    </message>
+    <message>
+        <source>Select a project and branch</source>
+        <translation>اختر مشروعًا وفرعًا</translation>
+    </message>
+    <message>
+        <source> — select a branch</source>
+        <translation> — اختر فرعًا</translation>
+    </message>
+    <message>
+        <source>⟳ Refresh committed History</source>
+        <translation>⟳ تحديث السجل المودَع</translation>
+    </message>
+    <message>
+        <source>Read the newest first-parent Commit page from private ZOFTA.</source>
+        <translation>قراءة أحدث صفحة إيداعات من ZOFTA الخاص.</translation>
+    </message>
+    <message>
+        <source>Loading committed History…</source>
+        <translation>جارٍ تحميل السجل المودَع…</translation>
+    </message>
+    <message>
+        <source>Committed History unavailable — click to retry</source>
+        <translation>السجل المودَع غير متاح — انقر لإعادة المحاولة</translation>
+    </message>
+    <message>
+        <source>Load earlier Commits…</source>
+        <translation>تحميل الإيداعات الأقدم…</translation>
+    </message>
+    <message>
+        <source>
+Click to select this verified action state.</source>
+        <translation>
+انقر لاختيار حالة الإجراء الموثّقة هذه.</translation>
+    </message>
+    <message>
+        <source>    Snapshot-only checkpoint (no archived actions)</source>
+        <translation>    نقطة تحقق لقطة فقط (لا إجراءات مؤرشفة)</translation>
+    </message>
+    <message>
+        <source>    Loading archived actions…</source>
+        <translation>    جارٍ تحميل الإجراءات المؤرشفة…</translation>
+    </message>
+    <message>
+        <source>    Archived actions unavailable — click to retry</source>
+        <translation>    الإجراءات المؤرشفة غير متاحة — انقر لإعادة المحاولة</translation>
+    </message>
+    <message>
+        <source>    Load more archived actions…</source>
+        <translation>    تحميل مزيد من الإجراءات المؤرشفة…</translation>
+    </message>
+    <message>
+        <source>    ▾ Hide archived actions</source>
+        <translation>    ▾ إخفاء الإجراءات المؤرشفة</translation>
+    </message>
+    <message>
+        <source>    ▸ Show archived actions</source>
+        <translation>    ▸ إظهار الإجراءات المؤرشفة</translation>
+    </message>
+    <message>
+        <source>Expand or collapse the original archived MODEL actions.</source>
+        <translation>توسيع أو طي إجراءات MODEL المؤرشفة الأصلية.</translation>
+    </message>
+    <message>
+        <source>
+Click to navigate to this checkpoint (verified by ZOFTA).</source>
+        <translation>
+انقر للانتقال إلى نقطة التحقق هذه (موثّقة من ZOFTA).</translation>
+    </message>
+    <message>
+        <source>
+Snapshot-only checkpoint: no executable action archive.</source>
+        <translation>
+نقطة تحقق لقطة فقط: لا يوجد أرشيف إجراءات قابل للتنفيذ.</translation>
+    </message>
+    <message>
+        <source>
+Click to select this saved action state.</source>
+        <translation>
+انقر لاختيار حالة الإجراء المحفوظة هذه.</translation>
+    </message>
+    <message>
+        <source>▶ Private working state — editing blocked</source>
+        <translation>▶ حالة العمل الخاصة — التحرير محظور</translation>
+    </message>
+    <message>
+        <source>▶ Current private working state</source>
+        <translation>▶ حالة العمل الخاصة الحالية</translation>
+    </message>
+    <message>
+        <source>▶ Current branch HEAD</source>
+        <translation>▶ رأس الفرع الحالي</translation>
+    </message>
+    <message>
+        <source>▶ Current unborn HEAD</source>
+        <translation>▶ رأس فارغ بعد</translation>
+    </message>
+    <message>
+        <source>▶ Selected draft position %1</source>
+        <translation>▶ موضع المسودة المحدد %1</translation>
+    </message>
+    <message>
+        <source>▶ Archived action %1 in %2</source>
+        <translation>▶ الإجراء المؤرشف %1 في %2</translation>
+    </message>
+    <message>
+        <source> (expand/load more to locate)</source>
+        <translation> (وسّع/حمّل المزيد لتحديد الموضع)</translation>
+    </message>
+    <message>
+        <source>Open a verified private working copy to navigate History.</source>
+        <translation>افتح نسخة عمل خاصة موثّقة للتنقل في السجل.</translation>
+    </message>
+    <message>
+        <source>Position reported by the private ZOFTA server.</source>
+        <translation>الموضع الذي أبلغ عنه خادم ZOFTA الخاص.</translation>
+    </message>
+    <message>
+        <source>No branch history selected</source>
+        <translation>لم يتم اختيار سجل فرع</translation>
+    </message>
+    <message>
+        <source>Undo one ZOFTA-verified action.</source>
+        <translation>التراجع عن إجراء واحد موثّق من ZOFTA.</translation>
+    </message>
+    <message>
+        <source>Redo one ZOFTA-verified action.</source>
+        <translation>إعادة إجراء واحد موثّق من ZOFTA.</translation>
+    </message>
+    <message>
+        <source>◆ Commit · ● Saved edit · ◌ Pending Save. </source>
+        <translation>◆ إيداع · ● تعديل محفوظ · ◌ بانتظار الحفظ. </translation>
+    </message>
+    <message>
+        <source>Undo/Redo uses verified server History. Actions are selected atomically.</source>
+        <translation>يستخدم التراجع/الإعادة سجل الخادم الموثّق. تُختار الإجراءات بشكل ذري.</translation>
+    </message>
+    <message>
+        <source>Undo/Redo unavailable: %1</source>
+        <translation>التراجع/الإعادة غير متاح: %1</translation>
+    </message>
+    <message>
+        <source> Private editing is blocked; check the network status before making changes.</source>
+        <translation> التحرير الخاص محظور؛ تحقق من حالة الشبكة قبل إجراء تغييرات.</translation>
+    </message>
+    <message>
+        <source> Some committed ancestors are unavailable in the Projects preview; open the private draft to load full History.</source>
+        <translation> بعض الأسلاف المودَعة غير متاحة في معاينة المشاريع؛ افتح المسودة الخاصة لتحميل السجل الكامل.</translation>
+    </message>
+    <message>
+        <source> Loading committed first-parent History.</source>
+        <translation> جارٍ تحميل السجل المودَع.</translation>
+    </message>
+    <message>
+        <source> Committed History request failed: %1</source>
+        <translation> فشل طلب السجل المودَع: %1</translation>
+    </message>
+    <message>
+        <source> Click a Commit to jump to its verified checkpoint; use the disclosure row to expand actions in pages.</source>
+        <translation> انقر إيداعًا للانتقال إلى نقطة التحقق الموثّقة؛ استخدم صف التوسيع لعرض الإجراءات على صفحات.</translation>
+    </message>
+    <message>
+        <source> Open a private draft to inspect archived MODEL actions.</source>
+        <translation> افتح مسودة خاصة لفحص إجراءات MODEL المؤرشفة.</translation>
+    </message>
+    <message>
+        <source> No commits yet on this branch.</source>
+        <translation> لا توجد إيداعات في هذا الفرع بعد.</translation>
+    </message>
+    <message>
+        <source> Draft actions appear after commit checkpoints; pending actions are marked ◌.</source>
+        <translation> تظهر إجراءات المسودة بعد نقاط التحقق؛ وتُميَّز الإجراءات المعلقة بـ ◌.</translation>
+    </message>
+    <message>
+        <source>Branch History page did not match its first-parent cursor.</source>
+        <translation>صفحة سجل الفرع لم تطابق مؤشرها.</translation>
+    </message>
+    <message>
+        <source>Committed History is unavailable.</source>
+        <translation>السجل المودَع غير متاح.</translation>
+    </message>
+    <message>
+        <source>Archived History page did not match the requested cursor.</source>
+        <translation>صفحة السجل المؤرشف لم تطابق المؤشر المطلوب.</translation>
+    </message>
+    <message>
+        <source>Archived History returned duplicate or invalid actions.</source>
+        <translation>أعاد السجل المؤرشف إجراءات مكررة أو غير صالحة.</translation>
+    </message>
+    <message>
+        <source>Archived actions are unavailable.</source>
+        <translation>الإجراءات المؤرشفة غير متاحة.</translation>
     </message>
 </context>
 <context>
@@ -453,12 +707,43 @@ This cannot be undone.</source>
         <source>Map Symbology Legend</source>
         <translation>مفتاح رموز الخريطة</translation>
     </message>
+    <message>
+        <source>No hydraulic network open</source>
+        <translation>لا توجد شبكة هيدروليكية مفتوحة</translation>
+    </message>
+    <message>
+        <source>These settings are used for the next simulation run.</source>
+        <translation>تُستخدم هذه الإعدادات في تشغيل المحاكاة التالي.</translation>
+    </message>
+    <message>
+        <source>Simulation Settings</source>
+        <translation>إعدادات المحاكاة</translation>
+    </message>
+    <message>
+        <source>Water quality analyses</source>
+        <translation>تحليلات جودة المياه</translation>
+    </message>
+    <message>
+        <source>Headloss formula</source>
+        <translation>معادلة فقد الضغط</translation>
+    </message>
+</context>
+<context>
+    <name>MainNavigationWidget</name>
+    <message>
+        <source>Settings</source>
+        <translation>الإعدادات</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Velto</source>
-        <translation>Velto</translation>
+        <translation type="vanished">Velto</translation>
+    </message>
+    <message>
+        <source>VELTO Controller [Standalone]</source>
+        <translation>وحدة تحكم VELTO [مستقل]</translation>
     </message>
 </context>
 <context>
@@ -527,6 +812,17 @@ Click to choose colors</source>
     <message>
         <source>Reset colors to the default palette</source>
         <translation>إعادة الألوان إلى اللوحة الافتراضية</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWidget</name>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation type="unfinished">اختصارات لوحة المفاتيح</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>الوحدات</translation>
     </message>
 </context>
 <context>
@@ -898,6 +1194,191 @@ error [%1]</source>
 change [%1]</source>
         <translation>أقصى تغير
 في التدفق [%1]</translation>
+    </message>
+</context>
+<context>
+    <name>TopControlBar</name>
+    <message>
+        <source>Project</source>
+        <translation>المشروع</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>الفرع</translation>
+    </message>
+    <message>
+        <source>Choose a project to open its hydraulic network</source>
+        <translation>اختر مشروعًا لفتح شبكته الهيدروليكية</translation>
+    </message>
+    <message>
+        <source>Select a branch to open; [none] leaves the current network unchanged</source>
+        <translation>اختر فرعًا لفتحه؛ [لا شيء] يُبقي الشبكة الحالية كما هي</translation>
+    </message>
+    <message>
+        <source>[none]</source>
+        <translation>[لا شيء]</translation>
+    </message>
+    <message>
+        <source>Show network on map</source>
+        <translation>عرض الشبكة على الخريطة</translation>
+    </message>
+    <message>
+        <source>Open History dock</source>
+        <translation>فتح لوحة السجل</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>اللغة</translation>
+    </message>
+    <message>
+        <source>Could not load the selected language.</source>
+        <translation>تعذّر تحميل اللغة المحددة.</translation>
+    </message>
+    <message>
+        <source>Leave fullscreen %1</source>
+        <translation>الخروج من ملء الشاشة %1</translation>
+    </message>
+    <message>
+        <source>Enter fullscreen %1</source>
+        <translation>ملء الشاشة %1</translation>
+    </message>
+    <message>
+        <source>Export EPANET network</source>
+        <translation type="unfinished">تصدير شبكة EPANET</translation>
+    </message>
+    <message>
+        <source>Simulation settings</source>
+        <translation>إعدادات المحاكاة</translation>
+    </message>
+    <message>
+        <source>Select simulation time point</source>
+        <translation>اختر نقطة زمنية للمحاكاة</translation>
+    </message>
+    <message>
+        <source>Previous simulation time point</source>
+        <translation>النقطة الزمنية السابقة</translation>
+    </message>
+    <message>
+        <source>Next simulation time point</source>
+        <translation>النقطة الزمنية التالية</translation>
+    </message>
+    <message>
+        <source>Pause simulation timeline</source>
+        <translation>إيقاف الخط الزمني مؤقتًا</translation>
+    </message>
+    <message>
+        <source>Play simulation timeline</source>
+        <translation>تشغيل الخط الزمني للمحاكاة</translation>
+    </message>
+    <message>
+        <source>Simulation playback speed</source>
+        <translation>سرعة التشغيل</translation>
+    </message>
+    <message>
+        <source>One dissolved constituent concentration, e.g. chlorine</source>
+        <translation>تركيز مكوّن مذاب واحد، مثل الكلور</translation>
+    </message>
+    <message>
+        <source>Water age</source>
+        <translation>عمر المياه</translation>
+    </message>
+    <message>
+        <source>Source tracing: percent of water originating from one node</source>
+        <translation>تتبّع المصدر: نسبة المياه القادمة من عقدة واحدة</translation>
+    </message>
+    <message>
+        <source>Run simulation with the Hazen-Williams headloss formula.&lt;br&gt;&lt;br&gt;Requires pipe roughness coefficient C.</source>
+        <translation>تشغيل المحاكاة بمعادلة فقد الضغط لهازن-ويليامز.&lt;br&gt;&lt;br&gt;تتطلب معامل خشونة الأنابيب C.</translation>
+    </message>
+    <message>
+        <source>Run simulation with the Darcy-Weisbach headloss formula.&lt;br&gt;&lt;br&gt;Requires an absolute pipe roughness ε value.</source>
+        <translation>تشغيل المحاكاة بمعادلة فقد الضغط لدارسي-فايسباخ.&lt;br&gt;&lt;br&gt;تتطلب قيمة الخشونة المطلقة ε.</translation>
+    </message>
+    <message>
+        <source>Run simulation with the Chezy-Manning headloss formula.&lt;br&gt;&lt;br&gt;Requires Manning roughness coefficient n.</source>
+        <translation>تشغيل المحاكاة بمعادلة فقد الضغط لشيزي-مانينغ.&lt;br&gt;&lt;br&gt;تتطلب معامل خشونة مانينغ n.</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>الوحدات</translation>
+    </message>
+    <message>
+        <source>Water quality</source>
+        <translation>جودة المياه</translation>
+    </message>
+    <message>
+        <source>Headloss</source>
+        <translation>فقد الضغط</translation>
+    </message>
+    <message>
+        <source>Stop Simulation&lt;br&gt;Simulation running...&lt;br&gt;</source>
+        <translation>إيقاف المحاكاة&lt;br&gt;المحاكاة قيد التشغيل...&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Stopping Simulation...&lt;br&gt;The current EPANET solver step will finish before cancellation.</source>
+        <translation>جارٍ إيقاف المحاكاة...&lt;br&gt;ستنتهي خطوة حل EPANET الحالية قبل الإلغاء.</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>أُلغيت</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation type="unfinished">فاشلة</translation>
+    </message>
+    <message>
+        <source>Completed with %1 error</source>
+        <translation>اكتملت مع %1 خطأ</translation>
+    </message>
+    <message numerus="yes">
+        <source>Completed with %n errors</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Invalid result</source>
+        <translation>نتيجة غير صالحة</translation>
+    </message>
+    <message>
+        <source>Successful with %1 warning</source>
+        <translation>ناجحة مع %1 تحذير</translation>
+    </message>
+    <message numerus="yes">
+        <source>Successful with %n warnings</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Successful</source>
+        <translation type="unfinished">ناجحة</translation>
+    </message>
+    <message>
+        <source>Run Configured Simulations&lt;br&gt;</source>
+        <translation>تشغيل المحاكاة المضبوطة&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;br&gt;Last run: %1</source>
+        <translation>&lt;br&gt;&lt;br&gt;آخر تشغيل: %1</translation>
+    </message>
+    <message>
+        <source>Show simulation statistics</source>
+        <translation>عرض إحصاءات المحاكاة</translation>
+    </message>
+    <message>
+        <source>Show simulation statistics&lt;br&gt;You need to run a simulation first</source>
+        <translation>عرض إحصاءات المحاكاة&lt;br&gt;يجب تشغيل محاكاة أولًا</translation>
     </message>
 </context>
 <context>

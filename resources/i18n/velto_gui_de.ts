@@ -9,6 +9,45 @@
     </message>
 </context>
 <context>
+    <name>FooterStatusBar</name>
+    <message>
+        <source>Zoom: </source>
+        <translation>Zoom: </translation>
+    </message>
+    <message>
+        <source>Current map zoom level. Type a value or use the arrows/scroll to change it.</source>
+        <translation>Aktuelle Kartenzoomstufe. Geben Sie einen Wert ein oder ändern Sie ihn mit den Pfeilen bzw. dem Mausrad.</translation>
+    </message>
+    <message>
+        <source>Terrain elevation at the map pointer, when a DEM sample is available. Uses the terrain dataset&apos;s vertical datum; unavailable data is shown as —.</source>
+        <translation>Geländehöhe am Kartenzeiger, wenn ein DGM-Wert vorliegt. Bezogen auf das Höhenbezugssystem des Geländedatensatzes; fehlende Daten erscheinen als —.</translation>
+    </message>
+    <message>
+        <source>[VELTO Controller Standalone Build]</source>
+        <translation>[VELTO Controller – eigenständige Ausgabe]</translation>
+    </message>
+    <message>
+        <source>WGS 84 Lat: %1</source>
+        <translation>WGS 84 Lat: %1</translation>
+    </message>
+    <message>
+        <source>Lon: %1</source>
+        <translation>Lon: %1</translation>
+    </message>
+    <message>
+        <source>%1 E: %2 m</source>
+        <translation>%1 O: %2 m</translation>
+    </message>
+    <message>
+        <source>N: %1 m</source>
+        <translation>N: %1 m</translation>
+    </message>
+    <message>
+        <source>Height: </source>
+        <translation>Höhe: </translation>
+    </message>
+</context>
+<context>
     <name>GuiShortcutRegistry</name>
     <message>
         <source>Unknown keyboard shortcut.</source>
@@ -192,6 +231,221 @@
     <message>
         <source>Middle mouse button</source>
         <translation>Mittlere Maustaste</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryDock</name>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Click a saved action to jump to it, or a Commit to select its checkpoint. Use the disclosure row to expand archived actions.</source>
+        <translation>Klicken Sie auf eine gespeicherte Aktion, um dorthin zu springen, oder auf einen Commit, um seinen Prüfpunkt zu wählen. Über die Aufklappzeile werden archivierte Aktionen gezeigt.</translation>
+    </message>
+    <message>
+        <source>Open a ready private draft with a verified History cursor.</source>
+        <translation>Öffnen Sie einen bereiten privaten Entwurf mit geprüftem Verlaufszeiger.</translation>
+    </message>
+    <message>
+        <source>Select a project and branch</source>
+        <translation>Projekt und Zweig auswählen</translation>
+    </message>
+    <message>
+        <source> — select a branch</source>
+        <translation> — Zweig auswählen</translation>
+    </message>
+    <message>
+        <source>⟳ Refresh committed History</source>
+        <translation>⟳ Festgeschriebenen Verlauf aktualisieren</translation>
+    </message>
+    <message>
+        <source>Read the newest first-parent Commit page from private ZOFTA.</source>
+        <translation>Die neueste Commit-Seite aus dem privaten ZOFTA lesen.</translation>
+    </message>
+    <message>
+        <source>Loading committed History…</source>
+        <translation>Festgeschriebener Verlauf wird geladen…</translation>
+    </message>
+    <message>
+        <source>Committed History unavailable — click to retry</source>
+        <translation>Festgeschriebener Verlauf nicht verfügbar — zum Wiederholen klicken</translation>
+    </message>
+    <message>
+        <source>Load earlier Commits…</source>
+        <translation>Frühere Commits laden…</translation>
+    </message>
+    <message>
+        <source>
+Click to select this verified action state.</source>
+        <translation>
+Klicken, um diesen geprüften Aktionsstand zu wählen.</translation>
+    </message>
+    <message>
+        <source>    Snapshot-only checkpoint (no archived actions)</source>
+        <translation>    Nur Schnappschuss (keine archivierten Aktionen)</translation>
+    </message>
+    <message>
+        <source>    Loading archived actions…</source>
+        <translation>    Archivierte Aktionen werden geladen…</translation>
+    </message>
+    <message>
+        <source>    Archived actions unavailable — click to retry</source>
+        <translation>    Archivierte Aktionen nicht verfügbar — zum Wiederholen klicken</translation>
+    </message>
+    <message>
+        <source>    Load more archived actions…</source>
+        <translation>    Weitere archivierte Aktionen laden…</translation>
+    </message>
+    <message>
+        <source>    ▾ Hide archived actions</source>
+        <translation>    ▾ Archivierte Aktionen ausblenden</translation>
+    </message>
+    <message>
+        <source>    ▸ Show archived actions</source>
+        <translation>    ▸ Archivierte Aktionen zeigen</translation>
+    </message>
+    <message>
+        <source>Expand or collapse the original archived MODEL actions.</source>
+        <translation>Die ursprünglichen archivierten MODEL-Aktionen auf- oder zuklappen.</translation>
+    </message>
+    <message>
+        <source>
+Click to navigate to this checkpoint (verified by ZOFTA).</source>
+        <translation>
+Klicken, um zu diesem Prüfpunkt zu wechseln (von ZOFTA geprüft).</translation>
+    </message>
+    <message>
+        <source>
+Snapshot-only checkpoint: no executable action archive.</source>
+        <translation>
+Nur Schnappschuss: kein ausführbares Aktionsarchiv.</translation>
+    </message>
+    <message>
+        <source>
+Click to select this saved action state.</source>
+        <translation>
+Klicken, um diesen gespeicherten Aktionsstand zu wählen.</translation>
+    </message>
+    <message>
+        <source>▶ Private working state — editing blocked</source>
+        <translation>▶ Privater Arbeitsstand — Bearbeitung gesperrt</translation>
+    </message>
+    <message>
+        <source>▶ Current private working state</source>
+        <translation>▶ Aktueller privater Arbeitsstand</translation>
+    </message>
+    <message>
+        <source>▶ Current branch HEAD</source>
+        <translation>▶ Aktueller HEAD des Zweigs</translation>
+    </message>
+    <message>
+        <source>▶ Current unborn HEAD</source>
+        <translation>▶ Noch leerer HEAD</translation>
+    </message>
+    <message>
+        <source>▶ Selected draft position %1</source>
+        <translation>▶ Gewählte Entwurfsposition %1</translation>
+    </message>
+    <message>
+        <source>▶ Archived action %1 in %2</source>
+        <translation>▶ Archivierte Aktion %1 in %2</translation>
+    </message>
+    <message>
+        <source> (expand/load more to locate)</source>
+        <translation> (aufklappen/mehr laden zum Auffinden)</translation>
+    </message>
+    <message>
+        <source>Open a verified private working copy to navigate History.</source>
+        <translation>Öffnen Sie eine geprüfte private Arbeitskopie, um im Verlauf zu navigieren.</translation>
+    </message>
+    <message>
+        <source>Position reported by the private ZOFTA server.</source>
+        <translation>Vom privaten ZOFTA-Server gemeldete Position.</translation>
+    </message>
+    <message>
+        <source>No branch history selected</source>
+        <translation>Kein Zweigverlauf ausgewählt</translation>
+    </message>
+    <message>
+        <source>Undo one ZOFTA-verified action.</source>
+        <translation>Eine von ZOFTA geprüfte Aktion rückgängig machen.</translation>
+    </message>
+    <message>
+        <source>Redo one ZOFTA-verified action.</source>
+        <translation>Eine von ZOFTA geprüfte Aktion wiederholen.</translation>
+    </message>
+    <message>
+        <source>◆ Commit · ● Saved edit · ◌ Pending Save. </source>
+        <translation>◆ Commit · ● Gespeicherte Änderung · ◌ Ausstehend. </translation>
+    </message>
+    <message>
+        <source>Undo/Redo uses verified server History. Actions are selected atomically.</source>
+        <translation>Rückgängig/Wiederholen nutzt den geprüften Serververlauf. Aktionen werden atomar gewählt.</translation>
+    </message>
+    <message>
+        <source>Undo/Redo unavailable: %1</source>
+        <translation>Rückgängig/Wiederholen nicht verfügbar: %1</translation>
+    </message>
+    <message>
+        <source> Private editing is blocked; check the network status before making changes.</source>
+        <translation> Die private Bearbeitung ist gesperrt; prüfen Sie den Netzstatus, bevor Sie etwas ändern.</translation>
+    </message>
+    <message>
+        <source> Some committed ancestors are unavailable in the Projects preview; open the private draft to load full History.</source>
+        <translation> Einige festgeschriebene Vorgänger fehlen in der Projektvorschau; öffnen Sie den privaten Entwurf, um den ganzen Verlauf zu laden.</translation>
+    </message>
+    <message>
+        <source> Loading committed first-parent History.</source>
+        <translation> Festgeschriebener Verlauf wird geladen.</translation>
+    </message>
+    <message>
+        <source> Committed History request failed: %1</source>
+        <translation> Abruf des festgeschriebenen Verlaufs fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source> Click a Commit to jump to its verified checkpoint; use the disclosure row to expand actions in pages.</source>
+        <translation> Klicken Sie auf einen Commit, um zu seinem geprüften Prüfpunkt zu springen; die Aufklappzeile lädt Aktionen seitenweise.</translation>
+    </message>
+    <message>
+        <source> Open a private draft to inspect archived MODEL actions.</source>
+        <translation> Öffnen Sie einen privaten Entwurf, um archivierte MODEL-Aktionen zu sehen.</translation>
+    </message>
+    <message>
+        <source> No commits yet on this branch.</source>
+        <translation> Noch keine Commits in diesem Zweig.</translation>
+    </message>
+    <message>
+        <source> Draft actions appear after commit checkpoints; pending actions are marked ◌.</source>
+        <translation> Entwurfsaktionen folgen auf die Commit-Prüfpunkte; ausstehende sind mit ◌ markiert.</translation>
+    </message>
+    <message>
+        <source>Branch History page did not match its first-parent cursor.</source>
+        <translation>Die Verlaufsseite des Zweigs passte nicht zu ihrem Zeiger.</translation>
+    </message>
+    <message>
+        <source>Committed History is unavailable.</source>
+        <translation>Der festgeschriebene Verlauf ist nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Archived History page did not match the requested cursor.</source>
+        <translation>Die archivierte Verlaufsseite passte nicht zum angeforderten Zeiger.</translation>
+    </message>
+    <message>
+        <source>Archived History returned duplicate or invalid actions.</source>
+        <translation>Der archivierte Verlauf lieferte doppelte oder ungültige Aktionen.</translation>
+    </message>
+    <message>
+        <source>Archived actions are unavailable.</source>
+        <translation>Archivierte Aktionen sind nicht verfügbar.</translation>
     </message>
 </context>
 <context>
@@ -453,12 +707,43 @@ This cannot be undone.</source>
         <source>Map Symbology Legend</source>
         <translation>Legende der Kartensymbolik</translation>
     </message>
+    <message>
+        <source>No hydraulic network open</source>
+        <translation>Kein hydraulisches Netz geöffnet</translation>
+    </message>
+    <message>
+        <source>These settings are used for the next simulation run.</source>
+        <translation>Diese Einstellungen gelten für den nächsten Simulationslauf.</translation>
+    </message>
+    <message>
+        <source>Simulation Settings</source>
+        <translation>Simulationseinstellungen</translation>
+    </message>
+    <message>
+        <source>Water quality analyses</source>
+        <translation>Wasserqualitätsanalysen</translation>
+    </message>
+    <message>
+        <source>Headloss formula</source>
+        <translation>Druckverlustformel</translation>
+    </message>
+</context>
+<context>
+    <name>MainNavigationWidget</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Velto</source>
-        <translation>Velto</translation>
+        <translation type="vanished">Velto</translation>
+    </message>
+    <message>
+        <source>VELTO Controller [Standalone]</source>
+        <translation>VELTO Controller [Eigenständig]</translation>
     </message>
 </context>
 <context>
@@ -527,6 +812,17 @@ Klicken, um Farben zu wählen</translation>
     <message>
         <source>Reset colors to the default palette</source>
         <translation>Farben auf die Standardpalette zurücksetzen</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWidget</name>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation type="unfinished">Tastenkombinationen</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>Einheiten</translation>
     </message>
 </context>
 <context>
@@ -898,6 +1194,183 @@ fehler [%1]</translation>
 change [%1]</source>
         <translation>Max. Durchfluss-
 änderung [%1]</translation>
+    </message>
+</context>
+<context>
+    <name>TopControlBar</name>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>Zweig</translation>
+    </message>
+    <message>
+        <source>Choose a project to open its hydraulic network</source>
+        <translation>Projekt wählen, um sein hydraulisches Netz zu öffnen</translation>
+    </message>
+    <message>
+        <source>Select a branch to open; [none] leaves the current network unchanged</source>
+        <translation>Zweig zum Öffnen wählen; [keiner] lässt das aktuelle Netz unverändert</translation>
+    </message>
+    <message>
+        <source>[none]</source>
+        <translation>[keiner]</translation>
+    </message>
+    <message>
+        <source>Show network on map</source>
+        <translation>Netz auf der Karte zeigen</translation>
+    </message>
+    <message>
+        <source>Open History dock</source>
+        <translation>Verlaufsleiste öffnen</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Could not load the selected language.</source>
+        <translation>Die gewählte Sprache konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Leave fullscreen %1</source>
+        <translation>Vollbild verlassen %1</translation>
+    </message>
+    <message>
+        <source>Enter fullscreen %1</source>
+        <translation>Vollbild aktivieren %1</translation>
+    </message>
+    <message>
+        <source>Export EPANET network</source>
+        <translation type="unfinished">EPANET-Netz exportieren</translation>
+    </message>
+    <message>
+        <source>Simulation settings</source>
+        <translation>Simulationseinstellungen</translation>
+    </message>
+    <message>
+        <source>Select simulation time point</source>
+        <translation>Simulationszeitpunkt wählen</translation>
+    </message>
+    <message>
+        <source>Previous simulation time point</source>
+        <translation>Vorheriger Simulationszeitpunkt</translation>
+    </message>
+    <message>
+        <source>Next simulation time point</source>
+        <translation>Nächster Simulationszeitpunkt</translation>
+    </message>
+    <message>
+        <source>Pause simulation timeline</source>
+        <translation>Simulationsverlauf anhalten</translation>
+    </message>
+    <message>
+        <source>Play simulation timeline</source>
+        <translation>Simulationsverlauf abspielen</translation>
+    </message>
+    <message>
+        <source>Simulation playback speed</source>
+        <translation>Wiedergabegeschwindigkeit</translation>
+    </message>
+    <message>
+        <source>One dissolved constituent concentration, e.g. chlorine</source>
+        <translation>Konzentration eines gelösten Stoffes, z. B. Chlor</translation>
+    </message>
+    <message>
+        <source>Water age</source>
+        <translation>Wasseralter</translation>
+    </message>
+    <message>
+        <source>Source tracing: percent of water originating from one node</source>
+        <translation>Herkunftsverfolgung: Anteil des Wassers aus einem Knoten in Prozent</translation>
+    </message>
+    <message>
+        <source>Run simulation with the Hazen-Williams headloss formula.&lt;br&gt;&lt;br&gt;Requires pipe roughness coefficient C.</source>
+        <translation>Simulation mit der Druckverlustformel nach Hazen-Williams.&lt;br&gt;&lt;br&gt;Benötigt den Rauheitsbeiwert C der Rohre.</translation>
+    </message>
+    <message>
+        <source>Run simulation with the Darcy-Weisbach headloss formula.&lt;br&gt;&lt;br&gt;Requires an absolute pipe roughness ε value.</source>
+        <translation>Simulation mit der Druckverlustformel nach Darcy-Weisbach.&lt;br&gt;&lt;br&gt;Benötigt die absolute Rohrrauheit ε.</translation>
+    </message>
+    <message>
+        <source>Run simulation with the Chezy-Manning headloss formula.&lt;br&gt;&lt;br&gt;Requires Manning roughness coefficient n.</source>
+        <translation>Simulation mit der Druckverlustformel nach Chezy-Manning.&lt;br&gt;&lt;br&gt;Benötigt den Manning-Rauheitsbeiwert n.</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>Einheiten</translation>
+    </message>
+    <message>
+        <source>Water quality</source>
+        <translation>Wasserqualität</translation>
+    </message>
+    <message>
+        <source>Headloss</source>
+        <translation>Druckverlust</translation>
+    </message>
+    <message>
+        <source>Stop Simulation&lt;br&gt;Simulation running...&lt;br&gt;</source>
+        <translation>Simulation stoppen&lt;br&gt;Simulation läuft...&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Stopping Simulation...&lt;br&gt;The current EPANET solver step will finish before cancellation.</source>
+        <translation>Simulation wird gestoppt...&lt;br&gt;Der laufende EPANET-Rechenschritt wird vor dem Abbruch beendet.</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation type="unfinished">Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Completed with %1 error</source>
+        <translation>Abgeschlossen mit %1 Fehler</translation>
+    </message>
+    <message numerus="yes">
+        <source>Completed with %n errors</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Invalid result</source>
+        <translation>Ungültiges Ergebnis</translation>
+    </message>
+    <message>
+        <source>Successful with %1 warning</source>
+        <translation>Erfolgreich mit %1 Warnung</translation>
+    </message>
+    <message numerus="yes">
+        <source>Successful with %n warnings</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Successful</source>
+        <translation type="unfinished">Erfolgreich</translation>
+    </message>
+    <message>
+        <source>Run Configured Simulations&lt;br&gt;</source>
+        <translation>Konfigurierte Simulationen starten&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;br&gt;Last run: %1</source>
+        <translation>&lt;br&gt;&lt;br&gt;Letzter Lauf: %1</translation>
+    </message>
+    <message>
+        <source>Show simulation statistics</source>
+        <translation>Simulationsstatistik anzeigen</translation>
+    </message>
+    <message>
+        <source>Show simulation statistics&lt;br&gt;You need to run a simulation first</source>
+        <translation>Simulationsstatistik anzeigen&lt;br&gt;Zuerst muss eine Simulation laufen</translation>
     </message>
 </context>
 <context>

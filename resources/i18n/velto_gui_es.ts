@@ -9,6 +9,45 @@
     </message>
 </context>
 <context>
+    <name>FooterStatusBar</name>
+    <message>
+        <source>Zoom: </source>
+        <translation>Zoom: </translation>
+    </message>
+    <message>
+        <source>Current map zoom level. Type a value or use the arrows/scroll to change it.</source>
+        <translation>Nivel de zoom actual del mapa. Escriba un valor o use las flechas/la rueda.</translation>
+    </message>
+    <message>
+        <source>Terrain elevation at the map pointer, when a DEM sample is available. Uses the terrain dataset&apos;s vertical datum; unavailable data is shown as —.</source>
+        <translation>Elevación del terreno bajo el puntero, cuando hay una muestra del MDE. Usa el datum vertical del conjunto de datos; un dato ausente se muestra como —.</translation>
+    </message>
+    <message>
+        <source>[VELTO Controller Standalone Build]</source>
+        <translation>[VELTO Controller – versión independiente]</translation>
+    </message>
+    <message>
+        <source>WGS 84 Lat: %1</source>
+        <translation>WGS 84 Lat: %1</translation>
+    </message>
+    <message>
+        <source>Lon: %1</source>
+        <translation>Lon: %1</translation>
+    </message>
+    <message>
+        <source>%1 E: %2 m</source>
+        <translation>%1 E: %2 m</translation>
+    </message>
+    <message>
+        <source>N: %1 m</source>
+        <translation>N: %1 m</translation>
+    </message>
+    <message>
+        <source>Height: </source>
+        <translation>Altura: </translation>
+    </message>
+</context>
+<context>
     <name>GuiShortcutRegistry</name>
     <message>
         <source>Unknown keyboard shortcut.</source>
@@ -192,6 +231,221 @@
     <message>
         <source>Middle mouse button</source>
         <translation>Botón central del ratón</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryDock</name>
+    <message>
+        <source>History</source>
+        <translation>Historial</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rehacer</translation>
+    </message>
+    <message>
+        <source>Click a saved action to jump to it, or a Commit to select its checkpoint. Use the disclosure row to expand archived actions.</source>
+        <translation>Haga clic en una acción guardada para ir a ella, o en un commit para elegir su punto de control. La fila desplegable muestra las acciones archivadas.</translation>
+    </message>
+    <message>
+        <source>Open a ready private draft with a verified History cursor.</source>
+        <translation>Abra un borrador privado listo con un cursor de historial verificado.</translation>
+    </message>
+    <message>
+        <source>Select a project and branch</source>
+        <translation>Seleccione un proyecto y una rama</translation>
+    </message>
+    <message>
+        <source> — select a branch</source>
+        <translation> — seleccione una rama</translation>
+    </message>
+    <message>
+        <source>⟳ Refresh committed History</source>
+        <translation>⟳ Actualizar el historial confirmado</translation>
+    </message>
+    <message>
+        <source>Read the newest first-parent Commit page from private ZOFTA.</source>
+        <translation>Leer la página de commits más reciente desde ZOFTA privado.</translation>
+    </message>
+    <message>
+        <source>Loading committed History…</source>
+        <translation>Cargando el historial confirmado…</translation>
+    </message>
+    <message>
+        <source>Committed History unavailable — click to retry</source>
+        <translation>Historial confirmado no disponible — haga clic para reintentar</translation>
+    </message>
+    <message>
+        <source>Load earlier Commits…</source>
+        <translation>Cargar commits anteriores…</translation>
+    </message>
+    <message>
+        <source>
+Click to select this verified action state.</source>
+        <translation>
+Haga clic para elegir este estado de acción verificado.</translation>
+    </message>
+    <message>
+        <source>    Snapshot-only checkpoint (no archived actions)</source>
+        <translation>    Punto de control solo instantánea (sin acciones archivadas)</translation>
+    </message>
+    <message>
+        <source>    Loading archived actions…</source>
+        <translation>    Cargando acciones archivadas…</translation>
+    </message>
+    <message>
+        <source>    Archived actions unavailable — click to retry</source>
+        <translation>    Acciones archivadas no disponibles — haga clic para reintentar</translation>
+    </message>
+    <message>
+        <source>    Load more archived actions…</source>
+        <translation>    Cargar más acciones archivadas…</translation>
+    </message>
+    <message>
+        <source>    ▾ Hide archived actions</source>
+        <translation>    ▾ Ocultar acciones archivadas</translation>
+    </message>
+    <message>
+        <source>    ▸ Show archived actions</source>
+        <translation>    ▸ Mostrar acciones archivadas</translation>
+    </message>
+    <message>
+        <source>Expand or collapse the original archived MODEL actions.</source>
+        <translation>Expandir o contraer las acciones MODEL archivadas originales.</translation>
+    </message>
+    <message>
+        <source>
+Click to navigate to this checkpoint (verified by ZOFTA).</source>
+        <translation>
+Haga clic para ir a este punto de control (verificado por ZOFTA).</translation>
+    </message>
+    <message>
+        <source>
+Snapshot-only checkpoint: no executable action archive.</source>
+        <translation>
+Punto de control solo instantánea: sin archivo de acciones ejecutable.</translation>
+    </message>
+    <message>
+        <source>
+Click to select this saved action state.</source>
+        <translation>
+Haga clic para elegir este estado de acción guardado.</translation>
+    </message>
+    <message>
+        <source>▶ Private working state — editing blocked</source>
+        <translation>▶ Estado de trabajo privado — edición bloqueada</translation>
+    </message>
+    <message>
+        <source>▶ Current private working state</source>
+        <translation>▶ Estado de trabajo privado actual</translation>
+    </message>
+    <message>
+        <source>▶ Current branch HEAD</source>
+        <translation>▶ HEAD actual de la rama</translation>
+    </message>
+    <message>
+        <source>▶ Current unborn HEAD</source>
+        <translation>▶ HEAD aún vacío</translation>
+    </message>
+    <message>
+        <source>▶ Selected draft position %1</source>
+        <translation>▶ Posición de borrador elegida %1</translation>
+    </message>
+    <message>
+        <source>▶ Archived action %1 in %2</source>
+        <translation>▶ Acción archivada %1 en %2</translation>
+    </message>
+    <message>
+        <source> (expand/load more to locate)</source>
+        <translation> (expanda/cargue más para ubicar)</translation>
+    </message>
+    <message>
+        <source>Open a verified private working copy to navigate History.</source>
+        <translation>Abra una copia de trabajo privada verificada para navegar por el historial.</translation>
+    </message>
+    <message>
+        <source>Position reported by the private ZOFTA server.</source>
+        <translation>Posición indicada por el servidor ZOFTA privado.</translation>
+    </message>
+    <message>
+        <source>No branch history selected</source>
+        <translation>Ningún historial de rama seleccionado</translation>
+    </message>
+    <message>
+        <source>Undo one ZOFTA-verified action.</source>
+        <translation>Deshacer una acción verificada por ZOFTA.</translation>
+    </message>
+    <message>
+        <source>Redo one ZOFTA-verified action.</source>
+        <translation>Rehacer una acción verificada por ZOFTA.</translation>
+    </message>
+    <message>
+        <source>◆ Commit · ● Saved edit · ◌ Pending Save. </source>
+        <translation>◆ Commit · ● Edición guardada · ◌ Pendiente. </translation>
+    </message>
+    <message>
+        <source>Undo/Redo uses verified server History. Actions are selected atomically.</source>
+        <translation>Deshacer/Rehacer usa el historial verificado del servidor. Las acciones se eligen de forma atómica.</translation>
+    </message>
+    <message>
+        <source>Undo/Redo unavailable: %1</source>
+        <translation>Deshacer/Rehacer no disponible: %1</translation>
+    </message>
+    <message>
+        <source> Private editing is blocked; check the network status before making changes.</source>
+        <translation> La edición privada está bloqueada; compruebe el estado de la red antes de hacer cambios.</translation>
+    </message>
+    <message>
+        <source> Some committed ancestors are unavailable in the Projects preview; open the private draft to load full History.</source>
+        <translation> Faltan algunos antecesores confirmados en la vista previa de proyectos; abra el borrador privado para cargar todo el historial.</translation>
+    </message>
+    <message>
+        <source> Loading committed first-parent History.</source>
+        <translation> Cargando el historial confirmado.</translation>
+    </message>
+    <message>
+        <source> Committed History request failed: %1</source>
+        <translation> Falló la solicitud del historial confirmado: %1</translation>
+    </message>
+    <message>
+        <source> Click a Commit to jump to its verified checkpoint; use the disclosure row to expand actions in pages.</source>
+        <translation> Haga clic en un commit para ir a su punto de control verificado; la fila desplegable carga las acciones por páginas.</translation>
+    </message>
+    <message>
+        <source> Open a private draft to inspect archived MODEL actions.</source>
+        <translation> Abra un borrador privado para examinar las acciones MODEL archivadas.</translation>
+    </message>
+    <message>
+        <source> No commits yet on this branch.</source>
+        <translation> Aún no hay commits en esta rama.</translation>
+    </message>
+    <message>
+        <source> Draft actions appear after commit checkpoints; pending actions are marked ◌.</source>
+        <translation> Las acciones del borrador siguen a los puntos de control; las pendientes se marcan con ◌.</translation>
+    </message>
+    <message>
+        <source>Branch History page did not match its first-parent cursor.</source>
+        <translation>La página de historial de la rama no coincidía con su cursor.</translation>
+    </message>
+    <message>
+        <source>Committed History is unavailable.</source>
+        <translation>El historial confirmado no está disponible.</translation>
+    </message>
+    <message>
+        <source>Archived History page did not match the requested cursor.</source>
+        <translation>La página de historial archivado no coincidía con el cursor solicitado.</translation>
+    </message>
+    <message>
+        <source>Archived History returned duplicate or invalid actions.</source>
+        <translation>El historial archivado devolvió acciones duplicadas o no válidas.</translation>
+    </message>
+    <message>
+        <source>Archived actions are unavailable.</source>
+        <translation>Las acciones archivadas no están disponibles.</translation>
     </message>
 </context>
 <context>
@@ -453,12 +707,43 @@ This cannot be undone.</source>
         <source>Map Symbology Legend</source>
         <translation>Leyenda de simbología</translation>
     </message>
+    <message>
+        <source>No hydraulic network open</source>
+        <translation>Ninguna red hidráulica abierta</translation>
+    </message>
+    <message>
+        <source>These settings are used for the next simulation run.</source>
+        <translation>Esta configuración se usa en la próxima simulación.</translation>
+    </message>
+    <message>
+        <source>Simulation Settings</source>
+        <translation>Configuración de la simulación</translation>
+    </message>
+    <message>
+        <source>Water quality analyses</source>
+        <translation>Análisis de calidad del agua</translation>
+    </message>
+    <message>
+        <source>Headloss formula</source>
+        <translation>Fórmula de pérdida de carga</translation>
+    </message>
+</context>
+<context>
+    <name>MainNavigationWidget</name>
+    <message>
+        <source>Settings</source>
+        <translation>Configuración</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Velto</source>
-        <translation>Velto</translation>
+        <translation type="vanished">Velto</translation>
+    </message>
+    <message>
+        <source>VELTO Controller [Standalone]</source>
+        <translation>VELTO Controller [Independiente]</translation>
     </message>
 </context>
 <context>
@@ -527,6 +812,17 @@ Haga clic para elegir los colores</translation>
     <message>
         <source>Reset colors to the default palette</source>
         <translation>Volver a la paleta predeterminada</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWidget</name>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation type="unfinished">Atajos de teclado</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>Unidades</translation>
     </message>
 </context>
 <context>
@@ -898,6 +1194,183 @@ de altura [%1]</translation>
 change [%1]</source>
         <translation>Cambio máx.
 de caudal [%1]</translation>
+    </message>
+</context>
+<context>
+    <name>TopControlBar</name>
+    <message>
+        <source>Project</source>
+        <translation>Proyecto</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>Rama</translation>
+    </message>
+    <message>
+        <source>Choose a project to open its hydraulic network</source>
+        <translation>Elija un proyecto para abrir su red hidráulica</translation>
+    </message>
+    <message>
+        <source>Select a branch to open; [none] leaves the current network unchanged</source>
+        <translation>Elija una rama para abrir; [ninguna] deja la red actual sin cambios</translation>
+    </message>
+    <message>
+        <source>[none]</source>
+        <translation>[ninguna]</translation>
+    </message>
+    <message>
+        <source>Show network on map</source>
+        <translation>Mostrar la red en el mapa</translation>
+    </message>
+    <message>
+        <source>Open History dock</source>
+        <translation>Abrir el panel Historial</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>Could not load the selected language.</source>
+        <translation>No se pudo cargar el idioma seleccionado.</translation>
+    </message>
+    <message>
+        <source>Leave fullscreen %1</source>
+        <translation>Salir de pantalla completa %1</translation>
+    </message>
+    <message>
+        <source>Enter fullscreen %1</source>
+        <translation>Pantalla completa %1</translation>
+    </message>
+    <message>
+        <source>Export EPANET network</source>
+        <translation type="unfinished">Exportar red EPANET</translation>
+    </message>
+    <message>
+        <source>Simulation settings</source>
+        <translation>Configuración de la simulación</translation>
+    </message>
+    <message>
+        <source>Select simulation time point</source>
+        <translation>Elegir el instante de simulación</translation>
+    </message>
+    <message>
+        <source>Previous simulation time point</source>
+        <translation>Instante de simulación anterior</translation>
+    </message>
+    <message>
+        <source>Next simulation time point</source>
+        <translation>Instante de simulación siguiente</translation>
+    </message>
+    <message>
+        <source>Pause simulation timeline</source>
+        <translation>Pausar la línea de tiempo</translation>
+    </message>
+    <message>
+        <source>Play simulation timeline</source>
+        <translation>Reproducir la línea de tiempo</translation>
+    </message>
+    <message>
+        <source>Simulation playback speed</source>
+        <translation>Velocidad de reproducción</translation>
+    </message>
+    <message>
+        <source>One dissolved constituent concentration, e.g. chlorine</source>
+        <translation>Concentración de un componente disuelto, p. ej. cloro</translation>
+    </message>
+    <message>
+        <source>Water age</source>
+        <translation>Edad del agua</translation>
+    </message>
+    <message>
+        <source>Source tracing: percent of water originating from one node</source>
+        <translation>Rastreo de origen: porcentaje de agua procedente de un nodo</translation>
+    </message>
+    <message>
+        <source>Run simulation with the Hazen-Williams headloss formula.&lt;br&gt;&lt;br&gt;Requires pipe roughness coefficient C.</source>
+        <translation>Simulación con la fórmula de pérdida de carga de Hazen-Williams.&lt;br&gt;&lt;br&gt;Requiere el coeficiente de rugosidad C.</translation>
+    </message>
+    <message>
+        <source>Run simulation with the Darcy-Weisbach headloss formula.&lt;br&gt;&lt;br&gt;Requires an absolute pipe roughness ε value.</source>
+        <translation>Simulación con la fórmula de pérdida de carga de Darcy-Weisbach.&lt;br&gt;&lt;br&gt;Requiere la rugosidad absoluta ε.</translation>
+    </message>
+    <message>
+        <source>Run simulation with the Chezy-Manning headloss formula.&lt;br&gt;&lt;br&gt;Requires Manning roughness coefficient n.</source>
+        <translation>Simulación con la fórmula de pérdida de carga de Chezy-Manning.&lt;br&gt;&lt;br&gt;Requiere el coeficiente de Manning n.</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>Unidades</translation>
+    </message>
+    <message>
+        <source>Water quality</source>
+        <translation>Calidad del agua</translation>
+    </message>
+    <message>
+        <source>Headloss</source>
+        <translation>Pérdida de carga</translation>
+    </message>
+    <message>
+        <source>Stop Simulation&lt;br&gt;Simulation running...&lt;br&gt;</source>
+        <translation>Detener la simulación&lt;br&gt;Simulación en curso...&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Stopping Simulation...&lt;br&gt;The current EPANET solver step will finish before cancellation.</source>
+        <translation>Deteniendo la simulación...&lt;br&gt;El paso de cálculo EPANET actual terminará antes de cancelar.</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelada</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation type="unfinished">Fallida</translation>
+    </message>
+    <message>
+        <source>Completed with %1 error</source>
+        <translation>Completada con %1 error</translation>
+    </message>
+    <message numerus="yes">
+        <source>Completed with %n errors</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Invalid result</source>
+        <translation>Resultado no válido</translation>
+    </message>
+    <message>
+        <source>Successful with %1 warning</source>
+        <translation>Correcta con %1 aviso</translation>
+    </message>
+    <message numerus="yes">
+        <source>Successful with %n warnings</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Successful</source>
+        <translation type="unfinished">Correcta</translation>
+    </message>
+    <message>
+        <source>Run Configured Simulations&lt;br&gt;</source>
+        <translation>Ejecutar las simulaciones configuradas&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;br&gt;Last run: %1</source>
+        <translation>&lt;br&gt;&lt;br&gt;Última ejecución: %1</translation>
+    </message>
+    <message>
+        <source>Show simulation statistics</source>
+        <translation>Mostrar estadísticas de simulación</translation>
+    </message>
+    <message>
+        <source>Show simulation statistics&lt;br&gt;You need to run a simulation first</source>
+        <translation>Mostrar estadísticas de simulación&lt;br&gt;Primero debe ejecutar una simulación</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,45 @@
     </message>
 </context>
 <context>
+    <name>FooterStatusBar</name>
+    <message>
+        <source>Zoom: </source>
+        <translation>Zoom : </translation>
+    </message>
+    <message>
+        <source>Current map zoom level. Type a value or use the arrows/scroll to change it.</source>
+        <translation>Niveau de zoom actuel de la carte. Saisissez une valeur ou utilisez les flèches/la molette.</translation>
+    </message>
+    <message>
+        <source>Terrain elevation at the map pointer, when a DEM sample is available. Uses the terrain dataset&apos;s vertical datum; unavailable data is shown as —.</source>
+        <translation>Altitude du terrain sous le pointeur, si un échantillon MNT est disponible. Utilise le référentiel vertical du jeu de données ; une donnée absente s’affiche —.</translation>
+    </message>
+    <message>
+        <source>[VELTO Controller Standalone Build]</source>
+        <translation>[VELTO Controller – version autonome]</translation>
+    </message>
+    <message>
+        <source>WGS 84 Lat: %1</source>
+        <translation>WGS 84 Lat : %1</translation>
+    </message>
+    <message>
+        <source>Lon: %1</source>
+        <translation>Lon : %1</translation>
+    </message>
+    <message>
+        <source>%1 E: %2 m</source>
+        <translation>%1 E : %2 m</translation>
+    </message>
+    <message>
+        <source>N: %1 m</source>
+        <translation>N : %1 m</translation>
+    </message>
+    <message>
+        <source>Height: </source>
+        <translation>Altitude : </translation>
+    </message>
+</context>
+<context>
     <name>GuiShortcutRegistry</name>
     <message>
         <source>Unknown keyboard shortcut.</source>
@@ -192,6 +231,221 @@
     <message>
         <source>Middle mouse button</source>
         <translation>Bouton central de la souris</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryDock</name>
+    <message>
+        <source>History</source>
+        <translation>Historique</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rétablir</translation>
+    </message>
+    <message>
+        <source>Click a saved action to jump to it, or a Commit to select its checkpoint. Use the disclosure row to expand archived actions.</source>
+        <translation>Cliquez sur une action enregistrée pour y aller, ou sur un commit pour choisir son point de contrôle. La ligne de dépliage affiche les actions archivées.</translation>
+    </message>
+    <message>
+        <source>Open a ready private draft with a verified History cursor.</source>
+        <translation>Ouvrez un brouillon privé prêt avec un curseur d’historique vérifié.</translation>
+    </message>
+    <message>
+        <source>Select a project and branch</source>
+        <translation>Sélectionnez un projet et une branche</translation>
+    </message>
+    <message>
+        <source> — select a branch</source>
+        <translation> — sélectionnez une branche</translation>
+    </message>
+    <message>
+        <source>⟳ Refresh committed History</source>
+        <translation>⟳ Actualiser l’historique validé</translation>
+    </message>
+    <message>
+        <source>Read the newest first-parent Commit page from private ZOFTA.</source>
+        <translation>Lire la page de commits la plus récente depuis ZOFTA privé.</translation>
+    </message>
+    <message>
+        <source>Loading committed History…</source>
+        <translation>Chargement de l’historique validé…</translation>
+    </message>
+    <message>
+        <source>Committed History unavailable — click to retry</source>
+        <translation>Historique validé indisponible — cliquez pour réessayer</translation>
+    </message>
+    <message>
+        <source>Load earlier Commits…</source>
+        <translation>Charger les commits précédents…</translation>
+    </message>
+    <message>
+        <source>
+Click to select this verified action state.</source>
+        <translation>
+Cliquez pour choisir cet état d’action vérifié.</translation>
+    </message>
+    <message>
+        <source>    Snapshot-only checkpoint (no archived actions)</source>
+        <translation>    Point de contrôle instantané (aucune action archivée)</translation>
+    </message>
+    <message>
+        <source>    Loading archived actions…</source>
+        <translation>    Chargement des actions archivées…</translation>
+    </message>
+    <message>
+        <source>    Archived actions unavailable — click to retry</source>
+        <translation>    Actions archivées indisponibles — cliquez pour réessayer</translation>
+    </message>
+    <message>
+        <source>    Load more archived actions…</source>
+        <translation>    Charger plus d’actions archivées…</translation>
+    </message>
+    <message>
+        <source>    ▾ Hide archived actions</source>
+        <translation>    ▾ Masquer les actions archivées</translation>
+    </message>
+    <message>
+        <source>    ▸ Show archived actions</source>
+        <translation>    ▸ Afficher les actions archivées</translation>
+    </message>
+    <message>
+        <source>Expand or collapse the original archived MODEL actions.</source>
+        <translation>Déplier ou replier les actions MODEL archivées d’origine.</translation>
+    </message>
+    <message>
+        <source>
+Click to navigate to this checkpoint (verified by ZOFTA).</source>
+        <translation>
+Cliquez pour aller à ce point de contrôle (vérifié par ZOFTA).</translation>
+    </message>
+    <message>
+        <source>
+Snapshot-only checkpoint: no executable action archive.</source>
+        <translation>
+Point de contrôle instantané : aucune archive d’actions exécutable.</translation>
+    </message>
+    <message>
+        <source>
+Click to select this saved action state.</source>
+        <translation>
+Cliquez pour choisir cet état d’action enregistré.</translation>
+    </message>
+    <message>
+        <source>▶ Private working state — editing blocked</source>
+        <translation>▶ État de travail privé — modification bloquée</translation>
+    </message>
+    <message>
+        <source>▶ Current private working state</source>
+        <translation>▶ État de travail privé actuel</translation>
+    </message>
+    <message>
+        <source>▶ Current branch HEAD</source>
+        <translation>▶ HEAD actuel de la branche</translation>
+    </message>
+    <message>
+        <source>▶ Current unborn HEAD</source>
+        <translation>▶ HEAD encore vide</translation>
+    </message>
+    <message>
+        <source>▶ Selected draft position %1</source>
+        <translation>▶ Position de brouillon choisie %1</translation>
+    </message>
+    <message>
+        <source>▶ Archived action %1 in %2</source>
+        <translation>▶ Action archivée %1 dans %2</translation>
+    </message>
+    <message>
+        <source> (expand/load more to locate)</source>
+        <translation> (dépliez/chargez plus pour localiser)</translation>
+    </message>
+    <message>
+        <source>Open a verified private working copy to navigate History.</source>
+        <translation>Ouvrez une copie de travail privée vérifiée pour parcourir l’historique.</translation>
+    </message>
+    <message>
+        <source>Position reported by the private ZOFTA server.</source>
+        <translation>Position signalée par le serveur ZOFTA privé.</translation>
+    </message>
+    <message>
+        <source>No branch history selected</source>
+        <translation>Aucun historique de branche sélectionné</translation>
+    </message>
+    <message>
+        <source>Undo one ZOFTA-verified action.</source>
+        <translation>Annuler une action vérifiée par ZOFTA.</translation>
+    </message>
+    <message>
+        <source>Redo one ZOFTA-verified action.</source>
+        <translation>Rétablir une action vérifiée par ZOFTA.</translation>
+    </message>
+    <message>
+        <source>◆ Commit · ● Saved edit · ◌ Pending Save. </source>
+        <translation>◆ Commit · ● Modification enregistrée · ◌ En attente. </translation>
+    </message>
+    <message>
+        <source>Undo/Redo uses verified server History. Actions are selected atomically.</source>
+        <translation>Annuler/Rétablir utilise l’historique vérifié du serveur. Les actions sont choisies de façon atomique.</translation>
+    </message>
+    <message>
+        <source>Undo/Redo unavailable: %1</source>
+        <translation>Annuler/Rétablir indisponible : %1</translation>
+    </message>
+    <message>
+        <source> Private editing is blocked; check the network status before making changes.</source>
+        <translation> La modification privée est bloquée ; vérifiez l’état du réseau avant toute modification.</translation>
+    </message>
+    <message>
+        <source> Some committed ancestors are unavailable in the Projects preview; open the private draft to load full History.</source>
+        <translation> Certains ancêtres validés manquent dans l’aperçu des projets ; ouvrez le brouillon privé pour charger tout l’historique.</translation>
+    </message>
+    <message>
+        <source> Loading committed first-parent History.</source>
+        <translation> Chargement de l’historique validé.</translation>
+    </message>
+    <message>
+        <source> Committed History request failed: %1</source>
+        <translation> La demande d’historique validé a échoué : %1</translation>
+    </message>
+    <message>
+        <source> Click a Commit to jump to its verified checkpoint; use the disclosure row to expand actions in pages.</source>
+        <translation> Cliquez sur un commit pour aller à son point de contrôle vérifié ; la ligne de dépliage charge les actions par pages.</translation>
+    </message>
+    <message>
+        <source> Open a private draft to inspect archived MODEL actions.</source>
+        <translation> Ouvrez un brouillon privé pour examiner les actions MODEL archivées.</translation>
+    </message>
+    <message>
+        <source> No commits yet on this branch.</source>
+        <translation> Aucun commit sur cette branche pour l’instant.</translation>
+    </message>
+    <message>
+        <source> Draft actions appear after commit checkpoints; pending actions are marked ◌.</source>
+        <translation> Les actions du brouillon suivent les points de contrôle ; celles en attente sont marquées ◌.</translation>
+    </message>
+    <message>
+        <source>Branch History page did not match its first-parent cursor.</source>
+        <translation>La page d’historique de la branche ne correspondait pas à son curseur.</translation>
+    </message>
+    <message>
+        <source>Committed History is unavailable.</source>
+        <translation>L’historique validé est indisponible.</translation>
+    </message>
+    <message>
+        <source>Archived History page did not match the requested cursor.</source>
+        <translation>La page d’historique archivé ne correspondait pas au curseur demandé.</translation>
+    </message>
+    <message>
+        <source>Archived History returned duplicate or invalid actions.</source>
+        <translation>L’historique archivé a renvoyé des actions en double ou non valides.</translation>
+    </message>
+    <message>
+        <source>Archived actions are unavailable.</source>
+        <translation>Les actions archivées sont indisponibles.</translation>
     </message>
 </context>
 <context>
@@ -453,12 +707,43 @@ This cannot be undone.</source>
         <source>Map Symbology Legend</source>
         <translation>Légende de la symbologie</translation>
     </message>
+    <message>
+        <source>No hydraulic network open</source>
+        <translation>Aucun réseau hydraulique ouvert</translation>
+    </message>
+    <message>
+        <source>These settings are used for the next simulation run.</source>
+        <translation>Ces paramètres servent à la prochaine simulation.</translation>
+    </message>
+    <message>
+        <source>Simulation Settings</source>
+        <translation>Paramètres de simulation</translation>
+    </message>
+    <message>
+        <source>Water quality analyses</source>
+        <translation>Analyses de qualité de l’eau</translation>
+    </message>
+    <message>
+        <source>Headloss formula</source>
+        <translation>Formule de perte de charge</translation>
+    </message>
+</context>
+<context>
+    <name>MainNavigationWidget</name>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Velto</source>
-        <translation>Velto</translation>
+        <translation type="vanished">Velto</translation>
+    </message>
+    <message>
+        <source>VELTO Controller [Standalone]</source>
+        <translation>VELTO Controller [Autonome]</translation>
     </message>
 </context>
 <context>
@@ -527,6 +812,17 @@ Cliquer pour choisir les couleurs</translation>
     <message>
         <source>Reset colors to the default palette</source>
         <translation>Revenir à la palette par défaut</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWidget</name>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation type="unfinished">Raccourcis clavier</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>Unités</translation>
     </message>
 </context>
 <context>
@@ -898,6 +1194,183 @@ max. [%1]</translation>
 change [%1]</source>
         <translation>Variation de débit
 max. [%1]</translation>
+    </message>
+</context>
+<context>
+    <name>TopControlBar</name>
+    <message>
+        <source>Project</source>
+        <translation>Projet</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>Branche</translation>
+    </message>
+    <message>
+        <source>Choose a project to open its hydraulic network</source>
+        <translation>Choisissez un projet pour ouvrir son réseau hydraulique</translation>
+    </message>
+    <message>
+        <source>Select a branch to open; [none] leaves the current network unchanged</source>
+        <translation>Choisissez une branche à ouvrir ; [aucune] laisse le réseau actuel inchangé</translation>
+    </message>
+    <message>
+        <source>[none]</source>
+        <translation>[aucune]</translation>
+    </message>
+    <message>
+        <source>Show network on map</source>
+        <translation>Afficher le réseau sur la carte</translation>
+    </message>
+    <message>
+        <source>Open History dock</source>
+        <translation>Ouvrir le panneau Historique</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <source>Could not load the selected language.</source>
+        <translation>Impossible de charger la langue choisie.</translation>
+    </message>
+    <message>
+        <source>Leave fullscreen %1</source>
+        <translation>Quitter le plein écran %1</translation>
+    </message>
+    <message>
+        <source>Enter fullscreen %1</source>
+        <translation>Passer en plein écran %1</translation>
+    </message>
+    <message>
+        <source>Export EPANET network</source>
+        <translation type="unfinished">Exporter le réseau EPANET</translation>
+    </message>
+    <message>
+        <source>Simulation settings</source>
+        <translation>Paramètres de simulation</translation>
+    </message>
+    <message>
+        <source>Select simulation time point</source>
+        <translation>Choisir l’instant de simulation</translation>
+    </message>
+    <message>
+        <source>Previous simulation time point</source>
+        <translation>Instant de simulation précédent</translation>
+    </message>
+    <message>
+        <source>Next simulation time point</source>
+        <translation>Instant de simulation suivant</translation>
+    </message>
+    <message>
+        <source>Pause simulation timeline</source>
+        <translation>Mettre en pause la chronologie</translation>
+    </message>
+    <message>
+        <source>Play simulation timeline</source>
+        <translation>Lire la chronologie de simulation</translation>
+    </message>
+    <message>
+        <source>Simulation playback speed</source>
+        <translation>Vitesse de lecture</translation>
+    </message>
+    <message>
+        <source>One dissolved constituent concentration, e.g. chlorine</source>
+        <translation>Concentration d’un constituant dissous, p. ex. le chlore</translation>
+    </message>
+    <message>
+        <source>Water age</source>
+        <translation>Âge de l’eau</translation>
+    </message>
+    <message>
+        <source>Source tracing: percent of water originating from one node</source>
+        <translation>Traçage de source : pourcentage d’eau provenant d’un nœud</translation>
+    </message>
+    <message>
+        <source>Run simulation with the Hazen-Williams headloss formula.&lt;br&gt;&lt;br&gt;Requires pipe roughness coefficient C.</source>
+        <translation>Simulation avec la formule de perte de charge de Hazen-Williams.&lt;br&gt;&lt;br&gt;Nécessite le coefficient de rugosité C.</translation>
+    </message>
+    <message>
+        <source>Run simulation with the Darcy-Weisbach headloss formula.&lt;br&gt;&lt;br&gt;Requires an absolute pipe roughness ε value.</source>
+        <translation>Simulation avec la formule de perte de charge de Darcy-Weisbach.&lt;br&gt;&lt;br&gt;Nécessite la rugosité absolue ε.</translation>
+    </message>
+    <message>
+        <source>Run simulation with the Chezy-Manning headloss formula.&lt;br&gt;&lt;br&gt;Requires Manning roughness coefficient n.</source>
+        <translation>Simulation avec la formule de perte de charge de Chezy-Manning.&lt;br&gt;&lt;br&gt;Nécessite le coefficient de Manning n.</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>Unités</translation>
+    </message>
+    <message>
+        <source>Water quality</source>
+        <translation>Qualité de l’eau</translation>
+    </message>
+    <message>
+        <source>Headloss</source>
+        <translation>Perte de charge</translation>
+    </message>
+    <message>
+        <source>Stop Simulation&lt;br&gt;Simulation running...&lt;br&gt;</source>
+        <translation>Arrêter la simulation&lt;br&gt;Simulation en cours...&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Stopping Simulation...&lt;br&gt;The current EPANET solver step will finish before cancellation.</source>
+        <translation>Arrêt de la simulation...&lt;br&gt;L’étape de calcul EPANET en cours se termine avant l’annulation.</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Annulée</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation type="unfinished">Échouée</translation>
+    </message>
+    <message>
+        <source>Completed with %1 error</source>
+        <translation>Terminée avec %1 erreur</translation>
+    </message>
+    <message numerus="yes">
+        <source>Completed with %n errors</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Invalid result</source>
+        <translation>Résultat non valide</translation>
+    </message>
+    <message>
+        <source>Successful with %1 warning</source>
+        <translation>Réussie avec %1 avertissement</translation>
+    </message>
+    <message numerus="yes">
+        <source>Successful with %n warnings</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Successful</source>
+        <translation type="unfinished">Réussie</translation>
+    </message>
+    <message>
+        <source>Run Configured Simulations&lt;br&gt;</source>
+        <translation>Lancer les simulations configurées&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;br&gt;Last run: %1</source>
+        <translation>&lt;br&gt;&lt;br&gt;Dernière exécution : %1</translation>
+    </message>
+    <message>
+        <source>Show simulation statistics</source>
+        <translation>Afficher les statistiques de simulation</translation>
+    </message>
+    <message>
+        <source>Show simulation statistics&lt;br&gt;You need to run a simulation first</source>
+        <translation>Afficher les statistiques de simulation&lt;br&gt;Lancez d’abord une simulation</translation>
     </message>
 </context>
 <context>

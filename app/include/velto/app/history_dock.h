@@ -1,0 +1,129 @@
+#pragma once
+
+// The History dock: for the selected project and branch, one chronological list of the branch's
+// committed first-parent History, optionally each commit's archived actions, the private draft's
+// saved and pending actions, and a marker at the current History position; Undo and Redo above,
+// a notice below. The dock never reads a database: its owner pushes state in and answers the
+// page requests the dock sends; answers are matched to requests by cursor, revision and offset,
+// so a late answer from an earlier scope never mixes in. History counters are decimal strings.
+
+#include <QDockWidget>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+struct HistoryDockEntry {
+  enum Kind : qint32 { Commit = 0, ArchivedAction = 1, SavedAction = 2, PendingAction = 3 };
+
+  Kind kind = Commit;
+  QString text;
+  QString id;
+  QString toolTip;
+  QString parentId;  // commits only; empty for a root commit
+  std::function<QString()> textProvider;
+  std::function<QString()> toolTipProvider;
+
+  QString rowText() const { return textProvider ? textProvider() : text; }
+  QString rowToolTip() const { return toolTipProvider ? toolTipProvider() : toolTip; }
+};
+
+struct HistoryDockContext {
+  QString projectLabel;
+  QString branchLabel;
+  QList<HistoryDockEntry> commits;  // oldest first
+  bool ancestorsMissing = false;
+};
+
+class HistoryDock : public QDockWidget {
+  Q_OBJECT
+
+public:
+  struct ArchivedPage {
+    QList<HistoryDockEntry> entries;
+    int nextOffset = 0;
+    int totalCount = -1;
+    bool complete = false;
+    bool expanded = false;
+    bool loading = false;
+    bool selectAfterLoad = false;
+    QString generation;
+    QString error;
+  };
+
+  // Item data roles of the timeline rows.
+  enum Role {
+    KeyRole = Qt::UserRole,
+    ActionRole = Qt::UserRole + 1,
+    PositionRole = Qt::UserRole + 2,
+    ArchivedIdRole = Qt::UserRole + 3
+  };
+
+  explicit HistoryDock(QWidget* parent = nullptr);
+  ~HistoryDock() override;
+
+  void setTimeline(const HistoryDockContext& context, const QList<HistoryDockEntry>& draftActions,
+                   bool draftActive, bool editingBlocked);
+  void setNavigationState(const QJsonObject& state, bool enabled, const QString& message);
+  void rebuild();
+
+  void setArchiveScope(const QString& scope);
+  void requestBranchHistoryPage(const QString& cursor);
+  void appendBranchHistoryPage(const QString& cursor, const QList<HistoryDockEntry>& commits,
+                               const QString& nextCursor);
+  void failBranchHistoryPage(const QString& cursor, const QString& message);
+  void appendArchivedActionPage(const QString& revisionId, int offset, const QList<HistoryDockEntry>& actions,
+                                int nextOffset, int totalCount);
+  void failArchivedActionPage(const QString& revisionId, const QString& message);
+  void handleTimelineClick(QListWidgetItem* item);
+
+  QListWidget* timeline() const { return timelineList; }
+  QLabel* contextLabel() const { return contextText; }
+  QLabel* noticeLabel() const { return noticeText; }
+  QPushButton* undoButtonWidget() const { return undoButton; }
+  QPushButton* redoButtonWidget() const { return redoButton; }
+
+signals:
+  void undoRequested();
+  void redoRequested();
+  void jumpRequested(const QJsonObject& coordinate);
+  void archivedActionPageRequested(const QString& revision, int offset);
+  void branchHistoryPageRequested(const QString& after_revision);
+
+private:
+  void retranslate();
+  bool pagedHistoryShown() const;
+  void emitJumpUnlessCurrent(const QJsonObject& selection);
+  void requestArchivedPage(const QString& key, ArchivedPage& page);
+  void failArchivedPageCheck(ArchivedPage& page, const QString& error);
+  QString navigationReason() const;
+
+  QLabel* contextText = nullptr;
+  QPushButton* undoButton = nullptr;
+  QPushButton* redoButton = nullptr;
+  QListWidget* timelineList = nullptr;
+  QLabel* noticeText = nullptr;
+
+  QString archiveScope;
+  QList<HistoryDockEntry> branchCommits;  // newest first, as received
+  QString nextBranchCursor;
+  QString requestedBranchCursor;
+  QString branchHistoryError;
+  bool branchHistoryLoaded = false;
+  bool branchHistoryLoading = false;
+  QHash<QString, ArchivedPage> archivedPages;
+  HistoryDockContext context;
+  QList<HistoryDockEntry> draftActions;
+  bool draftActive = false;
+  bool editingBlocked = false;
+  bool navigationEnabled = false;
+  QJsonObject navigationState;
+  QString navigationMessage;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+// The Settings page of the main window: a list of settings pages on the left and the chosen page
+// on the right. The pages belong to their own parts of the application; this shell creates them
+// once, switches between them and opens a page at a given item. Holds the keyboard shortcut and
+// units pages; the map and VPN pages join when their parts exist.
+
+#include <velto/app/shortcut_registry.h>
+
+#include <QWidget>
+
+class KeyboardShortcutsSettingsWidget;
+class QListWidget;
+class QStackedWidget;
+
+class SettingsWidget : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit SettingsWidget(QWidget* parent = nullptr);
+  ~SettingsWidget() override;
+
+  // Shows the keyboard shortcut page and puts its editor for `id` in focus.
+  void focusShortcut(GuiShortcutId id);
+  // Shows the units page.
+  void focusUnits();
+
+  QListWidget* pageList() const { return list; }
+  QStackedWidget* pages() const { return stack; }
+  KeyboardShortcutsSettingsWidget* shortcutsPage() const { return shortcuts; }
+  QWidget* unitsPage() const { return units; }
+
+protected:
+  void changeEvent(QEvent* event) override;
+
+private:
+  void retranslate();
+
+  QListWidget* list = nullptr;
+  QStackedWidget* stack = nullptr;
+  KeyboardShortcutsSettingsWidget* shortcuts = nullptr;
+  QWidget* units = nullptr;
+};

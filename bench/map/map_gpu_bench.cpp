@@ -1,0 +1,194 @@
+// The map view's frame loop and the GPU layer's submissions on a real OpenGL context (run under
+// Xvfb with QT_QPA_PLATFORM=xcb, or on a desktop). CPU figures are the GUI thread's.
+
+#include <velto/map/bgfx.h>
+#include <velto/map/bgfx_device_manager.h>
+#include <velto/map/map_bgfx_map_view.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace velto::map {
+namespace {
+
+bool waitFor(const std::function<bool()>& condition) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > 20000) {
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+class BenchHost : public QWidget, public MapBgfxMapViewHost {
+public:
+  explicit BenchHost(MapModel* model) {
+    view = std::make_unique<MapBgfxMapView>(model, this, MapBgfxMapView::RenderTarget::NativeWindow);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(QWidget::createWindowContainer(view->nativeInputWindow(), this));
+    resize(800, 600);
+  }
+  ~BenchHost() override { view.reset(); }
+  bool mapViewVisible() const override { return isVisible(); }
+  QFont mapViewFont() const override { return font(); }
+  QPalette mapViewPalette() const override { return palette(); }
+  void mapViewFocusNavigationInput(Qt::FocusReason) override {}
+  QSize mapViewLogicalSize() const override { return size(); }
+  double mapViewDevicePixelRatio() const override { return devicePixelRatioF(); }
+  QScreen* mapViewScreen() const override { return screen(); }
+  QPoint mapViewGlobalPosition() const override { return mapToGlobal(QPoint()); }
+  void mapViewSetCursor(Qt::CursorShape) override {}
+
+  bool start() {
+    show();
+    return waitFor([&] { return view->framesPresented() > 0; });
+  }
+
+  std::unique_ptr<MapBgfxMapView> view;
+
+protected:
+  void showEvent(QShowEvent*) override { view->handleHostShown(); }
+  void hideEvent(QHideEvent*) override { view->handleHostHidden(); }
+};
+
+// A timer tick with nothing changed: no submission, no present.
+void BM_IdleTick(benchmark::State& state) {
+  MapModel model;
+  BenchHost host(&model);
+  if (!host.start()) {
+    state.SkipWithError("the map view did not start");
+    return;
+  }
+  // The frame timer fires only while events are processed: the ticks below are driven here.
+  const std::uint64_t frames = host.view->framesPresented();
+  for (auto _ : state) {
+    host.view->renderFrame();
+  }
+  if (host.view->framesPresented() > frames + 2) {
+    state.SkipWithError("idle ticks presented frames");
+  }
+}
+BENCHMARK(BM_IdleTick);
+
+// A redraw of the clear-only 2D frame at 800 x 600, presented to the window, with the given
+// number of samples per pixel.
+void BM_ClearOnlyFrame(benchmark::State& state) {
+  MapModel model;
+  BenchHost host(&model);
+  const int samples = static_cast<int>(state.range(0));
+  host.view->setAntialiasingSamplesSource([samples] { return samples; });
+  if (!host.start()) {
+    state.SkipWithError("the map view did not start");
+    return;
+  }
+  for (auto _ : state) {
+    host.view->requestRedraw();
+    host.view->renderFrameAt(0.0);
+  }
+  state.counters["frames"] = static_cast<double>(host.view->framesPresented());
+}
+BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMicrosecond)->Arg(4)->Arg(1);
+
+// 1,000 draw submissions, each with two vec4 uniforms, a texture and its own state; the frame
+// that replays them is not timed.
+void BM_ThousandSubmissions(benchmark::State& state) {
+  bgfx::Init init;
+  init.resolution.width = 256;
+  init.resolution.height = 256;
+  if (!bgfx::init(init)) {
+    state.SkipWithError("no OpenGL 3.3 core context");
+    return;
+  }
+  const bgfx::ShaderHandle vs = bgfx::createShader(bgfx::ShaderStage::Vertex, R"(#version 330 core
+in vec2 a_position;
+uniform vec4 u_offset;
+void main() { gl_Position = vec4(a_position + u_offset.xy, 0.0, 1.0); }
+)");
+  const bgfx::ShaderHandle fs = bgfx::createShader(bgfx::ShaderStage::Fragment, R"(#version 330 core
+uniform vec4 u_colour;
+uniform sampler2D s_texture;
+out vec4 bgfx_FragColor;
+void main() { bgfx_FragColor = u_colour * texture(s_texture, vec2(0.5)); }
+)");
+  const bgfx::ProgramHandle program = bgfx::createProgram(vs, fs, true);
+  const bgfx::UniformHandle offset = bgfx::createUniform("u_offset", bgfx::UniformType::Vec4);
+  const bgfx::UniformHandle colour = bgfx::createUniform("u_colour", bgfx::UniformType::Vec4);
+  const bgfx::UniformHandle sampler = bgfx::createUniform("s_texture", bgfx::UniformType::Sampler);
+  const std::array<std::uint8_t, 4> white = {255, 255, 255, 255};
+  const bgfx::TextureHandle texture =
+      bgfx::createTexture2D(1, 1, false, 1, bgfx::TextureFormat::RGBA8, 0, std::as_bytes(std::span(white)));
+  bgfx::VertexLayout layout;
+  layout.begin().add(bgfx::Attrib::Position, 2, bgfx::AttribType::Float).end();
+  const std::array<float, 6> triangle = {0, 0, 0.01f, 0, 0, 0.01f};
+  const bgfx::VertexBufferHandle vb = bgfx::createVertexBuffer(std::as_bytes(std::span(triangle)), layout);
+  bgfx::setViewClear(0, bgfx::clear::Color, 0x000000ff);
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) {
+      const std::array<float, 4> position = {static_cast<float>(i % 40) * 0.05f - 1.0f,
+                                             static_cast<float>(i / 40) * 0.05f - 1.0f, 0, 0};
+      const std::array<float, 4> tint = {1.0f, static_cast<float>(i) / 1000.0f, 0.5f, 1.0f};
+      bgfx::setUniform(offset, position.data());
+      bgfx::setUniform(colour, tint.data());
+      bgfx::setTexture(0, sampler, texture);
+      bgfx::setVertexBuffer(0, vb);
+      bgfx::setState(bgfx::state::WriteRgb | (i % 2 == 0 ? bgfx::state::BlendAlpha : 0));
+      bgfx::submit(0, program);
+    }
+    state.PauseTiming();
+    bgfx::frame();
+    state.ResumeTiming();
+  }
+  bgfx::destroy(vb);
+  bgfx::destroy(texture);
+  bgfx::destroy(sampler);
+  bgfx::destroy(colour);
+  bgfx::destroy(offset);
+  bgfx::destroy(program);
+  bgfx::shutdown();
+}
+BENCHMARK(BM_ThousandSubmissions)->Unit(benchmark::kMicrosecond);
+
+// From showing the host to the first presented frame (device start, resources, first frame).
+void BM_DeviceStartToFirstFrame(benchmark::State& state) {
+  MapModel model;
+  for (auto _ : state) {
+    BenchHost host(&model);
+    const auto start = std::chrono::steady_clock::now();
+    if (!host.start()) {
+      state.SkipWithError("the map view did not start");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_DeviceStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+}  // namespace
+}  // namespace velto::map
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+  }
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

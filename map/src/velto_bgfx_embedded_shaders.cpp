@@ -1,0 +1,141 @@
+#include <velto/map/velto_bgfx_embedded_shaders.h>
+
+#include <QFile>
+#include <QtDebug>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace velto::map {
+
+bgfx::RendererType MapBgfxBackend::parseRequestedRenderer(const QString& value, bool* unavailable) {
+  const QString name = value.trimmed().toLower();
+  if (unavailable != nullptr) {
+    *unavailable = false;
+  }
+  if (name == QLatin1String("opengl") || name == QLatin1String("gl")) {
+    return bgfx::RendererType::OpenGL;
+  }
+  if (unavailable != nullptr) {
+    *unavailable = !name.isEmpty();
+  }
+  return bgfx::RendererType::Count;
+}
+
+bgfx::RendererType MapBgfxBackend::requestedRenderer() {
+  const QString value = qEnvironmentVariable("VELTO_BGFX_RENDERER");
+  bool unavailable = false;
+  const bgfx::RendererType type = parseRequestedRenderer(value, &unavailable);
+  if (unavailable) {
+    qInfo().noquote() << "bgfx: renderer" << value.trimmed()
+                      << "is not available in this build; using OpenGL";
+  }
+  return type;
+}
+
+QString MapBgfxBackend::shaderDirectory(bgfx::RendererType type) {
+  switch (type) {
+    case bgfx::RendererType::Direct3D11:
+      return QStringLiteral("dx11");
+    case bgfx::RendererType::Metal:
+      return QStringLiteral("metal");
+    case bgfx::RendererType::OpenGLES:
+      return QStringLiteral("essl");
+    case bgfx::RendererType::OpenGL:
+      return QStringLiteral("glsl");
+    case bgfx::RendererType::Vulkan:
+      return QStringLiteral("spirv");
+    default:
+      return {};
+  }
+}
+
+QString MapBgfxBackend::shaderPath(bgfx::RendererType type, const char* name) {
+  const QString directory = shaderDirectory(type);
+  if (directory.isEmpty() || name == nullptr) {
+    return {};
+  }
+  return QStringLiteral(":/velto/map/bgfx/%1/%2.bin").arg(directory, QString::fromUtf8(name));
+}
+
+bool MapBgfxBackend::hasEmbeddedShaders(bgfx::RendererType type) {
+  initializeEmbeddedShaders();
+  const QString path = shaderPath(type, "vs_network_2d");
+  return !path.isEmpty() && QFile::exists(path);
+}
+
+QString MapBgfxBackend::rendererName(bgfx::RendererType type) {
+  if (type == bgfx::RendererType::Count) {
+    return QStringLiteral("automatic selection");
+  }
+  return QString::fromLatin1(bgfx::getRendererName(type));
+}
+
+std::vector<bgfx::RendererType> MapBgfxBackend::rendererCandidates(
+    bgfx::RendererType requested, std::span<const bgfx::RendererType> supported,
+    const std::function<bool(bgfx::RendererType)>& hasShaders) {
+  std::vector<bgfx::RendererType> candidates;
+  if (requested != bgfx::RendererType::Count) {
+    candidates.push_back(requested);
+  }
+  candidates.push_back(bgfx::RendererType::Count);
+  for (bgfx::RendererType type : supported) {
+    if (type == bgfx::RendererType::Noop || shaderDirectory(type).isEmpty() || !hasShaders(type)) {
+      continue;
+    }
+    if (std::find(candidates.begin(), candidates.end(), type) == candidates.end()) {
+      candidates.push_back(type);
+    }
+  }
+  return candidates;
+}
+
+std::vector<bgfx::RendererType> MapBgfxBackend::rendererCandidates() {
+  std::array<bgfx::RendererType, 11> supported{};
+  const std::uint8_t count =
+      bgfx::getSupportedRenderers(static_cast<std::uint8_t>(supported.size()), supported.data());
+  return rendererCandidates(requestedRenderer(), std::span(supported.data(), count), &hasEmbeddedShaders);
+}
+
+void MapBgfxBackend::initializeEmbeddedShaders() {
+  // The resource bundle registers itself with the program's static initialisation.
+}
+
+bgfx::ShaderHandle MapBgfxBackend::loadShader(const char* name) {
+  const bgfx::RendererType renderer = bgfx::getRendererType();
+  initializeEmbeddedShaders();
+  QFile file(shaderPath(renderer, name));
+  if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    qWarning().noquote() << "bgfx shader resource missing" << (name != nullptr ? name : "(null)")
+                         << "for renderer" << rendererName(renderer);
+    return {};
+  }
+  const QByteArray bytes = file.readAll();
+  const bgfx::ShaderStage stage =
+      std::strncmp(name, "vs_", 3) == 0 ? bgfx::ShaderStage::Vertex : bgfx::ShaderStage::Fragment;
+  const bgfx::ShaderHandle handle = bgfx::createShader(stage, bytes);
+  if (!bgfx::isValid(handle)) {
+    qWarning().noquote() << "bgfx rejected shader" << name << bytes.size() << "bytes";
+  }
+  return handle;
+}
+
+bgfx::ProgramHandle MapBgfxBackend::loadProgram(const char* vertexName, const char* fragmentName) {
+  const bgfx::ShaderHandle vertex = loadShader(vertexName);
+  if (!bgfx::isValid(vertex)) {
+    return {};
+  }
+  const bgfx::ShaderHandle fragment = loadShader(fragmentName);
+  if (!bgfx::isValid(fragment)) {
+    bgfx::destroy(vertex);
+    return {};
+  }
+  const bgfx::ProgramHandle program = bgfx::createProgram(vertex, fragment, true);
+  if (!bgfx::isValid(program)) {
+    qWarning().noquote() << "bgfx rejected program" << vertexName << "+" << fragmentName;
+  }
+  return program;
+}
+
+}  // namespace velto::map

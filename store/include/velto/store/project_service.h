@@ -1,0 +1,337 @@
+#pragma once
+
+// The one owner of a database root: its project catalogue, the root's repository identity,
+// role, remote registry and remote-tracking refs, and the gate through which every project-scoped
+// operation reaches the project's cached `Repository`.
+//
+// Root layout:
+//   catalogue.lock         locked exclusively for the service's whole life
+//   repository.id          the root's identity, published once
+//   repository.tracking    role, remote registry and remote-tracking refs
+//   projects/<uuid>/       "project.meta" and the project's "repository"
+//
+// The service starts no threads. Lock order: a project's operation mutex, then its repository
+// mutex, then the `Repository`'s own locks; the service mutex is taken last and held briefly,
+// except that catalogue and tracking changes hold it across their file writes. Whatever the
+// service published but could not confirm makes it uncertain: health-checked operations then
+// refuse until a new service is constructed on the root.
+
+#include <velto/store/history_types.h>
+#include <velto/store/object_id.h>
+#include <velto/store/repository.h>
+#include <velto/store/revision_record.h>
+#include <velto/store/storage_error.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace velto::zofta {
+
+// The numbers are a contract with the HTTP layer.
+enum class ProjectErrorKind : std::uint32_t {
+  Invalid = 0,
+  NotFound = 1,
+  Conflict = 2,
+  Unavailable = 3,
+  Busy = 4,
+};
+
+class ProjectError : public std::runtime_error {
+public:
+  ProjectError(ProjectErrorKind kind, const std::string& message)
+      : std::runtime_error(message), kind_(kind) {}
+
+  ProjectErrorKind kind() const noexcept { return kind_; }
+
+private:
+  ProjectErrorKind kind_;
+};
+
+// A `StorageError` of kind invalid input, not found, conflict or unavailable rethrown as the
+// matching `ProjectError` with the same message; every other kind is rethrown unchanged.
+[[noreturn]] void rethrowTranslated(const StorageError& error);
+
+// The service's clocks; an empty function selects the system clock.
+struct LeaseClock {
+  std::function<std::uint64_t()> wallClock;  // milliseconds since the Unix epoch
+  std::function<std::chrono::steady_clock::time_point()> steadyClock;
+};
+
+struct ProjectInfo {
+  std::string id;    // canonical UUIDv7 text
+  std::string name;  // 1 to 200 bytes of UTF-8 without control characters
+
+  friend bool operator==(const ProjectInfo&, const ProjectInfo&) = default;
+};
+
+// Chosen once: unconfigured until private or shared is set, then fixed.
+enum class RepositoryRole : std::uint8_t {
+  Unconfigured = 0,
+  Private = 1,
+  Shared = 2,
+};
+
+struct RemoteRepository {
+  std::string repositoryId;  // canonical UUIDv7 text, never the local id
+  std::string endpoint;      // see `validRemoteEndpoint`
+
+  friend bool operator==(const RemoteRepository&, const RemoteRepository&) = default;
+};
+
+struct RemoteTrackingRef {
+  std::string remoteRepositoryId;
+  std::string projectId;
+  std::string branchId;
+  std::optional<RevisionId> observedHeadRevisionId;
+
+  friend bool operator==(const RemoteTrackingRef&, const RemoteTrackingRef&) = default;
+};
+
+using TrackingKey = std::tuple<std::string, std::string, std::string>;
+
+struct TrackingStateOnDisk {
+  RepositoryRole role = RepositoryRole::Unconfigured;
+  std::map<std::string, RemoteRepository> remotes;
+  std::map<TrackingKey, RemoteTrackingRef> trackingRefs;
+};
+
+// The limits of the remote registry and of the refs.
+inline constexpr std::size_t maxRemoteRepositories = 64;
+inline constexpr std::size_t maxRemoteTrackingRefs = 10000;
+
+// 7 to 2048 printable ASCII bytes beginning "http://" or "https://" with a host, or "file:///";
+// no '#', '@' or '\'.
+bool validRemoteEndpoint(std::string_view endpoint);
+
+class ProjectService {
+  struct Project;
+
+public:
+  // A reservation of one of a project's pending-operation slots, released when destroyed.
+  class Operation {
+  public:
+    Operation() = default;
+    Operation(Operation&& other) noexcept : project_(std::move(other.project_)) {}
+    Operation& operator=(Operation&& other) noexcept;
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+    ~Operation();
+
+    bool empty() const { return project_ == nullptr; }
+
+  private:
+    friend class ProjectService;
+    explicit Operation(std::shared_ptr<Project> project) : project_(std::move(project)) {}
+    void release() noexcept;
+
+    std::shared_ptr<Project> project_;
+  };
+
+  // Opens the root (creating it when absent), locks it, removes what interrupted writes left,
+  // loads the identity, the tracking state and the catalogue. Repositories open on first use.
+  // Fails with `ProjectError` conflict when another service owns the root; a failed
+  // construction leaves the root unlocked.
+  ProjectService(const std::filesystem::path& root, std::uint64_t maxPendingOperations,
+                 LeaseClock clock = {});
+  ~ProjectService();
+  ProjectService(const ProjectService&) = delete;
+  ProjectService& operator=(const ProjectService&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+
+  // Health.
+  void ensureHealthy() const;  // callers hold the service mutex
+  void checkHealthy() const;
+  void markUncertain();
+
+  // Milliseconds since the epoch; `StorageError` unavailable "invalid system clock" for 0.
+  std::uint64_t wallClockMs() const;
+  std::chrono::steady_clock::time_point steadyNow() const { return clock_.steadyClock(); }
+
+  // Slots and repositories.
+  Operation reserveOperation(std::string_view projectId);
+  std::uint64_t pendingOperations(std::string_view projectId) const;
+  std::uint64_t maxPendingOperations() const { return maxPendingOperations_; }
+  static bool validProjectId(std::string_view text);
+
+  // Runs `fn(Repository&)` under the reserved slot and the project's operation mutex and
+  // returns what it returns. Opening the repository is translated (`rethrowTranslated`);
+  // whatever `fn` throws passes unchanged.
+  template <typename Fn>
+  std::invoke_result_t<Fn, Repository&> withRepository(const Operation& operation, Fn&& fn) {
+    return runReturning(std::forward<Fn>(fn), [&](const std::function<void(Repository&)>& body) {
+      runOnRepository(operation, body);
+    });
+  }
+  // The same under a slot reserved for the call and released on every way out.
+  template <typename Fn>
+  std::invoke_result_t<Fn, Repository&> withRepository(std::string_view projectId, Fn&& fn) {
+    return runReturning(std::forward<Fn>(fn), [&](const std::function<void(Repository&)>& body) {
+      const Operation operation = reserveOperation(projectId);
+      runOnRepository(operation, body);
+    });
+  }
+
+  // Catalogue. A new project's branch "main" starts with a first revision (`createProject`) or
+  // unborn (`createUnbornProject`); a clone target has no branch until a bundle fills it. With
+  // a requested id, creating again under the same name returns the project unchanged.
+  std::vector<ProjectInfo> listProjects() const;
+  ProjectInfo project(std::string_view projectId) const;
+  ProjectInfo createProject(std::string_view name, const CommitMetadata& metadata);
+  ProjectInfo createUnbornProject(std::string_view name,
+                                  std::optional<std::string_view> requestedId = std::nullopt);
+  ProjectInfo provisionCloneTarget(std::string_view projectId, std::string_view name);
+  ProjectInfo renameProject(std::string_view projectId, std::string_view expectedName,
+                            std::string_view newName);
+  static bool validBranchName(std::string_view name);
+
+  // Identity, role, remotes and tracking.
+  std::string repositoryId() const { return repositoryId_; }
+  RepositoryRole repositoryRole() const;
+  // `ProjectError` conflict with `message` unless the role is private.
+  void requirePrivateRepository(const char* message) const;
+  void configureRepositoryRole(RepositoryRole role);
+  std::vector<RemoteRepository> remoteRepositories() const;
+  std::vector<RemoteTrackingRef> remoteTrackingRefs() const;
+  void registerRemoteRepository(std::string_view repositoryId, std::string_view endpoint);
+  // Create mode without `expectedObservedHead`; with it, a compare-and-set on the stored head
+  // (an empty inner value stands for a ref without a head).
+  void recordRemoteTrackingRef(const RemoteTrackingRef& ref,
+                               const std::optional<std::optional<RevisionId>>& expectedObservedHead);
+
+  // Branches and revisions. Reads go straight to the cached repository; changes take a slot
+  // and the project's operation mutex. Argument texts are checked first, each operation with
+  // its own message; storage errors are translated (`rethrowTranslated`) except where noted.
+  std::optional<BranchId> branchId(std::string_view projectId, std::string_view branch) const;
+  std::optional<RevisionId> optionalHead(std::string_view projectId, std::string_view branch) const;
+  RevisionId head(std::string_view projectId, std::string_view branch) const;
+  std::vector<RevisionGraphRevision> history(std::string_view projectId, std::string_view branch,
+                                             std::uint64_t pageSize,
+                                             const std::optional<RevisionId>& cursor) const;
+  RevisionGraphPage revisionGraph(std::string_view projectId, std::uint64_t pageSize,
+                                  std::optional<RevisionGraphCursor> cursor) const;
+  std::optional<ModelRecord> getModelAtRevision(std::string_view projectId, const RevisionId& revision,
+                                                const ModelKey& key) const;
+  // The record without its display message.
+  RevisionGraphRevision revision(std::string_view projectId, const RevisionId& revision) const;
+  std::vector<std::string> listBranches(std::string_view projectId) const;
+  ScratchFile createScratchFile(std::string_view projectId) const;
+
+  // Storage errors pass unchanged.
+  void provisionUnbornBranch(std::string_view projectId, std::string_view branch, std::string_view branchId);
+  BranchId createUnbornBranch(std::string_view projectId, std::string_view branch,
+                              std::optional<std::string_view> branchId, const BranchMetadata& metadata);
+  CreatedBranch createBranchWithIdentity(std::string_view projectId, std::string_view branch,
+                                         std::optional<std::string_view> sourceBranch);
+  RevisionId createBranch(std::string_view projectId, std::string_view branch,
+                          std::optional<std::string_view> sourceBranch);
+  CreatedBranch createBranchFromId(std::string_view projectId, std::string_view branch,
+                                   std::string_view sourceBranchId,
+                                   const std::optional<RevisionId>& forkRevision,
+                                   std::string_view newBranchId);
+  CreatedBranch createBranchAtRevisionWithIdentity(std::string_view projectId, std::string_view branch,
+                                                   std::string_view sourceBranch, const RevisionId& revision);
+  RevisionId createBranchAtRevision(std::string_view projectId, std::string_view branch,
+                                    std::string_view sourceBranch, const RevisionId& revision);
+  void renameBranch(std::string_view projectId, std::string_view branch, std::string_view newName,
+                    const RevisionId& expectedHead);
+  // Storage errors pass unchanged.
+  void updateBranchProperties(std::string_view projectId, std::string_view branchId,
+                              std::string_view expectedName, std::string_view name,
+                              const BranchMetadata& metadata);
+  std::optional<RevisionGraphHead> branchById(std::string_view projectId, std::string_view branchId);
+  // Storage errors pass unchanged.
+  std::optional<std::string> revisionDisplayMessage(std::string_view projectId, std::string_view revisionId);
+  void updateRevisionDisplayMessage(std::string_view projectId, std::string_view revisionId,
+                                    std::string_view expectedMessage, std::string_view message);
+
+  // Commits and merges through a slot. `commitModel` commits on the branch's HEAD, which must
+  // be `expectedHead` when one is given; `commitModelAtExpectedHead` needs a private root and
+  // an exact match (no `expectedHead`: only an unborn branch). A merge passes no callbacks, so
+  // keys both branches changed differently come back as conflicts and nothing is written.
+  RevisionId commitModel(std::string_view projectId, std::string_view branch,
+                         std::vector<ModelChange> changes, const CommitMetadata& metadata,
+                         const std::optional<RevisionId>& expectedHead);
+  RevisionId commitModelAtExpectedHead(std::string_view projectId, std::string_view branch,
+                                       std::vector<ModelChange> changes, const CommitMetadata& metadata,
+                                       const std::optional<RevisionId>& expectedHead);
+  MergeResult mergeBranches(std::string_view projectId, std::string_view target, std::string_view source,
+                            const CommitMetadata& metadata,
+                            const std::optional<RevisionId>& expectedTargetHead,
+                            const std::optional<RevisionId>& expectedSourceHead);
+
+private:
+  // `fn(Repository&)` on the project's cached repository without a slot, translated.
+  template <typename Fn>
+  std::invoke_result_t<Fn, Repository&> readDirect(std::string_view projectId, Fn&& fn) const {
+    const std::shared_ptr<Project> found = findProject(projectId);
+    try {
+      const std::shared_ptr<Repository> repository = openRepository(*found);
+      return fn(*repository);
+    } catch (const StorageError& error) {
+      rethrowTranslated(error);
+    }
+  }
+  // `fn(Repository&)` through a slot, its storage errors translated.
+  template <typename Fn>
+  std::invoke_result_t<Fn, Repository&> changeTranslated(std::string_view projectId, Fn&& fn) {
+    return withRepository(projectId, [&](Repository& repository) -> std::invoke_result_t<Fn, Repository&> {
+      try {
+        return fn(repository);
+      } catch (const StorageError& error) {
+        rethrowTranslated(error);
+      }
+    });
+  }
+
+  std::shared_ptr<Project> findProject(std::string_view projectId) const;
+  std::shared_ptr<Repository> openRepository(Project& project) const;
+  void runOnRepository(const Operation& operation, const std::function<void(Repository&)>& fn);
+  // Creates a project under `requestedId` or a fresh id; `createBranch` (when set) makes its
+  // first branch in the staged repository before publication.
+  ProjectInfo createProjectImpl(std::string_view name, std::optional<std::string> requestedId,
+                                const std::function<void(Repository&, const ProjectId&)>& createBranch);
+  void recoverAtStartup();
+  void persistTrackingMetadata();
+
+  template <typename Fn, typename Run>
+  static std::invoke_result_t<Fn, Repository&> runReturning(Fn&& fn, Run&& run) {
+    using Result = std::invoke_result_t<Fn, Repository&>;
+    if constexpr (std::is_void_v<Result>) {
+      run([&](Repository& repository) { fn(repository); });
+    } else {
+      std::optional<Result> result;
+      run([&](Repository& repository) { result.emplace(fn(repository)); });
+      return std::move(*result);
+    }
+  }
+
+  std::filesystem::path root_;
+  std::string repositoryId_;
+  RepositoryRole role_ = RepositoryRole::Unconfigured;
+  std::map<std::string, RemoteRepository> remotes_;
+  std::map<TrackingKey, RemoteTrackingRef> trackingRefs_;
+  std::filesystem::path projectsRoot_;
+  int catalogueLock_ = -1;
+  std::uint64_t maxPendingOperations_ = 0;
+  mutable std::mutex serviceMutex_;
+  LeaseClock clock_;
+  bool uncertain_ = false;
+  std::map<std::string, std::shared_ptr<Project>> projects_;
+};
+
+}  // namespace velto::zofta

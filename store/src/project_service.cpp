@@ -1,0 +1,421 @@
+// The service's spine: opening and locking the root, start-up clean-up, health, the
+// pending-operation slots and the cached repository of each project.
+
+#include <velto/store/project_service.h>
+
+#include "project_files.h"
+
+#include <velto/store/branch_metadata.h>
+#include <velto/store/zofta_sys.h>
+
+#include <cerrno>
+#include <iostream>
+#include <system_error>
+
+namespace velto::zofta {
+namespace fs = std::filesystem;
+using namespace project_files;
+
+struct ProjectService::Project {
+  explicit Project(ProjectInfo projectInfo) : info(std::move(projectInfo)) {}
+
+  ProjectInfo info;  // the name is guarded by the service mutex
+  std::mutex repositoryMutex;
+  std::shared_ptr<Repository> repository;
+  std::mutex operationMutex;
+  std::atomic<std::uint64_t> pending{0};
+};
+
+void rethrowTranslated(const StorageError& error) {
+  switch (error.kind()) {
+    case StorageErrorKind::InvalidInput:
+      throw ProjectError(ProjectErrorKind::Invalid, error.what());
+    case StorageErrorKind::NotFound:
+      throw ProjectError(ProjectErrorKind::NotFound, error.what());
+    case StorageErrorKind::Conflict:
+      throw ProjectError(ProjectErrorKind::Conflict, error.what());
+    case StorageErrorKind::Unavailable:
+      throw ProjectError(ProjectErrorKind::Unavailable, error.what());
+    default:
+      throw error;
+  }
+}
+
+namespace {
+
+std::uint64_t systemEpochMs() {
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  if (nanoseconds <= 999999) {
+    throw StorageError(StorageErrorKind::Unavailable, "invalid system clock");
+  }
+  return static_cast<std::uint64_t>(nanoseconds) / 1000000;
+}
+
+// Removes the entries of `directory` whose names begin with one of `prefixes`; directories only
+// when `removeDirectories`. True when anything was removed.
+bool removePrefixed(const fs::path& directory, std::initializer_list<std::string_view> prefixes,
+                    bool removeDirectories) {
+  if (!plainDirectory(directory)) {
+    return false;
+  }
+  bool removed = false;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    bool staged = false;
+    for (const std::string_view prefix : prefixes) {
+      staged = staged || name.starts_with(prefix);
+    }
+    if (!staged) {
+      continue;
+    }
+    if (plainDirectory(entry.path())) {
+      if (removeDirectories) {
+        fs::remove_all(entry.path());
+        removed = true;
+      }
+      continue;
+    }
+    syscallChecked(sys::unlink(entry.path()) == 0 || errno == ENOENT, "remove staged catalogue entry");
+    removed = true;
+  }
+  return removed;
+}
+
+void removeRemnantsIn(const fs::path& directory, std::initializer_list<std::string_view> prefixes,
+                      bool removeDirectories) {
+  if (removePrefixed(directory, prefixes, removeDirectories)) {
+    syncProjectDirectory(directory);
+  }
+}
+
+// What interrupted durable writes of the root's stores left behind.
+void removeCatalogueRemnants(const fs::path& root) {
+  removeRemnantsIn(root, {".repository-id-creating-"}, false);
+  removeRemnantsIn(root / "local-commits", {".creating-", ".updating-"}, false);
+  removeRemnantsIn(root / "local-commit-revisions", {".creating-"}, false);
+  removeRemnantsIn(root / "history-deletions", {".creating-"}, false);
+  const fs::path projects = root / "projects";
+  removeRemnantsIn(projects, {".creating-"}, true);
+  if (!plainDirectory(projects)) {
+    return;
+  }
+  for (const auto& entry : fs::directory_iterator(projects)) {
+    if (plainDirectory(entry.path())) {
+      removeRemnantsIn(entry.path(), {".project-meta-updating-"}, false);
+    }
+  }
+}
+
+}  // namespace
+
+ProjectService::Operation& ProjectService::Operation::operator=(Operation&& other) noexcept {
+  if (this != &other) {
+    release();
+    project_ = std::move(other.project_);
+  }
+  return *this;
+}
+
+ProjectService::Operation::~Operation() {
+  release();
+}
+
+void ProjectService::Operation::release() noexcept {
+  if (project_) {
+    project_->pending.fetch_sub(1);
+    project_.reset();
+  }
+}
+
+ProjectService::ProjectService(const fs::path& root, std::uint64_t maxPendingOperations, LeaseClock clock)
+    : root_(fs::absolute(root).lexically_normal()),
+      projectsRoot_(root_ / "projects"),
+      maxPendingOperations_(maxPendingOperations),
+      clock_(std::move(clock)) {
+  if (!clock_.wallClock) {
+    clock_.wallClock = systemEpochMs;
+  }
+  if (!clock_.steadyClock) {
+    clock_.steadyClock = [] { return std::chrono::steady_clock::now(); };
+  }
+  if (maxPendingOperations_ == 0) {
+    throw ProjectError(ProjectErrorKind::Invalid, "at least one pending operation per project is required");
+  }
+  fs::create_directories(projectsRoot_);
+  syncProjectDirectory(root_);
+  catalogueLock_ = sys::open(root_ / "catalogue.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  syscallChecked(catalogueLock_ >= 0, "open project catalogue lock");
+  if (sys::flock(catalogueLock_, LOCK_EX | LOCK_NB) != 0) {
+    sys::close(catalogueLock_);
+    catalogueLock_ = -1;
+    throw ProjectError(ProjectErrorKind::Conflict, "another database server owns this project root");
+  }
+  try {
+    recoverAtStartup();
+  } catch (...) {
+    projects_.clear();
+    sys::flock(catalogueLock_, LOCK_UN);
+    sys::close(catalogueLock_);
+    catalogueLock_ = -1;
+    throw;
+  }
+}
+
+ProjectService::~ProjectService() {
+  projects_.clear();
+  if (catalogueLock_ != -1) {
+    sys::flock(catalogueLock_, LOCK_UN);
+    sys::close(catalogueLock_);
+  }
+}
+
+void ProjectService::recoverAtStartup() {
+  removeCatalogueRemnants(root_);
+  repositoryId_ = loadRepositoryIdentity(root_);
+  TrackingStateOnDisk tracking = loadTrackingState(root_, repositoryId_);
+  role_ = tracking.role;
+  remotes_ = std::move(tracking.remotes);
+  trackingRefs_ = std::move(tracking.trackingRefs);
+  for (const auto& entry : fs::directory_iterator(projectsRoot_)) {
+    const std::string name = entry.path().filename().string();
+    if (!validProjectId(name) || !plainDirectory(entry.path())) {
+      throw StorageError(StorageErrorKind::Corruption, "unexpected entry in project catalogue: " + name);
+    }
+    projects_.emplace(name, std::make_shared<Project>(readManifest(entry.path())));
+  }
+}
+
+void ProjectService::ensureHealthy() const {
+  if (uncertain_) {
+    throw ProjectError(ProjectErrorKind::Unavailable,
+                       "catalogue publication status is uncertain; restart the database server");
+  }
+}
+
+void ProjectService::checkHealthy() const {
+  const std::lock_guard lock(serviceMutex_);
+  ensureHealthy();
+}
+
+void ProjectService::markUncertain() {
+  const std::lock_guard lock(serviceMutex_);
+  uncertain_ = true;
+}
+
+std::uint64_t ProjectService::wallClockMs() const {
+  const std::uint64_t now = clock_.wallClock();
+  if (now == 0) {
+    throw StorageError(StorageErrorKind::Unavailable, "invalid system clock");
+  }
+  return now;
+}
+
+bool ProjectService::validProjectId(std::string_view text) {
+  const std::optional<UuidV7> parsed = UuidV7::parse(text);
+  return parsed && parsed->toString() == text;
+}
+
+std::shared_ptr<ProjectService::Project> ProjectService::findProject(std::string_view projectId) const {
+  if (!validProjectId(projectId)) {
+    throw ProjectError(ProjectErrorKind::Invalid, "invalid project UUID");
+  }
+  const std::lock_guard lock(serviceMutex_);
+  ensureHealthy();
+  const auto found = projects_.find(std::string(projectId));
+  if (found == projects_.end()) {
+    throw ProjectError(ProjectErrorKind::NotFound, "project not found");
+  }
+  return found->second;
+}
+
+ProjectService::Operation ProjectService::reserveOperation(std::string_view projectId) {
+  std::shared_ptr<Project> project = findProject(projectId);
+  if (project->pending.fetch_add(1) >= maxPendingOperations_) {
+    project->pending.fetch_sub(1);
+    throw ProjectError(ProjectErrorKind::Busy, "project has too many pending operations; retry later");
+  }
+  return Operation(std::move(project));
+}
+
+std::uint64_t ProjectService::pendingOperations(std::string_view projectId) const {
+  return findProject(projectId)->pending.load();
+}
+
+std::shared_ptr<Repository> ProjectService::openRepository(Project& project) const {
+  const std::lock_guard lock(project.repositoryMutex);
+  if (project.repository) {
+    return project.repository;
+  }
+  const fs::path repoDir = projectsRoot_ / project.info.id / "repository";
+  if (!plainDirectory(repoDir)) {
+    throw StorageError(StorageErrorKind::Corruption, "project repository directory is unavailable");
+  }
+  auto repository = std::make_shared<Repository>(repoDir);
+  if (const std::uint64_t discarded = repository->recoveredPackTailBytes(); discarded != 0) {
+    std::cerr << "VELTO database: project " << project.info.id << " discarded " << discarded
+              << " bytes of an unpublished torn pack tail; a copy is in "
+              << (repoDir / "recovered-pack-tails").string() << '\n';
+  }
+  project.repository = repository;
+  return repository;
+}
+
+void ProjectService::runOnRepository(const Operation& operation, const std::function<void(Repository&)>& fn) {
+  if (operation.empty()) {
+    throw ProjectError(ProjectErrorKind::Invalid, "operation reservation was moved from");
+  }
+  const std::shared_ptr<Project> project = operation.project_;
+  const std::lock_guard lock(project->operationMutex);
+  std::shared_ptr<Repository> repository;
+  try {
+    repository = openRepository(*project);
+  } catch (const StorageError& error) {
+    rethrowTranslated(error);
+  }
+  fn(*repository);
+}
+
+// Catalogue.
+
+std::vector<ProjectInfo> ProjectService::listProjects() const {
+  const std::lock_guard lock(serviceMutex_);
+  ensureHealthy();
+  std::vector<ProjectInfo> list;
+  list.reserve(projects_.size());
+  for (const auto& [id, project] : projects_) {
+    list.push_back(project->info);
+  }
+  return list;
+}
+
+ProjectInfo ProjectService::project(std::string_view projectId) const {
+  if (!validProjectId(projectId)) {
+    throw ProjectError(ProjectErrorKind::Invalid, "invalid project UUID");
+  }
+  const std::lock_guard lock(serviceMutex_);
+  ensureHealthy();
+  const auto found = projects_.find(std::string(projectId));
+  if (found == projects_.end()) {
+    throw ProjectError(ProjectErrorKind::NotFound, "project not found");
+  }
+  return found->second->info;
+}
+
+bool ProjectService::validBranchName(std::string_view name) {
+  return detail::validBranchLabel(name);
+}
+
+ProjectInfo ProjectService::provisionCloneTarget(std::string_view projectId, std::string_view name) {
+  if (!UuidV7::parse(projectId)) {
+    throw ProjectError(ProjectErrorKind::Invalid, "clone target project must be UUIDv7");
+  }
+  return createProjectImpl(name, std::string(projectId), {});
+}
+
+ProjectInfo ProjectService::createProjectImpl(
+    std::string_view name, std::optional<std::string> requestedId,
+    const std::function<void(Repository&, const ProjectId&)>& createBranch) {
+  const std::lock_guard lock(serviceMutex_);
+  ensureHealthy();
+  if (!validName(name)) {
+    throw ProjectError(ProjectErrorKind::Invalid, "project name must contain 1..200 non-control bytes");
+  }
+  std::string id;
+  if (requestedId) {
+    id = std::move(*requestedId);
+    if (const auto found = projects_.find(id); found != projects_.end()) {
+      if (found->second->info.name == name) {
+        return found->second->info;
+      }
+      throw ProjectError(ProjectErrorKind::Conflict, "project UUID already has a different name");
+    }
+    if (entryExists(projectsRoot_ / (".creating-" + id))) {
+      throw ProjectError(ProjectErrorKind::Busy, "project publication is pending");
+    }
+  } else {
+    do {
+      try {
+        id = UuidV7::generate().toString();
+      } catch (const std::runtime_error& error) {
+        throw StorageError(StorageErrorKind::Internal,
+                           std::string("failed to generate secure UUIDv7 project ID: ") + error.what());
+      }
+    } while (entryExists(projectsRoot_ / id) || entryExists(projectsRoot_ / (".creating-" + id)));
+  }
+  const ProjectInfo info{id, std::string(name)};
+  const fs::path staging = projectsRoot_ / (".creating-" + id);
+  const fs::path final = projectsRoot_ / id;
+  syscallChecked(sys::mkdir(staging, 0700) == 0, "stage project directory");
+  try {
+    writeManifest(staging / "project.meta", info);
+    {
+      Repository repository(staging / "repository");
+      if (createBranch) {
+        const std::optional<ProjectId> projectId = ProjectId::parse(id);
+        if (!projectId) {
+          throw StorageError(StorageErrorKind::Internal, "new project UUIDv7 did not validate");
+        }
+        createBranch(repository, *projectId);
+      }
+    }
+    syncProjectDirectory(staging / "repository" / "refs" / "heads");
+    syncProjectDirectory(staging / "repository" / "refs");
+    syncProjectDirectory(staging / "repository");
+    syncProjectDirectory(staging);
+    syscallChecked(sys::rename(staging, final) == 0, "publish project directory");
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
+    throw;
+  }
+  try {
+    syncProjectDirectory(projectsRoot_);
+    projects_.emplace(id, std::make_shared<Project>(info));
+  } catch (...) {
+    uncertain_ = true;
+    throw;
+  }
+  return info;
+}
+
+ProjectInfo ProjectService::renameProject(std::string_view projectId, std::string_view expectedName,
+                                          std::string_view newName) {
+  const std::lock_guard lock(serviceMutex_);
+  ensureHealthy();
+  if (!validProjectId(projectId) || !validName(newName)) {
+    throw ProjectError(ProjectErrorKind::Invalid, "invalid project ID or name");
+  }
+  const auto found = projects_.find(std::string(projectId));
+  if (found == projects_.end()) {
+    throw ProjectError(ProjectErrorKind::NotFound, "project not found");
+  }
+  Project& project = *found->second;
+  if (project.info.name != expectedName) {
+    throw ProjectError(ProjectErrorKind::Conflict, "project name was changed by another client");
+  }
+  if (project.info.name == newName) {
+    return project.info;
+  }
+  const ProjectInfo renamed{project.info.id, std::string(newName)};
+  const fs::path dir = projectsRoot_ / project.info.id;
+  const fs::path staged = dir / (".project-meta-updating-" + UuidV7::generate().toString());
+  try {
+    writeManifest(staged, renamed);
+    syscallChecked(sys::rename(staged, dir / "project.meta") == 0, "publish renamed project manifest");
+  } catch (...) {
+    sys::unlink(staged);
+    throw;
+  }
+  try {
+    syncProjectDirectory(dir);
+    project.info.name = renamed.name;
+  } catch (...) {
+    uncertain_ = true;
+    throw;
+  }
+  return renamed;
+}
+
+}  // namespace velto::zofta

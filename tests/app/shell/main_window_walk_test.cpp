@@ -1,0 +1,317 @@
+// The main window as a user meets it: the real window, driven by clicks and keys, with Net1 read
+// by the INP importer. Runs on the X server when one is there (xvfb-run), offscreen otherwise.
+
+#include "settings_test_support.h"
+#include "simulation_test_support.h"
+#include "test_paths.h"
+
+#include <velto/app/footer_status_bar.h>
+#include <velto/app/gui_language.h>
+#include <velto/app/history_dock.h>
+#include <velto/app/hydraulic_data.h>
+#include <velto/app/keyboard_shortcuts_settings_widget.h>
+#include <velto/app/main_window.h>
+#include <velto/app/settings_widget.h>
+#include <velto/app/shell_timer.h>
+#include <velto/app/shortcut_registry.h>
+#include <velto/app/simulation_manager.h>
+#include <velto/app/simulation_statistics_dialog.h>
+#include <velto/app/top_control_bar.h>
+#include <velto/app/widgets/combo_checkboxes.h>
+#include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/simulation/epanet_runner.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+
+VELTO_SETTINGS_TEST_ENVIRONMENT(true)
+
+using velto::app::HydraulicData;
+using velto::model::HydraulicHeadlossFormula;
+using namespace velto::simulation;
+
+namespace {
+
+template <typename T>
+T* child(QObject* parent, const char* name) {
+  T* found = parent->findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(found, nullptr) << name;
+  return found;
+}
+
+QString iconOf(QPushButton* button) {
+  return button->property("veltoIconSource").toString();
+}
+
+QAction* actionNamed(QMenu* menu, const QString& text) {
+  for (QAction* action : menu->actions()) {
+    if (action->text() == text) {
+      return action;
+    }
+    if (action->menu() != nullptr) {
+      if (QAction* found = actionNamed(action->menu(), text)) {
+        return found;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// The real engine, held at its first cancellation poll until a stop arrives.
+SimulationManagerServices engineWaitingForStop(std::shared_ptr<std::atomic<bool>> entered) {
+  SimulationManagerServices services = defaultSimulationManagerServices();
+  services.runEngine = [entered](const EpanetRunRequest& request, const EpanetCancelCallback& cancel) {
+    return EpanetRunner().run(request, [&] {
+      entered->store(true);
+      while (!cancel()) {
+        QThread::msleep(1);
+      }
+      return true;
+    });
+  };
+  return services;
+}
+
+struct Walk {
+  MainWindow window;
+  TopControlBar* bar = window.toolBar();
+  QPushButton* run = child<QPushButton>(bar, "toolbarSimulationRun");
+  QComboBox* times = child<QComboBox>(bar, "toolbarResultTime");
+  HydraulicData* model = window.networkModel();
+
+  Walk() {
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+
+  void loadNet1() {
+    model->replaceNetworkHydraulic(velto::test::sharedNetworkModel(QStringLiteral("Net1.inp")), {});
+  }
+};
+
+}  // namespace
+
+TEST(MainWindowWalk, ShowsTheShellAtItsMinimumSize) {
+  Walk w;
+  EXPECT_EQ(w.window.windowTitle(), QStringLiteral("VELTO Controller [Standalone]"));
+  EXPECT_EQ(w.window.minimumSize(), QSize(1222, 700));
+  w.window.resize(800, 400);
+  EXPECT_GE(w.window.width(), 1222);
+  EXPECT_GE(w.window.height(), 700);
+  EXPECT_EQ(w.bar->height(), 62);
+  EXPECT_EQ(w.window.statusBar(), w.window.footerBar()->statusBar);
+  EXPECT_TRUE(w.window.footerBar()->statusBar->isVisible());
+  EXPECT_FALSE(w.window.historyPanel()->isVisible());
+  EXPECT_EQ(w.window.navigationPages()->currentWidget(), w.window.settingsPage());
+
+  QTest::mouseClick(child<QToolButton>(w.bar, "toolbarHistoryButton"), Qt::LeftButton);
+  EXPECT_TRUE(w.window.historyPanel()->isVisible());
+}
+
+TEST(MainWindowWalk, RunsStopsAndStepsThroughResults) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  Walk w;
+  w.loadNet1();
+  auto* clock = new ManualShellTimer;
+  w.bar->setPlaybackTimer(clock);
+  auto* statistics = child<QToolButton>(w.bar, "toolbarSimulationStatistics");
+  EXPECT_FALSE(statistics->isEnabled());
+
+  // Net1 names no trace source: the user leaves source tracing out of the run.
+  auto* analyses = child<ComboCheckboxes>(w.bar, "toolbarQualityAnalyses");
+  QTest::mouseClick(analyses->itemCheckBox(2), Qt::LeftButton);
+  ASSERT_EQ(analyses->checkedTexts(), (QStringList{"CHEMICAL", "AGE"}));
+
+  // A run: running, then the outcome icon, and the steps reach the time selector.
+  QTest::mouseClick(w.run, Qt::LeftButton);
+  EXPECT_EQ(iconOf(w.run), QStringLiteral(":/icon/simulation_stop.png"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window.simulation()->isRunning(); }, 60000));
+  const SimulationRunIconState outcome = w.bar->simulationRunIconState();
+  EXPECT_TRUE(outcome == SimulationRunIconState::Successful ||
+              outcome == SimulationRunIconState::SuccessfulWithWarnings)
+      << static_cast<int>(outcome) << " " << w.run->toolTip().toStdString() << " "
+      << (w.model->simulationResultTimeline()
+              ? w.model->simulationResultTimeline()->status.message.toStdString()
+              : "");
+  ASSERT_TRUE(w.model->simulationResultTimeline().has_value());
+  EXPECT_EQ(w.times->count(), w.model->simulationResultTimeline()->results.size());
+  EXPECT_GT(w.times->count(), 2);
+  EXPECT_TRUE(statistics->isEnabled());
+
+  // A chosen step becomes the model's; playback steps on from there.
+  w.times->setCurrentIndex(3);
+  EXPECT_EQ(w.model->currentSimulationResultIndex(), 3);
+  QTest::mouseClick(child<QToolButton>(w.bar, "toolbarNextResult"), Qt::LeftButton);
+  EXPECT_EQ(w.model->currentSimulationResultIndex(), 4);
+  EXPECT_EQ(w.times->currentIndex(), 4);
+  QTest::mouseClick(child<QToolButton>(w.bar, "toolbarPlayback"), Qt::LeftButton);
+  clock->fire();
+  clock->fire();
+  EXPECT_EQ(w.model->currentSimulationResultIndex(), 6);
+  EXPECT_EQ(w.times->currentIndex(), 6);
+  QTest::mouseClick(child<QToolButton>(w.bar, "toolbarPlayback"), Qt::LeftButton);
+
+  // Statistics and the engine log open the manager's dialog.
+  QTest::mouseClick(statistics, Qt::LeftButton);
+  SimulationStatisticsDialog* dialog = w.window.simulation()->simulationStatisticsDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  dialog->hide();
+  emit w.bar->signalShowEpanetLog();
+  EXPECT_TRUE(dialog->isVisible());
+  dialog->close();
+
+  // A press while running asks to stop; the cancelled run shows the cancelled icon.
+  auto entered = std::make_shared<std::atomic<bool>>(false);
+  w.window.simulation()->setServices(engineWaitingForStop(entered));
+  QTest::mouseClick(w.run, Qt::LeftButton);
+  EXPECT_EQ(w.bar->simulationRunIconState(), SimulationRunIconState::Running);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return entered->load(); }, 60000));
+  QTest::mouseClick(w.run, Qt::LeftButton);
+  EXPECT_EQ(w.bar->simulationRunIconState(), SimulationRunIconState::Stopping);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window.simulation()->isRunning(); }, 60000));
+  EXPECT_EQ(w.bar->simulationRunIconState(), SimulationRunIconState::Cancelled);
+  EXPECT_EQ(iconOf(w.run), QStringLiteral(":/icon/simulation_start.png"));
+}
+
+TEST(MainWindowWalk, ExportAndHeadlossReachTheirOwners) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  Walk w;
+  w.loadNet1();
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QStringLiteral("net1-export.inp"));
+  SimulationManagerServices services = defaultSimulationManagerServices();
+  services.chooseExportFile = [target](QWidget*) { return target; };
+  w.window.simulation()->setServices(services);
+  QTest::mouseClick(child<QToolButton>(w.bar, "toolbarExportEpanet"), Qt::LeftButton);
+  QFile exported(target);
+  ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(exported.readAll().contains("[JUNCTIONS]"));
+  velto::test::closeMessageBoxes();
+
+  auto* headloss = child<QComboBox>(w.bar, "toolbarHeadlossFormula");
+  headloss->setCurrentIndex(1);
+  EXPECT_EQ(w.model->networkHydraulic().options_hydraulic.headloss_formula,
+            HydraulicHeadlossFormula::DarcyWeisbach);
+}
+
+TEST(MainWindowWalk, UnitAndShortcutRequestsOpenTheirSettings) {
+  Walk w;
+  SettingsWidget* settings = w.window.settingsPage();
+  auto* unitButton = child<QToolButton>(w.bar, "toolbarUnitProfile");
+  QAction* manage = actionNamed(unitButton->menu(), QStringLiteral("Manage Units…"));
+  ASSERT_NE(manage, nullptr);
+  manage->trigger();
+  EXPECT_EQ(w.window.navigationPages()->currentIndex(), w.window.settingsIndex());
+  EXPECT_EQ(settings->pages()->currentWidget(), settings->unitsPage());
+
+  guiShortcutRegistry()->requestEdit(GuiShortcutId::SimulationRun);
+  EXPECT_EQ(settings->pageList()->currentRow(), 0);
+  EXPECT_EQ(settings->pages()->currentWidget(), settings->shortcutsPage());
+}
+
+TEST(MainWindowWalk, FullScreenKeyTogglesOnlyUnmodifiedAndNotWhileRecording) {
+  Walk w;
+  auto* fullScreenButton = child<QToolButton>(w.bar, "toolbarFullScreen");
+  EXPECT_EQ(fullScreenButton->toolTip(), QStringLiteral("Enter fullscreen [F11]"));
+  QTest::keyClick(&w.window, Qt::Key_F11, Qt::ShiftModifier);
+  EXPECT_FALSE(w.window.windowState() & Qt::WindowFullScreen);
+
+  guiShortcutRegistry()->setShortcutCaptureActive(true);
+  QTest::keyClick(&w.window, Qt::Key_F11);
+  EXPECT_FALSE(w.window.windowState() & Qt::WindowFullScreen);
+  guiShortcutRegistry()->setShortcutCaptureActive(false);
+
+  QTest::keyClick(&w.window, Qt::Key_F11);
+  EXPECT_TRUE(w.window.windowState() & Qt::WindowFullScreen);
+  EXPECT_EQ(fullScreenButton->toolTip(), QStringLiteral("Leave fullscreen [F11]"));
+  QTest::mouseClick(fullScreenButton, Qt::LeftButton);
+  EXPECT_FALSE(w.window.windowState() & Qt::WindowFullScreen);
+  QTest::qWait(0);
+  EXPECT_EQ(fullScreenButton->toolTip(), QStringLiteral("Enter fullscreen [F11]"));
+}
+
+TEST(MainWindowWalk, LanguageChangeRetranslatesLiveAndKeepsState) {
+  Walk w;
+  w.bar->setSimulationResultTimeline(velto::test::hourlyTimeline(5));
+  w.bar->setCurrentSimulationResultIndex(2);
+  HistoryDock* history = w.window.historyPanel();
+  history->setTimeline(HistoryDockContext{"North", "main", {}, false}, {}, false, false);
+  auto* notice = child<QLabel>(history, "historyDockNotice");
+  auto* language = child<QToolButton>(w.bar, "interfaceLanguage");
+  auto* build = child<QLabel>(&w.window, "footerBuild");
+  const QString englishNotice = notice->text();
+  const QString englishBuild = build->text();
+
+  QAction* german = actionNamed(language->menu(), QStringLiteral("DE  Deutsch"));
+  ASSERT_NE(german, nullptr);
+  german->trigger();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([] { return GuiLanguage::instance().code() == QStringLiteral("de"); }, 1000))
+      << GuiLanguage::instance().code().toStdString() << " " << QFile::exists(":/i18n/velto_gui_de.qm");
+  EXPECT_EQ(GuiLanguage::instance().code(), QStringLiteral("de"));
+  EXPECT_EQ(language->text(), QStringLiteral("DE"));
+  EXPECT_NE(w.window.windowTitle(), QStringLiteral("VELTO Controller [Standalone]"));
+  EXPECT_NE(history->windowTitle(), QStringLiteral("History"));
+  EXPECT_NE(notice->text(), englishNotice);
+  EXPECT_NE(build->text(), englishBuild);
+  EXPECT_EQ(w.times->currentIndex(), 2);  // state survives
+  EXPECT_EQ(w.times->count(), 5);
+
+  QAction* arabic = actionNamed(language->menu(), QStringLiteral("AR  العربية"));
+  ASSERT_NE(arabic, nullptr);
+  arabic->trigger();
+  QTest::qWait(0);
+  EXPECT_EQ(w.window.layoutDirection(), Qt::RightToLeft);
+  auto* content = w.bar->contentWidget();
+  ASSERT_NE(content, nullptr);
+  content->placeSections();
+  EXPECT_GT(content->leftSection->x(), content->rightSection->x());  // project controls on the right
+
+  QAction* english = actionNamed(language->menu(), QStringLiteral("EN  English"));
+  english->trigger();
+  QTest::qWait(0);
+  EXPECT_EQ(w.window.layoutDirection(), Qt::LeftToRight);
+  EXPECT_EQ(w.window.windowTitle(), QStringLiteral("VELTO Controller [Standalone]"));
+  EXPECT_EQ(notice->text(), englishNotice);
+}
+
+int main(int argc, char** argv) {
+  // The X keyboard library hands strndup a buffer without a terminating zero, which AddressSanitizer's
+  // strict string checks report although the read stays within the given length: on an X server this
+  // program runs again without those checks.
+  const QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
+  if (!qEnvironmentVariableIsEmpty("DISPLAY") && sanitizerOptions.contains("strict_string_checks=1")) {
+    QByteArray relaxed = sanitizerOptions;
+    relaxed.replace("strict_string_checks=1", "strict_string_checks=0");
+    qputenv("ASAN_OPTIONS", relaxed);
+    execv("/proc/self/exe", argv);
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+  }
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,39 @@
+#include <velto/app/keyboard_shortcuts_settings_widget.h>
+#include <velto/app/settings_widget.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeySequenceEdit>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(SettingsWidget, ListsItsPagesAndOpensOneAtAnItem) {
+  SettingsWidget settings;
+  settings.show();
+  ASSERT_EQ(settings.pageList()->count(), 2);
+  EXPECT_EQ(settings.pageList()->item(0)->text(), QStringLiteral("Keyboard Shortcuts"));
+  EXPECT_EQ(settings.pageList()->item(1)->text(), QStringLiteral("Units"));
+  EXPECT_EQ(settings.pageList()->width(), 200);
+  EXPECT_EQ(settings.pages()->currentWidget(), settings.shortcutsPage());
+
+  settings.focusUnits();
+  EXPECT_EQ(settings.pages()->currentWidget(), settings.unitsPage());
+  settings.pageList()->setCurrentRow(-1);  // a list without a current row leaves the page
+  EXPECT_EQ(settings.pages()->currentWidget(), settings.unitsPage());
+
+  settings.focusShortcut(GuiShortcutId::Fullscreen);
+  EXPECT_EQ(settings.pageList()->currentRow(), 0);
+  EXPECT_EQ(settings.pages()->currentWidget(), settings.shortcutsPage());
+
+  // The user picks a row.
+  QListWidget* list = settings.pageList();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  EXPECT_EQ(settings.pages()->currentWidget(), settings.unitsPage());
+
+  QEvent change(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(&settings, &change);
+  EXPECT_EQ(settings.pageList()->item(1)->text(), QStringLiteral("Units"));
+}

@@ -1,0 +1,568 @@
+// The map view on a real window under X: its lifecycle, the frame loop, the sharing of the device
+// with other clients, input routing, the host-context target and a screenshot of the screen.
+
+#include "map_gl_test_support.h"
+
+#include <velto/map/bgfx_device_manager.h>
+#include <velto/map/map_bgfx_map_view.h>
+
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QOpenGLFramebufferObject>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <scoped_env.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velto::map {
+namespace {
+
+using test::MessageLog;
+using test::waitFor;
+
+// The map surface's part for these tests: a widget that embeds the view's native window and
+// forwards its show, hide and resize events.
+class TestHost : public QWidget, public MapBgfxMapViewHost {
+public:
+  explicit TestHost(MapModel* model, std::function<void(MapBgfxMapView&)> configure = {}) {
+    view = std::make_unique<MapBgfxMapView>(model, this, MapBgfxMapView::RenderTarget::NativeWindow);
+    if (configure) {
+      configure(*view);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    container = QWidget::createWindowContainer(view->nativeInputWindow(), this);
+    layout->addWidget(container);
+    resize(240, 160);
+  }
+  ~TestHost() override { view.reset(); }
+
+  bool mapViewVisible() const override { return isVisible(); }
+  QFont mapViewFont() const override { return font(); }
+  QPalette mapViewPalette() const override { return palette(); }
+  void mapViewFocusNavigationInput(Qt::FocusReason) override { calls.push_back("focus"); }
+  QSize mapViewLogicalSize() const override { return size(); }
+  double mapViewDevicePixelRatio() const override { return devicePixelRatioF(); }
+  QScreen* mapViewScreen() const override { return screen(); }
+  QPoint mapViewGlobalPosition() const override { return mapToGlobal(QPoint()); }
+  void mapViewSetCursor(Qt::CursorShape) override {}
+
+  bool showAndWaitReady() {
+    QSignalSpy ready(view.get(), &MapBgfxMapView::signalRendererReady);
+    show();
+    return waitFor([&] { return ready.count() == 1 && view->backendReady(); });
+  }
+  // Lets the frame timer tick a few times.
+  bool waitTicks(int ticks) {
+    const std::uint64_t start = view->frameCallbacks();
+    return waitFor([&] { return view->frameCallbacks() >= start + static_cast<std::uint64_t>(ticks); });
+  }
+
+  std::unique_ptr<MapBgfxMapView> view;
+  QWidget* container = nullptr;
+  std::vector<std::string> calls;
+
+protected:
+  void showEvent(QShowEvent*) override { view->handleHostShown(); }
+  void hideEvent(QHideEvent*) override { view->handleHostHidden(); }
+  void resizeEvent(QResizeEvent*) override { view->handleHostResized(); }
+};
+
+// Counts the expose events of a window.
+struct ExposeCounter : QObject {
+  explicit ExposeCounter(QWindow* window) { window->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    count += event->type() == QEvent::Expose ? 1 : 0;
+    return false;
+  }
+  int count = 0;
+};
+
+class MapViewTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    VELTO_REQUIRE_GL();
+    ASSERT_FALSE(BgfxDeviceManager::shared().hasOwner());
+    baseline_ = bgfx::liveGlObjects();
+  }
+  void TearDown() override {
+    if (test::glUnavailableReason().isEmpty()) {
+      EXPECT_FALSE(BgfxDeviceManager::shared().hasOwner());
+      EXPECT_EQ(bgfx::liveGlObjects(), baseline_);
+    }
+  }
+  MapModel model;
+  std::int64_t baseline_ = 0;
+};
+
+bool isClearColour(const QColor& c) {
+  return std::abs(c.red() - 22) <= 1 && std::abs(c.green() - 50) <= 1 && std::abs(c.blue() - 74) <= 1;
+}
+
+TEST_F(MapViewTest, StartsOnShowAndReportsEachStage) {
+  TestHost host(&model);
+  MapBgfxMapView& view = *host.view;
+  EXPECT_EQ(view.graphicsApiName(), QStringLiteral("bgfx (not initialized)"));
+  EXPECT_TRUE(view.startupDiagnostics().startsWith(
+      QStringLiteral("not initialized: map surface not visible; visible no, size ")));
+  EXPECT_TRUE(view.startupDiagnostics().endsWith(QStringLiteral(" px, frame callbacks 0, frames 0")));
+  QSignalSpy ready(&view, &MapBgfxMapView::signalRendererReady);
+  MessageLog log;
+  host.show();
+  host.hide();  // hidden before the posted start runs: the start does nothing
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(view.backendReady());
+  EXPECT_EQ(log.count(QStringLiteral("bgfx map: initializing at")), 0);
+  host.show();
+  host.show();  // a second show posts no second start
+  EXPECT_TRUE(view.startupDiagnostics().startsWith(
+      QStringLiteral("not initialized yet (waiting for the event loop)")));
+  ASSERT_TRUE(waitFor([&] { return ready.count() == 1; })) << view.startupDiagnostics().toStdString();
+  EXPECT_TRUE(view.startupDiagnostics().startsWith(QStringLiteral("presenting frames; visible yes")));
+  EXPECT_EQ(view.graphicsApiName(), QStringLiteral("bgfx / OpenGL 3.3+"));
+  EXPECT_EQ(log.count(QStringLiteral("bgfx map: initializing at")), 1);
+  EXPECT_TRUE(log.contains(QStringLiteral("bgfx map: first frame presented")));
+  EXPECT_TRUE(log.contains(QStringLiteral("Map Monitor renderer: bgfx / OpenGL 3.3+")));
+
+  // The 2D clear colour (22, 50, 74) fills the back buffer.
+  const QImage frame = bgfx::readPixels({});
+  ASSERT_FALSE(frame.isNull());
+  EXPECT_TRUE(isClearColour(frame.pixelColor(frame.width() / 2, frame.height() / 2)))
+      << frame.pixelColor(frame.width() / 2, frame.height() / 2).name().toStdString();
+
+  host.hide();
+  EXPECT_TRUE(view.startupDiagnostics().startsWith(
+      QStringLiteral("initialized, frame loop not running; visible no")));
+  host.show();
+  ASSERT_TRUE(host.waitTicks(3));
+  EXPECT_EQ(ready.count(), 1);
+}
+
+TEST_F(MapViewTest, DrawsOnlyWhenSomethingChanged) {
+  TestHost host(&model);
+  MapBgfxMapView& view = *host.view;
+  std::vector<double> steps;
+  view.setNavigationFrameHandler([&](double step) { steps.push_back(step); });
+  ASSERT_TRUE(host.showAndWaitReady());
+  ASSERT_TRUE(host.waitTicks(5));
+  // Navigation advances by the paced step of the ticks, drawn or not: whole refresh periods, or a
+  // stall passed through.
+  EXPECT_GE(steps.size(), 2u);
+  const double period = view.refreshPeriodSeconds();
+  for (double step : steps) {
+    if (period > 0.0 && step <= 0.25) {
+      EXPECT_NEAR(step / period, std::round(step / period), 1e-6) << step;
+    }
+  }
+  // Each change draws its frames; an expose that the window system sends meanwhile (late after a
+  // show or a resize, more so on a loaded machine) asks for one more each.
+  const auto expectPresents = [&](std::uint64_t expected, const std::function<void()>& change) {
+    ExposeCounter exposes(view.nativeInputWindow());
+    const std::uint64_t before = view.framesPresented();
+    change();
+    EXPECT_TRUE(host.waitTicks(8));
+    const std::uint64_t presented = view.framesPresented() - before;
+    EXPECT_GE(presented, expected) << view.startupDiagnostics().toStdString();
+    EXPECT_LE(presented, expected + static_cast<std::uint64_t>(exposes.count))
+        << view.startupDiagnostics().toStdString();
+  };
+  expectPresents(0, [] {});
+  expectPresents(1, [&] { view.requestRedraw(); });
+  expectPresents(1, [&] { model.setCenter(10.0, 20.0, QSize(240, 160)); });
+  expectPresents(1, [&] { model.setView2dContinuousZoom(7.5, QSize(240, 160)); });
+  expectPresents(1, [&] { host.resize(260, 170); });
+  EXPECT_EQ(view.physicalSize(), QSize(260, 170) * host.devicePixelRatioF());
+  expectPresents(0, [] {});
+
+  // Hidden, the loop stops; a frame callback of a hidden host only counts itself.
+  host.hide();
+  const std::uint64_t callbacks = view.frameCallbacks();
+  view.requestRedraw();
+  QTest::qWait(50);
+  EXPECT_EQ(view.frameCallbacks(), callbacks);
+}
+
+TEST_F(MapViewTest, DebugFlagPresentsEveryTickWithItsText) {
+  const velto::test::ScopedEnv debug("VELTO_BGFX_DEBUG", "1");
+  TestHost host(&model);
+  MapBgfxMapView& view = *host.view;
+  ASSERT_TRUE(host.showAndWaitReady());
+  const std::uint64_t frames = view.framesPresented();
+  const std::uint64_t callbacks = view.frameCallbacks();
+  ASSERT_TRUE(host.waitTicks(6));
+  EXPECT_EQ(view.framesPresented() - frames, view.frameCallbacks() - callbacks);
+  // Row 2 holds text; row 3 is empty.
+  const QImage frame = bgfx::readPixels({});
+  int textPixels = 0;
+  for (int y = 32; y < 48; ++y) {
+    for (int x = 16; x < 16 + 14 * 8; ++x) {
+      textPixels += frame.pixelColor(x, y).lightness() > 150 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(textPixels, 20);
+  for (int x = 0; x < frame.width(); x += 7) {
+    EXPECT_TRUE(isClearColour(frame.pixelColor(x, 56))) << x;
+  }
+}
+
+TEST_F(MapViewTest, SecondViewWaitsUntilTheFirstIsHidden) {
+  TestHost first(&model);
+  TestHost second(&model);
+  ASSERT_TRUE(first.showAndWaitReady());
+  MessageLog log;
+  QSignalSpy secondReady(second.view.get(), &MapBgfxMapView::signalRendererReady);
+  second.show();
+  // A retry comes every 250 ms: wait for two of them while the first view keeps ticking.
+  ASSERT_TRUE(
+      waitFor([&] { return log.count(QStringLiteral("the device is in use by another visible map")) >= 2; }));
+  EXPECT_TRUE(first.view->backendReady());
+  EXPECT_FALSE(second.view->backendReady());
+  EXPECT_FALSE(second.view->failed());
+  first.hide();
+  ASSERT_TRUE(waitFor([&] { return secondReady.count() == 1; }))
+      << second.view->startupDiagnostics().toStdString();
+  EXPECT_FALSE(first.view->backendReady());
+  EXPECT_TRUE(BgfxDeviceManager::shared().owns(second.view.get()));
+  // Back on show the first view waits in turn, then takes over once the second is hidden.
+  first.show();
+  ASSERT_TRUE(
+      waitFor([&] { return log.count(QStringLiteral("the device is in use by another visible map")) >= 3; }));
+  second.hide();
+  ASSERT_TRUE(waitFor([&] { return first.view->backendReady(); }));
+}
+
+TEST_F(MapViewTest, AnUnusableSurfaceFailsOnceAndForGood) {
+  TestHost host(&model, [](MapBgfxMapView& view) {
+    view.setNativeSurfaceCapture([](QWindow*) { return BgfxNativeSurface{}; });
+  });
+  QSignalSpy failed(host.view.get(), &MapBgfxMapView::signalRendererFailed);
+  QSignalSpy ready(host.view.get(), &MapBgfxMapView::signalRendererReady);
+  MessageLog log;
+  host.show();
+  ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
+  const QString message = failed.at(0).at(0).toString();
+  EXPECT_TRUE(message.startsWith(QStringLiteral(
+      "bgfx initialization failed (initialization did not complete (stuck in: preparing the render target)")))
+      << message.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("bgfx monitor: native surface unavailable for Qt platform xcb")));
+  host.hide();
+  host.show();
+  QTest::qWait(100);
+  EXPECT_EQ(failed.count(), 1);
+  EXPECT_EQ(ready.count(), 0);
+  EXPECT_TRUE(host.view->startupDiagnostics().startsWith(QStringLiteral("failed; visible yes")));
+  EXPECT_FALSE(BgfxDeviceManager::shared().hasOwner());
+}
+
+TEST_F(MapViewTest, RestartsAroundARecreatedNativeWindow) {
+  TestHost host(&model);
+  MapBgfxMapView& view = *host.view;
+  ASSERT_TRUE(host.showAndWaitReady());
+  QWindow* window = view.nativeInputWindow();
+  window->destroy();
+  EXPECT_FALSE(view.backendReady());
+  EXPECT_FALSE(BgfxDeviceManager::shared().hasOwner());
+  const std::uint64_t frames = view.framesPresented();
+  window->create();
+  window->show();
+  ASSERT_TRUE(waitFor([&] { return view.backendReady() && view.framesPresented() > frames; }))
+      << view.startupDiagnostics().toStdString();
+  EXPECT_FALSE(view.failed());
+}
+
+TEST(BgfxQtNativeSurface, CapturesAWindowInPhysicalPixels) {
+  EXPECT_FALSE(BgfxQtNativeSurface::capture(nullptr).valid());
+  QWindow window;
+  window.setGeometry(10, 10, 101, 33);
+  EXPECT_EQ(BgfxQtNativeSurface::capture(&window).windowHandle, nullptr);  // no platform window yet
+  window.create();
+  const BgfxNativeSurface surface = BgfxQtNativeSurface::capture(&window);
+  EXPECT_TRUE(surface.valid());
+  EXPECT_EQ(surface.windowHandle, &window);
+  EXPECT_EQ(surface.handleType, 0);
+  EXPECT_EQ(surface.width, BgfxQtNativeSurface::physicalExtent(101, window.devicePixelRatio()));
+  EXPECT_EQ(surface.height, BgfxQtNativeSurface::physicalExtent(33, window.devicePixelRatio()));
+}
+
+// A client of its own, as the revision graph viewport is one.
+struct SecondaryClient {
+  QWindow window;
+  std::uint64_t generation = 0;
+  int retired = 0;
+  bool refuseToRetire = false;
+
+  SecondaryClient() {
+    window.setSurfaceType(QSurface::OpenGLSurface);
+    window.setGeometry(600, 100, 120, 90);
+    window.show();
+  }
+  bool attach() {
+    BgfxDeviceManager& manager = BgfxDeviceManager::shared();
+    generation = manager.generation();
+    if (!manager.registerClient(this, generation, [this] { retire(); })) {
+      return false;
+    }
+    const BgfxFrameCoordinator::ViewRange range = manager.coordinator().reserve(this, 1);
+    const bool swapChains = (bgfx::getCaps()->supported & bgfx::caps::SwapChain) != 0;
+    return !range.empty() && manager.registry().attachWindow(
+                                 this, range.first, BgfxQtNativeSurface::capture(&window), swapChains);
+  }
+  bool draw(std::uint32_t rgba) {
+    const bgfx::ViewId view = BgfxDeviceManager::shared().coordinator().views(this).first;
+    return BgfxDeviceManager::shared().coordinator().renderAndPresent({{this, [&] {
+                                                                          bgfx::setViewClear(
+                                                                              view, bgfx::clear::Color, rgba);
+                                                                          bgfx::touch(view);
+                                                                        }}});
+  }
+  void retire() {
+    ++retired;
+    BgfxDeviceManager& manager = BgfxDeviceManager::shared();
+    if (!refuseToRetire && manager.isCurrent(this, generation)) {
+      manager.registry().release(this);
+      manager.coordinator().release(this);
+      manager.unregisterClient(this, generation);
+    }
+  }
+};
+
+TEST_F(MapViewTest, SharesTheDeviceWithASecondaryClient) {
+  TestHost host(&model);
+  ASSERT_TRUE(host.showAndWaitReady());
+  host.hide();  // the view keeps the device; its frame loop stops
+  SecondaryClient client;
+  ASSERT_TRUE(waitFor([&] { return client.window.isExposed(); }));
+  ASSERT_TRUE(client.attach());
+  EXPECT_TRUE(BgfxDeviceManager::shared().isCurrent(&client, client.generation));
+  ASSERT_TRUE(client.draw(0xC0306000));
+  const QImage shot = client.window.screen()->grabWindow(client.window.winId()).toImage();
+  const QColor pixel = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+  EXPECT_EQ(pixel.red(), 0xC0);
+  EXPECT_EQ(pixel.green(), 0x30);
+  EXPECT_EQ(pixel.blue(), 0x60);
+
+  // The view's shutdown retires the client first.
+  host.view->suspendForNativeWindowChange();
+  EXPECT_EQ(client.retired, 1);
+  EXPECT_FALSE(BgfxDeviceManager::shared().hasOwner());
+  EXPECT_FALSE(BgfxDeviceManager::shared().isCurrent(&client, client.generation));
+}
+
+TEST_F(MapViewTest, AThirdClientTakesAHiddenViewsDeviceOver) {
+  TestHost host(&model);
+  ASSERT_TRUE(host.showAndWaitReady());
+  BgfxDeviceManager& manager = BgfxDeviceManager::shared();
+  const std::uint64_t generation = manager.generation();
+  const int third = 0;
+  EXPECT_FALSE(manager.prepareFor(&third));  // the view's host is visible
+  host.hide();
+  ASSERT_TRUE(manager.prepareFor(&third));
+  EXPECT_FALSE(host.view->backendReady());
+  bgfx::Init init;
+  ASSERT_TRUE(manager.initialize(
+      &third, init, [] { return false; }, [&] { manager.shutdown(&third); }));
+  EXPECT_EQ(manager.generation(), generation + 1);
+  EXPECT_FALSE(manager.isCurrent(host.view.get(), generation));
+  EXPECT_TRUE(manager.isCurrent(&third, generation + 1));
+  // Shown again, the view takes the device back from the idle third client.
+  QSignalSpy ready(host.view.get(), &MapBgfxMapView::signalRendererReady);
+  host.show();
+  ASSERT_TRUE(waitFor([&] { return host.view->backendReady(); }));
+  EXPECT_EQ(manager.generation(), generation + 2);
+  EXPECT_TRUE(manager.owns(host.view.get()));
+}
+
+TEST_F(MapViewTest, DestroyingTheViewShutsTheDeviceDownDespiteARefusingClient) {
+  SecondaryClient client;
+  client.refuseToRetire = true;
+  {
+    TestHost host(&model);
+    ASSERT_TRUE(host.showAndWaitReady());
+    host.hide();
+    ASSERT_TRUE(client.attach());
+    MessageLog log;
+    host.view->suspendForNativeWindowChange();  // refused: the view keeps the device
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("bgfx map: cannot shut down while a secondary GPU client is active")));
+    EXPECT_TRUE(host.view->backendReady());
+  }
+  BgfxDeviceManager& manager = BgfxDeviceManager::shared();
+  EXPECT_FALSE(manager.hasOwner());
+  EXPECT_FALSE(manager.isCurrent(&client, client.generation));
+  EXPECT_FALSE(manager.unregisterClient(&client, client.generation));
+  EXPECT_TRUE(manager.coordinator().views(&client).empty());
+  const int next = 0;
+  EXPECT_TRUE(manager.prepareFor(&next));  // nothing of the dead view is called
+}
+
+TEST_F(MapViewTest, RoutesInputToTheNavigationCallbacks) {
+  TestHost host(&model);
+  MapBgfxMapView& view = *host.view;
+  std::vector<std::string> calls;
+  view.setNavigationHandlers(
+      [&](QKeyEvent* e) { return calls.push_back("key " + e->text().toStdString()), true; },
+      [&](QKeyEvent*) { return calls.push_back("key release"), true; },
+      [&] { calls.push_back("focus lost"); });
+  view.setNavigationWheelHandler(
+      [&](QWheelEvent* e) { calls.push_back("wheel " + std::to_string(e->angleDelta().y())); });
+  view.setNavigationMouseHandlers(
+      [&](QMouseEvent*) { return host.calls.push_back("press"), calls.push_back("press"), true; },
+      [&](QMouseEvent*) { return calls.push_back("release"), true; },
+      [&](QMouseEvent*) { return calls.push_back("move"), false; });
+  QWindow* window = view.nativeInputWindow();
+  const auto wheel = [&] {
+    QWheelEvent event(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    return QCoreApplication::sendEvent(window, &event);
+  };
+  const auto focusOut = [&] {
+    QFocusEvent event(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(window, &event);
+  };
+
+  // Before the device runs, input gets the window's default handling; focus loss still reaches
+  // navigation.
+  QKeyEvent early(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QCoreApplication::sendEvent(window, &early);
+  wheel();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &press);
+  focusOut();
+  EXPECT_EQ(calls, (std::vector<std::string>{"focus lost"}));
+  calls.clear();
+
+  ASSERT_TRUE(host.showAndWaitReady());
+  QTest::keyClick(window, Qt::Key_B);
+  EXPECT_TRUE(wheel());
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+  // A click moves the pointer there first when it was elsewhere.
+  std::erase(calls, "move");
+  EXPECT_EQ(calls, (std::vector<std::string>{"key b", "key release", "wheel 120", "press", "release"}));
+  calls.clear();
+  QTest::mouseMove(window, QPoint(40, 40));
+  EXPECT_EQ(calls, (std::vector<std::string>{"move"}));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"focus", "press"}));
+  calls.clear();
+  focusOut();
+  EXPECT_EQ(calls, (std::vector<std::string>{"focus lost"}));
+
+  // A focus change while the pointer is pressed inside the application keeps navigating.
+  host.activateWindow();
+  window->requestActivate();
+  if (waitFor(
+          [] {
+            return QGuiApplication::applicationState() == Qt::ApplicationActive &&
+                   QGuiApplication::focusWindow() != nullptr;
+          },
+          3000)) {
+    calls.clear();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    focusOut();
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    std::erase(calls, "move");
+    EXPECT_EQ(calls, (std::vector<std::string>{"press", "release"}));
+  } else {
+    ADD_FAILURE() << "the application never became active under this display";
+  }
+}
+
+// The host-context target: the host owns the context and the frame buffer the view draws into.
+class ContextHost : public MapBgfxMapViewHost {
+public:
+  bool mapViewVisible() const override { return true; }
+  QFont mapViewFont() const override { return {}; }
+  QPalette mapViewPalette() const override { return {}; }
+  void mapViewFocusNavigationInput(Qt::FocusReason) override {}
+  QSize mapViewLogicalSize() const override { return {64, 48}; }
+  double mapViewDevicePixelRatio() const override { return 1.0; }
+  QScreen* mapViewScreen() const override { return nullptr; }
+  QPoint mapViewGlobalPosition() const override { return {}; }
+  void mapViewSetCursor(Qt::CursorShape) override {}
+};
+
+TEST_F(MapViewTest, DrawsIntoTheHostsFrameBuffer) {
+  QSurfaceFormat format;
+  format.setVersion(3, 3);
+  format.setProfile(QSurfaceFormat::CoreProfile);
+  QOpenGLContext context;
+  context.setFormat(format);
+  ASSERT_TRUE(context.create());
+  QOffscreenSurface surface;
+  surface.setFormat(context.format());
+  surface.create();
+  ASSERT_TRUE(context.makeCurrent(&surface));
+  {
+    QOpenGLFramebufferObject fbo(64, 48);
+    ASSERT_TRUE(fbo.bind());
+    ContextHost host;
+    MapBgfxMapView view(&model, &host, MapBgfxMapView::RenderTarget::HostGraphicsContext);
+    EXPECT_EQ(view.nativeInputWindow(), nullptr);
+    QSignalSpy frameRequests(&view, &MapBgfxMapView::hostFrameRequested);
+    EXPECT_TRUE(view.renderHostFrame({&context, false}));
+    EXPECT_TRUE(view.backendReady());
+    const QImage image = fbo.toImage();
+    EXPECT_TRUE(isClearColour(image.pixelColor(32, 24))) << image.pixelColor(32, 24).name().toStdString();
+    // The host asks for frames when the model moves.
+    const int requests = frameRequests.count();
+    model.setCenter(5.0, 5.0, QSize(64, 48));
+    EXPECT_GT(frameRequests.count(), requests);
+    EXPECT_TRUE(view.renderHostFrame({&context, false}));
+    view.releaseHostContext();
+    EXPECT_FALSE(BgfxDeviceManager::shared().hasOwner());
+  }
+  context.doneCurrent();
+}
+
+// The screen as a user sees it, captured with ImageMagick's import.
+TEST_F(MapViewTest, ScreenshotShowsTheMapAndTheDebugText) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+      QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
+    GTEST_SKIP() << "needs an X display and ImageMagick's import";
+  }
+  const velto::test::ScopedEnv debug("VELTO_BGFX_DEBUG", "1");
+  TestHost host(&model);
+  host.setWindowFlag(Qt::FramelessWindowHint);
+  host.move(40, 40);
+  ASSERT_TRUE(host.showAndWaitReady());
+  ASSERT_TRUE(host.waitTicks(4));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("screen.png"));
+  QProcess import;
+  import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+  ASSERT_TRUE(import.waitForFinished(30000));
+  ASSERT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
+  const QImage screen(path);
+  ASSERT_FALSE(screen.isNull());
+  const QPoint origin = host.container->mapToGlobal(QPoint(0, 0));
+  // The map area below the text rows shows the clear colour; row 2 of the debug text holds text.
+  for (int x = 4; x < 236; x += 11) {
+    EXPECT_TRUE(isClearColour(screen.pixelColor(origin + QPoint(x, 150)))) << x;
+  }
+  int textPixels = 0;
+  for (int y = 32; y < 48; ++y) {
+    for (int x = 16; x < 128; ++x) {
+      textPixels += screen.pixelColor(origin + QPoint(x, y)).lightness() > 150 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(textPixels, 20);
+}
+
+}  // namespace
+}  // namespace velto::map

@@ -1,0 +1,123 @@
+#pragma once
+
+// What the GPU tests share: the check for an OpenGL 3.3 core context, a message recorder and
+// event-driven waiting.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <link.h>
+
+#include <cstring>
+#include <functional>
+
+namespace velto::map::test {
+
+// Keeps the loaded OpenGL driver libraries in memory until the process ends: unloaded with the
+// display connection, the few allocations they keep on purpose would reach the leak check as
+// frames of unknown modules that no suppression can name.
+inline void pinOpenGlDrivers() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name != nullptr &&
+            (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_mesa") != nullptr ||
+             std::strstr(name, "libglapi") != nullptr)) {
+          dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
+// Empty when an OpenGL 3.3 core context can be made current here; else why not.
+inline QString glUnavailableReason() {
+  static const QString reason = [] {
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QOpenGLContext context;
+    context.setFormat(format);
+    if (!context.create()) {
+      return QStringLiteral("no OpenGL context on the %1 platform").arg(QGuiApplication::platformName());
+    }
+    if (context.format().version() < qMakePair(3, 3) ||
+        context.format().profile() != QSurfaceFormat::CoreProfile) {
+      return QStringLiteral("no OpenGL 3.3 core profile");
+    }
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!context.makeCurrent(&surface)) {
+      return QStringLiteral("the OpenGL context cannot be made current");
+    }
+    pinOpenGlDrivers();
+    context.doneCurrent();
+    return QString();
+  }();
+  return reason;
+}
+
+#define VELTO_REQUIRE_GL()                                                                     \
+  do {                                                                                         \
+    const QString reason = ::velto::map::test::glUnavailableReason();                          \
+    if (!reason.isEmpty()) {                                                                   \
+      GTEST_SKIP() << "OpenGL 3.3 core unavailable (" << reason.toStdString() << "); skipped"; \
+    }                                                                                          \
+  } while (false)
+
+// Processes events until the condition holds; false after the safety timeout.
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) {
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+// Records the messages logged while it lives.
+class MessageLog {
+public:
+  MessageLog() : previous_(qInstallMessageHandler(&MessageLog::handler)) { current() = this; }
+  ~MessageLog() {
+    qInstallMessageHandler(previous_);
+    current() = nullptr;
+  }
+  bool contains(const QString& text) const {
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const QString& line) { return line.contains(text); });
+  }
+  int count(const QString& text) const {
+    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                          [&](const QString& line) { return line.contains(text); }));
+  }
+  const QStringList& lines() const { return lines_; }
+
+private:
+  static MessageLog*& current() {
+    static MessageLog* log = nullptr;
+    return log;
+  }
+  static void handler(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (current() != nullptr) {
+      current()->lines_.append(message);
+    }
+  }
+  QtMessageHandler previous_;
+  QStringList lines_;
+};
+
+}  // namespace velto::map::test
