@@ -12,9 +12,10 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "gui_bench_main.h"
 
 #include <memory>
 
@@ -151,18 +152,5 @@ BENCHMARK(onePaintOfARamp)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The dock reads the unit profiles and the GUI configuration: keep them away from the user's own.
-  QTemporaryDir home;
-  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "LOCALAPPDATA"}) {
-    qputenv(variable, home.path().toUtf8());
-  }
-  qunsetenv("APPDATA");
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runGuiBenchmarks(argc, argv);
 }

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "gui_bench_main.h"
+
 #include <memory>
 #include <vector>
 
@@ -79,12 +81,5 @@ BENCHMARK(popupMenuOf100Actions)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runGuiBenchmarks(argc, argv);
 }
