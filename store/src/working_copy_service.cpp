@@ -4,6 +4,7 @@
 #include <velto/store/project_service.h>
 
 #include "project_files.h"
+#include "store_io.h"
 #include "working_copy_files.h"
 
 #include <velto/store/zofta_sys.h>
