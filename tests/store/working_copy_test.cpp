@@ -378,6 +378,30 @@ TEST(WorkingCopyTest, ReadsTakeOnlyThePublishedPrefixAndRefuseDamage) {
   EXPECT_EQ(service.listWorkingCopies().size(), 1u);  // the meta record alone is whole
 }
 
+TEST(WorkingCopyTest, AFailedPublicationMakesTheServiceUncertain) {
+  test::ScratchDir dir("velto-wc-uncertain");
+  LeasedDraft draft(dir.path() / "db");
+  ProjectService& service = *draft.root.service;
+  const WorkingCopyLease lease = service.acquireWorkingCopyLease(draft.draftId, draft.session, 120);
+  draft.save(lease.token, 0, {freshFrame()});
+  test::FailingSyncBackend backend;
+  {
+    const test::InstalledBackend installed(backend);
+    backend.failEverySync(ENOSPC);
+    const StorageError full = test::captureStorageError([&] { draft.save(lease.token, 1, {freshFrame()}); });
+    EXPECT_EQ(full.kind(), StorageErrorKind::ResourceExhausted);
+    EXPECT_EQ(std::string(full.what()).rfind("sync draft journal: ", 0), 0u) << full.what();
+  }
+  EXPECT_PROJECT_ERROR(service.workingCopy(draft.draftId, false), Kind::Unavailable,
+                       "catalogue publication status is uncertain; restart the database server");
+  EXPECT_PROJECT_ERROR(draft.save(lease.token, 1, {freshFrame()}), Kind::Unavailable,
+                       "catalogue publication status is uncertain; restart the database server");
+  // The unpublished append is not part of the draft; the next save after a restart cuts it off.
+  draft.root.restart(draft.clock.leaseClock());
+  EXPECT_EQ(draft.root.service->workingCopy(draft.draftId, true).eventCount, 1u);
+  EXPECT_EQ(draft.save(lease.token, 1, {freshFrame()}).eventCount, 2u);
+}
+
 TEST(WorkingCopyTest, DiscardNeedsTheLiveLeaseAndTheCurrentGeneration) {
   test::ScratchDir dir("velto-wc-discard");
   LeasedDraft draft(dir.path() / "db");
