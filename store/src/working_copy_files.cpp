@@ -296,67 +296,57 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
   } else {
     clearSource();
   }
-  std::vector<fs::path> written;
+  if (update.changes) {
+    if (files.candidate != "-") {
+      obsolete.push_back(files.candidate);
+    }
+    files.candidate = "-";
+    files.candidateCount = 0;
+    files.candidateBytes = 0;
+    files.candidateDigest = "-";
+    if (!update.changes->empty()) {
+      const std::string name = freshName("candidate-");
+      writeNewFile(draftDirectory / name, update.candidateBytes);
+      files.candidate = name;
+      files.candidateCount = update.changes->size();
+      files.candidateBytes = update.candidateBytes.size();
+      files.candidateDigest = hexOf(sha256(update.candidateBytes));
+    }
+  }
+  if (update.resetJournal) {
+    if (files.journal != "-") {
+      obsolete.push_back(files.journal);
+    }
+    files.journal = "-";
+    files.journalBytes = 0;
+    files.journalDigest = "-";
+  }
+  if (!update.events.empty()) {
+    Digest seed{};
+    if (files.journalDigest != "-") {
+      const Bytes stored32 = unhexBytes(files.journalDigest);
+      require(StorageErrorKind::Corruption, stored32.size() == seed.size(), "invalid draft digest");
+      std::copy(stored32.begin(), stored32.end(), seed.begin());
+    }
+    const Digest digest = chainJournal(seed, update.events);
+    if (files.journal == "-") {
+      const std::string name = freshName("journal-");
+      writeNewFile(draftDirectory / name, update.journalAppend);
+      files.journal = name;
+    } else {
+      appendToJournal(draftDirectory / files.journal, files.journalBytes, update.journalAppend);
+    }
+    files.journalBytes += update.journalAppend.size();
+    files.journalDigest = hexOf(digest);
+  }
+  // Publication: data files written before a failure stay unreferenced until the next start.
+  const std::string body = metaBody(info, files);
+  const fs::path temporary = draftDirectory / freshName(".meta-");
+  writeNewFile(temporary, Bytes(body.begin(), body.end()));
   try {
-    if (update.changes) {
-      if (files.candidate != "-") {
-        obsolete.push_back(files.candidate);
-      }
-      files.candidate = "-";
-      files.candidateCount = 0;
-      files.candidateBytes = 0;
-      files.candidateDigest = "-";
-      if (!update.changes->empty()) {
-        const std::string name = freshName("candidate-");
-        writeNewFile(draftDirectory / name, update.candidateBytes);
-        written.push_back(draftDirectory / name);
-        files.candidate = name;
-        files.candidateCount = update.changes->size();
-        files.candidateBytes = update.candidateBytes.size();
-        files.candidateDigest = hexOf(sha256(update.candidateBytes));
-      }
-    }
-    if (update.resetJournal) {
-      if (files.journal != "-") {
-        obsolete.push_back(files.journal);
-      }
-      files.journal = "-";
-      files.journalBytes = 0;
-      files.journalDigest = "-";
-    }
-    if (!update.events.empty()) {
-      Digest seed{};
-      if (files.journalDigest != "-") {
-        const Bytes stored32 = unhexBytes(files.journalDigest);
-        require(StorageErrorKind::Corruption, stored32.size() == seed.size(), "invalid draft digest");
-        std::copy(stored32.begin(), stored32.end(), seed.begin());
-      }
-      const Digest digest = chainJournal(seed, update.events);
-      if (files.journal == "-") {
-        const std::string name = freshName("journal-");
-        writeNewFile(draftDirectory / name, update.journalAppend);
-        written.push_back(draftDirectory / name);
-        files.journal = name;
-      } else {
-        appendToJournal(draftDirectory / files.journal, files.journalBytes, update.journalAppend);
-      }
-      files.journalBytes += update.journalAppend.size();
-      files.journalDigest = hexOf(digest);
-    }
-    const std::string body = metaBody(info, files);
-    const fs::path temporary = draftDirectory / freshName(".meta-");
-    writeNewFile(temporary, Bytes(body.begin(), body.end()));
-    try {
-      syscallChecked(sys::rename(temporary, draftDirectory / "meta") == 0, "publish draft meta");
-    } catch (...) {
-      sys::unlink(temporary);
-      throw;
-    }
+    syscallChecked(sys::rename(temporary, draftDirectory / "meta") == 0, "publish draft meta");
   } catch (...) {
-    // Nothing references the new data files: remove them now rather than at the next start.
-    for (const fs::path& path : written) {
-      sys::unlink(path);
-    }
+    sys::unlink(temporary);
     throw;
   }
   project_files::syncProjectDirectory(draftDirectory);
