@@ -299,9 +299,14 @@ TEST(WorkingCopyTest, LimitsRefuseASaveAndLeaveTheDraftAsItWas) {
   });
   EXPECT_EQ(std::string(tooBig.what()), "draft candidate exceeds the 8 MiB storage limit");
   EXPECT_EQ(test::treeOf(draft.root.root), before);
+}
 
-  // 4,090 journalled events take 6 more, not 7.
-  std::uint64_t generation = 1;
+TEST(WorkingCopyTest, AJournalOf4090EventsTakesSixMoreNotSeven) {
+  test::ScratchDir dir("velto-wc-journal-limit");
+  LeasedDraft draft(dir.path() / "db");
+  ProjectService& service = *draft.root.service;
+  const WorkingCopyLease lease = service.acquireWorkingCopyLease(draft.draftId, draft.session, 120);
+  std::uint64_t generation = 0;
   std::uint64_t events = 0;
   while (events < 4090) {
     const std::size_t batch = std::min<std::uint64_t>(128, 4090 - events);
