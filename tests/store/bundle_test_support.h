@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 namespace velto::zofta::test {
@@ -140,6 +142,60 @@ inline std::vector<RevisionId> firstParentIds(Repository& repository, const std:
     ids.push_back(entry.id);
   }
   return ids;
+}
+
+}  // namespace velto::zofta::test
+
+namespace velto::zofta::test {
+
+// A bundle taken apart: its header bytes and its entries in file order.
+struct BundleParts {
+  std::string header;
+  std::vector<std::pair<Digest, std::string>> entries;
+};
+
+inline BundleParts splitBundle(const std::string& bytes, std::size_t headerSize) {
+  BundleParts parts{bytes.substr(0, headerSize), {}};
+  std::size_t offset = headerSize;
+  while (offset + 40 <= bytes.size()) {
+    Digest hash;
+    std::memcpy(hash.data(), bytes.data() + offset, 32);
+    const std::uint64_t length = getBigEndian64FromString(bytes, offset + 32);
+    parts.entries.emplace_back(hash, bytes.substr(offset + 40, length));
+    offset += 40 + length;
+  }
+  return parts;
+}
+
+inline void putCount(std::string& header, std::uint64_t count) {
+  for (int i = 0; i < 8; ++i) {
+    header[88 + i] = static_cast<char>(count >> (8 * (7 - i)));
+  }
+}
+
+// The bundle of the parts as they stand (the count follows the entries unless `keepCount`).
+inline std::string joinBundle(BundleParts parts, bool keepCount = false) {
+  if (!keepCount) {
+    putCount(parts.header, parts.entries.size());
+  }
+  std::string out = parts.header;
+  for (const auto& [hash, bytes] : parts.entries) {
+    out.append(reinterpret_cast<const char*>(hash.data()), 32);
+    std::string length(8, '\0');
+    for (int i = 0; i < 8; ++i) {
+      length[i] = static_cast<char>(static_cast<std::uint64_t>(bytes.size()) >> (8 * (7 - i)));
+    }
+    out += length;
+    out += bytes;
+  }
+  return out;
+}
+
+inline void insertSorted(BundleParts& parts, const std::string& object) {
+  const Digest hash = sha256(Bytes(object.begin(), object.end()));
+  auto at = std::lower_bound(parts.entries.begin(), parts.entries.end(), hash,
+                             [](const auto& entry, const Digest& h) { return entry.first < h; });
+  parts.entries.insert(at, {hash, object});
 }
 
 }  // namespace velto::zofta::test
