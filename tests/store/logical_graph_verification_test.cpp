@@ -15,53 +15,6 @@ namespace {
 using test::bundleProject;
 using Kind = StorageErrorKind;
 
-// Everything reachable from the published revisions, counted independently of the verifier.
-RepositoryVerification expectedCounts(Repository& repository) {
-  detail::NativeStore& store = test::native(repository);
-  std::set<Digest> objects;
-  std::set<std::pair<Digest, int>> nodes;
-  std::set<std::pair<Digest, Digest>> states;
-  std::uint64_t revisions = 0;
-  const auto walkTree = [&](const Digest& root, int kind) {
-    std::vector<Digest> stack{root};
-    while (!stack.empty()) {
-      const Digest digest = stack.back();
-      stack.pop_back();
-      if (isZero(digest) || !nodes.insert({digest, kind}).second) {
-        continue;
-      }
-      objects.insert(digest);
-      const auto node = store.readNode(digest);
-      if (node.leaf) {
-        objects.insert(node.hash);
-      } else {
-        stack.insert(stack.end(), node.children.begin(), node.children.end());
-      }
-    }
-  };
-  for (const auto& entry :
-       std::filesystem::directory_iterator(repository.rootDirectory() / "revision-v2" / "ids")) {
-    const RevisionId id = *RevisionId::parse(entry.path().filename().string());
-    const Bytes bytes = *repository.readRevision(bundleProject, id);
-    const RevisionRecord record = decodeRevisionRecord(bytes);
-    objects.insert(sha256(bytes));
-    ++revisions;
-    walkTree(record.root, record.modelIndexed ? 2 : 1);
-    walkTree(record.referencesRoot, 3);
-    if (record.modelIndexed) {
-      states.insert({record.root, record.referencesRoot});
-    }
-  }
-  RepositoryVerification counts;
-  counts.indexedObjects = repository.objectCount();
-  counts.objects = objects.size();
-  counts.revisions = revisions;
-  counts.treeNodes = nodes.size();
-  counts.modelStates = states.size();
-  counts.branches = repository.listBranches().size();
-  return counts;
-}
-
 TEST(RepositoryVerificationTest, ACleanRepositoryVerifiesWithTheCountsOfWhatItHolds) {
   test::ScratchDir dir("velto-verify-clean");
   {
@@ -71,7 +24,7 @@ TEST(RepositoryVerificationTest, ACleanRepositoryVerifiesWithTheCountsOfWhatItHo
   Repository repository(dir.path() / "repo");
   test::seedHistory(repository, 5);
   const RepositoryVerification first = repository.verifyRepository();
-  EXPECT_EQ(first, expectedCounts(repository));
+  EXPECT_EQ(first, test::reachableCounts(repository));
   EXPECT_EQ(repository.verifyRepository(), first);
   // Leftover staging files of an interrupted publication are not bindings.
   test::writeFile(
