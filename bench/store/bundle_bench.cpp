@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -111,8 +112,11 @@ struct NetworkHistory {
           changes.push_back({keyOf(n), recordOf(n, 0)});
         }
       } else {
-        for (std::uint32_t i = 0; i < changesPerRevision; ++i) {
-          const std::uint32_t n = random() % (2 * junctions);
+        std::set<std::uint32_t> picked;
+        while (picked.size() < changesPerRevision) {
+          picked.insert(random() % (2 * junctions));
+        }
+        for (const std::uint32_t n : picked) {
           changes.push_back({keyOf(n), recordOf(n, revision)});
         }
       }
