@@ -134,7 +134,8 @@ std::unordered_set<Digest, NativeStore::DigestHash> markReachable(NativeStore& s
         work.emplace_back(readHash(logical, 67 + 32 * i), Entry::revision);
       }
     } else if (kind == Entry::node) {
-      const NativeStore::TreeNode node = store.readNode(digest);
+      // Decoded without the operation's node cache: a whole pack would fill it.
+      const NativeStore::TreeNode node = NativeStore::decodeNode(store.load(digest));
       if (node.leaf) {
         work.emplace_back(node.hash, Entry::object);
       } else {

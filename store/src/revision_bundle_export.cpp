@@ -43,7 +43,8 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
         stack.emplace_back(parent.recordHash, revision);
       }
     } else if (kind == node) {
-      const detail::NativeStore::TreeNode tree = store.readNode(digest);
+      // Decoded without the operation's node cache: a whole history would fill it.
+      const detail::NativeStore::TreeNode tree = detail::NativeStore::decodeNode(store.load(digest));
       if (tree.leaf) {
         stack.emplace_back(tree.hash, value);
       } else {
