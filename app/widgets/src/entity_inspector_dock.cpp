@@ -11,20 +11,20 @@ namespace velto::app {
 EntityInspectorDock::EntityInspectorDock(HydraulicData* data, QWidget* parent)
     : QDockWidget(parent), hydraulicData(data) {
   const auto retitle = [this] {
-    const QString keys = guiShortcutPresentation(GuiShortcutId::SidebarToggle);
+    // No key sequence shows as empty brackets, not as the registry's dash.
+    const bool assigned = !guiShortcutRegistry()->keySequence(GuiShortcutId::SidebarToggle).isEmpty();
+    const QString keys = assigned ? guiShortcutPresentation(GuiShortcutId::SidebarToggle) : QString();
     setWindowTitle(
         QCoreApplication::translate("LiveUiText", "Entity Inspector  |  [%1] Toggle sidebar").arg(keys));
     setToolTip(
         QCoreApplication::translate("LiveUiText", "Press %1 to show or hide the right sidebar.").arg(keys));
   };
   LiveUiText::bind(this, retitle);
-  if (GuiShortcutRegistry* registry = guiShortcutRegistry()) {
-    connect(registry, &GuiShortcutRegistry::shortcutChanged, this, [retitle](GuiShortcutId id) {
-      if (id == GuiShortcutId::SidebarToggle) {
-        retitle();
-      }
-    });
-  }
+  connect(guiShortcutRegistry(), &GuiShortcutRegistry::shortcutChanged, this, [retitle](GuiShortcutId id) {
+    if (id == GuiShortcutId::SidebarToggle) {
+      retitle();
+    }
+  });
   setMinimumWidth(380);
   setMaximumWidth(380);
   resize(380, height());

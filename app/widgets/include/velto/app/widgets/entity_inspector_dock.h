@@ -27,8 +27,10 @@ public slots:
   void showEntityJunction(const velto::model::HydraulicNodeJunction& junction);
   void showEntityReservoir(const velto::model::HydraulicNodeReservoir& reservoir);
 
-private:
+protected:
   void setInspector(EntityInspectorWidget* next);
+
+private:
 
   HydraulicData* hydraulicData = nullptr;
   EntityInspectorWidget* inspector = nullptr;
