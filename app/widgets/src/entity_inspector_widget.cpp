@@ -6,6 +6,7 @@
 #include <velto/units/unit_profile_manager.h>
 #include <velto/units/units.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -123,7 +124,15 @@ EntityInspectorWidget::EntityInspectorWidget(HydraulicData* data, QWidget* paren
   mainLayout->addWidget(tabWidget);
 }
 
-EntityInspectorWidget::~EntityInspectorWidget() = default;
+EntityInspectorWidget::~EntityInspectorWidget() {
+  // The editors' bindings call back into this object. A focused editor commits when it loses
+  // focus, and the base destructor would take the focus (or close the demands editor) only after
+  // this object has stopped being an inspector; both happen here, while it still is one.
+  delete demandsEditor.data();
+  if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
+    focused->clearFocus();
+  }
+}
 
 QVBoxLayout* EntityInspectorWidget::layoutOverview() const {
   return pages[0].layout;

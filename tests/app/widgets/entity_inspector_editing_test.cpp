@@ -64,11 +64,18 @@ NetworkHydraulic smallNetwork(bool danglingPatterns) {
   junction.uuid = QUuid::createUuid();
   junction.coordinate_wgs84 = {8.25, 47.1, std::nullopt};
   junction.elevation_m = 100.0;
-  HydraulicDemand domestic{QStringLiteral("Domestic"), 2.5, HydraulicTimePatternMode::TimePattern,
+  HydraulicDemand domestic{QStringLiteral("Domestic"),
+                           2.5,
+                           HydraulicTimePatternMode::TimePattern,
                            danglingPatterns ? missing : pattern.uuid,
-                           velto::model::HydraulicDemandSourceMethod::ManualEstimation, QString()};
-  HydraulicDemand other{QStringLiteral("Other"), 1.0, HydraulicTimePatternMode::Constant, QUuid(),
-                        velto::model::HydraulicDemandSourceMethod::Scenario, QStringLiteral("n")};
+                           velto::model::HydraulicDemandSourceMethod::ManualEstimation,
+                           QString()};
+  HydraulicDemand other{QStringLiteral("Other"),
+                        1.0,
+                        HydraulicTimePatternMode::Constant,
+                        QUuid(),
+                        velto::model::HydraulicDemandSourceMethod::Scenario,
+                        QStringLiteral("n")};
   junction.demands = {domestic, other};
   if (danglingPatterns) {
     junction.quality_source.type = velto::model::HydraulicNodeQualitySourceType::Concentration;
@@ -210,13 +217,16 @@ TEST_F(InspectorEditing, EveryUserActionIsOneEditOfItsOperationAndStoresItsValue
   const auto spin = [&](const char* objectName) { return child<QWidget>(*inspector, objectName); };
   const auto combo = [&](const char* objectName) { return child<QComboBox>(*inspector, objectName); };
   const std::vector<Row> rows = {
-      {"model role", [&] { QTest::keyClick(combo("entityInspectorModelRole"), Qt::Key_Down); },
+      {"model role",
+       [&] { QTest::keyClick(combo("entityInspectorModelRole"), Qt::Key_Down); },
        {"hydraulic.setNodeModelRole"},
        [&] { return junction().metadata.model_role == velto::model::EntityModelRole::ExistingAsset; }},
-      {"date added", [&] { QTest::keyClick(child<QDateEdit>(*inspector, "entityInspectorDateAdded"), Qt::Key_Up); },
+      {"date added",
+       [&] { QTest::keyClick(child<QDateEdit>(*inspector, "entityInspectorDateAdded"), Qt::Key_Up); },
        {"hydraulic.setNodeDateAdded"},
        [&] { return junction().metadata.date_added == QDate(101, 1, 1); }},
-      {"enabled", [&] { QTest::mouseClick(child<QCheckBox>(*inspector, "entityInspectorEnabled"), Qt::LeftButton); },
+      {"enabled",
+       [&] { QTest::mouseClick(child<QCheckBox>(*inspector, "entityInspectorEnabled"), Qt::LeftButton); },
        {"hydraulic.setNodeEnabled"},
        [&] { return !junction().metadata.enabled; }},
       {"latitude",
@@ -225,7 +235,10 @@ TEST_F(InspectorEditing, EveryUserActionIsOneEditOfItsOperationAndStoresItsValue
          QTest::keyClick(spin("entityInspectorLatitude"), Qt::Key_Return);
        },
        {"hydraulic.node.move"},
-       [&] { return junction().coordinate_wgs84.latitude_deg == 47.5 && junction().coordinate_wgs84.longitude_deg == 8.25; }},
+       [&] {
+         return junction().coordinate_wgs84.latitude_deg == 47.5 &&
+                junction().coordinate_wgs84.longitude_deg == 8.25;
+       }},
       {"total elevation, direct way",
        [&] {
          typeInto(spin("entityInspectorElevationTotal"), QStringLiteral("123.5"));
@@ -233,10 +246,12 @@ TEST_F(InspectorEditing, EveryUserActionIsOneEditOfItsOperationAndStoresItsValue
        },
        {"hydraulic.junction.elevation"},
        [&] { return junction().elevation_m == 123.5; }},
-      {"input type", [&] { QTest::keyClick(combo("entityInspectorElevationInput"), Qt::Key_Down); },
+      {"input type",
+       [&] { QTest::keyClick(combo("entityInspectorElevationInput"), Qt::Key_Down); },
        {"hydraulic.setJunctionElevationInputType"},
        [&] {
-         return junction().elevation_input_type == velto::model::HydraulicNodeElevationInputType::TerrainElevationOffset;
+         return junction().elevation_input_type ==
+                velto::model::HydraulicNodeElevationInputType::TerrainElevationOffset;
        }},
       {"terrain elevation",
        [&] {
@@ -276,9 +291,12 @@ TEST_F(InspectorEditing, EveryUserActionIsOneEditOfItsOperationAndStoresItsValue
        },
        {"hydraulic.setNodeInitialChemicalConcentrationMgPerL"},
        [&] { return junction().initial_chemical_concentration_mg_per_l == 1.5; }},
-      {"source type", [&] { QTest::keyClick(combo("entityInspectorSourceType"), Qt::Key_Down); },
+      {"source type",
+       [&] { QTest::keyClick(combo("entityInspectorSourceType"), Qt::Key_Down); },
        {"hydraulic.setNodeQualitySourceType"},
-       [&] { return junction().quality_source.type == velto::model::HydraulicNodeQualitySourceType::Concentration; }},
+       [&] {
+         return junction().quality_source.type == velto::model::HydraulicNodeQualitySourceType::Concentration;
+       }},
       {"source concentration",
        [&] {
          typeInto(spin("entityInspectorSourceConcentration"), QStringLiteral("0.8"));
@@ -293,7 +311,8 @@ TEST_F(InspectorEditing, EveryUserActionIsOneEditOfItsOperationAndStoresItsValue
        },
        {},
        [&] { return junction().quality_source.chemical_mass_flow_mg_per_min == 0.0; }},
-      {"source pattern", [&] { QTest::keyClick(combo("entityInspectorSourcePattern"), Qt::Key_Down); },
+      {"source pattern",
+       [&] { QTest::keyClick(combo("entityInspectorSourcePattern"), Qt::Key_Down); },
        {"hydraulic.setNodeQualitySourcePatternUuid"},
        [&] { return junction().quality_source.pattern_uuid == pattern; }},
       {"initial water age",
@@ -335,13 +354,25 @@ TEST_F(InspectorEditing, EveryUserActionIsOneEditOfItsOperationAndStoresItsValue
        },
        {"hydraulic.setJunctionDemandBaseDemandM3PerH"},
        [&] { return demand(1).base_demand_m3_per_h == 4.25; }},
-      {"pattern: the library pattern", [&] { static_cast<QComboBox*>(table->cellWidget(1, 2))->setFocus(); QTest::keyClick(table->cellWidget(1, 2), Qt::Key_End); },
+      {"pattern: the library pattern",
+       [&] {
+         static_cast<QComboBox*>(table->cellWidget(1, 2))->setFocus();
+         QTest::keyClick(table->cellWidget(1, 2), Qt::Key_End);
+       },
        {"hydraulic.setJunctionDemandPatternMode", "hydraulic.setJunctionDemandPatternUuid"},
-       [&] { return demand(1).pattern_mode == HydraulicTimePatternMode::TimePattern && demand(1).pattern_uuid == pattern; }},
-      {"pattern: constant", [&] { QTest::keyClick(table->cellWidget(1, 2), Qt::Key_Home); },
+       [&] {
+         return demand(1).pattern_mode == HydraulicTimePatternMode::TimePattern &&
+                demand(1).pattern_uuid == pattern;
+       }},
+      {"pattern: constant",
+       [&] { QTest::keyClick(table->cellWidget(1, 2), Qt::Key_Home); },
        {"hydraulic.setJunctionDemandPatternMode", "hydraulic.setJunctionDemandPatternUuid"},
-       [&] { return demand(1).pattern_mode == HydraulicTimePatternMode::Constant && demand(1).pattern_uuid.isNull(); }},
-      {"source method", [&] { QTest::keyClick(table->cellWidget(0, 3), Qt::Key_Down); },
+       [&] {
+         return demand(1).pattern_mode == HydraulicTimePatternMode::Constant &&
+                demand(1).pattern_uuid.isNull();
+       }},
+      {"source method",
+       [&] { QTest::keyClick(table->cellWidget(0, 3), Qt::Key_Down); },
        {"hydraulic.setJunctionDemandSourceMethod"},
        [&] { return demand(0).source_method == velto::model::HydraulicDemandSourceMethod::MeterData; }},
       {"note",
@@ -351,10 +382,15 @@ TEST_F(InspectorEditing, EveryUserActionIsOneEditOfItsOperationAndStoresItsValue
        },
        {"hydraulic.setJunctionDemandNote"},
        [&] { return demand(0).note == QStringLiteral("q"); }},
-      {"add", [&] { QTest::mouseClick(child<QPushButton>(*inspector->demandsEditorDialog(), "entityInspectorAddDemand"), Qt::LeftButton); },
+      {"add",
+       [&] {
+         QTest::mouseClick(child<QPushButton>(*inspector->demandsEditorDialog(), "entityInspectorAddDemand"),
+                           Qt::LeftButton);
+       },
        {"hydraulic.addJunctionDemand"},
        [&] { return junction().demands.size() == 3 && demand(2).category_name.isEmpty(); }},
-      {"remove the first", [&] { QTest::mouseClick(table->cellWidget(0, 5), Qt::LeftButton); },
+      {"remove the first",
+       [&] { QTest::mouseClick(table->cellWidget(0, 5), Qt::LeftButton); },
        {"hydraulic.removeJunctionDemand"},
        [&] { return junction().demands.size() == 2 && demand(0).category_name == QStringLiteral("Otherx"); }},
   };
@@ -399,11 +435,11 @@ TEST_F(InspectorEditing, ChangesFromElsewhereShowAtOnceAndAnOpenNumericEditKeeps
   typeInto(total, QStringLiteral("60"));
   data->setJunctionElevationM(uuid, 70.0);
   log.take();
-  EXPECT_EQ(QStringLiteral("60"), total->findChild<QLineEdit*>()->text());
+  EXPECT_EQ(QStringLiteral("60\u00A0m"), total->findChild<QLineEdit*>()->text());
   QTest::keyClick(total, Qt::Key_Return);
   EXPECT_EQ(QStringList(), log.take());
   EXPECT_EQ(70.0, data->junction(uuid)->elevation_m);
-  EXPECT_EQ(QStringLiteral("60"), total->findChild<QLineEdit*>()->text());
+  EXPECT_EQ(QStringLiteral("60\u00A0m"), total->findChild<QLineEdit*>()->text());
 }
 
 TEST_F(InspectorEditing, BadInputIsAnsweredAsSpecified) {
@@ -420,16 +456,22 @@ TEST_F(InspectorEditing, BadInputIsAnsweredAsSpecified) {
          EXPECT_EQ(QStringLiteral("<b>Junction &lt;b&gt;&amp;x</b>"),
                    child<QLabel>(inspector, "entityInspectorTitle")->text());
        }},
-      {"an id of 10,000 characters", [](NetworkHydraulic& n) { n.nodes_junctions[0].id = QString(10000, QLatin1Char('j')); },
+      {"an id of 10,000 characters",
+       [](NetworkHydraulic& n) { n.nodes_junctions[0].id = QString(10000, QLatin1Char('j')); },
        [](HydraulicData&, EntityInspectorWidget& inspector) {
          EXPECT_EQ(10000, child<QLineEdit>(inspector, "entityInspectorName")->text().size());
        }},
-      {"model role 9", [](NetworkHydraulic& n) { n.nodes_junctions[0].metadata.model_role = velto::model::EntityModelRole(9); },
+      {"model role 9",
+       [](NetworkHydraulic& n) {
+         n.nodes_junctions[0].metadata.model_role = velto::model::EntityModelRole(9);
+       },
        [](HydraulicData&, EntityInspectorWidget& inspector) {
          EXPECT_EQ(0, child<QComboBox>(inspector, "entityInspectorModelRole")->currentIndex());
        }},
       {"source type 7",
-       [](NetworkHydraulic& n) { n.nodes_junctions[0].quality_source.type = velto::model::HydraulicNodeQualitySourceType(7); },
+       [](NetworkHydraulic& n) {
+         n.nodes_junctions[0].quality_source.type = velto::model::HydraulicNodeQualitySourceType(7);
+       },
        [](HydraulicData&, EntityInspectorWidget& inspector) {
          EXPECT_EQ(0, child<QComboBox>(inspector, "entityInspectorSourceType")->currentIndex());
          EXPECT_FALSE(child<QWidget>(inspector, "entityInspectorSourceConcentration")->isEnabled());
@@ -448,7 +490,8 @@ TEST_F(InspectorEditing, BadInputIsAnsweredAsSpecified) {
          inspector.openDemandsEditor();
          auto* box = static_cast<QComboBox*>(inspector.demandsEditorTable()->cellWidget(0, 2));
          const QUuid missing = data.networkHydraulic().nodes_junctions[0].demands[0].pattern_uuid;
-         EXPECT_EQ(QStringLiteral("[Missing Pattern] %1").arg(missing.toString(QUuid::WithoutBraces)), box->currentText());
+         EXPECT_EQ(QStringLiteral("[Missing Pattern] %1").arg(missing.toString(QUuid::WithoutBraces)),
+                   box->currentText());
          EXPECT_EQ(missing, box->currentData(Qt::UserRole + 1).toUuid());
        }},
       {"the entity deleted while shown", [](NetworkHydraulic&) {},
@@ -479,7 +522,8 @@ TEST_F(InspectorEditing, BadInputIsAnsweredAsSpecified) {
     QCoreApplication::processEvents();
     current.check(*data, inspector);
     const QStringList recorded = log.take();
-    EXPECT_TRUE(recorded.isEmpty() || recorded == QStringList({"hydraulic.deleteJunction"})) << recorded.join(',').toStdString();
+    EXPECT_TRUE(recorded.isEmpty() || recorded == QStringList({"hydraulic.deleteJunction"}))
+        << recorded.join(',').toStdString();
   }
 }
 

@@ -59,7 +59,7 @@ protected:
 
   // The transports the inspectors build, kept by the test so that it can answer.
   QList<QPointer<ScriptedTerrainTransport>> transports;
-  GuiMapServerTransportInstallation installation{map::MapServerTransport{[this](QObject* parent) {
+  GuiMapServerTransportInstallation installation{velto::map::MapServerTransport{[this](QObject* parent) {
     auto* transport = new ScriptedTerrainTransport(parent);
     transports << transport;
     return transport;
@@ -85,15 +85,18 @@ TEST_F(InspectorLookup, TerrainLookupWritesTheElevationAndSummarisesTheReply) {
 
   QTest::mouseClick(button, Qt::LeftButton);
   QTest::mouseClick(button, Qt::LeftButton);  // disabled while the lookup runs
-  EXPECT_EQ(QStringList({"/terrain/v1/elevation?latitude=47.10000000&longitude=8.25000000"}), transports[0]->paths);
+  EXPECT_EQ(QStringList({"/terrain/v1/elevation?latitude=47.10000000&longitude=8.25000000"}),
+            transports[0]->paths);
   EXPECT_FALSE(button->isEnabled());
   EXPECT_EQ(QStringLiteral("Retrieving Terrain Elevation..."), button->text());
 
-  transports[0]->reply(R"({"status":"ready","elevation_m":431.25,"dataset":"<b>dem</b>","vertical_datum":"egm96",
+  transports[0]->reply(
+      R"({"status":"ready","elevation_m":431.25,"dataset":"<b>dem</b>","vertical_datum":"egm96",
                            "nominal_resolution_m":2.5})");
   EXPECT_EQ(QStringList({"hydraulic.setJunctionTerrainElevationM"}), log.take());
   EXPECT_EQ(431.25, data->junction(uuid)->terrain_elevation_m);
-  EXPECT_EQ(QStringLiteral("Retrieved 431.250 m (<b>dem</b>, EGM96, 2.5 m source resolution)."), status->text());
+  EXPECT_EQ(QStringLiteral("Retrieved 431.250 m (<b>dem</b>, EGM96, 2.5 m source resolution)."),
+            status->text());
   EXPECT_EQ(Qt::PlainText, status->textFormat());
   EXPECT_TRUE(button->toolTip().endsWith(
       QStringLiteral("<br>Last result: 431.250 m (&lt;b&gt;dem&lt;/b&gt;, EGM96, 2.5 m source resolution)")));
@@ -106,14 +109,17 @@ TEST_F(InspectorLookup, TerrainLookupWritesTheElevationAndSummarisesTheReply) {
     const char* reply;
     const char* text;
   };
-  for (const Summary& summary : {
-           Summary{R"({"status":"ready","elevation_m":1,"vertical_datum":"wgs84-ellipsoid","nominal_resolution_m":30})",
-                   "Retrieved 1.000 m (WGS84 ellipsoid, 30 m source resolution)."},
-           Summary{R"({"status":"ready","elevation_m":2,"dataset":"","vertical_datum":"egm96"})",
-                   "Retrieved 2.000 m (EGM96)."},
-           Summary{R"({"status":"ready","elevation_m":3,"vertical_datum":"navd88"})", "Retrieved 3.000 m (navd88)."},
-           Summary{R"({"status":"ready","elevation_m":4})", "Retrieved 4.000 m (unknown vertical datum)."},
-       }) {
+  for (
+      const Summary& summary : {
+          Summary{
+              R"({"status":"ready","elevation_m":1,"vertical_datum":"wgs84-ellipsoid","nominal_resolution_m":30})",
+              "Retrieved 1.000 m (WGS84 ellipsoid, 30 m source resolution)."},
+          Summary{R"({"status":"ready","elevation_m":2,"dataset":"","vertical_datum":"egm96"})",
+                  "Retrieved 2.000 m (EGM96)."},
+          Summary{R"({"status":"ready","elevation_m":3,"vertical_datum":"navd88"})",
+                  "Retrieved 3.000 m (navd88)."},
+          Summary{R"({"status":"ready","elevation_m":4})", "Retrieved 4.000 m (unknown vertical datum)."},
+      }) {
     QTest::mouseClick(button, Qt::LeftButton);
     transports[0]->reply(summary.reply);
     EXPECT_EQ(QString::fromUtf8(summary.text), status->text());
@@ -129,29 +135,39 @@ TEST_F(InspectorLookup, EveryFailureEndsTheLookupWithItsMessageInANonBlockingWin
     QString message;
   };
   const std::vector<Failure> failures = {
-      {"position out of range", 90.5, nullptr, QStringLiteral("The node does not have a valid WGS84 position.")},
+      {"position out of range", 90.5, nullptr,
+       QStringLiteral("The node does not have a valid WGS84 position.")},
       {"transport failure", 47.1,
-       [](HydraulicData&, const QUuid&, ScriptedTerrainTransport& t) { t.fail(QStringLiteral("<i>down</i> & out")); },
+       [](HydraulicData&, const QUuid&, ScriptedTerrainTransport& t) {
+         t.fail(QStringLiteral("<i>down</i> & out"));
+       },
        QStringLiteral("<i>down</i> & out")},
-      {"invalid JSON", 47.1, [](HydraulicData&, const QUuid&, ScriptedTerrainTransport& t) { t.reply("{oops"); },
+      {"invalid JSON", 47.1,
+       [](HydraulicData&, const QUuid&, ScriptedTerrainTransport& t) { t.reply("{oops"); },
        QStringLiteral("The VELTO terrain subsystem returned invalid JSON: ")},
-      {"not an object", 47.1, [](HydraulicData&, const QUuid&, ScriptedTerrainTransport& t) { t.reply("[1]"); },
+      {"not an object", 47.1,
+       [](HydraulicData&, const QUuid&, ScriptedTerrainTransport& t) { t.reply("[1]"); },
        QStringLiteral("The VELTO terrain subsystem returned invalid JSON: ")},
       {"status with error", 47.1,
-       [](HydraulicData&, const QUuid&, ScriptedTerrainTransport& t) { t.reply(R"({"status":"failed","error":"no tiles"})"); },
+       [](HydraulicData&, const QUuid&, ScriptedTerrainTransport& t) {
+         t.reply(R"({"status":"failed","error":"no tiles"})");
+       },
        QStringLiteral("no tiles")},
       {"status without error", 47.1,
        [](HydraulicData&, const QUuid&, ScriptedTerrainTransport& t) { t.reply(R"({"status":"busy"})"); },
        QStringLiteral("The VELTO terrain subsystem did not return a successful response.")},
       {"no elevation", 47.1,
-       [](HydraulicData&, const QUuid&, ScriptedTerrainTransport& t) { t.reply(R"({"status":"ready","elevation_m":null})"); },
+       [](HydraulicData&, const QUuid&, ScriptedTerrainTransport& t) {
+         t.reply(R"({"status":"ready","elevation_m":null})");
+       },
        QStringLiteral("The VELTO terrain subsystem returned no elevation for this position.")},
       {"node moved", 47.1,
        [](HydraulicData& d, const QUuid& u, ScriptedTerrainTransport& t) {
          d.setNodeCoordinate(u, {8.25, 47.2, std::nullopt});
          t.reply(R"({"status":"ready","elevation_m":5})");
        },
-       QStringLiteral("The node position changed while the terrain elevation was being retrieved. Please try again.")},
+       QStringLiteral(
+           "The node position changed while the terrain elevation was being retrieved. Please try again.")},
       {"node deleted", 47.1,
        [](HydraulicData& d, const QUuid& u, ScriptedTerrainTransport& t) {
          d.deleteJunction(u);
@@ -172,7 +188,8 @@ TEST_F(InspectorLookup, EveryFailureEndsTheLookupWithItsMessageInANonBlockingWin
     if (failure.answer) {
       QTest::mouseClick(button, Qt::LeftButton);
       transports[0]->reply(R"({"status":"ready","elevation_m":7})");
-      ASSERT_FALSE(inspector->findChild<QLabel*>(QStringLiteral("entityInspectorTerrainStatus"))->text().isEmpty());
+      ASSERT_FALSE(
+          inspector->findChild<QLabel*>(QStringLiteral("entityInspectorTerrainStatus"))->text().isEmpty());
     }
     EditLog log(*data);
     const double before = data->junction(uuid)->terrain_elevation_m;
@@ -189,7 +206,8 @@ TEST_F(InspectorLookup, EveryFailureEndsTheLookupWithItsMessageInANonBlockingWin
     EXPECT_EQ(Qt::WindowModal, box->windowModality());
     EXPECT_TRUE(box->isVisible());  // opened, and the test goes on: nothing blocks
     EXPECT_EQ(Qt::PlainText, box->textFormat());
-    EXPECT_TRUE(inspector->findChild<QLabel*>(QStringLiteral("entityInspectorTerrainStatus"))->text().isEmpty());
+    EXPECT_TRUE(
+        inspector->findChild<QLabel*>(QStringLiteral("entityInspectorTerrainStatus"))->text().isEmpty());
     EXPECT_FALSE(button->toolTip().contains(QStringLiteral("Last result")));
     if (data->junction(uuid)) {
       EXPECT_EQ(before, data->junction(uuid)->terrain_elevation_m);
@@ -207,13 +225,14 @@ TEST_F(InspectorLookup, EveryFailureEndsTheLookupWithItsMessageInANonBlockingWin
 TEST_F(InspectorLookup, AReplyAfterTheInspectorIsDeletedGoesNowhere) {
   // A transport that outlives its inspector (not its child) still cannot reach it.
   QList<QPointer<ScriptedTerrainTransport>> orphans;
-  GuiMapServerTransportInstallation unowned{map::MapServerTransport{[&orphans](QObject*) {
+  GuiMapServerTransportInstallation unowned{velto::map::MapServerTransport{[&orphans](QObject*) {
     auto* transport = new ScriptedTerrainTransport(nullptr);
     orphans << transport;
     return transport;
   }}};
   const auto data = velto::test::modelOf(terrainNetwork(47.1, 8.25));
-  auto* inspector = new EntityInspectorJunction(data.get(), data->networkHydraulic().nodes_junctions[0].uuid, nullptr);
+  auto* inspector =
+      new EntityInspectorJunction(data.get(), data->networkHydraulic().nodes_junctions[0].uuid, nullptr);
   inspector->requestTerrainElevation();
   ASSERT_EQ(1, orphans.size());
   ASSERT_EQ(1, orphans[0]->paths.size());
@@ -226,7 +245,8 @@ TEST_F(InspectorLookup, AReplyAfterTheInspectorIsDeletedGoesNowhere) {
 
 TEST_F(InspectorLookup, DirectWayHidesTheTerrainRowsAlsoAfterExpanding) {
   NetworkHydraulic network = terrainNetwork(47.1, 8.25);
-  network.nodes_junctions[0].elevation_input_type = velto::model::HydraulicNodeElevationInputType::DirectValue;
+  network.nodes_junctions[0].elevation_input_type =
+      velto::model::HydraulicNodeElevationInputType::DirectValue;
   const auto data = velto::test::modelOf(network);
   QWidget window;
   auto* inspector = new EntityInspectorJunction(data.get(), network.nodes_junctions[0].uuid, &window);
@@ -236,7 +256,8 @@ TEST_F(InspectorLookup, DirectWayHidesTheTerrainRowsAlsoAfterExpanding) {
   auto* group = inspector->findChild<GroupBoxCollapsible*>(QStringLiteral("entityInspectorElevationGroup"));
   group->setCollapsed(true);
   group->setCollapsed(false);
-  EXPECT_FALSE(inspector->findChild<QWidget*>(QStringLiteral("entityInspectorTerrainElevation"))->isVisible());
+  EXPECT_FALSE(
+      inspector->findChild<QWidget*>(QStringLiteral("entityInspectorTerrainElevation"))->isVisible());
   EXPECT_FALSE(inspector->findChild<QWidget*>(QStringLiteral("entityInspectorElevationOffset"))->isVisible());
   EXPECT_FALSE(inspector->findChild<QWidget*>(QStringLiteral("entityInspectorTerrainButton"))->isVisible());
   EXPECT_TRUE(inspector->findChild<QWidget*>(QStringLiteral("entityInspectorElevationTotal"))->isVisible());
@@ -278,14 +299,20 @@ TEST_F(InspectorLookup, DemandSummaryCountsCategoriesAndTotalsInTheKindsDisplayU
   };
   EXPECT_EQ(QStringLiteral("2 demand categories\nTotal base demand: 0.5\u00A0L/s"), summary(junction));
   EXPECT_EQ(QStringLiteral("0 demand categories\nTotal base demand: 0\u00A0L/s"), summary(empty));
-  EXPECT_EQ(QStringLiteral("1 demand categories\nTotal base demand: 36\u00A0m\u00B3/h"), summary(demandPoint));
+  EXPECT_EQ(QStringLiteral("1 demand categories\nTotal base demand: 36\u00A0m\u00B3/h"),
+            summary(demandPoint));
   velto::test::useUnits(velto::test::metricUnits());
+  junction.setCurrentTabIndex(1);
+  junction.show();  // a hidden view catches up with the units when it is shown
+  QCoreApplication::processEvents();
   EXPECT_EQ(QStringLiteral("2 demand categories\nTotal base demand: 1.8\u00A0m\u00B3/h"), summary(junction));
 
   ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
   velto::test::deliverLanguageChange();
-  EXPECT_TRUE(summary(demandPoint).startsWith(QStringLiteral("1 Bedarfskategorie\n"))) << summary(demandPoint).toStdString();
-  EXPECT_TRUE(summary(junction).startsWith(QStringLiteral("2 Bedarfskategorien\n"))) << summary(junction).toStdString();
+  EXPECT_TRUE(summary(demandPoint).startsWith(QStringLiteral("1 Bedarfskategorie\n")))
+      << summary(demandPoint).toStdString();
+  EXPECT_TRUE(summary(junction).startsWith(QStringLiteral("2 Bedarfskategorien\n")))
+      << summary(junction).toStdString();
   GuiLanguage::instance().activate(QStringLiteral("en"));
   velto::test::deliverLanguageChange();
 
@@ -308,7 +335,8 @@ TEST_F(InspectorLookup, DemandSummaryCountsCategoriesAndTotalsInTheKindsDisplayU
 TEST_F(InspectorLookup, RemovingRowsRebuildsSoLaterEditsReachTheirEntriesUpToTheLastOfAThousand) {
   NetworkHydraulic network = terrainNetwork(47.1, 8.25);
   for (int index = 0; index < 1000; ++index) {
-    network.nodes_junctions[0].demands << HydraulicDemand{QString::number(index), double(index), {}, {}, {}, {}};
+    network.nodes_junctions[0].demands
+        << HydraulicDemand{QString::number(index), double(index), {}, {}, {}, {}};
   }
   const auto data = velto::test::modelOf(network);
   const QUuid uuid = network.nodes_junctions[0].uuid;
@@ -318,8 +346,12 @@ TEST_F(InspectorLookup, RemovingRowsRebuildsSoLaterEditsReachTheirEntriesUpToThe
   ASSERT_EQ(1000, table->rowCount());
   EditLog log(*data);
   QTest::mouseClick(table->cellWidget(10, 5), Qt::LeftButton);
-  // Before the coalesced refresh the base-demand editors neither show nor write.
-  EXPECT_FALSE(table->cellWidget(998, 1)->isEnabled());
+  // Before the coalesced refresh the rows are stale: a base demand typed there writes nothing.
+  auto* staleBase = table->cellWidget(998, 1);
+  staleBase->setFocus();
+  QTest::keyClick(staleBase, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(staleBase, QStringLiteral("9"));
+  QTest::keyClick(staleBase, Qt::Key_Return);
   QCoreApplication::processEvents();
   ASSERT_EQ(999, table->rowCount());
   auto* last = table->cellWidget(998, 0);
@@ -374,18 +406,20 @@ TEST_F(InspectorLookup, SourceTraceOriginHasThreeStatesAndAsksBeforeReplacingAno
     std::function<void(QMessageBox&)> answer;
     QUuid origin;
   };
-  for (const Answer& answer : {Answer{"reject", [](QMessageBox& box) { box.buttons().at(1)->click(); }, a},
-                               Answer{"escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, a},
-                               Answer{"accept", [](QMessageBox& box) { box.buttons().at(0)->click(); }, b}}) {
+  for (const Answer& answer :
+       {Answer{"reject", [](QMessageBox& box) { box.buttons().at(1)->click(); }, a},
+        Answer{"escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, a},
+        Answer{"accept", [](QMessageBox& box) { box.buttons().at(0)->click(); }, b}}) {
     SCOPED_TRACE(answer.what);
     QTest::mouseClick(use, Qt::LeftButton, {}, QPoint(5, use->height() / 2));
     QMessageBox* box = inspector->sourceTraceConfirmationBox();
     ASSERT_NE(nullptr, box);
     EXPECT_FALSE(use->isChecked());
     EXPECT_EQ(a, data->sourceTraceOriginNodeUuid());
-    EXPECT_EQ(QStringLiteral("Source Trace currently uses <b>Junction J1</b> as its origin.<br><br>Replace it with "
-                             "<b>Junction J2</b>?"),
-              box->text());
+    EXPECT_EQ(
+        QStringLiteral("Source Trace currently uses <b>Junction J1</b> as its origin.<br><br>Replace it with "
+                       "<b>Junction J2</b>?"),
+        box->text());
     answer.answer(*box);
     QCoreApplication::processEvents();
     EXPECT_EQ(answer.origin, data->sourceTraceOriginNodeUuid());

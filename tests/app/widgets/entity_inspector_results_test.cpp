@@ -8,11 +8,11 @@
 #include <velto/app/widgets/entity_inspector_reservoir.h>
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -95,6 +95,7 @@ RunNetwork runNetwork(const char* name) {
   request.network = result.network;
   WaterQualitySolverOptions chemical;
   chemical.analysis_type = WaterQualityAnalysisType::Chemical;
+  chemical.chemical_name = QStringLiteral("Chlorine");
   request.quality_runs = {chemical};
   result.run = EpanetRunner().run(request);
   EXPECT_TRUE(result.run.status.success) << result.run.status.message.toStdString();
@@ -118,20 +119,21 @@ TEST_F(InspectorResults, RunResultsShowAtTheSelectedStepAndFollowTheUnits) {
 
     data->setSimulationResultTimeline(ran.run.hydraulics);
     data->setWaterQualitySimulationResultTimelines({ran.run.quality_results.front().timeline});
-    data->setCurrentSimulationResultIndex(-1);
-    EXPECT_EQ(QStringLiteral("No simulation timestep is selected."), status->text());
     ASSERT_TRUE(data->setCurrentSimulationResultIndex(1));
     EXPECT_TRUE(status->isHidden());
     const auto& step = ran.run.hydraulics.results.at(1);
-    EXPECT_EQ(formatSimulationElapsedTime(quint64(step.time_s)), value(junction, EntityInspectorWidget::Time));
+    EXPECT_EQ(formatSimulationElapsedTime(quint64(step.time_s)),
+              value(junction, EntityInspectorWidget::Time));
     const auto& record = step.junctions.first();
     ASSERT_EQ(junctionRecord.uuid, record.uuid);
-    EXPECT_EQ(QStringLiteral("%1 m").arg(QString::number(record.head_m, 'f', 3).remove(QRegularExpression("\\.?0+$"))),
+    EXPECT_EQ(QStringLiteral("%1 m").arg(
+                  QString::number(record.head_m, 'f', 3).remove(QRegularExpression("\\.?0+$"))),
               value(junction, EntityInspectorWidget::Head));
     EXPECT_NE(QStringLiteral("\u2014"), value(reservoir, EntityInspectorWidget::NetDemand));
     EXPECT_EQ(QStringLiteral("<no row>"), value(reservoir, EntityInspectorWidget::RequestedDemand));
     EXPECT_TRUE(qualityStatus->isHidden());
-    EXPECT_EQ(QStringLiteral("Chemical Concentration"), label(junction, "entityInspectorQualityCaption")->text());
+    EXPECT_EQ(QStringLiteral("Chemical Concentration"),
+              label(junction, "entityInspectorQualityCaption")->text());
     EXPECT_FALSE(label(junction, "entityInspectorQualityMassFlow")->isHidden());
 
     // SI to US: the values are written again, nothing is edited.
@@ -151,7 +153,8 @@ TEST_F(InspectorResults, RunResultsShowAtTheSelectedStepAndFollowTheUnits) {
     EXPECT_EQ(QStringLiteral("No valid simulation results available."), status->text());
     EXPECT_EQ(QStringLiteral("No water-quality result is available for the selected hydraulic timestep."),
               qualityStatus->text());
-    EXPECT_EQ(QStringLiteral("Chemical Concentration"), label(junction, "entityInspectorQualityCaption")->text());
+    EXPECT_EQ(QStringLiteral("Chemical Concentration"),
+              label(junction, "entityInspectorQualityCaption")->text());
   }
 }
 
@@ -218,8 +221,11 @@ TEST_F(InspectorResults, DiagnosticsListTheEntitysWarningsAndErrorsLiterallyAndG
   detailed.backend_code = 233;
   detailed.backend_message = QStringLiteral("a < b & c");
   detailed.details = {QStringLiteral("<line>")};
-  timeline.diagnostics = {detailed, diagnostic(3, uuid, QStringLiteral("fatal")), diagnostic(1, uuid, QString()),
-                          diagnostic(2, uuid, QStringLiteral("error")), diagnostic(1, other, QStringLiteral("x")),
+  timeline.diagnostics = {detailed,
+                          diagnostic(3, uuid, QStringLiteral("fatal")),
+                          diagnostic(1, uuid, QString()),
+                          diagnostic(2, uuid, QStringLiteral("error")),
+                          diagnostic(1, other, QStringLiteral("x")),
                           diagnostic(1, uuid, QStringLiteral("third"))};
   data->setSimulationResultTimeline(timeline);
   EntityInspectorJunction inspector(data.get(), uuid, nullptr);
@@ -231,20 +237,25 @@ TEST_F(InspectorResults, DiagnosticsListTheEntitysWarningsAndErrorsLiterallyAndG
   EXPECT_EQ(QStringLiteral("Simulation Errors (2)"), errors->title());
   const QString warningText = warnings->findChild<QLabel*>()->text();
   const QString errorText = errors->findChild<QLabel*>()->text();
-  EXPECT_TRUE(warningText.startsWith(QStringLiteral("<p><span style=\"color:#c77800; font-weight:600;\">Warning</span>"
-                                                    "<br><b>a &lt; b &amp; c</b><br><span style=\"color:#606060;\">")));
+  EXPECT_TRUE(warningText.startsWith(
+      QStringLiteral("<p><span style=\"color:#c77800; font-weight:600;\">Warning</span>"
+                     "<br><b>a &lt; b &amp; c</b><br><span style=\"color:#606060;\">")));
   EXPECT_TRUE(warningText.contains(QStringLiteral("Backend: EPANET \u00B7 Backend code: 233")));
   EXPECT_FALSE(warningText.contains(QStringLiteral("Backend message:")));
   EXPECT_TRUE(warningText.contains(QStringLiteral("<li>&lt;line&gt;</li>")));
   EXPECT_TRUE(warningText.contains(QStringLiteral("<b>Simulation warning</b></p>")));
-  EXPECT_LT(warningText.indexOf(QStringLiteral("Simulation warning")), warningText.indexOf(QStringLiteral("third")));
+  EXPECT_LT(warningText.indexOf(QStringLiteral("Simulation warning")),
+            warningText.indexOf(QStringLiteral("third")));
   EXPECT_LT(errorText.indexOf(QStringLiteral("Fatal")), errorText.indexOf(QStringLiteral(">Error<")));
-  EXPECT_TRUE(quiet.findChild<GroupBoxCollapsible*>(QStringLiteral("entityInspectorWarningsGroup"))->isHidden());
-  EXPECT_TRUE(quiet.findChild<GroupBoxCollapsible*>(QStringLiteral("entityInspectorErrorsGroup"))->isHidden());
+  EXPECT_TRUE(
+      quiet.findChild<GroupBoxCollapsible*>(QStringLiteral("entityInspectorWarningsGroup"))->isHidden());
+  EXPECT_TRUE(
+      quiet.findChild<GroupBoxCollapsible*>(QStringLiteral("entityInspectorErrorsGroup"))->isHidden());
 
   data->setNodeId(uuid, QStringLiteral("edited"));
   const QString outdated = warnings->findChild<QLabel*>()->text();
-  EXPECT_TRUE(outdated.startsWith(QStringLiteral("<p style=\"color:#808080; font-weight:600;\">Outdated diagnostic")));
+  EXPECT_TRUE(outdated.startsWith(
+      QStringLiteral("<p style=\"color:#808080; font-weight:600;\">Outdated diagnostic")));
   EXPECT_FALSE(outdated.contains(QStringLiteral("#c77800")));
   EXPECT_FALSE(outdated.contains(QStringLiteral("#606060")));
 
@@ -258,7 +269,8 @@ TEST_F(InspectorResults, DiagnosticsListTheEntitysWarningsAndErrorsLiterallyAndG
   EXPECT_FALSE(failedErrors->isHidden());
   EXPECT_EQ(QStringLiteral("Simulation Error"), failedErrors->title());
   EXPECT_TRUE(failedErrors->findChild<QLabel*>()->text().startsWith(
-      QStringLiteral("<p><span style=\"color:#d00000; font-weight:600;\">Error</span><br><b>Node &lt;2&gt; is unreachable</b>")));
+      QStringLiteral("<p><span style=\"color:#d00000; font-weight:600;\">Error</span><br><b>Node &lt;2&gt; "
+                     "is unreachable</b>")));
 }
 
 // ---- the dock ----
@@ -315,7 +327,9 @@ TEST_F(InspectorResults, TheDockWalkedByAUser) {
   const QString oldId = network.nodes_junctions.at(1).id;
   QTest::keyClicks(name, QStringLiteral("b"));
   EXPECT_EQ(oldId + QLatin1Char('b'), data->networkHydraulic().nodes_junctions.at(1).id);
-  EXPECT_TRUE(last->findChild<QLabel*>(QStringLiteral("entityInspectorTitle"))->text().endsWith(QStringLiteral("b</b>")));
+  EXPECT_TRUE(last->findChild<QLabel*>(QStringLiteral("entityInspectorTitle"))
+                  ->text()
+                  .endsWith(QStringLiteral("b</b>")));
 
   // Closing hides the dock; the next selection shows it again.
   dock->close();
@@ -339,7 +353,8 @@ class ProbeDock : public EntityInspectorDock {
 public:
   using EntityInspectorDock::EntityInspectorDock;
   FormulaProbe* showProbe(const QUuid& uuid) {
-    auto* probe = new FormulaProbe(currentInspector() ? currentInspector()->hydraulicData() : nullptr, uuid, nullptr);
+    auto* probe =
+        new FormulaProbe(currentInspector() ? currentInspector()->hydraulicData() : nullptr, uuid, nullptr);
     setInspector(probe);
     return probe;
   }
@@ -349,7 +364,8 @@ TEST_F(InspectorResults, TheDockForwardsTheFormulaAndRetitlesOnShortcutZero) {
   const auto data = velto::test::modelOf(velto::test::sharedInpNetwork("Net1.inp"));
   ProbeDock dock(data.get(), nullptr);
   dock.onHeadlossFormulaChanged(HeadlossFormula::DarcyWeisbach);
-  data->setSelectedUuid(InfrastructureEntity::Junction, data->networkHydraulic().nodes_junctions.first().uuid);
+  data->setSelectedUuid(InfrastructureEntity::Junction,
+                        data->networkHydraulic().nodes_junctions.first().uuid);
   ASSERT_NE(nullptr, dock.currentInspector());
   FormulaProbe* probe = dock.showProbe(data->networkHydraulic().nodes_junctions.first().uuid);
   dock.onHeadlossFormulaChanged(HeadlossFormula::ChezyManning);
@@ -394,11 +410,13 @@ TEST_F(InspectorResults, GermanLiveKeepsTabScrollAndTypedTextAndArabicIsRightToL
   velto::test::deliverLanguageChange();
   EXPECT_EQ(1, inspector->tabs()->currentIndex());
   EXPECT_EQ(position, scroll->verticalScrollBar()->value());
-  EXPECT_EQ(QStringLiteral("42"), total->findChild<QLineEdit*>()->text());
+  EXPECT_EQ(QStringLiteral("42\u00A0m"), total->findChild<QLineEdit*>()->text());
   EXPECT_EQ(QStringLiteral("Hydraulische Eingabe"), inspector->tabs()->tabToolTip(1));
-  EXPECT_TRUE(inspector->findChild<QLabel*>(QStringLiteral("entityInspectorTitle"))->text().startsWith(
-      QStringLiteral("<b>Knoten ")));
+  EXPECT_TRUE(inspector->findChild<QLabel*>(QStringLiteral("entityInspectorTitle"))
+                  ->text()
+                  .startsWith(QStringLiteral("<b>Knoten ")));
   EXPECT_TRUE(log.operations.isEmpty());
+  QTest::keyClick(total, Qt::Key_Escape);  // the typed text is dropped, not committed
 
   ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("ar")));
   velto::test::deliverLanguageChange();

@@ -41,10 +41,11 @@ inline std::unique_ptr<app::HydraulicData> modelOf(const model::NetworkHydraulic
 class EditLog {
 public:
   explicit EditLog(app::HydraulicData& data) {
-    QObject::connect(&data, &app::HydraulicData::signalLogicalEditRecorded, &context_, [this](const QByteArray& frame) {
-      const auto transaction = model::ModelEditTransactionCodec::decode(frame);
-      operations << (transaction ? transaction->operation : QStringLiteral("<undecodable>"));
-    });
+    QObject::connect(&data, &app::HydraulicData::signalLogicalEditRecorded, &context_,
+                     [this](const QByteArray& frame) {
+                       const auto transaction = model::ModelEditTransactionCodec::decode(frame);
+                       operations << (transaction ? transaction->operation : QStringLiteral("<undecodable>"));
+                     });
   }
   QStringList take() {
     QStringList taken = operations;
@@ -76,7 +77,8 @@ inline QJsonObject metricUnits() {
           {"water_age", "h"},
           {"chemical_mass_concentration", "mg/L"},
           {"chemical_mass_flow_rate", "mg/min"},
-          {"altitude", "m"}};
+          {"altitude", "m"},
+          {"emitter_exponent", "1"}};
 }
 
 inline QJsonObject usUnits() {
@@ -91,7 +93,8 @@ inline QJsonObject usUnits() {
           {"water_age", "h"},
           {"chemical_mass_concentration", "mg/L"},
           {"chemical_mass_flow_rate", "mg/min"},
-          {"altitude", "ft"}};
+          {"altitude", "ft"},
+          {"emitter_exponent", "1"}};
 }
 
 inline void deliverLanguageChange() {

@@ -31,7 +31,6 @@ protected:
   void setInspector(EntityInspectorWidget* next);
 
 private:
-
   HydraulicData* hydraulicData = nullptr;
   EntityInspectorWidget* inspector = nullptr;
   int lastTabIndex = 0;
