@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPoint>
 #include <QtGlobal>
 
 namespace velto::map {
