@@ -14,7 +14,6 @@ namespace {
 using MapBgfx2dImagery::Camera;
 using MapBgfx2dImagery::TileId;
 
-
 struct TileSet {
   QList<TileId> tiles;
   bool operator()(const TileId& tile) const { return tiles.contains(tile); }
@@ -25,9 +24,11 @@ TEST(MapBgfx2dImageryLayout, LevelRoundingAndInvalidCameras) {
     double zoom;
     int minZoom, maxZoom, expected;
   };
-  for (const Case& c : {Case{2.4, 1, 20, 2}, Case{2.5, 1, 20, 3}, Case{0.2, 1, 20, 1}, Case{19.6, 1, 18, 18}}) {
-    EXPECT_EQ(MapBgfx2dImagery::buildLayout({0.5, 0.5, c.zoom, 800, 600}, c.minZoom, c.maxZoom, TileSet{}).zoom,
-              c.expected)
+  for (const Case& c :
+       {Case{2.4, 1, 20, 2}, Case{2.5, 1, 20, 3}, Case{0.2, 1, 20, 1}, Case{19.6, 1, 18, 18}}) {
+    EXPECT_EQ(
+        MapBgfx2dImagery::buildLayout({0.5, 0.5, c.zoom, 800, 600}, c.minZoom, c.maxZoom, TileSet{}).zoom,
+        c.expected)
         << c.zoom;
   }
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -91,8 +92,9 @@ TEST(MapBgfx2dImageryLayout, FallbackOrderAndParts) {
   EXPECT_DOUBLE_EQ(parentQuad->uMin, 0.0);
   EXPECT_DOUBLE_EQ(parentQuad->vMin, 0.0);
   EXPECT_DOUBLE_EQ(parentQuad->uMax, 0.5);
-  const auto child = std::find_if(layout.draws.begin(), layout.draws.end(),
-                                  [](const auto& q) { return q.tile == TileId{4, 9, 9}; });
+  const auto child = std::find_if(layout.draws.begin(), layout.draws.end(), [](const auto& q) {
+    return q.tile == TileId{4, 9, 9};
+  });
   ASSERT_NE(child, layout.draws.end());
   // Cell (4, 4) spans -78 .. 178 around the 100-pixel viewport; the child is its lower right quarter.
   EXPECT_DOUBLE_EQ(child->left, 50);
