@@ -741,7 +741,8 @@ bool MapBgfxMapView::renderHostFrame(const HostContext& context) {
   redrawRequested_ = true;
   const std::uint64_t before = framesPresented_;
   renderFrameAt(step);
-  if ((backendReady_ && redrawRequested_) || animating_) {
+  // Tiles left for a later frame keep the host drawing, as the idle rule does for the timer.
+  if ((backendReady_ && redrawRequested_) || animating_ || imageryUploadsPending_) {
     emit hostFrameRequested();
   }
   return framesPresented_ != before;
