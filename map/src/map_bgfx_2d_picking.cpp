@@ -27,8 +27,12 @@ struct Projector {
   }
 };
 
+// Squared distances: the pick compares them with squared radii, which keeps the inclusive and
+// tie rules and spares a square root per entity.
 double distance(const MapBgfx2d::ScreenPoint& a, const MapBgfx2d::ScreenPoint& b) {
-  return std::hypot(a.x - b.x, a.y - b.y);
+  const double dx = a.x - b.x;
+  const double dy = a.y - b.y;
+  return dx * dx + dy * dy;
 }
 
 double segmentDistance(const MapBgfx2d::ScreenPoint& p, const MapBgfx2d::ScreenPoint& a,
@@ -38,7 +42,9 @@ double segmentDistance(const MapBgfx2d::ScreenPoint& p, const MapBgfx2d::ScreenP
   const double lengthSquared = dx * dx + dy * dy;
   const double t =
       lengthSquared > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0, 1.0) : 0.0;
-  return std::hypot(p.x - (a.x + dx * t), p.y - (a.y + dy * t));
+  const double ex = p.x - (a.x + dx * t);
+  const double ey = p.y - (a.y + dy * t);
+  return ex * ex + ey * ey;
 }
 
 quint64 packed(quint32 renderId, InfrastructureEntity kind) {
@@ -55,7 +61,7 @@ quint64 pick(const MapBgfx2dScene& scene, const MapBgfx2d::Camera& camera,
   const Projector projector{camera};
 
   if (options.iconsShown && options.hasIcon != nullptr) {
-    const double radius = std::max(options.iconSize * 0.5 + 6.0, 12.0);
+    const double radius = std::pow(std::max(options.iconSize * 0.5 + 6.0, 12.0), 2);
     double best = std::numeric_limits<double>::infinity();
     quint64 hit = 0;
     for (const MapBgfx2dPoint& node : scene.nodes) {
@@ -89,7 +95,7 @@ quint64 pick(const MapBgfx2dScene& scene, const MapBgfx2d::Camera& camera,
   }
 
   {
-    double radius = std::max(options.nodeRadius + 5.0, 10.0);
+    double radius = std::pow(std::max(options.nodeRadius + 5.0, 10.0), 2);
     quint64 hit = 0;
     for (const MapBgfx2dPoint& node : scene.nodes) {
       if (node.junction && !options.junctionsPickable) {
@@ -106,7 +112,7 @@ quint64 pick(const MapBgfx2dScene& scene, const MapBgfx2d::Camera& camera,
     }
   }
 
-  double radius = std::max(options.linkWidth * 0.5 + 5.0, 8.0);
+  double radius = std::pow(std::max(options.linkWidth * 0.5 + 5.0, 8.0), 2);
   quint64 hit = 0;
   for (const MapBgfx2dPolyline& link : scene.links) {
     for (qsizetype i = 1; i < link.points.size(); ++i) {

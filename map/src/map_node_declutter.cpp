@@ -1,10 +1,10 @@
 #include <velto/map/map_node_declutter.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-#include <unordered_map>
 #include <vector>
 
 namespace velto::map {
@@ -67,80 +67,103 @@ QHash<quint32, QPointF> computeNodeDeclutterOffsets(const QList<MapNodeDeclutter
     }
     sorted.push_back({node, cell});
   }
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Entry& a, const Entry& b) { return a.node.id < b.node.id; });
+  const auto byId = [](const Entry& a, const Entry& b) { return a.node.id < b.node.id; };
+  if (!std::is_sorted(sorted.begin(), sorted.end(), byId)) {
+    std::stable_sort(sorted.begin(), sorted.end(), byId);
+  }
   const std::size_t count = sorted.size();
   if (count < 2) {
     return offsets;
   }
 
-  std::unordered_map<CellKey, std::vector<std::size_t>, CellKeyHash> grid;
-  grid.reserve(count);
+  // The grid: (cell, index) ordered by cell column, then row, then index, so the three cells of
+  // one column around a node are one contiguous run.
+  struct GridEntry {
+    CellKey cell;
+    std::size_t index;
+  };
+  std::vector<GridEntry> grid(count);
   for (std::size_t i = 0; i < count; ++i) {
-    grid[sorted[i].cell].push_back(i);
+    grid[i] = {sorted[i].cell, i};
   }
-
+  const auto before = [](const CellKey& a, const CellKey& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+  std::sort(grid.begin(), grid.end(), [&before](const GridEntry& a, const GridEntry& b) {
+    return a.cell == b.cell ? a.index < b.index : before(a.cell, b.cell);
+  });
   std::vector<std::size_t> parent(count);
   for (std::size_t i = 0; i < count; ++i) {
     parent[i] = i;
   }
-  for (std::size_t k = 0; k < count; ++k) {
+  bool joined = false;
+  // Visiting the nodes in grid order, the first entry of each neighbouring column's run only
+  // moves forward: three cursors find them all in one pass.
+  std::array<std::size_t, 3> cursor{0, 0, 0};
+  for (const GridEntry& entry : grid) {
+    const std::size_t k = entry.index;
     const Entry& a = sorted[k];
-    for (std::int64_t dx = -1; dx <= 1; ++dx) {
-      for (std::int64_t dy = -1; dy <= 1; ++dy) {
-        const auto found = grid.find(CellKey{a.cell.x + dx, a.cell.y + dy});
-        if (found == grid.end()) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const CellKey start{a.cell.x + static_cast<std::int64_t>(c) - 1, a.cell.y - 1};
+      std::size_t& at = cursor[c];
+      while (at < count && before(grid[at].cell, start)) {
+        ++at;
+      }
+      for (std::size_t g = at; g < count; ++g) {
+        const GridEntry& other = grid[g];
+        if (other.cell.x != start.x || other.cell.y > a.cell.y + 1) {
+          break;
+        }
+        const std::size_t j = other.index;
+        if (j <= k) {
           continue;
         }
-        for (const std::size_t j : found->second) {
-          if (j <= k) {
-            continue;
-          }
-          const double distance = std::hypot(sorted[j].node.x - a.node.x, sorted[j].node.y - a.node.y);
-          if (!(distance < spacing)) {
-            continue;
-          }
-          const std::size_t rootK = findRoot(parent, k);
-          const std::size_t rootJ = findRoot(parent, j);
-          if (rootK != rootJ) {
-            parent[rootK] = rootJ;
-          }
+        const double distance = std::hypot(sorted[j].node.x - a.node.x, sorted[j].node.y - a.node.y);
+        if (!(distance < spacing)) {
+          continue;
+        }
+        const std::size_t rootK = findRoot(parent, k);
+        const std::size_t rootJ = findRoot(parent, j);
+        if (rootK != rootJ) {
+          parent[rootK] = rootJ;
+          joined = true;
         }
       }
     }
   }
-
-  std::unordered_map<std::size_t, std::vector<std::size_t>> groups;
-  std::vector<std::size_t> roots;
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t root = findRoot(parent, k);
-    auto& group = groups[root];
-    if (group.empty()) {
-      roots.push_back(root);
-    }
-    group.push_back(k);
+  if (!joined) {
+    return offsets;
   }
-  for (const std::size_t root : roots) {
-    const std::vector<std::size_t>& members = groups[root];
-    const std::size_t n = members.size();
-    if (n < 2) {
-      continue;
+
+  // Groups: members ordered by root, then by index (render-id order).
+  std::vector<std::pair<std::size_t, std::size_t>> members;
+  members.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    members.emplace_back(findRoot(parent, k), k);
+  }
+  std::sort(members.begin(), members.end());
+  for (std::size_t begin = 0; begin < count;) {
+    std::size_t end = begin + 1;
+    while (end < count && members[end].first == members[begin].first) {
+      ++end;
     }
-    double cx = 0.0;
-    double cy = 0.0;
-    for (const std::size_t m : members) {
-      cx += sorted[m].node.x;
-      cy += sorted[m].node.y;
+    const std::size_t n = end - begin;
+    if (n >= 2) {
+      double cx = 0.0;
+      double cy = 0.0;
+      for (std::size_t m = begin; m < end; ++m) {
+        cx += sorted[members[m].second].node.x;
+        cy += sorted[members[m].second].node.y;
+      }
+      cx /= static_cast<double>(n);
+      cy /= static_cast<double>(n);
+      const double radius = spacing / (2.0 * std::sin(std::numbers::pi / static_cast<double>(n)));
+      for (std::size_t i = 0; i < n; ++i) {
+        const double angle = static_cast<double>(i) * 2.0 * std::numbers::pi / static_cast<double>(n);
+        const MapNodeDeclutterInput& node = sorted[members[begin + i].second].node;
+        offsets.insert(
+            node.id, QPointF(cx + radius * std::cos(angle) - node.x, cy + radius * std::sin(angle) - node.y));
+      }
     }
-    cx /= static_cast<double>(n);
-    cy /= static_cast<double>(n);
-    const double radius = spacing / (2.0 * std::sin(std::numbers::pi / static_cast<double>(n)));
-    for (std::size_t i = 0; i < n; ++i) {
-      const double angle = static_cast<double>(i) * 2.0 * std::numbers::pi / static_cast<double>(n);
-      const MapNodeDeclutterInput& node = sorted[members[i]].node;
-      offsets.insert(node.id,
-                     QPointF(cx + radius * std::cos(angle) - node.x, cy + radius * std::sin(angle) - node.y));
-    }
+    begin = end;
   }
   return offsets;
 }
