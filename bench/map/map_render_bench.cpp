@@ -9,8 +9,10 @@
 #include <velto/map/map_bgfx_2d_mesh.h>
 #include <velto/map/map_bgfx_2d_picking.h>
 #include <velto/map/map_bgfx_map_view.h>
+
 #include <velto/map/map_icon_atlas.h>
 #include <velto/map/map_node_declutter.h>
+#include "map_bench_host.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,6 +30,8 @@
 
 namespace velto::map {
 namespace {
+
+using bench::BenchHost;
 
 using app::InfrastructureEntity;
 constexpr int kSide = 317;  // 100,489 nodes
@@ -77,17 +81,6 @@ app::NetworkRenderSnapshot generatedNetwork(quint64 revision) {
 const app::NetworkRenderSnapshot& network() {
   static const app::NetworkRenderSnapshot snapshot = generatedNetwork(1);
   return snapshot;
-}
-
-MapBgfx2dIconSprite sprite(InfrastructureEntity kind) {
-  const MapIconAtlasEntry e = mapIconAtlasEntry(kind);
-  return {e.valid,
-          float(e.u),
-          float(e.v),
-          float(e.u + e.width),
-          float(e.v + e.height),
-          float(e.aspectX / 2),
-          float(e.aspectY / 2)};
 }
 
 const MapBgfx2dScene& preparedScene() {
@@ -140,7 +133,7 @@ void BM_MeshBuild(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     scene.preparationId = MapBgfx2dScene::takePreparationId();
-    mesh.prepare(scene, sprite);
+    mesh.prepare(scene, mapIconAtlasSprite);
   }
   for (const MapBgfx2dMeshChunk& chunk : mesh.chunks()) {
     bytes += chunk.lineVertices.size() * sizeof(MapBgfx2dLineVertex) + chunk.lineIndices.size() * 4 +
@@ -207,60 +200,11 @@ BENCHMARK(BM_ImageryLayout1920x1080)->Unit(benchmark::kMicrosecond);
 
 // --- On the GPU ----------------------------------------------------------------------------------
 
-bool waitFor(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > 20000) {
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
-class BenchHost : public QWidget, public MapBgfxMapViewHost {
-public:
-  explicit BenchHost(MapModel* model) {
-    view = std::make_unique<MapBgfxMapView>(model, this, MapBgfxMapView::RenderTarget::NativeWindow);
-    view->setAntialiasingSamplesSource([] { return 1; });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(QWidget::createWindowContainer(view->nativeInputWindow(), this));
-    resize(1280, 800);
-  }
-  ~BenchHost() override { view.reset(); }
-  bool mapViewVisible() const override { return isVisible(); }
-  QFont mapViewFont() const override { return font(); }
-  QPalette mapViewPalette() const override { return palette(); }
-  void mapViewFocusNavigationInput(Qt::FocusReason) override {}
-  QSize mapViewLogicalSize() const override { return size(); }
-  double mapViewDevicePixelRatio() const override { return devicePixelRatioF(); }
-  QScreen* mapViewScreen() const override { return screen(); }
-  QPoint mapViewGlobalPosition() const override { return mapToGlobal(QPoint()); }
-  void mapViewSetCursor(Qt::CursorShape) override {}
-
-  bool start() {
-    show();
-    return waitFor([&] { return view->framesPresented() > 0; });
-  }
-  void draw() {
-    view->requestRedraw();
-    view->renderFrameAt(0.0);
-  }
-
-  std::unique_ptr<MapBgfxMapView> view;
-
-protected:
-  void showEvent(QShowEvent*) override { view->handleHostShown(); }
-  void hideEvent(QHideEvent*) override { view->handleHostHidden(); }
-};
-
 struct NetworkView {
   MapModel model;
-  BenchHost host{&model};
+  BenchHost host{&model, QSize(1280, 800)};
   bool start() {
+    host.view->setAntialiasingSamplesSource([] { return 1; });
     model.setView(10.063, 50.041, 15.0, host.size());
     if (!host.start()) {
       return false;

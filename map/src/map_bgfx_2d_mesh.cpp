@@ -1,4 +1,5 @@
 #include <velto/map/map_bgfx_2d_mesh.h>
+#include <velto/map/map_icon_atlas.h>
 
 #include <algorithm>
 #include <bit>
@@ -12,6 +13,17 @@ constexpr int kGrid = 4096;
 constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
 
 }  // namespace
+
+MapBgfx2dIconSprite mapIconAtlasSprite(InfrastructureEntity kind) {
+  const MapIconAtlasEntry entry = mapIconAtlasEntry(kind);
+  return {entry.valid,
+          static_cast<float>(entry.u),
+          static_cast<float>(entry.v),
+          static_cast<float>(entry.u + entry.width),
+          static_cast<float>(entry.v + entry.height),
+          static_cast<float>(entry.aspectX / 2.0),
+          static_cast<float>(entry.aspectY / 2.0)};
+}
 
 void MapBgfx2dMeshChunk::widen(double x, double y) {
   minX = std::min(minX, x);

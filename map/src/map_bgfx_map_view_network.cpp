@@ -12,21 +12,6 @@
 #include <cmath>
 
 namespace velto::map {
-namespace {
-
-MapBgfx2dIconSprite iconSprite(InfrastructureEntity kind) {
-  const MapIconAtlasEntry entry = mapIconAtlasEntry(kind);
-  return {entry.valid,
-          static_cast<float>(entry.u),
-          static_cast<float>(entry.v),
-          static_cast<float>(entry.u + entry.width),
-          static_cast<float>(entry.v + entry.height),
-          static_cast<float>(entry.aspectX / 2.0),
-          static_cast<float>(entry.aspectY / 2.0)};
-}
-
-}  // namespace
-
 // Network snapshot.
 
 void MapBgfxMapView::setNetworkSnapshot(const app::NetworkRenderSnapshot& snapshot) {
@@ -240,7 +225,7 @@ void MapBgfxMapView::renderNetwork(const MapCameraViewState& camera, const QSize
   const bgfx::ViewId mainView = viewRange_.first;
   {
     const MapRenderDiagnostics::Scope scope(MapRenderDiagnostics::Bgfx2dMeshSync);
-    if (!networkGpu_.synchronize(activeScene(), iconSprite)) {
+    if (!networkGpu_.synchronize(activeScene(), mapIconAtlasSprite)) {
       fail(QStringLiteral("bgfx network vertex-buffer upload failed"));
       return;
     }

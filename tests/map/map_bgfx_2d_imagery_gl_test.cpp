@@ -54,19 +54,6 @@ public:
   QString builtinProviderId(MapProvider) const override { return QStringLiteral("p"); }
 };
 
-class Host : public MapBgfxMapViewHost {
-public:
-  bool mapViewVisible() const override { return true; }
-  QFont mapViewFont() const override { return {}; }
-  QPalette mapViewPalette() const override { return QPalette(QColor(200, 100, 50)); }
-  void mapViewFocusNavigationInput(Qt::FocusReason) override {}
-  QSize mapViewLogicalSize() const override { return {kWidth, kHeight}; }
-  double mapViewDevicePixelRatio() const override { return 1.0; }
-  QScreen* mapViewScreen() const override { return nullptr; }
-  QPoint mapViewGlobalPosition() const override { return {}; }
-  void mapViewSetCursor(Qt::CursorShape) override {}
-};
-
 bool near(const QColor& a, const QColor& b, int tolerance = 3) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
          std::abs(a.blue() - b.blue()) <= tolerance;
@@ -171,7 +158,7 @@ protected:
   QOffscreenSurface surface_;
   std::unique_ptr<QOpenGLFramebufferObject> fbo_;
   std::unique_ptr<MapModel> model_;
-  Host host_;
+  test::FixedSizeHost host_{QSize(kWidth, kHeight), QColor(200, 100, 50)};
   std::unique_ptr<MapBgfxMapView> view_;
 };
 

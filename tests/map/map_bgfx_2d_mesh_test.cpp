@@ -25,17 +25,6 @@ MapBgfx2dScene sceneOf(QList<MapBgfx2dPolyline> links, QList<MapBgfx2dPoint> nod
   return scene;
 }
 
-MapBgfx2dIconSprite sprite(InfrastructureEntity kind) {
-  const MapIconAtlasEntry e = mapIconAtlasEntry(kind);
-  return {e.valid,
-          float(e.u),
-          float(e.v),
-          float(e.u + e.width),
-          float(e.v + e.height),
-          float(e.aspectX / 2),
-          float(e.aspectY / 2)};
-}
-
 TEST(MapBgfx2dMesh, VertexStridesAndOffsets) {
   EXPECT_EQ(offsetof(MapBgfx2dLineVertex, otherX), 8u);
   EXPECT_EQ(offsetof(MapBgfx2dLineVertex, side), 16u);
@@ -55,8 +44,8 @@ TEST(MapBgfx2dMesh, GoldenTwoPointPipe) {
   const double x0 = 0.40001;
   const double y0 = 0.30001;
   MapBgfx2dMesh mesh;
-  ASSERT_TRUE(
-      mesh.prepare(sceneOf({{9, InfrastructureEntity::Pipe, true, {{x0, y0}, {x0 + 8 * B, y0}}}}), sprite));
+  ASSERT_TRUE(mesh.prepare(sceneOf({{9, InfrastructureEntity::Pipe, true, {{x0, y0}, {x0 + 8 * B, y0}}}}),
+                           mapIconAtlasSprite));
   ASSERT_EQ(mesh.chunks().size(), 1);
   const MapBgfx2dMeshChunk& chunk = mesh.chunks()[0];
   EXPECT_DOUBLE_EQ(chunk.originX, (std::floor(x0 * 4096) + 0.5) / 4096);
@@ -81,7 +70,7 @@ TEST(MapBgfx2dMesh, GoldenTwoPointPipe) {
   EXPECT_EQ(levels, (QList<float>{0, 1, 0, MapBgfx2dMesh::kCentreChevronLevel, 0, 1, 0}));
   EXPECT_FLOAT_EQ(chunk.chevronVertices[12].x, float(x0 + 4 * B - chunk.originX));
   // A new preparation id rebuilds whole.
-  EXPECT_TRUE(mesh.prepare(sceneOf({}), sprite));
+  EXPECT_TRUE(mesh.prepare(sceneOf({}), mapIconAtlasSprite));
   EXPECT_TRUE(mesh.chunks().isEmpty());
   EXPECT_EQ(mesh.generation(), 2u);
 }
@@ -113,7 +102,7 @@ TEST(MapBgfx2dMesh, AntimeridianQuadPumpAnchorsAndDegenerateLinks) {
                {3, InfrastructureEntity::Pipe, true, {{0.3, 0.3}, {0.3, 0.3}}}},
               {{1.0, 1.0, 5, InfrastructureEntity::Tank, false},
                {0.25, 0.25, 6, InfrastructureEntity::Junction, true}});
-  ASSERT_TRUE(mesh.prepare(scene, sprite));
+  ASSERT_TRUE(mesh.prepare(scene, mapIconAtlasSprite));
   // The antimeridian segment: one short quad in column 0, ends at x -0.0001 and 0.0001.
   const MapBgfx2dMeshChunk* seam = nullptr;
   for (const auto& chunk : mesh.chunks()) {

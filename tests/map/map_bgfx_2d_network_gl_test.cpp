@@ -33,19 +33,6 @@ constexpr double kZoom = 14.0;
 constexpr double kStep = 0.004;  // degrees between grid junctions, about 47 pixels at this zoom
 const QColor kClear(22, 50, 74);
 
-class FrameHost : public MapBgfxMapViewHost {
-public:
-  bool mapViewVisible() const override { return true; }
-  QFont mapViewFont() const override { return {}; }
-  QPalette mapViewPalette() const override { return QPalette(QColor(200, 100, 50)); }
-  void mapViewFocusNavigationInput(Qt::FocusReason) override {}
-  QSize mapViewLogicalSize() const override { return {kWidth, kHeight}; }
-  double mapViewDevicePixelRatio() const override { return 1.0; }
-  QScreen* mapViewScreen() const override { return nullptr; }
-  QPoint mapViewGlobalPosition() const override { return {}; }
-  void mapViewSetCursor(Qt::CursorShape) override {}
-};
-
 bool near(const QColor& a, const QColor& b, int tolerance = 3) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
          std::abs(a.blue() - b.blue()) <= tolerance;
@@ -188,7 +175,7 @@ protected:
   QOffscreenSurface surface_;
   std::unique_ptr<QOpenGLFramebufferObject> fbo_;
   MapModel model_;
-  FrameHost host_;
+  test::FixedSizeHost host_{QSize(kWidth, kHeight), QColor(200, 100, 50)};
   std::unique_ptr<MapBgfxMapView> view_;
 };
 

@@ -57,6 +57,10 @@ struct MapBgfx2dIconSprite {
 };
 using MapBgfx2dIconFunction = std::function<MapBgfx2dIconSprite(InfrastructureEntity)>;
 
+// The sprite of a kind in the map icon atlas: its cell's corners and half its aspect, so that
+// the icon's longer side spans the icon size.
+MapBgfx2dIconSprite mapIconAtlasSprite(InfrastructureEntity kind);
+
 struct MapBgfx2dMeshChunk {
   double originX = 0.0;
   double originY = 0.0;
