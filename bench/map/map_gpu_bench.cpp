@@ -5,6 +5,8 @@
 #include <velto/map/bgfx_device_manager.h>
 #include <velto/map/map_bgfx_map_view.h>
 
+#include "map_bench_host.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -22,50 +24,7 @@
 namespace velto::map {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > 20000) {
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
-class BenchHost : public QWidget, public MapBgfxMapViewHost {
-public:
-  explicit BenchHost(MapModel* model) {
-    view = std::make_unique<MapBgfxMapView>(model, this, MapBgfxMapView::RenderTarget::NativeWindow);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(QWidget::createWindowContainer(view->nativeInputWindow(), this));
-    resize(800, 600);
-  }
-  ~BenchHost() override { view.reset(); }
-  bool mapViewVisible() const override { return isVisible(); }
-  QFont mapViewFont() const override { return font(); }
-  QPalette mapViewPalette() const override { return palette(); }
-  void mapViewFocusNavigationInput(Qt::FocusReason) override {}
-  QSize mapViewLogicalSize() const override { return size(); }
-  double mapViewDevicePixelRatio() const override { return devicePixelRatioF(); }
-  QScreen* mapViewScreen() const override { return screen(); }
-  QPoint mapViewGlobalPosition() const override { return mapToGlobal(QPoint()); }
-  void mapViewSetCursor(Qt::CursorShape) override {}
-
-  bool start() {
-    show();
-    return waitFor([&] { return view->framesPresented() > 0; });
-  }
-
-  std::unique_ptr<MapBgfxMapView> view;
-
-protected:
-  void showEvent(QShowEvent*) override { view->handleHostShown(); }
-  void hideEvent(QHideEvent*) override { view->handleHostHidden(); }
-};
+using bench::BenchHost;
 
 // A timer tick with nothing changed: no submission, no present.
 void BM_IdleTick(benchmark::State& state) {

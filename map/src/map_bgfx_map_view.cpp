@@ -1,7 +1,10 @@
 #include <velto/map/map_bgfx_map_view.h>
 
 #include <velto/map/bgfx_device_manager.h>
+#include <velto/map/map_bgfx_2d_picking.h>
+#include <velto/map/map_icon_atlas.h>
 #include <velto/map/map_render_diagnostics.h>
+#include <velto/map/map_tile_repository.h>
 #include <velto/map/velto_bgfx_embedded_shaders.h>
 
 #include <QGuiApplication>
@@ -104,6 +107,7 @@ MapBgfxMapView::MapBgfxMapView(MapModel* model, MapBgfxMapViewHost* host, Render
                                QObject* parent)
     : QObject(parent), model_(model), host_(host), target_(target), capture_(&BgfxQtNativeSurface::capture) {
   setObjectName(QStringLiteral("velto-bgfx-map-view"));
+  scenes_[0].declutter = false;
   if (target_ == RenderTarget::HostGraphicsContext && model_ != nullptr) {
     const auto frame = [this] { requestRedraw(); };
     connect(model_, &MapModel::view2dContinuousZoomChanged, this, frame);
@@ -503,7 +507,14 @@ bool MapBgfxMapView::adoptInitializedDevice() {
   }
   backendReady_ = true;
   stage_ = QStringLiteral("creating shaders and GPU resources");
-  // The drawing layers create their GPU resources here as they come.
+  if (!createGpuResources()) {
+    manager().registry().release(this);
+    releaseGpuResources();
+    manager().shutdown(this);
+    viewRange_ = {};
+    backendReady_ = false;
+    return false;
+  }
   stage_ = QStringLiteral("running");
   MapRenderDiagnostics::count(MapRenderDiagnostics::BgfxDeviceStarted);
   qInfo().noquote() << "Map Monitor renderer:" << graphicsApiName();
@@ -565,8 +576,37 @@ void MapBgfxMapView::shutdownBackend() {
   restartPending_ = true;
 }
 
+bool MapBgfxMapView::createGpuResources() {
+  const char* failedPart = nullptr;
+  if (!entityStyle_.initialize() || !networkGpu_.initialize(mapIconAtlasImage())) {
+    failedPart = "network";
+  } else if (!imageryGpu_.initialize()) {
+    failedPart = "imagery";
+  }
+  if (failedPart == nullptr) {
+    return true;
+  }
+  const bgfx::Caps* caps = bgfx::getCaps();
+  qWarning().noquote() << "bgfx map shader initialization failed on"
+                       << MapBgfxBackend::rendererName(bgfx::getRendererType()) << "in" << failedPart
+                       << "- max texture size" << (caps != nullptr ? caps->limits.maxTextureSize : 0)
+                       << "RGBA8 caps"
+                       << QStringLiteral("0x%1").arg(
+                              caps != nullptr
+                                  ? caps->formats[static_cast<std::size_t>(bgfx::TextureFormat::RGBA8)]
+                                  : 0,
+                              0, 16);
+  return false;
+}
+
 void MapBgfxMapView::releaseGpuResources() {
+  entityStyle_.release();
+  imageryGpu_.release();
+  networkGpu_.release();
   // What must be uploaded again after a restart.
+  highlightsDirty_ = true;
+  imagerySignature_ = 0;
+  imageryRequestsPending_ = true;
   labelsDirty_ = true;
   lastDrawnViewMode_.reset();
   lastBackBufferSize_ = QSize(-1, -1);
@@ -701,7 +741,8 @@ bool MapBgfxMapView::renderHostFrame(const HostContext& context) {
   redrawRequested_ = true;
   const std::uint64_t before = framesPresented_;
   renderFrameAt(step);
-  if ((backendReady_ && redrawRequested_) || animating_) {
+  // Tiles left for a later frame keep the host drawing, as the idle rule does for the timer.
+  if ((backendReady_ && redrawRequested_) || animating_ || imageryUploadsPending_) {
     emit hostFrameRequested();
   }
   return framesPresented_ != before;
@@ -751,7 +792,7 @@ void MapBgfxMapView::renderFrameAt(double step) {
                            relativeDiffers(logical.width(), lastFrame_->logical.width()) ||
                            relativeDiffers(logical.height(), lastFrame_->logical.height());
   // The idle rule: draw while something still moves, else only on a change.
-  animating_ = !firstFramePresented_ || debug_;
+  animating_ = !firstFramePresented_ || debug_ || imageryUploadsPending_;
   if (!animating_ && !redrawRequested_ && !cameraMoved && !sizeChanged) {
     return;
   }
@@ -766,11 +807,26 @@ void MapBgfxMapView::renderFrameAt(double step) {
                      globeActive ? kClearColourGlobe : kClearColour2d, 1.0f, 0);
   if (lastDrawnViewMode_ != camera.viewMode) {
     lastDrawnViewMode_ = camera.viewMode;
+    imagerySignature_ = 0;
   }
   bgfx::setViewMode(mainView, bgfx::ViewMode::Sequential);
   static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   bgfx::setViewTransform(mainView, kIdentity, kIdentity);
   bgfx::touch(mainView);
+  networkStats_ = {};
+  if (camera.viewMode == MapViewMode::View2d) {
+    renderImagery(logical, cameraMoved);
+    if (distributionNetworkVisible_) {
+      renderNetwork(camera, logical);
+      if (!backendReady_) {
+        return;
+      }
+    }
+  } else {
+    imageryUploadsPending_ = false;
+    // The imagery atlas ages once per frame in every mode.
+    imageryGpu_.endFrame();
+  }
   if (debug_) {
     renderDebugOverlay();
   }
@@ -813,16 +869,30 @@ void MapBgfxMapView::renderDebugOverlay() {
   } else {
     bgfx::dbgTextPrintf(2, 8, kWhite, "Continuous zoom %.4f", camera.view2dContinuousZoom);
   }
-  // No 2D scene, network GPU or imagery is drawn yet: their counters stand at zero.
-  bgfx::dbgTextPrintf(2, 10, kWhite, "Links %lld (%lld segments) Nodes %lld Attachments %lld", 0LL, 0LL, 0LL,
-                      0LL);
-  bgfx::dbgTextPrintf(2, 11, kWhite, "Preparations %llu GPU uploads %llu (%llu bytes) Frames %llu", 0ULL,
-                      0ULL, 0ULL, static_cast<unsigned long long>(framesPresented_));
-  bgfx::dbgTextPrintf(2, 14, kWhite, "Entity data uploads %llu (%llu bytes), flow chevrons %lld", 0ULL, 0ULL,
-                      0LL);
-  bgfx::dbgTextPrintf(2, 13, kWhite, "Network chunks %d/%d drawn, %d draw calls", 0, 0, 0);
-  bgfx::dbgTextPrintf(2, 12, kWhite, "Imagery z%d quads %d draw calls %d tiles %d uploads %llu", 0, 0, 0, 0,
-                      0ULL);
+  const MapBgfx2dScene& scene = activeScene();
+  long long segments = 0;
+  for (const MapBgfx2dPolyline& link : scene.links) {
+    segments += link.points.size() - 1;
+  }
+  bgfx::dbgTextPrintf(2, 10, kWhite, "Links %lld (%lld segments) Nodes %lld Attachments %lld",
+                      static_cast<long long>(scene.links.size()), segments,
+                      static_cast<long long>(scene.nodes.size()),
+                      static_cast<long long>(scene.attachments.size()));
+  bgfx::dbgTextPrintf(2, 11, kWhite, "Preparations %llu GPU uploads %llu (%llu bytes) Frames %llu",
+                      static_cast<unsigned long long>(scenes_[0].generation + scenes_[1].generation),
+                      static_cast<unsigned long long>(networkGpu_.uploadCount()),
+                      static_cast<unsigned long long>(networkGpu_.uploadedBytes()),
+                      static_cast<unsigned long long>(framesPresented_));
+  bgfx::dbgTextPrintf(2, 14, kWhite, "Entity data uploads %llu (%llu bytes), flow chevrons %lld",
+                      static_cast<unsigned long long>(entityStyle_.uploads()),
+                      static_cast<unsigned long long>(entityStyle_.uploadedBytes()),
+                      static_cast<long long>(networkGpu_.mesh().chevronCount()));
+  bgfx::dbgTextPrintf(2, 13, kWhite, "Network chunks %d/%d drawn, %d draw calls",
+                      networkStats_.visibleChunkCount, networkStats_.chunkCount, networkStats_.drawCalls);
+  bgfx::dbgTextPrintf(2, 12, kWhite, "Imagery z%d quads %d draw calls %d tiles %d uploads %llu", imageryZoom_,
+                      imageryQuadCount_, imageryGpu_.drawCalls(),
+                      static_cast<int>(imageryGpu_.atlas().slotCount()),
+                      static_cast<unsigned long long>(imageryGpu_.uploads()));
 }
 
 // Input routing.

@@ -3,6 +3,8 @@
 // What the GPU tests share: the check for an OpenGL 3.3 core context, a message recorder and
 // event-driven waiting.
 
+#include <velto/map/map_bgfx_map_view.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -118,6 +120,26 @@ private:
   }
   QtMessageHandler previous_;
   QStringList lines_;
+};
+
+// A host of a fixed logical size at device pixel ratio 1, always visible, with a window colour of
+// its own (the imagery background).
+class FixedSizeHost : public MapBgfxMapViewHost {
+public:
+  FixedSizeHost(QSize size, QColor window) : size_(size), window_(window) {}
+  bool mapViewVisible() const override { return true; }
+  QFont mapViewFont() const override { return {}; }
+  QPalette mapViewPalette() const override { return QPalette(window_); }
+  void mapViewFocusNavigationInput(Qt::FocusReason) override {}
+  QSize mapViewLogicalSize() const override { return size_; }
+  double mapViewDevicePixelRatio() const override { return 1.0; }
+  QScreen* mapViewScreen() const override { return nullptr; }
+  QPoint mapViewGlobalPosition() const override { return {}; }
+  void mapViewSetCursor(Qt::CursorShape) override {}
+
+private:
+  QSize size_;
+  QColor window_;
 };
 
 }  // namespace velto::map::test

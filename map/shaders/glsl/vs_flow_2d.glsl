@@ -62,8 +62,8 @@ void main() {
   // The chevron contrasts with the line it sits on.
   vec4 lineColour = hasBit(bits, 64) ? u_entity_colors[2] : u_entity_colors[1];
   lineColour = metricColour(s_entity_palette, 1.0, u_entity_link, texel, lineColour, u_entity_colors[3]);
-  float luminance = dot(lineColour.rgb, vec3(0.299, 0.587, 0.114));
-  vec3 contrast = luminance > 0.5 ? vec3(0.0) : vec3(1.0);
+  float luminance = dot(lineColour.rgb, vec3(0.2126, 0.7152, 0.0722));
+  vec3 contrast = luminance >= 150.0 / 255.0 ? vec3(0.0) : vec3(1.0);
   gl_Position = vec4(u_network_camera.xy + a_position * u_network_camera.zw + offset * u_network_pixel.xy, 0.0, 1.0);
   v_color0 = vec4(contrast, min(visible, 1.0));
   v_texcoord0 = e;

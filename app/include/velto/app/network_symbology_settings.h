@@ -1,10 +1,15 @@
 #pragma once
 
-// The quantities by which the map views colour nodes, links and the heat map, and the value
-// ranges the network model computes for them. Only what the network model reads and fills is
-// here; the map surface's symbology (palettes, sizes, radii) adds its own fields.
+// The quantities by which the map views colour nodes, links and the heat map, the user's
+// symbology settings, the value ranges the network model computes for them and the resolved
+// colouring handed to the map renderers.
 
+#include <velto/app/network_symbology_palette.h>
+
+#include <QList>
 #include <QtGlobal>
+
+#include <array>
 
 namespace velto::app {
 
@@ -41,10 +46,38 @@ enum class VisualLink : qint32 {
   WaterAge = 11,
 };
 
+// Metres: a size on the ground, following the map scale; any other value: screen pixels.
+enum class NetworkSymbologySizeUnit : qint32 { Metres = 0, Pixels = 1 };
+// Pixels (1): a screen radius; any other value: metres on the ground.
+enum class HeatmapRadiusUnit : qint32 { Metres = 0, Pixels = 1 };
+
 struct NetworkSymbologySettings {
   VisualNode nodeMetric = VisualNode::None;
+  NetworkSymbologyPalette nodePalette = NetworkSymbologyPalette::CoolWarm;
+  bool nodePaletteFlipped = false;
+  NetworkSymbologySizeUnit nodeSizeUnit = NetworkSymbologySizeUnit::Pixels;
+  bool nodesVisible = true;
+  int nodeSizePixels = 12;
+  double nodeSizeMetres = 25.0;
+  NetworkSymbologySizeUnit iconSizeUnit = NetworkSymbologySizeUnit::Pixels;
+  int iconSizePixels = 20;
+  double iconSizeMetres = 150.0;
   VisualLink linkMetric = VisualLink::None;
+  NetworkSymbologyPalette linkPalette = NetworkSymbologyPalette::Batlow;
+  bool linkPaletteFlipped = false;
+  NetworkSymbologySizeUnit linkThicknessUnit = NetworkSymbologySizeUnit::Pixels;
+  int linkThicknessPixels = 3;
+  double linkThicknessMetres = 12.5;
+  bool flowArrowsVisible = true;
+  int flowArrowSize = 10;
   VisualHeatmap heatmapMetric = VisualHeatmap::None;
+  NetworkSymbologyPalette heatmapPalette = NetworkSymbologyPalette::Viridis;
+  bool heatmapPaletteFlipped = false;
+  int heatmapOpacity = 75;
+  HeatmapRadiusUnit heatmapRadiusUnit = HeatmapRadiusUnit::Metres;
+  int heatmapRadiusMetres = 400;
+  int heatmapRadiusPixels = 50;
+  int heatmapSolidCenter = 70;
 };
 
 // A pair left at 0.0 and 0.0 means that there is no range.
@@ -55,6 +88,47 @@ struct NetworkSymbologyRanges {
   double linkMaximum = 0.0;
   double heatmapMinimum = 0.0;
   double heatmapMaximum = 0.0;
+};
+
+// The resolved colouring handed to the map renderers: the sanitised settings and, per render id,
+// the metric values (NaN or a missing entry: no value) and flow directions (+1, -1 or 0).
+struct MapNetworkRenderSymbology {
+  NetworkSymbologySizeUnit nodeSizeUnit = NetworkSymbologySizeUnit::Pixels;
+  bool nodesVisible = true;  // junction markers shown
+  int nodeSizePixels = 12;
+  double nodeSizeMetres = 25.0;
+  NetworkSymbologySizeUnit iconSizeUnit = NetworkSymbologySizeUnit::Pixels;
+  int iconSizePixels = 20;
+  double iconSizeMetres = 150.0;
+  bool iconsVisible = true;
+  bool linksVisible = true;
+  quint32 baseColor = 0xff464646;  // the default icon fill
+  VisualNode nodeMetric = VisualNode::None;
+  NetworkSymbologyPalette nodePalette = NetworkSymbologyPalette::CoolWarm;
+  bool nodePaletteFlipped = false;
+  VisualLink linkMetric = VisualLink::None;
+  NetworkSymbologyPalette linkPalette = NetworkSymbologyPalette::Batlow;
+  bool linkPaletteFlipped = false;
+  NetworkSymbologySizeUnit linkThicknessUnit = NetworkSymbologySizeUnit::Pixels;
+  int linkThicknessPixels = 3;
+  double linkThicknessMetres = 12.5;
+  bool flowArrowsVisible = true;
+  int flowArrowSize = 10;
+  VisualHeatmap heatmapMetric = VisualHeatmap::None;
+  int heatmapOpacity = 75;
+  HeatmapRadiusUnit heatmapRadiusUnit = HeatmapRadiusUnit::Metres;
+  int heatmapRadiusMetres = 400;
+  int heatmapRadiusPixels = 50;
+  int heatmapSolidCenter = 70;
+  NetworkSymbologyPalette heatmapPalette = NetworkSymbologyPalette::Viridis;
+  bool heatmapPaletteFlipped = false;
+  NetworkSymbologyRanges ranges;
+  // Node colour, pipe colour and device-link colour (ARGB), used while the metric is off.
+  std::array<quint32, 3> fixedColors{0xff000000, 0xff000000, 0xff000000};
+  QList<double> nodeValues;
+  QList<double> linkValues;
+  QList<double> heatmapValues;
+  QList<qint8> linkFlowDirections;
 };
 
 }  // namespace velto::app

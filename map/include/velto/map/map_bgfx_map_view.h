@@ -6,21 +6,32 @@
 // only when something changed or moves, and routes its native window's input to the host's
 // navigation callbacks.
 
+#include <velto/app/network_render_snapshot.h>
+#include <velto/app/network_symbology_settings.h>
 #include <velto/map/bgfx.h>
 #include <velto/map/bgfx_frame_coordinator.h>
 #include <velto/map/bgfx_native_surface.h>
+#include <velto/map/map_bgfx_2d_gpu.h>
+#include <velto/map/map_bgfx_2d_imagery_gpu.h>
+#include <velto/map/map_bgfx_2d_scene.h>
+#include <velto/map/map_bgfx_entity_style.h>
 #include <velto/map/map_model.h>
+#include <velto/map/map_retained_network_scene.h>
 
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
+#include <QHash>
+#include <QMetaObject>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QTimer>
+#include <QUuid>
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +44,15 @@ class QWheelEvent;
 class QWindow;
 
 namespace velto::map {
+
+class MapTileRepository;
+
+// The entity under a screen point; valid only with a non-zero render id and kind and a UUID.
+struct MapBgfxEntityHit {
+  quint32 renderId = 0;
+  InfrastructureEntity kind = InfrastructureEntity::None;
+  QUuid uuid;
+};
 
 // What the map view asks of the widget that hosts it.
 class MapBgfxMapViewHost {
@@ -135,6 +155,35 @@ public:
   // An upload budget variable counts only as an integer from 1 to 32.
   static std::optional<int> parseUploadBudget(const char* value);
 
+  // Network snapshot, styles, selection and highlights.
+  void setNetworkSnapshot(const app::NetworkRenderSnapshot& snapshot);
+  void setSymbology(const app::MapNetworkRenderSymbology& symbology);
+  void setVisualControlSettings(const app::NetworkSymbologySettings& settings);
+  void setSelectedEntity(InfrastructureEntity kind, const QUuid& uuid);
+  void setSimulationErrorEntities(const QHash<QUuid, InfrastructureEntity>& errors, const QSet<QUuid>& stale);
+  void setHiddenEntityUuids(const QSet<QUuid>& uuids);
+  void setDistributionNetworkVisible(bool visible);
+  const app::MapNetworkRenderSymbology& symbology() const { return symbology_; }
+
+  // Imagery.
+  void setTileRepository(MapTileRepository* repository);
+  void setBackgroundOpacity(int percent);
+  int backgroundOpacity() const { return backgroundOpacity_; }
+
+  // Picking.
+  MapBgfxEntityHit hitTest(const QPointF& point) const;
+  void setNodeDeclutteringEnabled(bool enabled);
+
+  // What the drawing layers hold (tests and the debug overlay read them).
+  const MapRetainedNetworkScene& retainedScene() const { return retained_; }
+  const MapBgfx2dScene& activeScene() const { return scenes_[activeScene_]; }
+  const MapBgfx2dGpu& networkGpu() const { return networkGpu_; }
+  const MapBgfxEntityStyle& entityStyle() const { return entityStyle_; }
+  const MapBgfx2dImageryGpu& imageryGpu() const { return imageryGpu_; }
+  bool imageryUploadsPending() const { return imageryUploadsPending_; }
+  bool redrawRequested() const { return redrawRequested_; }
+  bool labelsDirty() const { return labelsDirty_; }
+
   // Input routing.
   using KeyHandler = std::function<bool(QKeyEvent*)>;
   using MouseHandler = std::function<bool(QMouseEvent*)>;
@@ -179,6 +228,12 @@ private:
   void renderDebugOverlay();
   bool cameraChanged(const MapCameraViewState& camera) const;
   void requestHostFrame();
+  bool createGpuResources();
+  void synchronizeEntityStyle();
+  void synchronizeHighlights();
+  void renderImagery(const QSizeF& viewportSize, bool reducedBudget);
+  void renderNetwork(const MapCameraViewState& camera, const QSizeF& logical);
+  quint64 keyOf(const QUuid& uuid) const;
 
   MapModel* model_;
   MapBgfxMapViewHost* host_;
@@ -222,6 +277,42 @@ private:
   std::uint64_t framesPresented_ = 0;
   std::uint64_t frameCallbacks_ = 0;
   std::optional<MapViewMode> lastDrawnViewMode_;
+
+  // Network.
+  app::NetworkRenderSnapshot snapshot_;
+  bool hasSnapshot_ = false;
+  MapRetainedNetworkScene retained_;
+  QHash<quint64, QUuid> keyToUuid_;
+  QHash<QUuid, quint64> uuidToKey_;
+  MapBgfx2dScene scenes_[2];
+  int activeScene_ = 1;
+  MapBgfx2dGpu networkGpu_;
+  MapBgfx2dGpu::FrameStats networkStats_;
+  MapBgfxEntityStyle entityStyle_;
+  app::MapNetworkRenderSymbology symbology_;
+  InfrastructureEntity selectedKind_ = InfrastructureEntity::None;
+  QUuid selectedUuid_;
+  QSet<QUuid> hiddenEntityUuids_;
+  QHash<QUuid, InfrastructureEntity> simulationErrorEntities_;
+  QSet<QUuid> staleDiagnosticUuids_;
+  bool entitiesDirty_ = true;
+  bool styleStateDirty_ = true;
+  bool highlightsDirty_ = true;
+  std::optional<quint64> highlightRevision_;
+  bool highlightJunctionsShown_ = true;
+  bool distributionNetworkVisible_ = true;
+
+  // Imagery.
+  QPointer<MapTileRepository> tileRepository_;
+  QList<QMetaObject::Connection> tileConnections_;
+  MapBgfx2dImageryGpu imageryGpu_;
+  quint64 imagerySignature_ = 0;
+  quint64 imageryRequestBatch_ = 0;
+  bool imageryRequestsPending_ = true;
+  int imageryZoom_ = 0;
+  int imageryQuadCount_ = 0;
+  bool imageryUploadsPending_ = false;
+  int backgroundOpacity_ = 0;
 };
 
 }  // namespace velto::map

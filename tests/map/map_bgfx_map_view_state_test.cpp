@@ -1,0 +1,131 @@
+// The map view's setters without a GPU: what they store, clamp and mark for the next frame.
+
+#include <velto/map/map_bgfx_map_view.h>
+
+#include <gtest/gtest.h>
+
+#include <QPalette>
+#include <QSignalSpy>
+
+namespace velto::map {
+namespace {
+
+using app::InfrastructureEntity;
+
+class Host : public MapBgfxMapViewHost {
+public:
+  bool mapViewVisible() const override { return false; }
+  QFont mapViewFont() const override { return {}; }
+  QPalette mapViewPalette() const override { return {}; }
+  void mapViewFocusNavigationInput(Qt::FocusReason) override {}
+  QSize mapViewLogicalSize() const override { return {100, 100}; }
+  double mapViewDevicePixelRatio() const override { return 1.0; }
+  QScreen* mapViewScreen() const override { return nullptr; }
+  QPoint mapViewGlobalPosition() const override { return {}; }
+  void mapViewSetCursor(Qt::CursorShape) override {}
+};
+
+struct ViewFixture : ::testing::Test {
+  MapModel model;
+  Host host;
+  MapBgfxMapView view{&model, &host, MapBgfxMapView::RenderTarget::HostGraphicsContext};
+};
+
+TEST_F(ViewFixture, VisualControlSettingsAreClamped) {
+  struct Case {
+    const char* name;
+    std::function<void(app::NetworkSymbologySettings&)> set;
+    std::function<double(const app::MapNetworkRenderSymbology&)> get;
+    double expected;
+  };
+  const Case cases[] = {
+      {"junction 2 px", [](auto& s) { s.nodeSizePixels = 2; }, [](const auto& y) { return y.nodeSizePixels; },
+       4},
+      {"junction 0.01 m", [](auto& s) { s.nodeSizeMetres = 0.01; },
+       [](const auto& y) { return y.nodeSizeMetres; }, 0.1},
+      {"icon 200 px", [](auto& s) { s.iconSizePixels = 200; }, [](const auto& y) { return y.iconSizePixels; },
+       90},
+      {"icon 10 m", [](auto& s) { s.iconSizeMetres = 10; }, [](const auto& y) { return y.iconSizeMetres; },
+       25},
+      {"pipe 0 px", [](auto& s) { s.linkThicknessPixels = 0; },
+       [](const auto& y) { return y.linkThicknessPixels; }, 1},
+      {"pipe 80 m", [](auto& s) { s.linkThicknessMetres = 80; },
+       [](const auto& y) { return y.linkThicknessMetres; }, 50},
+      {"arrows 30", [](auto& s) { s.flowArrowSize = 30; }, [](const auto& y) { return y.flowArrowSize; }, 24},
+      {"arrows 0: size", [](auto& s) { s.flowArrowSize = 0; }, [](const auto& y) { return y.flowArrowSize; },
+       0},
+      {"arrows 0: hidden", [](auto& s) { s.flowArrowSize = 0; },
+       [](const auto& y) { return y.flowArrowsVisible ? 1.0 : 0.0; }, 0},
+      {"arrows 3: shown", [](auto& s) { s.flowArrowSize = 3; },
+       [](const auto& y) { return y.flowArrowsVisible ? y.flowArrowSize : -1.0; }, 6},
+      {"heat radius 5 m", [](auto& s) { s.heatmapRadiusMetres = 5; },
+       [](const auto& y) { return y.heatmapRadiusMetres; }, 10},
+      {"heat radius 400 px", [](auto& s) { s.heatmapRadiusPixels = 400; },
+       [](const auto& y) { return y.heatmapRadiusPixels; }, 250},
+      {"opacity -3", [](auto& s) { s.heatmapOpacity = -3; }, [](const auto& y) { return y.heatmapOpacity; },
+       0},
+      {"solid centre 120", [](auto& s) { s.heatmapSolidCenter = 120; },
+       [](const auto& y) { return y.heatmapSolidCenter; }, 100},
+  };
+  for (const Case& c : cases) {
+    app::NetworkSymbologySettings settings;
+    c.set(settings);
+    view.setVisualControlSettings(settings);
+    EXPECT_DOUBLE_EQ(c.get(view.symbology()), c.expected) << c.name;
+  }
+  // Metrics, values and colours stay as setSymbology left them.
+  app::MapNetworkRenderSymbology symbology;
+  symbology.nodeMetric = app::VisualNode::Pressure;
+  symbology.nodeValues = {0.0, 1.0};
+  symbology.iconsVisible = false;
+  view.setSymbology(symbology);
+  view.setVisualControlSettings({});
+  EXPECT_EQ(view.symbology().nodeMetric, app::VisualNode::Pressure);
+  EXPECT_EQ(view.symbology().nodeValues.size(), 2);
+  EXPECT_FALSE(view.symbology().iconsVisible);
+}
+
+TEST_F(ViewFixture, SnapshotIntakeAndSwitches) {
+  app::NetworkRenderSnapshot snapshot;
+  snapshot.geometryRevision = 3;
+  snapshot.visualRevision = 1;
+  app::NetworkRenderNode node;
+  node.renderId = 1;
+  node.uuid = QUuid::createUuid();
+  node.kind = InfrastructureEntity::Tank;
+  node.coordinate.longitude_deg = 5;
+  node.coordinate.latitude_deg = 5;
+  snapshot.nodes = {node};
+  QSignalSpy frames(&view, &MapBgfxMapView::hostFrameRequested);
+  view.setNetworkSnapshot(snapshot);
+  EXPECT_GE(frames.count(), 1);
+  EXPECT_TRUE(view.activeScene().prepared);
+  EXPECT_TRUE(view.activeScene().declutter);  // decluttering on by default
+  const quint64 id = view.activeScene().preparationId;
+  // The same snapshot again: a redraw and nothing else.
+  view.setNetworkSnapshot(snapshot);
+  EXPECT_EQ(view.activeScene().preparationId, id);
+  // Only the visual revision: names, no preparation.
+  snapshot.visualRevision = 2;
+  snapshot.nodes[0].id = QStringLiteral("T-1");
+  view.setNetworkSnapshot(snapshot);
+  EXPECT_EQ(view.activeScene().preparationId, id);
+  EXPECT_EQ(view.retainedScene().nodes[0].id, QStringLiteral("T-1"));
+  EXPECT_TRUE(view.labelsDirty());
+
+  // Background opacity clamps; a visible network stays visible without a redraw.
+  view.setBackgroundOpacity(150);
+  EXPECT_EQ(view.backgroundOpacity(), 100);
+  view.setBackgroundOpacity(-5);
+  EXPECT_EQ(view.backgroundOpacity(), 0);
+  const int before = frames.count();
+  view.setDistributionNetworkVisible(true);
+  EXPECT_EQ(frames.count(), before);
+  view.setDistributionNetworkVisible(false);
+  EXPECT_EQ(frames.count(), before + 1);
+  // A hidden network or no visible host: nothing is hit.
+  EXPECT_EQ(view.hitTest({50, 50}).renderId, 0u);
+}
+
+}  // namespace
+}  // namespace velto::map
