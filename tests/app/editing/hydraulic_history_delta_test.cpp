@@ -6,6 +6,7 @@
 #include <velto/model/uuid.h>
 
 #include "editing_test_support.h"
+#include "history_delta_writer.h"
 #include "test_paths.h"
 
 #include <QJsonArray>
