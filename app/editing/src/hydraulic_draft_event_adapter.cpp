@@ -11,6 +11,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace velto::app {
 
@@ -21,23 +23,23 @@ using editing_detail::forEachHydraulicCollection;
 using editing_detail::uuidText;
 using editing_detail::visitHydraulicCollection;
 
-// The UUIDs of every entity of the eighteen collections; false at the first null or repeated one.
-bool collectMemberIds(const model::NetworkHydraulic& network, QSet<QUuid>& members) {
+// The UUIDs of every entity of the eighteen collections, sorted; false at a null or repeated one.
+// A sorted list rather than a hash set: its cost does not depend on how the UUIDs hash.
+bool collectMemberIds(const model::NetworkHydraulic& network, std::vector<QUuid>& members) {
   members.clear();
   bool valid = true;
   forEachHydraulicCollection([&](const auto& entry) {
     for (const auto& record : network.*entry.member) {
-      if (!valid) {
-        return;
-      }
-      if (record.uuid.isNull() || members.contains(record.uuid)) {
-        valid = false;
-        return;
-      }
-      members.insert(record.uuid);
+      valid = valid && !record.uuid.isNull();
+      members.push_back(record.uuid);
     }
   });
-  return valid;
+  std::sort(members.begin(), members.end());
+  return valid && std::adjacent_find(members.begin(), members.end()) == members.end();
+}
+
+bool isMember(const std::vector<QUuid>& members, const QUuid& uuid) {
+  return std::binary_search(members.begin(), members.end(), uuid);
 }
 
 enum class CollectionChange { None, Created, Removed };
@@ -131,7 +133,7 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
   model::NetworkHydraulic working = network;
   QList<PersonalWorkingCopyChange> newChanges;
   QList<HydraulicDraftMembershipEdit> newMembership;
-  QSet<QUuid> before;
+  std::vector<QUuid> before;
   if (!collectMemberIds(working, before)) {
     return fail(QStringLiteral("Null or duplicate hydraulic member UUID"));
   }
@@ -171,26 +173,23 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
     }
   }
 
-  QSet<QUuid> after;
+  std::vector<QUuid> after;
   if (!collectMemberIds(working, after)) {
     return fail(QStringLiteral("Null or duplicate hydraulic member UUID"));
   }
   for (const HydraulicDraftMembershipEdit& edit : std::as_const(newMembership)) {
     const bool consistent =
         !edit.networkId.isNull() && edit.entityId != edit.networkId &&
-        (edit.inserted ? !before.contains(edit.entityId) && after.contains(edit.entityId)
-                       : before.contains(edit.entityId) && !after.contains(edit.entityId));
+        (edit.inserted ? !isMember(before, edit.entityId) && isMember(after, edit.entityId)
+                       : isMember(before, edit.entityId) && !isMember(after, edit.entityId));
     if (!consistent) {
       return fail(QStringLiteral("Inconsistent hydraulic membership intent"));
     }
   }
-  qsizetype mutations = 0;
-  for (const QUuid& uuid : std::as_const(after)) {
-    mutations += before.contains(uuid) ? 0 : 1;
-  }
-  for (const QUuid& uuid : std::as_const(before)) {
-    mutations += after.contains(uuid) ? 0 : 1;
-  }
+  std::vector<QUuid> mutated;
+  std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(),
+                                std::back_inserter(mutated));
+  const qsizetype mutations = qsizetype(mutated.size());
   if (mutations != newMembership.size()) {
     return fail(QStringLiteral("Unrepresented hydraulic membership mutation"));
   }
@@ -208,7 +207,7 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
   }
   if (!changeIndex.isEmpty()) {
     for (const model::HydraulicDependency& dependency : validation.dependencies) {
-      if (!after.contains(dependency.source_uuid) || !after.contains(dependency.target_uuid)) {
+      if (!isMember(after, dependency.source_uuid) || !isMember(after, dependency.target_uuid)) {
         continue;
       }
       const auto found = changeIndex.constFind(uuidText(dependency.source_uuid));
