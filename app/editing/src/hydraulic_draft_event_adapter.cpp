@@ -7,10 +7,10 @@
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/model_validation.h>
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -23,6 +23,20 @@ using editing_detail::forEachHydraulicCollection;
 using editing_detail::uuidText;
 using editing_detail::visitHydraulicCollection;
 
+// Byte order of the UUIDs' fields; QUuid's own ordering looks at the variant first and is slow.
+bool uuidLess(const QUuid& a, const QUuid& b) {
+  if (a.data1 != b.data1) {
+    return a.data1 < b.data1;
+  }
+  if (a.data2 != b.data2) {
+    return a.data2 < b.data2;
+  }
+  if (a.data3 != b.data3) {
+    return a.data3 < b.data3;
+  }
+  return std::memcmp(a.data4, b.data4, sizeof a.data4) < 0;
+}
+
 // The UUIDs of every entity of the eighteen collections, sorted; false at a null or repeated one.
 // A sorted list rather than a hash set: its cost does not depend on how the UUIDs hash.
 bool collectMemberIds(const model::NetworkHydraulic& network, std::vector<QUuid>& members) {
@@ -34,12 +48,12 @@ bool collectMemberIds(const model::NetworkHydraulic& network, std::vector<QUuid>
       members.push_back(record.uuid);
     }
   });
-  std::sort(members.begin(), members.end());
+  std::sort(members.begin(), members.end(), uuidLess);
   return valid && std::adjacent_find(members.begin(), members.end()) == members.end();
 }
 
 bool isMember(const std::vector<QUuid>& members, const QUuid& uuid) {
-  return std::binary_search(members.begin(), members.end(), uuid);
+  return std::binary_search(members.begin(), members.end(), uuid, uuidLess);
 }
 
 enum class CollectionChange { None, Created, Removed };
@@ -188,7 +202,7 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
   }
   std::vector<QUuid> mutated;
   std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(),
-                                std::back_inserter(mutated));
+                                std::back_inserter(mutated), uuidLess);
   const qsizetype mutations = qsizetype(mutated.size());
   if (mutations != newMembership.size()) {
     return fail(QStringLiteral("Unrepresented hydraulic membership mutation"));
@@ -199,21 +213,26 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
   if (!validation.report.issues.isEmpty()) {
     return fail(QStringLiteral("Invalid staged hydraulic model: ") + validation.report.summary());
   }
-  QHash<QString, qsizetype> changeIndex;
+  // The entities of the kept changes, sorted, so that each dependency costs one short search.
+  std::vector<std::pair<QUuid, qsizetype>> changed;
   for (qsizetype i = 0; i < newChanges.size(); ++i) {
     if (!newChanges.at(i).deleted) {
-      changeIndex.insert(newChanges.at(i).uuid, i);
+      changed.emplace_back(QUuid::fromString(newChanges.at(i).uuid), i);
     }
   }
-  if (!changeIndex.isEmpty()) {
+  const auto byUuid = [](const std::pair<QUuid, qsizetype>& a, const std::pair<QUuid, qsizetype>& b) {
+    return uuidLess(a.first, b.first);
+  };
+  std::sort(changed.begin(), changed.end(), byUuid);
+  if (!changed.empty()) {
     for (const model::HydraulicDependency& dependency : validation.dependencies) {
-      if (!isMember(after, dependency.source_uuid) || !isMember(after, dependency.target_uuid)) {
+      const auto found = std::lower_bound(changed.begin(), changed.end(),
+                                          std::pair<QUuid, qsizetype>(dependency.source_uuid, 0), byUuid);
+      if (found == changed.end() || found->first != dependency.source_uuid ||
+          !isMember(after, dependency.source_uuid) || !isMember(after, dependency.target_uuid)) {
         continue;
       }
-      const auto found = changeIndex.constFind(uuidText(dependency.source_uuid));
-      if (found != changeIndex.constEnd()) {
-        newChanges[*found].references.append(uuidText(dependency.target_uuid));
-      }
+      newChanges[found->second].references.append(uuidText(dependency.target_uuid));
     }
     for (PersonalWorkingCopyChange& change : newChanges) {
       std::sort(change.references.begin(), change.references.end());
