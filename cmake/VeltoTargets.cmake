@@ -59,10 +59,11 @@ endfunction()
 # under gtest's main.
 #
 # <name> is an object library of the test's sources (target_* calls on it apply to them alone).
-# The tests of one folder of tests/ (subfolders included) with the same main are linked into one
-# program, tests/<folder>/<folder>_tests, <folder>_qt_core_tests or <folder>_qt_app_tests, so
-# that Qt and the sanitizer runtimes are linked once per folder. Test names must therefore be
-# unique within a folder. OWN_PROGRAM links the test into a program of its own, <name>_program,
+# The tests of one folder of tests/ (subfolders included, except those that mirror a source folder
+# of their own such as app/editing) with the same main are linked into one program,
+# tests/<folder>/<folder>_tests, <folder>_qt_core_tests or <folder>_qt_app_tests, so that Qt and
+# the sanitizer runtimes are linked once per folder. Test names must therefore be unique within a
+# folder. OWN_PROGRAM links the test into a program of its own, <name>_program,
 # for tests that prepare their process before main in a way the folder's other tests must not
 # share.
 function(velto_add_test name)
@@ -83,7 +84,14 @@ function(velto_add_test name)
     set(program_dir "${CMAKE_CURRENT_SOURCE_DIR}")
   else()
     string(REGEX REPLACE "/.*" "" folder "${relative}")
+    # A source folder of its own below another (app/editing) has a test program of its own.
+    foreach(nested IN LISTS VELTO_FOLDERS)
+      if(nested MATCHES "/" AND (relative STREQUAL nested OR relative MATCHES "^${nested}/"))
+        set(folder "${nested}")
+      endif()
+    endforeach()
     set(program_dir "${PROJECT_SOURCE_DIR}/tests/${folder}")
+    string(REPLACE "/" "_" folder "${folder}")
   endif()
 
   if(ARG_OWN_PROGRAM)

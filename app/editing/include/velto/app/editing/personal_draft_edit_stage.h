@@ -1,0 +1,57 @@
+#pragma once
+
+// Two views of one private draft's network: the persisted network, as the database last confirmed
+// it, and the visible network, the persisted one with every queued frame applied in queue order.
+// The stage owns the draft's edit queue: it stages each new edit (applied to the visible network,
+// then written durably), prepares the oldest queued frame for a save, and moves the persisted
+// network forward when the database confirms it. Opening replays the queue onto a verified network
+// and recognises a frame the database saved while its reply was lost.
+
+#include <velto/app/editing/hydraulic_draft_event_adapter.h>
+#include <velto/app/editing/personal_edit_queue.h>
+#include <velto/model/network_hydraulic.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+namespace velto::app {
+
+class PersonalDraftEditStage {
+public:
+  // The per-operation limits of a private draft save.
+  static constexpr qsizetype kMaximumChanges = 128;
+  static constexpr qsizetype kMaximumMembershipEdits = 128;
+  static constexpr qint64 kMaximumEstimatedBytes = 7'340'032;
+
+  // `lastSavedFrame` (may be empty) is the frame of the last event the database reports saved.
+  bool open(const QString& root, const QUuid& repositoryId, const QUuid& draftId,
+            const model::NetworkHydraulic& network, const QByteArray& lastSavedFrame,
+            QString* error = nullptr);
+  void close();
+
+  bool append(const QByteArray& frame, QString* error = nullptr);
+  // Read-only: the oldest queued frame applied to a copy of the persisted network.
+  bool prepareOldest(model::NetworkHydraulic& network, QList<PersonalWorkingCopyChange>& changes,
+                     QList<HydraulicDraftMembershipEdit>& membership, QString* error = nullptr) const;
+  // After the database confirmed `frame`: drops the oldest entry and moves the persisted network on.
+  bool acknowledgeOldest(const QByteArray& frame, QString* error = nullptr);
+  // Publishes a network verified elsewhere (History navigation); only with an empty queue.
+  bool resetVerifiedNetwork(const model::NetworkHydraulic& network, QString* error = nullptr);
+
+  int pendingCount() const { return int(queue_.pending().size()); }
+  bool isOpen() const { return queue_.isOpen(); }
+  bool isBlocked() const { return blocked_; }
+  const model::NetworkHydraulic& visibleNetwork() const { return visible_; }
+  const model::NetworkHydraulic& persistedNetwork() const { return persisted_; }
+  PersonalEditQueue& queue() { return queue_; }
+
+private:
+  PersonalEditQueue queue_;
+  model::NetworkHydraulic persisted_;
+  model::NetworkHydraulic visible_;
+  bool blocked_ = false;
+};
+
+}  // namespace velto::app

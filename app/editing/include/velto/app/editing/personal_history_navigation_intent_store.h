@@ -1,0 +1,62 @@
+#pragma once
+
+// The durable record of one History navigation in flight per draft: written before the request
+// is sent, removed once the navigation is applied or reconciled. It carries the whole starting
+// point (identities, generation, cursor, target, a snapshot of the network and the journal frames
+// kept with it), so an interrupted navigation can be recovered after a crash. One compact JSON file
+// beside the draft's edit-queue directory, with a SHA-256 of its payload; nothing repairs or
+// deletes a damaged file by itself.
+
+#include <velto/model/network_hydraulic.h>
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace velto::app {
+
+struct PersonalHistoryNavigationIntent {
+  QString repositoryId;  // canonical UUIDv7 text, as all ids here
+  QString draftId;
+  QString projectId;
+  QString networkId;  // the snapshot's uuid
+  QString sessionId;
+  QString baseRevision;  // empty or UUIDv7 text
+  QString operationId;
+  QString sourceGeneration;  // canonical decimal text
+  QJsonObject sourceCursor;  // not empty; opaque here
+  QJsonObject targetCoordinate;
+  model::NetworkHydraulic sourceNetwork;
+  QList<QByteArray> journalEvents;  // edit-transaction frames, in order
+
+  // Every rule of a storable intent holds.
+  bool isValid() const;
+};
+
+class PersonalHistoryNavigationIntentStore {
+public:
+  enum class ReadResult { Absent = 0, Present = 1, Failed = 2 };
+
+  static constexpr qint64 kMaximumFileBytes = 33'554'432;
+  static constexpr qsizetype kMaximumSnapshotBytes = 8'388'608;
+  static constexpr qsizetype kMaximumJournalFrames = 4096;
+  static constexpr qsizetype kMaximumJournalBytes = 8'388'608;
+  static constexpr qsizetype kMaximumBase64Characters = 11'184'816;
+
+  explicit PersonalHistoryNavigationIntentStore(QString root) : root_(std::move(root)) {}
+
+  QString path(const QString& repositoryId, const QString& draftId) const;
+  bool create(const PersonalHistoryNavigationIntent& intent, QString* error = nullptr) const;
+  // On Failed the intent may be partly filled and must not be used.
+  ReadResult read(const QString& repositoryId, const QString& draftId,
+                  PersonalHistoryNavigationIntent& intent, QString* error = nullptr) const;
+  // Removes the intent only when it belongs to that operation.
+  bool clear(const QString& repositoryId, const QString& draftId, const QString& operationId,
+             QString* error = nullptr) const;
+
+private:
+  QString root_;
+};
+
+}  // namespace velto::app

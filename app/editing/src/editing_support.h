@@ -1,0 +1,38 @@
+#pragma once
+
+// Small pieces the editing library's files share: UUID forms, the lower-case hexadecimal SHA-256,
+// strict Base64 and the flush of a directory after a file was published in it or removed from it.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <QUuid>
+
+#include <optional>
+
+namespace velto::app::editing_detail {
+
+// Version 7 of the RFC 4122 variant, judged on the 16 big-endian bytes; false for the null UUID.
+bool isUuidV7(const QUuid& uuid);
+
+// The 36-character lower-case form without braces.
+QString uuidText(const QUuid& uuid);
+
+// True exactly for canonical lower-case UUIDv7 text.
+bool isCanonicalUuidV7Text(QStringView text);
+
+// True for canonical UUID text of any version: 36 lower-case hexadecimal digits and hyphens in
+// groups of 8, 4, 4, 4 and 12; the null UUID's text included.
+bool isCanonicalUuidText(QStringView text);
+
+QString sha256Hex(const QByteArray& bytes);
+
+// The bytes of standard padded Base64 text, or nothing when the text is not exactly the canonical
+// encoding of a non-empty byte string (bad character, line break, missing padding, stray bits).
+std::optional<QByteArray> decodeCanonicalBase64(const QByteArray& text);
+
+// Flushes the directory's entries to stable storage, so that a rename or removal in it survives a
+// power loss; the rename alone can be undone by one.
+bool syncDirectory(const QString& path);
+
+}  // namespace velto::app::editing_detail

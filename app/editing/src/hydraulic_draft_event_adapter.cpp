@@ -1,0 +1,270 @@
+#include <velto/app/editing/hydraulic_draft_event_adapter.h>
+
+#include "editing_support.h"
+#include "hydraulic_collection_table.h"
+
+#include <velto/model/model_codec.h>
+#include <velto/model/model_edit_transaction.h>
+#include <velto/model/model_validation.h>
+
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+namespace velto::app {
+
+namespace {
+
+using editing_detail::findUniqueRecord;
+using editing_detail::forEachHydraulicCollection;
+using editing_detail::uuidText;
+using editing_detail::visitHydraulicCollection;
+
+// Byte order of the UUIDs' fields; QUuid's own ordering looks at the variant first and is slow.
+bool uuidLess(const QUuid& a, const QUuid& b) {
+  if (a.data1 != b.data1) {
+    return a.data1 < b.data1;
+  }
+  if (a.data2 != b.data2) {
+    return a.data2 < b.data2;
+  }
+  if (a.data3 != b.data3) {
+    return a.data3 < b.data3;
+  }
+  return std::memcmp(a.data4, b.data4, sizeof a.data4) < 0;
+}
+
+// The UUIDs of every entity of the eighteen collections, sorted; false at a null or repeated one.
+// A sorted list rather than a hash set: its cost does not depend on how the UUIDs hash.
+bool collectMemberIds(const model::NetworkHydraulic& network, std::vector<QUuid>& members) {
+  members.clear();
+  bool valid = true;
+  forEachHydraulicCollection([&](const auto& entry) {
+    for (const auto& record : network.*entry.member) {
+      valid = valid && !record.uuid.isNull();
+      members.push_back(record.uuid);
+    }
+  });
+  std::sort(members.begin(), members.end(), uuidLess);
+  return valid && std::adjacent_find(members.begin(), members.end()) == members.end();
+}
+
+bool isMember(const std::vector<QUuid>& members, const QUuid& uuid) {
+  return std::binary_search(members.begin(), members.end(), uuid, uuidLess);
+}
+
+enum class CollectionChange { None, Created, Removed };
+
+template <class T>
+bool applyToCollection(QList<T>& collection, const model::ModelEntityEdit& edit, CollectionChange& change,
+                       QString& error) {
+  bool duplicate = false;
+  const qsizetype index = findUniqueRecord(collection, edit.entityUuid, duplicate);
+  if (duplicate) {
+    error = QStringLiteral("Duplicate model entity UUID");
+    return false;
+  }
+  if ((index >= 0) != edit.before.has_value()) {
+    error = QStringLiteral("Event's before-image does not match the staged model");
+    return false;
+  }
+  if (index >= 0) {
+    if (model::ModelCodec<T>::encode(collection.at(index)) != *edit.before) {
+      error = QStringLiteral("Stale or out-of-order event before-image");
+      return false;
+    }
+    if (!edit.after) {
+      collection.removeAt(index);
+      change = CollectionChange::Removed;
+      return true;
+    }
+  } else if (!edit.after) {
+    error = QStringLiteral("Cannot delete a missing hydraulic entity");
+    return false;
+  }
+  QString decodeError;
+  const auto decoded = model::ModelCodec<T>::decode(*edit.after, &decodeError);
+  if (!decoded || decoded->uuid != edit.entityUuid || model::ModelCodec<T>::encode(*decoded) != *edit.after) {
+    error = QStringLiteral("Invalid or noncanonical hydraulic after-image: ") + decodeError;
+    return false;
+  }
+  if (index >= 0) {
+    collection[index] = *decoded;
+    change = CollectionChange::None;
+  } else {
+    collection.append(*decoded);
+    change = CollectionChange::Created;
+  }
+  return true;
+}
+
+bool applyFrameRootEdit(model::NetworkHydraulic& working, const model::ModelEntityEdit& edit,
+                        QString& error) {
+  if (edit.entityUuid != working.uuid || !edit.before || !edit.after ||
+      model::hydraulicRootImage(working) != *edit.before) {
+    error = QStringLiteral("Stale or invalid hydraulic network-root event");
+    return false;
+  }
+  QString rootError;
+  const auto decoded = model::decodeHydraulicRootImage(*edit.after, &rootError);
+  if (!decoded) {
+    error =
+        QStringLiteral("Invalid network-root metadata: ") + QLatin1String(model::kInvalidRootImageMessage);
+    return false;
+  }
+  if (!model::applyHydraulicRootMetadata(working, *decoded)) {
+    error = QStringLiteral("Invalid network-root metadata: ");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
+                                                       model::NetworkHydraulic& network,
+                                                       QList<PersonalWorkingCopyChange>& changes,
+                                                       QList<HydraulicDraftMembershipEdit>& membership,
+                                                       QString* error) {
+  if (error) {
+    error->clear();
+  }
+  QString failure;
+  const auto fail = [&](const QString& message) {
+    if (error) {
+      *error = message;
+    }
+    return false;
+  };
+  QString decodeError;
+  const auto transaction = model::ModelEditTransactionCodec::decode(frame, &decodeError);
+  if (!transaction) {
+    return fail(QStringLiteral("Invalid MODEL editing event: ") + decodeError);
+  }
+  model::NetworkHydraulic working = network;
+  QList<PersonalWorkingCopyChange> newChanges;
+  QList<HydraulicDraftMembershipEdit> newMembership;
+  std::vector<QUuid> before;
+  if (!collectMemberIds(working, before)) {
+    return fail(QStringLiteral("Null or duplicate hydraulic member UUID"));
+  }
+
+  QSet<QUuid> touched;
+  for (const model::ModelEntityEdit& edit : transaction->edits) {
+    if (edit.entityUuid.isNull() || touched.contains(edit.entityUuid)) {
+      return fail(QStringLiteral("Duplicate or null event entity UUID"));
+    }
+    touched.insert(edit.entityUuid);
+    if (edit.entityType == QLatin1String(model::kNetworkHydraulicRootEntityType)) {
+      if (!applyFrameRootEdit(working, edit, failure)) {
+        return fail(failure);
+      }
+      continue;
+    }
+    bool applied = false;
+    CollectionChange change = CollectionChange::None;
+    quint16 kind = 0;
+    quint16 collectionIndex = 0;
+    const bool known = visitHydraulicCollection(edit.entityType, [&](const auto& entry) {
+      kind = entry.kind;
+      collectionIndex = entry.index;
+      applied = applyToCollection(working.*entry.member, edit, change, failure);
+    });
+    if (!known) {
+      return fail(QStringLiteral("Unsupported hydraulic entity type: ") + edit.entityType);
+    }
+    if (!applied) {
+      return fail(failure);
+    }
+    newChanges.append(PersonalWorkingCopyChange{
+        uuidText(edit.entityUuid), !edit.after.has_value(), kind, {}, edit.after.value_or(QByteArray())});
+    if (change != CollectionChange::None) {
+      newMembership.append(HydraulicDraftMembershipEdit{working.uuid, edit.entityUuid, kind, collectionIndex,
+                                                        edit.after.has_value()});
+    }
+  }
+
+  std::vector<QUuid> after;
+  if (!collectMemberIds(working, after)) {
+    return fail(QStringLiteral("Null or duplicate hydraulic member UUID"));
+  }
+  for (const HydraulicDraftMembershipEdit& edit : std::as_const(newMembership)) {
+    const bool consistent =
+        !edit.networkId.isNull() && edit.entityId != edit.networkId &&
+        (edit.inserted ? !isMember(before, edit.entityId) && isMember(after, edit.entityId)
+                       : isMember(before, edit.entityId) && !isMember(after, edit.entityId));
+    if (!consistent) {
+      return fail(QStringLiteral("Inconsistent hydraulic membership intent"));
+    }
+  }
+  std::vector<QUuid> mutated;
+  std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(),
+                                std::back_inserter(mutated), uuidLess);
+  const qsizetype mutations = qsizetype(mutated.size());
+  if (mutations != newMembership.size()) {
+    return fail(QStringLiteral("Unrepresented hydraulic membership mutation"));
+  }
+
+  const model::HydraulicValidationResult validation =
+      model::validateHydraulicNetworkWithDependencies(working);
+  if (!validation.report.issues.isEmpty()) {
+    return fail(QStringLiteral("Invalid staged hydraulic model: ") + validation.report.summary());
+  }
+  // The entities of the kept changes, sorted, so that each dependency costs one short search.
+  std::vector<std::pair<QUuid, qsizetype>> changed;
+  for (qsizetype i = 0; i < newChanges.size(); ++i) {
+    if (!newChanges.at(i).deleted) {
+      changed.emplace_back(QUuid::fromString(newChanges.at(i).uuid), i);
+    }
+  }
+  const auto byUuid = [](const std::pair<QUuid, qsizetype>& a, const std::pair<QUuid, qsizetype>& b) {
+    return uuidLess(a.first, b.first);
+  };
+  std::sort(changed.begin(), changed.end(), byUuid);
+  if (!changed.empty()) {
+    for (const model::HydraulicDependency& dependency : validation.dependencies) {
+      const auto found = std::lower_bound(changed.begin(), changed.end(),
+                                          std::pair<QUuid, qsizetype>(dependency.source_uuid, 0), byUuid);
+      if (found == changed.end() || found->first != dependency.source_uuid ||
+          !isMember(after, dependency.source_uuid) || !isMember(after, dependency.target_uuid)) {
+        continue;
+      }
+      newChanges[found->second].references.append(uuidText(dependency.target_uuid));
+    }
+    for (PersonalWorkingCopyChange& change : newChanges) {
+      std::sort(change.references.begin(), change.references.end());
+      change.references.erase(std::unique(change.references.begin(), change.references.end()),
+                              change.references.end());
+    }
+  }
+
+  network = std::move(working);
+  changes = std::move(newChanges);
+  membership = std::move(newMembership);
+  return true;
+}
+
+bool HydraulicDraftEventAdapter::prepare(const QByteArray& frame, model::NetworkHydraulic& network,
+                                         QList<PersonalWorkingCopyChange>& changes, QString* error) {
+  model::NetworkHydraulic working = network;
+  QList<PersonalWorkingCopyChange> newChanges;
+  QList<HydraulicDraftMembershipEdit> membership;
+  if (!prepareWithMembership(frame, working, newChanges, membership, error)) {
+    return false;
+  }
+  if (!membership.isEmpty()) {
+    if (error) {
+      *error = QStringLiteral(
+          "Hydraulic membership changes require server-side atomic membership materialization");
+    }
+    return false;
+  }
+  network = std::move(working);
+  changes = std::move(newChanges);
+  return true;
+}
+
+}  // namespace velto::app

@@ -1,0 +1,280 @@
+#include <velto/app/editing/hydraulic_history_delta.h>
+
+#include "editing_support.h"
+#include "hydraulic_collection_table.h"
+
+#include <velto/model/model_codec.h>
+
+#include <QJsonArray>
+#include <QSet>
+
+#include <cmath>
+#include <utility>
+
+namespace velto::app {
+
+namespace {
+
+using editing_detail::isCanonicalUuidText;
+using editing_detail::uuidText;
+using editing_detail::visitHydraulicCollection;
+
+constexpr qsizetype kFingerprintLength = 64;
+
+bool failDelta(QString* error, const QString& message) {
+  if (error) {
+    *error = message;
+  }
+  return false;
+}
+
+// A non-null UUID written in canonical text.
+std::optional<QUuid> canonicalUuid(const QJsonValue& value) {
+  if (!value.isString() || !isCanonicalUuidText(value.toString())) {
+    return std::nullopt;
+  }
+  const QUuid uuid = QUuid::fromString(value.toString());
+  if (uuid.isNull()) {
+    return std::nullopt;
+  }
+  return uuid;
+}
+
+bool applyDeltaRootEdit(model::NetworkHydraulic& working, const QUuid& id,
+                        const std::optional<QByteArray>& before, const std::optional<QByteArray>& after,
+                        QString* error) {
+  if (id != working.uuid || !before || !after || model::hydraulicRootImage(working) != *before) {
+    return failDelta(error, QStringLiteral("History root before-image mismatch"));
+  }
+  const auto decoded = model::decodeHydraulicRootImage(*after);
+  if (!decoded) {
+    return failDelta(error, QStringLiteral("Invalid History root after-image: ") +
+                                QLatin1String(model::kInvalidRootImageMessage));
+  }
+  if (!model::applyHydraulicRootMetadata(working, *decoded)) {
+    return failDelta(error, QStringLiteral("Invalid History root after-image: "));
+  }
+  return true;
+}
+
+bool applyDeltaEdit(const QJsonValue& value, model::NetworkHydraulic& working,
+                    QSet<std::pair<QString, QString>>& seen, QString* error) {
+  if (!value.isObject()) {
+    return failDelta(error, QStringLiteral("History edit is not an object"));
+  }
+  const QJsonObject edit = value.toObject();
+  if (edit.size() != 4 || !edit.value(QLatin1String("type")).isString() ||
+      !edit.value(QLatin1String("id")).isString() || !edit.contains(QLatin1String("beforeBase64")) ||
+      !edit.contains(QLatin1String("afterBase64"))) {
+    return failDelta(error, QStringLiteral("Malformed History entity edit"));
+  }
+  const QString type = edit.value(QLatin1String("type")).toString();
+  const QString idText = edit.value(QLatin1String("id")).toString();
+  const std::optional<QUuid> id = canonicalUuid(edit.value(QLatin1String("id")));
+  if (!id || seen.contains({type, idText})) {
+    return failDelta(error, QStringLiteral("Invalid or duplicate History entity identity"));
+  }
+  seen.insert({type, idText});
+  std::optional<QByteArray> before;
+  std::optional<QByteArray> after;
+  if (!HydraulicHistoryDelta::decodeImage(edit.value(QLatin1String("beforeBase64")), before) ||
+      !HydraulicHistoryDelta::decodeImage(edit.value(QLatin1String("afterBase64")), after) ||
+      (!before && !after)) {
+    return failDelta(error, QStringLiteral("History entity images are invalid"));
+  }
+  if (type == QLatin1String(model::kNetworkHydraulicRootEntityType)) {
+    return applyDeltaRootEdit(working, *id, before, after, error);
+  }
+  bool applied = false;
+  const bool known = visitHydraulicCollection(type, [&](const auto& entry) {
+    applied = HydraulicHistoryDelta::applyEntity(working.*entry.member, *id, before, after, error);
+  });
+  if (!known) {
+    return failDelta(error, QStringLiteral("Unknown History entity type: ") + type);
+  }
+  return applied;
+}
+
+bool applyDeltaMove(const QJsonValue& value, model::NetworkHydraulic& working, QString* error) {
+  if (!value.isObject()) {
+    return failDelta(error, QStringLiteral("History move is not an object"));
+  }
+  const QJsonObject move = value.toObject();
+  const QJsonValue position = move.value(QLatin1String("position"));
+  if (move.size() != 3 || !move.value(QLatin1String("type")).isString() ||
+      !move.value(QLatin1String("id")).isString() || !position.isDouble()) {
+    return failDelta(error, QStringLiteral("Malformed History membership move"));
+  }
+  const std::optional<QUuid> id = canonicalUuid(move.value(QLatin1String("id")));
+  if (!id) {
+    return failDelta(error, QStringLiteral("Invalid History membership UUID"));
+  }
+  const double number = position.toDouble();
+  if (!(number >= 0.0 && number <= double(HydraulicHistoryDelta::kMaximumPosition)) ||
+      std::floor(number) != number) {
+    return failDelta(error, QStringLiteral("Invalid History membership index"));
+  }
+  bool moved = false;
+  const bool known =
+      visitHydraulicCollection(move.value(QLatin1String("type")).toString(), [&](const auto& entry) {
+        moved = HydraulicHistoryDelta::moveEntity(working.*entry.member, *id, qint64(number), error);
+      });
+  if (!known) {
+    return failDelta(error, QStringLiteral("Unknown History membership kind"));
+  }
+  return moved;
+}
+
+}  // namespace
+
+QString HydraulicHistoryDelta::digest(const model::NetworkHydraulic& network) {
+  const QByteArray image = model::ModelCodec<model::NetworkHydraulic>::encode(network);
+  return image.isEmpty() ? QString() : editing_detail::sha256Hex(image);
+}
+
+bool HydraulicHistoryDelta::decodeImage(const QJsonValue& value, std::optional<QByteArray>& image,
+                                        QString* error) {
+  image.reset();
+  if (value.isNull()) {
+    return true;
+  }
+  if (!value.isString()) {
+    return failDelta(error, QStringLiteral("Invalid History image field"));
+  }
+  const QString text = value.toString();
+  if (text.isEmpty() || text.size() > kMaximumImageCharacters) {
+    return failDelta(error, QStringLiteral("Invalid History image size"));
+  }
+  auto decoded = editing_detail::decodeCanonicalBase64(text.toLatin1());
+  // Latin-1 turns a character it cannot hold into "?", which is no Base64 character either.
+  if (!decoded) {
+    return failDelta(error, QStringLiteral("Noncanonical History base64 image"));
+  }
+  image = std::move(*decoded);
+  return true;
+}
+
+template <class T>
+bool HydraulicHistoryDelta::applyEntity(QList<T>& collection, const QUuid& id,
+                                        const std::optional<QByteArray>& before,
+                                        const std::optional<QByteArray>& after, QString* error) {
+  bool duplicate = false;
+  const qsizetype index = editing_detail::findUniqueRecord(collection, id, duplicate);
+  if (duplicate) {
+    return failDelta(error, QStringLiteral("Duplicate History entity UUID"));
+  }
+  if ((index >= 0) != before.has_value()) {
+    return failDelta(error, QStringLiteral("History membership before-image mismatch"));
+  }
+  if (index >= 0 && model::ModelCodec<T>::encode(collection.at(index)) != *before) {
+    return failDelta(error, QStringLiteral("Stale History entity before-image"));
+  }
+  if (!after) {
+    collection.removeAt(index);
+    return true;
+  }
+  QString decodeError;
+  std::optional<T> decoded = model::ModelCodec<T>::decode(*after, &decodeError);
+  if (!decoded || decoded->uuid != id || model::ModelCodec<T>::encode(*decoded) != *after) {
+    return failDelta(error, QStringLiteral("Noncanonical History entity after-image: ") + decodeError);
+  }
+  if (index >= 0) {
+    collection[index] = std::move(*decoded);
+  } else {
+    collection.append(std::move(*decoded));
+  }
+  return true;
+}
+
+template <class T>
+bool HydraulicHistoryDelta::moveEntity(QList<T>& collection, const QUuid& id, qint64 position,
+                                       QString* error) {
+  if (position < 0 || position >= collection.size()) {
+    return failDelta(error, QStringLiteral("Invalid History membership position"));
+  }
+  bool duplicate = false;
+  const qsizetype index = editing_detail::findUniqueRecord(collection, id, duplicate);
+  if (duplicate) {
+    return failDelta(error, QStringLiteral("Duplicate History move entity UUID"));
+  }
+  if (index < 0) {
+    return failDelta(error, QStringLiteral("History move refers to missing entity"));
+  }
+  if (index != position) {
+    collection.move(index, qsizetype(position));
+  }
+  return true;
+}
+
+#define VELTO_HISTORY_DELTA_INSTANCES(Type)                                                                  \
+  template bool HydraulicHistoryDelta::applyEntity<model::Type>(QList<model::Type>&, const QUuid&,           \
+                                                                const std::optional<QByteArray>&,            \
+                                                                const std::optional<QByteArray>&, QString*); \
+  template bool HydraulicHistoryDelta::moveEntity<model::Type>(QList<model::Type>&, const QUuid&, qint64,    \
+                                                               QString*);
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicPipeMaterial)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicPatternTime)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicCurveTankVolume)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicCurvePumpHead)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicCurvePumpEfficiency)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicCurveValveHeadloss)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicCurveValveCharacteristic)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicCurveGeneric)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicNodeReservoir)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicNodeJunction)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicNodeTank)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicDemandPoint)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicLinkPipe)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicLinkPump)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicLinkValve)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicControlSimple)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicControlRule)
+VELTO_HISTORY_DELTA_INSTANCES(HydraulicMapLabel)
+#undef VELTO_HISTORY_DELTA_INSTANCES
+
+bool HydraulicHistoryDelta::apply(const QJsonObject& delta, const model::NetworkHydraulic& source,
+                                  model::NetworkHydraulic& output, QString* error) {
+  if (error) {
+    error->clear();
+  }
+  const QJsonValue version = delta.value(QLatin1String("version"));
+  const QJsonValue from = delta.value(QLatin1String("fromSha256"));
+  const QJsonValue to = delta.value(QLatin1String("toSha256"));
+  const QJsonValue edits = delta.value(QLatin1String("edits"));
+  const QJsonValue moves = delta.value(QLatin1String("moves"));
+  const QJsonValue networkId = delta.value(QLatin1String("networkId"));
+  if (delta.size() != 6 || !version.isDouble() || version.toDouble() != 1.0 || !networkId.isString() ||
+      networkId.toString() != uuidText(source.uuid) || !from.isString() || !to.isString() ||
+      !edits.isArray() || !moves.isArray()) {
+    return failDelta(error, QStringLiteral("Invalid History delta envelope"));
+  }
+  const QString toSha256 = to.toString();
+  if (from.toString().size() != kFingerprintLength || toSha256.size() != kFingerprintLength ||
+      from.toString() != digest(source)) {
+    return failDelta(error, QStringLiteral("History delta source digest mismatch"));
+  }
+  const QJsonArray editList = edits.toArray();
+  const QJsonArray moveList = moves.toArray();
+  if (editList.size() > kMaximumEdits || moveList.size() > kMaximumMoves) {
+    return failDelta(error, QStringLiteral("History delta exceeds entity limit"));
+  }
+  model::NetworkHydraulic working = source;
+  QSet<std::pair<QString, QString>> seen;
+  for (const QJsonValue& edit : editList) {
+    if (!applyDeltaEdit(edit, working, seen, error)) {
+      return false;
+    }
+  }
+  for (const QJsonValue& move : moveList) {
+    if (!applyDeltaMove(move, working, error)) {
+      return false;
+    }
+  }
+  if (digest(working) != toSha256) {
+    return failDelta(error, QStringLiteral("History destination digest mismatch"));
+  }
+  output = std::move(working);
+  return true;
+}
+
+}  // namespace velto::app

@@ -1,0 +1,211 @@
+#include <velto/app/editing/personal_draft_edit_stage.h>
+
+#include "hydraulic_collection_table.h"
+
+#include <velto/model/model_codec.h>
+#include <velto/model/model_edit_transaction.h>
+
+namespace velto::app {
+
+namespace {
+
+void setStageError(QString* error, const QString& message) {
+  if (error) {
+    *error = message;
+  }
+}
+
+// Whether the network already holds every after-state of the frame: the database saved it, but
+// its reply never arrived.
+bool networkContainsFrame(const model::NetworkHydraulic& network, const QByteArray& frame) {
+  const auto transaction = model::ModelEditTransactionCodec::decode(frame);
+  if (!transaction) {
+    return false;
+  }
+  for (const model::ModelEntityEdit& edit : transaction->edits) {
+    if (edit.entityType == QLatin1String(model::kNetworkHydraulicRootEntityType)) {
+      if (edit.entityUuid != network.uuid || !edit.after ||
+          model::hydraulicRootImage(network) != *edit.after) {
+        return false;
+      }
+      continue;
+    }
+    bool matches = false;
+    const bool known = editing_detail::visitHydraulicCollection(edit.entityType, [&](const auto& entry) {
+      using Record = typename std::decay_t<decltype(entry)>::Record;
+      bool duplicate = false;
+      const auto& collection = network.*entry.member;
+      const qsizetype index = editing_detail::findUniqueRecord(collection, edit.entityUuid, duplicate);
+      if (duplicate || (index >= 0) != edit.after.has_value()) {
+        return;
+      }
+      matches = index < 0 || model::ModelCodec<Record>::encode(collection.at(index)) == *edit.after;
+    });
+    if (!known || !matches) {
+      return false;
+    }
+  }
+  return true;
+}
+
+qint64 base64Length(qint64 bytes) {
+  return 4 * ((bytes + 2) / 3);
+}
+
+}  // namespace
+
+bool PersonalDraftEditStage::open(const QString& root, const QUuid& repositoryId, const QUuid& draftId,
+                                  const model::NetworkHydraulic& network, const QByteArray& lastSavedFrame,
+                                  QString* error) {
+  setStageError(error, {});
+  close();
+  if (network.uuid.isNull()) {
+    setStageError(error, QStringLiteral("A verified hydraulic network UUID is required"));
+    return false;
+  }
+  if (!queue_.open(root, repositoryId, draftId, error)) {
+    return false;
+  }
+  persisted_ = network;
+  visible_ = network;
+  QList<PersonalEditQueue::Entry> pending = queue_.pending();
+  if (!lastSavedFrame.isEmpty() && !pending.isEmpty() && pending.constFirst().frame == lastSavedFrame) {
+    if (!queue_.acknowledgePersisted(pending.constFirst().transactionId, error)) {
+      close();
+      return false;
+    }
+  }
+  pending = queue_.pending();
+  QList<PersonalWorkingCopyChange> changes;
+  QList<HydraulicDraftMembershipEdit> membership;
+  for (qsizetype i = 0; i < pending.size(); ++i) {
+    const PersonalEditQueue::Entry& entry = pending.at(i);
+    QString replayError;
+    if (HydraulicDraftEventAdapter::prepareWithMembership(entry.frame, visible_, changes, membership,
+                                                          &replayError)) {
+      continue;
+    }
+    if (i == 0 && networkContainsFrame(visible_, entry.frame)) {
+      if (!queue_.acknowledgePersisted(entry.transactionId, error)) {
+        close();
+        return false;
+      }
+      continue;
+    }
+    const QString transaction = entry.transactionId.toString(QUuid::WithoutBraces);
+    close();
+    setStageError(error,
+                  QStringLiteral("Cannot replay queued transaction %1: %2").arg(transaction, replayError));
+    return false;
+  }
+  // The persisted network already held what was recognised, so both start from the given network.
+  return true;
+}
+
+void PersonalDraftEditStage::close() {
+  queue_.close();
+  persisted_ = model::NetworkHydraulic();
+  visible_ = model::NetworkHydraulic();
+  blocked_ = false;
+}
+
+bool PersonalDraftEditStage::append(const QByteArray& frame, QString* error) {
+  setStageError(error, {});
+  if (!queue_.isOpen() || blocked_) {
+    setStageError(error, QStringLiteral("Personal draft edit stage is not writable"));
+    return false;
+  }
+  model::NetworkHydraulic staged = visible_;
+  QList<PersonalWorkingCopyChange> changes;
+  QList<HydraulicDraftMembershipEdit> membership;
+  if (!HydraulicDraftEventAdapter::prepareWithMembership(frame, staged, changes, membership, error)) {
+    return false;
+  }
+  qint64 estimate = base64Length(frame.size());
+  for (const PersonalWorkingCopyChange& change : std::as_const(changes)) {
+    estimate += base64Length(change.payload.size()) + 40 * qint64(change.references.size()) + 160;
+  }
+  if (changes.size() > kMaximumChanges || membership.size() > kMaximumMembershipEdits ||
+      estimate > kMaximumEstimatedBytes) {
+    setStageError(
+        error, QStringLiteral("This operation changes %1 entities (%2 created or removed, about %3 KiB). A "
+                              "private draft accepts at most %4 entities, %5 created or removed, per "
+                              "operation. It was not queued or saved; reopen the draft and apply it in "
+                              "smaller steps.")
+                   .arg(changes.size())
+                   .arg(membership.size())
+                   .arg(estimate / 1024)
+                   .arg(kMaximumChanges)
+                   .arg(kMaximumMembershipEdits));
+    return false;
+  }
+  if (!queue_.append(frame, error)) {
+    blocked_ = true;
+    return false;
+  }
+  visible_ = std::move(staged);
+  return true;
+}
+
+bool PersonalDraftEditStage::prepareOldest(model::NetworkHydraulic& network,
+                                           QList<PersonalWorkingCopyChange>& changes,
+                                           QList<HydraulicDraftMembershipEdit>& membership,
+                                           QString* error) const {
+  setStageError(error, {});
+  const QList<PersonalEditQueue::Entry> pending = queue_.pending();
+  if (!queue_.isOpen() || blocked_ || pending.isEmpty()) {
+    setStageError(error, QStringLiteral("No writable personal draft with a queued transaction"));
+    return false;
+  }
+  model::NetworkHydraulic prepared = persisted_;
+  QList<PersonalWorkingCopyChange> newChanges;
+  QList<HydraulicDraftMembershipEdit> newMembership;
+  if (!HydraulicDraftEventAdapter::prepareWithMembership(pending.constFirst().frame, prepared, newChanges,
+                                                         newMembership, error)) {
+    return false;
+  }
+  network = std::move(prepared);
+  changes = std::move(newChanges);
+  membership = std::move(newMembership);
+  return true;
+}
+
+bool PersonalDraftEditStage::acknowledgeOldest(const QByteArray& frame, QString* error) {
+  setStageError(error, {});
+  const QList<PersonalEditQueue::Entry> pending = queue_.pending();
+  if (!queue_.isOpen() || blocked_ || pending.isEmpty()) {
+    setStageError(error, QStringLiteral("No queued event to acknowledge"));
+    return false;
+  }
+  if (pending.constFirst().frame != frame) {
+    setStageError(error, QStringLiteral("Server confirmation does not match oldest local event"));
+    return false;
+  }
+  model::NetworkHydraulic prepared;
+  QList<PersonalWorkingCopyChange> changes;
+  QList<HydraulicDraftMembershipEdit> membership;
+  if (!prepareOldest(prepared, changes, membership, error)) {
+    blocked_ = true;
+    return false;
+  }
+  if (!queue_.acknowledgePersisted(pending.constFirst().transactionId, error)) {
+    blocked_ = true;
+    return false;
+  }
+  persisted_ = std::move(prepared);
+  return true;
+}
+
+bool PersonalDraftEditStage::resetVerifiedNetwork(const model::NetworkHydraulic& network, QString* error) {
+  setStageError(error, {});
+  if (!queue_.isOpen() || blocked_ || !queue_.pending().isEmpty() || network.uuid.isNull() ||
+      network.uuid != persisted_.uuid) {
+    setStageError(error, QStringLiteral("History cannot replace a busy or mismatched private draft."));
+    return false;
+  }
+  persisted_ = network;
+  visible_ = network;
+  return true;
+}
+
+}  // namespace velto::app

@@ -1,0 +1,293 @@
+#include <velto/app/editing/personal_history_navigation_intent_store.h>
+
+#include "editing_support.h"
+
+#include <velto/app/editing/hydraulic_history_delta.h>
+#include <velto/model/model_codec.h>
+#include <velto/model/model_edit_transaction.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <optional>
+
+namespace velto::app {
+
+namespace {
+
+using editing_detail::decodeCanonicalBase64;
+using editing_detail::isCanonicalUuidV7Text;
+using editing_detail::sha256Hex;
+using editing_detail::uuidText;
+using Store = PersonalHistoryNavigationIntentStore;
+
+constexpr char kFileSuffix[] = ".history-intent.json";
+constexpr quint64 kMaximumActionPosition = 4096;
+
+bool failIntent(QString* error, const QString& message) {
+  if (error) {
+    *error = message;
+  }
+  return false;
+}
+
+// Digits only, no leading zero but for "0" itself, and a value that fits 64 unsigned bits.
+std::optional<quint64> canonicalDecimal(const QString& text) {
+  if (text.isEmpty() || text.size() > 20 || (text.size() > 1 && text.startsWith(u'0'))) {
+    return std::nullopt;
+  }
+  for (const QChar c : text) {
+    if (c < u'0' || c > u'9') {
+      return std::nullopt;
+    }
+  }
+  bool ok = false;
+  const quint64 value = text.toULongLong(&ok);
+  return ok ? std::optional<quint64>(value) : std::nullopt;
+}
+
+bool validTargetCoordinate(const QJsonObject& target) {
+  const QJsonValue kind = target.value(QLatin1String("selectionKind"));
+  const QJsonValue position = target.value(QLatin1String("actionPosition"));
+  if (!position.isString()) {
+    return false;
+  }
+  const std::optional<quint64> value = canonicalDecimal(position.toString());
+  if (!value || *value > kMaximumActionPosition || !target.contains(QLatin1String("revisionId"))) {
+    return false;
+  }
+  const QJsonValue revision = target.value(QLatin1String("revisionId"));
+  if (kind == QJsonValue(QLatin1String("draft"))) {
+    return revision.isNull();
+  }
+  return kind == QJsonValue(QLatin1String("archived")) && revision.isString() &&
+         isCanonicalUuidV7Text(revision.toString());
+}
+
+// The snapshot's model image when every rule of a storable intent holds, else nothing.
+std::optional<QByteArray> validSnapshotImage(const PersonalHistoryNavigationIntent& intent) {
+  for (const QString* id : {&intent.repositoryId, &intent.draftId, &intent.projectId, &intent.networkId,
+                            &intent.sessionId, &intent.operationId}) {
+    if (!isCanonicalUuidV7Text(*id)) {
+      return std::nullopt;
+    }
+  }
+  if (intent.networkId != uuidText(intent.sourceNetwork.uuid) ||
+      (!intent.baseRevision.isEmpty() && !isCanonicalUuidV7Text(intent.baseRevision)) ||
+      !canonicalDecimal(intent.sourceGeneration) || intent.sourceCursor.isEmpty() ||
+      !validTargetCoordinate(intent.targetCoordinate)) {
+    return std::nullopt;
+  }
+  if (intent.journalEvents.size() > Store::kMaximumJournalFrames) {
+    return std::nullopt;
+  }
+  qsizetype journalBytes = 0;
+  for (const QByteArray& frame : intent.journalEvents) {
+    journalBytes += frame.size();
+    if (frame.isEmpty() || journalBytes > Store::kMaximumJournalBytes ||
+        !model::ModelEditTransactionCodec::decode(frame)) {
+      return std::nullopt;
+    }
+  }
+  QByteArray image = model::ModelCodec<model::NetworkHydraulic>::encode(intent.sourceNetwork);
+  if (image.isEmpty() || image.size() > Store::kMaximumSnapshotBytes) {
+    return std::nullopt;
+  }
+  return image;
+}
+
+QByteArray compact(const QJsonObject& object) {
+  return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+bool decodeIntent(const QByteArray& bytes, PersonalHistoryNavigationIntent& intent, QString* error) {
+  QJsonParseError parseError;
+  const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+  if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+    return failIntent(error, QStringLiteral("Invalid durable History intent JSON"));
+  }
+  const QJsonObject envelope = document.object();
+  if (envelope.size() != 2 || !envelope.value(QLatin1String("payload")).isObject()) {
+    return failIntent(error, QStringLiteral("Invalid durable History intent envelope"));
+  }
+  const QJsonObject payload = envelope.value(QLatin1String("payload")).toObject();
+  if (sha256Hex(compact(payload)) != envelope.value(QLatin1String("payloadSha256")).toString() ||
+      payload.value(QLatin1String("version")).toInteger(0) != 1) {
+    return failIntent(error, QStringLiteral("Durable History intent checksum mismatch"));
+  }
+  const QString snapshotText = payload.value(QLatin1String("sourceNetworkBase64")).toString();
+  if (snapshotText.isEmpty() || snapshotText.size() > Store::kMaximumBase64Characters) {
+    return failIntent(error, QStringLiteral("Durable History source snapshot is oversized"));
+  }
+  const std::optional<QByteArray> snapshot = decodeCanonicalBase64(snapshotText.toLatin1());
+  if (!snapshot || snapshot->size() > Store::kMaximumSnapshotBytes) {
+    return failIntent(error, QStringLiteral("Invalid durable History source snapshot"));
+  }
+  std::optional<model::NetworkHydraulic> network =
+      model::ModelCodec<model::NetworkHydraulic>::decode(*snapshot);
+  if (!network || model::ModelCodec<model::NetworkHydraulic>::encode(*network) != *snapshot ||
+      payload.value(QLatin1String("sourceSha256")).toString() != sha256Hex(*snapshot)) {
+    return failIntent(error, QStringLiteral("Invalid or noncanonical durable History MODEL snapshot"));
+  }
+  const QJsonValue journal = payload.value(QLatin1String("journalEvents"));
+  if (!journal.isArray()) {
+    return failIntent(error, QStringLiteral("Missing durable History journal events"));
+  }
+  const QJsonArray frames = journal.toArray();
+  if (frames.size() > Store::kMaximumJournalFrames) {
+    return failIntent(error, QStringLiteral("Oversized durable History journal"));
+  }
+  QList<QByteArray> journalEvents;
+  qsizetype journalBytes = 0;
+  for (const QJsonValue& element : frames) {
+    if (!element.isString()) {
+      return failIntent(error, QStringLiteral("Invalid durable History journal frame"));
+    }
+    const QString text = element.toString();
+    if (text.isEmpty() || text.size() > Store::kMaximumBase64Characters) {
+      return failIntent(error, QStringLiteral("Oversized durable History journal frame"));
+    }
+    const std::optional<QByteArray> frame = decodeCanonicalBase64(text.toLatin1());
+    if (!frame || (journalBytes += frame->size()) > Store::kMaximumJournalBytes) {
+      return failIntent(error, QStringLiteral("Noncanonical durable History journal frame"));
+    }
+    journalEvents.append(*frame);
+  }
+  const auto text = [&](const char* key) { return payload.value(QLatin1String(key)).toString(); };
+  intent.repositoryId = text("repositoryId");
+  intent.draftId = text("draftId");
+  intent.projectId = text("projectId");
+  intent.networkId = text("networkId");
+  intent.sessionId = text("sessionId");
+  intent.baseRevision = text("baseRevision");
+  intent.operationId = text("operationId");
+  intent.sourceGeneration = text("sourceGeneration");
+  intent.sourceCursor = payload.value(QLatin1String("sourceCursor")).toObject();
+  intent.targetCoordinate = payload.value(QLatin1String("targetCoordinate")).toObject();
+  intent.sourceNetwork = std::move(*network);
+  intent.journalEvents = std::move(journalEvents);
+  if (!intent.isValid()) {
+    return failIntent(error, QStringLiteral("Invalid durable History navigation identity"));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PersonalHistoryNavigationIntent::isValid() const {
+  return validSnapshotImage(*this).has_value();
+}
+
+QString PersonalHistoryNavigationIntentStore::path(const QString& repositoryId,
+                                                   const QString& draftId) const {
+  return QDir(root_).filePath(repositoryId + QLatin1Char('/') + draftId + QLatin1String(kFileSuffix));
+}
+
+bool PersonalHistoryNavigationIntentStore::create(const PersonalHistoryNavigationIntent& intent,
+                                                  QString* error) const {
+  if (error) {
+    error->clear();
+  }
+  const std::optional<QByteArray> image = root_.isEmpty() ? std::nullopt : validSnapshotImage(intent);
+  if (!image) {
+    return failIntent(error, QStringLiteral("Invalid durable History navigation intent"));
+  }
+  const QString target = path(intent.repositoryId, intent.draftId);
+  const QFileInfo info(target);
+  if (!QDir().mkpath(info.absolutePath()) || info.exists() || info.isSymLink()) {
+    return failIntent(error, QStringLiteral("History intent already exists or its directory is unavailable"));
+  }
+  QJsonArray journal;
+  for (const QByteArray& frame : intent.journalEvents) {
+    journal.append(QString::fromLatin1(frame.toBase64()));
+  }
+  const QJsonObject payload{
+      {QStringLiteral("version"), 1},
+      {QStringLiteral("repositoryId"), intent.repositoryId},
+      {QStringLiteral("draftId"), intent.draftId},
+      {QStringLiteral("projectId"), intent.projectId},
+      {QStringLiteral("networkId"), intent.networkId},
+      {QStringLiteral("sessionId"), intent.sessionId},
+      {QStringLiteral("baseRevision"),
+       intent.baseRevision.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(intent.baseRevision)},
+      {QStringLiteral("operationId"), intent.operationId},
+      {QStringLiteral("sourceGeneration"), intent.sourceGeneration},
+      {QStringLiteral("sourceCursor"), intent.sourceCursor},
+      {QStringLiteral("targetCoordinate"), intent.targetCoordinate},
+      {QStringLiteral("sourceNetworkBase64"), QString::fromLatin1(image->toBase64())},
+      {QStringLiteral("sourceSha256"), sha256Hex(*image)},
+      {QStringLiteral("journalEvents"), journal},
+  };
+  const QByteArray bytes = compact(QJsonObject{
+      {QStringLiteral("payload"), payload}, {QStringLiteral("payloadSha256"), sha256Hex(compact(payload))}});
+  if (bytes.size() > kMaximumFileBytes) {
+    return failIntent(error, QStringLiteral("History recovery snapshot exceeds 32 MiB"));
+  }
+  QSaveFile file(target);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    return failIntent(error, QStringLiteral("Cannot write durable History navigation intent"));
+  }
+  // The rename is durable only once the directory is flushed.
+  if (!editing_detail::syncDirectory(info.absolutePath())) {
+    QFile::remove(target);
+    return failIntent(error, QStringLiteral("Cannot write durable History navigation intent"));
+  }
+  return true;
+}
+
+Store::ReadResult PersonalHistoryNavigationIntentStore::read(const QString& repositoryId,
+                                                             const QString& draftId,
+                                                             PersonalHistoryNavigationIntent& intent,
+                                                             QString* error) const {
+  if (error) {
+    error->clear();
+  }
+  if (root_.isEmpty() || !isCanonicalUuidV7Text(repositoryId) || !isCanonicalUuidV7Text(draftId)) {
+    failIntent(error, QStringLiteral("Invalid durable History intent scope"));
+    return ReadResult::Failed;
+  }
+  const QFileInfo info(path(repositoryId, draftId));
+  if (!info.exists() && !info.isSymLink()) {
+    return ReadResult::Absent;
+  }
+  if (info.isSymLink() || !info.isFile() || info.size() > kMaximumFileBytes) {
+    failIntent(error, QStringLiteral("Invalid durable History intent file"));
+    return ReadResult::Failed;
+  }
+  QFile file(info.filePath());
+  if (!file.open(QIODevice::ReadOnly)) {
+    failIntent(error, QStringLiteral("Durable History intent scope mismatch"));
+    return ReadResult::Failed;
+  }
+  if (!decodeIntent(file.read(kMaximumFileBytes + 1), intent, error)) {
+    return ReadResult::Failed;
+  }
+  if (intent.repositoryId != repositoryId || intent.draftId != draftId) {
+    failIntent(error, QStringLiteral("Durable History intent scope mismatch"));
+    return ReadResult::Failed;
+  }
+  return ReadResult::Present;
+}
+
+bool PersonalHistoryNavigationIntentStore::clear(const QString& repositoryId, const QString& draftId,
+                                                 const QString& operationId, QString* error) const {
+  PersonalHistoryNavigationIntent intent;
+  if (read(repositoryId, draftId, intent, error) != ReadResult::Present ||
+      intent.operationId != operationId) {
+    return failIntent(error, QStringLiteral("Cannot clear a missing or different History operation"));
+  }
+  if (error) {
+    error->clear();
+  }
+  const QString target = path(repositoryId, draftId);
+  if (!QFile::remove(target) || !editing_detail::syncDirectory(QFileInfo(target).absolutePath())) {
+    return failIntent(error, QStringLiteral("Cannot remove acknowledged History intent"));
+  }
+  return true;
+}
+
+}  // namespace velto::app

@@ -1,0 +1,310 @@
+// History deltas written in the database's format for pairs of networks from seeded sessions apply
+// exactly; any tampering refuses the whole delta and leaves the caller's network as it was.
+
+#include <velto/app/editing/hydraulic_history_delta.h>
+#include <velto/model/model_codec.h>
+#include <velto/model/uuid.h>
+
+#include "editing_test_support.h"
+#include "history_delta_writer.h"
+#include "test_paths.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+namespace {
+
+using namespace velto::model;
+using velto::app::HydraulicHistoryDelta;
+using velto::test::capturedSession;
+using velto::test::wholeImage;
+using velto::test::writeHistoryDelta;
+
+QJsonArray withElement(QJsonArray array, qsizetype index, const std::function<void(QJsonObject&)>& change) {
+  QJsonObject element = array.at(index).toObject();
+  change(element);
+  array.replace(index, element);
+  return array;
+}
+
+TEST(HydraulicHistoryDeltaTest, DeltasBetweenSessionNetworksApplyExactlyBothWays) {
+  std::mt19937 random(4242u);
+  for (const unsigned seed : {3u, 17u}) {
+    SCOPED_TRACE(seed);
+    const auto session = capturedSession(seed, 200);
+    QList<NetworkHydraulic> states{session.start};
+    states.append(session.after);
+    const int pairs = velto::test::testRounds(40);
+    for (int pair = 0; pair < pairs; ++pair) {
+      const NetworkHydraulic& from = states.at(qsizetype(random() % states.size()));
+      const NetworkHydraulic& to = states.at(qsizetype(random() % states.size()));
+      const QJsonObject delta = writeHistoryDelta(from, to);
+      NetworkHydraulic output;
+      QString error;
+      ASSERT_TRUE(HydraulicHistoryDelta::apply(delta, from, output, &error)) << error.toStdString();
+      ASSERT_EQ(HydraulicHistoryDelta::digest(output), HydraulicHistoryDelta::digest(to));
+      ASSERT_EQ(wholeImage(output), wholeImage(to));
+    }
+  }
+}
+
+TEST(HydraulicHistoryDeltaTest, AnyTamperingRefusesTheWholeDelta) {
+  const auto session = capturedSession(23u, 120);
+  // Backwards, so that entities removed on the way come back in the middle of their collections.
+  const NetworkHydraulic& from = session.after.constLast();
+  const NetworkHydraulic& to = session.after.at(session.after.size() / 3);
+  const QJsonObject delta = writeHistoryDelta(from, to);
+  const QJsonArray edits = delta.value("edits").toArray();
+  const QJsonArray moves = delta.value("moves").toArray();
+  ASSERT_GT(edits.size(), 10);
+  ASSERT_FALSE(moves.isEmpty());
+  qsizetype change = -1;
+  for (qsizetype i = 0; i < edits.size() && change < 0; ++i) {
+    const QJsonObject edit = edits.at(i).toObject();
+    change = edit.value("beforeBase64").isString() && edit.value("afterBase64").isString() &&
+                     edit.value("type") != "NetworkHydraulicRoot"
+                 ? i
+                 : -1;
+  }
+  ASSERT_GE(change, 0);
+  const auto flipImageByte = [](const char* member, qsizetype at) {
+    return [member, at](QJsonObject& edit) {
+      QByteArray image = QByteArray::fromBase64(edit.value(member).toString().toLatin1());
+      image[at < 0 ? image.size() + at : at] = char(image.at(at < 0 ? image.size() + at : at) ^ 0x10);
+      edit.insert(member, QString::fromLatin1(image.toBase64()));
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(QJsonObject&)> tamper;
+    QString expected;  // empty: any message
+  };
+  const std::vector<Case> cases = {
+      {"one before-image byte",
+       [&](QJsonObject& d) { d["edits"] = withElement(edits, change, flipImageByte("beforeBase64", -1)); },
+       ""},
+      {"one after-image byte",
+       [&](QJsonObject& d) { d["edits"] = withElement(edits, change, flipImageByte("afterBase64", -1)); },
+       ""},
+      {"destination digest", [&](QJsonObject& d) { d["toSha256"] = QString(64, QLatin1Char('0')); },
+       "History destination digest mismatch"},
+      {"source digest", [&](QJsonObject& d) { d["fromSha256"] = d["toSha256"]; },
+       "History delta source digest mismatch"},
+      {"upper-case digest", [&](QJsonObject& d) { d["fromSha256"] = d["fromSha256"].toString().toUpper(); },
+       "History delta source digest mismatch"},
+      {"63-character digest", [&](QJsonObject& d) { d["toSha256"] = d["toSha256"].toString().left(63); },
+       "History delta source digest mismatch"},
+      {"move position",
+       [&](QJsonObject& d) {
+         d["moves"] =
+             withElement(moves, 0, [](QJsonObject& m) { m["position"] = m["position"].toInt() + 1; });
+       },
+       ""},
+      {"network id", [&](QJsonObject& d) { d["networkId"] = createUuidV7().toString(QUuid::WithoutBraces); },
+       "Invalid History delta envelope"},
+      {"network id upper case", [&](QJsonObject& d) { d["networkId"] = d["networkId"].toString().toUpper(); },
+       "Invalid History delta envelope"},
+      {"version 2", [&](QJsonObject& d) { d["version"] = 2; }, "Invalid History delta envelope"},
+      {"seventh member", [&](QJsonObject& d) { d["extra"] = 1; }, "Invalid History delta envelope"},
+      {"repeated edit",
+       [&](QJsonObject& d) {
+         QJsonArray list = edits;
+         list.append(edits.at(change));
+         d["edits"] = list;
+       },
+       "Invalid or duplicate History entity identity"},
+      {"upper-case id",
+       [&](QJsonObject& d) {
+         d["edits"] =
+             withElement(edits, change, [](QJsonObject& e) { e["id"] = e["id"].toString().toUpper(); });
+       },
+       "Invalid or duplicate History entity identity"},
+      {"both images null",
+       [&](QJsonObject& d) {
+         d["edits"] = withElement(edits, change, [](QJsonObject& e) {
+           e["beforeBase64"] = QJsonValue::Null;
+           e["afterBase64"] = QJsonValue::Null;
+         });
+       },
+       "History entity images are invalid"},
+      {"base64 with a line break",
+       [&](QJsonObject& d) {
+         d["edits"] = withElement(edits, change, [](QJsonObject& e) {
+           e["afterBase64"] = e["afterBase64"].toString().insert(4, QLatin1Char('\n'));
+         });
+       },
+       "History entity images are invalid"},
+      {"unknown type",
+       [&](QJsonObject& d) {
+         d["edits"] = withElement(edits, change, [](QJsonObject& e) { e["type"] = "HydraulicWell"; });
+       },
+       "Unknown History entity type: HydraulicWell"},
+      {"edit not an object", [&](QJsonObject& d) { d["edits"] = QJsonArray{1}; },
+       "History edit is not an object"},
+      {"move of the root",
+       [&](QJsonObject& d) {
+         d["moves"] = withElement(moves, 0, [](QJsonObject& m) { m["type"] = "NetworkHydraulicRoot"; });
+       },
+       "Unknown History membership kind"},
+      {"fractional position",
+       [&](QJsonObject& d) {
+         d["moves"] = withElement(moves, 0, [](QJsonObject& m) { m["position"] = 1.5; });
+       },
+       "Invalid History membership index"},
+      {"position beyond every collection",
+       [&](QJsonObject& d) {
+         d["moves"] = withElement(moves, 0, [](QJsonObject& m) { m["position"] = 2000000; });
+       },
+       "Invalid History membership position"},
+      {"negative position",
+       [&](QJsonObject& d) {
+         d["moves"] = withElement(moves, 0, [](QJsonObject& m) { m["position"] = -1; });
+       },
+       "Invalid History membership index"},
+      {"too many edits",
+       [&](QJsonObject& d) {
+         QJsonArray list;
+         for (int i = 0; i <= HydraulicHistoryDelta::kMaximumEdits; ++i) {
+           list.append(1);
+         }
+         d["edits"] = list;
+       },
+       "History delta exceeds entity limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QJsonObject tampered = delta;
+    c.tamper(tampered);
+    // Source and output are one network: a refusal must leave it whole.
+    NetworkHydraulic network = from;
+    QString error;
+    EXPECT_FALSE(HydraulicHistoryDelta::apply(tampered, network, network, &error));
+    EXPECT_FALSE(error.isEmpty());
+    if (!c.expected.isEmpty()) {
+      EXPECT_EQ(error, c.expected);
+    }
+    EXPECT_EQ(wholeImage(network), wholeImage(from));
+  }
+  NetworkHydraulic network = from;
+  ASSERT_TRUE(HydraulicHistoryDelta::apply(delta, network, network));
+  EXPECT_EQ(wholeImage(network), wholeImage(to));
+}
+
+TEST(HydraulicHistoryDeltaTest, EntityEditsAndMovesKeepTheirPlaces) {
+  QList<HydraulicNodeJunction> junctions;
+  for (int i = 0; i < 6; ++i) {
+    HydraulicNodeJunction junction;
+    junction.id = QString::number(i);
+    junction.uuid = createUuidV7();
+    junctions.append(junction);
+  }
+  const auto image = [](const HydraulicNodeJunction& j) {
+    return ModelCodec<HydraulicNodeJunction>::encode(j);
+  };
+  QList<HydraulicNodeJunction> list = junctions;
+  QString error;
+  // Moving index 4 to 1 shifts 1 to 3 up by one; a move in place changes nothing.
+  ASSERT_TRUE(HydraulicHistoryDelta::moveEntity(list, junctions.at(4).uuid, 1, &error));
+  EXPECT_EQ(list.at(1).uuid, junctions.at(4).uuid);
+  EXPECT_EQ(list.at(2).uuid, junctions.at(1).uuid);
+  EXPECT_EQ(list.at(4).uuid, junctions.at(3).uuid);
+  ASSERT_TRUE(HydraulicHistoryDelta::moveEntity(list, junctions.at(4).uuid, 1, &error));
+  EXPECT_EQ(list.at(1).uuid, junctions.at(4).uuid);
+  EXPECT_FALSE(HydraulicHistoryDelta::moveEntity(list, createUuidV7(), 0, &error));
+  EXPECT_EQ(error, "History move refers to missing entity");
+  QList<HydraulicNodeJunction> empty;
+  EXPECT_FALSE(HydraulicHistoryDelta::moveEntity(empty, junctions.at(0).uuid, 0, &error));
+  EXPECT_EQ(error, "Invalid History membership position");
+
+  list = junctions;
+  HydraulicNodeJunction changed = junctions.at(2);
+  changed.elevation_m = 5.0;
+  ASSERT_TRUE(
+      HydraulicHistoryDelta::applyEntity(list, changed.uuid, image(junctions.at(2)), image(changed), &error));
+  EXPECT_EQ(list.at(2).elevation_m, 5.0);
+  ASSERT_TRUE(
+      HydraulicHistoryDelta::applyEntity(list, junctions.at(0).uuid, image(junctions.at(0)), std::nullopt));
+  EXPECT_EQ(list.at(0).uuid, junctions.at(1).uuid);
+  ASSERT_TRUE(
+      HydraulicHistoryDelta::applyEntity(list, junctions.at(0).uuid, std::nullopt, image(junctions.at(0))));
+  EXPECT_EQ(list.constLast().uuid, junctions.at(0).uuid);
+  EXPECT_FALSE(HydraulicHistoryDelta::applyEntity(list, junctions.at(0).uuid, std::nullopt,
+                                                  image(junctions.at(0)), &error));
+  EXPECT_EQ(error, "History membership before-image mismatch");
+  EXPECT_FALSE(HydraulicHistoryDelta::applyEntity(list, junctions.at(3).uuid, image(junctions.at(2)),
+                                                  image(junctions.at(3)), &error));
+  EXPECT_EQ(error, "Stale History entity before-image");
+  EXPECT_FALSE(HydraulicHistoryDelta::applyEntity(list, junctions.at(3).uuid, image(junctions.at(3)),
+                                                  image(junctions.at(4)), &error));
+  EXPECT_EQ(error, "Noncanonical History entity after-image: ");
+  list.append(junctions.at(5));
+  EXPECT_FALSE(HydraulicHistoryDelta::applyEntity(list, junctions.at(5).uuid, image(junctions.at(5)),
+                                                  std::nullopt, &error));
+  EXPECT_EQ(error, "Duplicate History entity UUID");
+
+  std::optional<QByteArray> decoded;
+  EXPECT_TRUE(HydraulicHistoryDelta::decodeImage(QJsonValue::Null, decoded) && !decoded);
+  EXPECT_FALSE(HydraulicHistoryDelta::decodeImage(QJsonValue(3), decoded, &error));
+  EXPECT_EQ(error, "Invalid History image field");
+  EXPECT_FALSE(HydraulicHistoryDelta::decodeImage(QJsonValue(""), decoded, &error));
+  EXPECT_EQ(error, "Invalid History image size");
+  for (const char* text : {"YWJj\n", "YWI", "YWJ=", "YW-j", "YW_j"}) {
+    EXPECT_FALSE(HydraulicHistoryDelta::decodeImage(QJsonValue(text), decoded, &error)) << text;
+    EXPECT_EQ(error, "Noncanonical History base64 image");
+  }
+  ASSERT_TRUE(HydraulicHistoryDelta::decodeImage(QJsonValue("YWI="), decoded));
+  EXPECT_EQ(*decoded, "ab");
+}
+
+TEST(HydraulicHistoryDeltaTest, RootEditsChangeOnlyTheRootOfTheSameNetwork) {
+  NetworkHydraulic from;
+  from.uuid = createUuidV7();
+  HydraulicNodeJunction junction;
+  junction.id = "J";
+  junction.uuid = createUuidV7();
+  from.nodes_junctions.append(junction);
+  NetworkHydraulic to = from;
+  to.title_line_1 = "renamed";
+  const QJsonObject delta = writeHistoryDelta(from, to);
+  ASSERT_EQ(delta.value("edits").toArray().size(), 1);
+  NetworkHydraulic output;
+  QString error;
+  ASSERT_TRUE(HydraulicHistoryDelta::apply(delta, from, output, &error)) << error.toStdString();
+  EXPECT_EQ(output.title_line_1, "renamed");
+  EXPECT_EQ(output.nodes_junctions.size(), 1);
+
+  // A root after-image that still holds an entity, one of another network, and a missing before.
+  NetworkHydraulic foreign = to;
+  foreign.nodes_junctions.clear();
+  foreign.uuid = createUuidV7();
+  const auto rootEdit = [&](const QJsonValue& before, const QByteArray& after) {
+    QJsonObject tampered = delta;
+    tampered["edits"] = QJsonArray{QJsonObject{{"type", "NetworkHydraulicRoot"},
+                                               {"id", from.uuid.toString(QUuid::WithoutBraces)},
+                                               {"beforeBase64", before},
+                                               {"afterBase64", QString::fromLatin1(after.toBase64())}}};
+    return tampered;
+  };
+  const QString before = QString::fromLatin1(hydraulicRootImage(from).toBase64());
+  EXPECT_FALSE(HydraulicHistoryDelta::apply(rootEdit(before, ModelCodec<NetworkHydraulic>::encode(to)), from,
+                                            output, &error));
+  EXPECT_EQ(error, "Invalid History root after-image: Invalid or noncanonical network-root metadata image");
+  EXPECT_FALSE(
+      HydraulicHistoryDelta::apply(rootEdit(before, hydraulicRootImage(foreign)), from, output, &error));
+  EXPECT_EQ(error, "Invalid History root after-image: ");
+  EXPECT_FALSE(
+      HydraulicHistoryDelta::apply(rootEdit(QJsonValue::Null, hydraulicRootImage(to)), from, output, &error));
+  EXPECT_EQ(error, "History root before-image mismatch");
+  EXPECT_EQ(output.title_line_1, "renamed");
+
+  // No edits and no moves: a copy of the source.
+  NetworkHydraulic copy;
+  ASSERT_TRUE(HydraulicHistoryDelta::apply(writeHistoryDelta(from, from), from, copy, &error));
+  EXPECT_EQ(wholeImage(copy), wholeImage(from));
+}
+
+}  // namespace

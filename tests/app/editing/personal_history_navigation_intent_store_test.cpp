@@ -1,0 +1,315 @@
+// The durable History navigation intent: round trips with a large snapshot, refuses whatever is
+// not canonical or not its own, and is never seen torn after a SIGKILL.
+
+#include <velto/app/editing/hydraulic_history_delta.h>
+#include <velto/app/editing/personal_history_navigation_intent_store.h>
+#include <velto/model/model_codec.h>
+#include <velto/model/uuid.h>
+
+#include "editing_test_support.h"
+#include "test_paths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <functional>
+#include <random>
+
+namespace {
+
+using namespace velto::model;
+using velto::app::HydraulicHistoryDelta;
+using velto::app::PersonalHistoryNavigationIntent;
+using velto::app::PersonalHistoryNavigationIntentStore;
+using Result = PersonalHistoryNavigationIntentStore::ReadResult;
+
+QString newId() {
+  return createUuidV7().toString(QUuid::WithoutBraces);
+}
+
+// `titleCharacters` of title make the snapshot larger (two image bytes each).
+PersonalHistoryNavigationIntent sampleIntent(int titleCharacters = 0) {
+  PersonalHistoryNavigationIntent intent;
+  intent.repositoryId = newId();
+  intent.draftId = newId();
+  intent.projectId = newId();
+  intent.sessionId = newId();
+  intent.operationId = newId();
+  intent.sourceGeneration = "0";
+  intent.sourceCursor = QJsonObject{{"actionPosition", "3"}, {"journalCount", "5"}};
+  intent.targetCoordinate =
+      QJsonObject{{"selectionKind", "draft"}, {"actionPosition", "2"}, {"revisionId", QJsonValue()}};
+  intent.sourceNetwork.uuid = createUuidV7();
+  intent.sourceNetwork.title_line_1 = QString(titleCharacters, QLatin1Char('t'));
+  intent.networkId = intent.sourceNetwork.uuid.toString(QUuid::WithoutBraces);
+  intent.journalEvents = {velto::test::junctionsCreationFrame(2, "J")};
+  return intent;
+}
+
+// Rewrites the stored file's payload and signs it again, as a careless writer would.
+void rewritePayload(const QString& path, const std::function<void(QJsonObject&)>& change,
+                    bool resign = true) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QJsonObject envelope = QJsonDocument::fromJson(file.readAll()).object();
+  file.close();
+  QJsonObject payload = envelope.value("payload").toObject();
+  change(payload);
+  envelope["payload"] = payload;
+  if (resign) {
+    const QByteArray compact = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+    envelope["payloadSha256"] =
+        QString::fromLatin1(QCryptographicHash::hash(compact, QCryptographicHash::Sha256).toHex());
+  }
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+}
+
+TEST(PersonalHistoryNavigationIntentStoreTest, AnIntentWithALargeSnapshotRoundTripsAndClearsByItsOperation) {
+  QTemporaryDir root;
+  const PersonalHistoryNavigationIntentStore store(root.path());
+  // Close to the 8 MiB image limit.
+  PersonalHistoryNavigationIntent intent = sampleIntent((8 * 1024 * 1024 - 4096) / 2);
+  const QByteArray image = ModelCodec<NetworkHydraulic>::encode(intent.sourceNetwork);
+  ASSERT_GT(image.size(), 8 * 1024 * 1024 - 4096);
+  ASSERT_LE(image.size(), 8 * 1024 * 1024);
+  PersonalHistoryNavigationIntent read;
+  QString error;
+  EXPECT_EQ(store.read(intent.repositoryId, intent.draftId, read, &error), Result::Absent);
+  EXPECT_TRUE(error.isEmpty());
+  ASSERT_TRUE(store.create(intent, &error)) << error.toStdString();
+  ASSERT_EQ(store.read(intent.repositoryId, intent.draftId, read, &error), Result::Present)
+      << error.toStdString();
+  EXPECT_EQ(read.operationId, intent.operationId);
+  EXPECT_EQ(read.baseRevision, "");
+  EXPECT_EQ(read.sourceCursor, intent.sourceCursor);
+  EXPECT_EQ(read.targetCoordinate, intent.targetCoordinate);
+  EXPECT_EQ(read.journalEvents, intent.journalEvents);
+  EXPECT_EQ(HydraulicHistoryDelta::digest(read.sourceNetwork),
+            HydraulicHistoryDelta::digest(intent.sourceNetwork));
+
+  PersonalHistoryNavigationIntent second = intent;
+  second.operationId = newId();
+  EXPECT_FALSE(store.create(second, &error));
+  EXPECT_EQ(error, "History intent already exists or its directory is unavailable");
+  EXPECT_FALSE(store.clear(intent.repositoryId, intent.draftId, second.operationId, &error));
+  EXPECT_EQ(error, "Cannot clear a missing or different History operation");
+  ASSERT_TRUE(store.clear(intent.repositoryId, intent.draftId, intent.operationId, &error));
+  EXPECT_EQ(store.read(intent.repositoryId, intent.draftId, read, &error), Result::Absent);
+}
+
+TEST(PersonalHistoryNavigationIntentStoreTest, RefusesInvalidIntentsAndOversizedFiles) {
+  QTemporaryDir root;
+  const PersonalHistoryNavigationIntentStore store(root.path());
+  const std::vector<std::pair<const char*, std::function<void(PersonalHistoryNavigationIntent&)>>> invalid = {
+      {"upper-case id", [](auto& i) { i.draftId = i.draftId.toUpper(); }},
+      {"generation 00", [](auto& i) { i.sourceGeneration = "00"; }},
+      {"action position 4097", [](auto& i) { i.targetCoordinate["actionPosition"] = "4097"; }},
+      {"action position 01", [](auto& i) { i.targetCoordinate["actionPosition"] = "01"; }},
+      {"draft without revisionId", [](auto& i) { i.targetCoordinate.remove("revisionId"); }},
+      {"archived upper-case revision",
+       [](auto& i) {
+         i.targetCoordinate["selectionKind"] = "archived";
+         i.targetCoordinate["revisionId"] = newId().toUpper();
+       }},
+      {"empty cursor", [](auto& i) { i.sourceCursor = {}; }},
+      {"network id of another network", [](auto& i) { i.networkId = newId(); }},
+      {"4097 journal frames",
+       [](auto& i) { i.journalEvents = QList<QByteArray>(4097, i.journalEvents.first()); }},
+      {"journal frame that does not decode", [](auto& i) { i.journalEvents = {"VELE"}; }},
+  };
+  for (const auto& [name, change] : invalid) {
+    SCOPED_TRACE(name);
+    PersonalHistoryNavigationIntent intent = sampleIntent();
+    change(intent);
+    QString error;
+    EXPECT_FALSE(store.create(intent, &error));
+    EXPECT_EQ(error, "Invalid durable History navigation intent");
+  }
+  PersonalHistoryNavigationIntent accepted = sampleIntent();
+  accepted.targetCoordinate["actionPosition"] = "4096";
+  accepted.journalEvents = QList<QByteArray>(4096, accepted.journalEvents.first());
+  EXPECT_TRUE(accepted.isValid());
+
+  // A cursor so large that the file would pass 32 MiB.
+  PersonalHistoryNavigationIntent huge = sampleIntent();
+  huge.sourceCursor["padding"] = QString(33 * 1024 * 1024, QLatin1Char('p'));
+  QString error;
+  EXPECT_FALSE(store.create(huge, &error));
+  EXPECT_EQ(error, "History recovery snapshot exceeds 32 MiB");
+  EXPECT_FALSE(QFile::exists(store.path(huge.repositoryId, huge.draftId)));
+}
+
+TEST(PersonalHistoryNavigationIntentStoreTest, DamagedOrForeignFilesFailToRead) {
+  QTemporaryDir root;
+  const PersonalHistoryNavigationIntentStore store(root.path());
+  const auto wrongBits = [](QJsonObject& p) {
+    // "YQ==" is canonical; "YR==" decodes to the same byte with stray bits after it.
+    p["journalEvents"] = QJsonArray{"YR=="};
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const QString& path)> damage;
+    QString expected;
+  };
+  const std::vector<Case> cases = {
+      {"changed value without a new digest",
+       [](const QString& p) {
+         rewritePayload(
+             p, [](QJsonObject& o) { o["sourceGeneration"] = "7"; }, false);
+       },
+       "Durable History intent checksum mismatch"},
+      {"version 2", [](const QString& p) { rewritePayload(p, [](QJsonObject& o) { o["version"] = 2; }); },
+       "Durable History intent checksum mismatch"},
+      {"third top-level member",
+       [](const QString& p) {
+         QFile file(p);
+         file.open(QIODevice::ReadOnly);
+         QJsonObject envelope = QJsonDocument::fromJson(file.readAll()).object();
+         file.close();
+         envelope["extra"] = 1;
+         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+         file.write(QJsonDocument(envelope).toJson());
+       },
+       "Invalid durable History intent envelope"},
+      {"snapshot base64 with a line break",
+       [](const QString& p) {
+         rewritePayload(p, [](QJsonObject& o) {
+           o["sourceNetworkBase64"] = o["sourceNetworkBase64"].toString().insert(8, QLatin1Char('\n'));
+         });
+       },
+       "Invalid durable History source snapshot"},
+      {"non-canonical model image",
+       [](const QString& p) {
+         rewritePayload(p, [](QJsonObject& o) {
+           QByteArray image = QByteArray::fromBase64(o["sourceNetworkBase64"].toString().toLatin1());
+           image.append('\0');
+           o["sourceNetworkBase64"] = QString::fromLatin1(image.toBase64());
+         });
+       },
+       "Invalid or noncanonical durable History MODEL snapshot"},
+      {"journal frame with stray bits", [&](const QString& p) { rewritePayload(p, wrongBits); },
+       "Noncanonical durable History journal frame"},
+      {"other draft's file",
+       [](const QString& p) { rewritePayload(p, [](QJsonObject& o) { o["draftId"] = newId(); }); },
+       "Durable History intent scope mismatch"},
+      {"not JSON",
+       [](const QString& p) {
+         QFile f(p);
+         f.open(QIODevice::WriteOnly);
+         f.write("{");
+       },
+       "Invalid durable History intent JSON"},
+      {"symbolic link",
+       [](const QString& p) {
+         QFile::rename(p, p + ".real");
+         QFile::link(p + ".real", p);
+       },
+       "Invalid durable History intent file"},
+      {"dangling link",
+       [](const QString& p) {
+         QFile::remove(p);
+         QFile::link(p + ".gone", p);
+       },
+       "Invalid durable History intent file"},
+      {"oversized file",
+       [](const QString& p) { QFile(p).resize(PersonalHistoryNavigationIntentStore::kMaximumFileBytes + 1); },
+       "Invalid durable History intent file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PersonalHistoryNavigationIntent intent = sampleIntent();
+    QString error;
+    ASSERT_TRUE(store.create(intent, &error)) << error.toStdString();
+    c.damage(store.path(intent.repositoryId, intent.draftId));
+    PersonalHistoryNavigationIntent read;
+    EXPECT_EQ(store.read(intent.repositoryId, intent.draftId, read, &error), Result::Failed);
+    EXPECT_EQ(error, c.expected);
+    // A damaged file cannot be cleared through the store.
+    EXPECT_FALSE(store.clear(intent.repositoryId, intent.draftId, intent.operationId, &error));
+  }
+  PersonalHistoryNavigationIntent read;
+  QString error;
+  EXPECT_EQ(store.read("not-a-uuid", newId(), read, &error), Result::Failed);
+  EXPECT_EQ(error, "Invalid durable History intent scope");
+}
+
+// A child creates and clears intents in turn, reporting each success, until it is killed. The file
+// then reads as the last reported intent, the one in flight, or absent; never torn.
+TEST(PersonalHistoryNavigationIntentStoreTest, AKilledWriterLeavesAWholeIntentOrNone) {
+  const int rounds = velto::test::testRounds(50);
+  std::mt19937 random(777u);
+  QTemporaryDir root;
+  const PersonalHistoryNavigationIntentStore store(root.path());
+  // The intents the child writes, in order, known to both sides; snapshots of varied size. Every
+  // round starts without an intent, so the same list serves them all.
+  QList<PersonalHistoryNavigationIntent> intents;
+  const PersonalHistoryNavigationIntent first = sampleIntent();
+  for (int i = 0; i < 200; ++i) {
+    PersonalHistoryNavigationIntent intent = sampleIntent(int(random() % 100000));
+    intent.repositoryId = first.repositoryId;
+    intent.draftId = first.draftId;
+    intents.append(intent);
+  }
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      (void)!::write(fds[1], "O", 1);
+      for (const PersonalHistoryNavigationIntent& intent : intents) {
+        if (store.create(intent)) {
+          (void)!::write(fds[1], "C", 1);
+        }
+        if (store.clear(intent.repositoryId, intent.draftId, intent.operationId)) {
+          (void)!::write(fds[1], "X", 1);
+        }
+      }
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    char started = 0;
+    ASSERT_EQ(::read(fds[0], &started, 1), 1);
+    ::usleep(useconds_t(random() % 30000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    QByteArray reports;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+      reports.append(buffer, n);
+    }
+    ::close(fds[0]);
+    PersonalHistoryNavigationIntent read;
+    QString error;
+    const Result result = store.read(first.repositoryId, first.draftId, read, &error);
+    ASSERT_NE(result, Result::Failed) << error.toStdString();
+    const int created = int(reports.count('C'));
+    const int cleared = int(reports.count('X'));
+    if (result == Result::Present) {
+      // The last reported creation not yet reported cleared, or the creation in flight.
+      const int index = created > cleared ? created - 1 : created;
+      ASSERT_LT(index, intents.size());
+      EXPECT_EQ(read.operationId, intents.at(index).operationId);
+      EXPECT_EQ(HydraulicHistoryDelta::digest(read.sourceNetwork),
+                HydraulicHistoryDelta::digest(intents.at(index).sourceNetwork));
+      ASSERT_TRUE(store.clear(first.repositoryId, first.draftId, read.operationId, &error));
+    } else {
+      // Absent: every reported creation was cleared, or the clear in flight went through.
+      EXPECT_TRUE(created == cleared || created == cleared + 1);
+    }
+  }
+}
+
+}  // namespace
