@@ -1,0 +1,154 @@
+#include <velto/app/widgets/hydraulic_entity_filter_proxy_model.h>
+
+#include <cmath>
+
+namespace velto::app {
+
+namespace {
+
+constexpr int kSortRole = Qt::UserRole;
+constexpr int kDiagnosticsRole = Qt::UserRole + 2;
+constexpr int kReactionOrderRole = Qt::UserRole + 3;
+constexpr int kValveGroupRole = Qt::UserRole + 4;
+
+// The sort value as a finite number, or nothing.
+std::optional<double> finiteNumber(const QVariant& value) {
+  bool ok = false;
+  const double number = value.toDouble(&ok);
+  if (!ok || !std::isfinite(number)) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+}  // namespace
+
+HydraulicEntityFilterProxyModel::HydraulicEntityFilterProxyModel(QObject* parent) : QSortFilterProxyModel(parent) {}
+
+HydraulicEntityFilterProxyModel::~HydraulicEntityFilterProxyModel() = default;
+
+void HydraulicEntityFilterProxyModel::refilter() {
+  invalidateRowsFilter();
+}
+
+void HydraulicEntityFilterProxyModel::setColumnFilter(int column, ColumnFilterKind kind, const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) {
+    if (columnFilters_.remove(column) > 0) {
+      refilter();
+    }
+    return;
+  }
+  const auto found = columnFilters_.constFind(column);
+  if (found != columnFilters_.constEnd() && found->first == kind && found->second == trimmed) {
+    return;
+  }
+  columnFilters_.insert(column, {kind, trimmed});
+  refilter();
+}
+
+void HydraulicEntityFilterProxyModel::setNumericColumnFilter(int column, double minimum, double maximum) {
+  const auto found = numericFilters_.constFind(column);
+  if (found != numericFilters_.constEnd() && found->first == minimum && found->second == maximum) {
+    return;
+  }
+  numericFilters_.insert(column, {minimum, maximum});
+  refilter();
+}
+
+void HydraulicEntityFilterProxyModel::clearNumericColumnFilter(int column) {
+  if (numericFilters_.remove(column) > 0) {
+    refilter();
+  }
+}
+
+void HydraulicEntityFilterProxyModel::setDiagnosticsFilter(int mode) {
+  if (mode == diagnosticsFilter_) {
+    return;
+  }
+  diagnosticsFilter_ = mode;
+  refilter();
+}
+
+void HydraulicEntityFilterProxyModel::clearAllFilters() {
+  if (columnFilters_.isEmpty() && numericFilters_.isEmpty() && diagnosticsFilter_ == 0) {
+    return;
+  }
+  columnFilters_.clear();
+  numericFilters_.clear();
+  diagnosticsFilter_ = 0;
+  refilter();
+}
+
+bool HydraulicEntityFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+  const QAbstractItemModel* model = sourceModel();
+  if (model == nullptr) {
+    return true;
+  }
+  for (auto it = columnFilters_.cbegin(); it != columnFilters_.cend(); ++it) {
+    const QString text = model->index(sourceRow, it.key(), sourceParent).data(Qt::DisplayRole).toString();
+    if (it->first == ColumnFilterKind::Text && !text.contains(it->second, Qt::CaseInsensitive)) {
+      return false;
+    }
+    if (it->first == ColumnFilterKind::Choice && text.compare(it->second, Qt::CaseInsensitive) != 0) {
+      return false;
+    }
+  }
+  for (auto it = numericFilters_.cbegin(); it != numericFilters_.cend(); ++it) {
+    const std::optional<double> value = finiteNumber(model->index(sourceRow, it.key(), sourceParent).data(kSortRole));
+    if (!value || *value < it->first || *value > it->second) {
+      return false;
+    }
+  }
+  const int flags = model->index(sourceRow, 0, sourceParent).data(kDiagnosticsRole).toInt();
+  switch (diagnosticsFilter_) {
+  case 1:
+    return (flags & 3) != 0;
+  case 2:
+    return (flags & 1) != 0;
+  case 3:
+    return (flags & 2) != 0;
+  default:
+    return true;
+  }
+}
+
+bool HydraulicEntityFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+  const QVariant leftGroup = left.data(kValveGroupRole);
+  const QVariant rightGroup = right.data(kValveGroupRole);
+  if (leftGroup.isValid() && rightGroup.isValid()) {
+    if (leftGroup.toInt() != rightGroup.toInt()) {
+      return leftGroup.toInt() < rightGroup.toInt();
+    }
+    const std::optional<double> a = finiteNumber(left.data(kSortRole));
+    const std::optional<double> b = finiteNumber(right.data(kSortRole));
+    if (a.has_value() != b.has_value()) {
+      return a.has_value();
+    }
+    if (a && *a != *b) {
+      return *a < *b;
+    }
+    const QAbstractItemModel* model = left.model();
+    const QString leftId = model->index(left.row(), 0).data(kSortRole).toString();
+    const QString rightId = model->index(right.row(), 0).data(kSortRole).toString();
+    return leftId.compare(rightId, Qt::CaseInsensitive) < 0;
+  }
+  const QVariant leftOrder = left.data(kReactionOrderRole);
+  const QVariant rightOrder = right.data(kReactionOrderRole);
+  if (leftOrder.isValid() && rightOrder.isValid()) {
+    const double a = leftOrder.toDouble();
+    const double b = rightOrder.toDouble();
+    // Non-finite orders after every finite one, so that the order stays a strict weak order.
+    const bool finiteA = std::isfinite(a);
+    const bool finiteB = std::isfinite(b);
+    if (finiteA != finiteB) {
+      return finiteA;
+    }
+    if (finiteA && a != b) {
+      return a < b;
+    }
+  }
+  return QSortFilterProxyModel::lessThan(left, right);
+}
+
+}  // namespace velto::app
