@@ -27,7 +27,7 @@ HydraulicEntityFilterProxyModel::HydraulicEntityFilterProxyModel(QObject* parent
 
 HydraulicEntityFilterProxyModel::~HydraulicEntityFilterProxyModel() = default;
 
-void HydraulicEntityFilterProxyModel::refilter() {
+void HydraulicEntityFilterProxyModel::refilterRows() {
   invalidateRowsFilter();
 }
 
@@ -35,7 +35,7 @@ void HydraulicEntityFilterProxyModel::setColumnFilter(int column, ColumnFilterKi
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) {
     if (columnFilters_.remove(column) > 0) {
-      refilter();
+      refilterRows();
     }
     return;
   }
@@ -44,7 +44,7 @@ void HydraulicEntityFilterProxyModel::setColumnFilter(int column, ColumnFilterKi
     return;
   }
   columnFilters_.insert(column, {kind, trimmed});
-  refilter();
+  refilterRows();
 }
 
 void HydraulicEntityFilterProxyModel::setNumericColumnFilter(int column, double minimum, double maximum) {
@@ -53,12 +53,12 @@ void HydraulicEntityFilterProxyModel::setNumericColumnFilter(int column, double 
     return;
   }
   numericFilters_.insert(column, {minimum, maximum});
-  refilter();
+  refilterRows();
 }
 
 void HydraulicEntityFilterProxyModel::clearNumericColumnFilter(int column) {
   if (numericFilters_.remove(column) > 0) {
-    refilter();
+    refilterRows();
   }
 }
 
@@ -67,7 +67,7 @@ void HydraulicEntityFilterProxyModel::setDiagnosticsFilter(int mode) {
     return;
   }
   diagnosticsFilter_ = mode;
-  refilter();
+  refilterRows();
 }
 
 void HydraulicEntityFilterProxyModel::clearAllFilters() {
@@ -77,7 +77,7 @@ void HydraulicEntityFilterProxyModel::clearAllFilters() {
   columnFilters_.clear();
   numericFilters_.clear();
   diagnosticsFilter_ = 0;
-  refilter();
+  refilterRows();
 }
 
 bool HydraulicEntityFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {

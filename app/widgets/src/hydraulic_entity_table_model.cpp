@@ -24,10 +24,6 @@ QString translatedValue(const QString& text) {
   return QCoreApplication::translate("HydraulicTableValues", text.toUtf8().constData());
 }
 
-const UnitPresentationContext& presentation() {
-  return UnitProfileManager::instance().context;
-}
-
 // The key whose selected unit a column of kind 2 shows its demands in.
 std::string_view demandDetailsKey(InfrastructureEntity kind) {
   return kind == InfrastructureEntity::DemandPoint ? "customer_demand_flow_rate" : "base_demand_flow_rate";
@@ -122,6 +118,10 @@ QString diagnosticText(const QString& message, const QString& engineText, const 
 }
 
 }  // namespace
+
+const UnitPresentationContext& tablePresentation() {
+  return UnitProfileManager::instance().context;
+}
 
 // ---- cell makers ----
 
@@ -380,12 +380,12 @@ QString HydraulicEntityTableModel::columnTitle(int column) const {
 }
 
 QString HydraulicEntityTableModel::formattedTitle(int section) const {
-  return UnitTablePresentation::formattedTitle(columnTitle(section), presentation(), columns.at(section).units);
+  return UnitTablePresentation::formattedTitle(columnTitle(section), tablePresentation(), columns.at(section).units);
 }
 
 QVariant HydraulicEntityTableModel::displayText(const TableRow& row, const TableCell& cell,
                                                 const TableColumn& column) const {
-  const UnitPresentationContext& context = presentation();
+  const UnitPresentationContext& context = tablePresentation();
   if (column.units.kind == 2 && !row.demandDetails.isEmpty()) {
     return demandDetailsText(row.demandDetails, &context, demandDetailsKey(kind));
   }
@@ -441,7 +441,7 @@ QVariant HydraulicEntityTableModel::data(const QModelIndex& index, int role) con
       return row.warningToolTip;
     }
     if (cell.reactionKind) {
-      return UnitTablePresentation::reactionCellTooltip(presentation(), *cell.reactionKind, cell.reactionOrder);
+      return UnitTablePresentation::reactionCellTooltip(tablePresentation(), *cell.reactionKind, cell.reactionOrder);
     }
     return cell.toolTip;
   case Qt::FontRole:
@@ -492,10 +492,10 @@ QVariant HydraulicEntityTableModel::headerData(int section, Qt::Orientation orie
     return wrappedTitle(formattedTitle(section));
   case Qt::ToolTipRole: {
     if (column.units.kind == 3) {
-      return UnitTablePresentation::reactionColumnTooltip(presentation(), UnitTablePresentation::ReactionKind::Bulk);
+      return UnitTablePresentation::reactionColumnTooltip(tablePresentation(), UnitTablePresentation::ReactionKind::Bulk);
     }
     if (column.units.kind == 4) {
-      return UnitTablePresentation::reactionColumnTooltip(presentation(), UnitTablePresentation::ReactionKind::Wall);
+      return UnitTablePresentation::reactionColumnTooltip(tablePresentation(), UnitTablePresentation::ReactionKind::Wall);
     }
     QString tip = formattedTitle(section);
     if (column.units.kind == 5) {

@@ -26,6 +26,8 @@ public:
   void clearNumericColumnFilter(int column);
   void setDiagnosticsFilter(int mode);
   void clearAllFilters();
+  // Evaluates every row again, for filters whose cell texts changed without a model change.
+  void refilterRows();
 
   const QHash<int, QPair<ColumnFilterKind, QString>>& columnFilters() const {
     return columnFilters_;
@@ -42,8 +44,6 @@ protected:
   bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
-  void refilter();
-
   QHash<int, QPair<ColumnFilterKind, QString>> columnFilters_;
   QHash<int, QPair<double, double>> numericFilters_;
   int diagnosticsFilter_ = 0;

@@ -67,6 +67,9 @@ struct TableRow {
 using EntityKindMap = QHash<QUuid, InfrastructureEntity>;
 using EntityTextMap = QHash<QUuid, QString>;
 
+// The context every table formats with: the unit profile manager's, read on each call.
+const UnitPresentationContext& tablePresentation();
+
 // Cell makers.
 TableCell emptyCell();
 TableCell textCell(const QString& text);
