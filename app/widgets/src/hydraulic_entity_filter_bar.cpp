@@ -74,7 +74,8 @@ HydraulicEntityFilterBar::HydraulicEntityFilterBar(QTableView* view, HydraulicEn
   connect(header, &QHeaderView::sectionResized, this, [this] { updateControlGeometries(); });
   connect(header, &QHeaderView::sectionMoved, this, [this] { updateControlGeometries(); });
   connect(header, &QHeaderView::geometriesChanged, this, [this] { updateControlGeometries(); });
-  connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateControlGeometries(); });
+  connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { updateControlGeometries(); });
   connect(model, &QAbstractItemModel::modelReset, this, [this] {
     refreshChoiceControls();
     for (const int column : numericControls.keys()) {
@@ -96,60 +97,63 @@ void HydraulicEntityFilterBar::buildControls() {
     const QString current = proxy->columnFilters().value(c).second;
     QWidget* control = nullptr;
     switch (kind) {
-    case ColumnFilterKind::Text: {
-      auto* edit = new QLineEdit(this);
-      edit->setClearButtonEnabled(true);
-      connect(edit, &QLineEdit::textChanged, this,
-              [this, c](const QString& text) { proxy->setColumnFilter(c, ColumnFilterKind::Text, text); });
-      edit->setText(current);
-      LiveUiText::bind(edit, [this, edit, c] {
-        edit->setPlaceholderText(QCoreApplication::translate("LiveUiText", "Filter…"));
-        edit->setToolTip(QCoreApplication::translate("LiveUiText", "Filter %1").arg(model->columnTitle(c)));
-      });
-      control = edit;
-      break;
-    }
-    case ColumnFilterKind::Choice: {
-      auto* combo = new QComboBox(this);
-      populateChoiceControl(combo, c, current);
-      LiveUiText::bind(combo, [this, combo, c] { combo->setToolTip(QCoreApplication::translate("LiveUiText", "Filter %1").arg(model->columnTitle(c))); });
-      connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, c] {
-        proxy->setColumnFilter(c, ColumnFilterKind::Choice, combo->currentData().toString());
-      });
-      control = combo;
-      break;
-    }
-    case ColumnFilterKind::Number:
-    case ColumnFilterKind::Integer: {
-      auto* container = new QWidget(this);
-      auto* rowsLayout = new QVBoxLayout(container);
-      rowsLayout->setContentsMargins(0, 0, 0, 0);
-      rowsLayout->setSpacing(2);
-      NumericRangeControl range;
-      range.widget = container;
-      for (const bool minimum : {true, false}) {
-        auto* rowWidget = new QWidget(container);
-        auto* rowLayout = new QHBoxLayout(rowWidget);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(1);
-        auto* box = new QDoubleSpinBox(rowWidget);
-        configureNumericSpinBox(box, c, minimum, kind);
-        rowLayout->addWidget(box, 1);
-        rowLayout->addWidget(createNumericResetButton(rowWidget, c, minimum), 0);
-        rowsLayout->addWidget(rowWidget);
-        (minimum ? range.minimumSpinBox : range.maximumSpinBox) = box;
+      case ColumnFilterKind::Text: {
+        auto* edit = new QLineEdit(this);
+        edit->setClearButtonEnabled(true);
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, c](const QString& text) { proxy->setColumnFilter(c, ColumnFilterKind::Text, text); });
+        edit->setText(current);
+        LiveUiText::bind(edit, [this, edit, c] {
+          edit->setPlaceholderText(QCoreApplication::translate("LiveUiText", "Filter…"));
+          edit->setToolTip(QCoreApplication::translate("LiveUiText", "Filter %1").arg(model->columnTitle(c)));
+        });
+        control = edit;
+        break;
       }
-      numericControls.insert(c, range);
-      refreshNumericControl(c);
-      connect(range.minimumSpinBox, &QDoubleSpinBox::valueChanged, this,
-              [this, c] { numericControlChanged(c, true); });
-      connect(range.maximumSpinBox, &QDoubleSpinBox::valueChanged, this,
-              [this, c] { numericControlChanged(c, false); });
-      control = container;
-      break;
-    }
-    case ColumnFilterKind::None:
-      break;
+      case ColumnFilterKind::Choice: {
+        auto* combo = new QComboBox(this);
+        populateChoiceControl(combo, c, current);
+        LiveUiText::bind(combo, [this, combo, c] {
+          combo->setToolTip(
+              QCoreApplication::translate("LiveUiText", "Filter %1").arg(model->columnTitle(c)));
+        });
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, c] {
+          proxy->setColumnFilter(c, ColumnFilterKind::Choice, combo->currentData().toString());
+        });
+        control = combo;
+        break;
+      }
+      case ColumnFilterKind::Number:
+      case ColumnFilterKind::Integer: {
+        auto* container = new QWidget(this);
+        auto* rowsLayout = new QVBoxLayout(container);
+        rowsLayout->setContentsMargins(0, 0, 0, 0);
+        rowsLayout->setSpacing(2);
+        NumericRangeControl range;
+        range.widget = container;
+        for (const bool minimum : {true, false}) {
+          auto* rowWidget = new QWidget(container);
+          auto* rowLayout = new QHBoxLayout(rowWidget);
+          rowLayout->setContentsMargins(0, 0, 0, 0);
+          rowLayout->setSpacing(1);
+          auto* box = new QDoubleSpinBox(rowWidget);
+          configureNumericSpinBox(box, c, minimum, kind);
+          rowLayout->addWidget(box, 1);
+          rowLayout->addWidget(createNumericResetButton(rowWidget, c, minimum), 0);
+          rowsLayout->addWidget(rowWidget);
+          (minimum ? range.minimumSpinBox : range.maximumSpinBox) = box;
+        }
+        numericControls.insert(c, range);
+        refreshNumericControl(c);
+        connect(range.minimumSpinBox, &QDoubleSpinBox::valueChanged, this,
+                [this, c] { numericControlChanged(c, true); });
+        connect(range.maximumSpinBox, &QDoubleSpinBox::valueChanged, this,
+                [this, c] { numericControlChanged(c, false); });
+        control = container;
+        break;
+      }
+      case ColumnFilterKind::None:
+        break;
     }
     controls.append(control);
   }
@@ -167,9 +171,11 @@ void HydraulicEntityFilterBar::configureNumericSpinBox(QDoubleSpinBox* box, int 
   }
   box->setKeyboardTracking(false);
   box->setAccelerated(true);
-  const QString title =
-      UnitTablePresentation::formattedTitle(model->columnTitle(column), tablePresentation(), model->column(column).units);
-  box->setToolTip((minimum ? QCoreApplication::translate("LiveUiText", "Minimum filter for %1") : QCoreApplication::translate("LiveUiText", "Maximum filter for %1")).arg(title));
+  const QString title = UnitTablePresentation::formattedTitle(model->columnTitle(column), tablePresentation(),
+                                                              model->column(column).units);
+  box->setToolTip((minimum ? QCoreApplication::translate("LiveUiText", "Minimum filter for %1")
+                           : QCoreApplication::translate("LiveUiText", "Maximum filter for %1"))
+                      .arg(title));
   box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -305,10 +311,12 @@ void HydraulicEntityFilterBar::refreshNumericControl(int column) {
 void HydraulicEntityFilterBar::refreshNumericTooltips() {
   for (auto it = numericControls.cbegin(); it != numericControls.cend(); ++it) {
     const int column = it.key();
-    const QString title =
-        UnitTablePresentation::formattedTitle(model->columnTitle(column), tablePresentation(), model->column(column).units);
-    it->minimumSpinBox->setToolTip(QCoreApplication::translate("LiveUiText", "Minimum filter for %1").arg(title));
-    it->maximumSpinBox->setToolTip(QCoreApplication::translate("LiveUiText", "Maximum filter for %1").arg(title));
+    const QString title = UnitTablePresentation::formattedTitle(
+        model->columnTitle(column), tablePresentation(), model->column(column).units);
+    it->minimumSpinBox->setToolTip(
+        QCoreApplication::translate("LiveUiText", "Minimum filter for %1").arg(title));
+    it->maximumSpinBox->setToolTip(
+        QCoreApplication::translate("LiveUiText", "Maximum filter for %1").arg(title));
   }
 }
 

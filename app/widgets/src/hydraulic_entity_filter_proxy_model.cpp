@@ -23,7 +23,8 @@ std::optional<double> finiteNumber(const QVariant& value) {
 
 }  // namespace
 
-HydraulicEntityFilterProxyModel::HydraulicEntityFilterProxyModel(QObject* parent) : QSortFilterProxyModel(parent) {}
+HydraulicEntityFilterProxyModel::HydraulicEntityFilterProxyModel(QObject* parent)
+    : QSortFilterProxyModel(parent) {}
 
 HydraulicEntityFilterProxyModel::~HydraulicEntityFilterProxyModel() = default;
 
@@ -31,7 +32,8 @@ void HydraulicEntityFilterProxyModel::refilterRows() {
   invalidateRowsFilter();
 }
 
-void HydraulicEntityFilterProxyModel::setColumnFilter(int column, ColumnFilterKind kind, const QString& text) {
+void HydraulicEntityFilterProxyModel::setColumnFilter(int column, ColumnFilterKind kind,
+                                                      const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) {
     if (columnFilters_.remove(column) > 0) {
@@ -95,21 +97,22 @@ bool HydraulicEntityFilterProxyModel::filterAcceptsRow(int sourceRow, const QMod
     }
   }
   for (auto it = numericFilters_.cbegin(); it != numericFilters_.cend(); ++it) {
-    const std::optional<double> value = finiteNumber(model->index(sourceRow, it.key(), sourceParent).data(kSortRole));
+    const std::optional<double> value =
+        finiteNumber(model->index(sourceRow, it.key(), sourceParent).data(kSortRole));
     if (!value || *value < it->first || *value > it->second) {
       return false;
     }
   }
   const int flags = model->index(sourceRow, 0, sourceParent).data(kDiagnosticsRole).toInt();
   switch (diagnosticsFilter_) {
-  case 1:
-    return (flags & 3) != 0;
-  case 2:
-    return (flags & 1) != 0;
-  case 3:
-    return (flags & 2) != 0;
-  default:
-    return true;
+    case 1:
+      return (flags & 3) != 0;
+    case 2:
+      return (flags & 1) != 0;
+    case 3:
+      return (flags & 2) != 0;
+    default:
+      return true;
   }
 }
 

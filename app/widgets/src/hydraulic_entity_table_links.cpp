@@ -11,7 +11,6 @@ namespace velto::app {
 using simulation::WaterQualityAnalysisType;
 using simulation::WaterQualitySimulationResultLink;
 using table_support::tableColumn;
-using table_support::source;
 using table_support::translatableCell;
 using table_support::yesNoCell;
 using F = ColumnFilterKind;
@@ -46,7 +45,8 @@ void appendLinkOpening(QList<TableColumn>& columns) {
   appendCommonColumns(columns);
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Node 1"), nullptr, {}, F::Text));
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Node 2"), nullptr, {}, F::Text));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Vertices"), nullptr, {}, F::Integer));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Vertices"), nullptr, {}, F::Integer));
 }
 
 template <class Link>
@@ -82,24 +82,24 @@ TableCell valveSettingCell(model::HydraulicLinkValveType type, double pressureHe
                            double lossCoefficient, double position) {
   TableCell cell;
   switch (int(type)) {
-  case 0:
-  case 1:
-  case 3:
-    cell = numberCell3(pressureHead, QStringLiteral(" m"));
-    cell.quantity = "pressure_head";
-    return cell;
-  case 2:
-    cell = numberCell3(flow, QStringLiteral(" m³/h"));
-    cell.quantity = "volumetric_flow_rate";
-    return cell;
-  case 4:
-    return numberCell6(lossCoefficient, QString());
-  case 6:
-    cell = numberCell(position, 2, QStringLiteral(" %"));
-    cell.quantity = "valve_position";
-    return cell;
-  default:
-    return emptyCell();
+    case 0:
+    case 1:
+    case 3:
+      cell = numberCell3(pressureHead, QStringLiteral(" m"));
+      cell.quantity = "pressure_head";
+      return cell;
+    case 2:
+      cell = numberCell3(flow, QStringLiteral(" m³/h"));
+      cell.quantity = "volumetric_flow_rate";
+      return cell;
+    case 4:
+      return numberCell6(lossCoefficient, QString());
+    case 6:
+      cell = numberCell(position, 2, QStringLiteral(" %"));
+      cell.quantity = "valve_position";
+      return cell;
+    default:
+      return emptyCell();
   }
 }
 
@@ -112,24 +112,25 @@ QString pumpControlSummary(const model::NetworkHydraulic& network, const QUuid& 
       continue;
     }
     switch (int(control.type)) {
-    case 0:
-    case 1:
-      ++level;
-      break;
-    case 2:
-      ++elapsed;
-      break;
-    case 3:
-      ++timeOfDay;
-      break;
-    default:
-      break;
+      case 0:
+      case 1:
+        ++level;
+        break;
+      case 2:
+        ++elapsed;
+        break;
+      case 3:
+        ++timeOfDay;
+        break;
+      default:
+        break;
     }
   }
   int rules = 0;
   const auto acts = [&pump](const QList<model::HydraulicControlRuleAction>& actions) {
-    return std::any_of(actions.cbegin(), actions.cend(),
-                       [&pump](const model::HydraulicControlRuleAction& action) { return action.link_uuid == pump; });
+    return std::any_of(
+        actions.cbegin(), actions.cend(),
+        [&pump](const model::HydraulicControlRuleAction& action) { return action.link_uuid == pump; });
   };
   for (const model::HydraulicControlRule& rule : network.controls_rules) {
     if (acts(rule.actions_then) || acts(rule.actions_else)) {
@@ -152,18 +153,19 @@ QString pumpControlSummary(const model::NetworkHydraulic& network, const QUuid& 
   return parts.isEmpty() ? QStringLiteral("None") : parts.join(QStringLiteral(", "));
 }
 
-TableCell enumCell(int value, std::initializer_list<const char*> texts) {
+TableCell enumCell(int value, std::initializer_list<QString> texts) {
   if (value >= 0 && value < int(texts.size())) {
     return translatableCell(*(texts.begin() + value));
   }
-  return translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown"));
+  return translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")));
 }
 
 }  // namespace
 
 void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& network,
                                            const simulation::HydraulicSimulationResult* step,
-                                           const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips) {
+                                           const EntityKindMap& errorKinds,
+                                           const EntityTextMap& errorToolTips) {
   const QHash<QUuid, QString> nodes = nodeIdLookup(network);
   QHash<QUuid, const simulation::HydraulicSimulationResultLinkPipe*> results;
   if (step != nullptr) {
@@ -175,45 +177,56 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
   appendLinkOpening(columns);
   columns.append(
       tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Calculated"), "m", "length", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Measured"), "m", "length", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Effective"), "m", "length", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "mm", "link_diameter", F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Measured"), "m", "length", F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Effective"), "m", "length", F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr, {}, F::Choice));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "mm", "link_diameter", F::Number));
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Material"), nullptr, {}, F::Text));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness HW"), nullptr, {}, F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness HW"), nullptr, {}, F::Number));
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW"), "mm",
-                        "darcy_weisbach_roughness_height", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM"), nullptr, {}, F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Minor Loss"), nullptr, {}, F::Number));
+                             "darcy_weisbach_roughness_height", F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM"), nullptr, {}, F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Minor Loss"), nullptr, {}, F::Number));
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Leak Area"), "mm²/100m",
-                        "leak_area_per_100m_pipe_length", F::Number));
+                             "leak_area_per_100m_pipe_length", F::Number));
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Leak Expansion"), "mm²/m head",
-                        "leak_area_expansion_per_pressure_head", F::Number));
+                             "leak_area_expansion_per_pressure_head", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
+                             "volumetric_flow_rate", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Leakage"), "m³/h",
+                             "volumetric_flow_rate", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s", "velocity",
+                             F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss"), "m", "head_loss",
+                             F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss Unit"), "m/km",
+                             "head_loss_gradient", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Friction Factor"), nullptr, {},
+                             F::Number, true));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h", "volumetric_flow_rate", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Leakage"), "m³/h", "volumetric_flow_rate",
-                        F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s", "velocity", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss"), "m", "head_loss", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss Unit"), "m/km", "head_loss_gradient",
-                        F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Friction Factor"), nullptr, {}, F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness HW Effective"), nullptr, {}, F::Number, true));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness HW Effective"), nullptr,
+                             {}, F::Number, true));
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW Effective"), "mm",
-                        "darcy_weisbach_roughness_height", F::Number, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM Effective"), nullptr, {}, F::Number, true));
+                             "darcy_weisbach_roughness_height", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM Effective"), nullptr,
+                             {}, F::Number, true));
   columns.append(table_support::referencedByControlColumn());
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Override Bulk Reaction"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Bulk Reaction Coefficient"), nullptr, {},
-                        F::None, false, 3));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Override Wall Reaction"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Wall Reaction Coefficient"), nullptr, {},
-                        F::None, false, 4));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Override Bulk Reaction"),
+                             nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Bulk Reaction Coefficient"),
+                             nullptr, {}, F::None, false, 3));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Override Wall Reaction"),
+                             nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Wall Reaction Coefficient"),
+                             nullptr, {}, F::None, false, 4));
   columns.append(qualityResultColumn(quality.analysis));
 
   const QString metres = QStringLiteral(" m");
@@ -226,9 +239,10 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
     cells.append(numberCell3(pipe.length_calculated_m, metres));
     cells.append(optionalNumberCell(pipe.length_measured_m, 3, metres));
     cells.append(numberCell3(pipe.length_measured_m.value_or(pipe.length_calculated_m), metres));
-    cells.append(enumCell(int(pipe.initial_status), {QT_TRANSLATE_NOOP("HydraulicTableValues", "Open"),
-                                                     QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"),
-                                                     QT_TRANSLATE_NOOP("HydraulicTableValues", "Check Valve")}));
+    cells.append(enumCell(int(pipe.initial_status),
+                          {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
+                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
+                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Check Valve"))}));
     cells.append(numberCell3(pipe.diameter_mm, millimetres));
     cells.append(textCell(materialId(network.pipe_materials, pipe.material_uuid)));
     cells.append(numberCell3(pipe.roughness_hazen_williams, QString()));
@@ -236,7 +250,8 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
     cells.append(numberCell6(pipe.roughness_chezy_manning, QString()));
     cells.append(numberCell6(pipe.minor_loss_coefficient, QString()));
     cells.append(numberCell6(pipe.leak_area_mm2_per_100m, QStringLiteral(" mm²/100m")));
-    cells.append(numberCell6(pipe.leak_area_expansion_per_pressure_head_mm2_per_m, QStringLiteral(" mm²/m head")));
+    cells.append(
+        numberCell6(pipe.leak_area_expansion_per_pressure_head_mm2_per_m, QStringLiteral(" mm²/m head")));
     if (const auto* result = results.value(pipe.uuid, nullptr)) {
       cells.append(numberCell3(result->flow_m3_per_h, flow));
       cells.append(numberCell3(result->leakage_flow_m3_per_h, flow));
@@ -269,7 +284,8 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
 
 void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& network,
                                            const simulation::HydraulicSimulationResult* step,
-                                           const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips) {
+                                           const EntityKindMap& errorKinds,
+                                           const EntityTextMap& errorToolTips) {
   const QHash<QUuid, QString> nodes = nodeIdLookup(network);
   QHash<QUuid, const simulation::HydraulicSimulationResultLinkPump*> results;
   if (step != nullptr) {
@@ -286,48 +302,66 @@ void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& networ
   const QString currency = network.options_energy.currency_iso4217;
 
   appendLinkOpening(columns);
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Definition"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Constant"), "kW", "power", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Curve"), nullptr, {}, F::Text));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed Initial"), nullptr, {}, F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed Pattern"), nullptr, {}, F::Text));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Controls"), nullptr, {}, F::None));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Input"), nullptr, {}, F::Choice));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Constant"), "%", "efficiency", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Curve"), nullptr, {}, F::Text));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Price Input"), nullptr, {}, F::Choice));
-  TableColumn price =
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Price"), nullptr, {}, F::Number, false, 1);
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Definition"), nullptr, {}, F::Choice));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Constant"), "kW", "power", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Curve"), nullptr, {}, F::Text));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed Initial"), nullptr, {}, F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr, {}, F::Choice));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed Pattern"), nullptr, {}, F::Text));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Controls"), nullptr, {}, F::None));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Input"), nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Constant"), "%",
+                             "efficiency", F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Curve"), nullptr, {}, F::Text));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Price Input"), nullptr, {}, F::Choice));
+  TableColumn price = tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Price"), nullptr, {},
+                                  F::Number, false, 1);
   price.title += currency.isEmpty() ? QStringLiteral(" [/kWh]") : QStringLiteral(" [%1/kWh]").arg(currency);
   price.units.currency = currency;
   columns.append(price);
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Price Pattern"), nullptr, {}, F::Text));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h", "volumetric_flow_rate", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s", "velocity", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Gain"), "m", "head_gain", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "State Operating"), nullptr, {}, F::Choice, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed"), nullptr, {}, F::Number, true));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Price Pattern"), nullptr, {}, F::Text));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
+                             "volumetric_flow_rate", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s", "velocity",
+                             F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Gain"), "m", "head_gain",
+                             F::Number, true));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency"), "%", "efficiency", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power"), "kW", "power", F::Number, true));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "State Operating"), nullptr, {},
+                             F::Choice, true));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed"), nullptr, {}, F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency"), "%", "efficiency",
+                             F::Number, true));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power"), "kW", "power", F::Number, true));
   columns.append(table_support::referencedByControlColumn());
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Time Online"), "%", "operating_time_percentage",
-                        F::Number, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Average"), "%", "efficiency", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Time Online"), "%",
+                             "operating_time_percentage", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Average"), "%",
+                             "efficiency", F::Number, true));
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Intensity Average"), "kWh/m³",
-                        "energy_intensity", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Average"), "kW", "power", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Peak"), "kW", "power", F::Number, true));
+                             "energy_intensity", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Average"), "kW", "power",
+                             F::Number, true));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Peak"), "kW", "power", F::Number, true));
   if (currency.isEmpty()) {
-    columns.append(
-        tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Cost Average / Day"), nullptr, {}, F::Number, true));
+    columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Cost Average / Day"), nullptr, {},
+                               F::Number, true));
   } else {
-    TableColumn cost = tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Cost Average"), nullptr, {}, F::Number, true);
+    TableColumn cost =
+        tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Cost Average"), nullptr, {}, F::Number, true);
     cost.title += QStringLiteral(" [%1/day]").arg(currency);
     columns.append(cost);
   }
@@ -338,27 +372,30 @@ void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& networ
   for (const model::HydraulicLinkPump& pump : network.links_pumps) {
     TableRow row = linkRow(pump, nodes);
     QList<TableCell>& cells = row.cells;
-    cells.append(enumCell(int(pump.definition_type), {QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant Power"),
-                                                      QT_TRANSLATE_NOOP("HydraulicTableValues", "1-Point Curve"),
-                                                      QT_TRANSLATE_NOOP("HydraulicTableValues", "3-Point Curve"),
-                                                      QT_TRANSLATE_NOOP("HydraulicTableValues", "Library Curve"),
-                                                      QT_TRANSLATE_NOOP("HydraulicTableValues", "Multi-Point Curve")}));
+    cells.append(enumCell(int(pump.definition_type),
+                          {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant Power")),
+                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "1-Point Curve")),
+                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "3-Point Curve")),
+                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Library Curve")),
+                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Multi-Point Curve"))}));
     cells.append(numberCell3(pump.constant_power_kw, kilowatts));
     cells.append(textCell(referencedEntityId(network.curves_pump_head, pump.head_curve_uuid)));
     cells.append(numberCell(pump.initial_speed_ratio, 4, QString()));
     cells.append(pump.initial_status == model::HydraulicLinkPumpInitialStatus::On
-                     ? translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "On"))
-                     : translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Off")));
+                     ? translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "On")))
+                     : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Off"))));
     cells.append(textCell(referencedEntityId(network.patterns_time, pump.speed_pattern_uuid)));
     cells.append(textCell(pumpControlSummary(network, pump.uuid)));
-    cells.append(enumCell(int(pump.efficiency_input_type), {QT_TRANSLATE_NOOP("HydraulicTableValues", "Global"),
-                                                            QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant"),
-                                                            QT_TRANSLATE_NOOP("HydraulicTableValues", "Curve")}));
+    cells.append(enumCell(int(pump.efficiency_input_type),
+                          {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Global")),
+                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant")),
+                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Curve"))}));
     cells.append(numberCell3(pump.constant_efficiency_percent, percent));
     cells.append(textCell(referencedEntityId(network.curves_pump_efficiency, pump.efficiency_curve_uuid)));
-    cells.append(enumCell(int(pump.energy_price_input_type), {QT_TRANSLATE_NOOP("HydraulicTableValues", "Global"),
-                                                              QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant"),
-                                                              QT_TRANSLATE_NOOP("HydraulicTableValues", "Pattern")}));
+    cells.append(enumCell(int(pump.energy_price_input_type),
+                          {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Global")),
+                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant")),
+                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Pattern"))}));
     cells.append(numberCell6(pump.energy_price_per_kw_h, QString()));
     cells.append(textCell(referencedEntityId(network.patterns_time, pump.price_pattern_uuid)));
     if (const auto* result = results.value(pump.uuid, nullptr)) {
@@ -366,11 +403,12 @@ void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& networ
       cells.append(numberCell3(result->velocity_m_per_s, QStringLiteral(" m/s")));
       cells.append(numberCell3(result->head_gain_m, QStringLiteral(" m")));
       cells.append(table_support::openClosedCell(result->open));
-      cells.append(enumCell(int(result->operating_state),
-                            {QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Head"),
-                             QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"),
-                             QT_TRANSLATE_NOOP("HydraulicTableValues", "Open"),
-                             QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Flow")}));
+      cells.append(
+          enumCell(int(result->operating_state),
+                   {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Head")),
+                    QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
+                    QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
+                    QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Flow"))}));
       cells.append(numberCell(result->speed, 4, QString()));
       cells.append(numberCell3(result->efficiency_percent, percent));
       cells.append(numberCell3(result->power_kw, kilowatts));
@@ -395,7 +433,8 @@ void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& networ
 
 void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& network,
                                             const simulation::HydraulicSimulationResult* step,
-                                            const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips) {
+                                            const EntityKindMap& errorKinds,
+                                            const EntityTextMap& errorToolTips) {
   const QHash<QUuid, QString> nodes = nodeIdLookup(network);
   QHash<QUuid, const simulation::HydraulicSimulationResultLinkValve*> results;
   if (step != nullptr) {
@@ -405,27 +444,41 @@ void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& netwo
       linkQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::valves);
 
   appendLinkOpening(columns);
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Valve Type"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting"), nullptr, {}, F::None, false, 5));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting Curve"), nullptr, {}, F::Text));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "mm", "link_diameter", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Minor Loss"), nullptr, {}, F::Number));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h", "volumetric_flow_rate", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s", "velocity", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss"), "m", "head_loss", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Regulating"), nullptr, {}, F::Choice, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting"), nullptr, {}, F::None, true, 5));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Valve Type"), nullptr, {}, F::Choice));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting"), nullptr, {}, F::None, false, 5));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting Curve"), nullptr, {}, F::Text));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr, {}, F::Choice));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "mm", "link_diameter", F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Minor Loss"), nullptr, {}, F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
+                             "volumetric_flow_rate", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s", "velocity",
+                             F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss"), "m", "head_loss",
+                             F::Number, true));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice, true));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Regulating"), nullptr, {}, F::Choice, true));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting"), nullptr, {}, F::None, true, 5));
   columns.append(table_support::referencedByControlColumn());
   columns.append(qualityResultColumn(quality.analysis));
 
-  const std::initializer_list<const char*> typeTexts = {
-      QT_TRANSLATE_NOOP("HydraulicTableValues", "PRV"), QT_TRANSLATE_NOOP("HydraulicTableValues", "PSV"),
-      QT_TRANSLATE_NOOP("HydraulicTableValues", "FCV"), QT_TRANSLATE_NOOP("HydraulicTableValues", "PBV"),
-      QT_TRANSLATE_NOOP("HydraulicTableValues", "TCV"), QT_TRANSLATE_NOOP("HydraulicTableValues", "GPV"),
-      QT_TRANSLATE_NOOP("HydraulicTableValues", "PCV")};
+  const std::initializer_list<QString> typeTexts = {
+      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "PRV")),
+      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "PSV")),
+      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "FCV")),
+      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "PBV")),
+      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "TCV")),
+      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "GPV")),
+      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "PCV"))};
   for (const model::HydraulicLinkValve& valve : network.links_valves) {
     TableRow row = linkRow(valve, nodes);
     row.valveType = valve.type;
@@ -436,13 +489,15 @@ void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& netwo
     if (valve.type == model::HydraulicLinkValveType::GPV) {
       cells.append(textCell(referencedEntityId(network.curves_valve_headloss, valve.head_loss_curve_uuid)));
     } else if (valve.type == model::HydraulicLinkValveType::PCV) {
-      cells.append(textCell(referencedEntityId(network.curves_valve_characteristic, valve.characteristic_curve_uuid)));
+      cells.append(
+          textCell(referencedEntityId(network.curves_valve_characteristic, valve.characteristic_curve_uuid)));
     } else {
       cells.append(textCell(QString()));
     }
-    cells.append(enumCell(int(valve.initial_status), {QT_TRANSLATE_NOOP("HydraulicTableValues", "Active"),
-                                                      QT_TRANSLATE_NOOP("HydraulicTableValues", "Open"),
-                                                      QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")}));
+    cells.append(enumCell(int(valve.initial_status),
+                          {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Active")),
+                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
+                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"))}));
     cells.append(numberCell3(valve.diameter_mm, QStringLiteral(" mm")));
     cells.append(numberCell6(valve.minor_loss_coefficient, QString()));
     if (const auto* result = results.value(valve.uuid, nullptr)) {

@@ -16,8 +16,8 @@ namespace {
 
 const QString kNoValue = QStringLiteral("\u2014");
 
-QString valueText(const char* source) {
-  return QString::fromUtf8(source);
+QString valueText(const QString& source) {
+  return source;
 }
 
 QString translatedValue(const QString& text) {
@@ -31,18 +31,18 @@ std::string_view demandDetailsKey(InfrastructureEntity kind) {
 
 int valveSettingGroup(model::HydraulicLinkValveType type) {
   switch (type) {
-  case model::HydraulicLinkValveType::PRV:
-  case model::HydraulicLinkValveType::PSV:
-  case model::HydraulicLinkValveType::PBV:
-    return 0;
-  case model::HydraulicLinkValveType::FCV:
-    return 1;
-  case model::HydraulicLinkValveType::TCV:
-    return 2;
-  case model::HydraulicLinkValveType::PCV:
-    return 3;
-  case model::HydraulicLinkValveType::GPV:
-    return 4;
+    case model::HydraulicLinkValveType::PRV:
+    case model::HydraulicLinkValveType::PSV:
+    case model::HydraulicLinkValveType::PBV:
+      return 0;
+    case model::HydraulicLinkValveType::FCV:
+      return 1;
+    case model::HydraulicLinkValveType::TCV:
+      return 2;
+    case model::HydraulicLinkValveType::PCV:
+      return 3;
+    case model::HydraulicLinkValveType::GPV:
+      return 4;
   }
   return 5;
 }
@@ -92,8 +92,8 @@ QString wrappedTitle(const QString& title) {
     int bestLength = -1;
     for (int i = 1; i < count; ++i) {
       for (int j = i + 1; j < count; ++j) {
-        const int longest = std::max(
-            {lineLength(words, 0, i), lineLength(words, i, j), lineLength(words, j, count)});
+        const int longest =
+            std::max({lineLength(words, 0, i), lineLength(words, i, j), lineLength(words, j, count)});
         if (bestLength < 0 || longest < bestLength) {
           bestI = i;
           bestJ = j;
@@ -138,6 +138,8 @@ TableCell textCell(const QString& text) {
   return cell;
 }
 
+// The text of a finite number is made when it is asked for (cellText): display formats numbers
+// in the current units anyway, and a table of 100,000 rows would otherwise format millions.
 TableCell numberCell(double value, int decimals, const QString& unitSuffix) {
   TableCell cell;
   cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
@@ -145,8 +147,6 @@ TableCell numberCell(double value, int decimals, const QString& unitSuffix) {
     cell.text = kNoValue;
     return cell;
   }
-  const NumericFormatPolicy policy{NumericNotation::Fixed, decimals, false, true};
-  cell.text = UnitTablePresentation::formatWithPolicy(value, unitSuffix, QLocale::c(), policy, true);
   cell.sortValue = value;
   cell.decimals = decimals;
   cell.unitSuffix = unitSuffix;
@@ -163,10 +163,24 @@ TableCell numberCell6(double value, const QString& unitSuffix) {
 
 TableCell integerCell(int value) {
   TableCell cell;
-  cell.text = QString::number(value);
   cell.sortValue = value;
   cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
   return cell;
+}
+
+QString cellText(const TableCell& cell) {
+  if (!cell.text.isEmpty()) {
+    return cell.text;
+  }
+  if (cell.sortValue.typeId() == QMetaType::Double) {
+    const NumericFormatPolicy policy{NumericNotation::Fixed, cell.decimals, false, true};
+    return UnitTablePresentation::formatWithPolicy(cell.sortValue.toDouble(), cell.unitSuffix, QLocale::c(),
+                                                   policy, true);
+  }
+  if (cell.sortValue.typeId() == QMetaType::Int) {
+    return QString::number(cell.sortValue.toInt());
+  }
+  return cell.text;
 }
 
 TableCell boolCell(bool value, const QString& trueText, const QString& falseText) {
@@ -211,29 +225,30 @@ void appendCommonColumns(QList<TableColumn>& columns) {
 
 QString modelRoleText(model::EntityModelRole role) {
   switch (int(role)) {
-  case 0:
-    return valueText(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unspecified"));
-  case 1:
-    return valueText(QT_TRANSLATE_NOOP("HydraulicTableValues", "Existing Asset"));
-  case 2:
-    return valueText(QT_TRANSLATE_NOOP("HydraulicTableValues", "Planned Asset"));
-  case 3:
-    return valueText(QT_TRANSLATE_NOOP("HydraulicTableValues", "Virtual / Model-Only"));
-  case 4:
-    return valueText(QT_TRANSLATE_NOOP("HydraulicTableValues", "Boundary Condition"));
-  case 5:
-    return valueText(QT_TRANSLATE_NOOP("HydraulicTableValues", "Temporary / Testing"));
-  case 6:
-    return valueText(QT_TRANSLATE_NOOP("HydraulicTableValues", "Retired Asset"));
-  default:
-    return valueText(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown"));
+    case 0:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unspecified")));
+    case 1:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Existing Asset")));
+    case 2:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Planned Asset")));
+    case 3:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Virtual / Model-Only")));
+    case 4:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Boundary Condition")));
+    case 5:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Temporary / Testing")));
+    case 6:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Retired Asset")));
+    default:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")));
   }
 }
 
 void appendCommonCells(QList<TableCell>& cells, const QString& id, const model::EntityMetadata& metadata) {
   cells.append(textCell(id));
-  cells.append(boolCell(metadata.enabled, valueText(QT_TRANSLATE_NOOP("HydraulicTableValues", "Yes")),
-                        valueText(QT_TRANSLATE_NOOP("HydraulicTableValues", "No"))));
+  cells.append(boolCell(metadata.enabled,
+                        valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Yes"))),
+                        valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "No")))));
   TableCell role = textCell(modelRoleText(metadata.model_role));
   role.translatable = true;
   cells.append(role);
@@ -252,7 +267,8 @@ QString uuidText(const QUuid& uuid) {
 
 QHash<QUuid, QString> nodeIdLookup(const model::NetworkHydraulic& network) {
   QHash<QUuid, QString> lookup;
-  lookup.reserve(network.nodes_junctions.size() + network.nodes_reservoirs.size() + network.nodes_tanks.size());
+  lookup.reserve(network.nodes_junctions.size() + network.nodes_reservoirs.size() +
+                 network.nodes_tanks.size());
   const auto enter = [&lookup](const QString& id, const QUuid& uuid) {
     lookup.insert(uuid, id.isEmpty() ? uuidText(uuid) : id);
   };
@@ -297,18 +313,18 @@ QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network
       }
     }
     switch (int(demand.source_method)) {
-    case 0:
-      detail.qualifiers += QStringLiteral(", Manual Estimation");
-      break;
-    case 1:
-      detail.qualifiers += QStringLiteral(", Meter Data");
-      break;
-    case 2:
-      detail.qualifiers += QStringLiteral(", Scenario");
-      break;
-    default:
-      detail.qualifiers += QStringLiteral(", Unknown");
-      break;
+      case 0:
+        detail.qualifiers += QStringLiteral(", Manual Estimation");
+        break;
+      case 1:
+        detail.qualifiers += QStringLiteral(", Meter Data");
+        break;
+      case 2:
+        detail.qualifiers += QStringLiteral(", Scenario");
+        break;
+      default:
+        detail.qualifiers += QStringLiteral(", Unknown");
+        break;
     }
     if (!demand.note.isEmpty()) {
       detail.qualifiers += QStringLiteral(", ") + demand.note;
@@ -325,7 +341,8 @@ QString demandDetailsText(const QList<DemandDetail>& details, const UnitPresenta
   for (const DemandDetail& detail : details) {
     QString value;
     if (context != nullptr) {
-      const std::optional<double> shown = UnitTablePresentation::toDisplay(*context, key, detail.baseDemandM3PerH);
+      const std::optional<double> shown =
+          UnitTablePresentation::toDisplay(*context, key, detail.baseDemandM3PerH);
       value = shown ? UnitTablePresentation::formatNumber(
                           *context, *shown, 3,
                           QStringLiteral(" ") +
@@ -333,7 +350,7 @@ QString demandDetailsText(const QList<DemandDetail>& details, const UnitPresenta
                           key)
                     : kNoValue;
     } else {
-      value = numberCell3(detail.baseDemandM3PerH, QStringLiteral(" m³/h")).text;
+      value = cellText(numberCell3(detail.baseDemandM3PerH, QStringLiteral(" m³/h")));
     }
     entries.append(detail.label + value + detail.qualifiers);
   }
@@ -380,7 +397,8 @@ QString HydraulicEntityTableModel::columnTitle(int column) const {
 }
 
 QString HydraulicEntityTableModel::formattedTitle(int section) const {
-  return UnitTablePresentation::formattedTitle(columnTitle(section), tablePresentation(), columns.at(section).units);
+  return UnitTablePresentation::formattedTitle(columnTitle(section), tablePresentation(),
+                                               columns.at(section).units);
 }
 
 QVariant HydraulicEntityTableModel::displayText(const TableRow& row, const TableCell& cell,
@@ -405,7 +423,8 @@ QVariant HydraulicEntityTableModel::displayText(const TableRow& row, const Table
       if (shown) {
         return UnitTablePresentation::formatNumber(
             context, *shown, cell.decimals,
-            QStringLiteral(" ") + UnitDisplayText::symbol(UnitTablePresentation::selectedUnit(context, key)), key);
+            QStringLiteral(" ") + UnitDisplayText::symbol(UnitTablePresentation::selectedUnit(context, key)),
+            key);
       }
     } else {
       return UnitTablePresentation::formatNumber(context, value, cell.decimals, cell.unitSuffix, key);
@@ -413,7 +432,7 @@ QVariant HydraulicEntityTableModel::displayText(const TableRow& row, const Table
   } else if (cell.sortValue.typeId() == QMetaType::Int) {
     return UnitTablePresentation::formatCount(context, cell.sortValue.toInt());
   }
-  return cell.translatable ? translatedValue(cell.text) : cell.text;
+  return cell.translatable ? translatedValue(cell.text) : cellText(cell);
 }
 
 QVariant HydraulicEntityTableModel::data(const QModelIndex& index, int role) const {
@@ -428,57 +447,58 @@ QVariant HydraulicEntityTableModel::data(const QModelIndex& index, int role) con
   const TableCell& cell = row.cells.at(index.column());
   const TableColumn& column = columns.at(index.column());
   switch (role) {
-  case Qt::DisplayRole:
-    return displayText(row, cell, column);
-  case Qt::ToolTipRole:
-    if (row.hasError && !row.errorToolTip.isEmpty()) {
-      if (row.hasWarning && !row.warningToolTip.isEmpty()) {
-        return row.errorToolTip + QStringLiteral("\n\n") + row.warningToolTip;
+    case Qt::DisplayRole:
+      return displayText(row, cell, column);
+    case Qt::ToolTipRole:
+      if (row.hasError && !row.errorToolTip.isEmpty()) {
+        if (row.hasWarning && !row.warningToolTip.isEmpty()) {
+          return row.errorToolTip + QStringLiteral("\n\n") + row.warningToolTip;
+        }
+        return row.errorToolTip;
       }
-      return row.errorToolTip;
-    }
-    if (row.hasWarning && !row.warningToolTip.isEmpty()) {
-      return row.warningToolTip;
-    }
-    if (cell.reactionKind) {
-      return UnitTablePresentation::reactionCellTooltip(tablePresentation(), *cell.reactionKind, cell.reactionOrder);
-    }
-    return cell.toolTip;
-  case Qt::FontRole:
-    if (index.column() == 0) {
-      QFont font;
-      font.setWeight(QFont::Bold);
-      return font;
-    }
-    return {};
-  case Qt::TextAlignmentRole:
-    return int(cell.alignment);
-  case Qt::BackgroundRole:
-    if (row.hasError) {
-      return QBrush(QColor(210, 45, 45, 70));
-    }
-    if (row.hasWarning) {
-      return QBrush(QColor(220, 155, 40, 55));
-    }
-    if (column.simulationResult) {
-      return QBrush(QColor(70, 135, 210, 25));
-    }
-    return {};
-  case Qt::UserRole:
-    return cell.sortValue;
-  case Qt::UserRole + 1:
-    return row.uuid;
-  case Qt::UserRole + 2:
-    return (row.hasError ? 2 : 0) + (row.hasWarning ? 1 : 0);
-  case Qt::UserRole + 3:
-    return cell.reactionKind ? QVariant(cell.reactionOrder) : QVariant();
-  case Qt::UserRole + 4:
-    if (column.units.kind == 5 && row.valveType) {
-      return valveSettingGroup(*row.valveType);
-    }
-    return {};
-  default:
-    return {};
+      if (row.hasWarning && !row.warningToolTip.isEmpty()) {
+        return row.warningToolTip;
+      }
+      if (cell.reactionKind) {
+        return UnitTablePresentation::reactionCellTooltip(tablePresentation(), *cell.reactionKind,
+                                                          cell.reactionOrder);
+      }
+      return cell.toolTip;
+    case Qt::FontRole:
+      if (index.column() == 0) {
+        QFont font;
+        font.setWeight(QFont::Bold);
+        return font;
+      }
+      return {};
+    case Qt::TextAlignmentRole:
+      return int(cell.alignment);
+    case Qt::BackgroundRole:
+      if (row.hasError) {
+        return QBrush(QColor(210, 45, 45, 70));
+      }
+      if (row.hasWarning) {
+        return QBrush(QColor(220, 155, 40, 55));
+      }
+      if (column.simulationResult) {
+        return QBrush(QColor(70, 135, 210, 25));
+      }
+      return {};
+    case Qt::UserRole:
+      return cell.sortValue;
+    case Qt::UserRole + 1:
+      return row.uuid;
+    case Qt::UserRole + 2:
+      return (row.hasError ? 2 : 0) + (row.hasWarning ? 1 : 0);
+    case Qt::UserRole + 3:
+      return cell.reactionKind ? QVariant(cell.reactionOrder) : QVariant();
+    case Qt::UserRole + 4:
+      if (column.units.kind == 5 && row.valveType) {
+        return valveSettingGroup(*row.valveType);
+      }
+      return {};
+    default:
+      return {};
   }
 }
 
@@ -488,46 +508,49 @@ QVariant HydraulicEntityTableModel::headerData(int section, Qt::Orientation orie
   }
   const TableColumn& column = columns.at(section);
   switch (role) {
-  case Qt::DisplayRole:
-    return wrappedTitle(formattedTitle(section));
-  case Qt::ToolTipRole: {
-    if (column.units.kind == 3) {
-      return UnitTablePresentation::reactionColumnTooltip(tablePresentation(), UnitTablePresentation::ReactionKind::Bulk);
+    case Qt::DisplayRole:
+      return wrappedTitle(formattedTitle(section));
+    case Qt::ToolTipRole: {
+      if (column.units.kind == 3) {
+        return UnitTablePresentation::reactionColumnTooltip(tablePresentation(),
+                                                            UnitTablePresentation::ReactionKind::Bulk);
+      }
+      if (column.units.kind == 4) {
+        return UnitTablePresentation::reactionColumnTooltip(tablePresentation(),
+                                                            UnitTablePresentation::ReactionKind::Wall);
+      }
+      QString tip = formattedTitle(section);
+      if (column.units.kind == 5) {
+        tip += QCoreApplication::translate(
+            "HydraulicTableValues",
+            "\nValve settings have different physical units. Sorting groups compatible quantities and orders "
+            "their canonical values within each group. Use Valve Type to filter by type; a single numeric "
+            "range would mix incompatible units.");
+      }
+      if (column.simulationResult) {
+        tip += QCoreApplication::translate("HydraulicTableValues", "\nSimulation result.");
+      }
+      return tip;
     }
-    if (column.units.kind == 4) {
-      return UnitTablePresentation::reactionColumnTooltip(tablePresentation(), UnitTablePresentation::ReactionKind::Wall);
-    }
-    QString tip = formattedTitle(section);
-    if (column.units.kind == 5) {
-      tip += QCoreApplication::translate(
-          "HydraulicTableValues",
-          "\nValve settings have different physical units. Sorting groups compatible quantities and orders "
-          "their canonical values within each group. Use Valve Type to filter by type; a single numeric "
-          "range would mix incompatible units.");
-    }
-    if (column.simulationResult) {
-      tip += QCoreApplication::translate("HydraulicTableValues", "\nSimulation result.");
-    }
-    return tip;
-  }
-  case Qt::BackgroundRole:
-    return column.simulationResult ? QVariant(QBrush(QColor(70, 135, 210, 55))) : QVariant();
-  case Qt::FontRole:
-    if (column.simulationResult) {
-      QFont font;
-      font.setWeight(QFont::Bold);
-      return font;
-    }
-    return {};
-  default:
-    return {};
+    case Qt::BackgroundRole:
+      return column.simulationResult ? QVariant(QBrush(QColor(70, 135, 210, 55))) : QVariant();
+    case Qt::FontRole:
+      if (column.simulationResult) {
+        QFont font;
+        font.setWeight(QFont::Bold);
+        return font;
+      }
+      return {};
+    default:
+      return {};
   }
 }
 
 void HydraulicEntityTableModel::finishRow(const TableRow& row, const EntityKindMap& errorKinds,
                                           const EntityTextMap& errorToolTips) {
   TableRow finished = row;
-  finished.hasError = errorKinds.value(row.uuid, InfrastructureEntity::None) == kind && kind != InfrastructureEntity::None;
+  finished.hasError =
+      errorKinds.value(row.uuid, InfrastructureEntity::None) == kind && kind != InfrastructureEntity::None;
   finished.hasWarning =
       warningKinds.value(row.uuid, InfrastructureEntity::None) == kind && kind != InfrastructureEntity::None;
   finished.errorToolTip = errorToolTips.value(row.uuid);
@@ -547,44 +570,44 @@ InfrastructureEntity diagnosticEntityType(const HydraulicData& data,
                                           const QUuid& uuid) {
   using simulation::HydraulicSimulationStatusEnums::EntityType;
   switch (type) {
-  case EntityType::Junction:
-    return InfrastructureEntity::Junction;
-  case EntityType::Reservoir:
-    return InfrastructureEntity::Reservoir;
-  case EntityType::Tank:
-    return InfrastructureEntity::Tank;
-  case EntityType::Pipe:
-    return InfrastructureEntity::Pipe;
-  case EntityType::Pump:
-    return InfrastructureEntity::Pump;
-  case EntityType::Valve:
-    return InfrastructureEntity::Valve;
-  case EntityType::DemandPoint:
-    return InfrastructureEntity::DemandPoint;
-  case EntityType::Node:
-    if (data.junction(uuid)) {
+    case EntityType::Junction:
       return InfrastructureEntity::Junction;
-    }
-    if (data.reservoir(uuid)) {
+    case EntityType::Reservoir:
       return InfrastructureEntity::Reservoir;
-    }
-    if (data.tank(uuid)) {
+    case EntityType::Tank:
       return InfrastructureEntity::Tank;
-    }
-    return InfrastructureEntity::None;
-  case EntityType::Link:
-    if (data.pipe(uuid)) {
+    case EntityType::Pipe:
       return InfrastructureEntity::Pipe;
-    }
-    if (data.pump(uuid)) {
+    case EntityType::Pump:
       return InfrastructureEntity::Pump;
-    }
-    if (data.valve(uuid)) {
+    case EntityType::Valve:
       return InfrastructureEntity::Valve;
-    }
-    return InfrastructureEntity::None;
-  default:
-    return InfrastructureEntity::None;
+    case EntityType::DemandPoint:
+      return InfrastructureEntity::DemandPoint;
+    case EntityType::Node:
+      if (data.junction(uuid)) {
+        return InfrastructureEntity::Junction;
+      }
+      if (data.reservoir(uuid)) {
+        return InfrastructureEntity::Reservoir;
+      }
+      if (data.tank(uuid)) {
+        return InfrastructureEntity::Tank;
+      }
+      return InfrastructureEntity::None;
+    case EntityType::Link:
+      if (data.pipe(uuid)) {
+        return InfrastructureEntity::Pipe;
+      }
+      if (data.pump(uuid)) {
+        return InfrastructureEntity::Pump;
+      }
+      if (data.valve(uuid)) {
+        return InfrastructureEntity::Valve;
+      }
+      return InfrastructureEntity::None;
+    default:
+      return InfrastructureEntity::None;
   }
 }
 
@@ -615,16 +638,18 @@ void HydraulicEntityTableModel::rebuild() {
       }
       if (diagnostic.severity == HydraulicSimulationDiagnosticSeverity::Error ||
           diagnostic.severity == HydraulicSimulationDiagnosticSeverity::Fatal) {
-        errors[diagnostic.entity_uuid].append(diagnosticText(diagnostic.message, diagnostic.backend_message,
-                                                             QStringLiteral("Simulation failed for this entity.")));
+        errors[diagnostic.entity_uuid].append(
+            diagnosticText(diagnostic.message, diagnostic.backend_message,
+                           QStringLiteral("Simulation failed for this entity.")));
       } else if (diagnostic.severity == HydraulicSimulationDiagnosticSeverity::Warning) {
         const InfrastructureEntity warned =
             diagnosticEntityType(*hydraulicData, diagnostic.entity_type, diagnostic.entity_uuid);
         if (warned != InfrastructureEntity::None) {
           warningKinds.insert(diagnostic.entity_uuid, warned);
         }
-        warnings[diagnostic.entity_uuid].append(diagnosticText(
-            diagnostic.message, diagnostic.backend_message, QStringLiteral("Simulation warning for this entity.")));
+        warnings[diagnostic.entity_uuid].append(
+            diagnosticText(diagnostic.message, diagnostic.backend_message,
+                           QStringLiteral("Simulation warning for this entity.")));
       }
     }
     const simulation::HydraulicSimulationStatus* status = hydraulicData->simulationStatus();
@@ -638,7 +663,8 @@ void HydraulicEntityTableModel::rebuild() {
     }
     errorToolTips.reserve(errors.size());
     for (auto it = errors.cbegin(); it != errors.cend(); ++it) {
-      errorToolTips.insert(it.key(), QStringLiteral("Simulation error:\n") + it.value().join(QLatin1Char('\n')));
+      errorToolTips.insert(it.key(),
+                           QStringLiteral("Simulation error:\n") + it.value().join(QLatin1Char('\n')));
     }
     warningToolTips.reserve(warnings.size());
     for (auto it = warnings.cbegin(); it != warnings.cend(); ++it) {
@@ -648,29 +674,29 @@ void HydraulicEntityTableModel::rebuild() {
   }
 
   switch (kind) {
-  case InfrastructureEntity::Junction:
-    buildJunctions(network, step, errorKinds, errorToolTips);
-    break;
-  case InfrastructureEntity::Reservoir:
-    buildReservoirs(network, step, errorKinds, errorToolTips);
-    break;
-  case InfrastructureEntity::Tank:
-    buildTanks(network, step, errorKinds, errorToolTips);
-    break;
-  case InfrastructureEntity::Pipe:
-    buildPipes(network, step, errorKinds, errorToolTips);
-    break;
-  case InfrastructureEntity::Pump:
-    buildPumps(network, step, errorKinds, errorToolTips);
-    break;
-  case InfrastructureEntity::Valve:
-    buildValves(network, step, errorKinds, errorToolTips);
-    break;
-  case InfrastructureEntity::DemandPoint:
-    buildDemandPoints(network, errorKinds, errorToolTips);
-    break;
-  default:
-    break;
+    case InfrastructureEntity::Junction:
+      buildJunctions(network, step, errorKinds, errorToolTips);
+      break;
+    case InfrastructureEntity::Reservoir:
+      buildReservoirs(network, step, errorKinds, errorToolTips);
+      break;
+    case InfrastructureEntity::Tank:
+      buildTanks(network, step, errorKinds, errorToolTips);
+      break;
+    case InfrastructureEntity::Pipe:
+      buildPipes(network, step, errorKinds, errorToolTips);
+      break;
+    case InfrastructureEntity::Pump:
+      buildPumps(network, step, errorKinds, errorToolTips);
+      break;
+    case InfrastructureEntity::Valve:
+      buildValves(network, step, errorKinds, errorToolTips);
+      break;
+    case InfrastructureEntity::DemandPoint:
+      buildDemandPoints(network, errorKinds, errorToolTips);
+      break;
+    default:
+      break;
   }
   endResetModel();
 }

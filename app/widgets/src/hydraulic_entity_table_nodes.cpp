@@ -10,7 +10,6 @@ using simulation::WaterQualityAnalysisType;
 using simulation::WaterQualitySimulationResultLink;
 using simulation::WaterQualitySimulationResultNode;
 using table_support::tableColumn;
-using table_support::source;
 using table_support::translatableCell;
 using table_support::yesNoCell;
 using F = ColumnFilterKind;
@@ -18,17 +17,18 @@ using F = ColumnFilterKind;
 namespace table_support {
 
 TableCell yesNoCell(bool value) {
-  return boolCell(value, source(QT_TRANSLATE_NOOP("HydraulicTableValues", "Yes")),
-                  source(QT_TRANSLATE_NOOP("HydraulicTableValues", "No")));
+  return boolCell(value, (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Yes"))),
+                  (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "No"))));
 }
 
 TableCell openClosedCell(bool value) {
-  return boolCell(value, source(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
-                  source(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")));
+  return boolCell(value, (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open"))),
+                  (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"))));
 }
 
 TableColumn referencedByControlColumn() {
-  return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Referenced by Control"), nullptr, {}, F::Choice, true);
+  return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Referenced by Control"), nullptr, {},
+                     F::Choice, true);
 }
 
 void appendEmptyCells(QList<TableCell>& cells, int count) {
@@ -53,8 +53,8 @@ void appendNodeQualityInputCells(QList<TableCell>& cells, const model::NetworkHy
 void appendNodeQualityResultColumns(QList<TableColumn>& columns, WaterQualityAnalysisType analysis) {
   columns.append(qualityResultColumn(analysis));
   if (analysis == WaterQualityAnalysisType::Chemical) {
-    columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Mass Flow"), "mg/min",
-                          "chemical_mass_flow_rate", F::Number, true));
+    columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Mass Flow"),
+                               "mg/min", "chemical_mass_flow_rate", F::Number, true));
   }
 }
 
@@ -63,14 +63,14 @@ TableCell linkQualityCell(WaterQualityAnalysisType analysis, const WaterQualityS
     return emptyCell();
   }
   switch (analysis) {
-  case WaterQualityAnalysisType::Chemical:
-    return numberCell6(record->chemical_concentration_mg_per_l, QStringLiteral(" mg/L"));
-  case WaterQualityAnalysisType::WaterAge:
-    return numberCell6(record->water_age_h, QStringLiteral(" h"));
-  case WaterQualityAnalysisType::SourceTrace:
-    return numberCell6(record->source_trace_percent, QStringLiteral(" %"));
-  default:
-    return emptyCell();
+    case WaterQualityAnalysisType::Chemical:
+      return numberCell6(record->chemical_concentration_mg_per_l, QStringLiteral(" mg/L"));
+    case WaterQualityAnalysisType::WaterAge:
+      return numberCell6(record->water_age_h, QStringLiteral(" h"));
+    case WaterQualityAnalysisType::SourceTrace:
+      return numberCell6(record->source_trace_percent, QStringLiteral(" %"));
+    default:
+      return emptyCell();
   }
 }
 
@@ -90,26 +90,27 @@ void appendNodeQualityResultCells(QList<TableCell>& cells, WaterQualityAnalysisT
     return;
   }
   switch (analysis) {
-  case WaterQualityAnalysisType::Chemical:
-    cells.append(numberCell6(record->chemical_concentration_mg_per_l, QStringLiteral(" mg/L")));
-    cells.append(numberCell6(record->source_mass_flow_mg_per_min, QStringLiteral(" mg/min")));
-    break;
-  case WaterQualityAnalysisType::WaterAge:
-    cells.append(numberCell6(record->water_age_h, QStringLiteral(" h")));
-    break;
-  case WaterQualityAnalysisType::SourceTrace:
-    cells.append(numberCell6(record->source_trace_percent, QStringLiteral(" %")));
-    break;
-  default:
-    cells.append(emptyCell());
-    break;
+    case WaterQualityAnalysisType::Chemical:
+      cells.append(numberCell6(record->chemical_concentration_mg_per_l, QStringLiteral(" mg/L")));
+      cells.append(numberCell6(record->source_mass_flow_mg_per_min, QStringLiteral(" mg/min")));
+      break;
+    case WaterQualityAnalysisType::WaterAge:
+      cells.append(numberCell6(record->water_age_h, QStringLiteral(" h")));
+      break;
+    case WaterQualityAnalysisType::SourceTrace:
+      cells.append(numberCell6(record->source_trace_percent, QStringLiteral(" %")));
+      break;
+    default:
+      cells.append(emptyCell());
+      break;
   }
 }
 
 TableCell inputTypeCell(model::HydraulicNodeElevationInputType type) {
   return type == model::HydraulicNodeElevationInputType::TerrainElevationOffset
-             ? translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Terrain Elevation + Offset"))
-             : translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Direct Value"));
+             ? translatableCell(
+                   QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Terrain Elevation + Offset")))
+             : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Direct Value")));
 }
 
 double resolved(model::HydraulicNodeElevationInputType type, double direct, double terrain, double offset) {
@@ -140,7 +141,8 @@ struct NodeQuality {
 };
 
 template <class Member>
-NodeQuality nodeQuality(const HydraulicData& data, simulation::WaterQualityAnalysisType analysis, Member member) {
+NodeQuality nodeQuality(const HydraulicData& data, simulation::WaterQualityAnalysisType analysis,
+                        Member member) {
   NodeQuality quality;
   quality.analysis = analysis;
   if (const simulation::WaterQualitySimulationResult* step = data.currentWaterQualitySimulationResult()) {
@@ -153,33 +155,35 @@ NodeQuality nodeQuality(const HydraulicData& data, simulation::WaterQualityAnaly
 
 QString qualitySourceTypeText(model::HydraulicNodeQualitySourceType type) {
   switch (int(type)) {
-  case 0:
-    return source(QT_TRANSLATE_NOOP("HydraulicTableValues", "None"));
-  case 1:
-    return source(QT_TRANSLATE_NOOP("HydraulicTableValues", "Concentration"));
-  case 2:
-    return source(QT_TRANSLATE_NOOP("HydraulicTableValues", "Mass Booster"));
-  case 3:
-    return source(QT_TRANSLATE_NOOP("HydraulicTableValues", "Flow-Paced Booster"));
-  case 4:
-    return source(QT_TRANSLATE_NOOP("HydraulicTableValues", "Setpoint Booster"));
-  default:
-    return source(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown"));
+    case 0:
+      return (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "None")));
+    case 1:
+      return (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Concentration")));
+    case 2:
+      return (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Mass Booster")));
+    case 3:
+      return (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Flow-Paced Booster")));
+    case 4:
+      return (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Setpoint Booster")));
+    default:
+      return (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")));
   }
 }
 
 TableColumn qualityResultColumn(WaterQualityAnalysisType analysis) {
   switch (analysis) {
-  case WaterQualityAnalysisType::Chemical:
-    return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Chemical Concentration"), "mg/L",
-                  "chemical_mass_concentration", F::Number, true);
-  case WaterQualityAnalysisType::WaterAge:
-    return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Water Age"), "h", "water_age", F::Number, true);
-  case WaterQualityAnalysisType::SourceTrace:
-    return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Source Trace"), "%", "source_trace_percentage",
-                  F::Number, true);
-  default:
-    return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Water Quality Result"), nullptr, {}, F::None, true);
+    case WaterQualityAnalysisType::Chemical:
+      return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Chemical Concentration"), "mg/L",
+                         "chemical_mass_concentration", F::Number, true);
+    case WaterQualityAnalysisType::WaterAge:
+      return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Water Age"), "h", "water_age", F::Number,
+                         true);
+    case WaterQualityAnalysisType::SourceTrace:
+      return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Source Trace"), "%",
+                         "source_trace_percentage", F::Number, true);
+    default:
+      return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Water Quality Result"), nullptr, {},
+                         F::None, true);
   }
 }
 
@@ -195,20 +199,23 @@ void appendNodePositionCells(QList<TableCell>& cells, const model::CoordinateWGS
 
 void appendNodeQualityInputColumns(QList<TableColumn>& columns) {
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Chemical"), "mg/L",
-                        "chemical_mass_concentration", F::Number));
+                             "chemical_mass_concentration", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Water Age"), "h",
+                             "water_age", F::Number));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Water Age"), "h", "water_age", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Type"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Concentration"), "mg/L",
-                        "chemical_mass_concentration", F::Number));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Type"), nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Concentration"),
+                             "mg/L", "chemical_mass_concentration", F::Number));
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Mass Flow"), "mg/min",
-                        "chemical_mass_flow_rate", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Pattern"), nullptr, {}, F::Text));
+                             "chemical_mass_flow_rate", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Pattern"), nullptr,
+                             {}, F::Text));
 }
 
 void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& network,
                                                const simulation::HydraulicSimulationResult* step,
-                                               const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips) {
+                                               const EntityKindMap& errorKinds,
+                                               const EntityTextMap& errorToolTips) {
   QHash<QUuid, const simulation::HydraulicSimulationResultNodeJunction*> results;
   if (step != nullptr) {
     results = simulationResultLookup(step->junctions);
@@ -217,21 +224,26 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::junctions);
 
   appendNodeOpening(columns);
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Input"), nullptr, {}, F::Choice));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Direct"), "m", "elevation", F::Number));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Input"), nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Direct"), "m", "elevation",
+                             F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
+                             "elevation", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Offset"), "m",
+                             "vertical_offset", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Resolved"), "m",
+                             "elevation", F::Number));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m", "elevation", F::Number));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Count"), nullptr, {}, F::Integer));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Base"), "m³/h",
+                             "base_demand_flow_rate", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr, {},
+                             F::Text, false, 2));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Offset"), "m", "vertical_offset", F::Number));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Emitter Coefficient"), nullptr, {}, F::Number));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Resolved"), "m", "elevation", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Count"), nullptr, {}, F::Integer));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Base"), "m³/h", "base_demand_flow_rate",
-                        F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr, {}, F::Text, false, 2));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Emitter Coefficient"), nullptr, {}, F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Emitter Exponent"), nullptr, {}, F::Number));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Emitter Exponent"), nullptr, {}, F::Number));
   const char* flowColumns[] = {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Requested"),
                                QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Delivered"),
                                QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Deficit"),
@@ -241,9 +253,10 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
   for (const char* name : flowColumns) {
     columns.append(tableColumn(name, "m³/h", "volumetric_flow_rate", F::Number, true));
   }
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head", F::Number, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m", "pressure_head", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head",
+                             F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m", "pressure_head",
+                             F::Number, true));
   columns.append(table_support::referencedByControlColumn());
   appendNodeQualityInputColumns(columns);
   table_support::appendNodeQualityResultColumns(columns, quality.analysis);
@@ -285,7 +298,8 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
     } else {
       table_support::appendEmptyCells(cells, 9);
     }
-    table_support::appendNodeQualityInputCells(cells, network, junction.initial_chemical_concentration_mg_per_l,
+    table_support::appendNodeQualityInputCells(cells, network,
+                                               junction.initial_chemical_concentration_mg_per_l,
                                                junction.initial_water_age_h, junction.quality_source);
     appendNodeQualityResultCells(cells, quality.analysis, quality.find(junction.uuid));
     finishRow(row, errorKinds, errorToolTips);
@@ -294,7 +308,8 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
 
 void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& network,
                                                 const simulation::HydraulicSimulationResult* step,
-                                                const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips) {
+                                                const EntityKindMap& errorKinds,
+                                                const EntityTextMap& errorToolTips) {
   QHash<QUuid, const simulation::HydraulicSimulationResultNodeReservoir*> results;
   if (step != nullptr) {
     results = simulationResultLookup(step->reservoirs);
@@ -303,22 +318,26 @@ void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& n
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::reservoirs);
 
   appendNodeOpening(columns);
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Input"), nullptr, {}, F::Choice));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Direct"), "m", "hydraulic_head", F::Number));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Input"), nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Direct"), "m", "hydraulic_head",
+                             F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
+                             "elevation", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Offset"), "m",
+                             "vertical_offset", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Resolved"), "m",
+                             "hydraulic_head", F::Number));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m", "elevation", F::Number));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Pattern Mode"), nullptr, {}, F::Choice));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Offset"), "m", "vertical_offset", F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Resolved"), "m", "hydraulic_head", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Pattern Mode"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Pattern"), nullptr, {}, F::Text));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h", "volumetric_flow_rate",
-                        F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head", F::Number, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m", "pressure_head", F::Number, true));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Pattern"), nullptr, {}, F::Text));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h",
+                             "volumetric_flow_rate", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head",
+                             F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m", "pressure_head",
+                             F::Number, true));
   columns.append(table_support::referencedByControlColumn());
   appendNodeQualityInputColumns(columns);
   table_support::appendNodeQualityResultColumns(columns, quality.analysis);
@@ -336,9 +355,10 @@ void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& n
     cells.append(numberCell3(resolved(reservoir.head_input_type, reservoir.hydraulic_head_m,
                                       reservoir.terrain_elevation_m, reservoir.hydraulic_head_offset_m),
                              metres));
-    cells.append(reservoir.head_pattern_mode == model::HydraulicTimePatternMode::TimePattern
-                     ? translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Time Pattern"))
-                     : translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant")));
+    cells.append(
+        reservoir.head_pattern_mode == model::HydraulicTimePatternMode::TimePattern
+            ? translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Time Pattern")))
+            : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant"))));
     cells.append(textCell(referencedEntityId(network.patterns_time, reservoir.head_pattern_uuid)));
     if (const auto* result = results.value(reservoir.uuid, nullptr)) {
       cells.append(numberCell3(result->net_demand_m3_per_h, QStringLiteral(" m³/h")));
@@ -348,7 +368,8 @@ void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& n
     } else {
       table_support::appendEmptyCells(cells, 4);
     }
-    table_support::appendNodeQualityInputCells(cells, network, reservoir.initial_chemical_concentration_mg_per_l,
+    table_support::appendNodeQualityInputCells(cells, network,
+                                               reservoir.initial_chemical_concentration_mg_per_l,
                                                reservoir.initial_water_age_h, reservoir.quality_source);
     appendNodeQualityResultCells(cells, quality.analysis, quality.find(reservoir.uuid));
     finishRow(row, errorKinds, errorToolTips);
@@ -357,7 +378,8 @@ void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& n
 
 void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& network,
                                            const simulation::HydraulicSimulationResult* step,
-                                           const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips) {
+                                           const EntityKindMap& errorKinds,
+                                           const EntityTextMap& errorToolTips) {
   QHash<QUuid, const simulation::HydraulicSimulationResultNodeTank*> results;
   if (step != nullptr) {
     results = simulationResultLookup(step->tanks);
@@ -366,47 +388,58 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::tanks);
 
   appendNodeOpening(columns);
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Input"), nullptr, {}, F::Choice));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom"), "m", "elevation", F::Number));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Input"), nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom"), "m", "elevation",
+                             F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
+                             "elevation", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Bottom Offset"), "m",
+                             "vertical_offset", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom Resolved"), "m",
+                             "elevation", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Initial"), "m",
+                             "tank_initial_level", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Minimum"), "m",
+                             "tank_minimum_level", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Maximum"), "m",
+                             "tank_maximum_level", F::Number));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m", "elevation", F::Number));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Geometry Input"), nullptr, {}, F::Choice));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Bottom Offset"), "m", "vertical_offset", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom Resolved"), "m", "elevation",
-                        F::Number));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "m", "tank_diameter", F::Number));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Initial"), "m", "tank_initial_level", F::Number));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Area Cross-Section"), "m²", "area", F::Number));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Minimum"), "m", "tank_minimum_level", F::Number));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Maximum"), "m³", "volume", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Minimum"), "m³",
+                             "tank_minimum_volume", F::Number));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Maximum"), "m", "tank_maximum_level", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Geometry Input"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "m", "tank_diameter", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Area Cross-Section"), "m²", "area", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Maximum"), "m³", "volume", F::Number));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Curve"), nullptr, {}, F::Text));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Minimum"), "m³", "tank_minimum_volume", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Curve"), nullptr, {}, F::Text));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Can Overflow"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h", "volumetric_flow_rate",
-                        F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head", F::Number, true));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Can Overflow"), nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h",
+                             "volumetric_flow_rate", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head",
+                             F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m", "pressure_head",
+                             F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Water"), "m", "water_level",
+                             F::Number, true));
   columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m", "pressure_head", F::Number, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Water"), "m", "water_level", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume"), "m³", "volume", F::Number, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Mixing-Zone"), "m³", "volume", F::Number, true));
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume"), "m³", "volume", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Mixing-Zone"), "m³", "volume",
+                             F::Number, true));
   columns.append(table_support::referencedByControlColumn());
   appendNodeQualityInputColumns(columns);
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Mixing Model"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Mixing Fraction"), nullptr, {}, F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Override Bulk Reaction"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Bulk Reaction Coefficient"), nullptr, {},
-                        F::None, false, 3));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Mixing Model"), nullptr, {},
+                             F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Mixing Fraction"), nullptr,
+                             {}, F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Override Bulk Reaction"),
+                             nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Bulk Reaction Coefficient"),
+                             nullptr, {}, F::None, false, 3));
   table_support::appendNodeQualityResultColumns(columns, quality.analysis);
 
   const QString metres = QStringLiteral(" m");
@@ -420,28 +453,32 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
     cells.append(numberCell3(tank.bottom_elevation_m, metres));
     cells.append(numberCell3(tank.terrain_elevation_m, metres));
     cells.append(numberCell3(tank.bottom_offset_m, metres));
-    cells.append(numberCell3(
-        resolved(tank.elevation_input_type, tank.bottom_elevation_m, tank.terrain_elevation_m, tank.bottom_offset_m),
-        metres));
+    cells.append(numberCell3(resolved(tank.elevation_input_type, tank.bottom_elevation_m,
+                                      tank.terrain_elevation_m, tank.bottom_offset_m),
+                             metres));
     cells.append(numberCell3(tank.water_level_initial_m, metres));
     cells.append(numberCell3(tank.water_level_minimum_m, metres));
     cells.append(numberCell3(tank.water_level_maximum_m, metres));
     switch (int(tank.geometry_input_type)) {
-    case 0:
-      cells.append(translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cylindrical")));
-      break;
-    case 1:
-      cells.append(translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Uniform Area")));
-      break;
-    case 2:
-      cells.append(translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Maximum Volume")));
-      break;
-    case 3:
-      cells.append(translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Volume Curve")));
-      break;
-    default:
-      cells.append(translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")));
-      break;
+      case 0:
+        cells.append(
+            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cylindrical"))));
+        break;
+      case 1:
+        cells.append(
+            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Uniform Area"))));
+        break;
+      case 2:
+        cells.append(
+            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Maximum Volume"))));
+        break;
+      case 3:
+        cells.append(
+            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Volume Curve"))));
+        break;
+      default:
+        cells.append(translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown"))));
+        break;
     }
     cells.append(numberCell3(tank.diameter_m, metres));
     cells.append(numberCell3(tank.cross_section_area_m2, QStringLiteral(" m²")));
@@ -463,21 +500,25 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
     table_support::appendNodeQualityInputCells(cells, network, tank.initial_chemical_concentration_mg_per_l,
                                                tank.initial_water_age_h, tank.quality_source);
     switch (int(tank.mixing_model)) {
-    case 0:
-      cells.append(translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Complete Mix")));
-      break;
-    case 1:
-      cells.append(translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Two-Compartment")));
-      break;
-    case 2:
-      cells.append(translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "First In, First Out")));
-      break;
-    case 3:
-      cells.append(translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Last In, First Out")));
-      break;
-    default:
-      cells.append(translatableCell(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")));
-      break;
+      case 0:
+        cells.append(
+            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Complete Mix"))));
+        break;
+      case 1:
+        cells.append(
+            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Two-Compartment"))));
+        break;
+      case 2:
+        cells.append(translatableCell(
+            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "First In, First Out"))));
+        break;
+      case 3:
+        cells.append(translatableCell(
+            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Last In, First Out"))));
+        break;
+      default:
+        cells.append(translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown"))));
+        break;
     }
     cells.append(numberCell(tank.mixing_fraction, 4, QString()));
     cells.append(yesNoCell(tank.override_bulk_reaction));
@@ -494,13 +535,18 @@ void HydraulicEntityTableModel::buildDemandPoints(const model::NetworkHydraulic&
                                                   const EntityKindMap& errorKinds,
                                                   const EntityTextMap& errorToolTips) {
   appendNodeOpening(columns);
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Count"), nullptr, {}, F::Integer));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Count"), nullptr, {}, F::Integer));
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Customer Demand Base"), "m³/h",
-                        "customer_demand_flow_rate", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr, {}, F::Text, false, 2));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Attachment Type"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Attachment Target"), nullptr, {}, F::Text));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pipe Position"), "%", {}, F::Number));
+                             "customer_demand_flow_rate", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr, {},
+                             F::Text, false, 2));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Attachment Type"), nullptr, {}, F::Choice));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Attachment Target"), nullptr, {}, F::Text));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pipe Position"), "%", {}, F::Number));
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Metered"), nullptr, {}, F::Choice));
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Meter ID"), nullptr, {}, F::Text));
 
@@ -519,21 +565,21 @@ void HydraulicEntityTableModel::buildDemandPoints(const model::NetworkHydraulic&
     cells.append(textCell(demandDetailsText(row.demandDetails, nullptr, "base_demand_flow_rate")));
     const auto& attachment = point.attachment;
     switch (int(attachment.type)) {
-    case 1:
-      cells.append(textCell(QStringLiteral("Pipe")));
-      cells.append(textCell(referencedEntityId(network.links_pipes, attachment.pipe_uuid)));
-      cells.append(numberCell(100.0 * attachment.pipe_position, 2, QStringLiteral(" %")));
-      break;
-    case 2:
-      cells.append(textCell(QStringLiteral("Junction")));
-      cells.append(textCell(referencedEntityId(network.nodes_junctions, attachment.junction_uuid)));
-      cells.append(emptyCell());
-      break;
-    default:
-      cells.append(textCell(QStringLiteral("Unattached")));
-      cells.append(textCell(QString()));
-      cells.append(emptyCell());
-      break;
+      case 1:
+        cells.append(textCell(QStringLiteral("Pipe")));
+        cells.append(textCell(referencedEntityId(network.links_pipes, attachment.pipe_uuid)));
+        cells.append(numberCell(100.0 * attachment.pipe_position, 2, QStringLiteral(" %")));
+        break;
+      case 2:
+        cells.append(textCell(QStringLiteral("Junction")));
+        cells.append(textCell(referencedEntityId(network.nodes_junctions, attachment.junction_uuid)));
+        cells.append(emptyCell());
+        break;
+      default:
+        cells.append(textCell(QStringLiteral("Unattached")));
+        cells.append(textCell(QString()));
+        cells.append(emptyCell());
+        break;
     }
     cells.append(yesNoCell(point.meter.has_value()));
     cells.append(point.meter ? textCell(point.meter->id) : emptyCell());

@@ -11,8 +11,8 @@ namespace velto::app::table_support {
 
 // `name` is marked for the context "HydraulicTableColumns"; the title is the name, then " [unit]"
 // when a unit is given.
-inline TableColumn tableColumn(const char* name, const char* unit, std::string_view quantity, ColumnFilterKind filter,
-                          bool result = false, int kind = 0) {
+inline TableColumn tableColumn(const char* name, const char* unit, std::string_view quantity,
+                               ColumnFilterKind filter, bool result = false, int kind = 0) {
   TableColumn made;
   made.title = QString::fromUtf8(name);
   if (unit != nullptr) {
@@ -25,12 +25,9 @@ inline TableColumn tableColumn(const char* name, const char* unit, std::string_v
   return made;
 }
 
-inline QString source(const char* text) {
-  return QString::fromUtf8(text);
-}
-
-inline TableCell translatableCell(const char* text) {
-  TableCell cell = textCell(QString::fromUtf8(text));
+// Cell texts are static literals: copies share them, so no row allocates its enumeration texts.
+inline TableCell translatableCell(const QString& text) {
+  TableCell cell = textCell(text);
   cell.translatable = true;
   return cell;
 }
@@ -43,7 +40,8 @@ void appendNodeQualityInputCells(QList<TableCell>& cells, const model::NetworkHy
                                  double initialChemical, double initialAge,
                                  const model::HydraulicNodeQualitySource& source);
 // The quality result column(s) of a node table: one, or two under a chemical analysis.
-void appendNodeQualityResultColumns(QList<TableColumn>& columns, simulation::WaterQualityAnalysisType analysis);
+void appendNodeQualityResultColumns(QList<TableColumn>& columns,
+                                    simulation::WaterQualityAnalysisType analysis);
 // The link quality cell: the analysis value of the record, else empty.
 TableCell linkQualityCell(simulation::WaterQualityAnalysisType analysis,
                           const simulation::WaterQualitySimulationResultLink* record);

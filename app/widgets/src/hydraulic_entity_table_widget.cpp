@@ -66,8 +66,9 @@ HydraulicEntityTableWidget::HydraulicEntityTableWidget(HydraulicData* data, Infr
   layout->addWidget(view, 1);
 
   LiveUiText::bind(hintLabel, [this, title] {
-    hintLabel->setText(QCoreApplication::translate("LiveUiText", "<b>Hint:</b> Create %1 in the Map Editor.")
-                           .arg(QCoreApplication::translate("MainNavigationWidget", title.toUtf8().constData())));
+    hintLabel->setText(
+        QCoreApplication::translate("LiveUiText", "<b>Hint:</b> Create %1 in the Map Editor.")
+            .arg(QCoreApplication::translate("MainNavigationWidget", title.toUtf8().constData())));
   });
   hintLabel->setTextFormat(Qt::RichText);
   hintLabel->setWordWrap(true);
@@ -97,7 +98,8 @@ HydraulicEntityTableWidget::HydraulicEntityTableWidget(HydraulicData* data, Infr
     simulationLabel->setText(QCoreApplication::translate("LiveUiText", "Simulation:"));
     resetFiltersButton->setText(QCoreApplication::translate("LiveUiText", "Reset filters"));
     resetFiltersButton->setToolTip(QCoreApplication::translate("LiveUiText", "Reset all table filters"));
-    diagnosticsCombo->setToolTip(QCoreApplication::translate("LiveUiText", "Filter entities by simulation diagnostics"));
+    diagnosticsCombo->setToolTip(
+        QCoreApplication::translate("LiveUiText", "Filter entities by simulation diagnostics"));
     diagnosticsCombo->setItemText(0, QCoreApplication::translate("LiveUiText", "All"));
     diagnosticsCombo->setItemText(1, QCoreApplication::translate("LiveUiText", "Warnings & errors"));
     diagnosticsCombo->setItemText(2, QCoreApplication::translate("LiveUiText", "Warnings only"));
@@ -124,8 +126,9 @@ HydraulicEntityTableWidget::HydraulicEntityTableWidget(HydraulicData* data, Infr
   });
   connect(data, &HydraulicData::signalNetworkGeometryChanged, this, [this] { requestRebuild(); });
   connect(data, &HydraulicData::signalNodeChanged, this, [this](InfrastructureEntity changed, QUuid) {
-    const bool wanted = (isNodeEntity(this->kind) && changed == this->kind) || isLinkEntity(this->kind) ||
-                        (this->kind == InfrastructureEntity::DemandPoint && changed == InfrastructureEntity::Junction);
+    const bool wanted =
+        (isNodeEntity(this->kind) && changed == this->kind) || isLinkEntity(this->kind) ||
+        (this->kind == InfrastructureEntity::DemandPoint && changed == InfrastructureEntity::Junction);
     if (wanted) {
       requestRebuild();
     }
@@ -216,30 +219,37 @@ void HydraulicEntityTableWidget::openEntity(const QModelIndex& index) {
 
 JunctionsWidget::JunctionsWidget(HydraulicData* data, QWidget* parent)
     : HydraulicEntityTableWidget(data, InfrastructureEntity::Junction,
-                                 QStringLiteral(QT_TRANSLATE_NOOP("MainNavigationWidget", "Junctions")), parent) {}
+                                 QStringLiteral(QT_TRANSLATE_NOOP("MainNavigationWidget", "Junctions")),
+                                 parent) {}
 
 ReservoirsWidget::ReservoirsWidget(HydraulicData* data, QWidget* parent)
     : HydraulicEntityTableWidget(data, InfrastructureEntity::Reservoir,
-                                 QStringLiteral(QT_TRANSLATE_NOOP("MainNavigationWidget", "Reservoirs")), parent) {}
+                                 QStringLiteral(QT_TRANSLATE_NOOP("MainNavigationWidget", "Reservoirs")),
+                                 parent) {}
 
 TanksWidget::TanksWidget(HydraulicData* data, QWidget* parent)
     : HydraulicEntityTableWidget(data, InfrastructureEntity::Tank,
-                                 QStringLiteral(QT_TRANSLATE_NOOP("MainNavigationWidget", "Tanks")), parent) {}
+                                 QStringLiteral(QT_TRANSLATE_NOOP("MainNavigationWidget", "Tanks")), parent) {
+}
 
 PipesWidget::PipesWidget(HydraulicData* data, QWidget* parent)
     : HydraulicEntityTableWidget(data, InfrastructureEntity::Pipe,
-                                 QStringLiteral(QT_TRANSLATE_NOOP("MainNavigationWidget", "Pipes")), parent) {}
+                                 QStringLiteral(QT_TRANSLATE_NOOP("MainNavigationWidget", "Pipes")), parent) {
+}
 
 PumpsWidget::PumpsWidget(HydraulicData* data, QWidget* parent)
     : HydraulicEntityTableWidget(data, InfrastructureEntity::Pump,
-                                 QStringLiteral(QT_TRANSLATE_NOOP("MainNavigationWidget", "Pumps")), parent) {}
+                                 QStringLiteral(QT_TRANSLATE_NOOP("MainNavigationWidget", "Pumps")), parent) {
+}
 
 ValvesWidget::ValvesWidget(HydraulicData* data, QWidget* parent)
     : HydraulicEntityTableWidget(data, InfrastructureEntity::Valve,
-                                 QStringLiteral(QT_TRANSLATE_NOOP("MainNavigationWidget", "Valves")), parent) {}
+                                 QStringLiteral(QT_TRANSLATE_NOOP("MainNavigationWidget", "Valves")),
+                                 parent) {}
 
 DemandPointsWidget::DemandPointsWidget(HydraulicData* data, QWidget* parent)
     : HydraulicEntityTableWidget(data, InfrastructureEntity::DemandPoint,
-                                 QStringLiteral(QT_TRANSLATE_NOOP("MainNavigationWidget", "Demand Points")), parent) {}
+                                 QStringLiteral(QT_TRANSLATE_NOOP("MainNavigationWidget", "Demand Points")),
+                                 parent) {}
 
 }  // namespace velto::app

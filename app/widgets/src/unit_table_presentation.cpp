@@ -225,8 +225,7 @@ QString UnitTablePresentation::formatReactionCoefficient(const UnitPresentationC
 
 QString UnitTablePresentation::reactionCellTooltip(const UnitPresentationContext& context, ReactionKind kind,
                                                    double order) {
-  if (std::isfinite(order) &&
-      (kind == ReactionKind::Bulk || nearly(order, 1.0) || nearly(order, 0.0))) {
+  if (std::isfinite(order) && (kind == ReactionKind::Bulk || nearly(order, 1.0) || nearly(order, 0.0))) {
     return QStringLiteral("Reaction order: ") + orderText(order) + QStringLiteral("\nDisplay unit: ") +
            reactionUnit(context, kind, order);
   }
@@ -236,8 +235,9 @@ QString UnitTablePresentation::reactionCellTooltip(const UnitPresentationContext
 QString UnitTablePresentation::reactionColumnTooltip(const UnitPresentationContext& context,
                                                      ReactionKind kind) {
   if (kind == ReactionKind::Bulk) {
-    return QStringLiteral("Bulk reaction coefficient: units depend on reaction order. Concentration basis "
-                          "is mg/L; selected time basis: ") +
+    return QStringLiteral(
+               "Bulk reaction coefficient: units depend on reaction order. Concentration basis "
+               "is mg/L; selected time basis: ") +
            UnitDisplayText::symbol(selectedUnit(context, kBulkKey)) +
            QStringLiteral(". Each row displays its own unit.");
   }
@@ -257,8 +257,8 @@ QString UnitTablePresentation::formattedTitle(const QString& title, const UnitPr
   if (bracket >= 0 && title.endsWith(QLatin1Char(']'))) {
     base = title.left(bracket);
   }
-  const QString unitText =
-      units.kind == 1 ? units.currency + QStringLiteral("/") + UnitDisplayText::symbol(selectedUnit(context, kEnergyKey))
-                      : UnitDisplayText::symbol(selectedUnit(context, units.quantity));
+  const QString unitText = units.kind == 1 ? units.currency + QStringLiteral("/") +
+                                                 UnitDisplayText::symbol(selectedUnit(context, kEnergyKey))
+                                           : UnitDisplayText::symbol(selectedUnit(context, units.quantity));
   return base + QStringLiteral(" [") + unitText + QStringLiteral("]");
 }

@@ -20,17 +20,19 @@ inline void useTableUnits(const QJsonObject& units) {
 }
 
 inline QJsonObject siUnits() {
-  return {{"elevation", "m"},      {"hydraulic_head", "m"},   {"pressure_head", "m"},
-          {"length", "m"},         {"link_diameter", "mm"},   {"volumetric_flow_rate", "m3/h"},
-          {"velocity", "m/s"},     {"energy", "kW.h"},        {"power", "kW"},
-          {"first_order_bulk_reaction_coefficient", "/d"}};
+  return {{"elevation", "m"},      {"hydraulic_head", "m"},
+          {"pressure_head", "m"},  {"length", "m"},
+          {"link_diameter", "mm"}, {"volumetric_flow_rate", "m3/h"},
+          {"velocity", "m/s"},     {"energy", "kW.h"},
+          {"power", "kW"},         {"first_order_bulk_reaction_coefficient", "/d"}};
 }
 
 inline QJsonObject usUnits() {
-  return {{"elevation", "ft"},     {"hydraulic_head", "ft"},  {"pressure_head", "psi"},
-          {"length", "ft"},        {"link_diameter", "in"},   {"volumetric_flow_rate", "US gal/min"},
-          {"velocity", "ft/s"},    {"energy", "MJ"},          {"power", "hp"},
-          {"first_order_bulk_reaction_coefficient", "/d"}};
+  return {{"elevation", "ft"},      {"hydraulic_head", "ft"},
+          {"pressure_head", "psi"}, {"length", "ft"},
+          {"link_diameter", "in"},  {"volumetric_flow_rate", "US gal/min"},
+          {"velocity", "ft/s"},     {"energy", "MJ"},
+          {"power", "hp"},          {"first_order_bulk_reaction_coefficient", "/d"}};
 }
 
 inline QUuid fixedUuid(int n) {

@@ -35,7 +35,10 @@ public:
 struct Row {
   Row() = default;
   Row(QString text, QVariant sort, int diagnostics = 0, QVariant order = {}, QVariant group = {})
-      : text(std::move(text)), sort(std::move(sort)), diagnostics(diagnostics), order(std::move(order)),
+      : text(std::move(text)),
+        sort(std::move(sort)),
+        diagnostics(diagnostics),
+        order(std::move(order)),
         group(std::move(group)) {}
   QString text;
   QVariant sort;
@@ -74,8 +77,12 @@ QList<int> accepted(Proxy& proxy, int rows) {
 
 TEST(EntityFilterProxy, TextChoiceNumericAndDiagnosticsFilters) {
   const QList<Row> rows = {
-      {QStringLiteral("xABy"), 2.0, 0}, {QStringLiteral("AB"), 5.0, 1},         {QStringLiteral("abc"), 5.000001, 2},
-      {QStringLiteral("zz"), QVariant(), 3}, {QStringLiteral("zz"), QStringLiteral("text"), 0}, {QStringLiteral("zz"), kNaN, 0},
+      {QStringLiteral("xABy"), 2.0, 0},
+      {QStringLiteral("AB"), 5.0, 1},
+      {QStringLiteral("abc"), 5.000001, 2},
+      {QStringLiteral("zz"), QVariant(), 3},
+      {QStringLiteral("zz"), QStringLiteral("text"), 0},
+      {QStringLiteral("zz"), kNaN, 0},
   };
   auto model = table(rows);
   Proxy proxy;
@@ -86,14 +93,18 @@ TEST(EntityFilterProxy, TextChoiceNumericAndDiagnosticsFilters) {
     QList<int> expected;
   };
   const Case cases[] = {
-      {"text ignores case", [](Proxy& p) { p.setColumnFilter(1, ColumnFilterKind::Text, QStringLiteral("ab")); },
+      {"text ignores case",
+       [](Proxy& p) { p.setColumnFilter(1, ColumnFilterKind::Text, QStringLiteral("ab")); },
        {0, 1, 2}},
-      {"choice is whole text", [](Proxy& p) { p.setColumnFilter(1, ColumnFilterKind::Choice, QStringLiteral(" ab ")); },
+      {"choice is whole text",
+       [](Proxy& p) { p.setColumnFilter(1, ColumnFilterKind::Choice, QStringLiteral(" ab ")); },
        {1}},
-      {"spaces only remove", [](Proxy& p) { p.setColumnFilter(1, ColumnFilterKind::Text, QStringLiteral("   ")); },
+      {"spaces only remove",
+       [](Proxy& p) { p.setColumnFilter(1, ColumnFilterKind::Text, QStringLiteral("   ")); },
        {0, 1, 2, 3, 4, 5}},
       {"other kinds are stored but do not test",
-       [](Proxy& p) { p.setColumnFilter(1, ColumnFilterKind::Number, QStringLiteral("nothing")); }, {0, 1, 2, 3, 4, 5}},
+       [](Proxy& p) { p.setColumnFilter(1, ColumnFilterKind::Number, QStringLiteral("nothing")); },
+       {0, 1, 2, 3, 4, 5}},
       {"inclusive range", [](Proxy& p) { p.setNumericColumnFilter(1, 2.0, 5.0); }, {0, 1}},
       {"warnings or errors", [](Proxy& p) { p.setDiagnosticsFilter(1); }, {1, 2, 3}},
       {"warnings only", [](Proxy& p) { p.setDiagnosticsFilter(2); }, {1, 3}},
@@ -152,8 +163,12 @@ TEST(EntityFilterProxy, SettersRefilterOnlyOnChange) {
 
 TEST(EntityFilterProxy, SortingKeepsGroupsAndOrdersApart) {
   // Valve settings: groups never interleave, numbers first, ties by ID ignoring case.
-  auto valves = table({{{}, 3.0, 0, {}, 1}, {{}, QVariant(), 0, {}, 0}, {{}, 9.0, 0, {}, 0},
-                       {{}, 1.0, 0, {}, 0}, {{}, 1.0, 0, {}, 1}, {{}, kNaN, 0, {}, 0}});
+  auto valves = table({{{}, 3.0, 0, {}, 1},
+                       {{}, QVariant(), 0, {}, 0},
+                       {{}, 9.0, 0, {}, 0},
+                       {{}, 1.0, 0, {}, 0},
+                       {{}, 1.0, 0, {}, 1},
+                       {{}, kNaN, 0, {}, 0}});
   Proxy proxy;
   proxy.setSourceModel(valves.get());
   proxy.setSortRole(kSort);
@@ -165,8 +180,12 @@ TEST(EntityFilterProxy, SortingKeepsGroupsAndOrdersApart) {
   EXPECT_EQ(order, (QList<int>{3, 2, 1, 5, 4, 0}));
 
   // Reaction orders first; non-finite orders after every finite one; then the coefficient.
-  auto reactions = table({{{}, 5.0, 0, 2.0}, {{}, 1.0, 0, kNaN}, {{}, 3.0, 0, 1.0}, {{}, 0.5, 0, 2.0},
-                          {{}, 0.1, 0, kInf}, {{}, 4.0, 0, 0.0}});
+  auto reactions = table({{{}, 5.0, 0, 2.0},
+                          {{}, 1.0, 0, kNaN},
+                          {{}, 3.0, 0, 1.0},
+                          {{}, 0.5, 0, 2.0},
+                          {{}, 0.1, 0, kInf},
+                          {{}, 4.0, 0, 0.0}});
   proxy.setSourceModel(reactions.get());
   proxy.sort(1, Qt::AscendingOrder);
   order.clear();
@@ -181,14 +200,14 @@ TEST(EntityFilterProxy, SortingKeepsGroupsAndOrdersApart) {
 // and no mixed types in one column).
 QVariant randomSort(QRandomGenerator& random, bool valveSetting) {
   switch (random.bounded(valveSetting ? 6 : 4)) {
-  case 0:
-    return QVariant();
-  case 4:
-    return kNaN;
-  case 5:
-    return QStringLiteral("t%1").arg(random.bounded(3));
-  default:
-    return double(random.bounded(4));
+    case 0:
+      return QVariant();
+    case 4:
+      return kNaN;
+    case 5:
+      return QStringLiteral("t%1").arg(random.bounded(3));
+    default:
+      return double(random.bounded(4));
   }
 }
 
@@ -198,16 +217,18 @@ QVariant randomOrder(QRandomGenerator& random) {
 }
 
 TEST(EntityFilterProxy, RandomTablesFilterAsEvaluatedAndSortByAStrictWeakOrder) {
-  const int rounds = qEnvironmentVariableIsSet("VELTO_PROPERTY_ROUNDS") ? qEnvironmentVariableIntValue("VELTO_PROPERTY_ROUNDS")
-                                                                        : 20;
+  const int rounds = qEnvironmentVariableIsSet("VELTO_PROPERTY_ROUNDS")
+                         ? qEnvironmentVariableIntValue("VELTO_PROPERTY_ROUNDS")
+                         : 20;
   for (int round = 0; round < rounds; ++round) {
     QRandomGenerator random(quint32(1000 + round));
     QList<Row> rows;
     const int kind = random.bounded(3);  // 0 plain, 1 valve groups, 2 reaction orders
     for (int r = 0; r < 14; ++r) {
       Row row;
-      row.text = QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("Beta"), QString()}
-                     .at(random.bounded(4));
+      row.text =
+          QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("Beta"), QString()}.at(
+              random.bounded(4));
       row.sort = randomSort(random, kind == 1);
       row.diagnostics = int(random.bounded(4));
       if (kind == 1) {

@@ -52,9 +52,7 @@ protected:
     velto::test::useTableUnits(velto::test::siUnits());
   }
 
-  void install(NetworkHydraulic network) {
-    data.replaceNetworkHydraulic(std::move(network), {});
-  }
+  void install(NetworkHydraulic network) { data.replaceNetworkHydraulic(std::move(network), {}); }
 
   std::unique_ptr<HydraulicEntityTableModel> model(InfrastructureEntity kind) {
     return std::make_unique<HydraulicEntityTableModel>(&data, kind, nullptr);
@@ -70,7 +68,8 @@ TEST(EntityTableCells, MakersFollowTheirRules) {
   EXPECT_EQ(nan.alignment, Qt::AlignRight | Qt::AlignVCenter);
   EXPECT_EQ(numberCell(-kInf, 3, QString()).text, kDash);
   const TableCell number = numberCell(2.5, 3, QStringLiteral(" m"));
-  EXPECT_EQ(number.text, QStringLiteral("2.5 m"));
+  EXPECT_EQ(cellText(number), QStringLiteral("2.5 m"));
+  EXPECT_EQ(cellText(integerCell(-42)), QStringLiteral("-42"));
   EXPECT_EQ(number.sortValue.typeId(), QMetaType::Double);
   EXPECT_EQ(number.decimals, 3);
 
@@ -131,10 +130,11 @@ TEST(EntityTableCells, LookupsAndDemandDetails) {
   const auto details = junctionDemandDetails(network, {first, second, nullPattern, namelessPattern});
   const QString m3h = QStringLiteral(" m³/h");
   EXPECT_EQ(demandDetailsText(details, nullptr, "customer_demand_flow_rate"),
-            QStringLiteral("Domestic: 1.5") + m3h + QStringLiteral(", Time Pattern P1, Manual Estimation, peak | 0.25") +
-                m3h + QStringLiteral(", Constant, Meter Data | 0") + m3h + QStringLiteral(", Time Pattern, Unknown | 0") +
-                m3h + QStringLiteral(", Time Pattern ") + fixedUuid(21).toString(QUuid::WithoutBraces) +
-                QStringLiteral(", Scenario"));
+            QStringLiteral("Domestic: 1.5") + m3h +
+                QStringLiteral(", Time Pattern P1, Manual Estimation, peak | 0.25") + m3h +
+                QStringLiteral(", Constant, Meter Data | 0") + m3h +
+                QStringLiteral(", Time Pattern, Unknown | 0") + m3h + QStringLiteral(", Time Pattern ") +
+                fixedUuid(21).toString(QUuid::WithoutBraces) + QStringLiteral(", Scenario"));
   UnitPresentationContext context;
   context.locale = QLocale::c();
   context.units = QJsonObject{{"customer_demand_flow_rate", "L/s"}};
@@ -177,7 +177,8 @@ TEST_F(EntityTableModelTest, DisplayRulesApplyInOrder) {
   // Rule 4 without a key: the cell's own suffix.
   EXPECT_EQ(shown(*junctions, 0, QStringLiteral("Emitter Exponent")), QStringLiteral("0.5"));
   // Rule 1: demand details in the selected unit.
-  EXPECT_TRUE(shown(*junctions, 0, QStringLiteral("Demand Details")).startsWith(QStringLiteral("0 US gal/min")));
+  EXPECT_TRUE(
+      shown(*junctions, 0, QStringLiteral("Demand Details")).startsWith(QStringLiteral("0 US gal/min")));
 
   auto tanks = model(InfrastructureEntity::Tank);
   // Rule 2: reaction coefficients in the selected time basis.
@@ -188,8 +189,9 @@ TEST_F(EntityTableModelTest, DisplayRulesApplyInOrder) {
   auto pumps = model(InfrastructureEntity::Pump);
   velto::test::useTableUnits({{"energy", "MJ"}});
   EXPECT_EQ(shown(*pumps, 0, QStringLiteral("Energy Price [/kWh]")), QStringLiteral("0.1"));
-  EXPECT_EQ(pumps->headerData(columnOf(*pumps, QStringLiteral("Energy Price [/kWh]")), Qt::Horizontal,
-                              Qt::DisplayRole)
+  EXPECT_EQ(pumps
+                ->headerData(columnOf(*pumps, QStringLiteral("Energy Price [/kWh]")), Qt::Horizontal,
+                             Qt::DisplayRole)
                 .toString(),
             QStringLiteral("Energy\nPrice\n[/MJ]"));
 }
@@ -216,10 +218,13 @@ TEST_F(EntityTableModelTest, RolesFlagsAndInvalidIndexes) {
   EXPECT_FALSE(valves->index(0, diameter).data(Qt::UserRole + 3).isValid());
   EXPECT_TRUE(valves->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
   EXPECT_FALSE(valves->index(0, 1).data(Qt::FontRole).isValid());
-  EXPECT_EQ(valves->index(0, stepStatus).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(70, 135, 210, 25));
+  EXPECT_EQ(valves->index(0, stepStatus).data(Qt::BackgroundRole).value<QBrush>().color(),
+            QColor(70, 135, 210, 25));
   EXPECT_FALSE(valves->index(0, diameter).data(Qt::BackgroundRole).isValid());
-  EXPECT_EQ(valves->index(0, diameter).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
-  for (const int role : {int(Qt::DecorationRole), int(Qt::EditRole), int(Qt::StatusTipRole), Qt::UserRole + 5}) {
+  EXPECT_EQ(valves->index(0, diameter).data(Qt::TextAlignmentRole).toInt(),
+            int(Qt::AlignRight | Qt::AlignVCenter));
+  for (const int role :
+       {int(Qt::DecorationRole), int(Qt::EditRole), int(Qt::StatusTipRole), Qt::UserRole + 5}) {
     EXPECT_FALSE(valves->index(0, 0).data(role).isValid()) << role;
   }
   EXPECT_FALSE(valves->data(QModelIndex(), Qt::DisplayRole).isValid());
@@ -258,8 +263,10 @@ TEST_F(EntityTableModelTest, HeaderTitlesWrapOnAtMostThreeLines) {
       {InfrastructureEntity::Junction, "Elevation Resolved [m]", "Elevation\nResolved\n[m]"},
       {InfrastructureEntity::Junction, "Head [m]", "Head\n[m]"},
       {InfrastructureEntity::Pipe, "Quality Override Bulk Reaction", "Quality\nOverride\nBulk Reaction"},
-      {InfrastructureEntity::Pipe, "Quality Bulk Reaction Coefficient", "Quality Bulk\nReaction\nCoefficient"},
-      {InfrastructureEntity::Pump, "Energy Intensity Average [kWh/m³]", "Energy Intensity\nAverage\n[kWh/m³]"},
+      {InfrastructureEntity::Pipe, "Quality Bulk Reaction Coefficient",
+       "Quality Bulk\nReaction\nCoefficient"},
+      {InfrastructureEntity::Pump, "Energy Intensity Average [kWh/m³]",
+       "Energy Intensity\nAverage\n[kWh/m³]"},
       {InfrastructureEntity::Pump, "Cost Average / Day", "Cost\nAverage\n/ Day"},
   };
   install(NetworkHydraulic{});
@@ -267,7 +274,8 @@ TEST_F(EntityTableModelTest, HeaderTitlesWrapOnAtMostThreeLines) {
     auto table = model(c.kind);
     const int column = columnOf(*table, QString::fromUtf8(c.title));
     ASSERT_GE(column, 0) << c.title;
-    EXPECT_EQ(table->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8(c.expected))
+    EXPECT_EQ(table->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QString::fromUtf8(c.expected))
         << c.title;
   }
 }
@@ -323,7 +331,9 @@ TEST_F(EntityTableModelTest, DiagnosticsMarkRowsOfTheirOwnKind) {
   };
   const Case cases[] = {
       {0, 1, QStringLiteral("Simulation warning:\nlow pressure")},
-      {1, 3, QStringLiteral("Simulation error:\nSimulation failed for this entity.\n\nSimulation warning:\nengine says")},
+      {1, 3,
+       QStringLiteral(
+           "Simulation error:\nSimulation failed for this entity.\n\nSimulation warning:\nengine says")},
       {2, 2, QStringLiteral("Simulation error:\nnegative pressures")},  // the status text is not repeated
       {3, 0, QString()},
   };
@@ -332,7 +342,8 @@ TEST_F(EntityTableModelTest, DiagnosticsMarkRowsOfTheirOwnKind) {
     EXPECT_EQ(junctions->index(c.row, 5).data(Qt::ToolTipRole).toString(), c.tooltip) << c.row;
   }
   EXPECT_EQ(junctions->index(1, 5).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(210, 45, 45, 70));
-  EXPECT_EQ(junctions->index(0, 5).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(220, 155, 40, 55));
+  EXPECT_EQ(junctions->index(0, 5).data(Qt::BackgroundRole).value<QBrush>().color(),
+            QColor(220, 155, 40, 55));
   EXPECT_EQ(pipes->index(0, 0).data(Qt::UserRole + 2).toInt(), 0);
 
   // A failed status naming an entity without any diagnostic still marks it, with its text.
@@ -387,7 +398,8 @@ TEST_F(EntityTableModelTest, NodeBuildersResolveReferencesAndEnumerations) {
   EXPECT_EQ(shown(*junctions, 0, QStringLiteral("Quality Source Type")), QStringLiteral("Unknown"));
   EXPECT_EQ(shown(*junctions, 1, QStringLiteral("Elevation Resolved [m]")), QStringLiteral("102.5 m"));
   EXPECT_EQ(shown(*junctions, 1, QStringLiteral("Elevation Direct [m]")), QStringLiteral("7 m"));
-  EXPECT_EQ(shown(*junctions, 1, QStringLiteral("Elevation Input")), QStringLiteral("Terrain Elevation + Offset"));
+  EXPECT_EQ(shown(*junctions, 1, QStringLiteral("Elevation Input")),
+            QStringLiteral("Terrain Elevation + Offset"));
   EXPECT_EQ(shown(*junctions, 0, QStringLiteral("Demand Count")), QStringLiteral("0"));
   EXPECT_EQ(shown(*junctions, 0, QStringLiteral("Demand Base [m³/h]")), QStringLiteral("0 m³/h"));
   EXPECT_EQ(shown(*junctions, 0, QStringLiteral("Demand Details")), kDash);
@@ -398,7 +410,8 @@ TEST_F(EntityTableModelTest, NodeBuildersResolveReferencesAndEnumerations) {
   EXPECT_EQ(shown(*reservoirs, 0, QStringLiteral("Head Input")), QStringLiteral("Direct Value"));
   EXPECT_EQ(shown(*reservoirs, 0, QStringLiteral("Head Resolved [m]")), QStringLiteral("50 m"));
   EXPECT_EQ(shown(*reservoirs, 0, QStringLiteral("Head Pattern Mode")), QStringLiteral("Constant"));
-  EXPECT_EQ(shown(*reservoirs, 0, QStringLiteral("Head Pattern")), fixedUuid(77).toString(QUuid::WithoutBraces));
+  EXPECT_EQ(shown(*reservoirs, 0, QStringLiteral("Head Pattern")),
+            fixedUuid(77).toString(QUuid::WithoutBraces));
 
   auto tanks = model(InfrastructureEntity::Tank);
   EXPECT_EQ(shown(*tanks, 0, QStringLiteral("Geometry Input")), QStringLiteral("Unknown"));
@@ -551,7 +564,8 @@ TEST_F(EntityTableModelTest, LinkBuildersSettingsControlsAndCurrency) {
             0.5);
 
   auto pumps = model(InfrastructureEntity::Pump);
-  EXPECT_EQ(shown(*pumps, 0, QStringLiteral("Controls")), QStringLiteral("Level (2), Time of Day (1), Rule (1)"));
+  EXPECT_EQ(shown(*pumps, 0, QStringLiteral("Controls")),
+            QStringLiteral("Level (2), Time of Day (1), Rule (1)"));
   EXPECT_EQ(shown(*pumps, 1, QStringLiteral("Controls")), QStringLiteral("None"));
   EXPECT_EQ(shown(*pumps, 0, QStringLiteral("Head Curve")), fixedUuid(61).toString(QUuid::WithoutBraces));
   EXPECT_EQ(shown(*pumps, 1, QStringLiteral("Head Curve")), kDash);

@@ -25,8 +25,9 @@ using velto::model::NetworkHydraulic;
 // Integer), result "r" for a result column.
 using Golden = QStringList;
 
-const Golden kCommon = {"ID;;T;0;",          "Enabled;;C;0;",     "Model Role;;C;0;", "Date Added;;-;0;",
-                        "Date Installed;;-;0;", "Description;;T;0;", "Tags;;T;0;",        "Comment;;T;0;"};
+const Golden kCommon = {"ID;;T;0;",         "Enabled;;C;0;",        "Model Role;;C;0;",
+                        "Date Added;;-;0;", "Date Installed;;-;0;", "Description;;T;0;",
+                        "Tags;;T;0;",       "Comment;;T;0;"};
 const Golden kPosition = {"Latitude [°];;N;0;", "Longitude [°];;N;0;"};
 const Golden kQualityInputs = {"Initial Chemical [mg/L];chemical_mass_concentration;N;0;",
                                "Initial Water Age [h];water_age;N;0;",
@@ -39,181 +40,178 @@ const QString kReferenced = QStringLiteral("Referenced by Control;;C;0;r");
 
 Golden qualityResult(WaterQualityAnalysisType analysis, bool node) {
   switch (analysis) {
-  case WaterQualityAnalysisType::Chemical:
-    return node ? Golden{"Chemical Concentration [mg/L];chemical_mass_concentration;N;0;r",
-                         "Quality Source Mass Flow [mg/min];chemical_mass_flow_rate;N;0;r"}
-                : Golden{"Chemical Concentration [mg/L];chemical_mass_concentration;N;0;r"};
-  case WaterQualityAnalysisType::WaterAge:
-    return {"Water Age [h];water_age;N;0;r"};
-  case WaterQualityAnalysisType::SourceTrace:
-    return {"Source Trace [%];source_trace_percentage;N;0;r"};
-  default:
-    return {"Water Quality Result;;-;0;r"};
+    case WaterQualityAnalysisType::Chemical:
+      return node ? Golden{"Chemical Concentration [mg/L];chemical_mass_concentration;N;0;r",
+                           "Quality Source Mass Flow [mg/min];chemical_mass_flow_rate;N;0;r"}
+                  : Golden{"Chemical Concentration [mg/L];chemical_mass_concentration;N;0;r"};
+    case WaterQualityAnalysisType::WaterAge:
+      return {"Water Age [h];water_age;N;0;r"};
+    case WaterQualityAnalysisType::SourceTrace:
+      return {"Source Trace [%];source_trace_percentage;N;0;r"};
+    default:
+      return {"Water Quality Result;;-;0;r"};
   }
 }
 
 Golden golden(InfrastructureEntity kind, WaterQualityAnalysisType analysis) {
   switch (kind) {
-  case InfrastructureEntity::Junction:
-    return kCommon + kPosition +
-           Golden{"Elevation Input;;C;0;",
-                  "Elevation Direct [m];elevation;N;0;",
-                  "Elevation Terrain [m];elevation;N;0;",
-                  "Elevation Offset [m];vertical_offset;N;0;",
-                  "Elevation Resolved [m];elevation;N;0;",
-                  "Demand Count;;I;0;",
-                  "Demand Base [m³/h];base_demand_flow_rate;N;0;",
-                  "Demand Details;;T;2;",
-                  "Emitter Coefficient;;N;0;",
-                  "Emitter Exponent;;N;0;",
-                  "Demand Requested [m³/h];volumetric_flow_rate;N;0;r",
-                  "Demand Delivered [m³/h];volumetric_flow_rate;N;0;r",
-                  "Demand Deficit [m³/h];volumetric_flow_rate;N;0;r",
-                  "Demand Total [m³/h];volumetric_flow_rate;N;0;r",
-                  "Flow Emitter [m³/h];volumetric_flow_rate;N;0;r",
-                  "Flow Leakage [m³/h];volumetric_flow_rate;N;0;r",
-                  "Head [m];hydraulic_head;N;0;r",
-                  "Pressure [m];pressure_head;N;0;r",
-                  kReferenced} +
-           kQualityInputs + qualityResult(analysis, true);
-  case InfrastructureEntity::Reservoir:
-    return kCommon + kPosition +
-           Golden{"Head Input;;C;0;",
-                  "Head Direct [m];hydraulic_head;N;0;",
-                  "Elevation Terrain [m];elevation;N;0;",
-                  "Head Offset [m];vertical_offset;N;0;",
-                  "Head Resolved [m];hydraulic_head;N;0;",
-                  "Head Pattern Mode;;C;0;",
-                  "Head Pattern;;T;0;",
-                  "Demand Net [m³/h];volumetric_flow_rate;N;0;r",
-                  "Head [m];hydraulic_head;N;0;r",
-                  "Pressure [m];pressure_head;N;0;r",
-                  kReferenced} +
-           kQualityInputs + qualityResult(analysis, true);
-  case InfrastructureEntity::Tank:
-    return kCommon + kPosition +
-           Golden{"Elevation Input;;C;0;",
-                  "Elevation Bottom [m];elevation;N;0;",
-                  "Elevation Terrain [m];elevation;N;0;",
-                  "Bottom Offset [m];vertical_offset;N;0;",
-                  "Elevation Bottom Resolved [m];elevation;N;0;",
-                  "Level Initial [m];tank_initial_level;N;0;",
-                  "Level Minimum [m];tank_minimum_level;N;0;",
-                  "Level Maximum [m];tank_maximum_level;N;0;",
-                  "Geometry Input;;C;0;",
-                  "Diameter [m];tank_diameter;N;0;",
-                  "Area Cross-Section [m²];area;N;0;",
-                  "Volume Maximum [m³];volume;N;0;",
-                  "Volume Minimum [m³];tank_minimum_volume;N;0;",
-                  "Volume Curve;;T;0;",
-                  "Can Overflow;;C;0;",
-                  "Demand Net [m³/h];volumetric_flow_rate;N;0;r",
-                  "Head [m];hydraulic_head;N;0;r",
-                  "Pressure [m];pressure_head;N;0;r",
-                  "Level Water [m];water_level;N;0;r",
-                  "Volume [m³];volume;N;0;r",
-                  "Volume Mixing-Zone [m³];volume;N;0;r",
-                  kReferenced} +
-           kQualityInputs +
-           Golden{"Quality Mixing Model;;C;0;", "Quality Mixing Fraction;;N;0;",
-                  "Quality Override Bulk Reaction;;C;0;", "Quality Bulk Reaction Coefficient;;-;3;"} +
-           qualityResult(analysis, true);
-  case InfrastructureEntity::Pipe:
-    return kLinkOpening +
-           Golden{"Length Calculated [m];length;N;0;",
-                  "Length Measured [m];length;N;0;",
-                  "Length Effective [m];length;N;0;",
-                  "Status Initial;;C;0;",
-                  "Diameter [mm];link_diameter;N;0;",
-                  "Material;;T;0;",
-                  "Roughness HW;;N;0;",
-                  "Roughness DW [mm];darcy_weisbach_roughness_height;N;0;",
-                  "Roughness CM;;N;0;",
-                  "Minor Loss;;N;0;",
-                  "Leak Area [mm²/100m];leak_area_per_100m_pipe_length;N;0;",
-                  "Leak Expansion [mm²/m head];leak_area_expansion_per_pressure_head;N;0;",
-                  "Flow [m³/h];volumetric_flow_rate;N;0;r",
-                  "Flow Leakage [m³/h];volumetric_flow_rate;N;0;r",
-                  "Velocity [m/s];velocity;N;0;r",
-                  "Head Loss [m];head_loss;N;0;r",
-                  "Head Loss Unit [m/km];head_loss_gradient;N;0;r",
-                  "Friction Factor;;N;0;r",
-                  "Status;;C;0;r",
-                  "Roughness HW Effective;;N;0;r",
-                  "Roughness DW Effective [mm];darcy_weisbach_roughness_height;N;0;r",
-                  "Roughness CM Effective;;N;0;r",
-                  kReferenced,
-                  "Quality Override Bulk Reaction;;C;0;",
-                  "Quality Bulk Reaction Coefficient;;-;3;",
-                  "Quality Override Wall Reaction;;C;0;",
-                  "Quality Wall Reaction Coefficient;;-;4;"} +
-           qualityResult(analysis, false);
-  case InfrastructureEntity::Pump:
-    return kLinkOpening +
-           Golden{"Definition;;C;0;",
-                  "Power Constant [kW];power;N;0;",
-                  "Head Curve;;T;0;",
-                  "Speed Initial;;N;0;",
-                  "Status Initial;;C;0;",
-                  "Speed Pattern;;T;0;",
-                  "Controls;;-;0;",
-                  "Efficiency Input;;C;0;",
-                  "Efficiency Constant [%];efficiency;N;0;",
-                  "Efficiency Curve;;T;0;",
-                  "Energy Price Input;;C;0;",
-                  "Energy Price [/kWh];;N;1;",
-                  "Price Pattern;;T;0;",
-                  "Flow [m³/h];volumetric_flow_rate;N;0;r",
-                  "Velocity [m/s];velocity;N;0;r",
-                  "Head Gain [m];head_gain;N;0;r",
-                  "Status;;C;0;r",
-                  "State Operating;;C;0;r",
-                  "Speed;;N;0;r",
-                  "Efficiency [%];efficiency;N;0;r",
-                  "Power [kW];power;N;0;r",
-                  kReferenced,
-                  "Time Online [%];operating_time_percentage;N;0;r",
-                  "Efficiency Average [%];efficiency;N;0;r",
-                  "Energy Intensity Average [kWh/m³];energy_intensity;N;0;r",
-                  "Power Average [kW];power;N;0;r",
-                  "Power Peak [kW];power;N;0;r",
-                  "Cost Average / Day;;N;0;r"} +
-           qualityResult(analysis, false);
-  case InfrastructureEntity::Valve:
-    return kLinkOpening +
-           Golden{"Valve Type;;C;0;",
-                  "Setting;;-;5;",
-                  "Setting Curve;;T;0;",
-                  "Status Initial;;C;0;",
-                  "Diameter [mm];link_diameter;N;0;",
-                  "Minor Loss;;N;0;",
-                  "Flow [m³/h];volumetric_flow_rate;N;0;r",
-                  "Velocity [m/s];velocity;N;0;r",
-                  "Head Loss [m];head_loss;N;0;r",
-                  "Status;;C;0;r",
-                  "Regulating;;C;0;r",
-                  "Setting;;-;5;r",
-                  kReferenced} +
-           qualityResult(analysis, false);
-  case InfrastructureEntity::DemandPoint:
-    return kCommon + kPosition +
-           Golden{"Demand Count;;I;0;",
-                  "Customer Demand Base [m³/h];customer_demand_flow_rate;N;0;",
-                  "Demand Details;;T;2;",
-                  "Attachment Type;;C;0;",
-                  "Attachment Target;;T;0;",
-                  "Pipe Position [%];;N;0;",
-                  "Metered;;C;0;",
-                  "Meter ID;;T;0;"};
-  default:
-    return {};
+    case InfrastructureEntity::Junction:
+      return kCommon + kPosition +
+             Golden{"Elevation Input;;C;0;",
+                    "Elevation Direct [m];elevation;N;0;",
+                    "Elevation Terrain [m];elevation;N;0;",
+                    "Elevation Offset [m];vertical_offset;N;0;",
+                    "Elevation Resolved [m];elevation;N;0;",
+                    "Demand Count;;I;0;",
+                    "Demand Base [m³/h];base_demand_flow_rate;N;0;",
+                    "Demand Details;;T;2;",
+                    "Emitter Coefficient;;N;0;",
+                    "Emitter Exponent;;N;0;",
+                    "Demand Requested [m³/h];volumetric_flow_rate;N;0;r",
+                    "Demand Delivered [m³/h];volumetric_flow_rate;N;0;r",
+                    "Demand Deficit [m³/h];volumetric_flow_rate;N;0;r",
+                    "Demand Total [m³/h];volumetric_flow_rate;N;0;r",
+                    "Flow Emitter [m³/h];volumetric_flow_rate;N;0;r",
+                    "Flow Leakage [m³/h];volumetric_flow_rate;N;0;r",
+                    "Head [m];hydraulic_head;N;0;r",
+                    "Pressure [m];pressure_head;N;0;r",
+                    kReferenced} +
+             kQualityInputs + qualityResult(analysis, true);
+    case InfrastructureEntity::Reservoir:
+      return kCommon + kPosition +
+             Golden{"Head Input;;C;0;",
+                    "Head Direct [m];hydraulic_head;N;0;",
+                    "Elevation Terrain [m];elevation;N;0;",
+                    "Head Offset [m];vertical_offset;N;0;",
+                    "Head Resolved [m];hydraulic_head;N;0;",
+                    "Head Pattern Mode;;C;0;",
+                    "Head Pattern;;T;0;",
+                    "Demand Net [m³/h];volumetric_flow_rate;N;0;r",
+                    "Head [m];hydraulic_head;N;0;r",
+                    "Pressure [m];pressure_head;N;0;r",
+                    kReferenced} +
+             kQualityInputs + qualityResult(analysis, true);
+    case InfrastructureEntity::Tank:
+      return kCommon + kPosition +
+             Golden{"Elevation Input;;C;0;",
+                    "Elevation Bottom [m];elevation;N;0;",
+                    "Elevation Terrain [m];elevation;N;0;",
+                    "Bottom Offset [m];vertical_offset;N;0;",
+                    "Elevation Bottom Resolved [m];elevation;N;0;",
+                    "Level Initial [m];tank_initial_level;N;0;",
+                    "Level Minimum [m];tank_minimum_level;N;0;",
+                    "Level Maximum [m];tank_maximum_level;N;0;",
+                    "Geometry Input;;C;0;",
+                    "Diameter [m];tank_diameter;N;0;",
+                    "Area Cross-Section [m²];area;N;0;",
+                    "Volume Maximum [m³];volume;N;0;",
+                    "Volume Minimum [m³];tank_minimum_volume;N;0;",
+                    "Volume Curve;;T;0;",
+                    "Can Overflow;;C;0;",
+                    "Demand Net [m³/h];volumetric_flow_rate;N;0;r",
+                    "Head [m];hydraulic_head;N;0;r",
+                    "Pressure [m];pressure_head;N;0;r",
+                    "Level Water [m];water_level;N;0;r",
+                    "Volume [m³];volume;N;0;r",
+                    "Volume Mixing-Zone [m³];volume;N;0;r",
+                    kReferenced} +
+             kQualityInputs +
+             Golden{"Quality Mixing Model;;C;0;", "Quality Mixing Fraction;;N;0;",
+                    "Quality Override Bulk Reaction;;C;0;", "Quality Bulk Reaction Coefficient;;-;3;"} +
+             qualityResult(analysis, true);
+    case InfrastructureEntity::Pipe:
+      return kLinkOpening +
+             Golden{"Length Calculated [m];length;N;0;",
+                    "Length Measured [m];length;N;0;",
+                    "Length Effective [m];length;N;0;",
+                    "Status Initial;;C;0;",
+                    "Diameter [mm];link_diameter;N;0;",
+                    "Material;;T;0;",
+                    "Roughness HW;;N;0;",
+                    "Roughness DW [mm];darcy_weisbach_roughness_height;N;0;",
+                    "Roughness CM;;N;0;",
+                    "Minor Loss;;N;0;",
+                    "Leak Area [mm²/100m];leak_area_per_100m_pipe_length;N;0;",
+                    "Leak Expansion [mm²/m head];leak_area_expansion_per_pressure_head;N;0;",
+                    "Flow [m³/h];volumetric_flow_rate;N;0;r",
+                    "Flow Leakage [m³/h];volumetric_flow_rate;N;0;r",
+                    "Velocity [m/s];velocity;N;0;r",
+                    "Head Loss [m];head_loss;N;0;r",
+                    "Head Loss Unit [m/km];head_loss_gradient;N;0;r",
+                    "Friction Factor;;N;0;r",
+                    "Status;;C;0;r",
+                    "Roughness HW Effective;;N;0;r",
+                    "Roughness DW Effective [mm];darcy_weisbach_roughness_height;N;0;r",
+                    "Roughness CM Effective;;N;0;r",
+                    kReferenced,
+                    "Quality Override Bulk Reaction;;C;0;",
+                    "Quality Bulk Reaction Coefficient;;-;3;",
+                    "Quality Override Wall Reaction;;C;0;",
+                    "Quality Wall Reaction Coefficient;;-;4;"} +
+             qualityResult(analysis, false);
+    case InfrastructureEntity::Pump:
+      return kLinkOpening +
+             Golden{"Definition;;C;0;",
+                    "Power Constant [kW];power;N;0;",
+                    "Head Curve;;T;0;",
+                    "Speed Initial;;N;0;",
+                    "Status Initial;;C;0;",
+                    "Speed Pattern;;T;0;",
+                    "Controls;;-;0;",
+                    "Efficiency Input;;C;0;",
+                    "Efficiency Constant [%];efficiency;N;0;",
+                    "Efficiency Curve;;T;0;",
+                    "Energy Price Input;;C;0;",
+                    "Energy Price [/kWh];;N;1;",
+                    "Price Pattern;;T;0;",
+                    "Flow [m³/h];volumetric_flow_rate;N;0;r",
+                    "Velocity [m/s];velocity;N;0;r",
+                    "Head Gain [m];head_gain;N;0;r",
+                    "Status;;C;0;r",
+                    "State Operating;;C;0;r",
+                    "Speed;;N;0;r",
+                    "Efficiency [%];efficiency;N;0;r",
+                    "Power [kW];power;N;0;r",
+                    kReferenced,
+                    "Time Online [%];operating_time_percentage;N;0;r",
+                    "Efficiency Average [%];efficiency;N;0;r",
+                    "Energy Intensity Average [kWh/m³];energy_intensity;N;0;r",
+                    "Power Average [kW];power;N;0;r",
+                    "Power Peak [kW];power;N;0;r",
+                    "Cost Average / Day;;N;0;r"} +
+             qualityResult(analysis, false);
+    case InfrastructureEntity::Valve:
+      return kLinkOpening +
+             Golden{"Valve Type;;C;0;",
+                    "Setting;;-;5;",
+                    "Setting Curve;;T;0;",
+                    "Status Initial;;C;0;",
+                    "Diameter [mm];link_diameter;N;0;",
+                    "Minor Loss;;N;0;",
+                    "Flow [m³/h];volumetric_flow_rate;N;0;r",
+                    "Velocity [m/s];velocity;N;0;r",
+                    "Head Loss [m];head_loss;N;0;r",
+                    "Status;;C;0;r",
+                    "Regulating;;C;0;r",
+                    "Setting;;-;5;r",
+                    kReferenced} +
+             qualityResult(analysis, false);
+    case InfrastructureEntity::DemandPoint:
+      return kCommon + kPosition +
+             Golden{"Demand Count;;I;0;",      "Customer Demand Base [m³/h];customer_demand_flow_rate;N;0;",
+                    "Demand Details;;T;2;",    "Attachment Type;;C;0;",
+                    "Attachment Target;;T;0;", "Pipe Position [%];;N;0;",
+                    "Metered;;C;0;",           "Meter ID;;T;0;"};
+    default:
+      return {};
   }
 }
 
 QString describe(const TableColumn& column) {
   const char filters[] = {'-', 'T', 'C', 'N', 'I'};
   return QStringLiteral("%1;%2;%3;%4;%5")
-      .arg(column.title, QString::fromUtf8(column.units.quantity.data(), qsizetype(column.units.quantity.size())),
+      .arg(column.title,
+           QString::fromUtf8(column.units.quantity.data(), qsizetype(column.units.quantity.size())),
            QString(QLatin1Char(filters[int(column.filterKind)])), QString::number(column.units.kind),
            column.simulationResult ? QStringLiteral("r") : QString());
 }
@@ -432,7 +430,8 @@ TEST_P(EntityTablesOnNetworks, TablesFollowTheRun) {
   qualityCellsStayEmptyWhenTheQualityStepComesLater();
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedNetworks, EntityTablesOnNetworks, ::testing::Values("Net1.inp", "Net3.inp", "Net6.inp"),
+INSTANTIATE_TEST_SUITE_P(SharedNetworks, EntityTablesOnNetworks,
+                         ::testing::Values("Net1.inp", "Net3.inp", "Net6.inp"),
                          [](const auto& info) { return std::string(info.param).substr(0, 4); });
 
 }  // namespace

@@ -144,8 +144,11 @@ TEST_F(EntityTablePageTest, SignalsRequestRebuildsByPageKind) {
       {"pump", [&] { emit d.signalLinkChanged(K::Pump, {}); }, {false, false, false, false, false}},
       {"valve", [&] { emit d.signalLinkChanged(K::Valve, {}); }, {false, false, false, false, true}},
       {"demand point", [&] { emit d.signalDemandPointChanged({}); }, {false, false, false, true, false}},
-      {"results", [&] { emit d.signalSimulationResultTimelineChanged(true); }, {true, true, true, true, true}},
-      {"quality", [&] { emit d.signalWaterQualitySimulationResultTimelineChanged(false); },
+      {"results",
+       [&] { emit d.signalSimulationResultTimelineChanged(true); },
+       {true, true, true, true, true}},
+      {"quality",
+       [&] { emit d.signalWaterQualitySimulationResultTimelineChanged(false); },
        {true, true, true, true, true}},
       {"time step", [&] { emit d.signalCurrentSimulationResultChanged(2); }, {true, true, true, true, true}},
   };
@@ -210,7 +213,8 @@ TEST_F(EntityTablePageTest, UnitSwitchRepaintsWithoutReset) {
 
   velto::test::useTableUnits(velto::test::usUnits());
   deliverEvents();
-  EXPECT_EQ(junctions->filterProxy()->index(lastRow, elevation).data().toString(), QStringLiteral("328.084 ft"));
+  EXPECT_EQ(junctions->filterProxy()->index(lastRow, elevation).data().toString(),
+            QStringLiteral("328.084 ft"));
   EXPECT_EQ(model->headerData(elevation, Qt::Horizontal, Qt::DisplayRole).toString(),
             QStringLiteral("Elevation\nDirect\n[ft]"));
   EXPECT_NEAR(range->maximumSpinBox->maximum(), 328.084, 1e-3);
@@ -361,7 +365,8 @@ TEST_F(EntityTablePageTest, ClickOnASortedFilteredValveRowSelectsTheValve) {
   }
   ASSERT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
-  auto* type = qobject_cast<QComboBox*>(valves->filterBar()->control(columnOf(*model, QStringLiteral("Valve Type"))));
+  auto* type =
+      qobject_cast<QComboBox*>(valves->filterBar()->control(columnOf(*model, QStringLiteral("Valve Type"))));
   ASSERT_NE(type, nullptr);
   type->setFocus();
   while (type->currentText() != QStringLiteral("PRV") && type->currentIndex() < type->count() - 1) {

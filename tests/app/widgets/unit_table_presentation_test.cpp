@@ -101,7 +101,8 @@ TEST(UnitTablePresentation, CountsAndEnergyPrices) {
   // A price per kWh becomes a price per MJ: 0.2 / 3.6.
   EXPECT_NEAR(*UnitTablePresentation::toDisplayForColumn(context, Units{{}, 1, {}}, 0.2), 0.2 / 3.6, 1e-12);
   EXPECT_FALSE(UnitTablePresentation::toDisplayForColumn(context, Units{{}, 1, {}}, -0.1).has_value());
-  EXPECT_FALSE(UnitTablePresentation::toDisplayForColumn(context, Units{{}, 1, {}}, std::nan("")).has_value());
+  EXPECT_FALSE(
+      UnitTablePresentation::toDisplayForColumn(context, Units{{}, 1, {}}, std::nan("")).has_value());
   context.units = QJsonObject{};
   struct Case {
     double price;
@@ -147,9 +148,11 @@ TEST(UnitTablePresentation, ReactionUnitsFormatsAndTooltips) {
             QStringLiteral("Invalid or unsupported reaction order: 2"));
   EXPECT_TRUE(UnitTablePresentation::reactionCellTooltip(context, Kind::Bulk, 1.5)
                   .startsWith(QStringLiteral("Reaction order: 1.5\nDisplay unit: ")));
-  EXPECT_TRUE(UnitTablePresentation::reactionColumnTooltip(context, Kind::Bulk).contains(QStringLiteral("/h")));
-  EXPECT_TRUE(UnitTablePresentation::reactionColumnTooltip(context, Kind::Wall).startsWith(
-      QStringLiteral("Wall reaction coefficient: units depend on reaction order. First order: m/d")));
+  EXPECT_TRUE(
+      UnitTablePresentation::reactionColumnTooltip(context, Kind::Bulk).contains(QStringLiteral("/h")));
+  EXPECT_TRUE(UnitTablePresentation::reactionColumnTooltip(context, Kind::Wall)
+                  .startsWith(QStringLiteral(
+                      "Wall reaction coefficient: units depend on reaction order. First order: m/d")));
 }
 
 TEST(UnitTablePresentation, FormattedTitles) {
@@ -162,7 +165,8 @@ TEST(UnitTablePresentation, FormattedTitles) {
     QString expected;
   };
   const Case cases[] = {
-      {QStringLiteral("Flow [m³/h]"), Units{"volumetric_flow_rate", 0, {}}, QStringLiteral("Flow [US gal/min]")},
+      {QStringLiteral("Flow [m³/h]"), Units{"volumetric_flow_rate", 0, {}},
+       QStringLiteral("Flow [US gal/min]")},
       {QStringLiteral("Speed"), Units{"velocity", 0, {}}, QStringLiteral("Speed [m/s]")},
       {QStringLiteral("Speed [x]"), Units{{}, 0, {}}, QStringLiteral("Speed [x]")},
       {QStringLiteral("Energy Price [/kWh]"), Units{{}, 1, {}}, QStringLiteral("Energy Price [/MJ]")},

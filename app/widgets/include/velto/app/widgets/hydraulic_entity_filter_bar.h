@@ -30,16 +30,14 @@ public:
     double selectedMaximum = 0.0;
   };
 
-  HydraulicEntityFilterBar(QTableView* view, HydraulicEntityTableModel* model, HydraulicEntityFilterProxyModel* proxy,
-                           QWidget* parent);
+  HydraulicEntityFilterBar(QTableView* view, HydraulicEntityTableModel* model,
+                           HydraulicEntityFilterProxyModel* proxy, QWidget* parent);
   ~HydraulicEntityFilterBar() override;
 
   void resetFilters();
   void refreshNumericControl(int column);
   void refreshNumericTooltips();
-  QList<int> numericColumns() const {
-    return numericControls.keys();
-  }
+  QList<int> numericColumns() const { return numericControls.keys(); }
 
   // For tests and the page: the control of a column (null without one).
   QWidget* control(int column) const {

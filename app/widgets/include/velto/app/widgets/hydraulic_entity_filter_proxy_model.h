@@ -29,15 +29,9 @@ public:
   // Evaluates every row again, for filters whose cell texts changed without a model change.
   void refilterRows();
 
-  const QHash<int, QPair<ColumnFilterKind, QString>>& columnFilters() const {
-    return columnFilters_;
-  }
-  const QHash<int, QPair<double, double>>& numericFilters() const {
-    return numericFilters_;
-  }
-  int diagnosticsFilter() const {
-    return diagnosticsFilter_;
-  }
+  const QHash<int, QPair<ColumnFilterKind, QString>>& columnFilters() const { return columnFilters_; }
+  const QHash<int, QPair<double, double>>& numericFilters() const { return numericFilters_; }
+  int diagnosticsFilter() const { return diagnosticsFilter_; }
 
 protected:
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

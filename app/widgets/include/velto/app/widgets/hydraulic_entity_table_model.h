@@ -34,7 +34,7 @@ struct TableColumn {
 };
 
 struct TableCell {
-  QString text;
+  QString text;               // empty for a finite number or a count: cellText makes it when asked
   bool translatable = false;  // shown through "HydraulicTableValues"
   QVariant sortValue;
   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -79,6 +79,9 @@ TableCell numberCell6(double value, const QString& unitSuffix);
 TableCell integerCell(int value);
 TableCell boolCell(bool value, const QString& trueText, const QString& falseText);
 TableCell dateCell(const std::optional<QDate>& date);
+// The text as built: a number's is formatted on demand (C locale, its decimals, trailing zeros
+// dropped, then its suffix), a count's is its decimal digits.
+QString cellText(const TableCell& cell);
 
 void appendCommonColumns(QList<TableColumn>& columns);
 void appendCommonCells(QList<TableCell>& cells, const QString& id, const model::EntityMetadata& metadata);
@@ -149,22 +152,18 @@ public:
   // The column's record; a default one (no filter, no units) outside the columns.
   TableColumn column(int column) const;
 
-  InfrastructureEntity entityKind() const {
-    return kind;
-  }
-  const QList<TableColumn>& tableColumns() const {
-    return columns;
-  }
-  const QList<TableRow>& tableRows() const {
-    return rows;
-  }
+  InfrastructureEntity entityKind() const { return kind; }
+  const QList<TableColumn>& tableColumns() const { return columns; }
+  const QList<TableRow>& tableRows() const { return rows; }
 
   void finishRow(const TableRow& row, const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips);
 
-  void buildJunctions(const model::NetworkHydraulic& network, const simulation::HydraulicSimulationResult* step,
-                      const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips);
-  void buildReservoirs(const model::NetworkHydraulic& network, const simulation::HydraulicSimulationResult* step,
-                       const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips);
+  void buildJunctions(const model::NetworkHydraulic& network,
+                      const simulation::HydraulicSimulationResult* step, const EntityKindMap& errorKinds,
+                      const EntityTextMap& errorToolTips);
+  void buildReservoirs(const model::NetworkHydraulic& network,
+                       const simulation::HydraulicSimulationResult* step, const EntityKindMap& errorKinds,
+                       const EntityTextMap& errorToolTips);
   void buildTanks(const model::NetworkHydraulic& network, const simulation::HydraulicSimulationResult* step,
                   const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips);
   void buildDemandPoints(const model::NetworkHydraulic& network, const EntityKindMap& errorKinds,

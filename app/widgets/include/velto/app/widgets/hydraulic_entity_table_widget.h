@@ -30,27 +30,13 @@ public:
   void requestRebuild();
   void openEntity(const QModelIndex& index);
 
-  QTableView* tableView() const {
-    return view;
-  }
-  HydraulicEntityTableModel* tableModel() const {
-    return model;
-  }
-  HydraulicEntityFilterProxyModel* filterProxy() const {
-    return proxy;
-  }
-  HydraulicEntityFilterBar* filterBar() const {
-    return bar;
-  }
-  QComboBox* diagnosticsComboBox() const {
-    return diagnosticsCombo;
-  }
-  QPushButton* resetButton() const {
-    return resetFiltersButton;
-  }
-  QLabel* hint() const {
-    return hintLabel;
-  }
+  QTableView* tableView() const { return view; }
+  HydraulicEntityTableModel* tableModel() const { return model; }
+  HydraulicEntityFilterProxyModel* filterProxy() const { return proxy; }
+  HydraulicEntityFilterBar* filterBar() const { return bar; }
+  QComboBox* diagnosticsComboBox() const { return diagnosticsCombo; }
+  QPushButton* resetButton() const { return resetFiltersButton; }
+  QLabel* hint() const { return hintLabel; }
 
 protected:
   void showEvent(QShowEvent* event) override;

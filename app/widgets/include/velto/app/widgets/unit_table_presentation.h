@@ -54,15 +54,13 @@ public:
   static QString formatCount(const UnitPresentationContext& context, int value);
   // The price per selected energy unit alone (the title carries currency and unit), with at
   // least three significant digits for prices below one.
-  static QString formatEnergyPrice(const UnitPresentationContext& context, double pricePerKWh,
-                                   int decimals);
+  static QString formatEnergyPrice(const UnitPresentationContext& context, double pricePerKWh, int decimals);
   // The coefficient in the selected time basis, followed by a space and its order's unit; "—"
   // for a non-finite order or a wall order other than 0 and 1.
   static QString formatReactionCoefficient(const UnitPresentationContext& context, ReactionKind kind,
                                            double order, double coefficient, int decimals);
   static QString reactionUnit(const UnitPresentationContext& context, ReactionKind kind, double order);
-  static QString reactionCellTooltip(const UnitPresentationContext& context, ReactionKind kind,
-                                     double order);
+  static QString reactionCellTooltip(const UnitPresentationContext& context, ReactionKind kind, double order);
   static QString reactionColumnTooltip(const UnitPresentationContext& context, ReactionKind kind);
   // The title with its bracketed unit replaced by (or, without one, followed by) the selected
   // display unit; unchanged for a column without quantity that is not an energy price.
