@@ -28,6 +28,11 @@ HydraulicEntityFilterProxyModel::HydraulicEntityFilterProxyModel(QObject* parent
 
 HydraulicEntityFilterProxyModel::~HydraulicEntityFilterProxyModel() = default;
 
+void HydraulicEntityFilterProxyModel::setSourceModel(QAbstractItemModel* model) {
+  table_ = dynamic_cast<const HydraulicEntityTableModel*>(model);
+  QSortFilterProxyModel::setSourceModel(model);
+}
+
 void HydraulicEntityFilterProxyModel::refilterRows() {
   invalidateRowsFilter();
 }
@@ -116,7 +121,80 @@ bool HydraulicEntityFilterProxyModel::filterAcceptsRow(int sourceRow, const QMod
   }
 }
 
+std::optional<bool> HydraulicEntityFilterProxyModel::tableLessThan(const QModelIndex& left,
+                                                                   const QModelIndex& right) const {
+  const QList<TableRow>& rows = table_->tableRows();
+  const QList<TableColumn>& columns = table_->tableColumns();
+  if (left.column() != right.column() || left.column() < 0 || left.column() >= columns.size() ||
+      left.row() < 0 || right.row() < 0 || left.row() >= rows.size() || right.row() >= rows.size()) {
+    return std::nullopt;
+  }
+  const int column = left.column();
+  const TableRow& leftRow = rows.at(left.row());
+  const TableRow& rightRow = rows.at(right.row());
+  if (column >= leftRow.cells.size() || column >= rightRow.cells.size() || sortRole() != kSortRole) {
+    return std::nullopt;
+  }
+  const TableCell& a = leftRow.cells.at(column);
+  const TableCell& b = rightRow.cells.at(column);
+  if (columns.at(column).units.kind == 5 && leftRow.valveType && rightRow.valveType) {
+    const QVariant leftGroup = left.data(kValveGroupRole);
+    const QVariant rightGroup = right.data(kValveGroupRole);
+    if (leftGroup.toInt() != rightGroup.toInt()) {
+      return leftGroup.toInt() < rightGroup.toInt();
+    }
+    const std::optional<double> x = finiteNumber(a.sortValue);
+    const std::optional<double> y = finiteNumber(b.sortValue);
+    if (x.has_value() != y.has_value()) {
+      return x.has_value();
+    }
+    if (x && *x != *y) {
+      return *x < *y;
+    }
+    const QString leftId = leftRow.cells.value(0).sortValue.toString();
+    const QString rightId = rightRow.cells.value(0).sortValue.toString();
+    return leftId.compare(rightId, Qt::CaseInsensitive) < 0;
+  }
+  if (a.reactionKind && b.reactionKind) {
+    const bool finiteA = std::isfinite(a.reactionOrder);
+    const bool finiteB = std::isfinite(b.reactionOrder);
+    if (finiteA != finiteB) {
+      return finiteA;
+    }
+    if (finiteA && a.reactionOrder != b.reactionOrder) {
+      return a.reactionOrder < b.reactionOrder;
+    }
+  }
+  // The base class's comparison of two sort values, for the types the tables store.
+  const QVariant& x = a.sortValue;
+  const QVariant& y = b.sortValue;
+  if (!x.isValid()) {
+    return false;
+  }
+  if (!y.isValid()) {
+    return true;
+  }
+  if (x.typeId() != y.typeId() || isSortLocaleAware()) {
+    return std::nullopt;
+  }
+  switch (x.typeId()) {
+    case QMetaType::Double:
+      return x.toDouble() < y.toDouble();
+    case QMetaType::Int:
+      return x.toInt() < y.toInt();
+    case QMetaType::QString:
+      return x.toString().compare(y.toString(), sortCaseSensitivity()) < 0;
+    default:
+      return std::nullopt;
+  }
+}
+
 bool HydraulicEntityFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+  if (table_ != nullptr && left.model() == table_ && right.model() == table_) {
+    if (const std::optional<bool> answer = tableLessThan(left, right)) {
+      return *answer;
+    }
+  }
   const QVariant leftGroup = left.data(kValveGroupRole);
   const QVariant rightGroup = right.data(kValveGroupRole);
   if (leftGroup.isValid() && rightGroup.isValid()) {

@@ -50,9 +50,10 @@ void appendLinkOpening(QList<TableColumn>& columns) {
 }
 
 template <class Link>
-TableRow linkRow(const Link& link, const QHash<QUuid, QString>& nodes) {
+TableRow linkRow(const Link& link, const QHash<QUuid, QString>& nodes, qsizetype columnCount) {
   TableRow row;
   row.uuid = link.uuid;
+  row.cells.reserve(columnCount);
   appendCommonCells(row.cells, link.id, link.metadata);
   row.cells.append(textCell(nodeId(nodes, link.node_uuid_from)));
   row.cells.append(textCell(nodeId(nodes, link.node_uuid_to)));
@@ -234,7 +235,7 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
   const QString flow = QStringLiteral(" m³/h");
   rows.reserve(network.links_pipes.size());
   for (const model::HydraulicLinkPipe& pipe : network.links_pipes) {
-    TableRow row = linkRow(pipe, nodes);
+    TableRow row = linkRow(pipe, nodes, columns.size());
     QList<TableCell>& cells = row.cells;
     cells.append(numberCell3(pipe.length_calculated_m, metres));
     cells.append(optionalNumberCell(pipe.length_measured_m, 3, metres));
@@ -370,7 +371,7 @@ void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& networ
   const QString kilowatts = QStringLiteral(" kW");
   const QString percent = QStringLiteral(" %");
   for (const model::HydraulicLinkPump& pump : network.links_pumps) {
-    TableRow row = linkRow(pump, nodes);
+    TableRow row = linkRow(pump, nodes, columns.size());
     QList<TableCell>& cells = row.cells;
     cells.append(enumCell(int(pump.definition_type),
                           {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant Power")),
@@ -480,7 +481,7 @@ void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& netwo
       QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "GPV")),
       QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "PCV"))};
   for (const model::HydraulicLinkValve& valve : network.links_valves) {
-    TableRow row = linkRow(valve, nodes);
+    TableRow row = linkRow(valve, nodes, columns.size());
     row.valveType = valve.type;
     QList<TableCell>& cells = row.cells;
     cells.append(enumCell(int(valve.type), typeTexts));

@@ -123,9 +123,11 @@ void appendNodeOpening(QList<TableColumn>& columns) {
   appendNodePositionColumns(columns);
 }
 
+// The row's cells start with room for every column, so that no row grows by reallocation.
 template <class Node>
-QList<TableCell> nodeOpeningCells(const Node& node) {
+QList<TableCell> nodeOpeningCells(const Node& node, qsizetype columnCount) {
   QList<TableCell> cells;
+  cells.reserve(columnCount);
   appendCommonCells(cells, node.id, node.metadata);
   appendNodePositionCells(cells, node.coordinate_wgs84);
   return cells;
@@ -263,10 +265,11 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
 
   const QString flow = QStringLiteral(" m³/h");
   const QString metres = QStringLiteral(" m");
+  rows.reserve(network.nodes_junctions.size());
   for (const model::HydraulicNodeJunction& junction : network.nodes_junctions) {
     TableRow row;
     row.uuid = junction.uuid;
-    row.cells = nodeOpeningCells(junction);
+    row.cells = nodeOpeningCells(junction, columns.size());
     QList<TableCell>& cells = row.cells;
     cells.append(inputTypeCell(junction.elevation_input_type));
     cells.append(numberCell3(junction.elevation_m, metres));
@@ -346,7 +349,7 @@ void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& n
   for (const model::HydraulicNodeReservoir& reservoir : network.nodes_reservoirs) {
     TableRow row;
     row.uuid = reservoir.uuid;
-    row.cells = nodeOpeningCells(reservoir);
+    row.cells = nodeOpeningCells(reservoir, columns.size());
     QList<TableCell>& cells = row.cells;
     cells.append(inputTypeCell(reservoir.head_input_type));
     cells.append(numberCell3(reservoir.hydraulic_head_m, metres));
@@ -447,7 +450,7 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
   for (const model::HydraulicNodeTank& tank : network.nodes_tanks) {
     TableRow row;
     row.uuid = tank.uuid;
-    row.cells = nodeOpeningCells(tank);
+    row.cells = nodeOpeningCells(tank, columns.size());
     QList<TableCell>& cells = row.cells;
     cells.append(inputTypeCell(tank.elevation_input_type));
     cells.append(numberCell3(tank.bottom_elevation_m, metres));
@@ -553,7 +556,7 @@ void HydraulicEntityTableModel::buildDemandPoints(const model::NetworkHydraulic&
   for (const model::HydraulicDemandPoint& point : network.demand_points) {
     TableRow row;
     row.uuid = point.uuid;
-    row.cells = nodeOpeningCells(point);
+    row.cells = nodeOpeningCells(point, columns.size());
     QList<TableCell>& cells = row.cells;
     cells.append(integerCell(int(point.demands.size())));
     double base = 0.0;

@@ -1,3 +1,4 @@
+#include <velto/app/hydraulic_data.h>
 #include <velto/app/widgets/hydraulic_entity_filter_proxy_model.h>
 
 #include <QRandomGenerator>
@@ -9,6 +10,9 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+
+#include "entity_table_test_support.h"
+#include "settings_test_support.h"
 
 namespace {
 
@@ -277,6 +281,65 @@ TEST(EntityFilterProxy, RandomTablesFilterAsEvaluatedAndSortByAStrictWeakOrder) 
           if (equivalentAB && equivalentBC) {
             ASSERT_TRUE(!less(a, c) && !less(c, a)) << "round " << round << " " << a << " " << b << " " << c;
           }
+        }
+      }
+    }
+  }
+}
+
+// The proxy reads an entity table's cells directly; the order must be the one its roles give.
+TEST(EntityFilterProxy, SortingAnEntityTableEqualsSortingItsRoles) {
+  using namespace velto::model;
+  velto::test::useMemoryGuiStore();
+  QRandomGenerator random(77);
+  NetworkHydraulic network;
+  const double orders[] = {0.0, 1.0, 2.0, 0.5, kNaN, kInf};
+  const QString ids[] = {QStringLiteral("a"),  QStringLiteral("B"),   QStringLiteral("b"),
+                         QStringLiteral("C1"), QStringLiteral("c10"), QString()};
+  for (int i = 0; i < 40; ++i) {
+    HydraulicLinkPipe pipe;
+    pipe.uuid = velto::test::fixedUuid(i + 1);
+    pipe.id = ids[random.bounded(6)] + QString::number(random.bounded(3));
+    pipe.diameter_mm = random.bounded(3) == 0 ? kNaN : 100.0 * random.bounded(3);
+    pipe.bulk_reaction = {double(random.bounded(4)) - 1.0, orders[random.bounded(6)]};
+    pipe.wall_reaction = {double(random.bounded(4)), orders[random.bounded(6)]};
+    network.links_pipes.append(pipe);
+    HydraulicLinkValve valve;
+    valve.uuid = velto::test::fixedUuid(100 + i);
+    valve.id = pipe.id;
+    valve.type = HydraulicLinkValveType(random.bounded(8));
+    valve.setting_pressure_head_m = random.bounded(4) == 0 ? kNaN : double(random.bounded(3));
+    valve.setting_flow_m3_per_h = double(random.bounded(3));
+    network.links_valves.append(valve);
+  }
+  velto::app::HydraulicData data;
+  data.replaceNetworkHydraulic(network, {});
+  for (const auto kind : {InfrastructureEntity::Pipe, InfrastructureEntity::Valve}) {
+    HydraulicEntityTableModel model(&data, kind, nullptr);
+    QStandardItemModel roles(model.rowCount(), model.columnCount());
+    for (int r = 0; r < model.rowCount(); ++r) {
+      for (int c = 0; c < model.columnCount(); ++c) {
+        auto* item = new QStandardItem;
+        for (const int role : {int(Qt::DisplayRole), kSort, Qt::UserRole + 1, kDiagnostics, kOrder, kGroup}) {
+          item->setData(model.index(r, c).data(role), role);
+        }
+        roles.setItem(r, c, item);
+      }
+    }
+    Proxy direct;
+    direct.setSourceModel(&model);
+    direct.setSortRole(kSort);
+    Proxy throughRoles;
+    throughRoles.setSourceModel(&roles);
+    throughRoles.setSortRole(kSort);
+    for (int c = 0; c < model.columnCount(); ++c) {
+      for (const auto order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        direct.sort(c, order);
+        throughRoles.sort(c, order);
+        for (int r = 0; r < model.rowCount(); ++r) {
+          ASSERT_EQ(direct.index(r, 0).data(Qt::UserRole + 1),
+                    throughRoles.index(r, 0).data(Qt::UserRole + 1))
+              << int(kind) << " column " << c << " order " << order << " row " << r;
         }
       }
     }

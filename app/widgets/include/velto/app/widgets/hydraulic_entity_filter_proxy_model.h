@@ -10,6 +10,8 @@
 #include <QPair>
 #include <QSortFilterProxyModel>
 
+#include <optional>
+
 namespace velto::app {
 
 enum class DiagnosticsFilterMode { All = 0, WarningsAndErrors = 1, WarningsOnly = 2, ErrorsOnly = 3 };
@@ -18,6 +20,8 @@ class HydraulicEntityFilterProxyModel : public QSortFilterProxyModel {
 public:
   explicit HydraulicEntityFilterProxyModel(QObject* parent = nullptr);
   ~HydraulicEntityFilterProxyModel() override;
+
+  void setSourceModel(QAbstractItemModel* model) override;
 
   // An empty (after trimming) text removes the column's filter.
   void setColumnFilter(int column, ColumnFilterKind kind, const QString& text);
@@ -38,6 +42,10 @@ protected:
   bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+  // lessThan over the table's cells directly, with the same result as over its roles.
+  std::optional<bool> tableLessThan(const QModelIndex& left, const QModelIndex& right) const;
+
+  const HydraulicEntityTableModel* table_ = nullptr;  // the source when it is an entity table
   QHash<int, QPair<ColumnFilterKind, QString>> columnFilters_;
   QHash<int, QPair<double, double>> numericFilters_;
   int diagnosticsFilter_ = 0;
