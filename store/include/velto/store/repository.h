@@ -20,6 +20,7 @@
 
 #include <velto/store/history_types.h>
 #include <velto/store/object_id.h>
+#include <velto/store/revision_bundle.h>
 #include <velto/store/revision_resolver.h>
 #include <velto/store/scratch_file.h>
 #include <velto/store/storage_error.h>
@@ -177,6 +178,39 @@ public:
                             const std::string& sourceBranch, const CommitMetadata& metadata,
                             const std::optional<RevisionId>& expectedTargetHead,
                             const std::optional<RevisionId>& expectedSourceHead, const MergeOptions& options);
+
+  // --- Revision bundles (layout in revision_bundle.h). Each takes the mutex and repo.lock
+  // for its whole run. The export writes into an empty regular file (truncated again when
+  // writing fails) after checking every object; the path forms publish a new file through a
+  // private temporary name and a hard link. An incremental bundle holds what a recipient at
+  // `baseRevision` lacks.
+  void exportRevisionBundle(const ProjectId& project, const std::string& branch, int fd,
+                            const BundleLimits& limits);
+  void exportIncrementalRevisionBundle(const ProjectId& project, const std::string& branch,
+                                       const RevisionId& baseRevision, int fd, const BundleLimits& limits);
+  void exportRevisionBundle(const ProjectId& project, const std::string& branch,
+                            const std::filesystem::path& path, const BundleLimits& limits);
+  void exportIncrementalRevisionBundle(const ProjectId& project, const std::string& branch,
+                                       const RevisionId& baseRevision, const std::filesystem::path& path,
+                                       const BundleLimits& limits);
+  void exportRevisionBundleLocked(const ProjectId& project, const std::string& branch,
+                                  const std::optional<RevisionId>& baseRevision, int fd,
+                                  const BundleLimits& limits);
+  // Verifies the whole bundle (read from the regular file `fd`) before it stores anything, then
+  // stores its objects, publishes its revisions parents first and creates or fast-forwards
+  // `branch`. A damaged bundle is `InvalidInput` (corruption found in it carries the prefix
+  // "invalid replication bundle: "); a bundle that does not fit the local history `Conflict`.
+  BundleImportResult importRevisionBundle(const ProjectId& project, int fd, const std::string& branch,
+                                          const BundleLimits& limits, BundleImportProfile* profile = nullptr);
+
+  // --- Integrity and maintenance.
+  // Checks the pack, the published revision identities, every branch head and the logical
+  // graph of every published revision; changes nothing. `Corruption` at the first fault.
+  RepositoryVerification verifyRepository();
+  // Rewrites the pack with only the objects reachable from branch heads and published
+  // revisions, switching generations through "objects.current". Refused (`Conflict`) while any
+  // other handle is open on the directory, in any process.
+  CompactionResult compact();
 
 private:
   friend struct detail::RepositoryAccess;

@@ -1,0 +1,98 @@
+#include "disk_bundle_hashes.h"
+
+#include "store_io.h"
+
+#include <velto/store/bundle_limits.h>
+#include <velto/store/zofta_sys.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace velto::zofta {
+
+namespace {
+
+std::uint64_t homeSlot(const Digest& hash, std::uint64_t capacity) {
+  return getBigEndian64(hash.data()) & (capacity - 1);
+}
+
+}  // namespace
+
+DiskBundleHashes::DiskBundleHashes(std::filesystem::path scratchDirectory)
+    : directory_(std::move(scratchDirectory)) {
+  resize(initialCapacity, "export-visited");
+}
+
+std::pair<std::uint64_t, bool> DiskBundleHashes::slot(const Digest& hash, const std::uint8_t* table,
+                                                      std::uint64_t capacity) {
+  static constexpr Digest empty{};
+  std::uint64_t index = homeSlot(hash, capacity);
+  for (std::uint64_t probe = 0; probe < capacity; ++probe) {
+    const std::uint8_t* stored = table + index * 32;
+    if (std::memcmp(stored, empty.data(), 32) == 0) {
+      return {index, false};
+    }
+    if (std::memcmp(stored, hash.data(), 32) == 0) {
+      return {index, true};
+    }
+    index = (index + 1) & (capacity - 1);
+  }
+  throw StorageError(StorageErrorKind::Internal, "full export hash table exhausted");
+}
+
+bool DiskBundleHashes::contains(const Digest& hash) {
+  return slot(hash, mapping_.data(), capacity_).second;
+}
+
+bool DiskBundleHashes::insert(const Digest& hash) {
+  auto [index, present] = slot(hash, mapping_.data(), capacity_);
+  if (present) {
+    return false;
+  }
+  require(StorageErrorKind::LimitExceeded, count_ <= bundleHardMaxObjects - 1,
+          "bundle transfer limit: object count exceeded");
+  if (count_ >= capacity_ / 2) {
+    require(StorageErrorKind::LimitExceeded, capacity_ < (std::uint64_t{1} << 57),
+            "temporary export hash table exceeds file size limit");
+    resize(capacity_ * 2, "export-visited-grow");
+    index = slot(hash, mapping_.data(), capacity_).first;
+  }
+  std::memcpy(mapping_.data() + index * 32, hash.data(), 32);
+  ++count_;
+  return true;
+}
+
+void DiskBundleHashes::resize(std::uint64_t capacity, const char* purpose) {
+  require(StorageErrorKind::LimitExceeded, capacity < (std::uint64_t{1} << 58),
+          "temporary export hash table exceeds file size limit");
+  AccountedScratchFile grown(createScratchFile(directory_, purpose));
+  grown.allocate(32 * capacity, "size export visited table");
+  if (sys::ftruncate(grown.fd(), static_cast<std::int64_t>(32 * capacity)) != 0) {
+    throwSystemError("size export visited table");
+  }
+  ScratchMapping table;
+  table.map(grown.fd(), 32 * capacity, true, "map export visited table");
+  if (capacity_ != 0) {
+    forEach([&](const Digest& hash) {
+      const std::uint64_t index = slot(hash, table.data(), capacity).first;
+      std::memcpy(table.data() + index * 32, hash.data(), 32);
+    });
+  }
+  mapping_.reset();
+  mapping_.adopt(table);
+  file_ = std::move(grown);
+  capacity_ = capacity;
+}
+
+void DiskBundleHashes::forEach(const std::function<void(const Digest&)>& fn) {
+  for (std::uint64_t i = 0; i < capacity_; ++i) {
+    Digest hash;
+    std::memcpy(hash.data(), mapping_.data() + i * 32, 32);
+    if (!isZero(hash)) {
+      fn(hash);
+    }
+  }
+}
+
+}  // namespace velto::zofta
