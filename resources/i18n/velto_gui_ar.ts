@@ -775,6 +775,724 @@ Click to select this saved action state.</source>
     </message>
 </context>
 <context>
+    <name>HydraulicTableColumns</name>
+    <message>
+        <source>Node 1</source>
+        <translation>العقدة 1</translation>
+    </message>
+    <message>
+        <source>Node 2</source>
+        <translation>العقدة 2</translation>
+    </message>
+    <message>
+        <source>Vertices</source>
+        <translation>الرؤوس</translation>
+    </message>
+    <message>
+        <source>Length Calculated</source>
+        <translation>الطول المحسوب</translation>
+    </message>
+    <message>
+        <source>Length Measured</source>
+        <translation>الطول المقاس</translation>
+    </message>
+    <message>
+        <source>Length Effective</source>
+        <translation>الطول الفعلي</translation>
+    </message>
+    <message>
+        <source>Status Initial</source>
+        <translation>الحالة الأولية</translation>
+    </message>
+    <message>
+        <source>Diameter</source>
+        <translation>القطر</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>المادة</translation>
+    </message>
+    <message>
+        <source>Roughness HW</source>
+        <translation>الخشونة HW</translation>
+    </message>
+    <message>
+        <source>Roughness DW</source>
+        <translation>الخشونة DW</translation>
+    </message>
+    <message>
+        <source>Roughness CM</source>
+        <translation>الخشونة CM</translation>
+    </message>
+    <message>
+        <source>Minor Loss</source>
+        <translation>الفقد الثانوي</translation>
+    </message>
+    <message>
+        <source>Leak Area</source>
+        <translation>مساحة التسرب</translation>
+    </message>
+    <message>
+        <source>Leak Expansion</source>
+        <translation>توسع التسرب</translation>
+    </message>
+    <message>
+        <source>Flow</source>
+        <translation>التدفق</translation>
+    </message>
+    <message>
+        <source>Flow Leakage</source>
+        <translation>تدفق التسرب</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>السرعة</translation>
+    </message>
+    <message>
+        <source>Head Loss</source>
+        <translation>فقد الضاغط</translation>
+    </message>
+    <message>
+        <source>Head Loss Unit</source>
+        <translation>فقد الضاغط لكل وحدة</translation>
+    </message>
+    <message>
+        <source>Friction Factor</source>
+        <translation>معامل الاحتكاك</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>الحالة</translation>
+    </message>
+    <message>
+        <source>Roughness HW Effective</source>
+        <translation>الخشونة HW الفعلية</translation>
+    </message>
+    <message>
+        <source>Roughness DW Effective</source>
+        <translation>الخشونة DW الفعلية</translation>
+    </message>
+    <message>
+        <source>Roughness CM Effective</source>
+        <translation>الخشونة CM الفعلية</translation>
+    </message>
+    <message>
+        <source>Quality Override Bulk Reaction</source>
+        <translation>الجودة تجاوز تفاعل الكتلة</translation>
+    </message>
+    <message>
+        <source>Quality Bulk Reaction Coefficient</source>
+        <translation>الجودة معامل تفاعل الكتلة</translation>
+    </message>
+    <message>
+        <source>Quality Override Wall Reaction</source>
+        <translation>الجودة تجاوز تفاعل الجدار</translation>
+    </message>
+    <message>
+        <source>Quality Wall Reaction Coefficient</source>
+        <translation>الجودة معامل تفاعل الجدار</translation>
+    </message>
+    <message>
+        <source>Definition</source>
+        <translation>التعريف</translation>
+    </message>
+    <message>
+        <source>Power Constant</source>
+        <translation>القدرة الثابتة</translation>
+    </message>
+    <message>
+        <source>Head Curve</source>
+        <translation>منحنى الضاغط</translation>
+    </message>
+    <message>
+        <source>Speed Initial</source>
+        <translation>السرعة الأولية</translation>
+    </message>
+    <message>
+        <source>Speed Pattern</source>
+        <translation>نمط السرعة</translation>
+    </message>
+    <message>
+        <source>Controls</source>
+        <translation>التحكمات</translation>
+    </message>
+    <message>
+        <source>Efficiency Input</source>
+        <translation>إدخال الكفاءة</translation>
+    </message>
+    <message>
+        <source>Efficiency Constant</source>
+        <translation>الكفاءة الثابتة</translation>
+    </message>
+    <message>
+        <source>Efficiency Curve</source>
+        <translation>منحنى الكفاءة</translation>
+    </message>
+    <message>
+        <source>Energy Price Input</source>
+        <translation>إدخال سعر الطاقة</translation>
+    </message>
+    <message>
+        <source>Energy Price</source>
+        <translation>سعر الطاقة</translation>
+    </message>
+    <message>
+        <source>Price Pattern</source>
+        <translation>نمط السعر</translation>
+    </message>
+    <message>
+        <source>Head Gain</source>
+        <translation>كسب الضاغط</translation>
+    </message>
+    <message>
+        <source>State Operating</source>
+        <translation>حالة التشغيل</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>السرعة</translation>
+    </message>
+    <message>
+        <source>Efficiency</source>
+        <translation>الكفاءة</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>القدرة</translation>
+    </message>
+    <message>
+        <source>Time Online</source>
+        <translation>زمن التشغيل</translation>
+    </message>
+    <message>
+        <source>Efficiency Average</source>
+        <translation>متوسط الكفاءة</translation>
+    </message>
+    <message>
+        <source>Energy Intensity Average</source>
+        <translation>متوسط كثافة الطاقة</translation>
+    </message>
+    <message>
+        <source>Power Average</source>
+        <translation>متوسط القدرة</translation>
+    </message>
+    <message>
+        <source>Power Peak</source>
+        <translation>ذروة القدرة</translation>
+    </message>
+    <message>
+        <source>Cost Average / Day</source>
+        <translation>متوسط التكلفة / يوم</translation>
+    </message>
+    <message>
+        <source>Cost Average</source>
+        <translation>متوسط التكلفة</translation>
+    </message>
+    <message>
+        <source>Valve Type</source>
+        <translation>نوع الصمام</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>الضبط</translation>
+    </message>
+    <message>
+        <source>Setting Curve</source>
+        <translation>منحنى الضبط</translation>
+    </message>
+    <message>
+        <source>Regulating</source>
+        <translation>منظِّم</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>المعرف</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>مفعّل</translation>
+    </message>
+    <message>
+        <source>Model Role</source>
+        <translation>دور النموذج</translation>
+    </message>
+    <message>
+        <source>Date Added</source>
+        <translation>تاريخ الإضافة</translation>
+    </message>
+    <message>
+        <source>Date Installed</source>
+        <translation>تاريخ التركيب</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>الوصف</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>الوسوم</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>تعليق</translation>
+    </message>
+    <message>
+        <source>Referenced by Control</source>
+        <translation>مُشار إليه في تحكم</translation>
+    </message>
+    <message>
+        <source>Quality Source Mass Flow</source>
+        <translation>مصدر الجودة تدفق الكتلة</translation>
+    </message>
+    <message>
+        <source>Chemical Concentration</source>
+        <translation>التركيز الكيميائي</translation>
+    </message>
+    <message>
+        <source>Water Age</source>
+        <translation>عمر المياه</translation>
+    </message>
+    <message>
+        <source>Source Trace</source>
+        <translation>تتبع المصدر</translation>
+    </message>
+    <message>
+        <source>Water Quality Result</source>
+        <translation>نتيجة جودة المياه</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>خط العرض</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>خط الطول</translation>
+    </message>
+    <message>
+        <source>Initial Chemical</source>
+        <translation>التركيز الكيميائي الأولي</translation>
+    </message>
+    <message>
+        <source>Initial Water Age</source>
+        <translation>عمر المياه الأولي</translation>
+    </message>
+    <message>
+        <source>Quality Source Type</source>
+        <translation>نوع مصدر الجودة</translation>
+    </message>
+    <message>
+        <source>Quality Source Concentration</source>
+        <translation>تركيز مصدر الجودة</translation>
+    </message>
+    <message>
+        <source>Quality Source Pattern</source>
+        <translation>نمط مصدر الجودة</translation>
+    </message>
+    <message>
+        <source>Elevation Input</source>
+        <translation>إدخال المنسوب</translation>
+    </message>
+    <message>
+        <source>Elevation Direct</source>
+        <translation>المنسوب المباشر</translation>
+    </message>
+    <message>
+        <source>Elevation Terrain</source>
+        <translation>منسوب الأرض</translation>
+    </message>
+    <message>
+        <source>Elevation Offset</source>
+        <translation>إزاحة المنسوب</translation>
+    </message>
+    <message>
+        <source>Elevation Resolved</source>
+        <translation>المنسوب المحسوب</translation>
+    </message>
+    <message>
+        <source>Demand Count</source>
+        <translation>عدد الطلبات</translation>
+    </message>
+    <message>
+        <source>Demand Base</source>
+        <translation>الطلب الأساسي</translation>
+    </message>
+    <message>
+        <source>Demand Details</source>
+        <translation>تفاصيل الطلب</translation>
+    </message>
+    <message>
+        <source>Emitter Coefficient</source>
+        <translation>معامل المنفث</translation>
+    </message>
+    <message>
+        <source>Emitter Exponent</source>
+        <translation>أس المنفث</translation>
+    </message>
+    <message>
+        <source>Demand Requested</source>
+        <translation>الطلب المطلوب</translation>
+    </message>
+    <message>
+        <source>Demand Delivered</source>
+        <translation>الطلب المُسلَّم</translation>
+    </message>
+    <message>
+        <source>Demand Deficit</source>
+        <translation>عجز الطلب</translation>
+    </message>
+    <message>
+        <source>Demand Total</source>
+        <translation>الطلب الكلي</translation>
+    </message>
+    <message>
+        <source>Flow Emitter</source>
+        <translation>تدفق المنفث</translation>
+    </message>
+    <message>
+        <source>Head</source>
+        <translation>الضاغط</translation>
+    </message>
+    <message>
+        <source>Pressure</source>
+        <translation>الضغط</translation>
+    </message>
+    <message>
+        <source>Head Input</source>
+        <translation>إدخال الضاغط</translation>
+    </message>
+    <message>
+        <source>Head Direct</source>
+        <translation>الضاغط المباشر</translation>
+    </message>
+    <message>
+        <source>Head Offset</source>
+        <translation>إزاحة الضاغط</translation>
+    </message>
+    <message>
+        <source>Head Resolved</source>
+        <translation>الضاغط المحسوب</translation>
+    </message>
+    <message>
+        <source>Head Pattern Mode</source>
+        <translation>وضع نمط الضاغط</translation>
+    </message>
+    <message>
+        <source>Head Pattern</source>
+        <translation>نمط الضاغط</translation>
+    </message>
+    <message>
+        <source>Demand Net</source>
+        <translation>صافي الطلب</translation>
+    </message>
+    <message>
+        <source>Elevation Bottom</source>
+        <translation>منسوب القاع</translation>
+    </message>
+    <message>
+        <source>Bottom Offset</source>
+        <translation>إزاحة القاع</translation>
+    </message>
+    <message>
+        <source>Elevation Bottom Resolved</source>
+        <translation>منسوب القاع المحسوب</translation>
+    </message>
+    <message>
+        <source>Level Initial</source>
+        <translation>المستوى الأولي</translation>
+    </message>
+    <message>
+        <source>Level Minimum</source>
+        <translation>المستوى الأدنى</translation>
+    </message>
+    <message>
+        <source>Level Maximum</source>
+        <translation>المستوى الأقصى</translation>
+    </message>
+    <message>
+        <source>Geometry Input</source>
+        <translation>إدخال الشكل الهندسي</translation>
+    </message>
+    <message>
+        <source>Area Cross-Section</source>
+        <translation>مساحة المقطع</translation>
+    </message>
+    <message>
+        <source>Volume Maximum</source>
+        <translation>الحجم الأقصى</translation>
+    </message>
+    <message>
+        <source>Volume Minimum</source>
+        <translation>الحجم الأدنى</translation>
+    </message>
+    <message>
+        <source>Volume Curve</source>
+        <translation>منحنى الحجم</translation>
+    </message>
+    <message>
+        <source>Can Overflow</source>
+        <translation>قابل للفيضان</translation>
+    </message>
+    <message>
+        <source>Level Water</source>
+        <translation>منسوب المياه</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>الحجم</translation>
+    </message>
+    <message>
+        <source>Volume Mixing-Zone</source>
+        <translation>حجم منطقة الخلط</translation>
+    </message>
+    <message>
+        <source>Quality Mixing Model</source>
+        <translation>الجودة نموذج الخلط</translation>
+    </message>
+    <message>
+        <source>Quality Mixing Fraction</source>
+        <translation>الجودة نسبة الخلط</translation>
+    </message>
+    <message>
+        <source>Customer Demand Base</source>
+        <translation>الطلب الأساسي للمشترك</translation>
+    </message>
+    <message>
+        <source>Attachment Type</source>
+        <translation>نوع الربط</translation>
+    </message>
+    <message>
+        <source>Attachment Target</source>
+        <translation>هدف الربط</translation>
+    </message>
+    <message>
+        <source>Pipe Position</source>
+        <translation>الموضع على الأنبوب</translation>
+    </message>
+    <message>
+        <source>Metered</source>
+        <translation>بعداد</translation>
+    </message>
+    <message>
+        <source>Meter ID</source>
+        <translation>معرف العداد</translation>
+    </message>
+</context>
+<context>
+    <name>HydraulicTableValues</name>
+    <message>
+        <source>Unknown</source>
+        <translation>غير معروف</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>مفتوح</translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation>مغلق</translation>
+    </message>
+    <message>
+        <source>Check Valve</source>
+        <translation>صمام عدم رجوع</translation>
+    </message>
+    <message>
+        <source>Constant Power</source>
+        <translation>قدرة ثابتة</translation>
+    </message>
+    <message>
+        <source>1-Point Curve</source>
+        <translation>منحنى بنقطة واحدة</translation>
+    </message>
+    <message>
+        <source>3-Point Curve</source>
+        <translation>منحنى بثلاث نقاط</translation>
+    </message>
+    <message>
+        <source>Library Curve</source>
+        <translation>منحنى من المكتبة</translation>
+    </message>
+    <message>
+        <source>Multi-Point Curve</source>
+        <translation>منحنى متعدد النقاط</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>تشغيل</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>عام</translation>
+    </message>
+    <message>
+        <source>Constant</source>
+        <translation>ثابت</translation>
+    </message>
+    <message>
+        <source>Curve</source>
+        <translation>منحنى</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>نمط</translation>
+    </message>
+    <message>
+        <source>Cannot Supply Head</source>
+        <translation>لا يمكن توفير الضاغط</translation>
+    </message>
+    <message>
+        <source>Cannot Supply Flow</source>
+        <translation>لا يمكن توفير التدفق</translation>
+    </message>
+    <message>
+        <source>PRV</source>
+        <translation>صمام خفض الضغط</translation>
+    </message>
+    <message>
+        <source>PSV</source>
+        <translation>صمام حفظ الضغط</translation>
+    </message>
+    <message>
+        <source>FCV</source>
+        <translation>صمام التحكم بالتدفق</translation>
+    </message>
+    <message>
+        <source>PBV</source>
+        <translation>صمام كسر الضغط</translation>
+    </message>
+    <message>
+        <source>TCV</source>
+        <translation>صمام التحكم بالخنق</translation>
+    </message>
+    <message>
+        <source>GPV</source>
+        <translation>صمام عام</translation>
+    </message>
+    <message>
+        <source>PCV</source>
+        <translation>صمام التحكم بالموضع</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>نشط</translation>
+    </message>
+    <message>
+        <source>Unspecified</source>
+        <translation>غير محدد</translation>
+    </message>
+    <message>
+        <source>Existing Asset</source>
+        <translation>أصل قائم</translation>
+    </message>
+    <message>
+        <source>Planned Asset</source>
+        <translation>أصل مخطط</translation>
+    </message>
+    <message>
+        <source>Virtual / Model-Only</source>
+        <translation>افتراضي / للنموذج فقط</translation>
+    </message>
+    <message>
+        <source>Boundary Condition</source>
+        <translation>شرط حدي</translation>
+    </message>
+    <message>
+        <source>Temporary / Testing</source>
+        <translation>مؤقت / اختبار</translation>
+    </message>
+    <message>
+        <source>Retired Asset</source>
+        <translation>أصل خارج الخدمة</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>نعم</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>لا</translation>
+    </message>
+    <message>
+        <source>
+Valve settings have different physical units. Sorting groups compatible quantities and orders their canonical values within each group. Use Valve Type to filter by type; a single numeric range would mix incompatible units.</source>
+        <translation>
+لإعدادات الصمامات وحدات فيزيائية مختلفة. يجمع الفرز الكميات المتوافقة ويرتب قيمها القياسية داخل كل مجموعة. استخدم نوع الصمام للتصفية حسب النوع؛ فنطاق رقمي واحد سيخلط وحدات غير متوافقة.</translation>
+    </message>
+    <message>
+        <source>
+Simulation result.</source>
+        <translation>
+نتيجة المحاكاة.</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation + Offset</source>
+        <translation>منسوب الأرض + إزاحة</translation>
+    </message>
+    <message>
+        <source>Direct Value</source>
+        <translation>قيمة مباشرة</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>لا شيء</translation>
+    </message>
+    <message>
+        <source>Concentration</source>
+        <translation>تركيز</translation>
+    </message>
+    <message>
+        <source>Mass Booster</source>
+        <translation>معزز كتلي</translation>
+    </message>
+    <message>
+        <source>Flow-Paced Booster</source>
+        <translation>معزز تابع للتدفق</translation>
+    </message>
+    <message>
+        <source>Setpoint Booster</source>
+        <translation>معزز بنقطة ضبط</translation>
+    </message>
+    <message>
+        <source>Time Pattern</source>
+        <translation>نمط زمني</translation>
+    </message>
+    <message>
+        <source>Cylindrical</source>
+        <translation>أسطواني</translation>
+    </message>
+    <message>
+        <source>Uniform Area</source>
+        <translation>مساحة منتظمة</translation>
+    </message>
+    <message>
+        <source>Maximum Volume</source>
+        <translation>الحجم الأقصى</translation>
+    </message>
+    <message>
+        <source>Volume Curve</source>
+        <translation>منحنى الحجم</translation>
+    </message>
+    <message>
+        <source>Complete Mix</source>
+        <translation>خلط كامل</translation>
+    </message>
+    <message>
+        <source>Two-Compartment</source>
+        <translation>حجرتان</translation>
+    </message>
+    <message>
+        <source>First In, First Out</source>
+        <translation>الداخل أولاً يخرج أولاً</translation>
+    </message>
+    <message>
+        <source>Last In, First Out</source>
+        <translation>الداخل أخيراً يخرج أولاً</translation>
+    </message>
+</context>
+<context>
     <name>LiveUiText</name>
     <message>
         <source>All keyboard shortcuts were reset to their advertised defaults.</source>
@@ -1533,12 +2251,92 @@ This cannot be undone.</source>
         <source>Source Trace</source>
         <translation>تتبع المصدر</translation>
     </message>
+    <message>
+        <source>Filter…</source>
+        <translation>تصفية…</translation>
+    </message>
+    <message>
+        <source>Filter %1</source>
+        <translation>تصفية %1</translation>
+    </message>
+    <message>
+        <source>Minimum filter for %1</source>
+        <translation>الحد الأدنى للتصفية لـ %1</translation>
+    </message>
+    <message>
+        <source>Maximum filter for %1</source>
+        <translation>الحد الأقصى للتصفية لـ %1</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Hint:&lt;/b&gt; Create %1 in the Map Editor.</source>
+        <translation>&lt;b&gt;تلميح:&lt;/b&gt; أنشئ %1 في محرر الخريطة.</translation>
+    </message>
+    <message>
+        <source>Simulation:</source>
+        <translation>المحاكاة:</translation>
+    </message>
+    <message>
+        <source>Reset filters</source>
+        <translation>إعادة تعيين عوامل التصفية</translation>
+    </message>
+    <message>
+        <source>Reset all table filters</source>
+        <translation>إعادة تعيين جميع عوامل تصفية الجدول</translation>
+    </message>
+    <message>
+        <source>Filter entities by simulation diagnostics</source>
+        <translation>تصفية العناصر حسب تشخيصات المحاكاة</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>الكل</translation>
+    </message>
+    <message>
+        <source>Warnings &amp; errors</source>
+        <translation>التحذيرات والأخطاء</translation>
+    </message>
+    <message>
+        <source>Warnings only</source>
+        <translation>التحذيرات فقط</translation>
+    </message>
+    <message>
+        <source>Errors only</source>
+        <translation>الأخطاء فقط</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
     <message>
         <source>Settings</source>
         <translation>الإعدادات</translation>
+    </message>
+    <message>
+        <source>Junctions</source>
+        <translation>العقد</translation>
+    </message>
+    <message>
+        <source>Reservoirs</source>
+        <translation>الخزانات المفتوحة</translation>
+    </message>
+    <message>
+        <source>Tanks</source>
+        <translation>الخزانات</translation>
+    </message>
+    <message>
+        <source>Pipes</source>
+        <translation>الأنابيب</translation>
+    </message>
+    <message>
+        <source>Pumps</source>
+        <translation>المضخات</translation>
+    </message>
+    <message>
+        <source>Valves</source>
+        <translation>الصمامات</translation>
+    </message>
+    <message>
+        <source>Demand Points</source>
+        <translation>نقاط الطلب</translation>
     </message>
 </context>
 <context>

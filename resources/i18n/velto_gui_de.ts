@@ -767,6 +767,724 @@ Klicken, um diesen gespeicherten Aktionsstand zu wählen.</translation>
     </message>
 </context>
 <context>
+    <name>HydraulicTableColumns</name>
+    <message>
+        <source>Node 1</source>
+        <translation>Knoten 1</translation>
+    </message>
+    <message>
+        <source>Node 2</source>
+        <translation>Knoten 2</translation>
+    </message>
+    <message>
+        <source>Vertices</source>
+        <translation>Stützpunkte</translation>
+    </message>
+    <message>
+        <source>Length Calculated</source>
+        <translation>Länge berechnet</translation>
+    </message>
+    <message>
+        <source>Length Measured</source>
+        <translation>Länge gemessen</translation>
+    </message>
+    <message>
+        <source>Length Effective</source>
+        <translation>Länge wirksam</translation>
+    </message>
+    <message>
+        <source>Status Initial</source>
+        <translation>Anfangszustand</translation>
+    </message>
+    <message>
+        <source>Diameter</source>
+        <translation>Durchmesser</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>Werkstoff</translation>
+    </message>
+    <message>
+        <source>Roughness HW</source>
+        <translation>Rauheit HW</translation>
+    </message>
+    <message>
+        <source>Roughness DW</source>
+        <translation>Rauheit DW</translation>
+    </message>
+    <message>
+        <source>Roughness CM</source>
+        <translation>Rauheit CM</translation>
+    </message>
+    <message>
+        <source>Minor Loss</source>
+        <translation>Örtlicher Verlust</translation>
+    </message>
+    <message>
+        <source>Leak Area</source>
+        <translation>Leckfläche</translation>
+    </message>
+    <message>
+        <source>Leak Expansion</source>
+        <translation>Leckaufweitung</translation>
+    </message>
+    <message>
+        <source>Flow</source>
+        <translation>Durchfluss</translation>
+    </message>
+    <message>
+        <source>Flow Leakage</source>
+        <translation>Durchfluss Leckage</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>Fließgeschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Head Loss</source>
+        <translation>Druckverlust</translation>
+    </message>
+    <message>
+        <source>Head Loss Unit</source>
+        <translation>Druckverlust je Länge</translation>
+    </message>
+    <message>
+        <source>Friction Factor</source>
+        <translation>Reibungsbeiwert</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>Roughness HW Effective</source>
+        <translation>Rauheit HW wirksam</translation>
+    </message>
+    <message>
+        <source>Roughness DW Effective</source>
+        <translation>Rauheit DW wirksam</translation>
+    </message>
+    <message>
+        <source>Roughness CM Effective</source>
+        <translation>Rauheit CM wirksam</translation>
+    </message>
+    <message>
+        <source>Quality Override Bulk Reaction</source>
+        <translation>Qualität eigene Volumenreaktion</translation>
+    </message>
+    <message>
+        <source>Quality Bulk Reaction Coefficient</source>
+        <translation>Qualität Volumenreaktionskoeffizient</translation>
+    </message>
+    <message>
+        <source>Quality Override Wall Reaction</source>
+        <translation>Qualität eigene Wandreaktion</translation>
+    </message>
+    <message>
+        <source>Quality Wall Reaction Coefficient</source>
+        <translation>Qualität Wandreaktionskoeffizient</translation>
+    </message>
+    <message>
+        <source>Definition</source>
+        <translation>Definition</translation>
+    </message>
+    <message>
+        <source>Power Constant</source>
+        <translation>Leistung konstant</translation>
+    </message>
+    <message>
+        <source>Head Curve</source>
+        <translation>Förderhöhenkurve</translation>
+    </message>
+    <message>
+        <source>Speed Initial</source>
+        <translation>Drehzahl anfänglich</translation>
+    </message>
+    <message>
+        <source>Speed Pattern</source>
+        <translation>Drehzahlmuster</translation>
+    </message>
+    <message>
+        <source>Controls</source>
+        <translation>Steuerungen</translation>
+    </message>
+    <message>
+        <source>Efficiency Input</source>
+        <translation>Wirkungsgrad Eingabe</translation>
+    </message>
+    <message>
+        <source>Efficiency Constant</source>
+        <translation>Wirkungsgrad konstant</translation>
+    </message>
+    <message>
+        <source>Efficiency Curve</source>
+        <translation>Wirkungsgradkurve</translation>
+    </message>
+    <message>
+        <source>Energy Price Input</source>
+        <translation>Energiepreis Eingabe</translation>
+    </message>
+    <message>
+        <source>Energy Price</source>
+        <translation>Energiepreis</translation>
+    </message>
+    <message>
+        <source>Price Pattern</source>
+        <translation>Preismuster</translation>
+    </message>
+    <message>
+        <source>Head Gain</source>
+        <translation>Förderhöhe</translation>
+    </message>
+    <message>
+        <source>State Operating</source>
+        <translation>Betriebszustand</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Drehzahl</translation>
+    </message>
+    <message>
+        <source>Efficiency</source>
+        <translation>Wirkungsgrad</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>Leistung</translation>
+    </message>
+    <message>
+        <source>Time Online</source>
+        <translation>Betriebszeit</translation>
+    </message>
+    <message>
+        <source>Efficiency Average</source>
+        <translation>Wirkungsgrad Mittel</translation>
+    </message>
+    <message>
+        <source>Energy Intensity Average</source>
+        <translation>Energieintensität Mittel</translation>
+    </message>
+    <message>
+        <source>Power Average</source>
+        <translation>Leistung Mittel</translation>
+    </message>
+    <message>
+        <source>Power Peak</source>
+        <translation>Leistung Spitze</translation>
+    </message>
+    <message>
+        <source>Cost Average / Day</source>
+        <translation>Kosten Mittel / Tag</translation>
+    </message>
+    <message>
+        <source>Cost Average</source>
+        <translation>Kosten Mittel</translation>
+    </message>
+    <message>
+        <source>Valve Type</source>
+        <translation>Armaturtyp</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Einstellung</translation>
+    </message>
+    <message>
+        <source>Setting Curve</source>
+        <translation>Einstellkurve</translation>
+    </message>
+    <message>
+        <source>Regulating</source>
+        <translation>Regelnd</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Aktiv</translation>
+    </message>
+    <message>
+        <source>Model Role</source>
+        <translation>Modellrolle</translation>
+    </message>
+    <message>
+        <source>Date Added</source>
+        <translation>Hinzugefügt am</translation>
+    </message>
+    <message>
+        <source>Date Installed</source>
+        <translation>Eingebaut am</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Schlagwörter</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Kommentar</translation>
+    </message>
+    <message>
+        <source>Referenced by Control</source>
+        <translation>In Steuerung verwendet</translation>
+    </message>
+    <message>
+        <source>Quality Source Mass Flow</source>
+        <translation>Qualitätsquelle Massenstrom</translation>
+    </message>
+    <message>
+        <source>Chemical Concentration</source>
+        <translation>Chemische Konzentration</translation>
+    </message>
+    <message>
+        <source>Water Age</source>
+        <translation>Wasseralter</translation>
+    </message>
+    <message>
+        <source>Source Trace</source>
+        <translation>Herkunftsanteil</translation>
+    </message>
+    <message>
+        <source>Water Quality Result</source>
+        <translation>Wasserqualitätsergebnis</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Länge (geogr.)</translation>
+    </message>
+    <message>
+        <source>Initial Chemical</source>
+        <translation>Anfangskonzentration</translation>
+    </message>
+    <message>
+        <source>Initial Water Age</source>
+        <translation>Anfangswasseralter</translation>
+    </message>
+    <message>
+        <source>Quality Source Type</source>
+        <translation>Qualitätsquelle Typ</translation>
+    </message>
+    <message>
+        <source>Quality Source Concentration</source>
+        <translation>Qualitätsquelle Konzentration</translation>
+    </message>
+    <message>
+        <source>Quality Source Pattern</source>
+        <translation>Qualitätsquelle Muster</translation>
+    </message>
+    <message>
+        <source>Elevation Input</source>
+        <translation>Höhe Eingabe</translation>
+    </message>
+    <message>
+        <source>Elevation Direct</source>
+        <translation>Höhe direkt</translation>
+    </message>
+    <message>
+        <source>Elevation Terrain</source>
+        <translation>Geländehöhe</translation>
+    </message>
+    <message>
+        <source>Elevation Offset</source>
+        <translation>Höhenversatz</translation>
+    </message>
+    <message>
+        <source>Elevation Resolved</source>
+        <translation>Höhe ermittelt</translation>
+    </message>
+    <message>
+        <source>Demand Count</source>
+        <translation>Anzahl Bedarfe</translation>
+    </message>
+    <message>
+        <source>Demand Base</source>
+        <translation>Grundbedarf</translation>
+    </message>
+    <message>
+        <source>Demand Details</source>
+        <translation>Bedarfsangaben</translation>
+    </message>
+    <message>
+        <source>Emitter Coefficient</source>
+        <translation>Emitterkoeffizient</translation>
+    </message>
+    <message>
+        <source>Emitter Exponent</source>
+        <translation>Emitterexponent</translation>
+    </message>
+    <message>
+        <source>Demand Requested</source>
+        <translation>Bedarf angefordert</translation>
+    </message>
+    <message>
+        <source>Demand Delivered</source>
+        <translation>Bedarf geliefert</translation>
+    </message>
+    <message>
+        <source>Demand Deficit</source>
+        <translation>Bedarfsdefizit</translation>
+    </message>
+    <message>
+        <source>Demand Total</source>
+        <translation>Bedarf gesamt</translation>
+    </message>
+    <message>
+        <source>Flow Emitter</source>
+        <translation>Durchfluss Emitter</translation>
+    </message>
+    <message>
+        <source>Head</source>
+        <translation>Druckhöhe</translation>
+    </message>
+    <message>
+        <source>Pressure</source>
+        <translation>Druck</translation>
+    </message>
+    <message>
+        <source>Head Input</source>
+        <translation>Druckhöhe Eingabe</translation>
+    </message>
+    <message>
+        <source>Head Direct</source>
+        <translation>Druckhöhe direkt</translation>
+    </message>
+    <message>
+        <source>Head Offset</source>
+        <translation>Druckhöhenversatz</translation>
+    </message>
+    <message>
+        <source>Head Resolved</source>
+        <translation>Druckhöhe ermittelt</translation>
+    </message>
+    <message>
+        <source>Head Pattern Mode</source>
+        <translation>Druckhöhenmuster Modus</translation>
+    </message>
+    <message>
+        <source>Head Pattern</source>
+        <translation>Druckhöhenmuster</translation>
+    </message>
+    <message>
+        <source>Demand Net</source>
+        <translation>Bedarf netto</translation>
+    </message>
+    <message>
+        <source>Elevation Bottom</source>
+        <translation>Sohlhöhe</translation>
+    </message>
+    <message>
+        <source>Bottom Offset</source>
+        <translation>Sohlversatz</translation>
+    </message>
+    <message>
+        <source>Elevation Bottom Resolved</source>
+        <translation>Sohlhöhe ermittelt</translation>
+    </message>
+    <message>
+        <source>Level Initial</source>
+        <translation>Wasserstand anfänglich</translation>
+    </message>
+    <message>
+        <source>Level Minimum</source>
+        <translation>Wasserstand minimal</translation>
+    </message>
+    <message>
+        <source>Level Maximum</source>
+        <translation>Wasserstand maximal</translation>
+    </message>
+    <message>
+        <source>Geometry Input</source>
+        <translation>Geometrie Eingabe</translation>
+    </message>
+    <message>
+        <source>Area Cross-Section</source>
+        <translation>Querschnittsfläche</translation>
+    </message>
+    <message>
+        <source>Volume Maximum</source>
+        <translation>Volumen maximal</translation>
+    </message>
+    <message>
+        <source>Volume Minimum</source>
+        <translation>Volumen minimal</translation>
+    </message>
+    <message>
+        <source>Volume Curve</source>
+        <translation>Volumenkurve</translation>
+    </message>
+    <message>
+        <source>Can Overflow</source>
+        <translation>Kann überlaufen</translation>
+    </message>
+    <message>
+        <source>Level Water</source>
+        <translation>Wasserstand</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volumen</translation>
+    </message>
+    <message>
+        <source>Volume Mixing-Zone</source>
+        <translation>Volumen Mischzone</translation>
+    </message>
+    <message>
+        <source>Quality Mixing Model</source>
+        <translation>Qualität Mischmodell</translation>
+    </message>
+    <message>
+        <source>Quality Mixing Fraction</source>
+        <translation>Qualität Mischanteil</translation>
+    </message>
+    <message>
+        <source>Customer Demand Base</source>
+        <translation>Kundenbedarf Grundwert</translation>
+    </message>
+    <message>
+        <source>Attachment Type</source>
+        <translation>Anbindungsart</translation>
+    </message>
+    <message>
+        <source>Attachment Target</source>
+        <translation>Anbindungsziel</translation>
+    </message>
+    <message>
+        <source>Pipe Position</source>
+        <translation>Position auf Leitung</translation>
+    </message>
+    <message>
+        <source>Metered</source>
+        <translation>Mit Zähler</translation>
+    </message>
+    <message>
+        <source>Meter ID</source>
+        <translation>Zähler-ID</translation>
+    </message>
+</context>
+<context>
+    <name>HydraulicTableValues</name>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Offen</translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation>Geschlossen</translation>
+    </message>
+    <message>
+        <source>Check Valve</source>
+        <translation>Rückschlagklappe</translation>
+    </message>
+    <message>
+        <source>Constant Power</source>
+        <translation>Konstante Leistung</translation>
+    </message>
+    <message>
+        <source>1-Point Curve</source>
+        <translation>1-Punkt-Kurve</translation>
+    </message>
+    <message>
+        <source>3-Point Curve</source>
+        <translation>3-Punkt-Kurve</translation>
+    </message>
+    <message>
+        <source>Library Curve</source>
+        <translation>Bibliothekskurve</translation>
+    </message>
+    <message>
+        <source>Multi-Point Curve</source>
+        <translation>Mehrpunktkurve</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Ein</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>Global</translation>
+    </message>
+    <message>
+        <source>Constant</source>
+        <translation>Konstant</translation>
+    </message>
+    <message>
+        <source>Curve</source>
+        <translation>Kurve</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Muster</translation>
+    </message>
+    <message>
+        <source>Cannot Supply Head</source>
+        <translation>Förderhöhe nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Cannot Supply Flow</source>
+        <translation>Durchfluss nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>PRV</source>
+        <translation>DMV</translation>
+    </message>
+    <message>
+        <source>PSV</source>
+        <translation>DHV</translation>
+    </message>
+    <message>
+        <source>FCV</source>
+        <translation>DBV</translation>
+    </message>
+    <message>
+        <source>PBV</source>
+        <translation>DBRV</translation>
+    </message>
+    <message>
+        <source>TCV</source>
+        <translation>DRV</translation>
+    </message>
+    <message>
+        <source>GPV</source>
+        <translation>AGV</translation>
+    </message>
+    <message>
+        <source>PCV</source>
+        <translation>SRV</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Aktiv</translation>
+    </message>
+    <message>
+        <source>Unspecified</source>
+        <translation>Nicht angegeben</translation>
+    </message>
+    <message>
+        <source>Existing Asset</source>
+        <translation>Bestehende Anlage</translation>
+    </message>
+    <message>
+        <source>Planned Asset</source>
+        <translation>Geplante Anlage</translation>
+    </message>
+    <message>
+        <source>Virtual / Model-Only</source>
+        <translation>Virtuell / nur Modell</translation>
+    </message>
+    <message>
+        <source>Boundary Condition</source>
+        <translation>Randbedingung</translation>
+    </message>
+    <message>
+        <source>Temporary / Testing</source>
+        <translation>Vorübergehend / Test</translation>
+    </message>
+    <message>
+        <source>Retired Asset</source>
+        <translation>Stillgelegte Anlage</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>
+Valve settings have different physical units. Sorting groups compatible quantities and orders their canonical values within each group. Use Valve Type to filter by type; a single numeric range would mix incompatible units.</source>
+        <translation>
+Armatureinstellungen haben verschiedene physikalische Einheiten. Die Sortierung gruppiert verträgliche Größen und ordnet innerhalb jeder Gruppe nach den kanonischen Werten. Filtern Sie über den Armaturtyp; ein einziger Zahlenbereich würde unverträgliche Einheiten mischen.</translation>
+    </message>
+    <message>
+        <source>
+Simulation result.</source>
+        <translation>
+Simulationsergebnis.</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation + Offset</source>
+        <translation>Geländehöhe + Versatz</translation>
+    </message>
+    <message>
+        <source>Direct Value</source>
+        <translation>Direkter Wert</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Concentration</source>
+        <translation>Konzentration</translation>
+    </message>
+    <message>
+        <source>Mass Booster</source>
+        <translation>Massenzugabe</translation>
+    </message>
+    <message>
+        <source>Flow-Paced Booster</source>
+        <translation>Durchflussproportionale Zugabe</translation>
+    </message>
+    <message>
+        <source>Setpoint Booster</source>
+        <translation>Sollwertzugabe</translation>
+    </message>
+    <message>
+        <source>Time Pattern</source>
+        <translation>Zeitmuster</translation>
+    </message>
+    <message>
+        <source>Cylindrical</source>
+        <translation>Zylindrisch</translation>
+    </message>
+    <message>
+        <source>Uniform Area</source>
+        <translation>Gleichmäßige Fläche</translation>
+    </message>
+    <message>
+        <source>Maximum Volume</source>
+        <translation>Maximales Volumen</translation>
+    </message>
+    <message>
+        <source>Volume Curve</source>
+        <translation>Volumenkurve</translation>
+    </message>
+    <message>
+        <source>Complete Mix</source>
+        <translation>Vollständige Durchmischung</translation>
+    </message>
+    <message>
+        <source>Two-Compartment</source>
+        <translation>Zwei Kammern</translation>
+    </message>
+    <message>
+        <source>First In, First Out</source>
+        <translation>First In, First Out</translation>
+    </message>
+    <message>
+        <source>Last In, First Out</source>
+        <translation>Last In, First Out</translation>
+    </message>
+</context>
+<context>
     <name>LiveUiText</name>
     <message>
         <source>All keyboard shortcuts were reset to their advertised defaults.</source>
@@ -1525,12 +2243,92 @@ This cannot be undone.</source>
         <source>Source Trace</source>
         <translation>Herkunftsverfolgung</translation>
     </message>
+    <message>
+        <source>Filter…</source>
+        <translation>Filtern…</translation>
+    </message>
+    <message>
+        <source>Filter %1</source>
+        <translation>%1 filtern</translation>
+    </message>
+    <message>
+        <source>Minimum filter for %1</source>
+        <translation>Mindestwert für %1</translation>
+    </message>
+    <message>
+        <source>Maximum filter for %1</source>
+        <translation>Höchstwert für %1</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Hint:&lt;/b&gt; Create %1 in the Map Editor.</source>
+        <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Legen Sie %1 im Karteneditor an.</translation>
+    </message>
+    <message>
+        <source>Simulation:</source>
+        <translation>Simulation:</translation>
+    </message>
+    <message>
+        <source>Reset filters</source>
+        <translation>Filter zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Reset all table filters</source>
+        <translation>Alle Tabellenfilter zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Filter entities by simulation diagnostics</source>
+        <translation>Objekte nach Simulationsmeldungen filtern</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>Warnings &amp; errors</source>
+        <translation>Warnungen und Fehler</translation>
+    </message>
+    <message>
+        <source>Warnings only</source>
+        <translation>Nur Warnungen</translation>
+    </message>
+    <message>
+        <source>Errors only</source>
+        <translation>Nur Fehler</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
     <message>
         <source>Settings</source>
         <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Junctions</source>
+        <translation>Knoten</translation>
+    </message>
+    <message>
+        <source>Reservoirs</source>
+        <translation>Reservoire</translation>
+    </message>
+    <message>
+        <source>Tanks</source>
+        <translation>Behälter</translation>
+    </message>
+    <message>
+        <source>Pipes</source>
+        <translation>Leitungen</translation>
+    </message>
+    <message>
+        <source>Pumps</source>
+        <translation>Pumpen</translation>
+    </message>
+    <message>
+        <source>Valves</source>
+        <translation>Armaturen</translation>
+    </message>
+    <message>
+        <source>Demand Points</source>
+        <translation>Abnahmestellen</translation>
     </message>
 </context>
 <context>

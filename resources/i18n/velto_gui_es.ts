@@ -767,6 +767,724 @@ Haga clic para elegir este estado de acción guardado.</translation>
     </message>
 </context>
 <context>
+    <name>HydraulicTableColumns</name>
+    <message>
+        <source>Node 1</source>
+        <translation>Nodo 1</translation>
+    </message>
+    <message>
+        <source>Node 2</source>
+        <translation>Nodo 2</translation>
+    </message>
+    <message>
+        <source>Vertices</source>
+        <translation>Vértices</translation>
+    </message>
+    <message>
+        <source>Length Calculated</source>
+        <translation>Longitud calculada</translation>
+    </message>
+    <message>
+        <source>Length Measured</source>
+        <translation>Longitud medida</translation>
+    </message>
+    <message>
+        <source>Length Effective</source>
+        <translation>Longitud efectiva</translation>
+    </message>
+    <message>
+        <source>Status Initial</source>
+        <translation>Estado inicial</translation>
+    </message>
+    <message>
+        <source>Diameter</source>
+        <translation>Diámetro</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>Roughness HW</source>
+        <translation>Rugosidad HW</translation>
+    </message>
+    <message>
+        <source>Roughness DW</source>
+        <translation>Rugosidad DW</translation>
+    </message>
+    <message>
+        <source>Roughness CM</source>
+        <translation>Rugosidad CM</translation>
+    </message>
+    <message>
+        <source>Minor Loss</source>
+        <translation>Pérdida menor</translation>
+    </message>
+    <message>
+        <source>Leak Area</source>
+        <translation>Área de fuga</translation>
+    </message>
+    <message>
+        <source>Leak Expansion</source>
+        <translation>Expansión de fuga</translation>
+    </message>
+    <message>
+        <source>Flow</source>
+        <translation>Caudal</translation>
+    </message>
+    <message>
+        <source>Flow Leakage</source>
+        <translation>Caudal de fuga</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>Velocidad</translation>
+    </message>
+    <message>
+        <source>Head Loss</source>
+        <translation>Pérdida de carga</translation>
+    </message>
+    <message>
+        <source>Head Loss Unit</source>
+        <translation>Pérdida de carga unitaria</translation>
+    </message>
+    <message>
+        <source>Friction Factor</source>
+        <translation>Factor de fricción</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Roughness HW Effective</source>
+        <translation>Rugosidad HW efectiva</translation>
+    </message>
+    <message>
+        <source>Roughness DW Effective</source>
+        <translation>Rugosidad DW efectiva</translation>
+    </message>
+    <message>
+        <source>Roughness CM Effective</source>
+        <translation>Rugosidad CM efectiva</translation>
+    </message>
+    <message>
+        <source>Quality Override Bulk Reaction</source>
+        <translation>Calidad reacción en masa propia</translation>
+    </message>
+    <message>
+        <source>Quality Bulk Reaction Coefficient</source>
+        <translation>Calidad coeficiente de reacción en masa</translation>
+    </message>
+    <message>
+        <source>Quality Override Wall Reaction</source>
+        <translation>Calidad reacción de pared propia</translation>
+    </message>
+    <message>
+        <source>Quality Wall Reaction Coefficient</source>
+        <translation>Calidad coeficiente de reacción de pared</translation>
+    </message>
+    <message>
+        <source>Definition</source>
+        <translation>Definición</translation>
+    </message>
+    <message>
+        <source>Power Constant</source>
+        <translation>Potencia constante</translation>
+    </message>
+    <message>
+        <source>Head Curve</source>
+        <translation>Curva de altura</translation>
+    </message>
+    <message>
+        <source>Speed Initial</source>
+        <translation>Velocidad de giro inicial</translation>
+    </message>
+    <message>
+        <source>Speed Pattern</source>
+        <translation>Patrón de velocidad de giro</translation>
+    </message>
+    <message>
+        <source>Controls</source>
+        <translation>Controles</translation>
+    </message>
+    <message>
+        <source>Efficiency Input</source>
+        <translation>Entrada de rendimiento</translation>
+    </message>
+    <message>
+        <source>Efficiency Constant</source>
+        <translation>Rendimiento constante</translation>
+    </message>
+    <message>
+        <source>Efficiency Curve</source>
+        <translation>Curva de rendimiento</translation>
+    </message>
+    <message>
+        <source>Energy Price Input</source>
+        <translation>Entrada de precio de energía</translation>
+    </message>
+    <message>
+        <source>Energy Price</source>
+        <translation>Precio de energía</translation>
+    </message>
+    <message>
+        <source>Price Pattern</source>
+        <translation>Patrón de precio</translation>
+    </message>
+    <message>
+        <source>Head Gain</source>
+        <translation>Altura aportada</translation>
+    </message>
+    <message>
+        <source>State Operating</source>
+        <translation>Estado de operación</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Velocidad de giro</translation>
+    </message>
+    <message>
+        <source>Efficiency</source>
+        <translation>Rendimiento</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>Potencia</translation>
+    </message>
+    <message>
+        <source>Time Online</source>
+        <translation>Tiempo en servicio</translation>
+    </message>
+    <message>
+        <source>Efficiency Average</source>
+        <translation>Rendimiento medio</translation>
+    </message>
+    <message>
+        <source>Energy Intensity Average</source>
+        <translation>Intensidad energética media</translation>
+    </message>
+    <message>
+        <source>Power Average</source>
+        <translation>Potencia media</translation>
+    </message>
+    <message>
+        <source>Power Peak</source>
+        <translation>Potencia máxima</translation>
+    </message>
+    <message>
+        <source>Cost Average / Day</source>
+        <translation>Coste medio / día</translation>
+    </message>
+    <message>
+        <source>Cost Average</source>
+        <translation>Coste medio</translation>
+    </message>
+    <message>
+        <source>Valve Type</source>
+        <translation>Tipo de válvula</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Consigna</translation>
+    </message>
+    <message>
+        <source>Setting Curve</source>
+        <translation>Curva de consigna</translation>
+    </message>
+    <message>
+        <source>Regulating</source>
+        <translation>Regulando</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Activado</translation>
+    </message>
+    <message>
+        <source>Model Role</source>
+        <translation>Función en el modelo</translation>
+    </message>
+    <message>
+        <source>Date Added</source>
+        <translation>Fecha de alta</translation>
+    </message>
+    <message>
+        <source>Date Installed</source>
+        <translation>Fecha de instalación</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comentario</translation>
+    </message>
+    <message>
+        <source>Referenced by Control</source>
+        <translation>Referenciado por control</translation>
+    </message>
+    <message>
+        <source>Quality Source Mass Flow</source>
+        <translation>Fuente de calidad flujo másico</translation>
+    </message>
+    <message>
+        <source>Chemical Concentration</source>
+        <translation>Concentración química</translation>
+    </message>
+    <message>
+        <source>Water Age</source>
+        <translation>Edad del agua</translation>
+    </message>
+    <message>
+        <source>Source Trace</source>
+        <translation>Traza de origen</translation>
+    </message>
+    <message>
+        <source>Water Quality Result</source>
+        <translation>Resultado de calidad del agua</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Latitud</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Longitud geográfica</translation>
+    </message>
+    <message>
+        <source>Initial Chemical</source>
+        <translation>Químico inicial</translation>
+    </message>
+    <message>
+        <source>Initial Water Age</source>
+        <translation>Edad inicial del agua</translation>
+    </message>
+    <message>
+        <source>Quality Source Type</source>
+        <translation>Tipo de fuente de calidad</translation>
+    </message>
+    <message>
+        <source>Quality Source Concentration</source>
+        <translation>Concentración de fuente de calidad</translation>
+    </message>
+    <message>
+        <source>Quality Source Pattern</source>
+        <translation>Patrón de fuente de calidad</translation>
+    </message>
+    <message>
+        <source>Elevation Input</source>
+        <translation>Entrada de cota</translation>
+    </message>
+    <message>
+        <source>Elevation Direct</source>
+        <translation>Cota directa</translation>
+    </message>
+    <message>
+        <source>Elevation Terrain</source>
+        <translation>Cota del terreno</translation>
+    </message>
+    <message>
+        <source>Elevation Offset</source>
+        <translation>Desfase de cota</translation>
+    </message>
+    <message>
+        <source>Elevation Resolved</source>
+        <translation>Cota resultante</translation>
+    </message>
+    <message>
+        <source>Demand Count</source>
+        <translation>Número de demandas</translation>
+    </message>
+    <message>
+        <source>Demand Base</source>
+        <translation>Demanda base</translation>
+    </message>
+    <message>
+        <source>Demand Details</source>
+        <translation>Detalles de demanda</translation>
+    </message>
+    <message>
+        <source>Emitter Coefficient</source>
+        <translation>Coeficiente del emisor</translation>
+    </message>
+    <message>
+        <source>Emitter Exponent</source>
+        <translation>Exponente del emisor</translation>
+    </message>
+    <message>
+        <source>Demand Requested</source>
+        <translation>Demanda solicitada</translation>
+    </message>
+    <message>
+        <source>Demand Delivered</source>
+        <translation>Demanda suministrada</translation>
+    </message>
+    <message>
+        <source>Demand Deficit</source>
+        <translation>Déficit de demanda</translation>
+    </message>
+    <message>
+        <source>Demand Total</source>
+        <translation>Demanda total</translation>
+    </message>
+    <message>
+        <source>Flow Emitter</source>
+        <translation>Caudal del emisor</translation>
+    </message>
+    <message>
+        <source>Head</source>
+        <translation>Altura piezométrica</translation>
+    </message>
+    <message>
+        <source>Pressure</source>
+        <translation>Presión</translation>
+    </message>
+    <message>
+        <source>Head Input</source>
+        <translation>Entrada de altura</translation>
+    </message>
+    <message>
+        <source>Head Direct</source>
+        <translation>Altura directa</translation>
+    </message>
+    <message>
+        <source>Head Offset</source>
+        <translation>Desfase de altura</translation>
+    </message>
+    <message>
+        <source>Head Resolved</source>
+        <translation>Altura resultante</translation>
+    </message>
+    <message>
+        <source>Head Pattern Mode</source>
+        <translation>Modo de patrón de altura</translation>
+    </message>
+    <message>
+        <source>Head Pattern</source>
+        <translation>Patrón de altura</translation>
+    </message>
+    <message>
+        <source>Demand Net</source>
+        <translation>Demanda neta</translation>
+    </message>
+    <message>
+        <source>Elevation Bottom</source>
+        <translation>Cota de fondo</translation>
+    </message>
+    <message>
+        <source>Bottom Offset</source>
+        <translation>Desfase del fondo</translation>
+    </message>
+    <message>
+        <source>Elevation Bottom Resolved</source>
+        <translation>Cota de fondo resultante</translation>
+    </message>
+    <message>
+        <source>Level Initial</source>
+        <translation>Nivel inicial</translation>
+    </message>
+    <message>
+        <source>Level Minimum</source>
+        <translation>Nivel mínimo</translation>
+    </message>
+    <message>
+        <source>Level Maximum</source>
+        <translation>Nivel máximo</translation>
+    </message>
+    <message>
+        <source>Geometry Input</source>
+        <translation>Entrada de geometría</translation>
+    </message>
+    <message>
+        <source>Area Cross-Section</source>
+        <translation>Área de sección</translation>
+    </message>
+    <message>
+        <source>Volume Maximum</source>
+        <translation>Volumen máximo</translation>
+    </message>
+    <message>
+        <source>Volume Minimum</source>
+        <translation>Volumen mínimo</translation>
+    </message>
+    <message>
+        <source>Volume Curve</source>
+        <translation>Curva de volumen</translation>
+    </message>
+    <message>
+        <source>Can Overflow</source>
+        <translation>Puede desbordar</translation>
+    </message>
+    <message>
+        <source>Level Water</source>
+        <translation>Nivel de agua</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volumen</translation>
+    </message>
+    <message>
+        <source>Volume Mixing-Zone</source>
+        <translation>Volumen de zona de mezcla</translation>
+    </message>
+    <message>
+        <source>Quality Mixing Model</source>
+        <translation>Calidad modelo de mezcla</translation>
+    </message>
+    <message>
+        <source>Quality Mixing Fraction</source>
+        <translation>Calidad fracción de mezcla</translation>
+    </message>
+    <message>
+        <source>Customer Demand Base</source>
+        <translation>Demanda base del cliente</translation>
+    </message>
+    <message>
+        <source>Attachment Type</source>
+        <translation>Tipo de conexión</translation>
+    </message>
+    <message>
+        <source>Attachment Target</source>
+        <translation>Destino de conexión</translation>
+    </message>
+    <message>
+        <source>Pipe Position</source>
+        <translation>Posición en la tubería</translation>
+    </message>
+    <message>
+        <source>Metered</source>
+        <translation>Con contador</translation>
+    </message>
+    <message>
+        <source>Meter ID</source>
+        <translation>ID del contador</translation>
+    </message>
+</context>
+<context>
+    <name>HydraulicTableValues</name>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abierto</translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation>Cerrado</translation>
+    </message>
+    <message>
+        <source>Check Valve</source>
+        <translation>Válvula de retención</translation>
+    </message>
+    <message>
+        <source>Constant Power</source>
+        <translation>Potencia constante</translation>
+    </message>
+    <message>
+        <source>1-Point Curve</source>
+        <translation>Curva de 1 punto</translation>
+    </message>
+    <message>
+        <source>3-Point Curve</source>
+        <translation>Curva de 3 puntos</translation>
+    </message>
+    <message>
+        <source>Library Curve</source>
+        <translation>Curva de biblioteca</translation>
+    </message>
+    <message>
+        <source>Multi-Point Curve</source>
+        <translation>Curva de varios puntos</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Encendida</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Apagada</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>Global</translation>
+    </message>
+    <message>
+        <source>Constant</source>
+        <translation>Constante</translation>
+    </message>
+    <message>
+        <source>Curve</source>
+        <translation>Curva</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Patrón</translation>
+    </message>
+    <message>
+        <source>Cannot Supply Head</source>
+        <translation>No puede aportar altura</translation>
+    </message>
+    <message>
+        <source>Cannot Supply Flow</source>
+        <translation>No puede aportar caudal</translation>
+    </message>
+    <message>
+        <source>PRV</source>
+        <translation>VRP</translation>
+    </message>
+    <message>
+        <source>PSV</source>
+        <translation>VSP</translation>
+    </message>
+    <message>
+        <source>FCV</source>
+        <translation>VCQ</translation>
+    </message>
+    <message>
+        <source>PBV</source>
+        <translation>VRoP</translation>
+    </message>
+    <message>
+        <source>TCV</source>
+        <translation>VRG</translation>
+    </message>
+    <message>
+        <source>GPV</source>
+        <translation>VPG</translation>
+    </message>
+    <message>
+        <source>PCV</source>
+        <translation>VCP-P</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Activa</translation>
+    </message>
+    <message>
+        <source>Unspecified</source>
+        <translation>Sin especificar</translation>
+    </message>
+    <message>
+        <source>Existing Asset</source>
+        <translation>Activo existente</translation>
+    </message>
+    <message>
+        <source>Planned Asset</source>
+        <translation>Activo previsto</translation>
+    </message>
+    <message>
+        <source>Virtual / Model-Only</source>
+        <translation>Virtual / solo modelo</translation>
+    </message>
+    <message>
+        <source>Boundary Condition</source>
+        <translation>Condición de contorno</translation>
+    </message>
+    <message>
+        <source>Temporary / Testing</source>
+        <translation>Temporal / pruebas</translation>
+    </message>
+    <message>
+        <source>Retired Asset</source>
+        <translation>Activo retirado</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>
+Valve settings have different physical units. Sorting groups compatible quantities and orders their canonical values within each group. Use Valve Type to filter by type; a single numeric range would mix incompatible units.</source>
+        <translation>
+Las consignas de las válvulas tienen unidades físicas distintas. La ordenación agrupa las magnitudes compatibles y ordena sus valores canónicos dentro de cada grupo. Filtre por tipo con Tipo de válvula; un único rango numérico mezclaría unidades incompatibles.</translation>
+    </message>
+    <message>
+        <source>
+Simulation result.</source>
+        <translation>
+Resultado de la simulación.</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation + Offset</source>
+        <translation>Cota del terreno + desfase</translation>
+    </message>
+    <message>
+        <source>Direct Value</source>
+        <translation>Valor directo</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguna</translation>
+    </message>
+    <message>
+        <source>Concentration</source>
+        <translation>Concentración</translation>
+    </message>
+    <message>
+        <source>Mass Booster</source>
+        <translation>Dosificación másica</translation>
+    </message>
+    <message>
+        <source>Flow-Paced Booster</source>
+        <translation>Dosificación proporcional al caudal</translation>
+    </message>
+    <message>
+        <source>Setpoint Booster</source>
+        <translation>Dosificación por consigna</translation>
+    </message>
+    <message>
+        <source>Time Pattern</source>
+        <translation>Patrón temporal</translation>
+    </message>
+    <message>
+        <source>Cylindrical</source>
+        <translation>Cilíndrico</translation>
+    </message>
+    <message>
+        <source>Uniform Area</source>
+        <translation>Área uniforme</translation>
+    </message>
+    <message>
+        <source>Maximum Volume</source>
+        <translation>Volumen máximo</translation>
+    </message>
+    <message>
+        <source>Volume Curve</source>
+        <translation>Curva de volumen</translation>
+    </message>
+    <message>
+        <source>Complete Mix</source>
+        <translation>Mezcla completa</translation>
+    </message>
+    <message>
+        <source>Two-Compartment</source>
+        <translation>Dos compartimentos</translation>
+    </message>
+    <message>
+        <source>First In, First Out</source>
+        <translation>Primero en entrar, primero en salir</translation>
+    </message>
+    <message>
+        <source>Last In, First Out</source>
+        <translation>Último en entrar, primero en salir</translation>
+    </message>
+</context>
+<context>
     <name>LiveUiText</name>
     <message>
         <source>All keyboard shortcuts were reset to their advertised defaults.</source>
@@ -1525,12 +2243,92 @@ This cannot be undone.</source>
         <source>Source Trace</source>
         <translation>Trazado de origen</translation>
     </message>
+    <message>
+        <source>Filter…</source>
+        <translation>Filtrar…</translation>
+    </message>
+    <message>
+        <source>Filter %1</source>
+        <translation>Filtrar %1</translation>
+    </message>
+    <message>
+        <source>Minimum filter for %1</source>
+        <translation>Filtro mínimo para %1</translation>
+    </message>
+    <message>
+        <source>Maximum filter for %1</source>
+        <translation>Filtro máximo para %1</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Hint:&lt;/b&gt; Create %1 in the Map Editor.</source>
+        <translation>&lt;b&gt;Sugerencia:&lt;/b&gt; Cree %1 en el editor de mapa.</translation>
+    </message>
+    <message>
+        <source>Simulation:</source>
+        <translation>Simulación:</translation>
+    </message>
+    <message>
+        <source>Reset filters</source>
+        <translation>Restablecer filtros</translation>
+    </message>
+    <message>
+        <source>Reset all table filters</source>
+        <translation>Restablecer todos los filtros de la tabla</translation>
+    </message>
+    <message>
+        <source>Filter entities by simulation diagnostics</source>
+        <translation>Filtrar elementos por diagnósticos de simulación</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Todos</translation>
+    </message>
+    <message>
+        <source>Warnings &amp; errors</source>
+        <translation>Avisos y errores</translation>
+    </message>
+    <message>
+        <source>Warnings only</source>
+        <translation>Solo avisos</translation>
+    </message>
+    <message>
+        <source>Errors only</source>
+        <translation>Solo errores</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
     <message>
         <source>Settings</source>
         <translation>Configuración</translation>
+    </message>
+    <message>
+        <source>Junctions</source>
+        <translation>Nudos</translation>
+    </message>
+    <message>
+        <source>Reservoirs</source>
+        <translation>Embalses</translation>
+    </message>
+    <message>
+        <source>Tanks</source>
+        <translation>Depósitos</translation>
+    </message>
+    <message>
+        <source>Pipes</source>
+        <translation>Tuberías</translation>
+    </message>
+    <message>
+        <source>Pumps</source>
+        <translation>Bombas</translation>
+    </message>
+    <message>
+        <source>Valves</source>
+        <translation>Válvulas</translation>
+    </message>
+    <message>
+        <source>Demand Points</source>
+        <translation>Puntos de consumo</translation>
     </message>
 </context>
 <context>

@@ -767,6 +767,724 @@ Cliquez pour choisir cet état d’action enregistré.</translation>
     </message>
 </context>
 <context>
+    <name>HydraulicTableColumns</name>
+    <message>
+        <source>Node 1</source>
+        <translation>Nœud 1</translation>
+    </message>
+    <message>
+        <source>Node 2</source>
+        <translation>Nœud 2</translation>
+    </message>
+    <message>
+        <source>Vertices</source>
+        <translation>Sommets</translation>
+    </message>
+    <message>
+        <source>Length Calculated</source>
+        <translation>Longueur calculée</translation>
+    </message>
+    <message>
+        <source>Length Measured</source>
+        <translation>Longueur mesurée</translation>
+    </message>
+    <message>
+        <source>Length Effective</source>
+        <translation>Longueur effective</translation>
+    </message>
+    <message>
+        <source>Status Initial</source>
+        <translation>État initial</translation>
+    </message>
+    <message>
+        <source>Diameter</source>
+        <translation>Diamètre</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>Matériau</translation>
+    </message>
+    <message>
+        <source>Roughness HW</source>
+        <translation>Rugosité HW</translation>
+    </message>
+    <message>
+        <source>Roughness DW</source>
+        <translation>Rugosité DW</translation>
+    </message>
+    <message>
+        <source>Roughness CM</source>
+        <translation>Rugosité CM</translation>
+    </message>
+    <message>
+        <source>Minor Loss</source>
+        <translation>Perte singulière</translation>
+    </message>
+    <message>
+        <source>Leak Area</source>
+        <translation>Surface de fuite</translation>
+    </message>
+    <message>
+        <source>Leak Expansion</source>
+        <translation>Expansion de fuite</translation>
+    </message>
+    <message>
+        <source>Flow</source>
+        <translation>Débit</translation>
+    </message>
+    <message>
+        <source>Flow Leakage</source>
+        <translation>Débit de fuite</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>Vitesse</translation>
+    </message>
+    <message>
+        <source>Head Loss</source>
+        <translation>Perte de charge</translation>
+    </message>
+    <message>
+        <source>Head Loss Unit</source>
+        <translation>Perte de charge unitaire</translation>
+    </message>
+    <message>
+        <source>Friction Factor</source>
+        <translation>Coefficient de frottement</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Roughness HW Effective</source>
+        <translation>Rugosité HW effective</translation>
+    </message>
+    <message>
+        <source>Roughness DW Effective</source>
+        <translation>Rugosité DW effective</translation>
+    </message>
+    <message>
+        <source>Roughness CM Effective</source>
+        <translation>Rugosité CM effective</translation>
+    </message>
+    <message>
+        <source>Quality Override Bulk Reaction</source>
+        <translation>Qualité réaction en masse propre</translation>
+    </message>
+    <message>
+        <source>Quality Bulk Reaction Coefficient</source>
+        <translation>Qualité coefficient de réaction en masse</translation>
+    </message>
+    <message>
+        <source>Quality Override Wall Reaction</source>
+        <translation>Qualité réaction de paroi propre</translation>
+    </message>
+    <message>
+        <source>Quality Wall Reaction Coefficient</source>
+        <translation>Qualité coefficient de réaction de paroi</translation>
+    </message>
+    <message>
+        <source>Definition</source>
+        <translation>Définition</translation>
+    </message>
+    <message>
+        <source>Power Constant</source>
+        <translation>Puissance constante</translation>
+    </message>
+    <message>
+        <source>Head Curve</source>
+        <translation>Courbe de hauteur</translation>
+    </message>
+    <message>
+        <source>Speed Initial</source>
+        <translation>Vitesse de rotation initiale</translation>
+    </message>
+    <message>
+        <source>Speed Pattern</source>
+        <translation>Modèle de vitesse de rotation</translation>
+    </message>
+    <message>
+        <source>Controls</source>
+        <translation>Commandes</translation>
+    </message>
+    <message>
+        <source>Efficiency Input</source>
+        <translation>Saisie du rendement</translation>
+    </message>
+    <message>
+        <source>Efficiency Constant</source>
+        <translation>Rendement constant</translation>
+    </message>
+    <message>
+        <source>Efficiency Curve</source>
+        <translation>Courbe de rendement</translation>
+    </message>
+    <message>
+        <source>Energy Price Input</source>
+        <translation>Saisie du prix de l'énergie</translation>
+    </message>
+    <message>
+        <source>Energy Price</source>
+        <translation>Prix de l'énergie</translation>
+    </message>
+    <message>
+        <source>Price Pattern</source>
+        <translation>Modèle de prix</translation>
+    </message>
+    <message>
+        <source>Head Gain</source>
+        <translation>Hauteur fournie</translation>
+    </message>
+    <message>
+        <source>State Operating</source>
+        <translation>État de fonctionnement</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Vitesse de rotation</translation>
+    </message>
+    <message>
+        <source>Efficiency</source>
+        <translation>Rendement</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>Puissance</translation>
+    </message>
+    <message>
+        <source>Time Online</source>
+        <translation>Temps en service</translation>
+    </message>
+    <message>
+        <source>Efficiency Average</source>
+        <translation>Rendement moyen</translation>
+    </message>
+    <message>
+        <source>Energy Intensity Average</source>
+        <translation>Intensité énergétique moyenne</translation>
+    </message>
+    <message>
+        <source>Power Average</source>
+        <translation>Puissance moyenne</translation>
+    </message>
+    <message>
+        <source>Power Peak</source>
+        <translation>Puissance de pointe</translation>
+    </message>
+    <message>
+        <source>Cost Average / Day</source>
+        <translation>Coût moyen / jour</translation>
+    </message>
+    <message>
+        <source>Cost Average</source>
+        <translation>Coût moyen</translation>
+    </message>
+    <message>
+        <source>Valve Type</source>
+        <translation>Type de vanne</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Consigne</translation>
+    </message>
+    <message>
+        <source>Setting Curve</source>
+        <translation>Courbe de consigne</translation>
+    </message>
+    <message>
+        <source>Regulating</source>
+        <translation>En régulation</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Activé</translation>
+    </message>
+    <message>
+        <source>Model Role</source>
+        <translation>Rôle dans le modèle</translation>
+    </message>
+    <message>
+        <source>Date Added</source>
+        <translation>Date d'ajout</translation>
+    </message>
+    <message>
+        <source>Date Installed</source>
+        <translation>Date d'installation</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Étiquettes</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commentaire</translation>
+    </message>
+    <message>
+        <source>Referenced by Control</source>
+        <translation>Référencé par une commande</translation>
+    </message>
+    <message>
+        <source>Quality Source Mass Flow</source>
+        <translation>Source de qualité débit massique</translation>
+    </message>
+    <message>
+        <source>Chemical Concentration</source>
+        <translation>Concentration chimique</translation>
+    </message>
+    <message>
+        <source>Water Age</source>
+        <translation>Âge de l'eau</translation>
+    </message>
+    <message>
+        <source>Source Trace</source>
+        <translation>Traçage de source</translation>
+    </message>
+    <message>
+        <source>Water Quality Result</source>
+        <translation>Résultat de qualité de l'eau</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Longitude</translation>
+    </message>
+    <message>
+        <source>Initial Chemical</source>
+        <translation>Concentration initiale</translation>
+    </message>
+    <message>
+        <source>Initial Water Age</source>
+        <translation>Âge initial de l'eau</translation>
+    </message>
+    <message>
+        <source>Quality Source Type</source>
+        <translation>Type de source de qualité</translation>
+    </message>
+    <message>
+        <source>Quality Source Concentration</source>
+        <translation>Concentration de source de qualité</translation>
+    </message>
+    <message>
+        <source>Quality Source Pattern</source>
+        <translation>Modèle de source de qualité</translation>
+    </message>
+    <message>
+        <source>Elevation Input</source>
+        <translation>Saisie de l'altitude</translation>
+    </message>
+    <message>
+        <source>Elevation Direct</source>
+        <translation>Altitude directe</translation>
+    </message>
+    <message>
+        <source>Elevation Terrain</source>
+        <translation>Altitude du terrain</translation>
+    </message>
+    <message>
+        <source>Elevation Offset</source>
+        <translation>Décalage d'altitude</translation>
+    </message>
+    <message>
+        <source>Elevation Resolved</source>
+        <translation>Altitude résultante</translation>
+    </message>
+    <message>
+        <source>Demand Count</source>
+        <translation>Nombre de demandes</translation>
+    </message>
+    <message>
+        <source>Demand Base</source>
+        <translation>Demande de base</translation>
+    </message>
+    <message>
+        <source>Demand Details</source>
+        <translation>Détails de la demande</translation>
+    </message>
+    <message>
+        <source>Emitter Coefficient</source>
+        <translation>Coefficient d'émetteur</translation>
+    </message>
+    <message>
+        <source>Emitter Exponent</source>
+        <translation>Exposant d'émetteur</translation>
+    </message>
+    <message>
+        <source>Demand Requested</source>
+        <translation>Demande requise</translation>
+    </message>
+    <message>
+        <source>Demand Delivered</source>
+        <translation>Demande fournie</translation>
+    </message>
+    <message>
+        <source>Demand Deficit</source>
+        <translation>Déficit de demande</translation>
+    </message>
+    <message>
+        <source>Demand Total</source>
+        <translation>Demande totale</translation>
+    </message>
+    <message>
+        <source>Flow Emitter</source>
+        <translation>Débit d'émetteur</translation>
+    </message>
+    <message>
+        <source>Head</source>
+        <translation>Charge</translation>
+    </message>
+    <message>
+        <source>Pressure</source>
+        <translation>Pression</translation>
+    </message>
+    <message>
+        <source>Head Input</source>
+        <translation>Saisie de la charge</translation>
+    </message>
+    <message>
+        <source>Head Direct</source>
+        <translation>Charge directe</translation>
+    </message>
+    <message>
+        <source>Head Offset</source>
+        <translation>Décalage de charge</translation>
+    </message>
+    <message>
+        <source>Head Resolved</source>
+        <translation>Charge résultante</translation>
+    </message>
+    <message>
+        <source>Head Pattern Mode</source>
+        <translation>Mode du modèle de charge</translation>
+    </message>
+    <message>
+        <source>Head Pattern</source>
+        <translation>Modèle de charge</translation>
+    </message>
+    <message>
+        <source>Demand Net</source>
+        <translation>Demande nette</translation>
+    </message>
+    <message>
+        <source>Elevation Bottom</source>
+        <translation>Altitude du fond</translation>
+    </message>
+    <message>
+        <source>Bottom Offset</source>
+        <translation>Décalage du fond</translation>
+    </message>
+    <message>
+        <source>Elevation Bottom Resolved</source>
+        <translation>Altitude du fond résultante</translation>
+    </message>
+    <message>
+        <source>Level Initial</source>
+        <translation>Niveau initial</translation>
+    </message>
+    <message>
+        <source>Level Minimum</source>
+        <translation>Niveau minimal</translation>
+    </message>
+    <message>
+        <source>Level Maximum</source>
+        <translation>Niveau maximal</translation>
+    </message>
+    <message>
+        <source>Geometry Input</source>
+        <translation>Saisie de la géométrie</translation>
+    </message>
+    <message>
+        <source>Area Cross-Section</source>
+        <translation>Surface de section</translation>
+    </message>
+    <message>
+        <source>Volume Maximum</source>
+        <translation>Volume maximal</translation>
+    </message>
+    <message>
+        <source>Volume Minimum</source>
+        <translation>Volume minimal</translation>
+    </message>
+    <message>
+        <source>Volume Curve</source>
+        <translation>Courbe de volume</translation>
+    </message>
+    <message>
+        <source>Can Overflow</source>
+        <translation>Peut déborder</translation>
+    </message>
+    <message>
+        <source>Level Water</source>
+        <translation>Niveau d'eau</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Volume Mixing-Zone</source>
+        <translation>Volume de zone de mélange</translation>
+    </message>
+    <message>
+        <source>Quality Mixing Model</source>
+        <translation>Qualité modèle de mélange</translation>
+    </message>
+    <message>
+        <source>Quality Mixing Fraction</source>
+        <translation>Qualité fraction de mélange</translation>
+    </message>
+    <message>
+        <source>Customer Demand Base</source>
+        <translation>Demande de base du client</translation>
+    </message>
+    <message>
+        <source>Attachment Type</source>
+        <translation>Type de rattachement</translation>
+    </message>
+    <message>
+        <source>Attachment Target</source>
+        <translation>Cible du rattachement</translation>
+    </message>
+    <message>
+        <source>Pipe Position</source>
+        <translation>Position sur la conduite</translation>
+    </message>
+    <message>
+        <source>Metered</source>
+        <translation>Avec compteur</translation>
+    </message>
+    <message>
+        <source>Meter ID</source>
+        <translation>ID du compteur</translation>
+    </message>
+</context>
+<context>
+    <name>HydraulicTableValues</name>
+    <message>
+        <source>Unknown</source>
+        <translation>Inconnu</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvert</translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation>Fermé</translation>
+    </message>
+    <message>
+        <source>Check Valve</source>
+        <translation>Clapet anti-retour</translation>
+    </message>
+    <message>
+        <source>Constant Power</source>
+        <translation>Puissance constante</translation>
+    </message>
+    <message>
+        <source>1-Point Curve</source>
+        <translation>Courbe à 1 point</translation>
+    </message>
+    <message>
+        <source>3-Point Curve</source>
+        <translation>Courbe à 3 points</translation>
+    </message>
+    <message>
+        <source>Library Curve</source>
+        <translation>Courbe de bibliothèque</translation>
+    </message>
+    <message>
+        <source>Multi-Point Curve</source>
+        <translation>Courbe à plusieurs points</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>En marche</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>À l'arrêt</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>Global</translation>
+    </message>
+    <message>
+        <source>Constant</source>
+        <translation>Constant</translation>
+    </message>
+    <message>
+        <source>Curve</source>
+        <translation>Courbe</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Modèle</translation>
+    </message>
+    <message>
+        <source>Cannot Supply Head</source>
+        <translation>Ne peut fournir la hauteur</translation>
+    </message>
+    <message>
+        <source>Cannot Supply Flow</source>
+        <translation>Ne peut fournir le débit</translation>
+    </message>
+    <message>
+        <source>PRV</source>
+        <translation>RPA</translation>
+    </message>
+    <message>
+        <source>PSV</source>
+        <translation>RPM</translation>
+    </message>
+    <message>
+        <source>FCV</source>
+        <translation>RDB</translation>
+    </message>
+    <message>
+        <source>PBV</source>
+        <translation>VCP</translation>
+    </message>
+    <message>
+        <source>TCV</source>
+        <translation>VRE</translation>
+    </message>
+    <message>
+        <source>GPV</source>
+        <translation>VUG</translation>
+    </message>
+    <message>
+        <source>PCV</source>
+        <translation>VCP-P</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Unspecified</source>
+        <translation>Non précisé</translation>
+    </message>
+    <message>
+        <source>Existing Asset</source>
+        <translation>Ouvrage existant</translation>
+    </message>
+    <message>
+        <source>Planned Asset</source>
+        <translation>Ouvrage prévu</translation>
+    </message>
+    <message>
+        <source>Virtual / Model-Only</source>
+        <translation>Virtuel / modèle seul</translation>
+    </message>
+    <message>
+        <source>Boundary Condition</source>
+        <translation>Condition aux limites</translation>
+    </message>
+    <message>
+        <source>Temporary / Testing</source>
+        <translation>Temporaire / essai</translation>
+    </message>
+    <message>
+        <source>Retired Asset</source>
+        <translation>Ouvrage retiré</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <source>
+Valve settings have different physical units. Sorting groups compatible quantities and orders their canonical values within each group. Use Valve Type to filter by type; a single numeric range would mix incompatible units.</source>
+        <translation>
+Les consignes des vannes ont des unités physiques différentes. Le tri regroupe les grandeurs compatibles et ordonne leurs valeurs canoniques dans chaque groupe. Filtrez par type avec Type de vanne ; une seule plage numérique mélangerait des unités incompatibles.</translation>
+    </message>
+    <message>
+        <source>
+Simulation result.</source>
+        <translation>
+Résultat de simulation.</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation + Offset</source>
+        <translation>Altitude du terrain + décalage</translation>
+    </message>
+    <message>
+        <source>Direct Value</source>
+        <translation>Valeur directe</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucune</translation>
+    </message>
+    <message>
+        <source>Concentration</source>
+        <translation>Concentration</translation>
+    </message>
+    <message>
+        <source>Mass Booster</source>
+        <translation>Injection massique</translation>
+    </message>
+    <message>
+        <source>Flow-Paced Booster</source>
+        <translation>Injection proportionnelle au débit</translation>
+    </message>
+    <message>
+        <source>Setpoint Booster</source>
+        <translation>Injection à consigne</translation>
+    </message>
+    <message>
+        <source>Time Pattern</source>
+        <translation>Modèle temporel</translation>
+    </message>
+    <message>
+        <source>Cylindrical</source>
+        <translation>Cylindrique</translation>
+    </message>
+    <message>
+        <source>Uniform Area</source>
+        <translation>Surface uniforme</translation>
+    </message>
+    <message>
+        <source>Maximum Volume</source>
+        <translation>Volume maximal</translation>
+    </message>
+    <message>
+        <source>Volume Curve</source>
+        <translation>Courbe de volume</translation>
+    </message>
+    <message>
+        <source>Complete Mix</source>
+        <translation>Mélange complet</translation>
+    </message>
+    <message>
+        <source>Two-Compartment</source>
+        <translation>Deux compartiments</translation>
+    </message>
+    <message>
+        <source>First In, First Out</source>
+        <translation>Premier entré, premier sorti</translation>
+    </message>
+    <message>
+        <source>Last In, First Out</source>
+        <translation>Dernier entré, premier sorti</translation>
+    </message>
+</context>
+<context>
     <name>LiveUiText</name>
     <message>
         <source>All keyboard shortcuts were reset to their advertised defaults.</source>
@@ -1525,12 +2243,92 @@ This cannot be undone.</source>
         <source>Source Trace</source>
         <translation>Traçage de source</translation>
     </message>
+    <message>
+        <source>Filter…</source>
+        <translation>Filtrer…</translation>
+    </message>
+    <message>
+        <source>Filter %1</source>
+        <translation>Filtrer %1</translation>
+    </message>
+    <message>
+        <source>Minimum filter for %1</source>
+        <translation>Filtre minimal pour %1</translation>
+    </message>
+    <message>
+        <source>Maximum filter for %1</source>
+        <translation>Filtre maximal pour %1</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Hint:&lt;/b&gt; Create %1 in the Map Editor.</source>
+        <translation>&lt;b&gt;Astuce :&lt;/b&gt; créez les %1 dans l'éditeur de carte.</translation>
+    </message>
+    <message>
+        <source>Simulation:</source>
+        <translation>Simulation :</translation>
+    </message>
+    <message>
+        <source>Reset filters</source>
+        <translation>Réinitialiser les filtres</translation>
+    </message>
+    <message>
+        <source>Reset all table filters</source>
+        <translation>Réinitialiser tous les filtres du tableau</translation>
+    </message>
+    <message>
+        <source>Filter entities by simulation diagnostics</source>
+        <translation>Filtrer les éléments selon les diagnostics de simulation</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tous</translation>
+    </message>
+    <message>
+        <source>Warnings &amp; errors</source>
+        <translation>Avertissements et erreurs</translation>
+    </message>
+    <message>
+        <source>Warnings only</source>
+        <translation>Avertissements seulement</translation>
+    </message>
+    <message>
+        <source>Errors only</source>
+        <translation>Erreurs seulement</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
     <message>
         <source>Settings</source>
         <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Junctions</source>
+        <translation>Nœuds</translation>
+    </message>
+    <message>
+        <source>Reservoirs</source>
+        <translation>Réservoirs</translation>
+    </message>
+    <message>
+        <source>Tanks</source>
+        <translation>Bâches</translation>
+    </message>
+    <message>
+        <source>Pipes</source>
+        <translation>Conduites</translation>
+    </message>
+    <message>
+        <source>Pumps</source>
+        <translation>Pompes</translation>
+    </message>
+    <message>
+        <source>Valves</source>
+        <translation>Vannes</translation>
+    </message>
+    <message>
+        <source>Demand Points</source>
+        <translation>Points de consommation</translation>
     </message>
 </context>
 <context>

@@ -104,3 +104,161 @@ QString UnitTablePresentation::formatNumber(const UnitPresentationContext& conte
   }
   return formatWithPolicy(value, unit, context.locale, policy, automatic);
 }
+
+namespace {
+
+constexpr std::string_view kEnergyKey = "energy";
+constexpr std::string_view kBulkKey = "first_order_bulk_reaction_coefficient";
+constexpr std::string_view kFirstWallKey = "first_order_wall_reaction_coefficient";
+constexpr std::string_view kZeroWallKey = "zero_order_wall_reaction_coefficient";
+
+bool nearly(double value, double target) {
+  return std::fabs(value - target) <= 1e-12;
+}
+
+std::string utf8(const QString& text) {
+  return text.toStdString();
+}
+
+// The wall key of a supported order; empty for any other order.
+std::string_view wallKey(double order) {
+  if (nearly(order, 1.0)) {
+    return kFirstWallKey;
+  }
+  if (nearly(order, 0.0)) {
+    return kZeroWallKey;
+  }
+  return {};
+}
+
+QString orderText(double order) {
+  return QString::number(order, 'g', 12);
+}
+
+}  // namespace
+
+std::optional<double> UnitTablePresentation::toDisplayForColumn(const UnitPresentationContext& context,
+                                                                const ColumnUnits& units, double value) {
+  if (units.kind != 1) {
+    return toDisplay(context, units.quantity, value);
+  }
+  if (!std::isfinite(value) || value < 0.0) {
+    return std::nullopt;
+  }
+  const std::string unit = utf8(selectedUnit(context, kEnergyKey));
+  const std::optional<double> factor = velto::units::convert(kEnergyKey, 1.0, unit, "kW.h", 1.0);
+  if (!factor) {
+    return std::nullopt;
+  }
+  const double result = value * *factor;
+  if (!std::isfinite(result)) {
+    return std::nullopt;
+  }
+  return result;
+}
+
+QString UnitTablePresentation::formatCount(const UnitPresentationContext& context, int value) {
+  const auto own = context.policies.constFind(QString());
+  const NumericFormatPolicy& resolved = own != context.policies.constEnd() ? *own : context.defaultPolicy;
+  NumericFormatPolicy policy{NumericNotation::Fixed, 0, resolved.groupSeparators, true};
+  const std::optional<QString> text = NumericText::format(double(value), context.locale, policy);
+  return text ? *text : kNoValue;
+}
+
+QString UnitTablePresentation::formatEnergyPrice(const UnitPresentationContext& context, double pricePerKWh,
+                                                 int decimals) {
+  const std::optional<double> value = toDisplayForColumn(context, ColumnUnits{{}, 1, {}}, pricePerKWh);
+  if (!value) {
+    return kNoValue;
+  }
+  if (*value > 0.0 && *value < 1.0) {
+    decimals = std::max(decimals, int(std::ceil(-std::log10(*value))) + 3);
+  }
+  decimals = std::min(decimals, 18);
+  return formatNumber(context, *value, decimals, QString(), kEnergyKey);
+}
+
+QString UnitTablePresentation::reactionUnit(const UnitPresentationContext& context, ReactionKind kind,
+                                            double order) {
+  if (!std::isfinite(order)) {
+    return {};
+  }
+  if (kind == ReactionKind::Wall) {
+    const std::string_view key = wallKey(order);
+    return key.empty() ? QString() : UnitDisplayText::symbol(selectedUnit(context, key));
+  }
+  const QString basis = selectedUnit(context, kBulkKey);
+  QString suffix;
+  if (nearly(order, 1.0)) {
+    suffix = NumericText::suffix(basis);
+  } else if (order < 0.0 || nearly(order, 0.0)) {
+    suffix = NumericText::suffix(QStringLiteral("(mg/L)") + basis);
+  } else {
+    suffix = NumericText::suffix(QStringLiteral("(mg/L)^") + QString::number(1.0 - order, 'g', 12) + basis);
+  }
+  return suffix.trimmed();
+}
+
+QString UnitTablePresentation::formatReactionCoefficient(const UnitPresentationContext& context,
+                                                         ReactionKind kind, double order, double coefficient,
+                                                         int decimals) {
+  if (!std::isfinite(order)) {
+    return kNoValue;
+  }
+  // Only the time basis converts; the concentration part of a bulk unit stays mg/L.
+  const std::string_view key = kind == ReactionKind::Bulk ? kBulkKey : wallKey(order);
+  if (key.empty()) {
+    return kNoValue;
+  }
+  const std::optional<double> value = toDisplay(context, key, coefficient);
+  if (!value) {
+    return kNoValue;
+  }
+  const QString unit = QStringLiteral(" ") + reactionUnit(context, kind, order);
+  const double magnitude = std::fabs(*value);
+  if (magnitude > 0.0 && std::pow(10.0, -decimals) > magnitude) {
+    const int d = std::min(std::max(int(std::ceil(-std::log10(magnitude))) + 3, decimals), 18);
+    return formatNumber(context, *value, d, unit, key);
+  }
+  return formatNumber(context, *value, decimals, unit, key);
+}
+
+QString UnitTablePresentation::reactionCellTooltip(const UnitPresentationContext& context, ReactionKind kind,
+                                                   double order) {
+  if (std::isfinite(order) && (kind == ReactionKind::Bulk || nearly(order, 1.0) || nearly(order, 0.0))) {
+    return QStringLiteral("Reaction order: ") + orderText(order) + QStringLiteral("\nDisplay unit: ") +
+           reactionUnit(context, kind, order);
+  }
+  return QStringLiteral("Invalid or unsupported reaction order: ") + orderText(order);
+}
+
+QString UnitTablePresentation::reactionColumnTooltip(const UnitPresentationContext& context,
+                                                     ReactionKind kind) {
+  if (kind == ReactionKind::Bulk) {
+    return QStringLiteral(
+               "Bulk reaction coefficient: units depend on reaction order. Concentration basis "
+               "is mg/L; selected time basis: ") +
+           UnitDisplayText::symbol(selectedUnit(context, kBulkKey)) +
+           QStringLiteral(". Each row displays its own unit.");
+  }
+  return QStringLiteral("Wall reaction coefficient: units depend on reaction order. First order: ") +
+         UnitDisplayText::symbol(selectedUnit(context, kFirstWallKey)) + QStringLiteral("; zero order: ") +
+         UnitDisplayText::symbol(selectedUnit(context, kZeroWallKey)) +
+         QStringLiteral(". Each row displays its own unit.");
+}
+
+QString UnitTablePresentation::formattedTitle(const QString& title, const UnitPresentationContext& context,
+                                              const ColumnUnits& units) {
+  if (units.quantity.empty() && units.kind != 1) {
+    return title;
+  }
+  QString base = title;
+  const qsizetype bracket = title.lastIndexOf(QStringLiteral(" ["));
+  if (bracket >= 0 && title.endsWith(QLatin1Char(']'))) {
+    base = title.left(bracket);
+  }
+  const QString unitText = units.kind == 1 ? units.currency + QStringLiteral("/") +
+                                                 UnitDisplayText::symbol(selectedUnit(context, kEnergyKey))
+                                           : UnitDisplayText::symbol(selectedUnit(context, units.quantity));
+  return base + QStringLiteral(" [") + unitText + QStringLiteral("]");
+}

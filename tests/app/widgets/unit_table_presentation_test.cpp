@@ -87,4 +87,97 @@ TEST(UnitTablePresentation, FormatNumberUsesTheColumnDecimalsOnlyUnderTheUntouch
             QStringLiteral("1.500"));
 }
 
+TEST(UnitTablePresentation, CountsAndEnergyPrices) {
+  UnitPresentationContext context;
+  context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  EXPECT_EQ(UnitTablePresentation::formatCount(context, 12345), QStringLiteral("12345"));
+  context.defaultPolicy.groupSeparators = true;
+  EXPECT_EQ(UnitTablePresentation::formatCount(context, 12345), QStringLiteral("12,345"));
+  context.defaultPolicy.groupSeparators = false;
+  context.locale = kC;
+
+  using Units = UnitTablePresentation::ColumnUnits;
+  context.units = QJsonObject{{"energy", "MJ"}};
+  // A price per kWh becomes a price per MJ: 0.2 / 3.6.
+  EXPECT_NEAR(*UnitTablePresentation::toDisplayForColumn(context, Units{{}, 1, {}}, 0.2), 0.2 / 3.6, 1e-12);
+  EXPECT_FALSE(UnitTablePresentation::toDisplayForColumn(context, Units{{}, 1, {}}, -0.1).has_value());
+  EXPECT_FALSE(
+      UnitTablePresentation::toDisplayForColumn(context, Units{{}, 1, {}}, std::nan("")).has_value());
+  context.units = QJsonObject{};
+  struct Case {
+    double price;
+    QString expected;
+  };
+  const Case cases[] = {
+      {0.0556, QStringLiteral("0.0556")},          // 6 decimals suffice
+      {0.00001234, QStringLiteral("0.00001234")},  // 8 decimals for three significant digits
+      {12.5, QStringLiteral("12.5")},
+      {-1.0, kDash},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnitTablePresentation::formatEnergyPrice(context, c.price, 6), c.expected) << c.price;
+  }
+}
+
+TEST(UnitTablePresentation, ReactionUnitsFormatsAndTooltips) {
+  using Kind = UnitTablePresentation::ReactionKind;
+  UnitPresentationContext context;
+  context.locale = kC;
+  const QString perDay = UnitDisplayText::symbol(QStringLiteral("/d"));
+  EXPECT_EQ(UnitTablePresentation::reactionUnit(context, Kind::Bulk, 1.0), perDay);
+  EXPECT_EQ(UnitTablePresentation::reactionUnit(context, Kind::Bulk, 0.0),
+            NumericText::suffix(QStringLiteral("(mg/L)/d")).trimmed());
+  EXPECT_EQ(UnitTablePresentation::reactionUnit(context, Kind::Bulk, -1.0),
+            UnitTablePresentation::reactionUnit(context, Kind::Bulk, 0.0));
+  EXPECT_EQ(UnitTablePresentation::reactionUnit(context, Kind::Bulk, 2.0),
+            NumericText::suffix(QStringLiteral("(mg/L)^-1/d")).trimmed());
+  EXPECT_TRUE(UnitTablePresentation::reactionUnit(context, Kind::Wall, 0.5).isEmpty());
+  EXPECT_TRUE(UnitTablePresentation::reactionUnit(context, Kind::Bulk, std::nan("")).isEmpty());
+
+  EXPECT_EQ(UnitTablePresentation::formatReactionCoefficient(context, Kind::Wall, 0.5, 1.0, 8), kDash);
+  EXPECT_EQ(UnitTablePresentation::formatReactionCoefficient(context, Kind::Bulk, INFINITY, 1.0, 8), kDash);
+  EXPECT_EQ(UnitTablePresentation::formatReactionCoefficient(context, Kind::Bulk, 1.0, 0.0000123, 8),
+            QStringLiteral("0.0000123 ") + perDay);
+  EXPECT_EQ(UnitTablePresentation::formatReactionCoefficient(context, Kind::Bulk, 1.0, 0.000000001, 8),
+            QStringLiteral("0.000000001 ") + perDay);
+  context.units = QJsonObject{{"first_order_bulk_reaction_coefficient", "/h"}};
+  EXPECT_EQ(UnitTablePresentation::formatReactionCoefficient(context, Kind::Bulk, 1.0, -2.4, 8),
+            QStringLiteral("-0.1 ") + UnitDisplayText::symbol(QStringLiteral("/h")));
+
+  EXPECT_EQ(UnitTablePresentation::reactionCellTooltip(context, Kind::Wall, 2.0),
+            QStringLiteral("Invalid or unsupported reaction order: 2"));
+  EXPECT_TRUE(UnitTablePresentation::reactionCellTooltip(context, Kind::Bulk, 1.5)
+                  .startsWith(QStringLiteral("Reaction order: 1.5\nDisplay unit: ")));
+  EXPECT_TRUE(
+      UnitTablePresentation::reactionColumnTooltip(context, Kind::Bulk).contains(QStringLiteral("/h")));
+  EXPECT_TRUE(UnitTablePresentation::reactionColumnTooltip(context, Kind::Wall)
+                  .startsWith(QStringLiteral(
+                      "Wall reaction coefficient: units depend on reaction order. First order: m/d")));
+}
+
+TEST(UnitTablePresentation, FormattedTitles) {
+  using Units = UnitTablePresentation::ColumnUnits;
+  UnitPresentationContext context;
+  context.units = QJsonObject{{"volumetric_flow_rate", "US gal/min"}, {"energy", "MJ"}};
+  struct Case {
+    QString title;
+    Units units;
+    QString expected;
+  };
+  const Case cases[] = {
+      {QStringLiteral("Flow [m³/h]"), Units{"volumetric_flow_rate", 0, {}},
+       QStringLiteral("Flow [US gal/min]")},
+      {QStringLiteral("Speed"), Units{"velocity", 0, {}}, QStringLiteral("Speed [m/s]")},
+      {QStringLiteral("Speed [x]"), Units{{}, 0, {}}, QStringLiteral("Speed [x]")},
+      {QStringLiteral("Energy Price [/kWh]"), Units{{}, 1, {}}, QStringLiteral("Energy Price [/MJ]")},
+      {QStringLiteral("Energy Price [EUR/kWh]"), Units{{}, 1, QStringLiteral("EUR")},
+       QStringLiteral("Energy Price [EUR/MJ]")},
+      {QStringLiteral("Odd"), Units{"no_such_quantity", 0, {}}, QStringLiteral("Odd []")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnitTablePresentation::formattedTitle(c.title, context, c.units), c.expected)
+        << c.title.toStdString();
+  }
+}
+
 }  // namespace

@@ -15,6 +15,16 @@
 
 class UnitTablePresentation {
 public:
+  // How the values of one table column convert and how its title names the unit. Kinds:
+  // 0 plain, 1 energy price per kWh, 2 demand details, 3 bulk reaction, 4 wall reaction,
+  // 5 valve setting; only the quantity and kind 1 are acted on here.
+  struct ColumnUnits {
+    std::string_view quantity;  // a static, null-terminated key; empty: not converted
+    int kind = 0;
+    QString currency;  // kind 1 only; may be empty
+  };
+  enum class ReactionKind { Bulk = 0, Wall = 1 };
+
   // The unit code the context displays the quantity in; the quantity's canonical unit when the
   // profile selects none; empty for a key known to neither.
   static QString selectedUnit(const UnitPresentationContext& context, std::string_view quantity);
@@ -35,4 +45,25 @@ public:
   // untouched default format the value shows with `decimals` (0 to 18), trailing zeros trimmed.
   static QString formatNumber(const UnitPresentationContext& context, double value, int decimals,
                               const QString& unit, std::string_view quantity);
+
+  // An energy price per kWh as a price per selected energy unit (nothing for a negative or
+  // non-finite price); any other kind as toDisplay of the column's quantity.
+  static std::optional<double> toDisplayForColumn(const UnitPresentationContext& context,
+                                                  const ColumnUnits& units, double value);
+  // A whole number, grouped as the context's default policy says.
+  static QString formatCount(const UnitPresentationContext& context, int value);
+  // The price per selected energy unit alone (the title carries currency and unit), with at
+  // least three significant digits for prices below one.
+  static QString formatEnergyPrice(const UnitPresentationContext& context, double pricePerKWh, int decimals);
+  // The coefficient in the selected time basis, followed by a space and its order's unit; "—"
+  // for a non-finite order or a wall order other than 0 and 1.
+  static QString formatReactionCoefficient(const UnitPresentationContext& context, ReactionKind kind,
+                                           double order, double coefficient, int decimals);
+  static QString reactionUnit(const UnitPresentationContext& context, ReactionKind kind, double order);
+  static QString reactionCellTooltip(const UnitPresentationContext& context, ReactionKind kind, double order);
+  static QString reactionColumnTooltip(const UnitPresentationContext& context, ReactionKind kind);
+  // The title with its bracketed unit replaced by (or, without one, followed by) the selected
+  // display unit; unchanged for a column without quantity that is not an energy price.
+  static QString formattedTitle(const QString& title, const UnitPresentationContext& context,
+                                const ColumnUnits& units);
 };

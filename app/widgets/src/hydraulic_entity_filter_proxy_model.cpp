@@ -1,0 +1,235 @@
+#include <velto/app/widgets/hydraulic_entity_filter_proxy_model.h>
+
+#include <cmath>
+
+namespace velto::app {
+
+namespace {
+
+constexpr int kSortRole = Qt::UserRole;
+constexpr int kDiagnosticsRole = Qt::UserRole + 2;
+constexpr int kReactionOrderRole = Qt::UserRole + 3;
+constexpr int kValveGroupRole = Qt::UserRole + 4;
+
+// The sort value as a finite number, or nothing.
+std::optional<double> finiteNumber(const QVariant& value) {
+  bool ok = false;
+  const double number = value.toDouble(&ok);
+  if (!ok || !std::isfinite(number)) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+}  // namespace
+
+HydraulicEntityFilterProxyModel::HydraulicEntityFilterProxyModel(QObject* parent)
+    : QSortFilterProxyModel(parent) {}
+
+HydraulicEntityFilterProxyModel::~HydraulicEntityFilterProxyModel() = default;
+
+void HydraulicEntityFilterProxyModel::setSourceModel(QAbstractItemModel* model) {
+  table_ = dynamic_cast<const HydraulicEntityTableModel*>(model);
+  QSortFilterProxyModel::setSourceModel(model);
+}
+
+void HydraulicEntityFilterProxyModel::refilterRows() {
+  invalidateRowsFilter();
+}
+
+void HydraulicEntityFilterProxyModel::setColumnFilter(int column, ColumnFilterKind kind,
+                                                      const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) {
+    if (columnFilters_.remove(column) > 0) {
+      refilterRows();
+    }
+    return;
+  }
+  const auto found = columnFilters_.constFind(column);
+  if (found != columnFilters_.constEnd() && found->first == kind && found->second == trimmed) {
+    return;
+  }
+  columnFilters_.insert(column, {kind, trimmed});
+  refilterRows();
+}
+
+void HydraulicEntityFilterProxyModel::setNumericColumnFilter(int column, double minimum, double maximum) {
+  const auto found = numericFilters_.constFind(column);
+  if (found != numericFilters_.constEnd() && found->first == minimum && found->second == maximum) {
+    return;
+  }
+  numericFilters_.insert(column, {minimum, maximum});
+  refilterRows();
+}
+
+void HydraulicEntityFilterProxyModel::clearNumericColumnFilter(int column) {
+  if (numericFilters_.remove(column) > 0) {
+    refilterRows();
+  }
+}
+
+void HydraulicEntityFilterProxyModel::setDiagnosticsFilter(int mode) {
+  if (mode == diagnosticsFilter_) {
+    return;
+  }
+  diagnosticsFilter_ = mode;
+  refilterRows();
+}
+
+void HydraulicEntityFilterProxyModel::clearAllFilters() {
+  if (columnFilters_.isEmpty() && numericFilters_.isEmpty() && diagnosticsFilter_ == 0) {
+    return;
+  }
+  columnFilters_.clear();
+  numericFilters_.clear();
+  diagnosticsFilter_ = 0;
+  refilterRows();
+}
+
+bool HydraulicEntityFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+  const QAbstractItemModel* model = sourceModel();
+  if (model == nullptr) {
+    return true;
+  }
+  for (auto it = columnFilters_.cbegin(); it != columnFilters_.cend(); ++it) {
+    const QString text = model->index(sourceRow, it.key(), sourceParent).data(Qt::DisplayRole).toString();
+    if (it->first == ColumnFilterKind::Text && !text.contains(it->second, Qt::CaseInsensitive)) {
+      return false;
+    }
+    if (it->first == ColumnFilterKind::Choice && text.compare(it->second, Qt::CaseInsensitive) != 0) {
+      return false;
+    }
+  }
+  for (auto it = numericFilters_.cbegin(); it != numericFilters_.cend(); ++it) {
+    const std::optional<double> value =
+        finiteNumber(model->index(sourceRow, it.key(), sourceParent).data(kSortRole));
+    if (!value || *value < it->first || *value > it->second) {
+      return false;
+    }
+  }
+  const int flags = model->index(sourceRow, 0, sourceParent).data(kDiagnosticsRole).toInt();
+  switch (diagnosticsFilter_) {
+    case 1:
+      return (flags & 3) != 0;
+    case 2:
+      return (flags & 1) != 0;
+    case 3:
+      return (flags & 2) != 0;
+    default:
+      return true;
+  }
+}
+
+std::optional<bool> HydraulicEntityFilterProxyModel::tableLessThan(const QModelIndex& left,
+                                                                   const QModelIndex& right) const {
+  const QList<TableRow>& rows = table_->tableRows();
+  const QList<TableColumn>& columns = table_->tableColumns();
+  if (left.column() != right.column() || left.column() < 0 || left.column() >= columns.size() ||
+      left.row() < 0 || right.row() < 0 || left.row() >= rows.size() || right.row() >= rows.size()) {
+    return std::nullopt;
+  }
+  const int column = left.column();
+  const TableRow& leftRow = rows.at(left.row());
+  const TableRow& rightRow = rows.at(right.row());
+  if (column >= leftRow.cells.size() || column >= rightRow.cells.size() || sortRole() != kSortRole) {
+    return std::nullopt;
+  }
+  const TableCell& a = leftRow.cells.at(column);
+  const TableCell& b = rightRow.cells.at(column);
+  if (columns.at(column).units.kind == 5 && leftRow.valveType && rightRow.valveType) {
+    const QVariant leftGroup = left.data(kValveGroupRole);
+    const QVariant rightGroup = right.data(kValveGroupRole);
+    if (leftGroup.toInt() != rightGroup.toInt()) {
+      return leftGroup.toInt() < rightGroup.toInt();
+    }
+    const std::optional<double> x = finiteNumber(a.sortValue);
+    const std::optional<double> y = finiteNumber(b.sortValue);
+    if (x.has_value() != y.has_value()) {
+      return x.has_value();
+    }
+    if (x && *x != *y) {
+      return *x < *y;
+    }
+    const QString leftId = leftRow.cells.value(0).sortValue.toString();
+    const QString rightId = rightRow.cells.value(0).sortValue.toString();
+    return leftId.compare(rightId, Qt::CaseInsensitive) < 0;
+  }
+  if (a.reactionKind && b.reactionKind) {
+    const bool finiteA = std::isfinite(a.reactionOrder);
+    const bool finiteB = std::isfinite(b.reactionOrder);
+    if (finiteA != finiteB) {
+      return finiteA;
+    }
+    if (finiteA && a.reactionOrder != b.reactionOrder) {
+      return a.reactionOrder < b.reactionOrder;
+    }
+  }
+  // The base class's comparison of two sort values, for the types the tables store.
+  const QVariant& x = a.sortValue;
+  const QVariant& y = b.sortValue;
+  if (!x.isValid()) {
+    return false;
+  }
+  if (!y.isValid()) {
+    return true;
+  }
+  if (x.typeId() != y.typeId() || isSortLocaleAware()) {
+    return std::nullopt;
+  }
+  switch (x.typeId()) {
+    case QMetaType::Double:
+      return x.toDouble() < y.toDouble();
+    case QMetaType::Int:
+      return x.toInt() < y.toInt();
+    case QMetaType::QString:
+      return x.toString().compare(y.toString(), sortCaseSensitivity()) < 0;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool HydraulicEntityFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+  if (table_ != nullptr && left.model() == table_ && right.model() == table_) {
+    if (const std::optional<bool> answer = tableLessThan(left, right)) {
+      return *answer;
+    }
+  }
+  const QVariant leftGroup = left.data(kValveGroupRole);
+  const QVariant rightGroup = right.data(kValveGroupRole);
+  if (leftGroup.isValid() && rightGroup.isValid()) {
+    if (leftGroup.toInt() != rightGroup.toInt()) {
+      return leftGroup.toInt() < rightGroup.toInt();
+    }
+    const std::optional<double> a = finiteNumber(left.data(kSortRole));
+    const std::optional<double> b = finiteNumber(right.data(kSortRole));
+    if (a.has_value() != b.has_value()) {
+      return a.has_value();
+    }
+    if (a && *a != *b) {
+      return *a < *b;
+    }
+    const QAbstractItemModel* model = left.model();
+    const QString leftId = model->index(left.row(), 0).data(kSortRole).toString();
+    const QString rightId = model->index(right.row(), 0).data(kSortRole).toString();
+    return leftId.compare(rightId, Qt::CaseInsensitive) < 0;
+  }
+  const QVariant leftOrder = left.data(kReactionOrderRole);
+  const QVariant rightOrder = right.data(kReactionOrderRole);
+  if (leftOrder.isValid() && rightOrder.isValid()) {
+    const double a = leftOrder.toDouble();
+    const double b = rightOrder.toDouble();
+    // Non-finite orders after every finite one, so that the order stays a strict weak order.
+    const bool finiteA = std::isfinite(a);
+    const bool finiteB = std::isfinite(b);
+    if (finiteA != finiteB) {
+      return finiteA;
+    }
+    if (finiteA && a != b) {
+      return a < b;
+    }
+  }
+  return QSortFilterProxyModel::lessThan(left, right);
+}
+
+}  // namespace velto::app

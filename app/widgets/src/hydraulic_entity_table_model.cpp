@@ -1,0 +1,704 @@
+#include <velto/app/widgets/hydraulic_entity_table_model.h>
+
+#include <velto/units/unit_display_text.h>
+#include <velto/units/unit_profile_manager.h>
+
+#include <QBrush>
+#include <QColor>
+#include <QCoreApplication>
+#include <QFont>
+
+#include <cmath>
+
+namespace velto::app {
+
+namespace {
+
+const QString kNoValue = QStringLiteral("\u2014");
+
+QString valueText(const QString& source) {
+  return source;
+}
+
+QString translatedValue(const QString& text) {
+  return QCoreApplication::translate("HydraulicTableValues", text.toUtf8().constData());
+}
+
+// The key whose selected unit a column of kind 2 shows its demands in.
+std::string_view demandDetailsKey(InfrastructureEntity kind) {
+  return kind == InfrastructureEntity::DemandPoint ? "customer_demand_flow_rate" : "base_demand_flow_rate";
+}
+
+int valveSettingGroup(model::HydraulicLinkValveType type) {
+  switch (type) {
+    case model::HydraulicLinkValveType::PRV:
+    case model::HydraulicLinkValveType::PSV:
+    case model::HydraulicLinkValveType::PBV:
+      return 0;
+    case model::HydraulicLinkValveType::FCV:
+      return 1;
+    case model::HydraulicLinkValveType::TCV:
+      return 2;
+    case model::HydraulicLinkValveType::PCV:
+      return 3;
+    case model::HydraulicLinkValveType::GPV:
+      return 4;
+  }
+  return 5;
+}
+
+int lineLength(const QStringList& words, int from, int to) {
+  int length = 0;
+  for (int i = from; i < to; ++i) {
+    length += int(words.at(i).size()) + (i > from ? 1 : 0);
+  }
+  return length;
+}
+
+QString joined(const QStringList& words, int from, int to) {
+  return words.mid(from, to - from).join(QLatin1Char(' '));
+}
+
+// The header title on at most three lines: the name on up to two lines above its unit, or on
+// up to three without one, broken where the longest line is shortest.
+QString wrappedTitle(const QString& title) {
+  QString name = title;
+  QString unit;
+  const qsizetype bracket = title.lastIndexOf(QStringLiteral(" ["));
+  if (bracket >= 1) {
+    name = title.left(bracket);
+    unit = title.mid(bracket + 1);
+  }
+  const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  const int count = int(words.size());
+  const int limit = unit.isEmpty() ? 3 : 2;
+  QString text;
+  if (count <= 1 || limit < 2) {
+    text = words.join(QLatin1Char(' '));
+  } else if (limit == 2 || count == 2) {
+    int best = 1;
+    int bestLength = -1;
+    for (int i = 1; i < count; ++i) {
+      const int longest = std::max(lineLength(words, 0, i), lineLength(words, i, count));
+      if (bestLength < 0 || longest < bestLength) {
+        best = i;
+        bestLength = longest;
+      }
+    }
+    text = joined(words, 0, best) + QLatin1Char('\n') + joined(words, best, count);
+  } else {
+    int bestI = 1;
+    int bestJ = 2;
+    int bestLength = -1;
+    for (int i = 1; i < count; ++i) {
+      for (int j = i + 1; j < count; ++j) {
+        const int longest =
+            std::max({lineLength(words, 0, i), lineLength(words, i, j), lineLength(words, j, count)});
+        if (bestLength < 0 || longest < bestLength) {
+          bestI = i;
+          bestJ = j;
+          bestLength = longest;
+        }
+      }
+    }
+    text = joined(words, 0, bestI) + QLatin1Char('\n') + joined(words, bestI, bestJ) + QLatin1Char('\n') +
+           joined(words, bestJ, count);
+  }
+  if (!unit.isEmpty()) {
+    text += QLatin1Char('\n') + unit;
+  }
+  return text;
+}
+
+QString diagnosticText(const QString& message, const QString& engineText, const QString& fallback) {
+  if (!message.isEmpty()) {
+    return message;
+  }
+  return engineText.isEmpty() ? fallback : engineText;
+}
+
+}  // namespace
+
+const UnitPresentationContext& tablePresentation() {
+  return UnitProfileManager::instance().context;
+}
+
+// ---- cell makers ----
+
+TableCell emptyCell() {
+  TableCell cell;
+  cell.text = kNoValue;
+  return cell;
+}
+
+TableCell textCell(const QString& text) {
+  TableCell cell;
+  cell.text = text.isEmpty() ? kNoValue : text;
+  cell.sortValue = text;
+  return cell;
+}
+
+// The text of a finite number is made when it is asked for (cellText): display formats numbers
+// in the current units anyway, and a table of 100,000 rows would otherwise format millions.
+TableCell numberCell(double value, int decimals, const QString& unitSuffix) {
+  TableCell cell;
+  cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
+  if (!std::isfinite(value)) {
+    cell.text = kNoValue;
+    return cell;
+  }
+  cell.sortValue = value;
+  cell.decimals = decimals;
+  cell.unitSuffix = unitSuffix;
+  return cell;
+}
+
+TableCell numberCell3(double value, const QString& unitSuffix) {
+  return numberCell(value, 3, unitSuffix);
+}
+
+TableCell numberCell6(double value, const QString& unitSuffix) {
+  return numberCell(value, 6, unitSuffix);
+}
+
+TableCell integerCell(int value) {
+  TableCell cell;
+  cell.sortValue = value;
+  cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
+  return cell;
+}
+
+QString cellText(const TableCell& cell) {
+  if (!cell.text.isEmpty()) {
+    return cell.text;
+  }
+  if (cell.sortValue.typeId() == QMetaType::Double) {
+    const NumericFormatPolicy policy{NumericNotation::Fixed, cell.decimals, false, true};
+    return UnitTablePresentation::formatWithPolicy(cell.sortValue.toDouble(), cell.unitSuffix, QLocale::c(),
+                                                   policy, true);
+  }
+  if (cell.sortValue.typeId() == QMetaType::Int) {
+    return QString::number(cell.sortValue.toInt());
+  }
+  return cell.text;
+}
+
+TableCell boolCell(bool value, const QString& trueText, const QString& falseText) {
+  TableCell cell;
+  cell.text = value ? trueText : falseText;
+  cell.sortValue = value;
+  cell.alignment = Qt::AlignCenter;
+  cell.translatable = true;
+  return cell;
+}
+
+TableCell dateCell(const std::optional<QDate>& date) {
+  if (!date) {
+    return emptyCell();
+  }
+  TableCell cell;
+  cell.text = date->toString(QStringLiteral("yyyy-MM-dd"));
+  cell.sortValue = *date;
+  return cell;
+}
+
+// ---- common columns ----
+
+void appendCommonColumns(QList<TableColumn>& columns) {
+  const std::pair<const char*, ColumnFilterKind> common[] = {
+      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "ID"), ColumnFilterKind::Text},
+      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Enabled"), ColumnFilterKind::Choice},
+      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Model Role"), ColumnFilterKind::Choice},
+      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Date Added"), ColumnFilterKind::None},
+      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Date Installed"), ColumnFilterKind::None},
+      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Description"), ColumnFilterKind::Text},
+      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Tags"), ColumnFilterKind::Text},
+      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Comment"), ColumnFilterKind::Text},
+  };
+  for (const auto& [title, filter] : common) {
+    TableColumn column;
+    column.title = QString::fromUtf8(title);
+    column.filterKind = filter;
+    columns.append(column);
+  }
+}
+
+QString modelRoleText(model::EntityModelRole role) {
+  switch (int(role)) {
+    case 0:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unspecified")));
+    case 1:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Existing Asset")));
+    case 2:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Planned Asset")));
+    case 3:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Virtual / Model-Only")));
+    case 4:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Boundary Condition")));
+    case 5:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Temporary / Testing")));
+    case 6:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Retired Asset")));
+    default:
+      return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")));
+  }
+}
+
+void appendCommonCells(QList<TableCell>& cells, const QString& id, const model::EntityMetadata& metadata) {
+  cells.append(textCell(id));
+  cells.append(boolCell(metadata.enabled,
+                        valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Yes"))),
+                        valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "No")))));
+  TableCell role = textCell(modelRoleText(metadata.model_role));
+  role.translatable = true;
+  cells.append(role);
+  cells.append(dateCell(metadata.date_added));
+  cells.append(dateCell(metadata.date_installed));
+  cells.append(textCell(metadata.description));
+  cells.append(textCell(metadata.tags.join(QStringLiteral(", "))));
+  cells.append(textCell(metadata.comment));
+}
+
+// ---- look-ups ----
+
+QString uuidText(const QUuid& uuid) {
+  return uuid.toString(QUuid::WithoutBraces);
+}
+
+QHash<QUuid, QString> nodeIdLookup(const model::NetworkHydraulic& network) {
+  QHash<QUuid, QString> lookup;
+  lookup.reserve(network.nodes_junctions.size() + network.nodes_reservoirs.size() +
+                 network.nodes_tanks.size());
+  const auto enter = [&lookup](const QString& id, const QUuid& uuid) {
+    lookup.insert(uuid, id.isEmpty() ? uuidText(uuid) : id);
+  };
+  for (const auto& node : network.nodes_junctions) {
+    enter(node.id, node.uuid);
+  }
+  for (const auto& node : network.nodes_reservoirs) {
+    enter(node.id, node.uuid);
+  }
+  for (const auto& node : network.nodes_tanks) {
+    enter(node.id, node.uuid);
+  }
+  return lookup;
+}
+
+QString nodeId(const QHash<QUuid, QString>& lookup, const QUuid& uuid) {
+  if (uuid.isNull()) {
+    return {};
+  }
+  const auto found = lookup.constFind(uuid);
+  return found != lookup.constEnd() ? *found : uuidText(uuid);
+}
+
+// ---- demand details ----
+
+QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network,
+                                          const QList<model::HydraulicDemand>& demands) {
+  QList<DemandDetail> details;
+  details.reserve(demands.size());
+  for (const model::HydraulicDemand& demand : demands) {
+    DemandDetail detail;
+    if (!demand.category_name.isEmpty()) {
+      detail.label = demand.category_name + QStringLiteral(": ");
+    }
+    detail.baseDemandM3PerH = demand.base_demand_m3_per_h;
+    const bool patterned = demand.pattern_mode == model::HydraulicTimePatternMode::TimePattern;
+    detail.qualifiers = patterned ? QStringLiteral(", Time Pattern") : QStringLiteral(", Constant");
+    if (patterned) {
+      const QString pattern = referencedEntityId(network.patterns_time, demand.pattern_uuid);
+      if (!pattern.isEmpty()) {
+        detail.qualifiers += QLatin1Char(' ') + pattern;
+      }
+    }
+    switch (int(demand.source_method)) {
+      case 0:
+        detail.qualifiers += QStringLiteral(", Manual Estimation");
+        break;
+      case 1:
+        detail.qualifiers += QStringLiteral(", Meter Data");
+        break;
+      case 2:
+        detail.qualifiers += QStringLiteral(", Scenario");
+        break;
+      default:
+        detail.qualifiers += QStringLiteral(", Unknown");
+        break;
+    }
+    if (!demand.note.isEmpty()) {
+      detail.qualifiers += QStringLiteral(", ") + demand.note;
+    }
+    details.append(detail);
+  }
+  return details;
+}
+
+QString demandDetailsText(const QList<DemandDetail>& details, const UnitPresentationContext* context,
+                          std::string_view key) {
+  QStringList entries;
+  entries.reserve(details.size());
+  for (const DemandDetail& detail : details) {
+    QString value;
+    if (context != nullptr) {
+      const std::optional<double> shown =
+          UnitTablePresentation::toDisplay(*context, key, detail.baseDemandM3PerH);
+      value = shown ? UnitTablePresentation::formatNumber(
+                          *context, *shown, 3,
+                          QStringLiteral(" ") +
+                              UnitDisplayText::symbol(UnitTablePresentation::selectedUnit(*context, key)),
+                          key)
+                    : kNoValue;
+    } else {
+      value = cellText(numberCell3(detail.baseDemandM3PerH, QStringLiteral(" m³/h")));
+    }
+    entries.append(detail.label + value + detail.qualifiers);
+  }
+  return entries.join(QStringLiteral(" | "));
+}
+
+// ---- the model ----
+
+HydraulicEntityTableModel::HydraulicEntityTableModel(HydraulicData* data, InfrastructureEntity kind,
+                                                     QObject* parent)
+    : QAbstractTableModel(parent), hydraulicData(data), kind(kind) {
+  rebuild();
+}
+
+HydraulicEntityTableModel::~HydraulicEntityTableModel() = default;
+
+int HydraulicEntityTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(rows.size());
+}
+
+int HydraulicEntityTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(columns.size());
+}
+
+Qt::ItemFlags HydraulicEntityTableModel::flags(const QModelIndex& index) const {
+  return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+TableColumn HydraulicEntityTableModel::column(int column) const {
+  return column >= 0 && column < columns.size() ? columns.at(column) : TableColumn{};
+}
+
+QString HydraulicEntityTableModel::columnTitle(int column) const {
+  if (column < 0 || column >= columns.size()) {
+    return {};
+  }
+  const QString& title = columns.at(column).title;
+  const qsizetype bracket = title.lastIndexOf(QStringLiteral(" ["));
+  if (bracket >= 0 && title.endsWith(QLatin1Char(']'))) {
+    return QCoreApplication::translate("HydraulicTableColumns", title.left(bracket).toUtf8().constData()) +
+           title.mid(bracket);
+  }
+  return QCoreApplication::translate("HydraulicTableColumns", title.toUtf8().constData());
+}
+
+QString HydraulicEntityTableModel::formattedTitle(int section) const {
+  return UnitTablePresentation::formattedTitle(columnTitle(section), tablePresentation(),
+                                               columns.at(section).units);
+}
+
+QVariant HydraulicEntityTableModel::displayText(const TableRow& row, const TableCell& cell,
+                                                const TableColumn& column) const {
+  const UnitPresentationContext& context = tablePresentation();
+  if (column.units.kind == 2 && !row.demandDetails.isEmpty()) {
+    return demandDetailsText(row.demandDetails, &context, demandDetailsKey(kind));
+  }
+  const bool isDouble = cell.sortValue.typeId() == QMetaType::Double;
+  if (cell.reactionKind && cell.sortValue.isValid()) {
+    return UnitTablePresentation::formatReactionCoefficient(context, *cell.reactionKind, cell.reactionOrder,
+                                                            cell.sortValue.toDouble(), cell.decimals);
+  }
+  if (column.units.kind == 1 && cell.sortValue.isValid()) {
+    return UnitTablePresentation::formatEnergyPrice(context, cell.sortValue.toDouble(), 6);
+  }
+  const std::string_view key = cell.quantity.empty() ? column.units.quantity : cell.quantity;
+  if (isDouble) {
+    const double value = cell.sortValue.toDouble();
+    if (!key.empty()) {
+      const std::optional<double> shown = UnitTablePresentation::toDisplay(context, key, value);
+      if (shown) {
+        return UnitTablePresentation::formatNumber(
+            context, *shown, cell.decimals,
+            QStringLiteral(" ") + UnitDisplayText::symbol(UnitTablePresentation::selectedUnit(context, key)),
+            key);
+      }
+    } else {
+      return UnitTablePresentation::formatNumber(context, value, cell.decimals, cell.unitSuffix, key);
+    }
+  } else if (cell.sortValue.typeId() == QMetaType::Int) {
+    return UnitTablePresentation::formatCount(context, cell.sortValue.toInt());
+  }
+  return cell.translatable ? translatedValue(cell.text) : cellText(cell);
+}
+
+QVariant HydraulicEntityTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= rows.size() || index.column() < 0 ||
+      index.column() >= columns.size()) {
+    return {};
+  }
+  const TableRow& row = rows.at(index.row());
+  if (index.column() >= row.cells.size()) {
+    return {};
+  }
+  const TableCell& cell = row.cells.at(index.column());
+  const TableColumn& column = columns.at(index.column());
+  switch (role) {
+    case Qt::DisplayRole:
+      return displayText(row, cell, column);
+    case Qt::ToolTipRole:
+      if (row.hasError && !row.errorToolTip.isEmpty()) {
+        if (row.hasWarning && !row.warningToolTip.isEmpty()) {
+          return row.errorToolTip + QStringLiteral("\n\n") + row.warningToolTip;
+        }
+        return row.errorToolTip;
+      }
+      if (row.hasWarning && !row.warningToolTip.isEmpty()) {
+        return row.warningToolTip;
+      }
+      if (cell.reactionKind) {
+        return UnitTablePresentation::reactionCellTooltip(tablePresentation(), *cell.reactionKind,
+                                                          cell.reactionOrder);
+      }
+      return cell.toolTip;
+    case Qt::FontRole:
+      if (index.column() == 0) {
+        QFont font;
+        font.setWeight(QFont::Bold);
+        return font;
+      }
+      return {};
+    case Qt::TextAlignmentRole:
+      return int(cell.alignment);
+    case Qt::BackgroundRole:
+      if (row.hasError) {
+        return QBrush(QColor(210, 45, 45, 70));
+      }
+      if (row.hasWarning) {
+        return QBrush(QColor(220, 155, 40, 55));
+      }
+      if (column.simulationResult) {
+        return QBrush(QColor(70, 135, 210, 25));
+      }
+      return {};
+    case Qt::UserRole:
+      return cell.sortValue;
+    case Qt::UserRole + 1:
+      return row.uuid;
+    case Qt::UserRole + 2:
+      return (row.hasError ? 2 : 0) + (row.hasWarning ? 1 : 0);
+    case Qt::UserRole + 3:
+      return cell.reactionKind ? QVariant(cell.reactionOrder) : QVariant();
+    case Qt::UserRole + 4:
+      if (column.units.kind == 5 && row.valveType) {
+        return valveSettingGroup(*row.valveType);
+      }
+      return {};
+    default:
+      return {};
+  }
+}
+
+QVariant HydraulicEntityTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= columns.size()) {
+    return {};
+  }
+  const TableColumn& column = columns.at(section);
+  switch (role) {
+    case Qt::DisplayRole:
+      return wrappedTitle(formattedTitle(section));
+    case Qt::ToolTipRole: {
+      if (column.units.kind == 3) {
+        return UnitTablePresentation::reactionColumnTooltip(tablePresentation(),
+                                                            UnitTablePresentation::ReactionKind::Bulk);
+      }
+      if (column.units.kind == 4) {
+        return UnitTablePresentation::reactionColumnTooltip(tablePresentation(),
+                                                            UnitTablePresentation::ReactionKind::Wall);
+      }
+      QString tip = formattedTitle(section);
+      if (column.units.kind == 5) {
+        tip += QCoreApplication::translate(
+            "HydraulicTableValues",
+            "\nValve settings have different physical units. Sorting groups compatible quantities and orders "
+            "their canonical values within each group. Use Valve Type to filter by type; a single numeric "
+            "range would mix incompatible units.");
+      }
+      if (column.simulationResult) {
+        tip += QCoreApplication::translate("HydraulicTableValues", "\nSimulation result.");
+      }
+      return tip;
+    }
+    case Qt::BackgroundRole:
+      return column.simulationResult ? QVariant(QBrush(QColor(70, 135, 210, 55))) : QVariant();
+    case Qt::FontRole:
+      if (column.simulationResult) {
+        QFont font;
+        font.setWeight(QFont::Bold);
+        return font;
+      }
+      return {};
+    default:
+      return {};
+  }
+}
+
+void HydraulicEntityTableModel::finishRow(const TableRow& row, const EntityKindMap& errorKinds,
+                                          const EntityTextMap& errorToolTips) {
+  TableRow finished = row;
+  finished.hasError =
+      errorKinds.value(row.uuid, InfrastructureEntity::None) == kind && kind != InfrastructureEntity::None;
+  finished.hasWarning =
+      warningKinds.value(row.uuid, InfrastructureEntity::None) == kind && kind != InfrastructureEntity::None;
+  finished.errorToolTip = errorToolTips.value(row.uuid);
+  finished.warningToolTip = warningToolTips.value(row.uuid);
+  rows.append(std::move(finished));
+}
+
+simulation::WaterQualityAnalysisType HydraulicEntityTableModel::qualityAnalysis() const {
+  const auto& timeline = hydraulicData->waterQualitySimulationResultTimeline();
+  return timeline ? timeline->analysis_type : simulation::WaterQualityAnalysisType::None;
+}
+
+// ---- rebuild and diagnostics ----
+
+InfrastructureEntity diagnosticEntityType(const HydraulicData& data,
+                                          simulation::HydraulicSimulationStatusEnums::EntityType type,
+                                          const QUuid& uuid) {
+  using simulation::HydraulicSimulationStatusEnums::EntityType;
+  switch (type) {
+    case EntityType::Junction:
+      return InfrastructureEntity::Junction;
+    case EntityType::Reservoir:
+      return InfrastructureEntity::Reservoir;
+    case EntityType::Tank:
+      return InfrastructureEntity::Tank;
+    case EntityType::Pipe:
+      return InfrastructureEntity::Pipe;
+    case EntityType::Pump:
+      return InfrastructureEntity::Pump;
+    case EntityType::Valve:
+      return InfrastructureEntity::Valve;
+    case EntityType::DemandPoint:
+      return InfrastructureEntity::DemandPoint;
+    case EntityType::Node:
+      if (data.junction(uuid)) {
+        return InfrastructureEntity::Junction;
+      }
+      if (data.reservoir(uuid)) {
+        return InfrastructureEntity::Reservoir;
+      }
+      if (data.tank(uuid)) {
+        return InfrastructureEntity::Tank;
+      }
+      return InfrastructureEntity::None;
+    case EntityType::Link:
+      if (data.pipe(uuid)) {
+        return InfrastructureEntity::Pipe;
+      }
+      if (data.pump(uuid)) {
+        return InfrastructureEntity::Pump;
+      }
+      if (data.valve(uuid)) {
+        return InfrastructureEntity::Valve;
+      }
+      return InfrastructureEntity::None;
+    default:
+      return InfrastructureEntity::None;
+  }
+}
+
+void HydraulicEntityTableModel::rebuild() {
+  using simulation::HydraulicSimulationDiagnosticSeverity;
+  beginResetModel();
+  columns.clear();
+  rows.clear();
+  const model::NetworkHydraulic& network = hydraulicData->networkHydraulic();
+  const simulation::HydraulicSimulationResult* step = hydraulicData->currentSimulationResult();
+
+  EntityKindMap errorKinds = hydraulicData->simulationErrorEntities();
+  const QUuid statusEntity = hydraulicData->simulationErrorEntityUuid();
+  const InfrastructureEntity statusKind = hydraulicData->simulationErrorEntityType();
+  if (!statusEntity.isNull() && statusKind != InfrastructureEntity::None) {
+    errorKinds.insert(statusEntity, statusKind);
+  }
+  EntityTextMap errorToolTips;
+  warningKinds.clear();
+  warningToolTips.clear();
+  const auto& timeline = hydraulicData->simulationResultTimeline();
+  if (timeline) {
+    QHash<QUuid, QStringList> errors;
+    QHash<QUuid, QStringList> warnings;
+    for (const auto& diagnostic : timeline->diagnostics) {
+      if (diagnostic.entity_uuid.isNull()) {
+        continue;
+      }
+      if (diagnostic.severity == HydraulicSimulationDiagnosticSeverity::Error ||
+          diagnostic.severity == HydraulicSimulationDiagnosticSeverity::Fatal) {
+        errors[diagnostic.entity_uuid].append(
+            diagnosticText(diagnostic.message, diagnostic.backend_message,
+                           QStringLiteral("Simulation failed for this entity.")));
+      } else if (diagnostic.severity == HydraulicSimulationDiagnosticSeverity::Warning) {
+        const InfrastructureEntity warned =
+            diagnosticEntityType(*hydraulicData, diagnostic.entity_type, diagnostic.entity_uuid);
+        if (warned != InfrastructureEntity::None) {
+          warningKinds.insert(diagnostic.entity_uuid, warned);
+        }
+        warnings[diagnostic.entity_uuid].append(
+            diagnosticText(diagnostic.message, diagnostic.backend_message,
+                           QStringLiteral("Simulation warning for this entity.")));
+      }
+    }
+    const simulation::HydraulicSimulationStatus* status = hydraulicData->simulationStatus();
+    if (status != nullptr && !status->success && !status->entity_uuid.isNull()) {
+      const QString text = diagnosticText(status->message, status->backend_message,
+                                          QStringLiteral("Simulation failed for this entity."));
+      QStringList& messages = errors[status->entity_uuid];
+      if (!messages.contains(text)) {
+        messages.append(text);
+      }
+    }
+    errorToolTips.reserve(errors.size());
+    for (auto it = errors.cbegin(); it != errors.cend(); ++it) {
+      errorToolTips.insert(it.key(),
+                           QStringLiteral("Simulation error:\n") + it.value().join(QLatin1Char('\n')));
+    }
+    warningToolTips.reserve(warnings.size());
+    for (auto it = warnings.cbegin(); it != warnings.cend(); ++it) {
+      warningToolTips.insert(it.key(),
+                             QStringLiteral("Simulation warning:\n") + it.value().join(QLatin1Char('\n')));
+    }
+  }
+
+  switch (kind) {
+    case InfrastructureEntity::Junction:
+      buildJunctions(network, step, errorKinds, errorToolTips);
+      break;
+    case InfrastructureEntity::Reservoir:
+      buildReservoirs(network, step, errorKinds, errorToolTips);
+      break;
+    case InfrastructureEntity::Tank:
+      buildTanks(network, step, errorKinds, errorToolTips);
+      break;
+    case InfrastructureEntity::Pipe:
+      buildPipes(network, step, errorKinds, errorToolTips);
+      break;
+    case InfrastructureEntity::Pump:
+      buildPumps(network, step, errorKinds, errorToolTips);
+      break;
+    case InfrastructureEntity::Valve:
+      buildValves(network, step, errorKinds, errorToolTips);
+      break;
+    case InfrastructureEntity::DemandPoint:
+      buildDemandPoints(network, errorKinds, errorToolTips);
+      break;
+    default:
+      break;
+  }
+  endResetModel();
+}
+
+}  // namespace velto::app

@@ -1,0 +1,593 @@
+// The node tables (junctions, reservoirs, tanks) and the demand point table.
+
+#include "hydraulic_entity_table_support.h"
+
+#include <velto/simulation/water_quality_simulation_result.h>
+
+namespace velto::app {
+
+using simulation::WaterQualityAnalysisType;
+using simulation::WaterQualitySimulationResultLink;
+using simulation::WaterQualitySimulationResultNode;
+using table_support::tableColumn;
+using table_support::translatableCell;
+using table_support::yesNoCell;
+using F = ColumnFilterKind;
+
+namespace table_support {
+
+TableCell yesNoCell(bool value) {
+  return boolCell(value, (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Yes"))),
+                  (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "No"))));
+}
+
+TableCell openClosedCell(bool value) {
+  return boolCell(value, (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open"))),
+                  (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"))));
+}
+
+TableColumn referencedByControlColumn() {
+  return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Referenced by Control"), nullptr, {},
+                     F::Choice, true);
+}
+
+void appendEmptyCells(QList<TableCell>& cells, int count) {
+  for (int i = 0; i < count; ++i) {
+    cells.append(emptyCell());
+  }
+}
+
+void appendNodeQualityInputCells(QList<TableCell>& cells, const model::NetworkHydraulic& network,
+                                 double initialChemical, double initialAge,
+                                 const model::HydraulicNodeQualitySource& quality) {
+  cells.append(numberCell6(initialChemical, QStringLiteral(" mg/L")));
+  cells.append(numberCell6(initialAge, QStringLiteral(" h")));
+  TableCell type = textCell(qualitySourceTypeText(quality.type));
+  type.translatable = true;
+  cells.append(type);
+  cells.append(numberCell6(quality.chemical_concentration_mg_per_l, QStringLiteral(" mg/L")));
+  cells.append(numberCell6(quality.chemical_mass_flow_mg_per_min, QStringLiteral(" mg/min")));
+  cells.append(textCell(referencedEntityId(network.patterns_time, quality.pattern_uuid)));
+}
+
+void appendNodeQualityResultColumns(QList<TableColumn>& columns, WaterQualityAnalysisType analysis) {
+  columns.append(qualityResultColumn(analysis));
+  if (analysis == WaterQualityAnalysisType::Chemical) {
+    columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Mass Flow"),
+                               "mg/min", "chemical_mass_flow_rate", F::Number, true));
+  }
+}
+
+TableCell linkQualityCell(WaterQualityAnalysisType analysis, const WaterQualitySimulationResultLink* record) {
+  if (record == nullptr) {
+    return emptyCell();
+  }
+  switch (analysis) {
+    case WaterQualityAnalysisType::Chemical:
+      return numberCell6(record->chemical_concentration_mg_per_l, QStringLiteral(" mg/L"));
+    case WaterQualityAnalysisType::WaterAge:
+      return numberCell6(record->water_age_h, QStringLiteral(" h"));
+    case WaterQualityAnalysisType::SourceTrace:
+      return numberCell6(record->source_trace_percent, QStringLiteral(" %"));
+    default:
+      return emptyCell();
+  }
+}
+
+}  // namespace table_support
+
+namespace {
+
+// The quality result cell(s) of a node: one, or two under a chemical analysis.
+void appendNodeQualityResultCells(QList<TableCell>& cells, WaterQualityAnalysisType analysis,
+                                  const WaterQualitySimulationResultNode* record) {
+  const bool chemical = analysis == WaterQualityAnalysisType::Chemical;
+  if (record == nullptr) {
+    cells.append(emptyCell());
+    if (chemical) {
+      cells.append(emptyCell());
+    }
+    return;
+  }
+  switch (analysis) {
+    case WaterQualityAnalysisType::Chemical:
+      cells.append(numberCell6(record->chemical_concentration_mg_per_l, QStringLiteral(" mg/L")));
+      cells.append(numberCell6(record->source_mass_flow_mg_per_min, QStringLiteral(" mg/min")));
+      break;
+    case WaterQualityAnalysisType::WaterAge:
+      cells.append(numberCell6(record->water_age_h, QStringLiteral(" h")));
+      break;
+    case WaterQualityAnalysisType::SourceTrace:
+      cells.append(numberCell6(record->source_trace_percent, QStringLiteral(" %")));
+      break;
+    default:
+      cells.append(emptyCell());
+      break;
+  }
+}
+
+TableCell inputTypeCell(model::HydraulicNodeElevationInputType type) {
+  return type == model::HydraulicNodeElevationInputType::TerrainElevationOffset
+             ? translatableCell(
+                   QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Terrain Elevation + Offset")))
+             : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Direct Value")));
+}
+
+double resolved(model::HydraulicNodeElevationInputType type, double direct, double terrain, double offset) {
+  return type == model::HydraulicNodeElevationInputType::TerrainElevationOffset ? terrain + offset : direct;
+}
+
+// A node table's opening ten columns.
+void appendNodeOpening(QList<TableColumn>& columns) {
+  appendCommonColumns(columns);
+  appendNodePositionColumns(columns);
+}
+
+// The row's cells start with room for every column, so that no row grows by reallocation.
+template <class Node>
+QList<TableCell> nodeOpeningCells(const Node& node, qsizetype columnCount) {
+  QList<TableCell> cells;
+  cells.reserve(columnCount);
+  appendCommonCells(cells, node.id, node.metadata);
+  appendNodePositionCells(cells, node.coordinate_wgs84);
+  return cells;
+}
+
+struct NodeQuality {
+  WaterQualityAnalysisType analysis = WaterQualityAnalysisType::None;
+  QHash<QUuid, const WaterQualitySimulationResultNode*> lookup;
+
+  const WaterQualitySimulationResultNode* find(const QUuid& uuid) const {
+    return lookup.value(uuid, nullptr);
+  }
+};
+
+template <class Member>
+NodeQuality nodeQuality(const HydraulicData& data, simulation::WaterQualityAnalysisType analysis,
+                        Member member) {
+  NodeQuality quality;
+  quality.analysis = analysis;
+  if (const simulation::WaterQualitySimulationResult* step = data.currentWaterQualitySimulationResult()) {
+    quality.lookup = simulationResultLookup(step->*member);
+  }
+  return quality;
+}
+
+}  // namespace
+
+QString qualitySourceTypeText(model::HydraulicNodeQualitySourceType type) {
+  switch (int(type)) {
+    case 0:
+      return (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "None")));
+    case 1:
+      return (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Concentration")));
+    case 2:
+      return (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Mass Booster")));
+    case 3:
+      return (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Flow-Paced Booster")));
+    case 4:
+      return (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Setpoint Booster")));
+    default:
+      return (QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")));
+  }
+}
+
+TableColumn qualityResultColumn(WaterQualityAnalysisType analysis) {
+  switch (analysis) {
+    case WaterQualityAnalysisType::Chemical:
+      return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Chemical Concentration"), "mg/L",
+                         "chemical_mass_concentration", F::Number, true);
+    case WaterQualityAnalysisType::WaterAge:
+      return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Water Age"), "h", "water_age", F::Number,
+                         true);
+    case WaterQualityAnalysisType::SourceTrace:
+      return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Source Trace"), "%",
+                         "source_trace_percentage", F::Number, true);
+    default:
+      return tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Water Quality Result"), nullptr, {},
+                         F::None, true);
+  }
+}
+
+void appendNodePositionColumns(QList<TableColumn>& columns) {
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Latitude"), "°", {}, F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Longitude"), "°", {}, F::Number));
+}
+
+void appendNodePositionCells(QList<TableCell>& cells, const model::CoordinateWGS84& coordinate) {
+  cells.append(numberCell6(coordinate.latitude_deg, QString()));
+  cells.append(numberCell6(coordinate.longitude_deg, QString()));
+}
+
+void appendNodeQualityInputColumns(QList<TableColumn>& columns) {
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Chemical"), "mg/L",
+                             "chemical_mass_concentration", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Water Age"), "h",
+                             "water_age", F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Type"), nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Concentration"),
+                             "mg/L", "chemical_mass_concentration", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Mass Flow"), "mg/min",
+                             "chemical_mass_flow_rate", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Pattern"), nullptr,
+                             {}, F::Text));
+}
+
+void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& network,
+                                               const simulation::HydraulicSimulationResult* step,
+                                               const EntityKindMap& errorKinds,
+                                               const EntityTextMap& errorToolTips) {
+  QHash<QUuid, const simulation::HydraulicSimulationResultNodeJunction*> results;
+  if (step != nullptr) {
+    results = simulationResultLookup(step->junctions);
+  }
+  const NodeQuality quality =
+      nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::junctions);
+
+  appendNodeOpening(columns);
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Input"), nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Direct"), "m", "elevation",
+                             F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
+                             "elevation", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Offset"), "m",
+                             "vertical_offset", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Resolved"), "m",
+                             "elevation", F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Count"), nullptr, {}, F::Integer));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Base"), "m³/h",
+                             "base_demand_flow_rate", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr, {},
+                             F::Text, false, 2));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Emitter Coefficient"), nullptr, {}, F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Emitter Exponent"), nullptr, {}, F::Number));
+  const char* flowColumns[] = {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Requested"),
+                               QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Delivered"),
+                               QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Deficit"),
+                               QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Total"),
+                               QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Emitter"),
+                               QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Leakage")};
+  for (const char* name : flowColumns) {
+    columns.append(tableColumn(name, "m³/h", "volumetric_flow_rate", F::Number, true));
+  }
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head",
+                             F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m", "pressure_head",
+                             F::Number, true));
+  columns.append(table_support::referencedByControlColumn());
+  appendNodeQualityInputColumns(columns);
+  table_support::appendNodeQualityResultColumns(columns, quality.analysis);
+
+  const QString flow = QStringLiteral(" m³/h");
+  const QString metres = QStringLiteral(" m");
+  rows.reserve(network.nodes_junctions.size());
+  for (const model::HydraulicNodeJunction& junction : network.nodes_junctions) {
+    TableRow row;
+    row.uuid = junction.uuid;
+    row.cells = nodeOpeningCells(junction, columns.size());
+    QList<TableCell>& cells = row.cells;
+    cells.append(inputTypeCell(junction.elevation_input_type));
+    cells.append(numberCell3(junction.elevation_m, metres));
+    cells.append(numberCell3(junction.terrain_elevation_m, metres));
+    cells.append(numberCell3(junction.elevation_offset_m, metres));
+    cells.append(numberCell3(resolved(junction.elevation_input_type, junction.elevation_m,
+                                      junction.terrain_elevation_m, junction.elevation_offset_m),
+                             metres));
+    cells.append(integerCell(int(junction.demands.size())));
+    double base = 0.0;
+    for (const model::HydraulicDemand& demand : junction.demands) {
+      base += demand.base_demand_m3_per_h;
+    }
+    cells.append(numberCell3(base, flow));
+    row.demandDetails = junctionDemandDetails(network, junction.demands);
+    cells.append(textCell(demandDetailsText(row.demandDetails, nullptr, "base_demand_flow_rate")));
+    cells.append(numberCell6(junction.emitter.coefficient, QString()));
+    cells.append(numberCell6(junction.emitter.pressure_exponent, QString()));
+    if (const auto* result = results.value(junction.uuid, nullptr)) {
+      cells.append(numberCell3(result->requested_demand_m3_per_h, flow));
+      cells.append(numberCell3(result->delivered_demand_m3_per_h, flow));
+      cells.append(numberCell3(result->demand_deficit_m3_per_h, flow));
+      cells.append(numberCell3(result->total_demand_m3_per_h, flow));
+      cells.append(numberCell3(result->emitter_flow_m3_per_h, flow));
+      cells.append(numberCell3(result->leakage_flow_m3_per_h, flow));
+      cells.append(numberCell3(result->head_m, metres));
+      cells.append(numberCell3(result->pressure_m, metres));
+      cells.append(yesNoCell(result->in_control));
+    } else {
+      table_support::appendEmptyCells(cells, 9);
+    }
+    table_support::appendNodeQualityInputCells(cells, network,
+                                               junction.initial_chemical_concentration_mg_per_l,
+                                               junction.initial_water_age_h, junction.quality_source);
+    appendNodeQualityResultCells(cells, quality.analysis, quality.find(junction.uuid));
+    finishRow(row, errorKinds, errorToolTips);
+  }
+}
+
+void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& network,
+                                                const simulation::HydraulicSimulationResult* step,
+                                                const EntityKindMap& errorKinds,
+                                                const EntityTextMap& errorToolTips) {
+  QHash<QUuid, const simulation::HydraulicSimulationResultNodeReservoir*> results;
+  if (step != nullptr) {
+    results = simulationResultLookup(step->reservoirs);
+  }
+  const NodeQuality quality =
+      nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::reservoirs);
+
+  appendNodeOpening(columns);
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Input"), nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Direct"), "m", "hydraulic_head",
+                             F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
+                             "elevation", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Offset"), "m",
+                             "vertical_offset", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Resolved"), "m",
+                             "hydraulic_head", F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Pattern Mode"), nullptr, {}, F::Choice));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Pattern"), nullptr, {}, F::Text));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h",
+                             "volumetric_flow_rate", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head",
+                             F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m", "pressure_head",
+                             F::Number, true));
+  columns.append(table_support::referencedByControlColumn());
+  appendNodeQualityInputColumns(columns);
+  table_support::appendNodeQualityResultColumns(columns, quality.analysis);
+
+  const QString metres = QStringLiteral(" m");
+  for (const model::HydraulicNodeReservoir& reservoir : network.nodes_reservoirs) {
+    TableRow row;
+    row.uuid = reservoir.uuid;
+    row.cells = nodeOpeningCells(reservoir, columns.size());
+    QList<TableCell>& cells = row.cells;
+    cells.append(inputTypeCell(reservoir.head_input_type));
+    cells.append(numberCell3(reservoir.hydraulic_head_m, metres));
+    cells.append(numberCell3(reservoir.terrain_elevation_m, metres));
+    cells.append(numberCell3(reservoir.hydraulic_head_offset_m, metres));
+    cells.append(numberCell3(resolved(reservoir.head_input_type, reservoir.hydraulic_head_m,
+                                      reservoir.terrain_elevation_m, reservoir.hydraulic_head_offset_m),
+                             metres));
+    cells.append(
+        reservoir.head_pattern_mode == model::HydraulicTimePatternMode::TimePattern
+            ? translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Time Pattern")))
+            : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant"))));
+    cells.append(textCell(referencedEntityId(network.patterns_time, reservoir.head_pattern_uuid)));
+    if (const auto* result = results.value(reservoir.uuid, nullptr)) {
+      cells.append(numberCell3(result->net_demand_m3_per_h, QStringLiteral(" m³/h")));
+      cells.append(numberCell3(result->head_m, metres));
+      cells.append(numberCell3(result->pressure_m, metres));
+      cells.append(yesNoCell(result->in_control));
+    } else {
+      table_support::appendEmptyCells(cells, 4);
+    }
+    table_support::appendNodeQualityInputCells(cells, network,
+                                               reservoir.initial_chemical_concentration_mg_per_l,
+                                               reservoir.initial_water_age_h, reservoir.quality_source);
+    appendNodeQualityResultCells(cells, quality.analysis, quality.find(reservoir.uuid));
+    finishRow(row, errorKinds, errorToolTips);
+  }
+}
+
+void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& network,
+                                           const simulation::HydraulicSimulationResult* step,
+                                           const EntityKindMap& errorKinds,
+                                           const EntityTextMap& errorToolTips) {
+  QHash<QUuid, const simulation::HydraulicSimulationResultNodeTank*> results;
+  if (step != nullptr) {
+    results = simulationResultLookup(step->tanks);
+  }
+  const NodeQuality quality =
+      nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::tanks);
+
+  appendNodeOpening(columns);
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Input"), nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom"), "m", "elevation",
+                             F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
+                             "elevation", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Bottom Offset"), "m",
+                             "vertical_offset", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom Resolved"), "m",
+                             "elevation", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Initial"), "m",
+                             "tank_initial_level", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Minimum"), "m",
+                             "tank_minimum_level", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Maximum"), "m",
+                             "tank_maximum_level", F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Geometry Input"), nullptr, {}, F::Choice));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "m", "tank_diameter", F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Area Cross-Section"), "m²", "area", F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Maximum"), "m³", "volume", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Minimum"), "m³",
+                             "tank_minimum_volume", F::Number));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Curve"), nullptr, {}, F::Text));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Can Overflow"), nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h",
+                             "volumetric_flow_rate", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head",
+                             F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m", "pressure_head",
+                             F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Water"), "m", "water_level",
+                             F::Number, true));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume"), "m³", "volume", F::Number, true));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Mixing-Zone"), "m³", "volume",
+                             F::Number, true));
+  columns.append(table_support::referencedByControlColumn());
+  appendNodeQualityInputColumns(columns);
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Mixing Model"), nullptr, {},
+                             F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Mixing Fraction"), nullptr,
+                             {}, F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Override Bulk Reaction"),
+                             nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Bulk Reaction Coefficient"),
+                             nullptr, {}, F::None, false, 3));
+  table_support::appendNodeQualityResultColumns(columns, quality.analysis);
+
+  const QString metres = QStringLiteral(" m");
+  const QString cubic = QStringLiteral(" m³");
+  for (const model::HydraulicNodeTank& tank : network.nodes_tanks) {
+    TableRow row;
+    row.uuid = tank.uuid;
+    row.cells = nodeOpeningCells(tank, columns.size());
+    QList<TableCell>& cells = row.cells;
+    cells.append(inputTypeCell(tank.elevation_input_type));
+    cells.append(numberCell3(tank.bottom_elevation_m, metres));
+    cells.append(numberCell3(tank.terrain_elevation_m, metres));
+    cells.append(numberCell3(tank.bottom_offset_m, metres));
+    cells.append(numberCell3(resolved(tank.elevation_input_type, tank.bottom_elevation_m,
+                                      tank.terrain_elevation_m, tank.bottom_offset_m),
+                             metres));
+    cells.append(numberCell3(tank.water_level_initial_m, metres));
+    cells.append(numberCell3(tank.water_level_minimum_m, metres));
+    cells.append(numberCell3(tank.water_level_maximum_m, metres));
+    switch (int(tank.geometry_input_type)) {
+      case 0:
+        cells.append(
+            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cylindrical"))));
+        break;
+      case 1:
+        cells.append(
+            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Uniform Area"))));
+        break;
+      case 2:
+        cells.append(
+            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Maximum Volume"))));
+        break;
+      case 3:
+        cells.append(
+            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Volume Curve"))));
+        break;
+      default:
+        cells.append(translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown"))));
+        break;
+    }
+    cells.append(numberCell3(tank.diameter_m, metres));
+    cells.append(numberCell3(tank.cross_section_area_m2, QStringLiteral(" m²")));
+    cells.append(numberCell3(tank.volume_at_maximum_level_m3, cubic));
+    cells.append(numberCell3(tank.minimum_volume_m3, cubic));
+    cells.append(textCell(referencedEntityId(network.curves_tank_volume, tank.volume_curve_uuid)));
+    cells.append(yesNoCell(tank.can_overflow));
+    if (const auto* result = results.value(tank.uuid, nullptr)) {
+      cells.append(numberCell3(result->net_demand_m3_per_h, QStringLiteral(" m³/h")));
+      cells.append(numberCell3(result->head_m, metres));
+      cells.append(numberCell3(result->pressure_m, metres));
+      cells.append(numberCell3(result->water_level_m, metres));
+      cells.append(numberCell3(result->volume_m3, cubic));
+      cells.append(numberCell3(result->mixing_zone_volume_m3, cubic));
+      cells.append(yesNoCell(result->in_control));
+    } else {
+      table_support::appendEmptyCells(cells, 7);
+    }
+    table_support::appendNodeQualityInputCells(cells, network, tank.initial_chemical_concentration_mg_per_l,
+                                               tank.initial_water_age_h, tank.quality_source);
+    switch (int(tank.mixing_model)) {
+      case 0:
+        cells.append(
+            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Complete Mix"))));
+        break;
+      case 1:
+        cells.append(
+            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Two-Compartment"))));
+        break;
+      case 2:
+        cells.append(translatableCell(
+            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "First In, First Out"))));
+        break;
+      case 3:
+        cells.append(translatableCell(
+            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Last In, First Out"))));
+        break;
+      default:
+        cells.append(translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown"))));
+        break;
+    }
+    cells.append(numberCell(tank.mixing_fraction, 4, QString()));
+    cells.append(yesNoCell(tank.override_bulk_reaction));
+    TableCell bulk = numberCell(tank.bulk_reaction.coefficient, 8, QString());
+    bulk.reactionKind = UnitTablePresentation::ReactionKind::Bulk;
+    bulk.reactionOrder = tank.bulk_reaction.order;
+    cells.append(bulk);
+    appendNodeQualityResultCells(cells, quality.analysis, quality.find(tank.uuid));
+    finishRow(row, errorKinds, errorToolTips);
+  }
+}
+
+void HydraulicEntityTableModel::buildDemandPoints(const model::NetworkHydraulic& network,
+                                                  const EntityKindMap& errorKinds,
+                                                  const EntityTextMap& errorToolTips) {
+  appendNodeOpening(columns);
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Count"), nullptr, {}, F::Integer));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Customer Demand Base"), "m³/h",
+                             "customer_demand_flow_rate", F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr, {},
+                             F::Text, false, 2));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Attachment Type"), nullptr, {}, F::Choice));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Attachment Target"), nullptr, {}, F::Text));
+  columns.append(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pipe Position"), "%", {}, F::Number));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Metered"), nullptr, {}, F::Choice));
+  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Meter ID"), nullptr, {}, F::Text));
+
+  for (const model::HydraulicDemandPoint& point : network.demand_points) {
+    TableRow row;
+    row.uuid = point.uuid;
+    row.cells = nodeOpeningCells(point, columns.size());
+    QList<TableCell>& cells = row.cells;
+    cells.append(integerCell(int(point.demands.size())));
+    double base = 0.0;
+    for (const model::HydraulicDemand& demand : point.demands) {
+      base += demand.base_demand_m3_per_h;
+    }
+    cells.append(numberCell3(base, QStringLiteral(" m³/h")));
+    row.demandDetails = junctionDemandDetails(network, point.demands);
+    cells.append(textCell(demandDetailsText(row.demandDetails, nullptr, "base_demand_flow_rate")));
+    const auto& attachment = point.attachment;
+    switch (int(attachment.type)) {
+      case 1:
+        cells.append(textCell(QStringLiteral("Pipe")));
+        cells.append(textCell(referencedEntityId(network.links_pipes, attachment.pipe_uuid)));
+        cells.append(numberCell(100.0 * attachment.pipe_position, 2, QStringLiteral(" %")));
+        break;
+      case 2:
+        cells.append(textCell(QStringLiteral("Junction")));
+        cells.append(textCell(referencedEntityId(network.nodes_junctions, attachment.junction_uuid)));
+        cells.append(emptyCell());
+        break;
+      default:
+        cells.append(textCell(QStringLiteral("Unattached")));
+        cells.append(textCell(QString()));
+        cells.append(emptyCell());
+        break;
+    }
+    cells.append(yesNoCell(point.meter.has_value()));
+    cells.append(point.meter ? textCell(point.meter->id) : emptyCell());
+    finishRow(row, errorKinds, errorToolTips);
+  }
+}
+
+}  // namespace velto::app
