@@ -2,8 +2,8 @@
 // option of the model rather than a field of the node.
 
 #include <velto/app/gui_language.h>
-#include <velto/app/widgets/entity_inspector_text.h>
-#include <velto/app/widgets/entity_inspector_widget.h>
+#include <velto/app/widgets/entity_details_text.h>
+#include <velto/app/widgets/entity_details_widget.h>
 #include <velto/app/widgets/unit_aware_view.h>
 #include <velto/app/widgets/unit_numeric_spin_box.h>
 #include <velto/units/unit_profile_manager.h>

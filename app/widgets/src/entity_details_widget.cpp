@@ -1,7 +1,7 @@
 #include <velto/app/gui_language.h>
 #include <velto/app/widgets/coordinate_numeric_spin_box.h>
-#include <velto/app/widgets/entity_inspector_text.h>
-#include <velto/app/widgets/entity_inspector_widget.h>
+#include <velto/app/widgets/entity_details_text.h>
+#include <velto/app/widgets/entity_details_widget.h>
 #include <velto/app/widgets/unit_aware_view.h>
 #include <velto/units/unit_profile_manager.h>
 #include <velto/units/units.h>
@@ -71,10 +71,10 @@ struct TabRow {
 };
 
 constexpr TabRow kTabs[5] = {
-    {":/icon/inspector_dash.png", QT_TRANSLATE_NOOP("LiveUiText", "General")},
+    {":/icon/details_dash.png", QT_TRANSLATE_NOOP("LiveUiText", "General")},
     {":/icon/settings_2.png", QT_TRANSLATE_NOOP("LiveUiText", "Hydraulic Input")},
     {":/icon/sim_meas.png", QT_TRANSLATE_NOOP("LiveUiText", "Hydraulic Simulation & Measurement")},
-    {":/icon/inspector_quality.png", QT_TRANSLATE_NOOP("LiveUiText", "Water Quality Input")},
+    {":/icon/details_quality.png", QT_TRANSLATE_NOOP("LiveUiText", "Water Quality Input")},
     {":/icon/sensor.png", QT_TRANSLATE_NOOP("LiveUiText", "Water Quality Simulation & Measurement")},
 };
 

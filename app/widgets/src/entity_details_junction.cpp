@@ -1,4 +1,4 @@
-#include <velto/app/widgets/entity_inspector_junction.h>
+#include <velto/app/widgets/entity_details_junction.h>
 
 namespace velto::app {
 

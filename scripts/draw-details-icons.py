@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the inspector's small flat icons into resources/icons (48 by 48, RGBA PNG).
 
-Pure Python (zlib only), so it runs anywhere: scripts/draw-inspector-icons.py
+Pure Python (zlib only), so it runs anywhere: scripts/draw-details-icons.py
 """
 import math
 import os
@@ -86,12 +86,12 @@ RED = (200, 40, 40)
 TEAL = (20, 150, 160)
 
 
-def inspector_dash():
+def details_dash():
     c = Canvas()
     for i, h in enumerate((14, 24, 32)):
         c.rect(8 + i * 12, 40 - h, 16 + i * 12, 40, BLUE)
     c.line(6, 42, 42, 42, 2, DARK)
-    c.save("inspector_dash")
+    c.save("details_dash")
 
 
 def settings_2():
@@ -113,12 +113,12 @@ def sim_meas():
     c.save("sim_meas")
 
 
-def inspector_quality():
+def details_quality():
     c = Canvas()
     c.polygon([(24, 4), (36, 24), (12, 24)], TEAL)
     c.circle(24, 30, 12, TEAL)
     c.circle(20, 30, 3, (255, 255, 255))
-    c.save("inspector_quality")
+    c.save("details_quality")
 
 
 def sensor():
@@ -160,5 +160,5 @@ def remove():
     c.save("remove")
 
 
-for draw in (inspector_dash, settings_2, sim_meas, inspector_quality, sensor, junction, lake, geomarker, remove):
+for draw in (details_dash, settings_2, sim_meas, details_quality, sensor, junction, lake, geomarker, remove):
     draw()

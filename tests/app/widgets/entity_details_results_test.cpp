@@ -3,9 +3,9 @@
 
 #include <velto/app/gui_language.h>
 #include <velto/app/shortcut_registry.h>
-#include <velto/app/widgets/entity_inspector_dock.h>
-#include <velto/app/widgets/entity_inspector_junction.h>
-#include <velto/app/widgets/entity_inspector_reservoir.h>
+#include <velto/app/widgets/entity_details_dock.h>
+#include <velto/app/widgets/entity_details_junction.h>
+#include <velto/app/widgets/entity_details_reservoir.h>
 
 #include <QDir>
 #include <QLabel>
@@ -20,7 +20,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "entity_inspector_test_support.h"
+#include "entity_details_test_support.h"
 #include "settings_test_support.h"
 
 VELTO_SETTINGS_TEST_ENVIRONMENT(true)

@@ -2,8 +2,8 @@
 // lookup through the inspector's own map server transport.
 
 #include <velto/app/gui_language.h>
-#include <velto/app/widgets/entity_inspector_text.h>
-#include <velto/app/widgets/entity_inspector_widget.h>
+#include <velto/app/widgets/entity_details_text.h>
+#include <velto/app/widgets/entity_details_widget.h>
 #include <velto/app/widgets/gui_map_server_transport.h>
 #include <velto/app/widgets/unit_aware_view.h>
 #include <velto/app/widgets/unit_numeric_spin_box.h>

@@ -1,8 +1,8 @@
 // The terrain elevation lookup, the demands summary and editor, and the source-trace origin.
 
 #include <velto/app/gui_language.h>
-#include <velto/app/widgets/entity_inspector_junction.h>
-#include <velto/app/widgets/entity_inspector_reservoir.h>
+#include <velto/app/widgets/entity_details_junction.h>
+#include <velto/app/widgets/entity_details_reservoir.h>
 #include <velto/app/widgets/gui_map_server_transport.h>
 #include <velto/app/widgets/unit_numeric_spin_box.h>
 
@@ -18,7 +18,7 @@
 
 #include <functional>
 
-#include "entity_inspector_test_support.h"
+#include "entity_details_test_support.h"
 #include "settings_test_support.h"
 
 VELTO_SETTINGS_TEST_ENVIRONMENT(true)

@@ -1,4 +1,4 @@
-#include <velto/app/widgets/entity_inspector_reservoir.h>
+#include <velto/app/widgets/entity_details_reservoir.h>
 
 namespace velto::app {
 

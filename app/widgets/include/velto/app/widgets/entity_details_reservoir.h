@@ -1,6 +1,6 @@
 #pragma once
 
-#include <velto/app/widgets/entity_inspector_widget.h>
+#include <velto/app/widgets/entity_details_widget.h>
 
 namespace velto::app {
 

@@ -1,7 +1,7 @@
 // The inspector records edits only for user actions, one per action, and shows what others change.
 
-#include <velto/app/widgets/entity_inspector_junction.h>
-#include <velto/app/widgets/entity_inspector_reservoir.h>
+#include <velto/app/widgets/entity_details_junction.h>
+#include <velto/app/widgets/entity_details_reservoir.h>
 #include <velto/app/widgets/group_box_collapsible.h>
 #include <velto/app/widgets/unit_numeric_spin_box.h>
 #include <velto/config/gui_language.h>
@@ -22,7 +22,7 @@
 #include <functional>
 #include <limits>
 
-#include "entity_inspector_test_support.h"
+#include "entity_details_test_support.h"
 #include "settings_test_support.h"
 
 VELTO_SETTINGS_TEST_ENVIRONMENT(true)

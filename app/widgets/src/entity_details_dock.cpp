@@ -1,8 +1,8 @@
 #include <velto/app/gui_language.h>
 #include <velto/app/shortcut_registry.h>
-#include <velto/app/widgets/entity_inspector_dock.h>
-#include <velto/app/widgets/entity_inspector_junction.h>
-#include <velto/app/widgets/entity_inspector_reservoir.h>
+#include <velto/app/widgets/entity_details_dock.h>
+#include <velto/app/widgets/entity_details_junction.h>
+#include <velto/app/widgets/entity_details_reservoir.h>
 
 #include <QCoreApplication>
 

@@ -2,8 +2,8 @@
 // in effect then, and the run's warnings and errors that name the entity.
 
 #include <velto/app/gui_language.h>
-#include <velto/app/widgets/entity_inspector_text.h>
-#include <velto/app/widgets/entity_inspector_widget.h>
+#include <velto/app/widgets/entity_details_text.h>
+#include <velto/app/widgets/entity_details_widget.h>
 #include <velto/app/widgets/unit_aware_view.h>
 #include <velto/app/widgets/unit_table_presentation.h>
 #include <velto/units/unit_display_text.h>

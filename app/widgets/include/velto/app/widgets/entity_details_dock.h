@@ -5,7 +5,7 @@
 // the event loop; the tab looked at last and the network's headloss formula carry over.
 
 #include <velto/app/hydraulic_data.h>
-#include <velto/app/widgets/entity_inspector_widget.h>
+#include <velto/app/widgets/entity_details_widget.h>
 
 #include <QDockWidget>
 
