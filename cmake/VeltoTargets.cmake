@@ -65,9 +65,13 @@ endfunction()
 # the sanitizer runtimes are linked once per folder. Test names must therefore be unique within a
 # folder. OWN_PROGRAM links the test into a program of its own, <name>_program,
 # for tests that prepare their process before main in a way the folder's other tests must not
-# share.
+# share. WHOLE_SCREEN is for tests that capture the whole X display, where another test's window
+# may lie on top of theirs: they get a program of their own that runs with no other test beside it.
 function(velto_add_test name)
-  cmake_parse_arguments(ARG "QT_APP;QT_CORE;OWN_PROGRAM" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_APP;QT_CORE;OWN_PROGRAM;WHOLE_SCREEN" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_WHOLE_SCREEN)
+    set(ARG_OWN_PROGRAM TRUE)
+  endif()
   if(ARG_QT_APP)
     set(kind qt_app)
   elseif(ARG_QT_CORE)
@@ -124,6 +128,7 @@ function(velto_add_test name)
   if(NOT program IN_LIST programs)
     set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAMS ${program})
     set_property(GLOBAL PROPERTY VELTO_TEST_PROGRAM_KIND_${program} ${kind})
+    set_property(GLOBAL PROPERTY VELTO_TEST_PROGRAM_SERIAL_${program} ${ARG_WHOLE_SCREEN})
     # The program is made once its folder has declared all its tests.
     cmake_language(EVAL CODE
       "cmake_language(DEFER DIRECTORY [[${program_dir}]] CALL _velto_add_test_program [[${program}]])")
@@ -147,10 +152,16 @@ function(_velto_add_test_program program)
     # position-independent (as Qt asks), only the executable's address is fixed.
     target_link_options(${program} PRIVATE -no-pie)
   endif()
+  get_property(serial GLOBAL PROPERTY VELTO_TEST_PROGRAM_SERIAL_${program})
+  if(serial)
+    set(serial RUN_SERIAL TRUE)
+  else()
+    set(serial)
+  endif()
   # Each test runs as a process of its own (one CTest test per GoogleTest case).
   gtest_discover_tests(${program}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "VELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${serial})
 endfunction()
 
 # velto_add_test_pch_holders(): called once tests/support is declared. The test objects share
