@@ -4,6 +4,10 @@ option(VELTO_UNITY_BUILD "Unity (jumbo) builds: the sources of a target compiled
 set(VELTO_UNITY_BATCH_SIZE 6 CACHE STRING "Sources per unity batch")
 option(VELTO_PCH "Precompiled headers for the standard library, Qt and GoogleTest" ON)
 option(VELTO_LLD "Link with lld when the compiler accepts it (sanitize and fuzz builds)" ON)
+# Test sources are mostly assertions around calls into the libraries; optimising them costs more
+# compile time than it saves at run time (under the sanitizers a large test file takes minutes at
+# -O1 and a third of that at -O0). The libraries keep the configuration's level.
+set(VELTO_TEST_OPTIMIZATION "" CACHE STRING "Optimisation flag for the test sources (empty: as the configuration)")
 
 find_program(VELTO_CCACHE ccache)
 if(VELTO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)

@@ -35,6 +35,28 @@ function(_velto_skip_pch_for_special_sources target)
   endforeach()
 endfunction()
 
+# Moc runs only for targets whose sources declare Qt meta-objects: for the others the autogen step
+# and the empty mocs_compilation.cpp it leaves (compiled with the precompiled header) cost build
+# time for nothing. A source counts with its header of the same name beside it.
+function(_velto_automoc_if_needed target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+    get_filename_component(dir "${path}" DIRECTORY)
+    get_filename_component(stem "${path}" NAME_WE)
+    foreach(candidate "${path}" "${dir}/${stem}.h")
+      if(EXISTS "${candidate}")
+        file(STRINGS "${candidate}" hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|\\.moc\"" LIMIT_COUNT 1)
+        if(hits)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # velto_add_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # A static library whose public headers live in <folder>/include.
 function(velto_add_library name)
@@ -122,6 +144,8 @@ function(velto_add_test name)
   # No unity batches here: test files repeat helper names in their anonymous namespaces freely.
   add_library(${name} OBJECT ${sources})
   target_link_libraries(${name} PUBLIC velto_test_support ${ARG_DEPS} GTest::gmock PRIVATE velto_warnings)
+  _velto_test_optimization(${name})
+  _velto_automoc_if_needed(${name})
   set_property(GLOBAL APPEND PROPERTY VELTO_TEST_OBJECTS ${name})
 
   get_property(programs GLOBAL PROPERTY VELTO_TEST_PROGRAMS)
@@ -141,10 +165,19 @@ function(velto_add_test name)
   set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAM_PARTS_${program} ${name})
 endfunction()
 
+# The test sources' own optimisation level; their precompiled headers must be made with the same
+# one (GCC refuses a header made with another __OPTIMIZE__).
+function(_velto_test_optimization target)
+  if(VELTO_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE ${VELTO_TEST_OPTIMIZATION})
+  endif()
+endfunction()
+
 function(_velto_add_test_program program)
   get_property(parts GLOBAL PROPERTY VELTO_TEST_PROGRAM_PARTS_${program})
   get_property(kind GLOBAL PROPERTY VELTO_TEST_PROGRAM_KIND_${program})
   add_executable(${program})
+  set_target_properties(${program} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${program} PRIVATE ${parts} velto_test_main_${kind})
   if(VELTO_SANITIZE)
     # CTest starts the program once per test case. As a position-independent executable the
@@ -247,7 +280,9 @@ function(_velto_assign_test_pch)
     set(holder velto_test_pch_${key})
     if(NOT TARGET ${holder})
       add_library(${holder} OBJECT "${VELTO_PCH_DIR}/pch_holder.cpp" "${VELTO_PCH_DIR}/pch_holder.c")
+      set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
       target_link_libraries(${holder} PRIVATE ${packages} velto_warnings)
+      _velto_test_optimization(${holder})
       target_precompile_headers(${holder} PRIVATE
         "$<$<COMPILE_LANGUAGE:CXX>:${VELTO_PCH_DIR}/${header}>"
         "$<$<COMPILE_LANGUAGE:C>:${VELTO_PCH_DIR}/test_c.h>")
@@ -261,6 +296,7 @@ endfunction()
 function(velto_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  _velto_automoc_if_needed(${name})
   target_link_libraries(${name} PRIVATE velto_warnings ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
@@ -273,6 +309,7 @@ function(velto_add_fuzzer name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;SEED_DIRS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  _velto_automoc_if_needed(${name})
   target_link_libraries(${name} PRIVATE velto_warnings ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   string(REPLACE ";" "\n" seeds "${ARG_SEED_DIRS}")
