@@ -3,6 +3,7 @@
 // the revision graph, diff and scan.
 
 #include "history_support.h"
+#include "logical_graph_verification.h"
 #include "scratch_files.h"
 #include "store_io.h"
 
@@ -218,17 +219,7 @@ Bytes logicalRevisionFrom(const Bytes& recordBytes, const ProjectId& project) {
   const RevisionRecord record = decodeRevisionRecord(recordBytes);
   require(StorageErrorKind::Corruption, record.project == project,
           "bundle revision belongs to a different project");
-  Bytes out;
-  out.reserve(67 + 32 * record.parents.size());
-  out.push_back('S');
-  out.insert(out.end(), record.root.begin(), record.root.end());
-  out.insert(out.end(), record.referencesRoot.begin(), record.referencesRoot.end());
-  out.push_back(record.modelIndexed ? 1 : 0);
-  out.push_back(static_cast<std::uint8_t>(record.parents.size()));
-  for (const RevisionParent& parent : record.parents) {
-    out.insert(out.end(), parent.recordHash.begin(), parent.recordHash.end());
-  }
-  return out;
+  return logicalRevisionRecord(record);
 }
 
 RevisionGraphRevision graphRevision(const ResolvedRevision& revision) {

@@ -116,6 +116,12 @@ public:
   void diffWholeSubtree(const Digest& digest, bool added, std::vector<Difference>& out, std::uint64_t limit);
   void collectTreeDelta(const Digest& older, const Digest& newer, std::set<Digest>& out, std::uint64_t limit);
 
+  // The objects a holder of the revision with record hash `base` lacks to hold `head`
+  // (bounded by `limit` through `insertBundleObject`); `reachedBase` tells whether the walk from
+  // `head` met `base`.
+  std::set<Digest> collectDelta(const Digest& head, const Digest& base, std::uint64_t limit,
+                                bool& reachedBase);
+
   // Open and maintenance.
   void prepareScratchDirectory();
   std::uint64_t removeStalePackGenerations();

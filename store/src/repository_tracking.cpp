@@ -45,7 +45,7 @@ bool validRemoteEndpoint(std::string_view endpoint) {
 namespace project_files {
 namespace {
 
-[[noreturn]] void corrupt(const std::string& message) {
+[[noreturn]] void trackingCorrupt(const std::string& message) {
   throw StorageError(StorageErrorKind::Corruption, message);
 }
 
@@ -74,21 +74,21 @@ std::string loadRepositoryIdentity(const fs::path& root) {
   }
   sys::Stat status;
   if (sys::lstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
-    corrupt("unsafe ZOFTA repository identity file: " + file.string());
+    trackingCorrupt("unsafe ZOFTA repository identity file: " + file.string());
   }
   if (status.st_size > 80) {
-    corrupt("oversized ZOFTA repository identity: " + file.string());
+    trackingCorrupt("oversized ZOFTA repository identity: " + file.string());
   }
   const std::optional<std::string> content = readWholeFile(file, 80);
   if (!content) {
-    corrupt("cannot read ZOFTA repository identity");
+    trackingCorrupt("cannot read ZOFTA repository identity");
   }
   if (content->size() != 56 || !content->starts_with(identityMagic) || content->back() != '\n') {
-    corrupt("invalid ZOFTA repository identity format");
+    trackingCorrupt("invalid ZOFTA repository identity format");
   }
   const std::string id = content->substr(identityMagic.size(), 36);
   if (!UuidV7::parse(id)) {
-    corrupt("invalid ZOFTA repository UUIDv7");
+    trackingCorrupt("invalid ZOFTA repository UUIDv7");
   }
   return id;
 }
@@ -111,7 +111,7 @@ std::string decodeRemoteEndpoint(std::string_view field) {
     endpoint = decodeHex(field);
   }
   if (!endpoint) {
-    corrupt("invalid remote endpoint encoding");
+    trackingCorrupt("invalid remote endpoint encoding");
   }
   return std::move(*endpoint);
 }
@@ -136,7 +136,7 @@ void discardStagedTracking(const fs::path& root) {
     return;
   }
   if (!plainFile(staged)) {
-    corrupt("unsafe stale tracking staging file");
+    trackingCorrupt("unsafe stale tracking staging file");
   }
   syscallChecked(sys::unlink(staged) == 0 || errno == ENOENT, "discard unpublished tracking staging file");
   syncProjectDirectory(root);
@@ -147,15 +147,15 @@ void readRecord(const std::vector<std::string_view>& fields, std::string_view ow
   if (fields.size() == 3 && fields[0] == "remote") {
     const std::string id(fields[1]);
     if (!UuidV7::parse(id) || id == ownRepositoryId) {
-      corrupt("invalid remote repository UUID in tracking registry");
+      trackingCorrupt("invalid remote repository UUID in tracking registry");
     }
     std::string endpoint = decodeRemoteEndpoint(fields[2]);
     if (!validRemoteEndpoint(endpoint)) {
-      corrupt("invalid stored remote endpoint");
+      trackingCorrupt("invalid stored remote endpoint");
     }
     const bool inserted = state.remotes.emplace(id, RemoteRepository{id, std::move(endpoint)}).second;
     if (!inserted || state.remotes.size() > maxRemoteRepositories) {
-      corrupt("duplicate or excessive remote registry entries");
+      trackingCorrupt("duplicate or excessive remote registry entries");
     }
     return;
   }
@@ -166,17 +166,17 @@ void readRecord(const std::vector<std::string_view>& fields, std::string_view ow
     }
     if (!UuidV7::parse(fields[1]) || !UuidV7::parse(fields[2]) || !UuidV7::parse(fields[3]) ||
         (fields[4] != "-" && !head)) {
-      corrupt("invalid qualified remote tracking ref");
+      trackingCorrupt("invalid qualified remote tracking ref");
     }
     RemoteTrackingRef ref{std::string(fields[1]), std::string(fields[2]), std::string(fields[3]), head};
     TrackingKey key{ref.remoteRepositoryId, ref.projectId, ref.branchId};
     const bool inserted = state.trackingRefs.emplace(std::move(key), std::move(ref)).second;
     if (!inserted || state.trackingRefs.size() > maxRemoteTrackingRefs) {
-      corrupt("duplicate or excessive remote tracking refs");
+      trackingCorrupt("duplicate or excessive remote tracking refs");
     }
     return;
   }
-  corrupt("unknown repository tracking record");
+  trackingCorrupt("unknown repository tracking record");
 }
 
 }  // namespace
@@ -191,17 +191,17 @@ TrackingStateOnDisk loadTrackingState(const fs::path& root, std::string_view own
   sys::Stat status;
   if (sys::lstat(file, &status) != 0 || !S_ISREG(status.st_mode) ||
       static_cast<std::uint64_t>(status.st_size) > maxTrackingBytes) {
-    corrupt("invalid repository tracking metadata file");
+    trackingCorrupt("invalid repository tracking metadata file");
   }
   const std::optional<std::string> content = readWholeFile(file, maxTrackingBytes);
   if (!content) {
-    corrupt("cannot read repository tracking metadata");
+    trackingCorrupt("cannot read repository tracking metadata");
   }
   if (content->size() > maxTrackingBytes) {
-    corrupt("invalid repository tracking metadata file");
+    trackingCorrupt("invalid repository tracking metadata file");
   }
   if (content->empty() || content->back() != '\n') {
-    corrupt("truncated repository tracking metadata");
+    trackingCorrupt("truncated repository tracking metadata");
   }
   std::string_view rest = *content;
   const auto nextLine = [&rest] {
@@ -211,10 +211,10 @@ TrackingStateOnDisk loadTrackingState(const fs::path& root, std::string_view own
     return line;
   };
   if (nextLine() != trackingMagic) {
-    corrupt("invalid repository tracking metadata marker");
+    trackingCorrupt("invalid repository tracking metadata marker");
   }
   if (rest.empty()) {
-    corrupt("missing repository tracking role");
+    trackingCorrupt("missing repository tracking role");
   }
   const std::string_view roleLine = nextLine();
   bool roleKnown = false;
@@ -226,7 +226,7 @@ TrackingStateOnDisk loadTrackingState(const fs::path& root, std::string_view own
     }
   }
   if (!roleKnown) {
-    corrupt("invalid repository tracking role");
+    trackingCorrupt("invalid repository tracking role");
   }
   while (!rest.empty()) {
     readRecord(splitTabs(nextLine()), ownRepositoryId, state);
@@ -234,12 +234,12 @@ TrackingStateOnDisk loadTrackingState(const fs::path& root, std::string_view own
   std::set<std::string_view> endpoints;
   for (const auto& [id, remote] : state.remotes) {
     if (!endpoints.insert(remote.endpoint).second) {
-      corrupt("remote endpoint assigned to multiple repository UUIDs");
+      trackingCorrupt("remote endpoint assigned to multiple repository UUIDs");
     }
   }
   for (const auto& [key, ref] : state.trackingRefs) {
     if (!state.remotes.contains(ref.remoteRepositoryId)) {
-      corrupt("tracking ref references an unregistered repository");
+      trackingCorrupt("tracking ref references an unregistered repository");
     }
   }
   return state;

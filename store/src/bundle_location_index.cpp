@@ -1,0 +1,215 @@
+#include "bundle_location_index.h"
+
+#include "store_io.h"
+
+#include <velto/store/zofta_sys.h>
+
+#include <cstring>
+
+namespace velto::zofta {
+
+namespace {
+
+constexpr std::uint64_t indexEntryBytes = 48;
+constexpr std::uint64_t summaryEntryBytes = 60;
+constexpr std::uint64_t summarySlotBytes = 20;
+
+}  // namespace
+
+void ScratchMapping::map(int fd, std::uint64_t length, bool writable, const char* context) {
+  reset();
+  if (length == 0) {
+    return;
+  }
+  void* view = sys::mmap(nullptr, length, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+  if (view == MAP_FAILED) {
+    throwSystemError(context);
+  }
+  data_ = static_cast<std::uint8_t*>(view);
+  length_ = length;
+}
+
+void ScratchMapping::reset() noexcept {
+  if (data_ != nullptr) {
+    sys::munmap(data_, length_);
+    data_ = nullptr;
+    length_ = 0;
+  }
+}
+
+BundleLocationIndex::BundleLocationIndex(const std::filesystem::path& scratchDirectory)
+    : file_(createScratchFile(scratchDirectory, "bundle-index")) {}
+
+void BundleLocationIndex::append(const Digest& hash, std::uint64_t offset, std::uint64_t length) {
+  require(StorageErrorKind::Internal, !finalized_, "cannot append to finalized replication index");
+  std::uint8_t entry[indexEntryBytes];
+  std::memcpy(entry, hash.data(), 32);
+  putBigEndian64(entry + 32, offset);
+  putBigEndian64(entry + 40, length);
+  file_.write(entry, sizeof entry, count_ * indexEntryBytes);
+  ++count_;
+}
+
+void BundleLocationIndex::finalize() {
+  finalized_ = true;
+  if (count_ != 0) {
+    mapping_.map(file_.fd(), count_ * indexEntryBytes, false, "map temporary replication index");
+  }
+}
+
+void BundleLocationIndex::at(std::uint64_t position, Digest& hash, BundleLocation& location) const {
+  require(StorageErrorKind::Internal, position < count_ && mapping_.data() != nullptr,
+          "replication index lookup out of range");
+  const std::uint8_t* entry = mapping_.data() + position * indexEntryBytes;
+  std::memcpy(hash.data(), entry, 32);
+  location.offset = getBigEndian64(entry + 32);
+  location.length = getBigEndian64(entry + 40);
+}
+
+std::optional<std::uint64_t> BundleLocationIndex::find(const Digest& hash) const {
+  if (mapping_.data() == nullptr) {
+    return std::nullopt;
+  }
+  std::uint64_t low = 0;
+  std::uint64_t high = count_;
+  while (low < high) {
+    const std::uint64_t middle = low + (high - low) / 2;
+    if (std::memcmp(mapping_.data() + middle * indexEntryBytes, hash.data(), 32) < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low < count_ && std::memcmp(mapping_.data() + low * indexEntryBytes, hash.data(), 32) == 0) {
+    return low;
+  }
+  return std::nullopt;
+}
+
+BundleVerificationTables::BundleVerificationTables(const std::filesystem::path& scratchDirectory,
+                                                   const BundleLocationIndex& index)
+    : index_(index) {
+  const std::uint64_t count = index.count();
+  if (count == 0) {
+    return;
+  }
+  marksFile_ = AccountedScratchFile(createScratchFile(scratchDirectory, "bundle-marks"));
+  require(StorageErrorKind::LimitExceeded, count <= std::uint64_t{INT64_MAX},
+          "verification marks exceed file address limits");
+  marksFile_.allocate(count, "reserve temporary verification marks");
+  marks_.map(marksFile_.fd(), count, true, "map temporary verification marks");
+  require(StorageErrorKind::LimitExceeded, count < 0x222222222222223ull,
+          "replication trie summary table exceeds file address limits");
+  summariesFile_ = AccountedScratchFile(createScratchFile(scratchDirectory, "trie-summaries"));
+  summariesFile_.allocate(count * summaryEntryBytes, "reserve temporary trie summary table");
+  summaries_.map(summariesFile_.fd(), count * summaryEntryBytes, true, "map temporary trie summary table");
+}
+
+std::optional<std::uint8_t> BundleVerificationTables::lookupMark(const Digest& hash) const {
+  const std::optional<std::uint64_t> position = index_.find(hash);
+  if (!position) {
+    return std::nullopt;
+  }
+  require(StorageErrorKind::Internal, *position < marks_.length(), "verification mark index out of bounds");
+  return marks_.data()[*position];
+}
+
+void BundleVerificationTables::storeMark(const Digest& hash, std::uint8_t mark) {
+  const std::optional<std::uint64_t> position = index_.find(hash);
+  require(StorageErrorKind::Internal, position.has_value(), "missing bundle verification mark");
+  require(StorageErrorKind::Internal, *position < marks_.length(), "verification mark index out of bounds");
+  require(StorageErrorKind::Internal, mark != 0, "empty verification mark");
+  std::uint8_t& stored = marks_.data()[*position];
+  if (stored == 0) {
+    ++marked_;
+  }
+  stored = mark;
+}
+
+std::uint8_t* BundleVerificationTables::summarySlot(const Digest& hash, unsigned trieKind,
+                                                    bool& inBundle) const {
+  const std::optional<std::uint64_t> position = index_.find(hash);
+  inBundle = position.has_value();
+  if (!inBundle) {
+    return nullptr;
+  }
+  require(
+      StorageErrorKind::Internal,
+      summaries_.data() != nullptr && trieKind <= 2 && *position < summaries_.length() / summaryEntryBytes,
+      "replication trie summary lookup out of range");
+  return summaries_.data() + *position * summaryEntryBytes + trieKind * summarySlotBytes;
+}
+
+std::optional<TreeSummary> BundleVerificationTables::lookupSummary(const Digest& hash,
+                                                                   unsigned trieKind) const {
+  bool inBundle = false;
+  const std::uint8_t* slot = summarySlot(hash, trieKind, inBundle);
+  if (slot == nullptr || slot[0] == 0) {
+    return std::nullopt;
+  }
+  TreeSummary summary;
+  summary.leaf = slot[1] != 0;
+  summary.depth = slot[2];
+  std::memcpy(summary.key.data(), slot + 4, 16);
+  return summary;
+}
+
+void BundleVerificationTables::storeSummary(const Digest& hash, unsigned trieKind,
+                                            const TreeSummary& summary) {
+  bool inBundle = false;
+  std::uint8_t* slot = summarySlot(hash, trieKind, inBundle);
+  require(StorageErrorKind::Internal, inBundle, "missing tree-summary entry");
+  require(StorageErrorKind::Internal, slot[0] == 0, "duplicate replication trie summary");
+  require(StorageErrorKind::Internal, summary.depth < 32, "invalid replication trie summary depth");
+  slot[0] = 1;
+  slot[1] = summary.leaf ? 1 : 0;
+  slot[2] = static_cast<std::uint8_t>(summary.depth);
+  slot[3] = 0;
+  std::memcpy(slot + 4, summary.key.data(), 16);
+  ++summaryCount_;
+}
+
+void BundleVerificationTables::forEachMarkedRevision(const std::function<void(const Digest&)>& fn) const {
+  for (std::uint64_t position = 0; position < index_.count(); ++position) {
+    require(StorageErrorKind::Internal, position < marks_.length(), "verification mark index out of bounds");
+    if ((marks_.data()[position] & 1) != 0) {
+      Digest hash;
+      BundleLocation location;
+      index_.at(position, hash, location);
+      fn(hash);
+    }
+  }
+}
+
+ExternalVerificationMarks BundleVerificationTables::marks(const std::function<bool(const Digest&)>& trusted) {
+  ExternalVerificationMarks m;
+  m.lookupMark = [this](const Digest& hash) { return lookupMark(hash); };
+  m.storeMark = [this](const Digest& hash, std::uint8_t mark) { storeMark(hash, mark); };
+  m.markedObjectCount = [this] { return marked_; };
+  m.lookupSummary = [this](const Digest& hash, unsigned kind) { return lookupSummary(hash, kind); };
+  m.storeSummary = [this](const Digest& hash, unsigned kind, const TreeSummary& s) {
+    storeSummary(hash, kind, s);
+  };
+  m.summaryCount = [this] { return summaryCount_; };
+  m.forEachMarkedRevision = [this](const std::function<void(const Digest&)>& fn) {
+    forEachMarkedRevision(fn);
+  };
+  m.isTrustedObject = trusted;
+  return m;
+}
+
+void rethrowBundleFailure() {
+  try {
+    throw;
+  } catch (const LocalStorageFailure& failure) {
+    throw StorageError(failure.kind(), failure.what());
+  } catch (const StorageError& error) {
+    if (error.kind() == StorageErrorKind::Corruption) {
+      throw StorageError(StorageErrorKind::InvalidInput,
+                         std::string("invalid replication bundle: ") + error.what());
+    }
+    throw;
+  }
+}
+
+}  // namespace velto::zofta

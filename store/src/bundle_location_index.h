@@ -1,0 +1,89 @@
+#pragma once
+
+// The scratch structures of a bundle import: the index of where each object lies in the
+// bundle (48 bytes per object, in bundle order), the verification marks (one byte per object)
+// and the trie summaries (three 20-byte slots per object), each in an unlinked, budget-charged
+// scratch file mapped into memory.
+
+#include "logical_graph_verification.h"
+#include "scratch_files.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace velto::zofta {
+
+struct BundleLocation {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
+// A read-write or read-only shared mapping of a scratch file.
+class ScratchMapping {
+public:
+  ScratchMapping() = default;
+  ~ScratchMapping() { reset(); }
+  ScratchMapping(const ScratchMapping&) = delete;
+  ScratchMapping& operator=(const ScratchMapping&) = delete;
+
+  void map(int fd, std::uint64_t length, bool writable, const char* context);
+  void reset() noexcept;
+  std::uint8_t* data() const { return data_; }
+  std::uint64_t length() const { return length_; }
+
+private:
+  std::uint8_t* data_ = nullptr;
+  std::uint64_t length_ = 0;
+};
+
+class BundleLocationIndex {
+public:
+  explicit BundleLocationIndex(const std::filesystem::path& scratchDirectory);
+
+  void append(const Digest& hash, std::uint64_t offset, std::uint64_t length);
+  void finalize();
+  std::uint64_t count() const { return count_; }
+  void at(std::uint64_t position, Digest& hash, BundleLocation& location) const;
+  // The position of the hash, or nothing.
+  std::optional<std::uint64_t> find(const Digest& hash) const;
+
+private:
+  AccountedScratchFile file_;
+  std::uint64_t count_ = 0;
+  ScratchMapping mapping_;
+  bool finalized_ = false;
+};
+
+// Marks and summaries of the objects of one bundle, answering the verifier's callbacks.
+class BundleVerificationTables {
+public:
+  BundleVerificationTables(const std::filesystem::path& scratchDirectory, const BundleLocationIndex& index);
+
+  ExternalVerificationMarks marks(const std::function<bool(const Digest&)>& trusted);
+  std::uint64_t markedCount() const { return marked_; }
+  bool everyObjectMarked() const { return marked_ == index_.count(); }
+
+  std::optional<std::uint8_t> lookupMark(const Digest& hash) const;
+  void storeMark(const Digest& hash, std::uint8_t mark);
+  std::optional<TreeSummary> lookupSummary(const Digest& hash, unsigned trieKind) const;
+  void storeSummary(const Digest& hash, unsigned trieKind, const TreeSummary& summary);
+  void forEachMarkedRevision(const std::function<void(const Digest&)>& fn) const;
+
+private:
+  std::uint8_t* summarySlot(const Digest& hash, unsigned trieKind, bool& inBundle) const;
+
+  const BundleLocationIndex& index_;
+  AccountedScratchFile marksFile_;
+  AccountedScratchFile summariesFile_;
+  ScratchMapping marks_;
+  ScratchMapping summaries_;
+  std::uint64_t marked_ = 0;
+  std::uint64_t summaryCount_ = 0;
+};
+
+// Inside a handler around the verifications of an import: a local store failure keeps its
+// kind; corruption found in the bundle becomes `InvalidInput` "invalid replication bundle: ...".
+[[noreturn]] void rethrowBundleFailure();
+
+}  // namespace velto::zofta

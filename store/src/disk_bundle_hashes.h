@@ -1,0 +1,43 @@
+#pragma once
+
+// The visited set of a full bundle export: an open-addressing hash set of 32-byte hashes in a
+// budget-charged scratch file (slot i at byte 32·i, all zero = empty), doubling at half load.
+
+#include "scratch_files.h"
+
+#include <velto/store/storage_error.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <utility>
+
+namespace velto::zofta {
+
+class DiskBundleHashes {
+public:
+  static constexpr std::uint64_t initialCapacity = 1024;
+
+  explicit DiskBundleHashes(std::filesystem::path scratchDirectory);
+
+  // Adds the hash; false when it was present. `LimitExceeded` "bundle transfer limit: object
+  // count exceeded" when 1,000,000 hashes are held already.
+  bool insert(const Digest& hash);
+  bool contains(const Digest& hash);
+  void forEach(const std::function<void(const Digest&)>& fn);
+
+  std::uint64_t count() const { return count_; }
+  std::uint64_t capacity() const { return capacity_; }
+
+private:
+  // The slot index and whether the hash is present there.
+  static std::pair<std::uint64_t, bool> slot(const Digest& hash, int fd, std::uint64_t capacity);
+  void resize(std::uint64_t capacity, const char* purpose);
+
+  std::filesystem::path directory_;
+  AccountedScratchFile file_;
+  std::uint64_t capacity_ = 0;
+  std::uint64_t count_ = 0;
+};
+
+}  // namespace velto::zofta

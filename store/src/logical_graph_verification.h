@@ -1,0 +1,80 @@
+#pragma once
+
+// The logical graph verification: everything reachable from a set of revisions forms a
+// well-formed history. Revisions come in their logical form ("S", tree root, reference index
+// root, model flag, parent count, parent record hashes); tries are canonical compressed
+// 16-way tries; values are "V"-tagged; the incoming-reference index of every model-indexed
+// revision is the exact inverse of its records' references. Objects come only from the loader,
+// so the same check serves a repository's own pack, an export and a received bundle. Per-object
+// state may live in the caller's storage (`ExternalVerificationMarks`).
+
+#include <velto/store/revision_record.h>
+#include <velto/store/storage_error.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velto::zofta {
+
+// A failure of the local store met while reading something a bundle does not hold: keeps its
+// kind when a bundle import reports it.
+class LocalStorageFailure : public StorageError {
+public:
+  using StorageError::StorageError;
+};
+
+// What a parent compares of a checked trie node.
+struct TreeSummary {
+  std::array<std::uint8_t, 16> key{};
+  bool leaf = false;
+  std::uint32_t depth = 0;
+
+  friend bool operator==(const TreeSummary&, const TreeSummary&) = default;
+};
+
+// Marks and summaries kept in the caller's storage; every member may be empty.
+struct ExternalVerificationMarks {
+  std::function<std::optional<std::uint8_t>(const Digest&)> lookupMark;
+  std::function<void(const Digest&, std::uint8_t)> storeMark;
+  std::function<std::uint64_t()> markedObjectCount;
+  std::function<std::optional<TreeSummary>(const Digest&, unsigned)> lookupSummary;
+  std::function<void(const Digest&, unsigned, const TreeSummary&)> storeSummary;
+  std::function<std::uint64_t()> summaryCount;
+  std::function<void(const std::function<void(const Digest&)>&)> forEachMarkedRevision;
+  std::function<bool(const Digest&)> isTrustedObject;
+};
+
+struct LogicalVerificationProfile {
+  double traversalMilliseconds = 0;
+  double revisionCheckMilliseconds = 0;
+};
+
+struct LogicalGraphSummary {
+  std::uint64_t objects = 0;
+  std::uint64_t revisions = 0;
+  std::uint64_t treeNodes = 0;
+  std::uint64_t modelStates = 0;
+
+  friend bool operator==(const LogicalGraphSummary&, const LogicalGraphSummary&) = default;
+};
+
+using LogicalObjectLoader = std::function<Bytes(const Digest&)>;
+
+LogicalGraphSummary verifyLogicalGraph(const std::vector<Digest>& roots, const LogicalObjectLoader& loader,
+                                       const std::filesystem::path& scratchDirectory,
+                                       const ExternalVerificationMarks& marks,
+                                       LogicalVerificationProfile* profile);
+
+// "S", tree root, reference index root, model flag, parent count, parent record hashes.
+Bytes logicalRevisionRecord(const RevisionRecord& record);
+
+// Inside a handler: rethrows the active exception with `prefix` in front of its message
+// (a standard exception becomes `Internal`; anything else passes unchanged).
+[[noreturn]] void rethrowWithContext(const std::string& prefix);
+
+}  // namespace velto::zofta

@@ -1,0 +1,356 @@
+// Compaction, which rewrites the pack with only what branch heads and published revisions
+// reach, and the object delta of an incremental bundle.
+
+#include "branch_records.h"
+#include "native_store.h"
+#include "pack_format.h"
+#include "published_audit.h"
+#include "scratch_files.h"
+#include "store_io.h"
+
+#include <velto/store/bundle_limits.h>
+#include <velto/store/repository.h>
+#include <velto/store/zofta_crypto.h>
+#include <velto/store/zofta_sys.h>
+
+#include <cstring>
+#include <unordered_set>
+
+namespace velto::zofta {
+
+namespace detail {
+
+std::set<Digest> NativeStore::collectDelta(const Digest& head, const Digest& base, std::uint64_t limit,
+                                           bool& reachedBase) {
+  std::set<Digest> baseAncestry;
+  std::vector<Digest> stack{base};
+  while (!stack.empty()) {
+    const Digest digest = stack.back();
+    stack.pop_back();
+    if (!baseAncestry.insert(digest).second) {
+      continue;
+    }
+    for (const RevisionParent& parent : decodeRevisionRecord(load(digest)).parents) {
+      stack.push_back(parent.recordHash);
+    }
+  }
+  reachedBase = false;
+  std::set<Digest> result;
+  std::set<Digest> visited;
+  stack.assign(1, head);
+  while (!stack.empty()) {
+    const Digest digest = stack.back();
+    stack.pop_back();
+    if (digest == base) {
+      reachedBase = true;
+    }
+    if (baseAncestry.contains(digest) || !visited.insert(digest).second) {
+      continue;
+    }
+    const RevisionRecord record = decodeRevisionRecord(load(digest));
+    insertBundleObject(result, digest, limit);
+    Digest olderRoot{};
+    Digest olderReferences{};
+    for (const RevisionParent& parent : record.parents) {
+      if (baseAncestry.contains(parent.recordHash)) {
+        const RevisionRecord older = decodeRevisionRecord(load(parent.recordHash));
+        olderRoot = older.root;
+        olderReferences = older.referencesRoot;
+        break;
+      }
+    }
+    collectTreeDelta(olderRoot, record.root, result, limit);
+    collectTreeDelta(olderReferences, record.referencesRoot, result, limit);
+    for (const RevisionParent& parent : record.parents) {
+      stack.push_back(parent.recordHash);
+    }
+  }
+  return result;
+}
+
+namespace {
+
+constexpr std::uint64_t copyBufferBytes = 1 << 20;
+
+// Holds the maintenance lock exclusively while compaction runs; turns it back to shared on
+// every exit.
+class ExclusiveMaintenance {
+public:
+  explicit ExclusiveMaintenance(int fd) : fd_(fd) {
+    if (sys::flock(fd_, LOCK_UN) != 0) {
+      throwSystemError("release maintenance shared lock");
+    }
+    if (sys::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (sys::flock(fd_, LOCK_SH) != 0) {
+        throwSystemError("restore maintenance shared lock after refused compaction");
+      }
+      throw StorageError(StorageErrorKind::Conflict,
+                         "compaction requires all other repository handles to be closed");
+    }
+  }
+  ~ExclusiveMaintenance() { sys::flock(fd_, LOCK_SH); }
+  ExclusiveMaintenance(const ExclusiveMaintenance&) = delete;
+  ExclusiveMaintenance& operator=(const ExclusiveMaintenance&) = delete;
+
+private:
+  int fd_;
+};
+
+// Sequential writes gathered into large ones.
+class BufferedWriter {
+public:
+  explicit BufferedWriter(int fd) : fd_(fd) { buffer_.reserve(copyBufferBytes); }
+  void append(const std::uint8_t* data, std::uint64_t length) {
+    if (buffer_.size() + length > copyBufferBytes) {
+      flush();
+    }
+    if (length >= copyBufferBytes) {
+      writeExact(fd_, data, length, offset_);
+      offset_ += length;
+      return;
+    }
+    buffer_.insert(buffer_.end(), data, data + length);
+  }
+  void flush() {
+    if (!buffer_.empty()) {
+      writeExact(fd_, buffer_.data(), buffer_.size(), offset_);
+      offset_ += buffer_.size();
+      buffer_.clear();
+    }
+  }
+
+private:
+  int fd_;
+  std::uint64_t offset_ = 0;
+  Bytes buffer_;
+};
+
+// Every object reachable from the branch heads and the published revisions, each loaded (and
+// so verified) once.
+std::unordered_set<Digest, NativeStore::DigestHash> markReachable(NativeStore& store,
+                                                                  const PublishedAudit& audit) {
+  enum class Entry { revision, node, object };
+  std::vector<std::pair<Digest, Entry>> work;
+  for (const StoredBranch& branch : readStoredBranches(store.rootDirectory)) {
+    if (branch.revision) {
+      const auto bound = audit.revisionIds.find(branch.recordHash);
+      require(StorageErrorKind::Corruption,
+              bound != audit.revisionIds.end() && bound->second == *branch.revision,
+              "branch HEAD UUID/SHA does not match the published revision");
+    }
+    if (!isZero(branch.recordHash)) {
+      work.emplace_back(branch.recordHash, Entry::revision);
+    }
+  }
+  for (const Digest& digest : audit.recordHashes) {
+    work.emplace_back(digest, Entry::revision);
+  }
+  std::unordered_set<Digest, NativeStore::DigestHash> visited;
+  visited.reserve(store.indexCount);
+  while (!work.empty()) {
+    const auto [digest, kind] = work.back();
+    work.pop_back();
+    if (isZero(digest) || !visited.insert(digest).second) {
+      continue;
+    }
+    if (kind == Entry::revision) {
+      const auto record = audit.records.find(digest);
+      require(StorageErrorKind::Corruption, record != audit.records.end(),
+              "unpublished UUIDv7 revision encountered during compaction");
+      const Bytes& logical = record->second;
+      work.emplace_back(readHash(logical, 1), Entry::node);
+      work.emplace_back(readHash(logical, 33), Entry::node);
+      for (std::uint64_t i = 0; i < logical[66]; ++i) {
+        work.emplace_back(readHash(logical, 67 + 32 * i), Entry::revision);
+      }
+    } else if (kind == Entry::node) {
+      const NativeStore::TreeNode node = store.readNode(digest);
+      if (node.leaf) {
+        work.emplace_back(node.hash, Entry::object);
+      } else {
+        for (std::size_t j = node.children.size(); j-- > 0;) {
+          work.emplace_back(node.children[j], Entry::node);
+        }
+      }
+    } else {
+      store.load(digest);
+    }
+  }
+  store.nodeCache.clear();
+  return visited;
+}
+
+std::string newGeneration() {
+  std::array<std::uint8_t, 16> bytes{};
+  require(StorageErrorKind::Internal, crypto::secureRandomBytes(bytes.data(), bytes.size()),
+          "failed to generate pack generation identifier");
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string text;
+  for (std::uint8_t b : bytes) {
+    text += digits[b >> 4];
+    text += digits[b & 15];
+  }
+  return text;
+}
+
+}  // namespace
+
+}  // namespace detail
+
+CompactionResult Repository::compact() {
+  detail::NativeStore& store = *store_;
+  const std::lock_guard guard(store.mutex);
+  const ScopedFileLock fileLock(store.repoLockFd);
+  const detail::ExclusiveMaintenance maintenance(store.maintenanceLockFd);
+  require(StorageErrorKind::Unavailable, !store.compactionInterrupted,
+          "repository must be reopened after interrupted compaction");
+  store.nodeCache.clear();
+  store.refreshIndex();
+  const PublishedAudit audit = auditPublished(store.rootDirectory, store.objectReader());
+
+  CompactionResult result;
+  result.staleFilesRemoved = store.removeStalePackGenerations();
+  result.objectsBefore = store.indexCount;
+  result.packBytesBefore = store.packEnd;
+  sys::Stat indexStatus;
+  if (sys::fstat(store.indexFd, &indexStatus) != 0) {
+    throwSystemError("stat content index");
+  }
+  require(StorageErrorKind::Corruption, indexStatus.st_size >= 0, "invalid index size");
+  result.indexBytesBefore = static_cast<std::uint64_t>(indexStatus.st_size);
+
+  const auto reachable = detail::markReachable(store, audit);
+  require(StorageErrorKind::Corruption, reachable.size() <= result.objectsBefore,
+          "invalid reachable object count");
+
+  const std::string generation = detail::newGeneration();
+  const std::filesystem::path newPack = packPath(store.rootDirectory, generation, false);
+  const std::filesystem::path newIndex = packPath(store.rootDirectory, generation, true);
+  const std::filesystem::path pointerTemp = store.rootDirectory / (".objects.current." + generation + ".tmp");
+  int packFd = -1;
+  int indexFd = -1;
+  int pointerFd = -1;
+  bool published = false;
+  try {
+    packFd = sys::open(newPack, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (packFd < 0) {
+      throwSystemError("create compacted pack");
+    }
+    indexFd = sys::open(newIndex, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (indexFd < 0) {
+      throwSystemError("create compacted index");
+    }
+    detail::BufferedWriter packOut(packFd);
+    detail::BufferedWriter indexOut(indexFd);
+    indexOut.append(reinterpret_cast<const std::uint8_t*>(format::indexMagic.data()),
+                    format::indexHeaderBytes);
+    std::uint64_t newPackEnd = 0;
+    std::uint64_t newIndexEnd = format::indexHeaderBytes;
+    Bytes payload;
+    for (std::uint64_t offset = 0; offset < store.packEnd;) {
+      std::uint8_t header[format::recordHeaderBytes];
+      readExact(store.packFd, header, sizeof header, offset);
+      require(StorageErrorKind::Corruption,
+              std::memcmp(header, format::recordMagic.data(), 4) == 0 && header[4] == format::recordVersion,
+              "invalid existing pack header");
+      const std::uint64_t length = getBigEndian64(header + 37);
+      require(StorageErrorKind::Corruption,
+              length <= format::maxObjectBytes && store.packEnd - offset >= format::recordHeaderBytes &&
+                  store.packEnd - offset - format::recordHeaderBytes >= length,
+              "invalid existing pack record boundary");
+      Digest digest;
+      std::memcpy(digest.data(), header + 5, 32);
+      if (reachable.contains(digest)) {
+        const std::optional<PackLocation> location = store.indexLocation(digest);
+        require(
+            StorageErrorKind::Corruption,
+            location && location->offset == offset + format::recordHeaderBytes && location->length == length,
+            "pack and index mismatch during compaction");
+        payload.resize(length);
+        if (length != 0) {
+          readExact(store.packFd, payload.data(), length, offset + format::recordHeaderBytes);
+        }
+        require(StorageErrorKind::Corruption, crypto::sha256(payload.data(), length) == digest,
+                "content checksum mismatch during read");
+        packOut.append(header, sizeof header);
+        packOut.append(payload.data(), length);
+        const IndexEntry entry = encodeIndexEntry(digest, newPackEnd + format::recordHeaderBytes, length);
+        indexOut.append(entry.data(), entry.size());
+        newIndexEnd += format::indexEntryBytes;
+        newPackEnd += format::recordHeaderBytes + length;
+        ++result.objectsAfter;
+      }
+      offset += format::recordHeaderBytes + length;
+    }
+    packOut.flush();
+    indexOut.flush();
+    require(StorageErrorKind::Corruption, result.objectsAfter == reachable.size(),
+            "not all reachable objects were found in the pack");
+    result.packBytesAfter = newPackEnd;
+    result.indexBytesAfter = newIndexEnd;
+    if (sys::fsync(packFd) != 0) {
+      throwSystemError("sync compacted pack");
+    }
+    if (sys::fsync(indexFd) != 0) {
+      throwSystemError("sync compacted index");
+    }
+    syncDirectory(store.rootDirectory);
+
+    pointerFd = sys::open(pointerTemp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (pointerFd < 0) {
+      throwSystemError("create temporary active-pack marker");
+    }
+    const std::string pointer = std::string(format::pointerPrefix) + generation + "\n";
+    writeExact(pointerFd, pointer.data(), pointer.size(), 0);
+    if (sys::fsync(pointerFd) != 0) {
+      throwSystemError("sync active-pack marker");
+    }
+    const int closing = std::exchange(pointerFd, -1);
+    if (sys::close(closing) != 0) {
+      throwSystemError("close active-pack marker");
+    }
+    if (sys::rename(pointerTemp, store.rootDirectory / "objects.current") != 0) {
+      throwSystemError("publish active-pack marker");
+    }
+    published = true;
+    syncDirectory(store.rootDirectory);
+
+    const std::filesystem::path oldPack = packPath(store.rootDirectory, store.packGeneration, false);
+    const std::filesystem::path oldIndex = packPath(store.rootDirectory, store.packGeneration, true);
+    sys::close(store.packFd);
+    sys::close(store.indexFd);
+    store.packFd = std::exchange(packFd, -1);
+    store.indexFd = std::exchange(indexFd, -1);
+    store.packGeneration = generation;
+    store.clearIndex();
+    store.pendingIndexEntries.clear();
+    store.pendingPack.clear();
+    store.packEnd = 0;
+    store.indexEnd = 0;
+    store.refreshIndex();
+    if (sys::unlink(oldPack) != 0) {
+      throwSystemError("retire previous pack");
+    }
+    if (sys::unlink(oldIndex) != 0) {
+      throwSystemError("retire previous index");
+    }
+    syncDirectory(store.rootDirectory);
+  } catch (...) {
+    for (int fd : {pointerFd, packFd, indexFd}) {
+      if (fd >= 0) {
+        sys::close(fd);
+      }
+    }
+    if (published) {
+      store.compactionInterrupted = true;
+    } else {
+      sys::unlink(pointerTemp);
+      sys::unlink(newPack);
+      sys::unlink(newIndex);
+    }
+    throw;
+  }
+  return result;
+}
+
+}  // namespace velto::zofta

@@ -1,0 +1,299 @@
+#include "reference_index_verification.h"
+
+#include "sorted_reference_edges.h"
+#include "store_io.h"
+
+#include <velto/store/model_record.h>
+#include <velto/store/repository.h>
+
+#include <cstring>
+#include <map>
+
+namespace velto::zofta {
+
+namespace {
+
+using UuidKey = std::array<std::uint8_t, 16>;
+using Edge = SortKey;
+using EdgeCounts = std::map<Edge, std::int32_t>;
+
+constexpr const char* edgeMismatch = "bundled reverse-reference index does not match model records";
+constexpr const char* edgesMissing = "bundled reverse-reference index is missing model references";
+constexpr const char* missingTarget = "bundled model reference target does not exist";
+
+bool zeroKey(const UuidKey& key) {
+  return std::all_of(key.begin(), key.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+UuidKey keyAt(const Bytes& bytes, std::size_t offset) {
+  UuidKey key;
+  std::memcpy(key.data(), bytes.data() + offset, 16);
+  return key;
+}
+
+unsigned keyNibble(const UuidKey& key, unsigned index) {
+  const std::uint8_t byte = key[index / 2];
+  return index % 2 == 0 ? byte >> 4 : byte & 0x0f;
+}
+
+Edge makeEdge(const UuidKey& target, const UuidKey& referrer) {
+  Edge edge;
+  std::memcpy(edge.data(), target.data(), 16);
+  std::memcpy(edge.data() + 16, referrer.data(), 16);
+  return edge;
+}
+
+UuidKey edgeTarget(const Edge& edge) {
+  UuidKey key;
+  std::memcpy(key.data(), edge.data(), 16);
+  return key;
+}
+
+void addEdge(EdgeCounts& counts, const Edge& edge, std::int32_t delta) {
+  const auto [it, inserted] = counts.emplace(edge, delta);
+  if (!inserted) {
+    it->second += delta;
+    if (it->second == 0) {
+      counts.erase(it);
+    }
+  }
+}
+
+using LeafVisitor = std::function<void(const UuidKey&, const Digest&)>;
+
+void forEachLeaf(const Digest& root, const LogicalObjectLoader& loader, const LeafVisitor& visit) {
+  if (isZero(root)) {
+    return;
+  }
+  std::vector<Digest> stack{root};
+  std::optional<UuidKey> previous;
+  while (!stack.empty()) {
+    const Digest hash = stack.back();
+    stack.pop_back();
+    const Bytes node = loader(hash);
+    if (!node.empty() && node[0] == 'L' && node.size() >= 49) {
+      const UuidKey key = keyAt(node, 1);
+      require(StorageErrorKind::Corruption, !previous || *previous < key,
+              "bundled trie contains duplicate or unordered UUID");
+      previous = key;
+      visit(key, readHash(node, 17));
+      continue;
+    }
+    for (int slot = 15; slot >= 0; --slot) {
+      const Digest child = readHash(node, 18 + 32 * static_cast<std::uint64_t>(slot));
+      if (!isZero(child)) {
+        stack.push_back(child);
+      }
+    }
+  }
+}
+
+bool trieContains(const Digest& root, const UuidKey& key, const LogicalObjectLoader& loader) {
+  Digest node = root;
+  while (!isZero(node)) {
+    const Bytes bytes = loader(node);
+    if (!bytes.empty() && bytes[0] == 'L' && bytes.size() >= 49) {
+      return std::memcmp(bytes.data() + 1, key.data(), 16) == 0;
+    }
+    require(StorageErrorKind::Corruption, bytes.size() >= 2, "truncated hash");
+    node = readHash(bytes, 18 + 32 * static_cast<std::uint64_t>(keyNibble(key, bytes[1] & 31)));
+  }
+  return false;
+}
+
+using DiffVisitor =
+    std::function<void(const UuidKey&, const std::optional<Digest>&, const std::optional<Digest>&)>;
+
+void trieDifference(const Digest& a, const Digest& b, const LogicalObjectLoader& loader,
+                    const DiffVisitor& visit) {
+  if (a == b) {
+    return;
+  }
+  if (!isZero(a) && !isZero(b)) {
+    const Bytes nodeA = loader(a);
+    const Bytes nodeB = loader(b);
+    if (nodeA.size() == 530 && nodeB.size() == 530 && nodeA[0] == 'B' && nodeB[0] == 'B' &&
+        std::memcmp(nodeA.data() + 1, nodeB.data() + 1, 17) == 0) {
+      for (std::uint64_t slot = 0; slot < 16; ++slot) {
+        trieDifference(readHash(nodeA, 18 + 32 * slot), readHash(nodeB, 18 + 32 * slot), loader, visit);
+      }
+      return;
+    }
+  }
+  std::vector<std::pair<UuidKey, Digest>> left;
+  std::vector<std::pair<UuidKey, Digest>> right;
+  forEachLeaf(a, loader, [&](const UuidKey& key, const Digest& value) { left.emplace_back(key, value); });
+  forEachLeaf(b, loader, [&](const UuidKey& key, const Digest& value) { right.emplace_back(key, value); });
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < left.size() || j < right.size()) {
+    if (j == right.size() || (i < left.size() && left[i].first < right[j].first)) {
+      visit(left[i].first, left[i].second, std::nullopt);
+      ++i;
+    } else if (i == left.size() || right[j].first < left[i].first) {
+      visit(right[j].first, std::nullopt, right[j].second);
+      ++j;
+    } else {
+      if (left[i].second != right[j].second) {
+        visit(left[i].first, left[i].second, right[j].second);
+      }
+      ++i;
+      ++j;
+    }
+  }
+}
+
+std::vector<ModelKey> recordReferences(const Digest& value, bool canonical,
+                                       const LogicalObjectLoader& loader) {
+  if (isZero(value)) {
+    return {};
+  }
+  Bytes bytes = loader(value);
+  require(StorageErrorKind::Corruption, !bytes.empty() && bytes[0] == 'V', "invalid bundled model value");
+  bytes.erase(bytes.begin());
+  ModelRecord record = decodeModelRecord(bytes);
+  if (canonical) {
+    require(StorageErrorKind::Corruption, encodeModelRecord(record) == bytes,
+            "noncanonical bundled model references");
+  }
+  return std::move(record.references);
+}
+
+void checkReference(const UuidKey& target, const UuidKey& referrer) {
+  require(StorageErrorKind::Corruption, !zeroKey(target) && target != referrer,
+          "invalid bundled model UUID reference");
+}
+
+void incrementalCheck(const ModelState& base, const ModelState& next, const LogicalObjectLoader& loader) {
+  EdgeCounts fromRecords;
+  std::vector<UuidKey> removed;
+  trieDifference(
+      base.first, next.first, loader,
+      [&](const UuidKey& key, const std::optional<Digest>& before, const std::optional<Digest>& after) {
+        require(StorageErrorKind::Corruption, !zeroKey(key), "bundled model tree contains zero UUID");
+        if (before) {
+          if (!after) {
+            removed.push_back(key);
+          }
+          for (const ModelKey& target : recordReferences(*before, false, loader)) {
+            addEdge(fromRecords, makeEdge(target, key), -1);
+          }
+        }
+        if (after) {
+          for (const ModelKey& target : recordReferences(*after, true, loader)) {
+            checkReference(target, key);
+            addEdge(fromRecords, makeEdge(target, key), +1);
+          }
+        }
+      });
+  EdgeCounts fromIndex;
+  trieDifference(
+      base.second, next.second, loader,
+      [&](const UuidKey& target, const std::optional<Digest>& before, const std::optional<Digest>& after) {
+        require(StorageErrorKind::Corruption, !zeroKey(target), "bundled incoming-reference target is zero");
+        if (before) {
+          for (const ModelKey& referrer : decodeReferrers(loader(*before))) {
+            addEdge(fromIndex, makeEdge(target, referrer), -1);
+          }
+        }
+        if (after) {
+          for (const ModelKey& referrer : decodeReferrers(loader(*after))) {
+            addEdge(fromIndex, makeEdge(target, referrer), +1);
+          }
+        }
+      });
+  if (fromRecords != fromIndex) {
+    const bool onlyDropped =
+        fromRecords.empty() && !fromIndex.empty() &&
+        std::all_of(fromIndex.begin(), fromIndex.end(), [](const auto& e) { return e.second < 0; });
+    throw StorageError(StorageErrorKind::Corruption, onlyDropped ? edgesMissing : edgeMismatch);
+  }
+  std::optional<UuidKey> lastTarget;
+  for (const auto& [edge, count] : fromRecords) {
+    if (count <= 0) {
+      continue;
+    }
+    const UuidKey target = edgeTarget(edge);
+    if (lastTarget != target) {
+      require(StorageErrorKind::Corruption, trieContains(next.first, target, loader), missingTarget);
+      lastTarget = target;
+    }
+  }
+  for (const UuidKey& key : removed) {
+    require(StorageErrorKind::Corruption, !trieContains(next.second, key, loader), missingTarget);
+  }
+}
+
+void fullCheck(const ModelState& state, const LogicalObjectLoader& loader,
+               const std::filesystem::path& scratch) {
+  SortedReferenceEdges sorter(scratch);
+  forEachLeaf(state.first, loader, [&](const UuidKey& key, const Digest& value) {
+    require(StorageErrorKind::Corruption, !zeroKey(key), "bundled model tree contains zero UUID");
+    for (const ModelKey& target : recordReferences(value, true, loader)) {
+      checkReference(target, key);
+      sorter.append(makeEdge(target, key));
+    }
+  });
+  sorter.finalize();
+  std::optional<Edge> current = sorter.next();
+  std::optional<UuidKey> lastChecked;
+  const auto targetCheck = [&] {
+    if (current) {
+      const UuidKey target = edgeTarget(*current);
+      if (lastChecked != target) {
+        require(StorageErrorKind::Corruption, trieContains(state.first, target, loader), missingTarget);
+        lastChecked = target;
+      }
+    }
+  };
+  forEachLeaf(state.second, loader, [&](const UuidKey& target, const Digest& value) {
+    require(StorageErrorKind::Corruption, !zeroKey(target), "bundled incoming-reference target is zero");
+    for (const ModelKey& referrer : decodeReferrers(loader(value))) {
+      targetCheck();
+      require(StorageErrorKind::Corruption, current && *current == makeEdge(target, referrer), edgeMismatch);
+      current = sorter.next();
+    }
+    require(StorageErrorKind::Corruption, !current || edgeTarget(*current) != target, edgeMismatch);
+  });
+  targetCheck();
+  require(StorageErrorKind::Corruption, !current.has_value(), edgesMissing);
+}
+
+}  // namespace
+
+void verifyRevisionReferences(const Digest& revision, const LogicalObjectLoader& loader,
+                              std::set<ModelState>& verifiedStates,
+                              const std::filesystem::path& scratchDirectory,
+                              const std::function<void(const Digest&)>& markDone) {
+  try {
+    const Bytes record = loader(revision);
+    std::optional<ModelState> base;
+    const std::uint64_t parents = record.size() > 66 ? record[66] : 0;
+    for (std::uint64_t i = 0; i < parents; ++i) {
+      const Bytes parent = loader(readHash(record, 67 + 32 * i));
+      if (!base && parent.size() > 66 && parent[65] == 1) {
+        base = ModelState{readHash(parent, 1), readHash(parent, 33)};
+      }
+    }
+    if (record.size() <= 66 || record[65] == 0) {
+      markDone(revision);
+      return;
+    }
+    const ModelState state{readHash(record, 1), readHash(record, 33)};
+    if (verifiedStates.contains(state)) {
+      markDone(revision);
+      return;
+    }
+    if (base && verifiedStates.contains(*base)) {
+      incrementalCheck(*base, state, loader);
+    } else {
+      fullCheck(state, loader, scratchDirectory);
+    }
+    verifiedStates.insert(state);
+    markDone(revision);
+  } catch (...) {
+    rethrowWithContext("model revision " + toHex(revision) + ": ");
+  }
+}
+
+}  // namespace velto::zofta

@@ -1,0 +1,286 @@
+// Writing one branch as a revision bundle: collect the objects, check every one (and verify the
+// whole graph of a full bundle), sort their hashes on disk, then write header and entries.
+
+#include "branch_records.h"
+#include "disk_bundle_hashes.h"
+#include "logical_graph_verification.h"
+#include "native_store.h"
+#include "revision_bundle_format.h"
+#include "scratch_files.h"
+#include "sorted_reference_edges.h"
+#include "store_io.h"
+
+#include <velto/store/repository.h>
+#include <velto/store/zofta_crypto.h>
+#include <velto/store/zofta_sys.h>
+
+#include <cerrno>
+
+namespace velto::zofta {
+
+namespace {
+
+bool isRevisionObject(const Bytes& bytes) {
+  return bytes.size() >= 2 && bytes[0] == 0x54 && bytes[1] == 3;
+}
+
+// The hashes of a full bundle: everything reachable from the HEAD record.
+void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashes& visited) {
+  enum : std::uint32_t { revision = 0, node = 1, value = 2 };
+  std::vector<std::pair<Digest, std::uint32_t>> stack{{head, revision}};
+  while (!stack.empty()) {
+    const auto [digest, kind] = stack.back();
+    stack.pop_back();
+    if (isZero(digest) || !visited.insert(digest)) {
+      continue;
+    }
+    if (kind == revision) {
+      const RevisionRecord record = decodeRevisionRecord(store.load(digest));
+      stack.emplace_back(record.root, node);
+      stack.emplace_back(record.referencesRoot, node);
+      for (const RevisionParent& parent : record.parents) {
+        stack.emplace_back(parent.recordHash, revision);
+      }
+    } else if (kind == node) {
+      const detail::NativeStore::TreeNode tree = store.readNode(digest);
+      if (tree.leaf) {
+        stack.emplace_back(tree.hash, value);
+      } else {
+        for (const Digest& child : tree.children) {
+          stack.emplace_back(child, node);
+        }
+      }
+    }
+  }
+  store.nodeCache.clear();
+}
+
+// A file that closes its descriptor when it goes.
+class BundleOutputFile {
+public:
+  explicit BundleOutputFile(int fd = -1) : fd_(fd) {}
+  ~BundleOutputFile() {
+    if (fd_ >= 0) {
+      sys::close(fd_);
+    }
+  }
+  BundleOutputFile(const BundleOutputFile&) = delete;
+  BundleOutputFile& operator=(const BundleOutputFile&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+private:
+  int fd_;
+};
+
+// Writes a new file at `path` through a private temporary name and a hard link, so that the
+// name exists only for a complete, flushed bundle.
+template <typename Export>
+void publishBundleFile(const std::filesystem::path& path, const Export& exportInto) {
+  const std::filesystem::path parent =
+      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  const std::string name = path.filename().string();
+  require(StorageErrorKind::InvalidInput, !name.empty() && name != "." && name != "..",
+          "invalid replication bundle destination");
+  BundleOutputFile directory(sys::open(parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() < 0) {
+    throwSystemError("open replication bundle destination directory");
+  }
+  std::string temporary = (parent / ".velto-export-XXXXXX").string();
+  BundleOutputFile file(sys::mkostemp(temporary.data(), O_CLOEXEC));
+  if (file.get() < 0) {
+    throwSystemError("create private replication bundle");
+  }
+  const std::string temporaryName = std::filesystem::path(temporary).filename().string();
+  bool named = true;
+  try {
+    exportInto(file.get());
+    if (sys::linkat(directory.get(), temporaryName, directory.get(), name, 0) != 0) {
+      if (errno == EEXIST) {
+        throw StorageError(StorageErrorKind::Conflict, "replication bundle destination already exists");
+      }
+      throwSystemError("publish replication bundle");
+    }
+    if (sys::unlinkat(directory.get(), temporaryName, 0) != 0) {
+      throwSystemError("remove private replication bundle name");
+    }
+    named = false;
+    if (sys::fsync(directory.get()) != 0) {
+      throwSystemError("sync replication bundle directory");
+    }
+    if (sys::close(file.release()) != 0) {
+      throwSystemError("close replication bundle");
+    }
+    if (sys::close(directory.release()) != 0) {
+      throwSystemError("close replication bundle directory");
+    }
+  } catch (...) {
+    if (named) {
+      sys::unlinkat(directory.get(), temporaryName, 0);
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+void Repository::exportRevisionBundleLocked(const ProjectId& project, const std::string& branchName,
+                                            const std::optional<RevisionId>& baseRevision, int fd,
+                                            const BundleLimits& limits) {
+  detail::NativeStore& store = *store_;
+  sys::Stat status;
+  if (fd < 0 || sys::fstat(fd, &status) != 0) {
+    if (fd < 0) {
+      errno = EBADF;
+    }
+    throwSystemError("stat bundle output");
+  }
+  require(StorageErrorKind::InvalidInput, S_ISREG(status.st_mode) && status.st_size == 0,
+          "bundle export requires an empty regular file");
+  const std::optional<StoredBranch> branch = findStoredBranch(store.rootDirectory, branchName);
+  require(StorageErrorKind::NotFound, branch.has_value(), "bundle branch was not found");
+  require(StorageErrorKind::Unavailable, branch->revision.has_value(),
+          "replication requires UUIDv7 branch HEAD");
+  const RevisionRecord headRecord = branchRevisionLocked(project, branchName);
+  const Digest headDigest = hashRevisionRecord(headRecord);
+  require(StorageErrorKind::Corruption,
+          branch->recordHash == headDigest && *branch->revision == headRecord.id,
+          "bundle HEAD UUID/SHA mismatch");
+  RevisionResolver resolver(store.rootDirectory, project);
+  const ObjectReader reader = store.objectReader();
+
+  bundle::Header header;
+  header.incremental = baseRevision.has_value();
+  header.project = project.value;
+  header.branch = branch->branchId.value;
+  header.head = headRecord.id.value;
+  header.tip = headDigest;
+
+  std::set<Digest> delta;
+  std::optional<DiskBundleHashes> visited;
+  if (baseRevision) {
+    const std::optional<ResolvedRevision> base = resolver.resolve(*baseRevision, reader);
+    require(StorageErrorKind::NotFound, base.has_value(), "incremental recipient base is not published");
+    bool reached = false;
+    delta = store.collectDelta(headDigest, base->recordHash, bundleHardMaxObjects, reached);
+    require(StorageErrorKind::Conflict, reached,
+            "incremental recipient base is not an ancestor of source HEAD");
+    header.base = baseRevision->value;
+    header.baseDigest = base->recordHash;
+    header.count = delta.size();
+  } else {
+    visited.emplace(store.scratchPath);
+    collectFull(store, headDigest, *visited);
+    header.count = visited->count();
+  }
+  const auto forEachCollected = [&](const std::function<void(const Digest&)>& fn) {
+    if (visited) {
+      visited->forEach(fn);
+    } else {
+      for (const Digest& digest : delta) {
+        fn(digest);
+      }
+    }
+  };
+
+  require(StorageErrorKind::Corruption, branch->originBranchId || !branch->forkRevisionId,
+          "branch fork revision has no origin branch identity");
+  header.fork = branch->originBranchId || branch->forkRevisionId;
+  if (branch->originBranchId) {
+    header.origin = branch->originBranchId->value;
+  }
+  if (branch->forkRevisionId) {
+    header.forkRevision = branch->forkRevisionId->value;
+  }
+
+  std::uint64_t running = bundle::headerBytes(header.incremental, header.fork);
+  forEachCollected([&](const Digest& digest) {
+    const Bytes bytes = store.load(digest);
+    require(StorageErrorKind::Corruption, sha256(bytes) == digest, "export pack object checksum mismatch");
+    require(StorageErrorKind::LimitExceeded,
+            bytes.size() <= bundleHardMaxObjectBytes &&
+                (limits.maxObjectBytes == 0 || bytes.size() <= limits.maxObjectBytes),
+            "bundle object is larger than configured limit");
+    if (isRevisionObject(bytes)) {
+      const RevisionRecord record = decodeRevisionRecord(bytes);
+      require(StorageErrorKind::Corruption, record.project == project,
+              "export revision belongs to another project");
+      const std::optional<ResolvedRevision> bound = resolver.resolve(record.id, reader);
+      require(StorageErrorKind::Corruption, bound && bound->recordHash == digest,
+              "export contains inconsistent revision binding");
+    }
+    require(StorageErrorKind::LimitExceeded,
+            running + bundle::entryHeadBytes + bytes.size() <= bundleHardMaxBytes,
+            "export bundle exceeds hard size limit");
+    running += bundle::entryHeadBytes + bytes.size();
+    checkRevisionBundleLimit(running, header.count, limits);
+  });
+  store.nodeCache.clear();
+
+  if (!baseRevision) {
+    const LogicalObjectLoader loader = [&](const Digest& digest) -> Bytes {
+      Bytes bytes = store.load(digest);
+      if (isRevisionObject(bytes)) {
+        return logicalRevisionFrom(bytes, project);
+      }
+      return bytes;
+    };
+    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr);
+  }
+
+  SortedBundleHashes sorted(store.scratchPath);
+  forEachCollected([&](const Digest& digest) { sorted.append(digest); });
+  visited.reset();
+  try {
+    sorted.finalize();
+    const Bytes head = bundle::encodeHeader(header);
+    writeExact(fd, head.data(), head.size(), 0);
+    std::uint64_t offset = head.size();
+    Bytes entry(bundle::entryHeadBytes);
+    while (const std::optional<SortKey> digest = sorted.next()) {
+      const Bytes bytes = store.load(*digest);
+      std::memcpy(entry.data(), digest->data(), 32);
+      putBigEndian64(entry.data() + 32, bytes.size());
+      writeExact(fd, entry.data(), entry.size(), offset);
+      writeExact(fd, bytes.data(), bytes.size(), offset + entry.size());
+      offset += entry.size() + bytes.size();
+    }
+    if (sys::fsync(fd) != 0) {
+      throwSystemError("sync UUIDv7 revision bundle");
+    }
+  } catch (...) {
+    sys::ftruncate(fd, 0);
+    throw;
+  }
+}
+
+void Repository::exportRevisionBundle(const ProjectId& project, const std::string& branch, int fd,
+                                      const BundleLimits& limits) {
+  const detail::OperationLock lock(*store_, true);
+  exportRevisionBundleLocked(project, branch, std::nullopt, fd, limits);
+}
+
+void Repository::exportIncrementalRevisionBundle(const ProjectId& project, const std::string& branch,
+                                                 const RevisionId& baseRevision, int fd,
+                                                 const BundleLimits& limits) {
+  const detail::OperationLock lock(*store_, true);
+  exportRevisionBundleLocked(project, branch, baseRevision, fd, limits);
+}
+
+void Repository::exportRevisionBundle(const ProjectId& project, const std::string& branch,
+                                      const std::filesystem::path& path, const BundleLimits& limits) {
+  const detail::OperationLock lock(*store_, true);
+  publishBundleFile(path,
+                    [&](int fd) { exportRevisionBundleLocked(project, branch, std::nullopt, fd, limits); });
+}
+
+void Repository::exportIncrementalRevisionBundle(const ProjectId& project, const std::string& branch,
+                                                 const RevisionId& baseRevision,
+                                                 const std::filesystem::path& path,
+                                                 const BundleLimits& limits) {
+  const detail::OperationLock lock(*store_, true);
+  publishBundleFile(path,
+                    [&](int fd) { exportRevisionBundleLocked(project, branch, baseRevision, fd, limits); });
+}
+
+}  // namespace velto::zofta

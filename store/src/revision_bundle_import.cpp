@@ -1,0 +1,601 @@
+// Receiving a revision bundle: every byte is verified (format, identities, ancestry, logical
+// graph, reachability) before the first object is stored; then objects, revisions (parents
+// first) and the branch record are published in that order, so an interruption leaves the
+// branch where it was.
+
+#include "branch_records.h"
+#include "bundle_location_index.h"
+#include "logical_graph_verification.h"
+#include "native_store.h"
+#include "revision_bundle_format.h"
+#include "store_io.h"
+
+#include <velto/store/repository.h>
+#include <velto/store/zofta_sys.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace velto::zofta {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double elapsedMs(Clock::time_point since) {
+  return static_cast<double>(
+             std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - since).count()) /
+         1000000.0;
+}
+
+bool zeroUuid(const UuidV7& id) {
+  return std::all_of(id.bytes.begin(), id.bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+// A canonical UUIDv7 as the bytes' text parses back, or nothing.
+std::optional<UuidV7> validUuid(const UuidV7& id) {
+  return UuidV7::parse(id.toString());
+}
+
+bool revisionBytes(const Bytes& bytes) {
+  return bytes.size() >= 2 && bytes[0] == 0x54 && bytes[1] == 3;
+}
+
+struct BundledRevision {
+  Digest hash{};
+  BundleLocation location;
+};
+
+// One import: the bundle, its index and the readers over bundle and local store.
+class BundleImport {
+public:
+  BundleImport(detail::NativeStore& store, const ProjectId& project, int fd, BundleImportProfile* profile)
+      : store_(store), project_(project), fd_(fd), profile_(profile) {}
+
+  BundleImportResult run(const std::string& branch, const BundleLimits& limits);
+
+private:
+  void readHeader(const BundleLimits& limits);
+  void checkIdentity(const std::string& branch);
+  void checkBase();
+  void scanObjects(const BundleLimits& limits);
+  void checkAncestry();
+  void searchAncestor(const RevisionId& wanted, bool bundleOnly, const char* budget, const char* unavailable,
+                      const char* notFound, StorageErrorKind notFoundKind);
+  void verifyGraph();
+  BundleImportResult decideBranch(BundleImportStatus& status);
+  std::uint64_t storeObjects();
+  void publishRevisions();
+
+  Bytes readBundleObject(const Digest& hash);
+  std::optional<Bytes> readLocalObject(const Digest& hash);
+  std::optional<Bytes> loadRevision(const RevisionId& id);
+  bool trustedParent(const RevisionParent& parent);
+  Bytes graphObject(const Digest& hash);
+  std::optional<ResolvedRevision> resolveLocal(const RevisionId& id);
+  RevisionResolver& resolver();
+
+  detail::NativeStore& store_;
+  ProjectId project_;
+  int fd_;
+  BundleImportProfile* profile_;
+  std::uint64_t fileSize_ = 0;
+  bundle::Header header_;
+  std::uint64_t headerSize_ = 0;
+  std::optional<StoredBranch> local_;
+  std::optional<BranchId> originBranch_;
+  std::optional<RevisionId> forkRevision_;
+  std::optional<BundleLocationIndex> index_;
+  std::optional<BundleVerificationTables> tables_;
+  std::map<RevisionId, BundledRevision> revisions_;
+  std::optional<RevisionResolver> resolver_;
+  bool persisted_ = false;
+  bool counting_ = true;
+  Clock::time_point start_ = Clock::now();
+};
+
+RevisionResolver& BundleImport::resolver() {
+  if (!resolver_) {
+    resolver_.emplace(store_.rootDirectory, project_);
+  }
+  return *resolver_;
+}
+
+std::optional<ResolvedRevision> BundleImport::resolveLocal(const RevisionId& id) {
+  // Nothing is published before the repository has a project; opening a resolver would bind one.
+  if (!persisted_) {
+    return std::nullopt;
+  }
+  return resolver().resolve(id, [this](const Digest& hash) { return readLocalObject(hash); });
+}
+
+Bytes BundleImport::readBundleObject(const Digest& hash) {
+  const std::optional<std::uint64_t> position = index_ ? index_->find(hash) : std::nullopt;
+  require(StorageErrorKind::Corruption, position.has_value(), "missing transferred object");
+  Digest stored;
+  BundleLocation location;
+  index_->at(*position, stored, location);
+  Bytes bytes(location.length);
+  if (location.length != 0) {
+    readExact(fd_, bytes.data(), location.length, location.offset);
+  }
+  require(StorageErrorKind::InvalidInput, sha256(bytes) == hash, "replication bundle changed during import");
+  if (counting_ && profile_ != nullptr) {
+    ++profile_->bundleObjectsRead;
+    profile_->bundleBytesRead += location.length;
+  }
+  return bytes;
+}
+
+std::optional<Bytes> BundleImport::readLocalObject(const Digest& hash) {
+  if (isZero(hash) || !store_.indexLocation(hash)) {
+    return std::nullopt;
+  }
+  Bytes bytes = store_.load(hash);
+  if (counting_ && profile_ != nullptr) {
+    ++profile_->localObjectsRead;
+    profile_->localBytesRead += bytes.size();
+  }
+  return bytes;
+}
+
+std::optional<Bytes> BundleImport::loadRevision(const RevisionId& id) {
+  if (const auto it = revisions_.find(id); it != revisions_.end()) {
+    return readBundleObject(it->second.hash);
+  }
+  if (!header_.incremental) {
+    return std::nullopt;
+  }
+  try {
+    const std::optional<ResolvedRevision> resolved = resolveLocal(id);
+    if (!resolved) {
+      return std::nullopt;
+    }
+    return encodeRevisionRecord(resolved->record);
+  } catch (const StorageError& error) {
+    throw LocalStorageFailure(error.kind(), error.what());
+  }
+}
+
+bool BundleImport::trustedParent(const RevisionParent& parent) {
+  if (!header_.incremental || revisions_.contains(parent.id)) {
+    return false;
+  }
+  try {
+    const std::optional<ResolvedRevision> resolved = resolveLocal(parent.id);
+    return resolved && resolved->recordHash == parent.recordHash;
+  } catch (const StorageError& error) {
+    throw LocalStorageFailure(error.kind(), error.what());
+  }
+}
+
+Bytes BundleImport::graphObject(const Digest& hash) {
+  Bytes bytes;
+  if (index_ && index_->find(hash)) {
+    bytes = readBundleObject(hash);
+  } else if (header_.incremental) {
+    std::optional<Bytes> local;
+    try {
+      local = readLocalObject(hash);
+    } catch (const StorageError& error) {
+      throw LocalStorageFailure(error.kind(), error.what());
+    }
+    if (!local || sha256(*local) != hash) {
+      throw LocalStorageFailure(StorageErrorKind::Corruption, "missing or damaged local incremental object");
+    }
+    bytes = std::move(*local);
+  } else {
+    throw StorageError(StorageErrorKind::Corruption, "bundle omits reachable object");
+  }
+  if (revisionBytes(bytes)) {
+    return logicalRevisionFrom(bytes, project_);
+  }
+  return bytes;
+}
+
+void BundleImport::readHeader(const BundleLimits& limits) {
+  sys::Stat status;
+  if (fd_ < 0 || sys::fstat(fd_, &status) != 0) {
+    if (fd_ < 0) {
+      errno = EBADF;
+    }
+    throwSystemError("stat revision bundle");
+  }
+  require(StorageErrorKind::InvalidInput,
+          S_ISREG(status.st_mode) && status.st_size >= static_cast<std::int64_t>(bundle::minimumHeaderBytes),
+          "invalid replication bundle file");
+  fileSize_ = static_cast<std::uint64_t>(status.st_size);
+  checkRevisionBundleLimit(fileSize_, 0, limits);
+  std::uint8_t magic[8];
+  readExact(fd_, magic, sizeof magic, 0);
+  bool incremental = false;
+  bool fork = false;
+  bundle::decodeForm(magic, incremental, fork);
+  headerSize_ = bundle::headerBytes(incremental, fork);
+  require(StorageErrorKind::InvalidInput, fileSize_ >= headerSize_, "truncated replication header");
+  Bytes bytes(headerSize_);
+  readExact(fd_, bytes.data(), bytes.size(), 0);
+  header_ = bundle::decodeHeader(bytes.data(), incremental, fork);
+  require(StorageErrorKind::InvalidInput,
+          validUuid(header_.project) && validUuid(header_.branch) && validUuid(header_.head),
+          "bundle has invalid UUIDv7 identity");
+  require(StorageErrorKind::Conflict, header_.project == project_.value,
+          "bundle project does not match explicitly expected project UUID");
+  if (fork) {
+    const std::optional<UuidV7> origin = zeroUuid(header_.origin) ? std::nullopt : validUuid(header_.origin);
+    require(StorageErrorKind::InvalidInput, origin.has_value(),
+            "invalid UUIDv7 branch provenance in replication bundle");
+    originBranch_ = BranchId{*origin};
+    // A fork revision field that is not a UUIDv7 is read as absent.
+    if (!zeroUuid(header_.forkRevision)) {
+      if (const std::optional<UuidV7> revision = validUuid(header_.forkRevision)) {
+        forkRevision_ = RevisionId{*revision};
+      }
+    }
+  }
+  require(StorageErrorKind::InvalidInput,
+          !isZero(header_.tip) && (fileSize_ - headerSize_) / bundle::entryHeadBytes >= header_.count &&
+              (incremental || header_.count >= 1),
+          "invalid bundle tip digest or count");
+  checkRevisionBundleLimit(fileSize_, header_.count, limits);
+}
+
+void BundleImport::checkIdentity(const std::string& branch) {
+  const std::optional<ProjectId> persisted = persistedProject(store_.rootDirectory);
+  persisted_ = persisted.has_value();
+  require(StorageErrorKind::Conflict, !persisted || *persisted == project_,
+          "cannot import revisions into a different project identity");
+  for (StoredBranch& record : readStoredBranches(store_.rootDirectory)) {
+    require(StorageErrorKind::Conflict, record.branchId.value != header_.branch || record.name == branch,
+            "incoming branch UUID is assigned to a different name");
+    if (record.name == branch) {
+      local_ = std::move(record);
+    }
+  }
+  if (!local_) {
+    return;
+  }
+  require(StorageErrorKind::Conflict, local_->branchId.value == header_.branch,
+          "replication would rebind branch UUID");
+  if (header_.fork) {
+    require(StorageErrorKind::Conflict,
+            local_->originBranchId == originBranch_ && local_->forkRevisionId == forkRevision_,
+            "replication branch fork provenance conflicts with local branch");
+  }
+}
+
+void BundleImport::checkBase() {
+  require(StorageErrorKind::InvalidInput, validUuid(header_.base).has_value(),
+          "invalid incremental base UUID");
+  require(StorageErrorKind::InvalidInput, !isZero(header_.baseDigest), "invalid incremental base digest");
+  const bool atBase = local_ && local_->revision && local_->revision->value == header_.base &&
+                      local_->recordHash == header_.baseDigest;
+  const bool atHead = local_ && local_->revision && local_->revision->value == header_.head &&
+                      local_->recordHash == header_.tip;
+  require(StorageErrorKind::Conflict, atBase || atHead,
+          "incremental recipient HEAD differs from pinned base");
+  const std::optional<ResolvedRevision> base = resolveLocal(RevisionId{header_.base});
+  require(StorageErrorKind::Conflict, base && base->recordHash == header_.baseDigest,
+          "incremental base UUID/SHA is missing or changed");
+}
+
+void BundleImport::scanObjects(const BundleLimits& limits) {
+  require(StorageErrorKind::LimitExceeded, header_.count < 384307168202282326ull,
+          "replication bundle index exceeds addressable memory");
+  index_.emplace(store_.scratchPath);
+  std::uint64_t offset = headerSize_;
+  Digest previous{};
+  for (std::uint64_t i = 0; i < header_.count; ++i) {
+    require(StorageErrorKind::InvalidInput, fileSize_ - offset >= bundle::entryHeadBytes,
+            "truncated bundle object entry");
+    std::uint8_t head[bundle::entryHeadBytes];
+    readExact(fd_, head, sizeof head, offset);
+    Digest hash;
+    std::memcpy(hash.data(), head, 32);
+    const std::uint64_t length = getBigEndian64(head + 32);
+    const std::uint64_t data = offset + bundle::entryHeadBytes;
+    require(StorageErrorKind::InvalidInput,
+            !isZero(hash) && (i == 0 || previous < hash) && length <= bundleHardMaxObjectBytes &&
+                fileSize_ - data >= length,
+            "invalid bundle object order or size");
+    require(StorageErrorKind::LimitExceeded, limits.maxObjectBytes == 0 || length <= limits.maxObjectBytes,
+            "bundle object exceeds configured limit");
+    require(StorageErrorKind::InvalidInput, sha256FileRegion(fd_, data, length) == hash,
+            "bundle object checksum mismatch");
+    index_->append(hash, data, length);
+    if (length >= 2) {
+      std::uint8_t tag[2];
+      readExact(fd_, tag, 2, data);
+      if (tag[0] == 0x54 && tag[1] == 3) {
+        Bytes bytes(length);
+        readExact(fd_, bytes.data(), length, data);
+        const RevisionRecord record = decodeRevisionRecord(bytes);
+        require(StorageErrorKind::InvalidInput, record.project == project_ && !revisions_.contains(record.id),
+                "duplicate or cross-project revision in bundle");
+        revisions_.emplace(record.id, BundledRevision{hash, {data, length}});
+      }
+    }
+    previous = hash;
+    offset = data + length;
+  }
+  require(StorageErrorKind::InvalidInput, offset == fileSize_, "bundle has trailing bytes");
+  index_->finalize();
+}
+
+void BundleImport::searchAncestor(const RevisionId& wanted, bool bundleOnly, const char* budget,
+                                  const char* unavailable, const char* notFound,
+                                  StorageErrorKind notFoundKind) {
+  std::vector<RevisionId> stack{RevisionId{header_.head}};
+  std::set<RevisionId> visited;
+  while (!stack.empty()) {
+    const RevisionId id = stack.back();
+    stack.pop_back();
+    if (visited.contains(id)) {
+      continue;
+    }
+    visited.insert(id);
+    require(StorageErrorKind::LimitExceeded, visited.size() <= bundleAncestryBudget, budget);
+    if (id == wanted) {
+      return;
+    }
+    if (bundleOnly && !revisions_.contains(id)) {
+      continue;
+    }
+    const std::optional<Bytes> bytes = loadRevision(id);
+    require(StorageErrorKind::InvalidInput, bytes.has_value(), unavailable);
+    for (const RevisionParent& parent : decodeRevisionRecord(*bytes).parents) {
+      stack.push_back(parent.id);
+    }
+  }
+  throw StorageError(notFoundKind, notFound);
+}
+
+void BundleImport::checkAncestry() {
+  const RevisionId head{header_.head};
+  const auto bundled = revisions_.find(head);
+  const bool emptyIncremental = header_.incremental && header_.base == header_.head &&
+                                header_.baseDigest == header_.tip && header_.count == 0;
+  require(StorageErrorKind::InvalidInput,
+          (bundled != revisions_.end() && bundled->second.hash == header_.tip) || emptyIncremental,
+          "bundle does not authenticate its HEAD revision");
+  try {
+    Bytes headBytes;
+    if (bundled != revisions_.end()) {
+      headBytes = readBundleObject(bundled->second.hash);
+    } else {
+      const std::optional<ResolvedRevision> resolved = resolveLocal(head);
+      require(StorageErrorKind::Conflict, resolved && resolved->recordHash == header_.tip,
+              "incremental base UUID/SHA is missing or changed");
+      headBytes = encodeRevisionRecord(resolved->record);
+    }
+    verifyRevisionAncestry(
+        headBytes, [this](const RevisionId& id) { return loadRevision(id); }, bundleAncestryBudget,
+        [this](const RevisionParent& parent) { return trustedParent(parent); });
+  } catch (...) {
+    rethrowBundleFailure();
+  }
+  if (forkRevision_ && (!local_ || local_->forkRevisionId != forkRevision_)) {
+    searchAncestor(*forkRevision_, false, "bundle fork provenance exceeds ancestry budget",
+                   "bundle fork ancestry has an unavailable revision",
+                   "bundle fork revision is not an ancestor of branch HEAD", StorageErrorKind::InvalidInput);
+  }
+  if (header_.incremental) {
+    searchAncestor(RevisionId{header_.base}, true, "incremental ancestry exceeds traversal budget",
+                   "incremental history has an unavailable ancestor",
+                   "incremental recipient base is not an ancestor of incoming HEAD",
+                   StorageErrorKind::InvalidInput);
+  }
+}
+
+void BundleImport::verifyGraph() {
+  tables_.emplace(store_.scratchPath, *index_);
+  const std::function<bool(const Digest&)> trusted = [this](const Digest& hash) {
+    if (!header_.incremental || index_->find(hash)) {
+      return false;
+    }
+    return store_.indexLocation(hash).has_value();
+  };
+  ExternalVerificationMarks marks = tables_->marks(trusted);
+  LogicalVerificationProfile logical;
+  try {
+    verifyLogicalGraph(
+        {header_.tip}, [this](const Digest& hash) { return graphObject(hash); }, store_.scratchPath, marks,
+        &logical);
+  } catch (...) {
+    rethrowBundleFailure();
+  }
+  if (profile_ != nullptr) {
+    profile_->verifyRevisionsMs = logical.revisionCheckMilliseconds;
+  }
+}
+
+BundleImportResult BundleImport::decideBranch(BundleImportStatus& status) {
+  const RevisionId head{header_.head};
+  const BundleImportResult upToDate{BundleImportStatus::upToDate, head, 0};
+  status = BundleImportStatus::created;
+  if (!local_) {
+    return {};
+  }
+  if (!local_->revision) {
+    // An unborn branch of the same identity has nothing to lose: it takes the bundle's HEAD.
+    status = BundleImportStatus::fastForward;
+    return {};
+  }
+  const RevisionId localHead = *local_->revision;
+  if (localHead == head) {
+    require(StorageErrorKind::Conflict, local_->recordHash == header_.tip,
+            "existing branch HEAD UUID/SHA differs from incoming");
+    return upToDate;
+  }
+  if (const auto it = revisions_.find(localHead); it != revisions_.end()) {
+    require(StorageErrorKind::Conflict, it->second.hash == local_->recordHash,
+            "existing branch ancestry checksum conflicts with incoming");
+    status = BundleImportStatus::fastForward;
+    return {};
+  }
+  if (header_.incremental) {
+    require(StorageErrorKind::Conflict,
+            localHead.value == header_.base && local_->recordHash == header_.baseDigest,
+            "stale incremental recipient HEAD");
+    status = BundleImportStatus::fastForward;
+    return {};
+  }
+  std::vector<RevisionId> stack{localHead};
+  std::set<RevisionId> visited;
+  while (!stack.empty()) {
+    const RevisionId id = stack.back();
+    stack.pop_back();
+    if (!visited.insert(id).second) {
+      continue;
+    }
+    require(StorageErrorKind::LimitExceeded, visited.size() <= bundleAncestryBudget,
+            "replication ancestry budget exceeded");
+    const std::optional<ResolvedRevision> resolved = resolveLocal(id);
+    require(StorageErrorKind::Corruption, resolved.has_value(), "missing local revision ancestor");
+    if (id == head) {
+      require(StorageErrorKind::Conflict, resolved->recordHash == header_.tip,
+              "local revision digest conflicts with incoming");
+      return {BundleImportStatus::upToDate, localHead, 0};
+    }
+    for (const RevisionParent& parent : resolved->record.parents) {
+      stack.push_back(parent.id);
+    }
+  }
+  throw StorageError(StorageErrorKind::Conflict, "replication would replace divergent branch history");
+}
+
+std::uint64_t BundleImport::storeObjects() {
+  std::uint64_t stored = 0;
+  for (std::uint64_t position = 0; position < index_->count(); ++position) {
+    Digest hash;
+    BundleLocation location;
+    index_->at(position, hash, location);
+    if (store_.indexLocation(hash)) {
+      require(StorageErrorKind::Corruption, sha256(store_.load(hash)) == hash,
+              "local immutable object checksum mismatch");
+      continue;
+    }
+    require(StorageErrorKind::Internal, store_.store(readBundleObject(hash)) == hash,
+            "imported object digest changed during storage");
+    ++stored;
+  }
+  store_.syncPack();
+  return stored;
+}
+
+void BundleImport::publishRevisions() {
+  const ObjectReader reader = [this](const Digest& hash) { return readLocalObject(hash); };
+  std::set<RevisionId> published;
+  std::vector<std::pair<RevisionId, bool>> stack{{RevisionId{header_.head}, false}};
+  while (!stack.empty()) {
+    const auto [id, expanded] = stack.back();
+    if (published.contains(id)) {
+      stack.pop_back();
+      continue;
+    }
+    const auto bundled = revisions_.find(id);
+    if (bundled == revisions_.end()) {
+      require(StorageErrorKind::Corruption, header_.incremental && resolver().resolve(id, reader).has_value(),
+              "imported ancestry refers to an unpublished local revision");
+      published.insert(id);
+      stack.pop_back();
+      continue;
+    }
+    const Bytes bytes = readBundleObject(bundled->second.hash);
+    if (!expanded) {
+      stack.back().second = true;
+      for (const RevisionParent& parent : decodeRevisionRecord(bytes).parents) {
+        if (!published.contains(parent.id)) {
+          stack.emplace_back(parent.id, false);
+        }
+      }
+      continue;
+    }
+    require(StorageErrorKind::Corruption, resolver().publish(bytes, reader) == bundled->second.hash,
+            "imported revision digest changed");
+    published.insert(id);
+    stack.pop_back();
+  }
+}
+
+BundleImportResult BundleImport::run(const std::string& branch, const BundleLimits& limits) {
+  if (profile_ != nullptr) {
+    *profile_ = {};
+  }
+  checkBranch(branch);
+  readHeader(limits);
+  checkIdentity(branch);
+  if (header_.incremental) {
+    checkBase();
+  }
+  scanObjects(limits);
+  Clock::time_point phase = Clock::now();
+  if (profile_ != nullptr) {
+    profile_->readMs = elapsedMs(start_);
+  }
+  checkAncestry();
+  verifyGraph();
+  if (profile_ != nullptr) {
+    profile_->verifyMs = elapsedMs(phase) - profile_->verifyRevisionsMs;
+  }
+  phase = Clock::now();
+  require(StorageErrorKind::InvalidInput, tables_->everyObjectMarked(),
+          "bundle includes unreachable or redundant objects");
+  if (profile_ != nullptr) {
+    profile_->reachabilityMs = elapsedMs(phase);
+  }
+  phase = Clock::now();
+  BundleImportStatus status = BundleImportStatus::created;
+  const BundleImportResult early = decideBranch(status);
+  if (profile_ != nullptr) {
+    profile_->branchCheckMs = elapsedMs(phase);
+  }
+  counting_ = false;
+  if (early.status == BundleImportStatus::upToDate) {
+    if (profile_ != nullptr) {
+      profile_->totalMs = elapsedMs(start_);
+    }
+    return early;
+  }
+  phase = Clock::now();
+  const std::uint64_t stored = storeObjects();
+  if (profile_ != nullptr) {
+    profile_->storeMs = elapsedMs(phase);
+  }
+  phase = Clock::now();
+  publishRevisions();
+  StoredBranch record;
+  record.name = branch;
+  record.branchId = BranchId{header_.branch};
+  record.revision = RevisionId{header_.head};
+  record.recordHash = header_.tip;
+  if (local_) {
+    record.originBranchId = local_->originBranchId;
+    record.forkRevisionId = local_->forkRevisionId;
+    record.metadata = local_->metadata;
+  } else {
+    record.originBranchId = originBranch_;
+    record.forkRevisionId = forkRevision_;
+  }
+  publishStoredBranch(store_.rootDirectory, record, !local_.has_value());
+  if (profile_ != nullptr) {
+    profile_->publishMs = elapsedMs(phase);
+    profile_->totalMs = elapsedMs(start_);
+  }
+  return {status, RevisionId{header_.head}, stored};
+}
+
+}  // namespace
+
+BundleImportResult Repository::importRevisionBundle(const ProjectId& project, int fd,
+                                                    const std::string& branch, const BundleLimits& limits,
+                                                    BundleImportProfile* profile) {
+  const detail::OperationLock lock(*store_, true);
+  BundleImport import(*store_, project, fd, profile);
+  return import.run(branch, limits);
+}
+
+}  // namespace velto::zofta
