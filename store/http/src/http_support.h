@@ -4,6 +4,8 @@
 // query values and JSON bodies, the repository pin, and the one error envelope into which every
 // failure is turned.
 
+#include <velto/store/bundle_limits.h>
+#include <velto/store/http/transfer_staging_budget.h>
 #include <velto/store/project_service.h>
 
 #include <QJsonArray>
@@ -16,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,6 +110,8 @@ RouteHandler guardedRoute(ProjectService& service, void (*route)(ProjectService&
 
 void addRepositoryRoutes(RouteList& routes, ProjectService& service);
 void addProjectRoutes(RouteList& routes, ProjectService& service);
+void addBundleRoutes(RouteList& routes, ProjectService& service, BundleLimits limits,
+                     std::shared_ptr<TransferStagingBudget> budget);
 void addBranchRoutes(RouteList& routes, ProjectService& service);
 void addRevisionRoutes(RouteList& routes, ProjectService& service);
 void addGraphRoutes(RouteList& routes, ProjectService& service);

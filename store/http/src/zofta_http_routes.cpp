@@ -316,6 +316,7 @@ void registerRoutes(httplib::Server& server, ProjectService& service, BundleLimi
   healthRoute(routes);
   addRepositoryRoutes(routes, service);
   addProjectRoutes(routes, service);
+  addBundleRoutes(routes, service, limits, stagingBudget);
   addBranchRoutes(routes, service);
   addRevisionRoutes(routes, service);
   addGraphRoutes(routes, service);

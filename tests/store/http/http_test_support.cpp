@@ -147,10 +147,9 @@ RawReply rawRequest(int port, const std::string& bytes, int closeWaitMs) {
   readUntil(sock, buffer, [&](std::string& data) { return (reply = takeReply(data)).has_value(); });
   EXPECT_TRUE(reply.has_value()) << "no complete reply to " << bytes.substr(0, 200);
   RawReply result = reply.value_or(RawReply{});
-  std::string rest = buffer;
-  result.closed = !readUntil(
-                      sock, rest, [](const std::string& data) { return !data.empty(); }, closeWaitMs) &&
-                  rest.empty();
+  pollfd entry{sock, POLLIN, 0};
+  char extra = 0;
+  result.closed = buffer.empty() && ::poll(&entry, 1, closeWaitMs) > 0 && ::recv(sock, &extra, 1, 0) <= 0;
   ::close(sock);
   return result;
 }
