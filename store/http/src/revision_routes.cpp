@@ -5,21 +5,6 @@
 namespace velto::zofta::http::detail {
 namespace {
 
-RevisionGraphRevision graphRevisionOf(const RevisionRecord& record) {
-  RevisionGraphRevision revision;
-  revision.id = record.id;
-  revision.recordHash = hashRevisionRecord(record);
-  revision.root = record.root;
-  revision.referencesRoot = record.referencesRoot;
-  revision.modelIndexed = record.modelIndexed;
-  revision.parents = record.parents;
-  revision.authorId = record.commit.authorId;
-  revision.authorName = record.commit.authorName;
-  revision.message = record.commit.message;
-  revision.committedAtMs = record.committedAtMs;
-  return revision;
-}
-
 void readRevision(ProjectService& service, Call& call) {
   const std::string projectId = pathParam(call, "id");
   const RevisionId revisionId = parseRevisionId(pathParam(call, "revision"));
@@ -30,7 +15,9 @@ void readRevision(ProjectService& service, Call& call) {
     if (!bytes) {
       throw ProjectError(ProjectErrorKind::NotFound, "revision not found");
     }
-    return graphRevisionOf(decodeRevisionRecord(*bytes));
+    RevisionRecord record = decodeRevisionRecord(*bytes);
+    const Digest hash = hashRevisionRecord(record);
+    return graphRevision(ResolvedRevision{std::move(record), hash});
   });
   revision.displayMessage = service.revisionDisplayMessage(projectId, revisionId.toString());
   send(call.response, okReply(revisionJson(revision)));

@@ -239,6 +239,9 @@ void lingeringClose(socket_t sock) {
 Server::Server(std::size_t maxWorkers) {
   new_task_queue = [maxWorkers] { return new GrowingPool(maxWorkers); };
   keep_alive_max_count_ = 1000;
+  // A reply's head and body go out in separate writes; Nagle's algorithm would hold the body
+  // back until the client's delayed acknowledgement of the head.
+  set_tcp_nodelay(true);
 }
 
 Server::~Server() {
@@ -300,9 +303,11 @@ std::optional<std::string> Server::refusesOrigin(const httplib::Request& request
     return "cross-origin requests are refused";
   }
   const std::string host = request.get_header_value("Host");
-  const std::string suffix = ":" + std::to_string(port);
-  if (request.get_header_value_count("Host") != 1 ||
-      (host != "127.0.0.1" + suffix && host != "localhost" + suffix)) {
+  const std::size_t colon = host.rfind(':');
+  const std::string name = colon == std::string::npos ? host : host.substr(0, colon);
+  const std::string hostPort = colon == std::string::npos ? "" : host.substr(colon + 1);
+  if (request.get_header_value_count("Host") != 1 || hostPort != std::to_string(port) ||
+      (name != "127.0.0.1" && name != "localhost")) {
     return "request host is not this loopback listener";
   }
   return std::nullopt;
