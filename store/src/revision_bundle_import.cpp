@@ -312,7 +312,13 @@ void BundleImport::scanObjects(const BundleLimits& limits) {
       if (tag[0] == 0x54 && tag[1] == 3) {
         Bytes bytes(length);
         readExact(fd_, bytes.data(), length, data);
-        const RevisionRecord record = decodeRevisionRecord(bytes);
+        RevisionRecord record;
+        try {
+          record = decodeRevisionRecord(bytes);
+        } catch (...) {
+          // A malformed record is a fault of the bundle, not of the local store.
+          rethrowBundleFailure();
+        }
         require(StorageErrorKind::InvalidInput, record.project == project_ && !revisions_.contains(record.id),
                 "duplicate or cross-project revision in bundle");
         revisions_.emplace(record.id, BundledRevision{hash, {data, length}});

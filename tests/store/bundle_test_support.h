@@ -135,6 +135,53 @@ inline std::uint64_t getBigEndian64FromString(const std::string& bytes, std::siz
   return value;
 }
 
+// Everything reachable from the published revisions, counted independently of the verifier.
+inline RepositoryVerification reachableCounts(Repository& repository) {
+  detail::NativeStore& store = test::native(repository);
+  std::set<Digest> objects;
+  std::set<std::pair<Digest, int>> nodes;
+  std::set<std::pair<Digest, Digest>> states;
+  std::uint64_t revisions = 0;
+  const auto walkTree = [&](const Digest& root, int kind) {
+    std::vector<Digest> stack{root};
+    while (!stack.empty()) {
+      const Digest digest = stack.back();
+      stack.pop_back();
+      if (isZero(digest) || !nodes.insert({digest, kind}).second) {
+        continue;
+      }
+      objects.insert(digest);
+      const auto node = store.readNode(digest);
+      if (node.leaf) {
+        objects.insert(node.hash);
+      } else {
+        stack.insert(stack.end(), node.children.begin(), node.children.end());
+      }
+    }
+  };
+  for (const auto& entry :
+       std::filesystem::directory_iterator(repository.rootDirectory() / "revision-v2" / "ids")) {
+    const RevisionId id = *RevisionId::parse(entry.path().filename().string());
+    const Bytes bytes = *repository.readRevision(bundleProject, id);
+    const RevisionRecord record = decodeRevisionRecord(bytes);
+    objects.insert(sha256(bytes));
+    ++revisions;
+    walkTree(record.root, record.modelIndexed ? 2 : 1);
+    walkTree(record.referencesRoot, 3);
+    if (record.modelIndexed) {
+      states.insert({record.root, record.referencesRoot});
+    }
+  }
+  RepositoryVerification counts;
+  counts.indexedObjects = repository.objectCount();
+  counts.objects = objects.size();
+  counts.revisions = revisions;
+  counts.treeNodes = nodes.size();
+  counts.modelStates = states.size();
+  counts.branches = repository.listBranches().size();
+  return counts;
+}
+
 // First-parent history of a branch as revision ids.
 inline std::vector<RevisionId> firstParentIds(Repository& repository, const std::string& branch) {
   std::vector<RevisionId> ids;

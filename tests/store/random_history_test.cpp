@@ -68,9 +68,11 @@ public:
       truncate();
     } else if (pick < 83) {
       remove();
-    } else if (pick < 86) {
+    } else if (pick < 85) {
       repository_.reset();
       repository_ = std::make_unique<Repository>(root_);
+    } else if (pick < 86) {
+      compactAndTransfer();
     } else {
       staleGuards();
     }
@@ -93,6 +95,60 @@ private:
       }
     }
     return out;
+  }
+
+  // Compacts the pack, then carries a branch as a full bundle into a new repository, which must
+  // show the same contents and verify.
+  void compactAndTransfer() {
+    const CompactionResult result = repository_->compact();
+    EXPECT_LE(result.objectsAfter, result.objectsBefore);
+    const std::vector<std::string> born = names(true);
+    if (born.empty()) {
+      return;
+    }
+    const std::string name = any(born);
+    const std::filesystem::path mirror = root_.parent_path() / ("mirror-" + std::to_string(step_));
+    {
+      Repository target(mirror);
+      ScratchFile file = repository_->createScratchFile();
+      repository_->exportRevisionBundle(project_, name, file.fd(), {});
+      const ModelBranch& branch = branches_.at(name);
+      if (branch.fork && !ancestorOf(*branch.fork, *branch.head)) {
+        // Truncating a branch that was fast-forwarded past its fork point along another line
+        // of history can leave the fork revision outside its ancestry; such a bundle is refused.
+        EXPECT_STORAGE_ERROR(target.importRevisionBundle(project_, file.fd(), name, {}),
+                             StorageErrorKind::InvalidInput,
+                             "bundle fork revision is not an ancestor of branch HEAD");
+        return;
+      }
+      const BundleImportResult imported = target.importRevisionBundle(project_, file.fd(), name, {});
+      EXPECT_EQ(imported.status, BundleImportStatus::created);
+      EXPECT_EQ(imported.head, *branches_.at(name).head);
+      std::map<ModelKey, Bytes> values;
+      for (auto& [key, value] : target.scanAtRevision(project_, imported.head)) {
+        values[key] = std::move(value);
+      }
+      EXPECT_EQ(values, contents(branches_.at(name)));
+      EXPECT_NO_THROW(target.verifyRepository());
+    }
+    std::filesystem::remove_all(mirror);
+  }
+
+  bool ancestorOf(const RevisionId& ancestor, const RevisionId& head) const {
+    std::vector<RevisionId> stack{head};
+    std::set<RevisionId> seen;
+    while (!stack.empty()) {
+      const RevisionId id = stack.back();
+      stack.pop_back();
+      if (id == ancestor) {
+        return true;
+      }
+      if (seen.insert(id).second) {
+        const auto& parents = revisions_.at(id).parents;
+        stack.insert(stack.end(), parents.begin(), parents.end());
+      }
+    }
+    return false;
   }
 
   std::string freshName(const std::string& like) { return like.substr(0, 1) + std::to_string(++names_); }
@@ -634,7 +690,7 @@ TEST(RandomHistoryTest, EveryStepAgreesWithAPlainModel) {
   const std::uint64_t seed = envNumber("VELTO_STORE_RANDOM_SEED", 20261217);
   const std::uint64_t steps = envNumber("VELTO_STORE_RANDOM_STEPS", 1000);
   test::ScratchDir dir("velto-random-history");
-  RandomHistory history(dir.path(), seed);
+  RandomHistory history(dir.path() / "repo", seed);
   for (std::uint64_t step = 0; step < steps; ++step) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step));
     history.step(step);

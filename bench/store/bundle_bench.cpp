@@ -1,0 +1,361 @@
+// Speed of revision bundles, repository verification and compaction, each beside git on a
+// repository holding the same blobs and commits:
+//   - full export and import of a 200-revision history of a 10,000-junction network (10,000
+//     junction records and 10,000 pipe records referencing two junctions each; every later
+//     revision changes 50 records), against "git bundle create" and "git bundle unbundle";
+//   - `verifyRepository` of that history against "git fsck --full";
+//   - compaction of a pack of which half is orphaned objects against "git repack -a -d". The
+//     pack holds 128 MiB by default; VELTO_BENCH_COMPACT_BYTES sets another size (1073741824 for
+//     the full 1 GiB).
+// Bytes per second are those of the bundle (or of the pack before compaction).
+
+#include "native_store.h"
+
+#include <velto/store/repository.h>
+#include <velto/store/scratch_file.h>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace velto::zofta;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t junctions = 10000;
+constexpr std::uint32_t revisions = 200;
+constexpr std::uint32_t changesPerRevision = 50;
+
+const ProjectId project = *ProjectId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000e1");
+const CommitMetadata commit{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000aa"), "bench", "change"};
+
+fs::path scratchDirectory(const char* name) {
+  std::string pattern =
+      (fs::temp_directory_path() / (std::string("velto-bundle-bench-") + name + "-XXXXXX")).string();
+  return fs::path(::mkdtemp(pattern.data()));
+}
+
+bool run(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// One blob of a fast-import stream; `mark` 0 gives it none.
+void appendGitBlob(std::string& stream, const Bytes& value, std::size_t mark) {
+  stream += "blob\n";
+  if (mark != 0) {
+    stream += "mark :" + std::to_string(mark) + "\n";
+  }
+  stream += "data " + std::to_string(value.size()) + "\n";
+  stream.append(reinterpret_cast<const char*>(value.data()), value.size());
+  stream += "\n";
+}
+
+ModelKey keyOf(std::uint32_t n) {
+  ModelKey key{};
+  key[0] = 0x42;
+  key[12] = static_cast<std::uint8_t>(n >> 24);
+  key[13] = static_cast<std::uint8_t>(n >> 16);
+  key[14] = static_cast<std::uint8_t>(n >> 8);
+  key[15] = static_cast<std::uint8_t>(n);
+  return key;
+}
+
+// Record n: junctions 0..9,999 (about 120 bytes), pipes 10,000..19,999 (about 160 bytes) joining
+// two junctions; `version` changes the payload.
+ModelRecord recordOf(std::uint32_t n, std::uint32_t version) {
+  ModelRecord record;
+  const bool pipe = n >= junctions;
+  record.kind = pipe ? 4 : 1;
+  if (pipe) {
+    const std::uint32_t i = n - junctions;
+    record.references = {keyOf(i), keyOf((i * 7919 + 1) % junctions)};
+  }
+  std::mt19937 random(n * 1000003u + version);
+  record.payload.resize(pipe ? 120 : 100);
+  for (auto& byte : record.payload) {
+    byte = static_cast<std::uint8_t>(random());
+  }
+  return record;
+}
+
+// The history in the store and the same records as git blobs ("r/<n / 100>/<n % 100>").
+struct NetworkHistory {
+  fs::path directory;
+  fs::path store;
+  fs::path git;
+  std::uint64_t bundleBytes = 0;
+
+  NetworkHistory()
+      : directory(scratchDirectory("history")), store(directory / "store"), git(directory / "git") {
+    Repository repository(store);
+    repository.createUnbornBranch(project, "main", std::nullopt, {});
+    run("git init --quiet --bare '" + git.string() + "'");
+    FILE* fastImport =
+        ::popen(("git -C '" + git.string() + "' fast-import --quiet --force >/dev/null").c_str(), "w");
+    std::mt19937 random(7);
+    std::size_t mark = 0;
+    for (std::uint32_t revision = 0; revision < revisions; ++revision) {
+      std::vector<ModelChange> changes;
+      if (revision == 0) {
+        for (std::uint32_t n = 0; n < 2 * junctions; ++n) {
+          changes.push_back({keyOf(n), recordOf(n, 0)});
+        }
+      } else {
+        std::set<std::uint32_t> picked;
+        while (picked.size() < changesPerRevision) {
+          picked.insert(random() % (2 * junctions));
+        }
+        for (const std::uint32_t n : picked) {
+          changes.push_back({keyOf(n), recordOf(n, revision)});
+        }
+      }
+      std::string stream;
+      std::string tree;
+      for (const ModelChange& change : changes) {
+        appendGitBlob(stream, encodeModelRecord(*change.record), ++mark);
+        const std::uint32_t n = static_cast<std::uint32_t>(change.key[12]) << 24 | change.key[13] << 16 |
+                                change.key[14] << 8 | change.key[15];
+        tree += "M 100644 :" + std::to_string(mark) + " r/" + std::to_string(n / 100) + "/" +
+                std::to_string(n % 100) + "\n";
+      }
+      stream += "commit refs/heads/main\ncommitter bench <bench@localhost> " +
+                std::to_string(1700000000 + revision) + " +0000\ndata 6\nchange\n" + tree + "\n";
+      std::fwrite(stream.data(), 1, stream.size(), fastImport);
+      repository.commitModel(project, "main", std::move(changes), commit, std::nullopt, false, std::nullopt);
+    }
+    ::pclose(fastImport);
+    run("git -C '" + git.string() + "' repack -a -d -q");
+    run("git -C '" + git.string() + "' bundle create '" + (directory / "git.bundle").string() + "' main");
+    ScratchFile file = repository.createScratchFile();
+    repository.exportRevisionBundle(project, "main", file.fd(), {});
+    bundleBytes = static_cast<std::uint64_t>(::lseek(file.fd(), 0, SEEK_END));
+    std::FILE* out = std::fopen((directory / "store.bundle").c_str(), "wb");
+    std::vector<char> buffer(bundleBytes);
+    if (::pread(file.fd(), buffer.data(), buffer.size(), 0) != static_cast<ssize_t>(buffer.size())) {
+      std::abort();
+    }
+    std::fwrite(buffer.data(), 1, buffer.size(), out);
+    std::fclose(out);
+  }
+  ~NetworkHistory() { fs::remove_all(directory); }
+};
+
+NetworkHistory& history() {
+  static NetworkHistory instance;
+  return instance;
+}
+
+void BM_BundleExportFull(benchmark::State& state) {
+  NetworkHistory& h = history();
+  Repository repository(h.store);
+  for (auto _ : state) {
+    ScratchFile file = repository.createScratchFile();
+    repository.exportRevisionBundle(project, "main", file.fd(), {});
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
+}
+BENCHMARK(BM_BundleExportFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GitBundleCreate(benchmark::State& state) {
+  NetworkHistory& h = history();
+  const fs::path out = h.directory / "git-created.bundle";
+  for (auto _ : state) {
+    fs::remove(out);
+    if (!run("git -C '" + h.git.string() + "' bundle create '" + out.string() + "' main")) {
+      state.SkipWithError("git bundle create failed");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(out)));
+}
+BENCHMARK(BM_GitBundleCreate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BundleImportFull(benchmark::State& state) {
+  NetworkHistory& h = history();
+  const fs::path bundle = h.directory / "store.bundle";
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path target = scratchDirectory("import");
+    {
+      auto repository = std::make_unique<Repository>(target);
+      const int fd = ::open(bundle.c_str(), O_RDONLY | O_CLOEXEC);
+      state.ResumeTiming();
+      repository->importRevisionBundle(project, fd, "main", {});
+      state.PauseTiming();
+      ::close(fd);
+    }
+    fs::remove_all(target);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
+}
+BENCHMARK(BM_BundleImportFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GitBundleUnbundle(benchmark::State& state) {
+  NetworkHistory& h = history();
+  const fs::path bundle = h.directory / "git.bundle";
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path target = scratchDirectory("unbundle");
+    run("git init --quiet --bare '" + target.string() + "'");
+    state.ResumeTiming();
+    if (!run("git -C '" + target.string() + "' bundle unbundle '" + bundle.string() + "'")) {
+      state.SkipWithError("git bundle unbundle failed");
+      return;
+    }
+    state.PauseTiming();
+    fs::remove_all(target);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(bundle)));
+}
+BENCHMARK(BM_GitBundleUnbundle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VerifyRepository(benchmark::State& state) {
+  NetworkHistory& h = history();
+  Repository repository(h.store);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(repository.verifyRepository());
+  }
+}
+BENCHMARK(BM_VerifyRepository)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GitFsckFull(benchmark::State& state) {
+  NetworkHistory& h = history();
+  for (auto _ : state) {
+    if (!run("git -C '" + h.git.string() + "' fsck --full --no-progress")) {
+      state.SkipWithError("git fsck failed");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_GitFsckFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::uint64_t compactBytes() {
+  const char* text = std::getenv("VELTO_BENCH_COMPACT_BYTES");
+  return text != nullptr && std::strtoull(text, nullptr, 10) > 0 ? std::strtoull(text, nullptr, 10)
+                                                                 : (std::uint64_t{128} << 20);
+}
+
+// A pack of about `compactBytes()`: half in 4 KiB records of published revisions (1,000 per
+// revision), half in 4 KiB objects that no revision reaches; git holds the same, the orphans as
+// unreferenced blobs of its pack.
+struct OrphanedPack {
+  fs::path directory;
+  fs::path store;
+  fs::path git;
+  std::uint64_t packBytes = 0;
+
+  OrphanedPack()
+      : directory(scratchDirectory("compact")), store(directory / "store"), git(directory / "git") {
+    constexpr std::size_t objectBytes = 4096;
+    const std::uint64_t objects = compactBytes() / objectBytes / 2;
+    Repository repository(store);
+    repository.createUnbornBranch(project, "main", std::nullopt, {});
+    run("git init --quiet --bare '" + git.string() + "'");
+    FILE* fastImport =
+        ::popen(("git -C '" + git.string() + "' fast-import --quiet --force >/dev/null").c_str(), "w");
+    std::mt19937_64 random(11);
+    const auto blob = [&] {
+      Bytes bytes(objectBytes);
+      for (std::size_t i = 0; i < bytes.size(); i += 8) {
+        const std::uint64_t word = random();
+        std::memcpy(bytes.data() + i, &word, 8);
+      }
+      return bytes;
+    };
+    std::size_t mark = 0;
+    for (std::uint64_t first = 0; first < objects; first += 1000) {
+      std::vector<Change> changes;
+      std::string stream;
+      std::string tree;
+      for (std::uint64_t n = first; n < std::min(objects, first + 1000); ++n) {
+        Bytes value = blob();
+        appendGitBlob(stream, value, ++mark);
+        tree += "M 100644 :" + std::to_string(mark) + " r/" + std::to_string(n / 1000) + "/" +
+                std::to_string(n % 1000) + "\n";
+        changes.push_back({keyOf(static_cast<std::uint32_t>(n)), std::move(value)});
+      }
+      stream +=
+          "commit refs/heads/main\ncommitter bench <bench@localhost> 1700000000 +0000\ndata 6\nchange\n" +
+          tree + "\n";
+      std::fwrite(stream.data(), 1, stream.size(), fastImport);
+      repository.commit(project, "main", changes, commit, std::nullopt);
+    }
+    // The orphans: stored, never reached.
+    detail::NativeStore& native = detail::RepositoryAccess::native(repository);
+    std::string orphans;
+    for (std::uint64_t n = 0; n < objects; ++n) {
+      Bytes value = blob();
+      appendGitBlob(orphans, value, 0);
+      value.insert(value.begin(), 'V');
+      native.store(value);
+      if (orphans.size() > (std::size_t{64} << 20)) {
+        std::fwrite(orphans.data(), 1, orphans.size(), fastImport);
+        orphans.clear();
+      }
+    }
+    native.syncPack();
+    std::fwrite(orphans.data(), 1, orphans.size(), fastImport);
+    ::pclose(fastImport);
+    packBytes = repository.packSize();
+  }
+  ~OrphanedPack() { fs::remove_all(directory); }
+};
+
+OrphanedPack& orphanedPack() {
+  static OrphanedPack instance;
+  return instance;
+}
+
+void BM_CompactHalfOrphanedPack(benchmark::State& state) {
+  OrphanedPack& p = orphanedPack();
+  const fs::path copy = p.directory / "store-copy";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(copy);
+    fs::copy(p.store, copy, fs::copy_options::recursive);
+    {
+      Repository repository(copy);
+      state.ResumeTiming();
+      const CompactionResult result = repository.compact();
+      state.PauseTiming();
+      benchmark::DoNotOptimize(result);
+    }
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.packBytes));
+  fs::remove_all(copy);
+}
+BENCHMARK(BM_CompactHalfOrphanedPack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_GitRepackAllDelete(benchmark::State& state) {
+  OrphanedPack& p = orphanedPack();
+  const fs::path copy = p.directory / "git-copy";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(copy);
+    fs::copy(p.git, copy, fs::copy_options::recursive);
+    state.ResumeTiming();
+    if (!run("git -C '" + copy.string() + "' repack -a -d -q")) {
+      state.SkipWithError("git repack failed");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.packBytes));
+  fs::remove_all(copy);
+}
+BENCHMARK(BM_GitRepackAllDelete)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The export's refusals and its on-disk helpers, the transfer limits and the scratch tables of
+// an import.
+
+#include "bundle_location_index.h"
+#include "bundle_test_support.h"
+#include "disk_bundle_hashes.h"
+#include "sorted_reference_edges.h"
+
+#include <velto/store/bundle_limits.h>
+#include <velto/store/repository.h>
+
+namespace velto::zofta {
+namespace {
+
+using test::bundleProject;
+using Kind = StorageErrorKind;
+
+Digest digestOf(std::uint32_t n) {
+  return sha256(test::bytesOf("object " + std::to_string(n)));
+}
+
+TEST(RevisionBundleExportTest, RefusesBeforeWritingAnything) {
+  test::ScratchDir dir("velto-bundle-export");
+  Repository repository(dir.path() / "repo");
+  test::seedHistory(repository, 51, 2);
+  repository.createUnbornBranch(bundleProject, "unborn", std::nullopt, {});
+  const RevisionId rawHead = repository.head(bundleProject, "raw");
+  const auto exportInto = [&](const std::string& branch, std::optional<RevisionId> base,
+                              const std::string& prefill) {
+    ScratchFile file = repository.createScratchFile();
+    if (!prefill.empty()) {
+      ASSERT_EQ(::pwrite(file.fd(), prefill.data(), prefill.size(), 0), static_cast<ssize_t>(prefill.size()));
+    }
+    if (base) {
+      repository.exportIncrementalRevisionBundle(bundleProject, branch, *base, file.fd(), {});
+    } else {
+      repository.exportRevisionBundle(bundleProject, branch, file.fd(), {});
+    }
+  };
+  EXPECT_STORAGE_ERROR(exportInto("main", std::nullopt, "x"), Kind::InvalidInput,
+                       "bundle export requires an empty regular file");
+  EXPECT_STORAGE_ERROR(exportInto("nothing", std::nullopt, ""), Kind::NotFound,
+                       "bundle branch was not found");
+  EXPECT_STORAGE_ERROR(exportInto("unborn", std::nullopt, ""), Kind::Unavailable,
+                       "replication requires UUIDv7 branch HEAD");
+  EXPECT_STORAGE_ERROR(exportInto("main", rawHead, ""), Kind::Conflict,
+                       "incremental recipient base is not an ancestor of source HEAD");
+  EXPECT_STORAGE_ERROR(exportInto("main", RevisionId::generate(), ""), Kind::NotFound,
+                       "incremental recipient base is not published");
+  BundleLimits limits;
+  limits.maxObjectBytes = 8;
+  ScratchFile limited = repository.createScratchFile();
+  EXPECT_STORAGE_ERROR(repository.exportRevisionBundle(bundleProject, "main", limited.fd(), limits),
+                       Kind::LimitExceeded, "bundle object is larger than configured limit");
+  limits = {};
+  limits.maxObjectCount = 3;
+  EXPECT_STORAGE_ERROR(repository.exportRevisionBundle(bundleProject, "main", limited.fd(), limits),
+                       Kind::LimitExceeded, "replication bundle object budget exceeded");
+  EXPECT_EQ(::lseek(limited.fd(), 0, SEEK_END), 0);
+
+  // The path form publishes a complete file once and leaves no temporary name.
+  const std::filesystem::path out = dir.path() / "out.bundle";
+  repository.exportRevisionBundle(bundleProject, "main", out, {});
+  const std::string written = test::readFile(out);
+  EXPECT_EQ(written, test::exportBundle(repository, "main"));
+  EXPECT_STORAGE_ERROR(repository.exportRevisionBundle(bundleProject, "main", out, {}), Kind::Conflict,
+                       "replication bundle destination already exists");
+  EXPECT_EQ(test::readFile(out), written);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".velto-export-")) << entry.path();
+  }
+  EXPECT_STORAGE_ERROR(repository.exportRevisionBundle(bundleProject, "main", dir.path() / "..", {}),
+                       Kind::InvalidInput, "invalid replication bundle destination");
+}
+
+TEST(RevisionBundleExportTest, TheVisitedSetGrowsAtHalfLoadAndTheSortSpillsFullBuffers) {
+  test::ScratchDir dir("velto-bundle-export-tables");
+  DiskBundleHashes visited(dir.path());
+  for (std::uint32_t n = 0; n < 512; ++n) {
+    EXPECT_TRUE(visited.insert(digestOf(n)));
+  }
+  EXPECT_EQ(visited.capacity(), 1024u);
+  EXPECT_FALSE(visited.insert(digestOf(7)));
+  EXPECT_TRUE(visited.insert(digestOf(512)));
+  EXPECT_EQ(visited.capacity(), 2048u);
+  std::set<Digest> seen;
+  visited.forEach([&](const Digest& d) { seen.insert(d); });
+  EXPECT_EQ(seen.size(), 513u);
+  EXPECT_TRUE(visited.contains(digestOf(100)));
+  EXPECT_FALSE(visited.contains(digestOf(9999)));
+
+  for (std::uint32_t count : {2047u, 2048u, 5000u}) {
+    SortedBundleHashes sorted(dir.path());
+    std::set<Digest> expected;
+    for (std::uint32_t n = 0; n < count; ++n) {
+      sorted.append(digestOf(n));
+      expected.insert(digestOf(n));
+    }
+    EXPECT_EQ(sorted.hasScratchFile(), count >= 2048);
+    sorted.finalize();
+    std::vector<Digest> got;
+    while (const auto next = sorted.next()) {
+      got.push_back(*next);
+    }
+    EXPECT_EQ(got, std::vector<Digest>(expected.begin(), expected.end()));
+  }
+}
+
+TEST(BundleLimitsTest, TheByteRuleComesFirstAndZeroSetsNoCeiling) {
+  EXPECT_NO_THROW(checkRevisionBundleLimit(68719476736ull, 1000000, {}));
+  EXPECT_STORAGE_ERROR(checkRevisionBundleLimit(68719476737ull, 1000000, {}), Kind::LimitExceeded,
+                       "replication bundle byte budget exceeded");
+  EXPECT_STORAGE_ERROR(checkRevisionBundleLimit(68719476736ull, 1000001, {}), Kind::LimitExceeded,
+                       "replication bundle object budget exceeded");
+  const BundleLimits limits{100, 1, 0};
+  EXPECT_NO_THROW(checkRevisionBundleLimit(100, 1, limits));
+  EXPECT_STORAGE_ERROR(checkRevisionBundleLimit(101, 2, limits), Kind::LimitExceeded,
+                       "replication bundle byte budget exceeded");
+  EXPECT_STORAGE_ERROR(checkRevisionBundleLimit(100, 2, limits), Kind::LimitExceeded,
+                       "replication bundle object budget exceeded");
+}
+
+TEST(BundleVerificationTablesTest, MarksAndSummariesLiveInMappedTablesOfTheBundleObjects) {
+  test::ScratchDir dir("velto-bundle-tables");
+  BundleLocationIndex empty(dir.path());
+  empty.finalize();
+  BundleVerificationTables none(dir.path(), empty);
+  EXPECT_FALSE(none.lookupMark(digestOf(1)));
+  EXPECT_FALSE(none.lookupSummary(digestOf(1), 0));
+  int calls = 0;
+  none.forEachMarkedRevision([&](const Digest&) { ++calls; });
+  EXPECT_EQ(calls, 0);
+
+  std::vector<Digest> hashes{digestOf(1), digestOf(2), digestOf(3)};
+  std::sort(hashes.begin(), hashes.end());
+  BundleLocationIndex index(dir.path());
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    index.append(hashes[i], 100 * i, i);
+  }
+  index.finalize();
+  EXPECT_STORAGE_ERROR(index.append(digestOf(4), 0, 0), Kind::Internal,
+                       "cannot append to finalized replication index");
+  EXPECT_EQ(index.find(hashes[2]), 2u);
+  EXPECT_FALSE(index.find(digestOf(4)));
+  BundleVerificationTables tables(dir.path(), index);
+  EXPECT_EQ(tables.lookupMark(hashes[1]), std::optional<std::uint8_t>(0));
+  EXPECT_FALSE(tables.lookupMark(digestOf(4)));
+  tables.storeMark(hashes[1], 1);
+  tables.storeMark(hashes[1], 0x81);
+  EXPECT_EQ(tables.markedCount(), 1u);
+  EXPECT_STORAGE_ERROR(tables.storeMark(digestOf(4), 1), Kind::Internal, "missing bundle verification mark");
+  EXPECT_STORAGE_ERROR(tables.storeMark(hashes[0], 0), Kind::Internal, "empty verification mark");
+  std::vector<Digest> revisions;
+  tables.forEachMarkedRevision([&](const Digest& d) { revisions.push_back(d); });
+  EXPECT_EQ(revisions, std::vector<Digest>{hashes[1]});
+
+  TreeSummary summary;
+  summary.key[0] = 0xAB;
+  summary.depth = 5;
+  for (unsigned kind = 0; kind < 3; ++kind) {
+    tables.storeSummary(hashes[0], kind, summary);
+    EXPECT_EQ(tables.lookupSummary(hashes[0], kind), summary);
+  }
+  EXPECT_STORAGE_ERROR(tables.storeSummary(hashes[0], 1, summary), Kind::Internal,
+                       "duplicate replication trie summary");
+  EXPECT_STORAGE_ERROR(tables.lookupSummary(hashes[0], 3), Kind::Internal,
+                       "replication trie summary lookup out of range");
+  summary.depth = 32;
+  EXPECT_STORAGE_ERROR(tables.storeSummary(hashes[2], 0, summary), Kind::Internal,
+                       "invalid replication trie summary depth");
+  EXPECT_FALSE(tables.everyObjectMarked());
+}
+
+}  // namespace
+}  // namespace velto::zofta
