@@ -97,6 +97,10 @@ TEST(HttpBundles, AnExhaustedBudgetAnswersStagingBusy) {
 
   second.reset();
   EXPECT_EQ(server.client().Get(bundlePath(project))->status, 200);
+  // The download's reservation goes when the server drops the finished reply's provider.
+  for (int wait = 0; wait < 200 && budget->reservedBytes() != (1u << 20); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_EQ(budget->reservedBytes(), 1u << 20);
 }
 
