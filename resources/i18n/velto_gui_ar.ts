@@ -7,6 +7,332 @@
         <source>[Not available]</source>
         <translation>[غير متاح]</translation>
     </message>
+    <message>
+        <source>[Not set]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Describes whether this entity represents a real asset, a planned asset, a model-only helper, a boundary condition, or a temporary/testing element.</source>
+        <translation>يصف ما إذا كان هذا الكيان يمثل أصلاً فعلياً أو أصلاً مخططاً أو عنصراً مساعداً للنموذج فقط أو شرطاً حدياً أو عنصراً مؤقتاً/تجريبياً.</translation>
+    </message>
+    <message>
+        <source>Date the entity was added to the model. yyyy-MM-dd</source>
+        <translation>تاريخ إضافة الكيان إلى النموذج. yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>Date the physical asset was installed. yyyy-MM-dd</source>
+        <translation>تاريخ تركيب الأصل الفعلي. yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>Find on Map</source>
+        <translation>البحث على الخريطة</translation>
+    </message>
+    <message>
+        <source>Show in Inspector</source>
+        <translation>عرض في المفتش</translation>
+    </message>
+    <message>
+        <source>Recorded geographic/GPS altitude, when available; not hydraulic elevation.</source>
+        <translation>الارتفاع الجغرافي/GPS المسجل عند توفره؛ وليس المنسوب الهيدروليكي.</translation>
+    </message>
+    <message>
+        <source>Unit: %1</source>
+        <translation>الوحدة: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n demand categories
+Total base demand: %1</source>
+        <translation>
+            <numerusform>%n فئات طلب
+إجمالي الطلب الأساسي: %1</numerusform>
+            <numerusform>فئة طلب واحدة
+إجمالي الطلب الأساسي: %1</numerusform>
+            <numerusform>فئتا طلب
+إجمالي الطلب الأساسي: %1</numerusform>
+            <numerusform>%n فئات طلب
+إجمالي الطلب الأساسي: %1</numerusform>
+            <numerusform>%n فئة طلب
+إجمالي الطلب الأساسي: %1</numerusform>
+            <numerusform>%n فئة طلب
+إجمالي الطلب الأساسي: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>WGS84 ellipsoid</source>
+        <translation>إهليلجي WGS84</translation>
+    </message>
+    <message>
+        <source>local datum</source>
+        <translation>مرجع محلي</translation>
+    </message>
+    <message>
+        <source>unknown vertical datum</source>
+        <translation>مرجع رأسي غير معروف</translation>
+    </message>
+    <message>
+        <source>The node no longer exists in the hydraulic model.</source>
+        <translation>لم تعد العقدة موجودة في النموذج الهيدروليكي.</translation>
+    </message>
+    <message>
+        <source>The node does not have a valid WGS84 position.</source>
+        <translation>ليس للعقدة موقع WGS84 صالح.</translation>
+    </message>
+    <message>
+        <source>The VELTO terrain subsystem returned invalid JSON: %1</source>
+        <translation>أعاد نظام التضاريس الفرعي في VELTO بيانات JSON غير صالحة: %1</translation>
+    </message>
+    <message>
+        <source>The VELTO terrain subsystem did not return a successful response.</source>
+        <translation>لم يُرجع نظام التضاريس الفرعي في VELTO استجابة ناجحة.</translation>
+    </message>
+    <message>
+        <source>The VELTO terrain subsystem returned no elevation for this position.</source>
+        <translation>لم يُرجع نظام التضاريس الفرعي في VELTO أي منسوب لهذا الموقع.</translation>
+    </message>
+    <message>
+        <source>The node position changed while the terrain elevation was being retrieved. Please try again.</source>
+        <translation>تغيّر موقع العقدة أثناء جلب منسوب التضاريس. يرجى المحاولة مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>The retrieved terrain elevation could not be written to the hydraulic model.</source>
+        <translation>تعذّرت كتابة منسوب التضاريس المسترجع في النموذج الهيدروليكي.</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation</source>
+        <translation>منسوب التضاريس</translation>
+    </message>
+    <message>
+        <source>The terrain elevation could not be retrieved.</source>
+        <translation>تعذّر جلب منسوب التضاريس.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>موافق</translation>
+    </message>
+    <message>
+        <source>Retrieving Terrain Elevation...</source>
+        <translation>جارٍ جلب منسوب التضاريس...</translation>
+    </message>
+    <message>
+        <source>Uses the VELTO terrain subsystem and its shared DEM cache.&lt;br&gt;Accuracy depends on the dataset and local terrain.</source>
+        <translation>يستخدم نظام التضاريس الفرعي في VELTO وذاكرة DEM المشتركة.&lt;br&gt;تعتمد الدقة على مجموعة البيانات والتضاريس المحلية.</translation>
+    </message>
+    <message>
+        <source>%1 m source resolution</source>
+        <translation>دقة المصدر %1 م</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;Last result: %1 m%2</source>
+        <translation>&lt;br&gt;آخر نتيجة: %1 m%2</translation>
+    </message>
+    <message>
+        <source>Retrieved %1 m%2.</source>
+        <translation>تم الجلب: %1 m%2.</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>لا شيء</translation>
+    </message>
+    <message>
+        <source>Unknown node (%1)</source>
+        <translation>عقدة غير معروفة (%1)</translation>
+    </message>
+    <message>
+        <source>Junction</source>
+        <translation>وصلة</translation>
+    </message>
+    <message>
+        <source>Reservoir</source>
+        <translation>خزان مفتوح</translation>
+    </message>
+    <message>
+        <source>Tank</source>
+        <translation>خزان</translation>
+    </message>
+    <message>
+        <source>Node</source>
+        <translation>عقدة</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>This node is already open in the Inspector</source>
+        <translation>هذه العقدة مفتوحة بالفعل في المفتش</translation>
+    </message>
+    <message>
+        <source>Open Trace Origin in Inspector</source>
+        <translation>فتح أصل التتبع في المفتش</translation>
+    </message>
+    <message>
+        <source>Change Source Trace Origin?</source>
+        <translation>تغيير أصل تتبع المصدر؟</translation>
+    </message>
+    <message>
+        <source>Source Trace currently uses &lt;b&gt;%1&lt;/b&gt; as its origin.&lt;br&gt;&lt;br&gt;Replace it with &lt;b&gt;%2&lt;/b&gt;?</source>
+        <translation>يستخدم تتبع المصدر حالياً &lt;b&gt;%1&lt;/b&gt; أصلاً له.&lt;br&gt;&lt;br&gt;هل تريد استبداله بـ &lt;b&gt;%2&lt;/b&gt;؟</translation>
+    </message>
+    <message>
+        <source>Use %1</source>
+        <translation>استخدام %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>pipe</source>
+        <translation>الأنبوب</translation>
+    </message>
+    <message>
+        <source>pump</source>
+        <translation>المضخة</translation>
+    </message>
+    <message>
+        <source>valve</source>
+        <translation>الصمام</translation>
+    </message>
+    <message>
+        <source>EPANET defines no %1-specific water-quality input parameters.</source>
+        <translation>لا يعرّف EPANET أي معاملات إدخال لجودة المياه خاصة بـ %1.</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>نعم</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>لا</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>مفتوح</translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation>مغلق</translation>
+    </message>
+    <message>
+        <source>Simulation error</source>
+        <translation>خطأ في المحاكاة</translation>
+    </message>
+    <message>
+        <source>Simulation warning</source>
+        <translation>تحذير المحاكاة</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>معلومة</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>تحذير</translation>
+    </message>
+    <message>
+        <source>Fatal</source>
+        <translation>فادح</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>خطأ</translation>
+    </message>
+    <message>
+        <source>Stage: %1</source>
+        <translation>المرحلة: %1</translation>
+    </message>
+    <message>
+        <source>Operation: %1</source>
+        <translation>العملية: %1</translation>
+    </message>
+    <message>
+        <source>Property: %1</source>
+        <translation>الخاصية: %1</translation>
+    </message>
+    <message>
+        <source>Backend: %1</source>
+        <translation>المحرك: %1</translation>
+    </message>
+    <message>
+        <source>Backend operation: %1</source>
+        <translation>عملية المحرك: %1</translation>
+    </message>
+    <message>
+        <source>Backend code: %1</source>
+        <translation>رمز المحرك: %1</translation>
+    </message>
+    <message>
+        <source>Backend message:</source>
+        <translation>رسالة المحرك:</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>التفاصيل</translation>
+    </message>
+    <message>
+        <source>No result for this entity at the selected timestep.</source>
+        <translation>لا توجد نتيجة لهذا الكيان في الخطوة الزمنية المحددة.</translation>
+    </message>
+    <message>
+        <source>No valid simulation results available.</source>
+        <translation>لا تتوفر نتائج محاكاة صالحة.</translation>
+    </message>
+    <message>
+        <source>No simulation timestep is selected.</source>
+        <translation>لم يتم تحديد خطوة زمنية للمحاكاة.</translation>
+    </message>
+    <message>
+        <source>Cannot supply head</source>
+        <translation>لا يمكن توفير الضاغط</translation>
+    </message>
+    <message>
+        <source>Cannot supply flow</source>
+        <translation>لا يمكن توفير التدفق</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>غير معروف</translation>
+    </message>
+    <message>
+        <source>Curve-defined</source>
+        <translation>محدد بمنحنى</translation>
+    </message>
+    <message>
+        <source>No complete-run energy summary is available for this pump.</source>
+        <translation>لا يتوفر ملخص طاقة للتشغيل الكامل لهذه المضخة.</translation>
+    </message>
+    <message>
+        <source>Water-quality simulation was not run.</source>
+        <translation>لم يتم تشغيل محاكاة جودة المياه.</translation>
+    </message>
+    <message>
+        <source>No water-quality result is available for the selected hydraulic timestep.</source>
+        <translation>لا تتوفر نتيجة لجودة المياه للخطوة الزمنية الهيدروليكية المحددة.</translation>
+    </message>
+    <message>
+        <source>No water-quality result for this entity at the selected timestep.</source>
+        <translation>لا توجد نتيجة لجودة المياه لهذا الكيان في الخطوة الزمنية المحددة.</translation>
+    </message>
+    <message>
+        <source>Simulation Error</source>
+        <translation>خطأ في المحاكاة</translation>
+    </message>
+    <message>
+        <source>Simulation Warning</source>
+        <translation>تحذير المحاكاة</translation>
+    </message>
+    <message>
+        <source>Outdated diagnostic — this entity has been edited since this simulation.</source>
+        <translation>تشخيص قديم — تم تعديل هذا الكيان منذ هذه المحاكاة.</translation>
+    </message>
+    <message>
+        <source>Simulation Errors (%1)</source>
+        <translation>أخطاء المحاكاة (%1)</translation>
+    </message>
+    <message>
+        <source>Simulation Warnings (%1)</source>
+        <translation>تحذيرات المحاكاة (%1)</translation>
+    </message>
 </context>
 <context>
     <name>FooterStatusBar</name>
@@ -726,6 +1052,486 @@ This cannot be undone.</source>
     <message>
         <source>Headloss formula</source>
         <translation>معادلة فقد الضغط</translation>
+    </message>
+    <message>
+        <source>Entity Inspector  |  [%1] Toggle sidebar</source>
+        <translation>مفتش الكيانات  |  [%1] إظهار/إخفاء الشريط الجانبي</translation>
+    </message>
+    <message>
+        <source>Press %1 to show or hide the right sidebar.</source>
+        <translation>اضغط %1 لإظهار الشريط الجانبي الأيمن أو إخفائه.</translation>
+    </message>
+    <message>
+        <source>Junction</source>
+        <translation>وصلة</translation>
+    </message>
+    <message>
+        <source>Reservoir</source>
+        <translation>خزان مفتوح</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>عام</translation>
+    </message>
+    <message>
+        <source>Hydraulic Input</source>
+        <translation>المدخلات الهيدروليكية</translation>
+    </message>
+    <message>
+        <source>Hydraulic Simulation &amp; Measurement</source>
+        <translation>المحاكاة والقياس الهيدروليكي</translation>
+    </message>
+    <message>
+        <source>Water Quality Input</source>
+        <translation>مدخلات جودة المياه</translation>
+    </message>
+    <message>
+        <source>Water Quality Simulation &amp; Measurement</source>
+        <translation>محاكاة وقياس جودة المياه</translation>
+    </message>
+    <message>
+        <source>Find on Map</source>
+        <translation>البحث على الخريطة</translation>
+    </message>
+    <message>
+        <source>[Unspecified]</source>
+        <translation>[غير محدد]</translation>
+    </message>
+    <message>
+        <source>Existing Asset</source>
+        <translation>أصل قائم</translation>
+    </message>
+    <message>
+        <source>Planned Asset</source>
+        <translation>أصل مخطط</translation>
+    </message>
+    <message>
+        <source>Virtual / Model-Only</source>
+        <translation>افتراضي / للنموذج فقط</translation>
+    </message>
+    <message>
+        <source>Boundary Condition</source>
+        <translation>شرط حدي</translation>
+    </message>
+    <message>
+        <source>Temporary / Testing</source>
+        <translation>مؤقت / اختبار</translation>
+    </message>
+    <message>
+        <source>Retired Asset</source>
+        <translation>أصل متقاعد</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>مُفعّل</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>الاسم</translation>
+    </message>
+    <message>
+        <source>Model Role</source>
+        <translation>دور النموذج</translation>
+    </message>
+    <message>
+        <source>Date Added</source>
+        <translation>تاريخ الإضافة</translation>
+    </message>
+    <message>
+        <source>Installation&lt;br&gt;Date</source>
+        <translation>تاريخ&lt;br&gt;التركيب</translation>
+    </message>
+    <message>
+        <source>Alerts</source>
+        <translation>التنبيهات</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>السجل</translation>
+    </message>
+    <message>
+        <source>Endpoints</source>
+        <translation>النهايات</translation>
+    </message>
+    <message>
+        <source>Node 1</source>
+        <translation>العقدة 1</translation>
+    </message>
+    <message>
+        <source>Node 2</source>
+        <translation>العقدة 2</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>الموقع</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>خط العرض</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>خط الطول</translation>
+    </message>
+    <message>
+        <source>Geographic altitude</source>
+        <translation>الارتفاع الجغرافي</translation>
+    </message>
+    <message>
+        <source>Demands / Emitter</source>
+        <translation>الطلبات / الباعث</translation>
+    </message>
+    <message>
+        <source>Demands</source>
+        <translation>الطلبات</translation>
+    </message>
+    <message>
+        <source>Coefficient C in Q = C · hⁿ. Q and h use the selected flow and pressure-head units. The coefficient dimension changes with the exponent n.</source>
+        <translation>المعامل C في Q = C · hⁿ. تستخدم Q و h وحدات التدفق وضاغط الضغط المحددة. يتغير بُعد المعامل مع الأس n.</translation>
+    </message>
+    <message>
+        <source>Dimensionless exponent n in Q = C · hⁿ. EPANET supports one exponent for the network, so all enabled junctions with a non-zero emitter coefficient must use the same value.</source>
+        <translation>الأس عديم الأبعاد n في Q = C · hⁿ. يدعم EPANET أساً واحداً للشبكة، لذا يجب أن تستخدم جميع الوصلات المفعلة ذات معامل باعث غير صفري القيمة نفسها.</translation>
+    </message>
+    <message>
+        <source>Emitter&lt;br&gt;Coefficient</source>
+        <translation>معامل&lt;br&gt;الباعث</translation>
+    </message>
+    <message>
+        <source>Emitter&lt;br&gt;Exponent</source>
+        <translation>أس&lt;br&gt;الباعث</translation>
+    </message>
+    <message>
+        <source>Open Editor</source>
+        <translation>فتح المحرر</translation>
+    </message>
+    <message>
+        <source>Demand Point Demands</source>
+        <translation>طلبات نقطة الطلب</translation>
+    </message>
+    <message>
+        <source>Junction Demands</source>
+        <translation>طلبات الوصلة</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>الفئة</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>النمط</translation>
+    </message>
+    <message>
+        <source>Source / Method</source>
+        <translation>المصدر / الطريقة</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>ملاحظة</translation>
+    </message>
+    <message>
+        <source>Add Demand</source>
+        <translation>إضافة طلب</translation>
+    </message>
+    <message>
+        <source>Manage Patterns</source>
+        <translation>إدارة الأنماط</translation>
+    </message>
+    <message>
+        <source>Manual Estimation</source>
+        <translation>تقدير يدوي</translation>
+    </message>
+    <message>
+        <source>Meter Data</source>
+        <translation>بيانات العداد</translation>
+    </message>
+    <message>
+        <source>Scenario</source>
+        <translation>سيناريو</translation>
+    </message>
+    <message>
+        <source>Delete this demand category</source>
+        <translation>حذف فئة الطلب هذه</translation>
+    </message>
+    <message>
+        <source>Constant</source>
+        <translation>ثابت</translation>
+    </message>
+    <message>
+        <source>[Select Pattern]</source>
+        <translation>[اختر نمطاً]</translation>
+    </message>
+    <message>
+        <source>Total Elevation</source>
+        <translation>المنسوب الكلي</translation>
+    </message>
+    <message>
+        <source>Elevation Offset</source>
+        <translation>إزاحة المنسوب</translation>
+    </message>
+    <message>
+        <source>Distance from &lt;i&gt;Terrain Elevation&lt;/i&gt;.&lt;br&gt;Positive: Above Ground.&lt;br&gt;Negative: Below Ground.</source>
+        <translation>المسافة من &lt;i&gt;منسوب التضاريس&lt;/i&gt;.&lt;br&gt;موجب: فوق الأرض.&lt;br&gt;سالب: تحت الأرض.</translation>
+    </message>
+    <message>
+        <source>Total Head</source>
+        <translation>الضاغط الكلي</translation>
+    </message>
+    <message>
+        <source>Head Offset</source>
+        <translation>إزاحة الضاغط</translation>
+    </message>
+    <message>
+        <source>Hydraulic head relative to &lt;i&gt;Terrain Elevation&lt;/i&gt;. Positive values are above terrain.</source>
+        <translation>الضاغط الهيدروليكي نسبةً إلى &lt;i&gt;منسوب التضاريس&lt;/i&gt;. القيم الموجبة فوق التضاريس.</translation>
+    </message>
+    <message>
+        <source>Bottom Elevation</source>
+        <translation>منسوب القاع</translation>
+    </message>
+    <message>
+        <source>Bottom Offset</source>
+        <translation>إزاحة القاع</translation>
+    </message>
+    <message>
+        <source>Tank bottom relative to terrain. Positive = above ground, negative = below ground.</source>
+        <translation>قاع الخزان نسبةً إلى التضاريس. موجب = فوق الأرض، سالب = تحت الأرض.</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation + Offset</source>
+        <translation>منسوب التضاريس + الإزاحة</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation</source>
+        <translation>منسوب التضاريس</translation>
+    </message>
+    <message>
+        <source>Head Pattern</source>
+        <translation>نمط الضاغط</translation>
+    </message>
+    <message>
+        <source>Retrieve Terrain Elevation</source>
+        <translation>جلب منسوب التضاريس</translation>
+    </message>
+    <message>
+        <source>Chemical — Node Inputs</source>
+        <translation>كيميائي — مدخلات العقدة</translation>
+    </message>
+    <message>
+        <source>Concentration</source>
+        <translation>تركيز</translation>
+    </message>
+    <message>
+        <source>Mass Booster</source>
+        <translation>معزز كتلي</translation>
+    </message>
+    <message>
+        <source>Flow-Paced Booster</source>
+        <translation>معزز تابع للتدفق</translation>
+    </message>
+    <message>
+        <source>Setpoint Booster</source>
+        <translation>معزز بنقطة ضبط</translation>
+    </message>
+    <message>
+        <source>Initial Chemical Concentration</source>
+        <translation>التركيز الكيميائي الابتدائي</translation>
+    </message>
+    <message>
+        <source>Source Type</source>
+        <translation>نوع المصدر</translation>
+    </message>
+    <message>
+        <source>Source&lt;br&gt;Concentration</source>
+        <translation>تركيز&lt;br&gt;المصدر</translation>
+    </message>
+    <message>
+        <source>Source&lt;br&gt;Mass Flow</source>
+        <translation>التدفق الكتلي&lt;br&gt;للمصدر</translation>
+    </message>
+    <message>
+        <source>Source Pattern</source>
+        <translation>نمط المصدر</translation>
+    </message>
+    <message>
+        <source>Water Age — Node Inputs</source>
+        <translation>عمر المياه — مدخلات العقدة</translation>
+    </message>
+    <message>
+        <source>Initial Water Age</source>
+        <translation>العمر الابتدائي للمياه</translation>
+    </message>
+    <message>
+        <source>Source Trace — Trace Origin</source>
+        <translation>تتبع المصدر — أصل التتبع</translation>
+    </message>
+    <message>
+        <source>Use This Node as Trace Origin</source>
+        <translation>استخدام هذه العقدة أصلاً للتتبع</translation>
+    </message>
+    <message>
+        <source>Current Trace Origin:</source>
+        <translation>أصل التتبع الحالي:</translation>
+    </message>
+    <message>
+        <source>Water Quality Inputs</source>
+        <translation>مدخلات جودة المياه</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>الوقت</translation>
+    </message>
+    <message>
+        <source>Requested Demand</source>
+        <translation>الطلب المطلوب</translation>
+    </message>
+    <message>
+        <source>Demand requested before pressure-driven demand reduction.</source>
+        <translation>الطلب المطلوب قبل خفض الطلب المعتمد على الضغط.</translation>
+    </message>
+    <message>
+        <source>Delivered Demand</source>
+        <translation>الطلب المُسلَّم</translation>
+    </message>
+    <message>
+        <source>Consumer demand actually delivered at the selected timestep.</source>
+        <translation>طلب المستهلك المُسلَّم فعلياً في الخطوة الزمنية المحددة.</translation>
+    </message>
+    <message>
+        <source>Total junction outflow: delivered demand, emitter flow, and assigned pipe leakage.</source>
+        <translation>إجمالي التدفق الخارج من الوصلة: الطلب المُسلَّم وتدفق الباعث وتسرب الأنابيب المخصص.</translation>
+    </message>
+    <message>
+        <source>Net Demand</source>
+        <translation>صافي الطلب</translation>
+    </message>
+    <message>
+        <source>Leakage Flow</source>
+        <translation>تدفق التسرب</translation>
+    </message>
+    <message>
+        <source>Water Level</source>
+        <translation>منسوب المياه</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>الحجم</translation>
+    </message>
+    <message>
+        <source>Mixing-Zone Volume</source>
+        <translation>حجم منطقة الخلط</translation>
+    </message>
+    <message>
+        <source>Flow</source>
+        <translation>التدفق</translation>
+    </message>
+    <message>
+        <source>Unit Head Loss</source>
+        <translation>فقد الضاغط لكل وحدة</translation>
+    </message>
+    <message>
+        <source>Friction Factor</source>
+        <translation>معامل الاحتكاك</translation>
+    </message>
+    <message>
+        <source>Roughness</source>
+        <translation>الخشونة</translation>
+    </message>
+    <message>
+        <source>Effective roughness returned by the hydraulic engine for the configured headloss formula.</source>
+        <translation>الخشونة الفعلية التي يُرجعها المحرك الهيدروليكي لصيغة فقد الضاغط المكوّنة.</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>الحالة</translation>
+    </message>
+    <message>
+        <source>Operating State</source>
+        <translation>حالة التشغيل</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>السرعة</translation>
+    </message>
+    <message>
+        <source>Efficiency</source>
+        <translation>الكفاءة</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>القدرة</translation>
+    </message>
+    <message>
+        <source>Regulating</source>
+        <translation>منظِّم</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>الإعداد</translation>
+    </message>
+    <message>
+        <source>Referenced by Control</source>
+        <translation>مُشار إليه في تحكم</translation>
+    </message>
+    <message>
+        <source>Time Online</source>
+        <translation>زمن التشغيل</translation>
+    </message>
+    <message>
+        <source>Average Efficiency</source>
+        <translation>متوسط الكفاءة</translation>
+    </message>
+    <message>
+        <source>Average Energy Intensity</source>
+        <translation>متوسط كثافة الطاقة</translation>
+    </message>
+    <message>
+        <source>Average Power</source>
+        <translation>متوسط القدرة</translation>
+    </message>
+    <message>
+        <source>Peak Power</source>
+        <translation>القدرة القصوى</translation>
+    </message>
+    <message>
+        <source>Average Energy Cost</source>
+        <translation>متوسط تكلفة الطاقة</translation>
+    </message>
+    <message>
+        <source>Negative means the reservoir supplies the network; positive means it receives water.</source>
+        <translation>السالب يعني أن الخزان المفتوح يغذي الشبكة؛ والموجب يعني أنه يستقبل المياه.</translation>
+    </message>
+    <message>
+        <source>Positive means the tank is filling; negative means it supplies the network.</source>
+        <translation>الموجب يعني أن الخزان يمتلئ؛ والسالب يعني أنه يغذي الشبكة.</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>المحاكاة</translation>
+    </message>
+    <message>
+        <source>Head Gain</source>
+        <translation>كسب الضاغط</translation>
+    </message>
+    <message>
+        <source>Simulation Energy Summary</source>
+        <translation>ملخص طاقة المحاكاة</translation>
+    </message>
+    <message>
+        <source>Water Quality</source>
+        <translation>جودة المياه</translation>
+    </message>
+    <message>
+        <source>Source Mass Flow</source>
+        <translation>التدفق الكتلي للمصدر</translation>
+    </message>
+    <message>
+        <source>Chemical Concentration</source>
+        <translation>التركيز الكيميائي</translation>
+    </message>
+    <message>
+        <source>Source Trace</source>
+        <translation>تتبع المصدر</translation>
     </message>
 </context>
 <context>

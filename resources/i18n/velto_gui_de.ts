@@ -7,6 +7,324 @@
         <source>[Not available]</source>
         <translation>[Nicht verfügbar]</translation>
     </message>
+    <message>
+        <source>[Not set]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Describes whether this entity represents a real asset, a planned asset, a model-only helper, a boundary condition, or a temporary/testing element.</source>
+        <translation>Beschreibt, ob dieses Element ein reales Objekt, ein geplantes Objekt, ein reines Modellhilfsmittel, eine Randbedingung oder ein temporäres/Test-Element darstellt.</translation>
+    </message>
+    <message>
+        <source>Date the entity was added to the model. yyyy-MM-dd</source>
+        <translation>Datum, an dem das Element dem Modell hinzugefügt wurde. yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>Date the physical asset was installed. yyyy-MM-dd</source>
+        <translation>Datum, an dem das physische Objekt eingebaut wurde. yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>Find on Map</source>
+        <translation>Auf der Karte finden</translation>
+    </message>
+    <message>
+        <source>Show in Inspector</source>
+        <translation>Im Inspektor anzeigen</translation>
+    </message>
+    <message>
+        <source>Recorded geographic/GPS altitude, when available; not hydraulic elevation.</source>
+        <translation>Erfasste geografische/GPS-Höhe, falls vorhanden; nicht die hydraulische Höhe.</translation>
+    </message>
+    <message>
+        <source>Unit: %1</source>
+        <translation>Einheit: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n demand categories
+Total base demand: %1</source>
+        <translation>
+            <numerusform>%n Bedarfskategorie
+Gesamter Grundbedarf: %1</numerusform>
+            <numerusform>%n Bedarfskategorien
+Gesamter Grundbedarf: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>WGS84 ellipsoid</source>
+        <translation>WGS84-Ellipsoid</translation>
+    </message>
+    <message>
+        <source>local datum</source>
+        <translation>lokales Höhensystem</translation>
+    </message>
+    <message>
+        <source>unknown vertical datum</source>
+        <translation>unbekanntes Höhensystem</translation>
+    </message>
+    <message>
+        <source>The node no longer exists in the hydraulic model.</source>
+        <translation>Der Knoten existiert im hydraulischen Modell nicht mehr.</translation>
+    </message>
+    <message>
+        <source>The node does not have a valid WGS84 position.</source>
+        <translation>Der Knoten hat keine gültige WGS84-Position.</translation>
+    </message>
+    <message>
+        <source>The VELTO terrain subsystem returned invalid JSON: %1</source>
+        <translation>Das VELTO-Geländesubsystem lieferte ungültiges JSON: %1</translation>
+    </message>
+    <message>
+        <source>The VELTO terrain subsystem did not return a successful response.</source>
+        <translation>Das VELTO-Geländesubsystem lieferte keine erfolgreiche Antwort.</translation>
+    </message>
+    <message>
+        <source>The VELTO terrain subsystem returned no elevation for this position.</source>
+        <translation>Das VELTO-Geländesubsystem lieferte für diese Position keine Höhe.</translation>
+    </message>
+    <message>
+        <source>The node position changed while the terrain elevation was being retrieved. Please try again.</source>
+        <translation>Die Knotenposition hat sich während des Abrufs der Geländehöhe geändert. Bitte erneut versuchen.</translation>
+    </message>
+    <message>
+        <source>The retrieved terrain elevation could not be written to the hydraulic model.</source>
+        <translation>Die abgerufene Geländehöhe konnte nicht in das hydraulische Modell geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation</source>
+        <translation>Geländehöhe</translation>
+    </message>
+    <message>
+        <source>The terrain elevation could not be retrieved.</source>
+        <translation>Die Geländehöhe konnte nicht abgerufen werden.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Retrieving Terrain Elevation...</source>
+        <translation>Geländehöhe wird abgerufen...</translation>
+    </message>
+    <message>
+        <source>Uses the VELTO terrain subsystem and its shared DEM cache.&lt;br&gt;Accuracy depends on the dataset and local terrain.</source>
+        <translation>Verwendet das VELTO-Geländesubsystem und seinen gemeinsamen DGM-Cache.&lt;br&gt;Die Genauigkeit hängt vom Datensatz und vom örtlichen Gelände ab.</translation>
+    </message>
+    <message>
+        <source>%1 m source resolution</source>
+        <translation>%1 m Quellauflösung</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;Last result: %1 m%2</source>
+        <translation>&lt;br&gt;Letztes Ergebnis: %1 m%2</translation>
+    </message>
+    <message>
+        <source>Retrieved %1 m%2.</source>
+        <translation>Abgerufen: %1 m%2.</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keiner</translation>
+    </message>
+    <message>
+        <source>Unknown node (%1)</source>
+        <translation>Unbekannter Knoten (%1)</translation>
+    </message>
+    <message>
+        <source>Junction</source>
+        <translation>Knoten</translation>
+    </message>
+    <message>
+        <source>Reservoir</source>
+        <translation>Reservoir</translation>
+    </message>
+    <message>
+        <source>Tank</source>
+        <translation>Behälter</translation>
+    </message>
+    <message>
+        <source>Node</source>
+        <translation>Knotenpunkt</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>This node is already open in the Inspector</source>
+        <translation>Dieser Knoten ist bereits im Inspektor geöffnet</translation>
+    </message>
+    <message>
+        <source>Open Trace Origin in Inspector</source>
+        <translation>Tracer-Ursprung im Inspektor öffnen</translation>
+    </message>
+    <message>
+        <source>Change Source Trace Origin?</source>
+        <translation>Tracer-Ursprung ändern?</translation>
+    </message>
+    <message>
+        <source>Source Trace currently uses &lt;b&gt;%1&lt;/b&gt; as its origin.&lt;br&gt;&lt;br&gt;Replace it with &lt;b&gt;%2&lt;/b&gt;?</source>
+        <translation>Die Herkunftsverfolgung verwendet derzeit &lt;b&gt;%1&lt;/b&gt; als Ursprung.&lt;br&gt;&lt;br&gt;Durch &lt;b&gt;%2&lt;/b&gt; ersetzen?</translation>
+    </message>
+    <message>
+        <source>Use %1</source>
+        <translation>%1 verwenden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>pipe</source>
+        <translation>Leitungs</translation>
+    </message>
+    <message>
+        <source>pump</source>
+        <translation>Pumpen</translation>
+    </message>
+    <message>
+        <source>valve</source>
+        <translation>Armaturen</translation>
+    </message>
+    <message>
+        <source>EPANET defines no %1-specific water-quality input parameters.</source>
+        <translation>EPANET definiert keine %1-spezifischen Wasserqualitäts-Eingabeparameter.</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Offen</translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation>Geschlossen</translation>
+    </message>
+    <message>
+        <source>Simulation error</source>
+        <translation>Simulationsfehler</translation>
+    </message>
+    <message>
+        <source>Simulation warning</source>
+        <translation>Simulationswarnung</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Fatal</source>
+        <translation>Schwerwiegend</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Stage: %1</source>
+        <translation>Phase: %1</translation>
+    </message>
+    <message>
+        <source>Operation: %1</source>
+        <translation>Vorgang: %1</translation>
+    </message>
+    <message>
+        <source>Property: %1</source>
+        <translation>Eigenschaft: %1</translation>
+    </message>
+    <message>
+        <source>Backend: %1</source>
+        <translation>Rechenkern: %1</translation>
+    </message>
+    <message>
+        <source>Backend operation: %1</source>
+        <translation>Aufruf des Rechenkerns: %1</translation>
+    </message>
+    <message>
+        <source>Backend code: %1</source>
+        <translation>Code des Rechenkerns: %1</translation>
+    </message>
+    <message>
+        <source>Backend message:</source>
+        <translation>Meldung des Rechenkerns:</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>No result for this entity at the selected timestep.</source>
+        <translation>Kein Ergebnis für dieses Element im gewählten Zeitschritt.</translation>
+    </message>
+    <message>
+        <source>No valid simulation results available.</source>
+        <translation>Keine gültigen Simulationsergebnisse vorhanden.</translation>
+    </message>
+    <message>
+        <source>No simulation timestep is selected.</source>
+        <translation>Kein Simulationszeitschritt gewählt.</translation>
+    </message>
+    <message>
+        <source>Cannot supply head</source>
+        <translation>Kann keine Förderhöhe liefern</translation>
+    </message>
+    <message>
+        <source>Cannot supply flow</source>
+        <translation>Kann keinen Durchfluss liefern</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Curve-defined</source>
+        <translation>Kurvendefiniert</translation>
+    </message>
+    <message>
+        <source>No complete-run energy summary is available for this pump.</source>
+        <translation>Für diese Pumpe ist keine Energiebilanz des gesamten Laufs vorhanden.</translation>
+    </message>
+    <message>
+        <source>Water-quality simulation was not run.</source>
+        <translation>Die Wasserqualitätssimulation wurde nicht ausgeführt.</translation>
+    </message>
+    <message>
+        <source>No water-quality result is available for the selected hydraulic timestep.</source>
+        <translation>Für den gewählten hydraulischen Zeitschritt ist kein Wasserqualitätsergebnis vorhanden.</translation>
+    </message>
+    <message>
+        <source>No water-quality result for this entity at the selected timestep.</source>
+        <translation>Kein Wasserqualitätsergebnis für dieses Element im gewählten Zeitschritt.</translation>
+    </message>
+    <message>
+        <source>Simulation Error</source>
+        <translation>Simulationsfehler</translation>
+    </message>
+    <message>
+        <source>Simulation Warning</source>
+        <translation>Simulationswarnung</translation>
+    </message>
+    <message>
+        <source>Outdated diagnostic — this entity has been edited since this simulation.</source>
+        <translation>Veraltete Diagnose — dieses Element wurde seit dieser Simulation bearbeitet.</translation>
+    </message>
+    <message>
+        <source>Simulation Errors (%1)</source>
+        <translation>Simulationsfehler (%1)</translation>
+    </message>
+    <message>
+        <source>Simulation Warnings (%1)</source>
+        <translation>Simulationswarnungen (%1)</translation>
+    </message>
 </context>
 <context>
     <name>FooterStatusBar</name>
@@ -726,6 +1044,486 @@ This cannot be undone.</source>
     <message>
         <source>Headloss formula</source>
         <translation>Druckverlustformel</translation>
+    </message>
+    <message>
+        <source>Entity Inspector  |  [%1] Toggle sidebar</source>
+        <translation>Element-Inspektor  |  [%1] Seitenleiste umschalten</translation>
+    </message>
+    <message>
+        <source>Press %1 to show or hide the right sidebar.</source>
+        <translation>Drücken Sie %1, um die rechte Seitenleiste ein- oder auszublenden.</translation>
+    </message>
+    <message>
+        <source>Junction</source>
+        <translation>Knoten</translation>
+    </message>
+    <message>
+        <source>Reservoir</source>
+        <translation>Reservoir</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Hydraulic Input</source>
+        <translation>Hydraulische Eingabe</translation>
+    </message>
+    <message>
+        <source>Hydraulic Simulation &amp; Measurement</source>
+        <translation>Hydraulische Simulation &amp; Messung</translation>
+    </message>
+    <message>
+        <source>Water Quality Input</source>
+        <translation>Wasserqualität – Eingabe</translation>
+    </message>
+    <message>
+        <source>Water Quality Simulation &amp; Measurement</source>
+        <translation>Wasserqualität – Simulation &amp; Messung</translation>
+    </message>
+    <message>
+        <source>Find on Map</source>
+        <translation>Auf der Karte finden</translation>
+    </message>
+    <message>
+        <source>[Unspecified]</source>
+        <translation>[Nicht angegeben]</translation>
+    </message>
+    <message>
+        <source>Existing Asset</source>
+        <translation>Bestehendes Objekt</translation>
+    </message>
+    <message>
+        <source>Planned Asset</source>
+        <translation>Geplantes Objekt</translation>
+    </message>
+    <message>
+        <source>Virtual / Model-Only</source>
+        <translation>Virtuell / nur Modell</translation>
+    </message>
+    <message>
+        <source>Boundary Condition</source>
+        <translation>Randbedingung</translation>
+    </message>
+    <message>
+        <source>Temporary / Testing</source>
+        <translation>Temporär / Test</translation>
+    </message>
+    <message>
+        <source>Retired Asset</source>
+        <translation>Stillgelegtes Objekt</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Aktiviert</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Model Role</source>
+        <translation>Modellrolle</translation>
+    </message>
+    <message>
+        <source>Date Added</source>
+        <translation>Hinzugefügt am</translation>
+    </message>
+    <message>
+        <source>Installation&lt;br&gt;Date</source>
+        <translation>Einbau-&lt;br&gt;datum</translation>
+    </message>
+    <message>
+        <source>Alerts</source>
+        <translation>Warnmeldungen</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Endpoints</source>
+        <translation>Endknoten</translation>
+    </message>
+    <message>
+        <source>Node 1</source>
+        <translation>Knoten 1</translation>
+    </message>
+    <message>
+        <source>Node 2</source>
+        <translation>Knoten 2</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Geographic altitude</source>
+        <translation>Geografische Höhe</translation>
+    </message>
+    <message>
+        <source>Demands / Emitter</source>
+        <translation>Bedarf / Emitter</translation>
+    </message>
+    <message>
+        <source>Demands</source>
+        <translation>Bedarf</translation>
+    </message>
+    <message>
+        <source>Coefficient C in Q = C · hⁿ. Q and h use the selected flow and pressure-head units. The coefficient dimension changes with the exponent n.</source>
+        <translation>Koeffizient C in Q = C · hⁿ. Q und h verwenden die gewählten Einheiten für Durchfluss und Druckhöhe. Die Dimension des Koeffizienten ändert sich mit dem Exponenten n.</translation>
+    </message>
+    <message>
+        <source>Dimensionless exponent n in Q = C · hⁿ. EPANET supports one exponent for the network, so all enabled junctions with a non-zero emitter coefficient must use the same value.</source>
+        <translation>Dimensionsloser Exponent n in Q = C · hⁿ. EPANET unterstützt einen Exponenten für das Netz, daher müssen alle aktivierten Knoten mit einem Emitterkoeffizienten ungleich null denselben Wert verwenden.</translation>
+    </message>
+    <message>
+        <source>Emitter&lt;br&gt;Coefficient</source>
+        <translation>Emitter-&lt;br&gt;koeffizient</translation>
+    </message>
+    <message>
+        <source>Emitter&lt;br&gt;Exponent</source>
+        <translation>Emitter-&lt;br&gt;exponent</translation>
+    </message>
+    <message>
+        <source>Open Editor</source>
+        <translation>Editor öffnen</translation>
+    </message>
+    <message>
+        <source>Demand Point Demands</source>
+        <translation>Bedarf der Verbrauchsstelle</translation>
+    </message>
+    <message>
+        <source>Junction Demands</source>
+        <translation>Knotenbedarf</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Kategorie</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Muster</translation>
+    </message>
+    <message>
+        <source>Source / Method</source>
+        <translation>Quelle / Methode</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>Add Demand</source>
+        <translation>Bedarf hinzufügen</translation>
+    </message>
+    <message>
+        <source>Manage Patterns</source>
+        <translation>Muster verwalten</translation>
+    </message>
+    <message>
+        <source>Manual Estimation</source>
+        <translation>Manuelle Schätzung</translation>
+    </message>
+    <message>
+        <source>Meter Data</source>
+        <translation>Zählerdaten</translation>
+    </message>
+    <message>
+        <source>Scenario</source>
+        <translation>Szenario</translation>
+    </message>
+    <message>
+        <source>Delete this demand category</source>
+        <translation>Diese Bedarfskategorie löschen</translation>
+    </message>
+    <message>
+        <source>Constant</source>
+        <translation>Konstant</translation>
+    </message>
+    <message>
+        <source>[Select Pattern]</source>
+        <translation>[Muster wählen]</translation>
+    </message>
+    <message>
+        <source>Total Elevation</source>
+        <translation>Gesamthöhe</translation>
+    </message>
+    <message>
+        <source>Elevation Offset</source>
+        <translation>Höhenversatz</translation>
+    </message>
+    <message>
+        <source>Distance from &lt;i&gt;Terrain Elevation&lt;/i&gt;.&lt;br&gt;Positive: Above Ground.&lt;br&gt;Negative: Below Ground.</source>
+        <translation>Abstand zur &lt;i&gt;Geländehöhe&lt;/i&gt;.&lt;br&gt;Positiv: über Gelände.&lt;br&gt;Negativ: unter Gelände.</translation>
+    </message>
+    <message>
+        <source>Total Head</source>
+        <translation>Gesamthöhe (Druck)</translation>
+    </message>
+    <message>
+        <source>Head Offset</source>
+        <translation>Höhenversatz (Druck)</translation>
+    </message>
+    <message>
+        <source>Hydraulic head relative to &lt;i&gt;Terrain Elevation&lt;/i&gt;. Positive values are above terrain.</source>
+        <translation>Druckhöhe relativ zur &lt;i&gt;Geländehöhe&lt;/i&gt;. Positive Werte liegen über dem Gelände.</translation>
+    </message>
+    <message>
+        <source>Bottom Elevation</source>
+        <translation>Sohlhöhe</translation>
+    </message>
+    <message>
+        <source>Bottom Offset</source>
+        <translation>Sohlversatz</translation>
+    </message>
+    <message>
+        <source>Tank bottom relative to terrain. Positive = above ground, negative = below ground.</source>
+        <translation>Behältersohle relativ zum Gelände. Positiv = über Gelände, negativ = unter Gelände.</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation + Offset</source>
+        <translation>Geländehöhe + Versatz</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation</source>
+        <translation>Geländehöhe</translation>
+    </message>
+    <message>
+        <source>Head Pattern</source>
+        <translation>Höhenmuster</translation>
+    </message>
+    <message>
+        <source>Retrieve Terrain Elevation</source>
+        <translation>Geländehöhe abrufen</translation>
+    </message>
+    <message>
+        <source>Chemical — Node Inputs</source>
+        <translation>Chemisch — Knoteneingaben</translation>
+    </message>
+    <message>
+        <source>Concentration</source>
+        <translation>Konzentration</translation>
+    </message>
+    <message>
+        <source>Mass Booster</source>
+        <translation>Massen-Booster</translation>
+    </message>
+    <message>
+        <source>Flow-Paced Booster</source>
+        <translation>Durchflussgeführter Booster</translation>
+    </message>
+    <message>
+        <source>Setpoint Booster</source>
+        <translation>Sollwert-Booster</translation>
+    </message>
+    <message>
+        <source>Initial Chemical Concentration</source>
+        <translation>Anfangskonzentration</translation>
+    </message>
+    <message>
+        <source>Source Type</source>
+        <translation>Quellentyp</translation>
+    </message>
+    <message>
+        <source>Source&lt;br&gt;Concentration</source>
+        <translation>Quell-&lt;br&gt;konzentration</translation>
+    </message>
+    <message>
+        <source>Source&lt;br&gt;Mass Flow</source>
+        <translation>Quell-&lt;br&gt;massenstrom</translation>
+    </message>
+    <message>
+        <source>Source Pattern</source>
+        <translation>Quellmuster</translation>
+    </message>
+    <message>
+        <source>Water Age — Node Inputs</source>
+        <translation>Wasseralter — Knoteneingaben</translation>
+    </message>
+    <message>
+        <source>Initial Water Age</source>
+        <translation>Anfängliches Wasseralter</translation>
+    </message>
+    <message>
+        <source>Source Trace — Trace Origin</source>
+        <translation>Herkunftsverfolgung — Ursprung</translation>
+    </message>
+    <message>
+        <source>Use This Node as Trace Origin</source>
+        <translation>Diesen Knoten als Ursprung verwenden</translation>
+    </message>
+    <message>
+        <source>Current Trace Origin:</source>
+        <translation>Aktueller Ursprung:</translation>
+    </message>
+    <message>
+        <source>Water Quality Inputs</source>
+        <translation>Wasserqualitätseingaben</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Requested Demand</source>
+        <translation>Angeforderter Bedarf</translation>
+    </message>
+    <message>
+        <source>Demand requested before pressure-driven demand reduction.</source>
+        <translation>Bedarf vor der druckabhängigen Bedarfsminderung.</translation>
+    </message>
+    <message>
+        <source>Delivered Demand</source>
+        <translation>Gelieferter Bedarf</translation>
+    </message>
+    <message>
+        <source>Consumer demand actually delivered at the selected timestep.</source>
+        <translation>Im gewählten Zeitschritt tatsächlich gelieferter Verbrauch.</translation>
+    </message>
+    <message>
+        <source>Total junction outflow: delivered demand, emitter flow, and assigned pipe leakage.</source>
+        <translation>Gesamter Knotenabfluss: gelieferter Bedarf, Emitterdurchfluss und zugeordnete Leitungsleckage.</translation>
+    </message>
+    <message>
+        <source>Net Demand</source>
+        <translation>Nettobedarf</translation>
+    </message>
+    <message>
+        <source>Leakage Flow</source>
+        <translation>Leckagedurchfluss</translation>
+    </message>
+    <message>
+        <source>Water Level</source>
+        <translation>Wasserstand</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volumen</translation>
+    </message>
+    <message>
+        <source>Mixing-Zone Volume</source>
+        <translation>Volumen der Mischzone</translation>
+    </message>
+    <message>
+        <source>Flow</source>
+        <translation>Durchfluss</translation>
+    </message>
+    <message>
+        <source>Unit Head Loss</source>
+        <translation>Spezifischer Druckverlust</translation>
+    </message>
+    <message>
+        <source>Friction Factor</source>
+        <translation>Reibungsbeiwert</translation>
+    </message>
+    <message>
+        <source>Roughness</source>
+        <translation>Rauheit</translation>
+    </message>
+    <message>
+        <source>Effective roughness returned by the hydraulic engine for the configured headloss formula.</source>
+        <translation>Vom hydraulischen Rechenkern gelieferte wirksame Rauheit für die eingestellte Verlustformel.</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Operating State</source>
+        <translation>Betriebszustand</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Drehzahl</translation>
+    </message>
+    <message>
+        <source>Efficiency</source>
+        <translation>Wirkungsgrad</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>Leistung</translation>
+    </message>
+    <message>
+        <source>Regulating</source>
+        <translation>Regelnd</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Einstellung</translation>
+    </message>
+    <message>
+        <source>Referenced by Control</source>
+        <translation>Von Steuerung referenziert</translation>
+    </message>
+    <message>
+        <source>Time Online</source>
+        <translation>Betriebszeit</translation>
+    </message>
+    <message>
+        <source>Average Efficiency</source>
+        <translation>Mittlerer Wirkungsgrad</translation>
+    </message>
+    <message>
+        <source>Average Energy Intensity</source>
+        <translation>Mittlere Energieintensität</translation>
+    </message>
+    <message>
+        <source>Average Power</source>
+        <translation>Mittlere Leistung</translation>
+    </message>
+    <message>
+        <source>Peak Power</source>
+        <translation>Spitzenleistung</translation>
+    </message>
+    <message>
+        <source>Average Energy Cost</source>
+        <translation>Mittlere Energiekosten</translation>
+    </message>
+    <message>
+        <source>Negative means the reservoir supplies the network; positive means it receives water.</source>
+        <translation>Negativ: das Reservoir speist das Netz; positiv: es nimmt Wasser auf.</translation>
+    </message>
+    <message>
+        <source>Positive means the tank is filling; negative means it supplies the network.</source>
+        <translation>Positiv: der Behälter füllt sich; negativ: er speist das Netz.</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>Simulation</translation>
+    </message>
+    <message>
+        <source>Head Gain</source>
+        <translation>Förderhöhe</translation>
+    </message>
+    <message>
+        <source>Simulation Energy Summary</source>
+        <translation>Energiebilanz der Simulation</translation>
+    </message>
+    <message>
+        <source>Water Quality</source>
+        <translation>Wasserqualität</translation>
+    </message>
+    <message>
+        <source>Source Mass Flow</source>
+        <translation>Quellmassenstrom</translation>
+    </message>
+    <message>
+        <source>Chemical Concentration</source>
+        <translation>Chemische Konzentration</translation>
+    </message>
+    <message>
+        <source>Source Trace</source>
+        <translation>Herkunftsverfolgung</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,324 @@
         <source>[Not available]</source>
         <translation>[No disponible]</translation>
     </message>
+    <message>
+        <source>[Not set]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Describes whether this entity represents a real asset, a planned asset, a model-only helper, a boundary condition, or a temporary/testing element.</source>
+        <translation>Describe si esta entidad representa un activo real, un activo planificado, un auxiliar solo de modelo, una condición de contorno o un elemento temporal/de prueba.</translation>
+    </message>
+    <message>
+        <source>Date the entity was added to the model. yyyy-MM-dd</source>
+        <translation>Fecha en que la entidad se añadió al modelo. yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>Date the physical asset was installed. yyyy-MM-dd</source>
+        <translation>Fecha de instalación del activo físico. yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>Find on Map</source>
+        <translation>Buscar en el mapa</translation>
+    </message>
+    <message>
+        <source>Show in Inspector</source>
+        <translation>Mostrar en el inspector</translation>
+    </message>
+    <message>
+        <source>Recorded geographic/GPS altitude, when available; not hydraulic elevation.</source>
+        <translation>Altitud geográfica/GPS registrada, si existe; no es la cota hidráulica.</translation>
+    </message>
+    <message>
+        <source>Unit: %1</source>
+        <translation>Unidad: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n demand categories
+Total base demand: %1</source>
+        <translation>
+            <numerusform>%n categoría de demanda
+Demanda base total: %1</numerusform>
+            <numerusform>%n categorías de demanda
+Demanda base total: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>WGS84 ellipsoid</source>
+        <translation>elipsoide WGS84</translation>
+    </message>
+    <message>
+        <source>local datum</source>
+        <translation>datum local</translation>
+    </message>
+    <message>
+        <source>unknown vertical datum</source>
+        <translation>datum vertical desconocido</translation>
+    </message>
+    <message>
+        <source>The node no longer exists in the hydraulic model.</source>
+        <translation>El nodo ya no existe en el modelo hidráulico.</translation>
+    </message>
+    <message>
+        <source>The node does not have a valid WGS84 position.</source>
+        <translation>El nodo no tiene una posición WGS84 válida.</translation>
+    </message>
+    <message>
+        <source>The VELTO terrain subsystem returned invalid JSON: %1</source>
+        <translation>El subsistema de terreno de VELTO devolvió un JSON no válido: %1</translation>
+    </message>
+    <message>
+        <source>The VELTO terrain subsystem did not return a successful response.</source>
+        <translation>El subsistema de terreno de VELTO no devolvió una respuesta correcta.</translation>
+    </message>
+    <message>
+        <source>The VELTO terrain subsystem returned no elevation for this position.</source>
+        <translation>El subsistema de terreno de VELTO no devolvió ninguna cota para esta posición.</translation>
+    </message>
+    <message>
+        <source>The node position changed while the terrain elevation was being retrieved. Please try again.</source>
+        <translation>La posición del nodo cambió mientras se obtenía la cota del terreno. Inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>The retrieved terrain elevation could not be written to the hydraulic model.</source>
+        <translation>La cota del terreno obtenida no se pudo escribir en el modelo hidráulico.</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation</source>
+        <translation>Cota del terreno</translation>
+    </message>
+    <message>
+        <source>The terrain elevation could not be retrieved.</source>
+        <translation>No se pudo obtener la cota del terreno.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Retrieving Terrain Elevation...</source>
+        <translation>Obteniendo la cota del terreno...</translation>
+    </message>
+    <message>
+        <source>Uses the VELTO terrain subsystem and its shared DEM cache.&lt;br&gt;Accuracy depends on the dataset and local terrain.</source>
+        <translation>Usa el subsistema de terreno de VELTO y su caché MDE compartida.&lt;br&gt;La precisión depende del conjunto de datos y del terreno local.</translation>
+    </message>
+    <message>
+        <source>%1 m source resolution</source>
+        <translation>resolución de origen %1 m</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;Last result: %1 m%2</source>
+        <translation>&lt;br&gt;Último resultado: %1 m%2</translation>
+    </message>
+    <message>
+        <source>Retrieved %1 m%2.</source>
+        <translation>Obtenido: %1 m%2.</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguno</translation>
+    </message>
+    <message>
+        <source>Unknown node (%1)</source>
+        <translation>Nodo desconocido (%1)</translation>
+    </message>
+    <message>
+        <source>Junction</source>
+        <translation>Nodo</translation>
+    </message>
+    <message>
+        <source>Reservoir</source>
+        <translation>Embalse</translation>
+    </message>
+    <message>
+        <source>Tank</source>
+        <translation>Depósito</translation>
+    </message>
+    <message>
+        <source>Node</source>
+        <translation>Nodo</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>This node is already open in the Inspector</source>
+        <translation>Este nodo ya está abierto en el inspector</translation>
+    </message>
+    <message>
+        <source>Open Trace Origin in Inspector</source>
+        <translation>Abrir el origen del trazado en el inspector</translation>
+    </message>
+    <message>
+        <source>Change Source Trace Origin?</source>
+        <translation>¿Cambiar el origen del trazado?</translation>
+    </message>
+    <message>
+        <source>Source Trace currently uses &lt;b&gt;%1&lt;/b&gt; as its origin.&lt;br&gt;&lt;br&gt;Replace it with &lt;b&gt;%2&lt;/b&gt;?</source>
+        <translation>El trazado de origen usa actualmente &lt;b&gt;%1&lt;/b&gt; como origen.&lt;br&gt;&lt;br&gt;¿Sustituirlo por &lt;b&gt;%2&lt;/b&gt;?</translation>
+    </message>
+    <message>
+        <source>Use %1</source>
+        <translation>Usar %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>pipe</source>
+        <translation>tubería</translation>
+    </message>
+    <message>
+        <source>pump</source>
+        <translation>bomba</translation>
+    </message>
+    <message>
+        <source>valve</source>
+        <translation>válvula</translation>
+    </message>
+    <message>
+        <source>EPANET defines no %1-specific water-quality input parameters.</source>
+        <translation>EPANET no define parámetros de entrada de calidad del agua específicos de %1.</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abierto</translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation>Cerrado</translation>
+    </message>
+    <message>
+        <source>Simulation error</source>
+        <translation>Error de simulación</translation>
+    </message>
+    <message>
+        <source>Simulation warning</source>
+        <translation>Advertencia de simulación</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>Fatal</source>
+        <translation>Fatal</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Stage: %1</source>
+        <translation>Etapa: %1</translation>
+    </message>
+    <message>
+        <source>Operation: %1</source>
+        <translation>Operación: %1</translation>
+    </message>
+    <message>
+        <source>Property: %1</source>
+        <translation>Propiedad: %1</translation>
+    </message>
+    <message>
+        <source>Backend: %1</source>
+        <translation>Motor: %1</translation>
+    </message>
+    <message>
+        <source>Backend operation: %1</source>
+        <translation>Operación del motor: %1</translation>
+    </message>
+    <message>
+        <source>Backend code: %1</source>
+        <translation>Código del motor: %1</translation>
+    </message>
+    <message>
+        <source>Backend message:</source>
+        <translation>Mensaje del motor:</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Detalles</translation>
+    </message>
+    <message>
+        <source>No result for this entity at the selected timestep.</source>
+        <translation>No hay resultado para esta entidad en el paso de tiempo seleccionado.</translation>
+    </message>
+    <message>
+        <source>No valid simulation results available.</source>
+        <translation>No hay resultados de simulación válidos.</translation>
+    </message>
+    <message>
+        <source>No simulation timestep is selected.</source>
+        <translation>No hay ningún paso de tiempo de simulación seleccionado.</translation>
+    </message>
+    <message>
+        <source>Cannot supply head</source>
+        <translation>No puede aportar altura</translation>
+    </message>
+    <message>
+        <source>Cannot supply flow</source>
+        <translation>No puede aportar caudal</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
+    <message>
+        <source>Curve-defined</source>
+        <translation>Definido por curva</translation>
+    </message>
+    <message>
+        <source>No complete-run energy summary is available for this pump.</source>
+        <translation>No hay resumen energético de la simulación completa para esta bomba.</translation>
+    </message>
+    <message>
+        <source>Water-quality simulation was not run.</source>
+        <translation>No se ejecutó la simulación de calidad del agua.</translation>
+    </message>
+    <message>
+        <source>No water-quality result is available for the selected hydraulic timestep.</source>
+        <translation>No hay resultado de calidad del agua para el paso de tiempo hidráulico seleccionado.</translation>
+    </message>
+    <message>
+        <source>No water-quality result for this entity at the selected timestep.</source>
+        <translation>No hay resultado de calidad del agua para esta entidad en el paso de tiempo seleccionado.</translation>
+    </message>
+    <message>
+        <source>Simulation Error</source>
+        <translation>Error de simulación</translation>
+    </message>
+    <message>
+        <source>Simulation Warning</source>
+        <translation>Advertencia de simulación</translation>
+    </message>
+    <message>
+        <source>Outdated diagnostic — this entity has been edited since this simulation.</source>
+        <translation>Diagnóstico obsoleto — esta entidad se ha editado desde esta simulación.</translation>
+    </message>
+    <message>
+        <source>Simulation Errors (%1)</source>
+        <translation>Errores de simulación (%1)</translation>
+    </message>
+    <message>
+        <source>Simulation Warnings (%1)</source>
+        <translation>Advertencias de simulación (%1)</translation>
+    </message>
 </context>
 <context>
     <name>FooterStatusBar</name>
@@ -726,6 +1044,486 @@ This cannot be undone.</source>
     <message>
         <source>Headloss formula</source>
         <translation>Fórmula de pérdida de carga</translation>
+    </message>
+    <message>
+        <source>Entity Inspector  |  [%1] Toggle sidebar</source>
+        <translation>Inspector de entidades  |  [%1] Mostrar u ocultar barra lateral</translation>
+    </message>
+    <message>
+        <source>Press %1 to show or hide the right sidebar.</source>
+        <translation>Pulse %1 para mostrar u ocultar la barra lateral derecha.</translation>
+    </message>
+    <message>
+        <source>Junction</source>
+        <translation>Nodo</translation>
+    </message>
+    <message>
+        <source>Reservoir</source>
+        <translation>Embalse</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Hydraulic Input</source>
+        <translation>Entrada hidráulica</translation>
+    </message>
+    <message>
+        <source>Hydraulic Simulation &amp; Measurement</source>
+        <translation>Simulación y medición hidráulica</translation>
+    </message>
+    <message>
+        <source>Water Quality Input</source>
+        <translation>Entrada de calidad del agua</translation>
+    </message>
+    <message>
+        <source>Water Quality Simulation &amp; Measurement</source>
+        <translation>Simulación y medición de calidad del agua</translation>
+    </message>
+    <message>
+        <source>Find on Map</source>
+        <translation>Buscar en el mapa</translation>
+    </message>
+    <message>
+        <source>[Unspecified]</source>
+        <translation>[Sin especificar]</translation>
+    </message>
+    <message>
+        <source>Existing Asset</source>
+        <translation>Activo existente</translation>
+    </message>
+    <message>
+        <source>Planned Asset</source>
+        <translation>Activo planificado</translation>
+    </message>
+    <message>
+        <source>Virtual / Model-Only</source>
+        <translation>Virtual / solo modelo</translation>
+    </message>
+    <message>
+        <source>Boundary Condition</source>
+        <translation>Condición de contorno</translation>
+    </message>
+    <message>
+        <source>Temporary / Testing</source>
+        <translation>Temporal / prueba</translation>
+    </message>
+    <message>
+        <source>Retired Asset</source>
+        <translation>Activo retirado</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Activado</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Model Role</source>
+        <translation>Función en el modelo</translation>
+    </message>
+    <message>
+        <source>Date Added</source>
+        <translation>Fecha de alta</translation>
+    </message>
+    <message>
+        <source>Installation&lt;br&gt;Date</source>
+        <translation>Fecha de&lt;br&gt;instalación</translation>
+    </message>
+    <message>
+        <source>Alerts</source>
+        <translation>Alertas</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historial</translation>
+    </message>
+    <message>
+        <source>Endpoints</source>
+        <translation>Extremos</translation>
+    </message>
+    <message>
+        <source>Node 1</source>
+        <translation>Nodo 1</translation>
+    </message>
+    <message>
+        <source>Node 2</source>
+        <translation>Nodo 2</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Posición</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Latitud</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Longitud</translation>
+    </message>
+    <message>
+        <source>Geographic altitude</source>
+        <translation>Altitud geográfica</translation>
+    </message>
+    <message>
+        <source>Demands / Emitter</source>
+        <translation>Demandas / emisor</translation>
+    </message>
+    <message>
+        <source>Demands</source>
+        <translation>Demandas</translation>
+    </message>
+    <message>
+        <source>Coefficient C in Q = C · hⁿ. Q and h use the selected flow and pressure-head units. The coefficient dimension changes with the exponent n.</source>
+        <translation>Coeficiente C en Q = C · hⁿ. Q y h usan las unidades de caudal y de altura de presión seleccionadas. La dimensión del coeficiente cambia con el exponente n.</translation>
+    </message>
+    <message>
+        <source>Dimensionless exponent n in Q = C · hⁿ. EPANET supports one exponent for the network, so all enabled junctions with a non-zero emitter coefficient must use the same value.</source>
+        <translation>Exponente adimensional n en Q = C · hⁿ. EPANET admite un exponente por red, por lo que todos los nodos activados con coeficiente de emisor distinto de cero deben usar el mismo valor.</translation>
+    </message>
+    <message>
+        <source>Emitter&lt;br&gt;Coefficient</source>
+        <translation>Coeficiente&lt;br&gt;del emisor</translation>
+    </message>
+    <message>
+        <source>Emitter&lt;br&gt;Exponent</source>
+        <translation>Exponente&lt;br&gt;del emisor</translation>
+    </message>
+    <message>
+        <source>Open Editor</source>
+        <translation>Abrir editor</translation>
+    </message>
+    <message>
+        <source>Demand Point Demands</source>
+        <translation>Demandas del punto de demanda</translation>
+    </message>
+    <message>
+        <source>Junction Demands</source>
+        <translation>Demandas del nodo</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Categoría</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Patrón</translation>
+    </message>
+    <message>
+        <source>Source / Method</source>
+        <translation>Origen / método</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Nota</translation>
+    </message>
+    <message>
+        <source>Add Demand</source>
+        <translation>Añadir demanda</translation>
+    </message>
+    <message>
+        <source>Manage Patterns</source>
+        <translation>Gestionar patrones</translation>
+    </message>
+    <message>
+        <source>Manual Estimation</source>
+        <translation>Estimación manual</translation>
+    </message>
+    <message>
+        <source>Meter Data</source>
+        <translation>Datos de contador</translation>
+    </message>
+    <message>
+        <source>Scenario</source>
+        <translation>Escenario</translation>
+    </message>
+    <message>
+        <source>Delete this demand category</source>
+        <translation>Eliminar esta categoría de demanda</translation>
+    </message>
+    <message>
+        <source>Constant</source>
+        <translation>Constante</translation>
+    </message>
+    <message>
+        <source>[Select Pattern]</source>
+        <translation>[Seleccionar patrón]</translation>
+    </message>
+    <message>
+        <source>Total Elevation</source>
+        <translation>Cota total</translation>
+    </message>
+    <message>
+        <source>Elevation Offset</source>
+        <translation>Desfase de cota</translation>
+    </message>
+    <message>
+        <source>Distance from &lt;i&gt;Terrain Elevation&lt;/i&gt;.&lt;br&gt;Positive: Above Ground.&lt;br&gt;Negative: Below Ground.</source>
+        <translation>Distancia a la &lt;i&gt;Cota del terreno&lt;/i&gt;.&lt;br&gt;Positiva: sobre el terreno.&lt;br&gt;Negativa: bajo el terreno.</translation>
+    </message>
+    <message>
+        <source>Total Head</source>
+        <translation>Altura total</translation>
+    </message>
+    <message>
+        <source>Head Offset</source>
+        <translation>Desfase de altura</translation>
+    </message>
+    <message>
+        <source>Hydraulic head relative to &lt;i&gt;Terrain Elevation&lt;/i&gt;. Positive values are above terrain.</source>
+        <translation>Altura hidráulica relativa a la &lt;i&gt;Cota del terreno&lt;/i&gt;. Los valores positivos están sobre el terreno.</translation>
+    </message>
+    <message>
+        <source>Bottom Elevation</source>
+        <translation>Cota de fondo</translation>
+    </message>
+    <message>
+        <source>Bottom Offset</source>
+        <translation>Desfase del fondo</translation>
+    </message>
+    <message>
+        <source>Tank bottom relative to terrain. Positive = above ground, negative = below ground.</source>
+        <translation>Fondo del depósito relativo al terreno. Positivo = sobre el terreno, negativo = bajo el terreno.</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation + Offset</source>
+        <translation>Cota del terreno + desfase</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation</source>
+        <translation>Cota del terreno</translation>
+    </message>
+    <message>
+        <source>Head Pattern</source>
+        <translation>Patrón de altura</translation>
+    </message>
+    <message>
+        <source>Retrieve Terrain Elevation</source>
+        <translation>Obtener cota del terreno</translation>
+    </message>
+    <message>
+        <source>Chemical — Node Inputs</source>
+        <translation>Químico — entradas del nodo</translation>
+    </message>
+    <message>
+        <source>Concentration</source>
+        <translation>Concentración</translation>
+    </message>
+    <message>
+        <source>Mass Booster</source>
+        <translation>Inyección de masa</translation>
+    </message>
+    <message>
+        <source>Flow-Paced Booster</source>
+        <translation>Inyección proporcional al caudal</translation>
+    </message>
+    <message>
+        <source>Setpoint Booster</source>
+        <translation>Inyección a consigna</translation>
+    </message>
+    <message>
+        <source>Initial Chemical Concentration</source>
+        <translation>Concentración química inicial</translation>
+    </message>
+    <message>
+        <source>Source Type</source>
+        <translation>Tipo de fuente</translation>
+    </message>
+    <message>
+        <source>Source&lt;br&gt;Concentration</source>
+        <translation>Concentración&lt;br&gt;de la fuente</translation>
+    </message>
+    <message>
+        <source>Source&lt;br&gt;Mass Flow</source>
+        <translation>Caudal másico&lt;br&gt;de la fuente</translation>
+    </message>
+    <message>
+        <source>Source Pattern</source>
+        <translation>Patrón de la fuente</translation>
+    </message>
+    <message>
+        <source>Water Age — Node Inputs</source>
+        <translation>Edad del agua — entradas del nodo</translation>
+    </message>
+    <message>
+        <source>Initial Water Age</source>
+        <translation>Edad inicial del agua</translation>
+    </message>
+    <message>
+        <source>Source Trace — Trace Origin</source>
+        <translation>Trazado de origen — origen</translation>
+    </message>
+    <message>
+        <source>Use This Node as Trace Origin</source>
+        <translation>Usar este nodo como origen del trazado</translation>
+    </message>
+    <message>
+        <source>Current Trace Origin:</source>
+        <translation>Origen actual:</translation>
+    </message>
+    <message>
+        <source>Water Quality Inputs</source>
+        <translation>Entradas de calidad del agua</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Tiempo</translation>
+    </message>
+    <message>
+        <source>Requested Demand</source>
+        <translation>Demanda solicitada</translation>
+    </message>
+    <message>
+        <source>Demand requested before pressure-driven demand reduction.</source>
+        <translation>Demanda solicitada antes de la reducción por presión.</translation>
+    </message>
+    <message>
+        <source>Delivered Demand</source>
+        <translation>Demanda suministrada</translation>
+    </message>
+    <message>
+        <source>Consumer demand actually delivered at the selected timestep.</source>
+        <translation>Demanda de consumo realmente suministrada en el paso de tiempo seleccionado.</translation>
+    </message>
+    <message>
+        <source>Total junction outflow: delivered demand, emitter flow, and assigned pipe leakage.</source>
+        <translation>Salida total del nodo: demanda suministrada, caudal del emisor y fugas de tubería asignadas.</translation>
+    </message>
+    <message>
+        <source>Net Demand</source>
+        <translation>Demanda neta</translation>
+    </message>
+    <message>
+        <source>Leakage Flow</source>
+        <translation>Caudal de fuga</translation>
+    </message>
+    <message>
+        <source>Water Level</source>
+        <translation>Nivel de agua</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volumen</translation>
+    </message>
+    <message>
+        <source>Mixing-Zone Volume</source>
+        <translation>Volumen de la zona de mezcla</translation>
+    </message>
+    <message>
+        <source>Flow</source>
+        <translation>Caudal</translation>
+    </message>
+    <message>
+        <source>Unit Head Loss</source>
+        <translation>Pérdida de carga unitaria</translation>
+    </message>
+    <message>
+        <source>Friction Factor</source>
+        <translation>Factor de fricción</translation>
+    </message>
+    <message>
+        <source>Roughness</source>
+        <translation>Rugosidad</translation>
+    </message>
+    <message>
+        <source>Effective roughness returned by the hydraulic engine for the configured headloss formula.</source>
+        <translation>Rugosidad efectiva devuelta por el motor hidráulico para la fórmula de pérdidas configurada.</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Operating State</source>
+        <translation>Estado de funcionamiento</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Velocidad de giro</translation>
+    </message>
+    <message>
+        <source>Efficiency</source>
+        <translation>Rendimiento</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>Potencia</translation>
+    </message>
+    <message>
+        <source>Regulating</source>
+        <translation>Regulando</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Consigna</translation>
+    </message>
+    <message>
+        <source>Referenced by Control</source>
+        <translation>Referenciado por control</translation>
+    </message>
+    <message>
+        <source>Time Online</source>
+        <translation>Tiempo en marcha</translation>
+    </message>
+    <message>
+        <source>Average Efficiency</source>
+        <translation>Rendimiento medio</translation>
+    </message>
+    <message>
+        <source>Average Energy Intensity</source>
+        <translation>Intensidad energética media</translation>
+    </message>
+    <message>
+        <source>Average Power</source>
+        <translation>Potencia media</translation>
+    </message>
+    <message>
+        <source>Peak Power</source>
+        <translation>Potencia máxima</translation>
+    </message>
+    <message>
+        <source>Average Energy Cost</source>
+        <translation>Coste energético medio</translation>
+    </message>
+    <message>
+        <source>Negative means the reservoir supplies the network; positive means it receives water.</source>
+        <translation>Negativo: el embalse abastece la red; positivo: recibe agua.</translation>
+    </message>
+    <message>
+        <source>Positive means the tank is filling; negative means it supplies the network.</source>
+        <translation>Positivo: el depósito se llena; negativo: abastece la red.</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>Simulación</translation>
+    </message>
+    <message>
+        <source>Head Gain</source>
+        <translation>Altura aportada</translation>
+    </message>
+    <message>
+        <source>Simulation Energy Summary</source>
+        <translation>Resumen energético de la simulación</translation>
+    </message>
+    <message>
+        <source>Water Quality</source>
+        <translation>Calidad del agua</translation>
+    </message>
+    <message>
+        <source>Source Mass Flow</source>
+        <translation>Caudal másico de la fuente</translation>
+    </message>
+    <message>
+        <source>Chemical Concentration</source>
+        <translation>Concentración química</translation>
+    </message>
+    <message>
+        <source>Source Trace</source>
+        <translation>Trazado de origen</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,324 @@
         <source>[Not available]</source>
         <translation>[Non disponible]</translation>
     </message>
+    <message>
+        <source>[Not set]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Describes whether this entity represents a real asset, a planned asset, a model-only helper, a boundary condition, or a temporary/testing element.</source>
+        <translation>Indique si cette entité représente un actif réel, un actif prévu, un auxiliaire de modèle, une condition aux limites ou un élément temporaire/de test.</translation>
+    </message>
+    <message>
+        <source>Date the entity was added to the model. yyyy-MM-dd</source>
+        <translation>Date d’ajout de l’entité au modèle. yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>Date the physical asset was installed. yyyy-MM-dd</source>
+        <translation>Date d’installation de l’actif physique. yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>Find on Map</source>
+        <translation>Trouver sur la carte</translation>
+    </message>
+    <message>
+        <source>Show in Inspector</source>
+        <translation>Afficher dans l’inspecteur</translation>
+    </message>
+    <message>
+        <source>Recorded geographic/GPS altitude, when available; not hydraulic elevation.</source>
+        <translation>Altitude géographique/GPS enregistrée, si disponible ; pas l’altitude hydraulique.</translation>
+    </message>
+    <message>
+        <source>Unit: %1</source>
+        <translation>Unité : %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n demand categories
+Total base demand: %1</source>
+        <translation>
+            <numerusform>%n catégorie de demande
+Demande de base totale : %1</numerusform>
+            <numerusform>%n catégories de demande
+Demande de base totale : %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>WGS84 ellipsoid</source>
+        <translation>ellipsoïde WGS84</translation>
+    </message>
+    <message>
+        <source>local datum</source>
+        <translation>référentiel local</translation>
+    </message>
+    <message>
+        <source>unknown vertical datum</source>
+        <translation>référentiel vertical inconnu</translation>
+    </message>
+    <message>
+        <source>The node no longer exists in the hydraulic model.</source>
+        <translation>Le nœud n’existe plus dans le modèle hydraulique.</translation>
+    </message>
+    <message>
+        <source>The node does not have a valid WGS84 position.</source>
+        <translation>Le nœud n’a pas de position WGS84 valide.</translation>
+    </message>
+    <message>
+        <source>The VELTO terrain subsystem returned invalid JSON: %1</source>
+        <translation>Le sous-système de terrain VELTO a renvoyé un JSON invalide : %1</translation>
+    </message>
+    <message>
+        <source>The VELTO terrain subsystem did not return a successful response.</source>
+        <translation>Le sous-système de terrain VELTO n’a pas renvoyé de réponse réussie.</translation>
+    </message>
+    <message>
+        <source>The VELTO terrain subsystem returned no elevation for this position.</source>
+        <translation>Le sous-système de terrain VELTO n’a renvoyé aucune altitude pour cette position.</translation>
+    </message>
+    <message>
+        <source>The node position changed while the terrain elevation was being retrieved. Please try again.</source>
+        <translation>La position du nœud a changé pendant la récupération de l’altitude du terrain. Veuillez réessayer.</translation>
+    </message>
+    <message>
+        <source>The retrieved terrain elevation could not be written to the hydraulic model.</source>
+        <translation>L’altitude du terrain récupérée n’a pas pu être écrite dans le modèle hydraulique.</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation</source>
+        <translation>Altitude du terrain</translation>
+    </message>
+    <message>
+        <source>The terrain elevation could not be retrieved.</source>
+        <translation>L’altitude du terrain n’a pas pu être récupérée.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Retrieving Terrain Elevation...</source>
+        <translation>Récupération de l’altitude du terrain...</translation>
+    </message>
+    <message>
+        <source>Uses the VELTO terrain subsystem and its shared DEM cache.&lt;br&gt;Accuracy depends on the dataset and local terrain.</source>
+        <translation>Utilise le sous-système de terrain VELTO et son cache MNT partagé.&lt;br&gt;La précision dépend du jeu de données et du terrain local.</translation>
+    </message>
+    <message>
+        <source>%1 m source resolution</source>
+        <translation>résolution source %1 m</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;Last result: %1 m%2</source>
+        <translation>&lt;br&gt;Dernier résultat : %1 m%2</translation>
+    </message>
+    <message>
+        <source>Retrieved %1 m%2.</source>
+        <translation>Récupéré : %1 m%2.</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucun</translation>
+    </message>
+    <message>
+        <source>Unknown node (%1)</source>
+        <translation>Nœud inconnu (%1)</translation>
+    </message>
+    <message>
+        <source>Junction</source>
+        <translation>Nœud</translation>
+    </message>
+    <message>
+        <source>Reservoir</source>
+        <translation>Réservoir</translation>
+    </message>
+    <message>
+        <source>Tank</source>
+        <translation>Bâche</translation>
+    </message>
+    <message>
+        <source>Node</source>
+        <translation>Nœud</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>This node is already open in the Inspector</source>
+        <translation>Ce nœud est déjà ouvert dans l’inspecteur</translation>
+    </message>
+    <message>
+        <source>Open Trace Origin in Inspector</source>
+        <translation>Ouvrir l’origine du traçage dans l’inspecteur</translation>
+    </message>
+    <message>
+        <source>Change Source Trace Origin?</source>
+        <translation>Changer l’origine du traçage ?</translation>
+    </message>
+    <message>
+        <source>Source Trace currently uses &lt;b&gt;%1&lt;/b&gt; as its origin.&lt;br&gt;&lt;br&gt;Replace it with &lt;b&gt;%2&lt;/b&gt;?</source>
+        <translation>Le traçage de source utilise actuellement &lt;b&gt;%1&lt;/b&gt; comme origine.&lt;br&gt;&lt;br&gt;Le remplacer par &lt;b&gt;%2&lt;/b&gt; ?</translation>
+    </message>
+    <message>
+        <source>Use %1</source>
+        <translation>Utiliser %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>pipe</source>
+        <translation>conduite</translation>
+    </message>
+    <message>
+        <source>pump</source>
+        <translation>pompe</translation>
+    </message>
+    <message>
+        <source>valve</source>
+        <translation>vanne</translation>
+    </message>
+    <message>
+        <source>EPANET defines no %1-specific water-quality input parameters.</source>
+        <translation>EPANET ne définit aucun paramètre d’entrée de qualité de l’eau propre à : %1.</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvert</translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation>Fermé</translation>
+    </message>
+    <message>
+        <source>Simulation error</source>
+        <translation>Erreur de simulation</translation>
+    </message>
+    <message>
+        <source>Simulation warning</source>
+        <translation>Avertissement de simulation</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>Fatal</source>
+        <translation>Fatal</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Stage: %1</source>
+        <translation>Étape : %1</translation>
+    </message>
+    <message>
+        <source>Operation: %1</source>
+        <translation>Opération : %1</translation>
+    </message>
+    <message>
+        <source>Property: %1</source>
+        <translation>Propriété : %1</translation>
+    </message>
+    <message>
+        <source>Backend: %1</source>
+        <translation>Moteur : %1</translation>
+    </message>
+    <message>
+        <source>Backend operation: %1</source>
+        <translation>Opération du moteur : %1</translation>
+    </message>
+    <message>
+        <source>Backend code: %1</source>
+        <translation>Code du moteur : %1</translation>
+    </message>
+    <message>
+        <source>Backend message:</source>
+        <translation>Message du moteur :</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Détails</translation>
+    </message>
+    <message>
+        <source>No result for this entity at the selected timestep.</source>
+        <translation>Aucun résultat pour cette entité au pas de temps choisi.</translation>
+    </message>
+    <message>
+        <source>No valid simulation results available.</source>
+        <translation>Aucun résultat de simulation valide disponible.</translation>
+    </message>
+    <message>
+        <source>No simulation timestep is selected.</source>
+        <translation>Aucun pas de temps de simulation n’est sélectionné.</translation>
+    </message>
+    <message>
+        <source>Cannot supply head</source>
+        <translation>Ne peut fournir la charge</translation>
+    </message>
+    <message>
+        <source>Cannot supply flow</source>
+        <translation>Ne peut fournir le débit</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Inconnu</translation>
+    </message>
+    <message>
+        <source>Curve-defined</source>
+        <translation>Défini par courbe</translation>
+    </message>
+    <message>
+        <source>No complete-run energy summary is available for this pump.</source>
+        <translation>Aucun bilan énergétique de la simulation complète n’est disponible pour cette pompe.</translation>
+    </message>
+    <message>
+        <source>Water-quality simulation was not run.</source>
+        <translation>La simulation de qualité de l’eau n’a pas été exécutée.</translation>
+    </message>
+    <message>
+        <source>No water-quality result is available for the selected hydraulic timestep.</source>
+        <translation>Aucun résultat de qualité de l’eau n’est disponible pour le pas de temps hydraulique choisi.</translation>
+    </message>
+    <message>
+        <source>No water-quality result for this entity at the selected timestep.</source>
+        <translation>Aucun résultat de qualité de l’eau pour cette entité au pas de temps choisi.</translation>
+    </message>
+    <message>
+        <source>Simulation Error</source>
+        <translation>Erreur de simulation</translation>
+    </message>
+    <message>
+        <source>Simulation Warning</source>
+        <translation>Avertissement de simulation</translation>
+    </message>
+    <message>
+        <source>Outdated diagnostic — this entity has been edited since this simulation.</source>
+        <translation>Diagnostic périmé — cette entité a été modifiée depuis cette simulation.</translation>
+    </message>
+    <message>
+        <source>Simulation Errors (%1)</source>
+        <translation>Erreurs de simulation (%1)</translation>
+    </message>
+    <message>
+        <source>Simulation Warnings (%1)</source>
+        <translation>Avertissements de simulation (%1)</translation>
+    </message>
 </context>
 <context>
     <name>FooterStatusBar</name>
@@ -726,6 +1044,486 @@ This cannot be undone.</source>
     <message>
         <source>Headloss formula</source>
         <translation>Formule de perte de charge</translation>
+    </message>
+    <message>
+        <source>Entity Inspector  |  [%1] Toggle sidebar</source>
+        <translation>Inspecteur d’entités  |  [%1] Afficher/masquer le panneau</translation>
+    </message>
+    <message>
+        <source>Press %1 to show or hide the right sidebar.</source>
+        <translation>Appuyez sur %1 pour afficher ou masquer le panneau de droite.</translation>
+    </message>
+    <message>
+        <source>Junction</source>
+        <translation>Nœud</translation>
+    </message>
+    <message>
+        <source>Reservoir</source>
+        <translation>Réservoir</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>Hydraulic Input</source>
+        <translation>Saisie hydraulique</translation>
+    </message>
+    <message>
+        <source>Hydraulic Simulation &amp; Measurement</source>
+        <translation>Simulation et mesure hydrauliques</translation>
+    </message>
+    <message>
+        <source>Water Quality Input</source>
+        <translation>Saisie de la qualité de l’eau</translation>
+    </message>
+    <message>
+        <source>Water Quality Simulation &amp; Measurement</source>
+        <translation>Simulation et mesure de la qualité de l’eau</translation>
+    </message>
+    <message>
+        <source>Find on Map</source>
+        <translation>Trouver sur la carte</translation>
+    </message>
+    <message>
+        <source>[Unspecified]</source>
+        <translation>[Non précisé]</translation>
+    </message>
+    <message>
+        <source>Existing Asset</source>
+        <translation>Actif existant</translation>
+    </message>
+    <message>
+        <source>Planned Asset</source>
+        <translation>Actif prévu</translation>
+    </message>
+    <message>
+        <source>Virtual / Model-Only</source>
+        <translation>Virtuel / modèle seul</translation>
+    </message>
+    <message>
+        <source>Boundary Condition</source>
+        <translation>Condition aux limites</translation>
+    </message>
+    <message>
+        <source>Temporary / Testing</source>
+        <translation>Temporaire / test</translation>
+    </message>
+    <message>
+        <source>Retired Asset</source>
+        <translation>Actif retiré</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Activé</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Model Role</source>
+        <translation>Rôle dans le modèle</translation>
+    </message>
+    <message>
+        <source>Date Added</source>
+        <translation>Date d’ajout</translation>
+    </message>
+    <message>
+        <source>Installation&lt;br&gt;Date</source>
+        <translation>Date&lt;br&gt;d’installation</translation>
+    </message>
+    <message>
+        <source>Alerts</source>
+        <translation>Alertes</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historique</translation>
+    </message>
+    <message>
+        <source>Endpoints</source>
+        <translation>Extrémités</translation>
+    </message>
+    <message>
+        <source>Node 1</source>
+        <translation>Nœud 1</translation>
+    </message>
+    <message>
+        <source>Node 2</source>
+        <translation>Nœud 2</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Longitude</translation>
+    </message>
+    <message>
+        <source>Geographic altitude</source>
+        <translation>Altitude géographique</translation>
+    </message>
+    <message>
+        <source>Demands / Emitter</source>
+        <translation>Demandes / émetteur</translation>
+    </message>
+    <message>
+        <source>Demands</source>
+        <translation>Demandes</translation>
+    </message>
+    <message>
+        <source>Coefficient C in Q = C · hⁿ. Q and h use the selected flow and pressure-head units. The coefficient dimension changes with the exponent n.</source>
+        <translation>Coefficient C dans Q = C · hⁿ. Q et h utilisent les unités de débit et de hauteur de pression choisies. La dimension du coefficient change avec l’exposant n.</translation>
+    </message>
+    <message>
+        <source>Dimensionless exponent n in Q = C · hⁿ. EPANET supports one exponent for the network, so all enabled junctions with a non-zero emitter coefficient must use the same value.</source>
+        <translation>Exposant sans dimension n dans Q = C · hⁿ. EPANET n’admet qu’un exposant par réseau : tous les nœuds activés ayant un coefficient d’émetteur non nul doivent utiliser la même valeur.</translation>
+    </message>
+    <message>
+        <source>Emitter&lt;br&gt;Coefficient</source>
+        <translation>Coefficient&lt;br&gt;d’émetteur</translation>
+    </message>
+    <message>
+        <source>Emitter&lt;br&gt;Exponent</source>
+        <translation>Exposant&lt;br&gt;d’émetteur</translation>
+    </message>
+    <message>
+        <source>Open Editor</source>
+        <translation>Ouvrir l’éditeur</translation>
+    </message>
+    <message>
+        <source>Demand Point Demands</source>
+        <translation>Demandes du point de consommation</translation>
+    </message>
+    <message>
+        <source>Junction Demands</source>
+        <translation>Demandes du nœud</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Profil</translation>
+    </message>
+    <message>
+        <source>Source / Method</source>
+        <translation>Source / méthode</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Add Demand</source>
+        <translation>Ajouter une demande</translation>
+    </message>
+    <message>
+        <source>Manage Patterns</source>
+        <translation>Gérer les profils</translation>
+    </message>
+    <message>
+        <source>Manual Estimation</source>
+        <translation>Estimation manuelle</translation>
+    </message>
+    <message>
+        <source>Meter Data</source>
+        <translation>Données de compteur</translation>
+    </message>
+    <message>
+        <source>Scenario</source>
+        <translation>Scénario</translation>
+    </message>
+    <message>
+        <source>Delete this demand category</source>
+        <translation>Supprimer cette catégorie de demande</translation>
+    </message>
+    <message>
+        <source>Constant</source>
+        <translation>Constant</translation>
+    </message>
+    <message>
+        <source>[Select Pattern]</source>
+        <translation>[Choisir un profil]</translation>
+    </message>
+    <message>
+        <source>Total Elevation</source>
+        <translation>Altitude totale</translation>
+    </message>
+    <message>
+        <source>Elevation Offset</source>
+        <translation>Décalage d’altitude</translation>
+    </message>
+    <message>
+        <source>Distance from &lt;i&gt;Terrain Elevation&lt;/i&gt;.&lt;br&gt;Positive: Above Ground.&lt;br&gt;Negative: Below Ground.</source>
+        <translation>Distance à l’&lt;i&gt;Altitude du terrain&lt;/i&gt;.&lt;br&gt;Positive : au-dessus du sol.&lt;br&gt;Négative : sous le sol.</translation>
+    </message>
+    <message>
+        <source>Total Head</source>
+        <translation>Charge totale</translation>
+    </message>
+    <message>
+        <source>Head Offset</source>
+        <translation>Décalage de charge</translation>
+    </message>
+    <message>
+        <source>Hydraulic head relative to &lt;i&gt;Terrain Elevation&lt;/i&gt;. Positive values are above terrain.</source>
+        <translation>Charge hydraulique par rapport à l’&lt;i&gt;Altitude du terrain&lt;/i&gt;. Les valeurs positives sont au-dessus du terrain.</translation>
+    </message>
+    <message>
+        <source>Bottom Elevation</source>
+        <translation>Altitude du radier</translation>
+    </message>
+    <message>
+        <source>Bottom Offset</source>
+        <translation>Décalage du radier</translation>
+    </message>
+    <message>
+        <source>Tank bottom relative to terrain. Positive = above ground, negative = below ground.</source>
+        <translation>Radier de la bâche par rapport au terrain. Positif = au-dessus du sol, négatif = sous le sol.</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation + Offset</source>
+        <translation>Altitude du terrain + décalage</translation>
+    </message>
+    <message>
+        <source>Terrain Elevation</source>
+        <translation>Altitude du terrain</translation>
+    </message>
+    <message>
+        <source>Head Pattern</source>
+        <translation>Profil de charge</translation>
+    </message>
+    <message>
+        <source>Retrieve Terrain Elevation</source>
+        <translation>Récupérer l’altitude du terrain</translation>
+    </message>
+    <message>
+        <source>Chemical — Node Inputs</source>
+        <translation>Chimique — saisies du nœud</translation>
+    </message>
+    <message>
+        <source>Concentration</source>
+        <translation>Concentration</translation>
+    </message>
+    <message>
+        <source>Mass Booster</source>
+        <translation>Injection de masse</translation>
+    </message>
+    <message>
+        <source>Flow-Paced Booster</source>
+        <translation>Injection asservie au débit</translation>
+    </message>
+    <message>
+        <source>Setpoint Booster</source>
+        <translation>Injection à consigne</translation>
+    </message>
+    <message>
+        <source>Initial Chemical Concentration</source>
+        <translation>Concentration chimique initiale</translation>
+    </message>
+    <message>
+        <source>Source Type</source>
+        <translation>Type de source</translation>
+    </message>
+    <message>
+        <source>Source&lt;br&gt;Concentration</source>
+        <translation>Concentration&lt;br&gt;de la source</translation>
+    </message>
+    <message>
+        <source>Source&lt;br&gt;Mass Flow</source>
+        <translation>Débit massique&lt;br&gt;de la source</translation>
+    </message>
+    <message>
+        <source>Source Pattern</source>
+        <translation>Profil de la source</translation>
+    </message>
+    <message>
+        <source>Water Age — Node Inputs</source>
+        <translation>Âge de l’eau — saisies du nœud</translation>
+    </message>
+    <message>
+        <source>Initial Water Age</source>
+        <translation>Âge initial de l’eau</translation>
+    </message>
+    <message>
+        <source>Source Trace — Trace Origin</source>
+        <translation>Traçage de source — origine</translation>
+    </message>
+    <message>
+        <source>Use This Node as Trace Origin</source>
+        <translation>Utiliser ce nœud comme origine du traçage</translation>
+    </message>
+    <message>
+        <source>Current Trace Origin:</source>
+        <translation>Origine actuelle :</translation>
+    </message>
+    <message>
+        <source>Water Quality Inputs</source>
+        <translation>Saisies de qualité de l’eau</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Temps</translation>
+    </message>
+    <message>
+        <source>Requested Demand</source>
+        <translation>Demande requise</translation>
+    </message>
+    <message>
+        <source>Demand requested before pressure-driven demand reduction.</source>
+        <translation>Demande requise avant la réduction liée à la pression.</translation>
+    </message>
+    <message>
+        <source>Delivered Demand</source>
+        <translation>Demande fournie</translation>
+    </message>
+    <message>
+        <source>Consumer demand actually delivered at the selected timestep.</source>
+        <translation>Demande de consommation réellement fournie au pas de temps choisi.</translation>
+    </message>
+    <message>
+        <source>Total junction outflow: delivered demand, emitter flow, and assigned pipe leakage.</source>
+        <translation>Débit sortant total du nœud : demande fournie, débit d’émetteur et fuites de conduite affectées.</translation>
+    </message>
+    <message>
+        <source>Net Demand</source>
+        <translation>Demande nette</translation>
+    </message>
+    <message>
+        <source>Leakage Flow</source>
+        <translation>Débit de fuite</translation>
+    </message>
+    <message>
+        <source>Water Level</source>
+        <translation>Niveau d’eau</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Mixing-Zone Volume</source>
+        <translation>Volume de la zone de mélange</translation>
+    </message>
+    <message>
+        <source>Flow</source>
+        <translation>Débit</translation>
+    </message>
+    <message>
+        <source>Unit Head Loss</source>
+        <translation>Perte de charge unitaire</translation>
+    </message>
+    <message>
+        <source>Friction Factor</source>
+        <translation>Coefficient de frottement</translation>
+    </message>
+    <message>
+        <source>Roughness</source>
+        <translation>Rugosité</translation>
+    </message>
+    <message>
+        <source>Effective roughness returned by the hydraulic engine for the configured headloss formula.</source>
+        <translation>Rugosité effective renvoyée par le moteur hydraulique pour la formule de perte de charge configurée.</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Operating State</source>
+        <translation>État de fonctionnement</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Vitesse</translation>
+    </message>
+    <message>
+        <source>Efficiency</source>
+        <translation>Rendement</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>Puissance</translation>
+    </message>
+    <message>
+        <source>Regulating</source>
+        <translation>En régulation</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Consigne</translation>
+    </message>
+    <message>
+        <source>Referenced by Control</source>
+        <translation>Référencé par une commande</translation>
+    </message>
+    <message>
+        <source>Time Online</source>
+        <translation>Temps en service</translation>
+    </message>
+    <message>
+        <source>Average Efficiency</source>
+        <translation>Rendement moyen</translation>
+    </message>
+    <message>
+        <source>Average Energy Intensity</source>
+        <translation>Intensité énergétique moyenne</translation>
+    </message>
+    <message>
+        <source>Average Power</source>
+        <translation>Puissance moyenne</translation>
+    </message>
+    <message>
+        <source>Peak Power</source>
+        <translation>Puissance de pointe</translation>
+    </message>
+    <message>
+        <source>Average Energy Cost</source>
+        <translation>Coût énergétique moyen</translation>
+    </message>
+    <message>
+        <source>Negative means the reservoir supplies the network; positive means it receives water.</source>
+        <translation>Négatif : le réservoir alimente le réseau ; positif : il reçoit de l’eau.</translation>
+    </message>
+    <message>
+        <source>Positive means the tank is filling; negative means it supplies the network.</source>
+        <translation>Positif : la bâche se remplit ; négatif : elle alimente le réseau.</translation>
+    </message>
+    <message>
+        <source>Simulation</source>
+        <translation>Simulation</translation>
+    </message>
+    <message>
+        <source>Head Gain</source>
+        <translation>Gain de charge</translation>
+    </message>
+    <message>
+        <source>Simulation Energy Summary</source>
+        <translation>Bilan énergétique de la simulation</translation>
+    </message>
+    <message>
+        <source>Water Quality</source>
+        <translation>Qualité de l’eau</translation>
+    </message>
+    <message>
+        <source>Source Mass Flow</source>
+        <translation>Débit massique de la source</translation>
+    </message>
+    <message>
+        <source>Chemical Concentration</source>
+        <translation>Concentration chimique</translation>
+    </message>
+    <message>
+        <source>Source Trace</source>
+        <translation>Traçage de source</translation>
     </message>
 </context>
 <context>

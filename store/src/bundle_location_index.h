@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace velto::zofta {
 
@@ -28,6 +29,12 @@ public:
   ScratchMapping& operator=(const ScratchMapping&) = delete;
 
   void map(int fd, std::uint64_t length, bool writable, const char* context);
+  // Takes over the other's mapping.
+  void adopt(ScratchMapping& other) noexcept {
+    reset();
+    data_ = std::exchange(other.data_, nullptr);
+    length_ = std::exchange(other.length_, 0);
+  }
   void reset() noexcept;
   std::uint8_t* data() const { return data_; }
   std::uint64_t length() const { return length_; }

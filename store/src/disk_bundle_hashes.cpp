@@ -6,13 +6,12 @@
 #include <velto/store/zofta_sys.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace velto::zofta {
 
 namespace {
-
-constexpr std::uint64_t chunkSlots = 256;
 
 std::uint64_t homeSlot(const Digest& hash, std::uint64_t capacity) {
   return getBigEndian64(hash.data()) & (capacity - 1);
@@ -25,15 +24,16 @@ DiskBundleHashes::DiskBundleHashes(std::filesystem::path scratchDirectory)
   resize(initialCapacity, "export-visited");
 }
 
-std::pair<std::uint64_t, bool> DiskBundleHashes::slot(const Digest& hash, int fd, std::uint64_t capacity) {
+std::pair<std::uint64_t, bool> DiskBundleHashes::slot(const Digest& hash, const std::uint8_t* table,
+                                                      std::uint64_t capacity) {
+  static constexpr Digest empty{};
   std::uint64_t index = homeSlot(hash, capacity);
-  Digest stored;
   for (std::uint64_t probe = 0; probe < capacity; ++probe) {
-    readExact(fd, stored.data(), 32, index * 32);
-    if (isZero(stored)) {
+    const std::uint8_t* stored = table + index * 32;
+    if (std::memcmp(stored, empty.data(), 32) == 0) {
       return {index, false};
     }
-    if (stored == hash) {
+    if (std::memcmp(stored, hash.data(), 32) == 0) {
       return {index, true};
     }
     index = (index + 1) & (capacity - 1);
@@ -42,11 +42,11 @@ std::pair<std::uint64_t, bool> DiskBundleHashes::slot(const Digest& hash, int fd
 }
 
 bool DiskBundleHashes::contains(const Digest& hash) {
-  return slot(hash, file_.fd(), capacity_).second;
+  return slot(hash, mapping_.data(), capacity_).second;
 }
 
 bool DiskBundleHashes::insert(const Digest& hash) {
-  auto [index, present] = slot(hash, file_.fd(), capacity_);
+  auto [index, present] = slot(hash, mapping_.data(), capacity_);
   if (present) {
     return false;
   }
@@ -56,9 +56,9 @@ bool DiskBundleHashes::insert(const Digest& hash) {
     require(StorageErrorKind::LimitExceeded, capacity_ < (std::uint64_t{1} << 57),
             "temporary export hash table exceeds file size limit");
     resize(capacity_ * 2, "export-visited-grow");
-    index = slot(hash, file_.fd(), capacity_).first;
+    index = slot(hash, mapping_.data(), capacity_).first;
   }
-  file_.write(hash.data(), 32, index * 32);
+  std::memcpy(mapping_.data() + index * 32, hash.data(), 32);
   ++count_;
   return true;
 }
@@ -71,25 +71,26 @@ void DiskBundleHashes::resize(std::uint64_t capacity, const char* purpose) {
   if (sys::ftruncate(grown.fd(), static_cast<std::int64_t>(32 * capacity)) != 0) {
     throwSystemError("size export visited table");
   }
+  ScratchMapping table;
+  table.map(grown.fd(), 32 * capacity, true, "map export visited table");
   if (capacity_ != 0) {
     forEach([&](const Digest& hash) {
-      const std::uint64_t index = slot(hash, grown.fd(), capacity).first;
-      grown.write(hash.data(), 32, index * 32);
+      const std::uint64_t index = slot(hash, table.data(), capacity).first;
+      std::memcpy(table.data() + index * 32, hash.data(), 32);
     });
   }
+  mapping_.reset();
+  mapping_.adopt(table);
   file_ = std::move(grown);
   capacity_ = capacity;
 }
 
 void DiskBundleHashes::forEach(const std::function<void(const Digest&)>& fn) {
-  std::vector<Digest> chunk(chunkSlots);
-  for (std::uint64_t first = 0; first < capacity_; first += chunkSlots) {
-    const std::uint64_t n = std::min(chunkSlots, capacity_ - first);
-    readExact(file_.fd(), chunk.data(), n * 32, first * 32);
-    for (std::uint64_t i = 0; i < n; ++i) {
-      if (!isZero(chunk[i])) {
-        fn(chunk[i]);
-      }
+  for (std::uint64_t i = 0; i < capacity_; ++i) {
+    Digest hash;
+    std::memcpy(hash.data(), mapping_.data() + i * 32, 32);
+    if (!isZero(hash)) {
+      fn(hash);
     }
   }
 }

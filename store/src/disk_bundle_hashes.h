@@ -2,7 +2,9 @@
 
 // The visited set of a full bundle export: an open-addressing hash set of 32-byte hashes in a
 // budget-charged scratch file (slot i at byte 32·i, all zero = empty), doubling at half load.
+// The file is probed through a shared mapping, so the page cache, not the heap, holds it.
 
+#include "bundle_location_index.h"
 #include "scratch_files.h"
 
 #include <velto/store/storage_error.h>
@@ -31,11 +33,13 @@ public:
 
 private:
   // The slot index and whether the hash is present there.
-  static std::pair<std::uint64_t, bool> slot(const Digest& hash, int fd, std::uint64_t capacity);
+  static std::pair<std::uint64_t, bool> slot(const Digest& hash, const std::uint8_t* table,
+                                             std::uint64_t capacity);
   void resize(std::uint64_t capacity, const char* purpose);
 
   std::filesystem::path directory_;
   AccountedScratchFile file_;
+  ScratchMapping mapping_;
   std::uint64_t capacity_ = 0;
   std::uint64_t count_ = 0;
 };

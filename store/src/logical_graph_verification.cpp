@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace velto::zofta {
@@ -36,12 +37,49 @@ unsigned prefixNibble(const std::uint8_t* key, unsigned index) {
   return index % 2 == 0 ? byte >> 4 : byte & 0x0f;
 }
 
+// Remembers recently loaded small objects: the walk and the per-revision checks read the same
+// trie nodes again and again. Direct-mapped, so its memory stays bounded.
+class CachingLoader {
+public:
+  explicit CachingLoader(const LogicalObjectLoader& loader) : loader_(loader), slots_(slotCount) {}
+
+  Bytes operator()(const Digest& digest) {
+    std::size_t index;
+    std::memcpy(&index, digest.data(), sizeof index);
+    Slot& slot = slots_[index % slotCount];
+    if (slot.filled && slot.digest == digest) {
+      return slot.bytes;
+    }
+    Bytes bytes = loader_(digest);
+    if (bytes.size() <= maxCachedBytes) {
+      slot.filled = true;
+      slot.digest = digest;
+      slot.bytes = bytes;
+    }
+    return bytes;
+  }
+
+private:
+  static constexpr std::size_t slotCount = 16384;
+  static constexpr std::size_t maxCachedBytes = 1024;
+  struct Slot {
+    bool filled = false;
+    Digest digest{};
+    Bytes bytes;
+  };
+  const LogicalObjectLoader& loader_;
+  std::vector<Slot> slots_;
+};
+
 // The working state of one verification.
 class LogicalGraphVerifier {
 public:
   LogicalGraphVerifier(const LogicalObjectLoader& loader, const std::filesystem::path& scratch,
                        const ExternalVerificationMarks& marks)
-      : loader_(loader), scratch_(scratch), marks_(marks) {}
+      : cache_(std::make_shared<CachingLoader>(loader)),
+        loader_([cache = cache_](const Digest& digest) { return (*cache)(digest); }),
+        scratch_(scratch),
+        marks_(marks) {}
 
   void walk(const std::vector<Digest>& roots);
   void checkAncestry();
@@ -91,7 +129,8 @@ private:
   TreeSummary trustedSummary(const Digest& node, unsigned kind, unsigned minimumDepth);
   void ancestryWalk(const Digest& start);
 
-  const LogicalObjectLoader& loader_;
+  std::shared_ptr<CachingLoader> cache_;
+  LogicalObjectLoader loader_;
   const std::filesystem::path& scratch_;
   const ExternalVerificationMarks& marks_;
   std::vector<std::pair<Digest, unsigned>> pending_;

@@ -2,6 +2,7 @@
 // reach, and the object delta of an incremental bundle.
 
 #include "branch_records.h"
+#include "buffered_file_writer.h"
 #include "native_store.h"
 #include "pack_format.h"
 #include "published_audit.h"
@@ -70,8 +71,6 @@ std::set<Digest> NativeStore::collectDelta(const Digest& head, const Digest& bas
 
 namespace {
 
-constexpr std::uint64_t copyBufferBytes = 1 << 20;
-
 // Holds the maintenance lock exclusively while compaction runs; turns it back to shared on
 // every exit.
 class ExclusiveMaintenance {
@@ -94,35 +93,6 @@ public:
 
 private:
   int fd_;
-};
-
-// Sequential writes gathered into large ones.
-class BufferedWriter {
-public:
-  explicit BufferedWriter(int fd) : fd_(fd) { buffer_.reserve(copyBufferBytes); }
-  void append(const std::uint8_t* data, std::uint64_t length) {
-    if (buffer_.size() + length > copyBufferBytes) {
-      flush();
-    }
-    if (length >= copyBufferBytes) {
-      writeExact(fd_, data, length, offset_);
-      offset_ += length;
-      return;
-    }
-    buffer_.insert(buffer_.end(), data, data + length);
-  }
-  void flush() {
-    if (!buffer_.empty()) {
-      writeExact(fd_, buffer_.data(), buffer_.size(), offset_);
-      offset_ += buffer_.size();
-      buffer_.clear();
-    }
-  }
-
-private:
-  int fd_;
-  std::uint64_t offset_ = 0;
-  Bytes buffer_;
 };
 
 // Every object reachable from the branch heads and the published revisions, each loaded (and
@@ -164,7 +134,8 @@ std::unordered_set<Digest, NativeStore::DigestHash> markReachable(NativeStore& s
         work.emplace_back(readHash(logical, 67 + 32 * i), Entry::revision);
       }
     } else if (kind == Entry::node) {
-      const NativeStore::TreeNode node = store.readNode(digest);
+      // Decoded without the operation's node cache: a whole pack would fill it.
+      const NativeStore::TreeNode node = NativeStore::decodeNode(store.load(digest));
       if (node.leaf) {
         work.emplace_back(node.hash, Entry::object);
       } else {
@@ -240,8 +211,8 @@ CompactionResult Repository::compact() {
     if (indexFd < 0) {
       throwSystemError("create compacted index");
     }
-    detail::BufferedWriter packOut(packFd);
-    detail::BufferedWriter indexOut(indexFd);
+    BufferedFileWriter packOut(packFd);
+    BufferedFileWriter indexOut(indexFd);
     indexOut.append(reinterpret_cast<const std::uint8_t*>(format::indexMagic.data()),
                     format::indexHeaderBytes);
     std::uint64_t newPackEnd = 0;

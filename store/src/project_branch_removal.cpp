@@ -20,7 +20,7 @@ RemovalTarget removalTarget(std::string_view projectId, std::string_view branchI
 }
 
 // Under the project's operation mutex, so the head cannot move between this check and the
-// removal. Saved working copies are not kept by this store, so there are none to confirm.
+// removal. The branch's saved working copies are not looked at yet: they stay behind.
 void confirmHead(Repository& repository, const RemovalTarget& target,
                  const std::optional<RevisionId>& expectedHead) {
   const std::optional<RevisionGraphHead> head = repository.branchById(target.project, target.branch);

@@ -4,6 +4,7 @@
 #include <velto/store/project_service.h>
 
 #include "project_files.h"
+#include "working_copy_files.h"
 
 #include <velto/store/branch_metadata.h>
 #include <velto/store/zofta_sys.h>
@@ -173,6 +174,7 @@ ProjectService::~ProjectService() {
 
 void ProjectService::recoverAtStartup() {
   removeCatalogueRemnants(root_);
+  working_copy::removeDraftRemnants(root_);
   repositoryId_ = loadRepositoryIdentity(root_);
   TrackingStateOnDisk tracking = loadTrackingState(root_, repositoryId_);
   role_ = tracking.role;

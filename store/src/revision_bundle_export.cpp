@@ -2,6 +2,7 @@
 // whole graph of a full bundle), sort their hashes on disk, then write header and entries.
 
 #include "branch_records.h"
+#include "buffered_file_writer.h"
 #include "disk_bundle_hashes.h"
 #include "logical_graph_verification.h"
 #include "native_store.h"
@@ -42,7 +43,8 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
         stack.emplace_back(parent.recordHash, revision);
       }
     } else if (kind == node) {
-      const detail::NativeStore::TreeNode tree = store.readNode(digest);
+      // Decoded without the operation's node cache: a whole history would fill it.
+      const detail::NativeStore::TreeNode tree = detail::NativeStore::decodeNode(store.load(digest));
       if (tree.leaf) {
         stack.emplace_back(tree.hash, value);
       } else {
@@ -234,17 +236,17 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   try {
     sorted.finalize();
     const Bytes head = bundle::encodeHeader(header);
-    writeExact(fd, head.data(), head.size(), 0);
-    std::uint64_t offset = head.size();
-    Bytes entry(bundle::entryHeadBytes);
+    BufferedFileWriter out(fd);
+    out.append(head.data(), head.size());
+    std::uint8_t entry[bundle::entryHeadBytes];
     while (const std::optional<SortKey> digest = sorted.next()) {
       const Bytes bytes = store.load(*digest);
-      std::memcpy(entry.data(), digest->data(), 32);
-      putBigEndian64(entry.data() + 32, bytes.size());
-      writeExact(fd, entry.data(), entry.size(), offset);
-      writeExact(fd, bytes.data(), bytes.size(), offset + entry.size());
-      offset += entry.size() + bytes.size();
+      std::memcpy(entry, digest->data(), 32);
+      putBigEndian64(entry + 32, bytes.size());
+      out.append(entry, sizeof entry);
+      out.append(bytes.data(), bytes.size());
     }
+    out.flush();
     if (sys::fsync(fd) != 0) {
       throwSystemError("sync UUIDv7 revision bundle");
     }

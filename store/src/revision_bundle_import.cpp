@@ -4,6 +4,7 @@
 // branch where it was.
 
 #include "branch_records.h"
+#include "buffered_file_writer.h"
 #include "bundle_location_index.h"
 #include "logical_graph_verification.h"
 #include "native_store.h"
@@ -11,6 +12,7 @@
 #include "store_io.h"
 
 #include <velto/store/repository.h>
+#include <velto/store/zofta_crypto.h>
 #include <velto/store/zofta_sys.h>
 
 #include <cerrno>
@@ -286,13 +288,15 @@ void BundleImport::scanObjects(const BundleLimits& limits) {
   require(StorageErrorKind::LimitExceeded, header_.count < 384307168202282326ull,
           "replication bundle index exceeds addressable memory");
   index_.emplace(store_.scratchPath);
+  BufferedFileReader reader(fd_, fileSize_);
+  Bytes bytes;
   std::uint64_t offset = headerSize_;
   Digest previous{};
   for (std::uint64_t i = 0; i < header_.count; ++i) {
     require(StorageErrorKind::InvalidInput, fileSize_ - offset >= bundle::entryHeadBytes,
             "truncated bundle object entry");
     std::uint8_t head[bundle::entryHeadBytes];
-    readExact(fd_, head, sizeof head, offset);
+    reader.read(offset, sizeof head, head);
     Digest hash;
     std::memcpy(hash.data(), head, 32);
     const std::uint64_t length = getBigEndian64(head + 32);
@@ -303,15 +307,26 @@ void BundleImport::scanObjects(const BundleLimits& limits) {
             "invalid bundle object order or size");
     require(StorageErrorKind::LimitExceeded, limits.maxObjectBytes == 0 || length <= limits.maxObjectBytes,
             "bundle object exceeds configured limit");
-    require(StorageErrorKind::InvalidInput, sha256FileRegion(fd_, data, length) == hash,
+    // Objects are hashed in place; only those that fit the read window come into memory.
+    const bool small = length <= BufferedFileReader::bufferBytes;
+    if (small) {
+      bytes.resize(length);
+      if (length != 0) {
+        reader.read(data, length, bytes.data());
+      }
+    }
+    require(StorageErrorKind::InvalidInput,
+            (small ? crypto::sha256(bytes.data(), length) : sha256FileRegion(fd_, data, length)) == hash,
             "bundle object checksum mismatch");
     index_->append(hash, data, length);
     if (length >= 2) {
       std::uint8_t tag[2];
-      readExact(fd_, tag, 2, data);
+      reader.read(data, 2, tag);
       if (tag[0] == 0x54 && tag[1] == 3) {
-        Bytes bytes(length);
-        readExact(fd_, bytes.data(), length, data);
+        if (!small) {
+          bytes.resize(length);
+          readExact(fd_, bytes.data(), length, data);
+        }
         RevisionRecord record;
         try {
           record = decodeRevisionRecord(bytes);
@@ -474,6 +489,7 @@ BundleImportResult BundleImport::decideBranch(BundleImportStatus& status) {
 }
 
 std::uint64_t BundleImport::storeObjects() {
+  BufferedFileReader reader(fd_, fileSize_);
   std::uint64_t stored = 0;
   for (std::uint64_t position = 0; position < index_->count(); ++position) {
     Digest hash;
@@ -484,7 +500,13 @@ std::uint64_t BundleImport::storeObjects() {
               "local immutable object checksum mismatch");
       continue;
     }
-    require(StorageErrorKind::Internal, store_.store(readBundleObject(hash)) == hash,
+    Bytes bytes(location.length);
+    if (location.length != 0) {
+      reader.read(location.offset, location.length, bytes.data());
+    }
+    require(StorageErrorKind::InvalidInput, sha256(bytes) == hash,
+            "replication bundle changed during import");
+    require(StorageErrorKind::Internal, store_.store(bytes) == hash,
             "imported object digest changed during storage");
     ++stored;
   }

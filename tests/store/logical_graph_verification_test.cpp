@@ -121,6 +121,19 @@ TEST(RepositoryVerificationTest, DamageIsReportedAsCorruptionWithItsContext) {
          test::writeFile(r.rootDirectory() / "revision-v2" / "ids" / name, "x");
        },
        "non-UUIDv7 revision identity filename"},
+      {"staging entry of upper-case text",
+       [&](Repository& r) {
+         std::string name = RevisionId::generate().toString();
+         std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+         test::writeFile(r.rootDirectory() / "revision-v2" / "ids" / (".stage-" + name), "x");
+       },
+       "unsafe staging entry"},
+      {"directory named by a revision id",
+       [&](Repository& r) {
+         std::filesystem::create_directory(r.rootDirectory() / "revision-v2" / "ids" /
+                                           RevisionId::generate().toString());
+       },
+       "unsafe published identity entry"},
       {"branch head bound elsewhere",
        [&](Repository& r) {
          const RevisionId head = r.head(bundleProject, "raw");

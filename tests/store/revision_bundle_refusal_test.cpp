@@ -11,6 +11,7 @@ namespace {
 using test::BundleParts;
 using test::bundleProject;
 using Kind = StorageErrorKind;
+namespace fs = std::filesystem;
 
 // A model revision whose two records and incoming-reference index are given as raw objects,
 // published in `repository` with no branch; returns its record hash.
@@ -254,8 +255,21 @@ TEST(RevisionBundleRefusalTest, ImportsThatDoNotFitTheLocalHistoryAreConflicts) 
   const std::string delta = test::exportBundle(source, "main", base);
   const std::string ahead = test::exportBundle(source, "main");
 
+  {
+    Repository unrelated(dir.path() / "unrelated");
+    unrelated.createUnbornBranch(bundleProject, "main", std::nullopt, {});
+    EXPECT_STORAGE_ERROR(test::importBundle(unrelated, dir.path(), baseBundle, "main"), Kind::Conflict,
+                         "replication would rebind branch UUID");
+  }
   Repository recipient(dir.path() / "recipient");
-  test::importBundle(recipient, dir.path(), baseBundle, "main");
+  BundleImportProfile profile;
+  const fs::path staged = dir.path() / "profiled.bundle";
+  test::writeFile(staged, baseBundle);
+  recipient.importRevisionBundle(bundleProject, test::Fd(::open(staged.c_str(), O_RDONLY)).get(), "main", {},
+                                 &profile);
+  EXPECT_GT(profile.totalMs, 0.0);
+  EXPECT_GT(profile.bundleObjectsRead, 0u);
+  EXPECT_GE(profile.totalMs, profile.readMs + profile.storeMs);
   const test::ByteFingerprint start = test::byteFingerprint(recipient);
   EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), ahead, "other"), Kind::Conflict,
                        "incoming branch UUID is assigned to a different name");

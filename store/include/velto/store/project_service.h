@@ -21,6 +21,7 @@
 #include <velto/store/repository.h>
 #include <velto/store/revision_record.h>
 #include <velto/store/storage_error.h>
+#include <velto/store/working_copy.h>
 
 #include <atomic>
 #include <chrono>
@@ -282,6 +283,41 @@ public:
                             const std::optional<RevisionId>& expectedTargetHead,
                             const std::optional<RevisionId>& expectedSourceHead);
 
+  // Working copies ("working-copies/<draft id>"), private roots only. Writers hold the draft's
+  // mutex and present the lease's session, its current fencing token and the generation they
+  // last saw; readers take no lock. Defined in working_copy_service.cpp.
+  WorkingCopyInfo createWorkingCopyForBranch(std::string_view projectId, std::string_view branchId,
+                                             const std::optional<RevisionId>& baseRevision,
+                                             std::string_view sessionId,
+                                             std::optional<std::string_view> draftId = std::nullopt);
+  WorkingCopyInfo createWorkingCopy(std::string_view projectId, std::string_view branch,
+                                    const std::optional<RevisionId>& baseRevision,
+                                    std::string_view sessionId);
+  WorkingCopyInfo workingCopy(std::string_view draftId, bool includeEvents) const;
+  void discardWorkingCopy(std::string_view draftId, std::string_view sessionId, std::string_view fencingToken,
+                          std::uint64_t expectedGeneration);
+  std::vector<WorkingCopyInfo> listWorkingCopies() const;
+  WorkingCopyPage listWorkingCopies(std::optional<std::string_view> projectId, std::uint64_t pageSize,
+                                    std::optional<std::string_view> cursor) const;
+  WorkingCopyLease acquireWorkingCopyLease(std::string_view draftId, std::string_view sessionId,
+                                           std::uint32_t seconds);
+  void releaseWorkingCopyLease(std::string_view draftId, std::string_view sessionId,
+                               std::string_view fencingToken);
+  // `events` are "VELE" frames; `fingerprint` the client's for its logical request.
+  WorkingCopyInfo saveWorkingCopyTransactions(std::string_view draftId, std::string_view sessionId,
+                                              std::string_view fencingToken, std::uint64_t expectedGeneration,
+                                              const std::vector<ModelChange>& changes,
+                                              const std::vector<Bytes>& events,
+                                              std::optional<std::string_view> fingerprint);
+  WorkingCopyInfo saveWorkingCopyChanges(std::string_view draftId, std::string_view sessionId,
+                                         std::string_view fencingToken, std::uint64_t expectedGeneration,
+                                         const std::vector<ModelChange>& changes);
+  // Leases this process issued are timed by the steady clock, others by their stored expiry.
+  bool workingCopyLeaseLive(const WorkingCopyInfo& info) const;
+  std::shared_ptr<std::mutex> draftLock(std::string_view draftId) const;
+  void rememberLease(const WorkingCopyInfo& info, std::uint32_t seconds);
+  void forgetLease(std::string_view draftId);
+
 private:
   // `fn(Repository&)` on the project's cached repository without a slot, translated.
   template <typename Fn>
@@ -340,6 +376,10 @@ private:
   LeaseClock clock_;
   bool uncertain_ = false;
   std::map<std::string, std::shared_ptr<Project>> projects_;
+  mutable std::mutex leaseMutex_;
+  std::map<std::string, std::pair<std::string, std::chrono::steady_clock::time_point>> leases_;
+  mutable std::mutex draftLocksMutex_;
+  mutable std::map<std::string, std::weak_ptr<std::mutex>> draftLocks_;
 };
 
 }  // namespace velto::zofta

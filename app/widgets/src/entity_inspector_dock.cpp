@@ -1,0 +1,81 @@
+#include <velto/app/gui_language.h>
+#include <velto/app/shortcut_registry.h>
+#include <velto/app/widgets/entity_inspector_dock.h>
+#include <velto/app/widgets/entity_inspector_junction.h>
+#include <velto/app/widgets/entity_inspector_reservoir.h>
+
+#include <QCoreApplication>
+
+namespace velto::app {
+
+EntityInspectorDock::EntityInspectorDock(HydraulicData* data, QWidget* parent)
+    : QDockWidget(parent), hydraulicData(data) {
+  const auto retitle = [this] {
+    // No key sequence shows as empty brackets, not as the registry's dash.
+    const bool assigned = !guiShortcutRegistry()->keySequence(GuiShortcutId::SidebarToggle).isEmpty();
+    const QString keys = assigned ? guiShortcutPresentation(GuiShortcutId::SidebarToggle) : QString();
+    setWindowTitle(
+        QCoreApplication::translate("LiveUiText", "Entity Inspector  |  [%1] Toggle sidebar").arg(keys));
+    setToolTip(
+        QCoreApplication::translate("LiveUiText", "Press %1 to show or hide the right sidebar.").arg(keys));
+  };
+  LiveUiText::bind(this, retitle);
+  connect(guiShortcutRegistry(), &GuiShortcutRegistry::shortcutChanged, this, [retitle](GuiShortcutId id) {
+    if (id == GuiShortcutId::SidebarToggle) {
+      retitle();
+    }
+  });
+  setMinimumWidth(380);
+  setMaximumWidth(380);
+  resize(380, height());
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  setAllowedAreas(Qt::RightDockWidgetArea);
+  setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+              QDockWidget::DockWidgetFloatable);
+  if (hydraulicData) {
+    connect(hydraulicData, &HydraulicData::signalSelectedJunction, this,
+            &EntityInspectorDock::showEntityJunction);
+    connect(hydraulicData, &HydraulicData::signalSelectedReservoir, this,
+            &EntityInspectorDock::showEntityReservoir);
+  }
+  hide();
+}
+
+EntityInspectorDock::~EntityInspectorDock() = default;
+
+void EntityInspectorDock::onHeadlossFormulaChanged(HeadlossFormulas formulas) {
+  headlossFormulas = formulas;
+  if (inspector) {
+    inspector->onHeadlossFormulaChanged(formulas);
+  }
+}
+
+void EntityInspectorDock::clearEntity() {
+  if (inspector) {
+    inspector->deleteLater();
+    inspector = nullptr;
+  }
+}
+
+void EntityInspectorDock::showEntityJunction(const model::HydraulicNodeJunction& junction) {
+  setInspector(new EntityInspectorJunction(hydraulicData, junction.uuid, nullptr));
+}
+
+void EntityInspectorDock::showEntityReservoir(const model::HydraulicNodeReservoir& reservoir) {
+  setInspector(new EntityInspectorReservoir(hydraulicData, reservoir.uuid, nullptr));
+}
+
+void EntityInspectorDock::setInspector(EntityInspectorWidget* next) {
+  if (inspector) {
+    inspector->deleteLater();
+  }
+  inspector = next;
+  inspector->setCurrentTabIndex(lastTabIndex);
+  connect(inspector, &EntityInspectorWidget::signalCurrentTabChanged, this,
+          [this](int index) { lastTabIndex = index; });
+  setWidget(inspector);
+  inspector->onHeadlossFormulaChanged(headlossFormulas);
+  setVisible(true);
+}
+
+}  // namespace velto::app

@@ -1,0 +1,167 @@
+// Speed of drafts: one save of a one-frame batch (journal append, meta record publication and
+// their flushes) beside a one-row SQLite commit through Qt Sql (WAL, synchronous FULL) on the
+// same disk, and a full, verified load of a draft of 4,096 events and 20,000 changes.
+
+#include <velto/store/project_service.h>
+#include <velto/store/zofta_crypto.h>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace velto::zofta;
+namespace fs = std::filesystem;
+
+fs::path scratchDirectory(const char* name) {
+  std::string pattern =
+      (fs::temp_directory_path() / (std::string("velto-draft-bench-") + name + "-XXXXXX")).string();
+  return fs::path(::mkdtemp(pattern.data()));
+}
+
+// Clocks that stand still, so a lease taken once outlives any run.
+LeaseClock stoppedClock() {
+  return LeaseClock{[] { return std::uint64_t{1'800'000'000'000}; },
+                    [] { return std::chrono::steady_clock::time_point(std::chrono::seconds(1)); }};
+}
+
+// A "VELE" frame of a fresh edit transaction, `payloadBytes` of payload.
+Bytes editFrame(std::size_t payloadBytes) {
+  const UuidV7 id = UuidV7::generate();
+  Bytes frame(9 + payloadBytes + 32, 0x5A);
+  std::memcpy(frame.data(), "VELE\x01", 5);
+  for (std::size_t i = 0; i < 4; ++i) {
+    frame[5 + i] = static_cast<std::uint8_t>(payloadBytes >> (24 - 8 * i));
+  }
+  std::memcpy(frame.data() + 9, id.bytes.data(), 16);
+  const Digest digest = crypto::sha256(frame.data() + 9, payloadBytes);
+  std::memcpy(frame.data() + 9 + payloadBytes, digest.data(), digest.size());
+  return frame;
+}
+
+struct BenchDraft {
+  explicit BenchDraft(const fs::path& root) : service(root, 4, stoppedClock()) {
+    service.configureRepositoryRole(RepositoryRole::Private);
+    projectId = service.createUnbornProject("network").id;
+    branchId = service.branchId(projectId, "main")->toString();
+  }
+  void fresh() {
+    draftId = service.createWorkingCopyForBranch(projectId, branchId, std::nullopt, session).draftId;
+    token = service.acquireWorkingCopyLease(draftId, session, 120).token;
+    generation = 0;
+  }
+
+  ProjectService service;
+  std::string projectId;
+  std::string branchId;
+  std::string session = UuidV7::generate().toString();
+  std::string draftId;
+  std::string token;
+  std::uint64_t generation = 0;
+};
+
+void BM_DraftSaveOneFrame(benchmark::State& state) {
+  const fs::path dir = scratchDirectory("save");
+  {
+    BenchDraft draft(dir / "db");
+    draft.fresh();
+    for (auto _ : state) {
+      state.PauseTiming();
+      if (draft.generation == 4000) {
+        draft.fresh();  // a journal holds at most 4,096 events
+      }
+      const std::vector<Bytes> frames{editFrame(200)};
+      state.ResumeTiming();
+      draft.service.saveWorkingCopyTransactions(draft.draftId, draft.session, draft.token, draft.generation,
+                                                {}, frames, std::nullopt);
+      ++draft.generation;
+    }
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_DraftSaveOneFrame)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+
+void BM_SqliteCommitOneRow(benchmark::State& state) {
+  static int argc = 1;
+  static char name[] = "working_copy_bench";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication application(argc, argv);
+  const fs::path dir = scratchDirectory("sqlite");
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "drafts");
+    db.setDatabaseName(QString::fromStdString((dir / "drafts.sqlite").string()));
+    if (!db.open()) {
+      state.SkipWithError(db.lastError().text().toStdString().c_str());
+      return;
+    }
+    QSqlQuery setup(db);
+    setup.exec("PRAGMA journal_mode=WAL");
+    setup.exec("PRAGMA synchronous=FULL");
+    setup.exec("CREATE TABLE events (id BLOB PRIMARY KEY, frame BLOB NOT NULL) WITHOUT ROWID");
+    QSqlQuery insert(db);
+    insert.prepare("INSERT INTO events (id, frame) VALUES (?, ?)");
+    for (auto _ : state) {
+      state.PauseTiming();
+      const Bytes frame = editFrame(200);
+      state.ResumeTiming();
+      db.transaction();
+      insert.bindValue(0, QByteArray(reinterpret_cast<const char*>(frame.data() + 9), 16));
+      insert.bindValue(
+          1, QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size())));
+      insert.exec();
+      db.commit();
+    }
+    insert.finish();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("drafts");
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_SqliteCommitOneRow)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+
+void BM_DraftFullLoad4096Events20000Changes(benchmark::State& state) {
+  const fs::path dir = scratchDirectory("load");
+  {
+    BenchDraft draft(dir / "db");
+    draft.fresh();
+    std::vector<ModelChange> changes;
+    for (std::uint32_t i = 0; i < maxDraftChanges; ++i) {
+      ModelKey key{};
+      std::memcpy(key.data() + 12, &i, 4);
+      changes.push_back(ModelChange{key, ModelRecord{3, {}, Bytes(300, static_cast<std::uint8_t>(i))}});
+    }
+    draft.service.saveWorkingCopyChanges(draft.draftId, draft.session, draft.token, draft.generation++,
+                                         changes);
+    for (std::uint64_t saved = 0; saved < maxDraftEvents; saved += maxSaveBatchEvents) {
+      std::vector<Bytes> frames;
+      for (std::size_t i = 0; i < maxSaveBatchEvents; ++i) {
+        frames.push_back(editFrame(1000));
+      }
+      draft.service.saveWorkingCopyTransactions(draft.draftId, draft.session, draft.token, draft.generation++,
+                                                {}, frames, std::nullopt);
+    }
+    for (auto _ : state) {
+      const WorkingCopyInfo loaded = draft.service.workingCopy(draft.draftId, true);
+      if (loaded.events.size() != maxDraftEvents || loaded.changes.size() != maxDraftChanges) {
+        state.SkipWithError("the draft did not load whole");
+        break;
+      }
+    }
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_DraftFullLoad4096Events20000Changes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,78 @@
+#pragma once
+
+// Sequential writes and reads through one large buffer, for the passes that stream a whole
+// file: one system call per megabyte instead of one or more per object.
+
+#include "store_io.h"
+
+#include <velto/store/storage_error.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace velto::zofta {
+
+class BufferedFileWriter {
+public:
+  static constexpr std::uint64_t bufferBytes = 1 << 20;
+
+  explicit BufferedFileWriter(int fd, std::uint64_t offset = 0) : fd_(fd), offset_(offset) {
+    buffer_.reserve(bufferBytes);
+  }
+
+  void append(const std::uint8_t* data, std::uint64_t length) {
+    if (buffer_.size() + length > bufferBytes) {
+      flush();
+    }
+    if (length >= bufferBytes) {
+      writeExact(fd_, data, length, offset_);
+      offset_ += length;
+      return;
+    }
+    buffer_.insert(buffer_.end(), data, data + length);
+  }
+  void flush() {
+    if (!buffer_.empty()) {
+      writeExact(fd_, buffer_.data(), buffer_.size(), offset_);
+      offset_ += buffer_.size();
+      buffer_.clear();
+    }
+  }
+
+private:
+  int fd_;
+  std::uint64_t offset_;
+  Bytes buffer_;
+};
+
+// Reads regions of a file in ascending order through a window of `bufferBytes`.
+class BufferedFileReader {
+public:
+  static constexpr std::uint64_t bufferBytes = 1 << 20;
+
+  BufferedFileReader(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+
+  // `length` bytes at `offset` (which must lie within the file) into `out`.
+  void read(std::uint64_t offset, std::uint64_t length, std::uint8_t* out) {
+    if (length > bufferBytes) {
+      readExact(fd_, out, length, offset);
+      return;
+    }
+    if (offset < start_ || offset + length > start_ + window_.size()) {
+      const std::uint64_t n = std::min(bufferBytes, size_ - offset);
+      window_.resize(n);
+      readExact(fd_, window_.data(), n, offset);
+      start_ = offset;
+    }
+    std::memcpy(out, window_.data() + (offset - start_), length);
+  }
+
+private:
+  int fd_;
+  std::uint64_t size_;
+  std::uint64_t start_ = 0;
+  Bytes window_;
+};
+
+}  // namespace velto::zofta

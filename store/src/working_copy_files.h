@@ -1,0 +1,112 @@
+#pragma once
+
+// The files of a draft: the meta record "VELTO-WORKING-COPY-10", the candidate file "VELC", the
+// journal of "VELE" edit-event frames with its SHA-256 chain, and the lock-free reader and the
+// one writer (`updateDraft`) of a draft directory. Nothing here locks: writers hold the draft's
+// mutex, readers rely on the publication order (data files durable before the meta record that
+// references them, which is replaced only by rename).
+
+#include <velto/store/working_copy.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velto::zofta::working_copy {
+
+inline constexpr std::string_view metaMagic = "VELTO-WORKING-COPY-10";
+
+// The file references of one meta record. Names are "-" or "candidate-"/"journal-" + UUIDv7.
+struct DraftFiles {
+  std::string candidate = "-";
+  std::uint64_t candidateCount = 0;
+  std::uint64_t candidateBytes = 0;
+  std::string candidateDigest = "-";
+  std::string historySourceCandidate = "-";
+  std::uint64_t historySourceCandidateCount = 0;
+  std::uint64_t historySourceCandidateBytes = 0;
+  std::string historySourceCandidateDigest = "-";
+  std::string journal = "-";
+  std::uint64_t journalBytes = 0;
+  std::string journalDigest = "-";
+
+  friend bool operator==(const DraftFiles&, const DraftFiles&) = default;
+};
+
+struct StoredDraft {
+  WorkingCopyInfo info;
+  DraftFiles files;
+};
+
+// How much of a draft a read takes.
+enum class DraftLoad : std::uint8_t { Meta = 0, Changes = 1, Events = 2 };
+
+// One prepared change of a draft.
+struct DraftUpdate {
+  std::optional<std::vector<ModelChange>> changes;  // the new candidate, sorted, unique
+  std::vector<WorkingCopyEvent> events;             // appended to the journal
+  bool resetJournal = false;
+  Bytes candidateBytes;  // filled by `prepareDraftUpdate`
+  Bytes journalAppend;   // filled by `prepareDraftUpdate`
+};
+
+std::filesystem::path workingCopyDirectory(const std::filesystem::path& root);
+std::filesystem::path localCommitDirectory(const std::filesystem::path& root);
+
+// Canonical UUIDv7 text.
+bool validUuidV7(std::string_view text);
+// 64 lower-case hexadecimal digits: a digest or a fingerprint.
+bool lowerHex64(std::string_view text);
+
+// Record fields.
+std::uint64_t decimalField(std::string_view text);
+Bytes unhexBytes(std::string_view text);
+bool fileReference(std::string_view text, std::string_view prefix);
+
+// The meta record text; checks nothing.
+std::string metaBody(const WorkingCopyInfo& info, const DraftFiles& files);
+// Parses and validates a meta record text of the draft `draftId` (the directory name).
+StoredDraft parseDraftMeta(std::string_view text, std::string_view draftId);
+// Reads "meta" of a draft directory; nothing when the draft does not exist.
+std::optional<StoredDraft> readDraftMeta(const std::filesystem::path& draftDirectory);
+
+// Edit events and the journal.
+WorkingCopyEvent verifiedEditEvent(const Bytes& frame);
+Digest chainJournal(const Digest& seed, const std::vector<WorkingCopyEvent>& events);
+
+// Candidate files.
+Bytes encodeCandidate(const std::vector<ModelChange>& changes);
+std::vector<ModelChange> decodeCandidate(const Bytes& bytes, std::uint64_t count);
+
+// Fills the update's encoded bytes and enforces the 8 MiB limits before anything is written.
+void prepareDraftUpdate(const StoredDraft& stored, DraftUpdate& update);
+
+// File helpers of the draft directory.
+void writeNewFile(const std::filesystem::path& path, const Bytes& bytes);
+std::optional<Bytes> readPrefix(const std::filesystem::path& path, std::uint64_t length);
+
+// The lock-free reader: at most 32 attempts while writers replace files underneath.
+std::optional<StoredDraft> readDraft(const std::filesystem::path& draftDirectory, DraftLoad load,
+                                     std::vector<std::string>* eventIds = nullptr);
+StoredDraft loadDraft(const std::filesystem::path& root, std::string_view draftId, DraftLoad load,
+                      std::vector<std::string>* eventIds = nullptr);
+WorkingCopyInfo readWorkingCopy(const std::filesystem::path& draftDirectory, DraftLoad load);
+
+// Publishes `info` with the file work of `update` (prepared); `stored` follows on success.
+void updateDraft(const std::filesystem::path& draftDirectory, StoredDraft& stored,
+                 const WorkingCopyInfo& info, DraftUpdate& update);
+
+// Removes a draft directory: renamed away first, so it is gone for readers at once.
+void deleteDraft(const std::filesystem::path& root, std::string_view draftId);
+
+// The published draft ids of "working-copies", ascending.
+std::vector<std::string> publishedDraftIds(const std::filesystem::path& workingCopies);
+
+// Start-up: removes staged and deleted drafts and the files no meta record references. A draft
+// whose meta record cannot be read is left as it is.
+void removeDraftRemnants(const std::filesystem::path& root);
+
+}  // namespace velto::zofta::working_copy

@@ -1,0 +1,426 @@
+// The service's draft operations: creation, reading, listing and discarding drafts, writer
+// leases with fencing tokens, and the fenced, exactly-once saves.
+
+#include <velto/store/project_service.h>
+
+#include "project_files.h"
+#include "store_io.h"
+#include "working_copy_files.h"
+
+#include <velto/store/zofta_sys.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <system_error>
+
+namespace velto::zofta {
+namespace fs = std::filesystem;
+using namespace working_copy;
+using project_files::syscallChecked;
+
+namespace {
+
+void requireArguments(bool ok, const char* message) {
+  if (!ok) {
+    throw ProjectError(ProjectErrorKind::Invalid, message);
+  }
+}
+
+void conflictUnless(bool ok, const char* message) {
+  if (!ok) {
+    throw ProjectError(ProjectErrorKind::Conflict, message);
+  }
+}
+
+bool holdsKeyTwice(const std::vector<ModelChange>& changes) {
+  std::set<ModelKey> keys;
+  for (const ModelChange& change : changes) {
+    if (!keys.insert(change.key).second) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void clearHistoryCursors(WorkingCopyInfo& info) {
+  info.historyRevisionId.reset();
+  info.historyActionPosition.reset();
+  info.historyArchiveOperationId.reset();
+  info.draftActionPosition.reset();
+  info.historyOperationId.reset();
+  info.historySourceGeneration.reset();
+}
+
+}  // namespace
+
+std::shared_ptr<std::mutex> ProjectService::draftLock(std::string_view draftId) const {
+  const std::lock_guard lock(draftLocksMutex_);
+  std::erase_if(draftLocks_, [](const auto& entry) { return entry.second.expired(); });
+  std::weak_ptr<std::mutex>& entry = draftLocks_[std::string(draftId)];
+  std::shared_ptr<std::mutex> mutex = entry.lock();
+  if (!mutex) {
+    mutex = std::make_shared<std::mutex>();
+    entry = mutex;
+  }
+  return mutex;
+}
+
+void ProjectService::rememberLease(const WorkingCopyInfo& info, std::uint32_t seconds) {
+  const std::lock_guard lock(leaseMutex_);
+  leases_[info.draftId] = {info.fencingToken.value_or(""),
+                           clock_.steadyClock() + std::chrono::seconds(seconds)};
+}
+
+void ProjectService::forgetLease(std::string_view draftId) {
+  const std::lock_guard lock(leaseMutex_);
+  leases_.erase(std::string(draftId));
+}
+
+bool ProjectService::workingCopyLeaseLive(const WorkingCopyInfo& info) const {
+  if (!info.leaseSessionId || !info.fencingToken) {
+    return false;
+  }
+  {
+    const std::lock_guard lock(leaseMutex_);
+    const auto found = leases_.find(info.draftId);
+    if (found != leases_.end() && found->second.first == *info.fencingToken) {
+      return clock_.steadyClock() < found->second.second;
+    }
+  }
+  return wallClockMs() < info.leaseExpiresAtMs;
+}
+
+WorkingCopyInfo ProjectService::createWorkingCopyForBranch(std::string_view projectId,
+                                                           std::string_view branchId,
+                                                           const std::optional<RevisionId>& baseRevision,
+                                                           std::string_view sessionId,
+                                                           std::optional<std::string_view> draftId) {
+  requireArguments(validUuidV7(sessionId) && validUuidV7(branchId) && (!draftId || validUuidV7(*draftId)),
+                   "invalid draft, session or branch UUIDv7");
+  requirePrivateRepository("working copies require an explicitly private repository");
+  WorkingCopyInfo info;
+  info.draftId = draftId ? std::string(*draftId) : UuidV7::generate().toString();
+  info.projectId = std::string(projectId);
+  info.branchId = std::string(branchId);
+  info.baseRevision = baseRevision;
+  info.sessionId = std::string(sessionId);
+  return withRepository(projectId, [&](Repository& repository) -> WorkingCopyInfo {
+    const std::optional<ProjectId> project = ProjectId::parse(projectId);
+    const std::optional<BranchId> branch = BranchId::parse(branchId);
+    requireArguments(project && branch, "invalid project or branch UUIDv7");
+    std::optional<RevisionGraphHead> head;
+    try {
+      head = repository.branchById(*project, *branch);
+    } catch (const StorageError& error) {
+      rethrowTranslated(error);
+    }
+    if (!head) {
+      throw ProjectError(ProjectErrorKind::NotFound, "branch UUIDv7 not found");
+    }
+    const std::shared_ptr<std::mutex> mutex = draftLock(info.draftId);
+    const std::lock_guard draftGuard(*mutex);
+    checkHealthy();
+    const fs::path directory = workingCopyDirectory(root_);
+    const fs::path draftDirectory = directory / info.draftId;
+    if (draftId && project_files::entryExists(draftDirectory)) {
+      WorkingCopyInfo stored = readWorkingCopy(draftDirectory, DraftLoad::Changes);
+      conflictUnless(stored.projectId == info.projectId && stored.branchId == info.branchId &&
+                         stored.baseRevision == info.baseRevision && stored.sessionId == info.sessionId,
+                     "draft UUIDv7 already identifies a different working copy");
+      return stored;
+    }
+    conflictUnless(head->revision == baseRevision, "working-copy base must match current local HEAD");
+    const fs::path staging = directory / (".creating-" + info.draftId);
+    try {
+      if (!project_files::entryExists(directory)) {
+        syscallChecked(sys::mkdir(directory, 0700) == 0 || errno == EEXIST, "create working-copy directory");
+        project_files::syncProjectDirectory(root_);
+      }
+      if (!project_files::plainDirectory(directory)) {
+        throw StorageError(StorageErrorKind::Corruption, "invalid working-copy directory");
+      }
+      std::error_code ignored;
+      fs::remove_all(staging, ignored);
+      syscallChecked(sys::mkdir(staging, 0700) == 0, "stage working-copy directory");
+      try {
+        const std::string body = metaBody(info, DraftFiles{});
+        working_copy::writeNewFile(staging / "meta", Bytes(body.begin(), body.end()));
+        project_files::syncProjectDirectory(staging);
+        syscallChecked(sys::rename(staging, draftDirectory) == 0, "publish working-copy record");
+      } catch (...) {
+        fs::remove_all(staging, ignored);
+        throw;
+      }
+      project_files::syncProjectDirectory(directory);
+    } catch (...) {
+      markUncertain();
+      throw;
+    }
+    return info;
+  });
+}
+
+WorkingCopyInfo ProjectService::createWorkingCopy(std::string_view projectId, std::string_view branch,
+                                                  const std::optional<RevisionId>& baseRevision,
+                                                  std::string_view sessionId) {
+  requireArguments(validUuidV7(sessionId) && validBranchName(branch), "invalid draft session or branch");
+  const std::optional<BranchId> id = branchId(projectId, branch);
+  if (!id) {
+    throw ProjectError(ProjectErrorKind::NotFound, "branch does not exist");
+  }
+  return createWorkingCopyForBranch(projectId, id->toString(), baseRevision, sessionId);
+}
+
+WorkingCopyInfo ProjectService::workingCopy(std::string_view draftId, bool includeEvents) const {
+  requireArguments(validUuidV7(draftId), "invalid working-copy UUIDv7");
+  checkHealthy();
+  return loadDraft(root_, draftId, includeEvents ? DraftLoad::Events : DraftLoad::Changes).info;
+}
+
+void ProjectService::discardWorkingCopy(std::string_view draftId, std::string_view sessionId,
+                                        std::string_view fencingToken, std::uint64_t expectedGeneration) {
+  requireArguments(validUuidV7(draftId) && validUuidV7(sessionId) && validUuidV7(fencingToken),
+                   "invalid draft discard parameters");
+  const std::shared_ptr<std::mutex> mutex = draftLock(draftId);
+  const std::lock_guard draftGuard(*mutex);
+  requirePrivateRepository("draft requires a private repository");
+  const StoredDraft draft = loadDraft(root_, draftId, DraftLoad::Meta);
+  conflictUnless(draft.info.leaseSessionId == sessionId && draft.info.fencingToken == fencingToken &&
+                     workingCopyLeaseLive(draft.info) && draft.info.generation == expectedGeneration,
+                 "draft lease, fencing token or generation changed");
+  try {
+    deleteDraft(root_, draftId);
+  } catch (...) {
+    markUncertain();
+    throw;
+  }
+  forgetLease(draftId);
+}
+
+std::vector<WorkingCopyInfo> ProjectService::listWorkingCopies() const {
+  checkHealthy();
+  const fs::path directory = workingCopyDirectory(root_);
+  std::vector<WorkingCopyInfo> list;
+  for (const std::string& id : publishedDraftIds(directory)) {
+    list.push_back(readWorkingCopy(directory / id, DraftLoad::Meta));
+  }
+  return list;
+}
+
+WorkingCopyPage ProjectService::listWorkingCopies(std::optional<std::string_view> projectId,
+                                                  std::uint64_t pageSize,
+                                                  std::optional<std::string_view> cursor) const {
+  requireArguments(pageSize >= 1 && pageSize <= 1000, "draft page size must be 1..1000");
+  requireArguments((!projectId || validProjectId(*projectId)) && (!cursor || validUuidV7(*cursor)),
+                   "invalid draft list project or cursor");
+  checkHealthy();
+  const fs::path directory = workingCopyDirectory(root_);
+  WorkingCopyPage page;
+  for (const std::string& id : publishedDraftIds(directory)) {
+    if (cursor && id <= *cursor) {
+      continue;
+    }
+    if (page.workingCopies.size() == pageSize) {
+      page.nextCursor = page.workingCopies.back().draftId;
+      break;
+    }
+    std::optional<StoredDraft> draft = readDraft(directory / id, DraftLoad::Meta);
+    if (!draft || (projectId && draft->info.projectId != *projectId)) {
+      continue;
+    }
+    page.workingCopies.push_back(std::move(draft->info));
+  }
+  return page;
+}
+
+WorkingCopyLease ProjectService::acquireWorkingCopyLease(std::string_view draftId, std::string_view sessionId,
+                                                         std::uint32_t seconds) {
+  requireArguments(
+      validUuidV7(draftId) && validUuidV7(sessionId) && seconds >= 1 && seconds <= maxLeaseSeconds,
+      "invalid draft lease parameters");
+  const std::shared_ptr<std::mutex> mutex = draftLock(draftId);
+  const std::lock_guard draftGuard(*mutex);
+  requirePrivateRepository("draft requires a private repository");
+  StoredDraft draft = loadDraft(root_, draftId, DraftLoad::Meta);
+  const std::uint64_t now = wallClockMs();
+  conflictUnless(!workingCopyLeaseLive(draft.info) || draft.info.leaseSessionId == sessionId,
+                 "draft held by another writer session");
+  WorkingCopyInfo next = draft.info;
+  next.leaseSessionId = std::string(sessionId);
+  next.fencingToken = UuidV7::generate().toString();
+  next.leaseExpiresAtMs = now + std::uint64_t{seconds} * 1000;
+  DraftUpdate update;
+  try {
+    updateDraft(workingCopyDirectory(root_) / next.draftId, draft, next, update);
+  } catch (...) {
+    markUncertain();
+    throw;
+  }
+  rememberLease(next, seconds);
+  return WorkingCopyLease{*next.fencingToken, next.leaseExpiresAtMs, next.generation};
+}
+
+void ProjectService::releaseWorkingCopyLease(std::string_view draftId, std::string_view sessionId,
+                                             std::string_view fencingToken) {
+  requireArguments(validUuidV7(draftId) && validUuidV7(sessionId) && validUuidV7(fencingToken),
+                   "invalid draft lease identifiers");
+  const std::shared_ptr<std::mutex> mutex = draftLock(draftId);
+  const std::lock_guard draftGuard(*mutex);
+  checkHealthy();
+  StoredDraft draft = loadDraft(root_, draftId, DraftLoad::Meta);
+  if (!draft.info.leaseSessionId && !draft.info.fencingToken) {
+    return;
+  }
+  conflictUnless(draft.info.leaseSessionId == sessionId && draft.info.fencingToken == fencingToken,
+                 "stale draft lease token");
+  WorkingCopyInfo next = draft.info;
+  next.leaseSessionId.reset();
+  next.fencingToken.reset();
+  next.leaseExpiresAtMs = 0;
+  DraftUpdate update;
+  try {
+    updateDraft(workingCopyDirectory(root_) / next.draftId, draft, next, update);
+  } catch (...) {
+    markUncertain();
+    throw;
+  }
+  forgetLease(draftId);
+}
+
+WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
+    std::string_view draftId, std::string_view sessionId, std::string_view fencingToken,
+    std::uint64_t expectedGeneration, const std::vector<ModelChange>& changes,
+    const std::vector<Bytes>& frames, std::optional<std::string_view> fingerprint) {
+  requireArguments(validUuidV7(draftId) && validUuidV7(sessionId) && validUuidV7(fencingToken) &&
+                       changes.size() <= maxDraftChanges && !frames.empty() &&
+                       frames.size() <= maxSaveBatchEvents,
+                   "invalid draft event-save parameters");
+  std::vector<WorkingCopyEvent> events;
+  std::set<std::string> batchIds;
+  for (const Bytes& frame : frames) {
+    events.push_back(verifiedEditEvent(frame));
+    requireArguments(batchIds.insert(events.back().eventId).second, "duplicate edit event UUID");
+  }
+  if (fingerprint) {
+    requireArguments(lowerHex64(*fingerprint), "invalid logical event request fingerprint");
+  }
+  const std::string batchFingerprint =
+      fingerprint ? std::string(*fingerprint) : saveBatchFingerprint(changes, events);
+  const std::shared_ptr<std::mutex> mutex = draftLock(draftId);
+  const std::lock_guard draftGuard(*mutex);
+  requirePrivateRepository("draft requires a private repository");
+  std::vector<std::string> journalIds;
+  StoredDraft draft = loadDraft(root_, draftId, DraftLoad::Changes, &journalIds);
+  const WorkingCopyInfo& current = draft.info;
+  conflictUnless(current.leaseSessionId == sessionId && current.fencingToken == fencingToken &&
+                     workingCopyLeaseLive(current),
+                 "stale draft writer lease");
+  if (expectedGeneration != UINT64_MAX && expectedGeneration + 1 == current.generation) {
+    // The reply of the last accepted save may have been lost: answer it from the record.
+    conflictUnless(current.lastSaveFingerprint == batchFingerprint, "draft generation changed");
+    StoredDraft again = loadDraft(root_, draftId, DraftLoad::Events);
+    conflictUnless(again.info.generation == current.generation && again.info.events.size() >= events.size(),
+                   "draft generation changed");
+    again.info.events.erase(again.info.events.begin(),
+                            again.info.events.end() - static_cast<std::ptrdiff_t>(events.size()));
+    return std::move(again.info);
+  }
+  conflictUnless(expectedGeneration == current.generation && current.generation != UINT64_MAX,
+                 "draft generation changed");
+  if (current.historyRevisionId) {
+    conflictUnless(current.historyActionPosition && current.historyArchiveOperationId &&
+                       (current.eventCount == 0 || current.draftActionPosition == std::uint64_t{0}),
+                   "new edit requires a verified archived action boundary");
+  }
+  for (const WorkingCopyEvent& event : events) {
+    conflictUnless(std::find(journalIds.begin(), journalIds.end(), event.eventId) == journalIds.end(),
+                   "edit event already saved");
+  }
+  std::uint64_t kept = current.eventCount;
+  bool rewrite = false;
+  if (current.historyRevisionId) {
+    kept = 0;
+    rewrite = true;
+  } else if (current.draftActionPosition && *current.draftActionPosition < current.eventCount) {
+    kept = *current.draftActionPosition;
+    rewrite = true;
+  }
+  require(StorageErrorKind::LimitExceeded, kept + events.size() <= maxDraftEvents,
+          "draft event journal is full; commit or discard the draft");
+  DraftUpdate update;
+  if (rewrite) {
+    const StoredDraft again = loadDraft(root_, draftId, DraftLoad::Events);
+    conflictUnless(again.info.generation == current.generation && again.info.eventCount == current.eventCount,
+                   "draft journal changed during Save");
+    update.events.assign(again.info.events.begin(),
+                         again.info.events.begin() + static_cast<std::ptrdiff_t>(kept));
+    update.resetJournal = true;
+  }
+  update.events.insert(update.events.end(), events.begin(), events.end());
+  WorkingCopyInfo next = current;
+  next.changes = mergedCandidate(current.changes, changes);
+  next.events = events;
+  next.eventCount = kept + events.size();
+  next.dirty = !next.changes.empty();
+  next.lastSaveFingerprint = batchFingerprint;
+  if (current.historyRevisionId) {
+    next.forkRevisionId = current.historyRevisionId;
+    next.forkActionPosition = current.historyActionPosition;
+    next.forkOperationId = current.historyArchiveOperationId;
+  }
+  clearHistoryCursors(next);
+  next.generation = current.generation + 1;
+  if (!changes.empty()) {
+    update.changes = next.changes;
+  }
+  prepareDraftUpdate(draft, update);
+  try {
+    updateDraft(workingCopyDirectory(root_) / next.draftId, draft, next, update);
+  } catch (...) {
+    markUncertain();
+    throw;
+  }
+  return next;
+}
+
+WorkingCopyInfo ProjectService::saveWorkingCopyChanges(std::string_view draftId, std::string_view sessionId,
+                                                       std::string_view fencingToken,
+                                                       std::uint64_t expectedGeneration,
+                                                       const std::vector<ModelChange>& changes) {
+  requireArguments(validUuidV7(draftId) && validUuidV7(sessionId) && validUuidV7(fencingToken) &&
+                       changes.size() <= maxDraftChanges,
+                   "invalid draft save parameters");
+  const std::shared_ptr<std::mutex> mutex = draftLock(draftId);
+  const std::lock_guard draftGuard(*mutex);
+  requirePrivateRepository("draft requires a private repository");
+  StoredDraft draft = loadDraft(root_, draftId, DraftLoad::Changes);
+  const WorkingCopyInfo& current = draft.info;
+  conflictUnless(current.eventCount == 0, "journalled draft requires atomic event saves");
+  conflictUnless(!current.historyRevisionId, "archived history edits require atomic MODEL event saves");
+  conflictUnless(current.leaseSessionId == sessionId && current.fencingToken == fencingToken &&
+                     workingCopyLeaseLive(current) && current.generation == expectedGeneration,
+                 "draft lease, fencing token or generation changed");
+  conflictUnless(expectedGeneration != UINT64_MAX, "draft generation exhausted");
+  requireArguments(!holdsKeyTwice(changes), "duplicate key in draft save batch");
+  WorkingCopyInfo next = current;
+  next.changes = mergedCandidate(current.changes, changes);
+  next.dirty = !next.changes.empty();
+  clearHistoryCursors(next);
+  next.forkRevisionId.reset();
+  next.forkActionPosition.reset();
+  next.forkOperationId.reset();
+  next.generation = current.generation + 1;
+  DraftUpdate update;
+  update.changes = next.changes;
+  prepareDraftUpdate(draft, update);
+  try {
+    updateDraft(workingCopyDirectory(root_) / next.draftId, draft, next, update);
+  } catch (...) {
+    markUncertain();
+    throw;
+  }
+  return next;
+}
+
+}  // namespace velto::zofta
