@@ -255,6 +255,14 @@ public:
                               std::string_view expectedName, std::string_view name,
                               const BranchMetadata& metadata);
   std::optional<RevisionGraphHead> branchById(std::string_view projectId, std::string_view branchId);
+  // Remove a branch whose head is still `expectedHead` (none: unborn), or its first-parent
+  // history from `firstRemoved` on; `truncateBranch` is true when the branch itself is gone.
+  // `discardWorkingCopies` confirms losing the branch's saved working copies.
+  void deleteBranch(std::string_view projectId, std::string_view branchId,
+                    const std::optional<RevisionId>& expectedHead, bool discardWorkingCopies);
+  bool truncateBranch(std::string_view projectId, std::string_view branchId,
+                      const std::optional<RevisionId>& expectedHead, const RevisionId& firstRemoved,
+                      bool discardWorkingCopies);
   // Storage errors pass unchanged.
   std::optional<std::string> revisionDisplayMessage(std::string_view projectId, std::string_view revisionId);
   void updateRevisionDisplayMessage(std::string_view projectId, std::string_view revisionId,

@@ -1,0 +1,129 @@
+// Requests per second and 99th-percentile latency of GET ".../branches/:branch/head" with 8
+// keep-alive clients over loopback, and of a trivial cpp-httplib echo route in the same run (the
+// ceiling the database frame is measured against). Each iteration sends a bounded count.
+
+#include <velto/store/http/zofta_http_routes.h>
+#include <velto/store/http/zofta_http_server.h>
+#include <velto/store/project_service.h>
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace velto::zofta;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kClients = 8;
+constexpr int kRequestsPerClient = 500;
+
+// Runs `server` on a thread of its own until destroyed.
+template <typename ServerType>
+class Running {
+public:
+  explicit Running(ServerType& server) : server_(server) {
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  ~Running() {
+    server_.stop();
+    thread_.join();
+  }
+  int port() const { return port_; }
+
+private:
+  ServerType& server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+void measure(benchmark::State& state, int port, const std::string& path) {
+  std::vector<double> latencies;
+  double seconds = 0;
+  for (auto _ : state) {
+    std::vector<std::vector<double>> perClient(kClients);
+    const Clock::time_point start = Clock::now();
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+      clients.emplace_back([&, c] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_keep_alive(true);
+        for (int i = 0; i < kRequestsPerClient; ++i) {
+          const Clock::time_point sent = Clock::now();
+          const auto reply = client.Get(path);
+          if (!reply || reply->status != 200) {
+            std::abort();
+          }
+          perClient[c].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        }
+      });
+    }
+    for (std::thread& client : clients) {
+      client.join();
+    }
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    for (const std::vector<double>& client : perClient) {
+      latencies.insert(latencies.end(), client.begin(), client.end());
+    }
+  }
+  std::sort(latencies.begin(), latencies.end());
+  state.counters["requests_per_s"] = static_cast<double>(latencies.size()) / seconds;
+  state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
+}
+
+void BM_BranchHead(benchmark::State& state) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("velto-http-bench-" + std::to_string(::getpid()));
+  {
+    ProjectService service(root, 4);
+    const CommitMetadata metadata{*UuidV7::parse("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"), "Bench", "first"};
+    const std::string project = service.createProject("bench", metadata).id;
+    http::Server server;
+    http::registerRoutes(server, service, BundleLimits{33554432, 100000, 8388608}, nullptr);
+    Running running(server);
+    measure(state, running.port(), "/zofta/v1/projects/" + project + "/branches/main/head");
+  }
+  std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_BranchHead)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The frame alone: routing, the pre-request checks and the envelope, without the store.
+void BM_FrameHealth(benchmark::State& state) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("velto-http-bench-health-" + std::to_string(::getpid()));
+  {
+    ProjectService service(root, 4);
+    http::Server server;
+    http::registerRoutes(server, service, BundleLimits{33554432, 100000, 8388608}, nullptr);
+    Running running(server);
+    measure(state, running.port(), "/zofta/v1/health");
+  }
+  std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_FrameHealth)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_EchoCeiling(benchmark::State& state) {
+  httplib::Server server;
+  // The database server's keep-alive request count and socket option, so that the two differ
+  // only in what they do per request.
+  server.set_keep_alive_max_count(1000);
+  server.set_tcp_nodelay(true);
+  server.Get("/echo", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(R"({"id":null})", "application/json");
+  });
+  Running running(server);
+  measure(state, running.port(), "/echo");
+}
+BENCHMARK(BM_EchoCeiling)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include <velto/map_server/embedded_zofta_host.h>
+
+#include <velto/store/http/zofta_http_routes.h>
+#include <velto/store/http/zofta_http_server.h>
+#include <velto/store/project_service.h>
+#include <velto/store/zofta_sys.h>
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace velto::map_server {
+namespace {
+
+std::runtime_error hostError(const char* text) {
+  return std::runtime_error(QCoreApplication::translate("EmbeddedZoftaHost", text).toStdString());
+}
+
+// One running database: its service, the server over it and the server's listener thread.
+// Members are built in this order and destroyed in the reverse order, after the server stopped.
+class LocalService {
+public:
+  explicit LocalService(const QString& directory)
+      : service_(std::filesystem::path(directory.toStdString()), 4, zofta::LeaseClock{}) {
+    zofta::http::registerRoutes(server_, service_, zofta::BundleLimits{33554432, 100000, 8388608}, nullptr);
+    const int port = server_.bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+      throw hostError("Cannot bind the internal ZOFTA loopback listener.");
+    }
+    // Only this application talks to its embedded database: browsers are refused.
+    server_.restrictToLoopbackPort(port);
+    baseUrl_ = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    listener_ = std::thread([this] {
+      server_.listen_after_bind();
+      ended_ = true;
+    });
+    while (!server_.is_running() && !listenerEnded()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!server_.is_running()) {
+      stop();
+      throw hostError("The internal ZOFTA listener could not start.");
+    }
+  }
+
+  ~LocalService() { stop(); }
+  LocalService(const LocalService&) = delete;
+  LocalService& operator=(const LocalService&) = delete;
+
+  zofta::ProjectService& service() { return service_; }
+  const QString& baseUrl() const { return baseUrl_; }
+
+private:
+  bool listenerEnded() const { return ended_.load(); }
+
+  void stop() {
+    server_.stop();
+    if (listener_.joinable()) {
+      listener_.join();
+    }
+  }
+
+  zofta::ProjectService service_;
+  zofta::http::Server server_;
+  std::atomic<bool> ended_{false};
+  std::thread listener_;
+  QString baseUrl_;
+};
+
+struct Registry {
+  // The file layer's backend is a static too: made before the registry, it outlives the
+  // services that the registry's destruction stops.
+  Registry() { zofta::sys::posixBackend(); }
+
+  std::mutex mutex;
+  std::map<QString, std::unique_ptr<LocalService>> services;
+};
+
+Registry& registry() {
+  static Registry instance;
+  return instance;
+}
+
+}  // namespace
+
+QString embeddedZoftaEndpoint(const QString& dataDirectory, bool personal, QString* repositoryId,
+                              QString* error) {
+  if (repositoryId != nullptr) {
+    *repositoryId = QString();
+  }
+  if (error != nullptr) {
+    *error = QString();
+  }
+  const QString key = QDir::cleanPath(dataDirectory);
+  // A ".." that cleaning keeps ("/..") climbs above the root: refused like the root itself.
+  if (key.isEmpty() || QDir::isRelativePath(key) || QDir(key).isRoot() || key.split('/').contains("..")) {
+    if (error != nullptr) {
+      *error = QCoreApplication::translate("EmbeddedZoftaHost",
+                                           "Choose a dedicated absolute local ZOFTA data directory.");
+    }
+    return QString();
+  }
+  Registry& services = registry();
+  try {
+    std::lock_guard lock(services.mutex);
+    auto found = services.services.find(key);
+    if (found == services.services.end()) {
+      auto started = std::make_unique<LocalService>(key);
+      found = services.services.emplace(key, std::move(started)).first;
+    }
+    zofta::ProjectService& service = found->second->service();
+    if (personal) {
+      switch (service.repositoryRole()) {
+        case zofta::RepositoryRole::Shared:
+          throw hostError("This local ZOFTA is configured as shared, not private.");
+        case zofta::RepositoryRole::Unconfigured:
+          service.configureRepositoryRole(zofta::RepositoryRole::Private);
+          break;
+        case zofta::RepositoryRole::Private:
+          break;
+      }
+    }
+    if (repositoryId != nullptr) {
+      *repositoryId = QString::fromStdString(service.repositoryId());
+    }
+    return found->second->baseUrl();
+  } catch (const std::exception& failure) {
+    if (error != nullptr) {
+      *error = QString::fromUtf8(failure.what());
+    }
+    if (repositoryId != nullptr) {
+      *repositoryId = QString();
+    }
+    return QString();
+  }
+}
+
+}  // namespace velto::map_server

@@ -1,0 +1,26 @@
+#pragma once
+
+// The database HTTP API under "/zofta/v1", installed on one server for one project service.
+
+#include <velto/store/bundle_limits.h>
+#include <velto/store/http/transfer_staging_budget.h>
+#include <velto/store/project_service.h>
+
+#include <httplib.h>
+
+#include <memory>
+
+namespace velto::zofta::http {
+
+// Sets the server's time-outs and payload maximum, its pre-request, error and exception
+// handlers, and registers every route. Binds nothing and starts no thread; `service` must
+// outlive the server. Without a budget, one of 4 × `maxBundleBytes` is made. Throws
+// `std::invalid_argument` "HTTP transfer limit must be finite and fit the staging budget" when
+// `maxBundleBytes` is 0 or does not fit the budget; the server is then unchanged.
+//
+// On a `velto::zofta::http::Server` a reply sent with "Connection: close" ends the connection;
+// on a plain `httplib::Server` the library may keep it open.
+void registerRoutes(httplib::Server& server, ProjectService& service, BundleLimits limits,
+                    std::shared_ptr<TransferStagingBudget> stagingBudget);
+
+}  // namespace velto::zofta::http

@@ -1,0 +1,353 @@
+// The connection loop of the database server. cpp-httplib 0.11 keeps a connection open after a
+// handler's "Connection: close" and holds a worker per idle keep-alive connection from a fixed
+// pool; this loop closes such connections for real, lingers so that the peer reads the reply,
+// and runs on a pool that grows up to a bound instead of starving new connections.
+
+#include <velto/store/http/zofta_http_server.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace velto::zofta::http {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int toMilliseconds(time_t seconds, time_t microseconds) {
+  const long long total = static_cast<long long>(seconds) * 1000 + microseconds / 1000;
+  return static_cast<int>(std::clamp<long long>(total, 0, 24LL * 3600 * 1000));
+}
+
+// Waits until the socket is readable (or closed, or in error); false on time-out.
+bool waitFor(socket_t sock, short events, int milliseconds) {
+  pollfd entry{sock, events, 0};
+  for (;;) {
+    const int result = ::poll(&entry, 1, milliseconds);
+    if (result < 0 && errno == EINTR) {
+      continue;
+    }
+    return result > 0;
+  }
+}
+
+// A worker pool that starts a thread whenever a task finds none idle, up to `maxThreads`; later
+// tasks queue. Threads stay until shutdown.
+class GrowingPool : public httplib::TaskQueue {
+public:
+  explicit GrowingPool(std::size_t maxThreads) : maxThreads_(std::max<std::size_t>(1, maxThreads)) {}
+  ~GrowingPool() override { shutdown(); }
+
+  void enqueue(std::function<void()> fn) override {
+    std::unique_lock lock(mutex_);
+    jobs_.push_back(std::move(fn));
+    if (idle_ < jobs_.size() && threads_.size() < maxThreads_) {
+      threads_.emplace_back([this] { work(); });
+    }
+    lock.unlock();
+    ready_.notify_one();
+  }
+
+  void shutdown() override {
+    std::vector<std::thread> threads;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      threads.swap(threads_);
+    }
+    ready_.notify_all();
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+  }
+
+private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ++idle_;
+      ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      --idle_;
+      if (jobs_.empty()) {
+        return;
+      }
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+
+  const std::size_t maxThreads_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  std::size_t idle_ = 0;
+  bool stopping_ = false;
+};
+
+// A socket stream with a read buffer that outlives one request (pipelined bytes stay for the
+// next one) and that watches each reply's head for "Connection: close".
+class ConnectionStream : public httplib::Stream {
+public:
+  ConnectionStream(socket_t sock, int readTimeoutMs, int writeTimeoutMs)
+      : sock_(sock), readTimeoutMs_(readTimeoutMs), writeTimeoutMs_(writeTimeoutMs) {}
+
+  bool is_readable() const override { return buffered() > 0 || waitFor(sock_, POLLIN, readTimeoutMs_); }
+  bool is_writable() const override { return waitFor(sock_, POLLOUT, writeTimeoutMs_); }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (buffered() == 0) {
+      begin_ = end_ = 0;
+      if (!waitFor(sock_, POLLIN, readTimeoutMs_)) {
+        return -1;
+      }
+      const ssize_t received = receive(buffer_.data(), buffer_.size());
+      if (received <= 0) {
+        return received;
+      }
+      end_ = static_cast<std::size_t>(received);
+    }
+    const std::size_t count = std::min(size, buffered());
+    std::memcpy(ptr, buffer_.data() + begin_, count);
+    begin_ += count;
+    return static_cast<ssize_t>(count);
+  }
+
+  ssize_t write(const char* ptr, size_t size) override {
+    watchHead(ptr, size);
+    if (!waitFor(sock_, POLLOUT, writeTimeoutMs_)) {
+      return -1;
+    }
+    for (;;) {
+      const ssize_t sent = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+      if (sent < 0 && errno == EINTR) {
+        continue;
+      }
+      return sent;
+    }
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { address(false, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { address(true, ip, port); }
+  socket_t socket() const override { return sock_; }
+
+  std::size_t buffered() const { return end_ - begin_; }
+  void startRequest() {
+    head_.clear();
+    headDone_ = false;
+    closeRequested_ = false;
+  }
+  bool closeRequested() const { return closeRequested_; }
+
+private:
+  ssize_t receive(char* into, std::size_t size) {
+    for (;;) {
+      const ssize_t received = ::recv(sock_, into, size, 0);
+      if (received < 0 && errno == EINTR) {
+        continue;
+      }
+      return received;
+    }
+  }
+
+  // The reply's head is written before its body; an interim "100 Continue" head is skipped.
+  void watchHead(const char* ptr, std::size_t size) {
+    if (headDone_) {
+      return;
+    }
+    head_.append(ptr, std::min<std::size_t>(size, 65536 - std::min<std::size_t>(head_.size(), 65536)));
+    const std::size_t end = head_.find("\r\n\r\n");
+    if (end == std::string::npos) {
+      headDone_ = head_.size() >= 65536;
+      return;
+    }
+    if (head_.compare(0, 10, "HTTP/1.1 1") == 0) {
+      head_.erase(0, end + 4);
+      watchHead("", 0);
+      return;
+    }
+    std::string lower = head_.substr(0, end + 2);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    closeRequested_ = lower.find("\r\nconnection: close\r\n") != std::string::npos;
+    headDone_ = true;
+  }
+
+  void address(bool local, std::string& ip, int& port) const {
+    sockaddr_storage storage{};
+    socklen_t length = sizeof(storage);
+    auto* raw = reinterpret_cast<sockaddr*>(&storage);
+    const int result = local ? ::getsockname(sock_, raw, &length) : ::getpeername(sock_, raw, &length);
+    if (result != 0 || storage.ss_family != AF_INET) {
+      return;
+    }
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&storage);
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof(text));
+    ip = text;
+    port = ntohs(in->sin_port);
+  }
+
+  socket_t sock_;
+  int readTimeoutMs_;
+  int writeTimeoutMs_;
+  std::array<char, 16384> buffer_{};
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  std::string head_;
+  bool headDone_ = false;
+  bool closeRequested_ = false;
+};
+
+// Half-closes and reads what the peer still sends for a bounded time, so that the reply is not
+// lost to a reset caused by unread request bytes.
+void lingeringClose(socket_t sock) {
+  ::shutdown(sock, SHUT_WR);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
+  std::array<char, 16384> sink{};
+  std::size_t drained = 0;
+  while (drained < (std::size_t{1} << 20)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || !waitFor(sock, POLLIN, static_cast<int>(left))) {
+      break;
+    }
+    const ssize_t received = ::recv(sock, sink.data(), sink.size(), 0);
+    if (received <= 0) {
+      break;
+    }
+    drained += static_cast<std::size_t>(received);
+  }
+}
+
+}  // namespace
+
+Server::Server(std::size_t maxWorkers) {
+  new_task_queue = [maxWorkers] { return new GrowingPool(maxWorkers); };
+  keep_alive_max_count_ = 1000;
+  // A reply's head and body go out in separate writes; Nagle's algorithm would hold the body
+  // back until the client's delayed acknowledgement of the head.
+  set_tcp_nodelay(true);
+}
+
+Server::~Server() {
+  stop();
+}
+
+int Server::bind_to_any_port(const std::string& host, int socketFlags) {
+  const int port = httplib::Server::bind_to_any_port(host, socketFlags);
+  if (port > 0) {
+    ::listen(svr_sock_, SOMAXCONN);
+  }
+  return port;
+}
+
+bool Server::bind_to_port(const std::string& host, int port, int socketFlags) {
+  if (!httplib::Server::bind_to_port(host, port, socketFlags)) {
+    return false;
+  }
+  ::listen(svr_sock_, SOMAXCONN);
+  return true;
+}
+
+void Server::stop() {
+  {
+    std::lock_guard lock(connectionsMutex_);
+    stopping_ = true;
+    for (socket_t sock : connections_) {
+      ::shutdown(sock, SHUT_RDWR);
+    }
+  }
+  httplib::Server::stop();
+}
+
+std::size_t Server::openConnections() const {
+  std::lock_guard lock(connectionsMutex_);
+  return connections_.size();
+}
+
+bool Server::track(socket_t sock) {
+  std::lock_guard lock(connectionsMutex_);
+  if (stopping_) {
+    return false;
+  }
+  connections_.insert(sock);
+  return true;
+}
+
+void Server::untrack(socket_t sock) {
+  std::lock_guard lock(connectionsMutex_);
+  connections_.erase(sock);
+}
+
+std::optional<std::string> Server::refusesOrigin(const httplib::Request& request) const {
+  const int port = loopbackPort_.load();
+  if (port <= 0) {
+    return std::nullopt;
+  }
+  if (request.has_header("Origin")) {
+    return "cross-origin requests are refused";
+  }
+  const std::string host = request.get_header_value("Host");
+  const std::size_t colon = host.rfind(':');
+  const std::string name = colon == std::string::npos ? host : host.substr(0, colon);
+  const std::string hostPort = colon == std::string::npos ? "" : host.substr(colon + 1);
+  if (request.get_header_value_count("Host") != 1 || hostPort != std::to_string(port) ||
+      (name != "127.0.0.1" && name != "localhost")) {
+    return "request host is not this loopback listener";
+  }
+  return std::nullopt;
+}
+
+bool Server::process_and_close_socket(socket_t sock) {
+  if (!track(sock)) {
+    ::close(sock);
+    return false;
+  }
+  ConnectionStream stream(sock, toMilliseconds(read_timeout_sec_, read_timeout_usec_),
+                          toMilliseconds(write_timeout_sec_, write_timeout_usec_));
+  const int keepAliveMs = toMilliseconds(keep_alive_timeout_sec_, 0);
+  bool linger = false;
+  bool ok = true;
+  for (std::size_t remaining = keep_alive_max_count_; remaining > 0 && !stopping_; --remaining) {
+    if (stream.buffered() == 0 && !waitFor(sock, POLLIN, keepAliveMs)) {
+      break;
+    }
+    if (stopping_) {
+      break;
+    }
+    stream.startRequest();
+    bool connectionClosed = false;
+    ok = process_request(stream, remaining == 1, connectionClosed, nullptr);
+    if (!ok || connectionClosed) {
+      break;
+    }
+    if (stream.closeRequested()) {
+      linger = true;
+      break;
+    }
+  }
+  if (linger && !stopping_) {
+    lingeringClose(sock);
+  }
+  untrack(sock);
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+  return ok;
+}
+
+}  // namespace velto::zofta::http
