@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "large_network.h"
+#include "mesh_network.h"
 #include "whole_run.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr int kLargeSide = 224;  // 50,176 junctions
 std::string networkPath(const std::string& name) {
   if (name == "large") {
     static const std::string large =
-        velto::bench::writeLargeNetwork(kLargeSide, std::filesystem::temp_directory_path()).string();
+        velto::test::writeMeshNetwork(kLargeSide, 24, std::filesystem::temp_directory_path()).string();
     return large;
   }
   const char* shared = std::getenv("VELTO_SHARED_DIR");

@@ -1,18 +1,18 @@
 // One whole run of an input file in a fresh process, for timing from outside (farm-bench or
 // hyperfine): what a user pays, first-run costs included.
 //   epanet_whole_run <inp>                 runs it; prints the engine calls' seconds
-//   epanet_whole_run --large <side> <dir>  writes the generated large network, prints its path
+//   epanet_whole_run --large <side> <dir>  writes the generated 24-hour mesh network, prints its path
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "large_network.h"
+#include "mesh_network.h"
 #include "whole_run.h"
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--large") {
-    std::printf("%s\n", velto::bench::writeLargeNetwork(std::atoi(argv[2]), argv[3]).c_str());
+    std::printf("%s\n", velto::test::writeMeshNetwork(std::atoi(argv[2]), 24, argv[3]).c_str());
     return 0;
   }
   if (argc != 2) {

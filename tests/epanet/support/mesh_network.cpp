@@ -1,11 +1,11 @@
-#include "large_network.h"
+#include "mesh_network.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
-namespace velto::bench {
+namespace velto::test {
 namespace {
 
 // A fixed linear congruential sequence: the same network on every machine.
@@ -33,7 +33,7 @@ void line(std::string& out, const char* format, auto... values) {
 
 }  // namespace
 
-std::string largeNetwork(int side) {
+std::string meshNetwork(int side, int hours) {
   Sequence random;
   std::string out;
   out += "[TITLE]\nLarge grid for whole-run benchmarks\n\n[JUNCTIONS]\n";
@@ -71,17 +71,17 @@ std::string largeNetwork(int side) {
   out += "DAILY 1.1 1.0 1.0 1.0 1.1 1.3 1.5 1.4 1.2 1.0 0.8 0.7\n";
   out += "\n[QUALITY]\nSOURCE 1.0\nWELL 0.8\n";
   out += "\n[REACTIONS]\nOrder Bulk 1\nOrder Wall 1\nGlobal Bulk -0.5\nGlobal Wall -0.1\n";
-  out +=
-      "\n[TIMES]\nDuration 24:00\nHydraulic Timestep 1:00\nQuality Timestep 0:05\n"
-      "Pattern Timestep 1:00\nReport Timestep 1:00\n";
+  out += "\n[TIMES]\nDuration " + std::to_string(hours) +
+         ":00\nHydraulic Timestep 1:00\nQuality Timestep 0:05\nPattern Timestep 1:00\nReport Timestep 1:00\n";
   out += "\n[OPTIONS]\nUnits LPS\nHeadloss H-W\nQuality Chlorine mg/L\n\n[END]\n";
   return out;
 }
 
-std::filesystem::path writeLargeNetwork(int side, const std::filesystem::path& dir) {
-  const std::filesystem::path path = dir / ("large-" + std::to_string(side) + ".inp");
-  std::ofstream(path, std::ios::binary) << largeNetwork(side);
+std::filesystem::path writeMeshNetwork(int side, int hours, const std::filesystem::path& dir) {
+  const std::filesystem::path path =
+      dir / ("mesh-" + std::to_string(side) + "-" + std::to_string(hours) + "h.inp");
+  std::ofstream(path, std::ios::binary) << meshNetwork(side, hours);
   return path;
 }
 
-}  // namespace velto::bench
+}  // namespace velto::test
