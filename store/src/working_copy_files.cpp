@@ -424,8 +424,7 @@ void removeDraftRemnants(const fs::path& root) {
   bool removedStaged = false;
   for (const auto& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
-    if ((name.starts_with(".creating-") || name.starts_with(".deleting-")) &&
-        validUuidV7(std::string_view(name).substr(10))) {
+    if (name.starts_with(".creating-") || name.starts_with(".deleting-")) {
       removeTree(entry.path());
       removedStaged = true;
     }

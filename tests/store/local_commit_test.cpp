@@ -261,5 +261,43 @@ TEST(LocalCommitTest, CommitWhoseHeadMovedIsRejectedAndKeepsTheDraft) {
   EXPECT_EQ(mainHistory(root).size(), 2u);
 }
 
+TEST(LocalCommitTest, FailuresAfterAPublicationAreSettledLater) {
+  test::ScratchDir dir("velto-lc-unconfirmed");
+  DraftRoot root(dir.path() / "db");
+  const CommitRequest request = test::savedDraft(*root.service, root.projectId, root.branchId, std::nullopt,
+                                                 test::numberedChanges(0, 2));
+  test::FailingSyncBackend backend;
+  {
+    // The branch record's rename reaches the disk, its flush fails inside the repository commit:
+    // the record stays pending and the service healthy.
+    const test::InstalledBackend installed(backend);
+    backend.failSyncAfterNextRename();
+    test::captureStorageError([&] { request.send(*root.service); });
+  }
+  EXPECT_EQ(recordOf(root, request.operationId).state, LocalCommitState::Pending);
+  const std::optional<RevisionId> head = root.service->optionalHead(root.projectId, "main");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->toString(), recordOf(root, request.operationId).reserved);
+
+  // Settling it: the outcome's rename reaches the disk unconfirmed, so the service stops.
+  test::FailingSyncBackend again;
+  {
+    const test::InstalledBackend installed(again);
+    again.failSyncAfterNextRename();
+    const StorageError error =
+        test::captureStorageError([&] { root.service->localCommitStatus(request.operationId); });
+    EXPECT_EQ(std::string(error.what()).rfind("sync project directory: ", 0), 0u) << error.what();
+  }
+  EXPECT_PROJECT_ERROR(root.service->localCommitStatus(request.operationId), Kind::Unavailable,
+                       "catalogue publication status is uncertain; restart the database server");
+  root.restart();
+  const LocalCommitInfo settled = root.service->localCommitStatus(request.operationId);
+  EXPECT_EQ(settled.state, LocalCommitState::Succeeded);
+  EXPECT_EQ(settled.revision, head->toString());
+  EXPECT_EQ(root.service->workingCopy(request.draftId, false).baseRevision, head);
+  EXPECT_EQ(request.send(*root.service), settled);
+  EXPECT_EQ(mainHistory(root).size(), 1u);
+}
+
 }  // namespace
 }  // namespace velto::zofta
