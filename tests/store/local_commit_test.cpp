@@ -163,6 +163,24 @@ TEST(LocalCommitTest, StaleOrUnfitRequestsAreRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(mainHistory(root).empty());
 }
 
+TEST(LocalCommitTest, ExpiredLeaseIsRefusedAndARenewedOneCommits) {
+  test::ManualClock clock;
+  test::ScratchDir dir("velto-lc-lease");
+  DraftRoot root(dir.path() / "db", clock.leaseClock());
+  CommitRequest request = test::savedDraft(*root.service, root.projectId, root.branchId, std::nullopt,
+                                           test::numberedChanges(0, 1));
+  clock.advance(std::chrono::seconds(121));
+  const auto tree = test::treeOf(root.root);
+  EXPECT_PROJECT_ERROR(request.send(*root.service), Kind::Conflict,
+                       "local Commit draft/base/lease/generation changed");
+  EXPECT_EQ(test::treeOf(root.root), tree);
+  const WorkingCopyLease renewed =
+      root.service->acquireWorkingCopyLease(request.draftId, request.sessionId, 60);
+  request.fencingToken = renewed.token;
+  request.expectedGeneration = renewed.generation;
+  EXPECT_EQ(request.send(*root.service).state, LocalCommitState::Succeeded);
+}
+
 // A pending record of `request` as a stopped first attempt leaves it, nothing committed.
 PersistedLocalCommit publishPending(DraftRoot& root, const CommitRequest& request) {
   const WorkingCopyInfo draft = root.service->workingCopy(request.draftId, true);
