@@ -376,7 +376,14 @@ GLuint resolveTarget(Device& d, const Target& target) {
 }
 
 int bytesPerTexel(TextureFormat format) {
-  return format == TextureFormat::RGBA32F ? 16 : 4;
+  switch (format) {
+    case TextureFormat::RGBA32F:
+      return 16;
+    case TextureFormat::R8:
+      return 1;
+    default:
+      return 4;
+  }
 }
 
 struct GlFormat {
@@ -394,6 +401,9 @@ bool glFormat(TextureFormat format, GlFormat* out) {
       return true;
     case TextureFormat::RGBA32F:
       *out = {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+      return true;
+    case TextureFormat::R8:
+      *out = {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
       return true;
     default:
       return false;
@@ -518,6 +528,8 @@ void fillCaps(Device& d) {
   d.caps.formats[static_cast<std::size_t>(TextureFormat::RGBA32F)] =
       caps_format::Texture2D | caps_format::TextureUpdate | caps_format::FrameBuffer;
   d.caps.formats[static_cast<std::size_t>(TextureFormat::D24S8)] = caps_format::FrameBuffer;
+  d.caps.formats[static_cast<std::size_t>(TextureFormat::R8)] =
+      caps_format::Texture2D | caps_format::TextureUpdate;
 }
 
 bool createBackBuffer(Device& d) {
