@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace velto::map {
@@ -22,26 +23,107 @@ QString fontIdentity(const QRawFont& font) {
          QString::number(font.weight()) + QLatin1Char('|') + QString::number(static_cast<int>(font.style()));
 }
 
+// The squared transform of a grid holding only 0 and 1e20: along each column the nearest 0 is
+// found by two scans (the parabola envelope is not needed for such input), then the rows take
+// the general one-dimensional transform. A column without a 0 stays at 1e20.
+void binaryDistanceTransform2d(std::vector<double>& grid, int width, int height) {
+  // Both column scans walk the grid row by row, all columns at once, to stay in cache.
+  constexpr int none = std::numeric_limits<int>::max() / 2;
+  std::vector<int> below(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  std::vector<int> run(static_cast<std::size_t>(width), none);
+  for (int y = 0; y < height; ++y) {
+    const double* row = grid.data() + static_cast<std::size_t>(y) * width;
+    int* out = below.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      run[x] = row[x] == 0.0 ? 0 : std::min(run[x] + 1, none);
+      out[x] = run[x];
+    }
+  }
+  std::fill(run.begin(), run.end(), none);
+  for (int y = height - 1; y >= 0; --y) {
+    double* row = grid.data() + static_cast<std::size_t>(y) * width;
+    const int* above = below.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      run[x] = row[x] == 0.0 ? 0 : std::min(run[x] + 1, none);
+      const int distance = std::min(run[x], above[x]);
+      row[x] = distance >= none ? kFar : static_cast<double>(distance) * static_cast<double>(distance);
+    }
+  }
+  // The rows: the lower envelope of the parabolas of the finite samples only, since a sample at
+  // 1e20 never lowers a finite result (a row without one stays at 1e20). Intersections are kept
+  // as fractions (numerator, positive denominator) and compared by multiplication: no division
+  // in the loop. A denominator of 0 marks the envelope's ends (numerator −1 and +1).
+  std::vector<double> f(static_cast<std::size_t>(width));
+  std::vector<int> roots(static_cast<std::size_t>(width));
+  std::vector<int> v(static_cast<std::size_t>(width));
+  std::vector<double> zn(static_cast<std::size_t>(width) + 1);
+  std::vector<double> zd(static_cast<std::size_t>(width) + 1);
+  for (int y = 0; y < height; ++y) {
+    double* row = grid.data() + static_cast<std::size_t>(y) * width;
+    std::copy(row, row + width, f.begin());
+    int count = 0;
+    for (int q = 0; q < width; ++q) {
+      if (f[q] < kFar)
+        roots[count++] = q;
+    }
+    if (count == 0)
+      continue;
+    const auto base = [&](int p) { return f[p] + static_cast<double>(p) * p; };
+    int k = 0;
+    v[0] = roots[0];
+    zn[0] = -1.0;
+    zd[0] = 0.0;
+    zn[1] = 1.0;
+    zd[1] = 0.0;
+    for (int i = 1; i < count; ++i) {
+      const int q = roots[i];
+      const double fq = base(q);
+      double num = fq - base(v[k]);
+      double den = 2.0 * (q - v[k]);
+      while (num * zd[k] <= zn[k] * den) {
+        --k;
+        num = fq - base(v[k]);
+        den = 2.0 * (q - v[k]);
+      }
+      ++k;
+      v[k] = q;
+      zn[k] = num;
+      zd[k] = den;
+      zn[k + 1] = 1.0;
+      zd[k + 1] = 0.0;
+    }
+    k = 0;
+    for (int q = 0; q < width; ++q) {
+      while (zn[k + 1] < q * zd[k + 1])
+        ++k;
+      const double offset = static_cast<double>(q - v[k]);
+      row[q] = offset * offset + f[v[k]];
+    }
+  }
+}
+
 }  // namespace
 
 void distanceTransform1d(const double* f, double* d, int n, int* v, double* z) {
-  const auto intersection = [&](int q, int r) {
-    return ((f[q] + static_cast<double>(q) * q) - (f[r] + static_cast<double>(r) * r)) / (2.0 * q - 2.0 * r);
-  };
   int k = 0;
   v[0] = 0;
   z[0] = -kFar;
   z[1] = kFar;
   for (int q = 1; q < n; ++q) {
-    // With inputs of at most 1e20 an intersection never falls to −1e20, so k stays ≥ 0.
-    double s = intersection(q, v[k]);
-    while (s <= z[k]) {
+    // The intersection with the parabola on top of the envelope is num / den (den > 0); the
+    // pops compare by multiplication, so only the kept intersection costs a division. With
+    // inputs of at most 1e20 an intersection never falls to −1e20, so k stays ≥ 0.
+    const double fq = f[q] + static_cast<double>(q) * q;
+    double num = fq - (f[v[k]] + static_cast<double>(v[k]) * v[k]);
+    double den = 2.0 * q - 2.0 * v[k];
+    while (num <= z[k] * den) {
       --k;
-      s = intersection(q, v[k]);
+      num = fq - (f[v[k]] + static_cast<double>(v[k]) * v[k]);
+      den = 2.0 * q - 2.0 * v[k];
     }
     ++k;
     v[k] = q;
-    z[k] = s;
+    z[k] = num / den;
     z[k + 1] = kFar;
   }
   k = 0;
@@ -190,8 +272,8 @@ MapBgfxGlyphAtlas::DistanceField MapBgfxGlyphAtlas::distanceField(const QPainter
       toOutside[at] = inside ? kFar : 0.0;
     }
   }
-  distanceTransform2d(toInside.data(), width, height);
-  distanceTransform2d(toOutside.data(), width, height);
+  binaryDistanceTransform2d(toInside, width, height);
+  binaryDistanceTransform2d(toOutside, width, height);
 
   field.bytes = QImage(cellWidth, cellHeight, QImage::Format_Grayscale8);
   for (int j = 0; j < cellHeight; ++j) {

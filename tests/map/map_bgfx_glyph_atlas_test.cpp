@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -57,8 +59,22 @@ TEST(MapBgfxGlyphAtlas, DistanceField) {
   EXPECT_EQ(byteAt(0, 0), 0);
   EXPECT_EQ(byteAt(8 + 25, row), 255);
   EXPECT_EQ(byteAt(8 + 9, row), 255);
-  for (int i = 1; i < 33; ++i)
+  for (int i = 1; i < 33; ++i) {
     EXPECT_LE(byteAt(i - 1, row), byteAt(i, row)) << i;
+  }
+
+  // A disc of radius 20 atlas pixels: every byte follows the signed distance to its edge,
+  // 16 steps per pixel, inside and out.
+  QPainterPath disc;
+  disc.addEllipse(QPointF(100, 100), 80, 80);
+  const Atlas::DistanceField round = Atlas::distanceField(disc);
+  for (int j = 0; j < round.bytes.height(); ++j) {
+    for (int i = 0; i < round.bytes.width(); ++i) {
+      const double distance = 20 - std::hypot(round.left + i + 0.5 - 25, round.top + j + 0.5 - 25);
+      const double wanted = std::clamp(128 + 16 * distance, 0.0, 255.0);
+      ASSERT_NEAR(round.bytes.constScanLine(j)[i], wanted, 4) << i << "," << j;
+    }
+  }
 }
 
 TEST(MapBgfxGlyphAtlas, DistanceTransformIsExact) {
