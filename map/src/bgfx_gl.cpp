@@ -14,6 +14,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -513,6 +514,25 @@ bool createInternalObjects(Device& d) {
   return d.textProgram != 0 && d.vertexArray != 0;
 }
 
+// VELTO_BGFX_HIDE_FORMATS ("RGBA32F", comma-separated names) makes the device report no support
+// for those formats, so that the fallbacks of devices without them can be tried on any machine.
+void hideFormats(Caps& caps, const QString& names) {
+  static constexpr std::array<std::pair<TextureFormat, const char*>, 5> kNames{{
+      {TextureFormat::BGRA8, "BGRA8"},
+      {TextureFormat::RGBA8, "RGBA8"},
+      {TextureFormat::RGBA32F, "RGBA32F"},
+      {TextureFormat::D24S8, "D24S8"},
+      {TextureFormat::R8, "R8"},
+  }};
+  for (const QString& name : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const auto& [format, text] : kNames) {
+      if (name.trimmed().compare(QLatin1String(text), Qt::CaseInsensitive) == 0) {
+        caps.formats[static_cast<std::size_t>(format)] = 0;
+      }
+    }
+  }
+}
+
 void fillCaps(Device& d) {
   d.caps = Caps{};
   d.caps.rendererType = RendererType::OpenGL;
@@ -530,6 +550,7 @@ void fillCaps(Device& d) {
   d.caps.formats[static_cast<std::size_t>(TextureFormat::D24S8)] = caps_format::FrameBuffer;
   d.caps.formats[static_cast<std::size_t>(TextureFormat::R8)] =
       caps_format::Texture2D | caps_format::TextureUpdate;
+  hideFormats(d.caps, qEnvironmentVariable("VELTO_BGFX_HIDE_FORMATS"));
 }
 
 bool createBackBuffer(Device& d) {
