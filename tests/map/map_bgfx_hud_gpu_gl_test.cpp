@@ -9,8 +9,12 @@
 #include <velto/map/map_bgfx_hud_gpu.h>
 #include <velto/map/map_bgfx_hud_text_cache.h>
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QTemporaryDir>
+
+#include <scoped_env.h>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +228,37 @@ TEST(MapBgfxHudGpu, ProgramFailuresAreLogged) {
       QStringLiteral("bgfx labels: program invalid uniforms invalid invalid invalid invalid invalid")));
   hud.release();
   labels.release();
+}
+
+// A fragment shader that does not compile and one that compiles but does not link: each pass
+// logs the failure and its own line, reports not ready, and its release gives back every object.
+TEST_F(HudGpuTest, BrokenShadersAreLoggedAndLeakNothing) {
+  QTemporaryDir shaders;
+  ASSERT_TRUE(shaders.isValid());
+  const std::pair<const char*, const char*> broken[]{
+      {"fs_hud", "#version 330 core\nout vec4 bgfx_FragColor;\nvoid main() { bgfx_FragColor = missing; }\n"},
+      {"fs_label_sdf", "#version 330 core\nout vec4 bgfx_FragColor;\nvec4 colour() { return vec4(1.0); }\n"}};
+  for (const auto& [name, source] : broken) {
+    QFile file(shaders.filePath(QString::fromLatin1(name) + QStringLiteral(".glsl")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(source);
+  }
+  const velto::test::ScopedEnv folder("VELTO_BGFX_SHADER_DIR", shaders.path().toStdString());
+  const std::int64_t before = bgfx::liveGlObjects();
+  MessageLog log;
+  MapBgfxHudGpu hud;
+  EXPECT_FALSE(hud.initialize());
+  EXPECT_FALSE(hud.ready());
+  EXPECT_TRUE(log.contains(QStringLiteral("bgfx rejected shader fs_hud")));
+  EXPECT_TRUE(log.contains(QStringLiteral("bgfx HUD: program invalid uniforms valid valid")));
+  MapBgfxLabelGpu labels;
+  EXPECT_FALSE(labels.initialize());
+  EXPECT_TRUE(log.contains(QStringLiteral("bgfx rejected program vs_hud + fs_label_sdf")));
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("bgfx labels: program invalid uniforms valid valid valid valid valid")));
+  hud.release();
+  labels.release();
+  EXPECT_EQ(bgfx::liveGlObjects(), before);
 }
 
 TEST(MapBgfxLabelGpu, HaloAndParameterUniforms) {
