@@ -123,6 +123,8 @@ void restoreEntities(Repository& repository, const ProjectId& project, const Rev
                      const QList<QUuid>& members, std::uint16_t kind, QList<T>& out,
                      std::vector<KeyPair>& references);
 
+// Records of one revision; the held form keeps the repository's locks while it lives.
 RecordLookup revisionLookup(Repository& repository, const ProjectId& project, const RevisionId& revision);
+RecordLookup heldRevisionLookup(Repository& repository, const ProjectId& project, const RevisionId& revision);
 
 }  // namespace velto::zofta::hydraulic

@@ -1,7 +1,11 @@
+#include "history_support.h"
 #include "hydraulic_network_format.h"
+
+#include <velto/store/revision_resolver.h>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace velto::zofta::hydraulic {
 
@@ -119,10 +123,62 @@ HydraulicEntity decodeOwnedEntity(const ModelRecord& record, const QUuid& uuid) 
 
 }  // namespace
 
-RecordLookup revisionLookup(Repository& repository, const ProjectId& project, const RevisionId& revision) {
-  return [&repository, project, revision](const ModelKey& key) {
-    return repository.getModelAtRevision(project, revision, key);
+namespace {
+
+// The state of one revision lookup: the revision's tree root once the first read resolved it,
+// and the repository's locks while a whole-network read holds them.
+struct RevisionReadState {
+  std::optional<Digest> treeRoot;
+  bool holdLocks = false;
+  std::unique_ptr<detail::OperationLock> held;
+};
+
+RecordLookup makeRevisionLookup(Repository& repository, const ProjectId& project, const RevisionId& revision,
+                                bool holdLocks) {
+  auto state = std::make_shared<RevisionReadState>();
+  state->holdLocks = holdLocks;
+  return [&repository, project, revision, state](const ModelKey& key) -> std::optional<ModelRecord> {
+    detail::NativeStore& store = detail::RepositoryAccess::native(repository);
+    if (!state->treeRoot) {
+      // The first read makes every check of a keyed read (revision known, model-indexed).
+      std::optional<ModelRecord> record = repository.getModelAtRevision(project, revision, key);
+      auto lock = std::make_unique<detail::OperationLock>(store, true);
+      RevisionResolver resolver(repository.rootDirectory(), project);
+      if (const auto resolved = resolver.resolve(revision, repository.objectLoader())) {
+        state->treeRoot = resolved->record.root;
+      }
+      if (state->holdLocks) {
+        state->held = std::move(lock);
+      }
+      return record;
+    }
+    std::optional<detail::OperationLock> lock;
+    if (!state->held) {
+      lock.emplace(store, true);
+    }
+    const std::optional<Digest> digest = store.lookup(*state->treeRoot, key);
+    if (!digest) {
+      return std::nullopt;
+    }
+    return detail::modelValue(store.load(*digest), "invalid model object envelope");
   };
+}
+
+}  // namespace
+
+// A load reads thousands of records of one revision, whose tree never changes: after the first
+// read, which goes through `getModelAtRevision` with all its checks, the lookup reuses the
+// revision's tree root.
+RecordLookup revisionLookup(Repository& repository, const ProjectId& project, const RevisionId& revision) {
+  return makeRevisionLookup(repository, project, revision, false);
+}
+
+// As `revisionLookup`, but holding the repository's mutex and file lock from the first read until
+// the lookup is destroyed, instead of taking them per read: per-read locking and index refreshes
+// cost more than the reads. Nothing else may use the repository on this thread meanwhile.
+RecordLookup heldRevisionLookup(Repository& repository, const ProjectId& project,
+                                const RevisionId& revision) {
+  return makeRevisionLookup(repository, project, revision, true);
 }
 
 void loadMembersUsing(const RecordLookup& lookup, Manifest& manifest, std::optional<std::size_t> collection,
@@ -154,7 +210,7 @@ void loadMembersUsing(const RecordLookup& lookup, Manifest& manifest, std::optio
 
 void loadMembersAtRevision(Repository& repository, const ProjectId& project, const RevisionId& revision,
                            Manifest& manifest, std::optional<std::size_t> collection, std::uint64_t limit) {
-  loadMembersUsing(revisionLookup(repository, project, revision), manifest, collection, limit);
+  loadMembersUsing(heldRevisionLookup(repository, project, revision), manifest, collection, limit);
 }
 
 std::optional<ModelKey> ownerChunkUsing(const RecordLookup& lookup, const ReferrerLookup& referrers,
@@ -276,7 +332,7 @@ std::optional<model::NetworkHydraulic> loadHydraulicNetworkAtRevision(Repository
                                                                       const RevisionId& revision,
                                                                       const QUuid& network) {
   keyFromUuid(network);  // a null UUID fails before any read
-  return loadNetworkUsing(revisionLookup(repository, project, revision), network, kRevisionMessages);
+  return loadNetworkUsing(heldRevisionLookup(repository, project, revision), network, kRevisionMessages);
 }
 
 std::optional<model::NetworkHydraulic> loadDraftHydraulicNetwork(const RecordLookup& lookup,
