@@ -147,7 +147,7 @@ RecordLookup makeRevisionLookup(Repository& repository, const ProjectId& project
       if (const auto resolved = resolver.resolve(revision, repository.objectLoader())) {
         state->treeRoot = resolved->record.root;
       }
-      if (state->holdLocks) {
+      if (state->holdLocks && state->treeRoot) {
         state->held = std::move(lock);
       }
       return record;

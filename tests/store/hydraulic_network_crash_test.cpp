@@ -65,6 +65,7 @@ TEST(HydraulicNetworkCrashTest, KilledSavesLeaveTheLastAcknowledgedNetworkOrTheN
   test::ScratchDir dir("velto-hydraulic-kill");
   std::mt19937 random(0x5A7E);
   int current = -1;
+  int acknowledged = 0;
   const int rounds = test::crashRounds(3);
   for (int round = 0; round < rounds; ++round) {
     int ends[2];
@@ -97,12 +98,14 @@ TEST(HydraulicNetworkCrashTest, KilledSavesLeaveTheLastAcknowledgedNetworkOrTheN
       acks += int(got);
     }
     ::close(ends[0]);
+    acknowledged += acks;
     SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(acks) + " saves acknowledged");
     current = loadedVersion(dir.path(), acks > 0 ? first + acks - 1 : current);
     if (HasFatalFailure()) {
       return;
     }
   }
+  EXPECT_GT(acknowledged, 0) << "no save finished before a kill";
 }
 
 // Saves in this process under `backend` until the power goes; the last acknowledged version.
