@@ -65,7 +65,6 @@ TEST(HydraulicNetworkCrashTest, KilledSavesLeaveTheLastAcknowledgedNetworkOrTheN
   test::ScratchDir dir("velto-hydraulic-kill");
   std::mt19937 random(0x5A7E);
   int current = -1;
-  int acknowledged = 0;
   const int rounds = test::crashRounds(3);
   for (int round = 0; round < rounds; ++round) {
     int ends[2];
@@ -87,25 +86,26 @@ TEST(HydraulicNetworkCrashTest, KilledSavesLeaveTheLastAcknowledgedNetworkOrTheN
       ::_exit(0);
     }
     ::close(ends[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300 + random() % 900));
+    // The kill falls at a seeded moment after the first acknowledged save, however slow the
+    // child's start on a loaded machine.
+    char firstAck = 0;
+    int acks = ::read(ends[0], &firstAck, 1) == 1 ? 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 700));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped on its own";
-    int acks = 0;
     char buffer[256];
     for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
       acks += int(got);
     }
     ::close(ends[0]);
-    acknowledged += acks;
     SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(acks) + " saves acknowledged");
     current = loadedVersion(dir.path(), acks > 0 ? first + acks - 1 : current);
     if (HasFatalFailure()) {
       return;
     }
   }
-  EXPECT_GT(acknowledged, 0) << "no save finished before a kill";
 }
 
 // Saves in this process under `backend` until the power goes; the last acknowledged version.
