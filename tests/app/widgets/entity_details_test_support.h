@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QJsonObject>
 #include <QStringList>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,25 @@ public:
 private:
   QObject context_;
 };
+
+// The named child of a kind; a failure when there is none.
+template <class T>
+T* child(QWidget& root, const char* name) {
+  T* found = root.findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(nullptr, found) << name;
+  return found;
+}
+
+// Two enabled junctions J1 and J2 side by side, for a link between them.
+inline void addTwoJunctions(model::NetworkHydraulic& network) {
+  for (int i = 0; i < 2; ++i) {
+    model::HydraulicNodeJunction junction;
+    junction.id = QStringLiteral("J%1").arg(i + 1);
+    junction.uuid = QUuid::createUuid();
+    junction.coordinate_wgs84 = {8.25 + 0.01 * i, 47.1, std::nullopt};
+    network.nodes_junctions << junction;
+  }
+}
 
 inline void useUnits(const QJsonObject& units) {
   UnitPresentationContext& context = UnitProfileManager::instance().context;

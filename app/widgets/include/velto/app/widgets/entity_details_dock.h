@@ -26,6 +26,8 @@ public slots:
   virtual void onHeadlossFormulaChanged(velto::app::HeadlossFormulas formulas);
   void showEntityJunction(const velto::model::HydraulicNodeJunction& junction);
   void showEntityReservoir(const velto::model::HydraulicNodeReservoir& reservoir);
+  void showEntityPipe(const velto::model::HydraulicLinkPipe& pipe);
+  void showEntityValve(const velto::model::HydraulicLinkValve& valve);
 
 protected:
   void setInspector(EntityInspectorWidget* next);
