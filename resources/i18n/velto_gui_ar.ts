@@ -335,6 +335,13 @@ Total base demand: %1</source>
     </message>
 </context>
 <context>
+    <name>EntityInspectorPump</name>
+    <message numerus="yes">
+        <source>%n rule-based control also targets this pump. The controls above are the pump&apos;s simple EPANET controls.</source>
+        <translation><numerusform>لا يستهدف أي أمر تحكم قائم على القواعد هذه المضخة. أوامر التحكم أعلاه هي أوامر EPANET البسيطة للمضخة.</numerusform><numerusform>أمر تحكم واحد قائم على القواعد يستهدف هذه المضخة أيضًا. أوامر التحكم أعلاه هي أوامر EPANET البسيطة للمضخة.</numerusform><numerusform>أمرا تحكم قائمان على القواعد يستهدفان هذه المضخة أيضًا. أوامر التحكم أعلاه هي أوامر EPANET البسيطة للمضخة.</numerusform><numerusform>%n أوامر تحكم قائمة على القواعد تستهدف هذه المضخة أيضًا. أوامر التحكم أعلاه هي أوامر EPANET البسيطة للمضخة.</numerusform><numerusform>%n أمرًا قائمًا على القواعد يستهدف هذه المضخة أيضًا. أوامر التحكم أعلاه هي أوامر EPANET البسيطة للمضخة.</numerusform><numerusform>%n أمر تحكم قائم على القواعد يستهدف هذه المضخة أيضًا. أوامر التحكم أعلاه هي أوامر EPANET البسيطة للمضخة.</numerusform></translation>
+    </message>
+</context>
+<context>
     <name>FooterStatusBar</name>
     <message>
         <source>Zoom: </source>
@@ -2574,6 +2581,174 @@ This cannot be undone.</source>
     <message>
         <source>[Missing Curve] %1</source>
         <translation>[منحنى مفقود] %1</translation>
+    </message>
+    <message>
+        <source>Pump</source>
+        <translation>مضخة</translation>
+    </message>
+    <message>
+        <source>Pump Input</source>
+        <translation>مدخلات المضخة</translation>
+    </message>
+    <message>
+        <source>Constant power</source>
+        <translation>قدرة ثابتة</translation>
+    </message>
+    <message>
+        <source>1-point curve</source>
+        <translation>منحنى بنقطة واحدة</translation>
+    </message>
+    <message>
+        <source>3-point curve</source>
+        <translation>منحنى بثلاث نقاط</translation>
+    </message>
+    <message>
+        <source>From Library</source>
+        <translation>من المكتبة</translation>
+    </message>
+    <message>
+        <source>Not configured</source>
+        <translation>غير مضبوط</translation>
+    </message>
+    <message>
+        <source>0.00 × (off)</source>
+        <translation>0.00 × (متوقفة)</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>تشغيل</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>النوع</translation>
+    </message>
+    <message>
+        <source>Initial Speed</source>
+        <translation>السرعة الابتدائية</translation>
+    </message>
+    <message>
+        <source>Speed Pattern</source>
+        <translation>نمط السرعة</translation>
+    </message>
+    <message>
+        <source>Energy Cost Input</source>
+        <translation>مدخلات كلفة الطاقة</translation>
+    </message>
+    <message>
+        <source>Not priced</source>
+        <translation>بلا سعر</translation>
+    </message>
+    <message>
+        <source>Efficiency Curve</source>
+        <translation>منحنى الكفاءة</translation>
+    </message>
+    <message>
+        <source>Energy Price</source>
+        <translation>سعر الطاقة</translation>
+    </message>
+    <message>
+        <source>Price Pattern</source>
+        <translation>نمط السعر</translation>
+    </message>
+    <message>
+        <source>Energy</source>
+        <translation>الطاقة</translation>
+    </message>
+    <message>
+        <source>Fixed speed</source>
+        <translation>سرعة ثابتة</translation>
+    </message>
+    <message>
+        <source>[Missing Pattern] %1</source>
+        <translation>[نمط مفقود] %1</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>عام</translation>
+    </message>
+    <message>
+        <source>Constant (%1%)</source>
+        <translation>ثابت (%1%)</translation>
+    </message>
+    <message>
+        <source>Below level / pressure</source>
+        <translation>دون المنسوب / الضغط</translation>
+    </message>
+    <message>
+        <source>Above level / pressure</source>
+        <translation>فوق المنسوب / الضغط</translation>
+    </message>
+    <message>
+        <source>Elapsed time</source>
+        <translation>الزمن المنقضي</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>وقت اليوم</translation>
+    </message>
+    <message>
+        <source>Turn on</source>
+        <translation>تشغيل</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>Set speed</source>
+        <translation>ضبط السرعة</translation>
+    </message>
+    <message>
+        <source>Trigger</source>
+        <translation>المُشغِّل</translation>
+    </message>
+    <message>
+        <source>Trigger Node</source>
+        <translation>عقدة التشغيل</translation>
+    </message>
+    <message>
+        <source>Threshold / Time</source>
+        <translation>العتبة / الزمن</translation>
+    </message>
+    <message>
+        <source>Controls</source>
+        <translation>أوامر التحكم</translation>
+    </message>
+    <message>
+        <source>Add Control</source>
+        <translation>إضافة أمر تحكم</translation>
+    </message>
+    <message>
+        <source>Enable or disable this EPANET control.</source>
+        <translation>تفعيل أمر تحكم EPANET هذا أو تعطيله.</translation>
+    </message>
+    <message>
+        <source>Select node</source>
+        <translation>اختر عقدة</translation>
+    </message>
+    <message>
+        <source>Tank: %1</source>
+        <translation>خزان: %1</translation>
+    </message>
+    <message>
+        <source>Reservoir: %1</source>
+        <translation>مصدر: %1</translation>
+    </message>
+    <message>
+        <source>Junction: %1</source>
+        <translation>عقدة: %1</translation>
+    </message>
+    <message>
+        <source>[Missing or disabled] %1</source>
+        <translation>[مفقود أو معطل] %1</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>إزالة</translation>
     </message>
 </context>
 <context>

@@ -327,6 +327,13 @@ Gesamter Grundbedarf: %1</numerusform>
     </message>
 </context>
 <context>
+    <name>EntityInspectorPump</name>
+    <message numerus="yes">
+        <source>%n rule-based control also targets this pump. The controls above are the pump&apos;s simple EPANET controls.</source>
+        <translation><numerusform>%n regelbasierte Steuerung wirkt ebenfalls auf diese Pumpe. Oben stehen die einfachen EPANET-Steuerungen der Pumpe.</numerusform><numerusform>%n regelbasierte Steuerungen wirken ebenfalls auf diese Pumpe. Oben stehen die einfachen EPANET-Steuerungen der Pumpe.</numerusform></translation>
+    </message>
+</context>
+<context>
     <name>FooterStatusBar</name>
     <message>
         <source>Zoom: </source>
@@ -2566,6 +2573,174 @@ This cannot be undone.</source>
     <message>
         <source>[Missing Curve] %1</source>
         <translation>[Fehlende Kurve] %1</translation>
+    </message>
+    <message>
+        <source>Pump</source>
+        <translation>Pumpe</translation>
+    </message>
+    <message>
+        <source>Pump Input</source>
+        <translation>Pumpeneingabe</translation>
+    </message>
+    <message>
+        <source>Constant power</source>
+        <translation>Konstante Leistung</translation>
+    </message>
+    <message>
+        <source>1-point curve</source>
+        <translation>1-Punkt-Kurve</translation>
+    </message>
+    <message>
+        <source>3-point curve</source>
+        <translation>3-Punkt-Kurve</translation>
+    </message>
+    <message>
+        <source>From Library</source>
+        <translation>Aus der Bibliothek</translation>
+    </message>
+    <message>
+        <source>Not configured</source>
+        <translation>Nicht festgelegt</translation>
+    </message>
+    <message>
+        <source>0.00 × (off)</source>
+        <translation>0,00 × (aus)</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Ein</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Initial Speed</source>
+        <translation>Anfangsdrehzahl</translation>
+    </message>
+    <message>
+        <source>Speed Pattern</source>
+        <translation>Drehzahlmuster</translation>
+    </message>
+    <message>
+        <source>Energy Cost Input</source>
+        <translation>Energiekosten</translation>
+    </message>
+    <message>
+        <source>Not priced</source>
+        <translation>Ohne Preis</translation>
+    </message>
+    <message>
+        <source>Efficiency Curve</source>
+        <translation>Wirkungsgradkurve</translation>
+    </message>
+    <message>
+        <source>Energy Price</source>
+        <translation>Energiepreis</translation>
+    </message>
+    <message>
+        <source>Price Pattern</source>
+        <translation>Preismuster</translation>
+    </message>
+    <message>
+        <source>Energy</source>
+        <translation>Energie</translation>
+    </message>
+    <message>
+        <source>Fixed speed</source>
+        <translation>Feste Drehzahl</translation>
+    </message>
+    <message>
+        <source>[Missing Pattern] %1</source>
+        <translation>[Fehlendes Muster] %1</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>Global</translation>
+    </message>
+    <message>
+        <source>Constant (%1%)</source>
+        <translation>Konstant (%1 %)</translation>
+    </message>
+    <message>
+        <source>Below level / pressure</source>
+        <translation>Unter Pegel / Druck</translation>
+    </message>
+    <message>
+        <source>Above level / pressure</source>
+        <translation>Über Pegel / Druck</translation>
+    </message>
+    <message>
+        <source>Elapsed time</source>
+        <translation>Verstrichene Zeit</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Turn on</source>
+        <translation>Einschalten</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>Ausschalten</translation>
+    </message>
+    <message>
+        <source>Set speed</source>
+        <translation>Drehzahl setzen</translation>
+    </message>
+    <message>
+        <source>Trigger</source>
+        <translation>Auslöser</translation>
+    </message>
+    <message>
+        <source>Trigger Node</source>
+        <translation>Auslöseknoten</translation>
+    </message>
+    <message>
+        <source>Threshold / Time</source>
+        <translation>Schwelle / Zeit</translation>
+    </message>
+    <message>
+        <source>Controls</source>
+        <translation>Steuerungen</translation>
+    </message>
+    <message>
+        <source>Add Control</source>
+        <translation>Steuerung hinzufügen</translation>
+    </message>
+    <message>
+        <source>Enable or disable this EPANET control.</source>
+        <translation>Diese EPANET-Steuerung ein- oder ausschalten.</translation>
+    </message>
+    <message>
+        <source>Select node</source>
+        <translation>Knoten wählen</translation>
+    </message>
+    <message>
+        <source>Tank: %1</source>
+        <translation>Behälter: %1</translation>
+    </message>
+    <message>
+        <source>Reservoir: %1</source>
+        <translation>Speisung: %1</translation>
+    </message>
+    <message>
+        <source>Junction: %1</source>
+        <translation>Knoten: %1</translation>
+    </message>
+    <message>
+        <source>[Missing or disabled] %1</source>
+        <translation>[Fehlt oder deaktiviert] %1</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
     </message>
 </context>
 <context>

@@ -327,6 +327,13 @@ Demanda base total: %1</numerusform>
     </message>
 </context>
 <context>
+    <name>EntityInspectorPump</name>
+    <message numerus="yes">
+        <source>%n rule-based control also targets this pump. The controls above are the pump&apos;s simple EPANET controls.</source>
+        <translation><numerusform>%n control basado en reglas también actúa sobre esta bomba. Arriba están los controles simples de EPANET de la bomba.</numerusform><numerusform>%n controles basados en reglas también actúan sobre esta bomba. Arriba están los controles simples de EPANET de la bomba.</numerusform></translation>
+    </message>
+</context>
+<context>
     <name>FooterStatusBar</name>
     <message>
         <source>Zoom: </source>
@@ -2566,6 +2573,174 @@ This cannot be undone.</source>
     <message>
         <source>[Missing Curve] %1</source>
         <translation>[Curva ausente] %1</translation>
+    </message>
+    <message>
+        <source>Pump</source>
+        <translation>Bomba</translation>
+    </message>
+    <message>
+        <source>Pump Input</source>
+        <translation>Datos de la bomba</translation>
+    </message>
+    <message>
+        <source>Constant power</source>
+        <translation>Potencia constante</translation>
+    </message>
+    <message>
+        <source>1-point curve</source>
+        <translation>Curva de 1 punto</translation>
+    </message>
+    <message>
+        <source>3-point curve</source>
+        <translation>Curva de 3 puntos</translation>
+    </message>
+    <message>
+        <source>From Library</source>
+        <translation>De la biblioteca</translation>
+    </message>
+    <message>
+        <source>Not configured</source>
+        <translation>Sin configurar</translation>
+    </message>
+    <message>
+        <source>0.00 × (off)</source>
+        <translation>0,00 × (apagada)</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Encendida</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Apagada</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Initial Speed</source>
+        <translation>Velocidad inicial</translation>
+    </message>
+    <message>
+        <source>Speed Pattern</source>
+        <translation>Patrón de velocidad</translation>
+    </message>
+    <message>
+        <source>Energy Cost Input</source>
+        <translation>Coste de la energía</translation>
+    </message>
+    <message>
+        <source>Not priced</source>
+        <translation>Sin precio</translation>
+    </message>
+    <message>
+        <source>Efficiency Curve</source>
+        <translation>Curva de rendimiento</translation>
+    </message>
+    <message>
+        <source>Energy Price</source>
+        <translation>Precio de la energía</translation>
+    </message>
+    <message>
+        <source>Price Pattern</source>
+        <translation>Patrón de precio</translation>
+    </message>
+    <message>
+        <source>Energy</source>
+        <translation>Energía</translation>
+    </message>
+    <message>
+        <source>Fixed speed</source>
+        <translation>Velocidad fija</translation>
+    </message>
+    <message>
+        <source>[Missing Pattern] %1</source>
+        <translation>[Patrón ausente] %1</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>Global</translation>
+    </message>
+    <message>
+        <source>Constant (%1%)</source>
+        <translation>Constante (%1 %)</translation>
+    </message>
+    <message>
+        <source>Below level / pressure</source>
+        <translation>Bajo nivel / presión</translation>
+    </message>
+    <message>
+        <source>Above level / pressure</source>
+        <translation>Sobre nivel / presión</translation>
+    </message>
+    <message>
+        <source>Elapsed time</source>
+        <translation>Tiempo transcurrido</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>Hora del día</translation>
+    </message>
+    <message>
+        <source>Turn on</source>
+        <translation>Encender</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>Apagar</translation>
+    </message>
+    <message>
+        <source>Set speed</source>
+        <translation>Fijar velocidad</translation>
+    </message>
+    <message>
+        <source>Trigger</source>
+        <translation>Disparador</translation>
+    </message>
+    <message>
+        <source>Trigger Node</source>
+        <translation>Nodo disparador</translation>
+    </message>
+    <message>
+        <source>Threshold / Time</source>
+        <translation>Umbral / tiempo</translation>
+    </message>
+    <message>
+        <source>Controls</source>
+        <translation>Controles</translation>
+    </message>
+    <message>
+        <source>Add Control</source>
+        <translation>Añadir control</translation>
+    </message>
+    <message>
+        <source>Enable or disable this EPANET control.</source>
+        <translation>Activar o desactivar este control de EPANET.</translation>
+    </message>
+    <message>
+        <source>Select node</source>
+        <translation>Elegir nodo</translation>
+    </message>
+    <message>
+        <source>Tank: %1</source>
+        <translation>Depósito: %1</translation>
+    </message>
+    <message>
+        <source>Reservoir: %1</source>
+        <translation>Embalse: %1</translation>
+    </message>
+    <message>
+        <source>Junction: %1</source>
+        <translation>Nudo: %1</translation>
+    </message>
+    <message>
+        <source>[Missing or disabled] %1</source>
+        <translation>[Ausente o desactivado] %1</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Quitar</translation>
     </message>
 </context>
 <context>

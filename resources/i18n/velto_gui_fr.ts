@@ -327,6 +327,13 @@ Demande de base totale : %1</numerusform>
     </message>
 </context>
 <context>
+    <name>EntityInspectorPump</name>
+    <message numerus="yes">
+        <source>%n rule-based control also targets this pump. The controls above are the pump&apos;s simple EPANET controls.</source>
+        <translation><numerusform>%n commande à règles agit aussi sur cette pompe. Les commandes ci-dessus sont les commandes simples EPANET de la pompe.</numerusform><numerusform>%n commandes à règles agissent aussi sur cette pompe. Les commandes ci-dessus sont les commandes simples EPANET de la pompe.</numerusform></translation>
+    </message>
+</context>
+<context>
     <name>FooterStatusBar</name>
     <message>
         <source>Zoom: </source>
@@ -2317,11 +2324,11 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Absolute pipe roughness ε in the selected display unit</source>
-        <translation>Rugosité absolue ε de la conduite dans l'unité d'affichage choisie</translation>
+        <translation>Rugosité absolue ε de la conduite dans l&apos;unité d&apos;affichage choisie</translation>
     </message>
     <message>
         <source>Absolute pipe roughness ε in the selected unit&lt;br&gt;Used by the &lt;b&gt;Darcy-Weisbach&lt;/b&gt; formula.</source>
-        <translation>Rugosité absolue ε de la conduite dans l'unité choisie&lt;br&gt;Utilisée par la formule de &lt;b&gt;Darcy-Weisbach&lt;/b&gt;.</translation>
+        <translation>Rugosité absolue ε de la conduite dans l&apos;unité choisie&lt;br&gt;Utilisée par la formule de &lt;b&gt;Darcy-Weisbach&lt;/b&gt;.</translation>
     </message>
     <message>
         <source>Select &lt;b&gt;Darcy-Weisbach&lt;/b&gt; in the simulation toolbar dropdown&lt;br&gt;to edit the absolute pipe roughness ε.</source>
@@ -2397,7 +2404,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Explicit uses the pipe roughness values below. Material + installation age uses the newest applicable age row in the selected material library entry.</source>
-        <translation>Explicite utilise les valeurs de rugosité ci-dessous. Matériau + âge d'installation utilise la ligne d'âge applicable la plus récente du matériau choisi dans la bibliothèque.</translation>
+        <translation>Explicite utilise les valeurs de rugosité ci-dessous. Matériau + âge d&apos;installation utilise la ligne d&apos;âge applicable la plus récente du matériau choisi dans la bibliothèque.</translation>
     </message>
     <message>
         <source>Material</source>
@@ -2425,7 +2432,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Coefficient dimensions depend on bulk reaction order; the profile changes the inverse-time unit while retaining canonical concentration (mg/L).</source>
-        <translation>Les dimensions du coefficient dépendent de l'ordre de réaction ; le profil change l'unité de temps inverse en gardant la concentration canonique (mg/L).</translation>
+        <translation>Les dimensions du coefficient dépendent de l&apos;ordre de réaction ; le profil change l&apos;unité de temps inverse en gardant la concentration canonique (mg/L).</translation>
     </message>
     <message>
         <source>Override global wall reaction</source>
@@ -2445,11 +2452,11 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>&lt;br&gt;&lt;br&gt;Currently derived from the selected material and installation age.</source>
-        <translation>&lt;br&gt;&lt;br&gt;Actuellement dérivée du matériau choisi et de l'âge d'installation.</translation>
+        <translation>&lt;br&gt;&lt;br&gt;Actuellement dérivée du matériau choisi et de l&apos;âge d&apos;installation.</translation>
     </message>
     <message>
         <source>First-order wall reaction: length/time (m/day or ft/day). Zero-order wall reaction: mass/area/time (mg/m²/day or compatible unit).</source>
-        <translation>Réaction de paroi d'ordre un : longueur/temps (m/jour ou ft/jour). D'ordre zéro : masse/surface/temps (mg/m²/jour ou unité compatible).</translation>
+        <translation>Réaction de paroi d&apos;ordre un : longueur/temps (m/jour ou ft/jour). D&apos;ordre zéro : masse/surface/temps (mg/m²/jour ou unité compatible).</translation>
     </message>
     <message>
         <source>Unsupported wall reaction order: expected 0 or 1.</source>
@@ -2557,7 +2564,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Valve opening position as a percentage or fraction.&lt;br&gt;PCV support requires EPANET 2.3 or newer.</source>
-        <translation>Position d'ouverture de la vanne en pourcentage ou en fraction.&lt;br&gt;PCV nécessite EPANET 2.3 ou plus récent.</translation>
+        <translation>Position d&apos;ouverture de la vanne en pourcentage ou en fraction.&lt;br&gt;PCV nécessite EPANET 2.3 ou plus récent.</translation>
     </message>
     <message>
         <source>Optional valve-characteristic curve used by the positional control valve.</source>
@@ -2566,6 +2573,174 @@ This cannot be undone.</source>
     <message>
         <source>[Missing Curve] %1</source>
         <translation>[Courbe manquante] %1</translation>
+    </message>
+    <message>
+        <source>Pump</source>
+        <translation>Pompe</translation>
+    </message>
+    <message>
+        <source>Pump Input</source>
+        <translation>Saisie de la pompe</translation>
+    </message>
+    <message>
+        <source>Constant power</source>
+        <translation>Puissance constante</translation>
+    </message>
+    <message>
+        <source>1-point curve</source>
+        <translation>Courbe à 1 point</translation>
+    </message>
+    <message>
+        <source>3-point curve</source>
+        <translation>Courbe à 3 points</translation>
+    </message>
+    <message>
+        <source>From Library</source>
+        <translation>De la bibliothèque</translation>
+    </message>
+    <message>
+        <source>Not configured</source>
+        <translation>Non configurée</translation>
+    </message>
+    <message>
+        <source>0.00 × (off)</source>
+        <translation>0,00 × (arrêt)</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Marche</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Arrêt</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Initial Speed</source>
+        <translation>Vitesse initiale</translation>
+    </message>
+    <message>
+        <source>Speed Pattern</source>
+        <translation>Courbe de vitesse</translation>
+    </message>
+    <message>
+        <source>Energy Cost Input</source>
+        <translation>Coût de l'énergie</translation>
+    </message>
+    <message>
+        <source>Not priced</source>
+        <translation>Sans prix</translation>
+    </message>
+    <message>
+        <source>Efficiency Curve</source>
+        <translation>Courbe de rendement</translation>
+    </message>
+    <message>
+        <source>Energy Price</source>
+        <translation>Prix de l'énergie</translation>
+    </message>
+    <message>
+        <source>Price Pattern</source>
+        <translation>Modulation du prix</translation>
+    </message>
+    <message>
+        <source>Energy</source>
+        <translation>Énergie</translation>
+    </message>
+    <message>
+        <source>Fixed speed</source>
+        <translation>Vitesse fixe</translation>
+    </message>
+    <message>
+        <source>[Missing Pattern] %1</source>
+        <translation>[Modulation manquante] %1</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>Global</translation>
+    </message>
+    <message>
+        <source>Constant (%1%)</source>
+        <translation>Constant (%1 %)</translation>
+    </message>
+    <message>
+        <source>Below level / pressure</source>
+        <translation>Sous niveau / pression</translation>
+    </message>
+    <message>
+        <source>Above level / pressure</source>
+        <translation>Au-dessus niveau / pression</translation>
+    </message>
+    <message>
+        <source>Elapsed time</source>
+        <translation>Temps écoulé</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>Heure du jour</translation>
+    </message>
+    <message>
+        <source>Turn on</source>
+        <translation>Mettre en marche</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Set speed</source>
+        <translation>Régler la vitesse</translation>
+    </message>
+    <message>
+        <source>Trigger</source>
+        <translation>Déclencheur</translation>
+    </message>
+    <message>
+        <source>Trigger Node</source>
+        <translation>Nœud déclencheur</translation>
+    </message>
+    <message>
+        <source>Threshold / Time</source>
+        <translation>Seuil / temps</translation>
+    </message>
+    <message>
+        <source>Controls</source>
+        <translation>Commandes</translation>
+    </message>
+    <message>
+        <source>Add Control</source>
+        <translation>Ajouter une commande</translation>
+    </message>
+    <message>
+        <source>Enable or disable this EPANET control.</source>
+        <translation>Activer ou désactiver cette commande EPANET.</translation>
+    </message>
+    <message>
+        <source>Select node</source>
+        <translation>Choisir un nœud</translation>
+    </message>
+    <message>
+        <source>Tank: %1</source>
+        <translation>Réservoir : %1</translation>
+    </message>
+    <message>
+        <source>Reservoir: %1</source>
+        <translation>Bâche : %1</translation>
+    </message>
+    <message>
+        <source>Junction: %1</source>
+        <translation>Nœud : %1</translation>
+    </message>
+    <message>
+        <source>[Missing or disabled] %1</source>
+        <translation>[Manquant ou désactivé] %1</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Retirer</translation>
     </message>
 </context>
 <context>

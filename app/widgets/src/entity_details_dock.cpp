@@ -3,6 +3,7 @@
 #include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/entity_details_junction.h>
 #include <velto/app/widgets/entity_details_pipe.h>
+#include <velto/app/widgets/entity_details_pump.h>
 #include <velto/app/widgets/entity_details_reservoir.h>
 #include <velto/app/widgets/entity_details_valve.h>
 
@@ -41,6 +42,7 @@ EntityInspectorDock::EntityInspectorDock(HydraulicData* data, QWidget* parent)
             &EntityInspectorDock::showEntityReservoir);
     connect(hydraulicData, &HydraulicData::signalSelectedPipe, this, &EntityInspectorDock::showEntityPipe);
     connect(hydraulicData, &HydraulicData::signalSelectedValve, this, &EntityInspectorDock::showEntityValve);
+    connect(hydraulicData, &HydraulicData::signalSelectedPump, this, &EntityInspectorDock::showEntityPump);
   }
   hide();
 }
@@ -75,6 +77,10 @@ void EntityInspectorDock::showEntityPipe(const model::HydraulicLinkPipe& pipe) {
 
 void EntityInspectorDock::showEntityValve(const model::HydraulicLinkValve& valve) {
   setInspector(new EntityInspectorValve(hydraulicData, valve, nullptr));
+}
+
+void EntityInspectorDock::showEntityPump(const model::HydraulicLinkPump& pump) {
+  setInspector(new EntityInspectorPump(hydraulicData, pump, nullptr));
 }
 
 void EntityInspectorDock::setInspector(EntityInspectorWidget* next) {

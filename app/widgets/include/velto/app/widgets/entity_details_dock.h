@@ -28,6 +28,7 @@ public slots:
   void showEntityReservoir(const velto::model::HydraulicNodeReservoir& reservoir);
   void showEntityPipe(const velto::model::HydraulicLinkPipe& pipe);
   void showEntityValve(const velto::model::HydraulicLinkValve& valve);
+  void showEntityPump(const velto::model::HydraulicLinkPump& pump);
 
 protected:
   void setInspector(EntityInspectorWidget* next);
