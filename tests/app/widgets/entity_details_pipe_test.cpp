@@ -564,14 +564,9 @@ TEST_F(PipeInspector, ConfigurationInSiUsAndArabicWithGermanKeepingTypedText) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   inspector->setCurrentTabIndex(1);
   EditLog log(*data);
-  const QString folder = QDir::current().absoluteFilePath(QStringLiteral("artifacts"));
-  QDir().mkpath(folder);
   const auto shoot = [&](const char* name) {
-    QCoreApplication::processEvents();
-    const QImage shot = window.grab().toImage();
-    EXPECT_FALSE(shot.isNull());
     EXPECT_TRUE(
-        shot.save(QStringLiteral("%1/entity_inspector_pipe_%2.png").arg(folder, QLatin1String(name))));
+        velto::test::saveArtifact(window, QStringLiteral("entity_inspector_pipe_") + QLatin1String(name)));
   };
   UnitNumericSpinBox* diameter = spin(*inspector, "entityInspectorPipeDiameter");
   const double stored = data->networkHydraulic().links_pipes.first().diameter_mm;

@@ -473,12 +473,9 @@ TEST_F(PumpInspector, TheDockShowsASelectedPumpInSiUsAndArabic) {
   EXPECT_EQ(QStringList({"hydraulic.setPumpConstantPowerKw"}), log.take());
   EXPECT_EQ(30.0, data->networkHydraulic().links_pumps.first().constant_power_kw);
 
-  const QString folder = QDir::current().absoluteFilePath(QStringLiteral("artifacts"));
-  QDir().mkpath(folder);
   const auto shoot = [&](const char* name) {
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(window.grab().toImage().save(
-        QStringLiteral("%1/entity_inspector_pump_%2.png").arg(folder, QLatin1String(name))));
+    EXPECT_TRUE(
+        velto::test::saveArtifact(window, QStringLiteral("entity_inspector_pump_") + QLatin1String(name)));
   };
   shoot("si");
   velto::test::useUnits(pumpUnits(true));

@@ -10,7 +10,9 @@
 #include <velto/units/unit_profile_manager.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QImage>
 #include <QJsonObject>
 #include <QStringList>
 #include <QWidget>
@@ -76,6 +78,15 @@ inline void addTwoJunctions(model::NetworkHydraulic& network) {
     junction.coordinate_wgs84 = {8.25 + 0.01 * i, 47.1, std::nullopt};
     network.nodes_junctions << junction;
   }
+}
+
+// Saves what the window shows as artifacts/<name>.png under the working folder, kept by CI.
+inline bool saveArtifact(QWidget& window, const QString& name) {
+  QCoreApplication::processEvents();
+  const QString folder = QDir::current().absoluteFilePath(QStringLiteral("artifacts"));
+  QDir().mkpath(folder);
+  const QImage shot = window.grab().toImage();
+  return !shot.isNull() && shot.save(QStringLiteral("%1/%2.png").arg(folder, name));
 }
 
 inline void useUnits(const QJsonObject& units) {

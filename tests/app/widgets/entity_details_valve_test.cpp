@@ -326,12 +326,9 @@ TEST_F(ValveInspector, TheDockShowsASelectedValveInSiUsAndArabic) {
   EXPECT_EQ(QStringList({"hydraulic.setValveSettingFlowM3PerH"}), log.take());
   EXPECT_EQ(7.0, data->valve(target.uuid)->setting_flow_m3_per_h);
 
-  const QString folder = QDir::current().absoluteFilePath(QStringLiteral("artifacts"));
-  QDir().mkpath(folder);
   const auto shoot = [&](const char* name) {
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(window.grab().toImage().save(
-        QStringLiteral("%1/entity_inspector_valve_%2.png").arg(folder, QLatin1String(name))));
+    EXPECT_TRUE(
+        velto::test::saveArtifact(window, QStringLiteral("entity_inspector_valve_") + QLatin1String(name)));
   };
   shoot("si");
   velto::test::useUnits(valveUnits(true));
