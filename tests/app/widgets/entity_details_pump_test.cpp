@@ -260,13 +260,20 @@ TEST_F(PumpInspector, EveryUserActionIsOneEditOfItsOperation) {
        [&] { typeAndCommit(child<QWidget>(*shown.inspector, "entityInspectorPumpEnergyPrice"), "0.25"); },
        {"hydraulic.setPumpEnergyPricePerKwh"},
        [&] { return shown.pump().energy_price_per_kw_h == 0.25; }},
-      {"type",
-       [&] { QTest::keyClick(combo("entityInspectorPumpType"), Qt::Key_Down); },
+      {"type, while a power is half typed",
+       [&] {
+         auto* power = child<UnitNumericSpinBox>(*shown.inspector, "entityInspectorPumpPower");
+         power->setFocus();
+         QTest::keyClick(power, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(power, QStringLiteral("99"));
+         QTest::keyClick(combo("entityInspectorPumpType"), Qt::Key_Down);
+       },
        {"hydraulic.setPumpDefinitionType"},
        [&] {
+         auto* power = child<UnitNumericSpinBox>(*shown.inspector, "entityInspectorPumpPower");
          return shown.pump().definition_type ==
                     velto::model::HydraulicLinkPumpDefinitionType::OnePointCurve &&
-                !child<QWidget>(*shown.inspector, "entityInspectorPumpPower")->isVisible();
+                !power->isVisible() && !power->pendingText() && shown.pump().constant_power_kw == 22.5;
        }},
   };
   for (const Row& row : rows) {
