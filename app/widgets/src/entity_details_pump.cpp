@@ -53,11 +53,19 @@ QString entryText(const QString& id, const QUuid& uuid) {
 template <class Entries>
 void fillLibraryChoices(QComboBox* box, const Entries& entries, int type, const QUuid& uuid,
                         const char* missingSource) {
+  // One insertion for the whole library: item by item, the box would re-measure per row.
+  const int first = box->count();
+  QStringList texts;
+  texts.reserve(entries.size());
   bool found = false;
   for (const auto& entry : entries) {
-    box->addItem(entryText(entry.id, entry.uuid), 2);
-    box->setItemData(box->count() - 1, entry.uuid, Qt::UserRole + 1);
+    texts << entryText(entry.id, entry.uuid);
     found = found || entry.uuid == uuid;
+  }
+  box->insertItems(first, texts);
+  for (int index = 0; index < entries.size(); ++index) {
+    box->setItemData(first + index, 2);
+    box->setItemData(first + index, entries.at(index).uuid, Qt::UserRole + 1);
   }
   if (type == 2 && !uuid.isNull() && !found) {
     EntityInspectorText::addFormattedChoice(box, missingSource, uuid.toString(QUuid::WithoutBraces), 2);
@@ -314,10 +322,16 @@ void EntityInspectorPump::populateSpeedPatternCombo(const QUuid& selected) {
   speedPatternCombo->setItemData(0, QUuid(), Qt::UserRole + 1);
   bool found = false;
   if (hydraulicData()) {
-    for (const auto& pattern : hydraulicData()->networkHydraulic().patterns_time) {
-      speedPatternCombo->addItem(entryText(pattern.id, pattern.uuid));
-      speedPatternCombo->setItemData(speedPatternCombo->count() - 1, pattern.uuid, Qt::UserRole + 1);
+    const auto& patterns = hydraulicData()->networkHydraulic().patterns_time;
+    QStringList texts;
+    texts.reserve(patterns.size());
+    for (const auto& pattern : patterns) {
+      texts << entryText(pattern.id, pattern.uuid);
       found = found || pattern.uuid == selected;
+    }
+    speedPatternCombo->insertItems(1, texts);
+    for (int index = 0; index < patterns.size(); ++index) {
+      speedPatternCombo->setItemData(1 + index, patterns.at(index).uuid, Qt::UserRole + 1);
     }
   }
   if (!selected.isNull() && !found) {
