@@ -448,8 +448,12 @@ void runAnalyses(benchmark::State& state, const char* name, const char* analyses
   }
 }
 
-BENCHMARK_CAPTURE(runAnalyses, Net6Hydraulics, "Net6.inp", "", 1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(runAnalyses, Net6Chemical, "Net6.inp", "c", 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(runAnalyses, Net6Hydraulics, "Net6.inp", "", 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(runAnalyses, Net6Chemical, "Net6.inp", "c", 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(runAnalyses, Net6Age, "Net6.inp", "a", 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(runAnalyses, Net6Trace, "Net6.inp", "t", 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(runAnalyses, Net6ThreeOneAfterAnother, "Net6.inp", "cat", 1)

@@ -68,9 +68,8 @@ EpanetHydraulicSolver::EpanetHydraulicSolver(EpanetProject& project,
     : project_(project), network_(network) {}
 
 HydraulicSimulationStatus EpanetHydraulicSolver::runSteps(
-    const std::function<void(EpanetTimeLoop&, long, bool)>& store,
-                                                          const std::function<void(long)>& advanced,
-                                                          const EpanetCancelCallback& cancel, bool& cancelled) {
+    const std::function<void(EpanetTimeLoop&, long, bool)>& store, const std::function<void(long)>& advanced,
+    const EpanetCancelCallback& cancel, bool& cancelled) {
   cancelled = false;
   if (epanetCancelRequested(cancel)) {
     cancelled = true;

@@ -218,7 +218,8 @@ QualityAnalysisEnd analyseQuality(EpanetPreparedProject& prepared, EpanetQuality
   prepared.reportCollector().restartFromHeader();
   quality.state = EpanetRunState::Running;
   QList<HydraulicSimulationStatus> failures;
-  const HydraulicSimulationStatus valid = validateEpanetQualityRun(prepared.network(), quality.options, &failures);
+  const HydraulicSimulationStatus valid =
+      validateEpanetQualityRun(prepared.network(), quality.options, &failures);
   if (!valid.success) {
     for (const HydraulicSimulationStatus& failure : failures) {
       appendEpanetDiagnosticIfUnique(timeline.diagnostics, epanetDiagnosticFromStatus(failure));
@@ -250,7 +251,8 @@ QualityAnalysisEnd analyseQuality(EpanetPreparedProject& prepared, EpanetQuality
   }
   QualityAnalysisEnd end;
   finalizeEpanetQualityResultValidity(timeline);
-  const HydraulicSimulationStatus report = generateReport(prepared, quality.report_lines, timeline.diagnostics);
+  const HydraulicSimulationStatus report =
+      generateReport(prepared, quality.report_lines, timeline.diagnostics);
   if (!report.success) {
     timeline.status = report;
     end.effects.append(report);
@@ -283,10 +285,10 @@ QualityAnalysisEnd analyseQualityApart(const NetworkHydraulic& source, EpanetQua
   }
   if (status.success && !cancelled) {
     if (const int code = EN_saveH(own.project().handle()); code != 0) {
-      status = processEpanetReturnCode(own.project(), code, E::Stage::SaveHydraulics,
-                                       E::Operation::SaveHydraulics, QStringLiteral("EN_saveH"),
-                                       E::EntityType::HydraulicSolver, QString(),
-                                       QStringLiteral("Failed to save EPANET hydraulic results"));
+      status =
+          processEpanetReturnCode(own.project(), code, E::Stage::SaveHydraulics, E::Operation::SaveHydraulics,
+                                  QStringLiteral("EN_saveH"), E::EntityType::HydraulicSolver, QString(),
+                                  QStringLiteral("Failed to save EPANET hydraulic results"));
     }
   }
   if (cancelled) {
@@ -307,7 +309,8 @@ QualityAnalysisEnd analyseQualityApart(const NetworkHydraulic& source, EpanetQua
 
 EpanetMultiQualityRunExecutor::EpanetMultiQualityRunExecutor(EpanetPreparedProject& prepared,
                                                              bool persistReusableHydraulics,
-                                                             const NetworkHydraulic* source, int qualityThreads)
+                                                             const NetworkHydraulic* source,
+                                                             int qualityThreads)
     : prepared_(prepared),
       persistReusableHydraulics_(persistReusableHydraulics),
       source_(source),
@@ -433,10 +436,9 @@ bool EpanetMultiQualityRunExecutor::runQualityAnalysis(EpanetResultRun& run, qsi
 
 // Analyses that were requested and run at once, if it is worth a thread: zero otherwise.
 int EpanetMultiQualityRunExecutor::concurrentQualityThreads(const EpanetResultRun& run) const {
-  const auto analyses = std::count_if(run.quality_results.begin(), run.quality_results.end(),
-                                      [](const EpanetQualityResult& q) {
-                                        return q.options.analysis_type != WaterQualityAnalysisType::None;
-                                      });
+  const auto analyses = std::count_if(
+      run.quality_results.begin(), run.quality_results.end(),
+      [](const EpanetQualityResult& q) { return q.options.analysis_type != WaterQualityAnalysisType::None; });
   if (source_ == nullptr || qualityThreads_ < 2 || analyses < 2) {
     return 0;
   }

@@ -31,7 +31,8 @@ public:
   // was prepared from, which must outlive the executor too) and more than one thread, analyses
   // run concurrently on at most `qualityThreads` threads; otherwise on `prepared`, one by one.
   EpanetMultiQualityRunExecutor(EpanetPreparedProject& prepared, bool persistReusableHydraulics,
-                                const velto::model::NetworkHydraulic* source = nullptr, int qualityThreads = 1);
+                                const velto::model::NetworkHydraulic* source = nullptr,
+                                int qualityThreads = 1);
   ~EpanetMultiQualityRunExecutor();
   EpanetMultiQualityRunExecutor(const EpanetMultiQualityRunExecutor&) = delete;
   EpanetMultiQualityRunExecutor& operator=(const EpanetMultiQualityRunExecutor&) = delete;
@@ -53,7 +54,8 @@ private:
   void resetReusableHydraulics();
   bool runHydraulicPhase(EpanetResultRun& run, const EpanetCancelCallback& cancel);
   bool runQualityAnalysis(EpanetResultRun& run, qsizetype index, const EpanetCancelCallback& cancel);
-  bool runWithConcurrentQualityAnalyses(EpanetResultRun& run, const EpanetCancelCallback& cancel, int threads);
+  bool runWithConcurrentQualityAnalyses(EpanetResultRun& run, const EpanetCancelCallback& cancel,
+                                        int threads);
   int concurrentQualityThreads(const EpanetResultRun& run) const;
 
   EpanetPreparedProject& prepared_;

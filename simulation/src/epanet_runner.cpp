@@ -209,8 +209,9 @@ EpanetResultInp finishInp(EpanetResultInp result, const HydraulicSimulationStatu
 }  // namespace
 
 EpanetRunner::EpanetRunner(int qualityThreads)
-    : qualityThreads_(qualityThreads > 0 ? qualityThreads
-                                         : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))) {}
+    : qualityThreads_(qualityThreads > 0
+                          ? qualityThreads
+                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))) {}
 
 EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request) const {
   return run(request, EpanetCancelCallback());

@@ -436,9 +436,8 @@ EpanetRunRequest analysesOfEveryOutcome(const EpanetRunner& runner) {
   request.network = imported.network;
   WaterQualitySolverOptions trace;
   trace.analysis_type = WaterQualityAnalysisType::SourceTrace;
-  trace.source_trace_node_uuid = imported.network.nodes_reservoirs.isEmpty()
-                                     ? QUuid()
-                                     : imported.network.nodes_reservoirs.first().uuid;
+  trace.source_trace_node_uuid =
+      imported.network.nodes_reservoirs.isEmpty() ? QUuid() : imported.network.nodes_reservoirs.first().uuid;
   WaterQualitySolverOptions broken = chemical(QStringLiteral("Cl"));
   broken.chemical_tolerance_mg_per_l = -1.0;
   request.quality_runs = {chemical(QStringLiteral("Chlorine")), waterAge(), WaterQualitySolverOptions{},
