@@ -267,15 +267,18 @@ QualityAnalysisEnd analyseQuality(EpanetPreparedProject& prepared, EpanetQuality
 // The same analysis on a project of its own, built from the source network and taken through the
 // run project's steps: configured, its hydraulics solved and saved (none read) and reported. The
 // hydraulics of one network and configuration are the same on every project, so the analysis sees
-// what it would see on the run's project. `abandon` stops it when the run's own hydraulics fail.
-QualityAnalysisEnd analyseQualityApart(const NetworkHydraulic& source, EpanetQualityResult& quality,
-                                       const EpanetCancelCallback& cancel, const std::atomic<bool>& abandon) {
+// what it would see on the run's project; its report starts with the run project's `header`.
+// `abandon` stops it when the run's own hydraulics fail.
+QualityAnalysisEnd analyseQualityApart(const NetworkHydraulic& source, const QStringList& header,
+                                       EpanetQualityResult& quality, const EpanetCancelCallback& cancel,
+                                       const std::atomic<bool>& abandon) {
   EpanetPreparedProject own;
   if (quality.options.analysis_type == WaterQualityAnalysisType::None) {
     return analyseQuality(own, quality, cancel);
   }
   const EpanetCancelCallback stop = [&] { return abandon.load() || epanetCancelRequested(cancel); };
   HydraulicSimulationStatus status = own.prepare(source);
+  own.reportCollector().adoptHeader(header);
   if (status.success && !stop()) {
     status = configureEpanetHydraulicRun(own.project(), own.network(), own.indices());
   }
@@ -457,9 +460,10 @@ bool EpanetMultiQualityRunExecutor::runWithConcurrentQualityAnalyses(EpanetResul
   std::vector<QualityAnalysisEnd> ends(count);
   std::atomic<std::size_t> next{0};
   std::atomic<bool> abandon{false};
+  const QStringList header = prepared_.reportCollector().header();
   const auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) {
-      ends[i] = analyseQualityApart(*source_, analyses[i], cancel, abandon);
+      ends[i] = analyseQualityApart(*source_, header, analyses[i], cancel, abandon);
     }
   };
   std::vector<std::thread> pool;

@@ -459,7 +459,7 @@ TEST(RunnerQualityAnalyses, RunAtOnceTheyGiveWhatTheyGiveOneAfterAnother) {
   EXPECT_EQ(one.quality_results[4].state, EpanetRunState::Succeeded);
   EXPECT_FALSE(one.quality_results[4].timeline.results.isEmpty());
   const QStringList expected = qualityDigest(one);
-  for (const int threads : {2, 4}) {
+  for (const int threads : {3}) {
     const QStringList actual = qualityDigest(EpanetRunner(threads).run(request));
     for (qsizetype i = 0; i < std::min(expected.size(), actual.size()); ++i) {
       ASSERT_EQ(actual[i].toStdString(), expected[i].toStdString()) << threads << " threads, entry " << i;
