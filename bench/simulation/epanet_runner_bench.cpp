@@ -79,6 +79,18 @@ double pageFaults() {
 #endif
 }
 
+// The process's peak resident size so far in MiB: a run's own peak when it is the only benchmark
+// the program runs (--benchmark_filter).
+double peakResidentMiB() {
+#if defined(__unix__)
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+#else
+  return 0.0;
+#endif
+}
+
 // Milliseconds since `start`.
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -122,6 +134,7 @@ void runThroughRunner(benchmark::State& state, const char* name, bool cold) {
     result = EpanetResultRun();
     state.counters["free_ms"] = millisecondsSince(freeing);
     state.counters["page_faults"] = pageFaults() - faultsBefore;
+    state.counters["peak_rss_mib"] = peakResidentMiB();
   }
 }
 
@@ -444,6 +457,7 @@ void runAnalyses(benchmark::State& state, const char* name, const char* analyses
       break;
     }
     benchmark::DoNotOptimize(result);
+    state.counters["peak_rss_mib"] = peakResidentMiB();
     result = EpanetResultRun();
   }
 }

@@ -459,13 +459,12 @@ TEST(RunnerQualityAnalyses, RunAtOnceTheyGiveWhatTheyGiveOneAfterAnother) {
   EXPECT_EQ(one.quality_results[4].state, EpanetRunState::Succeeded);
   EXPECT_FALSE(one.quality_results[4].timeline.results.isEmpty());
   const QStringList expected = qualityDigest(one);
-  for (const int threads : {3}) {
-    const QStringList actual = qualityDigest(EpanetRunner(threads).run(request));
-    for (qsizetype i = 0; i < std::min(expected.size(), actual.size()); ++i) {
-      ASSERT_EQ(actual[i].toStdString(), expected[i].toStdString()) << threads << " threads, entry " << i;
-    }
-    EXPECT_EQ(actual.size(), expected.size()) << threads << " threads";
+  // Three threads for four analyses: some run side by side, one thread takes two in turn.
+  const QStringList actual = qualityDigest(EpanetRunner(3).run(request));
+  for (qsizetype i = 0; i < std::min(expected.size(), actual.size()); ++i) {
+    ASSERT_EQ(actual[i].toStdString(), expected[i].toStdString()) << "entry " << i;
   }
+  EXPECT_EQ(actual.size(), expected.size());
 }
 
 // A cancel while the analyses run on their own threads stops each of them and the run's own

@@ -22,8 +22,9 @@ public:
   // At most `qualityThreads` analyses of a run at once; 0 means one per core, 1 one after another.
   explicit EpanetRunner(int qualityThreads = 0);
 
-  // Runs on the calling thread. The cancel callback is polled around every engine step; a
-  // cancelled run keeps the steps stored so far and ends Cancelled.
+  // Runs on the calling thread, its analyses on threads of their own. The cancel callback is
+  // polled around every engine step, also from those threads at once; a cancelled run keeps the
+  // steps stored so far and ends Cancelled.
   EpanetResultRun run(const EpanetRunRequest& request, const EpanetCancelCallback& cancel) const;
   EpanetResultRun run(const EpanetRunRequest& request) const;
 
