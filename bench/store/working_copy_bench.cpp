@@ -2,6 +2,8 @@
 // their flushes) beside a one-row SQLite commit through Qt Sql (WAL, synchronous FULL) on the
 // same disk, and a full, verified load of a draft of 4,096 events and 20,000 changes.
 
+#include "draft_bench_support.h"
+
 #include <velto/store/project_service.h>
 #include <velto/store/zofta_crypto.h>
 
@@ -26,30 +28,11 @@ using namespace velto::zofta;
 namespace fs = std::filesystem;
 
 fs::path scratchDirectory(const char* name) {
-  std::string pattern =
-      (fs::temp_directory_path() / (std::string("velto-draft-bench-") + name + "-XXXXXX")).string();
-  return fs::path(::mkdtemp(pattern.data()));
+  return bench::scratchDirectory(std::string("draft-bench-") + name);
 }
 
-// Clocks that stand still, so a lease taken once outlives any run.
-LeaseClock stoppedClock() {
-  return LeaseClock{[] { return std::uint64_t{1'800'000'000'000}; },
-                    [] { return std::chrono::steady_clock::time_point(std::chrono::seconds(1)); }};
-}
-
-// A "VELE" frame of a fresh edit transaction, `payloadBytes` of payload.
-Bytes editFrame(std::size_t payloadBytes) {
-  const UuidV7 id = UuidV7::generate();
-  Bytes frame(9 + payloadBytes + 32, 0x5A);
-  std::memcpy(frame.data(), "VELE\x01", 5);
-  for (std::size_t i = 0; i < 4; ++i) {
-    frame[5 + i] = static_cast<std::uint8_t>(payloadBytes >> (24 - 8 * i));
-  }
-  std::memcpy(frame.data() + 9, id.bytes.data(), 16);
-  const Digest digest = crypto::sha256(frame.data() + 9, payloadBytes);
-  std::memcpy(frame.data() + 9 + payloadBytes, digest.data(), digest.size());
-  return frame;
-}
+using bench::editFrame;
+using bench::stoppedClock;
 
 struct BenchDraft {
   explicit BenchDraft(const fs::path& root) : service(root, 4, stoppedClock()) {

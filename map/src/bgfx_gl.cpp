@@ -14,6 +14,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -503,6 +504,24 @@ bool createInternalObjects(Device& d) {
   return d.textProgram != 0 && d.vertexArray != 0;
 }
 
+// VELTO_BGFX_HIDE_FORMATS ("RGBA32F", comma-separated names) makes the device report no support
+// for those formats, so that the fallbacks of devices without them can be tried on any machine.
+void hideFormats(Caps& caps, const QString& names) {
+  static constexpr std::array<std::pair<TextureFormat, const char*>, 4> kNames{{
+      {TextureFormat::BGRA8, "BGRA8"},
+      {TextureFormat::RGBA8, "RGBA8"},
+      {TextureFormat::RGBA32F, "RGBA32F"},
+      {TextureFormat::D24S8, "D24S8"},
+  }};
+  for (const QString& name : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const auto& [format, text] : kNames) {
+      if (name.trimmed().compare(QLatin1String(text), Qt::CaseInsensitive) == 0) {
+        caps.formats[static_cast<std::size_t>(format)] = 0;
+      }
+    }
+  }
+}
+
 void fillCaps(Device& d) {
   d.caps = Caps{};
   d.caps.rendererType = RendererType::OpenGL;
@@ -518,6 +537,7 @@ void fillCaps(Device& d) {
   d.caps.formats[static_cast<std::size_t>(TextureFormat::RGBA32F)] =
       caps_format::Texture2D | caps_format::TextureUpdate | caps_format::FrameBuffer;
   d.caps.formats[static_cast<std::size_t>(TextureFormat::D24S8)] = caps_format::FrameBuffer;
+  hideFormats(d.caps, qEnvironmentVariable("VELTO_BGFX_HIDE_FORMATS"));
 }
 
 bool createBackBuffer(Device& d) {

@@ -1,6 +1,8 @@
 #include <velto/map/velto_bgfx_embedded_shaders.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtDebug>
 
 #include <algorithm>
@@ -102,10 +104,24 @@ void MapBgfxBackend::initializeEmbeddedShaders() {
   // The resource bundle registers itself with the program's static initialisation.
 }
 
+// VELTO_BGFX_SHADER_DIR names a folder whose "<name>.glsl" files replace the compiled-in shaders of
+// the same name: shaders can be tried without a rebuild, and a broken one shows how the map fails.
+QString MapBgfxBackend::shaderOverridePath(const char* name) {
+  const QString folder = qEnvironmentVariable("VELTO_BGFX_SHADER_DIR");
+  if (folder.isEmpty() || name == nullptr) {
+    return {};
+  }
+  const QString path = QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".glsl"));
+  return QFileInfo::exists(path) ? path : QString();
+}
+
 bgfx::ShaderHandle MapBgfxBackend::loadShader(const char* name) {
   const bgfx::RendererType renderer = bgfx::getRendererType();
   initializeEmbeddedShaders();
-  QFile file(shaderPath(renderer, name));
+  QFile file(shaderOverridePath(name));
+  if (file.fileName().isEmpty()) {
+    file.setFileName(shaderPath(renderer, name));
+  }
   if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
     qWarning().noquote() << "bgfx shader resource missing" << (name != nullptr ? name : "(null)")
                          << "for renderer" << rendererName(renderer);

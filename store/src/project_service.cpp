@@ -3,6 +3,7 @@
 
 #include <velto/store/project_service.h>
 
+#include "history_deletion_intents.h"
 #include "project_files.h"
 #include "working_copy_files.h"
 
@@ -187,6 +188,15 @@ void ProjectService::recoverAtStartup() {
     }
     projects_.emplace(name, std::make_shared<Project>(readManifest(entry.path())));
   }
+  // Removals of branch history stopped after their intent was published are completed first.
+  history_deletion::forEachHistoryDeletion(root_, [&](const history_deletion::HistoryDeletionIntent& intent) {
+    if (!projects_.contains(intent.projectId)) {
+      throw StorageError(StorageErrorKind::Corruption, "history deletion refers to missing project");
+    }
+    withRepository(intent.projectId, [&](Repository& repository) {
+      history_deletion::replayHistoryDeletion(root_, repository, intent);
+    });
+  });
 }
 
 void ProjectService::ensureHealthy() const {

@@ -183,6 +183,32 @@ void removeTree(const fs::path& path) {
   fs::remove_all(path, ignored);
 }
 
+// Removes the data files of one draft that its meta record does not name.
+void tidyDraft(const fs::path& draftDirectory) {
+  if (!validUuidV7(draftDirectory.filename().string())) {
+    return;
+  }
+  const std::optional<StoredDraft> draft = readDraftMeta(draftDirectory);
+  if (!draft) {
+    return;
+  }
+  const DraftFiles& files = draft->files;
+  bool removed = false;
+  for (const auto& inner : fs::directory_iterator(draftDirectory)) {
+    const std::string file = inner.path().filename().string();
+    const bool stale =
+        (file.starts_with("candidate-") && file != files.candidate && file != files.historySourceCandidate) ||
+        (file.starts_with("journal-") && file != files.journal) || file.starts_with(".meta-");
+    if (stale && project_files::plainFile(inner.path())) {
+      syscallChecked(sys::unlink(inner.path()) == 0 || errno == ENOENT, "remove stale draft file");
+      removed = true;
+    }
+  }
+  if (removed) {
+    project_files::syncProjectDirectory(draftDirectory);
+  }
+}
+
 }  // namespace
 
 void writeNewFile(const fs::path& path, const Bytes& bytes) {
@@ -390,46 +416,29 @@ std::vector<std::string> publishedDraftIds(const fs::path& workingCopies) {
 
 void removeDraftRemnants(const fs::path& root) {
   const fs::path directory = workingCopyDirectory(root);
-  if (!project_files::plainDirectory(directory)) {
+  if (!project_files::entryExists(directory)) {
     return;
   }
+  require(StorageErrorKind::Corruption, project_files::plainDirectory(directory),
+          "invalid working-copy directory");
   bool removedStaged = false;
   for (const auto& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
-    if ((name.starts_with(".creating-") || name.starts_with(".deleting-")) &&
-        validUuidV7(std::string_view(name).substr(10))) {
+    if (name.starts_with(".creating-") || name.starts_with(".deleting-")) {
       removeTree(entry.path());
       removedStaged = true;
-      continue;
-    }
-    std::optional<StoredDraft> draft;
-    try {
-      draft = validUuidV7(name) ? readDraftMeta(entry.path()) : std::nullopt;
-    } catch (const StorageError&) {
-      continue;  // refused again when it is asked for
-    }
-    if (!draft) {
-      continue;
-    }
-    const DraftFiles& files = draft->files;
-    bool removed = false;
-    for (const auto& inner : fs::directory_iterator(entry.path())) {
-      const std::string file = inner.path().filename().string();
-      const bool data =
-          file.starts_with("candidate-") || file.starts_with("journal-") || file.starts_with(".meta-");
-      const bool referenced =
-          file == files.candidate || file == files.historySourceCandidate || file == files.journal;
-      if (data && !referenced && project_files::plainFile(inner.path())) {
-        syscallChecked(sys::unlink(inner.path()) == 0 || errno == ENOENT, "remove stale draft file");
-        removed = true;
-      }
-    }
-    if (removed) {
-      project_files::syncProjectDirectory(entry.path());
     }
   }
   if (removedStaged) {
     project_files::syncProjectDirectory(directory);
+  }
+  for (const std::string& id : publishedDraftIds(directory)) {
+    try {
+      tidyDraft(directory / id);
+    } catch (const StorageError&) {
+      // That draft stays as it is; it is refused again when it is asked for.
+    } catch (const fs::filesystem_error&) {
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <velto/map/map_bgfx_map_view.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QOpenGLFramebufferObject>
@@ -268,6 +269,53 @@ TEST_F(MapViewTest, AnUnusableSurfaceFailsOnceAndForGood) {
   EXPECT_EQ(ready.count(), 0);
   EXPECT_TRUE(host.view->startupDiagnostics().startsWith(QStringLiteral("failed; visible yes")));
   EXPECT_FALSE(BgfxDeviceManager::shared().hasOwner());
+}
+
+// A device without float textures and a shader that does not compile: the view logs which part of
+// the map could not be set up, fails once, and leaves the device free.
+TEST_F(MapViewTest, AMissingFormatOrABrokenShaderFailsTheStart) {
+  struct Case {
+    const char* hiddenFormats;
+    const char* brokenShader;
+    const char* cause;
+    const char* part;
+  };
+  const Case cases[] = {
+      {"rgba32f", nullptr, "bgfx: no RGBA32F textures; the network cannot be coloured on this device",
+       "network"},
+      {"", "fs_network_2d", "bgfx rejected shader fs_network_2d", "network"},
+      {"", "fs_imagery_2d", "bgfx rejected shader fs_imagery_2d", "imagery"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cause);
+    QTemporaryDir shaders;
+    ASSERT_TRUE(shaders.isValid());
+    const QString shaderDir = c.brokenShader != nullptr ? shaders.path() : QString();
+    if (c.brokenShader != nullptr) {
+      QFile broken(shaders.filePath(QString::fromLatin1(c.brokenShader) + QStringLiteral(".glsl")));
+      ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      broken.write(
+          "#version 330 core\nout vec4 bgfx_FragColor;\nvoid main() { bgfx_FragColor = missing; }\n");
+    }
+    const velto::test::ScopedEnv formats("VELTO_BGFX_HIDE_FORMATS", c.hiddenFormats);
+    const velto::test::ScopedEnv folder("VELTO_BGFX_SHADER_DIR", shaderDir.toUtf8().constData());
+    MessageLog log;
+    TestHost host(&model);
+    QSignalSpy failed(host.view.get(), &MapBgfxMapView::signalRendererFailed);
+    QSignalSpy ready(host.view.get(), &MapBgfxMapView::signalRendererReady);
+    host.show();
+    ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }))
+        << host.view->startupDiagnostics().toStdString();
+    EXPECT_TRUE(log.contains(QString::fromLatin1(c.cause))) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("bgfx map shader initialization failed on OpenGL 3.3+ in %1")
+                                 .arg(QString::fromLatin1(c.part))))
+        << log.lines().join(u'\n').toStdString();
+    QTest::qWait(50);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(ready.count(), 0);
+    EXPECT_FALSE(host.view->backendReady());
+    EXPECT_FALSE(BgfxDeviceManager::shared().hasOwner());
+  }
 }
 
 TEST_F(MapViewTest, RestartsAroundARecreatedNativeWindow) {

@@ -428,7 +428,7 @@ TEST_F(InspectorResults, GermanLiveKeepsTabScrollAndTypedTextAndArabicIsRightToL
     QCoreApplication::processEvents();
     const QImage shot = window.grab().toImage();
     EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QStringLiteral("%1/entity_inspector_ar_tab%2.png").arg(folder).arg(tab)));
+    EXPECT_TRUE(shot.save(QStringLiteral("%1/entity_details_ar_tab%2.png").arg(folder).arg(tab)));
   }
   EXPECT_TRUE(log.operations.isEmpty());
 }

@@ -36,6 +36,8 @@ public:
 
   static void initializeEmbeddedShaders();
   static QString shaderPath(bgfx::RendererType type, const char* name);
+  // The replacement of a shader from VELTO_BGFX_SHADER_DIR; empty when there is none.
+  static QString shaderOverridePath(const char* name);
   static bgfx::ShaderHandle loadShader(const char* name);
   static bgfx::ProgramHandle loadProgram(const char* vertexName, const char* fragmentName);
 };

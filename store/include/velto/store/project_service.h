@@ -17,6 +17,7 @@
 // refuse until a new service is constructed on the root.
 
 #include <velto/store/history_types.h>
+#include <velto/store/local_commit.h>
 #include <velto/store/object_id.h>
 #include <velto/store/repository.h>
 #include <velto/store/revision_record.h>
@@ -317,6 +318,18 @@ public:
   std::shared_ptr<std::mutex> draftLock(std::string_view draftId) const;
   void rememberLease(const WorkingCopyInfo& info, std::uint32_t seconds);
   void forgetLease(std::string_view draftId);
+
+  // Local commits ("local-commits/<operation id>"). A draft's saved candidate becomes exactly one
+  // revision of its branch per operation id, however often the request is repeated; a status
+  // query settles a pending operation from the branch without committing. Defined in
+  // local_commit_service.cpp.
+  LocalCommitInfo commitWorkingCopy(std::string_view operationId, std::string_view draftId,
+                                    std::string_view sessionId, std::string_view fencingToken,
+                                    std::uint64_t expectedGeneration,
+                                    const std::optional<RevisionId>& expectedHead,
+                                    const CommitMetadata& metadata);
+  LocalCommitInfo localCommitStatus(std::string_view operationId);
+  LocalCommitActionArchive localCommitActionHistory(std::string_view operationId);
 
 private:
   // `fn(Repository&)` on the project's cached repository without a slot, translated.

@@ -1,0 +1,73 @@
+#pragma once
+
+// The files of local commits: the operation record "VELTO-LOCAL-COMMIT-3" under
+// "local-commits", and the revision index "VELTO-LOCAL-REVISION-INDEX-1" under
+// "local-commit-revisions" that leads from a reserved revision back to its operation. Both are
+// published once by an exclusive hard link; only a record's outcome replaces it, by rename.
+// Nothing here locks: writers of one operation hold its draft's mutex.
+
+#include <velto/store/local_commit.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velto::zofta::local_commit {
+
+inline constexpr std::string_view recordMagic = "VELTO-LOCAL-COMMIT-3";
+inline constexpr std::uint64_t maxRecordBytes = 42446848;
+inline constexpr std::size_t maxRecordChanges = 20000;
+inline constexpr std::size_t maxRecordActions = 4096;
+inline constexpr std::uint64_t maxActionBytes = 8388608;  // frame lengths + 20 each
+
+// The chained digest of the archived frames from an all-zero seed, as hex.
+std::string actionChain(const std::vector<WorkingCopyEvent>& actions);
+// `localDigest` of the request digest and the save fingerprint of the changes and actions.
+std::string payloadDigest(const PersistedLocalCommit& record);
+
+// The digest that tells whether a repeated request with one operation id is the same request.
+std::string requestDigest(std::string_view repositoryId, std::string_view draftId, std::string_view sessionId,
+                          std::string_view fencingToken, std::uint64_t expectedGeneration,
+                          const std::optional<RevisionId>& expectedHead, const CommitMetadata& metadata);
+
+// The record text, checked as the writer checks it (limits, order, frames, fork provenance).
+std::string localCommitBody(const PersistedLocalCommit& record);
+// Parses and verifies a record text stored under the name `operationId`; corruption otherwise.
+PersistedLocalCommit parseLocalCommit(std::string_view text, std::string_view operationId);
+
+// Writes the record: `creating` publishes it once (fails when the name exists), otherwise the
+// outcome replaces the record.
+void persistLocalCommit(const std::filesystem::path& root, const PersistedLocalCommit& record, bool creating);
+PersistedLocalCommit readLocalCommit(const std::filesystem::path& path);
+
+// The revision index of one reserved revision.
+struct LocalRevisionIndex {
+  std::string repositoryId;
+  std::string projectId;
+  std::string revisionId;
+  std::string operationId;
+
+  friend bool operator==(const LocalRevisionIndex&, const LocalRevisionIndex&) = default;
+};
+
+inline constexpr std::string_view revisionIndexMagic = "VELTO-LOCAL-REVISION-INDEX-1";
+inline constexpr std::uint64_t maxRevisionIndexBytes = 320;
+
+std::filesystem::path revisionIndexDirectory(const std::filesystem::path& root);
+std::string localRevisionIndexBody(const LocalRevisionIndex& index);
+// Verifies an index text stored under `fileName`.
+LocalRevisionIndex parseLocalRevisionIndex(std::string_view text, std::string_view fileName);
+LocalRevisionIndex readLocalRevisionIndex(const std::filesystem::path& path);
+// Publishes the index of a freshly reserved revision, or confirms an identical one.
+void publishLocalRevisionIndex(const std::filesystem::path& root, const LocalRevisionIndex& index);
+
+// The operation that reserved `revision`, cross-checked with its index; nothing when the
+// revision has no index.
+std::optional<PersistedLocalCommit> indexedLocalCommit(const std::filesystem::path& root,
+                                                       std::string_view repositoryId,
+                                                       std::string_view projectId,
+                                                       const RevisionId& revision);
+
+}  // namespace velto::zofta::local_commit
