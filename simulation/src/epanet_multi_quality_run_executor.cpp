@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -279,10 +280,10 @@ QualityAnalysisEnd analyseQualityApart(const NetworkHydraulic& source, const QSt
   const EpanetCancelCallback stop = [&] { return abandon.load() || epanetCancelRequested(cancel); };
   HydraulicSimulationStatus status = own.prepare(source);
   own.reportCollector().adoptHeader(header);
-  if (status.success && !stop()) {
+  bool cancelled = stop();
+  if (status.success && !cancelled) {
     status = configureEpanetHydraulicRun(own.project(), own.network(), own.indices());
   }
-  bool cancelled = stop();
   if (status.success && !cancelled) {
     status = EpanetHydraulicSolver(own.project(), own.network()).solve(stop, cancelled);
   }
@@ -461,20 +462,45 @@ bool EpanetMultiQualityRunExecutor::runWithConcurrentQualityAnalyses(EpanetResul
   std::atomic<std::size_t> next{0};
   std::atomic<bool> abandon{false};
   const QStringList header = prepared_.reportCollector().header();
-  const auto work = [&] {
-    for (std::size_t i = next++; i < count; i = next++) {
-      ends[i] = analyseQualityApart(*source_, header, analyses[i], cancel, abandon);
+  // What a thread throws (memory running out) is thrown again on the calling thread, as it would
+  // be one after another, once every thread has stopped.
+  std::vector<std::exception_ptr> thrown(static_cast<std::size_t>(threads));
+  const auto work = [&](std::size_t thread) {
+    try {
+      for (std::size_t i = next++; i < count; i = next++) {
+        ends[i] = analyseQualityApart(*source_, header, analyses[i], cancel, abandon);
+      }
+    } catch (...) {
+      thrown[thread] = std::current_exception();
+      abandon = true;
     }
   };
   std::vector<std::thread> pool;
   pool.reserve(static_cast<std::size_t>(threads));
-  for (int t = 0; t < threads; ++t) {
-    pool.emplace_back(work);
+  for (std::size_t t = 0; t < thrown.size(); ++t) {
+    pool.emplace_back(work, t);
   }
-  const bool hydraulicsDone = runHydraulicPhase(run, cancel);
-  abandon = !hydraulicsDone;
-  for (std::thread& thread : pool) {
-    thread.join();
+  const auto joinAll = [&] {
+    for (std::thread& thread : pool) {
+      thread.join();
+    }
+  };
+  bool hydraulicsDone = false;
+  try {
+    hydraulicsDone = runHydraulicPhase(run, cancel);
+  } catch (...) {
+    abandon = true;
+    joinAll();
+    throw;
+  }
+  if (!hydraulicsDone) {
+    abandon = true;
+  }
+  joinAll();
+  for (const std::exception_ptr& exception : thrown) {
+    if (exception) {
+      std::rethrow_exception(exception);
+    }
   }
   if (!hydraulicsDone) {
     return false;
