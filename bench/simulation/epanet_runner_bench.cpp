@@ -79,6 +79,18 @@ double pageFaults() {
 #endif
 }
 
+// The process's peak resident size so far in MiB: a run's own peak when it is the only benchmark
+// the program runs (--benchmark_filter).
+double peakResidentMiB() {
+#if defined(__unix__)
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+#else
+  return 0.0;
+#endif
+}
+
 // Milliseconds since `start`.
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -122,6 +134,7 @@ void runThroughRunner(benchmark::State& state, const char* name, bool cold) {
     result = EpanetResultRun();
     state.counters["free_ms"] = millisecondsSince(freeing);
     state.counters["page_faults"] = pageFaults() - faultsBefore;
+    state.counters["peak_rss_mib"] = peakResidentMiB();
   }
 }
 
@@ -414,6 +427,55 @@ BENCHMARK_CAPTURE(keepRunRecords, Net6RecordsWithoutIdentity, "Net6.inp", Kept::
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(keepRunRecords, Net6ToolkitValues, "Net6.inp", Kept::ToolkitValues)
     ->Unit(benchmark::kMillisecond);
+
+// Hydraulics and the analyses of `analyses` (a string of c = chemical, a = age, t = trace) through
+// a runner allowed `threads` analyses at once. Hydraulics alone and each analysis alone give the
+// parts the concurrent run is compared with: at best the hydraulics plus the slowest analysis.
+void runAnalyses(benchmark::State& state, const char* name, const char* analyses, int threads) {
+  const EpanetRunner runner(threads);
+  const EpanetResultImport imported = runner.importInp(QString::fromStdString(networkPath(name)));
+  if (!imported.status.success || imported.network.nodes_reservoirs.isEmpty()) {
+    state.SkipWithError("cannot import the network");
+    return;
+  }
+  EpanetRunRequest request;
+  request.network = imported.network;
+  for (const char* kind = analyses; *kind != '\0'; ++kind) {
+    WaterQualitySolverOptions options;
+    options.analysis_type = *kind == 'c'   ? WaterQualityAnalysisType::Chemical
+                            : *kind == 'a' ? WaterQualityAnalysisType::WaterAge
+                                           : WaterQualityAnalysisType::SourceTrace;
+    options.chemical_name = QStringLiteral("Chlorine");
+    options.source_trace_node_uuid = imported.network.nodes_reservoirs.first().uuid;
+    request.quality_runs.append(options);
+  }
+  for (auto _ : state) {
+    startCold(state, true);
+    EpanetResultRun result = runner.run(request);
+    if (result.state == EpanetRunState::Failed) {
+      state.SkipWithError("the run failed");
+      break;
+    }
+    benchmark::DoNotOptimize(result);
+    state.counters["peak_rss_mib"] = peakResidentMiB();
+    result = EpanetResultRun();
+  }
+}
+
+BENCHMARK_CAPTURE(runAnalyses, Net6Hydraulics, "Net6.inp", "", 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(runAnalyses, Net6Chemical, "Net6.inp", "c", 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(runAnalyses, Net6Age, "Net6.inp", "a", 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(runAnalyses, Net6Trace, "Net6.inp", "t", 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(runAnalyses, Net6ThreeOneAfterAnother, "Net6.inp", "cat", 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(runAnalyses, Net6ThreeOnFourThreads, "Net6.inp", "cat", 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The application's allocation policy, set once before anything runs, as its main() does.
 int main(int argc, char** argv) {

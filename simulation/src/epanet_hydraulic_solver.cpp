@@ -61,10 +61,15 @@ void correctNextEvent(HydraulicSimulationResult& stored, qint64 tstep) {
 EpanetHydraulicSolver::EpanetHydraulicSolver(EpanetProject& project,
                                              const velto::model::NetworkHydraulic& network,
                                              const EpanetResultReader& reader)
-    : project_(project), network_(network), reader_(reader) {}
+    : project_(project), network_(network), reader_(&reader) {}
 
-HydraulicSimulationStatus EpanetHydraulicSolver::run(HydraulicSimulationResultTimeline& timeline,
-                                                     const EpanetCancelCallback& cancel, bool& cancelled) {
+EpanetHydraulicSolver::EpanetHydraulicSolver(EpanetProject& project,
+                                             const velto::model::NetworkHydraulic& network)
+    : project_(project), network_(network) {}
+
+HydraulicSimulationStatus EpanetHydraulicSolver::runSteps(
+    const std::function<void(EpanetTimeLoop&, long, bool)>& store, const std::function<void(long)>& advanced,
+    const EpanetCancelCallback& cancel, bool& cancelled) {
   cancelled = false;
   if (epanetCancelRequested(cancel)) {
     cancelled = true;
@@ -80,12 +85,28 @@ HydraulicSimulationStatus EpanetHydraulicSolver::run(HydraulicSimulationResultTi
   }
   EpanetTimeLoop loop(project_, kHydraulicPhase,
                       [this](const HydraulicSimulationDiagnostic& d) { project_.appendDiagnostic(d); });
+  EpanetTimeLoopSteps steps;
+  steps.store = [&](long t, bool readable) { store(loop, t, readable); };
+  steps.advanceCall = {E::Operation::AdvanceHydraulics, "EN_nextH",
+                       "EPANET hydraulic timestep advance returned a diagnostic"};
+  EN_Project ph = project_.handle();
+  steps.advance = [ph](long& tstep) { return EN_nextH(ph, &tstep); };
+  steps.advanced = advanced;
+  const HydraulicSimulationStatus firstFailure = loop.run(steps, cancel, cancelled);
+  return cancelled ? makeEpanetSuccess() : firstFailure;
+}
+
+HydraulicSimulationStatus EpanetHydraulicSolver::solve(const EpanetCancelCallback& cancel, bool& cancelled) {
+  return runSteps([](EpanetTimeLoop&, long, bool) {}, [](long) {}, cancel, cancelled);
+}
+
+HydraulicSimulationStatus EpanetHydraulicSolver::run(HydraulicSimulationResultTimeline& timeline,
+                                                     const EpanetCancelCallback& cancel, bool& cancelled) {
   QList<PumpEnergyAccumulator> pumps(network_.links_pumps.size());
   SystemEnergyAccumulator system;
   FlowBalanceAccumulator flow;
   bool stored = false;
-  EpanetTimeLoopSteps steps;
-  steps.store = [&](long t, bool readable) {
+  const auto store = [&](EpanetTimeLoop& loop, long t, bool readable) {
     stored = false;
     if (!readable) {
       return;
@@ -93,7 +114,7 @@ HydraulicSimulationStatus EpanetHydraulicSolver::run(HydraulicSimulationResultTi
     HydraulicSimulationResult record;
     record.next_event_type = HydraulicTimestepEventType::HydraulicStep;
     record.time_s = static_cast<qint64>(t);
-    const HydraulicSimulationStatus read = reader_.read(record);
+    const HydraulicSimulationStatus read = reader_->read(record);
     if (!read.success) {
       loop.fail(read, Severity::Error, t);
       return;
@@ -102,11 +123,7 @@ HydraulicSimulationStatus EpanetHydraulicSolver::run(HydraulicSimulationResultTi
     timeline.results.append(std::move(record));
     stored = true;
   };
-  steps.advanceCall = {E::Operation::AdvanceHydraulics, "EN_nextH",
-                       "EPANET hydraulic timestep advance returned a diagnostic"};
-  EN_Project ph = project_.handle();
-  steps.advance = [ph](long& tstep) { return EN_nextH(ph, &tstep); };
-  steps.advanced = [&](long tstep) {
+  const auto advanced = [&](long tstep) {
     if (!stored) {
       return;
     }
@@ -120,9 +137,9 @@ HydraulicSimulationStatus EpanetHydraulicSolver::run(HydraulicSimulationResultTi
       accumulateFlowBalance(last, 1.0, flow);
     }
   };
-  const HydraulicSimulationStatus firstFailure = loop.run(steps, cancel, cancelled);
+  const HydraulicSimulationStatus firstFailure = runSteps(store, advanced, cancel, cancelled);
   if (cancelled) {
-    return makeEpanetSuccess();
+    return firstFailure;
   }
   if (!timeline.results.isEmpty()) {
     writeEpanetRunSummary(network_, flow, pumps, system, timeline.results.last());

@@ -9,6 +9,7 @@
 #include "epanet_quality_result_reader.h"
 #include "epanet_quality_run_configurator.h"
 #include "epanet_quality_solver.h"
+#include "epanet_report_configurator.h"
 #include "epanet_result_finalizer.h"
 #include "epanet_result_reader.h"
 #include "epanet_status_helpers.h"
@@ -21,10 +22,17 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace velto::simulation {
 namespace {
 
+using velto::model::NetworkHydraulic;
 namespace E = HydraulicSimulationStatusEnums;
 using Severity = HydraulicSimulationDiagnosticSeverity;
 using Diagnostics = QList<HydraulicSimulationDiagnostic>;
@@ -131,18 +139,45 @@ void hydraulicCancelExit(EpanetResultRun& run, const EpanetPreparedProject& prep
   cancelExit(run, prepared);
 }
 
+// What an analysis does to the run, in order: nothing stands for appending its timeline's
+// diagnostics, a status for recording that failure. Kept apart from the run so that analyses on
+// other threads can be merged later in request order.
+using RunEffects = QList<std::optional<HydraulicSimulationStatus>>;
+
+struct QualityAnalysisEnd {
+  RunEffects effects;
+  bool cancelled = false;
+};
+
+// Applies an analysis's effects to the run; false (with the cancel exit taken) when it was
+// cancelled.
+bool applyQualityAnalysisEnd(EpanetResultRun& run, const EpanetPreparedProject& prepared, qsizetype index,
+                             const QualityAnalysisEnd& end) {
+  for (const std::optional<HydraulicSimulationStatus>& effect : end.effects) {
+    if (effect) {
+      recordFailureStatus(run, *effect);
+    } else {
+      appendEpanetDiagnostics(run.diagnostics, run.quality_results.at(index).timeline.diagnostics, 0, -1);
+    }
+  }
+  if (end.cancelled) {
+    cancelExit(run, prepared);
+    return false;
+  }
+  return true;
+}
+
 // An analysis that ended before its time loop: the failure is its status and one of its
 // diagnostics, its report is the header.
-void failQualityAnalysis(EpanetResultRun& run, EpanetQualityResult& quality,
-                         const EpanetPreparedProject& prepared, const HydraulicSimulationStatus& failure) {
+QualityAnalysisEnd failQualityAnalysis(EpanetQualityResult& quality, const EpanetPreparedProject& prepared,
+                                       const HydraulicSimulationStatus& failure) {
   WaterQualitySimulationResultTimeline& timeline = quality.timeline;
   timeline.status = failure;
   appendEpanetDiagnosticIfUnique(timeline.diagnostics, epanetDiagnosticFromStatus(failure));
   finalizeEpanetQualityResultValidity(timeline);
   quality.report_lines = prepared.reportCollector().lines();
   quality.state = EpanetRunState::Failed;
-  appendEpanetDiagnostics(run.diagnostics, timeline.diagnostics, 0, -1);
-  recordFailureStatus(run, failure);
+  return {{std::nullopt, failure}, false};
 }
 
 EpanetRunState settledQualityState(const WaterQualitySimulationResultTimeline& timeline) {
@@ -166,11 +201,124 @@ bool isRegularFile(const QString& path) {
   return info.exists() && info.isFile();
 }
 
+// One analysis on `prepared`, whose hydraulics are saved; the run is touched only through the
+// returned effects.
+QualityAnalysisEnd analyseQuality(EpanetPreparedProject& prepared, EpanetQualityResult& quality,
+                                  const EpanetCancelCallback& cancel) {
+  WaterQualitySimulationResultTimeline& timeline = quality.timeline;
+  if (quality.options.analysis_type == WaterQualityAnalysisType::None) {
+    timeline.status = makeEpanetSuccess();
+    timeline.validity = WaterQualitySimulationResultValidity::None;
+    quality.state = EpanetRunState::Skipped;
+    return {};
+  }
+  if (epanetCancelRequested(cancel)) {
+    return {{}, true};
+  }
+  EpanetProject& project = prepared.project();
+  prepared.reportCollector().restartFromHeader();
+  quality.state = EpanetRunState::Running;
+  QList<HydraulicSimulationStatus> failures;
+  const HydraulicSimulationStatus valid =
+      validateEpanetQualityRun(prepared.network(), quality.options, &failures);
+  if (!valid.success) {
+    for (const HydraulicSimulationStatus& failure : failures) {
+      appendEpanetDiagnosticIfUnique(timeline.diagnostics, epanetDiagnosticFromStatus(failure));
+    }
+    return failQualityAnalysis(quality, prepared, valid);
+  }
+  const EpanetDiagnosticCheckpoint checkpoint(project.diagnostics());
+  const HydraulicSimulationStatus configured =
+      configureEpanetQualityRun(project, prepared.network(), prepared.indices(), quality.options);
+  checkpoint.appendSince(timeline.diagnostics, project.diagnostics());
+  if (!configured.success) {
+    return failQualityAnalysis(quality, prepared, configured);
+  }
+  const EpanetQualityResultReader reader(project, prepared.network(), prepared.indices(),
+                                         quality.options.analysis_type);
+  EpanetQualitySolver solver(project, prepared.network(), reader);
+  bool cancelled = false;
+  const HydraulicSimulationStatus solved = solver.run(timeline, cancel, cancelled);
+  checkpoint.appendSince(timeline.diagnostics, project.diagnostics());
+  if (!solved.success) {
+    appendEpanetDiagnosticIfUnique(timeline.diagnostics, epanetDiagnosticFromStatus(solved));
+  }
+  timeline.status = solved;
+  if (cancelled || epanetCancelRequested(cancel)) {
+    markEpanetQualityResultCancelled(timeline);
+    quality.report_lines = prepared.reportCollector().lines();
+    quality.state = EpanetRunState::Cancelled;
+    return {{std::nullopt}, true};
+  }
+  QualityAnalysisEnd end;
+  finalizeEpanetQualityResultValidity(timeline);
+  const HydraulicSimulationStatus report =
+      generateReport(prepared, quality.report_lines, timeline.diagnostics);
+  if (!report.success) {
+    timeline.status = report;
+    end.effects.append(report);
+  }
+  finalizeEpanetQualityResultValidity(timeline);
+  quality.state = settledQualityState(timeline);
+  end.effects.append(std::nullopt);
+  end.effects.append(solved);
+  return end;
+}
+
+// The same analysis on a project of its own, built from the source network and taken through the
+// run project's steps: configured, its hydraulics solved and saved (none read) and reported. The
+// hydraulics of one network and configuration are the same on every project, so the analysis sees
+// what it would see on the run's project; its report starts with the run project's `header`.
+// `abandon` stops it when the run's own hydraulics fail.
+QualityAnalysisEnd analyseQualityApart(const NetworkHydraulic& source, const QStringList& header,
+                                       EpanetQualityResult& quality, const EpanetCancelCallback& cancel,
+                                       const std::atomic<bool>& abandon) {
+  EpanetPreparedProject own;
+  if (quality.options.analysis_type == WaterQualityAnalysisType::None) {
+    return analyseQuality(own, quality, cancel);
+  }
+  const EpanetCancelCallback stop = [&] { return abandon.load() || epanetCancelRequested(cancel); };
+  HydraulicSimulationStatus status = own.prepare(source);
+  own.reportCollector().adoptHeader(header);
+  bool cancelled = stop();
+  if (status.success && !cancelled) {
+    status = configureEpanetHydraulicRun(own.project(), own.network(), own.indices());
+  }
+  if (status.success && !cancelled) {
+    status = EpanetHydraulicSolver(own.project(), own.network()).solve(stop, cancelled);
+  }
+  if (status.success && !cancelled) {
+    if (const int code = EN_saveH(own.project().handle()); code != 0) {
+      status =
+          processEpanetReturnCode(own.project(), code, E::Stage::SaveHydraulics, E::Operation::SaveHydraulics,
+                                  QStringLiteral("EN_saveH"), E::EntityType::HydraulicSolver, QString(),
+                                  QStringLiteral("Failed to save EPANET hydraulic results"));
+    }
+  }
+  if (cancelled) {
+    return {{}, true};
+  }
+  if (status.success) {
+    QStringList hydraulicReport;
+    Diagnostics unused;
+    status = generateReport(own, hydraulicReport, unused);
+  }
+  if (!status.success) {
+    return failQualityAnalysis(quality, own, status);
+  }
+  return analyseQuality(own, quality, cancel);
+}
+
 }  // namespace
 
 EpanetMultiQualityRunExecutor::EpanetMultiQualityRunExecutor(EpanetPreparedProject& prepared,
-                                                             bool persistReusableHydraulics)
-    : prepared_(prepared), persistReusableHydraulics_(persistReusableHydraulics) {}
+                                                             bool persistReusableHydraulics,
+                                                             const NetworkHydraulic* source,
+                                                             int qualityThreads)
+    : prepared_(prepared),
+      persistReusableHydraulics_(persistReusableHydraulics),
+      source_(source),
+      qualityThreads_(qualityThreads) {}
 
 EpanetMultiQualityRunExecutor::~EpanetMultiQualityRunExecutor() {
   resetReusableHydraulics();
@@ -286,80 +434,103 @@ bool EpanetMultiQualityRunExecutor::runHydraulicPhase(EpanetResultRun& run,
 // False when the run has ended (cancel exit taken).
 bool EpanetMultiQualityRunExecutor::runQualityAnalysis(EpanetResultRun& run, qsizetype index,
                                                        const EpanetCancelCallback& cancel) {
-  EpanetQualityResult& quality = run.quality_results[index];
-  WaterQualitySimulationResultTimeline& timeline = quality.timeline;
-  if (quality.options.analysis_type == WaterQualityAnalysisType::None) {
-    timeline.status = makeEpanetSuccess();
-    timeline.validity = WaterQualitySimulationResultValidity::None;
-    quality.state = EpanetRunState::Skipped;
-    return true;
+  return applyQualityAnalysisEnd(run, prepared_, index,
+                                 analyseQuality(prepared_, run.quality_results[index], cancel));
+}
+
+// Analyses that were requested and run at once, if it is worth a thread: zero otherwise.
+int EpanetMultiQualityRunExecutor::concurrentQualityThreads(const EpanetResultRun& run) const {
+  const auto analyses = std::count_if(
+      run.quality_results.begin(), run.quality_results.end(),
+      [](const EpanetQualityResult& q) { return q.options.analysis_type != WaterQualityAnalysisType::None; });
+  if (source_ == nullptr || qualityThreads_ < 2 || analyses < 2) {
+    return 0;
   }
-  if (epanetCancelRequested(cancel)) {
-    cancelExit(run, prepared_);
-    return false;
-  }
-  EpanetProject& project = prepared_.project();
-  prepared_.reportCollector().restartFromHeader();
-  quality.state = EpanetRunState::Running;
-  QList<HydraulicSimulationStatus> failures;
-  const HydraulicSimulationStatus valid =
-      validateEpanetQualityRun(prepared_.network(), quality.options, &failures);
-  if (!valid.success) {
-    for (const HydraulicSimulationStatus& failure : failures) {
-      appendEpanetDiagnosticIfUnique(timeline.diagnostics, epanetDiagnosticFromStatus(failure));
+  return static_cast<int>(std::min<qsizetype>(qualityThreads_, analyses));
+}
+
+// The hydraulic phase on the run's project while the analyses run on projects of their own, at
+// most `threads` at once. False when the run has ended (failure or cancel exit taken). The first
+// cancelled analysis in request order ends the run as it would one by one.
+bool EpanetMultiQualityRunExecutor::runWithConcurrentQualityAnalyses(EpanetResultRun& run,
+                                                                     const EpanetCancelCallback& cancel,
+                                                                     int threads) {
+  // The analyses work on copies: the hydraulic phase may still settle the run's own entries.
+  std::vector<EpanetQualityResult> analyses(run.quality_results.begin(), run.quality_results.end());
+  const std::size_t count = analyses.size();
+  std::vector<QualityAnalysisEnd> ends(count);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> abandon{false};
+  const QStringList header = prepared_.reportCollector().header();
+  // What a thread throws (memory running out) is thrown again on the calling thread, as it would
+  // be one after another, once every thread has stopped.
+  std::vector<std::exception_ptr> thrown(static_cast<std::size_t>(threads));
+  const auto work = [&](std::size_t thread) {
+    try {
+      for (std::size_t i = next++; i < count; i = next++) {
+        ends[i] = analyseQualityApart(*source_, header, analyses[i], cancel, abandon);
+      }
+    } catch (...) {
+      thrown[thread] = std::current_exception();
+      abandon = true;
     }
-    failQualityAnalysis(run, quality, prepared_, valid);
-    return true;
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(threads));
+  for (std::size_t t = 0; t < thrown.size(); ++t) {
+    pool.emplace_back(work, t);
   }
-  const EpanetDiagnosticCheckpoint checkpoint(project.diagnostics());
-  const HydraulicSimulationStatus configured =
-      configureEpanetQualityRun(project, prepared_.network(), prepared_.indices(), quality.options);
-  checkpoint.appendSince(timeline.diagnostics, project.diagnostics());
-  if (!configured.success) {
-    failQualityAnalysis(run, quality, prepared_, configured);
-    return true;
+  const auto joinAll = [&] {
+    for (std::thread& thread : pool) {
+      thread.join();
+    }
+  };
+  bool hydraulicsDone = false;
+  try {
+    hydraulicsDone = runHydraulicPhase(run, cancel);
+  } catch (...) {
+    abandon = true;
+    joinAll();
+    throw;
   }
-  const EpanetQualityResultReader reader(project, prepared_.network(), prepared_.indices(),
-                                         quality.options.analysis_type);
-  EpanetQualitySolver solver(project, prepared_.network(), reader);
-  bool cancelled = false;
-  const HydraulicSimulationStatus solved = solver.run(timeline, cancel, cancelled);
-  checkpoint.appendSince(timeline.diagnostics, project.diagnostics());
-  if (!solved.success) {
-    appendEpanetDiagnosticIfUnique(timeline.diagnostics, epanetDiagnosticFromStatus(solved));
+  if (!hydraulicsDone) {
+    abandon = true;
   }
-  timeline.status = solved;
-  if (cancelled || epanetCancelRequested(cancel)) {
-    markEpanetQualityResultCancelled(timeline);
-    quality.report_lines = prepared_.reportCollector().lines();
-    quality.state = EpanetRunState::Cancelled;
-    appendEpanetDiagnostics(run.diagnostics, timeline.diagnostics, 0, -1);
-    cancelExit(run, prepared_);
+  joinAll();
+  for (const std::exception_ptr& exception : thrown) {
+    if (exception) {
+      std::rethrow_exception(exception);
+    }
+  }
+  if (!hydraulicsDone) {
     return false;
   }
-  finalizeEpanetQualityResultValidity(timeline);
-  const HydraulicSimulationStatus report =
-      generateReport(prepared_, quality.report_lines, timeline.diagnostics);
-  if (!report.success) {
-    timeline.status = report;
-    recordFailureStatus(run, report);
+  // Those after a cancelled one keep their pending entries, which the cancel exit settles.
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto index = static_cast<qsizetype>(i);
+    run.quality_results[index] = std::move(analyses[i]);
+    if (!applyQualityAnalysisEnd(run, prepared_, index, ends[i])) {
+      return false;
+    }
   }
-  finalizeEpanetQualityResultValidity(timeline);
-  quality.state = settledQualityState(timeline);
-  appendEpanetDiagnostics(run.diagnostics, timeline.diagnostics, 0, -1);
-  recordFailureStatus(run, solved);
   return true;
 }
 
 EpanetResultRun EpanetMultiQualityRunExecutor::run(EpanetResultRun run, const EpanetCancelCallback& cancel) {
   resetReusableHydraulics();
   run.state = EpanetRunState::Running;
-  if (!runHydraulicPhase(run, cancel)) {
-    return run;
-  }
-  for (qsizetype i = 0; i < run.quality_results.size(); ++i) {
-    if (!runQualityAnalysis(run, i, cancel)) {
+  if (const int threads = concurrentQualityThreads(run); threads > 0) {
+    if (!runWithConcurrentQualityAnalyses(run, cancel, threads)) {
       return run;
+    }
+  } else {
+    if (!runHydraulicPhase(run, cancel)) {
+      return run;
+    }
+    for (qsizetype i = 0; i < run.quality_results.size(); ++i) {
+      if (!runQualityAnalysis(run, i, cancel)) {
+        return run;
+      }
     }
   }
   appendEpanetDiagnostics(run.diagnostics, prepared_.project().diagnostics(), 0, -1);

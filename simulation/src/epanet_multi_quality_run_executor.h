@@ -1,11 +1,16 @@
 #pragma once
 
 // The engine's part of one simulation on a prepared project: the hydraulics once (configured,
-// run, saved inside the toolkit and reported), then every requested water-quality analysis in
-// turn on those saved hydraulics, each with a report of its own; finally the run's state.
+// run, saved inside the toolkit and reported), then every requested water-quality analysis on
+// those saved hydraulics, each with a report of its own; finally the run's state. Two or more
+// analyses run at once when the executor may use several threads: each on a project of its own
+// built from the same source network, which solves and saves the same hydraulics without reading
+// them while the run's project reads its own; their outcomes are merged in request order exactly
+// as one after another would give them.
 // Optionally the hydraulics are also kept as a reusable file with the configured project's INP
 // text beside it, for a multi-species run afterwards.
 
+#include <velto/model/network_hydraulic.h>
 #include <velto/simulation/epanet_cancel_callback.h>
 #include <velto/simulation/epanet_result_run.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
@@ -22,8 +27,12 @@ class EpanetPreparedProject;
 
 class EpanetMultiQualityRunExecutor {
 public:
-  // The prepared project must outlive the executor.
-  EpanetMultiQualityRunExecutor(EpanetPreparedProject& prepared, bool persistReusableHydraulics);
+  // The prepared project must outlive the executor. With a source network (the one `prepared`
+  // was prepared from, which must outlive the executor too) and more than one thread, analyses
+  // run concurrently on at most `qualityThreads` threads; otherwise on `prepared`, one by one.
+  EpanetMultiQualityRunExecutor(EpanetPreparedProject& prepared, bool persistReusableHydraulics,
+                                const velto::model::NetworkHydraulic* source = nullptr,
+                                int qualityThreads = 1);
   ~EpanetMultiQualityRunExecutor();
   EpanetMultiQualityRunExecutor(const EpanetMultiQualityRunExecutor&) = delete;
   EpanetMultiQualityRunExecutor& operator=(const EpanetMultiQualityRunExecutor&) = delete;
@@ -45,9 +54,14 @@ private:
   void resetReusableHydraulics();
   bool runHydraulicPhase(EpanetResultRun& run, const EpanetCancelCallback& cancel);
   bool runQualityAnalysis(EpanetResultRun& run, qsizetype index, const EpanetCancelCallback& cancel);
+  bool runWithConcurrentQualityAnalyses(EpanetResultRun& run, const EpanetCancelCallback& cancel,
+                                        int threads);
+  int concurrentQualityThreads(const EpanetResultRun& run) const;
 
   EpanetPreparedProject& prepared_;
   bool persistReusableHydraulics_;
+  const velto::model::NetworkHydraulic* source_;
+  int qualityThreads_;
   std::unique_ptr<QTemporaryDir> temporaryDir_;
   QString hydraulicFilePath_;
   QString hydraulicInpText_;

@@ -15,6 +15,9 @@ public:
   static void callback(void* userData, void* project, const char* line);
 
   void preserveHeader() { header_ = lines_; }
+  // Another project's header in place of this one's: its page lines carry the time they were
+  // written, and reports of one run must start alike.
+  void adoptHeader(const QStringList& header) { header_ = header; }
   void restartFromHeader() { lines_ = header_; }
   QStringList lines() const { return lines_; }
   QStringList header() const { return header_; }

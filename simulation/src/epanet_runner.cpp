@@ -14,6 +14,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <thread>
+
 namespace velto::simulation {
 namespace {
 
@@ -205,6 +208,11 @@ EpanetResultInp finishInp(EpanetResultInp result, const HydraulicSimulationStatu
 
 }  // namespace
 
+EpanetRunner::EpanetRunner(int qualityThreads)
+    : qualityThreads_(qualityThreads > 0
+                          ? qualityThreads
+                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))) {}
+
 EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request) const {
   return run(request, EpanetCancelCallback());
 }
@@ -244,7 +252,8 @@ EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request, const EpanetC
     return failedRun(std::move(result), prepared_status, prepared, request.network);
   }
   appendEpanetDiagnostics(result.diagnostics, prepared.project().diagnostics(), 0, -1);
-  EpanetMultiQualityRunExecutor executor(prepared, request.multi_species_run.has_value());
+  EpanetMultiQualityRunExecutor executor(prepared, request.multi_species_run.has_value(), &request.network,
+                                         qualityThreads_);
   result = executor.run(std::move(result), cancel);
   if (request.multi_species_run && result.multi_species) {
     runMultiSpeciesStage(result, executor, cancel, start);

@@ -352,6 +352,159 @@ TEST(RunnerConcurrency, RunsOnSeveralThreadsMatchARunAlone) {
   }
 }
 
+QString diagnosticText(const HydraulicSimulationDiagnostic& d) {
+  return QStringList{QString::number(static_cast<int>(d.severity)),
+                     QString::number(static_cast<int>(d.stage)),
+                     QString::number(static_cast<int>(d.operation)),
+                     QString::number(static_cast<int>(d.property)),
+                     QString::number(static_cast<int>(d.entity_type)),
+                     d.entity_id,
+                     d.entity_uuid.toString(),
+                     QString::number(d.entity_index),
+                     d.message,
+                     d.details.join(QLatin1Char('|')),
+                     d.backend,
+                     QString::number(d.backend_code),
+                     d.backend_operation,
+                     d.backend_message}
+      .join(QLatin1Char(';'));
+}
+
+template <typename Record>
+void appendQualityValues(QStringList& out, const QList<Record>& records) {
+  for (const Record& r : records) {
+    out.append(QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(r.id, r.uuid.toString())
+                   .arg(r.chemical_concentration_mg_per_l, 0, 'g', 17)
+                   .arg(r.water_age_h, 0, 'g', 17)
+                   .arg(r.source_trace_percent, 0, 'g', 17));
+  }
+}
+
+// Everything the water-quality analyses of a run give back, and the run's own diagnostics,
+// status and report (but the clock times in the report).
+QStringList qualityDigest(const EpanetResultRun& r) {
+  const QRegularExpression clock(QStringLiteral(R"(\w{3} \w{3} +\d+ \d\d:\d\d:\d\d \d{4})"));
+  QString report = r.report_text;
+  report.replace(clock, QString());
+  QStringList out{QString::number(static_cast<int>(r.state)), r.status.message, report,
+                  QString::number(r.cancelled)};
+  for (const HydraulicSimulationDiagnostic& d : r.diagnostics) {
+    out.append(diagnosticText(d));
+  }
+  for (const EpanetQualityResult& q : r.quality_results) {
+    const WaterQualitySimulationResultTimeline& t = q.timeline;
+    out.append(QStringLiteral("analysis %1 %2 %3 %4")
+                   .arg(static_cast<int>(q.state))
+                   .arg(static_cast<int>(t.validity))
+                   .arg(static_cast<int>(t.analysis_type))
+                   .arg(t.status.message));
+    for (const HydraulicSimulationDiagnostic& d : t.diagnostics) {
+      out.append(diagnosticText(d));
+    }
+    for (QString line : q.report_lines) {
+      out.append(line.replace(clock, QString()));
+    }
+    for (const WaterQualitySimulationResult& step : t.results) {
+      out.append(QStringLiteral("step %1 %2 %3")
+                     .arg(step.time_s)
+                     .arg(step.mass_balance_ratio, 0, 'g', 17)
+                     .arg(step.status.message));
+      appendQualityValues(out, step.junctions);
+      appendQualityValues(out, step.reservoirs);
+      appendQualityValues(out, step.tanks);
+      appendQualityValues(out, step.pipes);
+      appendQualityValues(out, step.pumps);
+      appendQualityValues(out, step.valves);
+      for (const auto* kind : {&step.junctions, &step.reservoirs, &step.tanks}) {
+        for (const WaterQualitySimulationResultNode& n : *kind) {
+          out.append(QString::number(n.source_mass_flow_mg_per_min, 'g', 17));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// Net3 with its chemical analysis, an age, a trace, a skipped and a failing entry: each outcome
+// an analysis can have, in an order where a failure sits between successes.
+EpanetRunRequest analysesOfEveryOutcome(const EpanetRunner& runner) {
+  const EpanetResultImport imported =
+      runner.importInp(QString::fromStdString(velto::test::sharedNetwork("Net3.inp").string()));
+  EXPECT_TRUE(imported.status.success);
+  EpanetRunRequest request;
+  request.network = imported.network;
+  WaterQualitySolverOptions trace;
+  trace.analysis_type = WaterQualityAnalysisType::SourceTrace;
+  trace.source_trace_node_uuid =
+      imported.network.nodes_reservoirs.isEmpty() ? QUuid() : imported.network.nodes_reservoirs.first().uuid;
+  WaterQualitySolverOptions broken = chemical(QStringLiteral("Cl"));
+  broken.chemical_tolerance_mg_per_l = -1.0;
+  request.quality_runs = {chemical(QStringLiteral("Chlorine")), waterAge(), WaterQualitySolverOptions{},
+                          broken, trace};
+  return request;
+}
+
+TEST(RunnerQualityAnalyses, RunAtOnceTheyGiveWhatTheyGiveOneAfterAnother) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const EpanetRunner sequential(1);
+  const EpanetRunRequest request = analysesOfEveryOutcome(sequential);
+  const EpanetResultRun one = sequential.run(request);
+  SKIP_WITHOUT_SOLVER(one);
+  // The request really has each outcome, so that the comparison covers them all.
+  ASSERT_EQ(one.quality_results.size(), 5);
+  EXPECT_EQ(one.quality_results[0].state, EpanetRunState::Succeeded);
+  EXPECT_EQ(one.quality_results[2].state, EpanetRunState::Skipped);
+  EXPECT_EQ(one.quality_results[3].state, EpanetRunState::Failed);
+  EXPECT_EQ(one.quality_results[4].state, EpanetRunState::Succeeded);
+  EXPECT_FALSE(one.quality_results[4].timeline.results.isEmpty());
+  const QStringList expected = qualityDigest(one);
+  // Three threads for four analyses: some run side by side, one thread takes two in turn.
+  const QStringList actual = qualityDigest(EpanetRunner(3).run(request));
+  for (qsizetype i = 0; i < std::min(expected.size(), actual.size()); ++i) {
+    ASSERT_EQ(actual[i].toStdString(), expected[i].toStdString()) << "entry " << i;
+  }
+  EXPECT_EQ(actual.size(), expected.size());
+}
+
+// A cancel while the analyses run on their own threads stops each of them and the run's own
+// hydraulics at their next step; the run ends Cancelled with no analysis complete.
+TEST(RunnerQualityAnalyses, ACancelStopsEveryConcurrentAnalysis) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const EpanetRunner runner(4);
+  const EpanetResultImport imported =
+      runner.importInp(QString::fromStdString(velto::test::sharedNetwork("Net6.inp").string()));
+  ASSERT_TRUE(imported.status.success);
+  EpanetRunRequest request;
+  request.network = imported.network;
+  request.quality_runs = {waterAge(), chemical(QStringLiteral("Cl")), waterAge()};
+  const std::thread::id runThread = std::this_thread::get_id();
+  std::atomic<int> analysisPolls{0};
+  std::atomic<bool> stop{false};
+  std::atomic<int> pollsAfterStop{0};
+  const EpanetResultRun result = runner.run(request, [&] {
+    if (stop.load()) {
+      pollsAfterStop.fetch_add(1);
+      return true;
+    }
+    // Polls from other threads come from the analyses: stop once they are under way.
+    if (std::this_thread::get_id() != runThread && analysisPolls.fetch_add(1) >= 30) {
+      stop = true;
+    }
+    return false;
+  });
+  SKIP_WITHOUT_SOLVER(result);
+  ASSERT_TRUE(stop.load());
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(result.state, EpanetRunState::Cancelled);
+  // One poll that answers the cancel per analysis and one for the run's own hydraulics.
+  EXPECT_LE(pollsAfterStop.load(), 4);
+  for (const EpanetQualityResult& q : result.quality_results) {
+    EXPECT_EQ(q.state, EpanetRunState::Cancelled);
+    EXPECT_NE(q.timeline.validity, WaterQualitySimulationResultValidity::Complete);
+  }
+}
+
 TEST(RunnerInp, RefusalsComeBeforeAnyProject) {
   EpanetRunRequest request;
   request.network.name = QStringLiteral("net");

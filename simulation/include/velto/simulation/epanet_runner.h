@@ -4,6 +4,9 @@
 // de-duplicated diagnostics, report text). Nothing is thrown for a simulation problem; every
 // outcome is in the result. Also turns a request into the input file the engine would simulate,
 // and reads input files into networks. Stateless: one object may serve any number of threads.
+// The water-quality analyses of one request run at once on a bounded number of threads, each on a
+// project of its own over the run's saved hydraulics; their results, diagnostics and reports are
+// those of running them one after another, in request order.
 
 #include <velto/simulation/epanet_cancel_callback.h>
 #include <velto/simulation/epanet_inp_import.h>
@@ -16,8 +19,12 @@ namespace velto::simulation {
 
 class EpanetRunner {
 public:
-  // Runs on the calling thread. The cancel callback is polled around every engine step; a
-  // cancelled run keeps the steps stored so far and ends Cancelled.
+  // At most `qualityThreads` analyses of a run at once; 0 means one per core, 1 one after another.
+  explicit EpanetRunner(int qualityThreads = 0);
+
+  // Runs on the calling thread, its analyses on threads of their own. The cancel callback is
+  // polled around every engine step, also from those threads at once; a cancelled run keeps the
+  // steps stored so far and ends Cancelled.
   EpanetResultRun run(const EpanetRunRequest& request, const EpanetCancelCallback& cancel) const;
   EpanetResultRun run(const EpanetRunRequest& request) const;
 
@@ -26,6 +33,9 @@ public:
   EpanetResultInp retrieveInp(const EpanetRunRequest& request) const;
 
   EpanetResultImport importInp(const QString& path) const;
+
+private:
+  int qualityThreads_;
 };
 
 }  // namespace velto::simulation
