@@ -5,6 +5,7 @@
 
 #include <velto/store/project_service.h>
 
+#include "history_support.h"
 #include "local_commit_records.h"
 #include "service_checks.h"
 #include "working_copy_files.h"
@@ -130,11 +131,18 @@ HistoryCheckpointPlan buildHistoryCheckpointPlan(Repository& repository, const W
   }
   std::sort(differences.begin(), differences.end(),
             [](const Difference& left, const Difference& right) { return left.key < right.key; });
+  // The differences name the target's value objects: loading them by hash spares a tree lookup
+  // per key.
+  const ObjectReader reader = repository.objectLoader();
   plan.changes.reserve(differences.size());
   for (const Difference& difference : differences) {
-    plan.changes.push_back(ModelChange{
-        difference.key,
-        translated([&] { return repository.getModelAtRevision(*project, target, difference.key); })});
+    std::optional<ModelRecord> record;
+    if (difference.after) {
+      std::optional<Bytes> object = reader(*difference.after);
+      corruptUnless(object.has_value(), "missing model object of a checkpoint difference");
+      record = detail::modelValue(std::move(*object), "invalid model object envelope");
+    }
+    plan.changes.push_back(ModelChange{difference.key, std::move(record)});
   }
   return plan;
 }

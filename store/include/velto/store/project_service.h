@@ -16,6 +16,7 @@
 // service published but could not confirm makes it uncertain: health-checked operations then
 // refuse until a new service is constructed on the root.
 
+#include <velto/store/action_history.h>
 #include <velto/store/history_checkpoint.h>
 #include <velto/store/history_types.h>
 #include <velto/store/local_commit.h>
@@ -356,6 +357,16 @@ public:
                                                        const std::optional<RevisionId>& expectedHead,
                                                        std::uint64_t actionPosition,
                                                        const std::vector<ModelChange>& overlay);
+  // Pages of edit actions along the branch's active action path, newest first; a named draft
+  // starts the path at its fork and adds one page of its journal. Defined in action_history_pages.cpp.
+  BranchActionHistoryPage branchActionHistory(std::string_view projectId, std::string_view branch,
+                                              std::uint64_t limit, const std::optional<RevisionId>& after,
+                                              std::optional<std::string_view> draftId,
+                                              std::uint64_t draftOffset,
+                                              std::optional<std::uint64_t> expectedDraftGeneration);
+  RevisionActionPage revisionActionPage(std::string_view projectId, std::string_view branch,
+                                        const RevisionId& revision, std::uint64_t offset, std::uint64_t limit,
+                                        std::optional<std::string_view> draftId);
   // The archived actions of the local commit that made `revision`, proven against the revision's
   // own changes to its first parent.
   RevisionNativeActionWitness verifiedRevisionNativeActionWitness(std::string_view projectId,
