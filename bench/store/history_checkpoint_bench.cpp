@@ -1,6 +1,7 @@
-// Speed of history checkpoints: the plan that shows a revision 20,000 changed keys back over a
-// draft's HEAD, and its navigation (plan, candidate file and meta record publication, every
-// flush included).
+// Speed of history navigation: the checkpoint plan that shows a revision 20,000 changed keys back
+// over a draft's HEAD, its navigation (plan, candidate file and meta record publication, every
+// flush included), and action history pages of a branch of 10,000 revisions, at its HEAD and
+// deep down the path.
 
 #include "draft_bench_support.h"
 
@@ -93,5 +94,61 @@ void BM_CheckpointNavigation20000Keys(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_CheckpointNavigation20000Keys)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A branch of 10,000 revisions; the newest 20 made by local commits of three archived actions.
+struct LongBranch {
+  explicit LongBranch(const fs::path& root)
+      : service(std::make_unique<ProjectService>(root, 4, velto::zofta::bench::stoppedClock())) {
+    service->configureRepositoryRole(RepositoryRole::Private);
+    projectId = service->createUnbornProject("network").id;
+    const std::string branchId = service->branchId(projectId, "main")->toString();
+    std::optional<RevisionId> head;
+    for (std::uint32_t i = 1; i <= revisions - archived; ++i) {
+      head = service->commitModel(projectId, "main", changeSet(i % 50 + 1), author, head);
+      if (i == 10) {
+        deep = head;
+      }
+    }
+    const std::string session = UuidV7::generate().toString();
+    for (std::uint32_t i = 0; i < archived; ++i) {
+      const std::string draftId =
+          service->createWorkingCopyForBranch(projectId, branchId, head, session).draftId;
+      const WorkingCopyLease lease = service->acquireWorkingCopyLease(draftId, session, 120);
+      const std::vector<Bytes> frames = {velto::zofta::bench::editFrame(200),
+                                         velto::zofta::bench::editFrame(200),
+                                         velto::zofta::bench::editFrame(200)};
+      const WorkingCopyInfo saved = service->saveWorkingCopyTransactions(
+          draftId, session, lease.token, lease.generation, changeSet(i % 7 + 1), frames, std::nullopt);
+      const LocalCommitInfo info = service->commitWorkingCopy(UuidV7::generate().toString(), draftId, session,
+                                                              lease.token, saved.generation, head, author);
+      head = RevisionId::parse(info.revision);
+    }
+  }
+
+  static constexpr std::uint32_t revisions = 10000;
+  static constexpr std::uint32_t archived = 20;
+  std::unique_ptr<ProjectService> service;
+  std::string projectId;
+  std::optional<RevisionId> deep;  // ten revisions above the root
+};
+
+void BM_ActionHistoryPage10000Revisions(benchmark::State& state) {
+  const fs::path dir = velto::zofta::bench::scratchDirectory("checkpoint-bench-pages");
+  {
+    LongBranch branch(dir / "db");
+    const std::optional<RevisionId> after = state.range(0) == 0 ? std::nullopt : branch.deep;
+    for (auto _ : state) {
+      const BranchActionHistoryPage page = branch.service->branchActionHistory(
+          branch.projectId, "main", 10, after, std::nullopt, 0, std::nullopt);
+      if (page.commits.empty()) {
+        state.SkipWithError("the page is empty");
+        break;
+      }
+    }
+  }
+  fs::remove_all(dir);
+}
+// 0: the newest page; 1: the page after a cursor ten revisions above the root.
+BENCHMARK(BM_ActionHistoryPage10000Revisions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

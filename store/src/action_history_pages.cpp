@@ -9,6 +9,8 @@
 #include "service_checks.h"
 #include "working_copy_files.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 
 namespace velto::zofta {
@@ -56,7 +58,8 @@ BranchActionHistoryPage ProjectService::branchActionHistory(
     throw ProjectError(ProjectErrorKind::NotFound, "history branch not found");
   }
   std::optional<RevisionId> cur = head->revision;
-  std::optional<std::uint64_t> forkPosition;
+  // The actions the path keeps of the next revision: all, or those before a carried fork position.
+  std::uint64_t activeLimit = UINT64_MAX;
   if (draftId) {
     const WorkingCopyInfo draft = workingCopy(*draftId, false);
     conflictUnless(draft.projectId == projectId && draft.branchId == id.toString() &&
@@ -66,7 +69,7 @@ BranchActionHistoryPage ProjectService::branchActionHistory(
       const std::optional<RevisionId> fork = RevisionId::parse(*draft.forkRevisionId);
       conflictUnless(fork && draft.forkActionPosition, "History fork has an invalid source coordinate");
       cur = fork;
-      forkPosition = draft.forkActionPosition;
+      activeLimit = *draft.forkActionPosition;
     }
   }
   BranchActionHistoryPage page;
@@ -94,10 +97,8 @@ BranchActionHistoryPage ProjectService::branchActionHistory(
       entry.revision = current;
       if (record) {
         entry.operationId = record->operationId;
-        std::size_t active = record->actions.size();
-        if (forkPosition) {
-          active = std::min<std::size_t>(active, static_cast<std::size_t>(*forkPosition));
-        }
+        const std::size_t active =
+            static_cast<std::size_t>(std::min<std::uint64_t>(record->actions.size(), activeLimit));
         for (std::size_t i = 0; i < active; ++i) {
           entry.actions.push_back(record->actions[i].eventId);
         }
@@ -109,9 +110,9 @@ BranchActionHistoryPage ProjectService::branchActionHistory(
     }
     conflictUnless(current.parents.size() <= 1, "merge revision is a checkpoint-only History boundary");
     std::optional<RevisionId> next = firstParent(current);
-    forkPosition.reset();
+    activeLimit = UINT64_MAX;
     if (record) {
-      forkPosition = record->forkPosition;
+      activeLimit = record->forkPosition.value_or(UINT64_MAX);
       if (record->forkRevision) {
         const std::optional<RevisionId> fork = RevisionId::parse(*record->forkRevision);
         conflictUnless(fork && record->forkOperation && record->forkPosition && *fork != *cur,
