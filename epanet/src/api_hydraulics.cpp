@@ -106,7 +106,7 @@ int EN_initH(EN_Project ph, int initFlag) {
   if (!p->OpenHflag)
     return kErrHydraulicsNotOpened;
   p->Warnflag = 0;
-  p->reportPeriods.clear();
+  p->reportQualities.clear();
   return initHydraulics(*p, initFlag);
 }
 
@@ -121,8 +121,6 @@ int EN_runH(EN_Project ph, long* out_currentTime) {
     return kErrHydraulicsNotOpened;
   long t = 0;
   const int code = runHydraulics(*p, t);
-  if (code <= 100 && e->saving)
-    recordReportPeriod(*p, t);
   if (out_currentTime != nullptr)
     *out_currentTime = t;
   return code;

@@ -58,25 +58,82 @@ double pipeLeakage(const Project& p, const HydraulicEngine& e, int k) {
   return ends == 2 ? sum / 2.0 : sum;
 }
 
+SolutionView engineView(const HydraulicEngine& e) {
+  return {e.NodeHead.data(), e.NodeDemand.data(), e.LinkFlow.data(), e.LinkSetting.data(),
+          e.LinkStatus.data()};
+}
+
 }  // namespace
+
+bool solutionNodeResult(const Project& p, const SolutionView& s, int i, int property, double& v) {
+  const auto& u = p.Ucf;
+  switch (property) {
+    case EN_DEMAND:
+      v = s.demand[i] * u[kDemand];
+      return true;
+    case EN_HEAD:
+      v = s.head[i] * u[kHead];
+      return true;
+    case EN_PRESSURE:
+      v = (s.head[i] - p.net.nodes[i].El) * u[kPressure];
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool solutionLinkResult(const Project& p, const SolutionView& s, int k, int property, double& v) {
+  const Link& l = p.net.links[k];
+  const auto& u = p.Ucf;
+  switch (property) {
+    case EN_FLOW:
+      v = s.status[k] <= kClosed ? 0.0 : s.flow[k] * u[kFlow];
+      return true;
+    case EN_VELOCITY: {
+      if (l.Type == EN_PUMP || s.status[k] <= kClosed) {
+        v = 0.0;
+        return true;
+      }
+      const double area = kPi * l.Diam * l.Diam / 4.0;
+      v = area > 0.0 ? std::fabs(s.flow[k]) / area * u[kVelocity] : 0.0;
+      return true;
+    }
+    case EN_HEADLOSS: {
+      if (s.status[k] <= kClosed) {
+        v = 0.0;
+        return true;
+      }
+      double h = s.head[l.N1] - s.head[l.N2];
+      if (l.Type != EN_PUMP)
+        h = std::fabs(h);
+      v = h * u[kHead];
+      return true;
+    }
+    case EN_STATUS:
+      v = s.status[k] <= kClosed ? 0.0 : (s.status[k] >= kActive && l.Type > EN_PUMP ? 2.0 : 1.0);
+      return true;
+    case EN_SETTING:
+      if (l.Type <= EN_PIPE)
+        return false;
+      v = l.Type == EN_PUMP ? s.setting[k] : valveSettingToUser(p, l.Type, s.setting[k]);
+      if (v == kMissing)
+        v = 0.0;
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool hydraulicNodeResult(const Project& p, int i, int property, double& v) {
   const HydraulicEngine* e = solved(p);
   if (e == nullptr)
     return false;
+  if (solutionNodeResult(p, engineView(*e), i, property, v))
+    return true;
   const Network& net = p.net;
   const auto& u = p.Ucf;
   const bool junction = i <= net.Njuncs;
   switch (property) {
-    case EN_DEMAND:
-      v = e->NodeDemand[i] * u[kDemand];
-      return true;
-    case EN_HEAD:
-      v = e->NodeHead[i] * u[kHead];
-      return true;
-    case EN_PRESSURE:
-      v = (e->NodeHead[i] - net.nodes[i].El) * u[kPressure];
-      return true;
     case EN_FULLDEMAND:
       v = junction ? e->FullDemand[i] * u[kDemand] : 0.0;
       return true;
@@ -107,43 +164,12 @@ bool hydraulicLinkResult(const Project& p, int k, int property, double& v) {
   const HydraulicEngine* e = solved(p);
   if (e == nullptr)
     return false;
+  if (solutionLinkResult(p, engineView(*e), k, property, v))
+    return true;
   const Network& net = p.net;
   const Link& l = net.links[k];
   const auto& u = p.Ucf;
   switch (property) {
-    case EN_FLOW:
-      v = e->LinkStatus[k] <= kClosed ? 0.0 : e->LinkFlow[k] * u[kFlow];
-      return true;
-    case EN_VELOCITY: {
-      if (l.Type == EN_PUMP || e->LinkStatus[k] <= kClosed) {
-        v = 0.0;
-        return true;
-      }
-      const double area = kPi * l.Diam * l.Diam / 4.0;
-      v = area > 0.0 ? std::fabs(e->LinkFlow[k]) / area * u[kVelocity] : 0.0;
-      return true;
-    }
-    case EN_HEADLOSS: {
-      if (e->LinkStatus[k] <= kClosed) {
-        v = 0.0;
-        return true;
-      }
-      double h = e->NodeHead[l.N1] - e->NodeHead[l.N2];
-      if (l.Type != EN_PUMP)
-        h = std::fabs(h);
-      v = h * u[kHead];
-      return true;
-    }
-    case EN_STATUS:
-      v = e->LinkStatus[k] <= kClosed ? 0.0 : (e->LinkStatus[k] >= kActive && l.Type > EN_PUMP ? 2.0 : 1.0);
-      return true;
-    case EN_SETTING:
-      if (l.Type <= EN_PIPE)
-        return false;
-      v = l.Type == EN_PUMP ? e->LinkSetting[k] : valveSettingToUser(p, l.Type, e->LinkSetting[k]);
-      if (v == kMissing)
-        v = 0.0;
-      return true;
     case EN_ENERGY:
     case EN_PUMP_EFFIC: {
       double kw = 0.0, eff = 0.0;

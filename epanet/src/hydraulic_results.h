@@ -10,6 +10,21 @@ namespace velto::epanet {
 bool hydraulicNodeResult(const Project& p, int index, int property, double& v);
 bool hydraulicLinkResult(const Project& p, int index, int property, double& v);
 
+// One solved period's state (1-based arrays in internal units): the solver's current one or a
+// period read back from the hydraulics file.
+struct SolutionView {
+  const double* head = nullptr;
+  const double* demand = nullptr;
+  const double* flow = nullptr;
+  const double* setting = nullptr;
+  const int* status = nullptr;
+};
+
+// As above for the properties a period's state gives: node demand, head and pressure; link flow,
+// velocity, head loss, status and setting.
+bool solutionNodeResult(const Project& p, const SolutionView& s, int index, int property, double& v);
+bool solutionLinkResult(const Project& p, const SolutionView& s, int index, int property, double& v);
+
 // EN_STATUS and EN_SETTING set while the solver is open change the current status or setting.
 // Returns true (with `code`) when the solver took the change.
 bool setHydraulicLinkValue(Project& p, int index, int property, double value, int& code);

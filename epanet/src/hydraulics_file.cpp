@@ -38,22 +38,33 @@ bool readAll(std::FILE* f, T* data, std::size_t n) {
   return std::fread(data, sizeof(T), n, f) == n;
 }
 
-// Writes values [1..n] of a 1-based array as floats (zeros where the array is short).
-bool writeFloats(std::FILE* f, const std::vector<double>& values, int n, std::vector<float>& buffer) {
-  buffer.assign(static_cast<std::size_t>(n), 0.0f);
-  for (int i = 1; i <= n && i < static_cast<int>(values.size()); ++i)
-    buffer[i - 1] = static_cast<float>(values[i]);
-  return writeAll(f, buffer.data(), buffer.size());
+// Bytes of one period's record: two times, then demand and head per node, flow, status and setting
+// per link, 4 bytes each.
+std::size_t recordSize(int nodes, int links) {
+  return 4 * (2 + 2 * static_cast<std::size_t>(nodes) + 3 * static_cast<std::size_t>(links));
 }
 
-bool readFloats(std::FILE* f, std::vector<double>& values, int n, std::vector<float>& buffer) {
-  buffer.resize(static_cast<std::size_t>(n));
-  if (!readAll(f, buffer.data(), buffer.size()))
-    return false;
-  values.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  for (int i = 0; i < n; ++i)
-    values[i + 1] = buffer[i];
-  return true;
+// Packs values [1..n] of a 1-based array as `T` (zeros where the array is short) at `out`.
+template <typename T, typename Source>
+unsigned char* pack(unsigned char* out, const std::vector<Source>& values, int n) {
+  for (int i = 1; i <= n; ++i, out += sizeof(T)) {
+    const T v = i < static_cast<int>(values.size()) ? static_cast<T>(values[i]) : T{};
+    std::memcpy(out, &v, sizeof(T));
+  }
+  return out;
+}
+
+// Unpacks n values of type `T` at `in` into a 1-based array.
+template <typename T, typename Target>
+const unsigned char* unpack(const unsigned char* in, std::vector<Target>& values, int n) {
+  values.resize(static_cast<std::size_t>(n) + 1);
+  values[0] = Target{};
+  for (int i = 1; i <= n; ++i, in += sizeof(T)) {
+    T v;
+    std::memcpy(&v, in, sizeof(T));
+    values[i] = static_cast<Target>(v);
+  }
+  return in;
 }
 
 }  // namespace
@@ -83,16 +94,19 @@ int appendHydraulicPeriod(Project& p, long length) {
   const HydraulicSolution& s = p.hsol;
   const int nodes = p.net.Nnodes();
   const int links = p.net.Nlinks();
-  std::FILE* f = file->stream;
+  // The whole period goes out in one write.
+  file->record.resize(recordSize(nodes, links));
   const std::array<std::int32_t, 2> times{static_cast<std::int32_t>(s.Htime),
                                           static_cast<std::int32_t>(length)};
-  std::vector<float> buffer;
-  std::vector<std::int32_t> status(static_cast<std::size_t>(links), 0);
-  for (int k = 1; k <= links && k < static_cast<int>(s.LinkStatus.size()); ++k)
-    status[k - 1] = s.LinkStatus[k];
-  const bool ok = writeAll(f, times.data(), times.size()) && writeFloats(f, s.NodeDemand, nodes, buffer) &&
-                  writeFloats(f, s.NodeHead, nodes, buffer) && writeFloats(f, s.LinkFlow, links, buffer) &&
-                  writeAll(f, status.data(), status.size()) && writeFloats(f, s.LinkSetting, links, buffer);
+  unsigned char* out = file->record.data();
+  std::memcpy(out, times.data(), sizeof times);
+  out += sizeof times;
+  out = pack<float>(out, s.NodeDemand, nodes);
+  out = pack<float>(out, s.NodeHead, nodes);
+  out = pack<float>(out, s.LinkFlow, links);
+  out = pack<std::int32_t>(out, s.LinkStatus, links);
+  pack<float>(out, s.LinkSetting, links);
+  const bool ok = writeAll(file->stream, file->record.data(), file->record.size());
   if (!ok)
     return kErrSaveResults;
   ++file->periods;
@@ -170,22 +184,21 @@ int HydraulicsFileReader::open(const Project& p) {
 bool HydraulicsFileReader::next(HydraulicPeriod& period) {
   if (stream_ == nullptr)
     return false;
-  std::array<std::int32_t, 2> times{};
-  if (!readAll(stream_, times.data(), times.size()))
+  record_.resize(recordSize(nodes_, links_));
+  if (!readAll(stream_, record_.data(), record_.size()))
     return false;
+  std::array<std::int32_t, 2> times{};
+  const unsigned char* in = record_.data();
+  std::memcpy(times.data(), in, sizeof times);
+  in += sizeof times;
   period.time = times[0];
   period.length = times[1];
-  if (!readFloats(stream_, period.demand, nodes_, floats_) ||
-      !readFloats(stream_, period.head, nodes_, floats_) ||
-      !readFloats(stream_, period.flow, links_, floats_))
-    return false;
-  ints_.resize(static_cast<std::size_t>(links_));
-  if (!readAll(stream_, ints_.data(), ints_.size()))
-    return false;
-  period.status.assign(static_cast<std::size_t>(links_) + 1, 0);
-  for (int k = 0; k < links_; ++k)
-    period.status[k + 1] = ints_[k];
-  return readFloats(stream_, period.setting, links_, floats_);
+  in = unpack<float>(in, period.demand, nodes_);
+  in = unpack<float>(in, period.head, nodes_);
+  in = unpack<float>(in, period.flow, links_);
+  in = unpack<std::int32_t>(in, period.status, links_);
+  unpack<float>(in, period.setting, links_);
+  return true;
 }
 
 }  // namespace velto::epanet

@@ -62,6 +62,7 @@ struct HydraulicsFile {
   bool external = false;  // the file came from EN_usehydfile
   bool complete = false;  // its last period (length 0) is written
   long periods = 0;
+  std::vector<unsigned char> record;  // one period as written, reused from period to period
 };
 
 // Copies the project's saved hydraulics to `path`. Error 104 when none are saved, 305 when the
@@ -87,8 +88,7 @@ private:
   std::FILE* stream_ = nullptr;
   int nodes_ = 0;
   int links_ = 0;
-  std::vector<float> floats_;
-  std::vector<std::int32_t> ints_;
+  std::vector<unsigned char> record_;
 };
 
 }  // namespace velto::epanet

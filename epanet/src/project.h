@@ -305,13 +305,12 @@ struct HydraulicSolution {
   std::vector<int> StepEndStatus;
 };
 
-// The reported results of one reporting period, in the user's units, kept for EN_report.
-struct ReportPeriod {
+// The simulated quality at one reporting time, kept for EN_report by a quality run that saves
+// its results: per node (0-based) and per link, in the user's units.
+struct ReportQuality {
   long time = 0;
-  std::vector<double> nodeValues;  // per node (0-based): elevation, demand, head, pressure,
-                                   // quality
-  std::vector<double> linkValues;  // per link (0-based): length, diameter, flow, velocity,
-                                   // headloss, state, setting, reaction, friction factor
+  std::vector<double> node;
+  std::vector<double> link;
 };
 
 struct HydraulicEngine;
@@ -338,13 +337,14 @@ struct Project {
   std::string BackdropText;  // [BACKDROP] lines, kept verbatim
   std::vector<std::string> unknownOptions;
 
-  bool Openflag = false;                    // a network is loaded (EN_open or EN_init)
-  bool OpenHflag = false;                   // hydraulic solver open
-  bool OpenQflag = false;                   // quality solver open
-  bool qualAlongside = false;               // it runs along with the open hydraulic run
-  bool SaveHflag = false;                   // hydraulic results saved
-  std::vector<ReportPeriod> reportPeriods;  // recorded by the run, reported after EN_saveH
-  bool reportQuality = false;               // the quality run fills in the reporting periods
+  bool Openflag = false;       // a network is loaded (EN_open or EN_init)
+  bool OpenHflag = false;      // hydraulic solver open
+  bool OpenQflag = false;      // quality solver open
+  bool qualAlongside = false;  // it runs along with the open hydraulic run
+  bool SaveHflag = false;      // hydraulic results saved
+  // EN_report reads the reporting periods' hydraulics back from the hydraulics file.
+  std::vector<ReportQuality> reportQualities;
+  bool reportQuality = false;  // the quality run keeps its reporting times' quality
   int Warnflag = 0;
 
   // Report destination: the callback replaces the report file.

@@ -205,8 +205,29 @@ void QualitySolver::applyFlows(const Project& p, bool first) {
   }
   if (first)
     initSegments(p);
-  orderNodes(p);
-  buildRoutes(p);
+  if (flowPatternChanged(p) || first) {
+    orderNodes(p);
+    buildRoutes(p);
+  } else {
+    for (std::size_t a = 0; a < routeLinks_.size(); ++a)
+      routeFlow_[a] = flow_[routeLinks_[a]];
+  }
+}
+
+// Whether the links that carry water, or their directions, differ from those the nodes were last
+// ordered by; also true when that ordering broke a loop, which the flows' sizes decide.
+bool QualitySolver::flowPatternChanged(const Project& p) {
+  const int links = p.net.Nlinks();
+  orderedPattern_.resize(static_cast<std::size_t>(links) + 1, 0);
+  bool changed = brokeLoop_;
+  for (int k = 1; k <= links; ++k) {
+    const int pattern = flow_[k] > 0.0 ? dir_[k] : 0;
+    if (pattern != orderedPattern_[k]) {
+      orderedPattern_[k] = pattern;
+      changed = true;
+    }
+  }
+  return changed;
 }
 
 bool QualitySolver::flowsInto(const Project& p, int k, int n) const {
@@ -248,9 +269,12 @@ void QualitySolver::orderNodes(const Project& p) {
       makeReady(n);
   }
   int clock = 0;
+  brokeLoop_ = false;
   while (static_cast<int>(order_.size()) < nodes) {
-    if (ready_.empty())
+    if (ready_.empty()) {
       makeReady(loopBreaker(p));
+      brokeLoop_ = true;
+    }
     const int n = ready_.back();
     ready_.pop_back();
     order_.push_back(n);

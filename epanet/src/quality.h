@@ -63,6 +63,7 @@ private:
   int upstreamNode(const Project& p, int k) const;
   int downstreamNode(const Project& p, int k) const;
   void makeReady(int n);
+  bool flowPatternChanged(const Project& p);
   int loopBreaker(const Project& p) const;
   void reactTank(int t, double kb, const BulkKinetics& kinetics, double dt);
   void orderNodes(const Project& p);
@@ -102,6 +103,10 @@ private:
   std::vector<int> prevDir_;  // link flow direction in the period before, 0 if it stood
   std::vector<double> flow_;  // |link flow| (cfs) of the period
   std::vector<int> from_;     // upstream node of each link in the period
+  // Per link the direction it carries water in (0: none) when the nodes were last ordered; a
+  // period with the same pattern keeps the order and routes unless a loop had to be broken.
+  std::vector<int> orderedPattern_;
+  bool brokeLoop_ = true;
   // A node and its links that carry flow: inflows [inBegin, outBegin), outflows
   // [outBegin, outEnd) of routeLinks_.
   struct Route {

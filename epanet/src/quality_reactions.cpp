@@ -96,7 +96,9 @@ WallReaction wallReactionOf(const Project& p, int k, double q) {
   wall.kw = wall.order == 0.0 ? kw * lengthFactor * lengthFactor : kw / lengthFactor;
   if (wall.order == 0.0)
     wall.kw /= kLPerFt3;  // mass per area into concentration * ft
-  wall.kf = massTransferCoeff(q, l.Diam, l.Len, p.qual.Diffus, p.hyd.Viscos);
+  // Without a wall coefficient there is no wall reaction for mass transfer to limit.
+  if (wall.kw != 0.0)
+    wall.kf = massTransferCoeff(q, l.Diam, l.Len, p.qual.Diffus, p.hyd.Viscos);
   return wall;
 }
 

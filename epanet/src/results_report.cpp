@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "hydraulic_engine.h"
+#include "hydraulic_results.h"
+#include "hydraulics_file.h"
 #include "quality_reactions.h"
 #include "report.h"
 #include "velto_epanet.h"
@@ -14,6 +16,15 @@
 namespace velto::epanet {
 
 namespace {
+
+// The reported results of one reporting period, in the user's units.
+struct ReportPeriod {
+  long time = 0;
+  std::vector<double> nodeValues;  // per node (0-based): elevation, demand, head, pressure,
+                                   // quality
+  std::vector<double> linkValues;  // per link (0-based): length, diameter, flow, velocity,
+                                   // headloss, state, setting, reaction, friction factor
+};
 
 // Values recorded per object, in the order of the fields' columns.
 constexpr int kNodeFields[] = {kElev, kDemand, kHead, kPressure, kQuality};
@@ -325,18 +336,20 @@ double frictionFactor(const Project& p, const Link& link, const double* v) {
   return slope * 2.0 * kGravity * link.Diam / (velocity * velocity);
 }
 
-void recordLink(Project& p, int k, double* v) {
+void recordLink(Project& p, const SolutionView& s, int k, double* v) {
   EN_Project ph = handleOf(p);
-  constexpr int kCodes[] = {EN_LENGTH, EN_DIAMETER, EN_FLOW, EN_VELOCITY, EN_HEADLOSS};
-  for (int c = kLengthSlot; c <= kHeadlossSlot; ++c)
-    EN_getlinkvalue(ph, k, kCodes[c], &v[c]);
-  EN_getlinkvalue(ph, k, EN_SETTING, &v[kSettingSlot]);
+  EN_getlinkvalue(ph, k, EN_LENGTH, &v[kLengthSlot]);
+  EN_getlinkvalue(ph, k, EN_DIAMETER, &v[kDiamSlot]);
+  solutionLinkResult(p, s, k, EN_FLOW, v[kFlowSlot]);
+  solutionLinkResult(p, s, k, EN_VELOCITY, v[kVelocitySlot]);
+  solutionLinkResult(p, s, k, EN_HEADLOSS, v[kHeadlossSlot]);
+  if (!solutionLinkResult(p, s, k, EN_SETTING, v[kSettingSlot]))
+    EN_getlinkvalue(ph, k, EN_SETTING, &v[kSettingSlot]);  // a pipe's roughness
   const Link& link = p.net.links[static_cast<std::size_t>(k)];
   // Pipes report their head loss per 1000 length units; pumps and valves the whole loss.
   if (link.Type <= EN_PIPE && link.Len > 0.0)
     v[kHeadlossSlot] = std::fabs(v[kHeadlossSlot]) / (link.Len * p.Ucf[kLength]) * 1000.0;
-  const HydraulicEngine* e = p.hydEngine.get();
-  v[kStateSlot] = e != nullptr ? e->LinkStatus[static_cast<std::size_t>(k)] : kOpen;
+  v[kStateSlot] = s.status[k];
   v[kReactionSlot] = 0.0;  // known only after a quality run
   v[kFrictionSlot] = frictionFactor(p, link, v);
 }
@@ -353,70 +366,98 @@ double reactionRate(const Project& p, int k, double c, double q) {
   return std::fabs(rate) * kSecPerDay;
 }
 
-}  // namespace
-
-void recordReportPeriod(Project& p, long time) {
-  if (!isReportTime(p.times, time))
-    return;
-  if (!p.reportPeriods.empty() && p.reportPeriods.back().time == time)
-    return;
+// A reporting period's values from its hydraulics, with the quality a saving quality run kept.
+ReportPeriod reportPeriodOf(Project& p, const HydraulicPeriod& h, const ReportQuality* quality) {
   EN_Project ph = handleOf(p);
+  const SolutionView s{h.head.data(), h.demand.data(), h.flow.data(), h.setting.data(), h.status.data()};
   ReportPeriod period;
-  period.time = time;
+  period.time = h.time;
   const int nodes = p.net.Nnodes();
   const int links = p.net.Nlinks();
   period.nodeValues.assign(static_cast<std::size_t>(nodes * kNodeColumns), 0.0);
   period.linkValues.assign(static_cast<std::size_t>(links * kLinkColumns), 0.0);
-  // Until a saved quality run replaces it, the quality column shows the initial quality.
-  constexpr int kNodeCodes[kNodeColumns] = {EN_ELEVATION, EN_DEMAND, EN_HEAD, EN_PRESSURE, EN_INITQUAL};
-  for (int i = 1; i <= nodes; ++i)
-    for (int c = 0; c < kNodeColumns; ++c)
-      EN_getnodevalue(ph, i, kNodeCodes[c],
-                      &period.nodeValues[static_cast<std::size_t>((i - 1) * kNodeColumns + c)]);
-  for (int k = 1; k <= links; ++k)
-    recordLink(p, k, &period.linkValues[static_cast<std::size_t>((k - 1) * kLinkColumns)]);
-  p.reportPeriods.push_back(std::move(period));
+  for (int i = 1; i <= nodes; ++i) {
+    double* v = &period.nodeValues[static_cast<std::size_t>((i - 1) * kNodeColumns)];
+    EN_getnodevalue(ph, i, EN_ELEVATION, &v[0]);
+    solutionNodeResult(p, s, i, EN_DEMAND, v[1]);
+    solutionNodeResult(p, s, i, EN_HEAD, v[2]);
+    solutionNodeResult(p, s, i, EN_PRESSURE, v[3]);
+    // Without a saved quality run the quality column shows the initial quality.
+    if (quality != nullptr && static_cast<int>(quality->node.size()) >= i)
+      v[kQualitySlot] = quality->node[static_cast<std::size_t>(i - 1)];
+    else
+      EN_getnodevalue(ph, i, EN_INITQUAL, &v[kQualitySlot]);
+  }
+  for (int k = 1; k <= links; ++k) {
+    double* v = &period.linkValues[static_cast<std::size_t>((k - 1) * kLinkColumns)];
+    recordLink(p, s, k, v);
+    if (quality != nullptr && static_cast<int>(quality->link.size()) >= k)
+      v[kReactionSlot] =
+          reactionRate(p, k, quality->link[static_cast<std::size_t>(k - 1)], v[kFlowSlot] / p.Ucf[kFlow]);
+  }
+  return period;
 }
+
+// The reporting periods of the saved hydraulics, read back from their file (whose read position
+// is left where it was, for a quality run that reads it).
+std::vector<ReportPeriod> reportPeriods(Project& p) {
+  std::vector<ReportPeriod> periods;
+  if (!hasHydraulicsFile(p))
+    return periods;
+  std::FILE* f = p.hydFile->stream;
+  const long position = std::ftell(f);
+  HydraulicsFileReader reader;
+  if (reader.open(p) == 0) {
+    HydraulicPeriod h;
+    while (reader.next(h)) {
+      if (!isReportTime(p.times, h.time) || (!periods.empty() && periods.back().time == h.time))
+        continue;
+      const auto quality = std::find_if(p.reportQualities.begin(), p.reportQualities.end(),
+                                        [&h](const ReportQuality& q) { return q.time == h.time; });
+      periods.push_back(reportPeriodOf(p, h, quality == p.reportQualities.end() ? nullptr : &*quality));
+    }
+  }
+  std::fseek(f, position, SEEK_SET);
+  return periods;
+}
+
+}  // namespace
 
 void startReportQuality(Project& p, bool save) {
   p.reportQuality = save;
+  p.reportQualities.clear();
   if (save)
     return;
   // A quality run that keeps nothing replaces the saved results: there is nothing to report.
   p.SaveHflag = false;
-  p.reportPeriods.clear();
 }
 
 void recordReportQuality(Project& p, long time) {
   if (!p.reportQuality || !isReportTime(p.times, time))
     return;
-  auto found = std::find_if(p.reportPeriods.begin(), p.reportPeriods.end(),
-                            [time](const ReportPeriod& r) { return r.time == time; });
-  if (found == p.reportPeriods.end())
-    return;
+  if (p.reportQualities.empty() || p.reportQualities.back().time != time)
+    p.reportQualities.push_back(ReportQuality{time, {}, {}});
+  ReportQuality& q = p.reportQualities.back();
   EN_Project ph = handleOf(p);
-  const int nodes = std::min(p.net.Nnodes(), static_cast<int>(found->nodeValues.size()) / kNodeColumns);
-  const int links = std::min(p.net.Nlinks(), static_cast<int>(found->linkValues.size()) / kLinkColumns);
-  for (int i = 1; i <= nodes; ++i)
-    EN_getnodevalue(ph, i, EN_QUALITY,
-                    &found->nodeValues[static_cast<std::size_t>((i - 1) * kNodeColumns + kQualitySlot)]);
-  for (int k = 1; k <= links; ++k) {
-    double* v = &found->linkValues[static_cast<std::size_t>((k - 1) * kLinkColumns)];
-    double c = 0.0;
-    EN_getlinkvalue(ph, k, EN_LINKQUAL, &c);
-    v[kReactionSlot] = reactionRate(p, k, c, v[kFlowSlot] / p.Ucf[kFlow]);
-  }
+  q.node.assign(static_cast<std::size_t>(p.net.Nnodes()), 0.0);
+  q.link.assign(static_cast<std::size_t>(p.net.Nlinks()), 0.0);
+  for (int i = 1; i <= p.net.Nnodes(); ++i)
+    EN_getnodevalue(ph, i, EN_QUALITY, &q.node[static_cast<std::size_t>(i - 1)]);
+  for (int k = 1; k <= p.net.Nlinks(); ++k)
+    EN_getlinkvalue(ph, k, EN_LINKQUAL, &q.link[static_cast<std::size_t>(k - 1)]);
 }
 
 void writeResultsReport(Project& p) {
   const bool energy = p.rpt.Energyflag && p.hydEngine != nullptr && p.net.Npumps() > 0;
-  const bool tables = !p.reportPeriods.empty() && (p.rpt.Nodeflag != 0 || p.rpt.Linkflag != 0);
+  const bool wanted = p.rpt.Nodeflag != 0 || p.rpt.Linkflag != 0;
+  const std::vector<ReportPeriod> periods = wanted ? reportPeriods(p) : std::vector<ReportPeriod>{};
+  const bool tables = !periods.empty();
   if (!energy && !tables)
     return;
   writeLine(p, "");
   if (energy)
     writeEnergy(p);
-  for (const ReportPeriod& period : p.reportPeriods) {
+  for (const ReportPeriod& period : periods) {
     if (p.rpt.Nodeflag != 0)
       writeNodeTable(p, period);
     if (p.rpt.Linkflag != 0)

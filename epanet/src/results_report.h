@@ -6,10 +6,7 @@
 
 namespace velto::epanet {
 
-// Keeps the current solution when its time is a reporting time.
-void recordReportPeriod(Project& p, long time);
-
-// At the start of a quality run: with `save` the run fills in the reporting periods' quality;
+// At the start of a quality run: with `save` the run keeps the reporting periods' quality;
 // without, the saved results are gone and EN_report has nothing to write.
 void startReportQuality(Project& p, bool save);
 
@@ -17,7 +14,8 @@ void startReportQuality(Project& p, bool save);
 // the run was started with the save flag (reportQuality).
 void recordReportQuality(Project& p, long time);
 
-// Writes the report through the project's report destination.
+// Writes the report through the project's report destination: the energy usage, and the tables
+// of the reporting periods of the saved hydraulics file.
 void writeResultsReport(Project& p);
 
 }  // namespace velto::epanet

@@ -377,7 +377,14 @@ GLuint resolveTarget(Device& d, const Target& target) {
 }
 
 int bytesPerTexel(TextureFormat format) {
-  return format == TextureFormat::RGBA32F ? 16 : 4;
+  switch (format) {
+    case TextureFormat::RGBA32F:
+      return 16;
+    case TextureFormat::R8:
+      return 1;
+    default:
+      return 4;
+  }
 }
 
 struct GlFormat {
@@ -395,6 +402,9 @@ bool glFormat(TextureFormat format, GlFormat* out) {
       return true;
     case TextureFormat::RGBA32F:
       *out = {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+      return true;
+    case TextureFormat::R8:
+      *out = {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
       return true;
     default:
       return false;
@@ -507,11 +517,12 @@ bool createInternalObjects(Device& d) {
 // VELTO_BGFX_HIDE_FORMATS ("RGBA32F", comma-separated names) makes the device report no support
 // for those formats, so that the fallbacks of devices without them can be tried on any machine.
 void hideFormats(Caps& caps, const QString& names) {
-  static constexpr std::array<std::pair<TextureFormat, const char*>, 4> kNames{{
+  static constexpr std::array<std::pair<TextureFormat, const char*>, 5> kNames{{
       {TextureFormat::BGRA8, "BGRA8"},
       {TextureFormat::RGBA8, "RGBA8"},
       {TextureFormat::RGBA32F, "RGBA32F"},
       {TextureFormat::D24S8, "D24S8"},
+      {TextureFormat::R8, "R8"},
   }};
   for (const QString& name : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     for (const auto& [format, text] : kNames) {
@@ -537,6 +548,8 @@ void fillCaps(Device& d) {
   d.caps.formats[static_cast<std::size_t>(TextureFormat::RGBA32F)] =
       caps_format::Texture2D | caps_format::TextureUpdate | caps_format::FrameBuffer;
   d.caps.formats[static_cast<std::size_t>(TextureFormat::D24S8)] = caps_format::FrameBuffer;
+  d.caps.formats[static_cast<std::size_t>(TextureFormat::R8)] =
+      caps_format::Texture2D | caps_format::TextureUpdate;
   hideFormats(d.caps, qEnvironmentVariable("VELTO_BGFX_HIDE_FORMATS"));
 }
 

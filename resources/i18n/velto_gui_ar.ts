@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>[Not set]</source>
-        <translation type="unfinished"></translation>
+        <translation>[غير محدد]</translation>
     </message>
     <message>
         <source>Describes whether this entity represents a real asset, a planned asset, a model-only helper, a boundary condition, or a temporary/testing element.</source>
@@ -332,6 +332,13 @@ Total base demand: %1</source>
     <message>
         <source>Simulation Warnings (%1)</source>
         <translation>تحذيرات المحاكاة (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>EntityInspectorPump</name>
+    <message numerus="yes">
+        <source>%n rule-based control also targets this pump. The controls above are the pump&apos;s simple EPANET controls.</source>
+        <translation><numerusform>لا يستهدف أي أمر تحكم قائم على القواعد هذه المضخة. أوامر التحكم أعلاه هي أوامر EPANET البسيطة للمضخة.</numerusform><numerusform>أمر تحكم واحد قائم على القواعد يستهدف هذه المضخة أيضًا. أوامر التحكم أعلاه هي أوامر EPANET البسيطة للمضخة.</numerusform><numerusform>أمرا تحكم قائمان على القواعد يستهدفان هذه المضخة أيضًا. أوامر التحكم أعلاه هي أوامر EPANET البسيطة للمضخة.</numerusform><numerusform>%n أوامر تحكم قائمة على القواعد تستهدف هذه المضخة أيضًا. أوامر التحكم أعلاه هي أوامر EPANET البسيطة للمضخة.</numerusform><numerusform>%n أمرًا قائمًا على القواعد يستهدف هذه المضخة أيضًا. أوامر التحكم أعلاه هي أوامر EPANET البسيطة للمضخة.</numerusform><numerusform>%n أمر تحكم قائم على القواعد يستهدف هذه المضخة أيضًا. أوامر التحكم أعلاه هي أوامر EPANET البسيطة للمضخة.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -2302,6 +2309,446 @@ This cannot be undone.</source>
     <message>
         <source>Errors only</source>
         <translation>الأخطاء فقط</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Hazen-Williams</source>
+        <translation>الخشونة&lt;br&gt;هازن-ويليامز</translation>
+    </message>
+    <message>
+        <source>Pipe roughness coefficient C</source>
+        <translation>معامل خشونة الأنبوب C</translation>
+    </message>
+    <message>
+        <source>Pipe roughness coefficient C&lt;br&gt;Used by the &lt;b&gt;Hazen-Williams&lt;/b&gt; formula.</source>
+        <translation>معامل خشونة الأنبوب C&lt;br&gt;تستخدمه معادلة &lt;b&gt;هازن-ويليامز&lt;/b&gt;.</translation>
+    </message>
+    <message>
+        <source>Select &lt;b&gt;Hazen-Williams&lt;/b&gt; in the simulation toolbar dropdown&lt;br&gt;to edit the pipe roughness coefficient C.</source>
+        <translation>اختر &lt;b&gt;هازن-ويليامز&lt;/b&gt; في القائمة المنسدلة لشريط أدوات المحاكاة&lt;br&gt;لتحرير معامل خشونة الأنبوب C.</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Darcy-Weisbach</source>
+        <translation>الخشونة&lt;br&gt;دارسي-فايسباخ</translation>
+    </message>
+    <message>
+        <source>Absolute pipe roughness ε in the selected display unit</source>
+        <translation>الخشونة المطلقة للأنبوب ε بوحدة العرض المختارة</translation>
+    </message>
+    <message>
+        <source>Absolute pipe roughness ε in the selected unit&lt;br&gt;Used by the &lt;b&gt;Darcy-Weisbach&lt;/b&gt; formula.</source>
+        <translation>الخشونة المطلقة للأنبوب ε بالوحدة المختارة&lt;br&gt;تستخدمها معادلة &lt;b&gt;دارسي-فايسباخ&lt;/b&gt;.</translation>
+    </message>
+    <message>
+        <source>Select &lt;b&gt;Darcy-Weisbach&lt;/b&gt; in the simulation toolbar dropdown&lt;br&gt;to edit the absolute pipe roughness ε.</source>
+        <translation>اختر &lt;b&gt;دارسي-فايسباخ&lt;/b&gt; في القائمة المنسدلة لشريط أدوات المحاكاة&lt;br&gt;لتحرير الخشونة المطلقة للأنبوب ε.</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Chezy-Manning</source>
+        <translation>الخشونة&lt;br&gt;شيزي-ماننغ</translation>
+    </message>
+    <message>
+        <source>Manning roughness coefficient n</source>
+        <translation>معامل خشونة ماننغ n</translation>
+    </message>
+    <message>
+        <source>Manning roughness coefficient n&lt;br&gt;Used by the &lt;b&gt;Chezy-Manning&lt;/b&gt; formula.</source>
+        <translation>معامل خشونة ماننغ n&lt;br&gt;تستخدمه معادلة &lt;b&gt;شيزي-ماننغ&lt;/b&gt;.</translation>
+    </message>
+    <message>
+        <source>Select &lt;b&gt;Chezy-Manning&lt;/b&gt; in the simulation toolbar dropdown&lt;br&gt;to edit the Manning roughness coefficient n.</source>
+        <translation>اختر &lt;b&gt;شيزي-ماننغ&lt;/b&gt; في القائمة المنسدلة لشريط أدوات المحاكاة&lt;br&gt;لتحرير معامل خشونة ماننغ n.</translation>
+    </message>
+    <message>
+        <source>Pipe</source>
+        <translation>أنبوب</translation>
+    </message>
+    <message>
+        <source>Geometry</source>
+        <translation>الهندسة</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>مفتوح</translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation>مغلق</translation>
+    </message>
+    <message>
+        <source>Check Valve</source>
+        <translation>صمام عدم رجوع</translation>
+    </message>
+    <message>
+        <source>Calculated from the endpoint and intermediate vertex coordinates.</source>
+        <translation>محسوب من إحداثيات النهايتين والرؤوس الوسيطة.</translation>
+    </message>
+    <message>
+        <source>Override with measured length</source>
+        <translation>الاستعاضة بالطول المقيس</translation>
+    </message>
+    <message>
+        <source>Initial Status</source>
+        <translation>الحالة الابتدائية</translation>
+    </message>
+    <message>
+        <source>Calculated Length</source>
+        <translation>الطول المحسوب</translation>
+    </message>
+    <message>
+        <source>Measured Length</source>
+        <translation>الطول المقيس</translation>
+    </message>
+    <message>
+        <source>Pipe materials are defined by the network material library.</source>
+        <translation>تُعرَّف مواد الأنابيب في مكتبة مواد الشبكة.</translation>
+    </message>
+    <message>
+        <source>Explicit</source>
+        <translation>صريح</translation>
+    </message>
+    <message>
+        <source>Material + age</source>
+        <translation>المادة + العمر</translation>
+    </message>
+    <message>
+        <source>Explicit uses the pipe roughness values below. Material + installation age uses the newest applicable age row in the selected material library entry.</source>
+        <translation>الخيار «صريح» يستخدم قيم الخشونة أدناه. «المادة + عمر التركيب» يستخدم أحدث صف عمر منطبق في مادة المكتبة المختارة.</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>المادة</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Source</source>
+        <translation>مصدر&lt;br&gt;الخشونة</translation>
+    </message>
+    <message>
+        <source>Dimensionless minor loss coefficient K&lt;br&gt;for local losses from bends, fittings,&lt;br&gt;entrances, exits, etc.&lt;br&gt;&lt;br&gt;Default is 0 for no additional minor losses.</source>
+        <translation>معامل الفقد الثانوي K بلا أبعاد&lt;br&gt;للفواقد الموضعية في الانحناءات والوصلات&lt;br&gt;والمداخل والمخارج وغيرها.&lt;br&gt;&lt;br&gt;القيمة الافتراضية 0 أي دون فواقد إضافية.</translation>
+    </message>
+    <message>
+        <source>Loss Coefficient</source>
+        <translation>معامل الفقد</translation>
+    </message>
+    <message>
+        <source>Chemical — Pipe Reactions</source>
+        <translation>كيميائي — تفاعلات الأنبوب</translation>
+    </message>
+    <message>
+        <source>Override global bulk reaction</source>
+        <translation>تجاوز تفاعل الكتلة العام</translation>
+    </message>
+    <message>
+        <source>Coefficient dimensions depend on bulk reaction order; the profile changes the inverse-time unit while retaining canonical concentration (mg/L).</source>
+        <translation>تعتمد أبعاد المعامل على رتبة تفاعل الكتلة؛ يغيّر الملف وحدة مقلوب الزمن مع إبقاء التركيز المعياري (mg/L).</translation>
+    </message>
+    <message>
+        <source>Override global wall reaction</source>
+        <translation>تجاوز تفاعل الجدار العام</translation>
+    </message>
+    <message>
+        <source>Bulk Reaction Coefficient</source>
+        <translation>معامل تفاعل الكتلة</translation>
+    </message>
+    <message>
+        <source>Wall Reaction Coefficient</source>
+        <translation>معامل تفاعل الجدار</translation>
+    </message>
+    <message>
+        <source>[Not set]</source>
+        <translation>[غير محدد]</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;br&gt;Currently derived from the selected material and installation age.</source>
+        <translation>&lt;br&gt;&lt;br&gt;مشتق حاليًا من المادة المختارة وعمر التركيب.</translation>
+    </message>
+    <message>
+        <source>First-order wall reaction: length/time (m/day or ft/day). Zero-order wall reaction: mass/area/time (mg/m²/day or compatible unit).</source>
+        <translation>تفاعل جدار من الرتبة الأولى: طول/زمن (م/يوم أو قدم/يوم). تفاعل جدار من الرتبة الصفرية: كتلة/مساحة/زمن (mg/m²/يوم أو وحدة مكافئة).</translation>
+    </message>
+    <message>
+        <source>Unsupported wall reaction order: expected 0 or 1.</source>
+        <translation>رتبة تفاعل جدار غير مدعومة: المتوقع 0 أو 1.</translation>
+    </message>
+    <message>
+        <source>PRV: Pressure Reducing Valve</source>
+        <translation>PRV: صمام خفض الضغط</translation>
+    </message>
+    <message>
+        <source>PSV: Pressure Sustaining Valve</source>
+        <translation>PSV: صمام حفظ الضغط</translation>
+    </message>
+    <message>
+        <source>FCV: Flow Control Valve</source>
+        <translation>FCV: صمام التحكم بالتدفق</translation>
+    </message>
+    <message>
+        <source>PBV: Pressure Breaker Valve</source>
+        <translation>PBV: صمام كسر الضغط</translation>
+    </message>
+    <message>
+        <source>TCV: Throttle Control Valve</source>
+        <translation>TCV: صمام خانق</translation>
+    </message>
+    <message>
+        <source>GPV: General Purpose Valve</source>
+        <translation>GPV: صمام عام الغرض</translation>
+    </message>
+    <message>
+        <source>PCV: Positional Control Valve</source>
+        <translation>PCV: صمام تحكم بالموضع</translation>
+    </message>
+    <message>
+        <source>Valve</source>
+        <translation>صمام</translation>
+    </message>
+    <message>
+        <source>Valve Configuration</source>
+        <translation>إعداد الصمام</translation>
+    </message>
+    <message>
+        <source>Curve</source>
+        <translation>منحنى</translation>
+    </message>
+    <message>
+        <source>Select curve...</source>
+        <translation>اختر منحنى...</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>نشط</translation>
+    </message>
+    <message>
+        <source>Valve Type</source>
+        <translation>نوع الصمام</translation>
+    </message>
+    <message>
+        <source>Pressure Setting</source>
+        <translation>ضبط الضغط</translation>
+    </message>
+    <message>
+        <source>Flow Setting</source>
+        <translation>ضبط التدفق</translation>
+    </message>
+    <message>
+        <source>Pressure Drop</source>
+        <translation>هبوط الضغط</translation>
+    </message>
+    <message>
+        <source>Head Loss Curve</source>
+        <translation>منحنى فقد الضاغط</translation>
+    </message>
+    <message>
+        <source>Position Setting</source>
+        <translation>ضبط الموضع</translation>
+    </message>
+    <message>
+        <source>Characteristic Curve</source>
+        <translation>المنحنى المميز</translation>
+    </message>
+    <message>
+        <source>Target downstream pressure head for the pressure reducing valve.</source>
+        <translation>ضاغط الضغط المستهدف في المصب لصمام خفض الضغط.</translation>
+    </message>
+    <message>
+        <source>Target upstream pressure head for the pressure sustaining valve.</source>
+        <translation>ضاغط الضغط المستهدف في المنبع لصمام حفظ الضغط.</translation>
+    </message>
+    <message>
+        <source>Target flow through the flow control valve.</source>
+        <translation>التدفق المستهدف عبر صمام التحكم بالتدفق.</translation>
+    </message>
+    <message>
+        <source>Fixed pressure drop across the pressure breaker valve.</source>
+        <translation>هبوط ضغط ثابت عبر صمام كسر الضغط.</translation>
+    </message>
+    <message>
+        <source>Throttle setting expressed as a dimensionless loss coefficient.</source>
+        <translation>ضبط الخنق معبَّرًا عنه بمعامل فقد بلا أبعاد.</translation>
+    </message>
+    <message>
+        <source>Head-loss curve used by the general purpose valve.</source>
+        <translation>منحنى فقد الضاغط الذي يستخدمه الصمام عام الغرض.</translation>
+    </message>
+    <message>
+        <source>Valve opening position as a percentage or fraction.&lt;br&gt;PCV support requires EPANET 2.3 or newer.</source>
+        <translation>موضع فتح الصمام كنسبة مئوية أو كسر.&lt;br&gt;يتطلب دعم PCV إصدار EPANET 2.3 أو أحدث.</translation>
+    </message>
+    <message>
+        <source>Optional valve-characteristic curve used by the positional control valve.</source>
+        <translation>منحنى مميز اختياري للصمام يستخدمه صمام التحكم بالموضع.</translation>
+    </message>
+    <message>
+        <source>[Missing Curve] %1</source>
+        <translation>[منحنى مفقود] %1</translation>
+    </message>
+    <message>
+        <source>Pump</source>
+        <translation>مضخة</translation>
+    </message>
+    <message>
+        <source>Pump Input</source>
+        <translation>مدخلات المضخة</translation>
+    </message>
+    <message>
+        <source>Constant power</source>
+        <translation>قدرة ثابتة</translation>
+    </message>
+    <message>
+        <source>1-point curve</source>
+        <translation>منحنى بنقطة واحدة</translation>
+    </message>
+    <message>
+        <source>3-point curve</source>
+        <translation>منحنى بثلاث نقاط</translation>
+    </message>
+    <message>
+        <source>From Library</source>
+        <translation>من المكتبة</translation>
+    </message>
+    <message>
+        <source>Not configured</source>
+        <translation>غير مضبوط</translation>
+    </message>
+    <message>
+        <source>0.00 × (off)</source>
+        <translation>0.00 × (متوقفة)</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>تشغيل</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>النوع</translation>
+    </message>
+    <message>
+        <source>Initial Speed</source>
+        <translation>السرعة الابتدائية</translation>
+    </message>
+    <message>
+        <source>Speed Pattern</source>
+        <translation>نمط السرعة</translation>
+    </message>
+    <message>
+        <source>Energy Cost Input</source>
+        <translation>مدخلات كلفة الطاقة</translation>
+    </message>
+    <message>
+        <source>Not priced</source>
+        <translation>بلا سعر</translation>
+    </message>
+    <message>
+        <source>Efficiency Curve</source>
+        <translation>منحنى الكفاءة</translation>
+    </message>
+    <message>
+        <source>Energy Price</source>
+        <translation>سعر الطاقة</translation>
+    </message>
+    <message>
+        <source>Price Pattern</source>
+        <translation>نمط السعر</translation>
+    </message>
+    <message>
+        <source>Energy</source>
+        <translation>الطاقة</translation>
+    </message>
+    <message>
+        <source>Fixed speed</source>
+        <translation>سرعة ثابتة</translation>
+    </message>
+    <message>
+        <source>[Missing Pattern] %1</source>
+        <translation>[نمط مفقود] %1</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>عام</translation>
+    </message>
+    <message>
+        <source>Constant (%1%)</source>
+        <translation>ثابت (%1%)</translation>
+    </message>
+    <message>
+        <source>Below level / pressure</source>
+        <translation>دون المنسوب / الضغط</translation>
+    </message>
+    <message>
+        <source>Above level / pressure</source>
+        <translation>فوق المنسوب / الضغط</translation>
+    </message>
+    <message>
+        <source>Elapsed time</source>
+        <translation>الزمن المنقضي</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>وقت اليوم</translation>
+    </message>
+    <message>
+        <source>Turn on</source>
+        <translation>تشغيل</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>Set speed</source>
+        <translation>ضبط السرعة</translation>
+    </message>
+    <message>
+        <source>Trigger</source>
+        <translation>المُشغِّل</translation>
+    </message>
+    <message>
+        <source>Trigger Node</source>
+        <translation>عقدة التشغيل</translation>
+    </message>
+    <message>
+        <source>Threshold / Time</source>
+        <translation>العتبة / الزمن</translation>
+    </message>
+    <message>
+        <source>Controls</source>
+        <translation>أوامر التحكم</translation>
+    </message>
+    <message>
+        <source>Add Control</source>
+        <translation>إضافة أمر تحكم</translation>
+    </message>
+    <message>
+        <source>Enable or disable this EPANET control.</source>
+        <translation>تفعيل أمر تحكم EPANET هذا أو تعطيله.</translation>
+    </message>
+    <message>
+        <source>Select node</source>
+        <translation>اختر عقدة</translation>
+    </message>
+    <message>
+        <source>Tank: %1</source>
+        <translation>خزان: %1</translation>
+    </message>
+    <message>
+        <source>Reservoir: %1</source>
+        <translation>مصدر: %1</translation>
+    </message>
+    <message>
+        <source>Junction: %1</source>
+        <translation>عقدة: %1</translation>
+    </message>
+    <message>
+        <source>[Missing or disabled] %1</source>
+        <translation>[مفقود أو معطل] %1</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>إزالة</translation>
     </message>
 </context>
 <context>

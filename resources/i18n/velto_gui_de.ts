@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>[Not set]</source>
-        <translation type="unfinished"></translation>
+        <translation>[Nicht gesetzt]</translation>
     </message>
     <message>
         <source>Describes whether this entity represents a real asset, a planned asset, a model-only helper, a boundary condition, or a temporary/testing element.</source>
@@ -324,6 +324,13 @@ Gesamter Grundbedarf: %1</numerusform>
     <message>
         <source>Simulation Warnings (%1)</source>
         <translation>Simulationswarnungen (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>EntityInspectorPump</name>
+    <message numerus="yes">
+        <source>%n rule-based control also targets this pump. The controls above are the pump&apos;s simple EPANET controls.</source>
+        <translation><numerusform>%n regelbasierte Steuerung wirkt ebenfalls auf diese Pumpe. Oben stehen die einfachen EPANET-Steuerungen der Pumpe.</numerusform><numerusform>%n regelbasierte Steuerungen wirken ebenfalls auf diese Pumpe. Oben stehen die einfachen EPANET-Steuerungen der Pumpe.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -2294,6 +2301,446 @@ This cannot be undone.</source>
     <message>
         <source>Errors only</source>
         <translation>Nur Fehler</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Hazen-Williams</source>
+        <translation>Rauheit&lt;br&gt;Hazen-Williams</translation>
+    </message>
+    <message>
+        <source>Pipe roughness coefficient C</source>
+        <translation>Rauheitsbeiwert C des Rohrs</translation>
+    </message>
+    <message>
+        <source>Pipe roughness coefficient C&lt;br&gt;Used by the &lt;b&gt;Hazen-Williams&lt;/b&gt; formula.</source>
+        <translation>Rauheitsbeiwert C des Rohrs&lt;br&gt;Wird von der Formel &lt;b&gt;Hazen-Williams&lt;/b&gt; verwendet.</translation>
+    </message>
+    <message>
+        <source>Select &lt;b&gt;Hazen-Williams&lt;/b&gt; in the simulation toolbar dropdown&lt;br&gt;to edit the pipe roughness coefficient C.</source>
+        <translation>Wählen Sie &lt;b&gt;Hazen-Williams&lt;/b&gt; in der Auswahl der Simulationsleiste,&lt;br&gt;um den Rauheitsbeiwert C zu bearbeiten.</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Darcy-Weisbach</source>
+        <translation>Rauheit&lt;br&gt;Darcy-Weisbach</translation>
+    </message>
+    <message>
+        <source>Absolute pipe roughness ε in the selected display unit</source>
+        <translation>Absolute Rohrrauheit ε in der gewählten Anzeigeeinheit</translation>
+    </message>
+    <message>
+        <source>Absolute pipe roughness ε in the selected unit&lt;br&gt;Used by the &lt;b&gt;Darcy-Weisbach&lt;/b&gt; formula.</source>
+        <translation>Absolute Rohrrauheit ε in der gewählten Einheit&lt;br&gt;Wird von der Formel &lt;b&gt;Darcy-Weisbach&lt;/b&gt; verwendet.</translation>
+    </message>
+    <message>
+        <source>Select &lt;b&gt;Darcy-Weisbach&lt;/b&gt; in the simulation toolbar dropdown&lt;br&gt;to edit the absolute pipe roughness ε.</source>
+        <translation>Wählen Sie &lt;b&gt;Darcy-Weisbach&lt;/b&gt; in der Auswahl der Simulationsleiste,&lt;br&gt;um die absolute Rohrrauheit ε zu bearbeiten.</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Chezy-Manning</source>
+        <translation>Rauheit&lt;br&gt;Chezy-Manning</translation>
+    </message>
+    <message>
+        <source>Manning roughness coefficient n</source>
+        <translation>Manning-Rauheitsbeiwert n</translation>
+    </message>
+    <message>
+        <source>Manning roughness coefficient n&lt;br&gt;Used by the &lt;b&gt;Chezy-Manning&lt;/b&gt; formula.</source>
+        <translation>Manning-Rauheitsbeiwert n&lt;br&gt;Wird von der Formel &lt;b&gt;Chezy-Manning&lt;/b&gt; verwendet.</translation>
+    </message>
+    <message>
+        <source>Select &lt;b&gt;Chezy-Manning&lt;/b&gt; in the simulation toolbar dropdown&lt;br&gt;to edit the Manning roughness coefficient n.</source>
+        <translation>Wählen Sie &lt;b&gt;Chezy-Manning&lt;/b&gt; in der Auswahl der Simulationsleiste,&lt;br&gt;um den Manning-Rauheitsbeiwert n zu bearbeiten.</translation>
+    </message>
+    <message>
+        <source>Pipe</source>
+        <translation>Rohr</translation>
+    </message>
+    <message>
+        <source>Geometry</source>
+        <translation>Geometrie</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Offen</translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation>Geschlossen</translation>
+    </message>
+    <message>
+        <source>Check Valve</source>
+        <translation>Rückschlagventil</translation>
+    </message>
+    <message>
+        <source>Calculated from the endpoint and intermediate vertex coordinates.</source>
+        <translation>Berechnet aus den Koordinaten der Endpunkte und Zwischenpunkte.</translation>
+    </message>
+    <message>
+        <source>Override with measured length</source>
+        <translation>Durch gemessene Länge ersetzen</translation>
+    </message>
+    <message>
+        <source>Initial Status</source>
+        <translation>Anfangszustand</translation>
+    </message>
+    <message>
+        <source>Calculated Length</source>
+        <translation>Berechnete Länge</translation>
+    </message>
+    <message>
+        <source>Measured Length</source>
+        <translation>Gemessene Länge</translation>
+    </message>
+    <message>
+        <source>Pipe materials are defined by the network material library.</source>
+        <translation>Rohrwerkstoffe werden in der Werkstoffbibliothek des Netzes festgelegt.</translation>
+    </message>
+    <message>
+        <source>Explicit</source>
+        <translation>Explizit</translation>
+    </message>
+    <message>
+        <source>Material + age</source>
+        <translation>Werkstoff + Alter</translation>
+    </message>
+    <message>
+        <source>Explicit uses the pipe roughness values below. Material + installation age uses the newest applicable age row in the selected material library entry.</source>
+        <translation>Explizit verwendet die Rauheitswerte unten. Werkstoff + Einbaualter verwendet die neueste zutreffende Alterszeile des gewählten Bibliothekswerkstoffs.</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>Werkstoff</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Source</source>
+        <translation>Rauheits-&lt;br&gt;quelle</translation>
+    </message>
+    <message>
+        <source>Dimensionless minor loss coefficient K&lt;br&gt;for local losses from bends, fittings,&lt;br&gt;entrances, exits, etc.&lt;br&gt;&lt;br&gt;Default is 0 for no additional minor losses.</source>
+        <translation>Dimensionsloser Beiwert K für Einzelverluste&lt;br&gt;an Bögen, Formstücken,&lt;br&gt;Ein- und Ausläufen usw.&lt;br&gt;&lt;br&gt;Vorgabe 0: keine zusätzlichen Einzelverluste.</translation>
+    </message>
+    <message>
+        <source>Loss Coefficient</source>
+        <translation>Verlustbeiwert</translation>
+    </message>
+    <message>
+        <source>Chemical — Pipe Reactions</source>
+        <translation>Chemie — Rohrreaktionen</translation>
+    </message>
+    <message>
+        <source>Override global bulk reaction</source>
+        <translation>Globale Volumenreaktion überschreiben</translation>
+    </message>
+    <message>
+        <source>Coefficient dimensions depend on bulk reaction order; the profile changes the inverse-time unit while retaining canonical concentration (mg/L).</source>
+        <translation>Die Dimension des Beiwerts hängt von der Reaktionsordnung ab; das Profil ändert die Einheit der inversen Zeit, die Konzentration bleibt in mg/L.</translation>
+    </message>
+    <message>
+        <source>Override global wall reaction</source>
+        <translation>Globale Wandreaktion überschreiben</translation>
+    </message>
+    <message>
+        <source>Bulk Reaction Coefficient</source>
+        <translation>Volumenreaktionsbeiwert</translation>
+    </message>
+    <message>
+        <source>Wall Reaction Coefficient</source>
+        <translation>Wandreaktionsbeiwert</translation>
+    </message>
+    <message>
+        <source>[Not set]</source>
+        <translation>[Nicht gesetzt]</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;br&gt;Currently derived from the selected material and installation age.</source>
+        <translation>&lt;br&gt;&lt;br&gt;Derzeit aus dem gewählten Werkstoff und dem Einbaualter abgeleitet.</translation>
+    </message>
+    <message>
+        <source>First-order wall reaction: length/time (m/day or ft/day). Zero-order wall reaction: mass/area/time (mg/m²/day or compatible unit).</source>
+        <translation>Wandreaktion erster Ordnung: Länge/Zeit (m/Tag oder ft/Tag). Wandreaktion nullter Ordnung: Masse/Fläche/Zeit (mg/m²/Tag oder passende Einheit).</translation>
+    </message>
+    <message>
+        <source>Unsupported wall reaction order: expected 0 or 1.</source>
+        <translation>Nicht unterstützte Wandreaktionsordnung: erwartet 0 oder 1.</translation>
+    </message>
+    <message>
+        <source>PRV: Pressure Reducing Valve</source>
+        <translation>PRV: Druckminderventil</translation>
+    </message>
+    <message>
+        <source>PSV: Pressure Sustaining Valve</source>
+        <translation>PSV: Druckhalteventil</translation>
+    </message>
+    <message>
+        <source>FCV: Flow Control Valve</source>
+        <translation>FCV: Durchflussregelventil</translation>
+    </message>
+    <message>
+        <source>PBV: Pressure Breaker Valve</source>
+        <translation>PBV: Druckbrechventil</translation>
+    </message>
+    <message>
+        <source>TCV: Throttle Control Valve</source>
+        <translation>TCV: Drosselventil</translation>
+    </message>
+    <message>
+        <source>GPV: General Purpose Valve</source>
+        <translation>GPV: Allzweckventil</translation>
+    </message>
+    <message>
+        <source>PCV: Positional Control Valve</source>
+        <translation>PCV: Stellungsregelventil</translation>
+    </message>
+    <message>
+        <source>Valve</source>
+        <translation>Ventil</translation>
+    </message>
+    <message>
+        <source>Valve Configuration</source>
+        <translation>Ventilkonfiguration</translation>
+    </message>
+    <message>
+        <source>Curve</source>
+        <translation>Kurve</translation>
+    </message>
+    <message>
+        <source>Select curve...</source>
+        <translation>Kurve wählen...</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Aktiv</translation>
+    </message>
+    <message>
+        <source>Valve Type</source>
+        <translation>Ventiltyp</translation>
+    </message>
+    <message>
+        <source>Pressure Setting</source>
+        <translation>Drucksollwert</translation>
+    </message>
+    <message>
+        <source>Flow Setting</source>
+        <translation>Durchflusssollwert</translation>
+    </message>
+    <message>
+        <source>Pressure Drop</source>
+        <translation>Druckabfall</translation>
+    </message>
+    <message>
+        <source>Head Loss Curve</source>
+        <translation>Verlusthöhenkurve</translation>
+    </message>
+    <message>
+        <source>Position Setting</source>
+        <translation>Stellungssollwert</translation>
+    </message>
+    <message>
+        <source>Characteristic Curve</source>
+        <translation>Kennlinie</translation>
+    </message>
+    <message>
+        <source>Target downstream pressure head for the pressure reducing valve.</source>
+        <translation>Soll-Druckhöhe stromabwärts des Druckminderventils.</translation>
+    </message>
+    <message>
+        <source>Target upstream pressure head for the pressure sustaining valve.</source>
+        <translation>Soll-Druckhöhe stromaufwärts des Druckhalteventils.</translation>
+    </message>
+    <message>
+        <source>Target flow through the flow control valve.</source>
+        <translation>Soll-Durchfluss durch das Durchflussregelventil.</translation>
+    </message>
+    <message>
+        <source>Fixed pressure drop across the pressure breaker valve.</source>
+        <translation>Fester Druckabfall über dem Druckbrechventil.</translation>
+    </message>
+    <message>
+        <source>Throttle setting expressed as a dimensionless loss coefficient.</source>
+        <translation>Drosseleinstellung als dimensionsloser Verlustbeiwert.</translation>
+    </message>
+    <message>
+        <source>Head-loss curve used by the general purpose valve.</source>
+        <translation>Verlusthöhenkurve des Allzweckventils.</translation>
+    </message>
+    <message>
+        <source>Valve opening position as a percentage or fraction.&lt;br&gt;PCV support requires EPANET 2.3 or newer.</source>
+        <translation>Öffnungsstellung des Ventils in Prozent oder als Anteil.&lt;br&gt;PCV erfordert EPANET 2.3 oder neuer.</translation>
+    </message>
+    <message>
+        <source>Optional valve-characteristic curve used by the positional control valve.</source>
+        <translation>Optionale Ventilkennlinie des Stellungsregelventils.</translation>
+    </message>
+    <message>
+        <source>[Missing Curve] %1</source>
+        <translation>[Fehlende Kurve] %1</translation>
+    </message>
+    <message>
+        <source>Pump</source>
+        <translation>Pumpe</translation>
+    </message>
+    <message>
+        <source>Pump Input</source>
+        <translation>Pumpeneingabe</translation>
+    </message>
+    <message>
+        <source>Constant power</source>
+        <translation>Konstante Leistung</translation>
+    </message>
+    <message>
+        <source>1-point curve</source>
+        <translation>1-Punkt-Kurve</translation>
+    </message>
+    <message>
+        <source>3-point curve</source>
+        <translation>3-Punkt-Kurve</translation>
+    </message>
+    <message>
+        <source>From Library</source>
+        <translation>Aus der Bibliothek</translation>
+    </message>
+    <message>
+        <source>Not configured</source>
+        <translation>Nicht festgelegt</translation>
+    </message>
+    <message>
+        <source>0.00 × (off)</source>
+        <translation>0,00 × (aus)</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Ein</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Initial Speed</source>
+        <translation>Anfangsdrehzahl</translation>
+    </message>
+    <message>
+        <source>Speed Pattern</source>
+        <translation>Drehzahlmuster</translation>
+    </message>
+    <message>
+        <source>Energy Cost Input</source>
+        <translation>Energiekosten</translation>
+    </message>
+    <message>
+        <source>Not priced</source>
+        <translation>Ohne Preis</translation>
+    </message>
+    <message>
+        <source>Efficiency Curve</source>
+        <translation>Wirkungsgradkurve</translation>
+    </message>
+    <message>
+        <source>Energy Price</source>
+        <translation>Energiepreis</translation>
+    </message>
+    <message>
+        <source>Price Pattern</source>
+        <translation>Preismuster</translation>
+    </message>
+    <message>
+        <source>Energy</source>
+        <translation>Energie</translation>
+    </message>
+    <message>
+        <source>Fixed speed</source>
+        <translation>Feste Drehzahl</translation>
+    </message>
+    <message>
+        <source>[Missing Pattern] %1</source>
+        <translation>[Fehlendes Muster] %1</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>Global</translation>
+    </message>
+    <message>
+        <source>Constant (%1%)</source>
+        <translation>Konstant (%1 %)</translation>
+    </message>
+    <message>
+        <source>Below level / pressure</source>
+        <translation>Unter Pegel / Druck</translation>
+    </message>
+    <message>
+        <source>Above level / pressure</source>
+        <translation>Über Pegel / Druck</translation>
+    </message>
+    <message>
+        <source>Elapsed time</source>
+        <translation>Verstrichene Zeit</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Turn on</source>
+        <translation>Einschalten</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>Ausschalten</translation>
+    </message>
+    <message>
+        <source>Set speed</source>
+        <translation>Drehzahl setzen</translation>
+    </message>
+    <message>
+        <source>Trigger</source>
+        <translation>Auslöser</translation>
+    </message>
+    <message>
+        <source>Trigger Node</source>
+        <translation>Auslöseknoten</translation>
+    </message>
+    <message>
+        <source>Threshold / Time</source>
+        <translation>Schwelle / Zeit</translation>
+    </message>
+    <message>
+        <source>Controls</source>
+        <translation>Steuerungen</translation>
+    </message>
+    <message>
+        <source>Add Control</source>
+        <translation>Steuerung hinzufügen</translation>
+    </message>
+    <message>
+        <source>Enable or disable this EPANET control.</source>
+        <translation>Diese EPANET-Steuerung ein- oder ausschalten.</translation>
+    </message>
+    <message>
+        <source>Select node</source>
+        <translation>Knoten wählen</translation>
+    </message>
+    <message>
+        <source>Tank: %1</source>
+        <translation>Behälter: %1</translation>
+    </message>
+    <message>
+        <source>Reservoir: %1</source>
+        <translation>Speisung: %1</translation>
+    </message>
+    <message>
+        <source>Junction: %1</source>
+        <translation>Knoten: %1</translation>
+    </message>
+    <message>
+        <source>[Missing or disabled] %1</source>
+        <translation>[Fehlt oder deaktiviert] %1</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
     </message>
 </context>
 <context>

@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>[Not set]</source>
-        <translation type="unfinished"></translation>
+        <translation>[Sin definir]</translation>
     </message>
     <message>
         <source>Describes whether this entity represents a real asset, a planned asset, a model-only helper, a boundary condition, or a temporary/testing element.</source>
@@ -324,6 +324,13 @@ Demanda base total: %1</numerusform>
     <message>
         <source>Simulation Warnings (%1)</source>
         <translation>Advertencias de simulación (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>EntityInspectorPump</name>
+    <message numerus="yes">
+        <source>%n rule-based control also targets this pump. The controls above are the pump&apos;s simple EPANET controls.</source>
+        <translation><numerusform>%n control basado en reglas también actúa sobre esta bomba. Arriba están los controles simples de EPANET de la bomba.</numerusform><numerusform>%n controles basados en reglas también actúan sobre esta bomba. Arriba están los controles simples de EPANET de la bomba.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -2294,6 +2301,446 @@ This cannot be undone.</source>
     <message>
         <source>Errors only</source>
         <translation>Solo errores</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Hazen-Williams</source>
+        <translation>Rugosidad&lt;br&gt;Hazen-Williams</translation>
+    </message>
+    <message>
+        <source>Pipe roughness coefficient C</source>
+        <translation>Coeficiente de rugosidad C de la tubería</translation>
+    </message>
+    <message>
+        <source>Pipe roughness coefficient C&lt;br&gt;Used by the &lt;b&gt;Hazen-Williams&lt;/b&gt; formula.</source>
+        <translation>Coeficiente de rugosidad C de la tubería&lt;br&gt;Lo usa la fórmula de &lt;b&gt;Hazen-Williams&lt;/b&gt;.</translation>
+    </message>
+    <message>
+        <source>Select &lt;b&gt;Hazen-Williams&lt;/b&gt; in the simulation toolbar dropdown&lt;br&gt;to edit the pipe roughness coefficient C.</source>
+        <translation>Seleccione &lt;b&gt;Hazen-Williams&lt;/b&gt; en la lista de la barra de simulación&lt;br&gt;para editar el coeficiente de rugosidad C.</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Darcy-Weisbach</source>
+        <translation>Rugosidad&lt;br&gt;Darcy-Weisbach</translation>
+    </message>
+    <message>
+        <source>Absolute pipe roughness ε in the selected display unit</source>
+        <translation>Rugosidad absoluta ε de la tubería en la unidad de visualización elegida</translation>
+    </message>
+    <message>
+        <source>Absolute pipe roughness ε in the selected unit&lt;br&gt;Used by the &lt;b&gt;Darcy-Weisbach&lt;/b&gt; formula.</source>
+        <translation>Rugosidad absoluta ε de la tubería en la unidad elegida&lt;br&gt;La usa la fórmula de &lt;b&gt;Darcy-Weisbach&lt;/b&gt;.</translation>
+    </message>
+    <message>
+        <source>Select &lt;b&gt;Darcy-Weisbach&lt;/b&gt; in the simulation toolbar dropdown&lt;br&gt;to edit the absolute pipe roughness ε.</source>
+        <translation>Seleccione &lt;b&gt;Darcy-Weisbach&lt;/b&gt; en la lista de la barra de simulación&lt;br&gt;para editar la rugosidad absoluta ε.</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Chezy-Manning</source>
+        <translation>Rugosidad&lt;br&gt;Chezy-Manning</translation>
+    </message>
+    <message>
+        <source>Manning roughness coefficient n</source>
+        <translation>Coeficiente de rugosidad de Manning n</translation>
+    </message>
+    <message>
+        <source>Manning roughness coefficient n&lt;br&gt;Used by the &lt;b&gt;Chezy-Manning&lt;/b&gt; formula.</source>
+        <translation>Coeficiente de rugosidad de Manning n&lt;br&gt;Lo usa la fórmula de &lt;b&gt;Chezy-Manning&lt;/b&gt;.</translation>
+    </message>
+    <message>
+        <source>Select &lt;b&gt;Chezy-Manning&lt;/b&gt; in the simulation toolbar dropdown&lt;br&gt;to edit the Manning roughness coefficient n.</source>
+        <translation>Seleccione &lt;b&gt;Chezy-Manning&lt;/b&gt; en la lista de la barra de simulación&lt;br&gt;para editar el coeficiente de Manning n.</translation>
+    </message>
+    <message>
+        <source>Pipe</source>
+        <translation>Tubería</translation>
+    </message>
+    <message>
+        <source>Geometry</source>
+        <translation>Geometría</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abierta</translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation>Cerrada</translation>
+    </message>
+    <message>
+        <source>Check Valve</source>
+        <translation>Válvula de retención</translation>
+    </message>
+    <message>
+        <source>Calculated from the endpoint and intermediate vertex coordinates.</source>
+        <translation>Calculada a partir de las coordenadas de los extremos y vértices intermedios.</translation>
+    </message>
+    <message>
+        <source>Override with measured length</source>
+        <translation>Sustituir por la longitud medida</translation>
+    </message>
+    <message>
+        <source>Initial Status</source>
+        <translation>Estado inicial</translation>
+    </message>
+    <message>
+        <source>Calculated Length</source>
+        <translation>Longitud calculada</translation>
+    </message>
+    <message>
+        <source>Measured Length</source>
+        <translation>Longitud medida</translation>
+    </message>
+    <message>
+        <source>Pipe materials are defined by the network material library.</source>
+        <translation>Los materiales de tubería se definen en la biblioteca de materiales de la red.</translation>
+    </message>
+    <message>
+        <source>Explicit</source>
+        <translation>Explícita</translation>
+    </message>
+    <message>
+        <source>Material + age</source>
+        <translation>Material + edad</translation>
+    </message>
+    <message>
+        <source>Explicit uses the pipe roughness values below. Material + installation age uses the newest applicable age row in the selected material library entry.</source>
+        <translation>Explícita usa los valores de rugosidad de abajo. Material + edad de instalación usa la fila de edad aplicable más reciente del material elegido de la biblioteca.</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Source</source>
+        <translation>Origen de la&lt;br&gt;rugosidad</translation>
+    </message>
+    <message>
+        <source>Dimensionless minor loss coefficient K&lt;br&gt;for local losses from bends, fittings,&lt;br&gt;entrances, exits, etc.&lt;br&gt;&lt;br&gt;Default is 0 for no additional minor losses.</source>
+        <translation>Coeficiente adimensional K de pérdidas menores&lt;br&gt;por codos, accesorios,&lt;br&gt;entradas, salidas, etc.&lt;br&gt;&lt;br&gt;Por defecto 0: sin pérdidas menores adicionales.</translation>
+    </message>
+    <message>
+        <source>Loss Coefficient</source>
+        <translation>Coeficiente de pérdidas</translation>
+    </message>
+    <message>
+        <source>Chemical — Pipe Reactions</source>
+        <translation>Químico — Reacciones en la tubería</translation>
+    </message>
+    <message>
+        <source>Override global bulk reaction</source>
+        <translation>Sustituir la reacción global en el seno</translation>
+    </message>
+    <message>
+        <source>Coefficient dimensions depend on bulk reaction order; the profile changes the inverse-time unit while retaining canonical concentration (mg/L).</source>
+        <translation>Las dimensiones del coeficiente dependen del orden de reacción; el perfil cambia la unidad de tiempo inverso y mantiene la concentración canónica (mg/L).</translation>
+    </message>
+    <message>
+        <source>Override global wall reaction</source>
+        <translation>Sustituir la reacción global en la pared</translation>
+    </message>
+    <message>
+        <source>Bulk Reaction Coefficient</source>
+        <translation>Coeficiente de reacción en el seno</translation>
+    </message>
+    <message>
+        <source>Wall Reaction Coefficient</source>
+        <translation>Coeficiente de reacción en la pared</translation>
+    </message>
+    <message>
+        <source>[Not set]</source>
+        <translation>[Sin definir]</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;br&gt;Currently derived from the selected material and installation age.</source>
+        <translation>&lt;br&gt;&lt;br&gt;Actualmente derivada del material elegido y la edad de instalación.</translation>
+    </message>
+    <message>
+        <source>First-order wall reaction: length/time (m/day or ft/day). Zero-order wall reaction: mass/area/time (mg/m²/day or compatible unit).</source>
+        <translation>Reacción de pared de primer orden: longitud/tiempo (m/día o ft/día). De orden cero: masa/área/tiempo (mg/m²/día o unidad compatible).</translation>
+    </message>
+    <message>
+        <source>Unsupported wall reaction order: expected 0 or 1.</source>
+        <translation>Orden de reacción de pared no admitido: se espera 0 o 1.</translation>
+    </message>
+    <message>
+        <source>PRV: Pressure Reducing Valve</source>
+        <translation>PRV: Válvula reductora de presión</translation>
+    </message>
+    <message>
+        <source>PSV: Pressure Sustaining Valve</source>
+        <translation>PSV: Válvula sostenedora de presión</translation>
+    </message>
+    <message>
+        <source>FCV: Flow Control Valve</source>
+        <translation>FCV: Válvula de control de caudal</translation>
+    </message>
+    <message>
+        <source>PBV: Pressure Breaker Valve</source>
+        <translation>PBV: Válvula de rotura de presión</translation>
+    </message>
+    <message>
+        <source>TCV: Throttle Control Valve</source>
+        <translation>TCV: Válvula de estrangulación</translation>
+    </message>
+    <message>
+        <source>GPV: General Purpose Valve</source>
+        <translation>GPV: Válvula de uso general</translation>
+    </message>
+    <message>
+        <source>PCV: Positional Control Valve</source>
+        <translation>PCV: Válvula de control de posición</translation>
+    </message>
+    <message>
+        <source>Valve</source>
+        <translation>Válvula</translation>
+    </message>
+    <message>
+        <source>Valve Configuration</source>
+        <translation>Configuración de la válvula</translation>
+    </message>
+    <message>
+        <source>Curve</source>
+        <translation>Curva</translation>
+    </message>
+    <message>
+        <source>Select curve...</source>
+        <translation>Elegir curva...</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Activa</translation>
+    </message>
+    <message>
+        <source>Valve Type</source>
+        <translation>Tipo de válvula</translation>
+    </message>
+    <message>
+        <source>Pressure Setting</source>
+        <translation>Consigna de presión</translation>
+    </message>
+    <message>
+        <source>Flow Setting</source>
+        <translation>Consigna de caudal</translation>
+    </message>
+    <message>
+        <source>Pressure Drop</source>
+        <translation>Caída de presión</translation>
+    </message>
+    <message>
+        <source>Head Loss Curve</source>
+        <translation>Curva de pérdida de carga</translation>
+    </message>
+    <message>
+        <source>Position Setting</source>
+        <translation>Consigna de posición</translation>
+    </message>
+    <message>
+        <source>Characteristic Curve</source>
+        <translation>Curva característica</translation>
+    </message>
+    <message>
+        <source>Target downstream pressure head for the pressure reducing valve.</source>
+        <translation>Altura de presión objetivo aguas abajo de la válvula reductora.</translation>
+    </message>
+    <message>
+        <source>Target upstream pressure head for the pressure sustaining valve.</source>
+        <translation>Altura de presión objetivo aguas arriba de la válvula sostenedora.</translation>
+    </message>
+    <message>
+        <source>Target flow through the flow control valve.</source>
+        <translation>Caudal objetivo a través de la válvula de control de caudal.</translation>
+    </message>
+    <message>
+        <source>Fixed pressure drop across the pressure breaker valve.</source>
+        <translation>Caída de presión fija a través de la válvula de rotura.</translation>
+    </message>
+    <message>
+        <source>Throttle setting expressed as a dimensionless loss coefficient.</source>
+        <translation>Estrangulación expresada como coeficiente de pérdidas adimensional.</translation>
+    </message>
+    <message>
+        <source>Head-loss curve used by the general purpose valve.</source>
+        <translation>Curva de pérdida de carga de la válvula de uso general.</translation>
+    </message>
+    <message>
+        <source>Valve opening position as a percentage or fraction.&lt;br&gt;PCV support requires EPANET 2.3 or newer.</source>
+        <translation>Posición de apertura de la válvula en porcentaje o fracción.&lt;br&gt;PCV requiere EPANET 2.3 o posterior.</translation>
+    </message>
+    <message>
+        <source>Optional valve-characteristic curve used by the positional control valve.</source>
+        <translation>Curva característica opcional de la válvula de control de posición.</translation>
+    </message>
+    <message>
+        <source>[Missing Curve] %1</source>
+        <translation>[Curva ausente] %1</translation>
+    </message>
+    <message>
+        <source>Pump</source>
+        <translation>Bomba</translation>
+    </message>
+    <message>
+        <source>Pump Input</source>
+        <translation>Datos de la bomba</translation>
+    </message>
+    <message>
+        <source>Constant power</source>
+        <translation>Potencia constante</translation>
+    </message>
+    <message>
+        <source>1-point curve</source>
+        <translation>Curva de 1 punto</translation>
+    </message>
+    <message>
+        <source>3-point curve</source>
+        <translation>Curva de 3 puntos</translation>
+    </message>
+    <message>
+        <source>From Library</source>
+        <translation>De la biblioteca</translation>
+    </message>
+    <message>
+        <source>Not configured</source>
+        <translation>Sin configurar</translation>
+    </message>
+    <message>
+        <source>0.00 × (off)</source>
+        <translation>0,00 × (apagada)</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Encendida</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Apagada</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Initial Speed</source>
+        <translation>Velocidad inicial</translation>
+    </message>
+    <message>
+        <source>Speed Pattern</source>
+        <translation>Patrón de velocidad</translation>
+    </message>
+    <message>
+        <source>Energy Cost Input</source>
+        <translation>Coste de la energía</translation>
+    </message>
+    <message>
+        <source>Not priced</source>
+        <translation>Sin precio</translation>
+    </message>
+    <message>
+        <source>Efficiency Curve</source>
+        <translation>Curva de rendimiento</translation>
+    </message>
+    <message>
+        <source>Energy Price</source>
+        <translation>Precio de la energía</translation>
+    </message>
+    <message>
+        <source>Price Pattern</source>
+        <translation>Patrón de precio</translation>
+    </message>
+    <message>
+        <source>Energy</source>
+        <translation>Energía</translation>
+    </message>
+    <message>
+        <source>Fixed speed</source>
+        <translation>Velocidad fija</translation>
+    </message>
+    <message>
+        <source>[Missing Pattern] %1</source>
+        <translation>[Patrón ausente] %1</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>Global</translation>
+    </message>
+    <message>
+        <source>Constant (%1%)</source>
+        <translation>Constante (%1 %)</translation>
+    </message>
+    <message>
+        <source>Below level / pressure</source>
+        <translation>Bajo nivel / presión</translation>
+    </message>
+    <message>
+        <source>Above level / pressure</source>
+        <translation>Sobre nivel / presión</translation>
+    </message>
+    <message>
+        <source>Elapsed time</source>
+        <translation>Tiempo transcurrido</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>Hora del día</translation>
+    </message>
+    <message>
+        <source>Turn on</source>
+        <translation>Encender</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>Apagar</translation>
+    </message>
+    <message>
+        <source>Set speed</source>
+        <translation>Fijar velocidad</translation>
+    </message>
+    <message>
+        <source>Trigger</source>
+        <translation>Disparador</translation>
+    </message>
+    <message>
+        <source>Trigger Node</source>
+        <translation>Nodo disparador</translation>
+    </message>
+    <message>
+        <source>Threshold / Time</source>
+        <translation>Umbral / tiempo</translation>
+    </message>
+    <message>
+        <source>Controls</source>
+        <translation>Controles</translation>
+    </message>
+    <message>
+        <source>Add Control</source>
+        <translation>Añadir control</translation>
+    </message>
+    <message>
+        <source>Enable or disable this EPANET control.</source>
+        <translation>Activar o desactivar este control de EPANET.</translation>
+    </message>
+    <message>
+        <source>Select node</source>
+        <translation>Elegir nodo</translation>
+    </message>
+    <message>
+        <source>Tank: %1</source>
+        <translation>Depósito: %1</translation>
+    </message>
+    <message>
+        <source>Reservoir: %1</source>
+        <translation>Embalse: %1</translation>
+    </message>
+    <message>
+        <source>Junction: %1</source>
+        <translation>Nudo: %1</translation>
+    </message>
+    <message>
+        <source>[Missing or disabled] %1</source>
+        <translation>[Ausente o desactivado] %1</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Quitar</translation>
     </message>
 </context>
 <context>

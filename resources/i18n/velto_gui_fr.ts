@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>[Not set]</source>
-        <translation type="unfinished"></translation>
+        <translation>[Non défini]</translation>
     </message>
     <message>
         <source>Describes whether this entity represents a real asset, a planned asset, a model-only helper, a boundary condition, or a temporary/testing element.</source>
@@ -324,6 +324,13 @@ Demande de base totale : %1</numerusform>
     <message>
         <source>Simulation Warnings (%1)</source>
         <translation>Avertissements de simulation (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>EntityInspectorPump</name>
+    <message numerus="yes">
+        <source>%n rule-based control also targets this pump. The controls above are the pump&apos;s simple EPANET controls.</source>
+        <translation><numerusform>%n commande à règles agit aussi sur cette pompe. Les commandes ci-dessus sont les commandes simples EPANET de la pompe.</numerusform><numerusform>%n commandes à règles agissent aussi sur cette pompe. Les commandes ci-dessus sont les commandes simples EPANET de la pompe.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -922,11 +929,11 @@ Cliquez pour choisir cet état d’action enregistré.</translation>
     </message>
     <message>
         <source>Energy Price Input</source>
-        <translation>Saisie du prix de l'énergie</translation>
+        <translation>Saisie du prix de l&apos;énergie</translation>
     </message>
     <message>
         <source>Energy Price</source>
-        <translation>Prix de l'énergie</translation>
+        <translation>Prix de l&apos;énergie</translation>
     </message>
     <message>
         <source>Price Pattern</source>
@@ -1010,11 +1017,11 @@ Cliquez pour choisir cet état d’action enregistré.</translation>
     </message>
     <message>
         <source>Date Added</source>
-        <translation>Date d'ajout</translation>
+        <translation>Date d&apos;ajout</translation>
     </message>
     <message>
         <source>Date Installed</source>
-        <translation>Date d'installation</translation>
+        <translation>Date d&apos;installation</translation>
     </message>
     <message>
         <source>Description</source>
@@ -1042,7 +1049,7 @@ Cliquez pour choisir cet état d’action enregistré.</translation>
     </message>
     <message>
         <source>Water Age</source>
-        <translation>Âge de l'eau</translation>
+        <translation>Âge de l&apos;eau</translation>
     </message>
     <message>
         <source>Source Trace</source>
@@ -1050,7 +1057,7 @@ Cliquez pour choisir cet état d’action enregistré.</translation>
     </message>
     <message>
         <source>Water Quality Result</source>
-        <translation>Résultat de qualité de l'eau</translation>
+        <translation>Résultat de qualité de l&apos;eau</translation>
     </message>
     <message>
         <source>Latitude</source>
@@ -1066,7 +1073,7 @@ Cliquez pour choisir cet état d’action enregistré.</translation>
     </message>
     <message>
         <source>Initial Water Age</source>
-        <translation>Âge initial de l'eau</translation>
+        <translation>Âge initial de l&apos;eau</translation>
     </message>
     <message>
         <source>Quality Source Type</source>
@@ -1082,7 +1089,7 @@ Cliquez pour choisir cet état d’action enregistré.</translation>
     </message>
     <message>
         <source>Elevation Input</source>
-        <translation>Saisie de l'altitude</translation>
+        <translation>Saisie de l&apos;altitude</translation>
     </message>
     <message>
         <source>Elevation Direct</source>
@@ -1094,7 +1101,7 @@ Cliquez pour choisir cet état d’action enregistré.</translation>
     </message>
     <message>
         <source>Elevation Offset</source>
-        <translation>Décalage d'altitude</translation>
+        <translation>Décalage d&apos;altitude</translation>
     </message>
     <message>
         <source>Elevation Resolved</source>
@@ -1114,11 +1121,11 @@ Cliquez pour choisir cet état d’action enregistré.</translation>
     </message>
     <message>
         <source>Emitter Coefficient</source>
-        <translation>Coefficient d'émetteur</translation>
+        <translation>Coefficient d&apos;émetteur</translation>
     </message>
     <message>
         <source>Emitter Exponent</source>
-        <translation>Exposant d'émetteur</translation>
+        <translation>Exposant d&apos;émetteur</translation>
     </message>
     <message>
         <source>Demand Requested</source>
@@ -1138,7 +1145,7 @@ Cliquez pour choisir cet état d’action enregistré.</translation>
     </message>
     <message>
         <source>Flow Emitter</source>
-        <translation>Débit d'émetteur</translation>
+        <translation>Débit d&apos;émetteur</translation>
     </message>
     <message>
         <source>Head</source>
@@ -1226,7 +1233,7 @@ Cliquez pour choisir cet état d’action enregistré.</translation>
     </message>
     <message>
         <source>Level Water</source>
-        <translation>Niveau d'eau</translation>
+        <translation>Niveau d&apos;eau</translation>
     </message>
     <message>
         <source>Volume</source>
@@ -1313,7 +1320,7 @@ Cliquez pour choisir cet état d’action enregistré.</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation>À l'arrêt</translation>
+        <translation>À l&apos;arrêt</translation>
     </message>
     <message>
         <source>Global</source>
@@ -2261,7 +2268,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>&lt;b&gt;Hint:&lt;/b&gt; Create %1 in the Map Editor.</source>
-        <translation>&lt;b&gt;Astuce :&lt;/b&gt; créez les %1 dans l'éditeur de carte.</translation>
+        <translation>&lt;b&gt;Astuce :&lt;/b&gt; créez les %1 dans l&apos;éditeur de carte.</translation>
     </message>
     <message>
         <source>Simulation:</source>
@@ -2294,6 +2301,446 @@ This cannot be undone.</source>
     <message>
         <source>Errors only</source>
         <translation>Erreurs seulement</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Hazen-Williams</source>
+        <translation>Rugosité&lt;br&gt;Hazen-Williams</translation>
+    </message>
+    <message>
+        <source>Pipe roughness coefficient C</source>
+        <translation>Coefficient de rugosité C de la conduite</translation>
+    </message>
+    <message>
+        <source>Pipe roughness coefficient C&lt;br&gt;Used by the &lt;b&gt;Hazen-Williams&lt;/b&gt; formula.</source>
+        <translation>Coefficient de rugosité C de la conduite&lt;br&gt;Utilisé par la formule de &lt;b&gt;Hazen-Williams&lt;/b&gt;.</translation>
+    </message>
+    <message>
+        <source>Select &lt;b&gt;Hazen-Williams&lt;/b&gt; in the simulation toolbar dropdown&lt;br&gt;to edit the pipe roughness coefficient C.</source>
+        <translation>Sélectionnez &lt;b&gt;Hazen-Williams&lt;/b&gt; dans la liste de la barre de simulation&lt;br&gt;pour modifier le coefficient de rugosité C.</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Darcy-Weisbach</source>
+        <translation>Rugosité&lt;br&gt;Darcy-Weisbach</translation>
+    </message>
+    <message>
+        <source>Absolute pipe roughness ε in the selected display unit</source>
+        <translation>Rugosité absolue ε de la conduite dans l&apos;unité d&apos;affichage choisie</translation>
+    </message>
+    <message>
+        <source>Absolute pipe roughness ε in the selected unit&lt;br&gt;Used by the &lt;b&gt;Darcy-Weisbach&lt;/b&gt; formula.</source>
+        <translation>Rugosité absolue ε de la conduite dans l&apos;unité choisie&lt;br&gt;Utilisée par la formule de &lt;b&gt;Darcy-Weisbach&lt;/b&gt;.</translation>
+    </message>
+    <message>
+        <source>Select &lt;b&gt;Darcy-Weisbach&lt;/b&gt; in the simulation toolbar dropdown&lt;br&gt;to edit the absolute pipe roughness ε.</source>
+        <translation>Sélectionnez &lt;b&gt;Darcy-Weisbach&lt;/b&gt; dans la liste de la barre de simulation&lt;br&gt;pour modifier la rugosité absolue ε.</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Chezy-Manning</source>
+        <translation>Rugosité&lt;br&gt;Chezy-Manning</translation>
+    </message>
+    <message>
+        <source>Manning roughness coefficient n</source>
+        <translation>Coefficient de rugosité de Manning n</translation>
+    </message>
+    <message>
+        <source>Manning roughness coefficient n&lt;br&gt;Used by the &lt;b&gt;Chezy-Manning&lt;/b&gt; formula.</source>
+        <translation>Coefficient de rugosité de Manning n&lt;br&gt;Utilisé par la formule de &lt;b&gt;Chezy-Manning&lt;/b&gt;.</translation>
+    </message>
+    <message>
+        <source>Select &lt;b&gt;Chezy-Manning&lt;/b&gt; in the simulation toolbar dropdown&lt;br&gt;to edit the Manning roughness coefficient n.</source>
+        <translation>Sélectionnez &lt;b&gt;Chezy-Manning&lt;/b&gt; dans la liste de la barre de simulation&lt;br&gt;pour modifier le coefficient de Manning n.</translation>
+    </message>
+    <message>
+        <source>Pipe</source>
+        <translation>Conduite</translation>
+    </message>
+    <message>
+        <source>Geometry</source>
+        <translation>Géométrie</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouverte</translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation>Fermée</translation>
+    </message>
+    <message>
+        <source>Check Valve</source>
+        <translation>Clapet anti-retour</translation>
+    </message>
+    <message>
+        <source>Calculated from the endpoint and intermediate vertex coordinates.</source>
+        <translation>Calculée à partir des coordonnées des extrémités et des sommets intermédiaires.</translation>
+    </message>
+    <message>
+        <source>Override with measured length</source>
+        <translation>Remplacer par la longueur mesurée</translation>
+    </message>
+    <message>
+        <source>Initial Status</source>
+        <translation>État initial</translation>
+    </message>
+    <message>
+        <source>Calculated Length</source>
+        <translation>Longueur calculée</translation>
+    </message>
+    <message>
+        <source>Measured Length</source>
+        <translation>Longueur mesurée</translation>
+    </message>
+    <message>
+        <source>Pipe materials are defined by the network material library.</source>
+        <translation>Les matériaux de conduite sont définis dans la bibliothèque de matériaux du réseau.</translation>
+    </message>
+    <message>
+        <source>Explicit</source>
+        <translation>Explicite</translation>
+    </message>
+    <message>
+        <source>Material + age</source>
+        <translation>Matériau + âge</translation>
+    </message>
+    <message>
+        <source>Explicit uses the pipe roughness values below. Material + installation age uses the newest applicable age row in the selected material library entry.</source>
+        <translation>Explicite utilise les valeurs de rugosité ci-dessous. Matériau + âge d&apos;installation utilise la ligne d&apos;âge applicable la plus récente du matériau choisi dans la bibliothèque.</translation>
+    </message>
+    <message>
+        <source>Material</source>
+        <translation>Matériau</translation>
+    </message>
+    <message>
+        <source>Roughness&lt;br&gt;Source</source>
+        <translation>Source de la&lt;br&gt;rugosité</translation>
+    </message>
+    <message>
+        <source>Dimensionless minor loss coefficient K&lt;br&gt;for local losses from bends, fittings,&lt;br&gt;entrances, exits, etc.&lt;br&gt;&lt;br&gt;Default is 0 for no additional minor losses.</source>
+        <translation>Coefficient adimensionnel K de pertes singulières&lt;br&gt;dues aux coudes, raccords,&lt;br&gt;entrées, sorties, etc.&lt;br&gt;&lt;br&gt;Par défaut 0 : aucune perte singulière supplémentaire.</translation>
+    </message>
+    <message>
+        <source>Loss Coefficient</source>
+        <translation>Coefficient de perte</translation>
+    </message>
+    <message>
+        <source>Chemical — Pipe Reactions</source>
+        <translation>Chimique — Réactions dans la conduite</translation>
+    </message>
+    <message>
+        <source>Override global bulk reaction</source>
+        <translation>Remplacer la réaction globale dans la masse</translation>
+    </message>
+    <message>
+        <source>Coefficient dimensions depend on bulk reaction order; the profile changes the inverse-time unit while retaining canonical concentration (mg/L).</source>
+        <translation>Les dimensions du coefficient dépendent de l&apos;ordre de réaction ; le profil change l&apos;unité de temps inverse en gardant la concentration canonique (mg/L).</translation>
+    </message>
+    <message>
+        <source>Override global wall reaction</source>
+        <translation>Remplacer la réaction globale à la paroi</translation>
+    </message>
+    <message>
+        <source>Bulk Reaction Coefficient</source>
+        <translation>Coefficient de réaction dans la masse</translation>
+    </message>
+    <message>
+        <source>Wall Reaction Coefficient</source>
+        <translation>Coefficient de réaction à la paroi</translation>
+    </message>
+    <message>
+        <source>[Not set]</source>
+        <translation>[Non défini]</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;br&gt;Currently derived from the selected material and installation age.</source>
+        <translation>&lt;br&gt;&lt;br&gt;Actuellement dérivée du matériau choisi et de l&apos;âge d&apos;installation.</translation>
+    </message>
+    <message>
+        <source>First-order wall reaction: length/time (m/day or ft/day). Zero-order wall reaction: mass/area/time (mg/m²/day or compatible unit).</source>
+        <translation>Réaction de paroi d&apos;ordre un : longueur/temps (m/jour ou ft/jour). D&apos;ordre zéro : masse/surface/temps (mg/m²/jour ou unité compatible).</translation>
+    </message>
+    <message>
+        <source>Unsupported wall reaction order: expected 0 or 1.</source>
+        <translation>Ordre de réaction de paroi non pris en charge : 0 ou 1 attendu.</translation>
+    </message>
+    <message>
+        <source>PRV: Pressure Reducing Valve</source>
+        <translation>PRV : Réducteur de pression</translation>
+    </message>
+    <message>
+        <source>PSV: Pressure Sustaining Valve</source>
+        <translation>PSV : Soutien de pression</translation>
+    </message>
+    <message>
+        <source>FCV: Flow Control Valve</source>
+        <translation>FCV : Régulateur de débit</translation>
+    </message>
+    <message>
+        <source>PBV: Pressure Breaker Valve</source>
+        <translation>PBV : Brise-charge</translation>
+    </message>
+    <message>
+        <source>TCV: Throttle Control Valve</source>
+        <translation>TCV : Vanne de laminage</translation>
+    </message>
+    <message>
+        <source>GPV: General Purpose Valve</source>
+        <translation>GPV : Vanne à usage général</translation>
+    </message>
+    <message>
+        <source>PCV: Positional Control Valve</source>
+        <translation>PCV : Vanne à position réglée</translation>
+    </message>
+    <message>
+        <source>Valve</source>
+        <translation>Vanne</translation>
+    </message>
+    <message>
+        <source>Valve Configuration</source>
+        <translation>Configuration de la vanne</translation>
+    </message>
+    <message>
+        <source>Curve</source>
+        <translation>Courbe</translation>
+    </message>
+    <message>
+        <source>Select curve...</source>
+        <translation>Choisir une courbe...</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Valve Type</source>
+        <translation>Type de vanne</translation>
+    </message>
+    <message>
+        <source>Pressure Setting</source>
+        <translation>Consigne de pression</translation>
+    </message>
+    <message>
+        <source>Flow Setting</source>
+        <translation>Consigne de débit</translation>
+    </message>
+    <message>
+        <source>Pressure Drop</source>
+        <translation>Perte de pression</translation>
+    </message>
+    <message>
+        <source>Head Loss Curve</source>
+        <translation>Courbe de perte de charge</translation>
+    </message>
+    <message>
+        <source>Position Setting</source>
+        <translation>Consigne de position</translation>
+    </message>
+    <message>
+        <source>Characteristic Curve</source>
+        <translation>Courbe caractéristique</translation>
+    </message>
+    <message>
+        <source>Target downstream pressure head for the pressure reducing valve.</source>
+        <translation>Hauteur de pression visée en aval du réducteur de pression.</translation>
+    </message>
+    <message>
+        <source>Target upstream pressure head for the pressure sustaining valve.</source>
+        <translation>Hauteur de pression visée en amont du soutien de pression.</translation>
+    </message>
+    <message>
+        <source>Target flow through the flow control valve.</source>
+        <translation>Débit visé à travers le régulateur de débit.</translation>
+    </message>
+    <message>
+        <source>Fixed pressure drop across the pressure breaker valve.</source>
+        <translation>Perte de pression fixe à travers le brise-charge.</translation>
+    </message>
+    <message>
+        <source>Throttle setting expressed as a dimensionless loss coefficient.</source>
+        <translation>Réglage de laminage exprimé par un coefficient de perte adimensionnel.</translation>
+    </message>
+    <message>
+        <source>Head-loss curve used by the general purpose valve.</source>
+        <translation>Courbe de perte de charge de la vanne à usage général.</translation>
+    </message>
+    <message>
+        <source>Valve opening position as a percentage or fraction.&lt;br&gt;PCV support requires EPANET 2.3 or newer.</source>
+        <translation>Position d&apos;ouverture de la vanne en pourcentage ou en fraction.&lt;br&gt;PCV nécessite EPANET 2.3 ou plus récent.</translation>
+    </message>
+    <message>
+        <source>Optional valve-characteristic curve used by the positional control valve.</source>
+        <translation>Courbe caractéristique facultative de la vanne à position réglée.</translation>
+    </message>
+    <message>
+        <source>[Missing Curve] %1</source>
+        <translation>[Courbe manquante] %1</translation>
+    </message>
+    <message>
+        <source>Pump</source>
+        <translation>Pompe</translation>
+    </message>
+    <message>
+        <source>Pump Input</source>
+        <translation>Saisie de la pompe</translation>
+    </message>
+    <message>
+        <source>Constant power</source>
+        <translation>Puissance constante</translation>
+    </message>
+    <message>
+        <source>1-point curve</source>
+        <translation>Courbe à 1 point</translation>
+    </message>
+    <message>
+        <source>3-point curve</source>
+        <translation>Courbe à 3 points</translation>
+    </message>
+    <message>
+        <source>From Library</source>
+        <translation>De la bibliothèque</translation>
+    </message>
+    <message>
+        <source>Not configured</source>
+        <translation>Non configurée</translation>
+    </message>
+    <message>
+        <source>0.00 × (off)</source>
+        <translation>0,00 × (arrêt)</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Marche</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Arrêt</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Initial Speed</source>
+        <translation>Vitesse initiale</translation>
+    </message>
+    <message>
+        <source>Speed Pattern</source>
+        <translation>Courbe de vitesse</translation>
+    </message>
+    <message>
+        <source>Energy Cost Input</source>
+        <translation>Coût de l'énergie</translation>
+    </message>
+    <message>
+        <source>Not priced</source>
+        <translation>Sans prix</translation>
+    </message>
+    <message>
+        <source>Efficiency Curve</source>
+        <translation>Courbe de rendement</translation>
+    </message>
+    <message>
+        <source>Energy Price</source>
+        <translation>Prix de l'énergie</translation>
+    </message>
+    <message>
+        <source>Price Pattern</source>
+        <translation>Modulation du prix</translation>
+    </message>
+    <message>
+        <source>Energy</source>
+        <translation>Énergie</translation>
+    </message>
+    <message>
+        <source>Fixed speed</source>
+        <translation>Vitesse fixe</translation>
+    </message>
+    <message>
+        <source>[Missing Pattern] %1</source>
+        <translation>[Modulation manquante] %1</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>Global</translation>
+    </message>
+    <message>
+        <source>Constant (%1%)</source>
+        <translation>Constant (%1 %)</translation>
+    </message>
+    <message>
+        <source>Below level / pressure</source>
+        <translation>Sous niveau / pression</translation>
+    </message>
+    <message>
+        <source>Above level / pressure</source>
+        <translation>Au-dessus niveau / pression</translation>
+    </message>
+    <message>
+        <source>Elapsed time</source>
+        <translation>Temps écoulé</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>Heure du jour</translation>
+    </message>
+    <message>
+        <source>Turn on</source>
+        <translation>Mettre en marche</translation>
+    </message>
+    <message>
+        <source>Turn off</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Set speed</source>
+        <translation>Régler la vitesse</translation>
+    </message>
+    <message>
+        <source>Trigger</source>
+        <translation>Déclencheur</translation>
+    </message>
+    <message>
+        <source>Trigger Node</source>
+        <translation>Nœud déclencheur</translation>
+    </message>
+    <message>
+        <source>Threshold / Time</source>
+        <translation>Seuil / temps</translation>
+    </message>
+    <message>
+        <source>Controls</source>
+        <translation>Commandes</translation>
+    </message>
+    <message>
+        <source>Add Control</source>
+        <translation>Ajouter une commande</translation>
+    </message>
+    <message>
+        <source>Enable or disable this EPANET control.</source>
+        <translation>Activer ou désactiver cette commande EPANET.</translation>
+    </message>
+    <message>
+        <source>Select node</source>
+        <translation>Choisir un nœud</translation>
+    </message>
+    <message>
+        <source>Tank: %1</source>
+        <translation>Réservoir : %1</translation>
+    </message>
+    <message>
+        <source>Reservoir: %1</source>
+        <translation>Bâche : %1</translation>
+    </message>
+    <message>
+        <source>Junction: %1</source>
+        <translation>Nœud : %1</translation>
+    </message>
+    <message>
+        <source>[Missing or disabled] %1</source>
+        <translation>[Manquant ou désactivé] %1</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Retirer</translation>
     </message>
 </context>
 <context>

@@ -22,15 +22,12 @@ namespace {
 using test::MessageLog;
 
 // A device on an off-screen surface, drawing into a small frame buffer of its own.
-class LayerTest : public ::testing::Test {
+class LayerTest : public test::GlDeviceTest {
 protected:
   void SetUp() override {
-    VELTO_REQUIRE_GL();
-    baseline_ = bgfx::liveGlObjects();
-    bgfx::Init init;
-    init.resolution.width = 64;
-    init.resolution.height = 64;
-    ASSERT_TRUE(bgfx::init(init));
+    GlDeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     target_ = bgfx::createFrameBuffer(8, 8, bgfx::TextureFormat::RGBA8);
     ASSERT_TRUE(bgfx::isValid(target_));
     bgfx::setViewFrameBuffer(0, target_);
@@ -39,8 +36,7 @@ protected:
   void TearDown() override {
     if (bgfx::getCaps() != nullptr) {
       bgfx::destroy(target_);
-      bgfx::shutdown();
-      EXPECT_EQ(bgfx::liveGlObjects(), baseline_);
+      shutDown();
     }
   }
 
@@ -95,7 +91,6 @@ void main() {
   v_texcoord0 = a_texcoord0;
 }
 )";
-  std::int64_t baseline_ = 0;
   bgfx::FrameBufferHandle target_;
 };
 

@@ -3,6 +3,7 @@
 // What the GPU tests share: the check for an OpenGL 3.3 core context, a message recorder and
 // event-driven waiting.
 
+#include <velto/map/bgfx.h>
 #include <velto/map/map_bgfx_map_view.h>
 
 #include <QCoreApplication>
@@ -120,6 +121,27 @@ private:
   }
   QtMessageHandler previous_;
   QStringList lines_;
+};
+
+// A device of its own on an off-screen surface; at the end every OpenGL object it made must have
+// been given back.
+class GlDeviceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    VELTO_REQUIRE_GL();
+    baseline_ = bgfx::liveGlObjects();
+    bgfx::Init init;
+    init.resolution.width = 64;
+    init.resolution.height = 64;
+    ASSERT_TRUE(bgfx::init(init));
+  }
+  // Shuts the device down and checks the count; the caller destroys its own objects first.
+  void shutDown() {
+    bgfx::shutdown();
+    EXPECT_EQ(bgfx::liveGlObjects(), baseline_);
+  }
+
+  std::int64_t baseline_ = 0;
 };
 
 // A host of a fixed logical size at device pixel ratio 1, always visible, with a window colour of

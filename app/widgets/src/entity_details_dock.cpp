@@ -2,7 +2,10 @@
 #include <velto/app/shortcut_registry.h>
 #include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/entity_details_junction.h>
+#include <velto/app/widgets/entity_details_pipe.h>
+#include <velto/app/widgets/entity_details_pump.h>
 #include <velto/app/widgets/entity_details_reservoir.h>
+#include <velto/app/widgets/entity_details_valve.h>
 
 #include <QCoreApplication>
 
@@ -37,6 +40,9 @@ EntityInspectorDock::EntityInspectorDock(HydraulicData* data, QWidget* parent)
             &EntityInspectorDock::showEntityJunction);
     connect(hydraulicData, &HydraulicData::signalSelectedReservoir, this,
             &EntityInspectorDock::showEntityReservoir);
+    connect(hydraulicData, &HydraulicData::signalSelectedPipe, this, &EntityInspectorDock::showEntityPipe);
+    connect(hydraulicData, &HydraulicData::signalSelectedValve, this, &EntityInspectorDock::showEntityValve);
+    connect(hydraulicData, &HydraulicData::signalSelectedPump, this, &EntityInspectorDock::showEntityPump);
   }
   hide();
 }
@@ -63,6 +69,18 @@ void EntityInspectorDock::showEntityJunction(const model::HydraulicNodeJunction&
 
 void EntityInspectorDock::showEntityReservoir(const model::HydraulicNodeReservoir& reservoir) {
   setInspector(new EntityInspectorReservoir(hydraulicData, reservoir.uuid, nullptr));
+}
+
+void EntityInspectorDock::showEntityPipe(const model::HydraulicLinkPipe& pipe) {
+  setInspector(new EntityInspectorPipe(hydraulicData, pipe, nullptr));
+}
+
+void EntityInspectorDock::showEntityValve(const model::HydraulicLinkValve& valve) {
+  setInspector(new EntityInspectorValve(hydraulicData, valve, nullptr));
+}
+
+void EntityInspectorDock::showEntityPump(const model::HydraulicLinkPump& pump) {
+  setInspector(new EntityInspectorPump(hydraulicData, pump, nullptr));
 }
 
 void EntityInspectorDock::setInspector(EntityInspectorWidget* next) {

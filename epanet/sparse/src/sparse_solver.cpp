@@ -77,6 +77,7 @@ AnalysisStatus SparseSolver::analyse(int nodeCount, std::span<const LinkEnds> li
   buildEliminationTree();
   buildFactorPattern();
   buildRowLinks();
+  buildSupernodes();
   pivot_.assign(at(nodeCount_), 0.0);
   work_.assign(at(nodeCount_), 0.0);
   solution_.assign(at(nodeCount_), 0.0);
@@ -264,7 +265,8 @@ SolveResult SparseSolver::factoriseRows(std::span<const double> diagonal, std::s
 }
 
 SolveResult SparseSolver::factorise(std::span<const double> diagonal, std::span<const double> offDiagonal) {
-  return factoriseRows(diagonal, offDiagonal, nullptr);
+  return supernodal_ ? factoriseSupernodes(diagonal, offDiagonal)
+                     : factoriseRows(diagonal, offDiagonal, nullptr);
 }
 
 SolveResult SparseSolver::solve(std::span<double> rightHandSide) {
@@ -273,6 +275,10 @@ SolveResult SparseSolver::solve(std::span<double> rightHandSide) {
   }
   if (rightHandSide.size() != at(nodeCount_)) {
     return {SolveResult::Status::WrongSize, -1};
+  }
+  if (supernodal_) {
+    solveSupernodes(rightHandSide);
+    return {};
   }
   // L z = b by rows (each row's columns ascending), then D L^T x = z by columns.
   const int* patternColumn = patternColumn_.data();
@@ -311,11 +317,252 @@ SolveResult SparseSolver::factoriseAndSolve(std::span<const double> diagonal,
     const SolveResult factored = factorise(diagonal, offDiagonal);
     return factored.ok() ? SolveResult{SolveResult::Status::WrongSize, -1} : factored;
   }
+  if (supernodal_) {
+    const SolveResult factored = factorise(diagonal, offDiagonal);
+    return factored.ok() ? solve(rightHandSide) : factored;
+  }
   const SolveResult factored = factoriseRows(diagonal, offDiagonal, rightHandSide.data());
   if (factored.ok()) {
     backSubstitute(rightHandSide);
   }
   return factored;
+}
+
+// Columns j and j + 1 share a supernode when j + 1 is j's parent and column j's rows below are
+// j + 1 and column j + 1's rows: L's columns then form dense blocks.
+void SparseSolver::buildSupernodes() {
+  const int n = nodeCount_;
+  superFirst_.clear();
+  superOf_.assign(at(n), 0);
+  for (int j = 0; j < n; ++j) {
+    const int below = columnStart_[at(j) + 1] - columnStart_[at(j)];
+    const bool joins =
+        j > 0 && parent_[at(j) - 1] == j && columnStart_[at(j)] - columnStart_[at(j) - 1] == below + 1;
+    if (!joins) {
+      superFirst_.push_back(j);
+    }
+    superOf_[at(j)] = static_cast<int>(superFirst_.size()) - 1;
+  }
+  superFirst_.push_back(n);
+  const int supernodes = static_cast<int>(superFirst_.size()) - 1;
+  // Dense blocks pay once the factor is dense enough to give wide supernodes.
+  const bool wide = n > 0 && rowIndex_.size() >= 12 * at(n);
+  supernodal_ =
+      requestedKernel_ == FactorKernel::Supernodes || (requestedKernel_ == FactorKernel::Automatic && wide);
+  if (!supernodal_) {
+    superValues_.clear();
+    return;
+  }
+  superRowStart_.assign(at(supernodes) + 1, 0);
+  superValueStart_.assign(at(supernodes) + 1, 0);
+  superRows_.clear();
+  for (int s = 0; s < supernodes; ++s) {
+    const int first = superFirst_[at(s)];
+    const int last = superFirst_[at(s) + 1] - 1;
+    for (int j = first; j <= last; ++j) {
+      superRows_.push_back(j);
+    }
+    for (int q = columnStart_[at(last)]; q < columnStart_[at(last) + 1]; ++q) {
+      superRows_.push_back(rowIndex_[at(q)]);
+    }
+    superRowStart_[at(s) + 1] = static_cast<int>(superRows_.size());
+    const auto rows = at(superRowStart_[at(s) + 1] - superRowStart_[at(s)]);
+    superValueStart_[at(s) + 1] = superValueStart_[at(s)] + rows * at(last - first + 1);
+  }
+  superValues_.assign(superValueStart_[at(supernodes)], 0.0);
+  // A's entries below the diagonal by columns, from the rows' lists (links ascending per pair).
+  columnLinkStart_.assign(at(n) + 1, 0);
+  for (const int c : rowLinkColumn_) {
+    ++columnLinkStart_[at(c) + 1];
+  }
+  for (int j = 0; j < n; ++j) {
+    columnLinkStart_[at(j) + 1] += columnLinkStart_[at(j)];
+  }
+  columnLinkRow_.resize(rowLink_.size());
+  columnLink_.resize(rowLink_.size());
+  std::vector<int> fill(columnLinkStart_.begin(), columnLinkStart_.end() - 1);
+  for (int k = 0; k < n; ++k) {
+    for (int e = rowLinkStart_[at(k)]; e < rowLinkStart_[at(k) + 1]; ++e) {
+      const int slot = fill[at(rowLinkColumn_[at(e)])]++;
+      columnLinkRow_[at(slot)] = k;
+      columnLink_[at(slot)] = rowLink_[at(e)];
+    }
+  }
+  relative_.assign(at(n), 0);
+  listHead_.assign(at(supernodes), -1);
+  listNext_.assign(at(supernodes), -1);
+  nextRow_.assign(at(supernodes), 0);
+  column_.assign(at(n), 0.0);
+  factor_.clear();
+  rowFactor_.clear();
+}
+
+// Left-looking by supernodes: each supernode takes its columns of A, the updates of the earlier
+// supernodes whose rows reach its columns, then a dense LDL^T of its block.
+SolveResult SparseSolver::factoriseSupernodes(std::span<const double> diagonal,
+                                              std::span<const double> offDiagonal) {
+  factorised_ = false;
+  if (!analysed_) {
+    return {SolveResult::Status::NotReady, -1};
+  }
+  if (diagonal.size() != at(nodeCount_) || offDiagonal.size() != linkSlot_.size()) {
+    return {SolveResult::Status::WrongSize, -1};
+  }
+  const int supernodes = static_cast<int>(superFirst_.size()) - 1;
+  std::fill(listHead_.begin(), listHead_.end(), -1);
+  for (int s = 0; s < supernodes; ++s) {
+    assembleSupernode(s, diagonal, offDiagonal);
+    int d = listHead_[at(s)];
+    listHead_[at(s)] = -1;
+    while (d != -1) {
+      const int next = listNext_[at(d)];
+      updateSupernode(s, d);
+      d = next;
+    }
+    if (const int failed = factorSupernodeBlock(s); failed >= 0) {
+      return {SolveResult::Status::NonPositivePivot, order_[at(failed)]};
+    }
+    // Waits for the supernode that holds its first row below its own columns.
+    const int columns = superFirst_[at(s) + 1] - superFirst_[at(s)];
+    const int rowBegin = superRowStart_[at(s)];
+    if (rowBegin + columns < superRowStart_[at(s) + 1]) {
+      nextRow_[at(s)] = columns;
+      const int target = superOf_[at(superRows_[at(rowBegin + columns)])];
+      listNext_[at(s)] = listHead_[at(target)];
+      listHead_[at(target)] = s;
+    }
+  }
+  factorised_ = true;
+  return {};
+}
+
+void SparseSolver::assembleSupernode(int s, std::span<const double> diagonal,
+                                     std::span<const double> offDiagonal) {
+  const int first = superFirst_[at(s)];
+  const int columns = superFirst_[at(s) + 1] - first;
+  const int rowBegin = superRowStart_[at(s)];
+  const int rows = superRowStart_[at(s) + 1] - rowBegin;
+  for (int r = 0; r < rows; ++r) {
+    relative_[at(superRows_[at(rowBegin + r)])] = r;
+  }
+  double* block = superValues_.data() + superValueStart_[at(s)];
+  std::fill(block, block + static_cast<std::ptrdiff_t>(rows) * columns, 0.0);
+  for (int c = 0; c < columns; ++c) {
+    const int j = first + c;
+    double* col = block + static_cast<std::ptrdiff_t>(c) * rows;
+    col[c] = diagonal[at(order_[at(j)])];
+    for (int e = columnLinkStart_[at(j)]; e < columnLinkStart_[at(j) + 1]; ++e) {
+      col[relative_[at(columnLinkRow_[at(e)])]] += offDiagonal[at(columnLink_[at(e)])];
+    }
+  }
+}
+
+// Subtracts supernode d's contribution to the columns of s that d's rows reach, then queues d for
+// the supernode of its next row.
+void SparseSolver::updateSupernode(int s, int d) {
+  const int end = superFirst_[at(s) + 1];
+  const int firstS = superFirst_[at(s)];
+  const int rowsS = superRowStart_[at(s) + 1] - superRowStart_[at(s)];
+  double* blockS = superValues_.data() + superValueStart_[at(s)];
+  const int firstD = superFirst_[at(d)];
+  const int columnsD = superFirst_[at(d) + 1] - firstD;
+  const int* rowsOfD = superRows_.data() + superRowStart_[at(d)];
+  const int rowsD = superRowStart_[at(d) + 1] - superRowStart_[at(d)];
+  const double* blockD = superValues_.data() + superValueStart_[at(d)];
+  const int begin = nextRow_[at(d)];
+  int stop = begin;
+  while (stop < rowsD && rowsOfD[stop] < end) {
+    ++stop;
+  }
+  double* acc = column_.data();
+  for (int t = begin; t < stop; ++t) {
+    // Column rowsOfD[t] of s loses sum_k L(r, k) D_k L(t, k) over d's columns k, rows r >= t.
+    std::fill(acc + t, acc + rowsD, 0.0);
+    for (int k = 0; k < columnsD; ++k) {
+      const double* col = blockD + static_cast<std::ptrdiff_t>(k) * rowsD;
+      const double w = col[t] * pivot_[at(firstD + k)];
+      for (int r = t; r < rowsD; ++r) {
+        acc[r] += col[r] * w;
+      }
+    }
+    double* target = blockS + static_cast<std::ptrdiff_t>(rowsOfD[t] - firstS) * rowsS;
+    for (int r = t; r < rowsD; ++r) {
+      target[relative_[at(rowsOfD[r])]] -= acc[r];
+    }
+  }
+  if (stop < rowsD) {
+    nextRow_[at(d)] = stop;
+    const int next = superOf_[at(rowsOfD[stop])];
+    listNext_[at(d)] = listHead_[at(next)];
+    listHead_[at(next)] = d;
+  }
+}
+
+// Dense LDL^T of supernode s's block, column by column; returns the first column whose pivot is
+// not positive, or -1.
+int SparseSolver::factorSupernodeBlock(int s) {
+  const int first = superFirst_[at(s)];
+  const int columns = superFirst_[at(s) + 1] - first;
+  const int rows = superRowStart_[at(s) + 1] - superRowStart_[at(s)];
+  double* block = superValues_.data() + superValueStart_[at(s)];
+  for (int c = 0; c < columns; ++c) {
+    double* col = block + static_cast<std::ptrdiff_t>(c) * rows;
+    for (int k = 0; k < c; ++k) {
+      const double* left = block + static_cast<std::ptrdiff_t>(k) * rows;
+      const double w = left[c] * pivot_[at(first + k)];
+      for (int r = c; r < rows; ++r) {
+        col[r] -= left[r] * w;
+      }
+    }
+    const double d = col[c];
+    if (!(d > 0.0)) {
+      return first + c;
+    }
+    pivot_[at(first + c)] = d;
+    for (int r = c + 1; r < rows; ++r) {
+      col[r] /= d;
+    }
+  }
+  return -1;
+}
+
+// L z = b and D L^T x = z by supernodes' columns.
+void SparseSolver::solveSupernodes(std::span<double> rightHandSide) {
+  double* x = solution_.data();
+  for (int k = 0; k < nodeCount_; ++k) {
+    x[k] = rightHandSide[at(order_[at(k)])];
+  }
+  const int supernodes = static_cast<int>(superFirst_.size()) - 1;
+  for (int s = 0; s < supernodes; ++s) {
+    const int first = superFirst_[at(s)];
+    const int columns = superFirst_[at(s) + 1] - first;
+    const int* rowsOf = superRows_.data() + superRowStart_[at(s)];
+    const int rows = superRowStart_[at(s) + 1] - superRowStart_[at(s)];
+    const double* block = superValues_.data() + superValueStart_[at(s)];
+    for (int c = 0; c < columns; ++c) {
+      const double* col = block + static_cast<std::ptrdiff_t>(c) * rows;
+      const double z = x[first + c];
+      for (int r = c + 1; r < rows; ++r) {
+        x[rowsOf[r]] -= col[r] * z;
+      }
+    }
+  }
+  for (int s = supernodes - 1; s >= 0; --s) {
+    const int first = superFirst_[at(s)];
+    const int columns = superFirst_[at(s) + 1] - first;
+    const int* rowsOf = superRows_.data() + superRowStart_[at(s)];
+    const int rows = superRowStart_[at(s) + 1] - superRowStart_[at(s)];
+    const double* block = superValues_.data() + superValueStart_[at(s)];
+    for (int c = columns - 1; c >= 0; --c) {
+      const double* col = block + static_cast<std::ptrdiff_t>(c) * rows;
+      double v = x[first + c] / pivot_[at(first + c)];
+      for (int r = c + 1; r < rows; ++r) {
+        v -= col[r] * x[rowsOf[r]];
+      }
+      x[first + c] = v;
+      rightHandSide[at(order_[at(first + c)])] = v;
+    }
+  }
 }
 
 }  // namespace velto::epanet::sparse

@@ -5,7 +5,10 @@
 #include <velto/app/shortcut_registry.h>
 #include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/entity_details_junction.h>
+#include <velto/app/widgets/entity_details_pipe.h>
+#include <velto/app/widgets/entity_details_pump.h>
 #include <velto/app/widgets/entity_details_reservoir.h>
+#include <velto/app/widgets/entity_details_valve.h>
 
 #include <QDir>
 #include <QLabel>
@@ -156,6 +159,39 @@ TEST_F(InspectorResults, RunResultsShowAtTheSelectedStepAndFollowTheUnits) {
     EXPECT_EQ(QStringLiteral("Chemical Concentration"),
               label(junction, "entityInspectorQualityCaption")->text());
   }
+}
+
+TEST_F(InspectorResults, LinkKindsShowTheirRowsAfterARun) {
+  // Net3: a pipe's roughness under its formula, a pump's rows and its energy summary.
+  const RunNetwork ran = runNetwork("Net3.inp");
+  const auto data = velto::test::modelOf(ran.network);
+  const auto& pipeRecord = ran.network.links_pipes.first();
+  const auto& pumpRecord = ran.network.links_pumps.first();
+  EntityInspectorPipe pipe(data.get(), pipeRecord, nullptr);
+  EntityInspectorPump pump(data.get(), pumpRecord, nullptr);
+  data->setSimulationResultTimeline(ran.run.hydraulics);
+  ASSERT_TRUE(data->setCurrentSimulationResultIndex(1));
+  EXPECT_EQ(QString::number(pipeRecord.roughness_hazen_williams) + QStringLiteral(" (Hazen-Williams)"),
+            value(pipe, EntityInspectorWidget::Roughness));
+  EXPECT_TRUE(value(pump, EntityInspectorWidget::Speed).endsWith(QStringLiteral(" \u00D7")));
+  EXPECT_NE(QStringLiteral("\u2014"), value(pump, EntityInspectorWidget::Power));
+  EXPECT_EQ(QStringLiteral("<no row>"), value(pipe, EntityInspectorWidget::Speed));
+  EXPECT_TRUE(value(pump, EntityInspectorWidget::AverageEnergyCost).endsWith(QStringLiteral(" /day")));
+
+  // Net6: a PRV's setting is a pressure in the display unit.
+  NetworkHydraulic net6 = velto::test::sharedInpNetwork("Net6.inp");
+  velto::simulation::EpanetRunRequest request;
+  request.network = net6;
+  const auto run = EpanetRunner().run(request);
+  ASSERT_TRUE(run.status.success) << run.status.message.toStdString();
+  const auto net6Data = velto::test::modelOf(net6);
+  ASSERT_FALSE(net6.links_valves.isEmpty());
+  EntityInspectorValve valve(net6Data.get(), net6.links_valves.first(), nullptr);
+  EXPECT_EQ(QStringLiteral("\u2014"), value(valve, EntityInspectorWidget::Setting));
+  net6Data->setSimulationResultTimeline(run.hydraulics);
+  ASSERT_TRUE(net6Data->setCurrentSimulationResultIndex(1));
+  EXPECT_TRUE(value(valve, EntityInspectorWidget::Setting).endsWith(QStringLiteral(" m")))
+      << value(valve, EntityInspectorWidget::Setting).toStdString();
 }
 
 TEST_F(InspectorResults, TheQualityStepInEffectAndAnEntityWithoutRecord) {

@@ -10,9 +10,12 @@
 #include <velto/units/unit_profile_manager.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QImage>
 #include <QJsonObject>
 #include <QStringList>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +60,34 @@ public:
 private:
   QObject context_;
 };
+
+// The named child of a kind; a failure when there is none.
+template <class T>
+T* child(QWidget& root, const char* name) {
+  T* found = root.findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(nullptr, found) << name;
+  return found;
+}
+
+// Two enabled junctions J1 and J2 side by side, for a link between them.
+inline void addTwoJunctions(model::NetworkHydraulic& network) {
+  for (int i = 0; i < 2; ++i) {
+    model::HydraulicNodeJunction junction;
+    junction.id = QStringLiteral("J%1").arg(i + 1);
+    junction.uuid = QUuid::createUuid();
+    junction.coordinate_wgs84 = {8.25 + 0.01 * i, 47.1, std::nullopt};
+    network.nodes_junctions << junction;
+  }
+}
+
+// Saves what the window shows as artifacts/<name>.png under the working folder, kept by CI.
+inline bool saveArtifact(QWidget& window, const QString& name) {
+  QCoreApplication::processEvents();
+  const QString folder = QDir::current().absoluteFilePath(QStringLiteral("artifacts"));
+  QDir().mkpath(folder);
+  const QImage shot = window.grab().toImage();
+  return !shot.isNull() && shot.save(QStringLiteral("%1/%2.png").arg(folder, name));
+}
 
 inline void useUnits(const QJsonObject& units) {
   UnitPresentationContext& context = UnitProfileManager::instance().context;

@@ -145,6 +145,15 @@ std::vector<double> sparseSolve(const System& s, SparseSolver& solver) {
   return x;
 }
 
+// Every test runs with both numeric kernels: rows with scattered updates and dense supernodes.
+class SparseSolverKernels : public ::testing::TestWithParam<FactorKernel> {};
+
+SparseSolver solverFor(FactorKernel kernel) {
+  SparseSolver solver;
+  solver.setKernel(kernel);
+  return solver;
+}
+
 std::vector<LinkEnds> gridLinks(int rows, int cols) {
   std::vector<LinkEnds> links;
   for (int r = 0; r < rows; ++r) {
@@ -161,7 +170,7 @@ std::vector<LinkEnds> gridLinks(int rows, int cols) {
   return links;
 }
 
-TEST(SparseSolver, RandomSystemsMatchADenseSolve) {
+TEST_P(SparseSolverKernels, RandomSystemsMatchADenseSolve) {
   for (std::uint32_t seed = 1; seed <= 40; ++seed) {
     std::mt19937 random(seed);
     const int n = 1 + static_cast<int>(random() % 120);
@@ -172,7 +181,7 @@ TEST(SparseSolver, RandomSystemsMatchADenseSolve) {
                        static_cast<int>(random() % static_cast<unsigned>(n))});
     }
     const System s = withValues(n, links, seed);
-    SparseSolver solver;
+    SparseSolver solver = solverFor(GetParam());
     const std::vector<double> x = sparseSolve(s, solver);
     const std::vector<double> expected = denseSolve(s);
     for (std::size_t i = 0; i < x.size(); ++i) {
@@ -184,11 +193,11 @@ TEST(SparseSolver, RandomSystemsMatchADenseSolve) {
 
 // The hydraulic solver's results depend on the last bits: solving while factorising must do the
 // very same arithmetic as factorising and then solving.
-TEST(SparseSolver, FactoriseAndSolveEqualsTheTwoStepsBitForBit) {
+TEST_P(SparseSolverKernels, FactoriseAndSolveEqualsTheTwoStepsBitForBit) {
   for (const std::uint32_t seed : {3u, 17u, 29u}) {
     const System s = withValues(20 * 20, gridLinks(20, 20), seed);
-    SparseSolver fused;
-    SparseSolver stepwise;
+    SparseSolver fused = solverFor(GetParam());
+    SparseSolver stepwise = solverFor(GetParam());
     ASSERT_EQ(fused.analyse(s.n, s.links), AnalysisStatus::Analysed);
     ASSERT_EQ(stepwise.analyse(s.n, s.links), AnalysisStatus::Analysed);
     std::vector<double> x = s.rhs;
@@ -204,13 +213,13 @@ TEST(SparseSolver, FactoriseAndSolveEqualsTheTwoStepsBitForBit) {
   }
 }
 
-TEST(SparseSolver, ParallelLinksAddUp) {
+TEST_P(SparseSolverKernels, ParallelLinksAddUp) {
   System parallel = withValues(3, {{0, 1}, {1, 0}, {1, 2}}, 3);
   System single = parallel;
   single.links = {{0, 1}, {1, 2}};
   single.offDiagonal = {parallel.offDiagonal[0] + parallel.offDiagonal[1], parallel.offDiagonal[2]};
-  SparseSolver a;
-  SparseSolver b;
+  SparseSolver a = solverFor(GetParam());
+  SparseSolver b = solverFor(GetParam());
   const std::vector<double> x = sparseSolve(parallel, a);
   const std::vector<double> y = sparseSolve(single, b);
   for (std::size_t i = 0; i < x.size(); ++i) {
@@ -219,21 +228,21 @@ TEST(SparseSolver, ParallelLinksAddUp) {
   EXPECT_LT(residual(parallel, x), 1e-12);
 }
 
-TEST(SparseSolver, PathNeedsNoFill) {
+TEST_P(SparseSolverKernels, PathNeedsNoFill) {
   std::vector<LinkEnds> links;
   for (int i = 0; i + 1 < 2000; ++i) {
     links.push_back({i, i + 1});
   }
   const System s = withValues(2000, links, 5, 1e-3);
-  SparseSolver solver;
+  SparseSolver solver = solverFor(GetParam());
   const std::vector<double> x = sparseSolve(s, solver);
   EXPECT_EQ(solver.factorNonZeros(), 1999u);
   EXPECT_LT(residual(s, x), 1e-9);
 }
 
-TEST(SparseSolver, GridFillStaysFarBelowTheBandwidth) {
+TEST_P(SparseSolverKernels, GridFillStaysFarBelowTheBandwidth) {
   const System s = withValues(40 * 40, gridLinks(40, 40), 6);
-  SparseSolver solver;
+  SparseSolver solver = solverFor(GetParam());
   const std::vector<double> x = sparseSolve(s, solver);
   EXPECT_LT(residual(s, x), 1e-9);
   // The natural order of a 40 x 40 grid fills its whole band, about 40 per row.
@@ -245,7 +254,7 @@ TEST(SparseSolver, GridFillStaysFarBelowTheBandwidth) {
   EXPECT_EQ(sorted, identity);
 }
 
-TEST(SparseSolver, LargePlanarGraphSolves) {
+TEST_P(SparseSolverKernels, LargePlanarGraphSolves) {
   std::mt19937 random(7);
   std::vector<LinkEnds> links;
   for (const LinkEnds& link : gridLinks(80, 80)) {
@@ -259,15 +268,15 @@ TEST(SparseSolver, LargePlanarGraphSolves) {
     links.push_back({r * 80 + c, (r + 1) * 80 + c + 1});
   }
   const System s = withValues(6400, links, 8, 1e-2);
-  SparseSolver solver;
+  SparseSolver solver = solverFor(GetParam());
   const std::vector<double> x = sparseSolve(s, solver);
   EXPECT_LT(residual(s, x), 1e-8);
 }
 
-TEST(SparseSolver, DisconnectedNodeIsANonPositivePivotAtThatNode) {
+TEST_P(SparseSolverKernels, DisconnectedNodeIsANonPositivePivotAtThatNode) {
   System s = withValues(5, {{0, 1}, {1, 2}, {2, 4}}, 9);
   s.diagonal[3] = 0.0;
-  SparseSolver solver;
+  SparseSolver solver = solverFor(GetParam());
   ASSERT_EQ(solver.analyse(s.n, s.links), AnalysisStatus::Analysed);
   std::vector<double> x = s.rhs;
   const SolveResult result = solver.factoriseAndSolve(s.diagonal, s.offDiagonal, x);
@@ -280,18 +289,18 @@ TEST(SparseSolver, DisconnectedNodeIsANonPositivePivotAtThatNode) {
   EXPECT_LT(residual(s, x), 1e-12);
 }
 
-TEST(SparseSolver, IndefiniteMatrixNamesTheOriginalRow) {
+TEST_P(SparseSolverKernels, IndefiniteMatrixNamesTheOriginalRow) {
   // Two nodes coupled more strongly than their diagonals allow: the second pivot fails.
   const System s{2, {{0, 1}}, {-3.0}, {1.0, 1.0}, {1.0, 1.0}};
-  SparseSolver solver;
+  SparseSolver solver = solverFor(GetParam());
   ASSERT_EQ(solver.analyse(s.n, s.links), AnalysisStatus::Analysed);
   const SolveResult result = solver.factorise(s.diagonal, s.offDiagonal);
   EXPECT_EQ(result.status, SolveResult::Status::NonPositivePivot);
   EXPECT_EQ(result.node, solver.ordering()[1]);
 }
 
-TEST(SparseSolver, OneByOneAndEmptySystems) {
-  SparseSolver solver;
+TEST_P(SparseSolverKernels, OneByOneAndEmptySystems) {
+  SparseSolver solver = solverFor(GetParam());
   ASSERT_EQ(solver.analyse(1, {}), AnalysisStatus::Analysed);
   std::vector<double> x{8.0};
   ASSERT_TRUE(solver.factoriseAndSolve(std::vector<double>{4.0}, {}, x).ok());
@@ -301,13 +310,13 @@ TEST(SparseSolver, OneByOneAndEmptySystems) {
   EXPECT_TRUE(solver.factoriseAndSolve({}, {}, none).ok());
 }
 
-TEST(SparseSolver, SelfLoopsAddNothing) {
+TEST_P(SparseSolverKernels, SelfLoopsAddNothing) {
   const System s = withValues(3, {{0, 1}, {1, 1}, {1, 2}}, 10);
   System without = s;
   without.links = {{0, 1}, {1, 2}};
   without.offDiagonal = {s.offDiagonal[0], s.offDiagonal[2]};
-  SparseSolver a;
-  SparseSolver b;
+  SparseSolver a = solverFor(GetParam());
+  SparseSolver b = solverFor(GetParam());
   const std::vector<double> x = sparseSolve(s, a);
   const std::vector<double> y = sparseSolve(without, b);
   for (std::size_t i = 0; i < x.size(); ++i) {
@@ -315,8 +324,8 @@ TEST(SparseSolver, SelfLoopsAddNothing) {
   }
 }
 
-TEST(SparseSolver, RefusesBadStructureAndBadSizes) {
-  SparseSolver solver;
+TEST_P(SparseSolverKernels, RefusesBadStructureAndBadSizes) {
+  SparseSolver solver = solverFor(GetParam());
   EXPECT_EQ(solver.analyse(-1, {}), AnalysisStatus::NegativeNodeCount);
   const std::vector<LinkEnds> outOfRange{{0, 3}};
   EXPECT_EQ(solver.analyse(3, outOfRange), AnalysisStatus::NodeOutOfRange);
@@ -336,10 +345,10 @@ TEST(SparseSolver, RefusesBadStructureAndBadSizes) {
   EXPECT_EQ(solver.solve(shortRhs).status, SolveResult::Status::WrongSize);
 }
 
-TEST(SparseSolver, NewValuesReuseTheStructureWithoutAllocating) {
+TEST_P(SparseSolverKernels, NewValuesReuseTheStructureWithoutAllocating) {
   const System first = withValues(30 * 30, gridLinks(30, 30), 11);
   const System second = withValues(30 * 30, gridLinks(30, 30), 12);
-  SparseSolver solver;
+  SparseSolver solver = solverFor(GetParam());
   const long beforeAnalysis = allocations.load();
   ASSERT_EQ(solver.analyse(first.n, first.links), AnalysisStatus::Analysed);
   EXPECT_GT(allocations.load(), beforeAnalysis);  // the counter sees the analysis allocate
@@ -354,6 +363,41 @@ TEST(SparseSolver, NewValuesReuseTheStructureWithoutAllocating) {
   EXPECT_EQ(during, 0);
   EXPECT_LT(residual(first, x), 1e-10);
   EXPECT_LT(residual(second, y), 1e-10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, SparseSolverKernels,
+                         ::testing::Values(FactorKernel::Rows, FactorKernel::Supernodes),
+                         [](const ::testing::TestParamInfo<FactorKernel>& info) {
+                           return info.param == FactorKernel::Rows ? "Rows" : "Supernodes";
+                         });
+
+// The two kernels add in different orders: their solutions agree to rounding, and the automatic
+// choice takes supernodes only where the factor is dense (a large mesh), not on a sparse network.
+TEST(SparseSolverKernelChoice, KernelsAgreeAndTheDenseFactorTakesSupernodes) {
+  struct Case {
+    int side;
+    FactorKernel chosen;
+  };
+  for (const Case c : {Case{12, FactorKernel::Rows}, Case{90, FactorKernel::Supernodes}}) {
+    const System s = withValues(c.side * c.side, gridLinks(c.side, c.side), 21, 1e-3);
+    SparseSolver automatic;
+    SparseSolver rows = solverFor(FactorKernel::Rows);
+    const std::vector<double> x = sparseSolve(s, automatic);
+    const std::vector<double> y = sparseSolve(s, rows);
+    EXPECT_EQ(automatic.kernel(), c.chosen) << "side " << c.side;
+    EXPECT_LT(automatic.supernodeCount(), static_cast<std::size_t>(s.n)) << "side " << c.side;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      ASSERT_NEAR(x[i], y[i], 1e-9 * (1.0 + std::fabs(y[i]))) << "side " << c.side << " node " << i;
+    }
+  }
+  // A path's factor has no fill at all: the row kernel.
+  std::vector<LinkEnds> path;
+  for (int i = 0; i + 1 < 2000; ++i) {
+    path.push_back({i, i + 1});
+  }
+  SparseSolver automatic;
+  sparseSolve(withValues(2000, path, 22), automatic);
+  EXPECT_EQ(automatic.kernel(), FactorKernel::Rows);
 }
 
 }  // namespace

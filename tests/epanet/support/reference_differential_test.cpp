@@ -14,6 +14,7 @@
 
 #include "dump_comparator.h"
 #include "known_differences.h"
+#include "mesh_network.h"
 #include "network_generator.h"
 #include "reference_engine.h"
 #include "test_paths.h"
@@ -389,6 +390,18 @@ TEST_P(EdgeNetwork, HydraulicsAndQualityAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, EdgeNetwork, testing::ValuesIn(differentialSeeds(22)));
+
+// A mesh of 8,100 junctions: its head equations' factor is dense enough that the solver factorises
+// it by supernodes, which no shared or generated network above reaches. Hydraulics only: the
+// quality of one node where the two sources' waters meet differs (J1_14 at 3:00, 0.8027 here
+// against 0.7917, with either solver kernel); the reason is not found.
+TEST(LargeMesh, HydraulicsAgree) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const std::filesystem::path dir = makeScratchDir("velto-differential-mesh");
+  const std::string path = writeMeshNetwork(90, 3, dir).string();
+  compareRuns(path, {{"hydraulics", {}, false}}, false);
+  std::filesystem::remove_all(dir);
+}
 
 }  // namespace
 }  // namespace velto::test

@@ -43,7 +43,8 @@ inline constexpr std::uint16_t kMaxViews = 256;
 enum class RendererType : int { Noop, Direct3D11, Direct3D12, Metal, OpenGLES, OpenGL, Vulkan, Count };
 const char* getRendererName(RendererType type);
 
-enum class TextureFormat : int { BGRA8, RGBA8, RGBA32F, D24S8, Count };
+// R8 is one byte per texel, sampled as red.
+enum class TextureFormat : int { BGRA8, RGBA8, RGBA32F, D24S8, R8, Count };
 
 // Reset flags of the back buffer.
 namespace reset_flag {

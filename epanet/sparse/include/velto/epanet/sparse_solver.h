@@ -36,8 +36,22 @@ struct SolveResult {
 // add up). `analyse` orders the unknowns by minimum degree and lays out the factor once per
 // topology; `factorise` and `solve` then run for each new set of values and allocate nothing.
 // A solver is used by one thread at a time.
+// How the numeric factorisation walks the factor: row by row with scattered updates, or by
+// supernodes (runs of columns that share their rows below) with dense updates, which pays on
+// networks whose factor has many dense columns (large meshes).
+enum class FactorKernel {
+  Automatic,  // chosen by analyse from the factor's shape
+  Rows,
+  Supernodes,
+};
+
 class SparseSolver {
 public:
+  // Takes effect at the next analyse.
+  void setKernel(FactorKernel kernel) { requestedKernel_ = kernel; }
+  // The kernel the last analyse chose (Rows or Supernodes).
+  FactorKernel kernel() const { return supernodal_ ? FactorKernel::Supernodes : FactorKernel::Rows; }
+
   AnalysisStatus analyse(int nodeCount, std::span<const LinkEnds> links);
 
   // LDL^T of the matrix with A(i,i) = diagonal[i] and, for every link k between i and j,
@@ -55,6 +69,8 @@ public:
   std::size_t linkCount() const { return linkSlot_.size(); }
   // Entries of L below the diagonal: the fill the ordering left.
   std::size_t factorNonZeros() const { return rowIndex_.size(); }
+  // Runs of columns of L that share their rows below (counted whichever kernel runs).
+  std::size_t supernodeCount() const { return superFirst_.empty() ? 0 : superFirst_.size() - 1; }
   // ordering()[k] is the original index of the k-th unknown eliminated.
   const std::vector<int>& ordering() const { return order_; }
 
@@ -66,6 +82,12 @@ private:
   SolveResult factoriseRows(std::span<const double> diagonal, std::span<const double> offDiagonal,
                             const double* rightHandSide);
   void backSubstitute(std::span<double> rightHandSide);
+  void buildSupernodes();
+  SolveResult factoriseSupernodes(std::span<const double> diagonal, std::span<const double> offDiagonal);
+  void assembleSupernode(int s, std::span<const double> diagonal, std::span<const double> offDiagonal);
+  void updateSupernode(int s, int d);
+  int factorSupernodeBlock(int s);
+  void solveSupernodes(std::span<double> rightHandSide);
 
   int nodeCount_ = 0;
   bool analysed_ = false;
@@ -93,6 +115,27 @@ private:
   std::vector<int> rowLinkStart_;
   std::vector<int> rowLinkColumn_;
   std::vector<int> rowLink_;
+  // Supernodes: columns [superFirst_[s], superFirst_[s + 1]); their rows (own columns first, then
+  // the rows below, ascending) from superRowStart_; a dense column-major block of rows x columns
+  // from superValueStart_. Lower entries of A by columns (rows below, links) for assembly.
+  FactorKernel requestedKernel_ = FactorKernel::Automatic;
+  bool supernodal_ = false;
+  std::vector<int> superFirst_;
+  std::vector<int> superOf_;  // column -> supernode
+  std::vector<int> superRowStart_;
+  std::vector<int> superRows_;
+  std::vector<std::size_t> superValueStart_;
+  std::vector<double> superValues_;
+  std::vector<int> columnLinkStart_;
+  std::vector<int> columnLinkRow_;
+  std::vector<int> columnLink_;
+  // Scratch of the numeric phase: each row's place in the supernode being factorised, the
+  // supernodes waiting to update each supernode (linked lists) with their next row, and a column.
+  std::vector<int> relative_;
+  std::vector<int> listHead_;
+  std::vector<int> listNext_;
+  std::vector<int> nextRow_;
+  std::vector<double> column_;
   std::vector<double> pivot_;  // D
   std::vector<double> work_;   // dense scratch, zero between uses
   std::vector<double> solution_;

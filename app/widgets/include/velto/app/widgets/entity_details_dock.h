@@ -26,6 +26,9 @@ public slots:
   virtual void onHeadlossFormulaChanged(velto::app::HeadlossFormulas formulas);
   void showEntityJunction(const velto::model::HydraulicNodeJunction& junction);
   void showEntityReservoir(const velto::model::HydraulicNodeReservoir& reservoir);
+  void showEntityPipe(const velto::model::HydraulicLinkPipe& pipe);
+  void showEntityValve(const velto::model::HydraulicLinkValve& valve);
+  void showEntityPump(const velto::model::HydraulicLinkPump& pump);
 
 protected:
   void setInspector(EntityInspectorWidget* next);

@@ -1,0 +1,230 @@
+// Whole hydraulic networks in the store: the save of a network of 10,000 junctions and 12,000
+// pipes with libraries as a first revision (goal under 300 ms) and its load at that revision
+// (goal under 150 ms), loads at 1,000 and 100,000 junctions to show the cost growing linearly,
+// and, for comparison, the same entity images read from SQLite through Qt Sql (a table keyed by
+// UUID, one keyed read per member, as the store does) and decoded (goal: the store at most 2x).
+
+#include <velto/model/model_codec.h>
+#include <velto/model/uuid.h>
+#include <velto/store/hydraulic_network_persistence.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velto;
+using namespace velto::zofta;
+
+const ProjectId kProject = *ProjectId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000b1");
+const CommitMetadata kCommit{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000aa"), "Bench", "save"};
+
+fs::path scratchDirectory(const std::string& name) {
+  std::string pattern = (fs::temp_directory_path() / ("velto-hydraulic-bench-" + name + "-XXXXXX")).string();
+  return fs::path(::mkdtemp(pattern.data()));
+}
+
+// `junctions` junctions in a ring fed by one reservoir, 1.2 pipes per junction, 24 demand
+// patterns, 8 materials and a few curves.
+model::NetworkHydraulic benchNetwork(int junctions) {
+  model::NetworkHydraulic network;
+  network.name = QStringLiteral("bench");
+  network.uuid = model::createUuidV7();
+  for (int i = 0; i < 24; ++i) {
+    network.patterns_time.append({QStringLiteral("P%1").arg(i), model::createUuidV7(), {1.0, 0.8, 1.2}, {}});
+  }
+  for (int i = 0; i < 8; ++i) {
+    network.pipe_materials.append({QStringLiteral("M%1").arg(i), model::createUuidV7(), {}, {}});
+  }
+  for (int i = 0; i < 4; ++i) {
+    network.curves_generic.append(
+        {QStringLiteral("C%1").arg(i), model::createUuidV7(), {{0.0, 1.0}, {1.0, 2.0}}, {}});
+  }
+  model::HydraulicNodeReservoir reservoir;
+  reservoir.id = QStringLiteral("R");
+  reservoir.uuid = model::createUuidV7();
+  network.nodes_reservoirs.append(reservoir);
+  network.nodes_junctions.reserve(junctions);
+  for (int i = 0; i < junctions; ++i) {
+    model::HydraulicNodeJunction junction;
+    junction.id = QStringLiteral("J%1").arg(i);
+    junction.uuid = model::createUuidV7();
+    junction.coordinate_wgs84 = {8.0 + i * 1e-5, 47.0 + (i % 100) * 1e-5, std::nullopt};
+    junction.elevation_m = 400.0 + i % 50;
+    junction.demands = {model::HydraulicDemand{}};
+    junction.demands[0].base_demand_m3_per_h = 0.5;
+    junction.demands[0].pattern_uuid = network.patterns_time[i % 24].uuid;
+    network.nodes_junctions.append(junction);
+  }
+  const auto pipe = [&](int n, const QUuid& from, const QUuid& to) {
+    model::HydraulicLinkPipe link;
+    link.id = QStringLiteral("L%1").arg(n);
+    link.uuid = model::createUuidV7();
+    link.node_uuid_from = from;
+    link.node_uuid_to = to;
+    link.length_calculated_m = 50.0 + n % 70;
+    link.material_uuid = network.pipe_materials[n % 8].uuid;
+    network.links_pipes.append(link);
+  };
+  const int pipes = junctions + junctions / 5;
+  network.links_pipes.reserve(pipes);
+  pipe(0, reservoir.uuid, network.nodes_junctions[0].uuid);
+  for (int n = 1; n < pipes; ++n) {
+    const int from = n % junctions;
+    const int to = n < junctions ? (n + 1) % junctions : (from * 7 + 3) % junctions;
+    pipe(n, network.nodes_junctions[from].uuid,
+         network.nodes_junctions[to == from ? (to + 1) % junctions : to].uuid);
+  }
+  return network;
+}
+
+// A repository whose branch "main" holds one saved network (one per size, made once).
+struct SavedNetwork {
+  fs::path dir;
+  std::unique_ptr<Repository> repository;
+  model::NetworkHydraulic network;
+  RevisionId revision;
+
+  ~SavedNetwork() {
+    repository.reset();
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+};
+
+SavedNetwork& savedNetwork(int junctions) {
+  static std::map<int, std::unique_ptr<SavedNetwork>> saved;
+  auto& slot = saved[junctions];
+  if (!slot) {
+    slot = std::make_unique<SavedNetwork>();
+    slot->dir = scratchDirectory("load");
+    slot->repository = std::make_unique<Repository>(slot->dir);
+    slot->network = benchNetwork(junctions);
+    const RevisionId root = slot->repository->createRootBranch(kProject, "main", kCommit);
+    slot->revision =
+        hydraulic::saveHydraulicNetwork(*slot->repository, kProject, "main", slot->network, root, kCommit);
+  }
+  return *slot;
+}
+
+std::size_t entityCount(const model::NetworkHydraulic& network) {
+  return std::size_t(network.patterns_time.size() + network.pipe_materials.size() +
+                     network.curves_generic.size() + network.nodes_reservoirs.size() +
+                     network.nodes_junctions.size() + network.links_pipes.size());
+}
+
+void BM_SaveFirstRevision(benchmark::State& state) {
+  const model::NetworkHydraulic network = benchNetwork(int(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path dir = scratchDirectory("save");
+    {
+      Repository repository(dir);
+      const RevisionId root = repository.createRootBranch(kProject, "main", kCommit);
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(
+          hydraulic::saveHydraulicNetwork(repository, kProject, "main", network, root, kCommit));
+      state.PauseTiming();
+    }
+    fs::remove_all(dir);
+    state.ResumeTiming();
+  }
+  state.counters["entities"] = double(entityCount(network));
+}
+BENCHMARK(BM_SaveFirstRevision)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_LoadAtRevision(benchmark::State& state) {
+  SavedNetwork& saved = savedNetwork(int(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(hydraulic::loadHydraulicNetworkAtRevision(*saved.repository, kProject,
+                                                                       saved.revision, saved.network.uuid));
+  }
+  state.counters["entities"] = double(entityCount(saved.network));
+}
+BENCHMARK(BM_LoadAtRevision)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same entity images in SQLite, keyed by UUID, read one by one in member order and decoded.
+template <class T>
+void readAndDecode(QSqlQuery& select, const QList<T>& entities) {
+  for (const T& entity : entities) {
+    select.bindValue(0, entity.uuid.toRfc4122());
+    select.exec();
+    select.next();
+    benchmark::DoNotOptimize(model::ModelCodec<T>::decode(select.value(0).toByteArray()));
+  }
+}
+
+template <class T>
+void insertImages(QSqlQuery& insert, const QList<T>& entities) {
+  for (const T& entity : entities) {
+    insert.bindValue(0, entity.uuid.toRfc4122());
+    insert.bindValue(1, model::ModelCodec<T>::encode(entity));
+    insert.exec();
+  }
+}
+
+void BM_QtSqlLoadAndDecode(benchmark::State& state) {
+  static int argc = 1;
+  static char name[] = "hydraulic_network_bench";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication application(argc, argv);
+  const model::NetworkHydraulic network = benchNetwork(int(state.range(0)));
+  const fs::path dir = scratchDirectory("sqlite");
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "entities");
+    db.setDatabaseName(QString::fromStdString((dir / "entities.sqlite").string()));
+    if (!db.open()) {
+      state.SkipWithError(db.lastError().text().toStdString().c_str());
+      return;
+    }
+    QSqlQuery setup(db);
+    setup.exec("CREATE TABLE entities (uuid BLOB PRIMARY KEY, payload BLOB NOT NULL) WITHOUT ROWID");
+    db.transaction();
+    QSqlQuery insert(db);
+    insert.prepare("INSERT INTO entities (uuid, payload) VALUES (?, ?)");
+    insertImages(insert, network.patterns_time);
+    insertImages(insert, network.pipe_materials);
+    insertImages(insert, network.curves_generic);
+    insertImages(insert, network.nodes_reservoirs);
+    insertImages(insert, network.nodes_junctions);
+    insertImages(insert, network.links_pipes);
+    insert.finish();
+    db.commit();
+    QSqlQuery select(db);
+    select.prepare("SELECT payload FROM entities WHERE uuid = ?");
+    for (auto _ : state) {
+      readAndDecode(select, network.pipe_materials);
+      readAndDecode(select, network.patterns_time);
+      readAndDecode(select, network.curves_generic);
+      readAndDecode(select, network.nodes_reservoirs);
+      readAndDecode(select, network.nodes_junctions);
+      readAndDecode(select, network.links_pipes);
+    }
+    select.finish();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase("entities");
+  fs::remove_all(dir);
+  state.counters["entities"] = double(entityCount(network));
+}
+BENCHMARK(BM_QtSqlLoadAndDecode)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,97 @@
+#pragma once
+
+// Glyphs as signed distance fields: every glyph of every face is rasterised once at a canonical
+// 32 pixels per em into one 8-bit distance image, so one raster serves every text size. Lines
+// are shaped by Qt's text layout and cached; their glyph quads go into a canvas that the label
+// pass draws.
+
+#include <velto/map/map_bgfx_hud_canvas.h>
+
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QPoint>
+#include <QRawFont>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+
+namespace velto::map {
+
+class MapBgfxGlyphAtlas {
+public:
+  struct Glyph {
+    bool valid = false;
+    bool empty = false;  // no outline: nothing is drawn
+    float texLeft = 0.0F;
+    float texTop = 0.0F;
+    float texRight = 0.0F;
+    float texBottom = 0.0F;
+    // Cell edges from the pen position on the baseline, in atlas pixels (1/32 em), y down.
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+  };
+
+  struct LineGlyph {
+    std::uint64_t key = 0;  // font id << 32 | glyph index
+    double x = 0.0;         // origin in layout pixels from the line box's top-left; y is the baseline
+    double y = 0.0;
+    double scale = 0.0;  // layout pixels per atlas pixel
+  };
+
+  struct FontSource {
+    QRawFont font;  // at 128 pixels per em
+  };
+
+  // The distance bytes of one outline given at 128 pixels per em: `bytes` is the
+  // (right − left) × (bottom − top) cell, 128 on the outline, 0 and 255 at 8 pixels out and in.
+  struct DistanceField {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    QImage bytes;  // Format_Grayscale8
+  };
+
+  static constexpr int kMaxCachedLines = 20000;
+
+  explicit MapBgfxGlyphAtlas(int size);
+
+  void clear();
+  void reset() { clear(); }
+  bool allocate(int width, int height, QPoint& position);
+  std::uint32_t fontId(const QRawFont& font);
+  // The cached glyphs of a line; a later call may drop the cache, so keep a copy while using it.
+  const QList<LineGlyph>& layoutLine(const QString& text, const QFont& font);
+  Glyph createGlyph(std::uint64_t key);
+  Glyph glyph(std::uint64_t key, bool create);
+  // All or nothing: false, with nothing appended, when a glyph is missing and the budget (glyph
+  // creations allowed) is absent or spent, or when the atlas has no room.
+  bool emitLine(MapBgfxHudCanvas* canvas, const QString& text, const QFont& font, double x, double y,
+                double scale, std::uint32_t argb, int* budget);
+
+  static DistanceField distanceField(const QPainterPath& path);
+
+  QImage image;
+  QHash<std::uint64_t, Glyph> glyphs;
+  QList<FontSource> fonts;
+  QHash<QString, std::uint32_t> fontIds;
+  QHash<QString, QList<LineGlyph>> lineCache;
+  QRect dirtyRect;
+  int cursorX = 0;
+  int cursorY = 0;
+  int rowHeight = 0;
+  std::uint64_t generation = 0;
+  bool full = false;
+};
+
+// Squared Euclidean distance transform (lower envelope of parabolas); 1e20 stands for infinity.
+void distanceTransform1d(const double* f, double* d, int n, int* v, double* z);
+void distanceTransform2d(double* grid, int width, int height);
+
+}  // namespace velto::map

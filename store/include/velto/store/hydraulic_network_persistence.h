@@ -1,0 +1,163 @@
+#pragma once
+
+// A hydraulic network kept in a project's versioned store as plain model records: one record per
+// entity keyed by the entity's UUID, one network root record keyed by the network's UUID whose
+// payload is the manifest "VNX5", and membership chunk records "VCK2" that list, in network order,
+// which entities belong to which collection. Keys are the UUIDs' RFC 4122 bytes, ordered as
+// unsigned byte strings. Every failure is a `StorageError`; nothing here keeps state or takes a
+// lock of its own.
+
+#include <velto/model/network_hydraulic.h>
+#include <velto/store/history_types.h>
+#include <velto/store/model_record.h>
+#include <velto/store/object_id.h>
+#include <velto/store/repository.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace velto::zofta::hydraulic {
+
+// Storage kinds of the two records that belong to the network itself.
+inline constexpr std::uint16_t kNetworkRootKind = 100;
+inline constexpr std::uint16_t kMembershipChunkKind = 101;
+inline constexpr std::size_t kCollectionCount = 18;
+
+// The collection index: the position of the collection in NetworkHydraulic.
+enum class HydraulicEntityType : std::uint32_t {
+  PipeMaterials = 0,
+  PatternsTime,
+  CurvesTankVolume,
+  CurvesPumpHead,
+  CurvesPumpEfficiency,
+  CurvesValveHeadloss,
+  CurvesValveCharacteristic,
+  CurvesGeneric,
+  NodesReservoirs,
+  NodesJunctions,
+  NodesTanks,
+  DemandPoints,
+  LinksPipes,
+  LinksPumps,
+  LinksValves,
+  ControlsSimple,
+  ControlsRules,
+  MapLabels,
+};
+
+// One entity; the alternative's index is its collection index.
+using HydraulicEntity =
+    std::variant<model::HydraulicPipeMaterial, model::HydraulicPatternTime, model::HydraulicCurveTankVolume,
+                 model::HydraulicCurvePumpHead, model::HydraulicCurvePumpEfficiency,
+                 model::HydraulicCurveValveHeadloss, model::HydraulicCurveValveCharacteristic,
+                 model::HydraulicCurveGeneric, model::HydraulicNodeReservoir, model::HydraulicNodeJunction,
+                 model::HydraulicNodeTank, model::HydraulicDemandPoint, model::HydraulicLinkPipe,
+                 model::HydraulicLinkPump, model::HydraulicLinkValve, model::HydraulicControlSimple,
+                 model::HydraulicControlRule, model::HydraulicMapLabel>;
+
+// The one table between the three numberings of a collection: its index (the row), its field
+// name, the storage kind of its entity records and the field-merge type key. Storage kinds put
+// nodes first, collection indexes put the catalogue first.
+struct HydraulicCollection {
+  const char* name;
+  std::uint16_t storageKind;
+  const char* mergeTypeKey;
+};
+
+inline constexpr std::array<HydraulicCollection, kCollectionCount> kHydraulicCollections = {{
+    {"pipe_materials", 8, "hydraulic.pipe_material"},
+    {"patterns_time", 9, "hydraulic.pattern_time"},
+    {"curves_tank_volume", 10, "hydraulic.curve_tank_volume"},
+    {"curves_pump_head", 11, "hydraulic.curve_pump_head"},
+    {"curves_pump_efficiency", 12, "hydraulic.curve_pump_efficiency"},
+    {"curves_valve_headloss", 13, "hydraulic.curve_valve_headloss"},
+    {"curves_valve_characteristic", 14, "hydraulic.curve_valve_characteristic"},
+    {"curves_generic", 15, "hydraulic.curve_generic"},
+    {"nodes_reservoirs", 2, "hydraulic.reservoir"},
+    {"nodes_junctions", 1, "hydraulic.junction"},
+    {"nodes_tanks", 3, "hydraulic.tank"},
+    {"demand_points", 7, "hydraulic.demand_point"},
+    {"links_pipes", 4, "hydraulic.pipe"},
+    {"links_pumps", 5, "hydraulic.pump"},
+    {"links_valves", 6, "hydraulic.valve"},
+    {"controls_simple", 16, "hydraulic.control_simple"},
+    {"controls_rules", 17, "hydraulic.control_rule"},
+    {"map_labels", 18, "hydraulic.map_label"},
+}};
+
+// The collection index of an entity storage kind (1 to 18), or nothing.
+std::optional<std::size_t> collectionOfStorageKind(std::uint16_t kind);
+
+// A record lookup: the record under a key, or nothing.
+using RecordLookup = std::function<std::optional<ModelRecord>(const ModelKey&)>;
+
+// --- Keys and the codec adapter.
+
+// The UUID's RFC 4122 bytes; `InvalidInput` "VELTO model record requires a non-null UUID" for null.
+ModelKey keyFromUuid(const QUuid& uuid);
+QUuid uuidFromKey(const ModelKey& key);
+Bytes bytesFromQByteArray(const QByteArray& bytes);
+QByteArray qByteArrayFromBytes(const Bytes& bytes);
+
+// The change that stores one junction (no references) or one pipe (its end nodes).
+ModelChange changeFor(const model::HydraulicNodeJunction& junction);
+ModelChange changeFor(const model::HydraulicLinkPipe& pipe);
+
+// The junction or pipe under `key` at the revision. Nothing with `error` untouched: no record;
+// nothing with `error` set: the record is not a valid one of that type. Repository errors pass.
+std::optional<model::HydraulicNodeJunction> readJunction(Repository& repository, const ProjectId& project,
+                                                         const RevisionId& revision, const ModelKey& key,
+                                                         QString* error = nullptr);
+std::optional<model::HydraulicLinkPipe> readPipe(Repository& repository, const ProjectId& project,
+                                                 const RevisionId& revision, const ModelKey& key,
+                                                 QString* error = nullptr);
+
+// --- Whole networks.
+
+// The root record change of a new network without entities (`id` is the untrimmed name).
+ModelChange emptyDraftHydraulicNetworkRoot(const QUuid& uuid, const QString& name);
+
+// Commits the whole network onto `branch`, whose head must be `expectedHead`, as one revision:
+// the stored version of the same network is replaced, every other record is left alone.
+RevisionId saveHydraulicNetwork(Repository& repository, const ProjectId& project, const std::string& branch,
+                                const model::NetworkHydraulic& network, const RevisionId& expectedHead,
+                                const CommitMetadata& metadata);
+
+// Every record of the network as puts (entities, chunks, root last), for an empty draft.
+std::vector<ModelChange> fullDraftHydraulicNetworkChanges(const model::NetworkHydraulic& network);
+
+// The whole network at the revision, proven consistent; nothing when no root record (kind 100)
+// lies under the network's key.
+std::optional<model::NetworkHydraulic> loadHydraulicNetworkAtRevision(Repository& repository,
+                                                                      const ProjectId& project,
+                                                                      const RevisionId& revision,
+                                                                      const QUuid& network);
+
+// The same over any set of records, which must also hold every entity payload in canonical form.
+std::optional<model::NetworkHydraulic> loadDraftHydraulicNetwork(const RecordLookup& lookup,
+                                                                 const QUuid& network);
+
+// --- Single reads at a revision.
+
+// The entity, when the network's membership owns it at the revision.
+std::optional<HydraulicEntity> loadHydraulicEntityAtRevision(Repository& repository, const ProjectId& project,
+                                                             const RevisionId& revision, const QUuid& network,
+                                                             const QUuid& entity);
+
+// The member UUIDs of one collection in stored order; nothing when the network has no root
+// record. `LimitExceeded` when the collection holds more than `limit` members.
+std::optional<QList<QUuid>> listHydraulicEntityIdsAtRevisionLimited(
+    Repository& repository, const ProjectId& project, const RevisionId& revision, const QUuid& network,
+    HydraulicEntityType collection, std::uint64_t limit);
+
+}  // namespace velto::zofta::hydraulic

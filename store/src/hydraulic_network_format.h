@@ -1,0 +1,130 @@
+#pragma once
+
+// The stored form of a network inside the store: the manifest "VNX5" version 2 (the root record's
+// payload), the membership chunk "VCK2" version 1, derived chunk UUIDs, the reference index
+// between members, and the readers of stored membership. Shared by the save, the loads and the
+// fuzzers; all big-endian, UUIDs in RFC 4122 byte order.
+
+#include <velto/model/model_codec.h>
+#include <velto/model/model_validation.h>
+#include <velto/store/hydraulic_network_persistence.h>
+#include <velto/store/storage_error.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace velto::zofta::hydraulic {
+
+inline constexpr std::uint64_t kManifestLimit = 268435456;
+inline constexpr std::size_t kChunkCapacity = 256;
+
+// The collections of NetworkHydraulic in collection index order.
+inline constexpr auto kCollectionMembers = std::make_tuple(
+    &model::NetworkHydraulic::pipe_materials, &model::NetworkHydraulic::patterns_time,
+    &model::NetworkHydraulic::curves_tank_volume, &model::NetworkHydraulic::curves_pump_head,
+    &model::NetworkHydraulic::curves_pump_efficiency, &model::NetworkHydraulic::curves_valve_headloss,
+    &model::NetworkHydraulic::curves_valve_characteristic, &model::NetworkHydraulic::curves_generic,
+    &model::NetworkHydraulic::nodes_reservoirs, &model::NetworkHydraulic::nodes_junctions,
+    &model::NetworkHydraulic::nodes_tanks, &model::NetworkHydraulic::demand_points,
+    &model::NetworkHydraulic::links_pipes, &model::NetworkHydraulic::links_pumps,
+    &model::NetworkHydraulic::links_valves, &model::NetworkHydraulic::controls_simple,
+    &model::NetworkHydraulic::controls_rules, &model::NetworkHydraulic::map_labels);
+
+template <std::size_t I>
+using EntityAt = std::variant_alternative_t<I, HydraulicEntity>;
+
+// Collection I of a network (const or not).
+template <std::size_t I, class Network>
+auto& collectionAt(Network& network) {
+  return network.*std::get<I>(kCollectionMembers);
+}
+
+// Calls f(std::integral_constant<std::size_t, I>) for I = 0 to 17 in order.
+template <class F>
+void forEachCollection(F&& f) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (f(std::integral_constant<std::size_t, I>{}), ...);
+  }
+  (std::make_index_sequence<kCollectionCount>{});
+}
+
+struct Manifest {
+  model::NetworkHydraulic network;                     // root fields, collections empty
+  std::array<QList<QUuid>, kCollectionCount> members;  // never encoded
+  std::array<QList<QUuid>, kCollectionCount> chunks;   // chunk UUIDs in chunk order
+  std::array<std::uint32_t, kCollectionCount> nextSerial{};
+};
+
+struct MemberChunk {
+  QUuid network;
+  std::uint64_t collection = 0;
+  QList<QUuid> members;
+};
+
+using KeySet = std::set<ModelKey>;
+using KeyPair = std::pair<ModelKey, ModelKey>;
+// Sorted pairs (referencing member key, referenced member key) without repeats.
+using DependencyIndex = std::vector<KeyPair>;
+
+[[noreturn]] void throwStorage(StorageErrorKind kind, const std::string& message);
+
+QByteArray encodeManifest(const Manifest& manifest);
+Manifest decodeManifest(const QByteArray& bytes);
+ModelRecord encodeChunk(const MemberChunk& chunk);
+MemberChunk decodeChunk(const ModelRecord& record, const QUuid& network, std::uint64_t collection);
+QUuid chunkUuid(const QUuid& network, std::uint64_t collection, std::uint32_t serial);
+std::vector<ModelKey> chunkKeys(const Manifest& manifest);
+void checkRoot(const Manifest& manifest, const ModelRecord& root);
+KeySet memberKeys(const Manifest& manifest);
+bool validCatalogueRecord(const ModelRecord& record, const QUuid& uuid);
+
+// The manifest of a network: root fields, members in list order, no chunks, serials 0.
+Manifest manifestFor(const model::NetworkHydraulic& network);
+// Appends one chunk change per 256 members of each collection, numbering on from `nextSerial`.
+void buildChunks(Manifest& manifest, std::vector<ModelChange>& changes);
+
+// --- References.
+DependencyIndex indexedDependencies(const QList<model::HydraulicDependency>& dependencies,
+                                    const KeySet& members);
+std::vector<ModelKey> entityReferences(const DependencyIndex& index, const ModelKey& key);
+std::vector<ModelKey> physicalReferences(const HydraulicEntity& entity);
+std::vector<ModelKey> dependentReferences(const HydraulicEntity& entity);
+std::vector<ModelKey> scalarReferences(const HydraulicEntity& entity);
+std::vector<ModelKey> membershipReferences(const HydraulicEntity& entity);
+bool scalarOnlyChange(const HydraulicEntity& entity, const ModelRecord& stored, const QUuid& uuid);
+
+// --- Stored membership.
+
+// Fills `manifest.members` from its chunks (one collection or all); a limit applies after each
+// chunk of a collection.
+void loadMembersUsing(const RecordLookup& lookup, Manifest& manifest, std::optional<std::size_t> collection,
+                      std::optional<std::uint64_t> limit = std::nullopt);
+void loadMembersAtRevision(Repository& repository, const ProjectId& project, const RevisionId& revision,
+                           Manifest& manifest, std::optional<std::size_t> collection, std::uint64_t limit);
+
+using ReferrerLookup = std::function<std::vector<ModelKey>(const ModelKey&)>;
+// The one chunk of the network's current membership that owns the entity, or nothing.
+std::optional<ModelKey> ownerChunkUsing(const RecordLookup& lookup, const ReferrerLookup& referrers,
+                                        const QUuid& network, const ModelKey& entity);
+std::optional<ModelKey> ownerChunkAtRevision(Repository& repository, const ProjectId& project,
+                                             const RevisionId& revision, const QUuid& network,
+                                             const ModelKey& entity);
+
+// Reads and decodes the members of one collection in list order, appending the entities and
+// their stored reference pairs.
+template <class T>
+void restoreEntities(Repository& repository, const ProjectId& project, const RevisionId& revision,
+                     const QList<QUuid>& members, std::uint16_t kind, QList<T>& out,
+                     std::vector<KeyPair>& references);
+
+// Records of one revision; the held form keeps the repository's locks while it lives.
+RecordLookup revisionLookup(Repository& repository, const ProjectId& project, const RevisionId& revision);
+RecordLookup heldRevisionLookup(Repository& repository, const ProjectId& project, const RevisionId& revision);
+
+}  // namespace velto::zofta::hydraulic

@@ -1,0 +1,87 @@
+#include "mesh_network.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace velto::test {
+namespace {
+
+// A fixed linear congruential sequence: the same network on every machine.
+class Sequence {
+public:
+  double next() {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state_ >> 11) / 9007199254740992.0;
+  }
+
+private:
+  std::uint64_t state_ = 0x2545f4914f6cdd1dull;
+};
+
+std::string junctionId(int row, int col) {
+  return "J" + std::to_string(row) + "_" + std::to_string(col);
+}
+
+void line(std::string& out, const char* format, auto... values) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, format, values...);
+  out += buffer;
+  out += '\n';
+}
+
+}  // namespace
+
+std::string meshNetwork(int side, int hours) {
+  Sequence random;
+  std::string out;
+  out += "[TITLE]\nLarge grid for whole-run benchmarks\n\n[JUNCTIONS]\n";
+  for (int r = 0; r < side; ++r)
+    for (int c = 0; c < side; ++c)
+      line(out, "%s %.2f %.3f DAILY", junctionId(r, c).c_str(), 20.0 + 15.0 * random.next(),
+           0.01 + 0.02 * random.next());
+  out += "\n[RESERVOIRS]\nSOURCE 110\nWELL 10\n\n[TANKS]\n";
+  out += "T1 95 5 1 9 30 0\nT2 95 4 1 9 25 0\n";
+  out += "\n[PIPES]\n";
+  const double diameters[] = {150, 200, 250, 300};
+  for (int r = 0; r < side; ++r) {
+    for (int c = 0; c < side; ++c) {
+      // Every eighth row and column is a main of larger pipes.
+      const bool main = r % 8 == 0 || c % 8 == 0;
+      if (c + 1 < side)
+        line(out, "P%d_%d_E %s %s %.1f %.0f %.0f 0 Open", r, c, junctionId(r, c).c_str(),
+             junctionId(r, c + 1).c_str(), 80.0 + 80.0 * random.next(),
+             main && r % 8 == 0 ? 400.0 : diameters[static_cast<int>(4 * random.next())],
+             100.0 + 40.0 * random.next());
+      if (r + 1 < side)
+        line(out, "P%d_%d_S %s %s %.1f %.0f %.0f 0 Open", r, c, junctionId(r, c).c_str(),
+             junctionId(r + 1, c).c_str(), 80.0 + 80.0 * random.next(),
+             main && c % 8 == 0 ? 400.0 : diameters[static_cast<int>(4 * random.next())],
+             100.0 + 40.0 * random.next());
+    }
+  }
+  const int last = side - 1;
+  line(out, "MAIN SOURCE %s 200 1000 130 0 Open", junctionId(0, 0).c_str());
+  line(out, "FEED_T1 T1 %s 50 600 130 0 Open", junctionId(last, 0).c_str());
+  line(out, "FEED_T2 T2 %s 50 600 130 0 Open", junctionId(last / 2, last).c_str());
+  line(out, "\n[PUMPS]\nPUMP1 WELL %s HEAD PUMPCURVE", junctionId(0, last).c_str());
+  out += "\n[CURVES]\nPUMPCURVE 0 120\nPUMPCURVE 300 100\nPUMPCURVE 600 60\n";
+  out += "\n[PATTERNS]\nDAILY 0.6 0.5 0.5 0.5 0.6 0.8 1.1 1.4 1.5 1.3 1.2 1.1\n";
+  out += "DAILY 1.1 1.0 1.0 1.0 1.1 1.3 1.5 1.4 1.2 1.0 0.8 0.7\n";
+  out += "\n[QUALITY]\nSOURCE 1.0\nWELL 0.8\n";
+  out += "\n[REACTIONS]\nOrder Bulk 1\nOrder Wall 1\nGlobal Bulk -0.5\nGlobal Wall -0.1\n";
+  out += "\n[TIMES]\nDuration " + std::to_string(hours) +
+         ":00\nHydraulic Timestep 1:00\nQuality Timestep 0:05\nPattern Timestep 1:00\nReport Timestep 1:00\n";
+  out += "\n[OPTIONS]\nUnits LPS\nHeadloss H-W\nQuality Chlorine mg/L\n\n[END]\n";
+  return out;
+}
+
+std::filesystem::path writeMeshNetwork(int side, int hours, const std::filesystem::path& dir) {
+  const std::filesystem::path path =
+      dir / ("mesh-" + std::to_string(side) + "-" + std::to_string(hours) + "h.inp");
+  std::ofstream(path, std::ios::binary) << meshNetwork(side, hours);
+  return path;
+}
+
+}  // namespace velto::test
