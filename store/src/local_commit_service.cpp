@@ -6,6 +6,7 @@
 
 #include "local_commit_records.h"
 #include "project_files.h"
+#include "service_checks.h"
 #include "working_copy_files.h"
 
 #include <functional>
@@ -13,21 +14,10 @@
 namespace velto::zofta {
 namespace fs = std::filesystem;
 using namespace working_copy;
+using namespace service_checks;
 using namespace local_commit;
 
 namespace {
-
-void requireArguments(bool ok, const char* message) {
-  if (!ok) {
-    throw ProjectError(ProjectErrorKind::Invalid, message);
-  }
-}
-
-void conflictUnless(bool ok, const char* message) {
-  if (!ok) {
-    throw ProjectError(ProjectErrorKind::Conflict, message);
-  }
-}
 
 struct RecordIds {
   ProjectId project;
@@ -43,15 +33,6 @@ RecordIds recordIds(const PersistedLocalCommit& record) {
     throw StorageError(StorageErrorKind::Corruption, "invalid local commit UUID identity");
   }
   return {*project, *branch, *reserved};
-}
-
-template <typename Fn>
-auto translated(Fn&& fn) -> decltype(fn()) {
-  try {
-    return fn();
-  } catch (const StorageError& error) {
-    rethrowTranslated(error);
-  }
 }
 
 void publishOutcome(const fs::path& root, const PersistedLocalCommit& record,

@@ -4,6 +4,7 @@
 #include <velto/store/project_service.h>
 
 #include "project_files.h"
+#include "service_checks.h"
 #include "store_io.h"
 #include "working_copy_files.h"
 
@@ -17,21 +18,10 @@
 namespace velto::zofta {
 namespace fs = std::filesystem;
 using namespace working_copy;
+using namespace service_checks;
 using project_files::syscallChecked;
 
 namespace {
-
-void requireArguments(bool ok, const char* message) {
-  if (!ok) {
-    throw ProjectError(ProjectErrorKind::Invalid, message);
-  }
-}
-
-void conflictUnless(bool ok, const char* message) {
-  if (!ok) {
-    throw ProjectError(ProjectErrorKind::Conflict, message);
-  }
-}
 
 bool holdsKeyTwice(const std::vector<ModelChange>& changes) {
   std::set<ModelKey> keys;

@@ -16,6 +16,8 @@
 // service published but could not confirm makes it uncertain: health-checked operations then
 // refuse until a new service is constructed on the root.
 
+#include <velto/store/action_history.h>
+#include <velto/store/history_checkpoint.h>
 #include <velto/store/history_types.h>
 #include <velto/store/local_commit.h>
 #include <velto/store/object_id.h>
@@ -330,6 +332,46 @@ public:
                                     const CommitMetadata& metadata);
   LocalCommitInfo localCommitStatus(std::string_view operationId);
   LocalCommitActionArchive localCommitActionHistory(std::string_view operationId);
+
+  // History navigation of drafts: a draft stays based on its branch HEAD while its candidate
+  // shows an earlier revision or action position. Each navigation is published once per operation
+  // id and keeps the candidate it replaced, so a lost reply can be recovered. Defined in
+  // history_checkpoint_service.cpp.
+  HistoryCheckpointPlan planHistoryCheckpoint(std::string_view draftId, const RevisionId& target,
+                                              std::uint64_t expectedGeneration);
+  WorkingCopyInfo navigateHistoryCheckpoint(std::string_view operationId, std::string_view draftId,
+                                            std::string_view sessionId, std::string_view fencingToken,
+                                            std::uint64_t expectedGeneration, const RevisionId& expectedHead,
+                                            const RevisionId& target);
+  WorkingCopyInfo historyNavigationSource(std::string_view draftId, std::string_view operationId,
+                                          std::uint64_t sourceGeneration) const;
+  WorkingCopyInfo publishVerifiedHistoryActionNavigation(
+      std::string_view operationId, std::string_view draftId, std::string_view sessionId,
+      std::string_view fencingToken, std::uint64_t expectedGeneration, const RevisionId& expectedHead,
+      const RevisionId& target, std::string_view archiveOperationId, std::uint64_t actionPosition,
+      const std::vector<ModelChange>& overlay);
+  WorkingCopyInfo publishVerifiedDraftActionNavigation(std::string_view operationId, std::string_view draftId,
+                                                       std::string_view sessionId,
+                                                       std::string_view fencingToken,
+                                                       std::uint64_t expectedGeneration,
+                                                       const std::optional<RevisionId>& expectedHead,
+                                                       std::uint64_t actionPosition,
+                                                       const std::vector<ModelChange>& overlay);
+  // Pages of edit actions along the branch's active action path, newest first; a named draft
+  // starts the path at its fork and adds one page of its journal. Defined in action_history_pages.cpp.
+  BranchActionHistoryPage branchActionHistory(std::string_view projectId, std::string_view branch,
+                                              std::uint64_t limit, const std::optional<RevisionId>& after,
+                                              std::optional<std::string_view> draftId,
+                                              std::uint64_t draftOffset,
+                                              std::optional<std::uint64_t> expectedDraftGeneration);
+  RevisionActionPage revisionActionPage(std::string_view projectId, std::string_view branch,
+                                        const RevisionId& revision, std::uint64_t offset, std::uint64_t limit,
+                                        std::optional<std::string_view> draftId);
+  // The archived actions of the local commit that made `revision`, proven against the revision's
+  // own changes to its first parent.
+  RevisionNativeActionWitness verifiedRevisionNativeActionWitness(std::string_view projectId,
+                                                                  std::string_view branch,
+                                                                  const RevisionId& revision);
 
 private:
   // `fn(Repository&)` on the project's cached repository without a slot, translated.

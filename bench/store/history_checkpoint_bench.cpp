@@ -1,0 +1,154 @@
+// Speed of history navigation: the checkpoint plan that shows a revision 20,000 changed keys back
+// over a draft's HEAD, its navigation (plan, candidate file and meta record publication, every
+// flush included), and action history pages of a branch of 10,000 revisions, at its HEAD and
+// deep down the path.
+
+#include "draft_bench_support.h"
+
+#include <velto/store/project_service.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace velto::zofta;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t changedKeys = 20000;
+
+const CommitMetadata author{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000aa"), "Engineer", "bench"};
+
+std::vector<ModelChange> changeSet(std::uint32_t count) {
+  std::vector<ModelChange> changes;
+  for (std::uint32_t i = 1; i <= count; ++i) {
+    ModelKey key{};
+    key[0] = 0x30;
+    std::memcpy(key.data() + 12, &i, 4);
+    changes.push_back(ModelChange{key, ModelRecord{3, {}, Bytes(300, static_cast<std::uint8_t>(i))}});
+  }
+  return changes;
+}
+
+// A branch whose HEAD differs from its first revision in 20,000 keys, and a leased clean draft on it.
+struct CheckpointRoot {
+  explicit CheckpointRoot(const fs::path& root)
+      : service(std::make_unique<ProjectService>(root, 4, velto::zofta::bench::stoppedClock())) {
+    service->configureRepositoryRole(RepositoryRole::Private);
+    projectId = service->createUnbornProject("network").id;
+    const std::string branchId = service->branchId(projectId, "main")->toString();
+    first = service->commitModel(projectId, "main", changeSet(1), author, std::nullopt);
+    head = service->commitModel(projectId, "main", changeSet(changedKeys + 1), author, first);
+    draftId = service->createWorkingCopyForBranch(projectId, branchId, head, session).draftId;
+    const WorkingCopyLease lease = service->acquireWorkingCopyLease(draftId, session, 120);
+    token = lease.token;
+    generation = lease.generation;
+  }
+
+  std::unique_ptr<ProjectService> service;
+  std::string projectId;
+  RevisionId first;
+  RevisionId head;
+  std::string session = UuidV7::generate().toString();
+  std::string draftId;
+  std::string token;
+  std::uint64_t generation = 0;
+};
+
+void BM_CheckpointPlan20000Keys(benchmark::State& state) {
+  const fs::path dir = velto::zofta::bench::scratchDirectory("checkpoint-bench-plan");
+  {
+    CheckpointRoot root(dir / "db");
+    for (auto _ : state) {
+      const HistoryCheckpointPlan plan =
+          root.service->planHistoryCheckpoint(root.draftId, root.first, root.generation);
+      if (plan.changes.size() != changedKeys) {
+        state.SkipWithError("the plan does not hold every changed key");
+        break;
+      }
+    }
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_CheckpointPlan20000Keys)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CheckpointNavigation20000Keys(benchmark::State& state) {
+  const fs::path dir = velto::zofta::bench::scratchDirectory("checkpoint-bench-navigate");
+  {
+    CheckpointRoot root(dir / "db");
+    for (auto _ : state) {
+      const WorkingCopyInfo moved =
+          root.service->navigateHistoryCheckpoint(UuidV7::generate().toString(), root.draftId, root.session,
+                                                  root.token, root.generation, root.head, root.first);
+      root.generation = moved.generation;
+      if (moved.changes.size() != changedKeys) {
+        state.SkipWithError("the navigation does not publish every changed key");
+        break;
+      }
+    }
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_CheckpointNavigation20000Keys)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A branch of 10,000 revisions; the newest 20 made by local commits of three archived actions.
+struct LongBranch {
+  explicit LongBranch(const fs::path& root)
+      : service(std::make_unique<ProjectService>(root, 4, velto::zofta::bench::stoppedClock())) {
+    service->configureRepositoryRole(RepositoryRole::Private);
+    projectId = service->createUnbornProject("network").id;
+    const std::string branchId = service->branchId(projectId, "main")->toString();
+    std::optional<RevisionId> head;
+    for (std::uint32_t i = 1; i <= revisions - archived; ++i) {
+      head = service->commitModel(projectId, "main", changeSet(i % 50 + 1), author, head);
+      if (i == 10) {
+        deep = head;
+      }
+    }
+    const std::string session = UuidV7::generate().toString();
+    for (std::uint32_t i = 0; i < archived; ++i) {
+      const std::string draftId =
+          service->createWorkingCopyForBranch(projectId, branchId, head, session).draftId;
+      const WorkingCopyLease lease = service->acquireWorkingCopyLease(draftId, session, 120);
+      const std::vector<Bytes> frames = {velto::zofta::bench::editFrame(200),
+                                         velto::zofta::bench::editFrame(200),
+                                         velto::zofta::bench::editFrame(200)};
+      const WorkingCopyInfo saved = service->saveWorkingCopyTransactions(
+          draftId, session, lease.token, lease.generation, changeSet(i % 7 + 1), frames, std::nullopt);
+      const LocalCommitInfo info = service->commitWorkingCopy(UuidV7::generate().toString(), draftId, session,
+                                                              lease.token, saved.generation, head, author);
+      head = RevisionId::parse(info.revision);
+    }
+  }
+
+  static constexpr std::uint32_t revisions = 10000;
+  static constexpr std::uint32_t archived = 20;
+  std::unique_ptr<ProjectService> service;
+  std::string projectId;
+  std::optional<RevisionId> deep;  // ten revisions above the root
+};
+
+void BM_ActionHistoryPage10000Revisions(benchmark::State& state) {
+  const fs::path dir = velto::zofta::bench::scratchDirectory("checkpoint-bench-pages");
+  {
+    LongBranch branch(dir / "db");
+    const std::optional<RevisionId> after = state.range(0) == 0 ? std::nullopt : branch.deep;
+    for (auto _ : state) {
+      const BranchActionHistoryPage page = branch.service->branchActionHistory(
+          branch.projectId, "main", 10, after, std::nullopt, 0, std::nullopt);
+      if (page.commits.empty()) {
+        state.SkipWithError("the page is empty");
+        break;
+      }
+    }
+  }
+  fs::remove_all(dir);
+}
+// 0: the newest page; 1: the page after a cursor ten revisions above the root.
+BENCHMARK(BM_ActionHistoryPage10000Revisions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,301 @@
+// Action history pages: newest first along the active action path (first parents, or a local
+// commit's archived fork source with only the actions before its fork position), checked against
+// a list built straight from the commits that made a seeded random history; cursors that go on
+// after further saves; the draft's own journal pages; and refused requests.
+
+#include "history_checkpoint_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+namespace velto::zofta {
+namespace {
+
+using test::CommittedHistory;
+
+// One revision as the test made it.
+struct Made {
+  RevisionId revision;
+  std::string operation;
+  std::vector<std::string> actions;
+  std::optional<std::size_t> forkIndex;  // into the list of made revisions
+  std::uint64_t forkPosition = 0;
+};
+
+struct Expected {
+  std::string revision;
+  std::vector<std::string> actions;
+  std::optional<std::string> logicalParent;
+};
+
+// The active path from `start` (cut to `position` actions when set), from the records alone.
+std::vector<Expected> expectedPath(const std::vector<Made>& made, std::optional<std::size_t> start,
+                                   std::optional<std::uint64_t> position) {
+  std::vector<Expected> path;
+  while (start) {
+    const Made& at = made[*start];
+    Expected entry{at.revision.toString(), at.actions, std::nullopt};
+    if (position && *position < entry.actions.size()) {
+      entry.actions.resize(static_cast<std::size_t>(*position));
+    }
+    std::optional<std::size_t> next = *start == 0 ? std::nullopt : std::optional<std::size_t>(*start - 1);
+    position.reset();
+    if (at.forkIndex) {
+      next = at.forkIndex;
+      position = at.forkPosition;
+    }
+    if (next) {
+      entry.logicalParent = made[*next].revision.toString();
+    }
+    path.push_back(std::move(entry));
+    start = next;
+  }
+  return path;
+}
+
+std::vector<Expected> pagedPath(ProjectService& service, const std::string& project, std::mt19937& random,
+                                std::optional<std::string_view> draftId,
+                                const std::function<void()>& betweenPages) {
+  std::vector<Expected> listed;
+  std::optional<RevisionId> after;
+  for (;;) {
+    const std::uint64_t limit = 1 + random() % 10;
+    const BranchActionHistoryPage page =
+        service.branchActionHistory(project, "main", limit, after, draftId, 0, std::nullopt);
+    EXPECT_LE(page.commits.size(), limit);
+    for (const BranchActionHistoryEntry& entry : page.commits) {
+      listed.push_back({entry.revision.id.toString(), entry.actions, entry.logicalParentRevisionId});
+    }
+    if (!page.nextCursor) {
+      return listed;
+    }
+    EXPECT_EQ(page.commits.size(), limit);
+    EXPECT_EQ(*page.nextCursor, page.commits.back().revision.id);
+    after = page.nextCursor;
+    betweenPages();
+  }
+}
+
+bool operator==(const Expected& left, const Expected& right) {
+  return left.revision == right.revision && left.actions == right.actions &&
+         left.logicalParent == right.logicalParent;
+}
+
+TEST(ActionHistoryTest, PagesFollowTheActivePathOfRandomHistories) {
+  const int rounds = test::crashRounds(2);
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("seed " + std::to_string(round));
+    std::mt19937 random(0xAC7 + static_cast<unsigned>(round));
+    test::ScratchDir dir("velto-action-history");
+    test::DraftRoot root(dir.path() / "db");
+    ProjectService& service = *root.service;
+    std::vector<Made> made;
+    // A leased draft on HEAD with `events` journal events, forked at a random archived position.
+    const auto draftOnHead = [&](int events, bool fork) {
+      const std::string session = test::freshId();
+      const std::optional<RevisionId> head =
+          made.empty() ? std::nullopt : std::optional(made.back().revision);
+      const WorkingCopyInfo draft =
+          service.createWorkingCopyForBranch(root.projectId, root.branchId, head, session);
+      const WorkingCopyLease lease = service.acquireWorkingCopyLease(draft.draftId, session, 120);
+      std::uint64_t generation = lease.generation;
+      std::optional<std::size_t> forkIndex;
+      std::uint64_t position = 0;
+      if (fork && !made.empty()) {
+        forkIndex = random() % made.size();
+        position = random() % (made[*forkIndex].actions.size() + 1);
+        generation = service
+                         .publishVerifiedHistoryActionNavigation(
+                             test::freshId(), draft.draftId, session, lease.token, generation, *head,
+                             made[*forkIndex].revision, made[*forkIndex].operation, position, {})
+                         .generation;
+      }
+      std::vector<Bytes> frames;
+      for (int i = 0; i < events; ++i) {
+        frames.push_back(test::freshFrame("action " + std::to_string(i)));
+      }
+      const auto key = static_cast<int>(1 + made.size());
+      generation = service
+                       .saveWorkingCopyTransactions(draft.draftId, session, lease.token, generation,
+                                                    {test::keyed(key, "v" + std::to_string(random() % 100))},
+                                                    frames, std::nullopt)
+                       .generation;
+      return std::tuple{
+          test::CommitRequest{test::freshId(), draft.draftId, session, lease.token, generation, head},
+          forkIndex, position};
+    };
+    for (int step = 0; step < 12; ++step) {
+      const int events = 1 + static_cast<int>(random() % 4);
+      const auto [request, forkIndex, position] = draftOnHead(events, random() % 3 == 0);
+      const std::vector<WorkingCopyEvent> journal = service.workingCopy(request.draftId, true).events;
+      const LocalCommitInfo info = request.send(service);
+      ASSERT_EQ(info.state, LocalCommitState::Succeeded);
+      Made entry{*RevisionId::parse(info.revision), info.operationId, {}, forkIndex, position};
+      for (const WorkingCopyEvent& event : journal) {
+        entry.actions.push_back(event.eventId);
+      }
+      made.push_back(std::move(entry));
+    }
+    const std::vector<Expected> expected = expectedPath(made, made.size() - 1, std::nullopt);
+    // Saves of a draft between the pages move nothing on the committed path.
+    const auto [pending, forkIndex, position] = draftOnHead(2, true);
+    std::uint64_t generation = pending.expectedGeneration;
+    const auto saveMore = [&, &pendingDraft = pending] {
+      generation = service
+                       .saveWorkingCopyTransactions(pendingDraft.draftId, pendingDraft.sessionId,
+                                                    pendingDraft.fencingToken, generation, {},
+                                                    {test::freshFrame("later")}, std::nullopt)
+                       .generation;
+    };
+    EXPECT_EQ(pagedPath(service, root.projectId, random, std::nullopt, saveMore), expected);
+    // The forked draft's path starts at its fork with the actions before its position.
+    EXPECT_EQ(pagedPath(service, root.projectId, random, pending.draftId, [] {}),
+              expectedPath(made, forkIndex, position));
+    // An archived page of one revision, cut as the path cuts it.
+    const Made& last = made.back();
+    const RevisionActionPage actions =
+        service.revisionActionPage(root.projectId, "main", last.revision, 1, 2, std::nullopt);
+    EXPECT_EQ(actions.total, last.actions.size());
+    ASSERT_EQ(actions.actions.size(), std::min<std::size_t>(2, last.actions.size() - 1));
+    for (std::size_t i = 0; i < actions.actions.size(); ++i) {
+      EXPECT_EQ(actions.actions[i].eventId, last.actions[i + 1]);
+    }
+    EXPECT_EQ(actions.nextOffset.has_value(), 1 + actions.actions.size() < last.actions.size());
+  }
+}
+
+TEST(ActionHistoryTest, DraftJournalPagesAndForkCutsOfArchivedActions) {
+  test::ScratchDir dir("velto-action-history-draft");
+  CommittedHistory history(dir.path() / "db");
+  ProjectService& service = *history.drafts.service;
+  CommittedHistory::Writer writer = history.leasedDraft();
+  // Parked two actions into the second revision, then edited: a fork at position 2 of 3.
+  writer.generation =
+      service
+          .publishVerifiedHistoryActionNavigation(test::freshId(), writer.draftId, writer.session,
+                                                  writer.token, writer.generation, history.head(),
+                                                  history.revisions[1], history.operations[1], 2, {})
+          .generation;
+  std::vector<std::string> ids;
+  for (int batch = 0; batch < 2; ++batch) {
+    std::vector<Bytes> frames;
+    for (int i = 0; i < 125; ++i) {
+      frames.push_back(test::freshFrame());
+    }
+    const WorkingCopyInfo saved = service.saveWorkingCopyTransactions(
+        writer.draftId, writer.session, writer.token, writer.generation, {}, frames, std::nullopt);
+    writer.generation = saved.generation;
+    for (const WorkingCopyEvent& event : saved.events) {
+      ids.push_back(event.eventId);
+    }
+  }
+  std::vector<std::string> listed;
+  std::uint64_t offset = 0;
+  std::vector<std::uint64_t> offsets;
+  for (;;) {
+    offsets.push_back(offset);
+    const BranchActionHistoryPage page = service.branchActionHistory(
+        history.drafts.projectId, "main", 10, std::nullopt, writer.draftId, offset,
+        offset == 0 ? std::nullopt : std::optional<std::uint64_t>(writer.generation));
+    EXPECT_EQ(page.draftJournalCount, 250u);
+    ASSERT_EQ(page.commits.size(), 2u);  // the fork revision and the first
+    EXPECT_EQ(page.commits[0].revision.id, history.revisions[1]);
+    EXPECT_EQ(page.commits[0].actions.size(), 2u);
+    listed.insert(listed.end(), page.draftActions.begin(), page.draftActions.end());
+    if (!page.draftNextOffset) {
+      break;
+    }
+    offset = *page.draftNextOffset;
+  }
+  EXPECT_EQ(offsets, (std::vector<std::uint64_t>{0, 100, 200}));
+  EXPECT_EQ(listed, ids);
+  const RevisionActionPage cut = service.revisionActionPage(history.drafts.projectId, "main",
+                                                            history.revisions[1], 2, 100, writer.draftId);
+  EXPECT_EQ(cut.total, 2u);
+  EXPECT_TRUE(cut.actions.empty());
+  EXPECT_PROJECT_ERROR(service.revisionActionPage(history.drafts.projectId, "main", history.revisions[1], 3,
+                                                  100, writer.draftId),
+                       ProjectErrorKind::Invalid, "archive offset exceeds active History action count");
+  EXPECT_PROJECT_ERROR(
+      service.revisionActionPage(history.drafts.projectId, "main", history.head(), 0, 100, writer.draftId),
+      ProjectErrorKind::Conflict, "revision is outside the active History action path");
+  EXPECT_PROJECT_ERROR(service.branchActionHistory(history.drafts.projectId, "main", 10, std::nullopt,
+                                                   writer.draftId, 100, writer.generation - 1),
+                       ProjectErrorKind::Conflict, "draft history generation changed; restart pagination");
+  EXPECT_PROJECT_ERROR(service.branchActionHistory(history.drafts.projectId, "main", 10, std::nullopt,
+                                                   writer.draftId, 251, writer.generation),
+                       ProjectErrorKind::Invalid, "draft history offset exceeds current journal");
+}
+
+TEST(ActionHistoryTest, MalformedOrForeignRequestsAreRefused) {
+  test::ScratchDir dir("velto-action-history-refusals");
+  CommittedHistory history(dir.path() / "db");
+  ProjectService& service = *history.drafts.service;
+  const std::string& project = history.drafts.projectId;
+  service.createBranch(project, "side", std::string("main"));
+  const std::string sideId = service.branchId(project, "side")->toString();
+  const WorkingCopyInfo side =
+      service.createWorkingCopyForBranch(project, sideId, history.head(), test::freshId());
+  const RevisionId unrelated = *RevisionId::parse(test::freshId());
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    ProjectErrorKind kind;
+    const char* message;
+  };
+  const std::string invalidPage = "invalid history page size, draft or draft offset";
+  const std::vector<Case> cases = {
+      {"limit 0",
+       [&] { service.branchActionHistory(project, "main", 0, std::nullopt, std::nullopt, 0, std::nullopt); },
+       ProjectErrorKind::Invalid, invalidPage.c_str()},
+      {"limit 11",
+       [&] { service.branchActionHistory(project, "main", 11, std::nullopt, std::nullopt, 0, std::nullopt); },
+       ProjectErrorKind::Invalid, invalidPage.c_str()},
+      {"offset without draft",
+       [&] { service.branchActionHistory(project, "main", 5, std::nullopt, std::nullopt, 1, 0); },
+       ProjectErrorKind::Invalid, invalidPage.c_str()},
+      {"offset without generation",
+       [&] { service.branchActionHistory(project, "main", 5, std::nullopt, side.draftId, 1, std::nullopt); },
+       ProjectErrorKind::Invalid, invalidPage.c_str()},
+      {"draft id not UUIDv7",
+       [&] {
+         service.branchActionHistory(project, "main", 5, std::nullopt, std::string_view("draft"), 0,
+                                     std::nullopt);
+       },
+       ProjectErrorKind::Invalid, invalidPage.c_str()},
+      {"cursor off the path",
+       [&] { service.branchActionHistory(project, "main", 5, unrelated, std::nullopt, 0, std::nullopt); },
+       ProjectErrorKind::Invalid, "history cursor is not on the active action path"},
+      {"draft of another branch",
+       [&] { service.branchActionHistory(project, "main", 5, std::nullopt, side.draftId, 0, std::nullopt); },
+       ProjectErrorKind::Conflict, "History fork draft belongs to a different HEAD or branch"},
+      {"no such branch",
+       [&] { service.branchActionHistory(project, "gone", 5, std::nullopt, std::nullopt, 0, std::nullopt); },
+       ProjectErrorKind::NotFound, "history branch not found"},
+      {"archived page size",
+       [&] { service.revisionActionPage(project, "main", history.head(), 0, 101, std::nullopt); },
+       ProjectErrorKind::Invalid, "invalid archived action page size or offset"},
+      {"archived page offset",
+       [&] { service.revisionActionPage(project, "main", history.head(), 4097, 1, std::nullopt); },
+       ProjectErrorKind::Invalid, "invalid archived action page size or offset"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_PROJECT_ERROR(c.call(), c.kind, c.message);
+  }
+  // A merge is a boundary: the page before it carries a cursor, the page with it fails.
+  service.commitModel(project, "side", {test::keyed(20, "side")}, test::commitAuthor(), history.head());
+  const RevisionId mainHead =
+      service.commitModel(project, "main", {test::keyed(21, "main")}, test::commitAuthor(), history.head());
+  const MergeResult merged =
+      service.mergeBranches(project, "main", "side", test::commitAuthor(), mainHead, std::nullopt);
+  ASSERT_TRUE(merged.head.has_value());
+  EXPECT_PROJECT_ERROR(
+      service.branchActionHistory(project, "main", 1, std::nullopt, std::nullopt, 0, std::nullopt),
+      ProjectErrorKind::Conflict, "merge revision is a checkpoint-only History boundary");
+}
+
+}  // namespace
+}  // namespace velto::zofta
