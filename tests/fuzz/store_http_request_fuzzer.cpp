@@ -11,9 +11,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -51,16 +54,29 @@ private:
   int port_ = 0;
 };
 
+// Two connections an input, each closed by this side first, leave thousands of local ports waiting
+// out their TIME_WAIT while other fuzzers load the machine: a connection the system cannot make at
+// once is tried again for up to two seconds. A server that stopped listening still ends the run.
 int connectLoopback(int port) {
-  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<std::uint16_t>(port));
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(sock, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
-    std::abort();
+  for (int attempt = 0;; ++attempt) {
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (sock >= 0 && ::connect(sock, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0) {
+      return sock;
+    }
+    const int error = errno;
+    if (sock >= 0) {
+      ::close(sock);
+    }
+    if (attempt == 100) {
+      std::fprintf(stderr, "cannot connect to the fuzzed server: %s\n", std::strerror(error));
+      std::abort();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return sock;
 }
 
 // Sends `bytes`, half-closes, and reads what comes back until the server closes (or 4 s, so that
