@@ -3,7 +3,9 @@
 // tests/reference/hydraulics_benchmark.mjs, Node's start-up and the engine's load left out).
 // The reference needs `npm ci` in tests/reference; without it its benchmarks are skipped.
 #include <benchmark/benchmark.h>
+
 #include <velto_epanet.h>
+#include "reference_timings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,53 +70,11 @@ void oursHydraulics(benchmark::State& state, const char* name) {
   state.counters["periods"] = periods;
 }
 
-// The reference engine's run times, one per repetition, from its Node script.
-std::vector<double> referenceSeconds(const std::string& path, int& periods) {
-  const std::string script = std::string(VELTO_SOURCE_DIR) + "/tests/reference/hydraulics_benchmark.mjs";
-  const std::string command =
-      "node \"" + script + "\" \"" + path + "\" " + std::to_string(kRepetitions) + " 2>/dev/null";
-  std::vector<double> seconds;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return seconds;
-  std::string output;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-    output += buffer;
-  pclose(pipe);
-  // {"seconds":[a,b,...],"steps":n}
-  const auto open = output.find('[');
-  const auto close = output.find(']');
-  if (open == std::string::npos || close == std::string::npos)
-    return seconds;
-  const char* p = output.c_str() + open + 1;
-  const char* end = output.c_str() + close;
-  while (p < end) {
-    char* next = nullptr;
-    const double v = std::strtod(p, &next);
-    if (next == p)
-      break;
-    seconds.push_back(v);
-    p = next + 1;
-  }
-  const auto steps = output.find("\"steps\":");
-  periods = steps == std::string::npos ? 0 : std::atoi(output.c_str() + steps + 8);
-  return seconds;
-}
-
 void referenceHydraulics(benchmark::State& state, const char* name) {
   int periods = 0;
-  const std::vector<double> seconds = referenceSeconds(networkPath(name), periods);
-  if (seconds.empty()) {
-    state.SkipWithError("the reference engine did not run (node, or npm ci in tests/reference)");
-    for (auto _ : state) {
-    }
-    return;
-  }
-  std::size_t i = 0;
-  for (auto _ : state)
-    state.SetIterationTime(seconds[i++ % seconds.size()]);
-  state.counters["periods"] = periods;
+  const std::vector<double> seconds =
+      velto::bench::referenceSeconds(networkPath(name), kRepetitions, "", periods);
+  velto::bench::replayReferenceSeconds(state, seconds, periods);
 }
 
 }  // namespace

@@ -208,25 +208,14 @@ TEST(LocalCommitCrashTest, KilledCommitterLeavesOneRevisionPerOperation) {
       runCommitter(root, projectId, branchId, ends[1], round * 1000);
     }
     ::close(ends[1]);
-    std::string text;
-    char buffer[4096];
-    while (text.find("\nA ") == std::string::npos && text.find("A ") != 0) {
-      const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
-      if (got <= 0) {
-        break;
-      }
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 400));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ssize_t got;
-    while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0) {
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(ends[0]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the committer stopped on its own";
+    const test::KilledChild killed = test::killOnceStarted(
+        child, ends[0],
+        [](const std::string& text) {
+          return text.find("\nA ") != std::string::npos || text.find("A ") == 0;
+        },
+        std::chrono::milliseconds(random() % 400));
+    ASSERT_TRUE(WIFSIGNALED(killed.status)) << "the committer stopped on its own";
+    const std::string& text = killed.journal;
 
     ProjectService service(root, 4);
     std::istringstream lines(text);

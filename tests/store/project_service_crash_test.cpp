@@ -326,27 +326,12 @@ TEST(ProjectServiceCrashTest, KilledWorkloadKeepsExactlyWhatItAcknowledged) {
     }
     ::close(pipeEnds[1]);
     // The first acknowledgement (however slow the machine), then a seeded while.
-    std::string text;
-    char buffer[4096];
-    while (text.find("\nA\t") == std::string::npos) {
-      const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-      if (got <= 0) {
-        break;
-      }
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 200));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ssize_t got;
-    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipeEnds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+    const test::KilledChild killed = test::killOnceStarted(
+        child, pipeEnds[0], [](const std::string& text) { return text.find("\nA\t") != std::string::npos; },
+        std::chrono::milliseconds(random() % 200));
+    ASSERT_TRUE(WIFSIGNALED(killed.status) || (WIFEXITED(killed.status) && WEXITSTATUS(killed.status) == 0))
         << "the workload failed on its own";
-    const Outcome outcome = parseJournal(text);
+    const Outcome outcome = parseJournal(killed.journal);
     acknowledged += outcome.acknowledged.size();
     state = verifyRestart(root, state, outcome, identity);
     if (HasFailure()) {

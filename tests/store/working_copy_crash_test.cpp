@@ -254,27 +254,12 @@ TEST(WorkingCopyCrashTest, KilledWriterLeavesTheLastAcknowledgedGenerationOrTheN
       ::_exit(0);
     }
     ::close(pipeEnds[1]);
-    std::string text;
-    char buffer[4096];
-    while (text.find("A\n") == std::string::npos) {
-      const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-      if (got <= 0) {
-        break;
-      }
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 150));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ssize_t got;
-    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipeEnds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+    const test::KilledChild killed = test::killOnceStarted(
+        child, pipeEnds[0], [](const std::string& text) { return text.find("A\n") != std::string::npos; },
+        std::chrono::milliseconds(random() % 150));
+    ASSERT_TRUE(WIFSIGNALED(killed.status) || (WIFEXITED(killed.status) && WEXITSTATUS(killed.status) == 0))
         << "the writer failed on its own";
-    const Outcome outcome = parseJournal(text);
+    const Outcome outcome = parseJournal(killed.journal);
     acknowledged += outcome.acknowledged.size();
     state = verifyRestart(root, draftId, state, outcome);
     if (HasFailure()) {
