@@ -17,12 +17,12 @@
 namespace velto::zofta::hydraulic {
 namespace {
 
-using test::BatchKind;
-using test::EditBatchGenerator;
-using test::putChange;
 using test::applyBatch;
+using test::BatchKind;
 using test::deriveFromFrame;
+using test::EditBatchGenerator;
 using test::frameOf;
+using test::putChange;
 
 // Draft records in memory.
 struct Draft {

@@ -22,26 +22,27 @@ using hydraulic::kCollectionCount;
 
 // The record type names of the collections, as MODEL frames name them.
 inline constexpr const char* kRecordTypes[kCollectionCount] = {"HydraulicPipeMaterial",
-                                                        "HydraulicPatternTime",
-                                                        "HydraulicCurveTankVolume",
-                                                        "HydraulicCurvePumpHead",
-                                                        "HydraulicCurvePumpEfficiency",
-                                                        "HydraulicCurveValveHeadloss",
-                                                        "HydraulicCurveValveCharacteristic",
-                                                        "HydraulicCurveGeneric",
-                                                        "HydraulicNodeReservoir",
-                                                        "HydraulicNodeJunction",
-                                                        "HydraulicNodeTank",
-                                                        "HydraulicDemandPoint",
-                                                        "HydraulicLinkPipe",
-                                                        "HydraulicLinkPump",
-                                                        "HydraulicLinkValve",
-                                                        "HydraulicControlSimple",
-                                                        "HydraulicControlRule",
-                                                        "HydraulicMapLabel"};
+                                                               "HydraulicPatternTime",
+                                                               "HydraulicCurveTankVolume",
+                                                               "HydraulicCurvePumpHead",
+                                                               "HydraulicCurvePumpEfficiency",
+                                                               "HydraulicCurveValveHeadloss",
+                                                               "HydraulicCurveValveCharacteristic",
+                                                               "HydraulicCurveGeneric",
+                                                               "HydraulicNodeReservoir",
+                                                               "HydraulicNodeJunction",
+                                                               "HydraulicNodeTank",
+                                                               "HydraulicDemandPoint",
+                                                               "HydraulicLinkPipe",
+                                                               "HydraulicLinkPump",
+                                                               "HydraulicLinkValve",
+                                                               "HydraulicControlSimple",
+                                                               "HydraulicControlRule",
+                                                               "HydraulicMapLabel"};
 
 // The collection that holds `uuid` in the network, if any.
-inline std::optional<std::size_t> collectionHolding(const model::NetworkHydraulic& network, const QUuid& uuid) {
+inline std::optional<std::size_t> collectionHolding(const model::NetworkHydraulic& network,
+                                                    const QUuid& uuid) {
   std::optional<std::size_t> found;
   hydraulic::forEachCollection([&](auto i) {
     for (const auto& entity : hydraulic::collectionAt<decltype(i)::value>(network)) {
@@ -55,7 +56,8 @@ inline std::optional<std::size_t> collectionHolding(const model::NetworkHydrauli
 
 // The frame of a batch over `network`: each change as an edit with its before and after image;
 // empty when the batch changes nothing.
-inline QByteArray frameOf(const model::NetworkHydraulic& network, const std::vector<HydraulicEntityChange>& batch) {
+inline QByteArray frameOf(const model::NetworkHydraulic& network,
+                          const std::vector<HydraulicEntityChange>& batch) {
   model::ModelEditTransaction transaction;
   QByteArray id = QUuid::createUuid().toRfc4122();
   id[6] = char((id[6] & 0x0F) | 0x70);
@@ -97,8 +99,8 @@ inline QByteArray frameOf(const model::NetworkHydraulic& network, const std::vec
 // What the save-events route derives from a frame: one candidate change per entity and one
 // membership intent per creation or removal; `applied` gets the frame's edits in frame order.
 inline void deriveFromFrame(const QByteArray& frame, const QUuid& network, std::vector<ModelChange>& changes,
-                     std::vector<DraftMembershipIntent>& intents,
-                     std::vector<HydraulicEntityChange>& applied) {
+                            std::vector<DraftMembershipIntent>& intents,
+                            std::vector<HydraulicEntityChange>& applied) {
   const auto transaction = model::ModelEditTransactionCodec::decode(frame);
   ASSERT_TRUE(transaction);
   for (const auto& edit : transaction->edits) {

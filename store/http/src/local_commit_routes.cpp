@@ -23,8 +23,8 @@ Reply localCommitReply(const LocalCommitInfo& info, bool statusByState) {
   return okReply({{QStringLiteral("operationId"), qtext(info.operationId)},
                   {QStringLiteral("state"), QLatin1String(state)},
                   {QStringLiteral("revision"), succeeded ? QJsonValue(qtext(info.revision)) : QJsonValue()},
-                  {QStringLiteral("reason"), info.state == LocalCommitState::Rejected ? qtext(info.rejection)
-                                                                                     : QString()}},
+                  {QStringLiteral("reason"),
+                   info.state == LocalCommitState::Rejected ? qtext(info.rejection) : QString()}},
                  statusByState ? status : 200);
 }
 

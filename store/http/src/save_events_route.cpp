@@ -49,8 +49,9 @@ bool isRootEdit(const ModelEntityEdit& edit) {
 // The draft as last saved: its change set first, then its base revision.
 RecordLookup savedRecords(const ProjectService& service, const WorkingCopyInfo& draft) {
   return [&service, &draft](const ModelKey& key) -> std::optional<ModelRecord> {
-    const auto found = std::lower_bound(draft.changes.begin(), draft.changes.end(), key,
-                                        [](const ModelChange& change, const ModelKey& k) { return change.key < k; });
+    const auto found =
+        std::lower_bound(draft.changes.begin(), draft.changes.end(), key,
+                         [](const ModelChange& change, const ModelKey& k) { return change.key < k; });
     if (found != draft.changes.end() && found->key == key) {
       return found->record;
     }
@@ -104,7 +105,8 @@ void verifyEditImages(const ProjectService& service, const WorkingCopyInfo& draf
       current = hydraulic::qByteArrayFromBytes(record->payload);
     }
     if (edit.before) {
-      requireInput(current && *current == *edit.before, "MODEL event before-image differs from the saved draft");
+      requireInput(current && *current == *edit.before,
+                   "MODEL event before-image differs from the saved draft");
     } else {
       requireInput(!current, "MODEL event creates an entity that already exists");
     }
@@ -182,15 +184,17 @@ void materializeMembership(const RecordLookup& saved, const std::vector<ModelEdi
   });
   for (const DraftMembershipIntent& intent : intents) {
     const auto found = membershipEdits.find(intent.entity);
-    requireInput(found != membershipEdits.end() && found->second->entityType == recordTypeName(intent.collection),
-                 "MODEL event does not describe requested membership type");
+    requireInput(
+        found != membershipEdits.end() && found->second->entityType == recordTypeName(intent.collection),
+        "MODEL event does not describe requested membership type");
     const ModelEntityEdit& edit = *found->second;
     const std::optional<ModelRecord> record = saved(intent.entity);
     const ModelChange* change = firstChangeOf(requested, intent.entity);
     requireInput(change != nullptr, "missing entity record for membership");
     if (intent.inserted) {
-      requireInput(!edit.before && edit.after && change->record && samePayload(change->record->payload, *edit.after),
-                   "membership insertion differs from MODEL after-image");
+      requireInput(
+          !edit.before && edit.after && change->record && samePayload(change->record->payload, *edit.after),
+          "membership insertion differs from MODEL after-image");
     } else {
       requireInput(edit.before && !edit.after && record && samePayload(record->payload, *edit.before) &&
                        !change->record,
@@ -258,7 +262,8 @@ void saveEvents(ProjectService& service, Call& call) {
     const std::optional<QByteArray> frame = strictBase64(text);
     requireInput(frame && !frame->isEmpty(), "invalid edit event base64 encoding");
     QString error;
-    std::optional<ModelEditTransaction> transaction = model::ModelEditTransactionCodec::decode(*frame, &error);
+    std::optional<ModelEditTransaction> transaction =
+        model::ModelEditTransactionCodec::decode(*frame, &error);
     if (!transaction) {
       throw ProjectError(ProjectErrorKind::Invalid, "invalid MODEL edit transaction: " + utf8(error));
     }
@@ -310,8 +315,8 @@ void saveEvents(ProjectService& service, Call& call) {
   const std::string fencingToken = requiredString(body, "fencingToken");
   const std::string sessionId = requiredString(body, "sessionId");
   const WorkingCopyInfo saved = service.saveWorkingCopyTransactions(
-      pathParam(call, "draft"), sessionId, fencingToken, strictUint64(body, "expectedGeneration"), materialised,
-      frames, fingerprint ? std::optional<std::string_view>(*fingerprint) : std::nullopt);
+      pathParam(call, "draft"), sessionId, fencingToken, strictUint64(body, "expectedGeneration"),
+      materialised, frames, fingerprint ? std::optional<std::string_view>(*fingerprint) : std::nullopt);
   QJsonArray accepted;
   for (const WorkingCopyEvent& event : saved.events) {
     accepted.append(qtext(event.eventId));

@@ -1,8 +1,8 @@
 // Drafts: list, create and read, the writer lease (take, renew, release), discard, plain model
 // change saves, and raw model commits on a branch.
 
-#include "model_change_text.h"
 #include "working_copy_routes.h"
+#include "model_change_text.h"
 
 #include <cmath>
 
@@ -26,9 +26,9 @@ void listDrafts(ProjectService& service, Call& call) {
   requireInput(limit.has_value(), "invalid working-copy page limit");
   const std::optional<std::string> after = queryValue(call.request, "after");
   const std::optional<std::string> projectId = queryValue(call.request, "projectId");
-  const WorkingCopyPage page = service.listWorkingCopies(
-      projectId ? std::optional<std::string_view>(*projectId) : std::nullopt, *limit,
-      after ? std::optional<std::string_view>(*after) : std::nullopt);
+  const WorkingCopyPage page =
+      service.listWorkingCopies(projectId ? std::optional<std::string_view>(*projectId) : std::nullopt,
+                                *limit, after ? std::optional<std::string_view>(*after) : std::nullopt);
   QJsonArray drafts;
   for (const WorkingCopyInfo& draft : page.workingCopies) {
     drafts.append(workingCopyJson(draft, false));
@@ -54,9 +54,9 @@ void createDraft(ProjectService& service, Call& call) {
   const std::string sessionId = requiredString(body, "sessionId");
   const std::string branchId = requiredString(body, "branchId");
   const std::string projectId = requiredString(body, "projectId");
-  const WorkingCopyInfo draft = service.createWorkingCopyForBranch(
-      projectId, branchId, baseRevision, sessionId,
-      draftId ? std::optional<std::string_view>(*draftId) : std::nullopt);
+  const WorkingCopyInfo draft =
+      service.createWorkingCopyForBranch(projectId, branchId, baseRevision, sessionId,
+                                         draftId ? std::optional<std::string_view>(*draftId) : std::nullopt);
   send(call.response, okReply(workingCopyJson(draft, true), 201));
 }
 
@@ -120,7 +120,8 @@ void commitModelChanges(ProjectService& service, Call& call) {
   std::vector<ModelChange> changes = parseModelChanges(body, true, false);
   const std::string branch = pathParam(call, "branch");
   const std::string projectId = pathParam(call, "id");
-  const RevisionId revision = service.commitModel(projectId, branch, std::move(changes), metadata, expectedHead);
+  const RevisionId revision =
+      service.commitModel(projectId, branch, std::move(changes), metadata, expectedHead);
   send(call.response, okReply({{QStringLiteral("id"), qtext(revisionIdString(revision))}}, 201));
 }
 
@@ -170,14 +171,15 @@ void addWorkingCopyRoutes(RouteList& routes, ProjectService& service) {
       {"POST", "/zofta/v1/working-copies/:draft/lease", kSmallBody, guardedRoute(service, takeLease)});
   routes.push_back(
       {"POST", "/zofta/v1/working-copies/:draft/save", kLargeBody, guardedRoute(service, saveChanges)});
-  routes.push_back({"POST", "/zofta/v1/working-copies/:draft/save-events", kLargeBody,
-                    guardedRoute(service, saveEvents)});
+  routes.push_back(
+      {"POST", "/zofta/v1/working-copies/:draft/save-events", kLargeBody, guardedRoute(service, saveEvents)});
   routes.push_back(
       {"POST", "/zofta/v1/working-copies/:draft/release", kSmallBody, guardedRoute(service, releaseLease)});
   routes.push_back(
       {"POST", "/zofta/v1/working-copies/:draft/discard", kSmallBody, guardedRoute(service, discardDraft)});
   routes.push_back({"POST", "/zofta/v1/local-commits", 0, guardedRoute(service, commitDraft)});
-  routes.push_back({"GET", "/zofta/v1/local-commits/:operationId", 0, guardedRoute(service, localCommitStatus)});
+  routes.push_back(
+      {"GET", "/zofta/v1/local-commits/:operationId", 0, guardedRoute(service, localCommitStatus)});
   routes.push_back({"POST", "/zofta/v1/projects/:id/branches/:branch/model-commits", kLargeBody,
                     guardedRoute(service, commitModelChanges)});
 }

@@ -97,22 +97,9 @@ struct Stream {
     auto entry = records.begin();
     std::advance(entry, random() % records.size());
     const QByteArray after = QByteArray::number(sent) + QByteArray(int(random() % 64), 'x');
-    QUuid id;
-    const QByteArray frame = frameWith({model::ModelEntityEdit{hydraulic::uuidFromKey(entry->first),
-                                                               QStringLiteral("HydraulicNodeJunction"),
-                                                               entry->second, after}},
-                                       &id);
-    request.eventId = uuidText(id);
     request.path = "/zofta/v1/working-copies/" + draft + "/save-events";
-    request.body = compact(QJsonObject{
-        {"sessionId", QString::fromStdString(session)},
-        {"fencingToken", QString::fromStdString(token)},
-        {"expectedGeneration", QString::number(qulonglong(generation))},
-        {"events", QJsonArray{base64Of(frame)}},
-        {"changes", QJsonArray{QJsonObject{{"uuid", QUuid::fromRfc4122(QByteArray(reinterpret_cast<const char*>(entry->first.data()), 16)).toString(QUuid::WithoutBraces)},
-                                           {"kind", 3},
-                                           {"references", QJsonArray()},
-                                           {"payloadBase64", base64Of(after)}}}}});
+    request.body = compact(entityEditBody(Writer{draft, session, token, generation}, entry->first,
+                                          entry->second, after, &request.eventId));
     return request;
   }
 
@@ -129,7 +116,8 @@ struct Stream {
       refresh = true;  // the commit moved the draft onto its revision
       return true;
     }
-    if (reply->status != 200 || body.value("acceptedEventIds") != QJsonValue(QJsonArray{QString::fromStdString(request.eventId)})) {
+    if (reply->status != 200 ||
+        body.value("acceptedEventIds") != QJsonValue(QJsonArray{QString::fromStdString(request.eventId)})) {
       ADD_FAILURE() << "save answered " << reply->status << " " << reply->body;
       return false;
     }
@@ -184,7 +172,8 @@ TEST(DraftCrashTest, KilledServersLoseNoAnsweredSaveOrCommit) {
     for (int i = 0; i < 12; ++i) {
       const QUuid uuid = QUuid::fromString(QString::fromStdString(newId()));
       const QByteArray payload = QByteArray("entity ") + QByteArray::number(i);
-      changes.push_back({hydraulic::keyFromUuid(uuid), ModelRecord{3, {}, hydraulic::bytesFromQByteArray(payload)}});
+      changes.push_back(
+          {hydraulic::keyFromUuid(uuid), ModelRecord{3, {}, hydraulic::bytesFromQByteArray(payload)}});
       stream.records[changes.back().key] = payload;
     }
     CommitMetadata metadata{*UuidV7::parse("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"), "Engineer", "entities"};
@@ -192,8 +181,8 @@ TEST(DraftCrashTest, KilledServersLoseNoAnsweredSaveOrCommit) {
     stream.base = head.toString();
     stream.session = newId();
     stream.draft = service
-                       .createWorkingCopyForBranch(projectId, service.branchId(projectId, "main")->toString(), head,
-                                                   stream.session)
+                       .createWorkingCopyForBranch(projectId, service.branchId(projectId, "main")->toString(),
+                                                   head, stream.session)
                        .draftId;
     stream.token = service.acquireWorkingCopyLease(stream.draft, stream.session, 120).token;
   }
@@ -216,9 +205,10 @@ TEST(DraftCrashTest, KilledServersLoseNoAnsweredSaveOrCommit) {
     }
     // Longer runs renew the lease before it lapses; nothing is outstanding here.
     if (std::chrono::steady_clock::now() - leaseTaken > std::chrono::seconds(60)) {
-      const auto lease = client.Post("/zofta/v1/working-copies/" + stream.draft + "/lease",
-                                     compact({{"sessionId", QString::fromStdString(stream.session)}, {"seconds", 120}}),
-                                     "application/json");
+      const auto lease =
+          client.Post("/zofta/v1/working-copies/" + stream.draft + "/lease",
+                      compact({{"sessionId", QString::fromStdString(stream.session)}, {"seconds", 120}}),
+                      "application/json");
       ASSERT_TRUE(lease && lease->status == 200);
       stream.token = jsonOf(lease->body).value("token").toString().toStdString();
     }
@@ -262,7 +252,8 @@ TEST(DraftCrashTest, KilledServersLoseNoAnsweredSaveOrCommit) {
     EXPECT_EQ(journalled[id], 1) << id;
   }
   EXPECT_EQ(journalled.size(), stream.answeredSaves.size());
-  EXPECT_EQ(service.history(projectId, "main", 1000, std::nullopt).size(), baseRevisions - 1 + stream.succeeded.size());
+  EXPECT_EQ(service.history(projectId, "main", 1000, std::nullopt).size(),
+            baseRevisions - 1 + stream.succeeded.size());
   EXPECT_GT(stream.answeredSaves.size(), 0u);
   std::error_code ignored;
   fs::remove_all(scratch, ignored);

@@ -62,7 +62,8 @@ QJsonObject Writer::fenced() const {
                      {"expectedGeneration", QString::number(qulonglong(generation))}};
 }
 
-DraftServer::DraftServer(LeaseClock clock, bool born) : server({33554432, 100000, 8388608}, nullptr, 4, std::move(clock)) {
+DraftServer::DraftServer(LeaseClock clock, bool born)
+    : server({33554432, 100000, 8388608}, nullptr, 4, std::move(clock)) {
   ProjectService& service = server.service();
   service.configureRepositoryRole(RepositoryRole::Private);
   if (born) {
@@ -79,10 +80,11 @@ std::filesystem::path DraftServer::draftDirectory(const std::string& draft) cons
 }
 
 QJsonObject DraftServer::createDraft(const std::string& session, const std::optional<std::string>& id) {
-  QJsonObject body{{"projectId", QString::fromStdString(projectId)},
-                   {"branchId", QString::fromStdString(branchId)},
-                   {"baseRevision", head ? QJsonValue(QString::fromStdString(head->toString())) : QJsonValue()},
-                   {"sessionId", QString::fromStdString(session)}};
+  QJsonObject body{
+      {"projectId", QString::fromStdString(projectId)},
+      {"branchId", QString::fromStdString(branchId)},
+      {"baseRevision", head ? QJsonValue(QString::fromStdString(head->toString())) : QJsonValue()},
+      {"sessionId", QString::fromStdString(session)}};
   if (id) {
     body.insert("id", QString::fromStdString(*id));
   }

@@ -16,7 +16,8 @@ QJsonObject commitBody(const DraftServer& db, const Writer& writer, const std::s
   QJsonObject body = writer.fenced();
   body.insert("operationId", QString::fromStdString(operation));
   body.insert("draftId", QString::fromStdString(writer.draft));
-  body.insert("expectedHead", db.head ? QJsonValue(QString::fromStdString(db.head->toString())) : QJsonValue());
+  body.insert("expectedHead",
+              db.head ? QJsonValue(QString::fromStdString(db.head->toString())) : QJsonValue());
   body.insert("author", author());
   body.insert("message", message);
   return body;
@@ -49,13 +50,17 @@ TEST(LocalCommitRoutesTest, AnOperationCommitsOnceHoweverOftenItIsSent) {
   EXPECT_EQ(status.body, first.body);
   EXPECT_EQ(revisionCount(db), before + 1);
 
-  const Answer reused = postJson(db.server, "/zofta/v1/local-commits", commitBody(db, writer, operation, "other"));
+  const Answer reused =
+      postJson(db.server, "/zofta/v1/local-commits", commitBody(db, writer, operation, "other"));
   EXPECT_EQ(reused.status, 409);
   EXPECT_EQ(messageOf(reused), "local Commit UUIDv7 reused with a different request");
   EXPECT_EQ(getJson(db.server, "/zofta/v1/local-commits/" + operation).body, first.body);
   EXPECT_EQ(revisionCount(db), before + 1);
   // The draft moved onto its commit.
-  EXPECT_EQ(getJson(db.server, "/zofta/v1/working-copies/" + writer.draft).body.value("baseRevision").toString().toStdString(),
+  EXPECT_EQ(getJson(db.server, "/zofta/v1/working-copies/" + writer.draft)
+                .body.value("baseRevision")
+                .toString()
+                .toStdString(),
             revision);
 }
 
@@ -96,12 +101,13 @@ TEST(LocalCommitRoutesTest, ARejectedCommitIsAnOutcomeWithStatus409) {
   DraftServer db;
   // The store refuses, when it commits, to remove a record that another one refers to.
   CommitMetadata metadata{*UuidV7::parse("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"), "Engineer", "linked"};
-  db.head = db.server.service().commitModel(
-      db.projectId, "main",
-      {ModelChange{keyOf(1), ModelRecord{3, {keyOf(2)}, Bytes{1}}}, ModelChange{keyOf(2), ModelRecord{3, {}, Bytes{2}}}},
-      metadata, db.head);
+  db.head = db.server.service().commitModel(db.projectId, "main",
+                                            {ModelChange{keyOf(1), ModelRecord{3, {keyOf(2)}, Bytes{1}}},
+                                             ModelChange{keyOf(2), ModelRecord{3, {}, Bytes{2}}}},
+                                            metadata, db.head);
   Writer writer = db.openWriter();
-  ASSERT_EQ(db.save(writer, {QJsonObject{{"uuid", "02000000-0000-0000-0000-000000000001"}, {"delete", true}}}).status,
+  ASSERT_EQ(db.save(writer, {QJsonObject{{"uuid", "02000000-0000-0000-0000-000000000001"}, {"delete", true}}})
+                .status,
             200);
   const std::string operation = newId();
   const Answer rejected = postJson(db.server, "/zofta/v1/local-commits", commitBody(db, writer, operation));
@@ -139,16 +145,20 @@ TEST(LocalCommitRoutesTest, RequestsOutsideTheRulesCommitNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {"no expected head", with(good, "expectedHead", "<absent>"), 400, "expectedHead must be a revision UUID or null"},
+      {"no expected head", with(good, "expectedHead", "<absent>"), 400,
+       "expectedHead must be a revision UUID or null"},
       {"numeric head", with(good, "expectedHead", 1), 400, "expectedHead must be a revision UUID or null"},
       {"unknown key", with(good, "draft", "x"), 400, "unknown JSON field"},
       {"blank message", with(good, "message", " \t\n "), 400, "commit message cannot be whitespace only"},
       {"generation as number", with(good, "expectedGeneration", 1), 400, "missing or invalid string field"},
       {"traversal operation", with(good, "operationId", "../../local-commits/x"), 400,
        "invalid local commit operation identity"},
-      {"traversal draft", with(good, "draftId", "../working-copies"), 400, "invalid local commit operation identity"},
-      {"token before renewal", commitBody(db, writer, newId()), 409, "local Commit draft/base/lease/generation changed"},
-      {"stale generation", with(good, "expectedGeneration", "0"), 409, "local Commit draft/base/lease/generation changed"},
+      {"traversal draft", with(good, "draftId", "../working-copies"), 400,
+       "invalid local commit operation identity"},
+      {"token before renewal", commitBody(db, writer, newId()), 409,
+       "local Commit draft/base/lease/generation changed"},
+      {"stale generation", with(good, "expectedGeneration", "0"), 409,
+       "local Commit draft/base/lease/generation changed"},
       {"nothing saved", commitBody(db, clean, newId()), 400, "local Commit requires a saved dirty candidate"},
   };
   const auto files = contentsOf(db.server.root());

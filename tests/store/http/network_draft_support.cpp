@@ -54,11 +54,27 @@ QJsonObject eventBody(const Writer& writer, const EventBatch& batch) {
   return body;
 }
 
+QJsonObject entityEditBody(const Writer& writer, const ModelKey& key, const QByteArray& before,
+                           const QByteArray& after, std::string* eventId) {
+  QUuid id;
+  const QByteArray frame =
+      frameWith({model::ModelEntityEdit{hydraulic::uuidFromKey(key), QStringLiteral("HydraulicNodeJunction"),
+                                        before, after}},
+                &id);
+  *eventId = uuidText(id);
+  QJsonObject body = writer.fenced();
+  body.insert("events", QJsonArray{base64Of(frame)});
+  body.insert(
+      "changes",
+      QJsonArray{detail::modelChangeJson({key, ModelRecord{3, {}, hydraulic::bytesFromQByteArray(after)}})});
+  return body;
+}
+
 NetworkDraft::NetworkDraft(std::uint64_t seed, int extraJunctions, LeaseClock clock)
     : db(std::move(clock)), network(zofta::test::seededNetwork(seed, 1, extraJunctions)) {
   CommitMetadata metadata{*UuidV7::parse("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"), "Engineer", "network"};
-  db.head = db.server.service().commitModel(db.projectId, "main",
-                                            hydraulic::fullDraftHydraulicNetworkChanges(network), metadata, db.head);
+  db.head = db.server.service().commitModel(
+      db.projectId, "main", hydraulic::fullDraftHydraulicNetworkChanges(network), metadata, db.head);
   writer = db.openWriter(120);
 }
 
@@ -76,16 +92,16 @@ EventBatch NetworkDraft::retitle(const QString& title) const {
   model::NetworkHydraulic renamed = network;
   renamed.title_line_1 = title;
   EventBatch batch;
-  batch.frames.push_back(frameWith({model::ModelEntityEdit{network.uuid,
-                                                           QString::fromLatin1(model::kNetworkHydraulicRootEntityType),
-                                                           model::hydraulicRootImage(network),
-                                                           model::hydraulicRootImage(renamed)}}));
+  batch.frames.push_back(frameWith(
+      {model::ModelEntityEdit{network.uuid, QString::fromLatin1(model::kNetworkHydraulicRootEntityType),
+                              model::hydraulicRootImage(network), model::hydraulicRootImage(renamed)}}));
   batch.title = title;
   return batch;
 }
 
 Answer NetworkDraft::send(const EventBatch& batch) {
-  return postJson(db.server, "/zofta/v1/working-copies/" + writer.draft + "/save-events", eventBody(writer, batch));
+  return postJson(db.server, "/zofta/v1/working-copies/" + writer.draft + "/save-events",
+                  eventBody(writer, batch));
 }
 
 void NetworkDraft::accept(const EventBatch& batch) {
@@ -95,7 +111,8 @@ void NetworkDraft::accept(const EventBatch& batch) {
   EXPECT_EQ(answer.body.value("generation").toString().toULongLong(), writer.generation);
   QJsonArray expected;
   for (const QByteArray& frame : batch.frames) {
-    expected.append(QString::fromStdString(uuidText(model::ModelEditTransactionCodec::decode(frame)->transactionUuid)));
+    expected.append(
+        QString::fromStdString(uuidText(model::ModelEditTransactionCodec::decode(frame)->transactionUuid)));
   }
   EXPECT_EQ(answer.body.value("acceptedEventIds").toArray(), expected);
   zofta::test::applyBatch(network, batch.applied);

@@ -30,6 +30,11 @@ std::string uuidText(const QUuid& uuid);
 // A frame of one transaction with the given edits.
 QByteArray frameWith(const QList<model::ModelEntityEdit>& edits, QUuid* id = nullptr);
 
+// A save-events body with one edit of a plain entity (no membership) from `before` to `after`;
+// `eventId` gets the transaction's id.
+QJsonObject entityEditBody(const Writer& writer, const ModelKey& key, const QByteArray& before,
+                           const QByteArray& after, std::string* eventId);
+
 // A private database whose branch "main" holds a seeded network, and one writer's draft of it.
 struct NetworkDraft {
   explicit NetworkDraft(std::uint64_t seed, int extraJunctions = 0, LeaseClock clock = {});

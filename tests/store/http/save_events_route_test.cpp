@@ -17,16 +17,18 @@ using zofta::test::EditBatchGenerator;
 
 std::vector<std::string> journalFrames(const DraftServer& db, const std::string& draft) {
   std::vector<std::string> frames;
-  for (const QJsonValue& event : getJson(db.server, "/zofta/v1/working-copies/" + draft).body.value("events").toArray()) {
-    frames.push_back(QByteArray::fromBase64(event.toObject().value("payloadBase64").toString().toLatin1()).toStdString());
+  for (const QJsonValue& event :
+       getJson(db.server, "/zofta/v1/working-copies/" + draft).body.value("events").toArray()) {
+    frames.push_back(
+        QByteArray::fromBase64(event.toObject().value("payloadBase64").toString().toLatin1()).toStdString());
   }
   return frames;
 }
 
 TEST(SaveEventsRouteTest, SeededEditSequencesAreJournalledOnceAndReadBack) {
-  const BatchKind kinds[] = {BatchKind::Scalar,   BatchKind::Creations, BatchKind::Physical,
+  const BatchKind kinds[] = {BatchKind::Scalar,    BatchKind::Creations, BatchKind::Physical,
                              BatchKind::Deletions, BatchKind::Catalogue, BatchKind::Dependent,
-                             BatchKind::Rewire,   BatchKind::Mixed};
+                             BatchKind::Rewire,    BatchKind::Mixed};
   for (std::uint64_t seed : {51u, 52u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     NetworkDraft draft(seed, 30);
@@ -84,8 +86,9 @@ TEST(SaveEventsRouteTest, ALostReplyIsRecognisedOneGenerationOn) {
   for (const EventBatch& batch : {batches[0], batches[1]}) {
     Writer stale = draft.writer;
     stale.generation -= 2;
-    const Answer answer = postJson(draft.db.server, "/zofta/v1/working-copies/" + draft.writer.draft + "/save-events",
-                                   eventBody(stale, batch));
+    const Answer answer =
+        postJson(draft.db.server, "/zofta/v1/working-copies/" + draft.writer.draft + "/save-events",
+                 eventBody(stale, batch));
     EXPECT_EQ(answer.status, 409);
     EXPECT_EQ(messageOf(answer), "draft generation changed");
   }
@@ -118,7 +121,8 @@ TEST(SaveEventsRouteTest, OnlyTheCurrentLeaseHolderSavesEvents) {
     EXPECT_EQ(messageOf(answer), message);
   }
   clock.advance(61s);
-  EXPECT_EQ(messageOf(postJson(draft.db.server, path, eventBody(renewedHolder, batch))), "stale draft writer lease");
+  EXPECT_EQ(messageOf(postJson(draft.db.server, path, eventBody(renewedHolder, batch))),
+            "stale draft writer lease");
   EXPECT_EQ(contentsOf(draft.db.draftDirectory(holder.draft)), files);
 }
 
@@ -178,8 +182,8 @@ struct RefusalFixture {
                 {put(junction.uuid, image(changed))});
   }
   QJsonObject create() const {
-    return body({event({edit(std::nullopt, image(created), created.uuid)})}, {put(created.uuid, image(created))},
-                QJsonArray{member(created.uuid)});
+    return body({event({edit(std::nullopt, image(created), created.uuid)})},
+                {put(created.uuid, image(created))}, QJsonArray{member(created.uuid)});
   }
 };
 
@@ -227,20 +231,22 @@ TEST(SaveEventsRouteTest, RefusedBatchesLeaveTheDraftUnchanged) {
       {"chunk record", with(f.modify(), "changes", QJsonArray{f.put(j, f.image(f.changed), 101)}), 400,
        "native hydraulic manifest/chunk writes are server-owned"},
       {"no events", with(f.modify(), "events", "<absent>"), 400, "missing edit events array"},
-      {"empty events", with(f.modify(), "events", QJsonArray()), 400, "event save requires 1..128 transactions"},
+      {"empty events", with(f.modify(), "events", QJsonArray()), 400,
+       "event save requires 1..128 transactions"},
       {"129 events", with(f.modify(), "events", manyEvents), 400, "event save requires 1..128 transactions"},
       {"event not text", with(f.modify(), "events", QJsonArray{7}), 400, "edit event must be base64"},
       {"empty event", with(f.modify(), "events", QJsonArray{""}), 400, "invalid edit event base64 size"},
       {"trailing newline", with(f.modify(), "events", QJsonArray{padded + "\n"}), 400,
        "invalid edit event base64 encoding"},
-      {"unpadded", with(f.modify(), "events", QJsonArray{unpadded}), 400, "invalid edit event base64 encoding"},
+      {"unpadded", with(f.modify(), "events", QJsonArray{unpadded}), 400,
+       "invalid edit event base64 encoding"},
       {"not a frame", with(f.modify(), "events", QJsonArray{"AAAAAAAA"}), 400,
        "invalid MODEL edit transaction: Invalid edit transaction frame"},
       {"creation without membership", with(f.create(), "membership", "<absent>"), 400,
        "missing membership for created or removed entity"},
       {"stale before image",
-       f.body({f.event({f.edit(f.image(other), f.image(f.changed), j)})}, {f.put(j, f.image(f.changed))}), 400,
-       "MODEL event before-image differs from the saved draft"},
+       f.body({f.event({f.edit(f.image(other), f.image(f.changed), j)})}, {f.put(j, f.image(f.changed))}),
+       400, "MODEL event before-image differs from the saved draft"},
       {"creation of an existing entity",
        f.body({f.event({f.edit(std::nullopt, f.image(f.changed), j)})}, {f.put(j, f.image(f.changed))},
               QJsonArray{f.member(j)}),
@@ -251,17 +257,22 @@ TEST(SaveEventsRouteTest, RefusedBatchesLeaveTheDraftUnchanged) {
        "candidate record differs from MODEL after-image"},
       {"candidate removes a modified entity", f.body({modifyEvent}, {f.remove(j)}), 400,
        "candidate record differs from MODEL after-image"},
-      {"extra candidate", f.body({modifyEvent}, {f.put(j, f.image(f.changed)), f.put(c, f.image(f.created))}), 400,
-       "candidate contains a model change absent from MODEL events"},
-      {"root edit beside another transaction", f.body({f.event({rootEdit}), modifyEvent}, {f.put(j, f.image(f.changed))}),
-       400, "only one reversible network-root edit is allowed in one event batch"},
+      {"extra candidate", f.body({modifyEvent}, {f.put(j, f.image(f.changed)), f.put(c, f.image(f.created))}),
+       400, "candidate contains a model change absent from MODEL events"},
+      {"root edit beside another transaction",
+       f.body({f.event({rootEdit}), modifyEvent}, {f.put(j, f.image(f.changed))}), 400,
+       "only one reversible network-root edit is allowed in one event batch"},
       {"ordinary edit without records, one generation on",
-       with(f.body({modifyEvent}, {}), "expectedGeneration", "1"), 400, "ordinary edit events require model records"},
-      {"membership not an array", with(f.create(), "membership", QJsonObject()), 400, "membership must be an array"},
+       with(f.body({modifyEvent}, {}), "expectedGeneration", "1"), 400,
+       "ordinary edit events require model records"},
+      {"membership not an array", with(f.create(), "membership", QJsonObject()), 400,
+       "membership must be an array"},
       {"empty membership", with(f.create(), "membership", QJsonArray()), 400,
        "membership requires 1..128 bounded operations"},
-      {"129 members", with(f.create(), "membership", manyMembers), 400, "membership requires 1..128 bounded operations"},
-      {"member not an object", with(f.create(), "membership", QJsonArray{1}), 400, "membership entry must be an object"},
+      {"129 members", with(f.create(), "membership", manyMembers), 400,
+       "membership requires 1..128 bounded operations"},
+      {"member not an object", with(f.create(), "membership", QJsonArray{1}), 400,
+       "membership entry must be an object"},
       {"inserted as number", with(f.create(), "membership", QJsonArray{f.member(c, 1)}), 400,
        "invalid membership kind, collection or operation"},
       {"collection 18", with(f.create(), "membership", QJsonArray{f.member(c, true, 18)}), 400,
@@ -280,7 +291,8 @@ TEST(SaveEventsRouteTest, RefusedBatchesLeaveTheDraftUnchanged) {
       {"removal of a created entity", with(f.create(), "membership", QJsonArray{f.member(c, false)}), 400,
        "membership removal differs from MODEL before-image"},
       {"no session", with(f.modify(), "sessionId", "<absent>"), 400, "missing or invalid string field"},
-      {"generation as number", with(f.modify(), "expectedGeneration", 0), 400, "missing or invalid string field"},
+      {"generation as number", with(f.modify(), "expectedGeneration", 0), 400,
+       "missing or invalid string field"},
       {"membership two generations behind", with(f.create(), "expectedGeneration", "7"), 409,
        "draft generation changed"},
   };

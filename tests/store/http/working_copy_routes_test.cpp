@@ -43,7 +43,10 @@ TEST(WorkingCopyRoutesTest, CreatedDraftsAreReadAndListedPageByPage) {
 
   // Creating again under the same id returns the same draft, with what it saved since.
   Writer writer{draft, session, db.lease(draft, session), 0};
-  ASSERT_EQ(db.save(writer, {recordJson(keyOf(1), 3, "saved"), QJsonObject{{"uuid", "01000000-0000-0000-0000-000000000002"}, {"delete", true}}}).status, 200);
+  ASSERT_EQ(db.save(writer, {recordJson(keyOf(1), 3, "saved"),
+                             QJsonObject{{"uuid", "01000000-0000-0000-0000-000000000002"}, {"delete", true}}})
+                .status,
+            200);
   const QJsonObject again = db.createDraft(session, draft);
   EXPECT_EQ(again.value("generation"), QJsonValue("1"));
   EXPECT_EQ(again.value("changes").toArray().size(), 2);
@@ -72,7 +75,8 @@ TEST(WorkingCopyRoutesTest, CreatedDraftsAreReadAndListedPageByPage) {
     if (answer.body.value("nextCursor").isNull()) {
       break;
     }
-    path = "/zofta/v1/working-copies?limit=2&after=" + answer.body.value("nextCursor").toString().toStdString();
+    path =
+        "/zofta/v1/working-copies?limit=2&after=" + answer.body.value("nextCursor").toString().toStdString();
   }
   EXPECT_EQ(paged, std::vector<std::string>(ids.begin(), ids.end()));
   const Answer exact = getJson(db.server, "/zofta/v1/working-copies?limit=3&projectId=" + db.projectId);
@@ -100,25 +104,41 @@ TEST(WorkingCopyRoutesTest, BadListAndCreateRequestsAreRefused) {
     const char* message;
   };
   const Case cases[] = {
-      {"no base", {{"projectId", project}, {"branchId", branch}, {"sessionId", session}}, 400,
+      {"no base",
+       {{"projectId", project}, {"branchId", branch}, {"sessionId", session}},
+       400,
        "missing baseRevision (use null for unborn)"},
-      {"numeric base", {{"projectId", project}, {"branchId", branch}, {"baseRevision", 5}, {"sessionId", session}},
-       400, "baseRevision must be UUIDv7 or null"},
+      {"numeric base",
+       {{"projectId", project}, {"branchId", branch}, {"baseRevision", 5}, {"sessionId", session}},
+       400,
+       "baseRevision must be UUIDv7 or null"},
       {"unknown key first",
-       {{"projectId", project}, {"branchId", branch}, {"sessionId", session}, {"name", "x"}}, 400,
+       {{"projectId", project}, {"branchId", branch}, {"sessionId", session}, {"name", "x"}},
+       400,
        "unknown JSON field"},
       {"null id",
-       {{"projectId", project}, {"branchId", branch}, {"baseRevision", head}, {"sessionId", session}, {"id", QJsonValue()}},
-       400, "missing or invalid string field"},
+       {{"projectId", project},
+        {"branchId", branch},
+        {"baseRevision", head},
+        {"sessionId", session},
+        {"id", QJsonValue()}},
+       400,
+       "missing or invalid string field"},
       {"stale base",
        {{"projectId", project}, {"branchId", branch}, {"baseRevision", QJsonValue()}, {"sessionId", session}},
-       409, "working-copy base must match current local HEAD"},
+       409,
+       "working-copy base must match current local HEAD"},
       {"id of another draft",
-       {{"projectId", project}, {"branchId", branch}, {"baseRevision", head}, {"sessionId", session},
+       {{"projectId", project},
+        {"branchId", branch},
+        {"baseRevision", head},
+        {"sessionId", session},
         {"id", QString::fromStdString(existing)}},
-       409, "draft UUIDv7 already identifies a different working copy"},
+       409,
+       "draft UUIDv7 already identifies a different working copy"},
       {"session not UUIDv7",
-       {{"projectId", project}, {"branchId", branch}, {"baseRevision", head}, {"sessionId", "../../etc"}}, 400,
+       {{"projectId", project}, {"branchId", branch}, {"baseRevision", head}, {"sessionId", "../../etc"}},
+       400,
        "invalid draft, session or branch UUIDv7"},
   };
   const auto before = contentsOf(db.server.root());
@@ -183,7 +203,8 @@ TEST(WorkingCopyRoutesTest, LeasesAreTakenRenewedReleasedAndLapse) {
   const Answer staleRelease = postJson(db.server, draftPath(draft, "/release"), oldRelease);
   EXPECT_EQ(staleRelease.status, 409);
   EXPECT_EQ(messageOf(staleRelease), "stale draft lease token");
-  EXPECT_EQ(getJson(db.server, draftPath(draft)).body.value("leaseSessionId").toString().toStdString(), first);
+  EXPECT_EQ(getJson(db.server, draftPath(draft)).body.value("leaseSessionId").toString().toStdString(),
+            first);
 
   clock.advance(61s);
   const std::string taken = db.lease(draft, second, 30);
@@ -244,7 +265,8 @@ TEST(WorkingCopyRoutesTest, LeaseRequestsOutsideTheirRulesAreRefused) {
       {{{"sessionId", s}, {"seconds", "60"}}, "missing lease seconds"},
       {{{"sessionId", s}}, "missing lease seconds"},
       {{{"sessionId", s}, {"seconds", 5}, {"token", "x"}}, "unknown JSON field"},
-      {{{"sessionId", "0190a5b2-7c3d-4e4f-8a1b-2c3d4e5f6a7b"}, {"seconds", 5}}, "invalid draft lease parameters"},
+      {{{"sessionId", "0190a5b2-7c3d-4e4f-8a1b-2c3d4e5f6a7b"}, {"seconds", 5}},
+       "invalid draft lease parameters"},
   };
   const auto before = contentsOf(db.server.root());
   for (const auto& [body, message] : cases) {
@@ -275,8 +297,8 @@ TEST(WorkingCopyRoutesTest, DiscardNeedsTheLiveLeaseAndTheCurrentGeneration) {
     EXPECT_EQ(answer.status, 409);
     EXPECT_EQ(messageOf(answer), "draft lease, fencing token or generation changed");
   }
-  const Answer noGeneration = postJson(db.server, draftPath(writer.draft, "/discard"),
-                                       {{"sessionId", 5}, {"fencingToken", 5}});
+  const Answer noGeneration =
+      postJson(db.server, draftPath(writer.draft, "/discard"), {{"sessionId", 5}, {"fencingToken", 5}});
   EXPECT_EQ(messageOf(noGeneration), "missing or invalid string field");
   clock.advance(11s);
   EXPECT_EQ(messageOf(discard(writer)), "draft lease, fencing token or generation changed");
@@ -301,11 +323,13 @@ TEST(WorkingCopyRoutesTest, PlainSavesMergeChangesUnderTheLease) {
   Answer saved = db.save(writer, {recordJson(keyOf(1), 3, "one"), withReference});
   ASSERT_EQ(saved.status, 200) << saved.text;
   EXPECT_EQ(saved.body.value("generation"), QJsonValue("1"));
-  saved = db.save(writer, {recordJson(keyOf(1), 4, "two"), QJsonObject{{"uuid", "02000000-0000-0000-0000-000000000001"}, {"delete", true}}});
+  saved = db.save(writer, {recordJson(keyOf(1), 4, "two"),
+                           QJsonObject{{"uuid", "02000000-0000-0000-0000-000000000001"}, {"delete", true}}});
   ASSERT_EQ(saved.status, 200) << saved.text;
   EXPECT_EQ(compact({{"c", saved.body.value("changes")}}),
             compact({{"c", QJsonArray{recordJson(keyOf(1), 4, "two"), withReference,
-                        QJsonObject{{"uuid", "02000000-0000-0000-0000-000000000001"}, {"delete", true}}}}}));
+                                      QJsonObject{{"uuid", "02000000-0000-0000-0000-000000000001"},
+                                                  {"delete", true}}}}}));
   EXPECT_EQ(saved.body.value("changes").toArray()[0].toObject().value("payloadBase64"), QJsonValue("dHdv"));
 
   // An empty batch keeps the change set and still moves the generation.
@@ -322,7 +346,8 @@ TEST(WorkingCopyRoutesTest, PlainSavesMergeChangesUnderTheLease) {
     EXPECT_EQ(messageOf(refused), "native hydraulic manifest/chunk writes are server-owned");
   }
   EXPECT_EQ(contentsOf(db.draftDirectory(writer.draft)), before);
-  EXPECT_EQ(db.save(writer, {QJsonObject{{"uuid", "09000000-0000-0000-0000-000000000001"}, {"delete", true}}}).status,
+  EXPECT_EQ(db.save(writer, {QJsonObject{{"uuid", "09000000-0000-0000-0000-000000000001"}, {"delete", true}}})
+                .status,
             200);
 }
 
@@ -395,20 +420,22 @@ TEST(WorkingCopyRoutesTest, MalformedChangeListsAreRefused) {
       {"kind 1.5", QJsonArray{record({{"kind", 1.5}})}, "model record kind must be uint16"},
       {"kind -1", QJsonArray{record({{"kind", -1}})}, "model record kind must be uint16"},
       {"references not array", QJsonArray{record({{"references", "x"}})}, "missing model references"},
-      {"reference number", QJsonArray{record({{"references", QJsonArray{7}}})}, "model reference must be a UUID"},
+      {"reference number", QJsonArray{record({{"references", QJsonArray{7}}})},
+       "model reference must be a UUID"},
       {"upper-case key", QJsonArray{record({{"uuid", "0A000000-0000-0000-0000-000000000005"}})},
        "invalid model key UUID"},
       {"braced key", QJsonArray{record({{"uuid", "{01000000-0000-0000-0000-000000000005}"}})},
        "model key must be a canonical UUID"},
-      {"nil key", QJsonArray{record({{"uuid", "00000000-0000-0000-0000-000000000000"}})}, "invalid model key UUID"},
+      {"nil key", QJsonArray{record({{"uuid", "00000000-0000-0000-0000-000000000000"}})},
+       "invalid model key UUID"},
       {"traversal key", QJsonArray{record({{"uuid", "../../../../../../../../../../etc/pa"}})},
        "invalid model key UUID"},
-      {"payload missing", QJsonArray{record({{"payloadBase64", kAbsent}})},
-       "missing model payloadBase64"},
+      {"payload missing", QJsonArray{record({{"payloadBase64", kAbsent}})}, "missing model payloadBase64"},
       {"payload url-safe", QJsonArray{record({{"payloadBase64", "-_-_"}})}, "invalid model payloadBase64"},
       {"payload unpadded", QJsonArray{record({{"payloadBase64", "AQI"}})}, "invalid model payloadBase64"},
       {"payload newline", QJsonArray{record({{"payloadBase64", "AQID\n"}})}, "invalid model payloadBase64"},
-      {"payload inner padding", QJsonArray{record({{"payloadBase64", "AQ==AQID"}})}, "invalid model payloadBase64"},
+      {"payload inner padding", QJsonArray{record({{"payloadBase64", "AQ==AQID"}})},
+       "invalid model payloadBase64"},
       {"payload non-Latin-1", QJsonArray{record({{"payloadBase64", QString::fromUtf8("AQ\xe2\x82\xac=")}})},
        "invalid model payloadBase64"},
   };
