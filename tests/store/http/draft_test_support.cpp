@@ -118,6 +118,23 @@ Answer DraftServer::save(Writer& writer, const QJsonArray& changes) {
   return answer;
 }
 
+QJsonObject withMember(QJsonObject body, const char* key, const QJsonValue& value) {
+  if (value == QJsonValue(kAbsent)) {
+    body.remove(key);
+  } else {
+    body.insert(key, value);
+  }
+  return body;
+}
+
+void expectRefusals(const TestServer& server, const std::string& path, const std::vector<Refusal>& refusals) {
+  for (const Refusal& refusal : refusals) {
+    const Answer answer = postJson(server, path, refusal.body);
+    EXPECT_EQ(answer.status, refusal.status) << refusal.name << ": " << answer.text;
+    EXPECT_EQ(messageOf(answer), refusal.message) << refusal.name;
+  }
+}
+
 QJsonObject recordJson(const ModelKey& key, std::uint16_t kind, const std::string& payload) {
   return detail::modelChangeJson({key, ModelRecord{kind, {}, Bytes(payload.begin(), payload.end())}});
 }

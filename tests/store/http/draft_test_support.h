@@ -71,6 +71,20 @@ struct DraftServer {
   std::optional<RevisionId> head;
 };
 
+// Stands for a member left out.
+inline constexpr const char* kAbsent = "<absent>";
+// `body` with `key` set to `value`, or removed when `value` is `kAbsent`.
+QJsonObject withMember(QJsonObject body, const char* key, const QJsonValue& value);
+
+// A request that must be refused with its status and message.
+struct Refusal {
+  const char* name;
+  QJsonObject body;
+  int status;
+  const char* message;
+};
+void expectRefusals(const TestServer& server, const std::string& path, const std::vector<Refusal>& refusals);
+
 QJsonObject recordJson(const ModelKey& key, std::uint16_t kind, const std::string& payload);
 ModelKey keyOf(std::uint8_t first, std::uint8_t last = 1);
 

@@ -129,23 +129,10 @@ TEST(LocalCommitRoutesTest, RequestsOutsideTheRulesCommitNothing) {
   ASSERT_EQ(db.save(writer, {recordJson(keyOf(1), 3, "x")}).status, 200);
   Writer renewed = writer;
   renewed.token = db.lease(writer.draft, writer.session);
-  const auto with = [](QJsonObject body, const char* key, const QJsonValue& value) {
-    if (value == QJsonValue("<absent>")) {
-      body.remove(key);
-    } else {
-      body.insert(key, value);
-    }
-    return body;
-  };
+  const auto with = withMember;
   const QJsonObject good = commitBody(db, renewed, newId());
-  struct Case {
-    const char* name;
-    QJsonObject body;
-    int status;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"no expected head", with(good, "expectedHead", "<absent>"), 400,
+  const std::vector<Refusal> cases = {
+      {"no expected head", with(good, "expectedHead", kAbsent), 400,
        "expectedHead must be a revision UUID or null"},
       {"numeric head", with(good, "expectedHead", 1), 400, "expectedHead must be a revision UUID or null"},
       {"unknown key", with(good, "draft", "x"), 400, "unknown JSON field"},
@@ -162,11 +149,7 @@ TEST(LocalCommitRoutesTest, RequestsOutsideTheRulesCommitNothing) {
       {"nothing saved", commitBody(db, clean, newId()), 400, "local Commit requires a saved dirty candidate"},
   };
   const auto files = contentsOf(db.server.root());
-  for (const Case& c : cases) {
-    const Answer answer = postJson(db.server, "/zofta/v1/local-commits", c.body);
-    EXPECT_EQ(answer.status, c.status) << c.name << ": " << answer.text;
-    EXPECT_EQ(messageOf(answer), c.message) << c.name;
-  }
+  expectRefusals(db.server, "/zofta/v1/local-commits", cases);
   EXPECT_EQ(contentsOf(db.server.root()), files);
   const std::pair<std::string, const char*> statuses[] = {
       {"..", "invalid local Commit operation ID"},

@@ -197,14 +197,7 @@ TEST(SaveEventsRouteTest, RefusedBatchesLeaveTheDraftUnchanged) {
   const auto rootEdit = f.edit(rootImage, model::hydraulicRootImage(renamed), f.draft.network.uuid,
                                model::kNetworkHydraulicRootEntityType);
   const QString modifyEvent = f.event({f.edit(f.image(f.junction), f.image(f.changed), j)});
-  const auto with = [](QJsonObject body, const char* key, const QJsonValue& value) {
-    if (value == QJsonValue("<absent>")) {
-      body.remove(key);
-    } else {
-      body.insert(key, value);
-    }
-    return body;
-  };
+  const auto with = withMember;
   QJsonArray manyEvents;
   QJsonArray manyMembers;
   for (int i = 0; i < 129; ++i) {
@@ -218,19 +211,13 @@ TEST(SaveEventsRouteTest, RefusedBatchesLeaveTheDraftUnchanged) {
   while (unpadded.endsWith('=')) {
     unpadded.chop(1);
   }
-  struct Case {
-    const char* name;
-    QJsonObject body;
-    int status;
-    const char* message;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {"unknown key", with(f.modify(), "extra", 1), 400, "unknown JSON field"},
       {"root record", with(f.modify(), "changes", QJsonArray{f.put(j, f.image(f.changed), 100)}), 400,
        "native hydraulic manifest/chunk writes are server-owned"},
       {"chunk record", with(f.modify(), "changes", QJsonArray{f.put(j, f.image(f.changed), 101)}), 400,
        "native hydraulic manifest/chunk writes are server-owned"},
-      {"no events", with(f.modify(), "events", "<absent>"), 400, "missing edit events array"},
+      {"no events", with(f.modify(), "events", kAbsent), 400, "missing edit events array"},
       {"empty events", with(f.modify(), "events", QJsonArray()), 400,
        "event save requires 1..128 transactions"},
       {"129 events", with(f.modify(), "events", manyEvents), 400, "event save requires 1..128 transactions"},
@@ -242,7 +229,7 @@ TEST(SaveEventsRouteTest, RefusedBatchesLeaveTheDraftUnchanged) {
        "invalid edit event base64 encoding"},
       {"not a frame", with(f.modify(), "events", QJsonArray{"AAAAAAAA"}), 400,
        "invalid MODEL edit transaction: Invalid edit transaction frame"},
-      {"creation without membership", with(f.create(), "membership", "<absent>"), 400,
+      {"creation without membership", with(f.create(), "membership", kAbsent), 400,
        "missing membership for created or removed entity"},
       {"stale before image",
        f.body({f.event({f.edit(f.image(other), f.image(f.changed), j)})}, {f.put(j, f.image(f.changed))}),
@@ -290,7 +277,7 @@ TEST(SaveEventsRouteTest, RefusedBatchesLeaveTheDraftUnchanged) {
        "membership insertion differs from MODEL after-image"},
       {"removal of a created entity", with(f.create(), "membership", QJsonArray{f.member(c, false)}), 400,
        "membership removal differs from MODEL before-image"},
-      {"no session", with(f.modify(), "sessionId", "<absent>"), 400, "missing or invalid string field"},
+      {"no session", with(f.modify(), "sessionId", kAbsent), 400, "missing or invalid string field"},
       {"generation as number", with(f.modify(), "expectedGeneration", 0), 400,
        "missing or invalid string field"},
       {"membership two generations behind", with(f.create(), "expectedGeneration", "7"), 409,
@@ -298,11 +285,7 @@ TEST(SaveEventsRouteTest, RefusedBatchesLeaveTheDraftUnchanged) {
   };
   const auto files = contentsOf(f.draft.db.draftDirectory(f.draft.writer.draft));
   const std::string path = "/zofta/v1/working-copies/" + f.draft.writer.draft + "/save-events";
-  for (const Case& c : cases) {
-    const Answer answer = postJson(f.draft.db.server, path, c.body);
-    EXPECT_EQ(answer.status, c.status) << c.name << ": " << answer.text;
-    EXPECT_EQ(messageOf(answer), c.message) << c.name;
-  }
+  expectRefusals(f.draft.db.server, path, cases);
   EXPECT_EQ(messageOf(postJson(f.draft.db.server, "/zofta/v1/working-copies/../save-events", f.modify())),
             "invalid working-copy UUIDv7");
   EXPECT_EQ(contentsOf(f.draft.db.draftDirectory(f.draft.writer.draft)), files);

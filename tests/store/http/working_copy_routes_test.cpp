@@ -13,9 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Stands for a member left out.
-constexpr const char* kAbsent = "<absent>";
-
 std::string draftPath(const std::string& draft, const std::string& tail = "") {
   return "/zofta/v1/working-copies/" + draft + tail;
 }
@@ -97,13 +94,7 @@ TEST(WorkingCopyRoutesTest, BadListAndCreateRequestsAreRefused) {
   const QString branch = QString::fromStdString(db.branchId);
   const QString head = QString::fromStdString(db.head->toString());
   const QString session = QString::fromStdString(newId());
-  struct Case {
-    const char* name;
-    QJsonObject body;
-    int status;
-    const char* message;
-  };
-  const Case cases[] = {
+  const std::vector<Refusal> cases = {
       {"no base",
        {{"projectId", project}, {"branchId", branch}, {"sessionId", session}},
        400,
@@ -142,11 +133,7 @@ TEST(WorkingCopyRoutesTest, BadListAndCreateRequestsAreRefused) {
        "invalid draft, session or branch UUIDv7"},
   };
   const auto before = contentsOf(db.server.root());
-  for (const Case& c : cases) {
-    const Answer answer = postJson(db.server, "/zofta/v1/working-copies", c.body);
-    EXPECT_EQ(answer.status, c.status) << c.name;
-    EXPECT_EQ(messageOf(answer), c.message) << c.name;
-  }
+  expectRefusals(db.server, "/zofta/v1/working-copies", cases);
   EXPECT_EQ(contentsOf(db.server.root()), before);
 
   const std::pair<const char*, const char*> queries[] = {
