@@ -120,7 +120,7 @@ QString base64(const QByteArray& bytes) {
 velto::model::NetworkHydraulic junctionNetwork(int count) {
   velto::model::NetworkHydraulic network;
   network.uuid = QUuid::createUuid();
-  network.title_line_1 = QStringLiteral("bench");
+  network.name = QStringLiteral("bench");
   for (int i = 0; i < count; ++i) {
     velto::model::HydraulicNodeJunction junction;
     junction.id = QStringLiteral("J%1").arg(i);
@@ -176,6 +176,8 @@ void BM_SaveEvents10kJunctions(benchmark::State& state) {
     Running running(server);
     httplib::Client client("127.0.0.1", running.port());
     client.set_keep_alive(true);
+    // A POST leaves in two writes (head, then body); without this the second waits for an ACK.
+    client.set_tcp_nodelay(true);
     const std::string path = "/zofta/v1/working-copies/" + draft + "/save-events";
     std::uint64_t generation = 0;
     std::vector<double> latencies;
