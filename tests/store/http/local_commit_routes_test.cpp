@@ -123,7 +123,8 @@ TEST(LocalCommitRoutesTest, ARejectedCommitIsAnOutcomeWithStatus409) {
 }
 
 TEST(LocalCommitRoutesTest, RequestsOutsideTheRulesCommitNothing) {
-  DraftServer db;
+  HandClock clock;
+  DraftServer db(clock.leaseClock());
   Writer clean = db.openWriter();
   Writer writer = db.openWriter();
   ASSERT_EQ(db.save(writer, {recordJson(keyOf(1), 3, "x")}).status, 200);
@@ -131,6 +132,8 @@ TEST(LocalCommitRoutesTest, RequestsOutsideTheRulesCommitNothing) {
   renewed.token = db.lease(writer.draft, writer.session);
   const auto with = withMember;
   const QJsonObject good = commitBody(db, renewed, newId());
+  Writer otherSession = renewed;
+  otherSession.session = newId();
   const std::vector<Refusal> cases = {
       {"no expected head", with(good, "expectedHead", kAbsent), 400,
        "expectedHead must be a revision UUID or null"},
@@ -143,6 +146,8 @@ TEST(LocalCommitRoutesTest, RequestsOutsideTheRulesCommitNothing) {
       {"traversal draft", with(good, "draftId", "../working-copies"), 400,
        "invalid local commit operation identity"},
       {"token before renewal", commitBody(db, writer, newId()), 409,
+       "local Commit draft/base/lease/generation changed"},
+      {"another session", commitBody(db, otherSession, newId()), 409,
        "local Commit draft/base/lease/generation changed"},
       {"stale generation", with(good, "expectedGeneration", "0"), 409,
        "local Commit draft/base/lease/generation changed"},
@@ -159,7 +164,13 @@ TEST(LocalCommitRoutesTest, RequestsOutsideTheRulesCommitNothing) {
   for (const auto& [operation, message] : statuses) {
     EXPECT_EQ(messageOf(getJson(db.server, "/zofta/v1/local-commits/" + operation)), message) << operation;
   }
-  EXPECT_EQ(postJson(db.server, "/zofta/v1/local-commits", good).status, 200);
+  clock.advance(std::chrono::seconds(61));
+  const Answer lapsed = postJson(db.server, "/zofta/v1/local-commits", good);
+  EXPECT_EQ(lapsed.status, 409);
+  EXPECT_EQ(messageOf(lapsed), "local Commit draft/base/lease/generation changed");
+  EXPECT_EQ(contentsOf(db.server.root()), files);
+  renewed.token = db.lease(writer.draft, writer.session);
+  EXPECT_EQ(postJson(db.server, "/zofta/v1/local-commits", commitBody(db, renewed, newId())).status, 200);
 }
 
 }  // namespace

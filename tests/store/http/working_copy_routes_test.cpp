@@ -159,6 +159,36 @@ TEST(WorkingCopyRoutesTest, BadListAndCreateRequestsAreRefused) {
   EXPECT_EQ(messageOf(getJson(db.server, draftPath(newId()))), "working copy not found");
 }
 
+// Each draft route's body limit: the frame refuses a declared length over it before the body is
+// read; the local commit route, which the frame does not check, refuses it itself.
+TEST(WorkingCopyRoutesTest, OversizedBodiesAreRefusedAndChangeNothing) {
+  DraftServer db;
+  Writer writer = db.openWriter();
+  const auto before = contentsOf(db.server.root());
+  const std::pair<std::string, std::size_t> limited[] = {
+      {"/zofta/v1/working-copies", 16384},
+      {draftPath(writer.draft, "/lease"), 16384},
+      {draftPath(writer.draft, "/release"), 16384},
+      {draftPath(writer.draft, "/discard"), 16384},
+      {draftPath(writer.draft, "/save"), 8388608},
+      {draftPath(writer.draft, "/save-events"), 8388608},
+      {"/zofta/v1/projects/" + db.projectId + "/branches/main/model-commits", 8388608},
+  };
+  for (const auto& [path, limit] : limited) {
+    const RawReply reply = rawRequest(
+        db.server.port(),
+        "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(limit + 1) + "\r\n\r\n{",
+        0);
+    EXPECT_EQ(reply.status, 413) << path;
+    EXPECT_EQ(reply.body, envelope("limit_exceeded", "request body exceeds the endpoint size limit")) << path;
+  }
+  const std::string padded = "{\"message\":\"" + std::string(262144, 'x') + "\"}";
+  const Answer commit = postText(db.server, "/zofta/v1/local-commits", padded);
+  EXPECT_EQ(commit.status, 400);
+  EXPECT_EQ(messageOf(commit), "request body is empty or exceeds the endpoint size limit");
+  EXPECT_EQ(contentsOf(db.server.root()), before);
+}
+
 TEST(WorkingCopyRoutesTest, LeasesAreTakenRenewedReleasedAndLapse) {
   HandClock clock;
   DraftServer db(clock.leaseClock());
