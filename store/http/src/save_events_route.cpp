@@ -240,21 +240,14 @@ std::string requestFingerprint(const QJsonObject& body) {
   return toHex(crypto::sha256(text.constData(), static_cast<std::uint64_t>(text.size())));
 }
 
-}  // namespace
-
-void saveEvents(ProjectService& service, Call& call) {
-  const QJsonObject body = parseBody(call, kLargeBody);
-  requireKeys(body, {"sessionId", "fencingToken", "expectedGeneration", "changes", "events", "membership"});
-  const std::vector<ModelChange> requested = parseModelChanges(body, false, true);
-  refuseServerOwnedRecords(requested);
-
-  const QJsonValue eventsMember = body.value(QLatin1String("events"));
-  requireInput(eventsMember.isArray(), "missing edit events array");
-  const QJsonArray events = eventsMember.toArray();
+// The frames of "events", each canonical base64 of a valid edit-transaction frame.
+void decodeEvents(const QJsonObject& body, std::vector<ModelEditTransaction>& transactions,
+                  std::vector<Bytes>& frames) {
+  const QJsonValue member = body.value(QLatin1String("events"));
+  requireInput(member.isArray(), "missing edit events array");
+  const QJsonArray events = member.toArray();
   requireInput(!events.isEmpty() && events.size() <= qsizetype(kMaxBatch),
                "event save requires 1..128 transactions");
-  std::vector<ModelEditTransaction> transactions;
-  std::vector<Bytes> frames;
   for (const QJsonValue& event : events) {
     requireInput(event.isString(), "edit event must be base64");
     const QString text = event.toString();
@@ -270,6 +263,33 @@ void saveEvents(ProjectService& service, Call& call) {
     transactions.push_back(std::move(*transaction));
     frames.push_back(hydraulic::bytesFromQByteArray(*frame));
   }
+}
+
+// The batch's one edit of the network's own metadata, if any: it must be reversible and alone in
+// its batch, so that undoing it never has to split a transaction.
+const ModelEntityEdit* findRootEdit(const std::vector<ModelEditTransaction>& transactions) {
+  const ModelEntityEdit* rootEdit = nullptr;
+  forEachEdit(transactions, [&](const ModelEntityEdit& edit) {
+    if (isRootEdit(edit)) {
+      requireInput(rootEdit == nullptr && transactions.size() == 1 && edit.before && edit.after,
+                   "only one reversible network-root edit is allowed in one event batch");
+      rootEdit = &edit;
+    }
+  });
+  return rootEdit;
+}
+
+}  // namespace
+
+void saveEvents(ProjectService& service, Call& call) {
+  const QJsonObject body = parseBody(call, kLargeBody);
+  requireKeys(body, {"sessionId", "fencingToken", "expectedGeneration", "changes", "events", "membership"});
+  const std::vector<ModelChange> requested = parseModelChanges(body, false, true);
+  refuseServerOwnedRecords(requested);
+
+  std::vector<ModelEditTransaction> transactions;
+  std::vector<Bytes> frames;
+  decodeEvents(body, transactions, frames);
   const bool hasMembership = body.contains(QLatin1String("membership"));
   if (!hasMembership) {
     forEachEdit(transactions, [](const ModelEntityEdit& edit) {
@@ -285,14 +305,7 @@ void saveEvents(ProjectService& service, Call& call) {
   }
   std::vector<ModelChange> materialised = requested;
 
-  const ModelEntityEdit* rootEdit = nullptr;
-  forEachEdit(transactions, [&](const ModelEntityEdit& edit) {
-    if (isRootEdit(edit)) {
-      requireInput(rootEdit == nullptr && transactions.size() == 1 && edit.before && edit.after,
-                   "only one reversible network-root edit is allowed in one event batch");
-      rootEdit = &edit;
-    }
-  });
+  const ModelEntityEdit* rootEdit = findRootEdit(transactions);
   requireInput(rootEdit != nullptr || !requested.empty(), "ordinary edit events require model records");
   std::optional<std::string> fingerprint;
   if (rootEdit != nullptr) {
