@@ -100,14 +100,18 @@ ModelKey parseModelKey(std::string_view text) {
   return key;
 }
 
-QString modelKeyString(const ModelKey& key) {
+std::string modelKeyString(const ModelKey& key) {
   const QByteArray bytes(reinterpret_cast<const char*>(key.data()), static_cast<qsizetype>(key.size()));
-  return QString::fromLatin1(QUuid::fromRfc4122(bytes).toByteArray(QUuid::WithoutBraces));
+  return QUuid::fromRfc4122(bytes).toByteArray(QUuid::WithoutBraces).toStdString();
+}
+
+QString encodePayload(const QByteArray& bytes) {
+  return QString::fromLatin1(bytes.toBase64());
 }
 
 QString encodePayload(const Bytes& bytes) {
-  const QByteArray raw(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-  return QString::fromLatin1(raw.toBase64());
+  return encodePayload(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<qsizetype>(bytes.size())));
 }
 
 std::optional<QByteArray> strictBase64(const QString& text) {
@@ -120,24 +124,24 @@ std::optional<QByteArray> strictBase64(const QString& text) {
   return decoded.decoded;
 }
 
-Bytes decodePayload(const QJsonObject& object, const char* name, qsizetype limit) {
+QByteArray decodePayload(const QJsonObject& object, const char* name) {
   const QJsonValue member = object.value(QLatin1String(name));
   requireInput(member.isString(), "missing base64 payload");
   const QString text = member.toString();
-  requireInput(text.size() <= limit, "base64 payload exceeds size limit");
+  requireInput(text.size() <= kMaxPayloadText, "base64 payload exceeds size limit");
   const std::optional<QByteArray> bytes = strictBase64(text);
   requireInput(bytes.has_value(), "invalid base64 payload");
-  return bytesOf(*bytes);
+  return *bytes;
 }
 
 QJsonObject modelChangeJson(const ModelChange& change) {
-  const QString key = modelKeyString(change.key);
+  const QString key = qtext(modelKeyString(change.key));
   if (!change.record) {
     return QJsonObject{{QStringLiteral("uuid"), key}, {QStringLiteral("delete"), true}};
   }
   QJsonArray references;
   for (const ModelKey& reference : change.record->references) {
-    references.append(modelKeyString(reference));
+    references.append(qtext(modelKeyString(reference)));
   }
   return QJsonObject{{QStringLiteral("uuid"), key},
                      {QStringLiteral("kind"), static_cast<int>(change.record->kind)},

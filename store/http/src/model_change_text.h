@@ -32,12 +32,13 @@ void refuseServerOwnedRecords(const std::vector<ModelChange>& changes);
 
 // Canonical lower-case 8-4-4-4-12 text of any UUID version but the nil one.
 ModelKey parseModelKey(std::string_view text);
-QString modelKeyString(const ModelKey& key);
+std::string modelKeyString(const ModelKey& key);
 
 // Standard base64 with "=" padding; empty for empty input.
+QString encodePayload(const QByteArray& bytes);
 QString encodePayload(const Bytes& bytes);
 // The string member `name` of `object`, decoded strictly.
-Bytes decodePayload(const QJsonObject& object, const char* name, qsizetype limit = kMaxPayloadText);
+QByteArray decodePayload(const QJsonObject& object, const char* name);
 // Standard base64 that re-encodes to exactly `text` (padding present, no white space); nothing
 // otherwise. The empty text decodes to no bytes.
 std::optional<QByteArray> strictBase64(const QString& text);

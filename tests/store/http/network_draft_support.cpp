@@ -43,11 +43,12 @@ QJsonObject eventBody(const Writer& writer, const EventBatch& batch) {
   if (batch.membership || !batch.intents.empty()) {
     QJsonArray membership;
     for (const hydraulic::DraftMembershipIntent& intent : batch.intents) {
-      membership.append(QJsonObject{{"networkId", detail::modelKeyString(intent.network)},
-                                    {"entityId", detail::modelKeyString(intent.entity)},
-                                    {"kind", intent.storageKind},
-                                    {"collectionIndex", intent.collection},
-                                    {"inserted", intent.inserted}});
+      membership.append(
+          QJsonObject{{"networkId", QString::fromStdString(detail::modelKeyString(intent.network))},
+                      {"entityId", QString::fromStdString(detail::modelKeyString(intent.entity))},
+                      {"kind", intent.storageKind},
+                      {"collectionIndex", intent.collection},
+                      {"inserted", intent.inserted}});
     }
     body.insert("membership", membership);
   }
