@@ -186,34 +186,60 @@ TEST(HydraulicBranchMerge, ChoicesSettleConflictingFields) {
   }
 }
 
-// The target deletes a junction that the source edits: unresolved without a choice; choosing the
-// source brings it back at the end of its collection, choosing the target deletes it.
-TEST(HydraulicBranchMerge, ObjectChoiceRestoresOrDeletesAnEntity) {
-  for (const auto side : {std::optional<MergeChoiceSide>(), std::optional(MergeChoiceSide::source),
-                          std::optional(MergeChoiceSide::target)}) {
-    SCOPED_TRACE(side ? int(*side) : -1);
-    MergeFixture f;
-    model::HydraulicNodeJunction edited = junctionNamed(f.base, "X4");
-    edited.elevation_m = 99.0;
-    f.edit("main", {deletion(edited.uuid)});
-    f.edit("feature", {putChange<kJunctions>(edited)});
-    const RevisionId targetHead = f.head("main");
+// The target deletes two junctions that the source edits, then creates two (which fill the
+// collection's chunk again in the second round): unresolved without choices; choosing the source
+// brings both back at the end of their collection in key order, opening a chunk when the last one
+// is full; choosing the target deletes them.
+TEST(HydraulicBranchMerge, ObjectChoicesRestoreOrDeleteEntities) {
+  const int fillsChunk = int(kChunkCapacity) - int(test::seededNetwork(31, 1).nodes_junctions.size());
+  for (const int extra : {12, fillsChunk}) {
+    for (const auto side : {std::optional<MergeChoiceSide>(), std::optional(MergeChoiceSide::source),
+                            std::optional(MergeChoiceSide::target)}) {
+      SCOPED_TRACE(testing::Message() << extra << " " << (side ? int(*side) : -1));
+      MergeFixture f(extra);
+      std::vector<model::HydraulicNodeJunction> edited{junctionNamed(f.base, "X4"),
+                                                       junctionNamed(f.base, "X5")};
+      std::sort(edited.begin(), edited.end(),
+                [](const auto& a, const auto& b) { return keyFromUuid(a.uuid) < keyFromUuid(b.uuid); });
+      const std::vector<model::HydraulicNodeJunction> created{newJunction("T1", 1.0), newJunction("T2", 2.0)};
+      for (auto& junction : edited) {
+        junction.elevation_m = 99.0;
+        f.edit("main", {deletion(junction.uuid)});
+        f.edit("feature", {putChange<kJunctions>(junction)});
+      }
+      for (const auto& junction : created) {
+        f.edit("main", {putChange<kJunctions>(junction)});
+      }
+      const RevisionId targetHead = f.head("main");
 
-    if (!side) {
-      const MergeResult result = f.merge();
-      ASSERT_EQ(result.status, MergeStatus::conflicts);
-      ASSERT_EQ(result.conflicts.size(), 1u);
-      EXPECT_EQ(result.conflicts[0].reason, "both branches changed the same UUID");
-      EXPECT_EQ(f.head("main"), targetHead);
-      continue;
+      if (!side) {
+        const MergeResult result = f.merge();
+        ASSERT_EQ(result.status, MergeStatus::conflicts);
+        ASSERT_EQ(result.conflicts.size(), 2u);
+        EXPECT_EQ(result.conflicts[0].reason, "both branches changed the same UUID");
+        EXPECT_EQ(f.head("main"), targetHead);
+        continue;
+      }
+      ASSERT_EQ(f.merge({}, {{edited[0].uuid, *side}, {edited[1].uuid, *side}}).status, MergeStatus::merged);
+      model::NetworkHydraulic expected = f.base;
+      for (const auto& junction : edited) {
+        applyEntityChange(expected, deletion(junction.uuid), kJunctions);
+      }
+      for (const auto& junction : created) {
+        applyEntityChange(expected, putChange<kJunctions>(junction), kJunctions);
+      }
+      if (*side == MergeChoiceSide::source) {
+        for (const auto& junction : edited) {
+          applyEntityChange(expected, putChange<kJunctions>(junction), kJunctions);
+        }
+      }
+      EXPECT_EQ(canonicalImage(f.loadMain()), canonicalImage(expected));
+      const auto root =
+          f.store.repository.getModelAtRevision(kHydraulicProject, f.head("main"), keyFromUuid(f.base.uuid));
+      ASSERT_TRUE(root);
+      const bool opened = extra == fillsChunk && *side == MergeChoiceSide::source;
+      EXPECT_EQ(decodeManifest(qByteArrayFromBytes(root->payload)).chunks[kJunctions].size(), opened ? 2 : 1);
     }
-    ASSERT_EQ(f.merge({}, {{edited.uuid, *side}}).status, MergeStatus::merged);
-    model::NetworkHydraulic expected = f.base;
-    applyEntityChange(expected, deletion(edited.uuid), kJunctions);
-    if (*side == MergeChoiceSide::source) {
-      applyEntityChange(expected, putChange<kJunctions>(edited), kJunctions);
-    }
-    EXPECT_EQ(canonicalImage(f.loadMain()), canonicalImage(expected));
   }
 }
 
