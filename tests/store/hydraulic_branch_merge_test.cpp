@@ -428,6 +428,76 @@ TEST(HydraulicMembershipMerge, RootMetadataAndChunkLists) {
   EXPECT_FALSE(mergeHydraulicMembershipRecord(root(base), root(target), root(source)));
 }
 
+// Entity records that cannot be merged field by field stay unresolved; field choices must name
+// a conflicting field of mergeable images, and are ignored for roots and chunks.
+TEST(HydraulicBranchMerge, RecordResolution) {
+  const model::NetworkHydraulic network = test::seededNetwork(9, 1);
+  const model::HydraulicLinkPipe pipe = network.links_pipes.front();
+  const auto record = [&](const std::function<void(model::HydraulicLinkPipe&)>& change) {
+    model::HydraulicLinkPipe changed = pipe;
+    change(changed);
+    return *changeFor(changed).record;
+  };
+  const ModelKey key = keyFromUuid(pipe.uuid);
+  const ModelRecord base = record([](auto&) {});
+  const ModelRecord wider = record([](auto& p) { p.diameter_mm += 10; });
+  const ModelRecord narrower = record([](auto& p) { p.diameter_mm -= 10; });
+  const ModelRecord longer = record([](auto& p) { p.length_calculated_m += 10; });
+  const ModelRecord moved = record([&](auto& p) { p.node_uuid_to = network.nodes_junctions.back().uuid; });
+  const QMap<QString, bool> none;
+  const QMap<QString, bool> diameterFromSource{{QStringLiteral("diameter_mm"), true}};
+
+  const MergeResolution conflict = resolveHydraulicRecord(key, base, wider, narrower, none);
+  EXPECT_FALSE(conflict.record);
+  EXPECT_EQ(conflict.conflictingFields, std::vector<std::string>{"diameter_mm"});
+  const MergeResolution chosen = resolveHydraulicRecord(key, base, wider, narrower, diameterFromSource);
+  ASSERT_TRUE(chosen.record);
+  EXPECT_EQ(chosen.record->payload, narrower.payload);
+  const MergeResolution combined = resolveHydraulicRecord(key, base, wider, longer, none);
+  ASSERT_TRUE(combined.record);
+  EXPECT_EQ(combined.record->payload, record([](auto& p) {
+                                        p.diameter_mm += 10;
+                                        p.length_calculated_m += 10;
+                                      }).payload);
+  EXPECT_EQ(combined.record->references, base.references);
+
+  // A side whose references changed, or an entity kind without a field merge, is left alone.
+  const MergeResolution rewired = resolveHydraulicRecord(key, base, wider, moved, diameterFromSource);
+  EXPECT_FALSE(rewired.record);
+  EXPECT_TRUE(rewired.conflictingFields.empty());
+  ModelRecord unknown = base;
+  unknown.kind = 40;
+  EXPECT_FALSE(resolveHydraulicRecord(key, unknown, unknown, unknown, none).record);
+
+  try {
+    resolveHydraulicRecord(key, base, wider, narrower, {{QStringLiteral("length_calculated_m"), true}});
+    ADD_FAILURE() << "a clean field was accepted as a choice";
+  } catch (const StorageError& error) {
+    EXPECT_STREQ(error.what(), "merge selection is not a conflicting field: length_calculated_m");
+  }
+  ModelRecord damaged = narrower;
+  damaged.payload.push_back(0);
+  try {
+    resolveHydraulicRecord(key, base, wider, damaged, diameterFromSource);
+    ADD_FAILURE() << "choices over a damaged image were accepted";
+  } catch (const StorageError& error) {
+    EXPECT_EQ(error.kind(), StorageErrorKind::Corruption);
+    EXPECT_STREQ(error.what(), "cannot resolve fields of an invalid canonical model");
+  }
+
+  // Roots merge by membership whatever the field choices say.
+  Manifest manifest = manifestFor(network);
+  const auto rootOf = [](const Manifest& m) {
+    return ModelRecord{kNetworkRootKind, chunkKeys(m), bytesFromQByteArray(encodeManifest(m))};
+  };
+  Manifest renamed = manifest;
+  renamed.network.title_line_2 = QStringLiteral("renamed");
+  const MergeResolution root = resolveHydraulicRecord(keyFromUuid(network.uuid), rootOf(manifest),
+                                                      rootOf(manifest), rootOf(renamed), diameterFromSource);
+  ASSERT_TRUE(root.record);
+  EXPECT_EQ(*root.record, rootOf(renamed));
+}
+
 // --- The merged snapshot validation over small snapshots held in memory.
 
 using Snapshot = std::map<ModelKey, ModelRecord>;
@@ -512,6 +582,18 @@ TEST(MergedHydraulicSnapshot, RefusesWhatIsNotExactlyWellFormedNetworks) {
        },
        "invalid combined hydraulic model: pipe[" + pipe.uuid.toString(QUuid::WithoutBraces).toStdString() +
            "].node_uuid_to: "},
+      {"member listed in two collections",
+       [&](Snapshot& s) {
+         ModelRecord& root = s.at(keyFromUuid(network.uuid));
+         Manifest manifest = decodeManifest(qByteArrayFromBytes(root.payload));
+         const std::size_t tanks = std::size_t(HydraulicEntityType::NodesTanks);
+         const QUuid chunk = chunkUuid(network.uuid, tanks, manifest.nextSerial[tanks]++);
+         manifest.chunks[tanks].append(chunk);
+         s[keyFromUuid(chunk)] = encodeChunk({network.uuid, tanks, {loose.uuid}});
+         root = ModelRecord{kNetworkRootKind, chunkKeys(manifest),
+                            bytesFromQByteArray(encodeManifest(manifest))};
+       },
+       "merged network has duplicate members"},
       {"root under another network's key",
        [&](Snapshot& s) { s[keyFromUuid(other.uuid)] = s.at(keyFromUuid(network.uuid)); },
        "merged root UUID and payload mismatch"},
