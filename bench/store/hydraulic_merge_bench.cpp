@@ -3,7 +3,7 @@
 // junction elevations on the other) committed as one batch: field merge of nothing, membership
 // untouched, and the whole merged snapshot proven before it is published (goal under 1 s).
 
-#include "hydraulic_bench_network.h"
+#include "hydraulic_bench_support.h"
 
 #include <velto/store/hydraulic_network_edit.h>
 #include <velto/store/hydraulic_network_merge.h>

@@ -1,16 +1,15 @@
 #pragma once
 
-// The network that the hydraulic storage benchmarks measure: a ring of junctions fed by one
-// reservoir, with demand patterns, materials and curves, every entity under a fresh UUIDv7.
+// The synthetic networks of the hydraulic storage and history benchmarks.
 
 #include <velto/model/network_hydraulic.h>
 #include <velto/model/uuid.h>
 
-namespace velto::bench {
+namespace velto::zofta::bench {
 
-// `junctions` junctions in a ring fed by one reservoir, 1.2 pipes per junction, 24 demand
-// patterns, 8 materials and a few curves.
-inline model::NetworkHydraulic benchNetwork(int junctions) {
+// `junctions` junctions in a ring fed by one reservoir, 1.2 pipes per junction (or `pipes`, fewer
+// than `junctions`, as a chain), 24 demand patterns, 8 materials and a few curves.
+inline model::NetworkHydraulic benchNetwork(int junctions, int pipes = -1) {
   model::NetworkHydraulic network;
   network.name = QStringLiteral("bench");
   network.uuid = model::createUuidV7();
@@ -50,7 +49,9 @@ inline model::NetworkHydraulic benchNetwork(int junctions) {
     link.material_uuid = network.pipe_materials[n % 8].uuid;
     network.links_pipes.append(link);
   };
-  const int pipes = junctions + junctions / 5;
+  if (pipes < 0) {
+    pipes = junctions + junctions / 5;
+  }
   network.links_pipes.reserve(pipes);
   pipe(0, reservoir.uuid, network.nodes_junctions[0].uuid);
   for (int n = 1; n < pipes; ++n) {
@@ -62,4 +63,4 @@ inline model::NetworkHydraulic benchNetwork(int junctions) {
   return network;
 }
 
-}  // namespace velto::bench
+}  // namespace velto::zofta::bench
