@@ -180,8 +180,29 @@ inline void renameNetwork(NetworkHydraulic& network) {
 inline void widenFirstPipe(NetworkHydraulic& network) {
   network.links_pipes[0].diameter_mm += 25.0;
 }
+// Removes the pipe that `extendWithPipe` created (nothing refers to it).
+inline void dropLastPipe(NetworkHydraulic& network) {
+  network.links_pipes.removeLast();
+}
 inline void dropMapLabel(NetworkHydraulic& network) {
   network.map_labels.removeFirst();
+}
+
+// A leased draft of "main" on `base` whose persisted network is `network`.
+inline HydraulicDraft openHydraulicDraft(DraftRoot& root, const std::optional<RevisionId>& base,
+                                         const NetworkHydraulic& network) {
+  HydraulicDraft draft;
+  draft.service = root.service.get();
+  draft.session = freshId();
+  draft.base = base;
+  draft.draftId =
+      root.service->createWorkingCopyForBranch(root.projectId, root.branchId, base, draft.session).draftId;
+  const WorkingCopyLease lease = root.service->acquireWorkingCopyLease(draft.draftId, draft.session, 120);
+  draft.token = lease.token;
+  draft.generation = lease.generation;
+  draft.network = network;
+  draft.states = {network};
+  return draft;
 }
 
 // Project "network" on a private root: revision 1 stores the seeded network (no archive),
@@ -209,20 +230,8 @@ struct HydraulicHistory {
   const NetworkHydraulic& headNetwork() const { return states.back().back(); }
   QUuid networkId() const { return states.front().front().uuid; }
 
-  // A leased draft of "main" on `base` whose persisted network is `network`.
   HydraulicDraft open(const std::optional<RevisionId>& base, const NetworkHydraulic& network) {
-    HydraulicDraft draft;
-    draft.service = root.service.get();
-    draft.session = freshId();
-    draft.base = base;
-    draft.draftId =
-        service().createWorkingCopyForBranch(root.projectId, root.branchId, base, draft.session).draftId;
-    const WorkingCopyLease lease = service().acquireWorkingCopyLease(draft.draftId, draft.session, 120);
-    draft.token = lease.token;
-    draft.generation = lease.generation;
-    draft.network = network;
-    draft.states = {network};
-    return draft;
+    return openHydraulicDraft(root, base, network);
   }
   HydraulicDraft openOnHead() { return open(head(), headNetwork()); }
   void record(HydraulicDraft& draft) {

@@ -286,5 +286,383 @@ TEST(HydraulicActionCoverageTest, RefusesArchivesThatDoNotExplainTheirRevision) 
   }
 }
 
+// --- Navigation onto archived history.
+
+// Moves `draft` onto (revision, position) under a fresh operation id; the draft's generation follows.
+std::optional<WorkingCopyInfo> moveOnArchive(HydraulicHistory& history, HydraulicDraft& draft,
+                                             const RevisionId& revision, std::uint64_t position,
+                                             QString* error, const std::string& operation = test::freshId()) {
+  auto moved = hydraulic::navigateVerifiedHydraulicAction(history.service(), operation, draft.draftId,
+                                                          draft.session, draft.token, history.head(),
+                                                          revision, position, draft.generation, error);
+  if (moved) {
+    draft.generation = moved->generation;
+  }
+  return moved;
+}
+
+TEST(HydraulicHistoryNavigationTest, MovesToEveryArchivedPositionAndBackToTheTip) {
+  test::ScratchDir dir("velto-hydraulic-navigation");
+  HydraulicHistory history(dir.path() / "db");
+  HydraulicDraft draft = history.openOnHead();
+  for (std::size_t r = 1; r < history.revisions.size(); ++r) {
+    for (std::uint64_t position = 0; position < history.states[r].size(); ++position) {
+      SCOPED_TRACE(testing::Message() << "revision " << r << " position " << position);
+      QString error;
+      const auto moved = moveOnArchive(history, draft, history.revisions[r], position, &error);
+      ASSERT_TRUE(moved) << error.toStdString();
+      EXPECT_EQ(moved->historyRevisionId, history.revisions[r].toString());
+      EXPECT_EQ(moved->historyActionPosition, position);
+      EXPECT_EQ(moved->historyArchiveOperationId, history.operations[r]);
+      EXPECT_EQ(imageOf(test::draftNetwork(history.service(), draft.info(), history.networkId())),
+                imageOf(history.states[r][position]));
+    }
+  }
+  // Back at the tip of HEAD's archive the draft holds HEAD's records again and nothing else.
+  const std::uint64_t tip = history.states.back().size() - 1;
+  QString error;
+  const auto restored = moveOnArchive(history, draft, history.head(), tip, &error);
+  ASSERT_TRUE(restored) << error.toStdString();
+  EXPECT_TRUE(restored->changes.empty());
+  EXPECT_FALSE(restored->dirty);
+  EXPECT_EQ(imageOf(test::draftNetwork(history.service(), draft.info(), history.networkId())),
+            imageOf(history.headNetwork()));
+}
+
+TEST(HydraulicHistoryNavigationTest, RecoversALostReplyWithoutASecondMove) {
+  test::ScratchDir dir("velto-hydraulic-navigation-replay");
+  HydraulicHistory history(dir.path() / "db");
+  HydraulicDraft draft = history.openOnHead();
+  const std::uint64_t source = draft.generation;
+  const std::string operation = test::freshId();
+  QString error;
+  const auto moved = moveOnArchive(history, draft, history.revisions[1], 1, &error, operation);
+  ASSERT_TRUE(moved) << error.toStdString();
+  // The client lost the reply and sends the same request again.
+  const auto again = hydraulic::navigateVerifiedHydraulicAction(history.service(), operation, draft.draftId,
+                                                                draft.session, draft.token, history.head(),
+                                                                history.revisions[1], 1, source, &error);
+  ASSERT_TRUE(again) << error.toStdString();
+  EXPECT_EQ(again->generation, source + 1);
+  EXPECT_EQ(draft.info(), *moved);
+  // The same id with another position is refused by the publication.
+  EXPECT_FALSE(hydraulic::navigateVerifiedHydraulicAction(history.service(), operation, draft.draftId,
+                                                          draft.session, draft.token, history.head(),
+                                                          history.revisions[1], 2, source, &error));
+  EXPECT_EQ(error, QStringLiteral("history action navigation ID reused with different arguments"));
+  // The draft as it stood before the move stays readable for the client.
+  const WorkingCopyInfo before = history.service().historyNavigationSource(draft.draftId, operation, source);
+  EXPECT_EQ(before.generation, source);
+  EXPECT_TRUE(before.changes.empty());
+}
+
+TEST(HydraulicHistoryNavigationTest, RefusesStaleOrForeignRequestsAndPublishesNothing) {
+  test::ScratchDir dir("velto-hydraulic-navigation-refusals");
+  HydraulicHistory history(dir.path() / "db");
+  HydraulicDraft draft = history.openOnHead();
+  HydraulicDraft busy = history.openOnHead();
+  busy.edit(test::raiseFirstJunction);
+  struct Row {
+    const char* name;
+    HydraulicDraft* draft;
+    std::string token;
+    std::uint64_t generationOffset;
+    std::size_t expectedHead;
+    std::size_t revision;
+    std::uint64_t position;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"changed generation", &draft, draft.token, 1, 2, 2, 1,
+       "Historical action draft generation or HEAD is stale"},
+      {"HEAD the client saw has moved", &draft, draft.token, 0, 1, 2, 1,
+       "Verified navigation plan identity or HEAD mismatch"},
+      {"another writer's token", &draft, test::freshId(), 0, 2, 2, 1,
+       "history action navigation requires the current draft lease"},
+      {"position beyond the archive", &draft, draft.token, 0, 2, 2, 3,
+       "Historical action boundary is outside a completely verified archive"},
+      {"revision without a first parent", &draft, draft.token, 0, 2, 0, 0,
+       "Historical revision has no first-parent network snapshot"},
+      {"draft with a journal of its own", &busy, busy.token, 0, 2, 2, 1,
+       "Historical action selection requires a clean suspended draft or checkpoint"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const WorkingCopyInfo before = row.draft->info();
+    QString error;
+    EXPECT_FALSE(hydraulic::navigateVerifiedHydraulicAction(
+        history.service(), test::freshId(), row.draft->draftId, row.draft->session, row.token,
+        history.revisions[row.expectedHead], history.revisions[row.revision], row.position,
+        row.draft->generation + row.generationOffset, &error));
+    EXPECT_EQ(error.toStdString(), row.message);
+    EXPECT_EQ(row.draft->info(), before);
+  }
+  // Another commit moves the branch past the draft's base.
+  HydraulicDraft other = history.openOnHead();
+  other.edit(test::widenFirstPipe);
+  history.record(other);
+  const WorkingCopyInfo before = draft.info();
+  QString error;
+  EXPECT_FALSE(hydraulic::navigateVerifiedHydraulicAction(history.service(), test::freshId(), draft.draftId,
+                                                          draft.session, draft.token, history.revisions[2],
+                                                          history.revisions[2], 1, draft.generation, &error));
+  EXPECT_EQ(error, QStringLiteral("Historical action draft no longer follows its branch HEAD"));
+  EXPECT_EQ(draft.info(), before);
+}
+
+// --- Navigation inside the draft journal.
+
+std::optional<WorkingCopyInfo> moveInJournal(HydraulicDraft& draft, std::uint64_t position, QString* error,
+                                             const std::string& operation = test::freshId()) {
+  auto moved = hydraulic::navigateVerifiedHydraulicDraftAction(*draft.service, operation, draft.draftId,
+                                                               draft.session, draft.token, draft.base,
+                                                               position, draft.generation, error);
+  if (moved) {
+    draft.generation = moved->generation;
+  }
+  return moved;
+}
+
+// Walks the journal down to its start, up to its end, and checks each stop against the draft's
+// own record of its states; the tip gives back the original records byte for byte.
+void walkJournal(HydraulicDraft& draft) {
+  const WorkingCopyInfo original = draft.info();
+  const std::uint64_t tip = draft.states.size() - 1;
+  std::vector<std::uint64_t> stops;
+  for (std::uint64_t p = tip; p-- > 0;) {
+    stops.push_back(p);
+  }
+  for (std::uint64_t p = 1; p <= tip; ++p) {
+    stops.push_back(p);
+  }
+  for (const std::uint64_t position : stops) {
+    SCOPED_TRACE(testing::Message() << "position " << position);
+    QString error;
+    const auto moved = moveInJournal(draft, position, &error);
+    ASSERT_TRUE(moved) << error.toStdString();
+    EXPECT_EQ(moved->draftActionPosition, position);
+    EXPECT_EQ(imageOf(draft.persisted()), imageOf(draft.states[position]));
+  }
+  // The same records as before, less the entries that never changed anything (a key created and
+  // removed again inside the journal).
+  std::vector<ModelChange> effective;
+  for (const ModelChange& change : original.changes) {
+    const std::optional<ModelRecord> base =
+        draft.base ? draft.service->getModelAtRevision(original.projectId, *draft.base, change.key)
+                   : std::nullopt;
+    if (base != change.record) {
+      effective.push_back(change);
+    }
+  }
+  const WorkingCopyInfo back = draft.info();
+  EXPECT_EQ(back.changes, effective);
+  EXPECT_EQ(back.eventCount, original.eventCount);
+}
+
+TEST(HydraulicDraftNavigationTest, MovesThroughItsJournalFromItsBase) {
+  test::ScratchDir dir("velto-hydraulic-journal");
+  HydraulicHistory history(dir.path() / "db");
+  HydraulicDraft draft = history.openOnHead();
+  draft.edit(test::raiseFirstJunction);
+  draft.edit(test::extendWithPipe);
+  draft.edit(test::dropLastPipe);
+  draft.edit(test::renameNetwork);
+  walkJournal(draft);
+  // The history cursor asks without moving.
+  QString error;
+  const auto plan = hydraulic::planVerifiedHydraulicDraftActionNavigation(history.service(), draft.draftId, 2,
+                                                                          draft.generation, &error);
+  ASSERT_TRUE(plan) << error.toStdString();
+  EXPECT_EQ(plan->actionPosition, 2u);
+  EXPECT_EQ(plan->expectedHead, history.head());
+  EXPECT_TRUE(std::is_sorted(plan->changes.begin(), plan->changes.end(),
+                             [](const ModelChange& a, const ModelChange& b) { return a.key < b.key; }));
+  EXPECT_EQ(draft.info().draftActionPosition, 4u);
+}
+
+TEST(HydraulicDraftNavigationTest, StartsAForkedJournalAtItsArchivedForkPoint) {
+  test::ScratchDir dir("velto-hydraulic-journal-fork");
+  HydraulicHistory history(dir.path() / "db");
+  HydraulicDraft draft = history.openOnHead();
+  QString error;
+  ASSERT_TRUE(moveOnArchive(history, draft, history.head(), 1, &error)) << error.toStdString();
+  const NetworkHydraulic& forkState = history.states[2][1];
+  draft.network = forkState;
+  draft.states = {forkState};
+  draft.edit(test::raiseFirstJunction);
+  draft.edit(test::renameNetwork);
+  EXPECT_EQ(draft.info().forkRevisionId, history.head().toString());
+  walkJournal(draft);
+
+  // Committed, the forked revision is proven from the fork state, not from its first parent.
+  history.record(draft);
+  const auto coverage = hydraulic::verifyHydraulicRevisionActionCoverage(
+      history.service(), history.root.projectId, "main", history.head(), &error);
+  ASSERT_TRUE(coverage) << error.toStdString();
+  ASSERT_EQ(coverage->networkTracks.size(), 1u);
+  EXPECT_EQ(imageOf(coverage->networkTracks[0].checkpoint), imageOf(forkState));
+  EXPECT_EQ(imageOf(coverage->networkTracks[0].committed), imageOf(draft.network));
+  // And a draft on it can undo into the fork's own actions.
+  HydraulicDraft next = history.openOnHead();
+  const auto moved = moveOnArchive(history, next, history.head(), 1, &error);
+  ASSERT_TRUE(moved) << error.toStdString();
+  EXPECT_EQ(imageOf(next.persisted()), imageOf(history.states.back()[1]));
+}
+
+TEST(HydraulicDraftNavigationTest, RebuildsTheSeedOfAnUnbornDraftButNotAcrossADeletion) {
+  test::ScratchDir dir("velto-hydraulic-journal-unborn");
+  test::DraftRoot root(dir.path() / "db");
+  HydraulicDraft draft = test::openHydraulicDraft(root, std::nullopt, {});
+  draft.seed(test::seededNetwork(11, 1));
+  draft.edit(test::raiseFirstJunction);
+  draft.edit(test::extendWithPipe);
+  walkJournal(draft);
+
+  draft.edit(test::dropMapLabel);
+  const WorkingCopyInfo before = draft.info();
+  QString error;
+  EXPECT_FALSE(moveInJournal(draft, 1, &error));
+  EXPECT_EQ(error, QStringLiteral("Unborn draft deletion needs original membership order"));
+  EXPECT_EQ(draft.info(), before);
+}
+
+TEST(HydraulicDraftNavigationTest, RefusesStaleForeignOrUnexplainedDraftsAndPublishesNothing) {
+  test::ScratchDir dir("velto-hydraulic-journal-refusals");
+  HydraulicHistory history(dir.path() / "db");
+  HydraulicDraft draft = history.openOnHead();
+  draft.edit(test::raiseFirstJunction);
+  draft.edit(test::widenFirstPipe);
+  // Saved records that the journal does not explain: a change made beside the frame.
+  HydraulicDraft unexplained = history.openOnHead();
+  NetworkHydraulic next = unexplained.network;
+  test::raiseFirstJunction(next);
+  NetworkHydraulic beside = next;
+  test::widenFirstPipe(beside);
+  unexplained.save(test::recordDelta(unexplained.network, beside),
+                   {test::encodedAction(test::actionBetween(unexplained.network, next))});
+  struct Row {
+    const char* name;
+    HydraulicDraft* draft;
+    std::string token;
+    std::uint64_t generationOffset;
+    std::optional<RevisionId> expectedHead;
+    std::uint64_t position;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"changed generation", &draft, draft.token, 1, history.head(), 1,
+       "Active draft journal, generation or HEAD is not eligible"},
+      {"position beyond the journal", &draft, draft.token, 0, history.head(), 3,
+       "Active draft journal, generation or HEAD is not eligible"},
+      {"HEAD the client saw has moved", &draft, draft.token, 0, history.revisions[1], 1,
+       "Verified draft action plan identity or HEAD mismatch"},
+      {"another writer's token", &draft, test::freshId(), 0, history.head(), 1,
+       "draft action navigation requires the current lease"},
+      {"records the journal does not explain", &unexplained, unexplained.token, 0, history.head(), 0,
+       "Active MODEL actions do not explain the persisted draft model"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const WorkingCopyInfo before = row.draft->info();
+    QString error;
+    EXPECT_FALSE(hydraulic::navigateVerifiedHydraulicDraftAction(
+        history.service(), test::freshId(), row.draft->draftId, row.draft->session, row.token,
+        row.expectedHead, row.position, row.draft->generation + row.generationOffset, &error));
+    EXPECT_EQ(error.toStdString(), row.message);
+    EXPECT_EQ(row.draft->info(), before);
+  }
+
+  // A lost reply: the same operation again returns the moved draft without a second move.
+  const std::string operation = test::freshId();
+  const std::uint64_t source = draft.generation;
+  QString error;
+  const auto moved = moveInJournal(draft, 1, &error, operation);
+  ASSERT_TRUE(moved) << error.toStdString();
+  const auto again = hydraulic::navigateVerifiedHydraulicDraftAction(
+      history.service(), operation, draft.draftId, draft.session, draft.token, history.head(), 1, source,
+      &error);
+  ASSERT_TRUE(again) << error.toStdString();
+  EXPECT_EQ(again->generation, source + 1);
+  EXPECT_EQ(draft.info(), *moved);
+
+  // Another commit moves the branch past the draft's base.
+  HydraulicDraft other = history.openOnHead();
+  other.edit(test::renameNetwork);
+  history.record(other);
+  const WorkingCopyInfo before = draft.info();
+  EXPECT_FALSE(moveInJournal(draft, 2, &error));
+  EXPECT_EQ(error, QStringLiteral("Active draft branch HEAD has changed"));
+  EXPECT_EQ(draft.info(), before);
+}
+
+// --- The failure convention.
+
+TEST(HydraulicHistoryFailureTest, EveryPublicOperationReturnsTheServicesRefusalInsteadOfThrowing) {
+  test::ScratchDir dir("velto-hydraulic-history-failures");
+  HydraulicHistory history(dir.path() / "db");
+  ProjectService& service = history.service();
+  const std::string missing = test::freshId();
+  const auto thrown = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const std::exception& failure) {
+      return std::string(failure.what());
+    }
+    return std::string();
+  };
+  const std::string noDraft = thrown([&] { service.workingCopy(missing, false); });
+  const std::string noWitness =
+      thrown([&] { service.verifiedRevisionNativeActionWitness("not-a-project", "main", history.head()); });
+  ASSERT_FALSE(noDraft.empty());
+  ASSERT_FALSE(noWitness.empty());
+  const RevisionId& head = history.head();
+  const struct {
+    const char* name;
+    std::function<bool(QString*)> call;
+    std::string message;
+  } rows[] = {
+      {"coverage",
+       [&](QString* e) {
+         return hydraulic::verifyHydraulicRevisionActionCoverage(service, "not-a-project", "main", head, e)
+             .has_value();
+       },
+       noWitness},
+      {"archive plan",
+       [&](QString* e) {
+         return hydraulic::planVerifiedHydraulicActionNavigation(service, missing, head, 1, 0, e).has_value();
+       },
+       noDraft},
+      {"archive navigation",
+       [&](QString* e) {
+         return hydraulic::navigateVerifiedHydraulicAction(service, test::freshId(), missing, test::freshId(),
+                                                           test::freshId(), head, head, 1, 0, e)
+             .has_value();
+       },
+       noDraft},
+      {"journal plan",
+       [&](QString* e) {
+         return hydraulic::planVerifiedHydraulicDraftActionNavigation(service, missing, 1, 0, e).has_value();
+       },
+       noDraft},
+      {"journal navigation",
+       [&](QString* e) {
+         return hydraulic::navigateVerifiedHydraulicDraftAction(
+                    service, test::freshId(), missing, test::freshId(), test::freshId(), head, 1, 0, e)
+             .has_value();
+       },
+       noDraft},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    QString error = QStringLiteral("left over");
+    bool result = true;
+    EXPECT_NO_THROW(result = row.call(&error));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(error.toStdString(), row.message);
+    EXPECT_NO_THROW(result = row.call(nullptr));
+    EXPECT_FALSE(result);
+  }
+}
+
 }  // namespace
 }  // namespace velto::zofta
