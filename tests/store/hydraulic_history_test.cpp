@@ -226,6 +226,73 @@ TEST(HydraulicActionCoverageTest, ProvesEachArchivedRevisionAndRefusesTheFirst) 
   EXPECT_EQ(error, QStringLiteral("Historical revision has no first-parent network snapshot"));
 }
 
+TEST(HydraulicActionCoverageTest, SplitsAnArchiveNetworkByNetwork) {
+  test::ScratchDir dir("velto-hydraulic-coverage-networks");
+  test::DraftRoot root(dir.path() / "db");
+  NetworkHydraulic first = test::seededNetwork(41, 1);
+  NetworkHydraulic second = test::seededNetwork(42, 1);
+  HydraulicDraft seeding = test::openHydraulicDraft(root, std::nullopt, {});
+  std::vector<ModelChange> both = test::recordDelta({}, first);
+  for (const ModelChange& change : test::recordDelta({}, second)) {
+    both.push_back(change);
+  }
+  seeding.generation =
+      root.service
+          ->saveWorkingCopyChanges(seeding.draftId, seeding.session, seeding.token, seeding.generation, both)
+          .generation;
+  const RevisionId base = *RevisionId::parse(seeding.commit().revision);
+
+  // Action 0 edits the first network, action 1 both, action 2 the second.
+  HydraulicDraft draft = test::openHydraulicDraft(root, base, {});
+  const NetworkHydraulic firstStart = first;
+  const NetworkHydraulic secondStart = second;
+  const auto act = [&](bool inFirst, bool inSecond) {
+    model::ModelEditTransaction action{
+        test::freshActionUuid(), QStringLiteral("hydraulic.edit"), QString(), {}};
+    std::vector<ModelChange> changes;
+    for (auto [network, touched] : {std::pair{&first, inFirst}, std::pair{&second, inSecond}}) {
+      if (!touched) {
+        continue;
+      }
+      NetworkHydraulic next = *network;
+      test::raiseFirstJunction(next);
+      action.edits.append(test::actionBetween(*network, next).edits);
+      for (const ModelChange& change : test::recordDelta(*network, next)) {
+        changes.push_back(change);
+      }
+      *network = next;
+    }
+    draft.save(changes, {test::encodedAction(action)});
+    return action.transactionUuid;
+  };
+  act(true, false);
+  const QUuid shared = act(true, true);
+  act(false, true);
+  const RevisionId revision = *RevisionId::parse(draft.commit().revision);
+
+  QString error;
+  const auto coverage = hydraulic::verifyHydraulicRevisionActionCoverage(*root.service, root.projectId,
+                                                                         "main", revision, &error);
+  ASSERT_TRUE(coverage) << error.toStdString();
+  EXPECT_EQ(coverage->actionCount, 3u);
+  ASSERT_EQ(coverage->networkTracks.size(), 2u);
+  // Tracks follow the networks' root keys in ascending byte order.
+  const bool firstLeads = hydraulic::keyFromUuid(first.uuid) < hydraulic::keyFromUuid(second.uuid);
+  const auto& firstTrack = coverage->networkTracks[firstLeads ? 0 : 1];
+  const auto& secondTrack = coverage->networkTracks[firstLeads ? 1 : 0];
+  const QList<QUuid> order =
+      firstLeads ? QList<QUuid>{first.uuid, second.uuid} : QList<QUuid>{second.uuid, first.uuid};
+  EXPECT_EQ(coverage->journaledNetworkIds, order);
+  EXPECT_EQ(firstTrack.actionPositions, (std::vector<std::uint64_t>{0, 1}));
+  EXPECT_EQ(secondTrack.actionPositions, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_EQ(test::decodedAction(firstTrack.frames[1]).transactionUuid, shared);
+  EXPECT_EQ(test::decodedAction(secondTrack.frames[0]).transactionUuid, shared);
+  EXPECT_EQ(imageOf(firstTrack.checkpoint), imageOf(firstStart));
+  EXPECT_EQ(imageOf(secondTrack.checkpoint), imageOf(secondStart));
+  EXPECT_EQ(imageOf(firstTrack.committed), imageOf(first));
+  EXPECT_EQ(imageOf(secondTrack.committed), imageOf(second));
+}
+
 TEST(HydraulicActionCoverageTest, RefusesArchivesThatDoNotExplainTheirRevision) {
   test::ScratchDir dir("velto-hydraulic-coverage-tamper");
   HydraulicHistory history(dir.path() / "db");
