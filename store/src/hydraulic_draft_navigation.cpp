@@ -20,30 +20,44 @@ using JournalNavigationPlan = VerifiedHydraulicDraftActionNavigationPlan;
 
 constexpr std::uint64_t kJournalBaseScanBound = 65536;
 
-// The keys of the network roots stored at the base, or, for an unborn draft, saved by it.
-std::vector<ModelKey> journalNetworkRoots(ProjectService& service, const WorkingCopyInfo& draft,
-                                          const ProjectId& project) {
-  std::vector<ModelKey> roots;
+// The records stored at the draft's base (none for an unborn draft), read in one bounded scan.
+std::map<ModelKey, ModelRecord> journalBaseRecords(ProjectService& service, const WorkingCopyInfo& draft,
+                                                   const ProjectId& project) {
+  std::map<ModelKey, ModelRecord> records;
   if (!draft.baseRevision) {
-    for (const ModelChange& change : draft.changes) {
-      if (change.record && change.record->kind == kNetworkRootKind) {
-        roots.push_back(change.key);
+    return records;
+  }
+  service.withRepository(draft.projectId, [&](Repository& repository) {
+    const std::vector<std::pair<ModelKey, Bytes>> scanned =
+        repository.scanAtRevision(project, *draft.baseRevision);
+    if (scanned.size() > kJournalBaseScanBound) {
+      throw StorageError(StorageErrorKind::LimitExceeded, "Active history base exceeds bounded model scan");
+    }
+    for (const auto& [key, bytes] : scanned) {
+      records.emplace(key, decodeModelRecord(bytes));
+    }
+  });
+  return records;
+}
+
+// The keys of the network roots stored at the base, in scan order, or, for an unborn draft,
+// saved by it.
+std::vector<ModelKey> journalNetworkRoots(const WorkingCopyInfo& draft,
+                                          const std::map<ModelKey, ModelRecord>& baseRecords) {
+  std::vector<ModelKey> roots;
+  if (draft.baseRevision) {
+    for (const auto& [key, record] : baseRecords) {
+      if (record.kind == kNetworkRootKind) {
+        roots.push_back(key);
       }
     }
     return roots;
   }
-  service.withRepository(draft.projectId, [&](Repository& repository) {
-    const std::vector<std::pair<ModelKey, Bytes>> records =
-        repository.scanAtRevision(project, *draft.baseRevision);
-    if (records.size() > kJournalBaseScanBound) {
-      throw StorageError(StorageErrorKind::LimitExceeded, "Active history base exceeds bounded model scan");
+  for (const ModelChange& change : draft.changes) {
+    if (change.record && change.record->kind == kNetworkRootKind) {
+      roots.push_back(change.key);
     }
-    for (const auto& [key, bytes] : records) {
-      if (decodeModelRecord(bytes).kind == kNetworkRootKind) {
-        roots.push_back(key);
-      }
-    }
-  });
+  }
   return roots;
 }
 
@@ -107,7 +121,9 @@ std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& servi
   if (!project) {
     return fail(QStringLiteral("Invalid draft project identity"));
   }
-  const std::vector<ModelKey> roots = journalNetworkRoots(service, draft, *project);
+  // The base revision never changes: its one scan answers every later read at the base.
+  const std::map<ModelKey, ModelRecord> baseRecords = journalBaseRecords(service, draft, *project);
+  const std::vector<ModelKey> roots = journalNetworkRoots(draft, baseRecords);
   if (roots.size() != 1) {
     return fail(QStringLiteral("Active journal replay requires one unambiguous hydraulic network"));
   }
@@ -119,10 +135,8 @@ std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& servi
     }
   }
   const RecordLookup atBase = [&](const ModelKey& key) -> std::optional<ModelRecord> {
-    if (!draft.baseRevision) {
-      return std::nullopt;
-    }
-    return service.getModelAtRevision(draft.projectId, *draft.baseRevision, key);
+    const auto found = baseRecords.find(key);
+    return found != baseRecords.end() ? std::optional<ModelRecord>(found->second) : std::nullopt;
   };
   const RecordLookup persistedLookup = overlayLookup(saved, atBase);
   const std::optional<NetworkHydraulic> persisted = loadDraftHydraulicNetwork(persistedLookup, network);

@@ -7,6 +7,8 @@
 
 #include <velto/model/model_codec.h>
 
+#include <map>
+
 namespace velto::zofta::hydraulic {
 namespace {
 
@@ -69,8 +71,15 @@ std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& servi
   const auto atParent = [&](const ModelKey& key) {
     return service.getModelAtRevision(draft.projectId, *witness.parentRevision, key);
   };
+  // Records of a revision never change, so each is read from the service once per plan.
+  std::map<ModelKey, std::optional<ModelRecord>> baseReads;
   const RecordLookup atBase = [&](const ModelKey& key) {
-    return service.getModelAtRevision(draft.projectId, *draft.baseRevision, key);
+    auto found = baseReads.find(key);
+    if (found == baseReads.end()) {
+      found =
+          baseReads.emplace(key, service.getModelAtRevision(draft.projectId, *draft.baseRevision, key)).first;
+    }
+    return found->second;
   };
   std::vector<NetworkHydraulic> rebuilt;
   for (const VerifiedHydraulicNetworkActionTrack& track : coverage->networkTracks) {
