@@ -136,4 +136,35 @@ void BM_VerifiedJournalUndoStep(benchmark::State& state) {
 }
 BENCHMARK(BM_VerifiedJournalUndoStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
+// The same ten edits committed by a local commit, and a clean draft on that revision stepping
+// between the archive's last two positions: the revision's proof reads every record through the
+// service, uncached, four times.
+void BM_VerifiedArchiveUndoStep(benchmark::State& state) {
+  JournalRoot root(bench::scratchDirectory("hydraulic-archive-bench"));
+  const LocalCommitInfo committed =
+      root.service->commitWorkingCopy(UuidV7::generate().toString(), root.draftId, root.session, root.token,
+                                      root.generation, root.head, kAuthor);
+  const RevisionId revision = *RevisionId::parse(committed.revision);
+  const std::string branchId = root.service->branchId(root.projectId, "main")->toString();
+  const std::string session = UuidV7::generate().toString();
+  const std::string draftId =
+      root.service->createWorkingCopyForBranch(root.projectId, branchId, revision, session).draftId;
+  const WorkingCopyLease lease = root.service->acquireWorkingCopyLease(draftId, session, 120);
+  std::uint64_t generation = lease.generation;
+  std::uint64_t position = 10;
+  for (auto _ : state) {
+    position = position == 10 ? 9 : 10;
+    QString error;
+    const auto moved = hydraulic::navigateVerifiedHydraulicAction(
+        *root.service, UuidV7::generate().toString(), draftId, session, lease.token, revision, revision,
+        position, generation, &error);
+    if (!moved) {
+      state.SkipWithError(error.toStdString().c_str());
+      break;
+    }
+    generation = moved->generation;
+  }
+}
+BENCHMARK(BM_VerifiedArchiveUndoStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 }  // namespace
