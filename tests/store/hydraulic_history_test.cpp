@@ -317,6 +317,30 @@ TEST(HydraulicActionCoverageTest, RefusesArchivesThatDoNotExplainTheirRevision) 
     changes.insert(changes.end(), extra.begin(), extra.end());
     draft.save(changes, frames({first, second}));
   };
+  // The same network stored under other junction chunks: a root and chunk change that no
+  // membership or root action explains.
+  const auto rechunked = [](const NetworkHydraulic& network) {
+    hydraulic::Manifest manifest = hydraulic::manifestFor(network);
+    const std::size_t junctions = std::size_t(hydraulic::HydraulicEntityType::NodesJunctions);
+    manifest.nextSerial[junctions] = 7;
+    std::vector<ModelChange> changes;
+    hydraulic::buildChunks(manifest, changes);
+    std::vector<ModelChange> moved = {
+        ModelChange{hydraulic::keyFromUuid(network.uuid),
+                    ModelRecord{hydraulic::kNetworkRootKind, hydraulic::chunkKeys(manifest),
+                                hydraulic::bytesFromQByteArray(hydraulic::encodeManifest(manifest))}}};
+    for (const ModelChange& change : changes) {
+      if (change.key == hydraulic::keyFromUuid(hydraulic::chunkUuid(network.uuid, junctions, 7))) {
+        moved.push_back(change);
+        moved.push_back(ModelChange{hydraulic::keyFromUuid(hydraulic::chunkUuid(network.uuid, junctions, 0)),
+                                    std::nullopt});
+      }
+    }
+    return moved;
+  };
+  const std::vector<ModelChange> moved = rechunked(history.headNetwork());
+  const bool rootFirst = std::all_of(moved.begin() + 1, moved.end(),
+                                     [&](const ModelChange& change) { return moved[0].key < change.key; });
   const std::vector<Row> rows = {
       {"an action removed",
        [&](HydraulicDraft& d) { twoEdits(d, [](auto f) { return std::vector<Bytes>{f[0]}; }); },
@@ -337,6 +361,28 @@ TEST(HydraulicActionCoverageTest, RefusesArchivesThatDoNotExplainTheirRevision) 
                   {test::putChange(test::modelKey(std::uint32_t{0xEE}), "stray")});
        },
        "Native revision has an unjournaled/non-hydraulic record delta"},
+      {"membership chunks rewritten outside the archive",
+       [&](HydraulicDraft& d) {
+         twoEdits(
+             d, [](auto f) { return f; }, moved);
+       },
+       rootFirst ? "Native root change lacks a metadata or membership action"
+                 : "Native chunk change lacks a membership action"},
+      {"an action on an entity of no network",
+       [&](HydraulicDraft& d) {
+         twoEdits(d, [&](auto f) {
+           model::HydraulicNodeJunction stray = d.network.nodes_junctions[0];
+           stray.uuid = test::freshActionUuid();
+           model::ModelEditTransaction action{
+               test::freshActionUuid(), QStringLiteral("hydraulic.edit"), QString(), {}};
+           action.edits.append({stray.uuid, model::ModelCodec<model::HydraulicNodeJunction>::typeName(),
+                                std::nullopt,
+                                model::ModelCodec<model::HydraulicNodeJunction>::encode(stray)});
+           f.push_back(test::encodedAction(action));
+           return f;
+         });
+       },
+       "Historical MODEL edit refers to an unowned entity"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
