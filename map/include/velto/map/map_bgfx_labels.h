@@ -1,0 +1,127 @@
+#pragma once
+
+// Node and link labels of the 2D map: one candidate per labelled entity, placed by priority beside
+// its symbol where it overlaps neither a symbol nor an earlier label (a grid of 48-pixel cells
+// keeps the tests local), then emitted as signed-distance glyph quads into the label canvas.
+// New labels fade in. GUI thread only.
+
+#include <velto/app/network_render_snapshot.h>
+#include <velto/map/map_bgfx_2d_scene.h>
+#include <velto/map/map_bgfx_glyph_atlas.h>
+#include <velto/map/map_bgfx_hud_canvas.h>
+#include <velto/map/map_bgfx_label_value_format.h>
+#include <velto/map/map_label_settings.h>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace velto::map {
+
+class MapBgfxLabels {
+public:
+  // kind << 32 | render id.
+  using EntityKey = quint64;
+  using SymbolRectFunction = std::function<MapBgfxHudRect(app::InfrastructureEntity)>;
+
+  static constexpr double kCellSize = 48.0;
+  static constexpr double kScreenMargin = 64.0;
+  static constexpr int kDenseNodeCount = 30000;
+  static constexpr int kMaxPlaced = 2500;
+  static constexpr double kMinVisiblePipeLength = 24.0;
+  static constexpr double kSymbolGap = 3.0;
+  static constexpr double kClearance = 2.0;
+  static constexpr double kFadeSeconds = 0.18;
+  static constexpr std::uint32_t kNodeArgb = 0xFF1E1E1E;
+  static constexpr std::uint32_t kLinkArgb = 0xFF0B3A78;
+
+  struct Inputs {
+    QSizeF size;  // the label area; its top-left corner is the origin of every screen position
+    MapBgfx2d::Camera camera;
+    const MapBgfx2dScene* scene = nullptr;
+    const app::NetworkRenderSnapshot* snapshot = nullptr;  // source of the text ids
+    MapLabelSettings settings;
+    const QList<double>* nodeValues = nullptr;  // per node render id; NaN = no value
+    const QList<double>* linkValues = nullptr;
+    MapBgfxLabelValueFormat nodeFormat;
+    MapBgfxLabelValueFormat linkFormat;
+    const QSet<EntityKey>* hiddenKeys = nullptr;  // neither a label nor an obstacle
+    SymbolRectFunction nodeSymbolRect;            // relative to the node's screen point
+    SymbolRectFunction linkSymbolRect;            // relative to the link's label anchor
+    QFont font;
+    double timeSeconds = -1.0;  // negative: no fade
+    double devicePixelRatio = 1.0;
+  };
+
+  struct Placed {
+    MapBgfxHudRect rect;  // the text block
+    QString text;         // lines separated by a line feed
+    std::uint32_t argb = 0;
+    EntityKey key = 0;
+  };
+
+  struct Candidate {
+    int priority = 0;
+    quint32 renderId = 0;
+    EntityKey key = 0;
+    bool isLink = false;
+    MapBgfxHudRect symbolRect;  // on screen; zero size at the anchor without a symbol
+    bool steep = false;
+    QString text;
+  };
+
+  // True when settled: nothing deferred and nothing still fading in; false asks for another build.
+  bool build(MapBgfxHudCanvas* canvas, MapBgfxGlyphAtlas* atlas, const Inputs& inputs);
+
+  static int priority(app::InfrastructureEntity kind, bool isLink);
+
+  void resetGrid(const QSizeF& size);
+  void cellRange(const MapBgfxHudRect& rect, int* firstColumn, int* firstRow, int* lastColumn,
+                 int* lastRow) const;
+  bool overlaps(const MapBgfxHudRect& rect, std::int64_t ignoredObstacle) const;
+  std::int64_t insertObstacle(const MapBgfxHudRect& rect);
+  void insertLabel(const MapBgfxHudRect& rect);
+
+  void synchronizeIdentity(const MapBgfx2dScene& scene, const app::NetworkRenderSnapshot& snapshot);
+  QString labelText(const QString& name, bool showName, bool showValue, const QList<double>* values,
+                    const MapBgfxLabelValueFormat& format, quint32 index) const;
+  QSizeF blockSize(const QString& text, const QFontMetricsF& metrics);
+  bool emitLabel(MapBgfxHudCanvas* canvas, MapBgfxGlyphAtlas* atlas, const Placed& placed, const QFont& font,
+                 const QFontMetricsF& metrics, std::uint32_t argb, int* newGlyphs) const;
+
+  std::uint64_t identityPreparationId = 0;
+  const app::NetworkRenderSnapshot* identitySnapshot = nullptr;
+  std::array<std::uint64_t, 2> identityRevisions{0, 0};
+  QHash<EntityKey, QString> entityNames;
+  QString fontKey;
+  QHash<QString, QSizeF> blockSizes;
+  int gridColumns = 0;
+  int gridRows = 0;
+  QList<QList<std::int64_t>> gridCells;
+  QList<MapBgfxHudRect> labelRects;
+  QList<MapBgfxHudRect> obstacleRects;
+  QList<Placed> placed;
+  int maxNewGlyphsPerFrame = 64;
+  QHash<EntityKey, double> fadeStart;
+
+private:
+  void collectNodes(const Inputs& inputs, bool labelled, bool valueShown);
+  void collectLinks(const Inputs& inputs, bool labelled, bool valueShown);
+  void place(const Inputs& inputs);
+  bool emitPlaced(MapBgfxHudCanvas* canvas, MapBgfxGlyphAtlas* atlas, const Inputs& inputs);
+
+  // Kept across builds for their capacity.
+  QList<Candidate> candidates_;
+  QList<std::int64_t> candidateObstacles_;
+  int highestPriority_ = 4;
+};
+
+}  // namespace velto::map

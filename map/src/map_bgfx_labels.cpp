@@ -1,0 +1,415 @@
+// Label placement: candidates, priorities, the collision grid, the four positions around a
+// symbol and the fade.
+
+#include <velto/map/map_bgfx_labels.h>
+#include <velto/map/map_retained_network_scene.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace velto::map {
+namespace {
+
+using app::InfrastructureEntity;
+
+// Halves away from zero.
+double nearest(double v) {
+  return std::round(v);
+}
+
+struct NodeOnScreen {
+  qsizetype index = 0;
+  double x = 0.0;
+  double y = 0.0;
+};
+
+struct VisiblePart {
+  double clipStart = 0.0;
+  double length = 0.0;
+};
+
+struct ScreenPoint {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+// The part of the segment a→b inside 0..width × 0..height as entry and exit parameters; false
+// when nothing of it is inside.
+bool clipSegment(ScreenPoint a, ScreenPoint b, double width, double height, double* t0, double* t1) {
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x, width - a.x, a.y, height - a.y};
+  double enter = 0.0;
+  double leave = 1.0;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0)
+        return false;
+    } else {
+      const double r = q[i] / p[i];
+      if (p[i] < 0.0)
+        enter = std::max(enter, r);
+      else
+        leave = std::min(leave, r);
+    }
+  }
+  *t0 = enter;
+  *t1 = leave;
+  return enter <= leave;
+}
+
+MapBgfxHudRect symbolRectAt(const MapBgfxLabels::SymbolRectFunction& function, InfrastructureEntity kind,
+                            double x, double y) {
+  if (function) {
+    const MapBgfxHudRect r = function(kind);
+    if (!r.isEmpty() && std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
+        std::isfinite(r.height))
+      return {r.x + x, r.y + y, r.width, r.height};
+  }
+  return {x, y, 0.0, 0.0};
+}
+
+}  // namespace
+
+int MapBgfxLabels::priority(InfrastructureEntity kind, bool isLink) {
+  if (isLink) {
+    return kind == InfrastructureEntity::Pipe ? 3 : 1;
+  }
+  switch (kind) {
+    case InfrastructureEntity::Reservoir:
+    case InfrastructureEntity::Tank:
+      return 0;
+    case InfrastructureEntity::DemandPoint:
+      return 4;
+    default:
+      return 2;
+  }
+}
+
+void MapBgfxLabels::resetGrid(const QSizeF& size) {
+  const int columns = std::max(1, static_cast<int>(std::ceil(size.width() / kCellSize)));
+  const int rows = std::max(1, static_cast<int>(std::ceil(size.height() / kCellSize)));
+  if (columns == gridColumns && rows == gridRows) {
+    for (QList<std::int64_t>& cell : gridCells)
+      cell.clear();
+  } else {
+    gridColumns = columns;
+    gridRows = rows;
+    gridCells = QList<QList<std::int64_t>>(static_cast<qsizetype>(columns) * rows);
+  }
+  labelRects.clear();
+  obstacleRects.clear();
+}
+
+void MapBgfxLabels::cellRange(const MapBgfxHudRect& rect, int* firstColumn, int* firstRow, int* lastColumn,
+                              int* lastRow) const {
+  // Clamped in double first: a rectangle far outside must not overflow the conversion.
+  const auto cell = [](double v, int count) {
+    const double c = std::floor(v / kCellSize);
+    if (!(c > 0.0))
+      return 0;
+    return c >= count - 1 ? count - 1 : static_cast<int>(c);
+  };
+  *firstColumn = cell(rect.x, gridColumns);
+  *lastColumn = cell(rect.x + rect.width, gridColumns);
+  *firstRow = cell(rect.y, gridRows);
+  *lastRow = cell(rect.y + rect.height, gridRows);
+}
+
+bool MapBgfxLabels::overlaps(const MapBgfxHudRect& r, std::int64_t ignoredObstacle) const {
+  if (gridCells.isEmpty())
+    return false;
+  int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+  cellRange(r, &c0, &r0, &c1, &r1);
+  for (int row = r0; row <= r1; ++row) {
+    for (int column = c0; column <= c1; ++column) {
+      for (const std::int64_t entry : gridCells[column + static_cast<qsizetype>(gridColumns) * row]) {
+        MapBgfxHudRect e;
+        if (entry >= 0) {
+          e = labelRects[entry];
+        } else {
+          const std::int64_t obstacle = ~entry;
+          if (obstacle == ignoredObstacle)
+            continue;
+          e = obstacleRects[obstacle];
+        }
+        if (r.x < e.x + e.width && e.x < r.x + r.width && r.y < e.y + e.height && e.y < r.y + r.height)
+          return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::int64_t MapBgfxLabels::insertObstacle(const MapBgfxHudRect& rect) {
+  if (!(rect.width > 0.0) || !(rect.height > 0.0) || gridCells.isEmpty())
+    return -1;
+  const auto index = static_cast<std::int64_t>(obstacleRects.size());
+  obstacleRects.append(rect);
+  int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+  cellRange(rect, &c0, &r0, &c1, &r1);
+  for (int row = r0; row <= r1; ++row)
+    for (int column = c0; column <= c1; ++column)
+      gridCells[column + static_cast<qsizetype>(gridColumns) * row].append(~index);
+  return index;
+}
+
+void MapBgfxLabels::insertLabel(const MapBgfxHudRect& rect) {
+  if (gridCells.isEmpty())
+    return;
+  const auto index = static_cast<std::int64_t>(labelRects.size());
+  labelRects.append(rect);
+  int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+  cellRange(rect, &c0, &r0, &c1, &r1);
+  for (int row = r0; row <= r1; ++row)
+    for (int column = c0; column <= c1; ++column)
+      gridCells[column + static_cast<qsizetype>(gridColumns) * row].append(index);
+}
+
+bool MapBgfxLabels::build(MapBgfxHudCanvas* canvas, MapBgfxGlyphAtlas* atlas, const Inputs& inputs) {
+  if (canvas != nullptr)
+    canvas->clear();
+  placed.clear();
+  candidates_.clear();
+  candidateObstacles_.clear();
+  const double scale = inputs.camera.worldSize;
+  if (canvas == nullptr || atlas == nullptr || inputs.scene == nullptr || inputs.snapshot == nullptr ||
+      !inputs.settings.any() || !(inputs.size.width() > 0.0) || !(inputs.size.height() > 0.0) ||
+      !std::isfinite(inputs.size.width()) || !std::isfinite(inputs.size.height()) || !std::isfinite(scale) ||
+      !(scale > 0.0) || !std::isfinite(inputs.camera.centerX) || !std::isfinite(inputs.camera.centerY)) {
+    fadeStart.clear();
+    return true;
+  }
+  const bool nodeValueShown = inputs.settings.showNodeValues && inputs.nodeFormat.valid;
+  const bool linkValueShown = inputs.settings.showLinkValues && inputs.linkFormat.valid;
+  const bool nodesLabelled = inputs.settings.showNodeIds || nodeValueShown;
+  const bool linksLabelled = inputs.settings.showLinkIds || linkValueShown;
+  if (!nodesLabelled && !linksLabelled) {
+    fadeStart.clear();
+    return true;
+  }
+  synchronizeIdentity(*inputs.scene, *inputs.snapshot);
+  if (const QString key = inputs.font.key(); key != fontKey) {
+    fontKey = key;
+    blockSizes.clear();
+  }
+  resetGrid(inputs.size);
+
+  collectNodes(inputs, nodesLabelled, nodeValueShown);
+  collectLinks(inputs, linksLabelled, linkValueShown);
+  place(inputs);
+  return emitPlaced(canvas, atlas, inputs);
+}
+
+void MapBgfxLabels::collectNodes(const Inputs& inputs, bool labelled, bool valueShown) {
+  const MapBgfx2d::Camera& camera = inputs.camera;
+  const double width = inputs.size.width();
+  const double height = inputs.size.height();
+  QList<NodeOnScreen> onScreen;
+  const QList<MapBgfx2dPoint>& nodes = inputs.scene->nodes;
+  for (qsizetype i = 0; i < nodes.size(); ++i) {
+    const MapBgfx2dPoint& node = nodes[i];
+    const double shift = nearest(camera.centerX - node.x);
+    const double x = (node.x + shift - camera.centerX) * camera.worldSize + camera.viewportWidth * 0.5;
+    const double y = (node.y - camera.centerY) * camera.worldSize + camera.viewportHeight * 0.5;
+    if (!(x >= -kScreenMargin && x <= width + kScreenMargin && y >= -kScreenMargin &&
+          y <= height + kScreenMargin))
+      continue;
+    if (inputs.hiddenKeys != nullptr && inputs.hiddenKeys->contains(mapRenderKey(node.kind, node.renderId)))
+      continue;
+    onScreen.append({i, x, y});
+  }
+  highestPriority_ = onScreen.size() > kDenseNodeCount ? 1 : 4;
+
+  for (const NodeOnScreen& at : onScreen) {
+    const MapBgfx2dPoint& node = nodes[at.index];
+    const int p = priority(node.kind, false);
+    if (p > highestPriority_)
+      continue;
+    const MapBgfxHudRect symbol = symbolRectAt(inputs.nodeSymbolRect, node.kind, at.x, at.y);
+    const std::int64_t obstacle = insertObstacle(symbol);
+    if (!labelled)
+      continue;
+    const EntityKey key = mapRenderKey(node.kind, node.renderId);
+    QString text = labelText(entityNames.value(key), inputs.settings.showNodeIds, valueShown,
+                             inputs.nodeValues, inputs.nodeFormat, node.renderId);
+    if (text.isEmpty())
+      continue;
+    candidates_.append({p, node.renderId, key, false, symbol, false, std::move(text)});
+    candidateObstacles_.append(obstacle);
+  }
+}
+
+void MapBgfxLabels::collectLinks(const Inputs& inputs, bool labelled, bool valueShown) {
+  const MapBgfx2d::Camera& camera = inputs.camera;
+  const double width = inputs.size.width();
+  const double height = inputs.size.height();
+  QSet<EntityKey> done;
+  QList<ScreenPoint> points;
+  QList<VisiblePart> parts;
+  for (const MapBgfx2dPolyline& link : inputs.scene->links) {
+    const int p = priority(link.kind, true);
+    if (p > highestPriority_)
+      continue;
+    const EntityKey key = mapRenderKey(link.kind, link.renderId);
+    if ((inputs.hiddenKeys != nullptr && inputs.hiddenKeys->contains(key)) || done.contains(key))
+      continue;
+    if (link.points.size() < 2)
+      continue;
+    double minX = std::numeric_limits<double>::infinity();
+    double maxX = -minX;
+    for (const MapBgfx2d::WorldPoint& w : link.points) {
+      minX = std::min(minX, w.x);
+      maxX = std::max(maxX, w.x);
+    }
+    const double shift = nearest(camera.centerX - (minX + maxX) / 2.0);
+    points.clear();
+    double left = std::numeric_limits<double>::infinity();
+    double right = -left;
+    double top = left;
+    double bottom = -left;
+    for (const MapBgfx2d::WorldPoint& w : link.points) {
+      const ScreenPoint s{(w.x + shift - camera.centerX) * camera.worldSize + width / 2.0,
+                          (w.y - camera.centerY) * camera.worldSize + height / 2.0};
+      left = std::min(left, s.x);
+      right = std::max(right, s.x);
+      top = std::min(top, s.y);
+      bottom = std::max(bottom, s.y);
+      points.append(s);
+    }
+    if (!(right >= 0.0) || !(left <= width) || !(bottom >= 0.0) || !(top <= height))
+      continue;
+    parts.clear();
+    double visible = 0.0;
+    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+      const ScreenPoint a = points[i];
+      const ScreenPoint b = points[i + 1];
+      double t0 = 0.0;
+      double t1 = 0.0;
+      if (clipSegment(a, b, width, height, &t0, &t1)) {
+        const double length = (t1 - t0) * std::hypot(b.x - a.x, b.y - a.y);
+        parts.append({t0, length});
+        visible += length;
+      } else {
+        parts.append({0.0, 0.0});
+      }
+    }
+    if (link.kind == InfrastructureEntity::Pipe ? !(visible >= kMinVisiblePipeLength) : !(visible > 0.0))
+      continue;
+    double remaining = visible / 2.0;
+    ScreenPoint anchor = points.first();
+    bool steep = false;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+      if (!(parts[i].length > 0.0))
+        continue;
+      if (parts[i].length >= remaining) {
+        const ScreenPoint a = points[i];
+        const ScreenPoint b = points[i + 1];
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double t = parts[i].clipStart + remaining / std::hypot(dx, dy);
+        anchor = {a.x + t * dx, a.y + t * dy};
+        steep = std::abs(dy) > std::abs(dx);
+        break;
+      }
+      remaining -= parts[i].length;
+    }
+    const MapBgfxHudRect symbol = symbolRectAt(inputs.linkSymbolRect, link.kind, anchor.x, anchor.y);
+    const std::int64_t obstacle = insertObstacle(symbol);
+    if (!labelled)
+      continue;
+    QString text = labelText(entityNames.value(key), inputs.settings.showLinkIds, valueShown,
+                             inputs.linkValues, inputs.linkFormat, link.renderId);
+    if (text.isEmpty())
+      continue;
+    candidates_.append({p, link.renderId, key, true, symbol, steep, std::move(text)});
+    candidateObstacles_.append(obstacle);
+    done.insert(key);
+  }
+}
+
+void MapBgfxLabels::place(const Inputs& inputs) {
+  QList<qsizetype> order(candidates_.size());
+  for (qsizetype i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
+    const Candidate& ca = candidates_[a];
+    const Candidate& cb = candidates_[b];
+    return ca.priority != cb.priority ? ca.priority < cb.priority : ca.key < cb.key;
+  });
+  const double ratio =
+      inputs.devicePixelRatio > 0.0 && std::isfinite(inputs.devicePixelRatio) ? inputs.devicePixelRatio : 1.0;
+  const auto snap = [ratio](double v) { return nearest(v * ratio) / ratio; };
+  const double width = inputs.size.width();
+  const double height = inputs.size.height();
+  const QFontMetricsF metrics(inputs.font);
+  for (const qsizetype index : order) {
+    if (placed.size() >= kMaxPlaced)
+      break;
+    const Candidate& c = candidates_[index];
+    const QSizeF block = blockSize(c.text, metrics);
+    const double w = block.width();
+    const double h = block.height();
+    const MapBgfxHudRect& s = c.symbolRect;
+    const std::array<MapBgfxHudPoint, 4> positions{{
+        {s.x + s.width + kSymbolGap, s.y + s.height / 2.0 - h / 2.0},  // right
+        {s.x - kSymbolGap - w, s.y + s.height / 2.0 - h / 2.0},        // left
+        {s.x + s.width / 2.0 - w / 2.0, s.y - kSymbolGap - h},         // above
+        {s.x + s.width / 2.0 - w / 2.0, s.y + s.height + kSymbolGap},  // below
+    }};
+    static constexpr std::array<int, 4> kSideFirst{0, 1, 2, 3};
+    static constexpr std::array<int, 4> kAboveFirst{2, 3, 0, 1};
+    const std::array<int, 4>& trial = c.isLink && !c.steep ? kAboveFirst : kSideFirst;
+    for (const int which : trial) {
+      const double left = snap(positions[which].x);
+      const double top = snap(positions[which].y);
+      if (!(left >= kClearance) || !(top >= kClearance) || !(left + w <= width - kClearance) ||
+          !(top + h <= height - kClearance))
+        continue;
+      if (overlaps({left - kClearance, top - kClearance, w + 2 * kClearance, h + 2 * kClearance},
+                   candidateObstacles_[index]))
+        continue;
+      const MapBgfxHudRect rect{left, top, w, h};
+      insertLabel(rect);
+      placed.append({rect, c.text, c.isLink ? kLinkArgb : kNodeArgb, c.key});
+      break;
+    }
+  }
+}
+
+bool MapBgfxLabels::emitPlaced(MapBgfxHudCanvas* canvas, MapBgfxGlyphAtlas* atlas, const Inputs& inputs) {
+  if (atlas->full)
+    atlas->clear();
+  int newGlyphs = 0;
+  bool deferred = false;
+  bool fading = false;
+  const bool fade = inputs.timeSeconds >= 0.0;
+  QHash<EntityKey, double> shown;
+  if (fade)
+    shown.reserve(placed.size());
+  const QFontMetricsF metrics(inputs.font);
+  for (const Placed& label : placed) {
+    double f = 1.0;
+    double start = inputs.timeSeconds;
+    if (fade) {
+      start = fadeStart.value(label.key, inputs.timeSeconds);
+      f = std::clamp((inputs.timeSeconds - start) / kFadeSeconds, 0.0, 1.0);
+    }
+    const auto alpha = static_cast<std::uint32_t>(std::lround((label.argb >> 24) * f));
+    const std::uint32_t argb = (alpha << 24) | (label.argb & 0x00FFFFFFU);
+    if (!emitLabel(canvas, atlas, label, inputs.font, metrics, argb, &newGlyphs)) {
+      deferred = true;
+      continue;
+    }
+    if (fade) {
+      shown.insert(label.key, start);
+      fading = fading || f < 1.0;
+    }
+  }
+  fadeStart = std::move(shown);
+  return !deferred && !fading;
+}
+
+}  // namespace velto::map
