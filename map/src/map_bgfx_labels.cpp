@@ -18,12 +18,6 @@ double nearest(double v) {
   return std::round(v);
 }
 
-struct NodeOnScreen {
-  qsizetype index = 0;
-  double x = 0.0;
-  double y = 0.0;
-};
-
 struct VisiblePart {
   double clipStart = 0.0;
   double length = 0.0;
@@ -60,15 +54,41 @@ bool clipSegment(ScreenPoint a, ScreenPoint b, double width, double height, doub
   return enter <= leave;
 }
 
-MapBgfxHudRect symbolRectAt(const MapBgfxLabels::SymbolRectFunction& function, InfrastructureEntity kind,
-                            double x, double y) {
-  if (function) {
-    const MapBgfxHudRect r = function(kind);
-    if (!r.isEmpty() && std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
-        std::isfinite(r.height))
-      return {r.x + x, r.y + y, r.width, r.height};
+// The symbol rectangle of each kind, asked of the caller's function once per build.
+class SymbolRects {
+public:
+  explicit SymbolRects(const MapBgfxLabels::SymbolRectFunction& function) : function_(function) {}
+
+  // Moved to the anchor; zero size at the anchor without a usable rectangle.
+  MapBgfxHudRect at(InfrastructureEntity kind, double x, double y) {
+    const auto k = static_cast<std::size_t>(kind);
+    if (!known_[k]) {
+      known_[k] = true;
+      if (function_) {
+        const MapBgfxHudRect r = function_(kind);
+        if (!r.isEmpty() && std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
+            std::isfinite(r.height))
+          rects_[k] = r;
+      }
+    }
+    const MapBgfxHudRect& r = rects_[k];
+    return {r.x + x, r.y + y, r.width, r.height};
   }
-  return {x, y, 0.0, 0.0};
+
+private:
+  const MapBgfxLabels::SymbolRectFunction& function_;
+  std::array<bool, 256> known_{};
+  std::array<MapBgfxHudRect, 256> rects_{};
+};
+
+// floor for the cell arithmetic, clamped to 0 .. count - 1 before any conversion.
+int cellOf(double v, int count) {
+  const double c = v / MapBgfxLabels::kCellSize;
+  if (!(c >= 1.0))
+    return 0;
+  if (c >= count - 1)
+    return count - 1;
+  return static_cast<int>(c);  // truncation is floor for c >= 1
 }
 
 }  // namespace
@@ -92,12 +112,12 @@ void MapBgfxLabels::resetGrid(const QSizeF& size) {
   const int columns = std::max(1, static_cast<int>(std::ceil(size.width() / kCellSize)));
   const int rows = std::max(1, static_cast<int>(std::ceil(size.height() / kCellSize)));
   if (columns == gridColumns && rows == gridRows) {
-    for (QList<std::int64_t>& cell : gridCells)
+    for (QList<GridEntry>& cell : gridCells)
       cell.clear();
   } else {
     gridColumns = columns;
     gridRows = rows;
-    gridCells = QList<QList<std::int64_t>>(static_cast<qsizetype>(columns) * rows);
+    gridCells = QList<QList<GridEntry>>(static_cast<qsizetype>(columns) * rows);
   }
   labelRects.clear();
   obstacleRects.clear();
@@ -105,17 +125,10 @@ void MapBgfxLabels::resetGrid(const QSizeF& size) {
 
 void MapBgfxLabels::cellRange(const MapBgfxHudRect& rect, int* firstColumn, int* firstRow, int* lastColumn,
                               int* lastRow) const {
-  // Clamped in double first: a rectangle far outside must not overflow the conversion.
-  const auto cell = [](double v, int count) {
-    const double c = std::floor(v / kCellSize);
-    if (!(c > 0.0))
-      return 0;
-    return c >= count - 1 ? count - 1 : static_cast<int>(c);
-  };
-  *firstColumn = cell(rect.x, gridColumns);
-  *lastColumn = cell(rect.x + rect.width, gridColumns);
-  *firstRow = cell(rect.y, gridRows);
-  *lastRow = cell(rect.y + rect.height, gridRows);
+  *firstColumn = cellOf(rect.x, gridColumns);
+  *lastColumn = cellOf(rect.x + rect.width, gridColumns);
+  *firstRow = cellOf(rect.y, gridRows);
+  *lastRow = cellOf(rect.y + rect.height, gridRows);
 }
 
 bool MapBgfxLabels::overlaps(const MapBgfxHudRect& r, std::int64_t ignoredObstacle) const {
@@ -125,16 +138,11 @@ bool MapBgfxLabels::overlaps(const MapBgfxHudRect& r, std::int64_t ignoredObstac
   cellRange(r, &c0, &r0, &c1, &r1);
   for (int row = r0; row <= r1; ++row) {
     for (int column = c0; column <= c1; ++column) {
-      for (const std::int64_t entry : gridCells[column + static_cast<qsizetype>(gridColumns) * row]) {
-        MapBgfxHudRect e;
-        if (entry >= 0) {
-          e = labelRects[entry];
-        } else {
-          const std::int64_t obstacle = ~entry;
-          if (obstacle == ignoredObstacle)
-            continue;
-          e = obstacleRects[obstacle];
-        }
+      for (const GridEntry& cellEntry :
+           std::as_const(gridCells)[column + static_cast<qsizetype>(gridColumns) * row]) {
+        if (cellEntry.entry < 0 && ~cellEntry.entry == ignoredObstacle)
+          continue;
+        const MapBgfxHudRect& e = cellEntry.rect;
         if (r.x < e.x + e.width && e.x < r.x + r.width && r.y < e.y + e.height && e.y < r.y + r.height)
           return true;
       }
@@ -152,7 +160,7 @@ std::int64_t MapBgfxLabels::insertObstacle(const MapBgfxHudRect& rect) {
   cellRange(rect, &c0, &r0, &c1, &r1);
   for (int row = r0; row <= r1; ++row)
     for (int column = c0; column <= c1; ++column)
-      gridCells[column + static_cast<qsizetype>(gridColumns) * row].append(~index);
+      gridCells[column + static_cast<qsizetype>(gridColumns) * row].append({~index, rect});
   return index;
 }
 
@@ -165,7 +173,7 @@ void MapBgfxLabels::insertLabel(const MapBgfxHudRect& rect) {
   cellRange(rect, &c0, &r0, &c1, &r1);
   for (int row = r0; row <= r1; ++row)
     for (int column = c0; column <= c1; ++column)
-      gridCells[column + static_cast<qsizetype>(gridColumns) * row].append(index);
+      gridCells[column + static_cast<qsizetype>(gridColumns) * row].append({index, rect});
 }
 
 bool MapBgfxLabels::build(MapBgfxHudCanvas* canvas, MapBgfxGlyphAtlas* atlas, const Inputs& inputs) {
@@ -199,7 +207,7 @@ bool MapBgfxLabels::build(MapBgfxHudCanvas* canvas, MapBgfxGlyphAtlas* atlas, co
 
   collectNodes(inputs, nodesLabelled, nodeValueShown);
   collectLinks(inputs, linksLabelled, linkValueShown);
-  place(inputs);
+  place(inputs, nodeValueShown, linkValueShown);
   return emitPlaced(canvas, atlas, inputs);
 }
 
@@ -207,7 +215,9 @@ void MapBgfxLabels::collectNodes(const Inputs& inputs, bool labelled, bool value
   const MapBgfx2d::Camera& camera = inputs.camera;
   const double width = inputs.size.width();
   const double height = inputs.size.height();
-  QList<NodeOnScreen> onScreen;
+  QList<MapBgfxLabels::NodeOnScreen>& onScreen = nodesOnScreen_;
+  onScreen.clear();
+  const bool anyHidden = inputs.hiddenKeys != nullptr && !inputs.hiddenKeys->isEmpty();
   const QList<MapBgfx2dPoint>& nodes = inputs.scene->nodes;
   for (qsizetype i = 0; i < nodes.size(); ++i) {
     const MapBgfx2dPoint& node = nodes[i];
@@ -217,27 +227,28 @@ void MapBgfxLabels::collectNodes(const Inputs& inputs, bool labelled, bool value
     if (!(x >= -kScreenMargin && x <= width + kScreenMargin && y >= -kScreenMargin &&
           y <= height + kScreenMargin))
       continue;
-    if (inputs.hiddenKeys != nullptr && inputs.hiddenKeys->contains(mapRenderKey(node.kind, node.renderId)))
+    if (anyHidden && inputs.hiddenKeys->contains(mapRenderKey(node.kind, node.renderId)))
       continue;
     onScreen.append({i, x, y});
   }
   highestPriority_ = onScreen.size() > kDenseNodeCount ? 1 : 4;
 
-  for (const NodeOnScreen& at : onScreen) {
+  SymbolRects symbols(inputs.nodeSymbolRect);
+  for (const MapBgfxLabels::NodeOnScreen& at : onScreen) {
     const MapBgfx2dPoint& node = nodes[at.index];
     const int p = priority(node.kind, false);
     if (p > highestPriority_)
       continue;
-    const MapBgfxHudRect symbol = symbolRectAt(inputs.nodeSymbolRect, node.kind, at.x, at.y);
+    const MapBgfxHudRect symbol = symbols.at(node.kind, at.x, at.y);
     const std::int64_t obstacle = insertObstacle(symbol);
     if (!labelled)
       continue;
     const EntityKey key = mapRenderKey(node.kind, node.renderId);
-    QString text = labelText(entityNames.value(key), inputs.settings.showNodeIds, valueShown,
-                             inputs.nodeValues, inputs.nodeFormat, node.renderId);
-    if (text.isEmpty())
+    // The text itself is made at placement: candidates past the label cap never need it.
+    if (!hasText(nameOf(node.kind, node.renderId, false), inputs.settings.showNodeIds, valueShown,
+                 inputs.nodeValues, inputs.nodeFormat, node.renderId))
       continue;
-    candidates_.append({p, node.renderId, key, false, symbol, false, std::move(text)});
+    candidates_.append({p, node.renderId, key, false, symbol, false, QString()});
     candidateObstacles_.append(obstacle);
   }
 }
@@ -246,6 +257,7 @@ void MapBgfxLabels::collectLinks(const Inputs& inputs, bool labelled, bool value
   const MapBgfx2d::Camera& camera = inputs.camera;
   const double width = inputs.size.width();
   const double height = inputs.size.height();
+  SymbolRects symbols(inputs.linkSymbolRect);
   QSet<EntityKey> done;
   QList<ScreenPoint> points;
   QList<VisiblePart> parts;
@@ -316,39 +328,56 @@ void MapBgfxLabels::collectLinks(const Inputs& inputs, bool labelled, bool value
       }
       remaining -= parts[i].length;
     }
-    const MapBgfxHudRect symbol = symbolRectAt(inputs.linkSymbolRect, link.kind, anchor.x, anchor.y);
+    const MapBgfxHudRect symbol = symbols.at(link.kind, anchor.x, anchor.y);
     const std::int64_t obstacle = insertObstacle(symbol);
     if (!labelled)
       continue;
-    QString text = labelText(entityNames.value(key), inputs.settings.showLinkIds, valueShown,
-                             inputs.linkValues, inputs.linkFormat, link.renderId);
-    if (text.isEmpty())
+    if (!hasText(nameOf(link.kind, link.renderId, true), inputs.settings.showLinkIds, valueShown,
+                 inputs.linkValues, inputs.linkFormat, link.renderId))
       continue;
-    candidates_.append({p, link.renderId, key, true, symbol, steep, std::move(text)});
+    candidates_.append({p, link.renderId, key, true, symbol, steep, QString()});
     candidateObstacles_.append(obstacle);
     done.insert(key);
   }
 }
 
-void MapBgfxLabels::place(const Inputs& inputs) {
-  QList<qsizetype> order(candidates_.size());
-  for (qsizetype i = 0; i < order.size(); ++i)
-    order[i] = i;
-  std::sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
-    const Candidate& ca = candidates_[a];
-    const Candidate& cb = candidates_[b];
-    return ca.priority != cb.priority ? ca.priority < cb.priority : ca.key < cb.key;
-  });
+void MapBgfxLabels::place(const Inputs& inputs, bool nodeValueShown, bool linkValueShown) {
+  // Candidates grouped by priority (0 to 4); within one they come in scene order, mostly
+  // render-id order already, so a group is sorted only when it is not.
+  std::array<qsizetype, 6> offset{};
+  for (const Candidate& c : std::as_const(candidates_))
+    ++offset[static_cast<std::size_t>(c.priority) + 1];
+  for (std::size_t p = 1; p < offset.size(); ++p)
+    offset[p] += offset[p - 1];
+  const std::array<qsizetype, 6> bounds = offset;
+  order_.resize(static_cast<std::size_t>(candidates_.size()));
+  for (qsizetype i = 0; i < candidates_.size(); ++i) {
+    const Candidate& c = std::as_const(candidates_)[i];
+    // Keys stay below 2^40 (kind << 32 | id), so priority and key sort as one number.
+    order_[static_cast<std::size_t>(offset[static_cast<std::size_t>(c.priority)]++)] = {
+        (static_cast<quint64>(c.priority) << 48) | c.key, i};
+  }
+  for (std::size_t p = 0; p + 1 < bounds.size(); ++p) {
+    const auto first = order_.begin() + bounds[p];
+    const auto last = order_.begin() + bounds[p + 1];
+    if (!std::is_sorted(first, last))
+      std::sort(first, last);
+  }
   const double ratio =
       inputs.devicePixelRatio > 0.0 && std::isfinite(inputs.devicePixelRatio) ? inputs.devicePixelRatio : 1.0;
   const auto snap = [ratio](double v) { return nearest(v * ratio) / ratio; };
   const double width = inputs.size.width();
   const double height = inputs.size.height();
   const QFontMetricsF metrics(inputs.font);
-  for (const qsizetype index : order) {
+  for (const auto& [sortKey, index] : order_) {
     if (placed.size() >= kMaxPlaced)
       break;
-    const Candidate& c = candidates_[index];
+    Candidate& c = candidates_[index];
+    c.text = c.isLink
+                 ? labelText(nameOf(mapRenderKeyKind(c.key), c.renderId, true), inputs.settings.showLinkIds,
+                             linkValueShown, inputs.linkValues, inputs.linkFormat, c.renderId)
+                 : labelText(nameOf(mapRenderKeyKind(c.key), c.renderId, false), inputs.settings.showNodeIds,
+                             nodeValueShown, inputs.nodeValues, inputs.nodeFormat, c.renderId);
     const QSizeF block = blockSize(c.text, metrics);
     const double w = block.width();
     const double h = block.height();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "map_labels_test_network.h"
 #include "test_paths.h"
 
 #include <QFontDatabase>
@@ -25,15 +26,12 @@ namespace {
 
 using app::InfrastructureEntity;
 using Labels = MapBgfxLabels;
-constexpr double kScale = 1048576.0;  // pixels per world unit: screen positions stay exact
+using test::labelFont;
+using test::linkSymbol;
+using test::nodeSymbol;
+using Net = test::LabelNetwork;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-QFont labelFont() {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(12);
-  return font;
-}
 
 quint64 keyOf(InfrastructureEntity kind, quint32 id) {
   return (static_cast<quint64>(kind) << 32) | id;
@@ -46,84 +44,6 @@ bool overlap(const MapBgfxHudRect& a, const MapBgfxHudRect& b) {
 MapBgfxHudRect grown(const MapBgfxHudRect& r, double by) {
   return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
 }
-
-// Node symbols are 6 × 6 squares around the point; pumps and valves 10 × 10 around the anchor;
-// pipes have none.
-MapBgfxHudRect nodeSymbol(InfrastructureEntity) {
-  return {-3, -3, 6, 6};
-}
-MapBgfxHudRect linkSymbol(InfrastructureEntity kind) {
-  return kind == InfrastructureEntity::Pipe ? MapBgfxHudRect{} : MapBgfxHudRect{-5, -5, 10, 10};
-}
-
-// A network drawn in an area of the given size.
-struct Net {
-  double width = 400;
-  double height = 300;
-  app::NetworkRenderSnapshot snapshot;
-  MapBgfx2dScene scene;
-  QList<double> nodeValues;
-  QList<double> linkValues;
-  QSet<quint64> hidden;
-
-  Net(double w = 400, double h = 300) : width(w), height(h) {
-    snapshot.geometryRevision = 1;
-    snapshot.visualRevision = 1;
-    scene.prepared = true;
-    scene.preparationId = MapBgfx2dScene::takePreparationId();
-  }
-  MapBgfx2d::WorldPoint world(double x, double y) const {
-    return {0.5 + (x - width / 2) / kScale, 0.5 + (y - height / 2) / kScale};
-  }
-  // Without an id the node is called N and its render id.
-  quint32 node(InfrastructureEntity kind, double x, double y, std::optional<QString> id = std::nullopt) {
-    const auto renderId = static_cast<quint32>(snapshot.nodes.size() + 1);
-    app::NetworkRenderNode n;
-    n.renderId = renderId;
-    n.id = id ? *id : QStringLiteral("N%1").arg(renderId);
-    n.kind = kind;
-    snapshot.nodes.append(n);
-    const MapBgfx2d::WorldPoint p = world(x, y);
-    scene.nodes.append({p.x, p.y, renderId, kind, kind == InfrastructureEntity::Junction});
-    return renderId;
-  }
-  // A link of its own, or one more polyline of an existing link when renderId is given.
-  quint32 link(InfrastructureEntity kind, const QList<QPointF>& points,
-               std::optional<QString> id = std::nullopt, quint32 renderId = 0) {
-    if (renderId == 0) {
-      renderId = static_cast<quint32>(snapshot.links.size() + 1);
-      app::NetworkRenderLink l;
-      l.renderId = renderId;
-      l.id = id ? *id : QStringLiteral("L%1").arg(renderId);
-      l.kind = kind;
-      snapshot.links.append(l);
-    }
-    MapBgfx2dPolyline polyline;
-    polyline.renderId = renderId;
-    polyline.kind = kind;
-    polyline.pipe = kind == InfrastructureEntity::Pipe;
-    for (const QPointF& p : points)
-      polyline.points.append(world(p.x(), p.y()));
-    scene.links.append(polyline);
-    return renderId;
-  }
-  Labels::Inputs inputs() const {
-    Labels::Inputs in;
-    in.size = QSizeF(width, height);
-    in.camera = {0.5, 0.5, kScale, width, height};
-    in.scene = &scene;
-    in.snapshot = &snapshot;
-    in.settings.showNodeIds = true;
-    in.settings.showLinkIds = true;
-    in.nodeValues = &nodeValues;
-    in.linkValues = &linkValues;
-    in.hiddenKeys = &hidden;
-    in.nodeSymbolRect = nodeSymbol;
-    in.linkSymbolRect = linkSymbol;
-    in.font = labelFont();
-    return in;
-  }
-};
 
 // One placer with its canvas and atlas.
 struct Placer {
@@ -229,9 +149,15 @@ TEST(MapBgfxLabels, PrioritiesAndGrid) {
   EXPECT_EQ(labels.insertObstacle({10, 10, 0, 5}), -1);
   EXPECT_EQ(labels.insertObstacle({10, 10, 5, 5}), 0);
   EXPECT_EQ(labels.insertObstacle({40, 40, 20, 20}), 1);
-  EXPECT_EQ(labels.gridCells[0], (QList<std::int64_t>{-1, -2}));
+  const auto entries = [&](int cell) {
+    QList<std::int64_t> list;
+    for (const Labels::GridEntry& e : labels.gridCells[cell])
+      list.append(e.entry);
+    return list;
+  };
+  EXPECT_EQ(entries(0), (QList<std::int64_t>{-1, -2}));
   labels.insertLabel({70, 0, 10, 10});
-  EXPECT_EQ(labels.gridCells[1], (QList<std::int64_t>{-2, 0}));
+  EXPECT_EQ(entries(1), (QList<std::int64_t>{-2, 0}));
   // Touching is not overlapping; the ignored obstacle is passed over, the others are not.
   EXPECT_FALSE(labels.overlaps({15, 10, 5, 5}, -1));
   EXPECT_TRUE(labels.overlaps({14, 10, 5, 5}, -1));
@@ -718,7 +644,7 @@ TEST_F(MapBgfxLabelsTest, BadInput) {
 // symbol, all lie 2 px inside the area, and each label took the first free position in its
 // trial order while every candidate left out found all four blocked — replayed in placement order.
 TEST_F(MapBgfxLabelsTest, RandomNetworksKeepLabelsApart) {
-  const int rounds = test::testRounds(12);
+  const int rounds = velto::test::testRounds(12);
   std::mt19937 random(20261218);
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE(round);

@@ -173,6 +173,15 @@ TEST_F(LabelsGlTest, Net1IsLabelledWhereLabelsFit) {
   }
   EXPECT_EQ(outside, 0);
 
+  // The same settings and formats again ask for a frame but no new layout; a new format does.
+  view_->setLabelSettings(settings);
+  view_->setLabelValueFormats({}, {});
+  EXPECT_TRUE(view_->redrawRequested());
+  EXPECT_FALSE(view_->labelsDirty());
+  view_->setLabelValueFormats({true, 1.0, 0.0}, {});
+  EXPECT_TRUE(view_->labelsDirty());
+  frame();
+
   // Switched off, the labels are gone.
   view_->setLabelSettings({});
   const QImage off = frame();

@@ -23,6 +23,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace velto::map {
 
@@ -91,11 +93,15 @@ public:
   void insertLabel(const MapBgfxHudRect& rect);
 
   void synchronizeIdentity(const MapBgfx2dScene& scene, const app::NetworkRenderSnapshot& snapshot);
+  // Whether labelText would give a text, without making it.
+  static bool hasText(const QString& name, bool showName, bool showValue, const QList<double>* values,
+                      const MapBgfxLabelValueFormat& format, quint32 index);
   QString labelText(const QString& name, bool showName, bool showValue, const QList<double>* values,
                     const MapBgfxLabelValueFormat& format, quint32 index) const;
   QSizeF blockSize(const QString& text, const QFontMetricsF& metrics);
+  // Lays the lines out under `fontKey` when set (build sets it to the font's key).
   bool emitLabel(MapBgfxHudCanvas* canvas, MapBgfxGlyphAtlas* atlas, const Placed& placed, const QFont& font,
-                 const QFontMetricsF& metrics, std::uint32_t argb, int* newGlyphs) const;
+                 const QFontMetricsF& metrics, std::uint32_t argb, int* newGlyphs);
 
   std::uint64_t identityPreparationId = 0;
   const app::NetworkRenderSnapshot* identitySnapshot = nullptr;
@@ -105,7 +111,13 @@ public:
   QHash<QString, QSizeF> blockSizes;
   int gridColumns = 0;
   int gridRows = 0;
-  QList<QList<std::int64_t>> gridCells;
+  // A grid entry: 0 or more indexes labelRects, below 0 is the complement of an obstacleRects
+  // index. Each carries its rectangle so that scanning a cell reads one list in order.
+  struct GridEntry {
+    std::int64_t entry = 0;
+    MapBgfxHudRect rect;
+  };
+  QList<QList<GridEntry>> gridCells;
   QList<MapBgfxHudRect> labelRects;
   QList<MapBgfxHudRect> obstacleRects;
   QList<Placed> placed;
@@ -115,11 +127,28 @@ public:
 private:
   void collectNodes(const Inputs& inputs, bool labelled, bool valueShown);
   void collectLinks(const Inputs& inputs, bool labelled, bool valueShown);
-  void place(const Inputs& inputs);
+  void place(const Inputs& inputs, bool nodeValueShown, bool linkValueShown);
   bool emitPlaced(MapBgfxHudCanvas* canvas, MapBgfxGlyphAtlas* atlas, const Inputs& inputs);
 
+  // The text ids of entityNames again, by render id, for the lookups of a build: reading them
+  // in render-id order stays in cache where the hash would not.
+  struct Name {
+    app::InfrastructureEntity kind = app::InfrastructureEntity::None;
+    QString text;
+  };
+  const QString& nameOf(app::InfrastructureEntity kind, quint32 renderId, bool link) const;
+  QList<Name> nodeNames_;
+  QList<Name> linkNames_;
+
   // Kept across builds for their capacity.
+  struct NodeOnScreen {
+    qsizetype index = 0;  // in the scene's node points
+    double x = 0.0;
+    double y = 0.0;
+  };
+  QList<NodeOnScreen> nodesOnScreen_;
   QList<Candidate> candidates_;
+  std::vector<std::pair<quint64, qsizetype>> order_;  // priority << 48 | key, candidate index
   QList<std::int64_t> candidateObstacles_;
   int highestPriority_ = 4;
 };
