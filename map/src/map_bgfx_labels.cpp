@@ -109,8 +109,14 @@ int MapBgfxLabels::priority(InfrastructureEntity kind, bool isLink) {
 }
 
 void MapBgfxLabels::resetGrid(const QSizeF& size) {
-  const int columns = std::max(1, static_cast<int>(std::ceil(size.width() / kCellSize)));
-  const int rows = std::max(1, static_cast<int>(std::ceil(size.height() / kCellSize)));
+  // Past the cap the border cells take the rest (cellRange clamps), so an absurd area costs no
+  // absurd grid.
+  const auto count = [](double extent) {
+    const double cells = std::ceil(extent / kCellSize);
+    return cells >= kMaxGridCells ? kMaxGridCells : std::max(1, static_cast<int>(cells));
+  };
+  const int columns = count(size.width());
+  const int rows = count(size.height());
   if (columns == gridColumns && rows == gridRows) {
     for (QList<GridEntry>& cell : gridCells)
       cell.clear();
@@ -121,6 +127,8 @@ void MapBgfxLabels::resetGrid(const QSizeF& size) {
   }
   labelRects.clear();
   obstacleRects.clear();
+  obstacleEntries_.clear();
+  obstaclesIndexed_ = -1;  // index on the next read
 }
 
 void MapBgfxLabels::cellRange(const MapBgfxHudRect& rect, int* firstColumn, int* firstRow, int* lastColumn,
@@ -131,21 +139,59 @@ void MapBgfxLabels::cellRange(const MapBgfxHudRect& rect, int* firstColumn, int*
   *lastRow = cellOf(rect.y + rect.height, gridRows);
 }
 
+void MapBgfxLabels::indexObstacles() const {
+  if (obstaclesIndexed_ == obstacleRects.size())
+    return;
+  // All cells' obstacle entries in one list, cell after cell, each cell's in insertion order:
+  // counted, then filled.
+  const qsizetype cells = gridCells.size();
+  obstacleCellStart_.assign(static_cast<std::size_t>(cells) + 1, 0);
+  for (const MapBgfxHudRect& rect : obstacleRects) {
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    cellRange(rect, &c0, &r0, &c1, &r1);
+    for (int row = r0; row <= r1; ++row)
+      for (int column = c0; column <= c1; ++column)
+        ++obstacleCellStart_[static_cast<std::size_t>(column + static_cast<qsizetype>(gridColumns) * row) +
+                             1];
+  }
+  for (std::size_t c = 1; c < obstacleCellStart_.size(); ++c)
+    obstacleCellStart_[c] += obstacleCellStart_[c - 1];
+  obstacleEntries_.resize(obstacleCellStart_.back());
+  std::vector<std::int64_t> fill(obstacleCellStart_.begin(), obstacleCellStart_.end() - 1);
+  for (qsizetype index = 0; index < obstacleRects.size(); ++index) {
+    const MapBgfxHudRect& rect = obstacleRects[index];
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    cellRange(rect, &c0, &r0, &c1, &r1);
+    for (int row = r0; row <= r1; ++row)
+      for (int column = c0; column <= c1; ++column)
+        obstacleEntries_[static_cast<std::size_t>(
+            fill[static_cast<std::size_t>(column + static_cast<qsizetype>(gridColumns) * row)]++)] = {~index,
+                                                                                                      rect};
+  }
+  obstaclesIndexed_ = obstacleRects.size();
+}
+
 bool MapBgfxLabels::overlaps(const MapBgfxHudRect& r, std::int64_t ignoredObstacle) const {
   if (gridCells.isEmpty())
     return false;
+  indexObstacles();
+  const auto hits = [&r](const MapBgfxHudRect& e) {
+    return r.x < e.x + e.width && e.x < r.x + r.width && r.y < e.y + e.height && e.y < r.y + r.height;
+  };
   int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
   cellRange(r, &c0, &r0, &c1, &r1);
   for (int row = r0; row <= r1; ++row) {
     for (int column = c0; column <= c1; ++column) {
-      for (const GridEntry& cellEntry :
-           std::as_const(gridCells)[column + static_cast<qsizetype>(gridColumns) * row]) {
-        if (cellEntry.entry < 0 && ~cellEntry.entry == ignoredObstacle)
-          continue;
-        const MapBgfxHudRect& e = cellEntry.rect;
-        if (r.x < e.x + e.width && e.x < r.x + r.width && r.y < e.y + e.height && e.y < r.y + r.height)
+      const qsizetype cell = column + static_cast<qsizetype>(gridColumns) * row;
+      const std::int64_t end = obstacleCellStart_[static_cast<std::size_t>(cell) + 1];
+      for (std::int64_t e = obstacleCellStart_[static_cast<std::size_t>(cell)]; e < end; ++e) {
+        const GridEntry& entry = obstacleEntries_[static_cast<std::size_t>(e)];
+        if (~entry.entry != ignoredObstacle && hits(entry.rect))
           return true;
       }
+      for (const GridEntry& entry : std::as_const(gridCells)[cell])
+        if (hits(entry.rect))
+          return true;
     }
   }
   return false;
@@ -156,11 +202,6 @@ std::int64_t MapBgfxLabels::insertObstacle(const MapBgfxHudRect& rect) {
     return -1;
   const auto index = static_cast<std::int64_t>(obstacleRects.size());
   obstacleRects.append(rect);
-  int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
-  cellRange(rect, &c0, &r0, &c1, &r1);
-  for (int row = r0; row <= r1; ++row)
-    for (int column = c0; column <= c1; ++column)
-      gridCells[column + static_cast<qsizetype>(gridColumns) * row].append({~index, rect});
   return index;
 }
 
@@ -174,6 +215,20 @@ void MapBgfxLabels::insertLabel(const MapBgfxHudRect& rect) {
   for (int row = r0; row <= r1; ++row)
     for (int column = c0; column <= c1; ++column)
       gridCells[column + static_cast<qsizetype>(gridColumns) * row].append({index, rect});
+}
+
+QList<std::int64_t> MapBgfxLabels::cellEntries(int column, int row) const {
+  QList<std::int64_t> entries;
+  if (column < 0 || row < 0 || column >= gridColumns || row >= gridRows)
+    return entries;
+  indexObstacles();
+  const qsizetype cell = column + static_cast<qsizetype>(gridColumns) * row;
+  for (std::int64_t e = obstacleCellStart_[static_cast<std::size_t>(cell)];
+       e < obstacleCellStart_[static_cast<std::size_t>(cell) + 1]; ++e)
+    entries.append(obstacleEntries_[static_cast<std::size_t>(e)].entry);
+  for (const GridEntry& entry : gridCells[cell])
+    entries.append(entry.entry);
+  return entries;
 }
 
 bool MapBgfxLabels::build(MapBgfxHudCanvas* canvas, MapBgfxGlyphAtlas* atlas, const Inputs& inputs) {

@@ -149,21 +149,20 @@ TEST(MapBgfxLabels, PrioritiesAndGrid) {
   EXPECT_EQ(labels.insertObstacle({10, 10, 0, 5}), -1);
   EXPECT_EQ(labels.insertObstacle({10, 10, 5, 5}), 0);
   EXPECT_EQ(labels.insertObstacle({40, 40, 20, 20}), 1);
-  const auto entries = [&](int cell) {
-    QList<std::int64_t> list;
-    for (const Labels::GridEntry& e : labels.gridCells[cell])
-      list.append(e.entry);
-    return list;
-  };
-  EXPECT_EQ(entries(0), (QList<std::int64_t>{-1, -2}));
+  EXPECT_EQ(labels.cellEntries(0, 0), (QList<std::int64_t>{-1, -2}));
   labels.insertLabel({70, 0, 10, 10});
-  EXPECT_EQ(entries(1), (QList<std::int64_t>{-2, 0}));
+  EXPECT_EQ(labels.cellEntries(1, 0), (QList<std::int64_t>{-2, 0}));
+  EXPECT_EQ(labels.cellEntries(3, 0), (QList<std::int64_t>{}));
   // Touching is not overlapping; the ignored obstacle is passed over, the others are not.
   EXPECT_FALSE(labels.overlaps({15, 10, 5, 5}, -1));
   EXPECT_TRUE(labels.overlaps({14, 10, 5, 5}, -1));
   EXPECT_FALSE(labels.overlaps({14, 10, 5, 5}, 0));
   EXPECT_TRUE(labels.overlaps({50, 50, 5, 5}, 0));
   EXPECT_TRUE(labels.overlaps({75, 5, 1, 1}, 1));
+  // An obstacle inserted after a label is seen too.
+  EXPECT_EQ(labels.insertObstacle({90, 60, 5, 5}), 2);
+  EXPECT_TRUE(labels.overlaps({91, 61, 1, 1}, -1));
+  EXPECT_EQ(labels.cellEntries(1, 1), (QList<std::int64_t>{-2, -3}));
   // The same size empties the cells in place; another size makes a new grid.
   labels.resetGrid(QSizeF(144, 96));
   EXPECT_TRUE(labels.labelRects.isEmpty());
@@ -171,6 +170,11 @@ TEST(MapBgfxLabels, PrioritiesAndGrid) {
   EXPECT_TRUE(
       std::all_of(labels.gridCells.begin(), labels.gridCells.end(), [](auto& c) { return c.isEmpty(); }));
   EXPECT_FALSE(labels.overlaps({0, 0, 1000, 1000}, -1));
+  // An absurd area gets a capped grid whose border cells take the rest.
+  labels.resetGrid(QSizeF(1e12, 1e12));
+  EXPECT_EQ(labels.gridColumns, Labels::kMaxGridCells);
+  EXPECT_EQ(labels.insertObstacle({1e11, 1e11, 5, 5}), 0);
+  EXPECT_TRUE(labels.overlaps({1e11 + 1, 1e11 + 1, 1, 1}, -1));
 }
 
 TEST_F(MapBgfxLabelsTest, TwoJunctionsSideBySide) {

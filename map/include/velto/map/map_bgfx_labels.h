@@ -35,6 +35,7 @@ public:
   using SymbolRectFunction = std::function<MapBgfxHudRect(app::InfrastructureEntity)>;
 
   static constexpr double kCellSize = 48.0;
+  static constexpr int kMaxGridCells = 1024;  // per side
   static constexpr double kScreenMargin = 64.0;
   static constexpr int kDenseNodeCount = 30000;
   static constexpr int kMaxPlaced = 2500;
@@ -91,6 +92,8 @@ public:
   bool overlaps(const MapBgfxHudRect& rect, std::int64_t ignoredObstacle) const;
   std::int64_t insertObstacle(const MapBgfxHudRect& rect);
   void insertLabel(const MapBgfxHudRect& rect);
+  // The entries of one cell: its obstacles, then its labels, each in insertion order.
+  QList<std::int64_t> cellEntries(int column, int row) const;
 
   void synchronizeIdentity(const MapBgfx2dScene& scene, const app::NetworkRenderSnapshot& snapshot);
   // Whether labelText would give a text, without making it.
@@ -112,7 +115,9 @@ public:
   int gridColumns = 0;
   int gridRows = 0;
   // A grid entry: 0 or more indexes labelRects, below 0 is the complement of an obstacleRects
-  // index. Each carries its rectangle so that scanning a cell reads one list in order.
+  // index. Each carries its rectangle so that scanning a cell reads its entries in order. The
+  // cells hold the labels; the obstacles of a build, all inserted before its first label, are
+  // indexed per cell in one list when the grid is first read after them.
   struct GridEntry {
     std::int64_t entry = 0;
     MapBgfxHudRect rect;
@@ -147,6 +152,10 @@ private:
     double y = 0.0;
   };
   QList<NodeOnScreen> nodesOnScreen_;
+  void indexObstacles() const;
+  mutable std::vector<std::int64_t> obstacleCellStart_;  // per cell, into obstacleEntries_; one more
+  mutable std::vector<GridEntry> obstacleEntries_;
+  mutable qsizetype obstaclesIndexed_ = -1;
   QList<Candidate> candidates_;
   std::vector<std::pair<quint64, qsizetype>> order_;  // priority << 48 | key, candidate index
   QList<std::int64_t> candidateObstacles_;
