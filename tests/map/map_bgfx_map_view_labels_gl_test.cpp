@@ -182,6 +182,23 @@ TEST_F(LabelsGlTest, Net1IsLabelledWhereLabelsFit) {
   EXPECT_TRUE(view_->labelsDirty());
   frame();
 
+  // A hidden junction loses its label.
+  const auto labelled = [&](const QString& id) {
+    for (const MapBgfxLabels::Placed& p : view_->labels().placed)
+      if (p.text == id && mapRenderKeyKind(p.key) == InfrastructureEntity::Junction)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(labelled(QStringLiteral("13")));
+  for (const app::NetworkRenderNode& node : snapshot_.nodes)
+    if (node.id == QStringLiteral("13"))
+      view_->setHiddenEntityUuids({node.uuid});
+  settledFrame();
+  EXPECT_FALSE(labelled(QStringLiteral("13")));
+  EXPECT_TRUE(labelled(QStringLiteral("12")));
+  view_->setHiddenEntityUuids({});
+  settledFrame();
+
   // Switched off, the labels are gone.
   view_->setLabelSettings({});
   const QImage off = frame();
