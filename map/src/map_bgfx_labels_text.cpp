@@ -81,6 +81,8 @@ QSizeF MapBgfxLabels::blockSize(const QString& text, const QFontMetricsF& metric
     ++lines;
   }
   const QSizeF size(width, static_cast<double>(lines) * metrics.height());
+  if (blockSizes.size() >= maxBlockSizes)
+    blockSizes.clear();
   blockSizes.insert(text, size);
   return size;
 }

@@ -427,6 +427,13 @@ TEST_F(MapBgfxLabelsTest, BlockSizeCacheFollowsTheFont) {
   EXPECT_EQ(labels.blockSize(QStringLiteral("\n"), QFontMetricsF(font)).height(),
             2 * QFontMetricsF(font).height());
   EXPECT_EQ(labels.blockSizes.size(), 2);
+  // The cache is bounded: past its size it starts over.
+  labels.maxBlockSizes = 3;
+  for (const char* text : {"a", "b"})  // "b" finds three entries: the cache starts over
+    labels.blockSize(QString::fromLatin1(text), QFontMetricsF(font));
+  EXPECT_EQ(labels.blockSizes.size(), 1);
+  EXPECT_DOUBLE_EQ(labels.blockSize(QStringLiteral("a"), QFontMetricsF(font)).width(),
+                   QFontMetricsF(font).horizontalAdvance(QStringLiteral("a")));
 
   // Two labels with one text share one entry; another font size empties the cache.
   Net net;

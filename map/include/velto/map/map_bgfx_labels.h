@@ -127,6 +127,9 @@ public:
   QList<MapBgfxHudRect> obstacleRects;
   QList<Placed> placed;
   int maxNewGlyphsPerFrame = 64;
+  // Every distinct text (values included) adds a block size; past this many the cache starts
+  // over, as its entries can always be measured again.
+  qsizetype maxBlockSizes = 65536;
   QHash<EntityKey, double> fadeStart;
 
 private:
