@@ -199,6 +199,19 @@ TEST_F(LabelsGlTest, Net1IsLabelledWhereLabelsFit) {
   view_->setHiddenEntityUuids({});
   settledFrame();
 
+  // A renamed junction (a new visual revision, the same geometry) shows its new id.
+  app::NetworkRenderSnapshot renamed = snapshot_;
+  renamed.visualRevision = 2;
+  for (app::NetworkRenderNode& node : renamed.nodes)
+    if (node.id == QStringLiteral("13"))
+      node.id = QStringLiteral("J13");
+  view_->setNetworkSnapshot(renamed);
+  settledFrame();
+  EXPECT_TRUE(labelled(QStringLiteral("J13")));
+  EXPECT_FALSE(labelled(QStringLiteral("13")));
+  view_->setNetworkSnapshot(snapshot_);
+  settledFrame();
+
   // Switched off, the labels are gone.
   view_->setLabelSettings({});
   const QImage off = frame();
