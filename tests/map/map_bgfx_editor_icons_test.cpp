@@ -24,12 +24,18 @@ QColor atlasPixel(const MapBgfxHudTextCache& cache, const MapBgfxHudSprite& spri
   return cache.atlas.pixelColor(x, y);
 }
 
-bool isBlue(const QColor& c) { return c.alpha() > 40 && c.red() < 40 && c.blue() > 200; }
-bool isRed(const QColor& c) { return c.alpha() > 40 && c.red() > 200 && c.green() < 40 && c.blue() < 40; }
+bool isBlue(const QColor& c) {
+  return c.alpha() > 40 && c.red() < 40 && c.blue() > 200;
+}
+bool isRed(const QColor& c) {
+  return c.alpha() > 40 && c.red() > 200 && c.green() < 40 && c.blue() < 40;
+}
 bool isGrey(const QColor& c) {
   return c.alpha() > 40 && std::abs(c.red() - 128) < 12 && std::abs(c.blue() - 128) < 12;
 }
-bool isClear(const QColor& c) { return c.alpha() == 0; }
+bool isClear(const QColor& c) {
+  return c.alpha() == 0;
+}
 
 TEST(EditorIcons, SizesMarginsAndAtlasSizes) {
   MapBgfxHudTextCache cache(1024);
@@ -70,18 +76,16 @@ TEST(EditorIcons, GlowColoursSitInTheirRings) {
     bool (*outer)(const QColor&);
   };
   const Case cases[] = {
-      {Highlight::None, nullptr, nullptr},
-      {Highlight::Selected, isBlue, isClear},
-      {Highlight::Error, isRed, isClear},
-      {Highlight::StaleError, isGrey, isClear},
-      {Highlight::SelectedError, isRed, isBlue},
-      {Highlight::SelectedStaleError, isGrey, isBlue},
+      {Highlight::None, nullptr, nullptr},       {Highlight::Selected, isBlue, isClear},
+      {Highlight::Error, isRed, isClear},        {Highlight::StaleError, isGrey, isClear},
+      {Highlight::SelectedError, isRed, isBlue}, {Highlight::SelectedStaleError, isGrey, isBlue},
   };
   MapBgfxHudTextCache cache(1024);
   MapBgfxEditorIcons icons;
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.highlight));
-    const MapBgfxEditorIcon icon = icons.icon(&cache, InfrastructureEntity::Junction, QString(), 48, c.highlight);
+    const MapBgfxEditorIcon icon =
+        icons.icon(&cache, InfrastructureEntity::Junction, QString(), 48, c.highlight);
     ASSERT_TRUE(icon.sprite.valid);
     const int m = static_cast<int>(icon.glowMargin);
     EXPECT_GT(atlasPixel(cache, icon.sprite, m + 10, m + 24).alpha(), 200);  // the icon itself
@@ -97,9 +101,11 @@ TEST(EditorIcons, GlowColoursSitInTheirRings) {
 TEST(EditorIcons, MemoIsReusedPerHighlightAndDroppedAfterAnAtlasReset) {
   MapBgfxHudTextCache cache(1024);
   MapBgfxEditorIcons icons;
-  const MapBgfxEditorIcon first = icons.icon(&cache, InfrastructureEntity::Valve, QString(), 16, Highlight::None);
+  const MapBgfxEditorIcon first =
+      icons.icon(&cache, InfrastructureEntity::Valve, QString(), 16, Highlight::None);
   const qsizetype entries = cache.entries.size();
-  const MapBgfxEditorIcon again = icons.icon(&cache, InfrastructureEntity::Valve, QString(), 16, Highlight::None);
+  const MapBgfxEditorIcon again =
+      icons.icon(&cache, InfrastructureEntity::Valve, QString(), 16, Highlight::None);
   EXPECT_EQ(again.sprite.uMin, first.sprite.uMin);
   EXPECT_EQ(cache.entries.size(), entries);
   icons.icon(&cache, InfrastructureEntity::Valve, QString(), 16, Highlight::Selected);
@@ -112,7 +118,8 @@ TEST(EditorIcons, MemoIsReusedPerHighlightAndDroppedAfterAnAtlasReset) {
   EXPECT_EQ(icons.memoSize(), 2);
 
   cache.reset();
-  const MapBgfxEditorIcon rebuilt = icons.icon(&cache, InfrastructureEntity::Valve, QString(), 16, Highlight::None);
+  const MapBgfxEditorIcon rebuilt =
+      icons.icon(&cache, InfrastructureEntity::Valve, QString(), 16, Highlight::None);
   ASSERT_TRUE(rebuilt.sprite.valid);
   EXPECT_EQ(icons.memoSize(), 1);
   EXPECT_TRUE(cache.cachedImage(QStringLiteral("E|:/icon/valve.png|16|0"), QSizeF(16, 16)).valid);
@@ -131,19 +138,21 @@ TEST(EditorIcons, ExplicitPathsAreNotMemoisedAndAFailedPathLoadsOnce) {
   EXPECT_EQ(&icons.source(missing), &icons.source(missing));  // remembered, null
   EXPECT_TRUE(icons.source(missing).isNull());
 
-  const MapBgfxEditorIcon pathIcon =
-      icons.icon(&cache, InfrastructureEntity::Junction, QStringLiteral(":/icon/pump.png"), 16, Highlight::None);
+  const MapBgfxEditorIcon pathIcon = icons.icon(&cache, InfrastructureEntity::Junction,
+                                                QStringLiteral(":/icon/pump.png"), 16, Highlight::None);
   EXPECT_TRUE(pathIcon.sprite.valid);
   EXPECT_EQ(icons.memoSize(), 0);
   // Kinds without an icon of their own fall back to the marker icon.
-  EXPECT_TRUE(icons.icon(&cache, static_cast<InfrastructureEntity>(42), QString(), 16, Highlight::None).sprite.valid);
+  EXPECT_TRUE(
+      icons.icon(&cache, static_cast<InfrastructureEntity>(42), QString(), 16, Highlight::None).sprite.valid);
 }
 
 TEST(EditorIcons, RasterisesAtTheDevicePixelRatio) {
   MapBgfxHudTextCache cache(1024);
   cache.setDevicePixelRatio(2.0);
   MapBgfxEditorIcons icons;
-  const MapBgfxEditorIcon icon = icons.icon(&cache, InfrastructureEntity::Junction, QString(), 20, Highlight::Selected);
+  const MapBgfxEditorIcon icon =
+      icons.icon(&cache, InfrastructureEntity::Junction, QString(), 20, Highlight::Selected);
   ASSERT_TRUE(icon.sprite.valid);
   EXPECT_EQ(std::lround((icon.sprite.uMax - icon.sprite.uMin) * cache.atlas.width()), 40 + 2 * 18);
   EXPECT_EQ(icon.sprite.width, 38.0);  // logical size unchanged
@@ -159,14 +168,15 @@ TEST(EditorIcons, ModelTexturesLoadAsPremultipliedRgba) {
 
 TEST(EntityPixmapRenderer, ResourcePathsByKind) {
   const std::pair<int, const char*> cases[] = {
-      {0, ":/icon/geomarker.png"},  {1, ":/icon/junction.png"},     {2, ":/icon/reservoir.png"},
-      {3, ":/icon/tower.png"},      {4, ":/icon/pipe.png"},         {5, ":/icon/pump.png"},
-      {6, ":/icon/valve.png"},      {7, ":/icon/demand_point.png"}, {8, ":/icon/electricity.png"},
-      {9, ":/icon/energy.png"},     {13, ":/icon/energy.png"},      {14, ":/icon/electricity.png"},
-      {17, ":/icon/electricity.png"}, {18, ":/icon/geomarker.png"}, {255, ":/icon/geomarker.png"},
+      {0, ":/icon/geomarker.png"},    {1, ":/icon/junction.png"},     {2, ":/icon/reservoir.png"},
+      {3, ":/icon/tower.png"},        {4, ":/icon/pipe.png"},         {5, ":/icon/pump.png"},
+      {6, ":/icon/valve.png"},        {7, ":/icon/demand_point.png"}, {8, ":/icon/electricity.png"},
+      {9, ":/icon/energy.png"},       {13, ":/icon/energy.png"},      {14, ":/icon/electricity.png"},
+      {17, ":/icon/electricity.png"}, {18, ":/icon/geomarker.png"},   {255, ":/icon/geomarker.png"},
   };
   for (const auto& [value, path] : cases) {
-    const QString resolved = MapEntityPixmapRenderer::pixmapPathForEntity(static_cast<InfrastructureEntity>(value));
+    const QString resolved =
+        MapEntityPixmapRenderer::pixmapPathForEntity(static_cast<InfrastructureEntity>(value));
     EXPECT_EQ(resolved, QString::fromLatin1(path)) << value;
     EXPECT_FALSE(QImage(resolved).isNull()) << value;  // every icon is compiled in
   }
@@ -209,7 +219,8 @@ TEST(EntityPixmapRenderer, PaintDrawsOuterThenInnerRingThenTheIcon) {
   QImage target(60, 60, QImage::Format_ARGB32_Premultiplied);
   target.fill(Qt::transparent);
   QPainter painter(&target);
-  renderer.paint(painter, path, 10, QRectF(25, 25, 10, 10), MapEntityPixmapRenderer::Highlight::SelectedError);
+  renderer.paint(painter, path, 10, QRectF(25, 25, 10, 10),
+                 MapEntityPixmapRenderer::Highlight::SelectedError);
   painter.end();
   EXPECT_EQ(target.pixelColor(30, 30), QColor(Qt::black));  // the icon on top
   EXPECT_TRUE(isRed(target.pixelColor(20, 30)));            // inner ring, 5 px out
