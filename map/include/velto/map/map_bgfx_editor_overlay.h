@@ -8,21 +8,25 @@
 #include <velto/app/network_render_snapshot.h>
 #include <velto/map/map_bgfx_2d_scene.h>
 #include <velto/map/map_bgfx_editor_icons.h>
+#include <velto/map/map_bgfx_globe_icon_index.h>
 #include <velto/map/map_bgfx_hud_canvas.h>
 #include <velto/map/map_editor_visual_state.h>
 
 #include <QHash>
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QSet>
 #include <QSizeF>
 #include <QUuid>
 
 #include <functional>
+#include <optional>
 
 namespace velto::map {
 
 class MapBgfxHudTextCache;
+class MapCanvasProjection;
 
 // Liang–Barsky clipping of p0 + t·(p1 − p0), 0 ≤ t ≤ 1, to −16 ≤ x ≤ xMax, −16 ≤ y ≤ yMax.
 bool clipSegment(MapBgfxHudPoint p0, MapBgfxHudPoint p1, double xMax, double yMax, double* t0, double* t1);
@@ -92,7 +96,36 @@ public:
     QPointF networkTranslation;
   };
 
+  // Globe screen resolvers: true and the point in logical pixels when the position is visible;
+  // the distance from the camera in metres when asked for (the pointer may be null).
+  using TerrainResolver =
+      std::function<bool(double longitude, double latitude, MapBgfxHudPoint* point, double* distance)>;
+  using AltitudeResolver = std::function<bool(double longitude, double latitude, double altitude,
+                                              MapBgfxHudPoint* point, double* distance)>;
+
+  struct GlobeIconAnchor {
+    model::CoordinateWGS84 coordinate;
+    QUuid uuid;
+    InfrastructureEntity kind = InfrastructureEntity::None;
+    bool node = false;
+    double altitude = 0.0;  // NaN: on the terrain
+  };
+
+  // Where an icon was drawn, without its glow margin.
+  struct GlobeIconHitArea {
+    InfrastructureEntityReference entity;
+    QRectF rect;
+  };
+
   void build(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* textCache, const Inputs& inputs);
+  // The overlay over the globe. Without a snapshot or visual state only the selections are drawn.
+  void buildGlobe(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* textCache,
+                  const MapEditorViewportRenderState& viewportState, const TerrainResolver& terrainResolver,
+                  const app::NetworkRenderSnapshot* snapshot, int iconSize, QSizeF viewportSize,
+                  const MapBgfxGlobeIconIndex::Frustum& frustum, const MapEditorVisualState* visualState,
+                  const MapCanvasProjection* projection, const AltitudeResolver& altitudeResolver);
+  // The entity of the topmost globe icon drawn last whose rectangle holds the point, edges included.
+  std::optional<InfrastructureEntityReference> hitTestGlobeIcon(QPointF point) const;
   void synchronizeGeometry(const app::NetworkRenderSnapshot& snapshot);
 
   // Valid only during a build.
@@ -134,6 +167,11 @@ public:
   std::uint64_t spriteMemoGeneration = 0;
   bool spriteMemoValid = false;
 
+  MapBgfxGlobeIconIndex globeIconIndex;
+  quint64 globeIconIndexGeneration = 0;
+  QList<GlobeIconAnchor> globeIconAnchors;
+  QList<GlobeIconHitArea> globeIconHitAreas;
+
   // For the tests of single primitives and layers outside a whole build.
   void beginPass(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* textCache, const Inputs* inputs);
   void endPass();
@@ -153,6 +191,17 @@ private:
   void floatingPlacement();
   double devicePixelRatio() const;
 
+  void synchronizeGlobeIcons(const app::NetworkRenderSnapshot& snapshot);
+  void globeNetworkIcons(const app::NetworkRenderSnapshot& snapshot, const TerrainResolver& terrainResolver,
+                         int iconSize, QSizeF viewportSize, const MapBgfxGlobeIconIndex::Frustum& frustum,
+                         const MapEditorVisualState* visualState, const AltitudeResolver& altitudeResolver);
+  void globeTileSelection(const MapEditorViewportRenderState& viewportState,
+                          const TerrainResolver& terrainResolver);
+  void globeEditorVisuals(const app::NetworkRenderSnapshot& snapshot, const MapEditorVisualState& visualState,
+                          const MapCanvasProjection& projection, const AltitudeResolver& altitudeResolver,
+                          QSizeF viewportSize, int iconSize);
+  void synchronizeGlobeLookup(const app::NetworkRenderSnapshot& snapshot);
+
   MapBgfxHudCanvas* canvas = nullptr;
   MapBgfxHudTextCache* textCache = nullptr;
   const Inputs* inputs = nullptr;
@@ -162,6 +211,23 @@ private:
   QSet<QUuid> selectedPipeSet;
   QSet<QUuid> movingMarkerSet;
   QSet<QUuid> movingLinkSet;
+
+  const app::NetworkRenderSnapshot* globeIconKeySnapshot = nullptr;
+  quint64 globeIconKeyRevision = 0;
+  qint64 globeIconKeyNodeCount = -1;
+  qint64 globeIconKeyLinkCount = -1;
+
+  // The first node and the first link of each UUID, so that the globe's selection layers find
+  // their entities without a search per UUID; keyed like the globe icons.
+  struct GlobeLookup {
+    const app::NetworkRenderSnapshot* snapshot = nullptr;
+    quint64 revision = 0;
+    qint64 nodeCount = -1;
+    qint64 linkCount = -1;
+    QHash<QUuid, int> firstNode;
+    QHash<QUuid, int> firstLink;
+  };
+  GlobeLookup globeLookup;
 };
 
 }  // namespace velto::map
