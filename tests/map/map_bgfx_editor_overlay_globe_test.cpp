@@ -73,8 +73,9 @@ struct GlobeScene : OverlayScene {
   int iconSize = 20;
   void buildGlobe(bool withEditor = true) {
     const MapCanvasGlobeProjection projection = globe.projection();
-    overlay.buildGlobe(&canvas, &cache, viewport, globe.terrain(), &snapshot, iconSize, QSizeF(800, 600), frustum,
-                       withEditor ? &visual : nullptr, withEditor ? &projection : nullptr, globe.altitude());
+    overlay.buildGlobe(&canvas, &cache, viewport, globe.terrain(), &snapshot, iconSize, QSizeF(800, 600),
+                       frustum, withEditor ? &visual : nullptr, withEditor ? &projection : nullptr,
+                       globe.altitude());
   }
 };
 
@@ -92,9 +93,9 @@ TEST(EditorOverlayGlobe, TileSelectionSamplesAtMost49PerSide) {
     bool columnLines;
   };
   const Case cases[] = {
-      {10, 1, 17 * 17, false}, {10, 3, 49 * 17, true}, {10, 5, 46 * 17, true},
+      {10, 1, 17 * 17, false},  {10, 3, 49 * 17, true}, {10, 5, 46 * 17, true},
       {10, 49, 49 * 17, false}, {1, 5, 33 * 17, true},  // more columns than the zoom has: clamped to 2
-      {-1, 1, 0, false},       {31, 1, 0, false},
+      {-1, 1, 0, false},        {31, 1, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " columns " << c.columns);
@@ -162,7 +163,7 @@ TEST(EditorOverlayGlobe, IconsResolveByKindAndVanishWhileMoving) {
   scene.buildGlobe(false);
   ASSERT_EQ(scene.overlay.globeIconAnchors.size(), 3);  // no junction, no single-point pump
   EXPECT_NEAR(scene.overlay.globeIconAnchors[2].coordinate.longitude_deg, -180.0, 1e-12);
-  EXPECT_EQ(scene.globe.altitudeCalls, 1);  // the tank only
+  EXPECT_EQ(scene.globe.altitudeCalls, 1);               // the tank only
   EXPECT_EQ(scene.overlay.globeIconHitAreas.size(), 2);  // the valve lies on the hidden side
   EXPECT_EQ(scene.overlay.hitTestGlobeIcon(QPointF(405, 295))->uuid, tank.uuid);
 
@@ -198,7 +199,8 @@ TEST(EditorOverlayGlobe, IconsDrawFarToNearAndHitTopmostFirst) {
 }
 
 TEST(EditorOverlayGlobe, FrustumIndexAnswersAsABruteForceScan) {
-  const int rounds = QProcessEnvironment::systemEnvironment().value(QStringLiteral("VELTO_FUZZ_ROUNDS"), "40").toInt();
+  const int rounds =
+      QProcessEnvironment::systemEnvironment().value(QStringLiteral("VELTO_FUZZ_ROUNDS"), "40").toInt();
   std::mt19937_64 random(20261218);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   for (int round = 0; round < rounds; ++round) {
@@ -275,7 +277,8 @@ TEST(EditorOverlayGlobe, BadInputDrawsAndHitsNothing) {
   const Case cases[] = {
       {"empty resolver", [](GlobeScene&) {}, true},
       {"NaN coordinates", [](GlobeScene& s) { s.snapshot.nodes[0].coordinate.latitude_deg = kNaN; }, false},
-      {"latitude beyond the pole", [](GlobeScene& s) { s.snapshot.nodes[0].coordinate.latitude_deg = 95.0; }, false},
+      {"latitude beyond the pole", [](GlobeScene& s) { s.snapshot.nodes[0].coordinate.latitude_deg = 95.0; },
+       false},
       {"icon size 0", [](GlobeScene& s) { s.iconSize = 0; }, false},
       {"invalid icon",
        [](GlobeScene& s) {
@@ -307,10 +310,10 @@ TEST(EditorOverlayGlobe, BadInputDrawsAndHitsNothing) {
     scene.snapshot.nodes = {renderNode(InfrastructureEntity::Reservoir, 0, 0)};
     c.spoil(scene);
     const MapCanvasGlobeProjection projection = scene.globe.projection();
-    scene.overlay.buildGlobe(&scene.canvas, &scene.cache, scene.viewport,
-                             c.emptyResolver ? MapBgfxEditorOverlay::TerrainResolver() : scene.globe.terrain(),
-                             &scene.snapshot, scene.iconSize, QSizeF(800, 600), scene.frustum, &scene.visual,
-                             &projection, scene.globe.altitude());
+    scene.overlay.buildGlobe(
+        &scene.canvas, &scene.cache, scene.viewport,
+        c.emptyResolver ? MapBgfxEditorOverlay::TerrainResolver() : scene.globe.terrain(), &scene.snapshot,
+        scene.iconSize, QSizeF(800, 600), scene.frustum, &scene.visual, &projection, scene.globe.altitude());
     EXPECT_TRUE(scene.canvas.vertices.isEmpty());
     EXPECT_TRUE(scene.overlay.globeIconHitAreas.isEmpty());
     EXPECT_FALSE(scene.overlay.hitTestGlobeIcon(QPointF(405, 295)).has_value());
@@ -320,10 +323,15 @@ TEST(EditorOverlayGlobe, BadInputDrawsAndHitsNothing) {
 TEST(CanvasProjections, GlobeAnswersOnlyInsideTheViewportAndOnTheEllipsoid) {
   TestGlobe globe;
   const MapCanvasGlobeProjection projection(
-      [](const QPointF&, const QSize&) { return std::optional<model::CoordinateWGS84>(model::CoordinateWGS84{}); },
-      [&](const model::CoordinateWGS84& c, const QSize& size) { return globe.projection().screenFromCoordinate(c, size, 0); },
       [](const QPointF&, const QSize&) {
-        return std::optional<InfrastructureEntityReference>({InfrastructureEntity::Tank, QUuid::createUuid()});
+        return std::optional<model::CoordinateWGS84>(model::CoordinateWGS84{});
+      },
+      [&](const model::CoordinateWGS84& c, const QSize& size) {
+        return globe.projection().screenFromCoordinate(c, size, 0);
+      },
+      [](const QPointF&, const QSize&) {
+        return std::optional<InfrastructureEntityReference>(
+            {InfrastructureEntity::Tank, QUuid::createUuid()});
       });
   const QSize size(800, 600);
   EXPECT_TRUE(projection.coordinateFromScreen({799.5, 599.5}, size).has_value());
