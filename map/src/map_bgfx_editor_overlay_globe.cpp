@@ -280,8 +280,13 @@ void MapBgfxEditorOverlay::synchronizeGlobeIcons(const app::NetworkRenderSnapsho
       snapshot.nodes.size() == globeIconKeyNodeCount && snapshot.links.size() == globeIconKeyLinkCount) {
     return;
   }
-  QList<GlobeIconAnchor> anchors;
-  QList<std::array<double, 3>> positions;
+  // Filled in place: the lists keep their capacity from the last rebuild.
+  QList<GlobeIconAnchor>& anchors = globeIconAnchors;
+  QList<std::array<double, 3>>& positions = globeIconIndex.positions;
+  anchors.clear();
+  positions.clear();
+  anchors.reserve(snapshot.nodes.size() + snapshot.links.size());
+  positions.reserve(snapshot.nodes.size() + snapshot.links.size());
   const auto append = [&](const GlobeIconAnchor& anchor) {
     if (!validPosition(anchor.coordinate)) {
       return;
@@ -304,7 +309,6 @@ void MapBgfxEditorOverlay::synchronizeGlobeIcons(const app::NetworkRenderSnapsho
     }
   }
   const qsizetype count = anchors.size();
-  globeIconIndex.positions = std::move(positions);
   globeIconIndex.order.resize(count);
   for (qsizetype i = 0; i < count; ++i) {
     globeIconIndex.order[i] = static_cast<std::uint64_t>(i);
@@ -316,7 +320,6 @@ void MapBgfxEditorOverlay::synchronizeGlobeIcons(const app::NetworkRenderSnapsho
   }
   ++globeIconIndexGeneration;
   MapRenderDiagnostics::count(MapRenderDiagnostics::GlobeEditorIconIndexBuild);
-  globeIconAnchors = std::move(anchors);
   globeIconKeySnapshot = &snapshot;
   globeIconKeyRevision = snapshot.geometryRevision;
   globeIconKeyNodeCount = snapshot.nodes.size();

@@ -45,13 +45,16 @@ bool MapBgfxGlobeIconIndex::containsBox(const Frustum& frustum, const std::array
 }
 
 int MapBgfxGlobeIconIndex::build(std::uint64_t first, std::uint64_t last) {
+  // Plain pointers: the lists' non-const access would check for sharing at every step.
+  const std::array<double, 3>* position = positions.constData();
+  std::uint64_t* entries = order.data();
   Node node;
   node.first = first;
   node.last = last;
-  node.min = positions[static_cast<qsizetype>(order[static_cast<qsizetype>(first)])];
+  node.min = position[entries[first]];
   node.max = node.min;
   for (std::uint64_t i = first; i < last; ++i) {
-    const std::array<double, 3>& p = positions[static_cast<qsizetype>(order[static_cast<qsizetype>(i)])];
+    const std::array<double, 3>& p = position[entries[i]];
     for (std::size_t axis = 0; axis < 3; ++axis) {
       node.min[axis] = std::min(node.min[axis], p[axis]);
       node.max[axis] = std::max(node.max[axis], p[axis]);
@@ -72,13 +75,11 @@ int MapBgfxGlobeIconIndex::build(std::uint64_t first, std::uint64_t last) {
     axis = 1;
   }
   const std::uint64_t mid = first + (last - first) / 2;
-  const auto begin = order.begin() + static_cast<qsizetype>(first);
-  std::nth_element(begin, order.begin() + static_cast<qsizetype>(mid),
-                   order.begin() + static_cast<qsizetype>(last), [&](std::uint64_t a, std::uint64_t b) {
-                     const double pa = positions[static_cast<qsizetype>(a)][axis];
-                     const double pb = positions[static_cast<qsizetype>(b)][axis];
-                     return pa < pb || (pa == pb && a < b);
-                   });
+  std::nth_element(entries + first, entries + mid, entries + last, [&](std::uint64_t a, std::uint64_t b) {
+    const double pa = position[a][axis];
+    const double pb = position[b][axis];
+    return pa < pb || (pa == pb && a < b);
+  });
   const int left = build(first, mid);
   const int right = build(mid, last);
   nodes[index].left = left;
