@@ -30,10 +30,6 @@ bool rotatingSlider(int index) {
   return index == 1 || index == 2;
 }
 
-QString translated(const char* text) {
-  return QCoreApplication::translate("MapBgfxGlobeHudController", text);
-}
-
 QString degrees(double value) {
   return QStringLiteral("%1°").arg(value);
 }
@@ -337,7 +333,8 @@ void MapBgfxGlobeHudController::fillHudState(const MapModel& model, QSize viewpo
   height.topText = length(50.0, false);
   height.bottomText = length(0.0, false);
   height.valueText = length(g, false);
-  height.tooltip = translated(
+  height.tooltip = QCoreApplication::translate(
+                       "MapBgfxGlobeHudController",
                        "Water network height above its real model elevation\n%1 = true elevation\nUp to %2 "
                        "render-only lift to avoid terrain z-fighting\nRight-click: animate back to %1")
                        .arg(height.bottomText, height.topText);
@@ -350,7 +347,8 @@ void MapBgfxGlobeHudController::fillHudState(const MapModel& model, QSize viewpo
     tilt.bottomText = degrees(-90);
     tilt.valueText = degrees(t);
     tilt.tooltip =
-        translated(
+        QCoreApplication::translate(
+            "MapBgfxGlobeHudController",
             "Free look: view direction\n%1° = straight down\n0° = straight ahead\n%2° = straight "
             "up\nRight-click: animate back to straight ahead\nAn orbit (%3 or middle mouse button) "
             "returns to the 0° to 90° tilt")
@@ -364,7 +362,8 @@ void MapBgfxGlobeHudController::fillHudState(const MapModel& model, QSize viewpo
     tilt.bottomText = degrees(0);
     tilt.valueText = degrees(p);
     tilt.tooltip =
-        translated(
+        QCoreApplication::translate(
+            "MapBgfxGlobeHudController",
             "Camera tilt\n%1° = near horizon\n%2° = straight down\nRight-click: animate back to the "
             "default tilt")
             .arg(0)
@@ -380,7 +379,8 @@ void MapBgfxGlobeHudController::fillHudState(const MapModel& model, QSize viewpo
   distance.topText = length(kMaxDistanceM, true);
   distance.bottomText = length(kMinDistanceM, true);
   distance.valueText = length(d, true);
-  distance.tooltip = translated(
+  distance.tooltip = QCoreApplication::translate(
+      "MapBgfxGlobeHudController",
       "Distance to focus\nStraight-line orbit radius to the globe point under the "
       "crosshair\nThe logarithmic slider spans the full Globe zoom range\nRight-click: animate "
       "back to the full-globe default distance");
@@ -391,7 +391,8 @@ void MapBgfxGlobeHudController::fillHudState(const MapModel& model, QSize viewpo
   exaggeration.topText = QStringLiteral("%1×").arg(5.0, 0, 'f', 0);
   exaggeration.bottomText = QStringLiteral("%1×").arg(0.5, 0, 'f', 1);
   exaggeration.valueText = QStringLiteral("%1×").arg(e, 0, 'f', 1);
-  exaggeration.tooltip = translated(
+  exaggeration.tooltip = QCoreApplication::translate(
+      "MapBgfxGlobeHudController",
       "Vertical exaggeration\nScales terrain relief and water-network elevation "
       "differences together\n1.0× = true vertical scale\nThe separate network-height "
       "control remains a render-only lift\nRight-click: animate back to 1.0×");

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 #include <cmath>
 #include <memory>
@@ -231,6 +232,22 @@ TEST_F(GlobeHudControllerTest, DestructionMidResetClosesTheAnimationsInteraction
   waitMs(50);
   controller.reset();
   EXPECT_TRUE(sentinelAloneOpen());
+}
+
+TEST_F(GlobeHudControllerTest, TooltipsAreTranslatedWithTheirValuesFilledIn) {
+  QTranslator german;
+  ASSERT_TRUE(german.load(QStringLiteral(":/i18n/velto_render_de.qm")));
+  QCoreApplication::installTranslator(&german);
+  model.setViewGlobeCameraMode(MapGlobeCameraMode::Look);
+  MapBgfxHud::Globe globe;
+  MapBgfxGlobeHudController::fillHudState(model, QSize(800, 600), globe, QStringLiteral("Strg"));
+  QCoreApplication::removeTranslator(&german);
+  EXPECT_TRUE(globe.sliders[3].tooltip.startsWith(QStringLiteral("Vertikale Überhöhung")))
+      << globe.sliders[3].tooltip.toStdString();
+  EXPECT_TRUE(globe.sliders[1].tooltip.contains(QStringLiteral("90° = gerade nach unten")));
+  EXPECT_TRUE(globe.sliders[1].tooltip.contains(QStringLiteral("(Strg oder")));
+  EXPECT_TRUE(globe.sliders[0].tooltip.contains(globe.sliders[0].topText));
+  EXPECT_FALSE(globe.sliders[0].tooltip.contains(QStringLiteral("%")));
 }
 
 TEST_F(GlobeHudControllerTest, ScaleBarTreatsAZeroHighViewportAsOnePixel) {
