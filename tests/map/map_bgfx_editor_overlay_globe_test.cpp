@@ -152,6 +152,9 @@ TEST(EditorOverlayGlobe, SelectedPipesAreDrawnWholeOrNotAtAll) {
 
 TEST(EditorOverlayGlobe, IconsResolveByKindAndVanishWhileMoving) {
   GlobeScene scene;
+  scene.buildGlobe(false);
+  EXPECT_EQ(scene.overlay.globeIconIndexGeneration, 1U);  // the first synchronisation always builds
+  EXPECT_TRUE(scene.overlay.globeIconAnchors.isEmpty());
   app::NetworkRenderNode tank = renderNode(InfrastructureEntity::Tank, 0, 0);
   tank.elevationM = 30.0;
   const app::NetworkRenderNode reservoir = renderNode(InfrastructureEntity::Reservoir, 1, 0);

@@ -200,6 +200,23 @@ TEST(EditorOverlay2d, MovingAndManagementDrawOnlyTheirLayers) {
   EXPECT_FALSE(managing.overlay.geometry.valid);
 }
 
+TEST(EditorOverlay2d, ATranslatedNetworkCarriesItsDetailsAndHighlights) {
+  RecordingScene scene;
+  const app::NetworkRenderNode node = renderNode(InfrastructureEntity::Junction, 0.0, 0.0);
+  scene.snapshot.nodes = {node};
+  scene.visual.selectedMarkerUuids = {node.uuid};
+  scene.visual.moveActive = true;
+  scene.inputs.networkTranslated = true;
+  scene.inputs.networkTranslation = QPointF(30, -20);
+  scene.build();
+  ASSERT_EQ(scene.requests.size(), 1U);  // only the shifted details, no selection layer
+  EXPECT_EQ(scene.requests[0].highlight, Highlight::Selected);
+  const MapBgfxEditorIcon icon =
+      scene.icons.icon(&scene.cache, InfrastructureEntity::Junction, QString(), 10, Highlight::Selected);
+  EXPECT_EQ(scene.canvas.vertices[0].x, static_cast<float>(430.0 - icon.glowMargin));
+  EXPECT_EQ(scene.canvas.vertices[0].y, static_cast<float>(280.0 - 10.0 - icon.glowMargin));
+}
+
 TEST(EditorOverlay2d, TileSelectionFillStrokesAndVisibleGridLines) {
   struct Case {
     int zoom, minX, maxX, minY, maxY;
