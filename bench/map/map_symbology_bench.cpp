@@ -36,17 +36,18 @@ std::unique_ptr<HydraulicData> generatedData() {
   return data;
 }
 
-NetworkSymbologySettings stepSettings() {
+// Pressure on nodes, flow on links with flow arrows, and with `heatmap` head on the heat map.
+NetworkSymbologySettings stepSettings(bool heatmap) {
   NetworkSymbologySettings settings;
   settings.nodeMetric = VisualNode::Pressure;
   settings.linkMetric = VisualLink::FlowRate;
-  settings.heatmapMetric = VisualNode::Head;
+  settings.heatmapMetric = heatmap ? VisualNode::Head : VisualNode::None;
   return settings;
 }
 
 void resolveOnATimeStepChange(benchmark::State& state) {
   const auto data = generatedData();
-  const NetworkSymbologySettings settings = stepSettings();
+  const NetworkSymbologySettings settings = stepSettings(state.range(0) != 0);
   MapNetworkSymbologyResolver resolver;
   benchmark::DoNotOptimize(resolver.resolve(*data, settings, {}));
   int step = 0;
@@ -58,21 +59,21 @@ void resolveOnATimeStepChange(benchmark::State& state) {
     benchmark::DoNotOptimize(resolver.resolve(*data, settings, {}));
   }
 }
-BENCHMARK(resolveOnATimeStepChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(resolveOnATimeStepChange)->ArgName("heatmap")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void firstResolveOfANewResolver(benchmark::State& state) {
   const auto data = generatedData();
-  const NetworkSymbologySettings settings = stepSettings();
+  const NetworkSymbologySettings settings = stepSettings(state.range(0) != 0);
   for (auto _ : state) {
     MapNetworkSymbologyResolver resolver;
     benchmark::DoNotOptimize(resolver.resolve(*data, settings, {}));
   }
 }
-BENCHMARK(firstResolveOfANewResolver)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstResolveOfANewResolver)->ArgName("heatmap")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void legendContentAndBothLabelFormats(benchmark::State& state) {
   HydraulicData data;
-  NetworkSymbologySettings settings = stepSettings();
+  NetworkSymbologySettings settings = stepSettings(true);
   settings.linkMetric = VisualLink::Length;
   const NetworkSymbologyRanges ranges{20, 60, 10, 2500, 420, 480};
   for (auto _ : state) {

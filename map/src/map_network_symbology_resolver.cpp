@@ -45,33 +45,10 @@ void visitNodeMetric(const model::NetworkHydraulic& network,
 
 }  // namespace
 
-MapNetworkSymbologyResolver::ValueWriter::ValueWriter(OrderCache& cache, const RenderIds& renderIds,
-                                                      QList<double>& values)
-    : cache_(&cache), renderIds_(&renderIds), values_(values.data()), size_(values.size()) {}
-
-void MapNetworkSymbologyResolver::ValueWriter::operator()(const QUuid& uuid, double value) {
-  const quint32 id = renderIdAt(*cache_, count, uuid, *renderIds_);
-  ++count;
-  if (id != 0 && qsizetype(id) < size_) {
-    values_[id] = value;
-  }
-}
-
-void MapNetworkSymbologyResolver::ValueWriter::finish() {
-  if (cache_->uuids.size() > count) {
-    cache_->uuids.resize(count);
-    cache_->renderIds.resize(count);
-  }
-}
-
-quint32 MapNetworkSymbologyResolver::renderIdAt(OrderCache& cache, qsizetype index, const QUuid& uuid,
-                                                const RenderIds& renderIds) {
-  const qsizetype cached = cache.uuids.size();
-  if (index < cached && cache.uuids.at(index) == uuid) {
-    return cache.renderIds.at(index);
-  }
+quint32 MapNetworkSymbologyResolver::learnRenderId(OrderCache& cache, qsizetype index, const QUuid& uuid,
+                                                   const RenderIds& renderIds) {
   const quint32 id = renderIds.value(uuid, 0);
-  if (index < cached) {
+  if (index < cache.uuids.size()) {
     cache.uuids[index] = uuid;
     cache.renderIds[index] = id;
   } else {
@@ -170,8 +147,10 @@ MapNetworkRenderSymbology MapNetworkSymbologyResolver::resolve(const app::Hydrau
   }
 
   if (out.flowArrowsVisible && step != nullptr) {
-    QList<double> directions(linkSlots, 0.0);
-    ValueWriter writer = valueWriter(Source::FlowDirections, linkRenderIds, directions);
+    // Written straight as signed bytes: the signs are exact in either type.
+    out.linkFlowDirections = QList<qint8>(linkSlots, 0);
+    BasicValueWriter<qint8> writer(orderCaches[std::size_t(Source::FlowDirections)], linkRenderIds,
+                                   out.linkFlowDirections);
     const auto direction = [](double flow) {
       if (!std::isfinite(flow) || std::abs(flow) <= flow_direction_threshold) {
         return 0.0;
@@ -188,9 +167,6 @@ MapNetworkRenderSymbology MapNetworkSymbologyResolver::resolve(const app::Hydrau
       writer(v.uuid, direction(v.flow_m3_per_h));
     }
     writer.finish();
-    out.linkFlowDirections.resize(linkSlots);
-    std::transform(directions.cbegin(), directions.cend(), out.linkFlowDirections.begin(),
-                   [](double d) { return static_cast<qint8>(d); });
   }
   return out;
 }

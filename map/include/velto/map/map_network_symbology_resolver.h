@@ -33,22 +33,39 @@ public:
     QList<quint32> renderIds;
   };
 
-  // The sink every visitor writes into: stores each value at its entity's render id.
-  class ValueWriter {
+  // The sink every visitor writes into: stores each value (converted to T) at its entity's
+  // render id; ids of 0 or past the list are skipped.
+  template <class T>
+  class BasicValueWriter {
   public:
-    ValueWriter(OrderCache& cache, const RenderIds& renderIds, QList<double>& values);
-    void operator()(const QUuid& uuid, double value);
+    BasicValueWriter(OrderCache& cache, const RenderIds& renderIds, QList<T>& values)
+        : cache_(&cache), renderIds_(&renderIds), values_(values.data()), size_(values.size()) {}
+
+    void operator()(const QUuid& uuid, double value) {
+      const quint32 id = renderIdAt(*cache_, count, uuid, *renderIds_);
+      ++count;
+      if (id != 0 && qsizetype(id) < size_) {
+        values_[id] = static_cast<T>(value);
+      }
+    }
+
     // Drops cache entries beyond this pass, so the cache holds exactly its visit order.
-    void finish();
+    void finish() {
+      if (cache_->uuids.size() > count) {
+        cache_->uuids.resize(count);
+        cache_->renderIds.resize(count);
+      }
+    }
 
     qsizetype count = 0;  // entities visited so far in this pass
 
   private:
     OrderCache* cache_;
     const RenderIds* renderIds_;
-    double* values_;
+    T* values_;
     qsizetype size_;
   };
+  using ValueWriter = BasicValueWriter<double>;
 
   app::MapNetworkRenderSymbology resolve(const app::HydraulicData& data,
                                          const app::NetworkSymbologySettings& settings,
@@ -61,7 +78,12 @@ public:
   // The render id of the entity visited at `index`, from the cache when it visited the same
   // entity there last time, else from the hash (0 when unknown); the cache learns the answer.
   static quint32 renderIdAt(OrderCache& cache, qsizetype index, const QUuid& uuid,
-                            const RenderIds& renderIds);
+                            const RenderIds& renderIds) {
+    if (index < cache.uuids.size() && cache.uuids.at(index) == uuid) {
+      return cache.renderIds.at(index);
+    }
+    return learnRenderId(cache, index, uuid, renderIds);
+  }
 
   quint64 snapshotRevision = 0;
   bool snapshotValid = false;
@@ -70,6 +92,10 @@ public:
   RenderIds nodeRenderIds;
   RenderIds linkRenderIds;
   std::array<OrderCache, 4> orderCaches;
+
+private:
+  static quint32 learnRenderId(OrderCache& cache, qsizetype index, const QUuid& uuid,
+                               const RenderIds& renderIds);
 };
 
 // The visitors walk entity collections in a fixed order and call the writer once per entity
