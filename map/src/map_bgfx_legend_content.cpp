@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace velto::map {
 
@@ -58,6 +61,27 @@ QString unitSymbol(const MapLegendMetrics::Descriptor& descriptor) {
   return UnitDisplayText::symbol(unit);
 }
 
+// Unit symbols by quantity key, each formed once per legend: forming a symbol is the costly part
+// of the item texts, and the three sections share most quantities.
+class UnitSymbols {
+public:
+  UnitSymbols() { known_.reserve(MapLegendMetrics::descriptors.size()); }
+
+  QString of(const MapLegendMetrics::Descriptor& descriptor) {
+    const std::string_view quantity(descriptor.quantity);
+    for (const auto& [key, symbol] : known_) {
+      if (key == quantity) {
+        return symbol;
+      }
+    }
+    known_.emplace_back(quantity, unitSymbol(descriptor));
+    return known_.back().second;
+  }
+
+private:
+  std::vector<std::pair<std::string_view, QString>> known_;
+};
+
 QString legendGroupTitle(const QString& section, const QString& metric, const QString& unit) {
   return unit.isEmpty() ? QStringLiteral("%1 \u00B7 %2").arg(section, metric)
                         : QStringLiteral("%1 \u00B7 %2 [%3]").arg(section, metric, unit);
@@ -104,7 +128,7 @@ struct SectionInput {
 
 template <std::size_t N>
 void fillSection(MapBgfxHud::LegendSection& section, const std::array<int, N>& table,
-                 const SectionInput& input, int formula) {
+                 const SectionInput& input, int formula, UnitSymbols& symbols) {
   const bool shown = input.metric != 0 && offered(table, input.metric);
   MapLegendUnitRange range;
   if (shown) {
@@ -119,7 +143,7 @@ void fillSection(MapBgfxHud::LegendSection& section, const std::array<int, N>& t
     const int id = table[i];
     const MapLegendMetrics::Descriptor& descriptor = MapLegendMetrics::descriptorFor(input.kind, id, formula);
     // The chosen metric's unit is the range's, which may have moved to a larger unit.
-    const QString unit = shown && id == input.metric ? range.unitSymbol : unitSymbol(descriptor);
+    const QString unit = shown && id == input.metric ? range.unitSymbol : symbols.of(descriptor);
     section.labels.append(
         legendGroupTitle(title, QCoreApplication::translate("LiveUiText", descriptor.label), unit));
     section.values.append(id);
@@ -138,21 +162,22 @@ MapBgfxHud::Legend mapBgfxLegendContent(const app::HydraulicData& data,
                                         const app::NetworkSymbologyRanges& ranges) {
   MapBgfxHud::Legend legend;
   const int formula = headlossFormula(data);
+  UnitSymbols symbols;
   fillSection(legend.sections[0], node_visuals,
               {MapLegendMetrics::kindNode, node_title, static_cast<int>(settings.nodeMetric),
                ranges.nodeMinimum, ranges.nodeMaximum, settings.nodePalette, settings.nodePaletteFlipped,
                NetworkSymbologyPalette::CoolWarm},
-              formula);
+              formula, symbols);
   fillSection(legend.sections[1], link_visuals,
               {MapLegendMetrics::kindLink, link_title, static_cast<int>(settings.linkMetric),
                ranges.linkMinimum, ranges.linkMaximum, settings.linkPalette, settings.linkPaletteFlipped,
                NetworkSymbologyPalette::Batlow},
-              formula);
+              formula, symbols);
   fillSection(legend.sections[2], node_visuals,
               {MapLegendMetrics::kindHeatmap, heatmap_title, static_cast<int>(settings.heatmapMetric),
                ranges.heatmapMinimum, ranges.heatmapMaximum, settings.heatmapPalette,
                settings.heatmapPaletteFlipped, NetworkSymbologyPalette::Viridis},
-              formula);
+              formula, symbols);
   legend.paletteChoices.reserve(qsizetype(palette_choices.size()));
   for (const NetworkSymbologyPalette palette : palette_choices) {
     legend.paletteChoices.append(

@@ -103,8 +103,6 @@ MapLegendUnitRange MapLegendUnitPresentation::range(const UnitPresentationContex
     return result;
   }
   const std::string_view canonical = velto::units::canonicalUnit(quantity);
-  result.unitSymbol =
-      UnitDisplayText::symbol(QString::fromLatin1(canonical.data(), qsizetype(canonical.size())));
   QString display = context.unit(QString::fromLatin1(descriptor.quantity));
   if (display.isEmpty()) {
     display = QString::fromLatin1(canonical.data(), qsizetype(canonical.size()));
@@ -124,8 +122,10 @@ MapLegendUnitRange MapLegendUnitPresentation::range(const UnitPresentationContex
   const std::optional<double> high =
       velto::units::convert(quantity, maximum, canonical, displayCode, context.specificGravity);
   if (low && high) {
-    result = MapLegendUnitRange{*low, *high, UnitDisplayText::symbol(display)};
+    return MapLegendUnitRange{*low, *high, UnitDisplayText::symbol(display)};
   }
+  result.unitSymbol =
+      UnitDisplayText::symbol(QString::fromLatin1(canonical.data(), qsizetype(canonical.size())));
   return result;
 }
 
