@@ -147,27 +147,35 @@ MapNetworkRenderSymbology MapNetworkSymbologyResolver::resolve(const app::Hydrau
   }
 
   if (out.flowArrowsVisible && step != nullptr) {
-    // Written straight as signed bytes: the signs are exact in either type.
-    out.linkFlowDirections = QList<qint8>(linkSlots, 0);
-    BasicValueWriter<qint8> writer(orderCaches[std::size_t(Source::FlowDirections)], linkRenderIds,
-                                   out.linkFlowDirections);
     const auto direction = [](double flow) {
       if (!std::isfinite(flow) || std::abs(flow) <= flow_direction_threshold) {
         return 0.0;
       }
       return flow > 0.0 ? 1.0 : -1.0;
     };
-    for (const auto& p : step->pipes) {
-      writer(p.uuid, direction(p.flow_m3_per_h));
+    out.linkFlowDirections = QList<qint8>(linkSlots, 0);
+    if (settings.linkMetric == VisualLink::FlowRate) {
+      // The link values hold the same records' flows at the same render ids (NaN where no record
+      // wrote): the signs follow from them without a second pass over the results.
+      std::transform(out.linkValues.cbegin(), out.linkValues.cend(), out.linkFlowDirections.begin(),
+                     [&direction](double flow) { return static_cast<qint8>(direction(flow)); });
+    } else {
+      // Written straight as signed bytes: the signs are exact in either type.
+      BasicValueWriter<qint8> writer(orderCaches[std::size_t(Source::FlowDirections)], linkRenderIds,
+                                     out.linkFlowDirections);
+      for (const auto& p : step->pipes) {
+        writer(p.uuid, direction(p.flow_m3_per_h));
+      }
+      for (const auto& p : step->pumps) {
+        writer(p.uuid, direction(p.flow_m3_per_h));
+      }
+      for (const auto& v : step->valves) {
+        writer(v.uuid, direction(v.flow_m3_per_h));
+      }
+      writer.finish();
     }
-    for (const auto& p : step->pumps) {
-      writer(p.uuid, direction(p.flow_m3_per_h));
-    }
-    for (const auto& v : step->valves) {
-      writer(v.uuid, direction(v.flow_m3_per_h));
-    }
-    writer.finish();
   }
+
   return out;
 }
 

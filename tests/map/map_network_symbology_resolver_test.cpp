@@ -387,6 +387,13 @@ TEST_F(SymbologyResolverTest, FlowDirectionsIgnoreTinyAndNonFiniteFlows) {
         << "flow " << cases[i].flow;
   }
   EXPECT_EQ(0, out.linkFlowDirections.front());
+
+  // Colouring links by flow gives the same directions, on a resolver that walked other orders.
+  NetworkSymbologySettings byFlow;
+  byFlow.linkMetric = VisualLink::FlowRate;
+  EXPECT_EQ(out.linkFlowDirections, resolver.resolve(*data, byFlow, {}).linkFlowDirections);
+  MapNetworkSymbologyResolver fresh;
+  EXPECT_EQ(out.linkFlowDirections, fresh.resolve(*data, byFlow, {}).linkFlowDirections);
 }
 
 TEST_F(SymbologyResolverTest, SizesAreClampedAndArrowsFollowTheirSize) {
