@@ -12,6 +12,7 @@
 #include <velto/model/uuid.h>
 #include <velto/store/hydraulic_network_persistence.h>
 
+#include "hydraulic_bench_support.h"
 #include "hydraulic_indexed_edits.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace velto;
 using namespace velto::zofta;
+using velto::zofta::bench::benchNetwork;
 
 const ProjectId kProject = *ProjectId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000b1");
 const CommitMetadata kCommit{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000aa"), "Bench", "save"};
@@ -41,60 +43,6 @@ const CommitMetadata kCommit{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000a
 fs::path scratchDirectory(const std::string& name) {
   std::string pattern = (fs::temp_directory_path() / ("velto-hydraulic-bench-" + name + "-XXXXXX")).string();
   return fs::path(::mkdtemp(pattern.data()));
-}
-
-// `junctions` junctions in a ring fed by one reservoir, 1.2 pipes per junction, 24 demand
-// patterns, 8 materials and a few curves.
-model::NetworkHydraulic benchNetwork(int junctions) {
-  model::NetworkHydraulic network;
-  network.name = QStringLiteral("bench");
-  network.uuid = model::createUuidV7();
-  for (int i = 0; i < 24; ++i) {
-    network.patterns_time.append({QStringLiteral("P%1").arg(i), model::createUuidV7(), {1.0, 0.8, 1.2}, {}});
-  }
-  for (int i = 0; i < 8; ++i) {
-    network.pipe_materials.append({QStringLiteral("M%1").arg(i), model::createUuidV7(), {}, {}});
-  }
-  for (int i = 0; i < 4; ++i) {
-    network.curves_generic.append(
-        {QStringLiteral("C%1").arg(i), model::createUuidV7(), {{0.0, 1.0}, {1.0, 2.0}}, {}});
-  }
-  model::HydraulicNodeReservoir reservoir;
-  reservoir.id = QStringLiteral("R");
-  reservoir.uuid = model::createUuidV7();
-  network.nodes_reservoirs.append(reservoir);
-  network.nodes_junctions.reserve(junctions);
-  for (int i = 0; i < junctions; ++i) {
-    model::HydraulicNodeJunction junction;
-    junction.id = QStringLiteral("J%1").arg(i);
-    junction.uuid = model::createUuidV7();
-    junction.coordinate_wgs84 = {8.0 + i * 1e-5, 47.0 + (i % 100) * 1e-5, std::nullopt};
-    junction.elevation_m = 400.0 + i % 50;
-    junction.demands = {model::HydraulicDemand{}};
-    junction.demands[0].base_demand_m3_per_h = 0.5;
-    junction.demands[0].pattern_uuid = network.patterns_time[i % 24].uuid;
-    network.nodes_junctions.append(junction);
-  }
-  const auto pipe = [&](int n, const QUuid& from, const QUuid& to) {
-    model::HydraulicLinkPipe link;
-    link.id = QStringLiteral("L%1").arg(n);
-    link.uuid = model::createUuidV7();
-    link.node_uuid_from = from;
-    link.node_uuid_to = to;
-    link.length_calculated_m = 50.0 + n % 70;
-    link.material_uuid = network.pipe_materials[n % 8].uuid;
-    network.links_pipes.append(link);
-  };
-  const int pipes = junctions + junctions / 5;
-  network.links_pipes.reserve(pipes);
-  pipe(0, reservoir.uuid, network.nodes_junctions[0].uuid);
-  for (int n = 1; n < pipes; ++n) {
-    const int from = n % junctions;
-    const int to = n < junctions ? (n + 1) % junctions : (from * 7 + 3) % junctions;
-    pipe(n, network.nodes_junctions[from].uuid,
-         network.nodes_junctions[to == from ? (to + 1) % junctions : to].uuid);
-  }
-  return network;
 }
 
 // A repository whose branch "main" holds one saved network (one per size, made once).
