@@ -13,6 +13,7 @@
 #include <velto/store/hydraulic_network_persistence.h>
 
 #include "hydraulic_indexed_edits.h"
+#include "network_bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,60 +44,6 @@ fs::path scratchDirectory(const std::string& name) {
   return fs::path(::mkdtemp(pattern.data()));
 }
 
-// `junctions` junctions in a ring fed by one reservoir, 1.2 pipes per junction, 24 demand
-// patterns, 8 materials and a few curves.
-model::NetworkHydraulic benchNetwork(int junctions) {
-  model::NetworkHydraulic network;
-  network.name = QStringLiteral("bench");
-  network.uuid = model::createUuidV7();
-  for (int i = 0; i < 24; ++i) {
-    network.patterns_time.append({QStringLiteral("P%1").arg(i), model::createUuidV7(), {1.0, 0.8, 1.2}, {}});
-  }
-  for (int i = 0; i < 8; ++i) {
-    network.pipe_materials.append({QStringLiteral("M%1").arg(i), model::createUuidV7(), {}, {}});
-  }
-  for (int i = 0; i < 4; ++i) {
-    network.curves_generic.append(
-        {QStringLiteral("C%1").arg(i), model::createUuidV7(), {{0.0, 1.0}, {1.0, 2.0}}, {}});
-  }
-  model::HydraulicNodeReservoir reservoir;
-  reservoir.id = QStringLiteral("R");
-  reservoir.uuid = model::createUuidV7();
-  network.nodes_reservoirs.append(reservoir);
-  network.nodes_junctions.reserve(junctions);
-  for (int i = 0; i < junctions; ++i) {
-    model::HydraulicNodeJunction junction;
-    junction.id = QStringLiteral("J%1").arg(i);
-    junction.uuid = model::createUuidV7();
-    junction.coordinate_wgs84 = {8.0 + i * 1e-5, 47.0 + (i % 100) * 1e-5, std::nullopt};
-    junction.elevation_m = 400.0 + i % 50;
-    junction.demands = {model::HydraulicDemand{}};
-    junction.demands[0].base_demand_m3_per_h = 0.5;
-    junction.demands[0].pattern_uuid = network.patterns_time[i % 24].uuid;
-    network.nodes_junctions.append(junction);
-  }
-  const auto pipe = [&](int n, const QUuid& from, const QUuid& to) {
-    model::HydraulicLinkPipe link;
-    link.id = QStringLiteral("L%1").arg(n);
-    link.uuid = model::createUuidV7();
-    link.node_uuid_from = from;
-    link.node_uuid_to = to;
-    link.length_calculated_m = 50.0 + n % 70;
-    link.material_uuid = network.pipe_materials[n % 8].uuid;
-    network.links_pipes.append(link);
-  };
-  const int pipes = junctions + junctions / 5;
-  network.links_pipes.reserve(pipes);
-  pipe(0, reservoir.uuid, network.nodes_junctions[0].uuid);
-  for (int n = 1; n < pipes; ++n) {
-    const int from = n % junctions;
-    const int to = n < junctions ? (n + 1) % junctions : (from * 7 + 3) % junctions;
-    pipe(n, network.nodes_junctions[from].uuid,
-         network.nodes_junctions[to == from ? (to + 1) % junctions : to].uuid);
-  }
-  return network;
-}
-
 // A repository whose branch "main" holds one saved network (one per size, made once).
 struct SavedNetwork {
   fs::path dir;
@@ -118,7 +65,7 @@ SavedNetwork& savedNetwork(int junctions) {
     slot = std::make_unique<SavedNetwork>();
     slot->dir = scratchDirectory("load");
     slot->repository = std::make_unique<Repository>(slot->dir);
-    slot->network = benchNetwork(junctions);
+    slot->network = bench::benchNetwork(junctions);
     const RevisionId root = slot->repository->createRootBranch(kProject, "main", kCommit);
     slot->revision =
         hydraulic::saveHydraulicNetwork(*slot->repository, kProject, "main", slot->network, root, kCommit);
@@ -133,7 +80,7 @@ std::size_t entityCount(const model::NetworkHydraulic& network) {
 }
 
 void BM_SaveFirstRevision(benchmark::State& state) {
-  const model::NetworkHydraulic network = benchNetwork(int(state.range(0)));
+  const model::NetworkHydraulic network = bench::benchNetwork(int(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     const fs::path dir = scratchDirectory("save");
@@ -192,7 +139,7 @@ void BM_QtSqlLoadAndDecode(benchmark::State& state) {
   static char name[] = "hydraulic_network_bench";
   static char* argv[] = {name, nullptr};
   static QCoreApplication application(argc, argv);
-  const model::NetworkHydraulic network = benchNetwork(int(state.range(0)));
+  const model::NetworkHydraulic network = bench::benchNetwork(int(state.range(0)));
   const fs::path dir = scratchDirectory("sqlite");
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "entities");
@@ -238,7 +185,7 @@ struct EditedNetwork {
   explicit EditedNetwork(int junctions)
       : dir(scratchDirectory("edit")),
         repository(dir),
-        network(benchNetwork(junctions)),
+        network(bench::benchNetwork(junctions)),
         head(hydraulic::saveHydraulicNetwork(repository, kProject, "main", network,
                                              repository.createRootBranch(kProject, "main", kCommit),
                                              kCommit)) {}

@@ -51,7 +51,7 @@ void branchSummary(ProjectService& service, Call& call) {
     requireBranch(repository, branch);
     QJsonArray networks;
     if (!repository.optionalHead(project, branch)) {
-      if (call.request.has_param("revision")) {
+      if (queryValue(call.request, "revision")) {
         throw ProjectError(ProjectErrorKind::NotFound, "unborn branch has no committed revision");
       }
       return QJsonObject{{QStringLiteral("scope"), QStringLiteral("committed")},

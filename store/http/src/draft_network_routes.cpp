@@ -6,6 +6,7 @@
 #include "payload_forms.h"
 
 #include <velto/model/model_codec.h>
+#include <velto/store/revision_record.h>
 
 #include <map>
 #include <set>
@@ -23,15 +24,40 @@ ChangeMap changeMapOf(const WorkingCopyInfo& draft) {
   return map;
 }
 
+// The base revision's records, read in one pass: looking each key up through the service would
+// resolve the revision again for every record of a network.
+using BaseRecords = std::map<ModelKey, ModelRecord>;
+
+BaseRecords baseRecordsOf(ProjectService& service, const WorkingCopyInfo& draft) {
+  BaseRecords records;
+  if (!draft.baseRevision) {
+    return records;
+  }
+  const std::optional<ProjectId> project = ProjectId::parse(draft.projectId);
+  requireInput(project.has_value(), "invalid private draft project UUIDv7");
+  service.withRepository(draft.projectId, [&](Repository& repository) {
+    const std::optional<Bytes> revision = repository.readRevision(*project, *draft.baseRevision);
+    if (!revision) {
+      throw StorageError(StorageErrorKind::NotFound, "revision UUID not found");
+    }
+    if (!decodeRevisionRecord(*revision).modelIndexed) {
+      throw StorageError(StorageErrorKind::InvalidInput, "model records require a model-indexed revision");
+    }
+    for (const auto& [key, bytes] : repository.scanAtRevision(*project, *draft.baseRevision)) {
+      records.emplace(key, decodeModelRecord(bytes));
+    }
+  });
+  return records;
+}
+
 // The saved draft: its own changes over its base revision's records.
-hydraulic::RecordLookup draftLookup(ProjectService& service, const WorkingCopyInfo& draft,
-                                    const ChangeMap& changes) {
-  return [&service, &draft, &changes](const ModelKey& key) -> std::optional<ModelRecord> {
+hydraulic::RecordLookup draftLookup(const ChangeMap& changes, const BaseRecords& base) {
+  return [&changes, &base](const ModelKey& key) -> std::optional<ModelRecord> {
     if (const auto found = changes.find(key); found != changes.end()) {
       return found->second;
     }
-    if (draft.baseRevision) {
-      return service.getModelAtRevision(draft.projectId, *draft.baseRevision, key);
+    if (const auto found = base.find(key); found != base.end()) {
+      return found->second;
     }
     return std::nullopt;
   };
@@ -40,17 +66,12 @@ hydraulic::RecordLookup draftLookup(ProjectService& service, const WorkingCopyIn
 void draftSummary(ProjectService& service, Call& call) {
   const WorkingCopyInfo draft = service.workingCopy(pathParam(call, "draft"), false);
   const ChangeMap changes = changeMapOf(draft);
+  const BaseRecords base = baseRecordsOf(service, draft);
   std::set<ModelKey> roots;
-  if (draft.baseRevision) {
-    const std::optional<ProjectId> project = ProjectId::parse(draft.projectId);
-    requireInput(project.has_value(), "invalid private draft project UUIDv7");
-    service.withRepository(draft.projectId, [&](Repository& repository) {
-      for (const auto& [key, bytes] : repository.scanAtRevision(*project, *draft.baseRevision)) {
-        if (decodeModelRecord(bytes).kind == hydraulic::kNetworkRootKind) {
-          roots.insert(key);
-        }
-      }
-    });
+  for (const auto& [key, record] : base) {
+    if (record.kind == hydraulic::kNetworkRootKind) {
+      roots.insert(key);
+    }
   }
   for (const auto& [key, record] : changes) {
     if (record && record->kind == hydraulic::kNetworkRootKind) {
@@ -59,7 +80,7 @@ void draftSummary(ProjectService& service, Call& call) {
       roots.erase(key);
     }
   }
-  const hydraulic::RecordLookup lookup = draftLookup(service, draft, changes);
+  const hydraulic::RecordLookup lookup = draftLookup(changes, base);
   QJsonArray networks;
   for (const ModelKey& key : roots) {
     const std::optional<model::NetworkHydraulic> network =
@@ -81,8 +102,9 @@ void draftNetworkImage(ProjectService& service, Call& call) {
   const std::string networkText = pathParam(call, "network");
   requireInput(UuidV7::parse(networkText).has_value(), "networkId must be UUIDv7");
   const ChangeMap changes = changeMapOf(draft);
-  const std::optional<model::NetworkHydraulic> network = hydraulic::loadDraftHydraulicNetwork(
-      draftLookup(service, draft, changes), QUuid::fromString(qtext(networkText)));
+  const BaseRecords base = baseRecordsOf(service, draft);
+  const std::optional<model::NetworkHydraulic> network =
+      hydraulic::loadDraftHydraulicNetwork(draftLookup(changes, base), QUuid::fromString(qtext(networkText)));
   if (!network) {
     throw ProjectError(ProjectErrorKind::NotFound, "hydraulic network not found in draft");
   }
