@@ -12,6 +12,7 @@
 #include <velto/model/uuid.h>
 #include <velto/store/hydraulic_network_persistence.h>
 
+#include "hydraulic_bench_support.h"
 #include "hydraulic_indexed_edits.h"
 #include "network_bench_support.h"
 
@@ -35,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace velto;
 using namespace velto::zofta;
+using velto::zofta::bench::benchNetwork;
 
 const ProjectId kProject = *ProjectId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000b1");
 const CommitMetadata kCommit{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000aa"), "Bench", "save"};

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -127,6 +128,55 @@ template <class T>
 void restoreEntities(Repository& repository, const ProjectId& project, const RevisionId& revision,
                      const QList<QUuid>& members, std::uint16_t kind, QList<T>& out,
                      std::vector<KeyPair>& references);
+
+inline QByteArrayView payloadView(const ModelRecord& record) {
+  return QByteArrayView(reinterpret_cast<const char*>(record.payload.data()),
+                        qsizetype(record.payload.size()));
+}
+
+// The texts by which the loads and the merged snapshot validation refuse what they read.
+struct LoadMessages {
+  const char* rootMismatch;
+  const char* missingEntity;
+  const char* invalidEntity;
+  const char* invalidNetwork;
+  const char* references;
+  bool quotesDecoder = true;  // whether `invalidEntity` is followed by the decoder's text
+};
+
+// Reads the members in list order: each record must exist with `kind` and hold the canonical
+// image of exactly that member; its references become stored pairs.
+template <class T>
+void restoreMembers(const RecordLookup& lookup, const QList<QUuid>& members, std::uint16_t kind,
+                    QList<T>& out, std::vector<KeyPair>& references, const LoadMessages& messages) {
+  out.reserve(out.size() + members.size());
+  for (const QUuid& member : members) {
+    const ModelKey key = keyFromUuid(member);
+    const std::optional<ModelRecord> record = lookup(key);
+    if (!record || record->kind != kind) {
+      throwStorage(StorageErrorKind::Corruption, messages.missingEntity);
+    }
+    QString error;
+    std::optional<T> entity = model::ModelCodec<T>::decode(payloadView(*record), &error);
+    if (!entity || entity->uuid != member) {
+      throwStorage(StorageErrorKind::Corruption,
+                   messages.invalidEntity + (messages.quotesDecoder ? error.toStdString() : std::string()));
+    }
+    // A payload that re-encodes differently would compare unequal to the network it loads as.
+    if (model::ModelCodec<T>::encode(*entity) != payloadView(*record)) {
+      throwStorage(StorageErrorKind::Corruption, messages.invalidEntity);
+    }
+    for (const ModelKey& reference : record->references) {
+      references.emplace_back(key, reference);
+    }
+    out.append(std::move(*entity));
+  }
+}
+
+// Validates a network assembled from stored records and requires the stored reference pairs
+// (sorted here) to be exactly the dependencies among `members`.
+void proveCombinedNetwork(const model::NetworkHydraulic& network, const KeySet& members,
+                          std::vector<KeyPair>& stored, const LoadMessages& messages);
 
 // Records of one revision; the held form keeps the repository's locks while it lives.
 RecordLookup revisionLookup(Repository& repository, const ProjectId& project, const RevisionId& revision);

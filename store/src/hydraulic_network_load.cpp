@@ -11,20 +11,6 @@ namespace velto::zofta::hydraulic {
 
 namespace {
 
-QByteArrayView payloadView(const ModelRecord& record) {
-  return QByteArrayView(reinterpret_cast<const char*>(record.payload.data()),
-                        qsizetype(record.payload.size()));
-}
-
-// The texts by which the revision load and the draft load refuse what they read.
-struct LoadMessages {
-  const char* rootMismatch;
-  const char* missingEntity;
-  const char* invalidEntity;
-  const char* invalidNetwork;
-  const char* references;
-};
-
 constexpr LoadMessages kRevisionMessages{"hydraulic network root UUID mismatch",
                                          "missing or wrong-type hydraulic entity",
                                          "invalid hydraulic entity payload: ", "loaded network invalid: ",
@@ -34,34 +20,6 @@ constexpr LoadMessages kDraftMessages{"draft network root UUID mismatch",
                                       "missing or wrong-type draft hydraulic entity",
                                       "invalid draft hydraulic entity: ", "draft hydraulic network invalid: ",
                                       "draft hydraulic dependencies disagree with canonical model"};
-
-// Reads the members in list order: each record must exist with `kind` and hold the canonical
-// image of exactly that member; its references become stored pairs.
-template <class T>
-void restoreMembers(const RecordLookup& lookup, const QList<QUuid>& members, std::uint16_t kind,
-                    QList<T>& out, std::vector<KeyPair>& references, const LoadMessages& messages) {
-  out.reserve(out.size() + members.size());
-  for (const QUuid& member : members) {
-    const ModelKey key = keyFromUuid(member);
-    const std::optional<ModelRecord> record = lookup(key);
-    if (!record || record->kind != kind) {
-      throwStorage(StorageErrorKind::Corruption, messages.missingEntity);
-    }
-    QString error;
-    std::optional<T> entity = model::ModelCodec<T>::decode(payloadView(*record), &error);
-    if (!entity || entity->uuid != member) {
-      throwStorage(StorageErrorKind::Corruption, messages.invalidEntity + error.toStdString());
-    }
-    // A payload that re-encodes differently would compare unequal to the network it loads as.
-    if (model::ModelCodec<T>::encode(*entity) != payloadView(*record)) {
-      throwStorage(StorageErrorKind::Corruption, messages.invalidEntity);
-    }
-    for (const ModelKey& reference : record->references) {
-      references.emplace_back(key, reference);
-    }
-    out.append(std::move(*entity));
-  }
-}
 
 // The whole network behind `lookup`, proven to be its canonical storage.
 std::optional<model::NetworkHydraulic> loadNetworkUsing(const RecordLookup& lookup, const QUuid& network,
@@ -85,17 +43,7 @@ std::optional<model::NetworkHydraulic> loadNetworkUsing(const RecordLookup& look
     restoreMembers(lookup, manifest.members[i], kHydraulicCollections[i].storageKind, collectionAt<i>(result),
                    stored, messages);
   });
-  const model::HydraulicValidationResult validation = model::validateHydraulicNetworkWithDependencies(result);
-  if (!validation.report.issues.isEmpty()) {
-    throwStorage(StorageErrorKind::Corruption,
-                 messages.invalidNetwork + validation.report.summary().toStdString());
-  }
-  const DependencyIndex canonical = indexedDependencies(validation.dependencies, members);
-  std::sort(stored.begin(), stored.end());
-  stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
-  if (stored != canonical) {
-    throwStorage(StorageErrorKind::Corruption, messages.references);
-  }
+  proveCombinedNetwork(result, members, stored, messages);
   return result;
 }
 
@@ -122,6 +70,22 @@ HydraulicEntity decodeOwnedEntity(const ModelRecord& record, const QUuid& uuid) 
 }
 
 }  // namespace
+
+void proveCombinedNetwork(const model::NetworkHydraulic& network, const KeySet& members,
+                          std::vector<KeyPair>& stored, const LoadMessages& messages) {
+  const model::HydraulicValidationResult validation =
+      model::validateHydraulicNetworkWithDependencies(network);
+  if (!validation.report.issues.isEmpty()) {
+    throwStorage(StorageErrorKind::Corruption,
+                 messages.invalidNetwork + validation.report.summary().toStdString());
+  }
+  const DependencyIndex canonical = indexedDependencies(validation.dependencies, members);
+  std::sort(stored.begin(), stored.end());
+  stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
+  if (stored != canonical) {
+    throwStorage(StorageErrorKind::Corruption, messages.references);
+  }
+}
 
 namespace {
 
