@@ -4,7 +4,7 @@
 // GET of the network image of a draft whose base revision holds a network of 10,000 junctions
 // and which has saved one changed junction (goal p99 under 50 ms).
 
-#include "network_bench_support.h"
+#include "hydraulic_bench_support.h"
 
 #include <velto/store/http/zofta_http_routes.h>
 #include <velto/store/http/zofta_http_server.h>

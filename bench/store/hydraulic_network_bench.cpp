@@ -14,7 +14,6 @@
 
 #include "hydraulic_bench_support.h"
 #include "hydraulic_indexed_edits.h"
-#include "network_bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,7 +66,7 @@ SavedNetwork& savedNetwork(int junctions) {
     slot = std::make_unique<SavedNetwork>();
     slot->dir = scratchDirectory("load");
     slot->repository = std::make_unique<Repository>(slot->dir);
-    slot->network = bench::benchNetwork(junctions);
+    slot->network = benchNetwork(junctions);
     const RevisionId root = slot->repository->createRootBranch(kProject, "main", kCommit);
     slot->revision =
         hydraulic::saveHydraulicNetwork(*slot->repository, kProject, "main", slot->network, root, kCommit);
@@ -82,7 +81,7 @@ std::size_t entityCount(const model::NetworkHydraulic& network) {
 }
 
 void BM_SaveFirstRevision(benchmark::State& state) {
-  const model::NetworkHydraulic network = bench::benchNetwork(int(state.range(0)));
+  const model::NetworkHydraulic network = benchNetwork(int(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     const fs::path dir = scratchDirectory("save");
@@ -141,7 +140,7 @@ void BM_QtSqlLoadAndDecode(benchmark::State& state) {
   static char name[] = "hydraulic_network_bench";
   static char* argv[] = {name, nullptr};
   static QCoreApplication application(argc, argv);
-  const model::NetworkHydraulic network = bench::benchNetwork(int(state.range(0)));
+  const model::NetworkHydraulic network = benchNetwork(int(state.range(0)));
   const fs::path dir = scratchDirectory("sqlite");
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "entities");
@@ -187,7 +186,7 @@ struct EditedNetwork {
   explicit EditedNetwork(int junctions)
       : dir(scratchDirectory("edit")),
         repository(dir),
-        network(bench::benchNetwork(junctions)),
+        network(benchNetwork(junctions)),
         head(hydraulic::saveHydraulicNetwork(repository, kProject, "main", network,
                                              repository.createRootBranch(kProject, "main", kCommit),
                                              kCommit)) {}
