@@ -83,19 +83,21 @@ void branchSummary(ProjectService& service, Call& call) {
 void branchNetworkImage(ProjectService& service, Call& call) {
   const ProjectId project = requestProject(call);
   const QUuid network = pathUuid(call, "network");
-  const QJsonObject reply = service.withRepository(pathParam(call, "id"), [&](Repository& repository) {
-    const RevisionId revision = indexedRevision(repository, project, call);
+  QByteArray image;
+  const RevisionId revision = service.withRepository(pathParam(call, "id"), [&](Repository& repository) {
+    const RevisionId read = indexedRevision(repository, project, call);
     const std::optional<model::NetworkHydraulic> loaded =
-        hydraulic::loadHydraulicNetworkAtRevision(repository, project, revision, network);
+        hydraulic::loadHydraulicNetworkAtRevision(repository, project, read, network);
     if (!loaded) {
       throw ProjectError(ProjectErrorKind::NotFound, "hydraulic network not found");
     }
-    return QJsonObject{{QStringLiteral("revision"), revisionText(revision)},
-                       {QStringLiteral("uuid"), uuidText(network)},
-                       {QStringLiteral("payloadBase64"),
-                        encodePayload(model::ModelCodec<model::NetworkHydraulic>::encode(*loaded))}};
+    image = model::ModelCodec<model::NetworkHydraulic>::encode(*loaded);
+    return read;
   });
-  send(call.response, okReply(reply));
+  sendWithPayload(
+      call.response,
+      {{QStringLiteral("revision"), revisionText(revision)}, {QStringLiteral("uuid"), uuidText(network)}},
+      image);
 }
 
 void branchEntityIds(ProjectService& service, Call& call) {

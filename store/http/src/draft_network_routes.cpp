@@ -6,10 +6,10 @@
 #include "payload_forms.h"
 
 #include <velto/model/model_codec.h>
-#include <velto/store/revision_record.h>
 
 #include <map>
 #include <set>
+#include <type_traits>
 
 namespace velto::zofta::http::detail {
 namespace {
@@ -24,72 +24,67 @@ ChangeMap changeMapOf(const WorkingCopyInfo& draft) {
   return map;
 }
 
-// The base revision's records, read in one pass: looking each key up through the service would
-// resolve the revision again for every record of a network.
-using BaseRecords = std::map<ModelKey, ModelRecord>;
+// The saved draft: its own changes over its base revision's records (`base`, absent for an
+// unborn draft).
+hydraulic::RecordLookup draftLookup(const ChangeMap& changes, const hydraulic::RecordLookup* base) {
+  return [&changes, base](const ModelKey& key) -> std::optional<ModelRecord> {
+    if (const auto found = changes.find(key); found != changes.end()) {
+      return found->second;
+    }
+    return base != nullptr ? (*base)(key) : std::nullopt;
+  };
+}
 
-BaseRecords baseRecordsOf(ProjectService& service, const WorkingCopyInfo& draft) {
-  BaseRecords records;
+// Runs `read` with the saved draft's record lookup. A base revision's records are read inside
+// one repository call, the revision resolved once for all of them.
+template <typename Read>
+void readSavedDraft(ProjectService& service, const WorkingCopyInfo& draft, const ChangeMap& changes,
+                    Read&& read) {
   if (!draft.baseRevision) {
-    return records;
+    read(draftLookup(changes, nullptr), nullptr);
+    return;
   }
   const std::optional<ProjectId> project = ProjectId::parse(draft.projectId);
   requireInput(project.has_value(), "invalid private draft project UUIDv7");
   service.withRepository(draft.projectId, [&](Repository& repository) {
-    const std::optional<Bytes> revision = repository.readRevision(*project, *draft.baseRevision);
-    if (!revision) {
-      throw StorageError(StorageErrorKind::NotFound, "revision UUID not found");
-    }
-    if (!decodeRevisionRecord(*revision).modelIndexed) {
-      throw StorageError(StorageErrorKind::InvalidInput, "model records require a model-indexed revision");
-    }
-    for (const auto& [key, bytes] : repository.scanAtRevision(*project, *draft.baseRevision)) {
-      records.emplace(key, decodeModelRecord(bytes));
-    }
+    const auto scan = [&] { return repository.scanAtRevision(*project, *draft.baseRevision); };
+    const hydraulic::RecordLookup base =
+        hydraulic::heldRevisionLookup(repository, *project, *draft.baseRevision);
+    read(draftLookup(changes, &base), scan);
   });
-  return records;
-}
-
-// The saved draft: its own changes over its base revision's records.
-hydraulic::RecordLookup draftLookup(const ChangeMap& changes, const BaseRecords& base) {
-  return [&changes, &base](const ModelKey& key) -> std::optional<ModelRecord> {
-    if (const auto found = changes.find(key); found != changes.end()) {
-      return found->second;
-    }
-    if (const auto found = base.find(key); found != base.end()) {
-      return found->second;
-    }
-    return std::nullopt;
-  };
 }
 
 void draftSummary(ProjectService& service, Call& call) {
   const WorkingCopyInfo draft = service.workingCopy(pathParam(call, "draft"), false);
   const ChangeMap changes = changeMapOf(draft);
-  const BaseRecords base = baseRecordsOf(service, draft);
-  std::set<ModelKey> roots;
-  for (const auto& [key, record] : base) {
-    if (record.kind == hydraulic::kNetworkRootKind) {
-      roots.insert(key);
-    }
-  }
-  for (const auto& [key, record] : changes) {
-    if (record && record->kind == hydraulic::kNetworkRootKind) {
-      roots.insert(key);
-    } else {
-      roots.erase(key);
-    }
-  }
-  const hydraulic::RecordLookup lookup = draftLookup(changes, base);
   QJsonArray networks;
-  for (const ModelKey& key : roots) {
-    const std::optional<model::NetworkHydraulic> network =
-        hydraulic::loadDraftHydraulicNetwork(lookup, hydraulic::uuidFromKey(key));
-    if (!network) {
-      throw ProjectError(ProjectErrorKind::Unavailable, "saved draft hydraulic network could not be loaded");
+  const auto summarize = [&](const hydraulic::RecordLookup& lookup, const auto& scanBase) {
+    std::set<ModelKey> roots;
+    if constexpr (!std::is_same_v<std::decay_t<decltype(scanBase)>, std::nullptr_t>) {
+      for (const auto& [key, bytes] : scanBase()) {
+        if (decodeModelRecord(bytes).kind == hydraulic::kNetworkRootKind) {
+          roots.insert(key);
+        }
+      }
     }
-    networks.append(hydraulicNetworkSummaryJson(*network));
-  }
+    for (const auto& [key, record] : changes) {
+      if (record && record->kind == hydraulic::kNetworkRootKind) {
+        roots.insert(key);
+      } else {
+        roots.erase(key);
+      }
+    }
+    for (const ModelKey& key : roots) {
+      const std::optional<model::NetworkHydraulic> network =
+          hydraulic::loadDraftHydraulicNetwork(lookup, hydraulic::uuidFromKey(key));
+      if (!network) {
+        throw ProjectError(ProjectErrorKind::Unavailable,
+                           "saved draft hydraulic network could not be loaded");
+      }
+      networks.append(hydraulicNetworkSummaryJson(*network));
+    }
+  };
+  readSavedDraft(service, draft, changes, summarize);
   send(call.response, okReply({{QStringLiteral("scope"), QStringLiteral("working-copy")},
                                {QStringLiteral("draftId"), qtext(draft.draftId)},
                                {QStringLiteral("generation"), QString::number(draft.generation)},
@@ -102,9 +97,10 @@ void draftNetworkImage(ProjectService& service, Call& call) {
   const std::string networkText = pathParam(call, "network");
   requireInput(UuidV7::parse(networkText).has_value(), "networkId must be UUIDv7");
   const ChangeMap changes = changeMapOf(draft);
-  const BaseRecords base = baseRecordsOf(service, draft);
-  const std::optional<model::NetworkHydraulic> network =
-      hydraulic::loadDraftHydraulicNetwork(draftLookup(changes, base), QUuid::fromString(qtext(networkText)));
+  std::optional<model::NetworkHydraulic> network;
+  readSavedDraft(service, draft, changes, [&](const hydraulic::RecordLookup& lookup, const auto&) {
+    network = hydraulic::loadDraftHydraulicNetwork(lookup, QUuid::fromString(qtext(networkText)));
+  });
   if (!network) {
     throw ProjectError(ProjectErrorKind::NotFound, "hydraulic network not found in draft");
   }
@@ -112,10 +108,11 @@ void draftNetworkImage(ProjectService& service, Call& call) {
   if (static_cast<std::uint64_t>(image.size()) > kLargeBody) {
     throw StorageError(StorageErrorKind::LimitExceeded, "draft hydraulic network exceeds HTTP payload limit");
   }
-  send(call.response, okReply({{QStringLiteral("draftId"), qtext(draft.draftId)},
-                               {QStringLiteral("generation"), QString::number(draft.generation)},
-                               {QStringLiteral("networkId"), qtext(networkText)},
-                               {QStringLiteral("payloadBase64"), encodePayload(image)}}));
+  sendWithPayload(call.response,
+                  {{QStringLiteral("draftId"), qtext(draft.draftId)},
+                   {QStringLiteral("generation"), QString::number(draft.generation)},
+                   {QStringLiteral("networkId"), qtext(networkText)}},
+                  image);
 }
 
 struct LeaseFence {

@@ -2,6 +2,8 @@
 
 #include "payload_forms.h"
 
+#include <QJsonDocument>
+
 namespace velto::zofta::http::detail {
 namespace {
 
@@ -61,6 +63,22 @@ QByteArray decodePayload(const QJsonObject& object, const char* name) {
       decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok && decoded.decoded.toBase64() == text,
       "invalid base64 payload");
   return decoded.decoded;
+}
+
+void sendWithPayload(httplib::Response& response, QJsonObject body, const QByteArray& payload, int status) {
+  static constexpr char marker[] = "\"payloadBase64\":\"\"";
+  body.insert(QStringLiteral("payloadBase64"), QString());
+  const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+  const qsizetype at = json.indexOf(marker);
+  const qsizetype valueAt = at + static_cast<qsizetype>(sizeof(marker)) - 2;
+  std::string text;
+  const QByteArray encoded = payload.toBase64();
+  text.reserve(static_cast<std::size_t>(json.size() + encoded.size()));
+  text.append(json.constData(), static_cast<std::size_t>(valueAt));
+  text.append(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+  text.append(json.constData() + valueAt, static_cast<std::size_t>(json.size() - valueAt));
+  response.status = status;
+  response.set_content(text, "application/json");
 }
 
 QJsonObject workingCopyJson(const WorkingCopyInfo& info, bool detailed) {

@@ -22,6 +22,11 @@ QString encodePayload(const Bytes& bytes);
 // (standard alphabet, "=" padding, no white space, zero trailing bits) is accepted.
 QByteArray decodePayload(const QJsonObject& object, const char* name);
 
+// Sends `body` with "payloadBase64" added: the base64 of `payload`, spliced into the serialised
+// object, since a JSON value of megabytes costs more to build than to send.
+void sendWithPayload(httplib::Response& response, QJsonObject body, const QByteArray& payload,
+                     int status = 200);
+
 // The working-copy object; `detailed` adds the saved changes and the journal's events.
 QJsonObject workingCopyJson(const WorkingCopyInfo& info, bool detailed);
 
