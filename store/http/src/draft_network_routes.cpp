@@ -7,9 +7,11 @@
 
 #include <velto/model/model_codec.h>
 
+#include <functional>
 #include <map>
 #include <set>
-#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace velto::zofta::http::detail {
 namespace {
@@ -35,19 +37,22 @@ hydraulic::RecordLookup draftLookup(const ChangeMap& changes, const hydraulic::R
   };
 }
 
-// Runs `read` with the saved draft's record lookup. A base revision's records are read inside
-// one repository call, the revision resolved once for all of them.
+// Every (key, encoded record) of the base revision; empty without a base.
+using BaseScan = std::function<std::vector<std::pair<ModelKey, Bytes>>()>;
+
+// Runs `read` with the saved draft's record lookup and the scan of its base revision. A base
+// revision's records are read inside one repository call, the revision resolved once for all.
 template <typename Read>
 void readSavedDraft(ProjectService& service, const WorkingCopyInfo& draft, const ChangeMap& changes,
                     Read&& read) {
   if (!draft.baseRevision) {
-    read(draftLookup(changes, nullptr), nullptr);
+    read(draftLookup(changes, nullptr), BaseScan{});
     return;
   }
   const std::optional<ProjectId> project = ProjectId::parse(draft.projectId);
   requireInput(project.has_value(), "invalid private draft project UUIDv7");
   service.withRepository(draft.projectId, [&](Repository& repository) {
-    const auto scan = [&] { return repository.scanAtRevision(*project, *draft.baseRevision); };
+    const BaseScan scan = [&] { return repository.scanAtRevision(*project, *draft.baseRevision); };
     const hydraulic::RecordLookup base =
         hydraulic::heldRevisionLookup(repository, *project, *draft.baseRevision);
     read(draftLookup(changes, &base), scan);
@@ -58,9 +63,9 @@ void draftSummary(ProjectService& service, Call& call) {
   const WorkingCopyInfo draft = service.workingCopy(pathParam(call, "draft"), false);
   const ChangeMap changes = changeMapOf(draft);
   QJsonArray networks;
-  const auto summarize = [&](const hydraulic::RecordLookup& lookup, const auto& scanBase) {
+  const auto summarize = [&](const hydraulic::RecordLookup& lookup, const BaseScan& scanBase) {
     std::set<ModelKey> roots;
-    if constexpr (!std::is_same_v<std::decay_t<decltype(scanBase)>, std::nullptr_t>) {
+    if (scanBase) {
       for (const auto& [key, bytes] : scanBase()) {
         if (decodeModelRecord(bytes).kind == hydraulic::kNetworkRootKind) {
           roots.insert(key);
@@ -98,7 +103,7 @@ void draftNetworkImage(ProjectService& service, Call& call) {
   requireInput(UuidV7::parse(networkText).has_value(), "networkId must be UUIDv7");
   const ChangeMap changes = changeMapOf(draft);
   std::optional<model::NetworkHydraulic> network;
-  readSavedDraft(service, draft, changes, [&](const hydraulic::RecordLookup& lookup, const auto&) {
+  readSavedDraft(service, draft, changes, [&](const hydraulic::RecordLookup& lookup, const BaseScan&) {
     network = hydraulic::loadDraftHydraulicNetwork(lookup, QUuid::fromString(qtext(networkText)));
   });
   if (!network) {
