@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
 namespace velto::zofta::http::test {
 namespace {
 
@@ -273,6 +278,91 @@ TEST_F(NetworkRoutes, RefusedDraftWritesAndReadsChangeNothing) {
     EXPECT_EQ(reply.message(), message);
   }
   EXPECT_TRUE(contentsOf(server.root()) == before);
+}
+
+// Readers of drafts that writers keep saving: every reply is a whole saved state or "busy" with
+// "Retry-After: 1", generations never go back, and the last save is what is read at the end.
+TEST_F(NetworkRoutes, ConcurrentReadersSeeWholeSavesOrBusy) {
+  NetworkHydraulic network = importable(21);
+  Writer importer = leasedDraft();
+  ASSERT_EQ(post(draftPath(importer.draft, "/import-network"), importBody(importer, network)).status, 200);
+  const LocalCommitInfo committed = service().commitWorkingCopy(
+      UuidV7::generate().toString(), importer.draft, importer.session, importer.token,
+      importer.generation + 1, std::nullopt, {UuidV7::generate(), "Engineer", "import"});
+  const RevisionId head = *RevisionId::parse(committed.revision);
+  const std::string networkId = uuidText(network.uuid).toStdString();
+  const std::vector<const model::HydraulicNodeJunction*> plain = plainJunctions(network);
+  const model::HydraulicNodeJunction edited = *plain[0];
+
+  constexpr int kDrafts = 4;
+  constexpr int kReaders = 8;
+  const char* rounds = std::getenv("VELTO_HTTP_ROUNDS");
+  const int saves = rounds ? std::max(1, std::atoi(rounds) / 10) : 6;
+  const int reads = rounds ? std::max(1, std::atoi(rounds)) : 24;
+  std::vector<Writer> writers;
+  for (int d = 0; d < kDrafts; ++d) {
+    writers.push_back(leasedDraft(head));
+  }
+  std::atomic<int> faults{0};
+  std::atomic<int> busy{0};
+  std::vector<std::thread> threads;
+  for (int d = 0; d < kDrafts; ++d) {
+    threads.emplace_back([&, d] {
+      Writer& writer = writers[static_cast<std::size_t>(d)];
+      for (int i = 1; i <= saves; ++i) {
+        model::HydraulicNodeJunction junction = edited;
+        junction.elevation_m = 1000.0 * d + i;
+        writer.generation = service()
+                                .saveWorkingCopyChanges(writer.draft, writer.session, writer.token,
+                                                        writer.generation, {hydraulic::changeFor(junction)})
+                                .generation;
+      }
+    });
+  }
+  for (int r = 0; r < kReaders; ++r) {
+    threads.emplace_back([&, r] {
+      std::vector<qulonglong> seen(kDrafts, 0);
+      for (int i = 0; i < reads; ++i) {
+        const int d = (r + i) % kDrafts;
+        const std::string& draft = writers[static_cast<std::size_t>(d)].draft;
+        const bool image = (r + i) % 2 == 0;
+        const ApiReply reply = get(draftPath(draft, image ? "/networks/" + networkId : "/networks/summary"));
+        if (reply.status == 503 && reply.body["error"].toObject()["code"] == "busy" &&
+            reply.retryAfter == "1") {
+          ++busy;
+          continue;
+        }
+        const qulonglong generation = reply.body["generation"].toString().toULongLong();
+        bool whole = reply.status == 200 && generation >= seen[static_cast<std::size_t>(d)];
+        seen[static_cast<std::size_t>(d)] = generation;
+        if (whole && image) {
+          const std::optional<NetworkHydraulic> read = ModelCodec<NetworkHydraulic>::decode(
+              QByteArray::fromBase64(reply.body["payloadBase64"].toString().toLatin1()));
+          whole = read && read->nodes_junctions.size() == network.nodes_junctions.size();
+        } else if (whole) {
+          whole = reply.body["networkCount"].toInt() == 1;
+        }
+        faults += whole ? 0 : 1;
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(faults.load(), 0);
+  for (int d = 0; d < kDrafts; ++d) {
+    const ApiReply last =
+        get(draftPath(writers[static_cast<std::size_t>(d)].draft, "/networks/" + networkId));
+    ASSERT_EQ(last.status, 200);
+    const NetworkHydraulic read = *ModelCodec<NetworkHydraulic>::decode(
+        QByteArray::fromBase64(last.body["payloadBase64"].toString().toLatin1()));
+    const auto found = std::find_if(
+        read.nodes_junctions.begin(), read.nodes_junctions.end(),
+        [&](const model::HydraulicNodeJunction& junction) { return junction.uuid == edited.uuid; });
+    ASSERT_NE(found, read.nodes_junctions.end());
+    EXPECT_EQ(found->elevation_m, 1000.0 * d + saves);
+  }
+  RecordProperty("busy", busy.load());
 }
 
 class BranchNetworkRoutes : public NetworkRoutes {
