@@ -13,11 +13,12 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources
 
 
 class Canvas:
-    def __init__(self):
-        self.px = [[(0, 0, 0, 0)] * SIZE for _ in range(SIZE)]
+    def __init__(self, width=SIZE, height=SIZE):
+        self.width, self.height = width, height
+        self.px = [[(0, 0, 0, 0)] * width for _ in range(height)]
 
     def plot(self, x, y, colour, coverage=1.0):
-        if 0 <= x < SIZE and 0 <= y < SIZE and coverage > 0:
+        if 0 <= x < self.width and 0 <= y < self.height and coverage > 0:
             r, g, b = colour
             a = int(255 * min(1.0, coverage))
             old = self.px[y][x]
@@ -27,8 +28,8 @@ class Canvas:
 
     def fill(self, inside, colour):
         # 4x4 supersampling for smooth edges.
-        for y in range(SIZE):
-            for x in range(SIZE):
+        for y in range(self.height):
+            for x in range(self.width):
                 hits = sum(inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4))
                 self.plot(x, y, colour, hits / 16)
 
@@ -66,16 +67,16 @@ class Canvas:
 
         self.fill(inside, colour)
 
-    def save(self, name):
+    def save(self, name, root=ROOT):
         raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in self.px)
 
         def chunk(kind, data):
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0))
         png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-        with open(os.path.join(ROOT, name + ".png"), "wb") as out:
+        with open(os.path.join(root, name + ".png"), "wb") as out:
             out.write(png)
 
 
@@ -160,5 +161,6 @@ def remove():
     c.save("remove")
 
 
-for draw in (details_dash, settings_2, sim_meas, details_quality, sensor, junction, lake, geomarker, remove):
-    draw()
+if __name__ == "__main__":
+    for draw in (details_dash, settings_2, sim_meas, details_quality, sensor, junction, lake, geomarker, remove):
+        draw()

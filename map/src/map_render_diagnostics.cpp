@@ -60,8 +60,12 @@ MapRenderDiagnostics::Scope::~Scope() {
 }
 
 void MapRenderDiagnostics::count(Counter kind) {
+  add(kind, 1);
+}
+
+void MapRenderDiagnostics::add(Counter kind, std::uint64_t amount) {
   if (enabled()) {
-    state().counters[std::size_t(kind)].count.fetch_add(1, std::memory_order_relaxed);
+    state().counters[std::size_t(kind)].count.fetch_add(amount, std::memory_order_relaxed);
   }
 }
 

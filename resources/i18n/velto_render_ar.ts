@@ -2,6 +2,65 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ar">
 <context>
+    <name>MapBgfxGlobeHudController</name>
+    <message>
+        <source>Water network height above its real model elevation
+%1 = true elevation
+Up to %2 render-only lift to avoid terrain z-fighting
+Right-click: animate back to %1</source>
+        <translation>ارتفاع شبكة المياه فوق منسوبها الحقيقي في النموذج
+%1 = المنسوب الحقيقي
+حتى %2 رفع للعرض فقط لتجنب التداخل مع التضاريس
+نقرة يمنى: العودة بحركة إلى %1</translation>
+    </message>
+    <message>
+        <source>Free look: view direction
+%1° = straight down
+0° = straight ahead
+%2° = straight up
+Right-click: animate back to straight ahead
+An orbit (%3 or middle mouse button) returns to the 0° to 90° tilt</source>
+        <translation>نظرة حرة: اتجاه النظر
+%1° = إلى الأسفل مباشرة
+0° = إلى الأمام مباشرة
+%2° = إلى الأعلى مباشرة
+نقرة يمنى: العودة بحركة إلى الأمام مباشرة
+الدوران (%3 أو زر الفأرة الأوسط) يعيد الميل من 0° إلى 90°</translation>
+    </message>
+    <message>
+        <source>Camera tilt
+%1° = near horizon
+%2° = straight down
+Right-click: animate back to the default tilt</source>
+        <translation>ميل الكاميرا
+%1° = قرب الأفق
+%2° = إلى الأسفل مباشرة
+نقرة يمنى: العودة بحركة إلى الميل الافتراضي</translation>
+    </message>
+    <message>
+        <source>Distance to focus
+Straight-line orbit radius to the globe point under the crosshair
+The logarithmic slider spans the full Globe zoom range
+Right-click: animate back to the full-globe default distance</source>
+        <translation>المسافة إلى نقطة التركيز
+نصف قطر المدار المستقيم إلى نقطة الكرة الأرضية تحت علامة التصويب
+يغطي المنزلق اللوغاريتمي كامل مدى تكبير الكرة الأرضية
+نقرة يمنى: العودة بحركة إلى المسافة الافتراضية للكرة الأرضية كاملة</translation>
+    </message>
+    <message>
+        <source>Vertical exaggeration
+Scales terrain relief and water-network elevation differences together
+1.0× = true vertical scale
+The separate network-height control remains a render-only lift
+Right-click: animate back to 1.0×</source>
+        <translation>المبالغة الرأسية
+تكبّر تضاريس الأرض وفروق منسوب شبكة المياه معًا
+1.0× = المقياس الرأسي الحقيقي
+يبقى التحكم المنفصل بارتفاع الشبكة رفعًا للعرض فقط
+نقرة يمنى: العودة بحركة إلى 1.0×</translation>
+    </message>
+</context>
+<context>
     <name>MapBgfxHud</name>
     <message>
         <source>N</source>

@@ -2,6 +2,65 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>MapBgfxGlobeHudController</name>
+    <message>
+        <source>Water network height above its real model elevation
+%1 = true elevation
+Up to %2 render-only lift to avoid terrain z-fighting
+Right-click: animate back to %1</source>
+        <translation>Höhe des Wassernetzes über seiner echten Modellhöhe
+%1 = echte Höhe
+Bis zu %2 reine Darstellungsanhebung gegen Überlagerung mit dem Gelände
+Rechtsklick: zurück auf %1 animieren</translation>
+    </message>
+    <message>
+        <source>Free look: view direction
+%1° = straight down
+0° = straight ahead
+%2° = straight up
+Right-click: animate back to straight ahead
+An orbit (%3 or middle mouse button) returns to the 0° to 90° tilt</source>
+        <translation>Freie Sicht: Blickrichtung
+%1° = gerade nach unten
+0° = geradeaus
+%2° = gerade nach oben
+Rechtsklick: zurück auf geradeaus animieren
+Ein Umkreisen (%3 oder mittlere Maustaste) kehrt zur Neigung von 0° bis 90° zurück</translation>
+    </message>
+    <message>
+        <source>Camera tilt
+%1° = near horizon
+%2° = straight down
+Right-click: animate back to the default tilt</source>
+        <translation>Kameraneigung
+%1° = nahe dem Horizont
+%2° = gerade nach unten
+Rechtsklick: zurück auf die Standardneigung animieren</translation>
+    </message>
+    <message>
+        <source>Distance to focus
+Straight-line orbit radius to the globe point under the crosshair
+The logarithmic slider spans the full Globe zoom range
+Right-click: animate back to the full-globe default distance</source>
+        <translation>Abstand zum Fokus
+Geradliniger Umkreisradius zum Globuspunkt unter dem Fadenkreuz
+Der logarithmische Regler umfasst den ganzen Zoombereich des Globus
+Rechtsklick: zurück auf den Standardabstand des ganzen Globus animieren</translation>
+    </message>
+    <message>
+        <source>Vertical exaggeration
+Scales terrain relief and water-network elevation differences together
+1.0× = true vertical scale
+The separate network-height control remains a render-only lift
+Right-click: animate back to 1.0×</source>
+        <translation>Vertikale Überhöhung
+Skaliert Geländerelief und Höhenunterschiede des Wassernetzes gemeinsam
+1.0× = wahrer vertikaler Maßstab
+Die getrennte Netzhöhe bleibt eine reine Darstellungsanhebung
+Rechtsklick: zurück auf 1.0× animieren</translation>
+    </message>
+</context>
+<context>
     <name>MapBgfxHud</name>
     <message>
         <source>N</source>

@@ -2,6 +2,65 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>MapBgfxGlobeHudController</name>
+    <message>
+        <source>Water network height above its real model elevation
+%1 = true elevation
+Up to %2 render-only lift to avoid terrain z-fighting
+Right-click: animate back to %1</source>
+        <translation>Altura de la red de agua sobre su elevación real del modelo
+%1 = elevación real
+Hasta %2 de elevación solo visual para evitar el solapamiento con el terreno
+Clic derecho: animar de vuelta a %1</translation>
+    </message>
+    <message>
+        <source>Free look: view direction
+%1° = straight down
+0° = straight ahead
+%2° = straight up
+Right-click: animate back to straight ahead
+An orbit (%3 or middle mouse button) returns to the 0° to 90° tilt</source>
+        <translation>Vista libre: dirección de la mirada
+%1° = recto hacia abajo
+0° = recto al frente
+%2° = recto hacia arriba
+Clic derecho: animar de vuelta a recto al frente
+Una órbita (%3 o botón central del ratón) vuelve a la inclinación de 0° a 90°</translation>
+    </message>
+    <message>
+        <source>Camera tilt
+%1° = near horizon
+%2° = straight down
+Right-click: animate back to the default tilt</source>
+        <translation>Inclinación de la cámara
+%1° = cerca del horizonte
+%2° = recto hacia abajo
+Clic derecho: animar de vuelta a la inclinación predeterminada</translation>
+    </message>
+    <message>
+        <source>Distance to focus
+Straight-line orbit radius to the globe point under the crosshair
+The logarithmic slider spans the full Globe zoom range
+Right-click: animate back to the full-globe default distance</source>
+        <translation>Distancia al foco
+Radio de órbita en línea recta hasta el punto del globo bajo la mira
+El control logarítmico abarca todo el rango de zoom del globo
+Clic derecho: animar de vuelta a la distancia predeterminada del globo completo</translation>
+    </message>
+    <message>
+        <source>Vertical exaggeration
+Scales terrain relief and water-network elevation differences together
+1.0× = true vertical scale
+The separate network-height control remains a render-only lift
+Right-click: animate back to 1.0×</source>
+        <translation>Exageración vertical
+Escala juntos el relieve del terreno y las diferencias de elevación de la red de agua
+1.0× = escala vertical real
+El control separado de altura de la red sigue siendo una elevación solo visual
+Clic derecho: animar de vuelta a 1.0×</translation>
+    </message>
+</context>
+<context>
     <name>MapBgfxHud</name>
     <message>
         <source>N</source>

@@ -2,6 +2,65 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>MapBgfxGlobeHudController</name>
+    <message>
+        <source>Water network height above its real model elevation
+%1 = true elevation
+Up to %2 render-only lift to avoid terrain z-fighting
+Right-click: animate back to %1</source>
+        <translation>Hauteur du réseau d&apos;eau au-dessus de son altitude réelle de modèle
+%1 = altitude réelle
+Jusqu&apos;à %2 de surélévation d&apos;affichage seulement, contre le chevauchement avec le terrain
+Clic droit : revenir en animation à %1</translation>
+    </message>
+    <message>
+        <source>Free look: view direction
+%1° = straight down
+0° = straight ahead
+%2° = straight up
+Right-click: animate back to straight ahead
+An orbit (%3 or middle mouse button) returns to the 0° to 90° tilt</source>
+        <translation>Vue libre : direction du regard
+%1° = droit vers le bas
+0° = droit devant
+%2° = droit vers le haut
+Clic droit : revenir en animation à droit devant
+Une orbite (%3 ou bouton central de la souris) revient à l&apos;inclinaison de 0° à 90°</translation>
+    </message>
+    <message>
+        <source>Camera tilt
+%1° = near horizon
+%2° = straight down
+Right-click: animate back to the default tilt</source>
+        <translation>Inclinaison de la caméra
+%1° = près de l&apos;horizon
+%2° = droit vers le bas
+Clic droit : revenir en animation à l&apos;inclinaison par défaut</translation>
+    </message>
+    <message>
+        <source>Distance to focus
+Straight-line orbit radius to the globe point under the crosshair
+The logarithmic slider spans the full Globe zoom range
+Right-click: animate back to the full-globe default distance</source>
+        <translation>Distance au point visé
+Rayon d&apos;orbite en ligne droite jusqu&apos;au point du globe sous le réticule
+Le curseur logarithmique couvre toute la plage de zoom du globe
+Clic droit : revenir en animation à la distance par défaut du globe entier</translation>
+    </message>
+    <message>
+        <source>Vertical exaggeration
+Scales terrain relief and water-network elevation differences together
+1.0× = true vertical scale
+The separate network-height control remains a render-only lift
+Right-click: animate back to 1.0×</source>
+        <translation>Exagération verticale
+Met à l&apos;échelle ensemble le relief du terrain et les écarts d&apos;altitude du réseau d&apos;eau
+1.0× = échelle verticale réelle
+La hauteur séparée du réseau reste une surélévation d&apos;affichage seulement
+Clic droit : revenir en animation à 1.0×</translation>
+    </message>
+</context>
+<context>
     <name>MapBgfxHud</name>
     <message>
         <source>N</source>

@@ -105,6 +105,8 @@ public:
 
   // One event without a duration.
   static void count(Counter kind);
+  // A plain counter raised by a number of items at once.
+  static void add(Counter kind, std::uint64_t amount);
   // True for exactly one caller once elapsedMs reaches the next log time; moves that time to
   // elapsedMs + 5000.
   static bool claimLog(std::int64_t elapsedMs);
