@@ -43,7 +43,7 @@ ModelRecord parseRecord(const QJsonObject& entry) {
   const QJsonValue payload = entry.value(QLatin1String("payloadBase64"));
   requireInput(payload.isString(), "missing model payloadBase64");
   const QString text = payload.toString();
-  requireInput(text.size() <= kMaxPayloadText, "model payloadBase64 exceeds size limit");
+  requireInput(text.size() <= kPayloadTextLimit, "model payloadBase64 exceeds size limit");
   const std::optional<QByteArray> bytes = strictBase64(text);
   requireInput(bytes.has_value(), "invalid model payloadBase64");
   record.payload = bytesOf(*bytes);
@@ -100,20 +100,6 @@ ModelKey parseModelKey(std::string_view text) {
   return key;
 }
 
-std::string modelKeyString(const ModelKey& key) {
-  const QByteArray bytes(reinterpret_cast<const char*>(key.data()), static_cast<qsizetype>(key.size()));
-  return QUuid::fromRfc4122(bytes).toByteArray(QUuid::WithoutBraces).toStdString();
-}
-
-QString encodePayload(const QByteArray& bytes) {
-  return QString::fromLatin1(bytes.toBase64());
-}
-
-QString encodePayload(const Bytes& bytes) {
-  return encodePayload(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<qsizetype>(bytes.size())));
-}
-
 std::optional<QByteArray> strictBase64(const QString& text) {
   const QByteArray latin = text.toLatin1();
   const QByteArray::FromBase64Result decoded =
@@ -122,16 +108,6 @@ std::optional<QByteArray> strictBase64(const QString& text) {
     return std::nullopt;
   }
   return decoded.decoded;
-}
-
-QByteArray decodePayload(const QJsonObject& object, const char* name) {
-  const QJsonValue member = object.value(QLatin1String(name));
-  requireInput(member.isString(), "missing base64 payload");
-  const QString text = member.toString();
-  requireInput(text.size() <= kMaxPayloadText, "base64 payload exceeds size limit");
-  const std::optional<QByteArray> bytes = strictBase64(text);
-  requireInput(bytes.has_value(), "invalid base64 payload");
-  return *bytes;
 }
 
 QJsonObject modelChangeJson(const ModelChange& change) {

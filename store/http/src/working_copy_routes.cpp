@@ -13,10 +13,6 @@ QString decimal(std::uint64_t value) {
   return QString::number(static_cast<qulonglong>(value));
 }
 
-QJsonValue optionalDecimal(const std::optional<std::uint64_t>& value) {
-  return value ? QJsonValue(decimal(*value)) : QJsonValue(QJsonValue::Null);
-}
-
 void listDrafts(ProjectService& service, Call& call) {
   for (const auto& [key, value] : call.request.params) {
     requireInput(key == "projectId" || key == "after" || key == "limit",
@@ -126,42 +122,6 @@ void commitModelChanges(ProjectService& service, Call& call) {
 }
 
 }  // namespace
-
-QJsonObject workingCopyJson(const WorkingCopyInfo& draft, bool detailed) {
-  std::optional<std::string> base;
-  if (draft.baseRevision) {
-    base = revisionIdString(*draft.baseRevision);
-  }
-  QJsonObject object{
-      {QStringLiteral("id"), qtext(draft.draftId)},
-      {QStringLiteral("projectId"), qtext(draft.projectId)},
-      {QStringLiteral("branchId"), qtext(draft.branchId)},
-      {QStringLiteral("baseRevision"), optionalText(base)},
-      {QStringLiteral("sessionId"), qtext(draft.sessionId)},
-      {QStringLiteral("generation"), decimal(draft.generation)},
-      {QStringLiteral("dirty"), draft.dirty},
-      {QStringLiteral("leaseSessionId"), optionalText(draft.leaseSessionId)},
-      {QStringLiteral("leaseExpiresAtMs"), decimal(draft.leaseExpiresAtMs)},
-      {QStringLiteral("eventCount"), decimal(draft.eventCount)},
-      {QStringLiteral("draftActionPosition"), decimal(draft.draftActionPosition.value_or(draft.eventCount))},
-      {QStringLiteral("archivedRevisionId"), optionalText(draft.historyRevisionId)},
-      {QStringLiteral("archivedActionPosition"), optionalDecimal(draft.historyActionPosition)},
-      {QStringLiteral("archiveCommitOperationId"), optionalText(draft.historyArchiveOperationId)}};
-  if (detailed) {
-    QJsonArray changes;
-    for (const ModelChange& change : draft.changes) {
-      changes.append(modelChangeJson(change));
-    }
-    QJsonArray events;
-    for (const WorkingCopyEvent& event : draft.events) {
-      events.append(QJsonObject{{QStringLiteral("id"), qtext(event.eventId)},
-                                {QStringLiteral("payloadBase64"), encodePayload(event.frame)}});
-    }
-    object.insert(QStringLiteral("changes"), changes);
-    object.insert(QStringLiteral("events"), events);
-  }
-  return object;
-}
 
 void addWorkingCopyRoutes(RouteList& routes, ProjectService& service) {
   routes.push_back({"GET", "/zofta/v1/working-copies", 0, guardedRoute(service, listDrafts)});

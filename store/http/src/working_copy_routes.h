@@ -1,16 +1,13 @@
 #pragma once
 
-// The draft routes: the working-copy object, and the route bodies that live in their own files.
+// The draft routes whose bodies live in files of their own (the working-copy object: payload_forms.h).
 
 #include "http_support.h"
+#include "payload_forms.h"
 
 #include <velto/store/working_copy.h>
 
 namespace velto::zofta::http::detail {
-
-// The draft as clients see it; `detailed` adds its saved "changes" and journal "events". The
-// fencing token is never shown.
-QJsonObject workingCopyJson(const WorkingCopyInfo& draft, bool detailed);
 
 void saveEvents(ProjectService& service, Call& call);
 void commitDraft(ProjectService& service, Call& call);
