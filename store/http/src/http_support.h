@@ -118,6 +118,7 @@ void addGraphRoutes(RouteList& routes, ProjectService& service);
 void addDraftNetworkRoutes(RouteList& routes, ProjectService& service);
 void addBranchNetworkRoutes(RouteList& routes, ProjectService& service);
 void addActionHistoryRoutes(RouteList& routes, ProjectService& service);
+void addHistoryRoutes(RouteList& routes, ProjectService& service);
 void addMergeRoutes(RouteList& routes, ProjectService& service);
 
 // JSON forms shared by several routes.

@@ -325,6 +325,7 @@ void registerRoutes(httplib::Server& server, ProjectService& service, BundleLimi
   addDraftNetworkRoutes(routes, service);
   addBranchNetworkRoutes(routes, service);
   addActionHistoryRoutes(routes, service);
+  addHistoryRoutes(routes, service);
   addMergeRoutes(routes, service);
   auto table = std::make_shared<RouteTable>();
   for (RouteSpec& spec : routes) {

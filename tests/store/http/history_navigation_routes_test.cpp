@@ -1,0 +1,253 @@
+// History cursor, reconciliation and navigation over HTTP: a stored network edited through
+// save-events, then moved back and forth through its journal; each returned delta, applied by the
+// client's reader to the network the client held, gives the network at the new position.
+
+#include "network_draft_support.h"
+
+#include <velto/app/editing/hydraulic_history_delta.h>
+
+#include <gtest/gtest.h>
+
+namespace velto::zofta::http::test {
+namespace {
+
+using zofta::test::BatchKind;
+using zofta::test::EditBatchGenerator;
+
+QJsonObject draftRef(int position) {
+  return {{"selectionKind", "draft"},
+          {"revisionId", QJsonValue::Null},
+          {"actionPosition", QString::number(position)}};
+}
+
+// A network draft with three journalled edit batches and the network after each of them.
+struct JournalFixture {
+  JournalFixture() : draft(91, 8) {
+    states.push_back(draft.network);
+    EditBatchGenerator generator(92, draft.network);
+    const BatchKind kinds[] = {BatchKind::Scalar, BatchKind::Creations, BatchKind::Mixed};
+    for (const BatchKind kind : kinds) {
+      EventBatch batch;
+      while (batch.frames.empty()) {
+        batch = draft.batchOf(generator.make(kind));
+      }
+      draft.accept(batch);
+      states.push_back(draft.network);
+    }
+  }
+  std::string path(const std::string& rest) const {
+    return "/zofta/v1/working-copies/" + draft.writer.draft + "/history/" + rest;
+  }
+  std::string networkId() const { return uuidText(draft.network.uuid); }
+  Answer cursor() { return getJson(draft.db.server, path("cursor")); }
+  Answer reconcile(const std::string& query) { return getJson(draft.db.server, path("reconcile" + query)); }
+  QJsonObject navigation(int position, const std::string& operation, bool withNetwork = true) const {
+    QJsonObject body = draft.writer.fenced();
+    body.insert("operationId", QString::fromStdString(operation));
+    body.insert("expectedHead", QString::fromStdString(draft.db.head->toString()));
+    body.insert("actionPosition", QString::number(position));
+    if (withNetwork) {
+      body.insert("networkId", QString::fromStdString(networkId()));
+    }
+    return body;
+  }
+  Answer navigate(const QJsonObject& body) { return postJson(draft.db.server, path("navigate"), body); }
+  std::uint64_t generation() {
+    return draft.db.server.service().workingCopy(draft.writer.draft, false).generation;
+  }
+
+  NetworkDraft draft;
+  std::vector<model::NetworkHydraulic> states;  // states[p]: the network at journal position p
+};
+
+// Navigates to `to` from `from` and checks the delta against the known networks.
+void expectMove(JournalFixture& f, int from, int to) {
+  SCOPED_TRACE("from " + std::to_string(from) + " to " + std::to_string(to));
+  const Answer moved = f.navigate(f.navigation(to, newId()));
+  ASSERT_EQ(moved.status, 200) << moved.text;
+  f.draft.writer.generation += 1;
+  EXPECT_EQ(moved.body["generation"].toString().toULongLong(), f.draft.writer.generation);
+  EXPECT_FALSE(moved.body.contains("deltaRecoveryRequired"));
+  const QJsonObject delta = moved.body["historyDelta"].toObject();
+  EXPECT_EQ(delta["fromSha256"].toString(), app::HydraulicHistoryDelta::digest(f.states[from]));
+  EXPECT_EQ(delta["toSha256"].toString(), app::HydraulicHistoryDelta::digest(f.states[to]));
+  model::NetworkHydraulic applied;
+  QString error;
+  ASSERT_TRUE(app::HydraulicHistoryDelta::apply(delta, f.states[from], applied, &error))
+      << error.toStdString();
+  EXPECT_EQ(app::HydraulicHistoryDelta::digest(applied), delta["toSha256"].toString());
+  const std::optional<model::NetworkHydraulic> saved = f.draft.saved();
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(app::HydraulicHistoryDelta::digest(*saved), delta["toSha256"].toString());
+  const Answer receipt = f.reconcile("?networkId=" + f.networkId());
+  ASSERT_EQ(receipt.status, 200) << receipt.text;
+  EXPECT_EQ(receipt.body["networkSha256"], delta["toSha256"]);
+  EXPECT_EQ(receipt.body["actionPosition"].toString().toInt(), to);
+  EXPECT_EQ(receipt.body["lastNavigationSourceGeneration"].toString().toULongLong(),
+            f.draft.writer.generation - 1);
+}
+
+TEST(HistoryNavigationRoutes, TheCursorFollowsUndoRedoAndJumps) {
+  JournalFixture f;
+  const Answer end = f.cursor();
+  ASSERT_EQ(end.status, 200) << end.text;
+  EXPECT_EQ(end.body["journalCount"], "3");
+  EXPECT_EQ(end.body["actionPosition"], "3");
+  EXPECT_EQ(end.body["baseRevision"].toString().toStdString(), f.draft.db.head->toString());
+  EXPECT_TRUE(end.body["hasPreviousDraftAction"].toBool());
+  EXPECT_FALSE(end.body["hasNextDraftAction"].toBool());
+  EXPECT_EQ(end.body["previousAction"].toObject(), draftRef(2));
+  EXPECT_TRUE(end.body["nextAction"].isNull());
+  EXPECT_EQ(end.body["selectionKind"], "draft");
+  EXPECT_TRUE(end.body["archivedRevisionId"].isNull());
+  EXPECT_FALSE(end.body["canBranchFromHistory"].toBool());
+
+  expectMove(f, 3, 2);  // undo
+  expectMove(f, 2, 0);  // jump to the start of the journal
+  const Answer start = f.cursor();
+  ASSERT_EQ(start.status, 200) << start.text;
+  EXPECT_FALSE(start.body["hasPreviousDraftAction"].toBool());
+  EXPECT_TRUE(start.body["hasNextDraftAction"].toBool());
+  EXPECT_TRUE(start.body["previousAction"].isNull());  // the base commit archived no actions
+  EXPECT_EQ(start.body["nextAction"].toObject(), draftRef(1));
+  expectMove(f, 0, 1);  // redo
+  const Answer middle = f.cursor();
+  EXPECT_EQ(middle.body["actionPosition"], "1");
+  EXPECT_EQ(middle.body["previousAction"].toObject(), draftRef(0));
+  EXPECT_EQ(middle.body["nextAction"].toObject(), draftRef(2));
+  EXPECT_TRUE(middle.body["hasPreviousDraftAction"].toBool());
+  EXPECT_TRUE(middle.body["hasNextDraftAction"].toBool());
+  expectMove(f, 1, 3);  // jump to the end
+
+  const Answer receipt = f.reconcile("?networkId=" + f.networkId());
+  EXPECT_EQ(receipt.body["draftId"].toString().toStdString(), f.draft.writer.draft);
+  EXPECT_EQ(receipt.body["selectionKind"], "draft");
+  EXPECT_TRUE(receipt.body["revisionId"].isNull());
+  EXPECT_EQ(receipt.body["journalCount"], "3");
+  EXPECT_EQ(receipt.body["networkId"].toString().toStdString(), f.networkId());
+}
+
+TEST(HistoryNavigationRoutes, ARepeatedOperationMovesOnceAndReturnsTheSameDelta) {
+  JournalFixture f;
+  const std::string operation = newId();
+  const QJsonObject body = f.navigation(1, operation);
+  const Answer first = f.navigate(body);
+  ASSERT_EQ(first.status, 200) << first.text;
+  const Answer again = f.navigate(body);
+  ASSERT_EQ(again.status, 200) << again.text;
+  EXPECT_EQ(again.body, first.body);
+  EXPECT_EQ(again.body["historyDelta"].toObject()["fromSha256"].toString(),
+            app::HydraulicHistoryDelta::digest(f.states[3]));
+  EXPECT_EQ(f.generation(), f.draft.writer.generation + 1);
+
+  const Answer receipt = f.reconcile("?networkId=" + f.networkId());
+  EXPECT_EQ(receipt.body["lastNavigationOperationId"].toString().toStdString(), operation);
+  EXPECT_EQ(receipt.body["networkSha256"], first.body["historyDelta"].toObject()["toSha256"]);
+
+  const Answer other = f.navigate(f.navigation(2, operation));
+  EXPECT_EQ(other.status, 409) << other.text;
+  EXPECT_EQ(messageOf(other), "Action navigation is stale, unsupported or failed MODEL verification");
+  EXPECT_EQ(f.generation(), f.draft.writer.generation + 1);
+
+  // Without a network the reply carries no delta.
+  f.draft.writer.generation += 1;
+  const Answer plain = f.navigate(f.navigation(0, newId(), false));
+  ASSERT_EQ(plain.status, 200) << plain.text;
+  EXPECT_FALSE(plain.body.contains("historyDelta"));
+  EXPECT_FALSE(plain.body.contains("deltaRecoveryRequired"));
+  EXPECT_FALSE(plain.body.contains("changes"));
+}
+
+TEST(HistoryNavigationRoutes, RefusedNavigationsLeaveTheDraftUnchanged) {
+  JournalFixture f;
+  const std::filesystem::path directory = f.draft.db.draftDirectory(f.draft.writer.draft);
+  const auto before = contentsOf(directory);
+  const QJsonObject valid = f.navigation(1, newId());
+  const char* stale = "Action navigation is stale, unsupported or failed MODEL verification";
+  expectRefusals(
+      f.draft.db.server, f.path("navigate"),
+      {{"stale token", withMember(valid, "fencingToken", "0"), 409, stale},
+       {"other session", withMember(valid, "sessionId", QString::fromStdString(newId())), 409, stale},
+       {"old generation",
+        withMember(valid, "expectedGeneration", QString::number(f.draft.writer.generation - 1)), 409, stale},
+       {"wrong head", withMember(valid, "expectedHead", QString::fromStdString(newId())), 409, stale},
+       {"past the journal", withMember(valid, "actionPosition", "4"), 409, stale},
+       {"extra key", withMember(valid, "selectionKind", "draft"), 400, "unknown JSON field"},
+       {"head left out", withMember(valid, "expectedHead", kAbsent), 400,
+        "expectedHead must be a revision UUIDv7 or null"},
+       {"null revision", withMember(valid, "revisionId", QJsonValue::Null), 400,
+        "revisionId must be a revision UUIDv7 when provided"},
+       {"archived without head",
+        withMember(withMember(valid, "expectedHead", QJsonValue::Null), "revisionId",
+                   QString::fromStdString(f.draft.db.head->toString())),
+        400, "archived action navigation requires a committed expectedHead"},
+       {"over the limit", withMember(valid, "actionPosition", "4097"), 400,
+        "draft actionPosition exceeds journal limit"},
+       {"number position", withMember(valid, "actionPosition", 3), 400, "missing or invalid string field"},
+       {"operation not v7", withMember(valid, "operationId", "0190a5b2-7c3d-4e4f-8a1b-2c3d4e5f6a7b"), 400,
+        "history navigation operationId must be UUIDv7"},
+       {"network not held", withMember(valid, "networkId", QString::fromStdString(newId())), 409,
+        "History network is unavailable at the selected candidate"}});
+  EXPECT_EQ(contentsOf(directory), before);
+  EXPECT_EQ(f.generation(), f.draft.writer.generation);
+
+  // 4096 passes the route's own checks and reaches the navigation, which refuses it.
+  const Answer limit = f.navigate(withMember(valid, "actionPosition", "4096"));
+  EXPECT_EQ(limit.status, 409);
+  EXPECT_EQ(messageOf(limit), stale);
+}
+
+TEST(HistoryNavigationRoutes, CursorAndReconcileRefusals) {
+  JournalFixture f;
+  EXPECT_EQ(f.cursor().status, 200);
+  EXPECT_EQ(getJson(f.draft.db.server, f.path("cursor?anything=1")).status, 200);
+  const std::string network = "?networkId=" + f.networkId();
+  struct Case {
+    const char* query;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"", 400, "missing History reconciliation networkId"},
+      {"?other=1", 400, "unknown History reconciliation query parameter"},
+      {"?NetworkId=x", 400, "unknown History reconciliation query parameter"},
+      {"?networkId=ABC", 400, nullptr},
+      {"?networkId=0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b", 409,
+       "History network is unavailable at the selected candidate"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const Answer answer = f.reconcile(c.query);
+    EXPECT_EQ(answer.status, c.status) << answer.text;
+    if (c.message != nullptr) {
+      EXPECT_EQ(messageOf(answer), c.message);
+    }
+  }
+  const Answer twice = f.reconcile(network + "&networkId=" + f.networkId());
+  EXPECT_EQ(twice.status, 400);
+  EXPECT_EQ(messageOf(twice), "query parameter given more than once");
+  const Answer extra = f.reconcile(network + "&x=1");
+  EXPECT_EQ(messageOf(extra), "unknown History reconciliation query parameter");
+
+  for (const std::string& route : {std::string("cursor"), "reconcile" + network}) {
+    SCOPED_TRACE(route);
+    const Answer unknown =
+        getJson(f.draft.db.server, "/zofta/v1/working-copies/" + newId() + "/history/" + route);
+    EXPECT_EQ(unknown.status, 404) << unknown.text;
+    EXPECT_EQ(messageOf(unknown), "working copy not found");
+    const Answer invalid = getJson(f.draft.db.server, "/zofta/v1/working-copies/draft/history/" + route);
+    EXPECT_EQ(invalid.status, 400);
+    EXPECT_EQ(messageOf(invalid), "invalid working-copy UUIDv7");
+  }
+
+  // A commit that moves the branch away from the draft's base fails the cursor.
+  ProjectService& service = f.draft.db.server.service();
+  CommitMetadata metadata{*UuidV7::parse("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"), "Engineer", "later"};
+  service.commitModel(f.draft.db.projectId, "main", {{keyOf(9), ModelRecord{3, {}, {1, 2}}}}, metadata,
+                      f.draft.db.head);
+  const Answer moved = f.cursor();
+  EXPECT_EQ(moved.status, 409) << moved.text;
+  EXPECT_EQ(messageOf(moved), "history cursor changed while resolving adjacent actions");
+}
+
+}  // namespace
+}  // namespace velto::zofta::http::test
