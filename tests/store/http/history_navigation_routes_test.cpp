@@ -2,6 +2,7 @@
 // save-events, then moved back and forth through its journal; each returned delta, applied by the
 // client's reader to the network the client held, gives the network at the new position.
 
+#include "local_commit_support.h"
 #include "network_draft_support.h"
 
 #include <velto/app/editing/hydraulic_history_delta.h>
@@ -22,10 +23,11 @@ QJsonObject draftRef(int position) {
 
 // A network draft with three journalled edit batches and the network after each of them.
 struct JournalFixture {
-  JournalFixture() : draft(91, 8) {
+  explicit JournalFixture(std::vector<BatchKind> kinds = {BatchKind::Scalar, BatchKind::Creations,
+                                                          BatchKind::Mixed})
+      : draft(91, 8) {
     states.push_back(draft.network);
     EditBatchGenerator generator(92, draft.network);
-    const BatchKind kinds[] = {BatchKind::Scalar, BatchKind::Creations, BatchKind::Mixed};
     for (const BatchKind kind : kinds) {
       EventBatch batch;
       while (batch.frames.empty()) {
@@ -41,8 +43,12 @@ struct JournalFixture {
   std::string networkId() const { return uuidText(draft.network.uuid); }
   Answer cursor() { return getJson(draft.db.server, path("cursor")); }
   Answer reconcile(const std::string& query) { return getJson(draft.db.server, path("reconcile" + query)); }
-  QJsonObject navigation(int position, const std::string& operation, bool withNetwork = true) const {
+  QJsonObject navigation(int position, const std::string& operation, bool withNetwork = true,
+                         const std::optional<std::string>& revision = std::nullopt) const {
     QJsonObject body = draft.writer.fenced();
+    if (revision) {
+      body.insert("revisionId", QString::fromStdString(*revision));
+    }
     body.insert("operationId", QString::fromStdString(operation));
     body.insert("expectedHead", QString::fromStdString(draft.db.head->toString()));
     body.insert("actionPosition", QString::number(position));
@@ -61,9 +67,10 @@ struct JournalFixture {
 };
 
 // Navigates to `to` from `from` and checks the delta against the known networks.
-void expectMove(JournalFixture& f, int from, int to) {
+void expectMove(JournalFixture& f, int from, int to,
+                const std::optional<std::string>& revision = std::nullopt) {
   SCOPED_TRACE("from " + std::to_string(from) + " to " + std::to_string(to));
-  const Answer moved = f.navigate(f.navigation(to, newId()));
+  const Answer moved = f.navigate(f.navigation(to, newId(), true, revision));
   ASSERT_EQ(moved.status, 200) << moved.text;
   f.draft.writer.generation += 1;
   EXPECT_EQ(moved.body["generation"].toString().toULongLong(), f.draft.writer.generation);
@@ -125,6 +132,51 @@ TEST(HistoryNavigationRoutes, TheCursorFollowsUndoRedoAndJumps) {
   EXPECT_TRUE(receipt.body["revisionId"].isNull());
   EXPECT_EQ(receipt.body["journalCount"], "3");
   EXPECT_EQ(receipt.body["networkId"].toString().toStdString(), f.networkId());
+}
+
+QJsonObject archivedRef(const std::string& revision, int position) {
+  return {{"selectionKind", "archived"},
+          {"revisionId", QString::fromStdString(revision)},
+          {"actionPosition", QString::number(position)}};
+}
+
+TEST(HistoryNavigationRoutes, CommittedActionsAreReachedThroughTheArchive) {
+  JournalFixture f({BatchKind::Scalar, BatchKind::Physical, BatchKind::Scalar});
+  ProjectService& service = f.draft.db.server.service();
+  Writer& writer = f.draft.writer;
+  const LocalCommitInfo commit =
+      service.commitWorkingCopy(newId(), writer.draft, writer.session, writer.token, writer.generation,
+                                f.draft.db.head, zofta::test::commitAuthor());
+  f.draft.db.head = *RevisionId::parse(commit.revision);
+  const std::string base = commit.revision;
+  writer = f.draft.db.openWriter(120);
+
+  const Answer fresh = f.cursor();
+  ASSERT_EQ(fresh.status, 200) << fresh.text;
+  EXPECT_EQ(fresh.body["journalCount"], "0");
+  EXPECT_EQ(fresh.body["previousAction"].toObject(), archivedRef(base, 2));
+  EXPECT_TRUE(fresh.body["nextAction"].isNull());
+
+  expectMove(f, 3, 2, base);
+  const Answer archived = f.cursor();
+  ASSERT_EQ(archived.status, 200) << archived.text;
+  EXPECT_EQ(archived.body["selectionKind"], "archived");
+  EXPECT_EQ(archived.body["archivedRevisionId"].toString().toStdString(), base);
+  EXPECT_EQ(archived.body["archivedActionPosition"], "2");
+  EXPECT_EQ(archived.body["previousAction"].toObject(), archivedRef(base, 1));
+  EXPECT_EQ(archived.body["nextAction"].toObject(), archivedRef(base, 3));
+  EXPECT_FALSE(archived.body["hasPreviousDraftAction"].toBool());
+  EXPECT_FALSE(archived.body["hasNextDraftAction"].toBool());
+  EXPECT_TRUE(archived.body["canBranchFromHistory"].toBool());
+  const Answer receipt = f.reconcile("?networkId=" + f.networkId());
+  EXPECT_EQ(receipt.body["selectionKind"], "archived");
+  EXPECT_EQ(receipt.body["revisionId"].toString().toStdString(), base);
+
+  expectMove(f, 2, 0, base);  // back to the commit's parent
+  const Answer parent = f.cursor();
+  EXPECT_TRUE(parent.body["previousAction"].isNull());  // the parent commit archived no actions
+  EXPECT_EQ(parent.body["nextAction"].toObject(), archivedRef(base, 1));
+  expectMove(f, 0, 3, base);
 }
 
 TEST(HistoryNavigationRoutes, ARepeatedOperationMovesOnceAndReturnsTheSameDelta) {
