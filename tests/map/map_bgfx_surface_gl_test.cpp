@@ -11,8 +11,10 @@
 #include <velto/simulation/epanet_runner.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLineF>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -303,6 +305,205 @@ TEST(MapSurfaceScaleTest, ScaleBarFromTheSpan) {
   const MapBgfxHud::ScaleBar degree = MapBgfxSurface::scaleBar(0.0, 0.0, 1.0, 0.0, 100.0);
   EXPECT_EQ(degree.text, QStringLiteral("100 km"));
   EXPECT_NEAR(degree.pixels, 100.0 * 100000.0 / (std::numbers::pi / 180.0 * 6371000.0), 1e-6);
+}
+
+// Net1 on a shown surface, captured from the X display: the network's colours, the HUD and the
+// legend where they belong, and all of it mirrored on a right-to-left surface.
+class MapSurfaceNet1Test : public MapSurfaceTest {
+protected:
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 480;
+
+  void SetUp() override {
+    MapSurfaceTest::SetUp();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
+      GTEST_SKIP() << "needs an X display and ImageMagick's import";
+    }
+    VELTO_REQUIRE_GL();
+    const auto imported = simulation::EpanetRunner().importInp(
+        QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string()));
+    ASSERT_TRUE(imported.status.success);
+    snapshot_ = app::buildNetworkRenderSnapshot(imported.network, 1, 1);
+    ASSERT_FALSE(snapshot_.nodes.isEmpty());
+    // The network fills the middle 40 % of the view.
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (const app::NetworkRenderNode& node : snapshot_.nodes) {
+      const MapBgfx2d::WorldPoint p =
+          MapBgfx2d::worldFromWgs84(node.coordinate.longitude_deg, node.coordinate.latitude_deg);
+      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y),
+      maxY = std::max(maxY, p.y);
+    }
+    const double worldSize = std::min(0.4 * kWidth / (maxX - minX), 0.4 * kHeight / (maxY - minY));
+    zoom_ = std::log2(worldSize / 256.0);
+    for (const app::NetworkRenderNode& node : snapshot_.nodes) {
+      lon_ += node.coordinate.longitude_deg / snapshot_.nodes.size();
+      lat_ += node.coordinate.latitude_deg / snapshot_.nodes.size();
+    }
+    model_.setView(lon_, lat_, zoom_, QSize(kWidth, kHeight));
+  }
+
+  QPointF screen(const model::CoordinateWGS84& c) const {
+    const MapBgfx2d::Camera camera = MapBgfx2d::cameraFor(model_.centerLon(), model_.centerLat(),
+                                                          model_.view2dContinuousZoom(), kWidth, kHeight);
+    const MapBgfx2d::WorldPoint p = MapBgfx2d::worldFromWgs84(c.longitude_deg, c.latitude_deg);
+    return {(p.x - camera.centerX) * camera.worldSize + kWidth / 2.0,
+            (p.y - camera.centerY) * camera.worldSize + kHeight / 2.0};
+  }
+
+  struct Capture {
+    QImage screen;
+    QPoint origin;
+    MapBgfxHudRect joystick, zoomPanel, legend;
+    QList<MapBgfxHudRect> panels;
+    QColor at(QPointF p) const { return screen.pixelColor(origin + p.toPoint()); }
+  };
+
+  // Shows a surface in the direction, draws Net1 with the symbology and legend and captures the display.
+  Capture capture(Qt::LayoutDirection direction) {
+    const auto surface = surfaceFor(&model_);
+    surface->resize(kWidth, kHeight);
+    surface->move(20, 20);
+    surface->setLayoutDirection(direction);
+    surface->setNetworkSnapshot(snapshot_);
+    app::MapNetworkRenderSymbology symbology;
+    symbology.flowArrowsVisible = false;
+    symbology.nodeSizePixels = 12;
+    symbology.linkThicknessPixels = 5;
+    symbology.fixedColors = {0xffff00ffU, 0xff00ffffU, 0xff00ffffU};  // junctions magenta, links cyan
+    surface->setSymbology(symbology);
+    MapBgfxHud::Legend legend;
+    legend.visible = true;
+    for (int i = 0; i < 4; ++i) {
+      legend.sections[0].labels.append(QStringLiteral("Metric %1").arg(i));
+      legend.sections[0].values.append(i);
+    }
+    legend.sections[0].current = 1;
+    legend.sections[0].ramp = {true,  0.0, 10.0, QStringLiteral("m"), {0xFF0000FFU, 0xFFFF0000U}, 1,
+                               false, 1,   false};
+    surface->setHudLegend(legend);
+
+    QSignalSpy ready(surface.get(), &MapBgfxSurface::signalRendererReady);
+    surface->show();
+    Capture shot;
+    EXPECT_TRUE(waitFor([&] { return ready.count() == 1; }));
+    // A few frame ticks, then nothing left to draw.
+    const std::uint64_t ticks = surface->mapView().frameCallbacks();
+    EXPECT_TRUE(waitFor([&] {
+      return surface->mapView().frameCallbacks() >= ticks + 4 && !surface->mapView().redrawRequested();
+    }));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.png"));
+    QProcess import;
+    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+    EXPECT_TRUE(import.waitForFinished(30000));
+    EXPECT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
+    shot.screen = QImage(path);
+    shot.origin = surface->mapToGlobal(QPoint(0, 0));
+    // The surface's part of the display as artifacts/<name>.png under the working folder, kept by CI.
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("artifacts"));
+    QDir().mkpath(folder);
+    shot.screen.copy(QRect(shot.origin, QSize(kWidth, kHeight)))
+        .save(QStringLiteral("%1/map_surface_net1_%2.png")
+                  .arg(folder, direction == Qt::RightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr")));
+    const MapBgfxHud& hud = surface->mapView().hud();
+    shot.joystick = hud.joystickRect;
+    shot.zoomPanel = hud.zoomPanelRect;
+    shot.legend = hud.legendPanelRect;
+    shot.panels = hud.panelRects;
+    palette_ = surface->palette();
+    return shot;
+  }
+
+  // Whether a point lies clear of the HUD's panels, with a margin.
+  static bool clearOfHud(const Capture& shot, QPointF p) {
+    for (const MapBgfxHudRect& r :
+         shot.panels + QList<MapBgfxHudRect>{shot.joystick, shot.zoomPanel, shot.legend}) {
+      if (p.x() > r.x - 10 && p.x() < r.x + r.width + 10 && p.y() > r.y - 10 && p.y() < r.y + r.height + 10) {
+        return false;
+      }
+    }
+    return p.x() > 10 && p.y() > 10 && p.x() < kWidth - 10 && p.y() < kHeight - 10;
+  }
+
+  static bool near(QColor a, QColor b, int tolerance = 40) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+  }
+
+  app::NetworkRenderSnapshot snapshot_;
+  double lon_ = 0.0;
+  double lat_ = 0.0;
+  double zoom_ = 0.0;
+  QPalette palette_;
+};
+
+TEST_F(MapSurfaceNet1Test, ScreenshotShowsNet1WithItsHudMirroredRightToLeft) {
+  const Capture ltr = capture(Qt::LeftToRight);
+  const Capture rtl = capture(Qt::RightToLeft);
+  for (const Capture* shot : {&ltr, &rtl}) {
+    ASSERT_FALSE(shot->screen.isNull());
+    // Every junction clear of the HUD shows magenta; a pipe's middle between two of them cyan.
+    int junctions = 0;
+    for (const app::NetworkRenderNode& node : snapshot_.nodes) {
+      const QPointF p = screen(node.coordinate);
+      if (node.kind != InfrastructureEntity::Junction || !clearOfHud(*shot, p)) {
+        continue;
+      }
+      ++junctions;
+      EXPECT_TRUE(near(shot->at(p), QColor(255, 0, 255)))
+          << node.id.toStdString() << " " << shot->at(p).name().toStdString();
+    }
+    EXPECT_GE(junctions, 5);
+    int pipes = 0;
+    for (const app::NetworkRenderLink& link : snapshot_.links) {
+      if (link.kind != InfrastructureEntity::Pipe || link.points.size() != 2) {
+        continue;
+      }
+      const QPointF a = screen(link.points[0]);
+      const QPointF b = screen(link.points[1]);
+      const QPointF middle = (a + b) / 2.0;
+      if (QLineF(a, b).length() < 40.0 || !clearOfHud(*shot, middle)) {
+        continue;
+      }
+      ++pipes;
+      EXPECT_TRUE(near(shot->at(middle), QColor(0, 255, 255)))
+          << link.id.toStdString() << " " << shot->at(middle).name().toStdString();
+    }
+    EXPECT_GE(pipes, 3);
+  }
+
+  // The HUD lies where it belongs left to right and mirrored right to left.
+  ASSERT_FALSE(ltr.legend.isEmpty());
+  ASSERT_FALSE(ltr.joystick.isEmpty());
+  EXPECT_GT(ltr.joystick.x, kWidth / 2.0) << "the joystick at the right";
+  const auto mirrored = [](const MapBgfxHudRect& a, const MapBgfxHudRect& b) {
+    EXPECT_NEAR(b.x, kWidth - a.x - a.width, 0.5);
+    EXPECT_NEAR(b.y, a.y, 0.5);
+    EXPECT_NEAR(b.width, a.width, 0.5);
+    EXPECT_NEAR(b.height, a.height, 0.5);
+  };
+  mirrored(ltr.joystick, rtl.joystick);
+  mirrored(ltr.zoomPanel, rtl.zoomPanel);
+  mirrored(ltr.legend, rtl.legend);
+  // On the screen: the joystick's knob, and the legend panel's margin in the window colour.
+  const QColor button = palette_.color(QPalette::Button);
+  for (const Capture* shot : {&ltr, &rtl}) {
+    const QPointF knob(shot->joystick.x + shot->joystick.width / 2,
+                       shot->joystick.y + shot->joystick.height / 2);
+    EXPECT_TRUE(near(shot->at(knob), button, 6)) << shot->at(knob).name().toStdString();
+  }
+  const QColor window = palette_.color(QPalette::Window);
+  const QPointF ltrMargin(ltr.legend.x + 3, ltr.legend.y + 30);
+  const QPointF rtlMargin(rtl.legend.x + rtl.legend.width - 3, rtl.legend.y + 30);
+  EXPECT_TRUE(near(ltr.at(ltrMargin), window, 30)) << ltr.at(ltrMargin).name().toStdString();
+  EXPECT_TRUE(near(rtl.at(rtlMargin), window, 30)) << rtl.at(rtlMargin).name().toStdString();
+  // Where the legend ends in one direction, the map shows through in the other.
+  const QColor clear(22, 50, 74);
+  const QPointF ltrFarEdge(ltr.legend.x + ltr.legend.width - 3, ltr.legend.y + 30);
+  const QPointF rtlFarEdge(rtl.legend.x + 3, rtl.legend.y + 30);
+  EXPECT_TRUE(near(rtl.at(ltrFarEdge), clear, 6)) << rtl.at(ltrFarEdge).name().toStdString();
+  EXPECT_TRUE(near(ltr.at(rtlFarEdge), clear, 6)) << ltr.at(rtlFarEdge).name().toStdString();
 }
 
 }  // namespace
