@@ -335,7 +335,13 @@ std::uint32_t MapBgfxGlyphAtlas::fontId(const QRawFont& font) {
 
 const QList<MapBgfxGlyphAtlas::LineGlyph>& MapBgfxGlyphAtlas::layoutLine(const QString& text,
                                                                          const QFont& font) {
-  const QString key = font.key() + QChar(0x1F) + text;
+  return layoutLine(text, font, font.key());
+}
+
+const QList<MapBgfxGlyphAtlas::LineGlyph>& MapBgfxGlyphAtlas::layoutLine(const QString& text,
+                                                                         const QFont& font,
+                                                                         const QString& fontKey) {
+  const QString key = fontKey + QChar(0x1F) + text;
   if (const auto found = lineCache.constFind(key); found != lineCache.cend())
     return *found;
   // Dropping the whole cache costs only re-shaping; callers hold their own copies.

@@ -593,7 +593,7 @@ bool MapBgfxMapView::createGpuResources() {
     failedPart = "network";
   } else if (!imageryGpu_.initialize()) {
     failedPart = "imagery";
-  } else if (!hudGpu_.initialize() || !overlayGpu_.initialize()) {
+  } else if (!hudGpu_.initialize() || !overlayGpu_.initialize() || !labelGpu_.initialize()) {
     failedPart = "hud";
   }
   if (failedPart == nullptr) {
@@ -618,6 +618,7 @@ void MapBgfxMapView::releaseGpuResources() {
   networkGpu_.release();
   hudGpu_.release();
   overlayGpu_.release();
+  labelGpu_.release();
   // What must be uploaded again after a restart.
   highlightsDirty_ = true;
   imagerySignature_ = 0;

@@ -282,6 +282,10 @@ void MapBgfxMapView::composeOverlayAndHud(const MapCameraViewState& camera, cons
       camera.centerLon, camera.centerLat, camera.view2dContinuousZoom, logical.width(), logical.height());
   if (camera.viewMode == MapViewMode::View2d) {
     renderOverlay(logical, camera2d);
+    if (distributionNetworkVisible_) {
+      renderLabels(logical, camera2d,
+                   MapBgfx2dSymbology::sizes(symbology_, camera.centerLat, camera.view2dContinuousZoom));
+    }
   }
   if (hudEnabled()) {
     renderHud(logical, camera2d);

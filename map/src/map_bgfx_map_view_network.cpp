@@ -21,11 +21,12 @@ void MapBgfxMapView::setNetworkSnapshot(const app::NetworkRenderSnapshot& snapsh
     return;
   }
   labelsDirty_ = true;
+  // A rename alone changes no geometry, but the labels read their text ids from here.
+  snapshot_ = snapshot;
+  hasSnapshot_ = true;
   if (!change.geometry) {
     return;
   }
-  snapshot_ = snapshot;
-  hasSnapshot_ = true;
   keyToUuid_.clear();
   uuidToKey_.clear();
   keyToUuid_.reserve(retained_.nodes.size() + retained_.links.size());

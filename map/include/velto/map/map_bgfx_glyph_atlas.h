@@ -89,6 +89,8 @@ public:
   std::uint32_t fontId(const QRawFont& font);
   // The cached glyphs of a line; a later call may drop the cache, so keep a copy while using it.
   const QList<LineGlyph>& layoutLine(const QString& text, const QFont& font);
+  // The same with the font's key given: a caller laying out many lines makes it once.
+  const QList<LineGlyph>& layoutLine(const QString& text, const QFont& font, const QString& fontKey);
   Glyph createGlyph(std::uint64_t key);
   Glyph glyph(std::uint64_t key, bool create);
   // All or nothing: false, with nothing appended, when a glyph is missing and the budget (glyph

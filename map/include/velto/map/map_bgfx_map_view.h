@@ -19,6 +19,8 @@
 #include <velto/map/map_bgfx_hud_canvas.h>
 #include <velto/map/map_bgfx_hud_gpu.h>
 #include <velto/map/map_bgfx_hud_text_cache.h>
+#include <velto/map/map_bgfx_labels.h>
+#include <velto/map/map_label_settings.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_retained_network_scene.h>
 
@@ -41,6 +43,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QKeyEvent;
@@ -246,6 +249,20 @@ public:
   // Seconds on the view's running clock, the HUD's time base.
   double hudTimeSeconds() const;
 
+  // Node and link labels of the 2D map. Setters request a frame and mark the labels for a new
+  // build when something changed; an empty symbol function stands for the drawn symbols.
+  void setLabelSettings(const MapLabelSettings& settings);
+  void setLabelValueFormats(const MapBgfxLabelValueFormat& node, const MapBgfxLabelValueFormat& link);
+  void setLabelSymbolRects(MapBgfxLabels::SymbolRectFunction node, MapBgfxLabels::SymbolRectFunction link);
+  // Builds the labels when needed (else shifts the last build) and draws them.
+  void renderLabels(const QSizeF& size, const MapBgfx2d::Camera& camera,
+                    const MapBgfx2dSymbology::Sizes& sizes);
+  const MapLabelSettings& labelSettings() const { return labelSettings_; }
+  const MapBgfxLabels& labels() const { return labels_; }
+  const MapBgfxHudCanvas& labelCanvas() const { return labelCanvas_; }
+  std::uint64_t labelBuilds() const { return labelBuilds_; }
+  QPointF labelDrawOffset() const { return labelOffset_; }
+
 signals:
   void hostFrameRequested();
   void signalRendererReady();
@@ -370,6 +387,43 @@ private:
   bool hudHover_ = false;
   std::array<int, 4> hudDownloads_{0, 0, 0, 0};
   QElapsedTimer hudClock_;
+
+  // Labels.
+  struct LabelBuildKey {
+    double scale = 0.0;
+    QSizeF size;
+    double nodeRadius = 0.0;
+    double iconSize = 0.0;
+    double ratio = 0.0;
+    quint64 preparationId = 0;
+    quint64 atlasGeneration = 0;
+    friend bool operator==(const LabelBuildKey&, const LabelBuildKey&) = default;
+  };
+  struct LabelShiftCache {
+    bool exists = false;
+    double centerX = 0.0;
+    double centerY = 0.0;
+    double scale = 0.0;
+    QSizeF size;
+    double ratio = 0.0;
+    double margin = 0.0;
+  };
+  MapBgfxLabels::Inputs labelInputs(const QSizeF& size, const MapBgfx2d::Camera& camera,
+                                    const MapBgfx2dSymbology::Sizes& sizes, double ratio);
+  MapLabelSettings labelSettings_;
+  MapBgfxLabelValueFormat nodeLabelFormat_;
+  MapBgfxLabelValueFormat linkLabelFormat_;
+  MapBgfxLabels::SymbolRectFunction nodeSymbolRect_;
+  MapBgfxLabels::SymbolRectFunction linkSymbolRect_;
+  MapBgfxLabels labels_;
+  MapBgfxHudCanvas labelCanvas_;
+  std::unique_ptr<MapBgfxGlyphAtlas> glyphAtlas_;
+  MapBgfxLabelGpu labelGpu_;
+  std::optional<LabelBuildKey> labelKey_;
+  LabelShiftCache labelShift_;
+  QSet<quint64> hiddenLabelKeys_;
+  QPointF labelOffset_;
+  std::uint64_t labelBuilds_ = 0;
 
   // Imagery.
   QPointer<MapTileRepository> tileRepository_;

@@ -1,0 +1,329 @@
+// Proof that a revision's archived MODEL actions explain, network by network, exactly the records
+// the revision changed: each network's share of the actions must replay from its checkpoint to
+// its committed state, and every changed record must be owned by a network whose actions account
+// for it.
+
+#include "hydraulic_action_replay.h"
+#include "hydraulic_network_format.h"
+
+#include <velto/model/model_edit_transaction.h>
+#include <velto/store/hydraulic_history.h>
+
+#include <QHash>
+#include <QSet>
+
+#include <map>
+#include <stdexcept>
+
+namespace velto::zofta::hydraulic {
+namespace {
+
+using model::NetworkHydraulic;
+
+// Archived forks and first-parent walks look at no more than this many revisions or roots.
+constexpr std::uint64_t kCoverageScanBound = 65536;
+
+struct CoverageNetworkState {
+  QUuid network;
+  NetworkHydraulic checkpoint;
+  NetworkHydraulic committed;
+  std::set<ModelKey> rootKeys;
+  std::set<ModelKey> chunkKeys;
+  std::set<ModelKey> entityKeys;
+  std::vector<Bytes> frames;
+  std::vector<std::uint64_t> actionPositions;
+  QSet<QUuid> editedEntities;
+  bool rootEdited = false;
+  bool membershipEdited = false;
+};
+
+// Every root, chunk and entity key met belongs to exactly one network.
+struct CoverageOwners {
+  std::map<ModelKey, std::size_t> records;
+  QHash<QUuid, std::size_t> entities;
+
+  void claim(const ModelKey& key, std::size_t network, std::set<ModelKey>& into) {
+    const auto [found, inserted] = records.emplace(key, network);
+    if (!inserted && found->second != network) {
+      throw std::runtime_error("historical hydraulic network ownership collision");
+    }
+    into.insert(key);
+  }
+  void claimEntity(const ModelKey& key, std::size_t network, std::set<ModelKey>& into) {
+    claim(key, network, into);
+    entities.insert(uuidFromKey(key), network);
+  }
+};
+
+void collectCoverageMembership(const RecordLookup& lookup, CoverageNetworkState& state, std::size_t index,
+                               CoverageOwners& owners) {
+  const ModelKey rootKey = keyFromUuid(state.network);
+  const std::optional<ModelRecord> root = lookup(rootKey);
+  if (!root || root->kind != kNetworkRootKind) {
+    throw std::runtime_error("historical network root is missing or malformed");
+  }
+  owners.claim(rootKey, index, state.rootKeys);
+  for (const ModelKey& chunkKey : root->references) {
+    const std::optional<ModelRecord> chunk = lookup(chunkKey);
+    if (!chunk || chunk->kind != kMembershipChunkKind) {
+      throw std::runtime_error("historical network has an invalid membership chunk");
+    }
+    owners.claim(chunkKey, index, state.chunkKeys);
+    for (const ModelKey& memberKey : chunk->references) {
+      const std::optional<ModelRecord> member = lookup(memberKey);
+      if (!member || member->kind == kNetworkRootKind || member->kind == kMembershipChunkKind) {
+        throw std::runtime_error("historical membership references a non-entity");
+      }
+      owners.claimEntity(memberKey, index, state.entityKeys);
+    }
+  }
+}
+
+// The fork source must be the first parent or one of its first-parent ancestors.
+bool forkFollowsFirstParents(ProjectService& service, std::string_view project, const RevisionId& firstParent,
+                             const RevisionId& fork) {
+  std::optional<RevisionId> cursor = firstParent;
+  for (std::uint64_t steps = 0;;) {
+    if (*cursor == fork) {
+      return true;
+    }
+    const RevisionGraphRevision entry = service.revision(project, *cursor);
+    if (entry.parents.size() > 3) {
+      return false;
+    }
+    cursor.reset();
+    if (!entry.parents.empty()) {
+      cursor = entry.parents.front().id;
+    }
+    if (++steps >= kCoverageScanBound || !cursor) {
+      return false;
+    }
+  }
+}
+
+std::size_t trackPositionsBelow(const std::vector<std::uint64_t>& positions, std::uint64_t bound) {
+  return std::size_t(std::count_if(positions.begin(), positions.end(),
+                                   [bound](std::uint64_t position) { return position < bound; }));
+}
+
+struct CoverageRun {
+  ProjectService& service;
+  std::string_view project;
+  std::string_view branch;
+  QString* error;
+
+  std::optional<VerifiedHydraulicRevisionCoverage> fail(const QString& message) const {
+    if (error) {
+      *error = message;
+    }
+    return std::nullopt;
+  }
+
+  RecordLookup lookupAt(const RevisionId& revision) const {
+    return
+        [this, revision](const ModelKey& key) { return service.getModelAtRevision(project, revision, key); };
+  }
+
+  std::optional<VerifiedHydraulicRevisionCoverage> run(const RevisionId& revision) const;
+};
+
+std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const RevisionId& revision) const {
+  const RevisionNativeActionWitness witness =
+      service.verifiedRevisionNativeActionWitness(project, branch, revision);
+  if (!witness.parentRevision) {
+    return fail(QStringLiteral("Historical revision has no first-parent network snapshot"));
+  }
+  if (witness.rootKeys.size() > kCoverageScanBound) {
+    return fail(QStringLiteral("Historical revision contains too many network roots"));
+  }
+  std::optional<NetworkHydraulic> forkNetwork;
+  if (witness.forkRevision) {
+    if (!forkFollowsFirstParents(service, project, *witness.parentRevision, *witness.forkRevision)) {
+      return fail(QStringLiteral("Archived fork does not follow immutable ancestry"));
+    }
+    // The source is verified by the whole operation: its failures, thrown or not, become this refusal.
+    const std::optional<VerifiedHydraulicRevisionCoverage> source =
+        verifyHydraulicRevisionActionCoverage(service, project, branch, *witness.forkRevision, error);
+    if (!source || !witness.forkActionPosition || !witness.forkOperationId ||
+        source->commitOperationId != *witness.forkOperationId ||
+        source->actionCount < *witness.forkActionPosition || source->networkTracks.size() != 1 ||
+        witness.rootKeys.size() != 1) {
+      return fail(QStringLiteral("Archived fork source is incomplete or ambiguous"));
+    }
+    const VerifiedHydraulicNetworkActionTrack& track = source->networkTracks.front();
+    QString reason;
+    forkNetwork = replayHydraulicActionBoundary(
+        track.checkpoint, &track.committed, track.frames,
+        trackPositionsBelow(track.actionPositions, *witness.forkActionPosition), nullptr, &reason);
+    if (!forkNetwork) {
+      return fail(QStringLiteral("Cannot verify archived History fork: ") + reason);
+    }
+  }
+  const RecordLookup atRevision = lookupAt(revision);
+  const RecordLookup atParent = lookupAt(*witness.parentRevision);
+  CoverageOwners owners;
+  std::vector<CoverageNetworkState> states;
+  states.reserve(witness.rootKeys.size());
+  for (const ModelKey& rootKey : witness.rootKeys) {
+    const std::size_t index = states.size();
+    CoverageNetworkState state;
+    state.network = uuidFromKey(rootKey);
+    std::optional<NetworkHydraulic> parentNetwork = loadDraftHydraulicNetwork(atParent, state.network);
+    std::optional<NetworkHydraulic> committed = loadDraftHydraulicNetwork(atRevision, state.network);
+    if (!parentNetwork || !committed) {
+      return fail(QStringLiteral("Network creation/removal is checkpoint-only until history support exists"));
+    }
+    state.checkpoint = forkNetwork ? *forkNetwork : std::move(*parentNetwork);
+    state.committed = std::move(*committed);
+    if (forkNetwork && state.checkpoint.uuid != state.committed.uuid) {
+      return fail(QStringLiteral("Archived fork belongs to a different network"));
+    }
+    collectCoverageMembership(atParent, state, index, owners);
+    collectCoverageMembership(atRevision, state, index, owners);
+    if (forkNetwork) {
+      for (const ModelChange& change : fullDraftHydraulicNetworkChanges(*forkNetwork)) {
+        if (!change.record) {
+          continue;
+        }
+        if (change.record->kind == kNetworkRootKind) {
+          owners.claim(change.key, index, state.rootKeys);
+        } else if (change.record->kind == kMembershipChunkKind) {
+          owners.claim(change.key, index, state.chunkKeys);
+        } else {
+          owners.claimEntity(change.key, index, state.entityKeys);
+        }
+      }
+    }
+    states.push_back(std::move(state));
+  }
+
+  const QString invalidAction =
+      QStringLiteral("Historical MODEL archive contains invalid or duplicate action: ");
+  QSet<QUuid> seenActions;
+  for (std::uint64_t position = 0; position < witness.actions.size(); ++position) {
+    const WorkingCopyEvent& event = witness.actions[position];
+    QString reason;
+    const std::optional<model::ModelEditTransaction> action =
+        model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(event.frame), &reason);
+    if (!action) {
+      return fail(invalidAction + reason);
+    }
+    if (seenActions.contains(action->transactionUuid) ||
+        action->transactionUuid.toString(QUuid::WithoutBraces) != QString::fromStdString(event.eventId)) {
+      return fail(invalidAction);
+    }
+    seenActions.insert(action->transactionUuid);
+    std::map<std::size_t, model::ModelEditTransaction> shares;
+    for (const model::ModelEntityEdit& edit : action->edits) {
+      std::size_t owner = 0;
+      if (edit.entityType == QLatin1String(model::kNetworkHydraulicRootEntityType)) {
+        const auto found = owners.records.find(keyFromUuid(edit.entityUuid));
+        if (found == owners.records.end() || states[found->second].network != edit.entityUuid) {
+          return fail(QStringLiteral("Historical root event has no owning hydraulic network"));
+        }
+        owner = found->second;
+        states[owner].rootEdited = true;
+      } else {
+        const auto found = owners.entities.constFind(edit.entityUuid);
+        if (found == owners.entities.constEnd()) {
+          return fail(QStringLiteral("Historical MODEL edit refers to an unowned entity"));
+        }
+        owner = *found;
+        states[owner].editedEntities.insert(edit.entityUuid);
+        if (!edit.before || !edit.after) {
+          states[owner].membershipEdited = true;
+        }
+      }
+      auto [share, created] = shares.try_emplace(owner);
+      if (created) {
+        share->second.transactionUuid = action->transactionUuid;
+        share->second.operation = action->operation;
+        share->second.label = action->label;
+      }
+      share->second.edits.append(edit);
+    }
+    if (shares.empty()) {
+      return fail(QStringLiteral("Historical MODEL action has no owned entity edits"));
+    }
+    for (const auto& [owner, share] : shares) {
+      const QByteArray frame = model::ModelEditTransactionCodec::encode(share);
+      if (frame.isEmpty()) {
+        return fail(QStringLiteral("Cannot encode a historical per-network MODEL action"));
+      }
+      states[owner].frames.push_back(bytesFromQByteArray(frame));
+      states[owner].actionPositions.push_back(position);
+    }
+  }
+
+  VerifiedHydraulicRevisionCoverage coverage;
+  coverage.revisionId = witness.revisionId;
+  coverage.commitOperationId = witness.operationId;
+  coverage.actionCount = witness.actions.size();
+  for (const CoverageNetworkState& state : states) {
+    if (state.frames.empty()) {
+      if (model::ModelCodec<NetworkHydraulic>::encode(state.committed) !=
+          model::ModelCodec<NetworkHydraulic>::encode(state.checkpoint)) {
+        return fail(QStringLiteral("An unjournaled hydraulic network changed in the revision"));
+      }
+      continue;
+    }
+    QString reason;
+    if (!replayHydraulicActionBoundary(state.checkpoint, &state.committed, state.frames, state.frames.size(),
+                                       nullptr, &reason)) {
+      return fail(QStringLiteral("Native revision MODEL replay is incomplete: ") + reason);
+    }
+    coverage.journaledNetworkIds.append(state.network);
+  }
+  for (const ModelChange& change : witness.nativeChanges) {
+    const auto found = owners.records.find(change.key);
+    if (found == owners.records.end()) {
+      return fail(QStringLiteral("Native revision has an unjournaled/non-hydraulic record delta"));
+    }
+    const CoverageNetworkState& state = states[found->second];
+    if (state.frames.empty()) {
+      return fail(QStringLiteral("Native revision modified a network without any MODEL actions"));
+    }
+    // A fork's checkpoint is not the first parent, so the parent-relative delta proves nothing
+    // about which actions touched what; the replay above already did.
+    if (forkNetwork) {
+      continue;
+    }
+    if (state.rootKeys.count(change.key) != 0) {
+      if (!state.rootEdited && !state.membershipEdited) {
+        return fail(QStringLiteral("Native root change lacks a metadata or membership action"));
+      }
+    } else if (state.chunkKeys.count(change.key) != 0) {
+      if (!state.membershipEdited) {
+        return fail(QStringLiteral("Native chunk change lacks a membership action"));
+      }
+    } else if (!state.editedEntities.contains(uuidFromKey(change.key))) {
+      return fail(QStringLiteral("Native entity delta lacks a matching MODEL edit"));
+    }
+  }
+  for (CoverageNetworkState& state : states) {
+    if (!state.frames.empty()) {
+      coverage.networkTracks.push_back(
+          VerifiedHydraulicNetworkActionTrack{std::move(state.checkpoint), std::move(state.committed),
+                                              std::move(state.frames), std::move(state.actionPositions)});
+    }
+  }
+  return coverage;
+}
+
+}  // namespace
+
+std::optional<VerifiedHydraulicRevisionCoverage> verifyHydraulicRevisionActionCoverage(
+    ProjectService& service, std::string_view project, std::string_view branch, const RevisionId& revision,
+    QString* error) {
+  if (error) {
+    *error = QString();
+  }
+  const CoverageRun run{service, project, branch, error};
+  try {
+    return run.run(revision);
+  } catch (const std::exception& failure) {
+    return run.fail(QString::fromUtf8(failure.what()));
+  }
+}
+
+}  // namespace velto::zofta::hydraulic

@@ -1,0 +1,220 @@
+#include "hydraulic_action_replay.h"
+
+#include "hydraulic_network_format.h"
+
+#include <velto/model/model_edit_transaction.h>
+#include <velto/store/hydraulic_history.h>
+
+#include <QSet>
+
+namespace velto::zofta::hydraulic {
+namespace {
+
+using model::ModelCodec;
+using model::ModelEntityEdit;
+using model::NetworkHydraulic;
+
+// An empty optional means the edit applied.
+using ReplayEditFailure = std::optional<QString>;
+
+// The collection whose record type the MODEL entity type text names.
+std::optional<std::size_t> replayCollectionOfType(const QString& type) {
+  std::optional<std::size_t> found;
+  forEachCollection([&](auto index) {
+    constexpr std::size_t i = decltype(index)::value;
+    if (!found && type == ModelCodec<EntityAt<i>>::typeName()) {
+      found = i;
+    }
+  });
+  return found;
+}
+
+template <std::size_t I>
+ReplayEditFailure replayTypedEdit(NetworkHydraulic& scratch, const ModelEntityEdit& edit) {
+  using Record = EntityAt<I>;
+  auto& collection = collectionAt<I>(scratch);
+  qsizetype position = -1;
+  for (qsizetype i = 0; i < collection.size(); ++i) {
+    if (collection[i].uuid == edit.entityUuid) {
+      position = i;
+      break;
+    }
+  }
+  if (position >= 0) {
+    if (!edit.before) {
+      return QStringLiteral("Historical creation collides with existing UUID");
+    }
+    if (ModelCodec<Record>::encode(collection[position]) != *edit.before) {
+      return QStringLiteral("Historical typed before-image mismatch");
+    }
+  } else if (edit.before) {
+    return QStringLiteral("Historical typed before-image mismatch");
+  } else if (historicalMemberExists(scratch, edit.entityUuid)) {
+    return QStringLiteral("Historical creation collides with existing UUID");
+  }
+  if (!edit.after) {
+    collection.removeAt(position);
+    return std::nullopt;
+  }
+  const QString prefix = QStringLiteral("Invalid historical typed after-image: ");
+  QString reason;
+  std::optional<Record> decoded = ModelCodec<Record>::decode(*edit.after, &reason);
+  if (!decoded) {
+    return prefix + reason;
+  }
+  // Bytes, not values, are the record's identity: a differently encoded equal value is refused.
+  if (decoded->uuid != edit.entityUuid || ModelCodec<Record>::encode(*decoded) != *edit.after) {
+    return prefix;
+  }
+  if (position >= 0) {
+    collection[position] = std::move(*decoded);
+  } else {
+    collection.append(std::move(*decoded));
+  }
+  return std::nullopt;
+}
+
+ReplayEditFailure replayRootEdit(NetworkHydraulic& scratch, const ModelEntityEdit& edit) {
+  if (edit.entityUuid != scratch.uuid || !edit.before || !edit.after ||
+      model::hydraulicRootImage(scratch) != *edit.before) {
+    return QStringLiteral("Historical root before-image mismatch");
+  }
+  const QString prefix = QStringLiteral("Invalid historical root after-image: ");
+  QString reason;
+  const std::optional<NetworkHydraulic> root = model::decodeHydraulicRootImage(*edit.after, &reason);
+  if (!root) {
+    return prefix + reason;
+  }
+  if (!model::applyHydraulicRootMetadata(scratch, *root)) {
+    return prefix;
+  }
+  return std::nullopt;
+}
+
+ReplayEditFailure replayEdit(NetworkHydraulic& scratch, const ModelEntityEdit& edit) {
+  if (edit.entityType == QLatin1String(model::kNetworkHydraulicRootEntityType)) {
+    return replayRootEdit(scratch, edit);
+  }
+  if (edit.entityUuid == scratch.uuid || (!edit.before && !edit.after)) {
+    return QStringLiteral("Invalid historical typed edit identity or images");
+  }
+  const std::optional<std::size_t> collection = replayCollectionOfType(edit.entityType);
+  if (!collection) {
+    return QStringLiteral("Unknown historical hydraulic entity type: ") + edit.entityType;
+  }
+  ReplayEditFailure failure;
+  forEachCollection([&](auto index) {
+    constexpr std::size_t i = decltype(index)::value;
+    if (i == *collection) {
+      failure = replayTypedEdit<i>(scratch, edit);
+    }
+  });
+  return failure;
+}
+
+bool replayStateValid(const NetworkHydraulic& network) {
+  return model::validateHydraulicNetworkWithDependencies(network).report.issues.isEmpty() &&
+         !ModelCodec<NetworkHydraulic>::encode(network).isEmpty();
+}
+
+}  // namespace
+
+bool historicalMemberExists(const NetworkHydraulic& network, const QUuid& uuid) {
+  bool found = false;
+  forEachCollection([&](auto index) {
+    for (const auto& record : collectionAt<decltype(index)::value>(network)) {
+      found = found || record.uuid == uuid;
+    }
+  });
+  return found;
+}
+
+std::optional<NetworkHydraulic> replayHydraulicActionBoundary(const NetworkHydraulic& checkpoint,
+                                                              const NetworkHydraulic* expected,
+                                                              const std::vector<Bytes>& frames,
+                                                              unsigned long long boundary,
+                                                              NetworkHydraulic* finalState, QString* error) {
+  const auto fail = [error](const QString& message) -> std::optional<NetworkHydraulic> {
+    if (error) {
+      *error = message;
+    }
+    return std::nullopt;
+  };
+  if (error) {
+    *error = QString();
+  }
+  if (frames.size() > kMaxReplayActions || boundary > frames.size()) {
+    return fail(QStringLiteral("Historical boundary or action count is out of range"));
+  }
+  const QByteArray checkpointImage = ModelCodec<NetworkHydraulic>::encode(checkpoint);
+  QByteArray expectedImage;
+  if (expected) {
+    expectedImage = ModelCodec<NetworkHydraulic>::encode(*expected);
+  }
+  if (checkpoint.uuid.isNull() || checkpointImage.isEmpty() ||
+      (expected && (expected->uuid != checkpoint.uuid || expectedImage.isEmpty()))) {
+    return fail(QStringLiteral("Invalid or mismatched historical network checkpoints"));
+  }
+  if (!model::validateHydraulicNetworkWithDependencies(checkpoint).report.issues.isEmpty() ||
+      (expected && !model::validateHydraulicNetworkWithDependencies(*expected).report.issues.isEmpty())) {
+    return fail(QStringLiteral("Historical checkpoint has invalid model references or values"));
+  }
+  NetworkHydraulic working = checkpoint;
+  NetworkHydraulic atBoundary = checkpoint;
+  QSet<QUuid> seenActions;
+  std::uint64_t byteTotal = 0;
+  std::uint64_t applied = 0;
+  for (const Bytes& frame : frames) {
+    if (frame.empty() || frame.size() > kMaxReplayFrameBytes - byteTotal) {
+      return fail(QStringLiteral("Historical archive exceeds the supported byte budget"));
+    }
+    QString reason;
+    const std::optional<model::ModelEditTransaction> action =
+        model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(frame), &reason);
+    if (!action) {
+      return fail(QStringLiteral("Invalid archived MODEL action: ") + reason);
+    }
+    if (seenActions.contains(action->transactionUuid)) {
+      return fail(QStringLiteral("Duplicate archived history action identity"));
+    }
+    seenActions.insert(action->transactionUuid);
+    NetworkHydraulic scratch = working;
+    QSet<QUuid> seenEntities;
+    for (const ModelEntityEdit& edit : action->edits) {
+      if (edit.entityUuid.isNull() || seenEntities.contains(edit.entityUuid)) {
+        return fail(QStringLiteral("Duplicate or null entity UUID in history action"));
+      }
+      seenEntities.insert(edit.entityUuid);
+      if (const ReplayEditFailure failure = replayEdit(scratch, edit)) {
+        return fail(*failure);
+      }
+    }
+    // Within one action the network may pass through invalid states; only its end must hold.
+    if (!replayStateValid(scratch)) {
+      return fail(QStringLiteral("Historical action produced an invalid hydraulic state"));
+    }
+    byteTotal += frame.size();
+    working = std::move(scratch);
+    ++applied;
+    if (applied == boundary) {
+      atBoundary = working;
+    }
+  }
+  if (expected && ModelCodec<NetworkHydraulic>::encode(working) != expectedImage) {
+    return fail(QStringLiteral("Historical MODEL archive does not cover the immutable network delta"));
+  }
+  if (finalState) {
+    *finalState = working;
+  }
+  return atBoundary;
+}
+
+std::optional<NetworkHydraulic> previewVerifiedHydraulicActionBoundary(const NetworkHydraulic& checkpoint,
+                                                                       const NetworkHydraulic& expected,
+                                                                       const std::vector<Bytes>& frames,
+                                                                       unsigned long long boundary,
+                                                                       QString* error) {
+  return replayHydraulicActionBoundary(checkpoint, &expected, frames, boundary, nullptr, error);
+}
+
+}  // namespace velto::zofta::hydraulic

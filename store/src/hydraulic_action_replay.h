@@ -1,0 +1,35 @@
+#pragma once
+
+// The replay engine behind every verified history operation: archived MODEL actions re-applied
+// one by one to a checkpoint network, each before-image matched byte for byte against what the
+// network holds, each after-image proven canonical and the network validated after each action.
+
+#include <velto/model/network_hydraulic.h>
+#include <velto/store/model_record.h>
+
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace velto::zofta::hydraulic {
+
+// One replay takes at most this many actions and frame bytes.
+inline constexpr std::size_t kMaxReplayActions = 4096;
+inline constexpr std::uint64_t kMaxReplayFrameBytes = 8388608;
+
+// The network after the first `boundary` frames. The whole archive is replayed and checked
+// whatever the boundary; with `expected` it must end exactly there. `finalState` receives the
+// network after all frames, only on success. Failures give nothing and the message in `error`;
+// nothing is thrown.
+std::optional<model::NetworkHydraulic> replayHydraulicActionBoundary(
+    const model::NetworkHydraulic& checkpoint, const model::NetworkHydraulic* expected,
+    const std::vector<Bytes>& frames, unsigned long long boundary, model::NetworkHydraulic* finalState,
+    QString* error);
+
+// True when a record of any collection carries the UUID (the network's own UUID is not looked at).
+bool historicalMemberExists(const model::NetworkHydraulic& network, const QUuid& uuid);
+
+}  // namespace velto::zofta::hydraulic

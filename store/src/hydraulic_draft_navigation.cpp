@@ -1,0 +1,319 @@
+// Undo and redo inside a draft's own journal: the network the journal starts from (the draft's
+// base, the state of an archived fork, or the seed of an unborn draft) is rebuilt and proven, the
+// journal is replayed from it and checked against what the draft persisted, and the target
+// position becomes the draft's complete set of native changes, read back before publication.
+
+#include "hydraulic_action_replay.h"
+#include "hydraulic_navigation_overlay.h"
+
+#include <velto/model/model_codec.h>
+#include <velto/model/model_edit_transaction.h>
+
+#include <algorithm>
+
+namespace velto::zofta::hydraulic {
+namespace {
+
+using model::ModelCodec;
+using model::NetworkHydraulic;
+using JournalNavigationPlan = VerifiedHydraulicDraftActionNavigationPlan;
+
+constexpr std::uint64_t kJournalBaseScanBound = 65536;
+
+// The records stored at the draft's base (none for an unborn draft), read in one bounded scan.
+std::map<ModelKey, ModelRecord> journalBaseRecords(ProjectService& service, const WorkingCopyInfo& draft,
+                                                   const ProjectId& project) {
+  std::map<ModelKey, ModelRecord> records;
+  if (!draft.baseRevision) {
+    return records;
+  }
+  service.withRepository(draft.projectId, [&](Repository& repository) {
+    const std::vector<std::pair<ModelKey, Bytes>> scanned =
+        repository.scanAtRevision(project, *draft.baseRevision);
+    if (scanned.size() > kJournalBaseScanBound) {
+      throw StorageError(StorageErrorKind::LimitExceeded, "Active history base exceeds bounded model scan");
+    }
+    for (const auto& [key, bytes] : scanned) {
+      records.emplace(key, decodeModelRecord(bytes));
+    }
+  });
+  return records;
+}
+
+// The keys of the network roots stored at the base, in scan order, or, for an unborn draft,
+// saved by it.
+std::vector<ModelKey> journalNetworkRoots(const WorkingCopyInfo& draft,
+                                          const std::map<ModelKey, ModelRecord>& baseRecords) {
+  std::vector<ModelKey> roots;
+  if (draft.baseRevision) {
+    for (const auto& [key, record] : baseRecords) {
+      if (record.kind == kNetworkRootKind) {
+        roots.push_back(key);
+      }
+    }
+    return roots;
+  }
+  for (const ModelChange& change : draft.changes) {
+    if (change.record && change.record->kind == kNetworkRootKind) {
+      roots.push_back(change.key);
+    }
+  }
+  return roots;
+}
+
+// The inverse of an unborn draft's first actions, newest first. An unborn journal cannot undo a
+// deletion: re-creating the entity would not restore its place in its collection.
+std::optional<std::vector<Bytes>> invertedUnbornActions(const std::vector<WorkingCopyEvent>& events,
+                                                        std::uint64_t count, const HistoryFailure& fail) {
+  std::vector<Bytes> inverted;
+  for (std::uint64_t i = count; i-- > 0;) {
+    QString reason;
+    std::optional<model::ModelEditTransaction> action =
+        model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(events[i].frame), &reason);
+    if (!action) {
+      return fail(QStringLiteral("Cannot decode unborn draft action: ") + reason);
+    }
+    for (model::ModelEntityEdit& edit : action->edits) {
+      if (!edit.after) {
+        return fail(QStringLiteral("Unborn draft deletion needs original membership order"));
+      }
+      std::swap(edit.before, edit.after);
+    }
+    const QByteArray frame = model::ModelEditTransactionCodec::encode(*action, &reason);
+    if (frame.isEmpty()) {
+      return fail(QStringLiteral("Cannot invert unborn draft action: ") + reason);
+    }
+    inverted.push_back(bytesFromQByteArray(frame));
+  }
+  return inverted;
+}
+
+std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& service,
+                                                           std::string_view workingCopyId,
+                                                           std::uint64_t position, std::uint64_t generation,
+                                                           QString* error) {
+  const HistoryFailure fail{error};
+  const WorkingCopyInfo draft = service.workingCopy(workingCopyId, true);
+  const bool onArchive = draft.historyRevisionId.has_value();
+  const QString ineligible = QStringLiteral("Active draft journal, generation or HEAD is not eligible");
+  if (draft.generation != generation || draft.eventCount == 0 || draft.eventCount != draft.events.size() ||
+      position > draft.eventCount) {
+    return fail(ineligible);
+  }
+  std::uint64_t current = draft.eventCount;
+  if (onArchive) {
+    if (!draft.historyActionPosition || !draft.historyArchiveOperationId ||
+        draft.draftActionPosition != std::uint64_t{0}) {
+      return fail(ineligible);
+    }
+    current = 0;
+  } else if (draft.draftActionPosition) {
+    if (*draft.draftActionPosition > draft.eventCount) {
+      return fail(QStringLiteral("Persisted draft cursor is outside the journal"));
+    }
+    current = *draft.draftActionPosition;
+  }
+  const std::optional<RevisionGraphHead> branch = service.branchById(draft.projectId, draft.branchId);
+  if (!branch || branch->revision != draft.baseRevision) {
+    return fail(QStringLiteral("Active draft branch HEAD has changed"));
+  }
+  const std::optional<ProjectId> project = ProjectId::parse(draft.projectId);
+  if (!project) {
+    return fail(QStringLiteral("Invalid draft project identity"));
+  }
+  // The base revision never changes: its one scan answers every later read at the base.
+  const std::map<ModelKey, ModelRecord> baseRecords = journalBaseRecords(service, draft, *project);
+  const std::vector<ModelKey> roots = journalNetworkRoots(draft, baseRecords);
+  if (roots.size() != 1) {
+    return fail(QStringLiteral("Active journal replay requires one unambiguous hydraulic network"));
+  }
+  const QUuid network = uuidFromKey(roots.front());
+  NativeOverlay saved;
+  for (const ModelChange& change : draft.changes) {
+    if (!saved.emplace(change.key, change.record).second) {
+      return fail(QStringLiteral("Active draft contains duplicate native keys"));
+    }
+  }
+  const RecordLookup atBase = [&](const ModelKey& key) -> std::optional<ModelRecord> {
+    const auto found = baseRecords.find(key);
+    return found != baseRecords.end() ? std::optional<ModelRecord>(found->second) : std::nullopt;
+  };
+  const RecordLookup persistedLookup = overlayLookup(saved, atBase);
+  const std::optional<NetworkHydraulic> persisted = loadDraftHydraulicNetwork(persistedLookup, network);
+  if (!persisted) {
+    return fail(QStringLiteral("Active draft cannot be loaded as its hydraulic network"));
+  }
+
+  std::optional<NetworkHydraulic> start;
+  if (draft.baseRevision) {
+    start = loadDraftHydraulicNetwork(atBase, network);
+    if (!start) {
+      return fail(QStringLiteral("Active draft committed network base cannot be loaded"));
+    }
+    if (draft.forkRevisionId) {
+      if (!draft.forkActionPosition || !draft.forkOperationId) {
+        return fail(QStringLiteral("Active journal has an incomplete History fork origin"));
+      }
+      const std::optional<RevisionId> fork = RevisionId::parse(*draft.forkRevisionId);
+      if (!fork) {
+        return fail(QStringLiteral("Active journal fork revision is invalid"));
+      }
+      QString reason;
+      const std::optional<VerifiedHydraulicRevisionCoverage> coverage =
+          verifyHydraulicRevisionActionCoverage(service, draft.projectId, branch->name, *fork, &reason);
+      if (!coverage || coverage->commitOperationId != *draft.forkOperationId ||
+          coverage->networkTracks.size() != 1 || coverage->actionCount < *draft.forkActionPosition ||
+          coverage->networkTracks.front().checkpoint.uuid != network) {
+        return fail(QStringLiteral("Cannot verify the journal's archived fork source: ") + reason);
+      }
+      const VerifiedHydraulicNetworkActionTrack& track = coverage->networkTracks.front();
+      const auto kept = std::count_if(track.actionPositions.begin(), track.actionPositions.end(),
+                                      [&](std::uint64_t at) { return at < *draft.forkActionPosition; });
+      start = replayHydraulicActionBoundary(track.checkpoint, &track.committed, track.frames,
+                                            std::uint64_t(kept), nullptr, &reason);
+      if (!start) {
+        return fail(QStringLiteral("Cannot reconstruct the journal's archived fork state: ") + reason);
+      }
+    }
+  }
+
+  const char* badRoot = "Invalid active history network root";
+  const char* badChunk = "Invalid active history membership chunk";
+  KeySet baseKeys;
+  if (draft.baseRevision) {
+    baseKeys = networkKeySet(atBase, network, badRoot, badChunk);
+  }
+  const KeySet currentKeys = networkKeySet(persistedLookup, network, badRoot, badChunk);
+  for (const auto& [key, record] : saved) {
+    const bool owned = baseKeys.count(key) != 0 || currentKeys.count(key) != 0;
+    if (!owned && (record || atBase(key))) {
+      return fail(QStringLiteral("Unjournaled or unowned native draft record is present"));
+    }
+  }
+
+  std::vector<Bytes> journal;
+  journal.reserve(draft.events.size());
+  for (const WorkingCopyEvent& event : draft.events) {
+    QString reason;
+    const std::optional<model::ModelEditTransaction> action =
+        model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(event.frame), &reason);
+    if (!action ||
+        action->transactionUuid.toString(QUuid::WithoutBraces) != QString::fromStdString(event.eventId)) {
+      return fail(QStringLiteral("Active MODEL journal identity mismatch: ") + reason);
+    }
+    journal.push_back(event.frame);
+  }
+  if (!draft.baseRevision) {
+    const std::optional<std::vector<Bytes>> inverted = invertedUnbornActions(draft.events, current, fail);
+    if (!inverted) {
+      return std::nullopt;
+    }
+    QString reason;
+    start = replayHydraulicActionBoundary(*persisted, nullptr, *inverted, inverted->size(), nullptr, &reason);
+    if (!start) {
+      return fail(QStringLiteral("Cannot verify unborn network seed: ") + reason);
+    }
+  }
+
+  QString reason;
+  NetworkHydraulic tip;
+  const std::optional<NetworkHydraulic> atCurrent =
+      replayHydraulicActionBoundary(*start, nullptr, journal, current, &tip, &reason);
+  if (!atCurrent) {
+    return fail(QStringLiteral("Active MODEL journal cannot be replayed: ") + reason);
+  }
+  // A draft parked on archived history holds the archive's records, not its journal's.
+  if (!onArchive &&
+      ModelCodec<NetworkHydraulic>::encode(*persisted) != ModelCodec<NetworkHydraulic>::encode(*atCurrent)) {
+    return fail(QStringLiteral("Active MODEL actions do not explain the persisted draft model"));
+  }
+  const std::optional<NetworkHydraulic> target =
+      replayHydraulicActionBoundary(*start, &tip, journal, position, nullptr, &reason);
+  if (!target) {
+    return fail(QStringLiteral("Selected active action cannot be reconstructed: ") + reason);
+  }
+
+  NativeOverlay replacement;
+  KeySet targetKeys;
+  for (ModelChange& change : fullDraftHydraulicNetworkChanges(*target)) {
+    if (!targetKeys.insert(change.key).second) {
+      return fail(QStringLiteral("Rebuilt active network contains duplicate native keys"));
+    }
+    replacement[change.key] = std::move(change.record);
+  }
+  for (const KeySet* keys : std::initializer_list<const KeySet*>{&baseKeys, &currentKeys}) {
+    for (const ModelKey& key : *keys) {
+      if (targetKeys.count(key) == 0) {
+        replacement[key] = std::nullopt;
+      }
+    }
+  }
+  if (replacement.size() > maxDraftChanges) {
+    return fail(QStringLiteral("Active draft replacement exceeds native change limit"));
+  }
+  std::vector<ModelChange> changes = prunedChanges(replacement, atBase);
+  const std::optional<NetworkHydraulic> readBack =
+      loadDraftHydraulicNetwork(overlayLookup(replacement, atBase), network);
+  if (!readBack ||
+      ModelCodec<NetworkHydraulic>::encode(*readBack) != ModelCodec<NetworkHydraulic>::encode(*target)) {
+    return fail(QStringLiteral("Native active overlay differs from verified MODEL action state"));
+  }
+  const WorkingCopyInfo again = service.workingCopy(workingCopyId, false);
+  const std::optional<RevisionGraphHead> branchAgain = service.branchById(draft.projectId, draft.branchId);
+  if (again.generation != generation || again.baseRevision != draft.baseRevision || !branchAgain ||
+      branchAgain->revision != draft.baseRevision) {
+    return fail(QStringLiteral("Active draft changed while verifying navigation"));
+  }
+  return JournalNavigationPlan{draft.draftId, draft.baseRevision, generation, position, std::move(changes)};
+}
+
+}  // namespace
+
+std::optional<VerifiedHydraulicDraftActionNavigationPlan> planVerifiedHydraulicDraftActionNavigation(
+    ProjectService& service, std::string_view workingCopyId, unsigned long long actionPosition,
+    unsigned long long expectedGeneration, QString* error) {
+  if (error) {
+    *error = QString();
+  }
+  try {
+    return planJournalNavigation(service, workingCopyId, actionPosition, expectedGeneration, error);
+  } catch (const std::exception& failure) {
+    return HistoryFailure{error}(failure);
+  }
+}
+
+std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
+    ProjectService& service, std::string_view operationId, std::string_view workingCopyId,
+    std::string_view sessionId, std::string_view fencingToken, std::optional<RevisionId> expectedHead,
+    unsigned long long actionPosition, unsigned long long expectedGeneration, QString* error) {
+  if (error) {
+    *error = QString();
+  }
+  const HistoryFailure fail{error};
+  try {
+    const WorkingCopyInfo draft = service.workingCopy(workingCopyId, false);
+    // A repeated request is answered by the service from what it recorded, without a new plan.
+    if (draft.historyOperationId && *draft.historyOperationId == operationId) {
+      return service.publishVerifiedDraftActionNavigation(operationId, workingCopyId, sessionId, fencingToken,
+                                                          expectedGeneration, expectedHead, actionPosition,
+                                                          {});
+    }
+    const std::optional<VerifiedHydraulicDraftActionNavigationPlan> planned =
+        planVerifiedHydraulicDraftActionNavigation(service, workingCopyId, actionPosition, expectedGeneration,
+                                                   error);
+    if (!planned) {
+      return std::nullopt;
+    }
+    if (planned->workingCopyId != workingCopyId || planned->expectedHead != expectedHead ||
+        planned->expectedGeneration != expectedGeneration || planned->actionPosition != actionPosition) {
+      return fail(QStringLiteral("Verified draft action plan identity or HEAD mismatch"));
+    }
+    return service.publishVerifiedDraftActionNavigation(operationId, workingCopyId, sessionId, fencingToken,
+                                                        expectedGeneration, expectedHead, actionPosition,
+                                                        planned->changes);
+  } catch (const std::exception& failure) {
+    return fail(failure);
+  }
+}
+
+}  // namespace velto::zofta::hydraulic
