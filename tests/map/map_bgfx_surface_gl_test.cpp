@@ -307,8 +307,8 @@ TEST(MapSurfaceScaleTest, ScaleBarFromTheSpan) {
   EXPECT_NEAR(degree.pixels, 100.0 * 100000.0 / (std::numbers::pi / 180.0 * 6371000.0), 1e-6);
 }
 
-// Net1 on a shown surface, captured from the X display: the network's colours, the HUD and the
-// legend where they belong, and all of it mirrored on a right-to-left surface.
+// Net1 on a shown surface, captured from the X display: the network's colours and node ids, the HUD
+// and the legend where they belong, and all of it mirrored on a right-to-left surface.
 class MapSurfaceNet1Test : public MapSurfaceTest {
 protected:
   static constexpr int kWidth = 640;
@@ -356,6 +356,7 @@ protected:
     QPoint origin;
     MapBgfxHudRect joystick, zoomPanel, legend;
     QList<MapBgfxHudRect> panels;
+    QList<MapBgfxHudRect> labels;
     QColor at(QPointF p) const { return screen.pixelColor(origin + p.toPoint()); }
   };
 
@@ -382,6 +383,9 @@ protected:
     legend.sections[0].ramp = {true,  0.0, 10.0, QStringLiteral("m"), {0xFF0000FFU, 0xFFFF0000U}, 1,
                                false, 1,   false};
     surface->setHudLegend(legend);
+    MapLabelSettings labels;
+    labels.showNodeIds = true;
+    surface->setLabelSettings(labels);
 
     QSignalSpy ready(surface.get(), &MapBgfxSurface::signalRendererReady);
     surface->show();
@@ -411,6 +415,9 @@ protected:
     shot.zoomPanel = hud.zoomPanelRect;
     shot.legend = hud.legendPanelRect;
     shot.panels = hud.panelRects;
+    for (const MapBgfxLabels::Placed& placed : surface->mapView().labels().placed) {
+      shot.labels.append(placed.rect);
+    }
     palette_ = surface->palette();
     return shot;
   }
@@ -471,6 +478,27 @@ TEST_F(MapSurfaceNet1Test, ScreenshotShowsNet1WithItsHudMirroredRightToLeft) {
           << link.id.toStdString() << " " << shot->at(middle).name().toStdString();
     }
     EXPECT_GE(pipes, 3);
+    // The node ids: dark text with a white halo in every label clear of the HUD.
+    int labels = 0;
+    for (const MapBgfxHudRect& rect : shot->labels) {
+      if (!clearOfHud(*shot, QPointF(rect.x, rect.y)) ||
+          !clearOfHud(*shot, QPointF(rect.x + rect.width, rect.y + rect.height))) {
+        continue;
+      }
+      ++labels;
+      int dark = 0;
+      int white = 0;
+      for (int y = int(rect.y) - 2; y <= int(rect.y + rect.height) + 2; ++y) {
+        for (int x = int(rect.x) - 2; x <= int(rect.x + rect.width) + 2; ++x) {
+          const QColor c = shot->at(QPointF(x, y));
+          dark += c.lightness() < 60 && c.blue() < 100 ? 1 : 0;
+          white += near(c, Qt::white, 20) ? 1 : 0;
+        }
+      }
+      EXPECT_GT(dark, 3) << rect.x << "," << rect.y;
+      EXPECT_GT(white, 3) << rect.x << "," << rect.y;
+    }
+    EXPECT_GE(labels, 3);
   }
 
   // The HUD lies where it belongs left to right and mirrored right to left.

@@ -122,6 +122,13 @@ public:
   void setHudLegend(const MapBgfxHud::Legend& legend) { view->setHudLegend(legend); }
   void closeHudPopup() { view->closeHudPopup(); }
   void setHudViewSwitchVisible(bool visible) { view->setHudViewSwitchVisible(visible); }
+  void setLabelSettings(const MapLabelSettings& settings) { view->setLabelSettings(settings); }
+  void setLabelValueFormats(const MapBgfxLabelValueFormat& node, const MapBgfxLabelValueFormat& link) {
+    view->setLabelValueFormats(node, link);
+  }
+  void setLabelSymbolRects(MapBgfxLabels::SymbolRectFunction node, MapBgfxLabels::SymbolRectFunction link) {
+    view->setLabelSymbolRects(std::move(node), std::move(link));
+  }
   void requestRedraw() { view->requestRedraw(); }
   void setOverlayBuilder(MapBgfxMapView::OverlayBuilder builder) {
     view->setOverlayBuilder(std::move(builder));
