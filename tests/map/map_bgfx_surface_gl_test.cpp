@@ -9,9 +9,11 @@
 #include <velto/map/map_bgfx_2d_scene.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/simulation/epanet_runner.h>
+#include <velto/units/unit_profile_manager.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLineF>
@@ -270,6 +272,47 @@ TEST_F(MapSurfaceTest, HostAnswersComeFromTheWidget) {
   QApplication::sendEvent(surface, &change);
   EXPECT_TRUE(surface->mapView().redrawRequested());
   EXPECT_EQ(localized.count(), viewLocalized.count());
+}
+
+TEST_F(MapSurfaceTest, KeysFocusLossAndUnitChangesReachTheView) {
+  VELTO_REQUIRE_GL();
+  UnitPresentationContext& units = UnitProfileManager::instance().context;
+  const auto surface = surfaceFor(&model_);
+  std::vector<std::string> calls;
+  surface->setNavigationHandlers(
+      [&](QKeyEvent* e) {
+        return calls.push_back("press " + e->text().toStdString()), e->key() == Qt::Key_A;
+      },
+      [&](QKeyEvent* e) { return calls.push_back("release " + e->text().toStdString()), true; },
+      [&] { calls.push_back("focus lost"); });
+  QSignalSpy ready(surface.get(), &MapBgfxSurface::signalRendererReady);
+  surface->show();
+  ASSERT_TRUE(waitFor([&] { return ready.count() == 1 && !surface->mapView().redrawRequested(); }));
+
+  // Keys the surface itself receives go to the navigation; a key it leaves goes on to the widget.
+  QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QApplication::sendEvent(surface.get(), &a);
+  EXPECT_TRUE(a.isAccepted());
+  QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+  QApplication::sendEvent(surface.get(), &b);
+  EXPECT_FALSE(b.isAccepted()) << "the widget's default ignores it";
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QApplication::sendEvent(surface.get(), &release);
+  QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+  QApplication::sendEvent(surface.get(), &out);
+  EXPECT_EQ(calls, (std::vector<std::string>{"press a", "press b", "release a", "focus lost"}));
+  ASSERT_TRUE(waitFor([&] { return !surface->mapView().redrawRequested(); }));
+
+  // A change of the display units redraws a shown map; a hidden one draws anew when shown.
+  ++units.revision;
+  units.callListeners();
+  EXPECT_TRUE(surface->mapView().redrawRequested());
+  ASSERT_TRUE(waitFor([&] { return !surface->mapView().redrawRequested(); }));
+
+  surface->hide();
+  ++units.revision;
+  units.callListeners();
+  EXPECT_FALSE(surface->mapView().redrawRequested());
 }
 
 TEST(MapSurfaceScaleTest, ScaleBarFromTheSpan) {
