@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "gui_bench_main.h"
+#include "junction_pipe_bench_network.h"
 
 #include <memory>
 
@@ -26,35 +27,6 @@ using namespace velto::simulation;
 
 constexpr int count = 100'000;
 
-QUuid numbered(quint32 kind, quint32 number) {
-  return QUuid(number, quint16(kind), 0, 0, 0, 0, 0, 0, 0, 0, 1);
-}
-
-velto::model::NetworkHydraulic network() {
-  velto::model::NetworkHydraulic net;
-  net.nodes_junctions.reserve(count);
-  net.links_pipes.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    velto::model::HydraulicNodeJunction junction;
-    junction.id = QStringLiteral("J%1").arg(i);
-    junction.uuid = numbered(1, quint32(i));
-    junction.coordinate_wgs84 = {8.0 + (i % 300) * 0.0001, 47.0 + (i / 300) * 0.0001, std::nullopt};
-    junction.elevation_m = 400.0 + i % 97;
-    net.nodes_junctions.append(junction);
-  }
-  for (int i = 0; i < count; ++i) {
-    velto::model::HydraulicLinkPipe pipe;
-    pipe.id = QStringLiteral("P%1").arg(i);
-    pipe.uuid = numbered(2, quint32(i));
-    pipe.node_uuid_from = numbered(1, quint32(i));
-    pipe.node_uuid_to = numbered(1, quint32((i + 1) % count));
-    pipe.length_calculated_m = 10.0 + i % 500;
-    pipe.diameter_mm = 100.0 + i % 7 * 50;
-    net.links_pipes.append(pipe);
-  }
-  return net;
-}
-
 struct Legend {
   std::unique_ptr<HydraulicData> data = std::make_unique<HydraulicData>();
   std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
@@ -62,7 +34,7 @@ struct Legend {
 
   Legend() {
     QCoreApplication::processEvents();
-    const velto::model::NetworkHydraulic net = network();
+    const velto::model::NetworkHydraulic net = junctionPipeBenchNetwork(count);
     data->replaceNetworkHydraulic(net, {});
     HydraulicSimulationResultTimeline hydraulics;
     hydraulics.validity = HydraulicSimulationResultValidity::Valid;
@@ -70,21 +42,12 @@ struct Legend {
     age.analysis_type = WaterQualityAnalysisType::WaterAge;
     age.validity = WaterQualitySimulationResultValidity::Complete;
     for (int step = 0; step < 2; ++step) {
-      HydraulicSimulationResult result;
-      result.time_s = step * 3600;
+      const HydraulicSimulationResult result = junctionPipeBenchStep(net, step);
       WaterQualitySimulationResult quality;
       quality.time_s = step * 3600;
       for (int i = 0; i < count; ++i) {
-        HydraulicSimulationResultNodeJunction node;
-        node.uuid = net.nodes_junctions[i].uuid;
-        node.pressure_m = 20.0 + (i * 7 + step) % 40;
-        result.junctions.append(node);
-        HydraulicSimulationResultLinkPipe pipe;
-        pipe.uuid = net.links_pipes[i].uuid;
-        pipe.flow_m3_per_h = (i * 13 + step) % 200 - 100.0;
-        result.pipes.append(pipe);
-        quality.junctions.append({QString(), node.uuid, 0.0, 0.5 * step + i % 48, 0.0, 0.0});
-        quality.pipes.append({QString(), pipe.uuid, 0.0, 0.5 * step + i % 36, 0.0});
+        quality.junctions.append({QString(), result.junctions[i].uuid, 0.0, 0.5 * step + i % 48, 0.0, 0.0});
+        quality.pipes.append({QString(), result.pipes[i].uuid, 0.0, 0.5 * step + i % 36, 0.0});
       }
       hydraulics.results.append(result);
       age.results.append(quality);

@@ -1,9 +1,14 @@
 // Requests per second and 99th-percentile latency of GET ".../branches/:branch/head" with 8
 // keep-alive clients over loopback, and of a trivial cpp-httplib echo route in the same run (the
 // ceiling the database frame is measured against). Each iteration sends a bounded count.
+// GET of the network image of a draft whose base revision holds a network of 10,000 junctions
+// and which has saved one changed junction (goal p99 under 50 ms).
+
+#include "hydraulic_bench_support.h"
 
 #include <velto/store/http/zofta_http_routes.h>
 #include <velto/store/http/zofta_http_server.h>
+#include <velto/store/hydraulic_network_persistence.h>
 #include <velto/store/project_service.h>
 
 #include <benchmark/benchmark.h>
@@ -11,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -47,21 +53,25 @@ private:
   int port_ = 0;
 };
 
-void measure(benchmark::State& state, int port, const std::string& path) {
+void measure(benchmark::State& state, int port, const std::string& path, int clientCount = kClients,
+             int requestsPerClient = kRequestsPerClient) {
   std::vector<double> latencies;
   double seconds = 0;
   for (auto _ : state) {
-    std::vector<std::vector<double>> perClient(kClients);
+    std::vector<std::vector<double>> perClient(static_cast<std::size_t>(clientCount));
     const Clock::time_point start = Clock::now();
     std::vector<std::thread> clients;
-    for (int c = 0; c < kClients; ++c) {
+    for (int c = 0; c < clientCount; ++c) {
       clients.emplace_back([&, c] {
         httplib::Client client("127.0.0.1", port);
         client.set_keep_alive(true);
-        for (int i = 0; i < kRequestsPerClient; ++i) {
+        client.set_read_timeout(120, 0);
+        for (int i = 0; i < requestsPerClient; ++i) {
           const Clock::time_point sent = Clock::now();
           const auto reply = client.Get(path);
           if (!reply || reply->status != 200) {
+            std::fprintf(stderr, "GET %s failed: %s\n", path.c_str(),
+                         reply ? reply->body.c_str() : "no reply");
             std::abort();
           }
           perClient[c].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
@@ -96,6 +106,41 @@ void BM_BranchHead(benchmark::State& state) {
   std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_BranchHead)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_DraftNetworkImage(benchmark::State& state) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("velto-http-bench-draft-" + std::to_string(::getpid()));
+  {
+    ProjectService service(root, 16);
+    service.configureRepositoryRole(RepositoryRole::Private);
+    const CommitMetadata metadata{*UuidV7::parse("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"), "Bench", "first"};
+    const std::string project = service.createProject("bench", metadata).id;
+    const ProjectId projectId = *ProjectId::parse(project);
+    velto::model::NetworkHydraulic network = bench::benchNetwork(10000);
+    const RevisionId head = service.withRepository(project, [&](Repository& repository) {
+      return hydraulic::saveHydraulicNetwork(repository, projectId, "main", network,
+                                             repository.head(projectId, "main"), metadata);
+    });
+    const std::string session = UuidV7::generate().toString();
+    const std::string branchId = service.branchId(project, "main")->toString();
+    const std::string draft = service.createWorkingCopyForBranch(project, branchId, head, session).draftId;
+    const WorkingCopyLease lease = service.acquireWorkingCopyLease(draft, session, 120);
+    // A change whose record refers to nothing, as `changeFor` writes it.
+    network.nodes_junctions[5000].elevation_m += 1.0;
+    network.nodes_junctions[5000].demands[0].pattern_uuid = QUuid();
+    service.saveWorkingCopyChanges(draft, session, lease.token, lease.generation,
+                                   {hydraulic::changeFor(network.nodes_junctions[5000])});
+    http::Server server;
+    http::registerRoutes(server, service, BundleLimits{33554432, 100000, 8388608}, nullptr);
+    Running running(server);
+    measure(state, running.port(),
+            "/zofta/v1/working-copies/" + draft + "/networks/" +
+                network.uuid.toString(QUuid::WithoutBraces).toStdString(),
+            2, 10);
+  }
+  std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_DraftNetworkImage)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The frame alone: routing, the pre-request checks and the envelope, without the store.
 void BM_FrameHealth(benchmark::State& state) {

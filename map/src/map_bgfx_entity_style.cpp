@@ -1,3 +1,4 @@
+#include <velto/app/widgets/map_legend_metrics.h>
 #include <velto/map/map_bgfx_entity_style.h>
 #include <velto/map/map_icon_atlas.h>
 #include <velto/map/map_retained_network_scene.h>
@@ -67,30 +68,13 @@ std::array<float, 4> MapBgfxEntityStyle::rangeVector(bool metricOn, double minim
 }
 
 QList<quint8> MapBgfxEntityStyle::paletteRow(NetworkSymbologyPalette palette, bool flipped) {
-  const NetworkSymbologyPaletteStops& stops = networkSymbologyPaletteColors(palette);
   QList<quint8> row(256 * 4, 0);
   for (int i = 0; i < 256; ++i) {
-    double t = std::clamp(i / 255.0, 0.0, 1.0);
-    if (flipped) {
-      t = 1.0 - t;
-    }
-    const double h = 6.0 * t;
-    const int floorH = static_cast<int>(std::floor(h));
-    const int k = std::min(floorH, 6);
-    const int next = floorH < 6 ? k + 1 : 6;
-    const auto channel = [&](int a, int b) {
-      const double value = std::round(a + (b - a) * (h - k));
-      return value >= 0.0 && value <= 255.0 ? static_cast<int>(value) : -1;
-    };
-    const QColor& low = stops[static_cast<std::size_t>(k)];
-    const QColor& high = stops[static_cast<std::size_t>(next)];
-    const int r = channel(low.red(), high.red());
-    const int g = channel(low.green(), high.green());
-    const int b = channel(low.blue(), high.blue());
-    const bool inRange = r >= 0 && g >= 0 && b >= 0;
-    row[i * 4 + 0] = static_cast<quint8>(inRange ? r : 0);
-    row[i * 4 + 1] = static_cast<quint8>(inRange ? g : 0);
-    row[i * 4 + 2] = static_cast<quint8>(inRange ? b : 0);
+    // An invalid colour (a channel out of range) stays black.
+    const QColor color = app::networkSymbologyInterpolatedRampColor(i / 255.0, palette, flipped);
+    row[i * 4 + 0] = static_cast<quint8>(color.isValid() ? color.red() : 0);
+    row[i * 4 + 1] = static_cast<quint8>(color.isValid() ? color.green() : 0);
+    row[i * 4 + 2] = static_cast<quint8>(color.isValid() ? color.blue() : 0);
     row[i * 4 + 3] = 255;
   }
   return row;

@@ -74,35 +74,7 @@ void MapBgfxMapView::setSymbology(const app::MapNetworkRenderSymbology& symbolog
 
 void MapBgfxMapView::setVisualControlSettings(const app::NetworkSymbologySettings& settings) {
   requestRedraw();
-  app::MapNetworkRenderSymbology& s = symbology_;
-  s.nodePalette = settings.nodePalette;
-  s.nodePaletteFlipped = settings.nodePaletteFlipped;
-  s.nodeSizeUnit = settings.nodeSizeUnit;
-  s.nodesVisible = settings.nodesVisible;
-  s.nodeSizePixels = std::clamp(settings.nodeSizePixels, 4, 64);
-  s.nodeSizeMetres = std::clamp(settings.nodeSizeMetres, 0.1, 100.0);
-  s.iconSizeUnit = settings.iconSizeUnit;
-  s.iconSizePixels = std::clamp(settings.iconSizePixels, 5, 90);
-  s.iconSizeMetres = std::clamp(settings.iconSizeMetres, 25.0, 450.0);
-  s.linkPalette = settings.linkPalette;
-  s.linkPaletteFlipped = settings.linkPaletteFlipped;
-  s.linkThicknessUnit = settings.linkThicknessUnit;
-  s.linkThicknessPixels = std::clamp(settings.linkThicknessPixels, 1, 24);
-  s.linkThicknessMetres = std::clamp(settings.linkThicknessMetres, 0.01, 50.0);
-  if (settings.flowArrowSize >= 1) {
-    s.flowArrowSize = std::clamp(settings.flowArrowSize, 6, 24);
-    s.flowArrowsVisible = settings.flowArrowsVisible;
-  } else {
-    s.flowArrowSize = 0;
-    s.flowArrowsVisible = false;
-  }
-  s.heatmapPalette = settings.heatmapPalette;
-  s.heatmapPaletteFlipped = settings.heatmapPaletteFlipped;
-  s.heatmapOpacity = std::clamp(settings.heatmapOpacity, 0, 100);
-  s.heatmapRadiusUnit = settings.heatmapRadiusUnit;
-  s.heatmapRadiusMetres = std::clamp(settings.heatmapRadiusMetres, 10, 1000);
-  s.heatmapRadiusPixels = std::clamp(settings.heatmapRadiusPixels, 5, 250);
-  s.heatmapSolidCenter = std::clamp(settings.heatmapSolidCenter, 0, 100);
+  app::applyNetworkSymbologyDisplaySettings(symbology_, settings);
   entityStyle_.setSymbology(symbology_);
   labelsDirty_ = true;
 }

@@ -178,9 +178,6 @@ void restoreMembers(const RecordLookup& lookup, const QList<QUuid>& members, std
 void proveCombinedNetwork(const model::NetworkHydraulic& network, const KeySet& members,
                           std::vector<KeyPair>& stored, const LoadMessages& messages);
 
-// Records of one revision; the held form keeps the repository's locks while it lives.
-RecordLookup revisionLookup(Repository& repository, const ProjectId& project, const RevisionId& revision);
-RecordLookup heldRevisionLookup(Repository& repository, const ProjectId& project, const RevisionId& revision);
 // The reverse references of one revision, resolved once.
 ReferrerLookup revisionReferrers(Repository& repository, const ProjectId& project,
                                  const RevisionId& revision);

@@ -16,42 +16,6 @@
 
 namespace velto::app {
 
-namespace {
-
-constexpr int kind_node = 0;
-constexpr int kind_link = 1;
-constexpr int kind_heatmap = 2;
-constexpr int link_roughness = 3;
-
-const MapLegendMetrics::Descriptor* firstOf(int kind, int metric) {
-  const auto& table = MapLegendMetrics::descriptors;
-  const auto found = std::find_if(table.begin(), table.end(), [kind, metric](const auto& d) {
-    return d.kind == kind && d.metric == metric;
-  });
-  return found != table.end() ? &*found : nullptr;
-}
-
-// The entry describing a legend's metric; the kind's None entry (or the table's first)
-// for a metric without one.
-const MapLegendMetrics::Descriptor* descriptorFor(int kind, int metric, int headlossFormula) {
-  const auto& table = MapLegendMetrics::descriptors;
-  const MapLegendMetrics::Descriptor* found = nullptr;
-  if (kind == kind_link && metric == link_roughness) {
-    const auto entry = std::find_if(table.begin(), table.end(), [headlossFormula](const auto& d) {
-      return d.kind == kind_link && d.metric == link_roughness && d.headlossFormula == headlossFormula;
-    });
-    found = entry != table.end() ? &*entry : nullptr;
-  } else {
-    found = firstOf(kind, metric);
-  }
-  if (found == nullptr && kind != kind_node) {
-    found = firstOf(kind, 0);
-  }
-  return found != nullptr ? found : &table.front();
-}
-
-}  // namespace
-
 EntityMapLegendDock::EntityMapLegendDock(HydraulicData* hydraulicData, QWidget* parent)
     : QDockWidget(parent), hydraulicData_(hydraulicData) {
   static const char* const title = QT_TRANSLATE_NOOP("LiveUiText", "Map Symbology Legend");
@@ -209,7 +173,7 @@ void EntityMapLegendDock::updateLegend(Legend legend) {
       hydraulicData_ != nullptr
           ? static_cast<int>(hydraulicData_->networkHydraulic().options_hydraulic.headloss_formula)
           : 0;
-  const MapLegendMetrics::Descriptor* descriptor = descriptorFor(kind, metric, formula);
+  const MapLegendMetrics::Descriptor* descriptor = &MapLegendMetrics::descriptorFor(kind, metric, formula);
   NetworkSymbologySettings settings;
   double minimum = 0.0;
   double maximum = 0.0;
@@ -226,12 +190,12 @@ void EntityMapLegendDock::updateLegend(Legend legend) {
         break;
     }
     const NetworkSymbologyRanges ranges = hydraulicData_->symbologyRanges(settings);
-    minimum = kind == kind_node   ? ranges.nodeMinimum
-              : kind == kind_link ? ranges.linkMinimum
-                                  : ranges.heatmapMinimum;
-    maximum = kind == kind_node   ? ranges.nodeMaximum
-              : kind == kind_link ? ranges.linkMaximum
-                                  : ranges.heatmapMaximum;
+    minimum = kind == MapLegendMetrics::kindNode   ? ranges.nodeMinimum
+              : kind == MapLegendMetrics::kindLink ? ranges.linkMinimum
+                                                   : ranges.heatmapMinimum;
+    maximum = kind == MapLegendMetrics::kindNode   ? ranges.nodeMaximum
+              : kind == MapLegendMetrics::kindLink ? ranges.linkMaximum
+                                                   : ranges.heatmapMaximum;
   }
   const MapLegendUnitRange range =
       MapLegendUnitPresentation::range(UnitProfileManager::instance().context, *descriptor, minimum, maximum);

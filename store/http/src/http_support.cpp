@@ -202,6 +202,28 @@ RevisionId parseRevisionId(std::string_view text) {
   return *revision;
 }
 
+void requireBranch(Repository& repository, const std::string& name) {
+  requireInput(ProjectService::validBranchName(name), "invalid branch name");
+  if (!repository.hasBranch(name)) {
+    throw ProjectError(ProjectErrorKind::NotFound, "branch not found");
+  }
+}
+
+RevisionId revisionForRead(Repository& repository, const ProjectId& project, const std::string& branch,
+                           const httplib::Request& request) {
+  requireBranch(repository, branch);
+  const RevisionId head = repository.head(project, branch);
+  const std::optional<std::string> text = queryValue(request, "revision");
+  if (!text) {
+    return head;
+  }
+  const RevisionId revision = parseRevisionId(*text);
+  if (!repository.revisionReachableFrom(project, head, revision)) {
+    throw StorageError(StorageErrorKind::NotFound, "revision is not an ancestor of branch HEAD");
+  }
+  return revision;
+}
+
 std::optional<std::uint64_t> declaredLength(const httplib::Request& request) {
   if (!request.has_header("Content-Length")) {
     return std::nullopt;

@@ -115,11 +115,18 @@ void addBundleRoutes(RouteList& routes, ProjectService& service, BundleLimits li
 void addBranchRoutes(RouteList& routes, ProjectService& service);
 void addRevisionRoutes(RouteList& routes, ProjectService& service);
 void addGraphRoutes(RouteList& routes, ProjectService& service);
+void addDraftNetworkRoutes(RouteList& routes, ProjectService& service);
+void addBranchNetworkRoutes(RouteList& routes, ProjectService& service);
+void addActionHistoryRoutes(RouteList& routes, ProjectService& service);
+void addMergeRoutes(RouteList& routes, ProjectService& service);
 
 // JSON forms shared by several routes.
 QJsonArray branchTagsJson(const BranchMetadata& metadata);
 QJsonObject branchHeadJson(const RevisionGraphHead& head);
 BranchMetadata parseBranchMetadata(const QJsonObject& body);
 QJsonObject revisionJson(const RevisionGraphRevision& revision);
+QJsonObject mergeJson(const MergeResult& result);
+// A merge choice: false for "target", true for "source"; anything else is refused.
+bool mergeSide(const QJsonValue& value);
 
 }  // namespace velto::zofta::http::detail

@@ -320,6 +320,10 @@ void registerRoutes(httplib::Server& server, ProjectService& service, BundleLimi
   addBranchRoutes(routes, service);
   addRevisionRoutes(routes, service);
   addGraphRoutes(routes, service);
+  addDraftNetworkRoutes(routes, service);
+  addBranchNetworkRoutes(routes, service);
+  addActionHistoryRoutes(routes, service);
+  addMergeRoutes(routes, service);
   auto table = std::make_shared<RouteTable>();
   for (RouteSpec& spec : routes) {
     table->add(std::move(spec));

@@ -32,67 +32,6 @@ const MapLegendMetrics::Descriptor& find(int kind, int metric, int formula = 0) 
   throw std::logic_error("no descriptor");
 }
 
-TEST(SymbologyPaletteTest, StopsNamesAndInterpolation) {
-  const auto& viridis = networkSymbologyPaletteColors(NetworkSymbologyPalette::Viridis);
-  EXPECT_EQ(QColor("#440154"), viridis[0]);
-  EXPECT_EQ(&viridis, &networkSymbologyPaletteColors(static_cast<NetworkSymbologyPalette>(9)));
-  EXPECT_EQ(&viridis, &networkSymbologyPaletteColors(static_cast<NetworkSymbologyPalette>(-1)));
-  EXPECT_EQ(QColor("#b40426"), networkSymbologyPaletteColors(NetworkSymbologyPalette::CoolWarm)[6]);
-  EXPECT_EQ("Cool/Warm", networkSymbologyPaletteName(NetworkSymbologyPalette::CoolWarm));
-  EXPECT_EQ("Red/Blue", networkSymbologyPaletteName(NetworkSymbologyPalette::RedBlue));
-  EXPECT_EQ("Viridis", networkSymbologyPaletteName(static_cast<NetworkSymbologyPalette>(12)));
-  for (int p = 0; p < networkSymbologyPaletteCount; ++p) {
-    const auto palette = static_cast<NetworkSymbologyPalette>(p);
-    for (int k = 0; k <= 6; ++k) {
-      EXPECT_EQ(networkSymbologyPaletteColors(palette)[std::size_t(k)],
-                networkSymbologyInterpolatedRampColor(k / 6.0, palette, false));
-    }
-  }
-  EXPECT_EQ(QColor("#fde725"),
-            networkSymbologyInterpolatedRampColor(0.0, NetworkSymbologyPalette::Viridis, true));
-  EXPECT_EQ(QColor("#440154"),
-            networkSymbologyInterpolatedRampColor(1.5, NetworkSymbologyPalette::Viridis, true));
-  // Half way between stop 0 (0x44,0x01,0x54) and stop 1 (0x44,0x39,0x83), rounded half away from zero.
-  EXPECT_EQ(QColor(0x44, 29, 108),
-            networkSymbologyInterpolatedRampColor(1.0 / 12, NetworkSymbologyPalette::Viridis, false));
-}
-
-TEST(MapLegendMetricsTest, TableAndRanges) {
-  ASSERT_EQ(40u, MapLegendMetrics::descriptors.size());
-  EXPECT_STREQ("None", MapLegendMetrics::descriptors[13].label);
-  EXPECT_EQ(1, MapLegendMetrics::descriptors[13].kind);
-  EXPECT_STREQ("Absolute Roughness \u03B5", MapLegendMetrics::descriptors[25].label);
-  EXPECT_EQ(2, MapLegendMetrics::descriptors[27].kind);
-  EXPECT_STREQ("Water Age", MapLegendMetrics::descriptors[39].label);
-
-  UnitPresentationContext context;
-  struct Case {
-    const char* name;
-    QJsonObject units;
-    const MapLegendMetrics::Descriptor& descriptor;
-    double minimum, maximum;
-    double shownMinimum, shownMaximum;
-    QString symbol;
-  };
-  const Case cases[] = {
-      {"long metres", {{"length", "m"}}, find(1, 2), 0, 2500, 0, 2.5, "km"},
-      {"short feet", {{"length", "ft"}}, find(1, 2), 0, 1000, 0, 1000 / 0.3048, "ft"},
-      {"long feet", {{"length", "ft"}}, find(1, 2), 0, 2000, 0, 2000 / 1609.344, "mi"},
-      {"elevation never rescaled", {{"elevation", "m"}}, find(0, 1), 0, 2500, 0, 2500, "m"},
-      {"dimensionless", {}, find(1, 3), 80, 140, 80, 140, ""},
-      {"no profile unit", {}, find(0, 8), 10, 20, 10, 20, "m"},
-      {"unit not allowed", {{"pressure_head", "m3/h"}}, find(0, 8), 10, 20, 10, 20, "m"},
-  };
-  for (const Case& c : cases) {
-    context.units = c.units;
-    const MapLegendUnitRange range =
-        MapLegendUnitPresentation::range(context, c.descriptor, c.minimum, c.maximum);
-    EXPECT_NEAR(c.shownMinimum, range.minimum, 1e-9) << c.name;
-    EXPECT_NEAR(c.shownMaximum, range.maximum, 1e-9) << c.name;
-    EXPECT_EQ(c.symbol, range.unitSymbol) << c.name;
-  }
-}
-
 TEST(MapSymbologyRampTest, ValuesUniformRangesAndTickCounts) {
   QLocale::setDefault(QLocale::c());
   const std::pair<double, const char*> values[] = {

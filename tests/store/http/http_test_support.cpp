@@ -203,6 +203,40 @@ std::string post(const std::string& path, const std::string& body, const std::st
          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+std::string ApiReply::message() const {
+  return body["error"].toObject()["message"].toString().toStdString();
+}
+
+namespace {
+
+ApiReply apiReplyOf(const httplib::Result& result, const std::string& what) {
+  EXPECT_TRUE(result) << what;
+  if (!result) {
+    return {};
+  }
+  return {result->status, jsonOf(result->body), result->body, result->get_header_value("Retry-After")};
+}
+
+httplib::Client apiClient(int port) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(60, 0);
+  return client;
+}
+
+}  // namespace
+
+ApiReply apiGet(int port, const std::string& path) {
+  return apiReplyOf(apiClient(port).Get(path), "GET " + path);
+}
+
+ApiReply apiPost(int port, const std::string& path, const std::string& body) {
+  return apiReplyOf(apiClient(port).Post(path, body, "application/json"), "POST " + path);
+}
+
+ApiReply apiPost(int port, const std::string& path, const QJsonObject& body) {
+  return apiPost(port, path, compact(body));
+}
+
 QJsonObject author() {
   return QJsonObject{{"id", "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"}, {"name", "Engineer"}};
 }

@@ -72,6 +72,20 @@ std::map<std::string, std::string> contentsOf(const std::filesystem::path& root)
 std::string post(const std::string& path, const std::string& body, const std::string& extraHeaders = "",
                  const char* method = "POST");
 
+// One reply read through cpp-httplib: status, JSON body, raw text and "Retry-After".
+struct ApiReply {
+  int status = 0;
+  QJsonObject body;
+  std::string text;
+  std::string retryAfter;
+
+  std::string message() const;  // the error envelope's message
+};
+// GET, or POST of `body` as JSON (sent as given, so it may be malformed).
+ApiReply apiGet(int port, const std::string& path);
+ApiReply apiPost(int port, const std::string& path, const std::string& body);
+ApiReply apiPost(int port, const std::string& path, const QJsonObject& body);
+
 // The author object and a commit body part of requests.
 QJsonObject author();
 // A project with branch "main" and `commits` more revisions on it; its id.

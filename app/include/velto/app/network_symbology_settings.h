@@ -9,6 +9,7 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 
 namespace velto::app {
@@ -130,5 +131,35 @@ struct MapNetworkRenderSymbology {
   QList<double> heatmapValues;
   QList<qint8> linkFlowDirections;
 };
+
+// Copies the palettes, units and sizes of the settings into a resolved record, each size limited
+// to what the renderers draw well (flow arrows off at size 0). Metrics and values stay as they are.
+inline void applyNetworkSymbologyDisplaySettings(MapNetworkRenderSymbology& s,
+                                                 const NetworkSymbologySettings& settings) {
+  s.nodePalette = settings.nodePalette;
+  s.nodePaletteFlipped = settings.nodePaletteFlipped;
+  s.nodeSizeUnit = settings.nodeSizeUnit;
+  s.nodesVisible = settings.nodesVisible;
+  s.nodeSizePixels = std::clamp(settings.nodeSizePixels, 4, 64);
+  s.nodeSizeMetres = std::clamp(settings.nodeSizeMetres, 0.1, 100.0);
+  s.iconSizeUnit = settings.iconSizeUnit;
+  s.iconSizePixels = std::clamp(settings.iconSizePixels, 5, 90);
+  s.iconSizeMetres = std::clamp(settings.iconSizeMetres, 25.0, 450.0);
+  s.linkPalette = settings.linkPalette;
+  s.linkPaletteFlipped = settings.linkPaletteFlipped;
+  s.linkThicknessUnit = settings.linkThicknessUnit;
+  s.linkThicknessPixels = std::clamp(settings.linkThicknessPixels, 1, 24);
+  s.linkThicknessMetres = std::clamp(settings.linkThicknessMetres, 0.01, 50.0);
+  const bool arrows = settings.flowArrowSize > 0;
+  s.flowArrowSize = arrows ? std::clamp(settings.flowArrowSize, 6, 24) : 0;
+  s.flowArrowsVisible = arrows && settings.flowArrowsVisible;
+  s.heatmapPalette = settings.heatmapPalette;
+  s.heatmapPaletteFlipped = settings.heatmapPaletteFlipped;
+  s.heatmapOpacity = std::clamp(settings.heatmapOpacity, 0, 100);
+  s.heatmapRadiusUnit = settings.heatmapRadiusUnit;
+  s.heatmapRadiusMetres = std::clamp(settings.heatmapRadiusMetres, 10, 1000);
+  s.heatmapRadiusPixels = std::clamp(settings.heatmapRadiusPixels, 5, 250);
+  s.heatmapSolidCenter = std::clamp(settings.heatmapSolidCenter, 0, 100);
+}
 
 }  // namespace velto::app

@@ -143,6 +143,12 @@ std::optional<model::NetworkHydraulic> loadHydraulicNetworkAtRevision(Repository
                                                                       const RevisionId& revision,
                                                                       const QUuid& network);
 
+// Records of one revision as `Repository::getModelAtRevision` reads them, the revision resolved
+// once. The held form keeps the repository's locks from its first read until it is destroyed:
+// nothing else may use the repository on that thread meanwhile.
+RecordLookup revisionLookup(Repository& repository, const ProjectId& project, const RevisionId& revision);
+RecordLookup heldRevisionLookup(Repository& repository, const ProjectId& project, const RevisionId& revision);
+
 // The same over any set of records, which must also hold every entity payload in canonical form.
 std::optional<model::NetworkHydraulic> loadDraftHydraulicNetwork(const RecordLookup& lookup,
                                                                  const QUuid& network);

@@ -3,18 +3,15 @@
 // One colour legend of the map: a ramp of the chosen palette between a minimum and a maximum
 // in display units, with ticks and value labels, a title written into the group box that
 // holds it, a floating swatch with the colour and value under the pointer, and a menu to
-// choose or flip the palette. Also the legend metric table and the display range of a metric,
-// which the map's own legend and labels share.
+// choose or flip the palette.
 
-#include <velto/app/network_symbology_palette.h>
-#include <velto/units/unit_presentation_context.h>
+#include <velto/app/widgets/map_legend_metrics.h>
 
 #include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <array>
 #include <functional>
 
 class QPainter;
@@ -22,39 +19,6 @@ class QPainter;
 namespace velto::app {
 
 class GroupBoxCollapsible;
-
-// The display name of a palette ("Cool/Warm"); Viridis for a value outside the enumeration.
-QString networkSymbologyPaletteName(NetworkSymbologyPalette palette);
-
-// The palette's colour at a position from 0 to 1 (clamped), reversed when flipped.
-QColor networkSymbologyInterpolatedRampColor(double position, NetworkSymbologyPalette palette, bool flipped);
-
-class MapLegendMetrics {
-public:
-  struct Descriptor {
-    int kind = 0;               // 0 node legend, 1 link legend, 2 heat-map legend
-    int metric = 0;             // VisualNode, VisualLink or VisualHeatmap value
-    int headlossFormula = 0;    // only the roughness variants differ
-    const char* label = "";     // translated in the context "LiveUiText" where shown
-    const char* quantity = "";  // unit quantity key; empty for dimensionless metrics
-  };
-  static const std::array<Descriptor, 40> descriptors;
-};
-
-struct MapLegendUnitRange {
-  double minimum = 0.0;
-  double maximum = 0.0;
-  QString unitSymbol;  // empty when there is no unit
-};
-
-class MapLegendUnitPresentation {
-public:
-  // The range in the profile's display unit (long lengths in km or mi); the model values
-  // with the canonical symbol when a conversion fails.
-  static MapLegendUnitRange range(const UnitPresentationContext& context,
-                                  const MapLegendMetrics::Descriptor& descriptor, double minimum,
-                                  double maximum);
-};
 
 class MapSymbologyHoverSwatch : public QWidget {
 public:

@@ -5,6 +5,9 @@
 #include <velto/store/bundle_limits.h>
 #include <velto/store/http/transfer_staging_budget.h>
 #include <velto/store/project_service.h>
+#include <velto/store/working_copy.h>
+
+#include <QJsonObject>
 
 #include <httplib.h>
 
@@ -22,5 +25,10 @@ namespace velto::zofta::http {
 // on a plain `httplib::Server` the library may keep it open.
 void registerRoutes(httplib::Server& server, ProjectService& service, BundleLimits limits,
                     std::shared_ptr<TransferStagingBudget> stagingBudget);
+
+// The history action object of one saved edit action: its id, and the operation, label and edit
+// count read from its frame when the frame is a valid edit transaction of that id; with
+// `withFrame` also the frame itself in base64 ("frameBase64").
+QJsonObject historyActionJson(const WorkingCopyEvent& event, bool withFrame);
 
 }  // namespace velto::zofta::http
