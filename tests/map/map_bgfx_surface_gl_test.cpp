@@ -2,11 +2,14 @@
 #include "settings_test_support.h"
 #include "test_paths.h"
 
+#include <velto/app/hydraulic_data.h>
 #include <velto/app/network_render_snapshot.h>
+#include <velto/app/network_symbology_palette.h>
 #include <velto/app/shortcut_registry.h>
 #include <velto/config/gui_preferences.h>
 #include <velto/map/bgfx_device_manager.h>
 #include <velto/map/map_bgfx_2d_scene.h>
+#include <velto/map/map_bgfx_legend_content.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/simulation/epanet_runner.h>
 #include <velto/units/unit_profile_manager.h>
@@ -350,7 +353,7 @@ TEST(MapSurfaceScaleTest, ScaleBarFromTheSpan) {
   EXPECT_NEAR(degree.pixels, 100.0 * 100000.0 / (std::numbers::pi / 180.0 * 6371000.0), 1e-6);
 }
 
-// Net1 on a shown surface, captured from the X display: the network's colours and node ids, the HUD
+// Net1 on a shown surface, captured from the X display: the elevation colours, node ids and values, the HUD
 // and the legend where they belong, and all of it mirrored on a right-to-left surface.
 class MapSurfaceNet1Test : public MapSurfaceTest {
 protected:
@@ -369,6 +372,16 @@ protected:
     ASSERT_TRUE(imported.status.success);
     snapshot_ = app::buildNetworkRenderSnapshot(imported.network, 1, 1);
     ASSERT_FALSE(snapshot_.nodes.isEmpty());
+    // The junctions' elevations span the node range.
+    ranges_.nodeMinimum = 1e300;
+    ranges_.nodeMaximum = -1e300;
+    for (const app::NetworkRenderNode& node : snapshot_.nodes) {
+      if (node.kind == InfrastructureEntity::Junction) {
+        ranges_.nodeMinimum = std::min(ranges_.nodeMinimum, node.elevationM);
+        ranges_.nodeMaximum = std::max(ranges_.nodeMaximum, node.elevationM);
+      }
+    }
+    ASSERT_LT(ranges_.nodeMinimum, ranges_.nodeMaximum);
     // The network fills the middle 40 % of the view.
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
     for (const app::NetworkRenderNode& node : snapshot_.nodes) {
@@ -410,24 +423,31 @@ protected:
     surface->move(20, 20);
     surface->setLayoutDirection(direction);
     surface->setNetworkSnapshot(snapshot_);
+    // Nodes coloured by elevation, links in a fixed cyan; the legend and the label values as the
+    // symbology describes them.
     app::MapNetworkRenderSymbology symbology;
     symbology.flowArrowsVisible = false;
     symbology.nodeSizePixels = 12;
     symbology.linkThicknessPixels = 5;
-    symbology.fixedColors = {0xffff00ffU, 0xff00ffffU, 0xff00ffffU};  // junctions magenta, links cyan
-    surface->setSymbology(symbology);
-    MapBgfxHud::Legend legend;
-    legend.visible = true;
-    for (int i = 0; i < 4; ++i) {
-      legend.sections[0].labels.append(QStringLiteral("Metric %1").arg(i));
-      legend.sections[0].values.append(i);
+    symbology.fixedColors = {0xff000000U, 0xff00ffffU, 0xff00ffffU};
+    symbology.nodeMetric = app::VisualNode::Elevation;
+    symbology.ranges = ranges_;
+    symbology.nodeValues =
+        QList<double>(snapshot_.nodes.size() + 1, std::numeric_limits<double>::quiet_NaN());
+    for (const app::NetworkRenderNode& node : snapshot_.nodes) {
+      symbology.nodeValues[node.renderId] = node.elevationM;
     }
-    legend.sections[0].current = 1;
-    legend.sections[0].ramp = {true,  0.0, 10.0, QStringLiteral("m"), {0xFF0000FFU, 0xFFFF0000U}, 1,
-                               false, 1,   false};
+    surface->setSymbology(symbology);
+    app::NetworkSymbologySettings settings;
+    settings.nodeMetric = app::VisualNode::Elevation;
+    MapBgfxHud::Legend legend = mapBgfxLegendContent(data_, settings, ranges_);
+    legend.visible = true;
     surface->setHudLegend(legend);
+    surface->setLabelValueFormats(mapBgfxLabelValueFormat(data_, settings, ranges_, false),
+                                  mapBgfxLabelValueFormat(data_, settings, ranges_, true));
     MapLabelSettings labels;
     labels.showNodeIds = true;
+    labels.showNodeValues = true;
     surface->setLabelSettings(labels);
 
     QSignalSpy ready(surface.get(), &MapBgfxSurface::signalRendererReady);
@@ -482,6 +502,8 @@ protected:
   }
 
   app::NetworkRenderSnapshot snapshot_;
+  app::NetworkSymbologyRanges ranges_;
+  app::HydraulicData data_;
   double lon_ = 0.0;
   double lat_ = 0.0;
   double zoom_ = 0.0;
@@ -493,18 +515,25 @@ TEST_F(MapSurfaceNet1Test, ScreenshotShowsNet1WithItsHudMirroredRightToLeft) {
   const Capture rtl = capture(Qt::RightToLeft);
   for (const Capture* shot : {&ltr, &rtl}) {
     ASSERT_FALSE(shot->screen.isNull());
-    // Every junction clear of the HUD shows magenta; a pipe's middle between two of them cyan.
-    int junctions = 0;
+    // The lowest junctions clear of the HUD show the palette's first colour, the highest its last;
+    // a pipe's middle between two junctions, where no label lies, is cyan.
+    const NetworkSymbologyPaletteStops& stops =
+        networkSymbologyPaletteColors(NetworkSymbologyPalette::CoolWarm);
+    int ends = 0;
     for (const app::NetworkRenderNode& node : snapshot_.nodes) {
       const QPointF p = screen(node.coordinate);
-      if (node.kind != InfrastructureEntity::Junction || !clearOfHud(*shot, p)) {
+      const bool lowest = node.elevationM == ranges_.nodeMinimum;
+      const bool highest = node.elevationM == ranges_.nodeMaximum;
+      if (node.kind != InfrastructureEntity::Junction || !(lowest || highest) || !clearOfHud(*shot, p)) {
         continue;
       }
-      ++junctions;
-      EXPECT_TRUE(near(shot->at(p), QColor(255, 0, 255)))
-          << node.id.toStdString() << " " << shot->at(p).name().toStdString();
+      ++ends;
+      const QColor wanted = lowest ? stops.front() : stops.back();
+      EXPECT_TRUE(near(shot->at(p), wanted, 24))
+          << node.id.toStdString() << " " << shot->at(p).name().toStdString() << " against "
+          << wanted.name().toStdString();
     }
-    EXPECT_GE(junctions, 5);
+    EXPECT_GE(ends, 2);
     int pipes = 0;
     for (const app::NetworkRenderLink& link : snapshot_.links) {
       if (link.kind != InfrastructureEntity::Pipe || link.points.size() != 2) {
@@ -513,14 +542,19 @@ TEST_F(MapSurfaceNet1Test, ScreenshotShowsNet1WithItsHudMirroredRightToLeft) {
       const QPointF a = screen(link.points[0]);
       const QPointF b = screen(link.points[1]);
       const QPointF middle = (a + b) / 2.0;
-      if (QLineF(a, b).length() < 40.0 || !clearOfHud(*shot, middle)) {
+      const bool underLabel =
+          std::any_of(shot->labels.begin(), shot->labels.end(), [&](const MapBgfxHudRect& r) {
+            return middle.x() > r.x - 4 && middle.x() < r.x + r.width + 4 && middle.y() > r.y - 4 &&
+                   middle.y() < r.y + r.height + 4;
+          });
+      if (QLineF(a, b).length() < 40.0 || !clearOfHud(*shot, middle) || underLabel) {
         continue;
       }
       ++pipes;
       EXPECT_TRUE(near(shot->at(middle), QColor(0, 255, 255)))
           << link.id.toStdString() << " " << shot->at(middle).name().toStdString();
     }
-    EXPECT_GE(pipes, 3);
+    EXPECT_GE(pipes, 2);
     // The node ids: dark text with a white halo in every label clear of the HUD.
     int labels = 0;
     for (const MapBgfxHudRect& rect : shot->labels) {
