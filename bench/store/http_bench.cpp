@@ -1,15 +1,25 @@
 // Requests per second and 99th-percentile latency of GET ".../branches/:branch/head" with 8
-// keep-alive clients over loopback, and of a trivial cpp-httplib echo route in the same run (the
-// ceiling the database frame is measured against). Each iteration sends a bounded count.
+// keep-alive clients over loopback, of edit-event saves of a one-field edit on a draft of a
+// 10,000-junction network by its one writer (each save synced to disk), and of a trivial
+// cpp-httplib echo route in the same run (the ceiling the database frame is measured against).
+// Each iteration sends a bounded count.
 // GET of the network image of a draft whose base revision holds a network of 10,000 junctions
 // and which has saved one changed junction (goal p99 under 50 ms).
 
 #include "hydraulic_bench_support.h"
 
+#include "draft_bench_support.h"
+
+#include <velto/model/model_codec.h>
+#include <velto/model/model_edit_transaction.h>
 #include <velto/store/http/zofta_http_routes.h>
 #include <velto/store/http/zofta_http_server.h>
 #include <velto/store/hydraulic_network_persistence.h>
 #include <velto/store/project_service.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -106,6 +116,105 @@ void BM_BranchHead(benchmark::State& state) {
   std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_BranchHead)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+std::string compact(const QJsonObject& object) {
+  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QString base64(const QByteArray& bytes) {
+  return QString::fromLatin1(bytes.toBase64());
+}
+
+// A network of `count` plain junctions.
+velto::model::NetworkHydraulic junctionNetwork(int count) {
+  velto::model::NetworkHydraulic network;
+  network.uuid = QUuid::createUuid();
+  network.name = QStringLiteral("bench");
+  for (int i = 0; i < count; ++i) {
+    velto::model::HydraulicNodeJunction junction;
+    junction.id = QStringLiteral("J%1").arg(i);
+    junction.uuid = QUuid::createUuid();
+    junction.elevation_m = i % 100;
+    network.nodes_junctions.append(junction);
+  }
+  return network;
+}
+
+// The save-events body that changes the junction's elevation by one metre.
+std::string elevationEdit(velto::model::HydraulicNodeJunction& junction, const std::string& session,
+                          const std::string& token, std::uint64_t generation) {
+  using velto::model::ModelCodec;
+  const QByteArray before = ModelCodec<velto::model::HydraulicNodeJunction>::encode(junction);
+  junction.elevation_m += 1;
+  const QByteArray after = ModelCodec<velto::model::HydraulicNodeJunction>::encode(junction);
+  velto::model::ModelEditTransaction transaction;
+  transaction.transactionUuid = QUuid::fromString(QString::fromStdString(UuidV7::generate().toString()));
+  transaction.operation = QStringLiteral("hydraulic.junction.edit");
+  transaction.edits = {{junction.uuid, QStringLiteral("HydraulicNodeJunction"), before, after}};
+  const QJsonObject change{{"uuid", junction.uuid.toString(QUuid::WithoutBraces)},
+                           {"kind", 1},
+                           {"references", QJsonArray()},
+                           {"payloadBase64", base64(after)}};
+  return compact(
+      {{"sessionId", QString::fromStdString(session)},
+       {"fencingToken", QString::fromStdString(token)},
+       {"expectedGeneration", QString::number(qulonglong(generation))},
+       {"events", QJsonArray{base64(velto::model::ModelEditTransactionCodec::encode(transaction))}},
+       {"changes", QJsonArray{change}}});
+}
+
+void BM_SaveEvents10kJunctions(benchmark::State& state) {
+  constexpr int kSaves = 250;
+  const std::filesystem::path root = bench::scratchDirectory("http-bench-save-events");
+  {
+    ProjectService service(root, 4, bench::stoppedClock());
+    service.configureRepositoryRole(RepositoryRole::Private);
+    const CommitMetadata metadata{*UuidV7::parse("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"), "Bench", "network"};
+    const std::string project = service.createUnbornProject("bench").id;
+    velto::model::NetworkHydraulic network = junctionNetwork(10000);
+    const RevisionId head = service.commitModel(
+        project, "main", hydraulic::fullDraftHydraulicNetworkChanges(network), metadata, std::nullopt);
+    const std::string session = UuidV7::generate().toString();
+    const std::string draft =
+        service
+            .createWorkingCopyForBranch(project, service.branchId(project, "main")->toString(), head, session)
+            .draftId;
+    const std::string token = service.acquireWorkingCopyLease(draft, session, 120).token;
+    http::Server server;
+    http::registerRoutes(server, service, BundleLimits{33554432, 100000, 8388608}, nullptr);
+    Running running(server);
+    httplib::Client client("127.0.0.1", running.port());
+    client.set_keep_alive(true);
+    // A POST leaves in two writes (head, then body); without this the second waits for an ACK.
+    client.set_tcp_nodelay(true);
+    const std::string path = "/zofta/v1/working-copies/" + draft + "/save-events";
+    std::uint64_t generation = 0;
+    std::vector<double> latencies;
+    double seconds = 0;
+    for (auto _ : state) {
+      const Clock::time_point start = Clock::now();
+      for (int i = 0; i < kSaves; ++i) {
+        velto::model::HydraulicNodeJunction& junction = network.nodes_junctions[(i * 37) % 10000];
+        const std::string body = elevationEdit(junction, session, token, generation);
+        const Clock::time_point sent = Clock::now();
+        const auto reply = client.Post(path, body, "application/json");
+        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        if (!reply || reply->status != 200) {
+          std::fprintf(stderr, "save failed: %s\n", reply ? reply->body.c_str() : "no reply");
+          std::abort();
+        }
+        ++generation;
+      }
+      seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["requests_per_s"] = static_cast<double>(latencies.size()) / seconds;
+    state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
+  }
+  std::filesystem::remove_all(root);
+}
+// At most 4096 events fit a draft's journal: two iterations of 250 saves stay well inside it.
+BENCHMARK(BM_SaveEvents10kJunctions)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_DraftNetworkImage(benchmark::State& state) {
   const std::filesystem::path root =

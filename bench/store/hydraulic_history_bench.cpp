@@ -137,8 +137,8 @@ void BM_VerifiedJournalUndoStep(benchmark::State& state) {
 BENCHMARK(BM_VerifiedJournalUndoStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
 // The same ten edits committed by a local commit, and a clean draft on that revision stepping
-// between the archive's last two positions: the revision's proof reads every record through the
-// service, uncached, four times.
+// between the archive's last two positions: the revision's proof reads every record of the
+// revision and of its parent, and its witness scans both of them, twice.
 void BM_VerifiedArchiveUndoStep(benchmark::State& state) {
   JournalRoot root(bench::scratchDirectory("hydraulic-archive-bench"));
   const LocalCommitInfo committed =

@@ -5,6 +5,7 @@
 
 #include "hydraulic_action_replay.h"
 #include "hydraulic_network_format.h"
+#include "hydraulic_revision_reads.h"
 
 #include <velto/model/model_edit_transaction.h>
 #include <velto/store/hydraulic_history.h>
@@ -107,6 +108,7 @@ std::size_t trackPositionsBelow(const std::vector<std::uint64_t>& positions, std
 }
 
 struct CoverageRun {
+  RevisionReads& reads;
   ProjectService& service;
   std::string_view project;
   std::string_view branch;
@@ -117,11 +119,6 @@ struct CoverageRun {
       *error = message;
     }
     return std::nullopt;
-  }
-
-  RecordLookup lookupAt(const RevisionId& revision) const {
-    return
-        [this, revision](const ModelKey& key) { return service.getModelAtRevision(project, revision, key); };
   }
 
   std::optional<VerifiedHydraulicRevisionCoverage> run(const RevisionId& revision) const;
@@ -143,7 +140,7 @@ std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const Revision
     }
     // The source is verified by the whole operation: its failures, thrown or not, become this refusal.
     const std::optional<VerifiedHydraulicRevisionCoverage> source =
-        verifyHydraulicRevisionActionCoverage(service, project, branch, *witness.forkRevision, error);
+        verifyHydraulicRevisionActionCoverage(reads, service, project, branch, *witness.forkRevision, error);
     if (!source || !witness.forkActionPosition || !witness.forkOperationId ||
         source->commitOperationId != *witness.forkOperationId ||
         source->actionCount < *witness.forkActionPosition || source->networkTracks.size() != 1 ||
@@ -159,8 +156,15 @@ std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const Revision
       return fail(QStringLiteral("Cannot verify archived History fork: ") + reason);
     }
   }
-  const RecordLookup atRevision = lookupAt(revision);
-  const RecordLookup atParent = lookupAt(*witness.parentRevision);
+  // Each network is read whole at both revisions, twice over: batched, once each.
+  RevisionReadSet& revisionReads = reads.at(revision);
+  RevisionReadSet& parentReads = reads.at(*witness.parentRevision);
+  for (const ModelKey& rootKey : witness.rootKeys) {
+    revisionReads.prefetchNetwork(uuidFromKey(rootKey));
+    parentReads.prefetchNetwork(uuidFromKey(rootKey));
+  }
+  const RecordLookup atRevision = revisionReads.lookup();
+  const RecordLookup atParent = parentReads.lookup();
   CoverageOwners owners;
   std::vector<CoverageNetworkState> states;
   states.reserve(witness.rootKeys.size());
@@ -315,10 +319,17 @@ std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const Revision
 std::optional<VerifiedHydraulicRevisionCoverage> verifyHydraulicRevisionActionCoverage(
     ProjectService& service, std::string_view project, std::string_view branch, const RevisionId& revision,
     QString* error) {
+  RevisionReads reads(service, project);
+  return verifyHydraulicRevisionActionCoverage(reads, service, project, branch, revision, error);
+}
+
+std::optional<VerifiedHydraulicRevisionCoverage> verifyHydraulicRevisionActionCoverage(
+    RevisionReads& reads, ProjectService& service, std::string_view project, std::string_view branch,
+    const RevisionId& revision, QString* error) {
   if (error) {
     *error = QString();
   }
-  const CoverageRun run{service, project, branch, error};
+  const CoverageRun run{reads, service, project, branch, error};
   try {
     return run.run(revision);
   } catch (const std::exception& failure) {

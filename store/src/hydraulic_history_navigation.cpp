@@ -4,6 +4,7 @@
 
 #include "hydraulic_action_replay.h"
 #include "hydraulic_navigation_overlay.h"
+#include "hydraulic_revision_reads.h"
 
 #include <velto/model/model_codec.h>
 
@@ -40,8 +41,10 @@ std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& servi
   if (!branch || branch->revision != draft.baseRevision) {
     return fail(QStringLiteral("Historical action draft no longer follows its branch HEAD"));
   }
+  // The proof and the plan read the same immutable revisions: once each, for this plan only.
+  RevisionReads reads(service, draft.projectId);
   const std::optional<VerifiedHydraulicRevisionCoverage> coverage =
-      verifyHydraulicRevisionActionCoverage(service, draft.projectId, branch->name, revision, error);
+      verifyHydraulicRevisionActionCoverage(reads, service, draft.projectId, branch->name, revision, error);
   if (!coverage) {
     return std::nullopt;
   }
@@ -68,19 +71,10 @@ std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& servi
       return fail(QStringLiteral("Historical checkpoint contains duplicate record keys"));
     }
   }
-  const auto atParent = [&](const ModelKey& key) {
-    return service.getModelAtRevision(draft.projectId, *witness.parentRevision, key);
-  };
-  // Records of a revision never change, so each is read from the service once per plan.
-  std::map<ModelKey, std::optional<ModelRecord>> baseReads;
-  const RecordLookup atBase = [&](const ModelKey& key) {
-    auto found = baseReads.find(key);
-    if (found == baseReads.end()) {
-      found =
-          baseReads.emplace(key, service.getModelAtRevision(draft.projectId, *draft.baseRevision, key)).first;
-    }
-    return found->second;
-  };
+  RevisionReadSet& parentReads = reads.at(*witness.parentRevision);
+  RevisionReadSet& baseReads = reads.at(*draft.baseRevision);
+  const RecordLookup atParent = parentReads.lookup();
+  const RecordLookup atBase = baseReads.lookup();
   std::vector<NetworkHydraulic> rebuilt;
   for (const VerifiedHydraulicNetworkActionTrack& track : coverage->networkTracks) {
     if (track.frames.size() != track.actionPositions.size()) {
@@ -106,6 +100,7 @@ std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& servi
         return fail(QStringLiteral("Historical rebuilt network has duplicate record keys"));
       }
     }
+    parentReads.prefetchNetwork(track.checkpoint.uuid);
     KeySet parentKeys;
     try {
       parentKeys = networkKeySet(atParent, track.checkpoint.uuid, "Historical parent root is missing",
@@ -127,6 +122,12 @@ std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& servi
   if (overlay.size() > maxCheckpointChanges) {
     return fail(QStringLiteral("Historical action candidate exceeds draft record limit"));
   }
+  std::vector<ModelKey> overlayKeys;
+  overlayKeys.reserve(overlay.size());
+  for (const auto& entry : overlay) {
+    overlayKeys.push_back(entry.first);
+  }
+  baseReads.prefetch(overlayKeys);
   const RecordLookup target = overlayLookup(overlay, atBase);
   for (const NetworkHydraulic& network : rebuilt) {
     const std::optional<NetworkHydraulic> readBack = loadDraftHydraulicNetwork(target, network.uuid);

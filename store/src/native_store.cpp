@@ -372,6 +372,34 @@ std::optional<ModelRecord> Repository::getModelAtRevision(const ProjectId& proje
   return detail::modelValue(store_->load(*digest), "invalid model object envelope");
 }
 
+std::vector<std::optional<std::optional<ModelRecord>>> Repository::getModelsAtRevision(
+    const ProjectId& project, const RevisionId& revision, const std::vector<ModelKey>& keys) {
+  const OperationLock lock(*store_, true);
+  std::vector<std::optional<std::optional<ModelRecord>>> records(keys.size());
+  if (!revisionDirectoryPresent(store_->rootDirectory)) {
+    for (auto& record : records) {
+      record.emplace();
+    }
+    return records;
+  }
+  RevisionResolver resolver(store_->rootDirectory, project);
+  const ResolvedRevision resolved =
+      resolveOrThrow(resolver, objectLoader(), revision, "revision UUID not found");
+  require(StorageErrorKind::InvalidInput, resolved.record.modelIndexed,
+          "model records require a model-indexed revision");
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    try {
+      const std::optional<Digest> digest = store_->lookup(resolved.record.root, keys[i]);
+      records[i].emplace(digest ? std::optional<ModelRecord>(detail::modelValue(
+                                      store_->load(*digest), "invalid model object envelope"))
+                                : std::nullopt);
+    } catch (const StorageError&) {
+      // Left empty: reads are pure, so the key's own read reports the failure.
+    }
+  }
+  return records;
+}
+
 std::vector<ModelKey> Repository::referencingModelAtRevision(const ProjectId& project,
                                                              const RevisionId& revision,
                                                              const ModelKey& key) {

@@ -13,8 +13,10 @@
 namespace velto::zofta::detail {
 namespace {
 
-constexpr std::size_t cacheEntries = 4096;
-constexpr std::uint32_t cacheMask = 0xFFF;
+// Direct-mapped, 3 MiB once used: a whole network of some 20,000 records and their tree nodes is
+// read without going back to the sidecar for most of them.
+constexpr std::size_t cacheEntries = 65536;
+constexpr std::uint32_t cacheMask = 0xFFFF;
 
 }  // namespace
 

@@ -107,6 +107,14 @@ std::optional<ModelRecord> ProjectService::getModelAtRevision(std::string_view p
   });
 }
 
+std::vector<std::optional<std::optional<ModelRecord>>> ProjectService::getModelsAtRevision(
+    std::string_view projectId, const RevisionId& revision, const std::vector<ModelKey>& keys) const {
+  requireValid(UuidV7::parse(projectId).has_value(), "UUIDv7 project required");
+  return readDirect(projectId, [&](Repository& repository) {
+    return repository.getModelsAtRevision(parsed<ProjectId>(projectId), revision, keys);
+  });
+}
+
 RevisionGraphRevision ProjectService::revision(std::string_view projectId, const RevisionId& revision) const {
   requireValid(UuidV7::parse(projectId).has_value(), "UUIDv7 project required");
   return readDirect(projectId, [&](Repository& repository) {

@@ -78,6 +78,45 @@ TEST_F(HistoryTest, ModelCommitsKeepTheIncomingReferenceIndexTheInverseOfTheRefe
   EXPECT_TRUE(repository.getModelAtRevision(project, second, modelKey(4)));
 }
 
+TEST_F(HistoryTest, BatchedModelReadsAnswerAsSingleReadsAndLeaveFailedKeysToThem) {
+  unborn();
+  const RevisionId first = commitModel("main", {put(1), put(2, {1}, "batched-target-payload"), put(3)});
+  const RevisionId second = commitModel("main", {put(3, {}, "changed"), erase(2)});
+  const std::vector<ModelKey> keys{modelKey(3), modelKey(2), modelKey(9), modelKey(1), modelKey(3)};
+  for (const RevisionId& revision : {first, second}) {
+    const auto batch = repository.getModelsAtRevision(project, revision, keys);
+    ASSERT_EQ(batch.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      ASSERT_TRUE(batch[i]) << i;
+      EXPECT_EQ(*batch[i], repository.getModelAtRevision(project, revision, keys[i])) << i;
+    }
+  }
+  EXPECT_FALSE((*repository.getModelsAtRevision(project, second, {modelKey(2)}).front()));
+  unborn("raw");
+  const RevisionId raw = repository.commit(project, "raw", {}, commitBy(), std::nullopt);
+  EXPECT_STORAGE_ERROR(repository.getModelsAtRevision(project, raw, keys), StorageErrorKind::InvalidInput,
+                       "model records require a model-indexed revision");
+
+  // A damaged record fails alone; the others of the batch are still answered.
+  std::string generation;
+  if (std::filesystem::exists(dir.path() / "objects.current")) {
+    generation = test::readFile(dir.path() / "objects.current").substr(6, 32);
+  }
+  const std::filesystem::path pack = packPath(dir.path(), generation, false);
+  std::string bytes = test::readFile(pack);
+  const std::size_t at = bytes.find("batched-target-payload");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] ^= 0x01;
+  test::writeFile(pack, bytes);
+  Repository reopened(dir.path());
+  const auto batch = reopened.getModelsAtRevision(project, first, {modelKey(1), modelKey(2), modelKey(3)});
+  EXPECT_TRUE(batch[0] && *batch[0]);
+  EXPECT_FALSE(batch[1]);
+  EXPECT_TRUE(batch[2] && *batch[2]);
+  EXPECT_STORAGE_ERROR(reopened.getModelAtRevision(project, first, modelKey(2)), StorageErrorKind::Corruption,
+                       "content checksum mismatch during read");
+}
+
 TEST_F(HistoryTest, RefusedModelBatchesWriteNothing) {
   unborn();
   commitModel("main", {put(1), put(2, {1}), put(3)});

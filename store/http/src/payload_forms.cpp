@@ -2,6 +2,8 @@
 
 #include "payload_forms.h"
 
+#include "model_change_text.h"
+
 #include <QJsonDocument>
 
 namespace velto::zofta::http::detail {
@@ -9,21 +11,6 @@ namespace {
 
 QJsonValue decimalOrNull(const std::optional<std::uint64_t>& value) {
   return value ? QJsonValue(QString::number(*value)) : QJsonValue(QJsonValue::Null);
-}
-
-QJsonObject changeJson(const ModelChange& change) {
-  const QString uuid = qtext(modelKeyString(change.key));
-  if (!change.record) {
-    return {{QStringLiteral("uuid"), uuid}, {QStringLiteral("delete"), true}};
-  }
-  QJsonArray references;
-  for (const ModelKey& reference : change.record->references) {
-    references.append(qtext(modelKeyString(reference)));
-  }
-  return {{QStringLiteral("uuid"), uuid},
-          {QStringLiteral("kind"), int(change.record->kind)},
-          {QStringLiteral("references"), references},
-          {QStringLiteral("payloadBase64"), encodePayload(change.record->payload)}};
 }
 
 }  // namespace
@@ -54,15 +41,11 @@ QString encodePayload(const Bytes& bytes) {
 QByteArray decodePayload(const QJsonObject& object, const char* name) {
   const QJsonValue value = object.value(QLatin1String(name));
   requireInput(value.isString(), "missing base64 payload");
-  const QByteArray text = value.toString().toLatin1();
+  const QString text = value.toString();
   requireInput(text.size() <= kPayloadTextLimit, "base64 payload exceeds size limit");
-  const QByteArray::FromBase64Result decoded =
-      QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-  // Re-encoding proves the text canonical: padding present, no stray bits, nothing skipped.
-  requireInput(
-      decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok && decoded.decoded.toBase64() == text,
-      "invalid base64 payload");
-  return decoded.decoded;
+  const std::optional<QByteArray> decoded = strictBase64(text);
+  requireInput(decoded.has_value(), "invalid base64 payload");
+  return *decoded;
 }
 
 void sendWithPayload(httplib::Response& response, QJsonObject body, const QByteArray& payload, int status) {
@@ -105,7 +88,7 @@ QJsonObject workingCopyJson(const WorkingCopyInfo& info, bool detailed) {
   if (detailed) {
     QJsonArray changes;
     for (const ModelChange& change : info.changes) {
-      changes.append(changeJson(change));
+      changes.append(modelChangeJson(change));
     }
     QJsonArray events;
     for (const WorkingCopyEvent& event : info.events) {

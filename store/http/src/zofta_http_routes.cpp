@@ -10,6 +10,7 @@
 #include <velto/store/http/zofta_http_server.h>
 
 #include "http_support.h"
+#include "working_copy_routes.h"
 
 #include <limits>
 #include <stdexcept>
@@ -316,6 +317,7 @@ void registerRoutes(httplib::Server& server, ProjectService& service, BundleLimi
   healthRoute(routes);
   addRepositoryRoutes(routes, service);
   addProjectRoutes(routes, service);
+  addWorkingCopyRoutes(routes, service);
   addBundleRoutes(routes, service, limits, stagingBudget);
   addBranchRoutes(routes, service);
   addRevisionRoutes(routes, service);

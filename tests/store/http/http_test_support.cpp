@@ -20,9 +20,9 @@
 namespace velto::zofta::http::test {
 
 TestServer::TestServer(BundleLimits limits, std::shared_ptr<TransferStagingBudget> budget,
-                       std::uint64_t maxPending)
+                       std::uint64_t maxPending, LeaseClock clock)
     : root_(velto::test::makeScratchDir("velto-http")) {
-  service_ = std::make_unique<ProjectService>(root_ / "db", maxPending);
+  service_ = std::make_unique<ProjectService>(root_ / "db", maxPending, std::move(clock));
   server_ = std::make_unique<Server>();
   registerRoutes(*server_, *service_, limits, std::move(budget));
   port_ = server_->bind_to_any_port("127.0.0.1");

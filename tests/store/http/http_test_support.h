@@ -26,7 +26,8 @@ namespace velto::zofta::http::test {
 class TestServer {
 public:
   explicit TestServer(BundleLimits limits = {33554432, 100000, 8388608},
-                      std::shared_ptr<TransferStagingBudget> budget = nullptr, std::uint64_t maxPending = 4);
+                      std::shared_ptr<TransferStagingBudget> budget = nullptr, std::uint64_t maxPending = 4,
+                      LeaseClock clock = {});
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;

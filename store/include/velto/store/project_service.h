@@ -232,6 +232,9 @@ public:
                                   std::optional<RevisionGraphCursor> cursor) const;
   std::optional<ModelRecord> getModelAtRevision(std::string_view projectId, const RevisionId& revision,
                                                 const ModelKey& key) const;
+  // Many keys of one revision in one read; see `Repository::getModelsAtRevision`.
+  std::vector<std::optional<std::optional<ModelRecord>>> getModelsAtRevision(
+      std::string_view projectId, const RevisionId& revision, const std::vector<ModelKey>& keys) const;
   // The record without its display message.
   RevisionGraphRevision revision(std::string_view projectId, const RevisionId& revision) const;
   std::vector<std::string> listBranches(std::string_view projectId) const;

@@ -96,6 +96,10 @@ public:
                                      const ModelKey& key);
   std::optional<ModelRecord> getModelAtRevision(const ProjectId& project, const RevisionId& revision,
                                                 const ModelKey& key);
+  // `getModelAtRevision` for many keys of one revision in one operation, in order; an entry is
+  // empty where reading that key failed, so that a caller can read it alone for the error.
+  std::vector<std::optional<std::optional<ModelRecord>>> getModelsAtRevision(
+      const ProjectId& project, const RevisionId& revision, const std::vector<ModelKey>& keys);
   std::vector<ModelKey> referencingModelAtRevision(const ProjectId& project, const RevisionId& revision,
                                                    const ModelKey& key);
   std::vector<ModelKey> readReferrers(const Digest& referencesRoot, const ModelKey& key);

@@ -1,0 +1,89 @@
+#include "hydraulic_revision_reads.h"
+
+#include "hydraulic_network_format.h"
+
+#include <algorithm>
+
+namespace velto::zofta::hydraulic {
+namespace {
+
+// Keys per store operation: a batch holds the repository's lock, so other callers wait at most
+// this many reads.
+constexpr std::size_t kBatchKeys = 4096;
+
+}  // namespace
+
+RevisionReadSet::RevisionReadSet(ProjectService& service, std::string_view project,
+                                 const RevisionId& revision)
+    : service_(service), project_(project), revision_(revision) {}
+
+void RevisionReadSet::prefetch(const std::vector<ModelKey>& keys) {
+  std::vector<ModelKey> missing;
+  for (const ModelKey& key : keys) {
+    if (records_.count(key) == 0) {
+      missing.push_back(key);
+    }
+  }
+  std::sort(missing.begin(), missing.end());
+  missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+  for (std::size_t begin = 0; begin < missing.size(); begin += kBatchKeys) {
+    const std::vector<ModelKey> batch(
+        missing.begin() + std::ptrdiff_t(begin),
+        missing.begin() + std::ptrdiff_t(std::min(missing.size(), begin + kBatchKeys)));
+    std::vector<std::optional<std::optional<ModelRecord>>> answers;
+    try {
+      answers = service_.getModelsAtRevision(project_, revision_, batch);
+    } catch (const std::exception&) {
+      // Whatever failed the batch fails the first single read the same way.
+      return;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      if (answers[i]) {
+        records_.emplace(batch[i], std::move(*answers[i]));
+      }
+    }
+  }
+}
+
+void RevisionReadSet::prefetchNetwork(const QUuid& network) {
+  const ModelKey rootKey = keyFromUuid(network);
+  prefetch({rootKey});
+  const auto root = records_.find(rootKey);
+  if (root == records_.end() || !root->second || root->second->kind != kNetworkRootKind) {
+    return;
+  }
+  prefetch(root->second->references);
+  std::vector<ModelKey> members;
+  for (const ModelKey& chunkKey : root->second->references) {
+    const auto chunk = records_.find(chunkKey);
+    if (chunk != records_.end() && chunk->second && chunk->second->kind == kMembershipChunkKind) {
+      members.insert(members.end(), chunk->second->references.begin(), chunk->second->references.end());
+    }
+  }
+  prefetch(members);
+}
+
+std::optional<ModelRecord> RevisionReadSet::read(const ModelKey& key) {
+  auto found = records_.find(key);
+  if (found == records_.end()) {
+    found = records_.emplace(key, service_.getModelAtRevision(project_, revision_, key)).first;
+  }
+  return found->second;
+}
+
+RecordLookup RevisionReadSet::lookup() {
+  return [this](const ModelKey& key) { return read(key); };
+}
+
+RevisionReads::RevisionReads(ProjectService& service, std::string_view project)
+    : service_(service), project_(project) {}
+
+RevisionReadSet& RevisionReads::at(const RevisionId& revision) {
+  std::unique_ptr<RevisionReadSet>& set = sets_[revision];
+  if (!set) {
+    set = std::make_unique<RevisionReadSet>(service_, project_, revision);
+  }
+  return *set;
+}
+
+}  // namespace velto::zofta::hydraulic

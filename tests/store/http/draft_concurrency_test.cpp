@@ -1,0 +1,198 @@
+// Many clients at once on many drafts: each answer is a success, a conflict or a "busy" refusal
+// that says when to retry, and each draft's journal ends exactly as its writer was told. And what
+// the server logs of failed draft requests: never a body, a session id or a fencing token.
+
+#include "network_draft_support.h"
+
+#include <velto/store/local_commit.h>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <random>
+#include <thread>
+
+namespace velto::zofta::http::test {
+namespace {
+
+bool allowed(const Answer& answer) {
+  return answer.status == 200 || answer.status == 409 || (answer.status == 503 && answer.retryAfter == "1");
+}
+
+struct DraftWriter {
+  Writer writer;
+  ModelKey key{};
+  QByteArray current;
+  std::vector<std::string> answered;
+  std::vector<std::string> commits;
+};
+
+TEST(DraftConcurrencyTest, SixteenWritersAndSixteenReadersGetOnlyAllowedAnswers) {
+  DraftServer db;
+  constexpr int kDrafts = 16;
+  std::vector<ModelChange> entities;
+  std::vector<DraftWriter> writers(kDrafts);
+  for (int i = 0; i < kDrafts; ++i) {
+    writers[std::size_t(i)].key = hydraulic::keyFromUuid(QUuid::fromString(QString::fromStdString(newId())));
+    writers[std::size_t(i)].current = QByteArray("entity ") + QByteArray::number(i);
+    entities.push_back({writers[std::size_t(i)].key,
+                        ModelRecord{3, {}, hydraulic::bytesFromQByteArray(writers[std::size_t(i)].current)}});
+  }
+  CommitMetadata metadata{*UuidV7::parse("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"), "Engineer", "entities"};
+  db.head = db.server.service().commitModel(db.projectId, "main", entities, metadata, db.head);
+  for (DraftWriter& w : writers) {
+    w.writer = db.openWriter(120);
+  }
+  const int writes = 24 * velto::test::testRounds(1);
+  const int reads = 60 * velto::test::testRounds(1);
+  std::vector<std::thread> clients;
+  for (DraftWriter& w : writers) {
+    clients.emplace_back([&db, &w, writes] {
+      for (int n = 1; n <= writes; ++n) {
+        Answer answer;
+        std::string eventId;
+        if (n % 8 == 0) {
+          const std::string operation = newId();
+          QJsonObject body = w.writer.fenced();
+          body.insert("operationId", QString::fromStdString(operation));
+          body.insert("draftId", QString::fromStdString(w.writer.draft));
+          body.insert("expectedHead",
+                      QString::fromStdString(getJson(db.server, "/zofta/v1/working-copies/" + w.writer.draft)
+                                                 .body.value("baseRevision")
+                                                 .toString()
+                                                 .toStdString()));
+          body.insert("author", author());
+          body.insert("message", "concurrent");
+          answer = postJson(db.server, "/zofta/v1/local-commits", body);
+          if (answer.status == 200) {
+            w.commits.push_back(operation);
+          }
+        } else {
+          const QByteArray next = QByteArray::number(n) + "/" + w.current.left(40);
+          answer = postJson(db.server, "/zofta/v1/working-copies/" + w.writer.draft + "/save-events",
+                            entityEditBody(w.writer, w.key, w.current, next, &eventId));
+          if (answer.status == 200) {
+            w.answered.push_back(eventId);
+            w.current = next;
+            w.writer.generation += 1;
+          }
+        }
+        EXPECT_TRUE(allowed(answer)) << answer.status << " " << answer.text;
+        const Answer draft = getJson(db.server, "/zofta/v1/working-copies/" + w.writer.draft);
+        if (draft.status == 200) {
+          w.writer.generation = draft.body.value("generation").toString().toULongLong();
+        }
+      }
+    });
+  }
+  for (int r = 0; r < kDrafts; ++r) {
+    clients.emplace_back([&db, &writers, r, reads] {
+      std::mt19937 random{std::uint32_t(r)};
+      for (int n = 0; n < reads; ++n) {
+        const Answer answer =
+            n % 3 == 0 ? getJson(db.server, "/zofta/v1/working-copies?limit=5&projectId=" + db.projectId)
+                       : getJson(db.server, "/zofta/v1/working-copies/" +
+                                                writers[random() % writers.size()].writer.draft);
+        EXPECT_TRUE(answer.status == 200 || (answer.status == 503 && answer.retryAfter == "1"))
+            << answer.status << " " << answer.text;
+      }
+    });
+  }
+  for (std::thread& client : clients) {
+    client.join();
+  }
+  ProjectService& service = db.server.service();
+  for (const DraftWriter& w : writers) {
+    std::vector<std::string> journalled;
+    for (const std::string& operation : w.commits) {
+      for (const WorkingCopyEvent& event : service.localCommitActionHistory(operation).actions) {
+        journalled.push_back(event.eventId);
+      }
+    }
+    for (const WorkingCopyEvent& event : service.workingCopy(w.writer.draft, true).events) {
+      journalled.push_back(event.eventId);
+    }
+    EXPECT_EQ(journalled, w.answered) << w.writer.draft;
+  }
+  EXPECT_EQ(
+      service.history(db.projectId, "main", 1000, std::nullopt).size(),
+      2 + std::accumulate(writers.begin(), writers.end(), std::size_t(0),
+                          [](std::size_t sum, const DraftWriter& w) { return sum + w.commits.size(); }));
+}
+
+// Standard error, sent to a file while it lives.
+class CapturedStderr {
+public:
+  CapturedStderr() : path_(velto::test::makeScratchDir("velto-http-log") / "stderr") {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, 2);
+    ::close(file);
+  }
+  ~CapturedStderr() { restore(); }
+  std::string text() {
+    restore();
+    std::ifstream in(path_);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+private:
+  void restore() {
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      ::dup2(saved_, 2);
+      ::close(saved_);
+      saved_ = -1;
+    }
+  }
+  std::filesystem::path path_;
+  int saved_ = -1;
+};
+
+TEST(DraftLogTest, FailedDraftRequestsLogNeitherBodiesNorSessionsNorTokens) {
+  DraftServer db;
+  Writer writer = db.openWriter();
+  const std::string marker = "body-marker-7f3a";
+  ASSERT_EQ(db.save(writer, {recordJson(keyOf(1), 3, marker)}).status, 200);
+  // Damage the saved change set, so that reading the draft fails inside the store.
+  for (const auto& entry : std::filesystem::directory_iterator(db.draftDirectory(writer.draft))) {
+    if (entry.path().filename().string().starts_with("candidate-")) {
+      std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << marker;
+    }
+  }
+  std::string log;
+  {
+    CapturedStderr captured;
+    Writer stale = writer;
+    stale.token = newId();
+    std::string eventId;
+    const std::vector<Answer> answers = {
+        db.save(writer, {recordJson(keyOf(2), 3, marker)}),
+        db.save(stale, {recordJson(keyOf(2), 3, marker)}),
+        postJson(db.server, "/zofta/v1/working-copies/" + writer.draft + "/save-events",
+                 entityEditBody(writer, keyOf(1), QByteArray::fromStdString(marker), "after", &eventId)),
+        getJson(db.server, "/zofta/v1/working-copies/" + writer.draft),
+        postText(db.server, "/zofta/v1/working-copies/" + writer.draft + "/save",
+                 "{\"sessionId\":\"" + writer.session + "\",\"fencingToken\":\"" + writer.token + "\",\"" +
+                     marker),
+    };
+    for (const Answer& answer : answers) {
+      EXPECT_NE(answer.status, 200) << answer.text;
+      EXPECT_EQ(answer.text.find(writer.token), std::string::npos);
+    }
+    log = captured.text();
+  }
+  EXPECT_NE(log.find("VELTO database request failed"), std::string::npos) << log;
+  for (const std::string& secret : {writer.session, writer.token, marker}) {
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in " << log;
+  }
+}
+
+}  // namespace
+}  // namespace velto::zofta::http::test
