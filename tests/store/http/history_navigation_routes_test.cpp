@@ -177,6 +177,27 @@ TEST(HistoryNavigationRoutes, CommittedActionsAreReachedThroughTheArchive) {
   EXPECT_TRUE(parent.body["previousAction"].isNull());  // the parent commit archived no actions
   EXPECT_EQ(parent.body["nextAction"].toObject(), archivedRef(base, 1));
   expectMove(f, 0, 3, base);
+
+  // A new journal on the commit, undone to its start, leads back into the commit's actions.
+  writer = f.draft.db.openWriter(120);
+  f.states = {f.states[3]};
+  f.draft.network = f.states[0];
+  EditBatchGenerator generator(93, f.draft.network);
+  EventBatch batch;
+  while (batch.frames.empty()) {
+    batch = f.draft.batchOf(generator.make(BatchKind::Scalar));
+  }
+  f.draft.accept(batch);
+  f.states.push_back(f.draft.network);
+  const Answer edited = f.cursor();
+  EXPECT_EQ(edited.body["previousAction"].toObject(), draftRef(0));
+  EXPECT_TRUE(edited.body["nextAction"].isNull());
+  expectMove(f, 1, 0);
+  const Answer undone = f.cursor();
+  ASSERT_EQ(undone.status, 200) << undone.text;
+  EXPECT_EQ(undone.body["selectionKind"], "draft");
+  EXPECT_EQ(undone.body["previousAction"].toObject(), archivedRef(base, 2));
+  EXPECT_EQ(undone.body["nextAction"].toObject(), draftRef(1));
 }
 
 TEST(HistoryNavigationRoutes, ARepeatedOperationMovesOnceAndReturnsTheSameDelta) {
