@@ -200,6 +200,52 @@ TEST(HistoryNavigationRoutes, CommittedActionsAreReachedThroughTheArchive) {
   EXPECT_EQ(undone.body["nextAction"].toObject(), draftRef(1));
 }
 
+TEST(HistoryNavigationRoutes, UndoAndRedoCrossFromOneCommitsActionsToTheNext) {
+  JournalFixture f({BatchKind::Scalar, BatchKind::Physical, BatchKind::Scalar});
+  ProjectService& service = f.draft.db.server.service();
+  Writer& writer = f.draft.writer;
+  std::vector<std::string> commits;
+  const auto commitDraft = [&] {
+    const LocalCommitInfo commit =
+        service.commitWorkingCopy(newId(), writer.draft, writer.session, writer.token, writer.generation,
+                                  f.draft.db.head, zofta::test::commitAuthor());
+    f.draft.db.head = *RevisionId::parse(commit.revision);
+    commits.push_back(commit.revision);
+    writer = f.draft.db.openWriter(120);
+  };
+  commitDraft();
+  EditBatchGenerator generator(94, f.draft.network);
+  for (int i = 0; i < 2; ++i) {
+    EventBatch batch;
+    while (batch.frames.empty()) {
+      batch = f.draft.batchOf(generator.make(BatchKind::Scalar));
+    }
+    f.draft.accept(batch);
+  }
+  commitDraft();
+  const std::string& older = commits[0];
+  const std::string& newer = commits[1];
+
+  const auto moveTo = [&](const std::string& revision, int position) {
+    const Answer moved = f.navigate(f.navigation(position, newId(), false, revision));
+    ASSERT_EQ(moved.status, 200) << moved.text;
+    writer.generation += 1;
+  };
+  moveTo(older, 3);
+  const Answer atOlderTip = f.cursor();
+  ASSERT_EQ(atOlderTip.status, 200) << atOlderTip.text;
+  EXPECT_EQ(atOlderTip.body["previousAction"].toObject(), archivedRef(older, 2));
+  EXPECT_EQ(atOlderTip.body["nextAction"].toObject(), archivedRef(newer, 1));
+  moveTo(newer, 0);
+  const Answer atNewerStart = f.cursor();
+  EXPECT_EQ(atNewerStart.body["previousAction"].toObject(), archivedRef(older, 2));
+  EXPECT_EQ(atNewerStart.body["nextAction"].toObject(), archivedRef(newer, 1));
+  moveTo(newer, 2);
+  const Answer atHead = f.cursor();
+  EXPECT_EQ(atHead.body["previousAction"].toObject(), archivedRef(newer, 1));
+  EXPECT_TRUE(atHead.body["nextAction"].isNull());
+}
+
 TEST(HistoryNavigationRoutes, ARepeatedOperationMovesOnceAndReturnsTheSameDelta) {
   JournalFixture f;
   const std::string operation = newId();
