@@ -326,6 +326,7 @@ void registerRoutes(httplib::Server& server, ProjectService& service, BundleLimi
   addBranchNetworkRoutes(routes, service);
   addActionHistoryRoutes(routes, service);
   addMergeRoutes(routes, service);
+  addHydraulicMergeRoutes(routes, service);
   auto table = std::make_shared<RouteTable>();
   for (RouteSpec& spec : routes) {
     table->add(std::move(spec));
