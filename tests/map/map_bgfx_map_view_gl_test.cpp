@@ -181,7 +181,7 @@ TEST_F(MapViewTest, SecondViewWaitsUntilTheFirstIsHidden) {
   TestHost second(&model);
   ASSERT_TRUE(first.showAndWaitReady());
   MessageLog log;
-  QSignalSpy secondReady(second.view.get(), &MapBgfxMapView::signalRendererReady);
+  QSignalSpy secondReady(second.view, &MapBgfxMapView::signalRendererReady);
   second.show();
   // A retry comes every 250 ms: wait for two of them while the first view keeps ticking.
   ASSERT_TRUE(
@@ -193,7 +193,7 @@ TEST_F(MapViewTest, SecondViewWaitsUntilTheFirstIsHidden) {
   ASSERT_TRUE(waitFor([&] { return secondReady.count() == 1; }))
       << second.view->startupDiagnostics().toStdString();
   EXPECT_FALSE(first.view->backendReady());
-  EXPECT_TRUE(BgfxDeviceManager::shared().owns(second.view.get()));
+  EXPECT_TRUE(BgfxDeviceManager::shared().owns(second.view));
   // Back on show the first view waits in turn, then takes over once the second is hidden.
   first.show();
   ASSERT_TRUE(
@@ -206,8 +206,8 @@ TEST_F(MapViewTest, AnUnusableSurfaceFailsOnceAndForGood) {
   TestHost host(&model, [](MapBgfxMapView& view) {
     view.setNativeSurfaceCapture([](QWindow*) { return BgfxNativeSurface{}; });
   });
-  QSignalSpy failed(host.view.get(), &MapBgfxMapView::signalRendererFailed);
-  QSignalSpy ready(host.view.get(), &MapBgfxMapView::signalRendererReady);
+  QSignalSpy failed(host.view, &MapBgfxMapView::signalRendererFailed);
+  QSignalSpy ready(host.view, &MapBgfxMapView::signalRendererReady);
   MessageLog log;
   host.show();
   ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
@@ -255,8 +255,8 @@ TEST_F(MapViewTest, AMissingFormatOrABrokenShaderFailsTheStart) {
     const velto::test::ScopedEnv folder("VELTO_BGFX_SHADER_DIR", shaderDir.toUtf8().constData());
     MessageLog log;
     TestHost host(&model);
-    QSignalSpy failed(host.view.get(), &MapBgfxMapView::signalRendererFailed);
-    QSignalSpy ready(host.view.get(), &MapBgfxMapView::signalRendererReady);
+    QSignalSpy failed(host.view, &MapBgfxMapView::signalRendererFailed);
+    QSignalSpy ready(host.view, &MapBgfxMapView::signalRendererReady);
     host.show();
     ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }))
         << host.view->startupDiagnostics().toStdString();
@@ -380,14 +380,14 @@ TEST_F(MapViewTest, AThirdClientTakesAHiddenViewsDeviceOver) {
   ASSERT_TRUE(manager.initialize(
       &third, init, [] { return false; }, [&] { manager.shutdown(&third); }));
   EXPECT_EQ(manager.generation(), generation + 1);
-  EXPECT_FALSE(manager.isCurrent(host.view.get(), generation));
+  EXPECT_FALSE(manager.isCurrent(host.view, generation));
   EXPECT_TRUE(manager.isCurrent(&third, generation + 1));
   // Shown again, the view takes the device back from the idle third client.
-  QSignalSpy ready(host.view.get(), &MapBgfxMapView::signalRendererReady);
+  QSignalSpy ready(host.view, &MapBgfxMapView::signalRendererReady);
   host.show();
   ASSERT_TRUE(waitFor([&] { return host.view->backendReady(); }));
   EXPECT_EQ(manager.generation(), generation + 2);
-  EXPECT_TRUE(manager.owns(host.view.get()));
+  EXPECT_TRUE(manager.owns(host.view));
 }
 
 TEST_F(MapViewTest, DestroyingTheViewShutsTheDeviceDownDespiteARefusingClient) {

@@ -5,17 +5,18 @@
 
 #include <velto/map/bgfx.h>
 #include <velto/map/map_bgfx_map_view.h>
+#include <velto/map/map_bgfx_surface.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QThread>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -170,36 +171,24 @@ private:
   QColor window_;
 };
 
-// The map surface's part for these tests: a widget that embeds the view's native window and
-// forwards its show, hide, resize and font events.
-class TestHost : public QWidget, public MapBgfxMapViewHost {
+// The map surface as these tests host the view: the HUD off where a test reads the map's own
+// pixels, and focus requests recorded in place of moving the focus.
+class TestHost : public MapBgfxSurface {
 public:
-  explicit TestHost(MapModel* model, std::function<void(MapBgfxMapView&)> configure = {}) {
-    view = std::make_unique<MapBgfxMapView>(model, this, MapBgfxMapView::RenderTarget::NativeWindow);
+  explicit TestHost(MapModel* model, std::function<void(MapBgfxMapView&)> configure = {})
+      : MapBgfxSurface(model), view(&mapView()) {
     if (configure) {
       configure(*view);
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    container = QWidget::createWindowContainer(view->nativeInputWindow(), this);
-    layout->addWidget(container);
+    container = layout()->itemAt(0)->widget();
     resize(240, 160);
   }
-  ~TestHost() override { view.reset(); }
 
-  bool mapViewVisible() const override { return isVisible(); }
   bool mapViewHudEnabled() const override { return hud; }
-  QFont mapViewFont() const override { return font(); }
-  QPalette mapViewPalette() const override { return palette(); }
   void mapViewFocusNavigationInput(Qt::FocusReason) override { calls.push_back("focus"); }
-  QSize mapViewLogicalSize() const override { return size(); }
-  double mapViewDevicePixelRatio() const override { return devicePixelRatioF(); }
-  QScreen* mapViewScreen() const override { return screen(); }
-  QPoint mapViewGlobalPosition() const override { return mapToGlobal(QPoint()); }
-  void mapViewSetCursor(Qt::CursorShape) override {}
 
   bool showAndWaitReady() {
-    QSignalSpy ready(view.get(), &MapBgfxMapView::signalRendererReady);
+    QSignalSpy ready(view, &MapBgfxMapView::signalRendererReady);
     show();
     return waitFor([&] { return ready.count() == 1 && view->backendReady(); });
   }
@@ -209,19 +198,10 @@ public:
     return waitFor([&] { return view->frameCallbacks() >= start + static_cast<std::uint64_t>(ticks); });
   }
 
-  std::unique_ptr<MapBgfxMapView> view;
+  MapBgfxMapView* view;
   QWidget* container = nullptr;
   bool hud = false;  // off where a test reads the map's own pixels
   std::vector<std::string> calls;
-
-protected:
-  void showEvent(QShowEvent*) override { view->handleHostShown(); }
-  void hideEvent(QHideEvent*) override { view->handleHostHidden(); }
-  void resizeEvent(QResizeEvent*) override { view->handleHostResized(); }
-  void changeEvent(QEvent* event) override {
-    view->handleHostChange(event->type());
-    QWidget::changeEvent(event);
-  }
 };
 
 }  // namespace velto::map::test
