@@ -120,6 +120,7 @@ void addBranchNetworkRoutes(RouteList& routes, ProjectService& service);
 void addActionHistoryRoutes(RouteList& routes, ProjectService& service);
 void addHistoryRoutes(RouteList& routes, ProjectService& service);
 void addMergeRoutes(RouteList& routes, ProjectService& service);
+void addHydraulicMergeRoutes(RouteList& routes, ProjectService& service);
 
 // JSON forms shared by several routes.
 QJsonArray branchTagsJson(const BranchMetadata& metadata);

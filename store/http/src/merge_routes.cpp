@@ -1,6 +1,9 @@
-// Generic three-way merges of two branches and key-by-key differences of two revisions.
+// Generic and hydraulic three-way merges of two branches and key-by-key differences of two
+// revisions.
 
 #include "payload_forms.h"
+
+#include <velto/store/hydraulic_network_merge.h>
 
 namespace velto::zofta::http::detail {
 namespace {
@@ -46,6 +49,60 @@ void merge(ProjectService& service, Call& call) {
   const RevisionId expectedSource = parseRevisionId(requiredString(body, "expectedSourceHead"));
   const MergeResult result =
       service.mergeBranches(pathParam(call, "id"), target, source, metadata, expectedTarget, expectedSource);
+  send(call.response, okReply(mergeJson(result), result.status == MergeStatus::conflicts ? 409 : 200));
+}
+
+// A client may settle at most this many fields and entities in advance.
+constexpr qsizetype kMaxHydraulicChoices = 128;
+
+MergeChoiceSide choiceSide(const QJsonObject& choice) {
+  return mergeSide(choice.value(QLatin1String("side"))) ? MergeChoiceSide::source : MergeChoiceSide::target;
+}
+
+QUuid choiceEntity(const QJsonObject& choice) {
+  return QUuid::fromRfc4122(QByteArrayView(parseUuid(requiredString(choice, "entityUuid"))));
+}
+
+QJsonArray choiceList(const QJsonObject& body, const char* key, const char* refusal) {
+  const QJsonValue value = body.value(QLatin1String(key));
+  requireInput(value.isUndefined() || value.isArray(), refusal);
+  return value.toArray();
+}
+
+void hydraulicMerge(ProjectService& service, Call& call) {
+  const ProjectId project = requestProject(call);
+  const QJsonObject body = parseBody(call, kMergeBody);
+  requireKeys(body, {"target", "source", "expectedTargetHead", "expectedSourceHead", "fieldChoices",
+                     "objectChoices", "author", "message"});
+  const std::string target = requiredString(body, "target");
+  const std::string source = requiredString(body, "source");
+  requireInput(target != source, "hydraulic merge requires different branches");
+  const CommitMetadata metadata = parseCommitMetadata(body, "Merge " + source + " into " + target);
+  hydraulic::HydraulicMergeSelections selections;
+  selections.expectedTargetHead = parseRevisionId(requiredString(body, "expectedTargetHead"));
+  selections.expectedSourceHead = parseRevisionId(requiredString(body, "expectedSourceHead"));
+  const QJsonArray fields = choiceList(body, "fieldChoices", "fieldChoices must be an array");
+  const QJsonArray objects = choiceList(body, "objectChoices", "objectChoices must be an array");
+  requireInput(fields.size() + objects.size() <= kMaxHydraulicChoices,
+               "too many hydraulic resolution choices");
+  for (const QJsonValue& value : fields) {
+    requireInput(value.isObject(), "field choice must be an object");
+    const QJsonObject choice = value.toObject();
+    requireKeys(choice, {"entityUuid", "field", "side"});
+    const QUuid entity = choiceEntity(choice);
+    const QString field = QString::fromStdString(requiredString(choice, "field"));
+    selections.fieldChoices.append({entity, field, choiceSide(choice)});
+  }
+  for (const QJsonValue& value : objects) {
+    requireInput(value.isObject(), "object choice must be an object");
+    const QJsonObject choice = value.toObject();
+    requireKeys(choice, {"entityUuid", "side"});
+    const QUuid entity = choiceEntity(choice);
+    selections.objectChoices.append({entity, choiceSide(choice)});
+  }
+  const MergeResult result = service.withRepository(pathParam(call, "id"), [&](Repository& repository) {
+    return hydraulic::mergeHydraulicBranches(repository, project, target, source, selections, metadata);
+  });
   send(call.response, okReply(mergeJson(result), result.status == MergeStatus::conflicts ? 409 : 200));
 }
 
@@ -101,6 +158,11 @@ bool mergeSide(const QJsonValue& value) {
 void addMergeRoutes(RouteList& routes, ProjectService& service) {
   routes.push_back({"POST", "/zofta/v1/projects/:id/merges", kMergeBody, guardedRoute(service, merge)});
   routes.push_back({"GET", "/zofta/v1/projects/:id/diff", 0, guardedRoute(service, diff)});
+}
+
+void addHydraulicMergeRoutes(RouteList& routes, ProjectService& service) {
+  routes.push_back(
+      {"POST", "/zofta/v1/projects/:id/hydraulic-merges", kMergeBody, guardedRoute(service, hydraulicMerge)});
 }
 
 }  // namespace velto::zofta::http::detail

@@ -327,6 +327,7 @@ void registerRoutes(httplib::Server& server, ProjectService& service, BundleLimi
   addActionHistoryRoutes(routes, service);
   addHistoryRoutes(routes, service);
   addMergeRoutes(routes, service);
+  addHydraulicMergeRoutes(routes, service);
   auto table = std::make_shared<RouteTable>();
   for (RouteSpec& spec : routes) {
     table->add(std::move(spec));

@@ -573,5 +573,300 @@ TEST_F(BranchNetworkRoutes, RefusedRequestsWriteNothing) {
   EXPECT_TRUE(contentsOf(server.root()) == before);
 }
 
+// Two branches of one saved network, each edited through the branch edits route, merged through
+// the hydraulic merge route.
+class HydraulicMergeRoute : public BranchNetworkRoutes {
+protected:
+  struct Fork {
+    std::string project;
+    NetworkHydraulic network;
+    std::vector<model::HydraulicNodeJunction> plain;
+  };
+
+  // A new project whose "main" holds a saved network and "feature" starts at the same revision.
+  Fork freshFork(std::uint64_t seed) {
+    Fork fork{makeProject(service()), importable(seed), {}};
+    committed = fork.project;
+    EXPECT_EQ(save(fork.network, head()).status, 201);
+    for (const model::HydraulicNodeJunction* junction : plainJunctions(fork.network)) {
+      fork.plain.push_back(*junction);
+    }
+    service().createBranch(fork.project, "feature", "main");
+    return fork;
+  }
+  // "main" and "feature" both change X0's elevation (main also its terrain elevation); "feature"
+  // alone changes X1.
+  Fork conflictingFork() {
+    Fork fork = freshFork(7);
+    model::HydraulicNodeJunction mine = fork.plain[0];
+    mine.elevation_m = 11.0;
+    mine.terrain_elevation_m = 5.0;
+    model::HydraulicNodeJunction theirs = fork.plain[0];
+    theirs.elevation_m = 22.0;
+    model::HydraulicNodeJunction other = fork.plain[1];
+    other.elevation_m = 33.0;
+    edit(fork, "main", {put(mine)});
+    edit(fork, "feature", {put(theirs), put(other)});
+    return fork;
+  }
+  std::string networkOn(const Fork& fork, const std::string& branch, const std::string& rest) {
+    return "/zofta/v1/projects/" + fork.project + "/branches/" + branch + "/networks/" +
+           uuidText(fork.network.uuid).toStdString() + rest;
+  }
+  void edit(const Fork& fork, const std::string& branch, const QJsonArray& changes) {
+    QJsonObject body = commitBody(service().head(fork.project, branch));
+    body["changes"] = changes;
+    const ApiReply reply = post(networkOn(fork, branch, "/edits"), body);
+    EXPECT_EQ(reply.status, 200) << reply.text;
+  }
+  model::HydraulicNodeJunction junctionOnMain(const Fork& fork, const QUuid& uuid) {
+    const ApiReply reply = get(networkOn(fork, "main", "/entities/" + uuidText(uuid).toStdString()));
+    EXPECT_EQ(reply.status, 200) << reply.text;
+    return ModelCodec<model::HydraulicNodeJunction>::decode(
+               QByteArray::fromBase64(reply.body["payloadBase64"].toString().toLatin1()))
+        .value_or(model::HydraulicNodeJunction{});
+  }
+  QJsonObject mergeBody(const Fork& fork) {
+    return {
+        {"target", "main"},
+        {"source", "feature"},
+        {"expectedTargetHead", QString::fromStdString(service().head(fork.project, "main").toString())},
+        {"expectedSourceHead", QString::fromStdString(service().head(fork.project, "feature").toString())},
+        {"author", author()}};
+  }
+  ApiReply merge(const Fork& fork, const QJsonObject& body) {
+    return post("/zofta/v1/projects/" + fork.project + "/hydraulic-merges", body);
+  }
+  std::string messageOf(const Fork& fork, const RevisionId& revision) {
+    const ProjectId id = *ProjectId::parse(fork.project);
+    return service().withRepository(fork.project, [&](Repository& repository) {
+      return decodeRevisionRecord(*repository.readRevision(id, revision)).commit.message;
+    });
+  }
+  static QJsonObject fieldChoice(const QUuid& entity, const QJsonValue& field, const QJsonValue& side) {
+    return {{"entityUuid", uuidText(entity)}, {"field", field}, {"side", side}};
+  }
+  static QJsonObject objectChoice(const QUuid& entity, const QJsonValue& side) {
+    return {{"entityUuid", uuidText(entity)}, {"side", side}};
+  }
+};
+
+TEST_F(HydraulicMergeRoute, ConflictsAnswerWithTheResultAndChoicesSettleThem) {
+  struct Case {
+    const char* name;
+    QJsonArray fields;
+    QJsonArray objects;
+    std::optional<QString> message;
+    double elevation;
+    std::optional<double> terrain;  // nothing: the original's
+  };
+  const auto choicesFor = [](const QUuid& x0) {
+    return std::vector<Case>{
+        {"field from source", {fieldChoice(x0, "elevation_m", "source")}, {}, std::nullopt, 22.0, 5.0},
+        {"field from target", {fieldChoice(x0, "elevation_m", "target")}, {}, "settled", 11.0, 5.0},
+        {"object from source", {}, {objectChoice(x0, "source")}, std::nullopt, 22.0, std::nullopt},
+        {"object from target", {}, {objectChoice(x0, "target")}, std::nullopt, 11.0, 5.0},
+    };
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Fork fork = conflictingFork();
+    const Case c = choicesFor(fork.plain[0].uuid)[i];
+    SCOPED_TRACE(c.name);
+    const RevisionId targetHead = service().head(fork.project, "main");
+    const RevisionId sourceHead = service().head(fork.project, "feature");
+
+    const std::map<std::string, std::string> before = contentsOf(server.root());
+    const ApiReply unresolved = merge(fork, mergeBody(fork));
+    ASSERT_EQ(unresolved.status, 409) << unresolved.text;
+    EXPECT_EQ(unresolved.body["status"].toString(), "conflicts");
+    EXPECT_EQ(unresolved.body["head"].toString().toStdString(), targetHead.toString());
+    const QJsonArray conflicts = unresolved.body["conflicts"].toArray();
+    ASSERT_EQ(conflicts.size(), 1);
+    EXPECT_EQ(conflicts[0].toObject()["uuid"].toString(), uuidText(fork.plain[0].uuid));
+    EXPECT_EQ(conflicts[0].toObject()["reason"].toString(), "conflicting model fields: elevation_m");
+    EXPECT_TRUE(contentsOf(server.root()) == before);
+
+    QJsonObject body = mergeBody(fork);
+    body["fieldChoices"] = c.fields;
+    body["objectChoices"] = c.objects;
+    if (c.message) {
+      body["message"] = *c.message;
+    }
+    const ApiReply merged = merge(fork, body);
+    ASSERT_EQ(merged.status, 200) << merged.text;
+    const RevisionId after = service().head(fork.project, "main");
+    EXPECT_NE(after, targetHead);
+    EXPECT_EQ(merged.text, compact({{"base", unresolved.body["base"]},
+                                    {"conflicts", QJsonArray()},
+                                    {"head", QString::fromStdString(after.toString())},
+                                    {"sourceHead", QString::fromStdString(sourceHead.toString())},
+                                    {"status", "merged"},
+                                    {"targetBefore", QString::fromStdString(targetHead.toString())}}));
+    EXPECT_EQ(messageOf(fork, after), c.message ? c.message->toStdString() : "Merge feature into main");
+    EXPECT_EQ(service().head(fork.project, "feature"), sourceHead);
+    const model::HydraulicNodeJunction x0 = junctionOnMain(fork, fork.plain[0].uuid);
+    EXPECT_EQ(x0.elevation_m, c.elevation);
+    EXPECT_EQ(x0.terrain_elevation_m, c.terrain.value_or(fork.plain[0].terrain_elevation_m));
+    EXPECT_EQ(junctionOnMain(fork, fork.plain[1].uuid).elevation_m, 33.0);
+
+    // Merging again finds nothing new.
+    const ApiReply again = merge(fork, mergeBody(fork));
+    EXPECT_EQ(again.status, 200) << again.text;
+    EXPECT_EQ(again.body["status"].toString(), "up_to_date");
+    EXPECT_EQ(service().head(fork.project, "main"), after);
+  }
+}
+
+TEST_F(HydraulicMergeRoute, CleanMergesAndFastForwards) {
+  const Fork fork = freshFork(9);
+  ASSERT_GE(fork.plain.size(), 3u);
+  model::HydraulicNodeJunction first = fork.plain[0];
+  first.elevation_m = 44.0;
+  edit(fork, "feature", {put(first)});
+  const RevisionId sourceHead = service().head(fork.project, "feature");
+  const ApiReply forward = merge(fork, mergeBody(fork));
+  ASSERT_EQ(forward.status, 200) << forward.text;
+  EXPECT_EQ(forward.body["status"].toString(), "fast_forward");
+  EXPECT_EQ(service().head(fork.project, "main"), sourceHead);
+
+  // Edits of different entities on both sides merge without choices.
+  model::HydraulicNodeJunction second = fork.plain[1];
+  second.elevation_m = 55.0;
+  model::HydraulicNodeJunction third = fork.plain[2];
+  third.elevation_m = 66.0;
+  edit(fork, "main", {put(second)});
+  edit(fork, "feature", {QJsonObject{{"uuid", uuidText(third.uuid)}, {"delete", true}}});
+  const ApiReply merged = merge(fork, mergeBody(fork));
+  ASSERT_EQ(merged.status, 200) << merged.text;
+  EXPECT_EQ(merged.body["status"].toString(), "merged");
+  EXPECT_EQ(junctionOnMain(fork, first.uuid).elevation_m, 44.0);
+  EXPECT_EQ(junctionOnMain(fork, second.uuid).elevation_m, 55.0);
+  EXPECT_EQ(get(networkOn(fork, "main", "/entities/" + uuidText(third.uuid).toStdString())).status, 404);
+}
+
+TEST_F(HydraulicMergeRoute, MovedHeadsWriteNothing) {
+  const Fork fork = conflictingFork();
+  const RevisionId targetHead = service().head(fork.project, "main");
+  const RevisionId sourceHead = service().head(fork.project, "feature");
+  QJsonObject staleTarget = mergeBody(fork);
+  QJsonObject staleSource = mergeBody(fork);
+  staleSource["expectedSourceHead"] = staleTarget["expectedTargetHead"];
+  staleTarget["expectedTargetHead"] = staleTarget["expectedSourceHead"];
+  staleTarget["objectChoices"] = QJsonArray{objectChoice(fork.plain[0].uuid, "source")};
+  staleSource["objectChoices"] = staleTarget["objectChoices"];
+  const std::map<std::string, std::string> before = contentsOf(server.root());
+  const ApiReply target = merge(fork, staleTarget);
+  EXPECT_EQ(target.status, 409) << target.text;
+  EXPECT_EQ(target.message(), "target HEAD advanced before merge");
+  const ApiReply source = merge(fork, staleSource);
+  EXPECT_EQ(source.status, 409) << source.text;
+  EXPECT_EQ(source.message(), "source HEAD advanced before merge");
+  EXPECT_TRUE(contentsOf(server.root()) == before);
+  EXPECT_EQ(service().head(fork.project, "main"), targetHead);
+  EXPECT_EQ(service().head(fork.project, "feature"), sourceHead);
+}
+
+TEST_F(HydraulicMergeRoute, RefusedRequestsWriteNothing) {
+  const Fork fork = conflictingFork();
+  const QUuid x0 = fork.plain[0].uuid;
+  const QJsonObject valid = mergeBody(fork);
+  const auto with = [&](const char* key, const QJsonValue& value) {
+    QJsonObject body = valid;
+    body[key] = value;
+    return body;
+  };
+  const auto without = [&](const char* key) {
+    QJsonObject body = valid;
+    body.remove(key);
+    return body;
+  };
+  const auto repeated = [](const QJsonObject& choice, int count) {
+    QJsonArray list;
+    for (int i = 0; i < count; ++i) {
+      QJsonObject copy = choice;
+      copy["entityUuid"] = uuidText(model::createUuidV7());
+      list.append(copy);
+    }
+    return list;
+  };
+  QJsonObject tooMany = with("fieldChoices", repeated(fieldChoice(x0, "elevation_m", "source"), 100));
+  tooMany["objectChoices"] = repeated(objectChoice(x0, "source"), 29);
+  QJsonObject enough = tooMany;
+  enough["objectChoices"] = repeated(objectChoice(x0, "source"), 28);
+  QJsonObject sameBranches = with("source", "main");
+  sameBranches["expectedTargetHead"] = "not a revision";
+  QJsonObject extraInChoice = fieldChoice(x0, "elevation_m", "source");
+  extraInChoice["note"] = "x";
+  QJsonObject bothWays = with("fieldChoices", QJsonArray{fieldChoice(x0, "elevation_m", "source")});
+  bothWays["objectChoices"] = QJsonArray{objectChoice(x0, "source")};
+  const std::string path = "/zofta/v1/projects/" + fork.project + "/hydraulic-merges";
+
+  struct Case {
+    const char* name;
+    std::string path;
+    QJsonObject body;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"project not a UUIDv7", "/zofta/v1/projects/nope/hydraulic-merges", valid, 400,
+       "project ID must be a UUIDv7"},
+      {"unknown key", path, with("strategy", "ours"), 400, "unknown JSON field"},
+      {"no target", path, without("target"), 400, "missing or invalid string field"},
+      {"same branches before heads", path, sameBranches, 400, "hydraulic merge requires different branches"},
+      {"no author", path, without("author"), 400, "missing author object"},
+      {"source head not a revision", path, with("expectedSourceHead", "x"), 400,
+       "revision ID must be a valid UUIDv7"},
+      {"field choices null", path, with("fieldChoices", QJsonValue::Null), 400,
+       "fieldChoices must be an array"},
+      {"object choices an object", path, with("objectChoices", QJsonObject()), 400,
+       "objectChoices must be an array"},
+      {"129 choices", path, tooMany, 400, "too many hydraulic resolution choices"},
+      {"129 object choices", path, with("objectChoices", repeated(objectChoice(x0, "source"), 129)), 400,
+       "too many hydraulic resolution choices"},
+      {"field choice not an object", path, with("fieldChoices", QJsonArray{"x"}), 400,
+       "field choice must be an object"},
+      {"object choice not an object", path, with("objectChoices", QJsonArray{1}), 400,
+       "object choice must be an object"},
+      {"unknown key in a choice", path, with("fieldChoices", QJsonArray{extraInChoice}), 400,
+       "unknown JSON field"},
+      {"side ours", path, with("fieldChoices", QJsonArray{fieldChoice(x0, "elevation_m", "ours")}), 400,
+       "merge side must be target or source"},
+      {"object side missing", path,
+       with("objectChoices", QJsonArray{QJsonObject{{"entityUuid", uuidText(x0)}}}), 400,
+       "merge side must be target or source"},
+      {"entity upper case", path,
+       with("objectChoices",
+            QJsonArray{QJsonObject{{"entityUuid", uuidText(x0).toUpper()}, {"side", "source"}}}),
+       400, "invalid canonical UUID"},
+      {"field not a string", path, with("fieldChoices", QJsonArray{fieldChoice(x0, 3, "source")}), 400,
+       "missing or invalid string field"},
+      {"empty field name", path, with("fieldChoices", QJsonArray{fieldChoice(x0, "", "source")}), 400,
+       "merge choice needs a non-null UUID and field name"},
+      {"nil entity", path, with("objectChoices", QJsonArray{objectChoice(QUuid(), "source")}), 400,
+       "invalid canonical UUID"},
+      {"field chosen twice", path,
+       with("fieldChoices",
+            QJsonArray{fieldChoice(x0, "elevation_m", "source"), fieldChoice(x0, "elevation_m", "target")}),
+       400, "duplicate merge choice: elevation_m"},
+      {"entity chosen twice", path,
+       with("objectChoices", QJsonArray{objectChoice(x0, "source"), objectChoice(x0, "target")}), 400,
+       "duplicate merge object choice"},
+      {"entity chosen both ways", path, bothWays, 400, "cannot select both object and fields for one UUID"},
+      {"unknown branch", path, with("source", "elsewhere"), 404, "branch not found"},
+  };
+  const std::map<std::string, std::string> before = contentsOf(server.root());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ApiReply reply = post(c.path, c.body);
+    EXPECT_EQ(reply.status, c.status) << reply.text;
+    EXPECT_EQ(reply.message(), c.message) << reply.text;
+  }
+  // 128 choices pass the route's count; the merge then refuses choices that settle nothing.
+  const ApiReply counted = post(path, enough);
+  EXPECT_EQ(counted.message(), "merge contains unused or inapplicable field choices") << counted.text;
+  EXPECT_TRUE(contentsOf(server.root()) == before);
+}
+
 }  // namespace
 }  // namespace velto::zofta::http::test
