@@ -199,8 +199,14 @@ TEST(PersonalEditQueueTest, DamagedOrForeignDirectoriesRefuseToOpenAndStayAsThey
     {
       PersonalEditQueue queue;
       ASSERT_TRUE(scope.open(queue, nullptr));
-      ASSERT_TRUE(queue.append(junctionCreationFrame(createUuidV7())));
-      ASSERT_TRUE(queue.append(junctionCreationFrame(createUuidV7())));
+      // UUIDv7s of one millisecond need not rise; the cases expect the second name to sort last.
+      QUuid first = createUuidV7();
+      QUuid second = createUuidV7();
+      if (second.toString() < first.toString()) {
+        std::swap(first, second);
+      }
+      ASSERT_TRUE(queue.append(junctionCreationFrame(first)));
+      ASSERT_TRUE(queue.append(junctionCreationFrame(second)));
       files = QDir(scope.directory()).entryList({"*.txn"}, QDir::Files, QDir::Name);
     }
     damage.damage(scope.directory(), files);
