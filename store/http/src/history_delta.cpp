@@ -115,9 +115,10 @@ QJsonObject verifiedHistoryNetworkDelta(const model::NetworkHydraulic& source,
     edits.append(historyImageChange(QString::fromLatin1(model::kNetworkHydraulicRootEntityType), source.uuid,
                                     sourceRoot, destinationRoot));
   }
-  forEachEntityCollection([&](auto index) {
+  hydraulic::forEachCollection([&](auto index) {
     constexpr std::size_t i = decltype(index)::value;
-    collectionDelta(entityCollection<i>(source), entityCollection<i>(destination), edits, moves);
+    collectionDelta(hydraulic::collectionAt<i>(source), hydraulic::collectionAt<i>(destination), edits,
+                    moves);
   });
   const std::string from = historyNetworkDigest(source);
   const std::string to = historyNetworkDigest(destination);

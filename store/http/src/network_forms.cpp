@@ -46,7 +46,7 @@ hydraulic::HydraulicEntity decodeAs(const QByteArray& payload) {
 hydraulic::HydraulicEntity decodeEntity(std::uint64_t entityType, const QByteArray& payload) {
   requireInput(entityType < hydraulic::kCollectionCount, "invalid hydraulic entity type");
   std::optional<hydraulic::HydraulicEntity> entity;
-  forEachEntityCollection([&](auto index) {
+  hydraulic::forEachCollection([&](auto index) {
     if (decltype(index)::value == entityType) {
       entity = decodeAs<decltype(index)::value>(payload);
     }
@@ -71,8 +71,9 @@ QString uuidText(const QUuid& uuid) {
 QJsonObject hydraulicNetworkSummaryJson(const model::NetworkHydraulic& network) {
   QJsonObject counts;
   std::int32_t total = 0;
-  forEachEntityCollection([&](auto index) {
-    const auto size = static_cast<std::int32_t>(entityCollection<decltype(index)::value>(network).size());
+  hydraulic::forEachCollection([&](auto index) {
+    const auto size =
+        static_cast<std::int32_t>(hydraulic::collectionAt<decltype(index)::value>(network).size());
     counts.insert(QLatin1String(kCountKeys[decltype(index)::value]), size);
     total = static_cast<std::int32_t>(static_cast<std::uint32_t>(total) + static_cast<std::uint32_t>(size));
   });

@@ -170,8 +170,8 @@ TEST(HistoryDelta, InconsistentNetworksAreRefused) {
 // some new, some junctions changed, and now and then a root field.
 NetworkHydraulic mutated(const NetworkHydraulic& source, std::mt19937_64& random) {
   NetworkHydraulic destination = source;
-  detail::forEachEntityCollection([&](auto index) {
-    auto& collection = detail::entityCollection<decltype(index)::value>(destination);
+  hydraulic::forEachCollection([&](auto index) {
+    auto& collection = hydraulic::collectionAt<decltype(index)::value>(destination);
     if (collection.isEmpty()) {
       return;
     }
