@@ -55,6 +55,7 @@ LocalHttpServer::LocalHttpServer(Handler handler, const std::string& certificate
   impl_->server->Put(R"(.*)", route);
   impl_->server->Post(R"(.*)", route);
   impl_->server->Delete(R"(.*)", route);
+  impl_->server->Patch(R"(.*)", route);
   port_ = impl_->server->bind_to_any_port("127.0.0.1");
   impl_->thread = std::thread([impl] { impl->server->listen_after_bind(); });
   while (!impl_->server->is_running()) {

@@ -2,13 +2,12 @@
 
 #include "http_support.h"
 
+#include <velto/model/model_codec_fingerprint.h>
+
 namespace velto::zofta::http::detail {
 namespace {
 
-// Identifies the model record image format this program writes; clients compare it with their
-// own before they trust a database's model records.
-constexpr const char* kModelCodecFingerprint =
-    "4f1c9a7e2b6d8035c1e94a7f6b2d0c83e5a19f4d7b2c6e08a3d5f1b9c7e2a604";
+using model::kModelCodecFingerprint;
 
 QString roleText(RepositoryRole role) {
   switch (role) {
