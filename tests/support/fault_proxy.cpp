@@ -184,6 +184,22 @@ std::optional<MessageHead> parseHead(const std::string& head, bool request) {
   return parsed;
 }
 
+// The message with every header line of that name left out of its head.
+std::string withoutHeader(const std::string& message, const std::string& name) {
+  const std::size_t headEnd = message.find("\r\n\r\n");
+  std::string result;
+  std::size_t start = 0;
+  for (std::size_t end; start < headEnd && (end = message.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    const std::string line = message.substr(start, end - start);
+    const std::size_t colon = line.find(':');
+    if (start == 0 || colon == std::string::npos || !sameText(line.substr(0, colon), name)) {
+      result += line + "\r\n";
+    }
+  }
+  return result + message.substr(start);
+}
+
 std::optional<std::size_t> decimalLength(const std::string& text) {
   if (text.empty() || text.size() > 15 ||
       !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
@@ -252,6 +268,7 @@ bool readBody(SocketReader& reader, const HeaderList& headers, bool untilClose, 
 
 struct UpstreamReply {
   std::string raw;
+  std::size_t headEnd = 0;  // where the final head ends in raw
   bool complete = false;
   bool keepAlive = true;
 };
@@ -274,6 +291,7 @@ UpstreamReply readReply(SocketReader& reader, bool headRequest) {
     if (*status >= 100 && *status < 200 && *status != 101) {
       continue;
     }
+    reply.headEnd = reply.raw.size();
     const std::string* connection = findHeader(parsed->headers, "Connection");
     reply.keepAlive = connection == nullptr || !containsToken(*connection, "close");
     const bool noBody = headRequest || *status == 204 || *status == 304 || *status < 200;
@@ -445,6 +463,13 @@ FaultRule FaultRule::cutReply(std::string method, std::string pathPrefix, std::s
   return rule;
 }
 
+FaultRule FaultRule::cutReplyBody(std::string method, std::string pathPrefix, std::size_t bodyBytes,
+                                  int occurrence) {
+  FaultRule rule = cutReply(std::move(method), std::move(pathPrefix), bodyBytes, occurrence);
+  rule.cutInBody = true;
+  return rule;
+}
+
 FaultRule FaultRule::answer(std::string method, std::string pathPrefix, int status, std::string body,
                             int occurrence) {
   FaultRule rule = makeRule(FaultAction::Answer, std::move(method), std::move(pathPrefix), occurrence);
@@ -591,11 +616,23 @@ struct FaultProxy::Impl {
       case FaultAction::DropRequest:
         return false;
       case FaultAction::Answer:
+        if (!rule.rawReply.empty()) {
+          sendAll(client, rule.rawReply);
+          return false;
+        }
         return sendAll(client, answerBytes(rule, clientCloses)) && !clientCloses;
       case FaultAction::Forward:
       case FaultAction::DropReply:
       case FaultAction::CutReply:
         break;
+    }
+    if (rule.action == FaultAction::CutReply && rule.cutInBody) {
+      // Qt takes a cut compressed body for a whole one; a plain body is cut where the rule says.
+      raw = withoutHeader(raw, "Accept-Encoding");
+      request.headers.erase(
+          std::remove_if(request.headers.begin(), request.headers.end(),
+                         [](const auto& h) { return sameText(h.first, "Accept-Encoding"); }),
+          request.headers.end());
     }
     const int upstream = connectLoopback(rule.upstreamPort);
     if (upstream < 0 || !adopt(upstream)) {
@@ -614,7 +651,8 @@ struct FaultProxy::Impl {
       case FaultAction::DropReply:
         return false;
       case FaultAction::CutReply:
-        sendAll(client, reply.raw.data(), std::min(rule.cutBytes, reply.raw.size()));
+        sendAll(client, reply.raw.data(),
+                std::min(rule.cutBytes + (rule.cutInBody ? reply.headEnd : 0), reply.raw.size()));
         return false;
       default:
         return sendAll(client, reply.raw) && reply.complete && reply.keepAlive && !clientCloses;

@@ -6,6 +6,12 @@
 // handled the request, cut the reply after a number of bytes, or answer a chosen reply itself. It
 // runs on threads of its own, so a test may or may not run an event loop, and it logs every request
 // it saw and every request that reached an upstream. No Qt here: Qt and plain tests both use it.
+//
+// Qt's network access sends a request again by itself, POST as well as GET, once or twice, when its
+// connection closes before the reply's head has arrived whole. A request of a Qt client is
+// therefore lost for good by DropRequest, DropReply or a cut inside the head only when the rule
+// covers those repeats too (occurrence 0, or andLater). A cut inside the body (cutReplyBody) is
+// never repeated: Qt reports the remote close with the reply's HTTP status.
 
 #include <cstddef>
 #include <map>
@@ -49,11 +55,13 @@ struct FaultRule {
   FaultAction action = FaultAction::Forward;
   int upstreamPort = 0;      // Forward, DropReply, CutReply: this upstream instead of the current one
   std::size_t cutBytes = 0;  // CutReply: bytes of the reply (status line and headers included)
+  bool cutInBody = false;    // CutReply: count cutBytes from the end of the reply's head instead
   // Answer: a reply with a Content-Length; the connection stays open for the next request.
   int status = 200;
   std::string body;
   std::string contentType = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;
+  std::string rawReply;  // Answer: when set, these bytes as they are, and the connection closes
 
   // Shorthands for the common rules.
   static FaultRule forward(std::string method, std::string pathPrefix, int occurrence = 0);
@@ -61,6 +69,9 @@ struct FaultRule {
   static FaultRule dropReply(std::string method, std::string pathPrefix, int occurrence = 0);
   static FaultRule cutReply(std::string method, std::string pathPrefix, std::size_t bytes,
                             int occurrence = 0);
+  // Sends the reply's whole head and the first bodyBytes of its body, then closes.
+  static FaultRule cutReplyBody(std::string method, std::string pathPrefix, std::size_t bodyBytes,
+                                int occurrence = 0);
   static FaultRule answer(std::string method, std::string pathPrefix, int status, std::string body,
                           int occurrence = 0);
 };

@@ -86,6 +86,12 @@ FaultRule regexAnswer(const std::string& regex, int status, const std::string& b
   return rule;
 }
 
+FaultRule rawAnswer(const std::string& bytes) {
+  FaultRule rule = FaultRule::answer("", "", 200, "");
+  rule.rawReply = bytes;
+  return rule;
+}
+
 FaultRule fromSecondOn(FaultRule rule) {
   rule.occurrence = 2;
   rule.andLater = true;
@@ -128,6 +134,16 @@ TEST(FaultProxyTest, AppliesTheFirstMatchingRuleToEachRequest) {
        {{"GET", "/chunked", "", 0, ""}},
        1,
        1},
+      {"cut reply inside the body",
+       {FaultRule::cutReplyBody("GET", "/echo", 3)},
+       {{"GET", "/echo", "", 0, ""}},
+       1,
+       1},
+      {"raw answer as it is",
+       {rawAnswer("HTTP/1.1 299 Odd\r\nContent-Length: 2\r\n\r\nok")},
+       {{"GET", "/x", "", 299, "ok"}},
+       0,
+       0},
       {"answer without forwarding",
        {FaultRule::answer("POST", "/save", 409, "{\"error\":{}}")},
        {{"POST", "/save", "{}", 409, "{\"error\":{}}"}, {"POST", "/other", "", 200, "A POST /other "}},
