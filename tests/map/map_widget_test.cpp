@@ -192,6 +192,44 @@ TEST(MapWidgetDrag, ReleasedButtonCancelsTheDragOnTheNextMove) {
   EXPECT_NEAR(f.screenOf(mark).x(), 400.0, 1e-6);
 }
 
+TEST(MapWidgetDrag, GlobeDragScalesBySensitivityAndCarriesTheFraction) {
+  QApplication::setStartDragDistance(10);
+  NavigationFixture f;
+  f.model.setViewMode(MapViewMode::Globe, f.widget->size());
+  f.model.setViewGlobeDistanceM(2'000'000.0);
+  // Each drag step asks for the surface radius under the centre once, and only a drag does.
+  int radiusQueries = 0;
+  f.widget->setRenderSurfaceGlobeSurfacePointResolver(
+      [&](const QPointF&, GeoWgs84Ellipsoid::EcefPositionD* out) {
+        ++radiusQueries;
+        *out = {6'371'000.0, 0.0, 0.0};
+        return true;
+      });
+  QTest::mousePress(f.widget.get(), Qt::LeftButton, {}, {400, 300});
+  // At 0.8 five one-pixel moves make 0.8, 0.6, 0.4, 1.2 and 1.0 with the carried fraction:
+  // rounded, four whole-pixel steps.
+  for (int i = 1; i <= 5; ++i) {
+    f.clockMs += 10;
+    QTest::mouseMove(f.widget.get(), {400 + i, 300});
+  }
+  EXPECT_EQ(radiusQueries, 4);
+  f.clockMs += 10;
+  QTest::mouseMove(f.widget.get(), {425, 300});
+  QTest::mouseRelease(f.widget.get(), Qt::LeftButton, {}, {425, 300});
+  // 20 px in 10 ms, smoothed with the 100 px/s before, scaled by 0.8.
+  EXPECT_TRUE(f.widget->flingActive());
+  EXPECT_NEAR(f.widget->panVelocity().x(), (2000.0 * 0.65 + 100.0 * 0.35) * 0.8, 1e-9);
+  f.frames(40);
+  ASSERT_EQ(f.widget->panVelocity(), QPointF());
+  // A key pan turns the globe in the camera's frame, without the surface radius.
+  radiusQueries = 0;
+  const double lon = f.model.centerLon();
+  f.press(Qt::Key_Left);
+  f.frames(10);
+  EXPECT_NE(f.model.centerLon(), lon);
+  EXPECT_EQ(radiusQueries, 0);
+}
+
 // Zoom of the 2D map after the motion settled.
 double settledZoom(NavigationFixture& f) {
   f.frames(60);

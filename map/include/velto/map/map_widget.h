@@ -105,6 +105,10 @@ public:
   void advanceNavigationFrame(double dt);
   // Ends any gesture without moving the pointer back and stops every motion.
   void cancelNavigationInput();
+  // Releases every key and stops drag, fling, zoom and motion (a running gesture stays).
+  void stopAllPanMovement();
+  // Ends an orbit or look gesture (pointer put back) and releases the pan and zoom keys.
+  void clearKeyboardPanInput();
 
   // The handlers, for containers that forward events; true when the event was consumed.
   bool handleMousePressEvent(QMouseEvent* event);
@@ -244,8 +248,6 @@ private:
 
   // Resets.
   void clearMotion();
-  void stopAllPanMovement();
-  void clearKeyboardPanInput();
   void cancelDrag();
 
   // Pointer and model reactions.
