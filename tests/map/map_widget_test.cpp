@@ -446,6 +446,45 @@ TEST(MapWidgetEdgePan, CursorAtAnEdgeOfAFullScreenWindowPans) {
   EXPECT_EQ(f.widget->edgePanDirection(), QPointF());
 }
 
+TEST(MapWidgetFrames, HidingLosingFocusOrTheApplicationGoingInactiveStopsEverything) {
+  const struct {
+    const char* name;
+    std::function<void(NavigationFixture&)> interrupt;
+  } cases[] = {
+      {"hidden", [](NavigationFixture& f) { f.widget->hide(); }},
+      {"focus lost",
+       [](NavigationFixture& f) {
+         QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+         QApplication::sendEvent(f.widget.get(), &out);
+       }},
+      {"application inactive",
+       [](NavigationFixture&) { emit qApp->applicationStateChanged(Qt::ApplicationInactive); }},
+      {"outside reset", [](NavigationFixture& f) { f.widget->stopAllPanMovement(); }},
+  };
+  for (const auto& c : cases) {
+    NavigationFixture f;
+    QSignalSpy indicator(f.widget.get(), &MapWidget::keyboardPanChanged);
+    f.press(Qt::Key_Down);
+    f.press(Qt::Key_E);
+    f.frames(5);
+    ASSERT_TRUE(f.widget->zoomMotionActive());
+    c.interrupt(f);
+    EXPECT_FALSE(f.widget->hasKeyboardPanInput()) << c.name;
+    EXPECT_FALSE(f.widget->hasKeyboardZoomInput()) << c.name;
+    EXPECT_FALSE(f.widget->zoomMotionActive()) << c.name;
+    EXPECT_EQ(f.widget->panVelocity(), QPointF()) << c.name;
+    ASSERT_EQ(indicator.size(), 2) << c.name;
+    EXPECT_EQ(indicator.last().at(0).toPointF(), QPointF(0, 0)) << c.name;
+    // Nothing moves afterwards.
+    f.widget->show();
+    const double zoom = f.model.view2dContinuousZoom();
+    const double lat = f.model.centerLat();
+    f.frames(10);
+    EXPECT_EQ(f.model.view2dContinuousZoom(), zoom) << c.name;
+    EXPECT_EQ(f.model.centerLat(), lat) << c.name;
+  }
+}
+
 TEST(MapWidgetPointer, MovesReportTheCoordinateInWgs84AndUtm) {
   NavigationFixture f;
   QSignalSpy wgs84(f.widget.get(), &MapWidget::signalCoordsChangedWgs84);
