@@ -145,6 +145,24 @@ TEST(MapWidgetOrbit, BothModifiersOrbitAndEndARunningLook) {
   EXPECT_EQ(f.widget->gestureKind(), MapWidget::View3dOrbitInput::None);
 }
 
+TEST(MapWidgetOrbit, HoldModifiersAreReadAtEveryMove) {
+  GlobeFixture f;
+  Qt::KeyboardModifier orbit = Qt::ControlModifier;
+  MapWidgetSettings settings;
+  settings.holdModifier = [&](MapHoldModifier id) {
+    return id == MapHoldModifier::GlobeOrbit ? orbit : Qt::NoModifier;
+  };
+  f.widget->setSettings(settings);
+  orbit = Qt::MetaModifier;
+  f.moveWith(f.centre, Qt::ControlModifier);
+  EXPECT_EQ(f.widget->gestureKind(), MapWidget::View3dOrbitInput::None);
+  // No look modifier assigned: Alt starts nothing either.
+  f.moveWith(f.centre, Qt::AltModifier);
+  EXPECT_EQ(f.widget->gestureKind(), MapWidget::View3dOrbitInput::None);
+  f.moveWith(f.centre, Qt::MetaModifier);
+  EXPECT_EQ(f.widget->gestureKind(), MapWidget::View3dOrbitInput::OrbitModifier);
+}
+
 TEST(MapWidgetOrbit, MiddleButtonOrbitPutsThePointerBackOnReleaseButNotOnFocusLoss) {
   if (!test::onXcb()) {
     GTEST_SKIP() << "needs the X display (pointer position)";

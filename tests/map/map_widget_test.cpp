@@ -108,6 +108,29 @@ TEST(MapWidgetKeys, ReleaseEndsTheHeldKeyWithTheSameScanCode) {
   EXPECT_FALSE(f.widget->hasKeyboardPanInput());
 }
 
+TEST(MapWidgetKeys, BindingsAreReadAtEveryKeyEvent) {
+  NavigationFixture f;
+  Qt::Key zoomInKey = Qt::Key_E;
+  MapWidgetSettings settings;
+  settings.shortcutMatches = [&](const QKeyEvent* event, MapNavigationShortcut shortcut) {
+    return shortcut == MapNavigationShortcut::ZoomIn && event->key() == zoomInKey;
+  };
+  f.widget->setSettings(settings);
+  f.press(Qt::Key_R);
+  EXPECT_FALSE(f.widget->hasKeyboardZoomInput());
+  zoomInKey = Qt::Key_R;
+  f.press(Qt::Key_R);
+  EXPECT_TRUE(f.widget->hasKeyboardZoomInput());
+  f.release(Qt::Key_R);
+  EXPECT_FALSE(f.widget->hasKeyboardZoomInput());
+  // Without bindings only the arrows pan.
+  f.widget->setSettings({});
+  f.press(Qt::Key_A);
+  EXPECT_FALSE(f.widget->hasKeyboardPanInput());
+  f.press(Qt::Key_Left);
+  EXPECT_TRUE(f.widget->hasKeyboardPanInput());
+}
+
 // Presses the left button at (400, 300), moves by the steps (each after its milliseconds), stands
 // still and releases.
 struct DragStep {
@@ -311,6 +334,14 @@ TEST(MapWidgetZoom, NotchesInOneDirectionAddUpAndAReversalStartsFromNow) {
   ASSERT_GT(now, 12.0);
   f.widget->zoomOut();
   EXPECT_DOUBLE_EQ(f.widget->zoomMotionTarget(), now - 1.0);
+  // Fitting a box takes over from the running zoom.
+  model::CoordinateWGS84 a{9.0, 49.0, {}};
+  model::CoordinateWGS84 b{9.5, 49.5, {}};
+  f.widget->fitViewToBounds(a, b, 0.0, 0.0);
+  EXPECT_FALSE(f.widget->zoomMotionActive());
+  const double fitted = f.model.view2dContinuousZoom();
+  f.frames(20);
+  EXPECT_EQ(f.model.view2dContinuousZoom(), fitted);
 }
 
 TEST(MapWidgetZoom, GlobeWheelNotchBringsTheCameraTo85Percent) {
@@ -533,6 +564,41 @@ TEST(MapWidgetPointer, MovesReportTheCoordinateInWgs84AndUtm) {
   ASSERT_EQ(wgs84.size(), 1);
   EXPECT_DOUBLE_EQ(wgs84.last().at(0).value<model::CoordinateWGS84>().longitude_deg, 4.0);
   EXPECT_DOUBLE_EQ(wgs84.last().at(0).value<model::CoordinateWGS84>().latitude_deg, -5.0);
+}
+
+TEST(MapWidgetPointer, ModelChangesReportZoomAndCentreOfTheCurrentView) {
+  NavigationFixture f;
+  QSignalSpy zoom(f.widget.get(), &MapWidget::signalZoomLevelChanged);
+  QSignalSpy wgs84(f.widget.get(), &MapWidget::signalCoordsChangedWgs84);
+  QSignalSpy utm(f.widget.get(), &MapWidget::signalCoordsChangedUTM);
+  f.model.setView(11.0, 48.0, 7.5, f.widget->size());
+  ASSERT_FALSE(zoom.isEmpty());
+  EXPECT_DOUBLE_EQ(zoom.last().at(0).toDouble(), 7.5);
+  ASSERT_FALSE(wgs84.isEmpty());
+  EXPECT_DOUBLE_EQ(wgs84.last().at(0).value<model::CoordinateWGS84>().longitude_deg, 11.0);
+  EXPECT_FALSE(utm.isEmpty());
+
+  // On the globe the level is the camera's equivalent for the widget's size.
+  f.model.setViewMode(MapViewMode::Globe, f.widget->size());
+  EXPECT_DOUBLE_EQ(zoom.last().at(0).toDouble(), f.model.viewGlobeZoomLevel(f.widget->size()));
+  f.model.setViewGlobeDistanceM(50'000.0);
+  EXPECT_DOUBLE_EQ(zoom.last().at(0).toDouble(), f.model.viewGlobeZoomLevel(f.widget->size()));
+
+  // With the surface's picking the centre is reported as the coordinate it shows at the widget's
+  // centre, and the model's own UTM centre is left out.
+  QList<QPointF> asked;
+  f.widget->setRenderSurfaceScreenCoordinateResolver([&](const QPointF& p, model::CoordinateWGS84* out) {
+    asked.append(p);
+    *out = {1.0, 2.0, {}};
+    return true;
+  });
+  wgs84.clear();
+  utm.clear();
+  f.model.setCenter(12.0, 47.0, f.widget->size());
+  ASSERT_EQ(asked, QList<QPointF>({QPointF(400, 300)}));
+  ASSERT_EQ(wgs84.size(), 1);
+  EXPECT_DOUBLE_EQ(wgs84.last().at(0).value<model::CoordinateWGS84>().longitude_deg, 1.0);
+  EXPECT_EQ(utm.size(), 1);  // the picked coordinate's, not the model's
 }
 
 TEST(MapWidgetPointer, FirstEventLoopTurnReportsZoomAndCentre) {
