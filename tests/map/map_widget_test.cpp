@@ -516,6 +516,32 @@ TEST(MapWidgetFrames, HidingLosingFocusOrTheApplicationGoingInactiveStopsEveryth
   }
 }
 
+TEST(MapWidgetFrames, WithoutAModelInputIsConsumedAndChangesNothing) {
+  MapWidget widget(nullptr, nullptr, nullptr);
+  widget.resize(600, 500);
+  widget.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+  widget.setNavigationFrameDriver(true);
+  QSignalSpy zoom(&widget, &MapWidget::signalZoomLevelChanged);
+  QSignalSpy coords(&widget, &MapWidget::signalCoordsChangedWgs84);
+  QTest::mousePress(&widget, Qt::LeftButton, {}, {100, 100});
+  QTest::mouseMove(&widget, {150, 120});
+  QTest::mouseRelease(&widget, Qt::LeftButton, {}, {150, 120});
+  QWheelEvent wheel(QPointF(50, 50), QPointF(widget.mapToGlobal(QPoint(50, 50))), {}, {0, 120}, Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  EXPECT_TRUE(QApplication::sendEvent(&widget, &wheel));
+  widget.zoomIn();
+  EXPECT_FALSE(widget.zoomMotionActive());
+  widget.deleteCachedTiles(5, 0, 0, 1, 1);
+  for (int i = 0; i < 10; ++i) {
+    widget.advanceNavigationFrame(0.05);
+  }
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(zoom.isEmpty());
+  EXPECT_TRUE(coords.isEmpty());
+  EXPECT_TRUE(std::isnan(widget.zoomMotionOctaves()));
+}
+
 TEST(MapWidgetPointer, MovesReportTheCoordinateInWgs84AndUtm) {
   NavigationFixture f;
   QSignalSpy wgs84(f.widget.get(), &MapWidget::signalCoordsChangedWgs84);
