@@ -45,6 +45,9 @@ LocalHttpServer::LocalHttpServer(Handler handler, const std::string& certificate
     }
     const Reply reply = handler(recorded);
     response.status = reply.status;
+    for (const auto& [name, value] : reply.headers) {
+      response.set_header(name, value);
+    }
     if (reply.contentType.empty()) {
       response.body = reply.body;
     } else {
