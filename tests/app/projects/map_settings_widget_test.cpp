@@ -228,9 +228,13 @@ TEST_F(MapSettingsPageTest, AStoreUnderAHeldLockShowsTheErrorColourOfTheTheme) {
   makePage();
   {
     const config::OwnerSession held = holdStoreLock();
+    ASSERT_TRUE(page->scrollZoomSensitivity()->commitValue(1.25, false));
     restoreButton(0)->click();
     EXPECT_EQ(page->navigationStatus()->text(), QStringLiteral("Failed to save map control settings."));
     EXPECT_EQ(colour(page->navigationStatus()), QColor(180, 20, 20));
+    // The controls show the defaults while the map keeps what was applied before.
+    EXPECT_DOUBLE_EQ(page->scrollZoomSensitivity()->value(), 0.5);
+    EXPECT_DOUBLE_EQ(guiConfiguration().mapNavigation.scrollZoomSensitivity, 1.25);
 
     QPalette dark = page->palette();
     dark.setColor(QPalette::Text, QColor(230, 230, 230));

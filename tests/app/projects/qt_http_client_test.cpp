@@ -282,6 +282,10 @@ TEST_F(TunnelFixture, WrongCredentialsFailAndNoSecretReachesTheLog) {
       right.get(QNetworkRequest(QUrl(QStringLiteral("http://zofta.invalid:8080/")))));
   waitFinished(ok.get());
   EXPECT_EQ(ok->error(), QNetworkReply::NoError);
+  std::unique_ptr<QNetworkReply> withCredentials(
+      right.get(QNetworkRequest(QUrl(QStringLiteral("http://admin:url-secret@zofta.invalid:8080/")))));
+  waitFinished(withCredentials.get());
+  EXPECT_EQ(withCredentials->error(), QNetworkReply::ContentAccessDenied);
   qInstallMessageHandler(previous);
 
   EXPECT_EQ(server.requests().size(), 1u);
@@ -289,6 +293,7 @@ TEST_F(TunnelFixture, WrongCredentialsFailAndNoSecretReachesTheLog) {
   for (const QString& message : messages) {
     EXPECT_FALSE(message.contains(QString::fromUtf8(kPassword))) << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("not-the-password"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("url-secret"))) << message.toStdString();
   }
 }
 
