@@ -84,18 +84,21 @@ SliderNumberControl* numberControl(const SensitivityRange& range, double value, 
 constexpr SensitivityRange kSensitivityRange{0.1, 1.5, 0.05, 0.01, 2, "x"};
 constexpr SensitivityRange kTerrainRange{0.0, 3.0, 1.0, 1.0, 0, ""};
 
-QPushButton* restoreDefaultsButton(QWidget* parent, QVBoxLayout* layout) {
-  auto* button =
-      LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Restore Defaults"), parent);
-  layout->addWidget(button, 0, Qt::AlignLeft);
-  return button;
-}
+// What closes every group: its status line and its "Restore Defaults" button under the form.
+struct GroupFooter {
+  QLabel* status;
+  QPushButton* restore;
+};
 
-QLabel* statusLabel(QWidget* parent, QVBoxLayout* layout) {
-  auto* label = new QLabel(parent);
-  label->setWordWrap(true);
-  layout->addWidget(label);
-  return label;
+GroupFooter finishGroup(QGroupBox* box, QVBoxLayout* layout, QFormLayout* form, QWidget* parent) {
+  layout->addLayout(form);
+  auto* status = new QLabel(box);
+  status->setWordWrap(true);
+  layout->addWidget(status);
+  auto* restore = LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Restore Defaults"), box);
+  layout->addWidget(restore, 0, Qt::AlignLeft);
+  parent->layout()->addWidget(box);
+  return {status, restore};
 }
 
 QTimer* saveTimer(QObject* parent) {
@@ -162,10 +165,8 @@ void MapSettingsWidget::buildNavigationSection(QWidget* parent) {
                mouse3dPanSensitivityControl);
   form->addRow(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "3D orbit speed"), box),
                orbit3dSensitivityControl);
-  layout->addLayout(form);
-  navigationStatusLabel = statusLabel(box, layout);
-  QPushButton* restore = restoreDefaultsButton(box, layout);
-  parent->layout()->addWidget(box);
+  const GroupFooter footer = finishGroup(box, layout, form, parent);
+  navigationStatusLabel = footer.status;
 
   navigationSaveTimer = saveTimer(this);
   connect(navigationSaveTimer, &QTimer::timeout, this, &MapSettingsWidget::saveNavigationSettingsNow);
@@ -173,7 +174,7 @@ void MapSettingsWidget::buildNavigationSection(QWidget* parent) {
        {scrollZoomSensitivityControl, mouse3dPanSensitivityControl, orbit3dSensitivityControl}) {
     connect(control, &SliderNumberControl::valueChanged, this, &MapSettingsWidget::scheduleNavigationSave);
   }
-  connect(restore, &QPushButton::clicked, this, &MapSettingsWidget::restoreNavigationDefaults);
+  connect(footer.restore, &QPushButton::clicked, this, &MapSettingsWidget::restoreNavigationDefaults);
 }
 
 void MapSettingsWidget::buildPerformanceSection(QWidget* parent) {
@@ -218,10 +219,8 @@ void MapSettingsWidget::buildPerformanceSection(QWidget* parent) {
                                   "the project graph. More samples cost more GPU time; a level the "
                                   "graphics card does not support falls back to the highest one it does."),
                 box));
-  layout->addLayout(form);
-  performanceStatusLabel = statusLabel(box, layout);
-  QPushButton* restore = restoreDefaultsButton(box, layout);
-  parent->layout()->addWidget(box);
+  const GroupFooter footer = finishGroup(box, layout, form, parent);
+  performanceStatusLabel = footer.status;
 
   performanceSaveTimer = saveTimer(this);
   connect(performanceSaveTimer, &QTimer::timeout, this, &MapSettingsWidget::savePerformanceSettingsNow);
@@ -229,7 +228,7 @@ void MapSettingsWidget::buildPerformanceSection(QWidget* parent) {
           &MapSettingsWidget::schedulePerformanceSave);
   connect(antialiasingCombo, &QComboBox::currentIndexChanged, this,
           &MapSettingsWidget::savePerformanceSettingsNow);
-  connect(restore, &QPushButton::clicked, this, &MapSettingsWidget::restorePerformanceDefaults);
+  connect(footer.restore, &QPushButton::clicked, this, &MapSettingsWidget::restorePerformanceDefaults);
 }
 
 void MapSettingsWidget::scheduleNavigationSave() {
