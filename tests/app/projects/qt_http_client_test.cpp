@@ -4,6 +4,7 @@
 #include "socks5_test_proxy.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -251,7 +252,7 @@ TEST_F(TunnelFixture, RefusedRequestNeverReachesTheProxyAndSignalsOnceInOrder) {
                      [&](QNetworkReply::NetworkError e) { heard << QStringLiteral("error %1").arg(int(e)); });
     QObject::connect(reply.get(), &QNetworkReply::finished, [&] { heard << QStringLiteral("finished"); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return heard.size() == 2; }, 5000));
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // a second emission would come now
     EXPECT_EQ(heard, (QStringList{QStringLiteral("error 201"), QStringLiteral("finished")}));
     EXPECT_TRUE(reply->readAll().isEmpty());
     EXPECT_FALSE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
