@@ -501,7 +501,11 @@ struct FaultProxy::Impl {
   std::vector<ProxiedRequest> seen;
   std::vector<ProxiedRequest> forwarded;
   std::set<int> openSockets;
-  std::list<std::thread> connectionThreads;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::list<Worker> workers;
 
   static ActiveRule activate(FaultRule rule) {
     ActiveRule active{std::move(rule), nullptr, 0};
@@ -579,8 +583,26 @@ struct FaultProxy::Impl {
         return;
       }
       openSockets.insert(client);
+      joinFinishedWorkers();
       const int number = ++connectionNumber;
-      connectionThreads.emplace_back([this, client, number] { serve(client, number); });
+      auto done = std::make_shared<std::atomic<bool>>(false);
+      workers.push_back({std::thread([this, client, number, done] {
+                           serve(client, number);
+                           *done = true;
+                         }),
+                         done});
+    }
+  }
+
+  // Under the mutex: a test with many connections does not keep a thread for each of them.
+  void joinFinishedWorkers() {
+    for (auto it = workers.begin(); it != workers.end();) {
+      if (*it->done) {
+        it->thread.join();
+        it = workers.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
 
@@ -684,8 +706,8 @@ FaultProxy::~FaultProxy() {
   [[maybe_unused]] const ssize_t written = ::write(impl_->wakePipe[1], &wake, 1);
   impl_->acceptThread.join();
   // No thread is added once stopping is set, and every socket a thread blocks on is shut down.
-  for (std::thread& thread : impl_->connectionThreads) {
-    thread.join();
+  for (Impl::Worker& worker : impl_->workers) {
+    worker.thread.join();
   }
   ::close(impl_->listenFd);
   ::close(impl_->wakePipe[0]);

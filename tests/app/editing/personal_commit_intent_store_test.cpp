@@ -488,6 +488,9 @@ TEST(PersonalCommitIntentStoreTest, AKilledWriterLeavesTheOldOrTheNewWholeIntent
     ::kill(writer.pid, SIGKILL);
     ::waitpid(writer.pid, nullptr, 0);
     const QByteArray reports = velto::test::readReports(writer.reports);
+    // A child killed while writing its lock file leaves one without an owner, which turns stale
+    // only with age (30 s); the child is gone, so its lock goes too.
+    QFile::remove(store.filePath(first.repositoryId, first.projectId, first.branchId) + ".lock");
     ASSERT_EQ(reports, reports.toUpper()) << "a call failed in the child";
     // Calls completed: 3 per intent, in order; the state after k of them, or after k + 1.
     const int done = int(reports.size());
@@ -515,7 +518,7 @@ TEST(PersonalCommitIntentStoreTest, AKilledWriterLeavesTheOldOrTheNewWholeIntent
     }
     EXPECT_TRUE(found == stateAfter(done) || found == stateAfter(done + 1))
         << "after " << done << " calls found " << found.first << " " << found.second.toStdString();
-    // Leave the branch free for the next round; the killed child's lock is stale by now.
+    // Leave the branch free for the next round.
     if (found.second == "pending") {
       ASSERT_TRUE(store.resolve(intents.at(found.first), "rejected", "", "abandoned", &error))
           << error.toStdString();

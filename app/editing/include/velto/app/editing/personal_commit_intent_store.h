@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <utility>
+
 namespace velto::app {
 
 struct PersonalCommitIntent {
