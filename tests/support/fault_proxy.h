@@ -3,19 +3,20 @@
 // A loopback HTTP/1.1 proxy for tests that need a database to lose requests or replies. It listens
 // on 127.0.0.1 and forwards each request to an upstream port on 127.0.0.1, unless the first rule
 // that matches the request says otherwise: drop the request, drop the reply after the upstream has
-// handled the request, cut the reply after a number of bytes, or answer a chosen reply itself. It
-// runs on threads of its own, so a test may or may not run an event loop, and it logs every request
-// it saw and every request that reached an upstream. No Qt here: Qt and plain tests both use it.
+// handled the request, cut the reply after a number of bytes, hold the reply back, or answer a
+// chosen reply itself. It runs on threads of its own, so a test may or may not run an event loop,
+// and it logs every request it saw and every request that reached an upstream. No Qt here: Qt and
+// plain tests both use it.
 //
 // Qt's network access sends a request again by itself, POST as well as GET, once or twice, when its
 // connection closes before the reply's head has arrived whole. A request of a Qt client is
 // therefore lost for good by DropRequest, DropReply or a cut inside the head only when the rule
 // covers those repeats too (occurrence 0, or andLater). A cut inside the body (cutReplyBody) is
-// never repeated: Qt reports the remote close with the reply's HTTP status.
+// never repeated: Qt reports the remote close with the reply's HTTP status. Such a request goes on
+// without its Accept-Encoding header, since Qt takes a cut compressed body for a whole one.
 
 #include <chrono>
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
