@@ -423,7 +423,13 @@ TEST(WireGuardProfileUse, CountsEveryServiceAndGuardsTheDeletion) {
                                                               const velto::config::ObjectId& id) {
     return countConnectionsUsingWireGuardProfile(session, QString::fromStdString(id.text()));
   };
-  // Opening the collection takes the owner lock, so it must be open before a session is held.
+  // Opening the collection takes the owner lock: inside a session, a first use fails closed.
+  {
+    auto session = guiConfigStore()->lock().value();
+    auto unopened = countConnectionsUsingWireGuardProfile(session, inUseId);
+    ASSERT_FALSE(unopened.ok());
+    EXPECT_EQ(static_cast<int>(unopened.error().code), 17);
+  }
   loadProjectServerProfiles();
   {
     auto session = guiConfigStore()->lock().value();

@@ -61,7 +61,9 @@ QString defaultLocalZoftaPath();
 bool isBuiltinLocalZoftaProfile(const ProjectServerProfile& profile);
 
 // Records of any service whose transport goes through the WireGuard profile, inside the
-// caller's session. Error 17 (reference check required) when some record cannot be read.
+// caller's session. Error 17 (reference check required) when some record cannot be read, and
+// when the collection was never opened in this process: opening it takes the owner lock, so a
+// caller loads the profiles once before it takes the session.
 velto::config::Result<std::uint64_t> countConnectionsUsingWireGuardProfile(
     const velto::config::OwnerSession& session, const QString& profileId);
 
