@@ -3238,11 +3238,11 @@ Click to choose colors</source>
     <name>QObject</name>
     <message>
         <source>WireGuard tunnel failed to start.</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر بدء نفق WireGuard.</translation>
     </message>
     <message>
         <source>WireGuard is unavailable in this build.</source>
-        <translation type="unfinished"></translation>
+        <translation>WireGuard غير متوفر في هذا الإصدار.</translation>
     </message>
 </context>
 <context>

@@ -3226,11 +3226,11 @@ Klicken, um Farben zu wählen</translation>
     <name>QObject</name>
     <message>
         <source>WireGuard tunnel failed to start.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der WireGuard-Tunnel konnte nicht gestartet werden.</translation>
     </message>
     <message>
         <source>WireGuard is unavailable in this build.</source>
-        <translation type="unfinished"></translation>
+        <translation>WireGuard ist in diesem Build nicht verfügbar.</translation>
     </message>
 </context>
 <context>

@@ -3226,11 +3226,11 @@ Haga clic para elegir los colores</translation>
     <name>QObject</name>
     <message>
         <source>WireGuard tunnel failed to start.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo iniciar el túnel WireGuard.</translation>
     </message>
     <message>
         <source>WireGuard is unavailable in this build.</source>
-        <translation type="unfinished"></translation>
+        <translation>WireGuard no está disponible en esta compilación.</translation>
     </message>
 </context>
 <context>

@@ -3226,11 +3226,11 @@ Cliquer pour choisir les couleurs</translation>
     <name>QObject</name>
     <message>
         <source>WireGuard tunnel failed to start.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le tunnel WireGuard n'a pas pu démarrer.</translation>
     </message>
     <message>
         <source>WireGuard is unavailable in this build.</source>
-        <translation type="unfinished"></translation>
+        <translation>WireGuard n'est pas disponible dans cette version.</translation>
     </message>
 </context>
 <context>
