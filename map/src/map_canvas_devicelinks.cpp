@@ -6,6 +6,7 @@
 #include <velto/map/map_entity_pixmap_renderer.h>
 
 #include "map_canvas_geometry.h"
+#include "map_canvas_latitude_bands.h"
 
 #include <algorithm>
 
@@ -27,7 +28,34 @@ bool isDeviceEntity(InfrastructureEntity kind) {
 
 MapCanvasDeviceLinks::MapCanvasDeviceLinks(MapModel* model, QWidget* canvasWidget,
                                            MapEntityPixmapRenderer* renderer, QObject* parent)
-    : QObject(parent), model_(model), canvasWidget_(canvasWidget), renderer_(renderer) {}
+    : QObject(parent),
+      model_(model),
+      canvasWidget_(canvasWidget),
+      renderer_(renderer),
+      bands_(std::make_unique<MapCanvasDependentBands>()) {}
+
+MapCanvasDeviceLinks::~MapCanvasDeviceLinks() = default;
+
+std::optional<QList<int>> MapCanvasDeviceLinks::candidates(const QPointF& point,
+                                                           const MapCanvasMarkers& markers) const {
+  if (projection_ == nullptr || !projection_->supportsMercatorHitBox()) {
+    return std::nullopt;
+  }
+  const MapCanvasLatitudeBands& bands = bands_->bands(
+      markers, revision_, static_cast<int>(items_.size()), [this, &markers](int i, const auto& extend) {
+        const MapEntityMarker* from = markers.findMarker(items_[i].geometry.from.uuid);
+        const MapEntityMarker* to = markers.findMarker(items_[i].geometry.to.uuid);
+        if (from == nullptr || to == nullptr) {
+          return false;
+        }
+        extend(from->coordinate);
+        extend(items_[i].geometry.center);
+        extend(to->coordinate);
+        return true;
+      });
+  const cg::GeoBox box = cg::geoBoxAround(projection_, canvasWidget_.data(), point, kLegHitRadiusPx + 1.0);
+  return bands.candidates(box.minLatitude, box.maxLatitude);
+}
 
 void MapCanvasDeviceLinks::setWrapReferenceLongitude(double longitude) {
   wrapReferenceLongitude_ = GeoWebMercator::normalizeLongitude(longitude);
@@ -42,6 +70,7 @@ void MapCanvasDeviceLinks::clear() {
   startNodeUuid_ = QUuid();
   items_.clear();
   uuidIndex_.clear();
+  ++revision_;
   emit signalCanvasUpdateRequested();
 }
 
@@ -56,6 +85,7 @@ bool MapCanvasDeviceLinks::addDeviceLink(const InfrastructureEntityReference& re
   entityWidth_ = width;
   items_.append(DeviceLinkCanvasItem{reference, geometry, pixmapPath});
   uuidIndex_.insert(reference.uuid, static_cast<int>(items_.size()) - 1);
+  ++revision_;
   emit signalCanvasUpdateRequested();
   return true;
 }
@@ -116,6 +146,7 @@ bool MapCanvasDeviceLinks::setCenterCoordinate(const QUuid& uuid, const model::C
     return false;
   }
   items_[*it].geometry.center = coordinate;
+  ++revision_;
   emit signalCanvasUpdateRequested();
   return true;
 }
@@ -127,6 +158,7 @@ bool MapCanvasDeviceLinks::moveCenterByDelta(const QUuid& uuid, double deltaLong
   }
   auto& center = items_[*it].geometry.center;
   center = cg::shifted(center, deltaLongitude, deltaLatitude);
+  ++revision_;
   return true;
 }
 
@@ -140,6 +172,7 @@ bool MapCanvasDeviceLinks::updateMove(const QUuid& uuid, const QPointF& screenPo
     return false;
   }
   items_[*it].geometry.center = *coordinate;
+  ++revision_;
   emit signalCanvasUpdateRequested();
   return true;
 }
@@ -155,6 +188,7 @@ void MapCanvasDeviceLinks::removeConnectedToUuid(const QUuid& uuid) {
     return item.geometry.from.uuid == uuid || item.geometry.to.uuid == uuid || item.reference.uuid == uuid;
   });
   rebuildIndex();
+  ++revision_;
   emit signalCanvasUpdateRequested();
 }
 
@@ -229,25 +263,28 @@ std::optional<InfrastructureEntityReference> MapCanvasDeviceLinks::linkAt(
     const QPointF& point, const MapCanvasMarkers& markers) const {
   std::optional<InfrastructureEntityReference> best;
   double bestDistance = kLegHitRadiusPx * kLegHitRadiusPx;
-  for (const DeviceLinkCanvasItem& item : items_) {
-    const MapEntityMarker* from = markers.findMarker(item.geometry.from.uuid);
-    const MapEntityMarker* to = markers.findMarker(item.geometry.to.uuid);
-    if (from == nullptr || to == nullptr) {
-      continue;
-    }
-    const QPointF a = screenFromWgs84(from->coordinate);
-    const QPointF c = screenFromWgs84(item.geometry.center);
-    const QPointF b = screenFromWgs84(to->coordinate);
-    if (!cg::usable(a) || !cg::usable(c) || !cg::usable(b)) {
-      continue;
-    }
-    const double distance = std::min(cg::nearestOnSegment(point, a, c).squaredDistance,
-                                     cg::nearestOnSegment(point, c, b).squaredDistance);
-    if (distance <= bestDistance) {
-      best = item.reference;
-      bestDistance = distance;
-    }
-  }
+  MapCanvasLatitudeBands::forEach(
+      candidates(point, markers), static_cast<int>(items_.size()), false, [&](int i) {
+        const DeviceLinkCanvasItem& item = items_[i];
+        const MapEntityMarker* from = markers.findMarker(item.geometry.from.uuid);
+        const MapEntityMarker* to = markers.findMarker(item.geometry.to.uuid);
+        if (from == nullptr || to == nullptr) {
+          return false;
+        }
+        const QPointF a = screenFromWgs84(from->coordinate);
+        const QPointF c = screenFromWgs84(item.geometry.center);
+        const QPointF b = screenFromWgs84(to->coordinate);
+        if (!cg::usable(a) || !cg::usable(c) || !cg::usable(b)) {
+          return false;
+        }
+        const double distance = std::min(cg::nearestOnSegment(point, a, c).squaredDistance,
+                                         cg::nearestOnSegment(point, c, b).squaredDistance);
+        if (distance <= bestDistance) {
+          best = item.reference;
+          bestDistance = distance;
+        }
+        return false;
+      });
   return best;
 }
 

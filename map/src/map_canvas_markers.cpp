@@ -7,6 +7,7 @@
 #include <velto/map/map_model.h>
 
 #include "map_canvas_geometry.h"
+#include "map_canvas_latitude_bands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,39 @@ MapCanvasMarkers::MapCanvasMarkers(MapModel* model, QWidget* canvasWidget, MapEn
                                    QObject* parent)
     : QObject(parent), model_(model), canvasWidget_(canvasWidget), renderer_(renderer) {
   entityWidth_ = entityWidth();
+}
+
+MapCanvasMarkers::~MapCanvasMarkers() = default;
+
+void MapCanvasMarkers::changed(bool positionsShift) {
+  ++revision_;
+  if (positionsShift) {
+    bands_.reset();
+  }
+}
+
+void MapCanvasMarkers::moveInBands(int index, double oldLatitude) {
+  ++revision_;
+  if (bands_) {
+    bands_->remove(index, oldLatitude, oldLatitude);
+    const double latitude = markers_[index].coordinate.latitude_deg;
+    bands_->insert(index, latitude, latitude);
+  }
+}
+
+std::optional<QList<int>> MapCanvasMarkers::candidates(const QPointF& point, double halfSize) const {
+  if (projection_ == nullptr || !projection_->supportsMercatorHitBox() || !std::isfinite(halfSize)) {
+    return std::nullopt;
+  }
+  const cg::GeoBox box = cg::geoBoxAround(projection_, canvasWidget_.data(), point, halfSize);
+  if (!bands_) {
+    bands_ = std::make_unique<MapCanvasLatitudeBands>();
+    for (int i = 0; i < markers_.size(); ++i) {
+      const double latitude = markers_[i].coordinate.latitude_deg;
+      bands_->insert(i, latitude, latitude);
+    }
+  }
+  return bands_->candidates(box.minLatitude, box.maxLatitude);
 }
 
 void MapCanvasMarkers::setWrapReferenceLongitude(double longitude) {
@@ -47,6 +81,10 @@ MapEntityMarker MapCanvasMarkers::addMarker(const InfrastructureEntityReference&
   entityWidth_ = width;
   markers_.append(MapEntityMarker{reference, coordinate, pixmapPath});
   uuidIndex_.insert(reference.uuid, static_cast<int>(markers_.size()) - 1);
+  changed(false);
+  if (bands_) {
+    bands_->insert(static_cast<int>(markers_.size()) - 1, coordinate.latitude_deg, coordinate.latitude_deg);
+  }
   return markers_.constLast();
 }
 
@@ -59,6 +97,7 @@ bool MapCanvasMarkers::removeMarker(const QUuid& uuid) {
   }
   markers_.erase(it);
   rebuildIndex();
+  changed(true);
   return true;
 }
 
@@ -67,7 +106,9 @@ bool MapCanvasMarkers::setCoordinate(const QUuid& uuid, const model::CoordinateW
   if (it == uuidIndex_.constEnd()) {
     return false;
   }
+  const double oldLatitude = markers_[*it].coordinate.latitude_deg;
   markers_[*it].coordinate = coordinate;
+  moveInBands(*it, oldLatitude);
   return true;
 }
 
@@ -77,13 +118,16 @@ bool MapCanvasMarkers::moveByDelta(const QUuid& uuid, double deltaLongitude, dou
     return false;
   }
   auto& coordinate = markers_[*it].coordinate;
+  const double oldLatitude = coordinate.latitude_deg;
   coordinate = cg::shifted(coordinate, deltaLongitude, deltaLatitude);
+  moveInBands(*it, oldLatitude);
   return true;
 }
 
 void MapCanvasMarkers::clear() {
   markers_.clear();
   uuidIndex_.clear();
+  changed(true);
 }
 
 const MapEntityMarker* MapCanvasMarkers::findMarker(const QUuid& uuid) const {
@@ -127,45 +171,53 @@ std::optional<InfrastructureEntityReference> MapCanvasMarkers::markerAt(const QP
   // Markers outside a geographic box a few icons wide are not projected at all.
   const double halfSize = 4.0 * std::max(entityWidth_, 1) + kDotHitRadiusPx;
   const cg::GeoBox box = cg::geoBoxAround(projection_, canvasWidget_.data(), point, halfSize);
-  for (auto it = markers_.crbegin(); it != markers_.crend(); ++it) {
-    if (!box.containsLatitude(it->coordinate.latitude_deg) ||
-        !box.containsLongitude(it->coordinate.longitude_deg)) {
-      continue;
-    }
-    const QPointF anchor = screenFromWgs84(it->coordinate);
-    if (!cg::usable(anchor)) {
-      continue;
-    }
-    if (dotHit(point, anchor)) {
-      return it->reference;
-    }
-    const QRectF rect = renderer_->bottomAnchoredRect(QPointF(std::round(anchor.x()), std::round(anchor.y())),
-                                                      it->pixmapPath, entityWidth_);
-    if (renderer_->hitTest(it->pixmapPath, entityWidth_, rect, point)) {
-      return it->reference;
-    }
-  }
-  return std::nullopt;
+  std::optional<InfrastructureEntityReference> hit;
+  MapCanvasLatitudeBands::forEach(
+      candidates(point, halfSize), static_cast<int>(markers_.size()), true, [&](int i) {
+        const MapEntityMarker& marker = markers_[i];
+        if (!box.containsLatitude(marker.coordinate.latitude_deg) ||
+            !box.containsLongitude(marker.coordinate.longitude_deg)) {
+          return false;
+        }
+        const QPointF anchor = screenFromWgs84(marker.coordinate);
+        if (!cg::usable(anchor)) {
+          return false;
+        }
+        if (!dotHit(point, anchor)) {
+          const QRectF rect = renderer_->bottomAnchoredRect(
+              QPointF(std::round(anchor.x()), std::round(anchor.y())), marker.pixmapPath, entityWidth_);
+          if (!renderer_->hitTest(marker.pixmapPath, entityWidth_, rect, point)) {
+            return false;
+          }
+        }
+        hit = marker.reference;
+        return true;
+      });
+  return hit;
 }
 
 std::optional<InfrastructureEntityReference> MapCanvasMarkers::nearestConnectionTarget(
     const QPointF& point, const QUuid& excludedUuid, double maximumDistancePx) const {
   std::optional<InfrastructureEntityReference> best;
   double bestDistance = maximumDistancePx * maximumDistancePx;
-  for (const MapEntityMarker& marker : markers_) {
-    if (marker.reference.uuid == excludedUuid || !app::isNodeEntity(marker.reference.kind)) {
-      continue;
-    }
-    const QPointF anchor = screenFromWgs84(marker.coordinate);
-    if (!cg::usable(anchor)) {
-      continue;
-    }
-    const double distance = cg::squaredDistance(point, anchor);
-    if (distance <= bestDistance) {
-      best = marker.reference;
-      bestDistance = distance;
-    }
-  }
+  // Candidates from the rows within the distance, one pixel more for the corner rounding.
+  MapCanvasLatitudeBands::forEach(
+      candidates(point, maximumDistancePx + 1.0), static_cast<int>(markers_.size()), false, [&](int i) {
+        const MapEntityMarker& marker = markers_[i];
+        if (marker.reference.uuid == excludedUuid || !app::isNodeEntity(marker.reference.kind)) {
+          return false;
+        }
+        const QPointF anchor = screenFromWgs84(marker.coordinate);
+        if (!cg::usable(anchor)) {
+          return false;
+        }
+        const double distance = cg::squaredDistance(point, anchor);
+        if (distance <= bestDistance) {
+          best = marker.reference;
+          bestDistance = distance;
+        }
+        return false;
+      });
   return best;
 }
 

@@ -6,6 +6,7 @@
 #include <velto/map/map_canvas_projection.h>
 
 #include "map_canvas_geometry.h"
+#include "map_canvas_latitude_bands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,36 @@ bool MapCanvasPipes::PipePositionHit::isValid() const {
 }
 
 MapCanvasPipes::MapCanvasPipes(MapModel* model, QWidget* canvasWidget, QObject* parent)
-    : QObject(parent), model_(model), canvasWidget_(canvasWidget) {}
+    : QObject(parent),
+      model_(model),
+      canvasWidget_(canvasWidget),
+      bands_(std::make_unique<MapCanvasDependentBands>()) {}
+
+MapCanvasPipes::~MapCanvasPipes() = default;
+
+std::optional<QList<int>> MapCanvasPipes::candidates(const QPointF& point,
+                                                     const MapCanvasMarkers& markers) const {
+  if (projection_ == nullptr || !projection_->supportsMercatorHitBox()) {
+    return std::nullopt;
+  }
+  const MapCanvasLatitudeBands& bands = bands_->bands(
+      markers, revision_, static_cast<int>(pipes_.size()), [this, &markers](int i, const auto& extend) {
+        const MapEntityMarker* start = markers.findMarker(pipes_[i].startNode.uuid);
+        const MapEntityMarker* end = markers.findMarker(pipes_[i].endNode.uuid);
+        if (start == nullptr || end == nullptr) {
+          return false;
+        }
+        extend(start->coordinate);
+        extend(end->coordinate);
+        for (const model::CoordinateWGS84& vertex : pipes_[i].intermediateVertices) {
+          extend(vertex);
+        }
+        return true;
+      });
+  const cg::GeoBox box =
+      cg::geoBoxAround(projection_, canvasWidget_.data(), point, kSegmentHitRadiusPx + 1.0);
+  return bands.candidates(box.minLatitude, box.maxLatitude);
+}
 
 void MapCanvasPipes::setWrapReferenceLongitude(double longitude) {
   wrapReferenceLongitude_ = GeoWebMercator::normalizeLongitude(longitude);
@@ -85,6 +115,7 @@ bool MapCanvasPipes::addPipe(const InfrastructureEntityReference& pipe,
   }
   pipes_.append(PipeCanvasItem{pipe, startNode, endNode, vertices, false});
   uuidIndex_.insert(pipe.uuid, static_cast<int>(pipes_.size()) - 1);
+  changed();
   emit signalCanvasUpdateRequested();
   return true;
 }
@@ -97,6 +128,7 @@ bool MapCanvasPipes::removePipe(const QUuid& uuid) {
   cancelVertexMoveOn(uuid);
   pipes_.removeAt(index);
   rebuildIndex();
+  changed();
   emit signalCanvasUpdateRequested();
   return true;
 }
@@ -112,6 +144,7 @@ void MapCanvasPipes::removeConnectedToUuid(const QUuid& nodeUuid) {
     }
   }
   rebuildIndex();
+  changed();
   emit signalCanvasUpdateRequested();
 }
 
@@ -122,6 +155,7 @@ bool MapCanvasPipes::setIntermediateVertices(const QUuid& uuid,
     return false;
   }
   item->intermediateVertices = vertices;
+  changed();
   emit signalCanvasUpdateRequested();
   return true;
 }
@@ -132,6 +166,7 @@ void MapCanvasPipes::clear() {
   cancelPipeVertexMove();
   pipes_.clear();
   uuidIndex_.clear();
+  changed();
   emit signalCanvasUpdateRequested();
 }
 
@@ -273,29 +308,32 @@ MapCanvasPipes::PipeSegmentHit MapCanvasPipes::pipeSegmentAt(const QPointF& poin
   double best = kSegmentHitRadiusPx * kSegmentHitRadiusPx;
   const cg::GeoBox box =
       cg::geoBoxAround(projection_, canvasWidget_.data(), point, kSegmentHitRadiusPx + 1.0);
-  for (const PipeCanvasItem& item : pipes_) {
-    const MapEntityMarker* start = markers.findMarker(item.startNode.uuid);
-    const MapEntityMarker* end = markers.findMarker(item.endNode.uuid);
-    if (start == nullptr || end == nullptr ||
-        !pipeMayBeNear(start->coordinate, end->coordinate, item.intermediateVertices, box)) {
-      continue;
-    }
-    const int segments = static_cast<int>(item.intermediateVertices.size()) + 1;
-    QPointF segmentStart = screenFromWgs84(start->coordinate);
-    for (int k = 0; k < segments; ++k) {
-      const QPointF segmentEnd =
-          screenFromWgs84(k + 1 < segments ? item.intermediateVertices[k] : end->coordinate);
-      if (cg::usable(segmentStart) && cg::usable(segmentEnd) &&
-          boundsTouchSquare(segmentStart, segmentEnd, point, kSegmentHitRadiusPx)) {
-        const cg::SegmentNearest nearest = cg::nearestOnSegment(point, segmentStart, segmentEnd);
-        if (nearest.squaredDistance <= best) {
-          hit = PipeSegmentHit{item.pipe.uuid, k, nearest.point};
-          best = nearest.squaredDistance;
+  MapCanvasLatitudeBands::forEach(
+      candidates(point, markers), static_cast<int>(pipes_.size()), false, [&](int i) {
+        const PipeCanvasItem& item = pipes_[i];
+        const MapEntityMarker* start = markers.findMarker(item.startNode.uuid);
+        const MapEntityMarker* end = markers.findMarker(item.endNode.uuid);
+        if (start == nullptr || end == nullptr ||
+            !pipeMayBeNear(start->coordinate, end->coordinate, item.intermediateVertices, box)) {
+          return false;
         }
-      }
-      segmentStart = segmentEnd;
-    }
-  }
+        const int segments = static_cast<int>(item.intermediateVertices.size()) + 1;
+        QPointF segmentStart = screenFromWgs84(start->coordinate);
+        for (int k = 0; k < segments; ++k) {
+          const QPointF segmentEnd =
+              screenFromWgs84(k + 1 < segments ? item.intermediateVertices[k] : end->coordinate);
+          if (cg::usable(segmentStart) && cg::usable(segmentEnd) &&
+              boundsTouchSquare(segmentStart, segmentEnd, point, kSegmentHitRadiusPx)) {
+            const cg::SegmentNearest nearest = cg::nearestOnSegment(point, segmentStart, segmentEnd);
+            if (nearest.squaredDistance <= best) {
+              hit = PipeSegmentHit{item.pipe.uuid, k, nearest.point};
+              best = nearest.squaredDistance;
+            }
+          }
+          segmentStart = segmentEnd;
+        }
+        return false;
+      });
   return hit;
 }
 
@@ -314,31 +352,42 @@ MapCanvasPipes::PipePositionHit MapCanvasPipes::nearestPositionOnPipeInternal(co
   if (polyline.size() < 2) {
     return {};
   }
+  // The nearest segment on the screen first: the geodesic lengths are only needed for a pipe
+  // that is near, which gives the same answer at a fraction of the cost.
+  int nearestSegment = -1;
+  cg::SegmentNearest nearest;
+  double best = maximumDistance * maximumDistance;
+  QPointF a = screenFromWgs84(polyline[0]);
+  for (int k = 0; k + 1 < polyline.size(); ++k) {
+    const QPointF b = screenFromWgs84(polyline[k + 1]);
+    if (cg::usable(a) && cg::usable(b)) {
+      const cg::SegmentNearest candidate = cg::nearestOnSegment(point, a, b);
+      if (candidate.squaredDistance <= best) {
+        nearestSegment = k;
+        nearest = candidate;
+        best = candidate.squaredDistance;
+      }
+    }
+    a = b;
+  }
+  if (nearestSegment < 0) {
+    return {};
+  }
   double total = 0.0;
   const QList<double> lengths = segmentLengths(polyline, &total);
   if (!std::isfinite(total) || total <= 0.0) {
     return {};
   }
-  PipePositionHit hit;
-  double best = maximumDistance * maximumDistance;
   double before = 0.0;
-  QPointF a = screenFromWgs84(polyline[0]);
-  for (int k = 0; k + 1 < polyline.size(); ++k) {
-    const QPointF b = screenFromWgs84(polyline[k + 1]);
-    if (cg::usable(a) && cg::usable(b)) {
-      const cg::SegmentNearest nearest = cg::nearestOnSegment(point, a, b);
-      if (nearest.squaredDistance <= best) {
-        hit.pipeUuid = item.pipe.uuid;
-        hit.segmentIndex = k;
-        hit.screenPoint = nearest.point;
-        hit.position = std::clamp((before + lengths[k] * nearest.t) / total, 0.0, 1.0);
-        hit.coordinate = cg::interpolated(polyline[k], polyline[k + 1], nearest.t);
-        best = nearest.squaredDistance;
-      }
-    }
+  for (int k = 0; k < nearestSegment; ++k) {
     before += lengths[k];
-    a = b;
   }
+  PipePositionHit hit;
+  hit.pipeUuid = item.pipe.uuid;
+  hit.segmentIndex = nearestSegment;
+  hit.screenPoint = nearest.point;
+  hit.position = std::clamp((before + lengths[nearestSegment] * nearest.t) / total, 0.0, 1.0);
+  hit.coordinate = cg::interpolated(polyline[nearestSegment], polyline[nearestSegment + 1], nearest.t);
   return hit;
 }
 
@@ -346,17 +395,18 @@ MapCanvasPipes::PipePositionHit MapCanvasPipes::pipePositionAt(const QPointF& po
                                                                const MapCanvasMarkers& markers) const {
   PipePositionHit best;
   double bestDistance = kSegmentHitRadiusPx * kSegmentHitRadiusPx;
-  for (const PipeCanvasItem& item : pipes_) {
-    const PipePositionHit hit = nearestPositionOnPipeInternal(item, point, markers, kSegmentHitRadiusPx);
-    if (!hit.isValid()) {
-      continue;
-    }
-    const double distance = cg::squaredDistance(point, hit.screenPoint);
-    if (distance <= bestDistance) {
-      best = hit;
-      bestDistance = distance;
-    }
-  }
+  // Only pipes within the rows of the tolerance can be near on the flat map.
+  MapCanvasLatitudeBands::forEach(
+      candidates(point, markers), static_cast<int>(pipes_.size()), false, [&](int i) {
+        const PipePositionHit hit =
+            nearestPositionOnPipeInternal(pipes_[i], point, markers, kSegmentHitRadiusPx);
+        const double distance = cg::squaredDistance(point, hit.screenPoint);
+        if (hit.isValid() && distance <= bestDistance) {
+          best = hit;
+          bestDistance = distance;
+        }
+        return false;
+      });
   return best;
 }
 

@@ -58,6 +58,7 @@ bool MapCanvasPipes::addPipeVertex(const QUuid& uuid, int index, const model::Co
     return false;
   }
   item->intermediateVertices.insert(index, coordinate);
+  changed();
   emit signalCanvasUpdateRequested();
   return true;
 }
@@ -68,6 +69,7 @@ bool MapCanvasPipes::deletePipeVertex(const QUuid& uuid, int index) {
     return false;
   }
   item->intermediateVertices.removeAt(index);
+  changed();
   emit signalCanvasUpdateRequested();
   return true;
 }
@@ -83,6 +85,7 @@ void MapCanvasPipes::moveIntermediateVertices(const QList<QUuid>& uuids, double 
       vertex = cg::shifted(vertex, deltaLongitude, deltaLatitude);
     }
   }
+  changed();
 }
 
 bool MapCanvasPipes::splitPipeAtVertex(const QUuid& uuid, int vertexIndex,
@@ -101,6 +104,7 @@ bool MapCanvasPipes::splitPipeAtVertex(const QUuid& uuid, int vertexIndex,
   first.intermediateVertices = vertices.mid(0, vertexIndex);
   first.selected = false;
   pipes_.insert(index + 1, second);
+  changed();
   rebuildIndex();
   cancelVertexMoveOn(uuid);
   emit signalCanvasUpdateRequested();
@@ -141,6 +145,7 @@ bool MapCanvasPipes::moveActiveVertex(const QPointF& point, bool finishing) {
   const auto coordinate = cg::coordinateAt(projection_, canvasWidget_.data(), point);
   if (coordinate) {
     item->intermediateVertices[activeVertexIndex_] = *coordinate;
+    changed();
     emit signalCanvasUpdateRequested();
   }
   if (finishing) {

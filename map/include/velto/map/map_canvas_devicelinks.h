@@ -18,9 +18,12 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace velto::map {
+
+class MapCanvasDependentBands;
 
 struct DeviceLinkGeometry {
   InfrastructureEntityReference from;
@@ -44,6 +47,7 @@ public:
 
   MapCanvasDeviceLinks(MapModel* model, QWidget* canvasWidget, MapEntityPixmapRenderer* renderer,
                        QObject* parent = nullptr);
+  ~MapCanvasDeviceLinks() override;
 
   void setProjection(MapCanvasProjection* projection) { projection_ = projection; }
   void setWrapReferenceLongitude(double longitude);
@@ -84,6 +88,7 @@ signals:
 
 private:
   void rebuildIndex();
+  std::optional<QList<int>> candidates(const QPointF& point, const MapCanvasMarkers& markers) const;
 
   MapModel* model_;
   MapCanvasProjection* projection_ = nullptr;
@@ -94,6 +99,9 @@ private:
   QList<DeviceLinkCanvasItem> items_;
   QHash<QUuid, int> uuidIndex_;
   QUuid startNodeUuid_;
+  // Latitude bands over the legs for the flat map's leg hit test.
+  quint64 revision_ = 0;
+  std::unique_ptr<MapCanvasDependentBands> bands_;
 };
 
 }  // namespace velto::map

@@ -17,10 +17,12 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace velto::map {
 
+class MapCanvasLatitudeBands;
 class MapCanvasProjection;
 class MapEntityPixmapRenderer;
 class MapModel;
@@ -43,6 +45,7 @@ public:
   // The canvas widget's current size is the viewport of every conversion.
   MapCanvasMarkers(MapModel* model, QWidget* canvasWidget, MapEntityPixmapRenderer* renderer,
                    QObject* parent = nullptr);
+  ~MapCanvasMarkers() override;
 
   void setProjection(MapCanvasProjection* projection) { projection_ = projection; }
   void setWrapReferenceLongitude(double longitude);
@@ -62,6 +65,8 @@ public:
   bool moveByDelta(const QUuid& uuid, double deltaLongitude, double deltaLatitude);
   void clear();
   const QList<MapEntityMarker>& markers() const { return markers_; }
+  // Grows with every change of the list or of a coordinate; lets others cache node positions.
+  quint64 revision() const { return revision_; }
   const MapEntityMarker* findMarker(const QUuid& uuid) const;
   std::optional<MapEntityMarker> markerByUuid(const QUuid& uuid) const;
 
@@ -77,6 +82,9 @@ public:
 
 private:
   void rebuildIndex();
+  void changed(bool positionsShift);
+  void moveInBands(int index, double oldLatitude);
+  std::optional<QList<int>> candidates(const QPointF& point, double halfSize) const;
 
   MapModel* model_;
   MapCanvasProjection* projection_ = nullptr;
@@ -87,6 +95,9 @@ private:
   int entityWidth_ = 10;
   QList<MapEntityMarker> markers_;
   QHash<QUuid, int> uuidIndex_;
+  quint64 revision_ = 0;
+  // Built at the first flat-map query after the list shifted; coordinate changes move entries.
+  mutable std::unique_ptr<MapCanvasLatitudeBands> bands_;
 };
 
 // The longitude around which a network's markers are unwrapped for the screen: the circular mean

@@ -20,9 +20,12 @@
 #include <QWidget>
 
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace velto::map {
+
+class MapCanvasDependentBands;
 
 class MapCanvasPipes : public QObject {
   Q_OBJECT
@@ -69,6 +72,7 @@ public:
 
   // The canvas widget's size is the viewport of every conversion; it parents the menu and dialog.
   MapCanvasPipes(MapModel* model, QWidget* canvasWidget, QObject* parent = nullptr);
+  ~MapCanvasPipes() override;
 
   void setProjection(MapCanvasProjection* projection) { projection_ = projection; }
   void setWrapReferenceLongitude(double longitude);
@@ -156,6 +160,8 @@ private:
   bool moveActiveVertex(const QPointF& point, bool finishing);
   void cancelVertexMoveOn(const QUuid& uuid);
   void rebuildIndex();
+  void changed() { ++revision_; }
+  std::optional<QList<int>> candidates(const QPointF& point, const MapCanvasMarkers& markers) const;
 
   MapModel* model_;
   MapCanvasProjection* projection_ = nullptr;
@@ -167,6 +173,9 @@ private:
   QList<model::CoordinateWGS84> drawingVertices_;
   std::optional<QUuid> activeVertexMove_;
   int activeVertexIndex_ = -1;
+  // Latitude bands of the pipes over their nodes' markers, rebuilt when either changed.
+  quint64 revision_ = 0;
+  mutable std::unique_ptr<MapCanvasDependentBands> bands_;
 };
 
 }  // namespace velto::map
