@@ -63,9 +63,8 @@ std::optional<QList<int>> MapCanvasLatitudeBands::candidates(double minLatitude,
   if (!std::isfinite(minLatitude) || !std::isfinite(maxLatitude)) {
     return std::nullopt;
   }
-  // One band more on either side absorbs the rounding of the corner conversions.
-  const int first = latitudeBand(minLatitude) - 1;
-  const int last = latitudeBand(maxLatitude) + 1;
+  const int first = latitudeBand(minLatitude - kMarginDeg);
+  const int last = latitudeBand(maxLatitude + kMarginDeg);
   if (last - first >= kMaxQueryBands) {
     return std::nullopt;
   }

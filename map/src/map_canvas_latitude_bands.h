@@ -19,7 +19,10 @@ namespace velto::map {
 
 class MapCanvasLatitudeBands {
 public:
-  static constexpr double kBandDeg = 0.001;
+  // About 11 m: at zoom 17 a pointer's tolerance spans two or three bands.
+  static constexpr double kBandDeg = 0.0001;
+  // Absorbs the rounding of the corner conversions (about a centimetre).
+  static constexpr double kMarginDeg = 1e-7;
   // An item over more bands goes to a list that every query includes.
   static constexpr int kMaxItemBands = 64;
   // A query over more bands (a zoomed-out view) answers nothing: the caller scans everything.

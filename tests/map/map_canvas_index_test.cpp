@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace velto::map {
@@ -159,6 +160,23 @@ TEST(CanvasIndex, BandsAnswerAsThePlainScan) {
     n.pipes.removePipe(n.pipes.pipes()[9].pipe.uuid);
     n.links.moveCenterByDelta(n.links.items()[3].reference.uuid, -0.004, 0.002);
     expectSame(n, 100);
+  }
+}
+
+// Nodes beyond the Web Mercator limit are drawn on the world's edge and found there as targets.
+TEST(CanvasIndex, NodesBeyondTheLatitudeLimit) {
+  RandomNetwork n(7);
+  n.model.setView(0.0, 85.0, 15.0, QSize(kWidth, kHeight));
+  n.markers.setWrapReferenceLongitude(0.0);
+  const InfrastructureEntityReference polar{InfrastructureEntity::Junction, QUuid::createUuid()};
+  n.markers.addMarker(polar, {0.001, 89.0, std::nullopt}, QString(), 20);
+  n.use(&n.flat);
+  const QPointF edge = n.markers.screenFromWgs84({0.001, GeoWebMercator::kLatitudeLimitDeg, std::nullopt});
+  ASSERT_TRUE(std::isfinite(edge.y()));
+  for (MapCanvasProjection* projection :
+       {static_cast<MapCanvasProjection*>(&n.flat), static_cast<MapCanvasProjection*>(&n.scanning)}) {
+    n.use(projection);
+    EXPECT_EQ(n.markers.nearestConnectionTarget(edge + QPointF(3, 4), QUuid(), 18.0), polar);
   }
 }
 
