@@ -204,7 +204,7 @@ TEST(CanvasMarkers, ListIndexAndMoves) {
 TEST(CanvasMarkers, FlatMapAcrossTheAntimeridian) {
   MapModel model;
   const QSize size(kWidth, kHeight);
-  model.setView(179.8, 10.0, 17.0, size);
+  model.setView(180.0, 10.0, 8.0, size);
   auto widget = canvasWidget();
   MapEntityPixmapRenderer renderer;
   MapCanvasFlatProjection projection(&model);
@@ -213,15 +213,17 @@ TEST(CanvasMarkers, FlatMapAcrossTheAntimeridian) {
   markers.setWrapReferenceLongitude(540.0);
   EXPECT_EQ(markers.wrapReferenceLongitude(), -180.0);
   const InfrastructureEntityReference node{InfrastructureEntity::Junction, QUuid::createUuid()};
-  markers.addMarker(node, {179.9995, 10.0, std::nullopt}, QStringLiteral(":/icon/junction.png"), 20);
+  markers.addMarker(node, {179.5, 10.0, std::nullopt}, QStringLiteral(":/icon/junction.png"), 20);
   const QPointF before = markers.markerAnchorPosition(markers.markers().constFirst());
-  ASSERT_TRUE(markers.markerAt(before));
-  markers.moveByDelta(node.uuid, 0.001, 0.0);
-  EXPECT_NEAR(markers.markers().constFirst().coordinate.longitude_deg, -179.9995, 1e-9);
+  ASSERT_EQ(markers.markerAt(before), node);
+  markers.moveByDelta(node.uuid, 1.0, 0.0);
+  EXPECT_DOUBLE_EQ(markers.markers().constFirst().coordinate.longitude_deg, -179.5);
   const QPointF after = markers.markerAnchorPosition(markers.markers().constFirst());
-  const double pxPerDegree = 256.0 * std::pow(2.0, 17.0) / 360.0;
-  EXPECT_NEAR(after.x() - before.x(), 0.001 * pxPerDegree, 1e-3);
+  const double pxPerDegree = 256.0 * std::pow(2.0, 8.0) / 360.0;
+  EXPECT_NEAR(after.x() - before.x(), pxPerDegree, 1e-6);
+  EXPECT_NEAR(after.y(), before.y(), 1e-9);
   EXPECT_EQ(markers.markerAt(after), node);
+  EXPECT_FALSE(markers.markerAt(before));
 }
 
 TEST(CanvasMarkers, WrapReferenceIsTheMarkersCircularMean) {

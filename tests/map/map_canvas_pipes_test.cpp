@@ -120,6 +120,25 @@ TEST(CanvasPipes, VertexAndSegmentTolerances) {
   EXPECT_EQ(f.pipes.pipeVertexAt(QPointF(600, 100)).pipeUuid, loose);
 }
 
+// A bend the projection cannot place is never hit, nor are its two segments; the rest of the
+// pipe is.
+TEST(CanvasPipes, UnshowableBends) {
+  PipesFixture f;
+  const InfrastructureEntityReference a = f.node(100, 300);
+  const InfrastructureEntityReference b = f.node(500, 300);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const QUuid pipe = f.pipe(a, b, {at(200, 300), {nan, nan, std::nullopt}, at(400, 300)});
+  EXPECT_FALSE(f.pipes.pipeVertexAt(QPointF(nan, nan)).isValid());
+  EXPECT_EQ(f.pipes.pipeVertexAt(QPointF(400, 302)).vertexIndex, 2);
+  EXPECT_FALSE(f.pipes.pipeSegmentAt(QPointF(300, 300), f.markers).isValid());
+  EXPECT_EQ(f.pipes.pipeSegmentAt(QPointF(450, 301), f.markers).segmentIndex, 3);
+  EXPECT_EQ(f.pipes.pipeSegmentAt(QPointF(150, 301), f.markers).segmentIndex, 0);
+  EXPECT_FALSE(f.pipes.pipePositionAt(QPointF(300, 300), f.markers).isValid());
+  // Its length is unknown, so no position along it can be given.
+  EXPECT_FALSE(f.pipes.pipePositionAt(QPointF(150, 301), f.markers).isValid());
+  EXPECT_FALSE(f.pipes.coordinateAtPosition(pipe, 0.5, f.markers));
+}
+
 TEST(CanvasPipes, TiesGoToTheLaterItem) {
   PipesFixture f;
   const InfrastructureEntityReference a = f.node(100, 296);
