@@ -1,7 +1,8 @@
 // The editing canvas' hit tests of one pointer move at zoom 17 on a generated network: 100,000
 // junctions on a grid 55 m apart, 100,000 pipes between grid neighbours with one bend each, and
 // 2,000 pumps and valves. Query points are seeded random points of a 1920 x 1080 canvas over the
-// network's middle. CPU only, on the GUI thread.
+// network's middle; and the marker side of a selection move of 10,000 nodes. CPU only, on the GUI
+// thread.
 
 #include <velto/map/map_canvas_devicelinks.h>
 #include <velto/map/map_canvas_markers.h>
@@ -145,6 +146,26 @@ void BM_LinkAt(benchmark::State& state) {
              [](CanvasNetwork& n, const QPointF& p) { return n.links.linkAt(p, n.markers).has_value(); });
 }
 BENCHMARK(BM_LinkAt)->Unit(benchmark::kMicrosecond);
+
+// One pointer move of a selection of 10,000 nodes: every marker shifted by the same degrees, with
+// the latitude bands kept current (then one hit test finds them).
+void BM_SelectionMoveMarkers(benchmark::State& state) {
+  CanvasNetwork& n = network();
+  QList<QUuid> selection;
+  for (int i = 0; i < 10000; ++i) {
+    selection.append(n.markers.markers()[i * 9].reference.uuid);
+  }
+  n.markers.markerAt(n.points[0]);
+  double step = 1e-6;
+  for (auto _ : state) {
+    for (const QUuid& uuid : selection) {
+      n.markers.moveByDelta(uuid, step, step);
+    }
+    step = -step;
+  }
+  benchmark::DoNotOptimize(n.markers.markerAt(n.points[1]));
+}
+BENCHMARK(BM_SelectionMoveMarkers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velto::map

@@ -243,6 +243,9 @@ QRectF MapCanvasDeviceLinks::markerRect(const MapEntityMarker& marker) const {
 }
 
 std::optional<InfrastructureEntityReference> MapCanvasDeviceLinks::markerAt(const QPointF& point) const {
+  if (!cg::usable(point)) {
+    return std::nullopt;  // a pointer position that is not a number is over nothing
+  }
   if (renderer_ == nullptr) {
     return std::nullopt;
   }
@@ -261,6 +264,9 @@ std::optional<InfrastructureEntityReference> MapCanvasDeviceLinks::markerAt(cons
 
 std::optional<InfrastructureEntityReference> MapCanvasDeviceLinks::linkAt(
     const QPointF& point, const MapCanvasMarkers& markers) const {
+  if (!cg::usable(point)) {
+    return std::nullopt;  // a pointer position that is not a number is over nothing
+  }
   std::optional<InfrastructureEntityReference> best;
   double bestDistance = kLegHitRadiusPx * kLegHitRadiusPx;
   MapCanvasLatitudeBands::forEach(

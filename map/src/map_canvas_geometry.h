@@ -45,7 +45,8 @@ inline QPointF screenPoint(const MapCanvasProjection* projection, const QWidget*
 
 inline std::optional<model::CoordinateWGS84> coordinateAt(const MapCanvasProjection* projection,
                                                           const QWidget* widget, const QPointF& point) {
-  if (projection == nullptr || widget == nullptr) {
+  // A pointer position that is not a number has no coordinate (the flat map would round it).
+  if (projection == nullptr || widget == nullptr || !usable(point)) {
     return std::nullopt;
   }
   return projection->coordinateFromScreen(point, widget->size());

@@ -24,6 +24,41 @@ int latitudeBand(double latitude) {
 void MapCanvasLatitudeBands::clear() {
   bands_.clear();
   wide_.clear();
+  pointSlots_.clear();
+}
+
+void MapCanvasLatitudeBands::insertPoint(int item, double latitude) {
+  if (pointSlots_.size() <= item) {
+    pointSlots_.resize(item + 1);
+  }
+  PointSlot& slot = pointSlots_[item];
+  slot = PointSlot();
+  if (std::isfinite(latitude)) {
+    slot.band = latitudeBand(latitude);
+    QList<int>& band = bands_[slot.band];
+    slot.slot = static_cast<int>(band.size());
+    band.append(item);
+  }
+}
+
+void MapCanvasLatitudeBands::movePoint(int item, double latitude) {
+  if (item < 0 || item >= pointSlots_.size()) {
+    return;
+  }
+  const PointSlot old = pointSlots_[item];
+  if (old.slot >= 0 && std::isfinite(latitude) && latitudeBand(latitude) == old.band) {
+    return;
+  }
+  if (old.slot >= 0) {
+    // The band's last entry takes the freed slot; candidates are sorted, so order is free.
+    QList<int>& band = bands_[old.band];
+    const int last = band.takeLast();
+    if (last != item) {
+      band[old.slot] = last;
+      pointSlots_[last].slot = old.slot;
+    }
+  }
+  insertPoint(item, latitude);
 }
 
 void MapCanvasLatitudeBands::insert(int item, double minLatitude, double maxLatitude) {
@@ -38,24 +73,6 @@ void MapCanvasLatitudeBands::insert(int item, double minLatitude, double maxLati
   }
   for (int band = first; band <= last; ++band) {
     bands_[band].append(item);
-  }
-}
-
-void MapCanvasLatitudeBands::remove(int item, double minLatitude, double maxLatitude) {
-  if (!std::isfinite(minLatitude) || !std::isfinite(maxLatitude)) {
-    return;
-  }
-  const int first = latitudeBand(minLatitude);
-  const int last = latitudeBand(maxLatitude);
-  if (last - first >= kMaxItemBands) {
-    wide_.removeOne(item);
-    return;
-  }
-  for (int band = first; band <= last; ++band) {
-    const auto it = bands_.find(band);
-    if (it != bands_.end()) {
-      it->removeOne(item);
-    }
   }
 }
 

@@ -31,7 +31,11 @@ public:
   void clear();
   // Items without a finite latitude are left out: they are never drawn.
   void insert(int item, double minLatitude, double maxLatitude);
-  void remove(int item, double minLatitude, double maxLatitude);
+  // Points (one latitude each) keep their slot, so that a move costs the same however full the
+  // bands are: a selection move shifts thousands of markers per pointer move. Items are added in
+  // ascending order.
+  void insertPoint(int item, double latitude);
+  void movePoint(int item, double latitude);
   std::optional<QList<int>> candidates(double minLatitude, double maxLatitude) const;
 
   // Visits the candidates, or every item of 0..count-1 without them, in list order or from the
@@ -48,8 +52,14 @@ public:
   }
 
 private:
+  struct PointSlot {
+    int band = 0;
+    int slot = -1;  // -1: not in any band (no finite latitude)
+  };
+
   QHash<int, QList<int>> bands_;
   QList<int> wide_;
+  QList<PointSlot> pointSlots_;
 };
 
 class MapCanvasMarkers;

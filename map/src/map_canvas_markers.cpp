@@ -31,12 +31,10 @@ void MapCanvasMarkers::changed(bool positionsShift) {
   }
 }
 
-void MapCanvasMarkers::moveInBands(int index, double oldLatitude) {
+void MapCanvasMarkers::moveInBands(int index) {
   ++revision_;
   if (bands_) {
-    bands_->remove(index, oldLatitude, oldLatitude);
-    const double latitude = markers_[index].coordinate.latitude_deg;
-    bands_->insert(index, latitude, latitude);
+    bands_->movePoint(index, markers_[index].coordinate.latitude_deg);
   }
 }
 
@@ -49,7 +47,7 @@ std::optional<QList<int>> MapCanvasMarkers::candidates(const QPointF& point, dou
     bands_ = std::make_unique<MapCanvasLatitudeBands>();
     for (int i = 0; i < markers_.size(); ++i) {
       const double latitude = markers_[i].coordinate.latitude_deg;
-      bands_->insert(i, latitude, latitude);
+      bands_->insertPoint(i, latitude);
     }
   }
   return bands_->candidates(box.minLatitude, box.maxLatitude);
@@ -83,7 +81,7 @@ MapEntityMarker MapCanvasMarkers::addMarker(const InfrastructureEntityReference&
   uuidIndex_.insert(reference.uuid, static_cast<int>(markers_.size()) - 1);
   changed(false);
   if (bands_) {
-    bands_->insert(static_cast<int>(markers_.size()) - 1, coordinate.latitude_deg, coordinate.latitude_deg);
+    bands_->insertPoint(static_cast<int>(markers_.size()) - 1, coordinate.latitude_deg);
   }
   return markers_.constLast();
 }
@@ -106,9 +104,8 @@ bool MapCanvasMarkers::setCoordinate(const QUuid& uuid, const model::CoordinateW
   if (it == uuidIndex_.constEnd()) {
     return false;
   }
-  const double oldLatitude = markers_[*it].coordinate.latitude_deg;
   markers_[*it].coordinate = coordinate;
-  moveInBands(*it, oldLatitude);
+  moveInBands(*it);
   return true;
 }
 
@@ -118,9 +115,8 @@ bool MapCanvasMarkers::moveByDelta(const QUuid& uuid, double deltaLongitude, dou
     return false;
   }
   auto& coordinate = markers_[*it].coordinate;
-  const double oldLatitude = coordinate.latitude_deg;
   coordinate = cg::shifted(coordinate, deltaLongitude, deltaLatitude);
-  moveInBands(*it, oldLatitude);
+  moveInBands(*it);
   return true;
 }
 
@@ -165,6 +161,9 @@ bool MapCanvasMarkers::dotHit(const QPointF& point, const QPointF& anchor) {
 }
 
 std::optional<InfrastructureEntityReference> MapCanvasMarkers::markerAt(const QPointF& point) const {
+  if (!cg::usable(point)) {
+    return std::nullopt;  // a pointer position that is not a number is over nothing
+  }
   if (renderer_ == nullptr || model_ == nullptr || canvasWidget_.isNull()) {
     return std::nullopt;
   }
@@ -198,6 +197,9 @@ std::optional<InfrastructureEntityReference> MapCanvasMarkers::markerAt(const QP
 
 std::optional<InfrastructureEntityReference> MapCanvasMarkers::nearestConnectionTarget(
     const QPointF& point, const QUuid& excludedUuid, double maximumDistancePx) const {
+  if (!cg::usable(point)) {
+    return std::nullopt;  // a pointer position that is not a number is over nothing
+  }
   std::optional<InfrastructureEntityReference> best;
   double bestDistance = maximumDistancePx * maximumDistancePx;
   // Candidates from the rows within the distance, one pixel more for the corner rounding.

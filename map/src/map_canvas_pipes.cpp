@@ -284,6 +284,9 @@ void MapCanvasPipes::selectPipesWithSelectedEndpoints(const QList<QUuid>& nodeUu
 }
 
 MapCanvasPipes::PipeVertexHit MapCanvasPipes::pipeVertexAt(const QPointF& point) const {
+  if (!cg::usable(point)) {
+    return {};  // a pointer position that is not a number is over nothing
+  }
   PipeVertexHit hit;
   double best = kVertexHitRadiusPx * kVertexHitRadiusPx;
   for (const PipeCanvasItem& item : pipes_) {
@@ -304,6 +307,9 @@ MapCanvasPipes::PipeVertexHit MapCanvasPipes::pipeVertexAt(const QPointF& point)
 
 MapCanvasPipes::PipeSegmentHit MapCanvasPipes::pipeSegmentAt(const QPointF& point,
                                                              const MapCanvasMarkers& markers) const {
+  if (!cg::usable(point)) {
+    return {};  // a pointer position that is not a number is over nothing
+  }
   PipeSegmentHit hit;
   double best = kSegmentHitRadiusPx * kSegmentHitRadiusPx;
   const cg::GeoBox box =
@@ -393,6 +399,9 @@ MapCanvasPipes::PipePositionHit MapCanvasPipes::nearestPositionOnPipeInternal(co
 
 MapCanvasPipes::PipePositionHit MapCanvasPipes::pipePositionAt(const QPointF& point,
                                                                const MapCanvasMarkers& markers) const {
+  if (!cg::usable(point)) {
+    return {};  // a pointer position that is not a number is over nothing
+  }
   PipePositionHit best;
   double bestDistance = kSegmentHitRadiusPx * kSegmentHitRadiusPx;
   // Only pipes within the rows of the tolerance can be near on the flat map.
@@ -412,6 +421,9 @@ MapCanvasPipes::PipePositionHit MapCanvasPipes::pipePositionAt(const QPointF& po
 
 MapCanvasPipes::PipePositionHit MapCanvasPipes::nearestPositionOnPipe(const QUuid& uuid, const QPointF& point,
                                                                       const MapCanvasMarkers& markers) const {
+  if (!cg::usable(point)) {
+    return {};  // a pointer position that is not a number is over nothing
+  }
   const PipeCanvasItem* item = pipeByUuid(uuid);
   if (item == nullptr) {
     return {};

@@ -119,6 +119,9 @@ TEST(CanvasDeviceLinks, LegAndIconHits) {
   EXPECT_FALSE(f.links.linkAt(QPointF(600, 500), f.markers));
   EXPECT_EQ(f.links.markerAt(QPointF(600, 500)), loose);
 
+  const double nan = std::nan("");
+  EXPECT_FALSE(f.links.markerAt(QPointF(nan, nan)));
+  EXPECT_FALSE(f.links.linkAt(QPointF(nan, 250), f.markers));
   // Centres the projection cannot show are never hit; nor is anything without a renderer.
   f.projection.hiddenAboveLatitude = 0.05;
   EXPECT_FALSE(f.links.markerAt(QPointF(300, 200)));

@@ -84,13 +84,20 @@ struct RandomNetwork {
   }
   model::CoordinateWGS84 coordinate() {
     std::uniform_real_distribution<double> lon(179.985, 180.015);
-    std::uniform_real_distribution<double> lat(29.99, 30.01);
+    // A narrow strip, so that the latitude bands are crowded.
+    std::uniform_real_distribution<double> lat(29.999, 30.001);
     return {GeoWebMercator::normalizeLongitude(lon(random)), lat(random), std::nullopt};
   }
+  // Half the points anywhere on the canvas, half within 25 pixels of a marker.
   QPointF point() {
     std::uniform_real_distribution<double> x(-20.0, kWidth + 20.0);
     std::uniform_real_distribution<double> y(-20.0, kHeight + 20.0);
-    return {x(random), y(random)};
+    std::uniform_real_distribution<double> offset(-25.0, 25.0);
+    if (random() % 2 == 0) {
+      return {x(random), y(random)};
+    }
+    const MapEntityMarker& marker = markers.markers()[static_cast<int>(random() % markers.markers().size())];
+    return markers.screenFromWgs84(marker.coordinate) + QPointF(offset(random), offset(random));
   }
   void use(MapCanvasProjection* projection) {
     markers.setProjection(projection);
@@ -116,6 +123,7 @@ Answers ask(RandomNetwork& n, MapCanvasProjection* projection, const QPointF& po
 
 void expectSame(RandomNetwork& n, int points) {
   int hits = 0;
+  n.use(&n.flat);
   for (int i = 0; i < points; ++i) {
     const QPointF point = n.point();
     SCOPED_TRACE(testing::Message() << "point " << point.x() << ", " << point.y());
@@ -146,12 +154,13 @@ TEST(CanvasIndex, BandsAnswerAsThePlainScan) {
     n.markers.removeMarker(n.nodes.takeFirst().uuid);
     n.markers.addMarker({InfrastructureEntity::Tank, QUuid::createUuid()}, n.coordinate(), QString(), 20);
     expectSame(n, 20);
-    for (int i = 0; i < 40; ++i) {
+    std::uniform_real_distribution<double> step(-0.0003, 0.0003);
+    for (int i = 0; i < 600; ++i) {
       const InfrastructureEntityReference node = n.nodes[static_cast<int>(n.random() % n.nodes.size())];
-      if (i % 3 == 0) {
+      if (i % 5 == 0) {
         n.markers.setCoordinate(node.uuid, n.coordinate());
       } else {
-        n.markers.moveByDelta(node.uuid, 0.002, -0.001);
+        n.markers.moveByDelta(node.uuid, step(n.random), step(n.random));
       }
     }
     const QUuid pipe = n.pipes.pipes()[5].pipe.uuid;

@@ -125,6 +125,12 @@ TEST(CanvasMarkers, UnshowableMarkersAreNeverHit) {
       EXPECT_FALSE(f.markers.markerAt(point));
       EXPECT_FALSE(f.markers.nearestConnectionTarget(point, QUuid(), 1e9));
     }
+    // A pointer position that is not a number is over nothing, though Qt's rectangles contain it.
+    f.add(InfrastructureEntity::Junction, at(400, 300));
+    ASSERT_TRUE(f.markers.markerAt(QPointF(400, 300)));
+    EXPECT_FALSE(f.markers.markerAt(QPointF(nan, nan)));
+    EXPECT_FALSE(f.markers.markerAt(QPointF(402, nan)));
+    EXPECT_FALSE(f.markers.nearestConnectionTarget(QPointF(nan, nan), QUuid(), 1e9));
   }
 }
 

@@ -248,6 +248,14 @@ TEST(CanvasPipes, AcrossTheAntimeridian) {
   const auto quarter = pipes.coordinateAtPosition(pipe.uuid, 0.75, markers);
   ASSERT_TRUE(quarter);
   EXPECT_NEAR(quarter->longitude_deg, -179.5, 1e-9);
+
+  // The flat map would round a position that is not a number to some pixel: a drag ignores it.
+  ASSERT_TRUE(pipes.addPipeVertex(pipe.uuid, 0, {179.5, 0.0, std::nullopt}));
+  ASSERT_TRUE(pipes.startPipeVertexMove(pipe.uuid, 0));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(pipes.updatePipeVertexMove(QPointF(nan, nan)));
+  EXPECT_EQ(pipes.pipeVertexCoordinate(pipe.uuid, 0)->longitude_deg, 179.5);
+  EXPECT_FALSE(pipes.pipePositionAt(QPointF(nan, nan), markers).isValid());
 }
 
 TEST(CanvasPipes, RemovalAndSelection) {

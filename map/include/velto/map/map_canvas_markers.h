@@ -83,7 +83,7 @@ public:
 private:
   void rebuildIndex();
   void changed(bool positionsShift);
-  void moveInBands(int index, double oldLatitude);
+  void moveInBands(int index);
   std::optional<QList<int>> candidates(const QPointF& point, double halfSize) const;
 
   MapModel* model_;
