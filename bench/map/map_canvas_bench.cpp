@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace velto::map {
@@ -146,6 +147,62 @@ void BM_LinkAt(benchmark::State& state) {
              [](CanvasNetwork& n, const QPointF& p) { return n.links.linkAt(p, n.markers).has_value(); });
 }
 BENCHMARK(BM_LinkAt)->Unit(benchmark::kMicrosecond);
+
+// The same questions without the latitude bands (every item projected), as on the globe.
+class ScanningProjection : public MapCanvasProjection {
+public:
+  explicit ScanningProjection(const MapCanvasProjection& flat) : flat_(flat) {}
+  std::optional<model::CoordinateWGS84> coordinateFromScreen(const QPointF& point,
+                                                             const QSize& viewport) const override {
+    return flat_.coordinateFromScreen(point, viewport);
+  }
+  std::optional<QPointF> screenFromCoordinate(const model::CoordinateWGS84& coordinate, const QSize& viewport,
+                                              double wrapReferenceLongitude) const override {
+    return flat_.screenFromCoordinate(coordinate, viewport, wrapReferenceLongitude);
+  }
+
+private:
+  const MapCanvasProjection& flat_;
+};
+
+template <typename Query>
+void runScanning(benchmark::State& state, Query query) {
+  CanvasNetwork& n = network();
+  ScanningProjection scanning(n.projection);
+  n.markers.setProjection(&scanning);
+  n.pipes.setProjection(&scanning);
+  runQueries(state, query);
+  n.markers.setProjection(&n.projection);
+  n.pipes.setProjection(&n.projection);
+}
+
+void BM_NearestConnectionTargetScan(benchmark::State& state) {
+  runScanning(state, [](CanvasNetwork& n, const QPointF& p) {
+    return n.markers.nearestConnectionTarget(p, QUuid(), MapCanvasMarkers::kConnectionTargetRadiusPx)
+        .has_value();
+  });
+}
+BENCHMARK(BM_NearestConnectionTargetScan)->Unit(benchmark::kMicrosecond);
+
+void BM_PipePositionAtScan(benchmark::State& state) {
+  runScanning(state, [](CanvasNetwork& n, const QPointF& p) {
+    return n.pipes.pipePositionAt(p, n.markers).isValid();
+  });
+}
+BENCHMARK(BM_PipePositionAtScan)->Unit(benchmark::kMillisecond);
+
+// A pipe hit test right after a node moved: the pipes' bands are rebuilt over the markers.
+void BM_PipeSegmentAtAfterNodeMove(benchmark::State& state) {
+  CanvasNetwork& n = network();
+  const QUuid node = n.markers.markers()[500].reference.uuid;
+  const model::CoordinateWGS84 home = n.markers.markers()[500].coordinate;
+  int i = 0;
+  for (auto _ : state) {
+    n.markers.setCoordinate(node, home);
+    benchmark::DoNotOptimize(n.pipes.pipeSegmentAt(n.points[i++ % n.points.size()], n.markers));
+  }
+}
+BENCHMARK(BM_PipeSegmentAtAfterNodeMove)->Unit(benchmark::kMillisecond);
 
 // One pointer move of a selection of 10,000 nodes: every marker shifted by the same degrees, with
 // the latitude bands kept current (then one hit test finds them).
