@@ -42,7 +42,11 @@ std::optional<QList<int>> MapCanvasDeviceLinks::candidates(const QPointF& point,
     return std::nullopt;
   }
   const MapCanvasLatitudeBands& bands = bands_->bands(
-      markers, revision_, static_cast<int>(items_.size()), [this, &markers](int i, const auto& extend) {
+      markers, revision_, static_cast<int>(items_.size()),
+      [this](int i) {
+        return MapCanvasDependentBands::Link{items_[i].geometry.from.uuid, items_[i].geometry.to.uuid};
+      },
+      [this, &markers](int i, const auto& extend) {
         const MapEntityMarker* from = markers.findMarker(items_[i].geometry.from.uuid);
         const MapEntityMarker* to = markers.findMarker(items_[i].geometry.to.uuid);
         if (from == nullptr || to == nullptr) {

@@ -61,18 +61,35 @@ void MapCanvasLatitudeBands::movePoint(int item, double latitude) {
   insertPoint(item, latitude);
 }
 
-void MapCanvasLatitudeBands::insert(int item, double minLatitude, double maxLatitude) {
+MapCanvasLatitudeBands::Placement MapCanvasLatitudeBands::insert(int item, double minLatitude,
+                                                                 double maxLatitude) {
+  Placement placement;
   if (!std::isfinite(minLatitude) || !std::isfinite(maxLatitude)) {
-    return;
+    return placement;
   }
-  const int first = latitudeBand(minLatitude);
-  const int last = latitudeBand(maxLatitude);
-  if (last - first >= kMaxItemBands) {
+  placement.first = latitudeBand(minLatitude);
+  placement.last = latitudeBand(maxLatitude);
+  if (placement.last - placement.first >= kMaxItemBands) {
+    placement.wide = true;
     wide_.append(item);
+    return placement;
+  }
+  for (int band = placement.first; band <= placement.last; ++band) {
+    bands_[band].append(item);
+  }
+  return placement;
+}
+
+void MapCanvasLatitudeBands::remove(int item, const Placement& placement) {
+  if (placement.wide) {
+    wide_.removeOne(item);
     return;
   }
-  for (int band = first; band <= last; ++band) {
-    bands_[band].append(item);
+  for (int band = placement.first; band <= placement.last; ++band) {
+    const auto it = bands_.find(band);
+    if (it != bands_.end()) {
+      it->removeOne(item);
+    }
   }
 }
 
@@ -99,31 +116,56 @@ std::optional<QList<int>> MapCanvasLatitudeBands::candidates(double minLatitude,
 
 const MapCanvasLatitudeBands& MapCanvasDependentBands::bands(const MapCanvasMarkers& markers,
                                                              quint64 linksRevision, int count,
-                                                             const Bounds& bounds) {
-  if (built_ && markers_ == &markers && markersRevision_ == markers.revision() &&
-      linksRevision_ == linksRevision) {
-    return bands_;
+                                                             const Nodes& nodes, const Bounds& bounds) {
+  if (built_ && markers_ == &markers && linksRevision_ == linksRevision) {
+    if (markersRevision_ == markers.revision()) {
+      return bands_;
+    }
+    if (const auto moved = markers.movedSince(markersRevision_)) {
+      markersRevision_ = markers.revision();
+      QList<int> links;
+      for (const int marker : *moved) {
+        links.append(linksAtNode_.value(markers.markers()[marker].reference.uuid));
+      }
+      std::sort(links.begin(), links.end());
+      links.erase(std::unique(links.begin(), links.end()), links.end());
+      for (const int link : links) {
+        bands_.remove(link, placements_[link]);
+        place(link, bounds);
+      }
+      return bands_;
+    }
   }
   built_ = true;
   markers_ = &markers;
   markersRevision_ = markers.revision();
   linksRevision_ = linksRevision;
   bands_.clear();
+  placements_ = QList<MapCanvasLatitudeBands::Placement>(count);
+  linksAtNode_.clear();
   for (int i = 0; i < count; ++i) {
-    // Points without a finite latitude are never drawn; the others bound the link.
-    double minLatitude = std::numeric_limits<double>::infinity();
-    double maxLatitude = -minLatitude;
-    const auto extend = [&](const model::CoordinateWGS84& c) {
-      if (std::isfinite(c.latitude_deg)) {
-        minLatitude = std::min(minLatitude, c.latitude_deg);
-        maxLatitude = std::max(maxLatitude, c.latitude_deg);
-      }
-    };
-    if (bounds(i, extend)) {
-      bands_.insert(i, minLatitude, maxLatitude);
+    const Link link = nodes(i);
+    linksAtNode_[link.firstNode].append(i);
+    if (link.secondNode != link.firstNode) {
+      linksAtNode_[link.secondNode].append(i);
     }
+    place(i, bounds);
   }
   return bands_;
+}
+
+void MapCanvasDependentBands::place(int link, const Bounds& bounds) {
+  // Points without a finite latitude are never drawn; the others bound the link.
+  double minLatitude = std::numeric_limits<double>::infinity();
+  double maxLatitude = -minLatitude;
+  const auto extend = [&](const model::CoordinateWGS84& c) {
+    if (std::isfinite(c.latitude_deg)) {
+      minLatitude = std::min(minLatitude, c.latitude_deg);
+      maxLatitude = std::max(maxLatitude, c.latitude_deg);
+    }
+  };
+  placements_[link] = bounds(link, extend) ? bands_.insert(link, minLatitude, maxLatitude)
+                                           : MapCanvasLatitudeBands::Placement();
 }
 
 }  // namespace velto::map

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QUuid>
 #include <QtGlobal>
 
 #include <functional>
@@ -28,9 +29,17 @@ public:
   // A query over more bands (a zoomed-out view) answers nothing: the caller scans everything.
   static constexpr int kMaxQueryBands = 1024;
 
+  // Where an item went: its first and last band, or the wide list, or nowhere.
+  struct Placement {
+    int first = 0;
+    int last = -1;
+    bool wide = false;
+  };
+
   void clear();
   // Items without a finite latitude are left out: they are never drawn.
-  void insert(int item, double minLatitude, double maxLatitude);
+  Placement insert(int item, double minLatitude, double maxLatitude);
+  void remove(int item, const Placement& placement);
   // Points (one latitude each) keep their slot, so that a move costs the same however full the
   // bands are: a selection move shifts thousands of markers per pointer move. Items are added in
   // ascending order.
@@ -64,23 +73,33 @@ private:
 
 class MapCanvasMarkers;
 
-// The bands of links whose extent includes their nodes' markers: rebuilt at the first query
-// after the links or the markers changed.
+// The bands of links whose extent includes their nodes' markers. Built at the first query after
+// the links or the marker list changed; when only marker coordinates changed since, the links
+// at those nodes are placed again (a node drag does not re-band the whole network).
 class MapCanvasDependentBands {
 public:
+  struct Link {
+    QUuid firstNode;
+    QUuid secondNode;
+  };
   // bounds(i, extend) calls extend for each point of link i and answers false for a link that
   // can never be hit (a node without a marker).
   using Bounds = std::function<bool(int, const std::function<void(const model::CoordinateWGS84&)>&)>;
+  using Nodes = std::function<Link(int)>;
 
   const MapCanvasLatitudeBands& bands(const MapCanvasMarkers& markers, quint64 linksRevision, int count,
-                                      const Bounds& bounds);
+                                      const Nodes& nodes, const Bounds& bounds);
 
 private:
+  void place(int link, const Bounds& bounds);
+
   MapCanvasLatitudeBands bands_;
   bool built_ = false;
   const MapCanvasMarkers* markers_ = nullptr;
   quint64 markersRevision_ = 0;
   quint64 linksRevision_ = 0;
+  QList<MapCanvasLatitudeBands::Placement> placements_;
+  QHash<QUuid, QList<int>> linksAtNode_;
 };
 
 }  // namespace velto::map

@@ -26,6 +26,8 @@ MapCanvasMarkers::~MapCanvasMarkers() = default;
 
 void MapCanvasMarkers::changed(bool positionsShift) {
   ++revision_;
+  moveLog_.clear();
+  moveLogFloor_ = revision_;
   if (positionsShift) {
     bands_.reset();
   }
@@ -33,9 +35,25 @@ void MapCanvasMarkers::changed(bool positionsShift) {
 
 void MapCanvasMarkers::moveInBands(int index) {
   ++revision_;
+  if (moveLog_.size() >= kMoveLogLimit) {
+    moveLog_.clear();
+    moveLogFloor_ = revision_ - 1;
+  }
+  moveLog_.append({revision_, index});
   if (bands_) {
     bands_->movePoint(index, markers_[index].coordinate.latitude_deg);
   }
+}
+
+std::optional<QList<int>> MapCanvasMarkers::movedSince(quint64 revision) const {
+  if (revision < moveLogFloor_ || revision > revision_) {
+    return std::nullopt;
+  }
+  QList<int> moved;
+  for (auto it = moveLog_.crbegin(); it != moveLog_.crend() && it->first > revision; ++it) {
+    moved.append(it->second);
+  }
+  return moved;
 }
 
 std::optional<QList<int>> MapCanvasMarkers::candidates(const QPointF& point, double halfSize) const {

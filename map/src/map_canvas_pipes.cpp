@@ -78,7 +78,11 @@ std::optional<QList<int>> MapCanvasPipes::candidates(const QPointF& point,
     return std::nullopt;
   }
   const MapCanvasLatitudeBands& bands = bands_->bands(
-      markers, revision_, static_cast<int>(pipes_.size()), [this, &markers](int i, const auto& extend) {
+      markers, revision_, static_cast<int>(pipes_.size()),
+      [this](int i) {
+        return MapCanvasDependentBands::Link{pipes_[i].startNode.uuid, pipes_[i].endNode.uuid};
+      },
+      [this, &markers](int i, const auto& extend) {
         const MapEntityMarker* start = markers.findMarker(pipes_[i].startNode.uuid);
         const MapEntityMarker* end = markers.findMarker(pipes_[i].endNode.uuid);
         if (start == nullptr || end == nullptr) {

@@ -150,7 +150,7 @@ TEST(CanvasIndex, BandsAnswerAsThePlainScan) {
     RandomNetwork n(1000 + round);
     expectSame(n, 100);
     // Edits after the bands were built: removed and new nodes (the bands are rebuilt), then
-    // moved nodes (their entries move) and changed bends.
+    // moved nodes (their entries move), then changed bends and centres.
     n.markers.removeMarker(n.nodes.takeFirst().uuid);
     n.markers.addMarker({InfrastructureEntity::Tank, QUuid::createUuid()}, n.coordinate(), QString(), 20);
     expectSame(n, 20);
@@ -163,6 +163,7 @@ TEST(CanvasIndex, BandsAnswerAsThePlainScan) {
         n.markers.moveByDelta(node.uuid, step(n.random), step(n.random));
       }
     }
+    expectSame(n, 60);  // the pipes and links at the moved nodes are placed again
     const QUuid pipe = n.pipes.pipes()[5].pipe.uuid;
     n.pipes.addPipeVertex(pipe, 0, n.coordinate());
     n.pipes.moveIntermediateVertices({n.pipes.pipes()[7].pipe.uuid}, 0.003, 0.001);

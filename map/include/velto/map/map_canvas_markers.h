@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace velto::map {
 
@@ -67,6 +68,9 @@ public:
   const QList<MapEntityMarker>& markers() const { return markers_; }
   // Grows with every change of the list or of a coordinate; lets others cache node positions.
   quint64 revision() const { return revision_; }
+  // The list positions of the markers whose coordinates changed after that revision, when the
+  // list itself has not changed since and the record reaches back that far.
+  std::optional<QList<int>> movedSince(quint64 revision) const;
   const MapEntityMarker* findMarker(const QUuid& uuid) const;
   std::optional<MapEntityMarker> markerByUuid(const QUuid& uuid) const;
 
@@ -96,6 +100,11 @@ private:
   QList<MapEntityMarker> markers_;
   QHash<QUuid, int> uuidIndex_;
   quint64 revision_ = 0;
+  // Coordinate changes after moveLogFloor_, as (revision, position); bounded, a longer run of
+  // changes (a large selection move) leaves the others to rebuild what they keep.
+  static constexpr int kMoveLogLimit = 4096;
+  QList<std::pair<quint64, int>> moveLog_;
+  quint64 moveLogFloor_ = 0;
   // Built at the first flat-map query after the list shifted; coordinate changes move entries.
   mutable std::unique_ptr<MapCanvasLatitudeBands> bands_;
 };
