@@ -142,6 +142,11 @@ void BM_PipePositionAt(benchmark::State& state) {
 }
 BENCHMARK(BM_PipePositionAt)->Unit(benchmark::kMicrosecond);
 
+void BM_PipeVertexAt(benchmark::State& state) {
+  runQueries(state, [](CanvasNetwork& n, const QPointF& p) { return n.pipes.pipeVertexAt(p).isValid(); });
+}
+BENCHMARK(BM_PipeVertexAt)->Unit(benchmark::kMicrosecond);
+
 void BM_LinkAt(benchmark::State& state) {
   runQueries(state,
              [](CanvasNetwork& n, const QPointF& p) { return n.links.linkAt(p, n.markers).has_value(); });

@@ -72,6 +72,29 @@ MapCanvasPipes::MapCanvasPipes(MapModel* model, QWidget* canvasWidget, QObject* 
 
 MapCanvasPipes::~MapCanvasPipes() = default;
 
+std::optional<QList<int>> MapCanvasPipes::vertexCandidates(const QPointF& point) const {
+  if (projection_ == nullptr || !projection_->supportsMercatorHitBox()) {
+    return std::nullopt;
+  }
+  if (!vertexBands_ || vertexBandsRevision_ != revision_) {
+    vertexBands_ = std::make_unique<MapCanvasLatitudeBands>();
+    vertexBandsRevision_ = revision_;
+    for (int i = 0; i < pipes_.size(); ++i) {
+      double minLatitude = std::numeric_limits<double>::infinity();
+      double maxLatitude = -minLatitude;
+      for (const model::CoordinateWGS84& vertex : pipes_[i].intermediateVertices) {
+        if (std::isfinite(vertex.latitude_deg)) {
+          minLatitude = std::min(minLatitude, vertex.latitude_deg);
+          maxLatitude = std::max(maxLatitude, vertex.latitude_deg);
+        }
+      }
+      vertexBands_->insert(i, minLatitude, maxLatitude);
+    }
+  }
+  const cg::GeoBox box = cg::geoBoxAround(projection_, canvasWidget_.data(), point, kVertexHitRadiusPx + 1.0);
+  return vertexBands_->candidates(box.minLatitude, box.maxLatitude);
+}
+
 std::optional<QList<int>> MapCanvasPipes::candidates(const QPointF& point,
                                                      const MapCanvasMarkers& markers) const {
   if (projection_ == nullptr || !projection_->supportsMercatorHitBox()) {
@@ -293,19 +316,22 @@ MapCanvasPipes::PipeVertexHit MapCanvasPipes::pipeVertexAt(const QPointF& point)
   }
   PipeVertexHit hit;
   double best = kVertexHitRadiusPx * kVertexHitRadiusPx;
-  for (const PipeCanvasItem& item : pipes_) {
-    for (int i = 0; i < item.intermediateVertices.size(); ++i) {
-      const QPointF screen = screenFromWgs84(item.intermediateVertices[i]);
-      if (!cg::usable(screen)) {
-        continue;
-      }
-      const double distance = cg::squaredDistance(point, screen);
-      if (distance <= best) {
-        hit = PipeVertexHit{item.pipe.uuid, i};
-        best = distance;
-      }
-    }
-  }
+  MapCanvasLatitudeBands::forEach(vertexCandidates(point), static_cast<int>(pipes_.size()), false,
+                                  [&](int k) {
+                                    const PipeCanvasItem& item = pipes_[k];
+                                    for (int i = 0; i < item.intermediateVertices.size(); ++i) {
+                                      const QPointF screen = screenFromWgs84(item.intermediateVertices[i]);
+                                      if (!cg::usable(screen)) {
+                                        continue;
+                                      }
+                                      const double distance = cg::squaredDistance(point, screen);
+                                      if (distance <= best) {
+                                        hit = PipeVertexHit{item.pipe.uuid, i};
+                                        best = distance;
+                                      }
+                                    }
+                                    return false;
+                                  });
   return hit;
 }
 

@@ -88,16 +88,29 @@ struct RandomNetwork {
     std::uniform_real_distribution<double> lat(29.999, 30.001);
     return {GeoWebMercator::normalizeLongitude(lon(random)), lat(random), std::nullopt};
   }
-  // Half the points anywhere on the canvas, half within 25 pixels of a marker.
+  // A third of the points anywhere on the canvas, a third within 25 pixels of a marker, a third
+  // within 10 pixels of a bend.
   QPointF point() {
     std::uniform_real_distribution<double> x(-20.0, kWidth + 20.0);
     std::uniform_real_distribution<double> y(-20.0, kHeight + 20.0);
     std::uniform_real_distribution<double> offset(-25.0, 25.0);
-    if (random() % 2 == 0) {
-      return {x(random), y(random)};
+    const QPointF near(offset(random), offset(random));
+    switch (random() % 3) {
+      case 0:
+        return {x(random), y(random)};
+      case 1:
+        return markers.screenFromWgs84(
+                   markers.markers()[static_cast<int>(random() % markers.markers().size())].coordinate) +
+               near;
+      default: {
+        const MapCanvasPipes::PipeCanvasItem& pipe =
+            pipes.pipes()[static_cast<int>(random() % pipes.pipes().size())];
+        if (pipe.intermediateVertices.isEmpty()) {
+          return {x(random), y(random)};
+        }
+        return pipes.screenFromWgs84(pipe.intermediateVertices.constFirst()) + near * 0.4;
+      }
     }
-    const MapEntityMarker& marker = markers.markers()[static_cast<int>(random() % markers.markers().size())];
-    return markers.screenFromWgs84(marker.coordinate) + QPointF(offset(random), offset(random));
   }
   void use(MapCanvasProjection* projection) {
     markers.setProjection(projection);
@@ -112,13 +125,17 @@ struct Answers {
   MapCanvasPipes::PipeSegmentHit segment;
   MapCanvasPipes::PipePositionHit position;
   std::optional<InfrastructureEntityReference> link;
+  MapCanvasPipes::PipeVertexHit vertex;
 };
 
 Answers ask(RandomNetwork& n, MapCanvasProjection* projection, const QPointF& point) {
   n.use(projection);
-  return {n.markers.markerAt(point), n.markers.nearestConnectionTarget(point, QUuid(), 18.0),
-          n.pipes.pipeSegmentAt(point, n.markers), n.pipes.pipePositionAt(point, n.markers),
-          n.links.linkAt(point, n.markers)};
+  return {n.markers.markerAt(point),
+          n.markers.nearestConnectionTarget(point, QUuid(), 18.0),
+          n.pipes.pipeSegmentAt(point, n.markers),
+          n.pipes.pipePositionAt(point, n.markers),
+          n.links.linkAt(point, n.markers),
+          n.pipes.pipeVertexAt(point)};
 }
 
 void expectSame(RandomNetwork& n, int points) {
@@ -138,6 +155,8 @@ void expectSame(RandomNetwork& n, int points) {
     EXPECT_EQ(banded.position.segmentIndex, scanned.position.segmentIndex);
     EXPECT_EQ(banded.position.position, scanned.position.position);
     EXPECT_EQ(banded.link, scanned.link);
+    EXPECT_EQ(banded.vertex.pipeUuid, scanned.vertex.pipeUuid);
+    EXPECT_EQ(banded.vertex.vertexIndex, scanned.vertex.vertexIndex);
     hits += (scanned.marker ? 1 : 0) + (scanned.segment.isValid() ? 1 : 0) + (scanned.link ? 1 : 0);
   }
   EXPECT_GT(hits, points / 4);  // the points do find things
@@ -166,7 +185,11 @@ TEST(CanvasIndex, BandsAnswerAsThePlainScan) {
     expectSame(n, 60);  // the pipes and links at the moved nodes are placed again
     const QUuid pipe = n.pipes.pipes()[5].pipe.uuid;
     n.pipes.addPipeVertex(pipe, 0, n.coordinate());
-    n.pipes.moveIntermediateVertices({n.pipes.pipes()[7].pipe.uuid}, 0.003, 0.001);
+    QList<QUuid> everyPipe;
+    for (const MapCanvasPipes::PipeCanvasItem& item : n.pipes.pipes()) {
+      everyPipe.append(item.pipe.uuid);
+    }
+    n.pipes.moveIntermediateVertices(everyPipe, 0.0005, 0.0003);
     n.pipes.removePipe(n.pipes.pipes()[9].pipe.uuid);
     n.links.moveCenterByDelta(n.links.items()[3].reference.uuid, -0.004, 0.002);
     expectSame(n, 100);

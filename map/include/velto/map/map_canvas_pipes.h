@@ -26,6 +26,7 @@
 namespace velto::map {
 
 class MapCanvasDependentBands;
+class MapCanvasLatitudeBands;
 
 class MapCanvasPipes : public QObject {
   Q_OBJECT
@@ -162,6 +163,7 @@ private:
   void rebuildIndex();
   void changed() { ++revision_; }
   std::optional<QList<int>> candidates(const QPointF& point, const MapCanvasMarkers& markers) const;
+  std::optional<QList<int>> vertexCandidates(const QPointF& point) const;
 
   MapModel* model_;
   MapCanvasProjection* projection_ = nullptr;
@@ -176,6 +178,9 @@ private:
   // Latitude bands of the pipes over their nodes' markers, rebuilt when either changed.
   quint64 revision_ = 0;
   mutable std::unique_ptr<MapCanvasDependentBands> bands_;
+  // Latitude bands of the bends alone, rebuilt when the pipes changed.
+  mutable std::unique_ptr<MapCanvasLatitudeBands> vertexBands_;
+  mutable quint64 vertexBandsRevision_ = 0;
 };
 
 }  // namespace velto::map
