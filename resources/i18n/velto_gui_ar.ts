@@ -3167,6 +3167,37 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapCanvasPipes</name>
+    <message>
+        <source>Move vertex</source>
+        <translation>نقل الرأس</translation>
+    </message>
+    <message>
+        <source>Delete vertex</source>
+        <translation>حذف الرأس</translation>
+    </message>
+    <message>
+        <source>Convert to junction</source>
+        <translation>تحويل إلى وصلة</translation>
+    </message>
+    <message>
+        <source>Convert pipe vertex</source>
+        <translation>تحويل رأس الأنبوب</translation>
+    </message>
+    <message>
+        <source>Do you really want to convert this pipe vertex to a junction?</source>
+        <translation>هل تريد حقًا تحويل رأس الأنبوب هذا إلى وصلة؟</translation>
+    </message>
+    <message>
+        <source>Convert</source>
+        <translation>تحويل</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+</context>
+<context>
     <name>MapSettingsWidget</name>
     <message>
         <source>Saved.</source>

@@ -3155,6 +3155,37 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapCanvasPipes</name>
+    <message>
+        <source>Move vertex</source>
+        <translation>Stützpunkt verschieben</translation>
+    </message>
+    <message>
+        <source>Delete vertex</source>
+        <translation>Stützpunkt löschen</translation>
+    </message>
+    <message>
+        <source>Convert to junction</source>
+        <translation>In Knoten umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert pipe vertex</source>
+        <translation>Rohrstützpunkt umwandeln</translation>
+    </message>
+    <message>
+        <source>Do you really want to convert this pipe vertex to a junction?</source>
+        <translation>Möchten Sie diesen Rohrstützpunkt wirklich in einen Knoten umwandeln?</translation>
+    </message>
+    <message>
+        <source>Convert</source>
+        <translation>Umwandeln</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
     <name>MapSettingsWidget</name>
     <message>
         <source>Saved.</source>

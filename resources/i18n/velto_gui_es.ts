@@ -3155,6 +3155,37 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapCanvasPipes</name>
+    <message>
+        <source>Move vertex</source>
+        <translation>Mover vértice</translation>
+    </message>
+    <message>
+        <source>Delete vertex</source>
+        <translation>Eliminar vértice</translation>
+    </message>
+    <message>
+        <source>Convert to junction</source>
+        <translation>Convertir en nodo</translation>
+    </message>
+    <message>
+        <source>Convert pipe vertex</source>
+        <translation>Convertir vértice de tubería</translation>
+    </message>
+    <message>
+        <source>Do you really want to convert this pipe vertex to a junction?</source>
+        <translation>¿Desea realmente convertir este vértice de tubería en un nodo?</translation>
+    </message>
+    <message>
+        <source>Convert</source>
+        <translation>Convertir</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>MapSettingsWidget</name>
     <message>
         <source>Saved.</source>

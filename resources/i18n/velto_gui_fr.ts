@@ -3155,6 +3155,37 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapCanvasPipes</name>
+    <message>
+        <source>Move vertex</source>
+        <translation>Déplacer le sommet</translation>
+    </message>
+    <message>
+        <source>Delete vertex</source>
+        <translation>Supprimer le sommet</translation>
+    </message>
+    <message>
+        <source>Convert to junction</source>
+        <translation>Convertir en nœud</translation>
+    </message>
+    <message>
+        <source>Convert pipe vertex</source>
+        <translation>Convertir le sommet de conduite</translation>
+    </message>
+    <message>
+        <source>Do you really want to convert this pipe vertex to a junction?</source>
+        <translation>Voulez-vous vraiment convertir ce sommet de conduite en nœud ?</translation>
+    </message>
+    <message>
+        <source>Convert</source>
+        <translation>Convertir</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
     <name>MapSettingsWidget</name>
     <message>
         <source>Saved.</source>
