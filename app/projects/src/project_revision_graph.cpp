@@ -15,9 +15,10 @@ constexpr int kInitialFitDelayMs = 50;
 // Positions and curve points compare fuzzily (QPointF equality), everything else exactly; texts
 // are left out so that a change of texts alone keeps what the user revealed.
 bool sameStructure(const ProjectGraphNode& a, const ProjectGraphNode& b) {
-  if (a.id != b.id || a.kind != b.kind || a.headTargetId != b.headTargetId || a.treeParentId != b.treeParentId ||
-      a.projectNodeId != b.projectNodeId || a.parentIds != b.parentIds || a.position != b.position ||
-      a.heads.size() != b.heads.size() || a.edgeRoutes.size() != b.edgeRoutes.size()) {
+  if (a.id != b.id || a.kind != b.kind || a.headTargetId != b.headTargetId ||
+      a.treeParentId != b.treeParentId || a.projectNodeId != b.projectNodeId || a.parentIds != b.parentIds ||
+      a.position != b.position || a.heads.size() != b.heads.size() ||
+      a.edgeRoutes.size() != b.edgeRoutes.size()) {
     return false;
   }
   for (qsizetype i = 0; i < a.heads.size(); ++i) {
@@ -110,7 +111,9 @@ qint64 ProjectRevisionGraph::restartClock(qint64& started) const {
   return elapsed;
 }
 
-void ProjectRevisionGraph::requestGraphRedraw() { update(); }
+void ProjectRevisionGraph::requestGraphRedraw() {
+  update();
+}
 
 void ProjectRevisionGraph::autoFit() {
   autoFitting_ = true;
@@ -143,9 +146,9 @@ void ProjectRevisionGraph::setNodes(const QList<ProjectGraphNode>& nodes) {
   rebuildDisplayNodes();
 
   const bool shown = !displayNodes_.isEmpty();
-  const bool serversOnly = std::all_of(displayNodes_.cbegin(), displayNodes_.cend(), [](const ProjectGraphNode& n) {
-    return n.kind == qint32(ProjectGraphNodeKind::Server);
-  });
+  const bool serversOnly =
+      std::all_of(displayNodes_.cbegin(), displayNodes_.cend(),
+                  [](const ProjectGraphNode& n) { return n.kind == qint32(ProjectGraphNodeKind::Server); });
   enum class Outcome { Keep, Schedule, FitNow, Defer };
   Outcome outcome;
   if (cameraPlaced_ || unchanged) {

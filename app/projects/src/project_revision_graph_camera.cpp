@@ -28,7 +28,9 @@ constexpr double kBrake = 3600.0;
 constexpr double kCoastBrake = 2600.0;
 constexpr double kRestSpeed = 0.5;
 
-double length(QPointF v) { return std::hypot(v.x(), v.y()); }
+double length(QPointF v) {
+  return std::hypot(v.x(), v.y());
+}
 
 // One axis of the clamp: centred when the bounds fit with margins, else kept inside them.
 double clampAxis(double offset, double extent, double low, double high, double scale, double margin) {
@@ -148,8 +150,9 @@ void ProjectRevisionGraph::fitGraph() {
       cameraOffset_ = centre;
     } else {
       fittedWithContent_ = true;
-      if (std::any_of(displayNodes_.cbegin(), displayNodes_.cend(),
-                      [](const ProjectGraphNode& n) { return n.kind != qint32(ProjectGraphNodeKind::Server); })) {
+      if (std::any_of(displayNodes_.cbegin(), displayNodes_.cend(), [](const ProjectGraphNode& n) {
+            return n.kind != qint32(ProjectGraphNodeKind::Server);
+          })) {
         hasNonServerNodes_ = true;
       }
       const QRectF bounds = graphBounds();

@@ -31,7 +31,9 @@ bool plainPress(const QKeyEvent* event) {
   return (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
 }
 
-double flingLength(QPointF v) { return std::hypot(v.x(), v.y()); }
+double flingLength(QPointF v) {
+  return std::hypot(v.x(), v.y());
+}
 
 }  // namespace
 
@@ -71,7 +73,8 @@ void ProjectRevisionGraph::keyPressEvent(QKeyEvent* event) {
   const KeyBinding* match = nullptr;
   for (const KeyBinding& binding : bindings) {
     const bool fixed = binding.fixedKey != 0 && event->key() == binding.fixedKey && plainPress(event);
-    if (fixed || guiShortcutMatches(event, registry->shortcut(GuiShortcutId(binding.shortcutId)), Qt::ShiftModifier)) {
+    if (fixed ||
+        guiShortcutMatches(event, registry->shortcut(GuiShortcutId(binding.shortcutId)), Qt::ShiftModifier)) {
       match = &binding;
       break;
     }

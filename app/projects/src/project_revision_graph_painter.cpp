@@ -73,11 +73,12 @@ private:
   double s_;
 };
 
-void drawText(QPainter& painter, const QFont& font, const QColor& colour, const QRectF& box, const QString& text,
-              bool elide) {
+void drawText(QPainter& painter, const QFont& font, const QColor& colour, const QRectF& box,
+              const QString& text, bool elide) {
   painter.setFont(font);
   painter.setPen(colour);
-  const QString shown = elide ? painter.fontMetrics().elidedText(text, Qt::ElideRight, int(box.width())) : text;
+  const QString shown =
+      elide ? painter.fontMetrics().elidedText(text, Qt::ElideRight, int(box.width())) : text;
   painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
@@ -90,8 +91,8 @@ struct CardStyle {
   QColor window;
 };
 
-void drawRevisionCard(QPainter& painter, const CardStyle& style, const ProjectGraphNode& node, const QRectF& r,
-                      bool selected) {
+void drawRevisionCard(QPainter& painter, const CardStyle& style, const ProjectGraphNode& node,
+                      const QRectF& r, bool selected) {
   painter.setBrush(style.window);
   painter.setPen(selected ? graphPen(style.highlight, 3, Qt::SquareCap)
                           : graphPen(withAlpha(style.placeholder, 125), 1.4, Qt::SquareCap));
@@ -104,7 +105,8 @@ void drawRevisionCard(QPainter& painter, const CardStyle& style, const ProjectGr
   const double w = r.width();
   drawText(painter, style.bold, style.text, QRectF(r.x() + 16, r.y() + 10, w - 28, 24),
            ProjectRevisionGraph::revisionDisplayTitle(node), true);
-  drawText(painter, style.small, style.placeholder, QRectF(r.x() + 16, r.y() + 38, w - 28, 20), node.caption, true);
+  drawText(painter, style.small, style.placeholder, QRectF(r.x() + 16, r.y() + 38, w - 28, 20), node.caption,
+           true);
 }
 
 void drawHeadCard(QPainter& painter, const CardStyle& style, const ProjectGraphNode& node, const QRectF& r,
@@ -139,7 +141,8 @@ void drawServerCard(QPainter& painter, const CardStyle& style, const ProjectGrap
   painter.drawArc(QRectF(x + 16, y + 29, 27, 8), 180 * 16, 180 * 16);
   const QString title = node.personal ? QStringLiteral("\u265B ") + node.title : node.title;
   drawText(painter, style.bold, style.text, QRectF(x + 53, y + 10, w - 86, h - 39), title, true);
-  drawText(painter, style.small, style.placeholder, QRectF(x + 53, y + 40, w - 65, h - 49), node.caption, false);
+  drawText(painter, style.small, style.placeholder, QRectF(x + 53, y + 40, w - 65, h - 49), node.caption,
+           false);
   if (node.statusColor.isValid()) {
     painter.setPen(graphPen(withAlpha(kStatusRing, 210), 1.1, Qt::SquareCap));
     painter.setBrush(node.statusColor);
@@ -156,8 +159,8 @@ void drawProjectCard(QPainter& painter, const CardStyle& style, const ProjectGra
   const double w = r.width();
   const double h = r.height();
   drawText(painter, style.bold, style.text, QRectF(r.x() + 15, r.y() + 8, w - 27, h - 39), node.title, true);
-  drawText(painter, style.small, style.placeholder, QRectF(r.x() + 15, r.y() + 34, w - 27, h - 42), node.caption,
-           true);
+  drawText(painter, style.small, style.placeholder, QRectF(r.x() + 15, r.y() + 34, w - 27, h - 42),
+           node.caption, true);
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ public:
   double zoomTargetLog2() const { return zoomTargetLog2_; }
   bool navigationActive() const { return navigationTimer_.isActive(); }
   bool initialFitPending() const { return pendingInitialFit_; }
+  bool initialFitTimerActive() const { return initialFitTimer_.isActive(); }
   bool cameraPlaced() const { return cameraPlaced_; }
   QPointF mapToGraph(QPointF viewportPoint) const;
   QPointF graphToViewport(QPointF graphPoint) const;
