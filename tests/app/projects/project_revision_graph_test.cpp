@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "settings_test_support.h"
@@ -508,6 +509,71 @@ TEST_F(ProjectRevisionGraphTest, UnchangedTextsDoNotRepaint) {
   graph->updateServerAvailability("s", {QColor(160, 0, 0), "Ready", "Connected"});
   EXPECT_GT(paintsAfterEvents(), before);
   EXPECT_EQ(graph->displayNodes()[0].statusColor, QColor(160, 0, 0));
+}
+
+// How setNodes treats the camera, from the state a history of fits and moves left behind.
+TEST_F(ProjectRevisionGraphTest, NewNodesKeepScheduleFitOrDeferTheCamera) {
+  const QList<ProjectGraphNode> first{revisionCard("a", {0, 0}), revisionCard("b", {600, 0})};
+  const QList<ProjectGraphNode> moved{revisionCard("a", {0, 0}), revisionCard("b", {1800, 0})};
+  const QList<ProjectGraphNode> servers{graphCard(ProjectGraphNodeKind::Server, "group:server:s", {0, 0})};
+  const QList<ProjectGraphNode> serversMoved{graphCard(ProjectGraphNodeKind::Server, "group:server:s", {900, 0})};
+  const auto autoFitted = [&](const QList<ProjectGraphNode>& nodes) {
+    graph->setNodes(nodes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !graph->initialFitPending(); }, 2000));
+  };
+  enum class Outcome { Keep, Schedule, FitNow, Defer };
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    QList<ProjectGraphNode> next;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"placed by a key, never fitted", [&] { press(Qt::Key_Left); }, first, Outcome::Schedule},
+      {"placed, last fit framed revisions", [&] { graph->setNodes(first); graph->fitGraph(); }, moved, Outcome::Keep},
+      {"placed, servers only before and after", [&] { graph->setNodes(servers); graph->fitGraph(); }, serversMoved,
+       Outcome::Keep},
+      {"placed, servers only before, revisions now", [&] { graph->setNodes(servers); graph->fitGraph(); }, first,
+       Outcome::Schedule},
+      {"unchanged after an automatic fit", [&] { autoFitted(first); }, first, Outcome::Keep},
+      {"changed to nothing", [&] { autoFitted(first); }, {}, Outcome::Keep},
+      {"changed while visible", [&] { autoFitted(first); }, moved, Outcome::FitNow},
+      {"changed while hidden", [&] { autoFitted(first); graph->hide(); }, moved, Outcome::Defer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    graph = std::make_unique<ProjectRevisionGraph>();
+    graph->setClockForTesting([this] { return now; });
+    graph->resize(1000, 600);
+    graph->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(graph.get()));
+    c.before();
+    const double zoomBefore = graph->zoomFactor();
+    const bool placedBefore = graph->cameraPlaced();
+    graph->setNodes(c.next);
+    switch (c.outcome) {
+      case Outcome::Keep:
+        EXPECT_FALSE(graph->initialFitPending());
+        EXPECT_FALSE(graph->initialFitTimerActive());
+        EXPECT_DOUBLE_EQ(graph->zoomFactor(), zoomBefore);
+        break;
+      case Outcome::Schedule:
+        EXPECT_TRUE(graph->initialFitPending());
+        EXPECT_TRUE(graph->initialFitTimerActive());
+        break;
+      case Outcome::FitNow:
+        EXPECT_FALSE(graph->initialFitPending());
+        EXPECT_NE(graph->zoomFactor(), zoomBefore);
+        EXPECT_EQ(graph->cameraPlaced(), placedBefore);
+        break;
+      case Outcome::Defer:
+        EXPECT_TRUE(graph->initialFitPending());
+        EXPECT_FALSE(graph->initialFitTimerActive());
+        graph->show();
+        EXPECT_TRUE(graph->initialFitTimerActive());
+        break;
+    }
+  }
 }
 
 }  // namespace
