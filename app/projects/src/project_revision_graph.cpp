@@ -125,6 +125,7 @@ void ProjectRevisionGraph::rebuildDisplayNodes() {
   ProjectGraphDisplay display = buildProjectGraphDisplay(nodes_, fullTree_, topDown_, expandedRevisionIds_);
   displayNodes_ = std::move(display.nodes);
   omissions_ = std::move(display.omissions);
+  displayIndex_ = indexById(displayNodes_);
 }
 
 void ProjectRevisionGraph::refreshCameraAfterRebuild() {

@@ -516,7 +516,8 @@ TEST_F(ProjectRevisionGraphTest, NewNodesKeepScheduleFitOrDeferTheCamera) {
   const QList<ProjectGraphNode> first{revisionCard("a", {0, 0}), revisionCard("b", {600, 0})};
   const QList<ProjectGraphNode> moved{revisionCard("a", {0, 0}), revisionCard("b", {1800, 0})};
   const QList<ProjectGraphNode> servers{graphCard(ProjectGraphNodeKind::Server, "group:server:s", {0, 0})};
-  const QList<ProjectGraphNode> serversMoved{graphCard(ProjectGraphNodeKind::Server, "group:server:s", {900, 0})};
+  const QList<ProjectGraphNode> serversMoved{
+      graphCard(ProjectGraphNodeKind::Server, "group:server:s", {900, 0})};
   const auto autoFitted = [&](const QList<ProjectGraphNode>& nodes) {
     graph->setNodes(nodes);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !graph->initialFitPending(); }, 2000));
@@ -530,15 +531,33 @@ TEST_F(ProjectRevisionGraphTest, NewNodesKeepScheduleFitOrDeferTheCamera) {
   };
   const Case cases[] = {
       {"placed by a key, never fitted", [&] { press(Qt::Key_Left); }, first, Outcome::Schedule},
-      {"placed, last fit framed revisions", [&] { graph->setNodes(first); graph->fitGraph(); }, moved, Outcome::Keep},
-      {"placed, servers only before and after", [&] { graph->setNodes(servers); graph->fitGraph(); }, serversMoved,
-       Outcome::Keep},
-      {"placed, servers only before, revisions now", [&] { graph->setNodes(servers); graph->fitGraph(); }, first,
-       Outcome::Schedule},
+      {"placed, last fit framed revisions",
+       [&] {
+         graph->setNodes(first);
+         graph->fitGraph();
+       },
+       moved, Outcome::Keep},
+      {"placed, servers only before and after",
+       [&] {
+         graph->setNodes(servers);
+         graph->fitGraph();
+       },
+       serversMoved, Outcome::Keep},
+      {"placed, servers only before, revisions now",
+       [&] {
+         graph->setNodes(servers);
+         graph->fitGraph();
+       },
+       first, Outcome::Schedule},
       {"unchanged after an automatic fit", [&] { autoFitted(first); }, first, Outcome::Keep},
       {"changed to nothing", [&] { autoFitted(first); }, {}, Outcome::Keep},
       {"changed while visible", [&] { autoFitted(first); }, moved, Outcome::FitNow},
-      {"changed while hidden", [&] { autoFitted(first); graph->hide(); }, moved, Outcome::Defer},
+      {"changed while hidden",
+       [&] {
+         autoFitted(first);
+         graph->hide();
+       },
+       moved, Outcome::Defer},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

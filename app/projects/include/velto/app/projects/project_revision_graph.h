@@ -147,6 +147,7 @@ private:
   QList<ProjectGraphNode> nodes_;
   QList<ProjectGraphNode> displayNodes_;
   QList<Omission> omissions_;
+  QHash<QString, int> displayIndex_;  // display node id -> index, later entries win
   QSet<QString> expandedRevisionIds_;
   QString selectedId_;
   bool topDown_ = true;
