@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace velto::app {
 namespace {
@@ -20,101 +21,153 @@ bool isKind(const ProjectGraphNode& node, ProjectGraphNodeKind kind) {
   return node.kind == qint32(kind);
 }
 
-// How many branch HEADs have each revision in their history.
-QHash<QString, int> headWeights(const QList<ProjectGraphNode>& nodes, const NodeIndex& byId) {
-  QHash<QString, int> weights;
-  for (const ProjectGraphNode& start : nodes) {
+// The full list by number: an id names the later of two nodes that share it, and every parent
+// id that names a node is resolved once, so that the walks below touch no strings.
+struct NumberedGraph {
+  NodeIndex byId;
+  std::vector<int> canonical;             // node -> the node its id names
+  std::vector<std::vector<int>> parents;  // node -> nodes its parent ids name, in order
+
+  explicit NumberedGraph(const QList<ProjectGraphNode>& nodes) {
+    byId.reserve(nodes.size());
+    for (int i = 0; i < nodes.size(); ++i) {
+      byId.insert(nodes[i].id, i);
+    }
+    canonical.resize(std::size_t(nodes.size()));
+    parents.resize(std::size_t(nodes.size()));
+    for (int i = 0; i < nodes.size(); ++i) {
+      canonical[std::size_t(i)] = byId.value(nodes[i].id);
+      for (const QString& parent : nodes[i].parentIds) {
+        const auto found = byId.constFind(parent);
+        if (found != byId.cend()) {
+          parents[std::size_t(i)].push_back(found.value());
+        }
+      }
+    }
+  }
+  int find(const QString& id) const { return byId.value(id, -1); }
+};
+
+// Visited marks that need no clearing between walks.
+class WalkMarks {
+public:
+  explicit WalkMarks(std::size_t size) : stamp_(size, 0) {}
+  void next() { ++current_; }
+  bool visit(int node) {
+    unsigned& stamp = stamp_[std::size_t(node)];
+    if (stamp == current_) {
+      return false;
+    }
+    stamp = current_;
+    return true;
+  }
+
+private:
+  std::vector<unsigned> stamp_;
+  unsigned current_ = 0;
+};
+
+// How many branch HEADs have each revision in their history, by canonical node.
+std::vector<int> headWeights(const QList<ProjectGraphNode>& nodes, const NumberedGraph& graph) {
+  std::vector<int> weights(std::size_t(nodes.size()), 0);
+  WalkMarks marks(std::size_t(nodes.size()));
+  std::vector<int> stack;
+  for (int i = 0; i < nodes.size(); ++i) {
+    const ProjectGraphNode& start = nodes[i];
     if (!isKind(start, ProjectGraphNodeKind::Revision) || start.heads.isEmpty()) {
       continue;
     }
-    QSet<QString> visited;
-    QStringList stack{start.id};
-    while (!stack.isEmpty()) {
-      const QString id = stack.takeLast();
-      const auto found = byId.constFind(id);
-      if (visited.contains(id) || found == byId.cend()) {
+    marks.next();
+    stack.assign(1, graph.canonical[std::size_t(i)]);
+    while (!stack.empty()) {
+      const int node = stack.back();
+      stack.pop_back();
+      if (!marks.visit(node)) {
         continue;
       }
-      visited.insert(id);
-      weights[id] += int(start.heads.size());
-      stack.append(nodes[found.value()].parentIds);
+      weights[std::size_t(node)] += int(start.heads.size());
+      const auto& up = graph.parents[std::size_t(node)];
+      stack.insert(stack.end(), up.begin(), up.end());
     }
   }
   return weights;
 }
 
-QSet<QString> headsOnlyShownIds(const QList<ProjectGraphNode>& nodes, const NodeIndex& byId,
-                                const QSet<QString>& expanded) {
-  QHash<QString, QStringList> children;
-  for (const ProjectGraphNode& node : nodes) {
-    for (const QString& parent : node.parentIds) {
-      children[parent].append(node.id);
+// Shown flags by canonical node.
+std::vector<bool> headsOnlyShown(const QList<ProjectGraphNode>& nodes, const NumberedGraph& graph,
+                                 const QSet<QString>& expanded) {
+  const std::size_t n = std::size_t(nodes.size());
+  std::vector<std::vector<int>> children(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (const int parent : graph.parents[i]) {
+      children[std::size_t(parent)].push_back(graph.canonical[i]);
     }
   }
-  const QHash<QString, int> weights = headWeights(nodes, byId);
-  QSet<QString> shown;
-  for (const ProjectGraphNode& node : nodes) {
+  const std::vector<int> weights = headWeights(nodes, graph);
+  std::vector<bool> shown(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    const ProjectGraphNode& node = nodes[qsizetype(i)];
+    const std::size_t id = std::size_t(graph.canonical[i]);
     if (!isKind(node, ProjectGraphNodeKind::Revision) || !node.heads.isEmpty() ||
         expanded.contains(node.id)) {
-      shown.insert(node.id);
+      shown[id] = true;
       continue;
     }
-    const int weight = weights.value(node.id, 0);
-    if (weight < 2) {
-      continue;
-    }
-    const QStringList kids = children.value(node.id);
-    const bool branchPoint = std::none_of(kids.cbegin(), kids.cend(), [&](const QString& child) {
-      const auto w = weights.constFind(child);
-      return w != weights.cend() && w.value() == weight;
-    });
-    if (branchPoint) {
-      shown.insert(node.id);
+    const int weight = weights[id];
+    // A child without a weight counts as different.
+    if (weight >= 2 && std::none_of(children[id].cbegin(), children[id].cend(),
+                                    [&](int child) { return weights[std::size_t(child)] == weight; })) {
+      shown[id] = true;
     }
   }
   return shown;
 }
 
 void appendOmissions(ProjectGraphDisplay& display, const QList<ProjectGraphNode>& nodes,
-                     const NodeIndex& byId, const QSet<QString>& shown) {
+                     const NumberedGraph& graph, const std::vector<bool>& shown) {
+  WalkMarks hidden(std::size_t(nodes.size()));
+  WalkMarks reachedMarks(std::size_t(nodes.size()));
+  std::vector<int> stack;
+  std::vector<int> reached;
   for (const ProjectGraphNode& v : display.nodes) {
     if (!isKind(v, ProjectGraphNodeKind::Revision)) {
       continue;
     }
-    for (const QString& p : v.parentIds) {
-      if (shown.contains(p) || !byId.contains(p)) {
+    for (const QString& parentId : v.parentIds) {
+      const int p = graph.find(parentId);
+      if (p < 0 || shown[std::size_t(p)]) {
         continue;
       }
-      QSet<QString> hidden;
-      QSet<QString> reachedSet;
-      QStringList reached;
-      QStringList stack{p};
-      while (!stack.isEmpty()) {
-        const QString id = stack.takeLast();
-        if (shown.contains(id)) {
-          if (!reachedSet.contains(id)) {
-            reachedSet.insert(id);
-            reached.append(id);
+      hidden.next();
+      reachedMarks.next();
+      reached.clear();
+      int count = 0;
+      stack.assign(1, p);
+      while (!stack.empty()) {
+        const int node = stack.back();
+        stack.pop_back();
+        if (shown[std::size_t(node)]) {
+          if (reachedMarks.visit(node)) {
+            reached.push_back(node);
           }
           continue;
         }
-        const auto found = byId.constFind(id);
-        if (hidden.contains(id) || found == byId.cend()) {
+        if (!hidden.visit(node)) {
           continue;
         }
-        hidden.insert(id);
-        stack.append(nodes[found.value()].parentIds);
+        ++count;
+        const auto& up = graph.parents[std::size_t(node)];
+        stack.insert(stack.end(), up.begin(), up.end());
       }
-      const int count = int(hidden.size());
-      if (reached.isEmpty()) {
-        const bool parentBelow = nodes[byId.value(p)].position.y() > v.position.y();
+      if (reached.empty()) {
+        const bool parentBelow = nodes[p].position.y() > v.position.y();
         const QPointF center = v.position + QPointF(0, parentBelow ? kOmissionOffset : -kOmissionOffset);
-        display.omissions.append({p, QString(), v.id, center, count});
+        display.omissions.append({parentId, QString(), v.id, center, count});
         continue;
       }
-      for (const QString& a : reached) {
-        const QPointF center = (nodes[byId.value(a)].position + v.position) / 2.0;
-        display.omissions.append({p, a, v.id, center, count});
+      for (const int a : reached) {
+        const QPointF center = (nodes[a].position + v.position) / 2.0;
+        display.omissions.append({parentId, nodes[a].id, v.id, center, count});
       }
     }
   }
@@ -153,12 +206,13 @@ void respaceRows(ProjectGraphDisplay& display) {
 }
 
 // A card with nothing drawn above it in its own history hangs from its project card.
-void linkToProjects(ProjectGraphDisplay& display, const QSet<QString>& shown) {
+template <typename IsShown>
+void linkToProjects(ProjectGraphDisplay& display, const IsShown& shown) {
   QSet<QString> linked;
   for (const ProjectGraphNode& node : display.nodes) {
     if (isKind(node, ProjectGraphNodeKind::Revision) &&
         std::any_of(node.parentIds.cbegin(), node.parentIds.cend(),
-                    [&](const QString& parent) { return shown.contains(parent); })) {
+                    [&](const QString& parent) { return shown(parent); })) {
       linked.insert(node.id);
     }
   }
@@ -169,7 +223,7 @@ void linkToProjects(ProjectGraphDisplay& display, const QSet<QString>& shown) {
     if (isKind(node, ProjectGraphNodeKind::Revision)) {
       node.treeParentId = linked.contains(node.id) ? QString() : node.projectNodeId;
     } else if (isKind(node, ProjectGraphNodeKind::Head)) {
-      node.treeParentId = shown.contains(node.headTargetId) ? QString() : node.projectNodeId;
+      node.treeParentId = shown(node.headTargetId) ? QString() : node.projectNodeId;
     }
   }
 }
@@ -218,33 +272,27 @@ QRectF projectGraphOmissionRect(const ProjectGraphOmission& omission) {
 
 ProjectGraphDisplay buildProjectGraphDisplay(const QList<ProjectGraphNode>& nodes, bool fullTree,
                                              bool topDown, const QSet<QString>& expanded) {
-  NodeIndex byId;
-  byId.reserve(nodes.size());
-  for (int i = 0; i < nodes.size(); ++i) {
-    byId.insert(nodes[i].id, i);
-  }
-  QSet<QString> shown;
-  if (fullTree) {
-    for (const ProjectGraphNode& node : nodes) {
-      shown.insert(node.id);
-    }
-  } else {
-    shown = headsOnlyShownIds(nodes, byId, expanded);
-  }
+  const NumberedGraph graph(nodes);
+  const std::vector<bool> shown =
+      fullTree ? std::vector<bool>(std::size_t(nodes.size()), true) : headsOnlyShown(nodes, graph, expanded);
+  const auto isShown = [&](const QString& id) {
+    const int node = graph.find(id);
+    return node >= 0 && shown[std::size_t(node)];
+  };
   ProjectGraphDisplay display;
-  for (const ProjectGraphNode& node : nodes) {
-    if (shown.contains(node.id)) {
-      display.nodes.append(node);
+  for (int i = 0; i < nodes.size(); ++i) {
+    if (shown[std::size_t(graph.canonical[std::size_t(i)])]) {
+      display.nodes.append(nodes[i]);
     }
   }
   if (!fullTree) {
-    appendOmissions(display, nodes, byId, shown);
+    appendOmissions(display, nodes, graph, shown);
     for (ProjectGraphNode& node : display.nodes) {
       node.edgeRoutes.clear();
     }
     respaceRows(display);
   }
-  linkToProjects(display, shown);
+  linkToProjects(display, isShown);
   if (topDown) {
     mirror(display);
   }
