@@ -2,6 +2,7 @@
 // fills by kind and selection, the crown and the availability dot, the empty state, the dot grid
 // by zoom, link ends in both orientations and laid-out routes against the standard connector.
 
+#include <velto/app/projects/project_graph_placement.h>
 #include <velto/app/projects/project_revision_graph.h>
 
 #include <QApplication>
@@ -256,6 +257,101 @@ TEST_F(ProjectRevisionGraphPainterTest, RoutesOfCubicSegmentsAreDrawnOthersFallB
   showFitted({parent, child});
   EXPECT_TRUE(linkAt({-300, -100}));
   EXPECT_FALSE(linkAt({50, -100}));
+}
+
+// A database with a project whose main line has two branches forked from it, placed as the
+// graph builder would hand it over; shown in both modes and orientations.
+QList<ProjectGraphNode> placedHistory() {
+  const QString key = QStringLiteral("s|p");
+  const QString projectId = QStringLiteral("group:project:") + key;
+  QList<ProjectGraphNode> nodes;
+  ProjectGraphNode project = paintedCard(ProjectGraphNodeKind::Project, projectId, {});
+  project.title = QStringLiteral("Town network");
+  project.caption = QStringLiteral("PROJECT · 3 branch(es)");
+  project.treeParentId = QStringLiteral("group:server:s");
+  nodes.append(project);
+  const auto revision = [&](int n, const QString& parent, const QString& branch) {
+    ProjectGraphNode r = paintedCard(ProjectGraphNodeKind::Revision, key + QStringLiteral("|r%1").arg(n), {});
+    r.revisionId = QStringLiteral("r%1").arg(n);
+    r.title = QStringLiteral("Change %1").arg(n);
+    r.caption = QStringLiteral("Branch: ") + branch;
+    r.projectNodeId = projectId;
+    if (!parent.isEmpty()) {
+      r.parentIds = {key + QLatin1Char('|') + parent};
+    }
+    nodes.append(r);
+    return r.revisionId;
+  };
+  QString main = revision(0, {}, "main");
+  QString fork;
+  for (int n = 1; n < 12; ++n) {
+    main = revision(n, main, "main");
+    if (n == 4) {
+      fork = main;
+    }
+  }
+  QString left = fork;
+  QString right = fork;
+  for (int n = 12; n < 18; ++n) {
+    left = revision(n, left, "left");
+    right = revision(n + 6, right, "right");
+  }
+  const QStringList tips{main, left, right};
+  const QStringList branches{"main", "left", "right"};
+  for (int b = 0; b < 3; ++b) {
+    const QString branchKey = key + QLatin1Char(':') + branches[b];
+    for (ProjectGraphNode& node : nodes) {
+      if (node.revisionId == tips[b]) {
+        node.heads.append({branchKey, branches[b]});
+      }
+    }
+    ProjectGraphNode head =
+        paintedCard(ProjectGraphNodeKind::Head, QStringLiteral("group:branch:") + branchKey, {});
+    head.title = QStringLiteral("HEAD");
+    head.caption = QStringLiteral("Branch: ") + branches[b];
+    head.projectNodeId = projectId;
+    head.headTargetId = key + QLatin1Char('|') + tips[b];
+    nodes.append(head);
+  }
+  ProjectGraphNode server = paintedCard(ProjectGraphNodeKind::Server, QStringLiteral("group:server:s"), {});
+  server.title = QStringLiteral("Utility database");
+  server.caption = QStringLiteral("REST SERVER");
+  server.statusColor = QColor(40, 170, 60);
+  nodes.append(server);
+  velto::app::ProjectGraphPlacement::place(nodes);
+  return nodes;
+}
+
+TEST_F(ProjectRevisionGraphPainterTest, PlacedHistoryInBothModes) {
+  const QList<ProjectGraphNode> nodes = placedHistory();
+  const int revisions = 24;
+  showFitted(nodes);
+  EXPECT_EQ(graph->displayNodes().size(), nodes.size());
+  save("history_full_tree");
+
+  graph->setShowFullTree(false);
+  graph->fitGraph();
+  image = graph->grab().toImage();
+  save("history_heads_only");
+  int shownRevisions = 0;
+  int heads = 0;
+  for (const ProjectGraphNode& node : graph->displayNodes()) {
+    shownRevisions += node.kind == qint32(ProjectGraphNodeKind::Revision) ? 1 : 0;
+    heads += node.kind == qint32(ProjectGraphNodeKind::Head) ? 1 : 0;
+  }
+  // Three HEAD revisions and the fork; every hidden revision lies in exactly one run.
+  EXPECT_EQ(heads, 3);
+  EXPECT_EQ(shownRevisions, 4);
+  int hidden = 0;
+  for (const auto& omission : graph->omissions()) {
+    hidden += omission.hiddenCount;
+  }
+  EXPECT_EQ(hidden, revisions - shownRevisions);
+
+  graph->setTopDown(false);
+  graph->fitGraph();
+  image = graph->grab().toImage();
+  save("history_heads_only_bottom_up");
 }
 
 TEST(ProjectRevisionGraphTitleTest, TrailingShortFormOfTheIdIsDropped) {
