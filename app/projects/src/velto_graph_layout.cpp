@@ -106,13 +106,21 @@ std::vector<int> relabelLayerMajor(LayerGraph& graph, std::vector<int>& chainNod
   return newId;
 }
 
+// Counts per pair of layers are kept, so that a count after a sweep recounts only the pairs
+// next to a layer whose order changed.
 class CrossingCounter {
 public:
+  explicit CrossingCounter(std::size_t layerCount) : pairs_(layerCount, 0), changed_(layerCount, true) {}
+  void layerChanged(std::size_t l) { changed_[l] = true; }
   std::int64_t count(const LayerGraph& graph) {
     std::int64_t total = 0;
     for (std::size_t l = 0; l + 1 < graph.layers.size(); ++l) {
-      total += countPair(graph, graph.layers[l], int(graph.layers[l + 1].size()));
+      if (changed_[l] || changed_[l + 1]) {
+        pairs_[l] = countPair(graph, graph.layers[l], int(graph.layers[l + 1].size()));
+      }
+      total += pairs_[l];
     }
+    std::fill(changed_.begin(), changed_.end(), false);
     return total;
   }
 
@@ -150,6 +158,8 @@ private:
     }
   }
 
+  std::vector<std::int64_t> pairs_;
+  std::vector<bool> changed_;
   std::vector<std::int64_t> tree_;
   std::vector<int> group_;
 };
@@ -205,7 +215,7 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
   for (const auto& nodes : graph.layers) {
     renumber(graph, nodes);
   }
-  CrossingCounter counter;
+  CrossingCounter counter(graph.layers.size());
   std::int64_t best = counter.count(graph);
   LayeredCrossings counts{best, best};
   if (best == 0) {
@@ -225,12 +235,18 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
   bool moved = true;
   for (int iteration = 0; iteration < kSweepIterations && best > 0 && moved; ++iteration) {
     moved = false;
+    const auto sweep = [&](std::size_t l, bool down) {
+      if (sweepLayer(graph, l, down, keyed)) {
+        counter.layerChanged(l);
+        moved = true;
+      }
+    };
     for (std::size_t l = 1; l <= maxLayer; ++l) {
-      moved = sweepLayer(graph, l, true, keyed) || moved;
+      sweep(l, true);
     }
     keepIfBetter();
     for (std::size_t l = maxLayer; l-- > 0;) {
-      moved = sweepLayer(graph, l, false, keyed) || moved;
+      sweep(l, false);
     }
     keepIfBetter();
   }
