@@ -507,8 +507,24 @@ TEST_F(ProjectRevisionGraphTest, UnchangedTextsDoNotRepaint) {
   graph->setTopDown(true);
   EXPECT_EQ(paintsAfterEvents(), before);
   graph->updateServerAvailability("s", {QColor(160, 0, 0), "Ready", "Connected"});
-  EXPECT_GT(paintsAfterEvents(), before);
+  const int recoloured = paintsAfterEvents();
+  EXPECT_GT(recoloured, before);
   EXPECT_EQ(graph->displayNodes()[0].statusColor, QColor(160, 0, 0));
+  EXPECT_EQ(graph->nodeTitle("r"), "First");
+}
+
+TEST_F(ProjectRevisionGraphTest, RetranslatedCaptionsReachBothListsAndRepaint) {
+  ProjectGraphNode head = graphCard(ProjectGraphNodeKind::Head, "group:branch:p:b", {0, 0});
+  head.captionKind = qint32(velto::app::ProjectGraphCaptionKind::HeadBranch);
+  head.branchNames = {"dev"};
+  head.title = "stale";
+  graph->setNodes({head});
+  const int before = paintsAfterEvents();
+  graph->retranslateCaptions();
+  EXPECT_GT(paintsAfterEvents(), before);
+  EXPECT_EQ(graph->nodeBranchCaption("group:branch:p:b"), "Branch: dev");
+  EXPECT_EQ(graph->displayNodes()[0].title, "HEAD");
+  EXPECT_EQ(graph->displayNodes()[0].caption, "Branch: dev");
 }
 
 // How setNodes treats the camera, from the state a history of fits and moves left behind.
