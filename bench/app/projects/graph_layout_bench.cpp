@@ -15,8 +15,11 @@ namespace {
 using velto::app::LayeredVertex;
 using velto::bench::mergedHistory;
 
+// Argument 0: branches interleaved, every merge long; 1: branches worked in bursts.
 void layoutLayeredDag(benchmark::State& state) {
-  const std::vector<LayeredVertex> vertices = mergedHistory(10'000, 50, 40);
+  const auto work =
+      state.range(0) == 0 ? velto::bench::BranchWork::Interleaved : velto::bench::BranchWork::Bursts;
+  const std::vector<LayeredVertex> vertices = mergedHistory(10'000, 50, 40, work);
   int maxLayer = 0;
   for (auto _ : state) {
     const velto::app::LayeredDag dag = velto::app::layoutLayeredDag(vertices, 48, 80);
@@ -35,6 +38,6 @@ void layoutLayeredDag(benchmark::State& state) {
   state.counters["lastLayer"] = maxLayer;
   state.counters["layerSpans"] = spans;
 }
-BENCHMARK(layoutLayeredDag)->Unit(benchmark::kMillisecond);
+BENCHMARK(layoutLayeredDag)->Arg(0)->Arg(1)->ArgNames({"bursts"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
