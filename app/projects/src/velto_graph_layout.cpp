@@ -1,6 +1,7 @@
 #include "velto/app/projects/velto_graph_layout.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -274,21 +275,32 @@ public:
   // separation, by pool adjacent violators over the offsets of the tightest packing. True when
   // some x changed.
   bool place(std::size_t l, bool usePredecessors) {
+    // After the final numbering a layer's nodes are consecutive numbers in their order.
     const std::vector<int>& nodes = graph_.layers[l];
-    const std::vector<int>& start = usePredecessors ? graph_.predStart : graph_.succStart;
-    const std::vector<int>& items = usePredecessors ? graph_.preds : graph_.succs;
     const std::size_t k = nodes.size();
+    if (k == 0) {
+      return false;
+    }
+    const std::size_t first = std::size_t(nodes.front());
+    assert(std::size_t(nodes.back()) == first + k - 1);
+    const int* start = (usePredecessors ? graph_.predStart : graph_.succStart).data();
+    const int* items = (usePredecessors ? graph_.preds : graph_.succs).data();
+    const double* width = graph_.width.data() + first;
+    double* x = graph_.x.data() + first;
     offsets_.resize(k);
     blocks_.clear();
     for (std::size_t i = 0; i < k; ++i) {
-      const std::size_t u = std::size_t(nodes[i]);
-      offsets_[i] = i == 0 ? 0.0
-                           : offsets_[i - 1] +
-                                 (graph_.width[std::size_t(nodes[i - 1])] + graph_.width[u]) / 2.0 + nodeGap_;
-      double desired = graph_.x[u];
-      if (start[u] != start[u + 1]) {
-        const double mean = meanOf(graph_.x, items, start[u], start[u + 1], 0.0);
-        desired = kOwnWeight * graph_.x[u] + kNeighbourWeight * mean;
+      offsets_[i] = i == 0 ? 0.0 : offsets_[i - 1] + (width[i - 1] + width[i]) / 2.0 + nodeGap_;
+      const std::size_t u = first + i;
+      double desired = x[i];
+      const int from = start[u];
+      const int to = start[u + 1];
+      if (from != to) {
+        double sum = 0.0;
+        for (int e = from; e < to; ++e) {
+          sum += graph_.x[std::size_t(items[e])];
+        }
+        desired = kOwnWeight * x[i] + kNeighbourWeight * (sum / double(to - from));
       }
       const double t = desired - offsets_[i];
       blocks_.push_back({i, i, t, 1.0, t / 1.0});
@@ -304,12 +316,10 @@ public:
     }
     bool changed = false;
     for (const Block& block : blocks_) {
-      const double shift = block.mean;
       for (std::size_t j = block.first; j <= block.last; ++j) {
-        double& x = graph_.x[std::size_t(nodes[j])];
-        const double placed = offsets_[j] + shift;
-        changed = changed || placed != x;
-        x = placed;
+        const double placed = offsets_[j] + block.mean;
+        changed = changed || placed != x[j];
+        x[j] = placed;
       }
     }
     return changed;
