@@ -1,0 +1,593 @@
+#include "velto/app/projects/velto_graph_layout.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace velto::app {
+namespace {
+
+constexpr double kDummyWidth = 18.0;
+constexpr int kSweepIterations = 18;
+constexpr int kPlacementPasses = 30;
+constexpr double kOwnWeight = 0.2;
+constexpr double kNeighbourWeight = 0.8;
+
+// Nodes are the vertices and the dummies of long edges (a dummy per layer spanned); once the
+// graph is built they are numbered layer by layer. Adjacency is kept as compressed rows.
+struct LayerGraph {
+  std::vector<int> layer;
+  std::vector<int> vertex;  // internal vertex number, -1 for a dummy
+  std::vector<double> width;
+  std::vector<double> height;
+  std::vector<double> x;
+  std::vector<double> y;
+  std::vector<double> index;  // position within the layer
+  std::vector<int> predStart;
+  std::vector<int> preds;
+  std::vector<int> succStart;
+  std::vector<int> succs;
+  std::vector<std::vector<int>> layers;
+  std::vector<double> band;
+
+  int addNode(int nodeLayer, int vertexNumber, double w, double h) {
+    layer.push_back(nodeLayer);
+    vertex.push_back(vertexNumber);
+    width.push_back(w);
+    height.push_back(h);
+    return int(layer.size()) - 1;
+  }
+  double bandTop(int node) const { return y[node] - band[layer[node]] / 2.0; }
+  double bandBottom(int node) const { return y[node] + band[layer[node]] / 2.0; }
+};
+
+struct EdgeChain {
+  int from = 0;
+  int to = 0;
+  int first = 0;  // into the flat chain list
+  int count = 0;
+};
+
+void buildRows(int nodeCount, const std::vector<std::pair<int, int>>& links, bool forward,
+               std::vector<int>& start, std::vector<int>& items) {
+  start.assign(std::size_t(nodeCount) + 1, 0);
+  for (const auto& [a, b] : links) {
+    ++start[std::size_t(forward ? a : b) + 1];
+  }
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  items.resize(links.size());
+  std::vector<int> fill(start.begin(), start.end() - 1);
+  for (const auto& [a, b] : links) {
+    items[std::size_t(fill[std::size_t(forward ? a : b)]++)] = forward ? b : a;
+  }
+}
+
+void renumber(LayerGraph& graph, const std::vector<int>& nodes) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    graph.index[std::size_t(nodes[i])] = double(i);
+  }
+}
+
+// Numbers the nodes layer by layer in their current order, so that the sweeps and the placement
+// walk memory in order. Only node numbers change: every order and tie stays as it was.
+// Returns the new number of every old node.
+std::vector<int> relabelLayerMajor(LayerGraph& graph, std::vector<int>& chainNodes,
+                                   std::vector<std::pair<int, int>>& links) {
+  const std::size_t count = graph.layer.size();
+  std::vector<int> newId(count);
+  LayerGraph relabelled;
+  relabelled.layers.resize(graph.layers.size());
+  for (std::size_t l = 0; l < graph.layers.size(); ++l) {
+    for (const int node : graph.layers[l]) {
+      const std::size_t u = std::size_t(node);
+      newId[u] = relabelled.addNode(graph.layer[u], graph.vertex[u], graph.width[u], graph.height[u]);
+      relabelled.layers[l].push_back(newId[u]);
+    }
+  }
+  for (int& node : chainNodes) {
+    node = newId[std::size_t(node)];
+  }
+  for (auto& [a, b] : links) {
+    a = newId[std::size_t(a)];
+    b = newId[std::size_t(b)];
+  }
+  const int nodeCount = int(count);
+  buildRows(nodeCount, links, true, relabelled.succStart, relabelled.succs);
+  buildRows(nodeCount, links, false, relabelled.predStart, relabelled.preds);
+  relabelled.index.assign(count, 0.0);
+  for (const auto& nodes : relabelled.layers) {
+    renumber(relabelled, nodes);
+  }
+  graph = std::move(relabelled);
+  return newId;
+}
+
+// Counts per pair of layers are kept, so that a count after a sweep recounts only the pairs
+// next to a layer whose order changed.
+class CrossingCounter {
+public:
+  explicit CrossingCounter(std::size_t layerCount) : pairs_(layerCount, 0), changed_(layerCount, true) {}
+  void layerChanged(std::size_t l) { changed_[l] = true; }
+  std::int64_t count(const LayerGraph& graph) {
+    std::int64_t total = 0;
+    for (std::size_t l = 0; l + 1 < graph.layers.size(); ++l) {
+      if (changed_[l] || changed_[l + 1]) {
+        pairs_[l] = countPair(graph, graph.layers[l], int(graph.layers[l + 1].size()));
+      }
+      total += pairs_[l];
+    }
+    std::fill(changed_.begin(), changed_.end(), false);
+    return total;
+  }
+
+private:
+  // Upper ends are walked in layer order, so pairs arrive grouped by their first component.
+  std::int64_t countPair(const LayerGraph& graph, const std::vector<int>& upper, int lowerSize) {
+    tree_.assign(std::size_t(lowerSize) + 1, 0);
+    std::int64_t crossings = 0;
+    std::int64_t inserted = 0;
+    for (const int u : upper) {
+      group_.clear();
+      for (int k = graph.succStart[std::size_t(u)]; k < graph.succStart[std::size_t(u) + 1]; ++k) {
+        group_.push_back(int(graph.index[std::size_t(graph.succs[std::size_t(k)])]));
+      }
+      for (const int second : group_) {
+        crossings += inserted - prefix(second);
+      }
+      for (const int second : group_) {
+        add(second);
+      }
+      inserted += std::int64_t(group_.size());
+    }
+    return crossings;
+  }
+  std::int64_t prefix(int position) const {
+    std::int64_t sum = 0;
+    for (std::size_t i = std::size_t(position) + 1; i > 0; i -= i & (~i + 1)) {
+      sum += tree_[i];
+    }
+    return sum;
+  }
+  void add(int position) {
+    for (std::size_t i = std::size_t(position) + 1; i < tree_.size(); i += i & (~i + 1)) {
+      ++tree_[i];
+    }
+  }
+
+  std::vector<std::int64_t> pairs_;
+  std::vector<bool> changed_;
+  std::vector<std::int64_t> tree_;
+  std::vector<int> group_;
+};
+
+double meanOf(const std::vector<double>& values, const std::vector<int>& items, int first, int last,
+              double fallback) {
+  if (first == last) {
+    return fallback;
+  }
+  double sum = 0.0;
+  for (int k = first; k < last; ++k) {
+    sum += values[std::size_t(items[std::size_t(k)])];
+  }
+  return sum / double(last - first);
+}
+
+// True when the layer's order changed.
+bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors,
+                std::vector<std::pair<double, int>>& keyed) {
+  std::vector<int>& nodes = graph.layers[l];
+  const std::vector<int>& start = usePredecessors ? graph.predStart : graph.succStart;
+  const std::vector<int>& items = usePredecessors ? graph.preds : graph.succs;
+  keyed.clear();
+  for (const int node : nodes) {
+    const std::size_t u = std::size_t(node);
+    keyed.emplace_back(meanOf(graph.index, items, start[u], start[u + 1], graph.index[u]), node);
+  }
+  // Layers are short and nearly sorted after the first sweeps: insertion sort is stable too.
+  if (keyed.size() <= 48) {
+    for (std::size_t i = 1; i < keyed.size(); ++i) {
+      const std::pair<double, int> item = keyed[i];
+      std::size_t j = i;
+      for (; j > 0 && item.first < keyed[j - 1].first; --j) {
+        keyed[j] = keyed[j - 1];
+      }
+      keyed[j] = item;
+    }
+  } else {
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  bool changed = false;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    changed = changed || nodes[i] != keyed[i].second;
+    nodes[i] = keyed[i].second;
+  }
+  renumber(graph, nodes);
+  return changed;
+}
+
+// Barycentre sweeps; keeps the layer lists with the fewest crossings seen.
+LayeredCrossings reduceCrossings(LayerGraph& graph) {
+  for (const auto& nodes : graph.layers) {
+    renumber(graph, nodes);
+  }
+  CrossingCounter counter(graph.layers.size());
+  std::int64_t best = counter.count(graph);
+  LayeredCrossings counts{best, best};
+  if (best == 0) {
+    return counts;
+  }
+  std::vector<std::vector<int>> bestLayers = graph.layers;
+  std::vector<std::pair<double, int>> keyed;
+  const std::size_t maxLayer = graph.layers.size() - 1;
+  const auto keepIfBetter = [&] {
+    const std::int64_t c = counter.count(graph);
+    if (c < best) {
+      best = c;
+      bestLayers = graph.layers;
+    }
+  };
+  // An iteration that moves nothing would repeat itself to the end: stopping there is exact.
+  bool moved = true;
+  for (int iteration = 0; iteration < kSweepIterations && best > 0 && moved; ++iteration) {
+    moved = false;
+    const auto sweep = [&](std::size_t l, bool down) {
+      if (sweepLayer(graph, l, down, keyed)) {
+        counter.layerChanged(l);
+        moved = true;
+      }
+    };
+    for (std::size_t l = 1; l <= maxLayer; ++l) {
+      sweep(l, true);
+    }
+    keepIfBetter();
+    for (std::size_t l = maxLayer; l-- > 0;) {
+      sweep(l, false);
+    }
+    keepIfBetter();
+  }
+  graph.layers = std::move(bestLayers);
+  for (const auto& nodes : graph.layers) {
+    renumber(graph, nodes);
+  }
+  counts.final = best;
+  return counts;
+}
+
+struct Block {
+  std::size_t first;
+  std::size_t last;
+  double sum;
+  double count;
+  double mean;
+};
+
+class LayerPlacer {
+public:
+  LayerPlacer(LayerGraph& graph, double nodeGap) : graph_(graph), nodeGap_(nodeGap) {}
+
+  // Least-squares fit to the pull of the neighbours, keeping the order and the minimum
+  // separation, by pool adjacent violators over the offsets of the tightest packing. True when
+  // some x changed.
+  bool place(std::size_t l, bool usePredecessors) {
+    // After the final numbering a layer's nodes are consecutive numbers in their order.
+    const std::vector<int>& nodes = graph_.layers[l];
+    const std::size_t k = nodes.size();
+    if (k == 0) {
+      return false;
+    }
+    const std::size_t first = std::size_t(nodes.front());
+    assert(std::size_t(nodes.back()) == first + k - 1);
+    const int* start = (usePredecessors ? graph_.predStart : graph_.succStart).data();
+    const int* items = (usePredecessors ? graph_.preds : graph_.succs).data();
+    const double* width = graph_.width.data() + first;
+    double* x = graph_.x.data() + first;
+    offsets_.resize(k);
+    blocks_.clear();
+    for (std::size_t i = 0; i < k; ++i) {
+      offsets_[i] = i == 0 ? 0.0 : offsets_[i - 1] + (width[i - 1] + width[i]) / 2.0 + nodeGap_;
+      const std::size_t u = first + i;
+      double desired = x[i];
+      const int from = start[u];
+      const int to = start[u + 1];
+      if (from != to) {
+        double sum = 0.0;
+        for (int e = from; e < to; ++e) {
+          sum += graph_.x[std::size_t(items[e])];
+        }
+        desired = kOwnWeight * x[i] + kNeighbourWeight * (sum / double(to - from));
+      }
+      const double t = desired - offsets_[i];
+      blocks_.push_back({i, i, t, 1.0, t / 1.0});
+      while (blocks_.size() >= 2 && blocks_.back().mean < blocks_[blocks_.size() - 2].mean) {
+        const Block top = blocks_.back();
+        blocks_.pop_back();
+        Block& below = blocks_.back();
+        below.last = top.last;
+        below.sum += top.sum;
+        below.count += top.count;
+        below.mean = below.sum / below.count;
+      }
+    }
+    bool changed = false;
+    for (const Block& block : blocks_) {
+      for (std::size_t j = block.first; j <= block.last; ++j) {
+        const double placed = offsets_[j] + block.mean;
+        changed = changed || placed != x[j];
+        x[j] = placed;
+      }
+    }
+    return changed;
+  }
+
+private:
+  LayerGraph& graph_;
+  double nodeGap_;
+  std::vector<double> offsets_;
+  std::vector<Block> blocks_;
+};
+
+void assignCoordinates(LayerGraph& graph, double nodeGap, double layerGap) {
+  const std::size_t layerCount = graph.layers.size();
+  graph.band.assign(layerCount, 0.0);
+  for (std::size_t u = 0; u < graph.layer.size(); ++u) {
+    double& band = graph.band[std::size_t(graph.layer[u])];
+    band = std::max(band, graph.height[u]);
+  }
+  graph.x.assign(graph.layer.size(), 0.0);
+  graph.y.assign(graph.layer.size(), 0.0);
+  double cursorY = 0.0;
+  for (std::size_t l = 0; l < layerCount; ++l) {
+    cursorY += graph.band[l] / 2.0;
+    double cursorX = 0.0;
+    for (const int node : graph.layers[l]) {
+      const std::size_t u = std::size_t(node);
+      graph.y[u] = cursorY;
+      cursorX += graph.width[u] / 2.0;
+      graph.x[u] = cursorX;
+      cursorX += graph.width[u] / 2.0 + nodeGap;
+    }
+    const double half = (cursorX - nodeGap) / 2.0;
+    for (const int node : graph.layers[l]) {
+      graph.x[std::size_t(node)] -= half;
+    }
+    cursorY += graph.band[l] / 2.0 + layerGap;
+  }
+  LayerPlacer placer(graph, nodeGap);
+  const std::size_t maxLayer = layerCount - 1;
+  // A pass that moves nothing has reached the fixed point: the remaining passes are skipped.
+  bool moved = true;
+  for (int pass = 0; maxLayer > 0 && pass < kPlacementPasses && moved; ++pass) {
+    moved = false;
+    for (std::size_t l = 1; l <= maxLayer; ++l) {
+      moved = placer.place(l, true) || moved;
+    }
+    for (std::size_t l = maxLayer; l-- > 0;) {
+      moved = placer.place(l, false) || moved;
+    }
+  }
+}
+
+struct Bounds {
+  double minX = std::numeric_limits<double>::infinity();
+  double minY = std::numeric_limits<double>::infinity();
+  double maxX = -std::numeric_limits<double>::infinity();
+  double maxY = -std::numeric_limits<double>::infinity();
+
+  void add(double x0, double y0, double x1, double y1) {
+    minX = std::min(minX, x0);
+    minY = std::min(minY, y0);
+    maxX = std::max(maxX, x1);
+    maxY = std::max(maxY, y1);
+  }
+  bool usable() const {
+    return std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY) &&
+           minX < maxX && minY < maxY;
+  }
+};
+
+// A vertical piece is written as a straight cubic; any other leaves and enters vertically.
+void appendSegment(std::vector<LayeredPoint>& points, double x0, double y0, double x1, double y1) {
+  if (points.empty()) {
+    points.push_back({x0, y0});
+  }
+  const double dy = y1 - y0;
+  if (std::abs(x0 - x1) < 1e-9) {
+    points.push_back({x0, y0 + dy / 3.0});
+    points.push_back({x0, y0 + 2.0 * dy / 3.0});
+  } else {
+    points.push_back({x0, y0 + 0.4 * dy});
+    points.push_back({x1, y1 - 0.4 * dy});
+  }
+  points.push_back({x1, y1});
+}
+
+std::vector<LayeredPoint> routeAlong(const LayerGraph& graph, const int* chain, int count) {
+  constexpr double kSlack = 1e-8;
+  std::vector<LayeredPoint> points;
+  const std::size_t parent = std::size_t(chain[0]);
+  LayeredPoint current{graph.x[parent], graph.y[parent] + graph.height[parent] / 2.0};
+  for (int i = 0; i + 1 < count; ++i) {
+    const int a = chain[i];
+    const int b = chain[i + 1];
+    const std::size_t bu = std::size_t(b);
+    const double bottomA = graph.bandBottom(a);
+    if (bottomA - kSlack > current.y) {
+      appendSegment(points, current.x, current.y, current.x, bottomA);
+    }
+    const double topB = graph.bandTop(b);
+    appendSegment(points, current.x, bottomA, graph.x[bu], topB);
+    const double endY = graph.vertex[bu] >= 0 ? graph.y[bu] - graph.height[bu] / 2.0 : graph.bandBottom(b);
+    if (endY - kSlack > topB) {
+      appendSegment(points, graph.x[bu], topB, graph.x[bu], endY);
+    }
+    current = {graph.x[bu], endY};
+  }
+  return points;
+}
+
+}  // namespace
+
+LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double nodeGap, double layerGap,
+                            LayeredCrossings* crossings) {
+  const std::size_t n = vertices.size();
+  LayeredDag result;
+  if (crossings != nullptr) {
+    *crossings = {};
+  }
+  result.positions.assign(n, LayeredPoint{});
+  result.layers.assign(n, 0);
+  result.routes.assign(n, {});
+  if (!std::isfinite(nodeGap) || nodeGap < 0.0 || !std::isfinite(layerGap) || layerGap < 1.0) {
+    return result;
+  }
+  if (n == 0) {
+    result.ok = true;
+    return result;
+  }
+
+  // Internal numbering by id bytes makes every later tie independent of the input order.
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return vertices[a].id < vertices[b].id; });
+  std::unordered_map<std::string_view, int> numberOf;
+  numberOf.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const LayeredVertex& v = vertices[order[i]];
+    const bool sized = std::isfinite(v.width) && v.width > 0.0 && std::isfinite(v.height) && v.height > 0.0;
+    if (v.id.empty() || !sized || !numberOf.emplace(v.id, int(i)).second) {
+      return result;
+    }
+  }
+
+  std::vector<std::vector<int>> parents(n);
+  std::vector<std::vector<int>> children(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (const std::string& parentId : vertices[order[i]].parentIds) {
+      const auto found = numberOf.find(parentId);
+      if (found == numberOf.end()) {
+        continue;
+      }
+      if (found->second == int(i)) {
+        return result;
+      }
+      parents[i].push_back(found->second);
+    }
+    std::sort(parents[i].begin(), parents[i].end());
+    parents[i].erase(std::unique(parents[i].begin(), parents[i].end()), parents[i].end());
+    for (const int p : parents[i]) {
+      children[std::size_t(p)].push_back(int(i));
+    }
+  }
+
+  // Longest path from the roots; a vertex never popped sits on a cycle.
+  std::vector<int> layerOf(n, 0);
+  std::vector<std::size_t> inDegree(n);
+  std::vector<int> stack;
+  for (std::size_t i = 0; i < n; ++i) {
+    inDegree[i] = parents[i].size();
+    if (inDegree[i] == 0) {
+      stack.push_back(int(i));
+    }
+  }
+  std::size_t visited = 0;
+  while (!stack.empty()) {
+    const std::size_t u = std::size_t(stack.back());
+    stack.pop_back();
+    ++visited;
+    for (const int c : children[u]) {
+      layerOf[std::size_t(c)] = std::max(layerOf[std::size_t(c)], layerOf[u] + 1);
+      if (--inDegree[std::size_t(c)] == 0) {
+        stack.push_back(c);
+      }
+    }
+  }
+  if (visited < n) {
+    return result;
+  }
+
+  LayerGraph graph;
+  const int maxLayer = *std::max_element(layerOf.begin(), layerOf.end());
+  graph.layers.resize(std::size_t(maxLayer) + 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const LayeredVertex& v = vertices[order[i]];
+    graph.addNode(layerOf[i], int(i), v.width, v.height);
+    graph.layers[std::size_t(layerOf[i])].push_back(int(i));
+  }
+  std::vector<EdgeChain> edges;
+  std::vector<int> chainNodes;
+  std::vector<std::pair<int, int>> links;
+  for (std::size_t u = 0; u < n; ++u) {
+    for (const int p : parents[u]) {
+      EdgeChain edge{p, int(u), int(chainNodes.size()), 0};
+      chainNodes.push_back(p);
+      for (int l = layerOf[std::size_t(p)] + 1; l < layerOf[u]; ++l) {
+        const int dummy = graph.addNode(l, -1, kDummyWidth, 0.0);
+        graph.layers[std::size_t(l)].push_back(dummy);
+        chainNodes.push_back(dummy);
+      }
+      chainNodes.push_back(int(u));
+      edge.count = int(chainNodes.size()) - edge.first;
+      for (int k = edge.first; k + 1 < edge.first + edge.count; ++k) {
+        links.emplace_back(chainNodes[std::size_t(k)], chainNodes[std::size_t(k) + 1]);
+      }
+      edges.push_back(edge);
+    }
+  }
+  std::vector<int> nodeOf = relabelLayerMajor(graph, chainNodes, links);
+  nodeOf.resize(n);
+  const LayeredCrossings counts = reduceCrossings(graph);
+  // Again in the final order, so that the placement passes run over consecutive numbers.
+  const std::vector<int> finalId = relabelLayerMajor(graph, chainNodes, links);
+  for (int& node : nodeOf) {
+    node = finalId[std::size_t(node)];
+  }
+  if (crossings != nullptr) {
+    *crossings = counts;
+  }
+  assignCoordinates(graph, nodeGap, layerGap);
+
+  Bounds bounds;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t u = std::size_t(nodeOf[i]);
+    const double hw = graph.width[u] / 2.0;
+    const double hh = graph.height[u] / 2.0;
+    bounds.add(graph.x[u] - hw, graph.y[u] - hh, graph.x[u] + hw, graph.y[u] + hh);
+  }
+  for (const EdgeChain& edge : edges) {
+    LayeredRoute route{vertices[order[std::size_t(edge.from)]].id,
+                       routeAlong(graph, chainNodes.data() + edge.first, edge.count)};
+    for (const LayeredPoint& point : route.points) {
+      bounds.add(point.x, point.y, point.x, point.y);
+    }
+    result.routes[order[std::size_t(edge.to)]].push_back(std::move(route));
+  }
+  if (!bounds.usable()) {
+    return result;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t u = std::size_t(nodeOf[i]);
+    result.positions[order[i]] = {graph.x[u] - bounds.minX, graph.y[u] - bounds.minY};
+    result.layers[order[i]] = layerOf[i];
+  }
+  for (auto& routes : result.routes) {
+    for (LayeredRoute& route : routes) {
+      for (LayeredPoint& point : route.points) {
+        point.x -= bounds.minX;
+        point.y -= bounds.minY;
+      }
+    }
+  }
+  result.width = bounds.maxX - bounds.minX;
+  result.height = bounds.maxY - bounds.minY;
+  result.ok = true;
+  return result;
+}
+
+}  // namespace velto::app

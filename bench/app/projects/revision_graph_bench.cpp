@@ -1,0 +1,157 @@
+// Speed of the revision graph on one project of 10,000 revisions in 50 branches (the layout
+// benchmark's history, a HEAD on every branch tip): placing the built list, deriving the full
+// tree and the heads-only display, and painting 1920 x 1080 frames at zoom 1 and 0.25.
+
+#include <velto/app/projects/project_graph_display.h>
+#include <velto/app/projects/project_graph_placement.h>
+#include <velto/app/projects/project_revision_graph.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <benchmark/benchmark.h>
+
+#include "merged_history.h"
+
+namespace {
+
+using velto::app::ProjectGraphBranchHead;
+using velto::app::ProjectGraphNode;
+using velto::app::ProjectGraphNodeKind;
+using velto::app::ProjectRevisionGraph;
+
+QList<ProjectGraphNode> builtProject() {
+  const auto history = velto::bench::mergedHistory(10'000, 50, 40);
+  const QString key = QStringLiteral("s|p");
+  const QString projectId = QStringLiteral("group:project:") + key;
+  QList<ProjectGraphNode> nodes;
+  ProjectGraphNode project;
+  project.kind = qint32(ProjectGraphNodeKind::Project);
+  project.id = projectId;
+  project.title = QStringLiteral("Town network");
+  project.treeParentId = QStringLiteral("group:server:s");
+  nodes.append(project);
+  QSet<QString> parents;
+  for (const auto& vertex : history) {
+    for (const auto& parent : vertex.parentIds) {
+      parents.insert(QString::fromStdString(parent));
+    }
+  }
+  QList<ProjectGraphNode> heads;
+  for (const auto& vertex : history) {
+    ProjectGraphNode revision;
+    revision.revisionId = QString::fromStdString(vertex.id);
+    revision.id = key + QLatin1Char('|') + revision.revisionId;
+    revision.title = QStringLiteral("Revision ") + revision.revisionId;
+    revision.caption = QStringLiteral("Branch: main");
+    revision.projectNodeId = projectId;
+    for (const auto& parent : vertex.parentIds) {
+      revision.parentIds.append(key + QLatin1Char('|') + QString::fromStdString(parent));
+    }
+    if (!parents.contains(revision.revisionId)) {
+      const QString branchKey = key + QStringLiteral(":b") + QString::number(heads.size());
+      revision.heads.append(ProjectGraphBranchHead{branchKey, QStringLiteral("branch")});
+      ProjectGraphNode head;
+      head.kind = qint32(ProjectGraphNodeKind::Head);
+      head.id = QStringLiteral("group:branch:") + branchKey;
+      head.title = QStringLiteral("HEAD");
+      head.projectNodeId = projectId;
+      head.headTargetId = revision.id;
+      heads.append(head);
+    }
+    nodes.append(revision);
+  }
+  nodes.append(heads);
+  ProjectGraphNode server;
+  server.kind = qint32(ProjectGraphNodeKind::Server);
+  server.id = QStringLiteral("group:server:s");
+  server.title = QStringLiteral("Utility database");
+  nodes.append(server);
+  return nodes;
+}
+
+const QList<ProjectGraphNode>& placedProject() {
+  static const QList<ProjectGraphNode> placed = [] {
+    QList<ProjectGraphNode> nodes = builtProject();
+    velto::app::ProjectGraphPlacement::place(nodes);
+    return nodes;
+  }();
+  return placed;
+}
+
+void placeRevisionGraph(benchmark::State& state) {
+  const QList<ProjectGraphNode> built = builtProject();
+  for (auto _ : state) {
+    QList<ProjectGraphNode> nodes = built;
+    velto::app::ProjectGraphPlacement::place(nodes);
+    benchmark::DoNotOptimize(nodes.first().position);
+  }
+}
+BENCHMARK(placeRevisionGraph)->Unit(benchmark::kMillisecond);
+
+void deriveDisplay(benchmark::State& state) {
+  const bool fullTree = state.range(0) != 0;
+  int shown = 0;
+  for (auto _ : state) {
+    const auto display = velto::app::buildProjectGraphDisplay(placedProject(), fullTree, true, {});
+    shown = int(display.nodes.size() + display.omissions.size());
+  }
+  state.counters["cards"] = shown;
+}
+BENCHMARK(deriveDisplay)->Arg(1)->Arg(0)->ArgNames({"fullTree"})->Unit(benchmark::kMillisecond);
+
+// Frames while the camera jumps along the history: argument 100 is zoom 1, 25 is zoom 0.25.
+void paintFrame(benchmark::State& state) {
+  ProjectRevisionGraph graph;
+  qint64 now = 0;
+  graph.setClockForTesting([&now] { return now; });
+  graph.resize(1920, 1080);
+  graph.show();
+  graph.setNodes(placedProject());
+  graph.fitGraph();
+  if (state.range(0) == 100) {
+    const QPointF centre(960, 540);
+    for (int notch = 0; notch < 4; ++notch) {
+      QWheelEvent event(centre, centre, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(&graph, &event);
+    }
+    for (int i = 0; i < 100; ++i) {
+      now += 50;
+      graph.updateNavigation();
+    }
+  }
+  QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+  const QList<ProjectGraphNode>& nodes = graph.displayNodes();
+  qsizetype next = 0;
+  for (auto _ : state) {
+    // Moving the camera posts a repaint to the event loop: not part of the frame.
+    state.PauseTiming();
+    next = (next + 97) % nodes.size();
+    graph.ensureNodeVisible(nodes[next].id);
+    state.ResumeTiming();
+    graph.render(&frame);
+  }
+  state.counters["zoom"] = graph.zoomFactor();
+}
+BENCHMARK(paintFrame)->Arg(100)->Arg(25)->ArgNames({"zoomPercent"})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "LOCALAPPDATA"}) {
+    qputenv(variable, home.path().toUtf8());
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

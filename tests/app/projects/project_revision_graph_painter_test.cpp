@@ -1,0 +1,380 @@
+// The revision graph's painter drawing, grabbed offscreen with a fixed palette and font: card
+// fills by kind and selection, the crown and the availability dot, the empty state, the dot grid
+// by zoom, link ends in both orientations and laid-out routes against the standard connector.
+
+#include <velto/app/projects/project_graph_placement.h>
+#include <velto/app/projects/project_revision_graph.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "settings_test_support.h"
+
+VELTO_SETTINGS_TEST_ENVIRONMENT(true)
+
+using velto::app::ProjectGraphNode;
+using velto::app::ProjectGraphNodeKind;
+using velto::app::ProjectRevisionGraph;
+
+namespace {
+
+const QColor kBase(255, 255, 255);
+const QColor kText(0, 0, 0);
+const QColor kPlaceholder(128, 128, 128);
+const QColor kHighlight(0, 0, 255);
+const QColor kWindow(230, 230, 200);
+
+ProjectGraphNode paintedCard(ProjectGraphNodeKind kind, const QString& id, QPointF at) {
+  ProjectGraphNode n;
+  n.kind = qint32(kind);
+  n.id = id;
+  n.position = at;
+  return n;
+}
+
+// `colour` at `alpha` over the white base.
+QColor over(const QColor& colour, int alpha) {
+  const auto mix = [alpha](int c) { return (c * alpha + 255 * (255 - alpha) + 127) / 255; };
+  return QColor(mix(colour.red()), mix(colour.green()), mix(colour.blue()));
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 3) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+std::string describe(const QColor& c) {
+  return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()).toStdString();
+}
+
+class ProjectRevisionGraphPainterTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    velto::test::useMemoryGuiStore();
+    graph = std::make_unique<ProjectRevisionGraph>();
+    QPalette palette;
+    palette.setColor(QPalette::Base, kBase);
+    palette.setColor(QPalette::Text, kText);
+    palette.setColor(QPalette::PlaceholderText, kPlaceholder);
+    palette.setColor(QPalette::Highlight, kHighlight);
+    palette.setColor(QPalette::Window, kWindow);
+    graph->setPalette(palette);
+    graph->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    graph->resize(1200, 900);
+    graph->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(graph.get()));
+  }
+
+  // Shows the nodes framed by a fit: a small graph in this window comes out at zoom 1.5.
+  void showFitted(const QList<ProjectGraphNode>& nodes) {
+    graph->setNodes(nodes);
+    graph->fitGraph();
+    image = graph->grab().toImage();
+  }
+  QColor at(QPointF graphPoint) const {
+    const QPoint p = graph->graphToViewport(graphPoint).toPoint();
+    return image.pixelColor(p);
+  }
+  bool linkAt(QPointF graphPoint) const {
+    const QColor c = at(graphPoint);
+    return c.blue() > 200 && c.red() < 215;
+  }
+  // Pixels of the text colour inside a graph rectangle.
+  int textPixels(const QRectF& graphRect) const {
+    const QRect r =
+        QRectF(graph->graphToViewport(graphRect.topLeft()), graph->graphToViewport(graphRect.bottomRight()))
+            .toAlignedRect();
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        count += c.red() < 90 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+      }
+    }
+    return count;
+  }
+  int nonBase(const QRect& r) const {
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      for (int x = r.left(); x <= r.right(); ++x) {
+        count += image.pixelColor(x, y) != kBase ? 1 : 0;
+      }
+    }
+    return count;
+  }
+  void save(const QString& name) const {
+    QDir().mkpath(QStringLiteral("screenshots"));
+    image.save(QStringLiteral("screenshots/revision_graph_%1.png").arg(name));
+  }
+
+  std::unique_ptr<ProjectRevisionGraph> graph;
+  QImage image;
+};
+
+struct FillCase {
+  const char* name;
+  ProjectGraphNodeKind kind;
+  bool personal;
+  bool pending;
+  bool selected;
+  QColor fill;
+};
+
+TEST_F(ProjectRevisionGraphPainterTest, CardsAreFilledByKindAndSelection) {
+  const QColor teal(50, 174, 173);
+  const QColor amber(222, 169, 46);
+  const QColor grey(126, 130, 134);
+  const QColor green(57, 184, 145);
+  const FillCase cases[] = {
+      {"revision", ProjectGraphNodeKind::Revision, false, false, false, kWindow},
+      {"revision selected", ProjectGraphNodeKind::Revision, false, false, true, kWindow},
+      {"HEAD", ProjectGraphNodeKind::Head, false, false, false, over(green, 35)},
+      {"HEAD selected", ProjectGraphNodeKind::Head, false, false, true, over(green, 100)},
+      {"database", ProjectGraphNodeKind::Server, false, false, false, over(teal, 64)},
+      {"database selected", ProjectGraphNodeKind::Server, false, false, true, over(teal, 100)},
+      {"personal database", ProjectGraphNodeKind::Server, true, false, false, over(amber, 145)},
+      {"personal selected", ProjectGraphNodeKind::Server, true, false, true, over(amber, 185)},
+      {"pending database", ProjectGraphNodeKind::Server, false, true, false, over(grey, 64)},
+      {"project", ProjectGraphNodeKind::Project, false, false, false, over(kHighlight, 24)},
+      {"project selected", ProjectGraphNodeKind::Project, false, false, true, over(kHighlight, 100)},
+  };
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectGraphNode node = paintedCard(c.kind, "card", {0, 0});
+    node.personal = c.personal;
+    node.pending = c.pending;
+    graph->setSelection(c.selected ? "card" : "");
+    showFitted({node});
+    const QRectF r = graph->nodeRect(node);
+    // Bottom right, inside the border, clear of texts and symbols.
+    const QColor inside = at(r.bottomRight() + QPointF(-10, -5));
+    EXPECT_TRUE(near(inside, c.fill)) << describe(inside) << " expected " << describe(c.fill);
+    if (c.kind == ProjectGraphNodeKind::Revision) {
+      const QColor bar = at(QPointF(r.left() + 2.5, r.center().y()));
+      EXPECT_EQ(near(bar, kHighlight), c.selected) << describe(bar);
+    }
+    save(QString::fromLatin1(c.name).replace(' ', '_'));
+  }
+}
+
+TEST_F(ProjectRevisionGraphPainterTest, PersonalCrownAndAvailabilityDot) {
+  ProjectGraphNode server = paintedCard(ProjectGraphNodeKind::Server, "group:server:s", {0, 0});
+  const QRectF r = graph->nodeRect(server);
+  const QRectF titleStart(r.left() + 53, r.top() + 10, 14, r.height() - 39);
+  showFitted({server});
+  EXPECT_EQ(textPixels(titleStart), 0);
+  const QPointF dot(r.right() - 19, r.top() + 18);
+  EXPECT_FALSE(near(at(dot), Qt::red, 40));
+
+  server.personal = true;
+  server.statusColor = Qt::red;
+  showFitted({server});
+  EXPECT_GT(textPixels(titleStart), 0);
+  EXPECT_TRUE(near(at(dot), Qt::red)) << describe(at(dot));
+  save("personal_database");
+}
+
+TEST_F(ProjectRevisionGraphPainterTest, EmptyStateAndGridByZoom) {
+  showFitted({});
+  // The text in the middle; elsewhere only the dots of the grid at zoom 1.
+  EXPECT_DOUBLE_EQ(graph->zoomFactor(), 1.0);
+  const int middle = nonBase(QRect(350, 400, 500, 100));
+  const int corner = nonBase(QRect(0, 0, 500, 100));
+  EXPECT_GT(corner, 0);
+  EXPECT_GT(middle, corner + 200);
+  save("empty");
+}
+
+TEST_F(ProjectRevisionGraphPainterTest, GridShowsFromHalfZoom) {
+  // Cards far apart: the fit stops at 0.25, where the grid's 9 pixel spacing is not drawn.
+  const QList<ProjectGraphNode> nodes{paintedCard(ProjectGraphNodeKind::Revision, "w", {-4000, 0}),
+                                      paintedCard(ProjectGraphNodeKind::Revision, "e", {4000, 0})};
+  showFitted(nodes);
+  ASSERT_DOUBLE_EQ(graph->zoomFactor(), 0.25);
+  const QRect empty(300, 200, 600, 300);
+  EXPECT_EQ(nonBase(empty), 0);
+
+  // Two wheel notches reach 0.5 exactly once the animation settles: an 18 pixel grid.
+  qint64 now = 0;
+  graph->setClockForTesting([&now] { return now; });
+  const QPointF centre(600, 450);
+  for (int notch = 0; notch < 2; ++notch) {
+    QWheelEvent event(centre, graph->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(graph.get(), &event);
+  }
+  for (int i = 0; i < 60; ++i) {
+    now += 50;
+    graph->updateNavigation();
+  }
+  ASSERT_DOUBLE_EQ(graph->zoomFactor(), 0.5);
+  image = graph->grab().toImage();
+  const int dots = nonBase(empty);
+  EXPECT_GT(dots, 100);
+  save("grid");
+}
+
+TEST_F(ProjectRevisionGraphPainterTest, LinksLeaveTheParentOnTheOrientationsSide) {
+  // Parent P and child C offset sideways, so the connector is a cubic with a known middle.
+  ProjectGraphNode parent = paintedCard(ProjectGraphNodeKind::Revision, "P", {0, 0});
+  ProjectGraphNode child = paintedCard(ProjectGraphNodeKind::Revision, "C", {100, -200});
+  child.parentIds = {"P"};
+  // Top-down mirrors y about -100: P comes to -200 and C to 0, and the link runs downwards.
+  graph->setTopDown(true);
+  showFitted({parent, child});
+  EXPECT_TRUE(linkAt({50, -100}));
+  EXPECT_FALSE(linkAt({0, -260}));  // nothing above the parent
+  save("link_top_down");
+
+  graph->setTopDown(false);
+  showFitted({parent, child});
+  EXPECT_TRUE(linkAt({50, -100}));
+  EXPECT_FALSE(linkAt({0, 60}));  // nothing below the parent
+  save("link_bottom_up");
+}
+
+TEST_F(ProjectRevisionGraphPainterTest, RoutesOfCubicSegmentsAreDrawnOthersFallBack) {
+  ProjectGraphNode parent = paintedCard(ProjectGraphNodeKind::Revision, "P", {0, 0});
+  ProjectGraphNode child = paintedCard(ProjectGraphNodeKind::Revision, "C", {100, -200});
+  child.parentIds = {"P"};
+  graph->setTopDown(false);
+
+  // Five points are not 1 + 3k: the standard connector is drawn instead of the detour.
+  child.edgeRoutes.insert("P", {{0, -42}, {-300, -60}, {-300, -100}, {-300, -140}, {100, -158}});
+  showFitted({parent, child});
+  EXPECT_TRUE(linkAt({50, -100}));
+  EXPECT_FALSE(linkAt({-300, -100}));
+
+  // Four points make one cubic segment along x = -300.
+  child.edgeRoutes.insert("P", {{-300, -42}, {-300, -80}, {-300, -120}, {-300, -158}});
+  showFitted({parent, child});
+  EXPECT_TRUE(linkAt({-300, -100}));
+  EXPECT_FALSE(linkAt({50, -100}));
+}
+
+// A database with a project whose main line has two branches forked from it, placed as the
+// graph builder would hand it over; shown in both modes and orientations.
+QList<ProjectGraphNode> placedHistory() {
+  const QString key = QStringLiteral("s|p");
+  const QString projectId = QStringLiteral("group:project:") + key;
+  QList<ProjectGraphNode> nodes;
+  ProjectGraphNode project = paintedCard(ProjectGraphNodeKind::Project, projectId, {});
+  project.title = QStringLiteral("Town network");
+  project.caption = QStringLiteral("PROJECT · 3 branch(es)");
+  project.treeParentId = QStringLiteral("group:server:s");
+  nodes.append(project);
+  const auto revision = [&](int n, const QString& parent, const QString& branch) {
+    ProjectGraphNode r = paintedCard(ProjectGraphNodeKind::Revision, key + QStringLiteral("|r%1").arg(n), {});
+    r.revisionId = QStringLiteral("r%1").arg(n);
+    r.title = QStringLiteral("Change %1").arg(n);
+    r.caption = QStringLiteral("Branch: ") + branch;
+    r.projectNodeId = projectId;
+    if (!parent.isEmpty()) {
+      r.parentIds = {key + QLatin1Char('|') + parent};
+    }
+    nodes.append(r);
+    return r.revisionId;
+  };
+  QString main = revision(0, {}, "main");
+  QString fork;
+  for (int n = 1; n < 12; ++n) {
+    main = revision(n, main, "main");
+    if (n == 4) {
+      fork = main;
+    }
+  }
+  QString left = fork;
+  QString right = fork;
+  for (int n = 12; n < 18; ++n) {
+    left = revision(n, left, "left");
+    right = revision(n + 6, right, "right");
+  }
+  const QStringList tips{main, left, right};
+  const QStringList branches{"main", "left", "right"};
+  for (int b = 0; b < 3; ++b) {
+    const QString branchKey = key + QLatin1Char(':') + branches[b];
+    for (ProjectGraphNode& node : nodes) {
+      if (node.revisionId == tips[b]) {
+        node.heads.append({branchKey, branches[b]});
+      }
+    }
+    ProjectGraphNode head =
+        paintedCard(ProjectGraphNodeKind::Head, QStringLiteral("group:branch:") + branchKey, {});
+    head.title = QStringLiteral("HEAD");
+    head.caption = QStringLiteral("Branch: ") + branches[b];
+    head.projectNodeId = projectId;
+    head.headTargetId = key + QLatin1Char('|') + tips[b];
+    nodes.append(head);
+  }
+  ProjectGraphNode server = paintedCard(ProjectGraphNodeKind::Server, QStringLiteral("group:server:s"), {});
+  server.title = QStringLiteral("Utility database");
+  server.caption = QStringLiteral("REST SERVER");
+  server.statusColor = QColor(40, 170, 60);
+  nodes.append(server);
+  velto::app::ProjectGraphPlacement::place(nodes);
+  return nodes;
+}
+
+TEST_F(ProjectRevisionGraphPainterTest, PlacedHistoryInBothModes) {
+  const QList<ProjectGraphNode> nodes = placedHistory();
+  const int revisions = 24;
+  showFitted(nodes);
+  EXPECT_EQ(graph->displayNodes().size(), nodes.size());
+  save("history_full_tree");
+
+  graph->setShowFullTree(false);
+  graph->fitGraph();
+  image = graph->grab().toImage();
+  save("history_heads_only");
+  int shownRevisions = 0;
+  int heads = 0;
+  for (const ProjectGraphNode& node : graph->displayNodes()) {
+    shownRevisions += node.kind == qint32(ProjectGraphNodeKind::Revision) ? 1 : 0;
+    heads += node.kind == qint32(ProjectGraphNodeKind::Head) ? 1 : 0;
+  }
+  // Three HEAD revisions and the fork; every hidden revision lies in exactly one run.
+  EXPECT_EQ(heads, 3);
+  EXPECT_EQ(shownRevisions, 4);
+  int hidden = 0;
+  for (const auto& omission : graph->omissions()) {
+    hidden += omission.hiddenCount;
+  }
+  EXPECT_EQ(hidden, revisions - shownRevisions);
+
+  graph->setTopDown(false);
+  graph->fitGraph();
+  image = graph->grab().toImage();
+  save("history_heads_only_bottom_up");
+}
+
+TEST(ProjectRevisionGraphTitleTest, TrailingShortFormOfTheIdIsDropped) {
+  const QString uuid = QStringLiteral("01890a5d-ac96-774b-bcce-b302099a8057");
+  struct Case {
+    QString revisionId;
+    QString title;
+    QString shown;
+  };
+  const Case cases[] = {
+      {uuid, "Fix valves b302099a8057", "Fix valves"},
+      {uuid, "b302099a8057", "b302099a8057"},
+      {uuid, "Unrelated", "Unrelated"},
+      // Upper-case digits are no UUID: the short form is the first 12 characters.
+      {uuid.toUpper(), "Fix 01890A5D-AC9", "Fix"},
+      {"r7", "Seven r7", "Seven"},
+  };
+  for (const Case& c : cases) {
+    ProjectGraphNode node;
+    node.revisionId = c.revisionId;
+    node.title = c.title;
+    EXPECT_EQ(ProjectRevisionGraph::revisionDisplayTitle(node), c.shown) << c.title.toStdString();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,377 @@
+// The layered layout: the worked examples, the refusals, and seeded random DAGs checked against
+// independent oracles (longest paths, brute-force crossing pairs read back from the drawn routes).
+
+#include <velto/app/projects/velto_graph_layout.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using velto::app::LayeredCrossings;
+using velto::app::LayeredDag;
+using velto::app::LayeredPoint;
+using velto::app::LayeredRoute;
+using velto::app::LayeredVertex;
+using velto::app::layoutLayeredDag;
+
+namespace {
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+LayeredVertex card(std::string id, std::vector<std::string> parents = {}, double w = 224, double h = 84) {
+  return {std::move(id), std::move(parents), w, h};
+}
+
+std::size_t indexOf(const std::vector<LayeredVertex>& vertices, const std::string& id) {
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    if (vertices[i].id == id) {
+      return i;
+    }
+  }
+  ADD_FAILURE() << "no vertex " << id;
+  return 0;
+}
+
+struct Refusal {
+  const char* name;
+  std::vector<LayeredVertex> vertices;
+  double nodeGap;
+  double layerGap;
+};
+
+TEST(VeltoGraphLayoutTest, RefusedGraphsGiveZeroEntries) {
+  const Refusal cases[] = {
+      {"empty with a layer gap below 1", {}, 48, 0.5},
+      {"NaN node gap", {card("A")}, kNan, 80},
+      {"NaN layer gap", {card("A")}, 48, kNan},
+      {"negative node gap", {card("A")}, -1, 80},
+      {"infinite layer gap", {card("A")}, 48, kInf},
+      {"own parent", {card("A", {"A"})}, 48, 80},
+      {"two-cycle", {card("A", {"B"}), card("B", {"A"})}, 48, 80},
+      {"three-cycle off a root",
+       {card("R"), card("A", {"R", "C"}), card("B", {"A"}), card("C", {"B"})},
+       48,
+       80},
+      {"repeated id", {card("A"), card("A")}, 48, 80},
+      {"empty id", {card("A"), card("")}, 48, 80},
+      {"zero width", {card("A", {}, 0, 84)}, 48, 80},
+      {"infinite height", {card("A", {}, 224, kInf)}, 48, 80},
+      {"NaN width", {card("A", {}, kNan, 84)}, 48, 80},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LayeredDag dag = layoutLayeredDag(c.vertices, c.nodeGap, c.layerGap);
+    EXPECT_FALSE(dag.ok);
+    EXPECT_EQ(dag.width, 0.0);
+    EXPECT_EQ(dag.height, 0.0);
+    ASSERT_EQ(dag.positions.size(), c.vertices.size());
+    ASSERT_EQ(dag.layers.size(), c.vertices.size());
+    ASSERT_EQ(dag.routes.size(), c.vertices.size());
+    for (std::size_t i = 0; i < c.vertices.size(); ++i) {
+      EXPECT_EQ(dag.positions[i].x, 0.0);
+      EXPECT_EQ(dag.positions[i].y, 0.0);
+      EXPECT_EQ(dag.layers[i], 0);
+      EXPECT_TRUE(dag.routes[i].empty());
+    }
+  }
+}
+
+struct Placed {
+  std::string id;
+  double x;
+  double y;
+  int layer;
+};
+
+struct Example {
+  const char* name;
+  std::vector<LayeredVertex> vertices;
+  std::vector<Placed> expected;
+  double width;
+  double height;
+  std::map<std::string, std::vector<std::string>> routeParents;  // child -> drawn parents in order
+  std::int64_t initialCrossings = 0;
+};
+
+TEST(VeltoGraphLayoutTest, WorkedExamples) {
+  const Example cases[] = {
+      {"no vertices", {}, {}, 0, 0, {}},
+      {"one card", {card("A")}, {{"A", 112, 42, 0}}, 224, 84, {{"A", {}}}},
+      {"parent and child",
+       {card("B", {"A"}), card("A")},
+       {{"A", 112, 42, 0}, {"B", 112, 206, 1}},
+       224,
+       248,
+       {{"B", {"A"}}}},
+      {"unknown parent is ignored, a repeated one drawn once",
+       {card("A", {"gone"}), card("B", {"A", "A"})},
+       {{"A", 112, 42, 0}, {"B", 112, 206, 1}},
+       224,
+       248,
+       {{"A", {}}, {"B", {"A"}}}},
+      // Initially A, B over C, D: one crossing; the first down sweep puts D before C.
+      {"crossing removed by the first sweep",
+       {card("A"), card("B"), card("C", {"B"}), card("D", {"A"})},
+       {{"A", 112, 42, 0}, {"B", 384, 42, 0}, {"D", 112, 206, 1}, {"C", 384, 206, 1}},
+       496,
+       248,
+       {{"C", {"B"}}, {"D", {"A"}}},
+       1},
+  };
+  for (const Example& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayeredCrossings crossings{-1, -1};
+    const LayeredDag dag = layoutLayeredDag(c.vertices, 48, 80, &crossings);
+    ASSERT_TRUE(dag.ok);
+    EXPECT_DOUBLE_EQ(dag.width, c.width);
+    EXPECT_DOUBLE_EQ(dag.height, c.height);
+    EXPECT_EQ(crossings.final, 0);
+    EXPECT_EQ(crossings.initial, c.initialCrossings);
+    for (const Placed& p : c.expected) {
+      const std::size_t i = indexOf(c.vertices, p.id);
+      EXPECT_DOUBLE_EQ(dag.positions[i].x, p.x) << p.id;
+      EXPECT_DOUBLE_EQ(dag.positions[i].y, p.y) << p.id;
+      EXPECT_EQ(dag.layers[i], p.layer) << p.id;
+    }
+    for (const auto& [child, parents] : c.routeParents) {
+      const auto& routes = dag.routes[indexOf(c.vertices, child)];
+      ASSERT_EQ(routes.size(), parents.size()) << child;
+      for (std::size_t k = 0; k < parents.size(); ++k) {
+        EXPECT_EQ(routes[k].fromId, parents[k]);
+      }
+    }
+  }
+}
+
+TEST(VeltoGraphLayoutTest, StraightEdgeIsAVerticalCubic) {
+  const LayeredDag dag = layoutLayeredDag({card("A"), card("B", {"A"})}, 48, 80);
+  ASSERT_TRUE(dag.ok);
+  const std::vector<LayeredPoint> expected{
+      {112, 84}, {112, 84 + 80.0 / 3}, {112, 84 + 160.0 / 3}, {112, 164}};
+  const auto& points = dag.routes[1].at(0).points;
+  ASSERT_EQ(points.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_DOUBLE_EQ(points[i].x, expected[i].x);
+    EXPECT_DOUBLE_EQ(points[i].y, expected[i].y);
+  }
+}
+
+TEST(VeltoGraphLayoutTest, LongEdgePassesStraightThroughDummyBands) {
+  // A chain A-B-C-D plus A-D: the second edge spans three layers over two dummies.
+  const std::vector<LayeredVertex> vertices{card("A"), card("B", {"A"}), card("C", {"B"}),
+                                            card("D", {"C", "A"})};
+  const LayeredDag dag = layoutLayeredDag(vertices, 48, 80);
+  ASSERT_TRUE(dag.ok);
+  EXPECT_EQ(dag.layers[3], 3);
+  const auto& routes = dag.routes[3];
+  ASSERT_EQ(routes.size(), 2u);
+  EXPECT_EQ(routes[0].fromId, "A");
+  const auto& points = routes[0].points;
+  ASSERT_EQ(points.size(), 16u);
+  // Segments 2 and 4 cross the dummy bands of layers 1 and 2 vertically, band top to bottom.
+  for (const int segment : {1, 3}) {
+    const LayeredPoint& from = points[std::size_t(3 * segment)];
+    const LayeredPoint& to = points[std::size_t(3 * segment + 3)];
+    EXPECT_DOUBLE_EQ(from.x, to.x);
+    EXPECT_DOUBLE_EQ(to.y - from.y, 84.0);
+    EXPECT_DOUBLE_EQ(from.y, dag.positions[std::size_t(segment == 1 ? 1 : 2)].y - 42);
+  }
+  EXPECT_DOUBLE_EQ(points.back().y, dag.positions[3].y - 42);
+}
+
+TEST(VeltoGraphLayoutTest, LowCardGetsVerticalPiecesInItsBand) {
+  // H (70 high) shares layer 1 with B (84 high): 7 of band above and below its card.
+  const std::vector<LayeredVertex> vertices{card("A"), card("B", {"A"}), card("H", {"A"}, 196, 70),
+                                            card("C", {"H"})};
+  const LayeredDag dag = layoutLayeredDag(vertices, 48, 80);
+  ASSERT_TRUE(dag.ok);
+  const LayeredPoint h = dag.positions[2];
+  const auto& into = dag.routes[2].at(0).points;
+  ASSERT_EQ(into.size(), 7u);
+  EXPECT_DOUBLE_EQ(into[3].y, h.y - 42);
+  EXPECT_DOUBLE_EQ(into[6].y, h.y - 35);
+  EXPECT_DOUBLE_EQ(into[3].x, into[6].x);
+  const auto& out = dag.routes[3].at(0).points;
+  ASSERT_EQ(out.size(), 7u);
+  EXPECT_DOUBLE_EQ(out[0].y, h.y + 35);
+  EXPECT_DOUBLE_EQ(out[3].y, h.y + 42);
+  EXPECT_DOUBLE_EQ(out[0].x, out[3].x);
+}
+
+// --- Seeded random DAGs -------------------------------------------------------------------
+
+int rounds() {
+  const char* text = std::getenv("VELTO_TEST_ROUNDS");
+  const int factor = text != nullptr ? std::max(1, std::atoi(text)) : 1;
+  return 12 * factor;
+}
+
+std::vector<LayeredVertex> randomDag(std::mt19937& random) {
+  const int n = std::uniform_int_distribution<int>(1, 300)(random);
+  const double sizes[][2] = {{224, 84}, {196, 70}, {30, 12}, {224, 120}};
+  std::vector<LayeredVertex> vertices;
+  for (int i = 0; i < n; ++i) {
+    // Ids of mixed lengths with shared prefixes exercise the byte order.
+    std::string id =
+        std::to_string(std::uniform_int_distribution<int>(0, 99)(random)) + "/" + std::to_string(i);
+    const auto& size = sizes[std::uniform_int_distribution<int>(0, 3)(random)];
+    LayeredVertex v{id, {}, size[0], size[1]};
+    const int parentCount = i == 0 ? 0 : std::uniform_int_distribution<int>(0, 3)(random);
+    for (int k = 0; k < parentCount; ++k) {
+      const int span = std::min(i, random() % 4 == 0 ? i : 6);
+      const int parent = i - 1 - std::uniform_int_distribution<int>(0, span - 1)(random);
+      v.parentIds.push_back(vertices[std::size_t(parent)].id);
+    }
+    if (random() % 10 == 0) {
+      v.parentIds.push_back("not loaded");
+    }
+    vertices.push_back(std::move(v));
+  }
+  return vertices;
+}
+
+std::vector<int> longestPathLayers(const std::vector<LayeredVertex>& vertices) {
+  // Parents always come earlier in the generated input.
+  std::map<std::string, int> layerOf;
+  std::vector<int> layers;
+  for (const LayeredVertex& v : vertices) {
+    int layer = 0;
+    for (const std::string& parent : v.parentIds) {
+      const auto found = layerOf.find(parent);
+      if (found != layerOf.end()) {
+        layer = std::max(layer, found->second + 1);
+      }
+    }
+    layerOf[v.id] = layer;
+    layers.push_back(layer);
+  }
+  return layers;
+}
+
+// Links between consecutive layers read back from the routes: a piece that starts on a band's
+// bottom line and ends on the next band's top line.
+std::int64_t bruteForceCrossings(const std::vector<LayeredVertex>& vertices, const LayeredDag& dag) {
+  std::map<int, double> centre;
+  std::map<int, double> band;
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    centre[dag.layers[i]] = dag.positions[i].y;
+    band[dag.layers[i]] = std::max(band[dag.layers[i]], vertices[i].height);
+  }
+  struct Link {
+    double upper;
+    double lower;
+  };
+  std::map<int, std::vector<Link>> gaps;
+  const auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
+  for (const auto& routes : dag.routes) {
+    for (const LayeredRoute& route : routes) {
+      for (std::size_t k = 0; k + 3 < route.points.size(); k += 3) {
+        const LayeredPoint& from = route.points[k];
+        const LayeredPoint& to = route.points[k + 3];
+        for (const auto& [layer, y] : centre) {
+          if (centre.count(layer + 1) != 0 && near(from.y, y + band[layer] / 2) &&
+              near(to.y, centre[layer + 1] - band[layer + 1] / 2)) {
+            gaps[layer].push_back({from.x, to.x});
+          }
+        }
+      }
+    }
+  }
+  std::int64_t total = 0;
+  for (const auto& [layer, links] : gaps) {
+    for (std::size_t a = 0; a < links.size(); ++a) {
+      for (std::size_t b = a + 1; b < links.size(); ++b) {
+        if ((links[a].upper - links[b].upper) * (links[a].lower - links[b].lower) < 0) {
+          ++total;
+        }
+      }
+    }
+  }
+  return total;
+}
+
+void expectSameLayout(const std::vector<LayeredVertex>& a, const LayeredDag& da,
+                      const std::vector<LayeredVertex>& b, const LayeredDag& db) {
+  ASSERT_EQ(da.ok, db.ok);
+  EXPECT_EQ(da.width, db.width);
+  EXPECT_EQ(da.height, db.height);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const std::size_t j = indexOf(b, a[i].id);
+    EXPECT_EQ(da.positions[i].x, db.positions[j].x);
+    EXPECT_EQ(da.positions[i].y, db.positions[j].y);
+    EXPECT_EQ(da.layers[i], db.layers[j]);
+    ASSERT_EQ(da.routes[i].size(), db.routes[j].size());
+    for (std::size_t r = 0; r < da.routes[i].size(); ++r) {
+      EXPECT_EQ(da.routes[i][r].fromId, db.routes[j][r].fromId);
+      ASSERT_EQ(da.routes[i][r].points.size(), db.routes[j][r].points.size());
+      for (std::size_t p = 0; p < da.routes[i][r].points.size(); ++p) {
+        EXPECT_EQ(da.routes[i][r].points[p].x, db.routes[j][r].points[p].x);
+        EXPECT_EQ(da.routes[i][r].points[p].y, db.routes[j][r].points[p].y);
+      }
+    }
+  }
+}
+
+TEST(VeltoGraphLayoutTest, RandomDagsHoldTheLayoutRules) {
+  for (int round = 0; round < rounds(); ++round) {
+    SCOPED_TRACE(round);
+    std::mt19937 random(std::uint32_t(7919 * round + 1));
+    const std::vector<LayeredVertex> vertices = randomDag(random);
+    const double nodeGap = round % 3 == 0 ? 0.0 : 48.0;
+    const double layerGap = round % 4 == 0 ? 1.0 : 80.0;
+    LayeredCrossings crossings;
+    const LayeredDag dag = layoutLayeredDag(vertices, nodeGap, layerGap, &crossings);
+    ASSERT_TRUE(dag.ok);
+
+    EXPECT_EQ(dag.layers, longestPathLayers(vertices));
+
+    std::map<int, std::vector<std::size_t>> rows;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+      rows[dag.layers[i]].push_back(i);
+    }
+    for (auto& [layer, row] : rows) {
+      std::sort(row.begin(), row.end(),
+                [&](auto a, auto b) { return dag.positions[a].x < dag.positions[b].x; });
+      for (std::size_t k = 0; k + 1 < row.size(); ++k) {
+        const std::size_t a = row[k];
+        const std::size_t b = row[k + 1];
+        const double gap =
+            (dag.positions[b].x - vertices[b].width / 2) - (dag.positions[a].x + vertices[a].width / 2);
+        EXPECT_GE(gap, nodeGap - 1e-6) << "layer " << layer;
+        EXPECT_EQ(dag.positions[a].y, dag.positions[b].y);
+      }
+    }
+
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+      for (const LayeredRoute& route : dag.routes[i]) {
+        const std::size_t parent = indexOf(vertices, route.fromId);
+        ASSERT_GE(route.points.size(), 4u);
+        EXPECT_EQ(route.points.size() % 3, 1u);
+        EXPECT_NEAR(route.points.front().x, dag.positions[parent].x, 1e-9);
+        EXPECT_NEAR(route.points.front().y, dag.positions[parent].y + vertices[parent].height / 2, 1e-9);
+        EXPECT_NEAR(route.points.back().x, dag.positions[i].x, 1e-9);
+        EXPECT_NEAR(route.points.back().y, dag.positions[i].y - vertices[i].height / 2, 1e-9);
+      }
+    }
+
+    EXPECT_LE(crossings.final, crossings.initial);
+    EXPECT_EQ(crossings.final, bruteForceCrossings(vertices, dag));
+
+    std::vector<LayeredVertex> shuffled = vertices;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (LayeredVertex& v : shuffled) {
+      std::shuffle(v.parentIds.begin(), v.parentIds.end(), random);
+    }
+    expectSameLayout(vertices, dag, shuffled, layoutLayeredDag(shuffled, nodeGap, layerGap));
+  }
+}
+
+}  // namespace
