@@ -266,7 +266,7 @@ QWidget* MapMonitorMenuWidget::createVisualSettingsGroup() {
   declutterBox_->setChecked(true);
   LiveUiText::bind(declutterBox_, [box = declutterBox_] {
     box->setToolTip(QCoreApplication::translate(
-        kMenuContext,
+        "MapMonitorMenuWidget",
         "Separates exact or near-exact node coordinates by at least 1 m for rendering and picking. "
         "Disable this to render nodes at their exact geographic positions."));
   });

@@ -122,10 +122,10 @@ int JunctionSizeSlider::positionForSize(int size) const {
 }
 
 void JunctionSizeSlider::updateToolTip() {
-  const QString current = isOff() ? QCoreApplication::translate(kMonitorContext, "Off")
+  const QString current = isOff() ? QCoreApplication::translate("MapMonitorMenuWidget", "Off")
                                   : fixed(sizeSteps() * scale, decimals) + suffix;
   setToolTip(
-      QCoreApplication::translate(kMonitorContext,
+      QCoreApplication::translate("MapMonitorMenuWidget",
                                   "%1\nThe far-left detent is Off; crossing it snaps between Off and the "
                                   "minimum useful size.\nCurrent: %2\nActive range: %3%5 to %4%5\nDefault: "
                                   "%6%5\nRight-click to reset.")
@@ -171,10 +171,10 @@ FlowDirectionSizeSlider::FlowDirectionSizeSlider(QWidget* parent) : QSlider(Qt::
 }
 
 void FlowDirectionSizeSlider::updateToolTip() {
-  const QString current = value() == 0 ? QCoreApplication::translate(kMonitorContext, "Off")
+  const QString current = value() == 0 ? QCoreApplication::translate("MapMonitorMenuWidget", "Off")
                                        : QStringLiteral("%1 px").arg(sizePixels());
   setToolTip(
-      QCoreApplication::translate(kMonitorContext,
+      QCoreApplication::translate("MapMonitorMenuWidget",
                                   "Controls the flow-direction arrow size for the current simulation "
                                   "timestep.\nThe far-left detent is Off; moving one step right snaps "
                                   "directly to the minimum useful size.\nCurrent: %1\nActive range: 6 px "
