@@ -3,6 +3,7 @@
 // unit and language changes.
 
 #include <velto/app/widgets/group_box_collapsible.h>
+#include <velto/config/gui_language.h>
 #include <velto/map/map_monitor_menu_widget.h>
 #include <velto/map/map_navigation_widget.h>
 #include <velto/map/map_symbology_sliders.h>
@@ -280,6 +281,22 @@ TEST_F(MapMonitorMenuWidgetTest, WaterQualityLabelsFollowUnitsAndLanguage) {
   }
   EXPECT_EQ(m.panel->nodeVisualGroup()->button(8)->text(), "Pressure");
   EXPECT_TRUE(m.log.isEmpty());
+}
+
+// The shipped catalogues carry the panels' texts under the contexts the code looks them up in.
+TEST_F(MapMonitorMenuWidgetTest, ShippedCatalogueTranslatesThePanels) {
+  MonitorPanel m;
+  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  MarkedLanguage::deliver();
+  EXPECT_EQ(m.panel->findChildren<velto::app::GroupBoxCollapsible*>()[1]->title(), "Knotensymbolik");
+  EXPECT_EQ(m.panel->mapNavigationWidget()->findChildren<QLabel*>()[0]->text(), "Deckkraft");
+  EXPECT_EQ(toolTipLines(m.panel->pipeThicknessSlider())[1], "Aktuell: 3 px");
+  EXPECT_EQ(toolTipLines(m.panel->junctionSizeSlider())[2], "Aktuell: 12 px");
+  EXPECT_EQ(toolTipLines(m.panel->mapNavigationWidget()->iconSizeSlider())[1], "Aktuell: 20 px");
+  EXPECT_TRUE(m.panel->nodeSizeUnitCombo()->toolTip().startsWith("Meter halten"));
+  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("en")));
+  MarkedLanguage::deliver();
+  EXPECT_EQ(m.panel->findChildren<velto::app::GroupBoxCollapsible*>()[1]->title(), "Node Symbology");
 }
 
 }  // namespace
