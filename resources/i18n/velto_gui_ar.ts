@@ -3104,6 +3104,70 @@ This cannot be undone.</source>
         <source>Smooths the edges of pipes, symbols, labels and terrain in the map and the project graph. More samples cost more GPU time; a level the graphics card does not support falls back to the highest one it does.</source>
         <translation>يُنعِّم حواف الأنابيب والرموز والتسميات والتضاريس في الخريطة وفي مخطط المشروع. كلما زادت العينات زاد وقت معالج الرسوميات؛ والمستوى الذي لا تدعمه بطاقة الرسوميات يتراجع إلى أعلى مستوى تدعمه.</translation>
     </message>
+    <message>
+        <source>EPANET Network 3 has&lt;br&gt;Multi-Species Water&lt;br&gt;Quality Analysis (MSX).&lt;br&gt;Modeled variables are:</source>
+        <translation>تتضمن شبكة EPANET رقم 3&lt;br&gt;تحليل جودة المياه&lt;br&gt;متعدد الأنواع (MSX).&lt;br&gt;المتغيرات المنمذجة:</translation>
+    </message>
+    <message>
+        <source>Chlorine decay constant&lt;br&gt;depends on the mix of&lt;br&gt;Lake and River water.</source>
+        <translation>يعتمد ثابت تحلل الكلور&lt;br&gt;على نسبة الخلط بين&lt;br&gt;مياه البحيرة ومياه النهر.</translation>
+    </message>
+    <message>
+        <source>Node Symbology</source>
+        <translation>ترميز العقد</translation>
+    </message>
+    <message>
+        <source>Link Symbology</source>
+        <translation>ترميز الوصلات</translation>
+    </message>
+    <message>
+        <source>Heatmap</source>
+        <translation>الخريطة الحرارية</translation>
+    </message>
+    <message>
+        <source>Visual Settings</source>
+        <translation>الإعدادات المرئية</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Node&lt;/b&gt;</source>
+        <translation>&lt;b&gt;العقدة&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Junction Size</source>
+        <translation>حجم الوصلات العقدية</translation>
+    </message>
+    <message>
+        <source>Declutter Overlapping Nodes</source>
+        <translation>فصل العقد المتداخلة</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Link&lt;/b&gt;</source>
+        <translation>&lt;b&gt;الوصلة&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Pipe Thickness</source>
+        <translation>سماكة الأنابيب</translation>
+    </message>
+    <message>
+        <source>Flow Arrows [px]</source>
+        <translation>أسهم التدفق [px]</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Heatmap&lt;/b&gt;</source>
+        <translation>&lt;b&gt;الخريطة الحرارية&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Radius</source>
+        <translation>نصف القطر</translation>
+    </message>
+    <message>
+        <source>Solid Center [%]</source>
+        <translation>المركز المصمت [%]</translation>
+    </message>
+    <message>
+        <source>Opacity [%]</source>
+        <translation>العتامة [%]</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3213,6 +3277,180 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapMonitorMenuWidget</name>
+    <message>
+        <source>Sets the junction marker/orb diameter in screen pixels.</source>
+        <translation>يحدد قطر علامة الوصلة العقدية بوحدات بكسل الشاشة.</translation>
+    </message>
+    <message>
+        <source>Sets the true world-space junction diameter.</source>
+        <translation>يحدد القطر الحقيقي للوصلة العقدية على الأرض.</translation>
+    </message>
+    <message>
+        <source>Sets rendered pipe thickness and keeps pipe hit detection aligned with it.</source>
+        <translation>يحدد سماكة الأنابيب المرسومة ويبقي اكتشاف النقر عليها متوافقًا معها.</translation>
+    </message>
+    <message>
+        <source>Sets the true world-space pipe thickness.</source>
+        <translation>يحدد السماكة الحقيقية للأنابيب على الأرض.</translation>
+    </message>
+    <message>
+        <source>Sets each heatmap point&apos;s geographic influence radius. It remains consistent in meters across zoom levels.</source>
+        <translation>يحدد نصف قطر التأثير الجغرافي لكل نقطة في الخريطة الحرارية. يبقى ثابتًا بالأمتار في جميع مستويات التكبير.</translation>
+    </message>
+    <message>
+        <source>Sets each heatmap point&apos;s on-screen influence radius. It remains constant in pixels across zoom levels.</source>
+        <translation>يحدد نصف قطر التأثير على الشاشة لكل نقطة في الخريطة الحرارية. يبقى ثابتًا بالبكسل في جميع مستويات التكبير.</translation>
+    </message>
+    <message>
+        <source>Meters keep a true world-space junction size. Pixels keep a stable visual size while preserving 3D perspective.</source>
+        <translation>تحافظ الأمتار على حجم حقيقي للوصلة العقدية على الأرض. وتحافظ البكسلات على حجم مرئي ثابت مع الإبقاء على المنظور ثلاثي الأبعاد.</translation>
+    </message>
+    <message>
+        <source>Separates exact or near-exact node coordinates by at least 1 m for rendering and picking. Disable this to render nodes at their exact geographic positions.</source>
+        <translation>يباعد بين العقد ذات الإحداثيات المتطابقة أو شبه المتطابقة بمتر واحد على الأقل للرسم والاختيار. عطّل هذا الخيار لرسم العقد في مواقعها الجغرافية الدقيقة.</translation>
+    </message>
+    <message>
+        <source>Meters keep a true world-space pipe thickness. Pixels keep a constant screen-space thickness.</source>
+        <translation>تحافظ الأمتار على سماكة حقيقية للأنابيب على الأرض. وتحافظ البكسلات على سماكة ثابتة على الشاشة.</translation>
+    </message>
+    <message>
+        <source>Meters keep the heatmap radius geographic as the map zoom changes. Pixels keep a constant on-screen radius.</source>
+        <translation>تحافظ الأمتار على نصف قطر الخريطة الحرارية جغرافيًا عند تغيير التكبير. وتحافظ البكسلات على نصف قطر ثابت على الشاشة.</translation>
+    </message>
+    <message>
+        <source>Sets how much of the heatmap radius keeps full local opacity before fading to transparency.</source>
+        <translation>يحدد الجزء من نصف قطر الخريطة الحرارية الذي يحتفظ بالعتامة الكاملة قبل أن يتلاشى إلى الشفافية.</translation>
+    </message>
+    <message>
+        <source>Controls the opacity of the complete heatmap layer.</source>
+        <translation>يتحكم في عتامة طبقة الخريطة الحرارية بأكملها.</translation>
+    </message>
+    <message>
+        <source>%1
+Current: %2%3
+Range: %4%3 to %5%3
+Default: %6%3
+Right-click to reset.</source>
+        <translation>%1
+الحالي: %2%3
+النطاق: %4%3 إلى %5%3
+الافتراضي: %6%3
+انقر بالزر الأيمن لإعادة التعيين.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>%1
+The far-left detent is Off; crossing it snaps between Off and the minimum useful size.
+Current: %2
+Active range: %3%5 to %4%5
+Default: %6%5
+Right-click to reset.</source>
+        <translation>%1
+الموضع في أقصى اليسار هو الإيقاف؛ تجاوزه ينقل مباشرة بين الإيقاف وأصغر حجم مفيد.
+الحالي: %2
+النطاق الفعّال: %3%5 إلى %4%5
+الافتراضي: %6%5
+انقر بالزر الأيمن لإعادة التعيين.</translation>
+    </message>
+    <message>
+        <source>Controls the flow-direction arrow size for the current simulation timestep.
+The far-left detent is Off; moving one step right snaps directly to the minimum useful size.
+Current: %1
+Active range: 6 px to 24 px
+Default: 10 px
+Right-click to reset.</source>
+        <translation>يتحكم في حجم أسهم اتجاه التدفق للخطوة الزمنية الحالية من المحاكاة.
+الموضع في أقصى اليسار هو الإيقاف؛ خطوة واحدة إلى اليمين تنتقل مباشرة إلى أصغر حجم مفيد.
+الحالي: %1
+النطاق الفعّال: 6 px إلى 24 px
+الافتراضي: 10 px
+انقر بالزر الأيمن لإعادة التعيين.</translation>
+    </message>
+</context>
+<context>
+    <name>MapNavigationWidget</name>
+    <message>
+        <source>Opacity</source>
+        <translation>العتامة</translation>
+    </message>
+    <message>
+        <source>Icon Size</source>
+        <translation>حجم الأيقونات</translation>
+    </message>
+    <message>
+        <source>Icon Size [%]</source>
+        <translation>حجم الأيقونات [%]</translation>
+    </message>
+    <message>
+        <source>Meters keep a true world-space icon size. Pixels keep a compact visual size while preserving 3D perspective.</source>
+        <translation>تحافظ الأمتار على حجم حقيقي للأيقونات على الأرض. وتحافظ البكسلات على حجم مرئي مدمج مع الإبقاء على المنظور ثلاثي الأبعاد.</translation>
+    </message>
+    <message>
+        <source>Sets the reservoir, tank, pump and valve icon size.</source>
+        <translation>يحدد حجم أيقونات الخزانات الرئيسية والخزانات والمضخات والصمامات.</translation>
+    </message>
+    <message>
+        <source>Scales entity icons and 3D entity models.</source>
+        <translation>يغيّر حجم أيقونات العناصر ونماذجها ثلاثية الأبعاد.</translation>
+    </message>
+    <message>
+        <source>Scales 3D entity icons as in the Distribution Editor.</source>
+        <translation>يغيّر حجم أيقونات العناصر ثلاثية الأبعاد كما في محرر شبكة التوزيع.</translation>
+    </message>
+    <message>
+        <source>Sets the reservoir, tank, pump and valve icon size at the 3D focus depth or directly on the 2D map.</source>
+        <translation>يحدد حجم أيقونات الخزانات الرئيسية والخزانات والمضخات والصمامات عند عمق التركيز ثلاثي الأبعاد أو مباشرة على الخريطة ثنائية الأبعاد.</translation>
+    </message>
+    <message>
+        <source>Sets the true world-space reservoir, tank, pump and valve icon size.</source>
+        <translation>يحدد الحجم الحقيقي على الأرض لأيقونات الخزانات الرئيسية والخزانات والمضخات والصمامات.</translation>
+    </message>
+    <message>
+        <source>World-space icon sizes are stored in metres and displayed in %1. Pixels retain their independent screen-space sizing.</source>
+        <translation>تُخزَّن أحجام الأيقونات على الأرض بالأمتار وتُعرض بوحدة %1. وتحتفظ البكسلات بحجمها المستقل على الشاشة.</translation>
+    </message>
+    <message>
+        <source>Labels</source>
+        <translation>التسميات</translation>
+    </message>
+    <message>
+        <source>Node IDs</source>
+        <translation>معرّفات العقد</translation>
+    </message>
+    <message>
+        <source>Write the ID of every junction, tank, reservoir and demand point next to it (where there is room; zoom in for more).</source>
+        <translation>يكتب معرّف كل وصلة عقدية وخزان وخزان رئيسي ونقطة طلب بجانبه (حيث يتسع المكان؛ كبّر لرؤية المزيد).</translation>
+    </message>
+    <message>
+        <source>Link IDs</source>
+        <translation>معرّفات الوصلات</translation>
+    </message>
+    <message>
+        <source>Write the ID of every pipe, pump and valve at its middle (where there is room; zoom in for more).</source>
+        <translation>يكتب معرّف كل أنبوب ومضخة وصمام في منتصفه (حيث يتسع المكان؛ كبّر لرؤية المزيد).</translation>
+    </message>
+    <message>
+        <source>Node Values</source>
+        <translation>قيم العقد</translation>
+    </message>
+    <message>
+        <source>Write the value of the node metric the map is coloured by (legend unit).</source>
+        <translation>يكتب قيمة مقياس العقد الذي تُلوَّن به الخريطة (بوحدة وسيلة الإيضاح).</translation>
+    </message>
+    <message>
+        <source>Link Values</source>
+        <translation>قيم الوصلات</translation>
+    </message>
+    <message>
+        <source>Write the value of the link metric the map is coloured by (legend unit).</source>
+        <translation>يكتب قيمة مقياس الوصلات الذي تُلوَّن به الخريطة (بوحدة وسيلة الإيضاح).</translation>
+    </message>
+</context>
+<context>
     <name>MapSymbologyRampWidget</name>
     <message>
         <source>%1 · flipped</source>
@@ -3274,6 +3512,21 @@ Click to choose colors</source>
     <message>
         <source>WireGuard is unavailable in this build.</source>
         <translation>WireGuard غير متوفر في هذا الإصدار.</translation>
+    </message>
+</context>
+<context>
+    <name>MapSymbologySlider</name>
+    <message>
+        <source>%1
+Current: %2%3
+Range: %4%3 to %5%3
+Default: %6%3
+Right-click to reset.</source>
+        <translation>%1
+الحالي: %2%3
+النطاق: %4%3 إلى %5%3
+الافتراضي: %6%3
+انقر بالزر الأيمن لإعادة التعيين.</translation>
     </message>
 </context>
 <context>

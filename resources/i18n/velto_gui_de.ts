@@ -3092,6 +3092,70 @@ This cannot be undone.</source>
         <source>Smooths the edges of pipes, symbols, labels and terrain in the map and the project graph. More samples cost more GPU time; a level the graphics card does not support falls back to the highest one it does.</source>
         <translation>Glättet die Kanten von Leitungen, Symbolen, Beschriftungen und Gelände in der Karte und im Projektgraphen. Mehr Abtastungen kosten mehr GPU-Zeit; eine Stufe, die die Grafikkarte nicht unterstützt, fällt auf die höchste unterstützte zurück.</translation>
     </message>
+    <message>
+        <source>EPANET Network 3 has&lt;br&gt;Multi-Species Water&lt;br&gt;Quality Analysis (MSX).&lt;br&gt;Modeled variables are:</source>
+        <translation>EPANET-Netz 3 hat eine&lt;br&gt;Mehrstoff-Wasser-&lt;br&gt;qualitätsanalyse (MSX).&lt;br&gt;Modellierte Größen:</translation>
+    </message>
+    <message>
+        <source>Chlorine decay constant&lt;br&gt;depends on the mix of&lt;br&gt;Lake and River water.</source>
+        <translation>Die Chlorzerfallskonstante&lt;br&gt;hängt vom Anteil an&lt;br&gt;See- und Flusswasser ab.</translation>
+    </message>
+    <message>
+        <source>Node Symbology</source>
+        <translation>Knotensymbolik</translation>
+    </message>
+    <message>
+        <source>Link Symbology</source>
+        <translation>Verbindungssymbolik</translation>
+    </message>
+    <message>
+        <source>Heatmap</source>
+        <translation>Heatmap</translation>
+    </message>
+    <message>
+        <source>Visual Settings</source>
+        <translation>Darstellung</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Node&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Knoten&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Junction Size</source>
+        <translation>Knotengröße</translation>
+    </message>
+    <message>
+        <source>Declutter Overlapping Nodes</source>
+        <translation>Überlappende Knoten entzerren</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Link&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Verbindung&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Pipe Thickness</source>
+        <translation>Rohrstärke</translation>
+    </message>
+    <message>
+        <source>Flow Arrows [px]</source>
+        <translation>Fließpfeile [px]</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Heatmap&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Heatmap&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Radius</source>
+        <translation>Radius</translation>
+    </message>
+    <message>
+        <source>Solid Center [%]</source>
+        <translation>Deckender Kern [%]</translation>
+    </message>
+    <message>
+        <source>Opacity [%]</source>
+        <translation>Deckkraft [%]</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3201,6 +3265,180 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapMonitorMenuWidget</name>
+    <message>
+        <source>Sets the junction marker/orb diameter in screen pixels.</source>
+        <translation>Legt den Durchmesser der Knotenmarkierung in Bildschirmpixeln fest.</translation>
+    </message>
+    <message>
+        <source>Sets the true world-space junction diameter.</source>
+        <translation>Legt den tatsächlichen Knotendurchmesser im Gelände fest.</translation>
+    </message>
+    <message>
+        <source>Sets rendered pipe thickness and keeps pipe hit detection aligned with it.</source>
+        <translation>Legt die dargestellte Rohrstärke fest; die Trefferprüfung der Rohre folgt ihr.</translation>
+    </message>
+    <message>
+        <source>Sets the true world-space pipe thickness.</source>
+        <translation>Legt die tatsächliche Rohrstärke im Gelände fest.</translation>
+    </message>
+    <message>
+        <source>Sets each heatmap point&apos;s geographic influence radius. It remains consistent in meters across zoom levels.</source>
+        <translation>Legt den geografischen Einflussradius jedes Heatmap-Punkts fest. Er bleibt in Metern über alle Zoomstufen gleich.</translation>
+    </message>
+    <message>
+        <source>Sets each heatmap point&apos;s on-screen influence radius. It remains constant in pixels across zoom levels.</source>
+        <translation>Legt den Einflussradius jedes Heatmap-Punkts auf dem Bildschirm fest. Er bleibt in Pixeln über alle Zoomstufen gleich.</translation>
+    </message>
+    <message>
+        <source>Meters keep a true world-space junction size. Pixels keep a stable visual size while preserving 3D perspective.</source>
+        <translation>Meter halten eine echte Knotengröße im Gelände. Pixel halten eine gleichbleibende Darstellungsgröße und wahren die 3D-Perspektive.</translation>
+    </message>
+    <message>
+        <source>Separates exact or near-exact node coordinates by at least 1 m for rendering and picking. Disable this to render nodes at their exact geographic positions.</source>
+        <translation>Rückt Knoten mit gleichen oder fast gleichen Koordinaten für Darstellung und Auswahl mindestens 1 m auseinander. Ausschalten, um Knoten an ihren genauen geografischen Positionen darzustellen.</translation>
+    </message>
+    <message>
+        <source>Meters keep a true world-space pipe thickness. Pixels keep a constant screen-space thickness.</source>
+        <translation>Meter halten eine echte Rohrstärke im Gelände. Pixel halten eine konstante Stärke auf dem Bildschirm.</translation>
+    </message>
+    <message>
+        <source>Meters keep the heatmap radius geographic as the map zoom changes. Pixels keep a constant on-screen radius.</source>
+        <translation>Meter halten den Heatmap-Radius beim Zoomen geografisch. Pixel halten einen konstanten Radius auf dem Bildschirm.</translation>
+    </message>
+    <message>
+        <source>Sets how much of the heatmap radius keeps full local opacity before fading to transparency.</source>
+        <translation>Legt fest, welcher Anteil des Heatmap-Radius volle Deckkraft behält, bevor er ins Transparente ausläuft.</translation>
+    </message>
+    <message>
+        <source>Controls the opacity of the complete heatmap layer.</source>
+        <translation>Steuert die Deckkraft der gesamten Heatmap-Ebene.</translation>
+    </message>
+    <message>
+        <source>%1
+Current: %2%3
+Range: %4%3 to %5%3
+Default: %6%3
+Right-click to reset.</source>
+        <translation>%1
+Aktuell: %2%3
+Bereich: %4%3 bis %5%3
+Standard: %6%3
+Rechtsklick zum Zurücksetzen.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>%1
+The far-left detent is Off; crossing it snaps between Off and the minimum useful size.
+Current: %2
+Active range: %3%5 to %4%5
+Default: %6%5
+Right-click to reset.</source>
+        <translation>%1
+Die Raste ganz links ist Aus; wer sie überquert, springt zwischen Aus und der kleinsten sinnvollen Größe.
+Aktuell: %2
+Aktiver Bereich: %3%5 bis %4%5
+Standard: %6%5
+Rechtsklick zum Zurücksetzen.</translation>
+    </message>
+    <message>
+        <source>Controls the flow-direction arrow size for the current simulation timestep.
+The far-left detent is Off; moving one step right snaps directly to the minimum useful size.
+Current: %1
+Active range: 6 px to 24 px
+Default: 10 px
+Right-click to reset.</source>
+        <translation>Steuert die Größe der Fließrichtungspfeile für den aktuellen Simulationszeitschritt.
+Die Raste ganz links ist Aus; ein Schritt nach rechts springt direkt zur kleinsten sinnvollen Größe.
+Aktuell: %1
+Aktiver Bereich: 6 px bis 24 px
+Standard: 10 px
+Rechtsklick zum Zurücksetzen.</translation>
+    </message>
+</context>
+<context>
+    <name>MapNavigationWidget</name>
+    <message>
+        <source>Opacity</source>
+        <translation>Deckkraft</translation>
+    </message>
+    <message>
+        <source>Icon Size</source>
+        <translation>Symbolgröße</translation>
+    </message>
+    <message>
+        <source>Icon Size [%]</source>
+        <translation>Symbolgröße [%]</translation>
+    </message>
+    <message>
+        <source>Meters keep a true world-space icon size. Pixels keep a compact visual size while preserving 3D perspective.</source>
+        <translation>Meter halten eine echte Symbolgröße im Gelände. Pixel halten eine kompakte Darstellungsgröße und wahren die 3D-Perspektive.</translation>
+    </message>
+    <message>
+        <source>Sets the reservoir, tank, pump and valve icon size.</source>
+        <translation>Legt die Symbolgröße von Reservoirs, Behältern, Pumpen und Armaturen fest.</translation>
+    </message>
+    <message>
+        <source>Scales entity icons and 3D entity models.</source>
+        <translation>Skaliert Objektsymbole und 3D-Objektmodelle.</translation>
+    </message>
+    <message>
+        <source>Scales 3D entity icons as in the Distribution Editor.</source>
+        <translation>Skaliert 3D-Objektsymbole wie im Verteilnetz-Editor.</translation>
+    </message>
+    <message>
+        <source>Sets the reservoir, tank, pump and valve icon size at the 3D focus depth or directly on the 2D map.</source>
+        <translation>Legt die Symbolgröße von Reservoirs, Behältern, Pumpen und Armaturen in der 3D-Fokustiefe oder direkt auf der 2D-Karte fest.</translation>
+    </message>
+    <message>
+        <source>Sets the true world-space reservoir, tank, pump and valve icon size.</source>
+        <translation>Legt die tatsächliche Symbolgröße von Reservoirs, Behältern, Pumpen und Armaturen im Gelände fest.</translation>
+    </message>
+    <message>
+        <source>World-space icon sizes are stored in metres and displayed in %1. Pixels retain their independent screen-space sizing.</source>
+        <translation>Symbolgrößen im Gelände werden in Metern gespeichert und in %1 angezeigt. Pixel behalten ihre eigene Bildschirmgröße.</translation>
+    </message>
+    <message>
+        <source>Labels</source>
+        <translation>Beschriftungen</translation>
+    </message>
+    <message>
+        <source>Node IDs</source>
+        <translation>Knoten-IDs</translation>
+    </message>
+    <message>
+        <source>Write the ID of every junction, tank, reservoir and demand point next to it (where there is room; zoom in for more).</source>
+        <translation>Schreibt die ID jedes Knotens, Behälters, Reservoirs und Entnahmepunkts daneben (wo Platz ist; für mehr hineinzoomen).</translation>
+    </message>
+    <message>
+        <source>Link IDs</source>
+        <translation>Verbindungs-IDs</translation>
+    </message>
+    <message>
+        <source>Write the ID of every pipe, pump and valve at its middle (where there is room; zoom in for more).</source>
+        <translation>Schreibt die ID jedes Rohrs, jeder Pumpe und Armatur in deren Mitte (wo Platz ist; für mehr hineinzoomen).</translation>
+    </message>
+    <message>
+        <source>Node Values</source>
+        <translation>Knotenwerte</translation>
+    </message>
+    <message>
+        <source>Write the value of the node metric the map is coloured by (legend unit).</source>
+        <translation>Schreibt den Wert der Knotengröße, nach der die Karte eingefärbt ist (Einheit der Legende).</translation>
+    </message>
+    <message>
+        <source>Link Values</source>
+        <translation>Verbindungswerte</translation>
+    </message>
+    <message>
+        <source>Write the value of the link metric the map is coloured by (legend unit).</source>
+        <translation>Schreibt den Wert der Verbindungsgröße, nach der die Karte eingefärbt ist (Einheit der Legende).</translation>
+    </message>
+</context>
+<context>
     <name>MapSymbologyRampWidget</name>
     <message>
         <source>%1 · flipped</source>
@@ -3262,6 +3500,21 @@ Klicken, um Farben zu wählen</translation>
     <message>
         <source>WireGuard is unavailable in this build.</source>
         <translation>WireGuard ist in diesem Build nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>MapSymbologySlider</name>
+    <message>
+        <source>%1
+Current: %2%3
+Range: %4%3 to %5%3
+Default: %6%3
+Right-click to reset.</source>
+        <translation>%1
+Aktuell: %2%3
+Bereich: %4%3 bis %5%3
+Standard: %6%3
+Rechtsklick zum Zurücksetzen.</translation>
     </message>
 </context>
 <context>

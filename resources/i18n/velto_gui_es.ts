@@ -3092,6 +3092,70 @@ This cannot be undone.</source>
         <source>Smooths the edges of pipes, symbols, labels and terrain in the map and the project graph. More samples cost more GPU time; a level the graphics card does not support falls back to the highest one it does.</source>
         <translation>Suaviza los bordes de tuberías, símbolos, etiquetas y terreno en el mapa y en el grafo del proyecto. Más muestras cuestan más tiempo de GPU; un nivel que la tarjeta gráfica no admite recurre al más alto que sí admite.</translation>
     </message>
+    <message>
+        <source>EPANET Network 3 has&lt;br&gt;Multi-Species Water&lt;br&gt;Quality Analysis (MSX).&lt;br&gt;Modeled variables are:</source>
+        <translation>La red 3 de EPANET tiene&lt;br&gt;análisis de calidad del agua&lt;br&gt;multiespecie (MSX).&lt;br&gt;Variables modeladas:</translation>
+    </message>
+    <message>
+        <source>Chlorine decay constant&lt;br&gt;depends on the mix of&lt;br&gt;Lake and River water.</source>
+        <translation>La constante de decaimiento&lt;br&gt;del cloro depende de la mezcla&lt;br&gt;de agua de lago y de río.</translation>
+    </message>
+    <message>
+        <source>Node Symbology</source>
+        <translation>Simbología de nodos</translation>
+    </message>
+    <message>
+        <source>Link Symbology</source>
+        <translation>Simbología de enlaces</translation>
+    </message>
+    <message>
+        <source>Heatmap</source>
+        <translation>Mapa de calor</translation>
+    </message>
+    <message>
+        <source>Visual Settings</source>
+        <translation>Ajustes visuales</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Node&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Nodo&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Junction Size</source>
+        <translation>Tamaño de uniones</translation>
+    </message>
+    <message>
+        <source>Declutter Overlapping Nodes</source>
+        <translation>Separar nodos superpuestos</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Link&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Enlace&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Pipe Thickness</source>
+        <translation>Grosor de tuberías</translation>
+    </message>
+    <message>
+        <source>Flow Arrows [px]</source>
+        <translation>Flechas de flujo [px]</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Heatmap&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Mapa de calor&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Radius</source>
+        <translation>Radio</translation>
+    </message>
+    <message>
+        <source>Solid Center [%]</source>
+        <translation>Centro sólido [%]</translation>
+    </message>
+    <message>
+        <source>Opacity [%]</source>
+        <translation>Opacidad [%]</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3201,6 +3265,180 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapMonitorMenuWidget</name>
+    <message>
+        <source>Sets the junction marker/orb diameter in screen pixels.</source>
+        <translation>Define el diámetro del marcador de unión en píxeles de pantalla.</translation>
+    </message>
+    <message>
+        <source>Sets the true world-space junction diameter.</source>
+        <translation>Define el diámetro real de la unión sobre el terreno.</translation>
+    </message>
+    <message>
+        <source>Sets rendered pipe thickness and keeps pipe hit detection aligned with it.</source>
+        <translation>Define el grosor dibujado de las tuberías; la detección de clics sobre ellas lo sigue.</translation>
+    </message>
+    <message>
+        <source>Sets the true world-space pipe thickness.</source>
+        <translation>Define el grosor real de las tuberías sobre el terreno.</translation>
+    </message>
+    <message>
+        <source>Sets each heatmap point&apos;s geographic influence radius. It remains consistent in meters across zoom levels.</source>
+        <translation>Define el radio de influencia geográfico de cada punto del mapa de calor. Se mantiene en metros en todos los niveles de zoom.</translation>
+    </message>
+    <message>
+        <source>Sets each heatmap point&apos;s on-screen influence radius. It remains constant in pixels across zoom levels.</source>
+        <translation>Define el radio de influencia en pantalla de cada punto del mapa de calor. Se mantiene en píxeles en todos los niveles de zoom.</translation>
+    </message>
+    <message>
+        <source>Meters keep a true world-space junction size. Pixels keep a stable visual size while preserving 3D perspective.</source>
+        <translation>Los metros mantienen un tamaño real de la unión sobre el terreno. Los píxeles mantienen un tamaño visual estable y conservan la perspectiva 3D.</translation>
+    </message>
+    <message>
+        <source>Separates exact or near-exact node coordinates by at least 1 m for rendering and picking. Disable this to render nodes at their exact geographic positions.</source>
+        <translation>Separa al menos 1 m los nodos con coordenadas iguales o casi iguales para dibujarlos y seleccionarlos. Desactívelo para dibujar los nodos en sus posiciones geográficas exactas.</translation>
+    </message>
+    <message>
+        <source>Meters keep a true world-space pipe thickness. Pixels keep a constant screen-space thickness.</source>
+        <translation>Los metros mantienen un grosor real de tubería sobre el terreno. Los píxeles mantienen un grosor constante en pantalla.</translation>
+    </message>
+    <message>
+        <source>Meters keep the heatmap radius geographic as the map zoom changes. Pixels keep a constant on-screen radius.</source>
+        <translation>Los metros mantienen geográfico el radio del mapa de calor al cambiar el zoom. Los píxeles mantienen un radio constante en pantalla.</translation>
+    </message>
+    <message>
+        <source>Sets how much of the heatmap radius keeps full local opacity before fading to transparency.</source>
+        <translation>Define qué parte del radio del mapa de calor conserva la opacidad completa antes de desvanecerse.</translation>
+    </message>
+    <message>
+        <source>Controls the opacity of the complete heatmap layer.</source>
+        <translation>Controla la opacidad de toda la capa del mapa de calor.</translation>
+    </message>
+    <message>
+        <source>%1
+Current: %2%3
+Range: %4%3 to %5%3
+Default: %6%3
+Right-click to reset.</source>
+        <translation>%1
+Actual: %2%3
+Intervalo: %4%3 a %5%3
+Predeterminado: %6%3
+Clic derecho para restablecer.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Desactivado</translation>
+    </message>
+    <message>
+        <source>%1
+The far-left detent is Off; crossing it snaps between Off and the minimum useful size.
+Current: %2
+Active range: %3%5 to %4%5
+Default: %6%5
+Right-click to reset.</source>
+        <translation>%1
+El tope del extremo izquierdo es Desactivado; al cruzarlo se salta entre Desactivado y el tamaño útil mínimo.
+Actual: %2
+Intervalo activo: %3%5 a %4%5
+Predeterminado: %6%5
+Clic derecho para restablecer.</translation>
+    </message>
+    <message>
+        <source>Controls the flow-direction arrow size for the current simulation timestep.
+The far-left detent is Off; moving one step right snaps directly to the minimum useful size.
+Current: %1
+Active range: 6 px to 24 px
+Default: 10 px
+Right-click to reset.</source>
+        <translation>Controla el tamaño de las flechas de sentido del flujo en el paso de simulación actual.
+El tope del extremo izquierdo es Desactivado; un paso a la derecha salta directamente al tamaño útil mínimo.
+Actual: %1
+Intervalo activo: 6 px a 24 px
+Predeterminado: 10 px
+Clic derecho para restablecer.</translation>
+    </message>
+</context>
+<context>
+    <name>MapNavigationWidget</name>
+    <message>
+        <source>Opacity</source>
+        <translation>Opacidad</translation>
+    </message>
+    <message>
+        <source>Icon Size</source>
+        <translation>Tamaño de iconos</translation>
+    </message>
+    <message>
+        <source>Icon Size [%]</source>
+        <translation>Tamaño de iconos [%]</translation>
+    </message>
+    <message>
+        <source>Meters keep a true world-space icon size. Pixels keep a compact visual size while preserving 3D perspective.</source>
+        <translation>Los metros mantienen un tamaño real de icono sobre el terreno. Los píxeles mantienen un tamaño visual compacto y conservan la perspectiva 3D.</translation>
+    </message>
+    <message>
+        <source>Sets the reservoir, tank, pump and valve icon size.</source>
+        <translation>Define el tamaño de los iconos de embalses, depósitos, bombas y válvulas.</translation>
+    </message>
+    <message>
+        <source>Scales entity icons and 3D entity models.</source>
+        <translation>Escala los iconos y los modelos 3D de los elementos.</translation>
+    </message>
+    <message>
+        <source>Scales 3D entity icons as in the Distribution Editor.</source>
+        <translation>Escala los iconos 3D de los elementos como en el editor de distribución.</translation>
+    </message>
+    <message>
+        <source>Sets the reservoir, tank, pump and valve icon size at the 3D focus depth or directly on the 2D map.</source>
+        <translation>Define el tamaño de los iconos de embalses, depósitos, bombas y válvulas a la profundidad de enfoque 3D o directamente en el mapa 2D.</translation>
+    </message>
+    <message>
+        <source>Sets the true world-space reservoir, tank, pump and valve icon size.</source>
+        <translation>Define el tamaño real sobre el terreno de los iconos de embalses, depósitos, bombas y válvulas.</translation>
+    </message>
+    <message>
+        <source>World-space icon sizes are stored in metres and displayed in %1. Pixels retain their independent screen-space sizing.</source>
+        <translation>Los tamaños de icono sobre el terreno se guardan en metros y se muestran en %1. Los píxeles conservan su propio tamaño en pantalla.</translation>
+    </message>
+    <message>
+        <source>Labels</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Node IDs</source>
+        <translation>ID de nodos</translation>
+    </message>
+    <message>
+        <source>Write the ID of every junction, tank, reservoir and demand point next to it (where there is room; zoom in for more).</source>
+        <translation>Escribe el ID de cada unión, depósito, embalse y punto de demanda junto a él (donde haya espacio; acerque el zoom para ver más).</translation>
+    </message>
+    <message>
+        <source>Link IDs</source>
+        <translation>ID de enlaces</translation>
+    </message>
+    <message>
+        <source>Write the ID of every pipe, pump and valve at its middle (where there is room; zoom in for more).</source>
+        <translation>Escribe el ID de cada tubería, bomba y válvula en su punto medio (donde haya espacio; acerque el zoom para ver más).</translation>
+    </message>
+    <message>
+        <source>Node Values</source>
+        <translation>Valores de nodos</translation>
+    </message>
+    <message>
+        <source>Write the value of the node metric the map is coloured by (legend unit).</source>
+        <translation>Escribe el valor de la magnitud de nodos con la que se colorea el mapa (unidad de la leyenda).</translation>
+    </message>
+    <message>
+        <source>Link Values</source>
+        <translation>Valores de enlaces</translation>
+    </message>
+    <message>
+        <source>Write the value of the link metric the map is coloured by (legend unit).</source>
+        <translation>Escribe el valor de la magnitud de enlaces con la que se colorea el mapa (unidad de la leyenda).</translation>
+    </message>
+</context>
+<context>
     <name>MapSymbologyRampWidget</name>
     <message>
         <source>%1 · flipped</source>
@@ -3262,6 +3500,21 @@ Haga clic para elegir los colores</translation>
     <message>
         <source>WireGuard is unavailable in this build.</source>
         <translation>WireGuard no está disponible en esta compilación.</translation>
+    </message>
+</context>
+<context>
+    <name>MapSymbologySlider</name>
+    <message>
+        <source>%1
+Current: %2%3
+Range: %4%3 to %5%3
+Default: %6%3
+Right-click to reset.</source>
+        <translation>%1
+Actual: %2%3
+Intervalo: %4%3 a %5%3
+Predeterminado: %6%3
+Clic derecho para restablecer.</translation>
     </message>
 </context>
 <context>

@@ -3092,6 +3092,70 @@ This cannot be undone.</source>
         <source>Smooths the edges of pipes, symbols, labels and terrain in the map and the project graph. More samples cost more GPU time; a level the graphics card does not support falls back to the highest one it does.</source>
         <translation>Lisse les bords des conduites, des symboles, des étiquettes et du terrain dans la carte et le graphe du projet. Davantage d&apos;échantillons coûtent plus de temps GPU ; un niveau que la carte graphique ne prend pas en charge revient au plus élevé qu&apos;elle prend en charge.</translation>
     </message>
+    <message>
+        <source>EPANET Network 3 has&lt;br&gt;Multi-Species Water&lt;br&gt;Quality Analysis (MSX).&lt;br&gt;Modeled variables are:</source>
+        <translation>Le réseau EPANET 3 a une&lt;br&gt;analyse multi-espèces de&lt;br&gt;la qualité de l’eau (MSX).&lt;br&gt;Variables modélisées :</translation>
+    </message>
+    <message>
+        <source>Chlorine decay constant&lt;br&gt;depends on the mix of&lt;br&gt;Lake and River water.</source>
+        <translation>La constante de décroissance&lt;br&gt;du chlore dépend du mélange&lt;br&gt;d’eau de lac et de rivière.</translation>
+    </message>
+    <message>
+        <source>Node Symbology</source>
+        <translation>Symbologie des nœuds</translation>
+    </message>
+    <message>
+        <source>Link Symbology</source>
+        <translation>Symbologie des liens</translation>
+    </message>
+    <message>
+        <source>Heatmap</source>
+        <translation>Carte de chaleur</translation>
+    </message>
+    <message>
+        <source>Visual Settings</source>
+        <translation>Réglages visuels</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Node&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Nœud&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Junction Size</source>
+        <translation>Taille des jonctions</translation>
+    </message>
+    <message>
+        <source>Declutter Overlapping Nodes</source>
+        <translation>Séparer les nœuds superposés</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Link&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Lien&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Pipe Thickness</source>
+        <translation>Épaisseur des conduites</translation>
+    </message>
+    <message>
+        <source>Flow Arrows [px]</source>
+        <translation>Flèches d’écoulement [px]</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Heatmap&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Carte de chaleur&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Radius</source>
+        <translation>Rayon</translation>
+    </message>
+    <message>
+        <source>Solid Center [%]</source>
+        <translation>Centre plein [%]</translation>
+    </message>
+    <message>
+        <source>Opacity [%]</source>
+        <translation>Opacité [%]</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3201,6 +3265,180 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapMonitorMenuWidget</name>
+    <message>
+        <source>Sets the junction marker/orb diameter in screen pixels.</source>
+        <translation>Définit le diamètre du marqueur de jonction en pixels d’écran.</translation>
+    </message>
+    <message>
+        <source>Sets the true world-space junction diameter.</source>
+        <translation>Définit le diamètre réel de la jonction sur le terrain.</translation>
+    </message>
+    <message>
+        <source>Sets rendered pipe thickness and keeps pipe hit detection aligned with it.</source>
+        <translation>Définit l’épaisseur affichée des conduites ; la détection des clics la suit.</translation>
+    </message>
+    <message>
+        <source>Sets the true world-space pipe thickness.</source>
+        <translation>Définit l’épaisseur réelle des conduites sur le terrain.</translation>
+    </message>
+    <message>
+        <source>Sets each heatmap point&apos;s geographic influence radius. It remains consistent in meters across zoom levels.</source>
+        <translation>Définit le rayon d’influence géographique de chaque point de la carte de chaleur. Il reste constant en mètres à tous les niveaux de zoom.</translation>
+    </message>
+    <message>
+        <source>Sets each heatmap point&apos;s on-screen influence radius. It remains constant in pixels across zoom levels.</source>
+        <translation>Définit le rayon d’influence à l’écran de chaque point de la carte de chaleur. Il reste constant en pixels à tous les niveaux de zoom.</translation>
+    </message>
+    <message>
+        <source>Meters keep a true world-space junction size. Pixels keep a stable visual size while preserving 3D perspective.</source>
+        <translation>Les mètres gardent une taille réelle de jonction sur le terrain. Les pixels gardent une taille visuelle stable tout en conservant la perspective 3D.</translation>
+    </message>
+    <message>
+        <source>Separates exact or near-exact node coordinates by at least 1 m for rendering and picking. Disable this to render nodes at their exact geographic positions.</source>
+        <translation>Écarte d’au moins 1 m les nœuds aux coordonnées identiques ou presque pour l’affichage et la sélection. Désactivez-le pour afficher les nœuds à leurs positions géographiques exactes.</translation>
+    </message>
+    <message>
+        <source>Meters keep a true world-space pipe thickness. Pixels keep a constant screen-space thickness.</source>
+        <translation>Les mètres gardent une épaisseur réelle de conduite sur le terrain. Les pixels gardent une épaisseur constante à l’écran.</translation>
+    </message>
+    <message>
+        <source>Meters keep the heatmap radius geographic as the map zoom changes. Pixels keep a constant on-screen radius.</source>
+        <translation>Les mètres gardent le rayon de la carte de chaleur géographique quand le zoom change. Les pixels gardent un rayon constant à l’écran.</translation>
+    </message>
+    <message>
+        <source>Sets how much of the heatmap radius keeps full local opacity before fading to transparency.</source>
+        <translation>Définit la part du rayon de la carte de chaleur qui garde une opacité totale avant de s’estomper.</translation>
+    </message>
+    <message>
+        <source>Controls the opacity of the complete heatmap layer.</source>
+        <translation>Règle l’opacité de toute la couche de la carte de chaleur.</translation>
+    </message>
+    <message>
+        <source>%1
+Current: %2%3
+Range: %4%3 to %5%3
+Default: %6%3
+Right-click to reset.</source>
+        <translation>%1
+Actuel : %2%3
+Plage : %4%3 à %5%3
+Par défaut : %6%3
+Clic droit pour réinitialiser.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Désactivé</translation>
+    </message>
+    <message>
+        <source>%1
+The far-left detent is Off; crossing it snaps between Off and the minimum useful size.
+Current: %2
+Active range: %3%5 to %4%5
+Default: %6%5
+Right-click to reset.</source>
+        <translation>%1
+Le cran tout à gauche est Désactivé ; le franchir fait passer directement de Désactivé à la plus petite taille utile.
+Actuel : %2
+Plage active : %3%5 à %4%5
+Par défaut : %6%5
+Clic droit pour réinitialiser.</translation>
+    </message>
+    <message>
+        <source>Controls the flow-direction arrow size for the current simulation timestep.
+The far-left detent is Off; moving one step right snaps directly to the minimum useful size.
+Current: %1
+Active range: 6 px to 24 px
+Default: 10 px
+Right-click to reset.</source>
+        <translation>Règle la taille des flèches de sens d’écoulement pour le pas de simulation courant.
+Le cran tout à gauche est Désactivé ; un pas vers la droite passe directement à la plus petite taille utile.
+Actuel : %1
+Plage active : 6 px à 24 px
+Par défaut : 10 px
+Clic droit pour réinitialiser.</translation>
+    </message>
+</context>
+<context>
+    <name>MapNavigationWidget</name>
+    <message>
+        <source>Opacity</source>
+        <translation>Opacité</translation>
+    </message>
+    <message>
+        <source>Icon Size</source>
+        <translation>Taille des icônes</translation>
+    </message>
+    <message>
+        <source>Icon Size [%]</source>
+        <translation>Taille des icônes [%]</translation>
+    </message>
+    <message>
+        <source>Meters keep a true world-space icon size. Pixels keep a compact visual size while preserving 3D perspective.</source>
+        <translation>Les mètres gardent une taille réelle d’icône sur le terrain. Les pixels gardent une taille visuelle compacte tout en conservant la perspective 3D.</translation>
+    </message>
+    <message>
+        <source>Sets the reservoir, tank, pump and valve icon size.</source>
+        <translation>Définit la taille des icônes des réservoirs, bâches, pompes et vannes.</translation>
+    </message>
+    <message>
+        <source>Scales entity icons and 3D entity models.</source>
+        <translation>Met à l’échelle les icônes et les modèles 3D des éléments.</translation>
+    </message>
+    <message>
+        <source>Scales 3D entity icons as in the Distribution Editor.</source>
+        <translation>Met à l’échelle les icônes 3D des éléments comme dans l’éditeur de distribution.</translation>
+    </message>
+    <message>
+        <source>Sets the reservoir, tank, pump and valve icon size at the 3D focus depth or directly on the 2D map.</source>
+        <translation>Définit la taille des icônes des réservoirs, bâches, pompes et vannes à la profondeur de mise au point 3D ou directement sur la carte 2D.</translation>
+    </message>
+    <message>
+        <source>Sets the true world-space reservoir, tank, pump and valve icon size.</source>
+        <translation>Définit la taille réelle sur le terrain des icônes des réservoirs, bâches, pompes et vannes.</translation>
+    </message>
+    <message>
+        <source>World-space icon sizes are stored in metres and displayed in %1. Pixels retain their independent screen-space sizing.</source>
+        <translation>Les tailles d’icône sur le terrain sont enregistrées en mètres et affichées en %1. Les pixels gardent leur propre taille à l’écran.</translation>
+    </message>
+    <message>
+        <source>Labels</source>
+        <translation>Étiquettes</translation>
+    </message>
+    <message>
+        <source>Node IDs</source>
+        <translation>ID des nœuds</translation>
+    </message>
+    <message>
+        <source>Write the ID of every junction, tank, reservoir and demand point next to it (where there is room; zoom in for more).</source>
+        <translation>Écrit l’ID de chaque jonction, bâche, réservoir et point de consommation à côté (là où il y a de la place ; zoomez pour en voir plus).</translation>
+    </message>
+    <message>
+        <source>Link IDs</source>
+        <translation>ID des liens</translation>
+    </message>
+    <message>
+        <source>Write the ID of every pipe, pump and valve at its middle (where there is room; zoom in for more).</source>
+        <translation>Écrit l’ID de chaque conduite, pompe et vanne en son milieu (là où il y a de la place ; zoomez pour en voir plus).</translation>
+    </message>
+    <message>
+        <source>Node Values</source>
+        <translation>Valeurs des nœuds</translation>
+    </message>
+    <message>
+        <source>Write the value of the node metric the map is coloured by (legend unit).</source>
+        <translation>Écrit la valeur de la grandeur des nœuds qui colore la carte (unité de la légende).</translation>
+    </message>
+    <message>
+        <source>Link Values</source>
+        <translation>Valeurs des liens</translation>
+    </message>
+    <message>
+        <source>Write the value of the link metric the map is coloured by (legend unit).</source>
+        <translation>Écrit la valeur de la grandeur des liens qui colore la carte (unité de la légende).</translation>
+    </message>
+</context>
+<context>
     <name>MapSymbologyRampWidget</name>
     <message>
         <source>%1 · flipped</source>
@@ -3262,6 +3500,21 @@ Cliquer pour choisir les couleurs</translation>
     <message>
         <source>WireGuard is unavailable in this build.</source>
         <translation>WireGuard n'est pas disponible dans cette version.</translation>
+    </message>
+</context>
+<context>
+    <name>MapSymbologySlider</name>
+    <message>
+        <source>%1
+Current: %2%3
+Range: %4%3 to %5%3
+Default: %6%3
+Right-click to reset.</source>
+        <translation>%1
+Actuel : %2%3
+Plage : %4%3 à %5%3
+Par défaut : %6%3
+Clic droit pour réinitialiser.</translation>
     </message>
 </context>
 <context>
