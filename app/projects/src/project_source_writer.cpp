@@ -74,6 +74,11 @@ QString envelopeMessage(const QJsonObject& object) {
   return object.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString();
 }
 
+// An aborted reply is closed and has nothing to read.
+QByteArray bodyOf(QNetworkReply* reply) {
+  return reply->isReadable() ? reply->readAll() : QByteArray();
+}
+
 int statusOf(QNetworkReply* reply) {
   return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
@@ -222,7 +227,7 @@ void ProjectSourceWriter::handleCreation(QNetworkReply* reply, Operation operati
     finish({}, writerText("ZOFTA write response exceeds the size limit. Refresh before retrying."));
     return;
   }
-  const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+  const QJsonDocument document = QJsonDocument::fromJson(bodyOf(reply));
   const QJsonObject object = document.isObject() ? document.object() : QJsonObject();
   if (status != 201) {
     if (status == 0) {
@@ -330,7 +335,7 @@ void ProjectSourceWriter::handleRename(QNetworkReply* reply, const QString& proj
     finish({}, writerText("ZOFTA rename response is too large. Refresh before retrying."));
     return;
   }
-  const QJsonObject object = parsedObject(reply->readAll());
+  const QJsonObject object = parsedObject(bodyOf(reply));
   if (status != 200 || reply->error() != QNetworkReply::NoError) {
     if (status == 0) {
       finish(
@@ -399,7 +404,7 @@ void ProjectSourceWriter::destructiveWrite(const ProjectServerProfile& profile, 
 void ProjectSourceWriter::handleDestructive(QNetworkReply* reply) {
   release(reply);
   const int status = statusOf(reply);
-  const QByteArray body = reply->readAll();
+  const QByteArray body = bodyOf(reply);
   const bool networkError = reply->error() != QNetworkReply::NoError;
   if (status == 200 && !networkError) {
     if (body.size() > kMaxReplyBytes || !QJsonDocument::fromJson(body).isObject()) {
@@ -459,7 +464,7 @@ void ProjectSourceWriter::patchProperties(const ProjectServerProfile& profile, c
 void ProjectSourceWriter::handlePatch(QNetworkReply* reply, const QString& identityKey,
                                       const QString& expectedIdentity) {
   release(reply);
-  const QByteArray body = reply->readAll();
+  const QByteArray body = bodyOf(reply);
   const int status = statusOf(reply);
   if (body.size() > kMaxReplyBytes) {
     finish({}, writerText("ZOFTA metadata reply exceeded the size limit. Refresh before retrying."));
@@ -516,7 +521,7 @@ void ProjectSourceWriter::checkIdentity(QNetworkReply* reply, const ProjectServe
                                         const QJsonObject& body, const ReplyHandler& onReply) {
   release(reply);
   const int status = statusOf(reply);
-  const QByteArray replyBody = reply->isReadable() ? reply->readAll() : QByteArray();
+  const QByteArray replyBody = bodyOf(reply);
   const bool tooLarge = replyBody.size() > kMaxReplyBytes;
   if (status != 200 || reply->error() != QNetworkReply::NoError || tooLarge) {
     QString message = notVerified();
