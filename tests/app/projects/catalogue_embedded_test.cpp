@@ -8,6 +8,8 @@
 #include <velto/map_server/embedded_zofta_host.h>
 
 #include "catalogue_fixture.h"
+#include "fault_proxy.h"
+#include "qt_printers.h"
 #include "scripted_http_server.h"
 
 #include <QJsonArray>
@@ -207,27 +209,81 @@ ProjectServerProfile remoteProfile(const QString& endpoint, const QString& repos
   return profile;
 }
 
-TEST(CatalogueEmbeddedTest, ACatalogueReadsAsTheDatabaseListsIt) {
-  QTemporaryDir dir;
-  QString repositoryId;
-  QString error;
-  const QString url = map_server::embeddedZoftaEndpoint(dir.path() + "/db", false, &repositoryId, &error);
-  ASSERT_FALSE(url.isEmpty()) << error.toStdString();
-  Api api(url);
-  buildCatalogue(api, 600);
+// One embedded database holding the built catalogue, shared by the tests that only read it.
+class BuiltCatalogue : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    dir = new QTemporaryDir;
+    QString error;
+    url = map_server::embeddedZoftaEndpoint(dir->path() + "/db", false, &repositoryId, &error);
+    ASSERT_FALSE(url.isEmpty()) << error.toStdString();
+    Api api(url);
+    buildCatalogue(api, 600);
+    listed = new SourceSnapshot(api.listed(repositoryId));
+  }
+  static void TearDownTestSuite() {
+    delete listed;
+    delete dir;  // the service stays up for the process; its directory may go
+  }
 
+  static QTemporaryDir* dir;
+  static QString url;
+  static QString repositoryId;
+  static SourceSnapshot* listed;
+};
+
+QTemporaryDir* BuiltCatalogue::dir = nullptr;
+QString BuiltCatalogue::url;
+QString BuiltCatalogue::repositoryId;
+SourceSnapshot* BuiltCatalogue::listed = nullptr;
+
+TEST_F(BuiltCatalogue, ReadsAsTheDatabaseListsIt) {
+  ASSERT_EQ(listed->projects.size(), 2);
+  EXPECT_GT(listed->projects[0].revisions.size(), 512);  // three pages
+  EXPECT_EQ(listed->projects[0].branches.size(), 4);
   ProjectSourceReader reader;
   const Loaded remote = load(reader, remoteProfile(url));
   ASSERT_EQ(remote.error, QString());
-  const SourceSnapshot listed = api.listed(repositoryId);
-  EXPECT_EQ(remote.snapshot, listed);
-  ASSERT_EQ(listed.projects.size(), 2);
-  EXPECT_GT(listed.projects[0].revisions.size(), 512);  // three pages
-  EXPECT_EQ(listed.projects[0].branches.size(), 4);
+  EXPECT_EQ(remote.snapshot, *listed);
 
-  const Loaded local = load(reader, localProfile(dir.path() + "/db", repositoryId));
+  const Loaded local = load(reader, localProfile(dir->path() + "/db", repositoryId));
   ASSERT_EQ(local.error, QString());
   EXPECT_EQ(local.snapshot, remote.snapshot);
+}
+
+TEST_F(BuiltCatalogue, SendsOneGetAtATimeInCatalogueOrder) {
+  velto::test::FaultProxy proxy(QUrl(url).port());
+  // The database answers only requests addressed to its own port, as a remote session's
+  // connection to a forwarded port addresses them.
+  QNetworkAccessManager manager;
+  ProjectSourceReader reader(nullptr, [&](const QNetworkRequest& request) {
+    QNetworkRequest addressed = request;
+    addressed.setRawHeader("Host", QUrl(url).authority().toLatin1());
+    return manager.get(addressed);
+  });
+  const Loaded loaded = load(reader, remoteProfile(QString::fromStdString(proxy.url())));
+  ASSERT_EQ(loaded.error, QString());
+  EXPECT_EQ(loaded.snapshot, *listed);
+  std::vector<std::string> targets;
+  for (const velto::test::ProxiedRequest& request : proxy.seen()) {
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.header("Accept"), "application/json");
+    targets.push_back(request.target);
+  }
+  const std::string zone =
+      "/zofta/v1/projects/" + listed->projects[0].id.toStdString() + "/revision-graph?limit=256";
+  const std::string empty =
+      "/zofta/v1/projects/" + listed->projects[1].id.toStdString() + "/revision-graph?limit=256";
+  ASSERT_EQ(targets.size(), 6u);
+  EXPECT_EQ(targets[0], "/zofta/v1/repository");
+  EXPECT_EQ(targets[1], "/zofta/v1/projects");
+  EXPECT_EQ(targets[2], zone);
+  for (const std::size_t page : {3u, 4u}) {
+    EXPECT_EQ(targets[page].rfind(zone + "&cursor=", 0), 0u) << targets[page];
+    EXPECT_GT(targets[page].size(), zone.size() + 8);
+  }
+  EXPECT_NE(targets[3], targets[4]);
+  EXPECT_EQ(targets[5], empty);
 }
 
 TEST(CatalogueEmbeddedTest, ADatabaseInAnotherProcessReadsAsItListsItself) {
@@ -365,6 +421,133 @@ TEST(CatalogueEmbeddedTest, EveryWriteReadsBackThroughTheReader) {
   }
   EXPECT_TRUE(ids.contains(first));
   EXPECT_FALSE(ids.contains(third));
+}
+
+// Two databases behind one proxy address: the identity check reaches the first, the write the
+// second, which refuses it because the write carries the first one's identity.
+TEST(CatalogueEmbeddedTest, AWriteReachingAnotherDatabaseIsRefusedAndChangesNeither) {
+  QTemporaryDir dir;
+  QString firstId;
+  QString secondId;
+  const QString first = map_server::embeddedZoftaEndpoint(dir.path() + "/one", false, &firstId, nullptr);
+  const QString second = map_server::embeddedZoftaEndpoint(dir.path() + "/two", false, &secondId, nullptr);
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_FALSE(second.isEmpty());
+  ASSERT_NE(firstId, secondId);
+  Api firstApi(first);
+  Api secondApi(second);
+  const QString zone = firstApi.createProject("Zone");
+  const QString other = secondApi.createProject("Other");
+  const SourceSnapshot firstBefore = firstApi.listed(firstId);
+  const SourceSnapshot secondBefore = secondApi.listed(secondId);
+  const QString mainId = firstApi.branchId(zone, "main");
+  const QString head = firstApi.head(zone, "main");
+
+  int relayed = 0;
+  QList<quint16> upstreams;
+  test::ScriptedHttpServer relay([&](const test::ScriptedRequest& request) {
+    const quint16 upstream = quint16(QUrl(++relayed == 1 ? first : second).port());
+    upstreams.append(upstream);
+    EXPECT_EQ(request.headers.value("x-velto-expected-repository-id"),
+              request.method == "GET" ? QByteArray() : firstId.toLatin1());
+    return test::forwardTo(request, upstream);
+  });
+  const ProjectServerProfile profile = remoteProfile(relay.url(), firstId);
+  ProjectSourceWriter writer;
+  const QString changed = "repository identity changed";
+  const struct {
+    const char* name;
+    std::function<void(ProjectSourceWriter::Completion)> start;
+    QString error;
+  } rows[] = {
+      {"project", [&](auto done) { writer.createProject(profile, "New", done); },
+       "ZOFTA rejected the write (HTTP 409): " + changed},
+      {"branch", [&](auto done) { writer.createBranch(profile, zone, "fix", mainId, {}, done); },
+       "ZOFTA rejected the write (HTTP 409): " + changed},
+      {"rename", [&](auto done) { writer.renameProject(profile, other, "Other", "Renamed", done); },
+       "ZOFTA rename failed (HTTP 409): " + changed},
+      {"delete", [&](auto done) { writer.deleteBranch(profile, zone, mainId, head, done); }, changed},
+      {"metadata",
+       [&](auto done) { writer.updateBranchProperties(profile, zone, mainId, "main", "m", {}, "", done); },
+       changed},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    relayed = 0;
+    upstreams.clear();
+    const Written written = write(row.start);
+    EXPECT_EQ(written.error, row.error);
+    EXPECT_EQ(written.result, QString());
+    EXPECT_EQ(upstreams, (QList<quint16>{quint16(QUrl(first).port()), quint16(QUrl(second).port())}));
+  }
+  EXPECT_EQ(firstApi.listed(firstId), firstBefore);
+  EXPECT_EQ(secondApi.listed(secondId), secondBefore);
+}
+
+TEST(CatalogueEmbeddedTest, ALostCreationReplyLeavesTheObjectOnceAndTheNextWriteGoesThrough) {
+  QTemporaryDir dir;
+  QString repositoryId;
+  const QString url = map_server::embeddedZoftaEndpoint(dir.path() + "/db", false, &repositoryId, nullptr);
+  ASSERT_FALSE(url.isEmpty());
+  Api api(url);
+  const QString zone = api.createProject("Zone");
+  QByteArray dropFor;  // a path whose writes reach the database but whose replies are lost
+  int dropped = 0;
+  test::ScriptedHttpServer relay([&](const test::ScriptedRequest& request) {
+    test::ScriptedReply reply = test::forwardTo(request, quint16(QUrl(url).port()));
+    if (request.method == "POST" && request.path() == dropFor) {
+      ++dropped;
+      reply.close = true;
+    }
+    return reply;
+  });
+  const ProjectServerProfile profile = remoteProfile(relay.url(), repositoryId);
+  ProjectSourceWriter writer;
+  const QString lost = "The write response was lost: ";
+  const struct {
+    const char* name;
+    QByteArray path;
+    std::function<void(ProjectSourceWriter::Completion)> start;
+  } rows[] = {
+      {"project", "/zofta/v1/projects", [&](auto done) { writer.createProject(profile, "Lost", done); }},
+      {"unborn branch", "/zofta/v1/projects/" + zone.toLatin1() + "/branches",
+       [&](auto done) { writer.createUnbornBranch(profile, zone, "lost", {"t"}, "d", done); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Every occurrence: the network layer sends a request again when its reply never began.
+    dropFor = row.path;
+    dropped = 0;
+    std::optional<Written> lostWrite;
+    std::optional<Written> next;
+    row.start([&](const QString& result, const QString& error) {
+      lostWrite = Written{result, error};
+      dropFor.clear();
+      writer.createProject(profile, QStringLiteral("After %1").arg(row.name),
+                           [&](const QString& r, const QString& e) {
+                             next = Written{r, e};
+                           });
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return next.has_value(); }));
+    EXPECT_TRUE(lostWrite->error.startsWith(lost)) << lostWrite->error.toStdString();
+    EXPECT_TRUE(lostWrite->error.endsWith(". The operation may have succeeded. Refresh before retrying."));
+    EXPECT_EQ(next->error, QString());
+    EXPECT_GE(dropped, 1);
+  }
+  const SourceSnapshot snapshot = api.listed(repositoryId);
+  int lostProjects = 0;
+  int lostBranches = 0;
+  int after = 0;
+  for (const SourceProject& project : snapshot.projects) {
+    lostProjects += project.name == "Lost" ? 1 : 0;
+    after += project.name.startsWith("After ") ? 1 : 0;
+    for (const SourceBranch& branch : project.branches) {
+      lostBranches += branch.name == "lost" ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(lostProjects, 1);
+  EXPECT_EQ(lostBranches, 1);
+  EXPECT_EQ(after, 2);
 }
 
 }  // namespace

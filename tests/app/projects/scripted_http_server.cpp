@@ -72,6 +72,11 @@ void ScriptedHttpServer::readFrom(QTcpSocket* socket) {
     buffer.remove(0, headerEnd + 4 + length);
     log.append(request);
     const ScriptedReply reply = script(request);
+    if (reply.close) {
+      buffers.remove(socket);
+      socket->disconnectFromHost();
+      return;
+    }
     if (reply.silent) {
       continue;
     }
@@ -90,14 +95,48 @@ ScriptedHttpServer::Script inOrder(QList<ScriptedReply> replies) {
   auto remaining = std::make_shared<QList<ScriptedReply>>(std::move(replies));
   return [remaining](const ScriptedRequest&) {
     if (remaining->isEmpty()) {
-      return ScriptedReply{500, R"({"error":{"code":"script","message":"script ran out"}})", {}, false};
+      return ScriptedReply{
+          500, R"({"error":{"code":"script","message":"script ran out"}})", {}, false, false};
     }
     return remaining->takeFirst();
   };
 }
 
 ScriptedReply json(const QByteArray& body, int status) {
-  return ScriptedReply{status, body, {}, false};
+  return ScriptedReply{status, body, {}, false, false};
+}
+
+ScriptedReply forwardTo(const ScriptedRequest& request, quint16 upstreamPort) {
+  QTcpSocket upstream;
+  upstream.connectToHost(QHostAddress::LocalHost, upstreamPort);
+  if (!upstream.waitForConnected(5000)) {
+    return ScriptedReply{502, "upstream unreachable", {}, false, false};
+  }
+  QByteArray head = request.method + " " + request.target + " HTTP/1.1\r\n";
+  head += "Host: 127.0.0.1:" + QByteArray::number(upstreamPort) + "\r\nConnection: close\r\n";
+  for (auto it = request.headers.begin(); it != request.headers.end(); ++it) {
+    if (it.key() != "host" && it.key() != "connection") {
+      head += it.key() + ": " + it.value() + "\r\n";
+    }
+  }
+  upstream.write(head + "\r\n" + request.body);
+  QByteArray answer;
+  while (upstream.state() == QAbstractSocket::ConnectedState && upstream.waitForReadyRead(10000)) {
+    answer += upstream.readAll();
+  }
+  answer += upstream.readAll();
+  const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+  ScriptedReply reply;
+  reply.status = answer.mid(9, 3).toInt();
+  for (const QByteArray& line : answer.left(headEnd).split('\n').mid(1)) {
+    const qsizetype colon = line.indexOf(':');
+    const QByteArray name = line.left(colon).trimmed().toLower();
+    if (colon > 0 && name != "content-length" && name != "content-type" && name != "connection") {
+      reply.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+  }
+  reply.body = headEnd < 0 ? QByteArray() : answer.mid(headEnd + 4);
+  return reply;
 }
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -33,6 +33,7 @@ struct ScriptedReply {
   QByteArray body;
   QList<std::pair<QByteArray, QByteArray>> headers;
   bool silent = false;  // accept the request and never answer
+  bool close = false;   // close the connection without answering
 };
 
 class ScriptedHttpServer : public QObject {
@@ -62,6 +63,11 @@ private:
 ScriptedHttpServer::Script inOrder(QList<ScriptedReply> replies);
 
 ScriptedReply json(const QByteArray& body, int status = 200);
+
+// Sends the request on to a server on 127.0.0.1 at `upstreamPort`, naming that server in its
+// Host header (a loopback database answers only requests addressed to its own port), and
+// returns that server's reply. Blocks; the upstream must run on threads of its own.
+ScriptedReply forwardTo(const ScriptedRequest& request, quint16 upstreamPort);
 
 // Runs the event loop until `done` holds or the time is up; true when it holds. Unlike QTest's
 // wait it does not sleep between rounds, so long request chains run at network speed.
