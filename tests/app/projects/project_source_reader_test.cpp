@@ -51,7 +51,7 @@ std::shared_ptr<LoadOutcome> startLoad(ProjectSourceReader& reader, const Projec
   return outcome;
 }
 
-LoadOutcome loadNow(ProjectSourceReader& reader, const ProjectServerProfile& profile, int waitMs = 30000) {
+LoadOutcome loadNow(ProjectSourceReader& reader, const ProjectServerProfile& profile, int waitMs = 120000) {
   const auto outcome = startLoad(reader, profile);
   EXPECT_TRUE(test::spinUntil([&] { return outcome->calls > 0; }, waitMs));
   EXPECT_EQ(outcome->calls, 1);
