@@ -394,6 +394,14 @@ TEST(CatalogueEmbeddedTest, EveryWriteReadsBackThroughTheReader) {
               writer.updateRevisionMessage(profile, zone, second, "edit 1", "edited", done);
             }).result,
             second);
+  snapshot = readBack();
+  read = projectOf(snapshot, zone);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->name, "Zone B2");
+  ASSERT_NE(branchOf(read, unborn.result), nullptr);
+  EXPECT_EQ(*branchOf(read, unborn.result),
+            (SourceBranch{"plan 2", unborn.result, {}, {}, {}, {}, "later", {"x"}}));
+
   EXPECT_EQ(
       write([&](auto done) { writer.truncateBranch(profile, zone, mainId, third, third, done); }).result,
       "deleted");

@@ -282,6 +282,10 @@ TEST(ProjectSourceWriterTest, IdentityCheckRefusalsSendNoWrite) {
        "ZOFTA reported an unknown repository role. No write was sent."},
       {"role missing", json(identity("")), false,
        "ZOFTA reported an unknown repository role. No write was sent."},
+      {"unknown role, personal", json(identity("owner")), true,
+       "ZOFTA repository role is not private. Configure this database as personal in the Server Inspector "
+       "before "
+       "writing. No write was sent."},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
