@@ -12,7 +12,9 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <array>
 #include <optional>
+#include <vector>
 
 namespace velto::app {
 
@@ -169,32 +171,40 @@ std::optional<SourceRevision> readRevision(const QJsonValue& value) {
   return revision;
 }
 
-// True when `target` is `start` or one of its ancestors.
-bool reachesAncestor(const QString& start, const QString& target,
-                     const QHash<QString, QStringList>& parents) {
-  QSet<QString> visited;
-  QStringList stack{start};
-  while (!stack.isEmpty()) {
-    const QString current = stack.takeLast();
+// A project's revisions by index: parent links resolved once (-1 for a parent the project does
+// not hold), so that the passes below walk integers instead of hashing texts.
+struct IndexedGraph {
+  QHash<QString, qint32> index;
+  std::vector<std::array<qint32, 2>> parents;  // -1 where there is none
+  std::vector<qint32> visitedBy;               // the walk that last visited each revision
+};
+
+// True when revision `target` is `start` or one of its ancestors; `walk` marks this walk's visits.
+bool reachesAncestor(IndexedGraph& graph, qint32 start, qint32 target, qint32 walk) {
+  std::vector<qint32> stack{start};
+  while (!stack.empty()) {
+    const qint32 current = stack.back();
+    stack.pop_back();
     if (current == target) {
       return true;
     }
-    if (visited.contains(current)) {
+    if (graph.visitedBy[current] == walk) {
       continue;
     }
-    visited.insert(current);
-    const auto found = parents.constFind(current);
-    if (found != parents.constEnd()) {
-      stack.append(*found);
+    graph.visitedBy[current] = walk;
+    for (const qint32 parent : graph.parents[current]) {
+      if (parent >= 0) {
+        stack.push_back(parent);
+      }
     }
   }
   return false;
 }
 
-bool validBranches(const SourceProject& project, const QHash<QString, QString>& hashes,
-                   const QHash<QString, QStringList>& parents) {
+bool validBranches(const SourceProject& project, IndexedGraph& graph) {
   QSet<QString> names;
   QSet<QString> ids;
+  qint32 walk = 0;
   for (const SourceBranch& branch : project.branches) {
     if (branch.name.isEmpty() || names.contains(branch.name) || !ZoftaIdentity::isUuidV7(branch.id) ||
         ids.contains(branch.id)) {
@@ -202,21 +212,22 @@ bool validBranches(const SourceProject& project, const QHash<QString, QString>& 
     }
     names.insert(branch.name);
     ids.insert(branch.id);
+    qint32 head = -1;
     if (branch.headRevisionId.isEmpty()) {
       if (!branch.headRecordHash.isEmpty()) {
         return false;
       }
     } else {
-      const auto hash = hashes.constFind(branch.headRevisionId);
-      if (!ZoftaIdentity::isUuidV7(branch.headRevisionId) || hash == hashes.constEnd() ||
-          *hash != branch.headRecordHash) {
+      head = graph.index.value(branch.headRevisionId, -1);
+      if (!ZoftaIdentity::isUuidV7(branch.headRevisionId) || head < 0 ||
+          project.revisions[head].recordHash != branch.headRecordHash) {
         return false;
       }
     }
     if (!branch.forkRevisionId.isEmpty()) {
-      if (branch.originBranchId.isEmpty() || !ZoftaIdentity::isUuidV7(branch.forkRevisionId) ||
-          !hashes.contains(branch.forkRevisionId) || branch.headRevisionId.isEmpty() ||
-          !reachesAncestor(branch.headRevisionId, branch.forkRevisionId, parents)) {
+      const qint32 fork = graph.index.value(branch.forkRevisionId, -1);
+      if (branch.originBranchId.isEmpty() || !ZoftaIdentity::isUuidV7(branch.forkRevisionId) || fork < 0 ||
+          head < 0 || !reachesAncestor(graph, head, fork, ++walk)) {
         return false;
       }
     }
@@ -227,57 +238,75 @@ bool validBranches(const SourceProject& project, const QHash<QString, QString>& 
 }  // namespace
 
 bool validateCompleteGraph(const SourceProject& project) {
-  QHash<QString, QString> hashes;
-  QHash<QString, QStringList> parents;
-  hashes.reserve(project.revisions.size());
-  parents.reserve(project.revisions.size());
-  for (const SourceRevision& revision : project.revisions) {
+  const qsizetype count = project.revisions.size();
+  IndexedGraph graph;
+  graph.index.reserve(count);
+  for (qsizetype i = 0; i < count; ++i) {
+    const SourceRevision& revision = project.revisions[i];
     if (!ZoftaIdentity::isUuidV7(revision.id) || !isRecordHash(revision.recordHash) ||
-        hashes.contains(revision.id) || revision.parents.size() != revision.parentRecordHashes.size()) {
+        graph.index.contains(revision.id) || revision.parents.size() != revision.parentRecordHashes.size() ||
+        revision.parents.size() > 2) {
       return false;
     }
-    hashes.insert(revision.id, revision.recordHash);
-    parents.insert(revision.id, revision.parents);
+    graph.index.insert(revision.id, static_cast<qint32>(i));
   }
-  if (!validBranches(project, hashes, parents)) {
+  graph.parents.assign(count, {-1, -1});
+  graph.visitedBy.assign(count, 0);
+  for (qsizetype i = 0; i < count; ++i) {
+    const QStringList& parents = project.revisions[i].parents;
+    for (qsizetype p = 0; p < parents.size(); ++p) {
+      graph.parents[i][p] = graph.index.value(parents[p], -1);
+    }
+  }
+  if (!validBranches(project, graph)) {
     return false;
   }
-  QHash<QString, QStringList> children;
-  children.reserve(project.revisions.size());
-  for (const SourceRevision& revision : project.revisions) {
-    for (qsizetype i = 0; i < revision.parents.size(); ++i) {
-      const auto hash = hashes.constFind(revision.parents[i]);
-      if (hash == hashes.constEnd() || *hash != revision.parentRecordHashes[i]) {
+  // Every parent is a revision of the project with the stated record hash; count the links.
+  std::vector<qint32> waiting(count, 0);
+  std::vector<qint32> offsets(count + 1, 0);
+  for (qsizetype i = 0; i < count; ++i) {
+    const SourceRevision& revision = project.revisions[i];
+    for (qsizetype p = 0; p < revision.parents.size(); ++p) {
+      const qint32 parent = graph.parents[i][p];
+      if (parent < 0 || project.revisions[parent].recordHash != revision.parentRecordHashes[p]) {
         return false;
       }
-      children[revision.parents[i]].append(revision.id);
+      ++waiting[i];
+      ++offsets[parent + 1];
+    }
+  }
+  // The children of every revision in one array, those of revision i from offsets[i] on.
+  for (qsizetype i = 0; i < count; ++i) {
+    offsets[i + 1] += offsets[i];
+  }
+  std::vector<qint32> children(offsets[count]);
+  std::vector<qint32> filled(offsets.begin(), offsets.end() - 1);
+  for (qsizetype i = 0; i < count; ++i) {
+    for (const qint32 parent : graph.parents[i]) {
+      if (parent >= 0) {
+        children[filled[parent]++] = static_cast<qint32>(i);
+      }
     }
   }
   // Kahn's walk: every revision is reached only when the parent relation has no cycle.
-  QHash<QString, qsizetype> waiting;
-  waiting.reserve(project.revisions.size());
-  QStringList ready;
-  for (const SourceRevision& revision : project.revisions) {
-    waiting.insert(revision.id, revision.parents.size());
-    if (revision.parents.isEmpty()) {
-      ready.append(revision.id);
+  std::vector<qint32> ready;
+  for (qsizetype i = 0; i < count; ++i) {
+    if (waiting[i] == 0) {
+      ready.push_back(static_cast<qint32>(i));
     }
   }
   qsizetype reached = 0;
-  while (!ready.isEmpty()) {
-    const QString current = ready.takeLast();
+  while (!ready.empty()) {
+    const qint32 current = ready.back();
+    ready.pop_back();
     ++reached;
-    const auto found = children.constFind(current);
-    if (found == children.constEnd()) {
-      continue;
-    }
-    for (const QString& child : *found) {
-      if (--waiting[child] == 0) {
-        ready.append(child);
+    for (qint32 c = offsets[current]; c < offsets[current + 1]; ++c) {
+      if (--waiting[children[c]] == 0) {
+        ready.push_back(children[c]);
       }
     }
   }
-  return reached == project.revisions.size();
+  return reached == count;
 }
 
 ProjectSourceReader::ProjectSourceReader(QObject* parent, RequestSender requestSender)
