@@ -102,6 +102,19 @@ TEST(ZoftaConnectionTest, VerifyOfASilentServerEndsAtTheTransferTimeOut) {
   EXPECT_LT(clock.elapsed(), 1400);
 }
 
+TEST(ZoftaConnectionTest, VerifyWithAZeroTransferTimeOutAbortsAtTheFirstTurn) {
+  LocalHttpServer server(answer);
+  ZoftaConnection connection(localUrl(server.port(), {}), QString());
+  QElapsedTimer clock;
+  clock.start();
+  auto result = verifyNow(connection, timedRequest(localUrl(server.port(), "/slow"), 0));
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(result->succeeded);
+  EXPECT_EQ(result->httpStatus, 0);
+  EXPECT_EQ(result->errorString, QStringLiteral("Operation canceled"));
+  EXPECT_LT(clock.elapsed(), 1400);  // the server answers after 1.5 s
+}
+
 TEST(ZoftaConnectionTest, VerifyOfARefusedConnectionFails) {
   QTcpServer probe;
   ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));

@@ -107,6 +107,11 @@ public:
   Result<ObjectCollection> collection(std::string_view name) const;
   AccessMode mode() const;
 
+  // True for copies of one opened store (they share its backend).
+  friend bool operator==(const OwnerStore& a, const OwnerStore& b) noexcept {
+    return a.backend_ == b.backend_;
+  }
+
 private:
   friend class ObjectCollection;
   explicit OwnerStore(std::shared_ptr<const detail::OwnerBackend> backend) : backend_(std::move(backend)) {}

@@ -27,4 +27,10 @@ struct PersonalRepositoryTarget {
 // success it is left as it was.
 bool validatePersonalRepositoryProfile(const PersonalRepositoryProfile& profile, QString* error = nullptr);
 
+// The personal database of the stored profiles as a target: the embedded database of its local
+// data directory (made private when its role is not set yet; a shared one is refused), or its
+// validated remote endpoint. Kind None when there is none or it does not resolve; callers show
+// their own message. Defined with the stored profiles (library velto_app_connection_profiles).
+PersonalRepositoryTarget resolvePersonalRepositoryTarget();
+
 }  // namespace velto::app

@@ -5,7 +5,7 @@
 // request at a time, GUI thread. Every reply is checked before the next request; any violation
 // ends the load with one message and an empty snapshot.
 
-#include "velto/app/projects/project_server_profile_storage.h"
+#include "velto/app/projects/project_server_profile.h"
 #include "velto/app/projects/source_snapshot.h"
 #include "velto/app/projects/zofta_request_timeouts.h"
 

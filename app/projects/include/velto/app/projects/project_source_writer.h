@@ -5,7 +5,7 @@
 // repository id so that the database refuses it when the repository behind the endpoint changed
 // in between. GUI thread only.
 
-#include "velto/app/projects/project_server_profile_storage.h"
+#include "velto/app/projects/project_server_profile.h"
 #include "velto/app/projects/zofta_connection.h"
 #include "velto/app/projects/zofta_request_timeouts.h"
 
