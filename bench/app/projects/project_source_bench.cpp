@@ -141,12 +141,22 @@ BuiltDatabase& database() {
   return built;
 }
 
-void BM_LoadFromEmbeddedDatabase(benchmark::State& state) {
+// The database, or none after marking the benchmark as skipped.
+BuiltDatabase* readyDatabase(benchmark::State& state) {
   BuiltDatabase& db = database();
   if (db.url.isEmpty()) {
     state.SkipWithError(db.error.toStdString().c_str());
+    return nullptr;
+  }
+  return &db;
+}
+
+void BM_LoadFromEmbeddedDatabase(benchmark::State& state) {
+  BuiltDatabase* ready = readyDatabase(state);
+  if (!ready) {
     return;
   }
+  const BuiltDatabase& db = *ready;
   ProjectServerProfile profile;
   profile.endpoint = db.url;
   ProjectSourceReader reader;
@@ -172,11 +182,11 @@ BENCHMARK(BM_LoadFromEmbeddedDatabase)->Unit(benchmark::kMillisecond)->UseRealTi
 // The database's side of one load step alone: one project's revision-graph page of 250
 // revisions, fetched and read whole without any check.
 void BM_RevisionGraphRoute(benchmark::State& state) {
-  BuiltDatabase& db = database();
-  if (db.url.isEmpty()) {
-    state.SkipWithError(db.error.toStdString().c_str());
+  BuiltDatabase* ready = readyDatabase(state);
+  if (!ready) {
     return;
   }
+  const BuiltDatabase& db = *ready;
   QNetworkAccessManager manager;
   QNetworkReply* list = manager.get(QNetworkRequest(QUrl(db.url + "/zofta/v1/projects")));
   spinUntil([&] { return list->isFinished(); });
@@ -200,11 +210,11 @@ void BM_RevisionGraphRoute(benchmark::State& state) {
 BENCHMARK(BM_RevisionGraphRoute)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PinnedWrite(benchmark::State& state) {
-  BuiltDatabase& db = database();
-  if (db.url.isEmpty()) {
-    state.SkipWithError(db.error.toStdString().c_str());
+  BuiltDatabase* ready = readyDatabase(state);
+  if (!ready) {
     return;
   }
+  const BuiltDatabase& db = *ready;
   ProjectServerProfile profile;
   profile.endpoint = db.url;
   profile.repositoryId = db.repositoryId;
