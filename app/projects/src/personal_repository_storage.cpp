@@ -1,6 +1,7 @@
 #include "velto/app/projects/personal_repository_storage.h"
 
 #include "velto/app/projects/zofta_identity.h"
+#include "zofta_rest_support.h"
 
 #include <QUrl>
 
@@ -9,22 +10,10 @@ namespace velto::app {
 namespace {
 
 bool endpointAcceptable(const QString& endpoint) {
+  if (!rest::acceptableEndpoint(endpoint)) {
+    return false;
+  }
   const QUrl url(endpoint, QUrl::TolerantMode);
-  if (!url.isValid()) {
-    return false;
-  }
-  const QString scheme = url.scheme();
-  if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-    return false;
-  }
-  if (url.host().isEmpty() || !url.userInfo().isEmpty() || !url.userName().isEmpty() ||
-      !url.password().isEmpty()) {
-    return false;
-  }
-  // A bare "?" or "#" still counts as a query or fragment.
-  if (url.hasQuery() || url.hasFragment()) {
-    return false;
-  }
   const QString path = url.path(QUrl::FullyDecoded);
   return path.isEmpty() || path == QLatin1String("/") || path == QLatin1String("/zofta/v1") ||
          path == QLatin1String("/zofta/v1/");

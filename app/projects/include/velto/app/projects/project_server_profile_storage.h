@@ -6,6 +6,8 @@
 // the records of other services, which every operation here leaves alone. Problems are logged as
 // warnings; the calling screens turn the results into messages. GUI thread.
 
+#include "velto/app/projects/project_server_profile.h"
+
 #include <velto/config/object_store.h>
 
 #include <QList>
@@ -15,22 +17,6 @@
 #include <cstdint>
 
 namespace velto::app {
-
-struct ProjectServerProfile {
-  QString id;            // object id of the stored record; empty until first saved
-  QString repositoryId;  // UUIDv7, or "preview-local" / "preview-remote"
-  bool pending = false;  // the identity is a placeholder, not confirmed yet
-  QString name;          // non-empty, unique ignoring case among loaded profiles
-  QString endpoint;      // HTTP root URL of a remote database
-  QString description;
-  QStringList tags;
-  QString authMode;                                   // "None", "API token" or "User login"
-  QString connectionType = QStringLiteral("remote");  // "local" or "remote"
-  QString localPath;                                  // data directory of a local database
-  bool visible = true;
-  bool personal = false;       // holds the user's drafts; at most one profile
-  QString wireGuardProfileId;  // remote only; empty means direct
-};
 
 enum class BuiltinPersonalFallback : qint32 {
   Unchanged = 0,         // a personal database exists, or the store could not tell
