@@ -1,0 +1,180 @@
+#pragma once
+
+// The client of the personal database's working-copy routes: drafts, writer leases, saves of
+// record changes and of edit events, and the flush of a draft's local edit queue. Before every
+// single request it checks that the endpoint still serves the configured private repository with
+// our model codec. Replies are untrusted: each is checked member by member before anything is
+// reported. Everything runs on the owning (GUI) thread; operations return at once and call their
+// completion exactly once, synchronously when an argument is refused, else from the event loop.
+// Destroying the client drops every pending completion.
+
+#include <velto/app/editing/hydraulic_draft_event_adapter.h>
+#include <velto/app/projects/personal_repository_storage.h>
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QNetworkReply;
+
+namespace velto::app {
+
+class PersonalEditQueue;
+class ZoftaConnection;
+
+// One saved edit event of a draft's journal.
+struct PersonalWorkingCopyEvent {
+  QString id;          // the edit transaction's UUIDv7
+  QByteArray payload;  // the whole edit-transaction frame
+};
+
+// One private draft as the database describes it.
+struct PersonalWorkingCopyInfo {
+  QString id;
+  QString projectId;
+  QString branchId;
+  QString baseRevision;  // empty for a draft of a branch without revisions
+  QString sessionId;
+  QString generation;  // decimal text
+  bool dirty = false;
+  QList<PersonalWorkingCopyChange> changes;  // the saved overlay, in reply order
+  QString eventCount;                        // decimal text; empty when the reply had none
+  QJsonObject historyDelta;                  // only from a History navigation
+  QList<PersonalWorkingCopyEvent> events;    // the saved journal, oldest first
+};
+
+// A writer lease; an empty token means none. The session id is the caller's own.
+struct PersonalWorkingCopyLease {
+  QString token;
+  QString generation;
+  QString expiresAtMs;
+};
+
+struct PersonalWorkingCopyEventSaveResult {
+  QString draftId;
+  QString generation;
+  QString eventCount;
+  QStringList acceptedEventIds;
+};
+
+class PersonalWorkingCopyClient : public QObject {
+public:
+  using Uncertainty = std::shared_ptr<bool>;
+  using RequestCompletion = std::function<void(const QJsonObject& reply, const QString& error)>;
+  using DraftCompletion = std::function<void(const PersonalWorkingCopyInfo& draft, const QString& error)>;
+  using DraftListCompletion =
+      std::function<void(const QList<PersonalWorkingCopyInfo>& drafts, const QString& error)>;
+  using LeaseCompletion = std::function<void(const PersonalWorkingCopyLease& lease, const QString& error)>;
+  using RecoveringLeaseCompletion =
+      std::function<void(const PersonalWorkingCopyLease& lease, bool uncertain, const QString& error)>;
+  using ErrorCompletion = std::function<void(const QString& error)>;
+  using RecoveringDraftCompletion =
+      std::function<void(const PersonalWorkingCopyInfo& draft, bool uncertain, const QString& error)>;
+  using EventSaveCompletion = std::function<void(const PersonalWorkingCopyEventSaveResult& result,
+                                                 bool uncertain, const QString& error)>;
+  using FlushCompletion =
+      std::function<void(const QString& generation, bool uncertain, const QString& error)>;
+  using SourceGetter = std::function<QNetworkReply*(const QNetworkRequest&)>;
+
+  static constexpr int kIdentityTimeoutMs = 8000;
+  static constexpr int kRequestTimeoutMs = 10000;
+  static constexpr int kRetryDelayMs = 250;
+
+  explicit PersonalWorkingCopyClient(QObject* parent = nullptr);
+  ~PersonalWorkingCopyClient() override;
+  PersonalWorkingCopyClient(const PersonalWorkingCopyClient&) = delete;
+  PersonalWorkingCopyClient& operator=(const PersonalWorkingCopyClient&) = delete;
+
+  // Reads of a private checkout's source database; set by the owner when that source needs a
+  // transport of its own.
+  SourceGetter sourceGetter;
+
+  // --- Transport and request core ---
+  bool targetOpen(const PersonalRepositoryTarget& target) const;
+  void openTarget(const PersonalRepositoryTarget& target, std::function<void(const QString&)> done);
+  QNetworkReply* sourceGet(const QNetworkRequest& request);
+  static QString newSessionUuidV7();
+
+  // One checked request: target and profile check, the identity check, then the request itself.
+  // `method` "GET" sends a GET, anything else a POST of `body`. `retries` further attempts follow
+  // a transient failure 250 ms apart; `uncertain`, when given, is set when the outcome is unknown.
+  void request(const PersonalRepositoryTarget& target, const QByteArray& method, const QString& path,
+               const QJsonObject& body, RequestCompletion completion, int retries = 0,
+               Uncertainty uncertain = {});
+
+  // --- Records ---
+  // The one reader of a draft object; on false `draft` is partly filled and must be discarded.
+  // `historyDelta` is left alone.
+  static bool parseDraft(const QJsonObject& object, PersonalWorkingCopyInfo& draft);
+
+  // --- Drafts and writer leases ---
+  void list(const PersonalRepositoryTarget& target, const QString& projectId, DraftListCompletion completion);
+  void list(const PersonalRepositoryTarget& target, DraftListCompletion completion);
+  void listPage(const PersonalRepositoryTarget& target, const QString& projectId, const QString& cursor,
+                int pageIndex, const QList<PersonalWorkingCopyInfo>& gathered,
+                DraftListCompletion completion);
+  void create(const PersonalRepositoryTarget& target, const QString& projectId, const QString& branchId,
+              const QString& baseRevision, DraftCompletion completion);
+  void reopen(const PersonalRepositoryTarget& target, const QString& draftId, DraftCompletion completion);
+  void acquireLeaseRecovering(const PersonalRepositoryTarget& target, const QString& draftId,
+                              const QString& sessionId, int seconds, RecoveringLeaseCompletion completion);
+  void acquireLease(const PersonalRepositoryTarget& target, const QString& draftId, const QString& sessionId,
+                    int seconds, LeaseCompletion completion);
+  void releaseLease(const PersonalRepositoryTarget& target, const QString& draftId, const QString& sessionId,
+                    const QString& fencingToken, ErrorCompletion completion);
+  void discardDraft(const PersonalRepositoryTarget& target, const QString& draftId, const QString& sessionId,
+                    const QString& fencingToken, const QString& expectedGeneration,
+                    ErrorCompletion completion);
+
+  // --- Saves ---
+  void saveChanges(const PersonalRepositoryTarget& target, const QString& draftId, const QString& sessionId,
+                   const QString& fencingToken, const QString& expectedGeneration,
+                   const QList<PersonalWorkingCopyChange>& changes, DraftCompletion completion);
+  // On a failed save, reads the draft again and reports the save confirmed (uncertain true) when
+  // the draft is one generation on and its overlay holds every proposed record.
+  void saveChangesRecovering(const PersonalRepositoryTarget& target, const QString& draftId,
+                             const QString& sessionId, const QString& fencingToken,
+                             const QString& expectedGeneration,
+                             const QList<PersonalWorkingCopyChange>& changes,
+                             RecoveringDraftCompletion completion);
+  // Saves edit-transaction frames with their record changes and membership edits; success only
+  // when the reply, or a re-read of the draft, proves exactly this batch was applied.
+  void saveEventsRecovering(const PersonalRepositoryTarget& target, const QString& draftId,
+                            const QString& sessionId, const QString& fencingToken,
+                            const QString& expectedGeneration,
+                            const QList<PersonalWorkingCopyChange>& changes, const QList<QByteArray>& events,
+                            const QList<HydraulicDraftMembershipEdit>& membership,
+                            EventSaveCompletion completion);
+  // Saves the queue's oldest frame and acknowledges it there once the save is confirmed. The queue
+  // must outlive the completion.
+  void flushOldestQueuedEvent(const PersonalRepositoryTarget& target, PersonalEditQueue& queue,
+                              const QString& draftId, const QString& sessionId, const QString& fencingToken,
+                              const QString& expectedGeneration,
+                              const QList<PersonalWorkingCopyChange>& changes,
+                              const QList<HydraulicDraftMembershipEdit>& membership,
+                              FlushCompletion completion);
+
+private:
+  void identityChecked(const PersonalRepositoryTarget& target, const QByteArray& method, const QString& path,
+                       const QJsonObject& body, RequestCompletion completion, int retries,
+                       Uncertainty uncertain);
+  void retryLater(const PersonalRepositoryTarget& target, const QByteArray& method, const QString& path,
+                  const QJsonObject& body, RequestCompletion completion, int retries, Uncertainty uncertain);
+  void recoverEventSave(const PersonalRepositoryTarget& target, const QString& draftId, quint64 generation,
+                        const QStringList& ids, const QList<QByteArray>& events,
+                        const QList<PersonalWorkingCopyChange>& changes, const QString& saveError,
+                        EventSaveCompletion completion);
+
+  QNetworkAccessManager network_;
+  ZoftaConnection* connection_ = nullptr;
+};
+
+}  // namespace velto::app

@@ -1,0 +1,126 @@
+#include "working_copy_test_support.h"
+
+#include <velto/app/projects/zofta_identity.h>
+#include <velto/map_server/embedded_zofta_host.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace velto::app::test {
+
+void waitUntil(const std::function<bool()>& done) {
+  EXPECT_TRUE(QTest::qWaitFor(done, 20000)) << "no completion within 20 s";
+}
+
+namespace {
+
+EmbeddedDatabase startEmbeddedDatabase() {
+  static QTemporaryDir directory;
+  EmbeddedDatabase database;
+  QString repositoryId;
+  QString error;
+  const QString endpoint = map_server::embeddedZoftaEndpoint(directory.path(), true, &repositoryId, &error);
+  EXPECT_FALSE(endpoint.isEmpty()) << error.toStdString();
+  database.target.kind = PersonalRepositoryTarget::Local;
+  database.target.localPath = directory.path();
+  database.target.profile = {endpoint, repositoryId};
+
+  PersonalWorkingCopyClient client;
+  const auto [project, projectError] = await<const QJsonObject&, const QString&>([&](auto done) {
+    client.request(
+        database.target, "POST", QStringLiteral("/projects"),
+        {{QStringLiteral("name"), QStringLiteral("client tests")}, {QStringLiteral("unborn"), true}}, done);
+  });
+  EXPECT_TRUE(projectError.isEmpty()) << projectError.toStdString();
+  database.projectId = project.value(QLatin1String("id")).toString();
+  database.branchId = ZoftaIdentity::newUuidV7();
+  const auto [branch, branchError] = await<const QJsonObject&, const QString&>([&](auto done) {
+    client.request(database.target, "POST", QStringLiteral("/projects/%1/branches").arg(database.projectId),
+                   {{QStringLiteral("name"), QStringLiteral("work")},
+                    {QStringLiteral("unborn"), true},
+                    {QStringLiteral("id"), database.branchId}},
+                   done);
+  });
+  EXPECT_TRUE(branchError.isEmpty()) << branchError.toStdString();
+  EXPECT_EQ(branch.value(QLatin1String("branchId")).toString(), database.branchId);
+  return database;
+}
+
+}  // namespace
+
+const EmbeddedDatabase& embeddedDatabase() {
+  static const EmbeddedDatabase database = startEmbeddedDatabase();
+  return database;
+}
+
+std::string trackingReply(const QString& repositoryId, const QString& role, bool withFingerprint) {
+  QJsonObject object{{QStringLiteral("repositoryId"), repositoryId}, {QStringLiteral("role"), role}};
+  if (withFingerprint) {
+    object.insert(QStringLiteral("modelCodecFingerprint"), ModelCodecCompatibility::fingerprint());
+  }
+  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+map::test::Reply jsonReply(const QJsonObject& object, int status) {
+  return {status, QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString(), "application/json"};
+}
+
+map::test::Reply errorReply(int status, const QString& code, const QString& message) {
+  return jsonReply({{QStringLiteral("error"),
+                     QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}}},
+                   status);
+}
+
+ScriptedDatabase::ScriptedDatabase()
+    : repositoryId_(ZoftaIdentity::newUuidV7()),
+      server_(std::make_unique<map::test::LocalHttpServer>(
+          [this](const map::test::RecordedRequest& request) { return answer(request); })) {}
+
+PersonalRepositoryTarget ScriptedDatabase::target() const {
+  PersonalRepositoryTarget target;
+  target.kind = PersonalRepositoryTarget::Remote;
+  target.profile = {QStringLiteral("http://127.0.0.1:%1").arg(server_->port()), repositoryId_};
+  return target;
+}
+
+void ScriptedDatabase::script(const std::string& method, const std::string& path,
+                              std::vector<map::test::Reply> replies) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  replies_[{method, path}] = std::move(replies);
+}
+
+int ScriptedDatabase::count(const std::string& method, const std::string& path) const {
+  int n = 0;
+  for (const map::test::RecordedRequest& request : server_->requests()) {
+    n += request.method == method && request.path == path ? 1 : 0;
+  }
+  return n;
+}
+
+map::test::Reply ScriptedDatabase::answer(const map::test::RecordedRequest& request) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = replies_.find({request.method, request.path});
+  if (found != replies_.end() && !found->second.empty()) {
+    const map::test::Reply reply = found->second.front();
+    if (found->second.size() > 1) {
+      found->second.erase(found->second.begin());
+    }
+    return reply;
+  }
+  if (request.path == "/zofta/v1/repository/tracking") {
+    return {200, trackingReply(repositoryId_), "application/json"};
+  }
+  return {404, {}, {}};
+}
+
+QJsonObject draftJson(const QString& id, const QString& generation, const QString& sessionId) {
+  return {{QStringLiteral("id"), id},
+          {QStringLiteral("projectId"), ZoftaIdentity::newUuidV7()},
+          {QStringLiteral("branchId"), ZoftaIdentity::newUuidV7()},
+          {QStringLiteral("baseRevision"), QJsonValue(QJsonValue::Null)},
+          {QStringLiteral("sessionId"), sessionId.isEmpty() ? ZoftaIdentity::newUuidV7() : sessionId},
+          {QStringLiteral("generation"), generation},
+          {QStringLiteral("dirty"), true}};
+}
+
+}  // namespace velto::app::test
