@@ -450,3 +450,280 @@ TEST(WorkingCopyEventSaveTest, AnUnprovenReplyIsSettledByReadingTheDraftAgain) {
 
 }  // namespace
 }  // namespace velto::app::test
+
+namespace velto::app::test {
+namespace {
+
+PersonalWorkingCopyChange recordChange(const QString& uuid, bool deleted = false) {
+  PersonalWorkingCopyChange change;
+  change.uuid = uuid;
+  change.deleted = deleted;
+  change.kind = deleted ? 0 : 10;
+  change.payload = deleted ? QByteArray() : QByteArray("image");
+  return change;
+}
+
+TEST(WorkingCopySaveRulesTest, SaveRequestsAreCheckedBeforeSending) {
+  using working_copy_detail::validateSaveRequest;
+  const QString v7 = ZoftaIdentity::newUuidV7();
+  const QString key = QStringLiteral("0190a1b2-c3d4-4e5f-8a6b-7c8d9e0f1a2b");
+  const QString batch = QStringLiteral("Invalid draft save identifiers, generation or batch size.");
+  const QString record = QStringLiteral("Invalid or duplicate model-record UUID in draft Save.");
+  const QString reference = QStringLiteral("Invalid model-record reference UUID.");
+  QList<PersonalWorkingCopyChange> many;
+  for (int i = 0; i < 129; ++i) {
+    many.append(recordChange(model::createUuidV7().toString(QUuid::WithoutBraces)));
+  }
+  PersonalWorkingCopyChange badReference = recordChange(key);
+  badReference.references = {QStringLiteral("not a uuid")};
+  PersonalWorkingCopyChange deletedBadReference = badReference;
+  deletedBadReference.deleted = true;
+  PersonalWorkingCopyChange largest = recordChange(key);
+  largest.payload = QByteArray(8388608, 'x');
+  PersonalWorkingCopyChange tooLarge = recordChange(key);
+  tooLarge.payload = QByteArray(8388609, 'x');
+  const struct {
+    const char* name;
+    QString draft;
+    QString generation;
+    QList<PersonalWorkingCopyChange> changes;
+    bool allowEmpty;
+    QString error;
+  } cases[] = {
+      {"one change", v7, "0", {recordChange(key)}, false, QString()},
+      {"no changes", v7, "0", {}, false, batch},
+      {"no changes, event save", v7, "0", {}, true, QString()},
+      {"128 changes", v7, "0", many.mid(0, 128), false, QString()},
+      {"129 changes", v7, "0", many, false, batch},
+      {"version 4 draft", key, "0", {recordChange(key)}, false, batch},
+      {"largest generation", v7, "18446744073709551615", {recordChange(key)}, false, batch},
+      {"one below", v7, "18446744073709551614", {recordChange(key)}, false, QString()},
+      {"signed generation", v7, "+1", {recordChange(key)}, false, batch},
+      {"repeated record", v7, "0", {recordChange(key), recordChange(key, true)}, false, record},
+      {"upper-case record", v7, "0", {recordChange(key.toUpper())}, false, record},
+      {"braced record", v7, "0", {recordChange(QLatin1Char('{') + key + QLatin1Char('}'))}, false, record},
+      {"nil record",
+       v7,
+       "0",
+       {recordChange(QStringLiteral("00000000-0000-0000-0000-000000000000"))},
+       false,
+       record},
+      {"bad reference", v7, "0", {badReference}, false, reference},
+      {"bad reference of a deletion", v7, "0", {deletedBadReference}, false, QString()},
+      {"largest payload", v7, "0", {largest}, false, QString()},
+      {"payload too large", v7, "0", {tooLarge}, false, record},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(validateSaveRequest(c.draft, v7, v7, c.generation, c.changes, c.allowEmpty), c.error) << c.name;
+  }
+}
+
+TEST(WorkingCopySaveRulesTest, OverlayMatching) {
+  using working_copy_detail::matchingChanges;
+  const QString a = model::createUuidV7().toString(QUuid::WithoutBraces);
+  const QString b = model::createUuidV7().toString(QUuid::WithoutBraces);
+  PersonalWorkingCopyChange otherPayload = recordChange(a);
+  otherPayload.payload = "other";
+  PersonalWorkingCopyChange deletedOtherKind = recordChange(a, true);
+  deletedOtherKind.kind = 7;
+  EXPECT_TRUE(matchingChanges({}, {}));
+  EXPECT_FALSE(matchingChanges({}, {recordChange(a)}));
+  EXPECT_TRUE(matchingChanges({recordChange(b), recordChange(a)}, {recordChange(a)}));
+  EXPECT_FALSE(matchingChanges({otherPayload}, {recordChange(a)}));
+  EXPECT_FALSE(matchingChanges({recordChange(a, true)}, {recordChange(a)}));
+  EXPECT_TRUE(matchingChanges({deletedOtherKind}, {recordChange(a, true)}));
+}
+
+TEST(WorkingCopySaveRulesTest, EventBatchesMustDescribeTheirRecordsAndMembershipExactly) {
+  model::NetworkHydraulic network;
+  network.uuid = model::createUuidV7();
+  const PreparedFrame creation = prepared(network, velto::test::junctionCreationFrame(model::createUuidV7()));
+  const QString entity = creation.changes.first().uuid;
+  const PreparedFrame second = prepared(network, velto::test::junctionCreationFrame(model::createUuidV7()));
+
+  model::ModelEditTransaction removal{
+      model::createUuidV7(), QStringLiteral("hydraulic.junction.remove"), {}, {}};
+  removal.edits.append({QUuid(entity), QStringLiteral("HydraulicNodeJunction"),
+                        creation.changes.first().payload, std::nullopt});
+  const QByteArray removalFrame = model::ModelEditTransactionCodec::encode(removal);
+  HydraulicDraftMembershipEdit removed = creation.membership.first();
+  removed.inserted = false;
+
+  model::NetworkHydraulic retitled = network;
+  retitled.title_line_1 = QStringLiteral("retitled");
+  model::ModelEditTransaction rootEdit{model::createUuidV7(), QStringLiteral("hydraulic.root"), {}, {}};
+  rootEdit.edits.append({network.uuid, QStringLiteral("NetworkHydraulicRoot"),
+                         model::hydraulicRootImage(network), model::hydraulicRootImage(retitled)});
+  const QByteArray rootFrame = model::ModelEditTransactionCodec::encode(rootEdit);
+  model::ModelEditTransaction brokenRoot = rootEdit;
+  brokenRoot.transactionUuid = model::createUuidV7();
+  brokenRoot.edits.first().before = QByteArray("not a root image");
+  const QByteArray brokenRootFrame = model::ModelEditTransactionCodec::encode(brokenRoot);
+
+  HydraulicDraftMembershipEdit kindZero = creation.membership.first();
+  kindZero.kind = 0;
+  HydraulicDraftMembershipEdit collection18 = creation.membership.first();
+  collection18.collectionIndex = 18;
+  HydraulicDraftMembershipEdit sameIds = creation.membership.first();
+  sameIds.networkId = sameIds.entityId;
+  QList<HydraulicDraftMembershipEdit> tooMany(129, creation.membership.first());
+  PersonalWorkingCopyChange otherKind = creation.changes.first();
+  otherKind.kind = 11;
+  PersonalWorkingCopyChange stray = recordChange(model::createUuidV7().toString(QUuid::WithoutBraces));
+  const QString withEntity = QStringLiteral(" %1 ").arg(entity);
+
+  const struct {
+    const char* name;
+    QList<QByteArray> frames;
+    QList<PersonalWorkingCopyChange> changes;
+    QList<HydraulicDraftMembershipEdit> membership;
+    QString error;  // the membership rule's text, or a part of it around the entity
+  } cases[] = {
+      {"no frames", {}, {}, {}, QStringLiteral("Invalid event batch or generation.")},
+      {"129 frames",
+       QList<QByteArray>(129, rootFrame),
+       {},
+       {},
+       QStringLiteral("Invalid event batch or generation.")},
+      {"not a frame", {QByteArray("VELE")}, {}, {}, QStringLiteral("Invalid MODEL event: ")},
+      {"repeated frame",
+       {rootFrame, rootFrame},
+       {},
+       {},
+       QStringLiteral("Duplicate or invalid event UUIDv7.")},
+      {"root alone", {rootFrame}, {}, {}, QString()},
+      {"root beside another frame",
+       {rootFrame, creation.frame},
+       creation.changes,
+       creation.membership,
+       QStringLiteral("Invalid network-root edit in event batch.")},
+      {"broken root", {brokenRootFrame}, {}, {}, QStringLiteral("Invalid network-root edit in event batch.")},
+      {"missing record",
+       {creation.frame},
+       {},
+       creation.membership,
+       QStringLiteral("MODEL event is missing its typed candidate record.")},
+      {"missing membership", {creation.frame}, creation.changes, {}, withEntity},
+      {"removal marked inserted",
+       {removalFrame},
+       {recordChange(entity, true)},
+       creation.membership,
+       withEntity},
+      {"removal", {removalFrame}, {recordChange(entity, true)}, {removed}, QString()},
+      {"created and removed",
+       {creation.frame, removalFrame},
+       {recordChange(entity, true)},
+       creation.membership,
+       QStringLiteral("MODEL event is missing its typed candidate record.")},
+      {"other kind",
+       {creation.frame},
+       {otherKind},
+       creation.membership,
+       QStringLiteral("Typed record for membership entity")},
+      {"kind 0",
+       {creation.frame},
+       creation.changes,
+       {kindZero},
+       QStringLiteral("Invalid or duplicate hydraulic membership intent.")},
+      {"collection 18",
+       {creation.frame},
+       creation.changes,
+       {collection18},
+       QStringLiteral("Invalid or duplicate hydraulic membership intent.")},
+      {"network is entity",
+       {creation.frame},
+       creation.changes,
+       {sameIds},
+       QStringLiteral("Invalid or duplicate hydraulic membership intent.")},
+      {"129 intents",
+       {creation.frame},
+       creation.changes,
+       tooMany,
+       QStringLiteral("Membership batch exceeds 128 intents.")},
+      {"extra intent",
+       {creation.frame},
+       creation.changes,
+       creation.membership + second.membership,
+       QStringLiteral("Membership intent without a matching creation or removal event.")},
+      {"stray record",
+       {creation.frame},
+       creation.changes + QList{stray},
+       creation.membership,
+       QStringLiteral("Candidate record has no matching MODEL entity edit.")},
+  };
+  ScriptedDatabase database;
+  PersonalWorkingCopyClient client;
+  const QString v7 = ZoftaIdentity::newUuidV7();
+  for (const auto& c : cases) {
+    std::optional<QString> error;
+    client.saveEventsRecovering(
+        database.target(), v7, v7, v7, QStringLiteral("3"), c.changes, c.frames, c.membership,
+        [&](const PersonalWorkingCopyEventSaveResult&, bool, const QString& e) { error = e; });
+    if (c.error.isEmpty()) {
+      EXPECT_FALSE(error.has_value()) << c.name;  // valid: sent, completes later
+      waitUntil([&] { return error.has_value(); });
+      EXPECT_TRUE(error->startsWith(QLatin1String("Event Save not confirmed"))) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(error.has_value()) << c.name;
+    EXPECT_TRUE(error->contains(c.error)) << c.name << ": " << error->toStdString();
+  }
+}
+
+TEST(WorkingCopySaveRulesTest, RecordSavesAreConfirmedByTheReplyOrByTheOverlay) {
+  const QString v7 = ZoftaIdentity::newUuidV7();
+  const QString key = model::createUuidV7().toString(QUuid::WithoutBraces);
+  const std::string path = QStringLiteral("/zofta/v1/working-copies/%1").arg(v7).toStdString();
+  QJsonObject atNext = draftJson(v7, QStringLiteral("5"));
+  atNext.insert(QStringLiteral("changes"), working_copy_detail::changesJson({recordChange(key)}));
+  QJsonObject clean = atNext;
+  clean.insert(QStringLiteral("dirty"), false);
+  QJsonObject otherPayload = atNext;
+  PersonalWorkingCopyChange changed = recordChange(key);
+  changed.payload = "other";
+  otherPayload.insert(QStringLiteral("changes"), working_copy_detail::changesJson({changed}));
+  const QString hint = QStringLiteral(
+      " Check the saved draft and its generation before retrying; the server may have completed this Save.");
+  const QString unexpected = QStringLiteral(
+      "Save response has an unexpected draft identity or generation. Reopen the draft before any further "
+      "Save.");
+  const struct {
+    const char* name;
+    Reply save;
+    Reply read;
+    QString error;
+    bool uncertain;
+  } cases[] = {
+      {"confirmed", jsonReply(atNext), {404, {}, {}}, QString(), false},
+      {"not dirty, overlay holds it", jsonReply(clean), jsonReply(atNext), QString(), true},
+      {"lost, overlay holds it", errorReply(503, "unavailable", "lost"), jsonReply(atNext), QString(), true},
+      {"stale", errorReply(409, "conflict", "stale"), jsonReply(draftJson(v7, QStringLiteral("9"))),
+       QStringLiteral("stale (conflict)") + hint +
+           QStringLiteral(
+               " The authoritative draft generation differs; keep local edits and resolve the conflict."),
+       false},
+      {"overlay lacks it", jsonReply(clean), jsonReply(draftJson(v7, QStringLiteral("5"))),
+       unexpected + QStringLiteral(" The saved overlay is missing a proposed record."), false},
+      {"overlay differs", jsonReply(clean), jsonReply(otherPayload),
+       unexpected + QStringLiteral(" The saved overlay differs from the proposed changes."), false},
+      {"read fails", jsonReply(clean), errorReply(404, "not_found", "gone"),
+       unexpected + QStringLiteral(" Recovery lookup failed: gone (not_found)"), false},
+  };
+  ScriptedDatabase database;
+  PersonalWorkingCopyClient client;
+  for (const auto& c : cases) {
+    database.script("POST", path + "/save", {c.save});
+    database.script("GET", path, {c.read});
+    const auto [draft, uncertain, error] =
+        await<const PersonalWorkingCopyInfo&, bool, const QString&>([&](auto done) {
+          client.saveChangesRecovering(database.target(), v7, v7, v7, QStringLiteral("4"),
+                                       {recordChange(key)}, done);
+        });
+    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(uncertain, c.uncertain) << c.name;
+    EXPECT_EQ(draft.generation.isEmpty(), c.name == std::string("read fails")) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace velto::app::test
