@@ -21,42 +21,6 @@ using map::test::Reply;
 using DraftResult = std::tuple<PersonalWorkingCopyInfo, QString>;
 using EventSaveResult = std::tuple<PersonalWorkingCopyEventSaveResult, bool, QString>;
 
-// A draft of the embedded database's branch under a live lease, its first network initialised.
-struct LeasedDraft {
-  QString id;
-  QString session;
-  QString token;
-  QString generation;
-  model::NetworkHydraulic network;  // as the draft holds it
-};
-
-LeasedDraft leasedDraft(PersonalWorkingCopyClient& client) {
-  const EmbeddedDatabase& database = embeddedDatabase();
-  const auto [draft, createError] = await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
-    client.create(database.target, database.projectId, database.branchId, QString(), done);
-  });
-  EXPECT_TRUE(createError.isEmpty()) << createError.toStdString();
-  LeasedDraft leased{draft.id, draft.sessionId, {}, {}, {}};
-  const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(
-      [&](auto done) { client.acquireLease(database.target, draft.id, draft.sessionId, 90, done); });
-  EXPECT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
-  leased.token = lease.token;
-  leased.network.uuid = model::createUuidV7();
-  const auto [reply, initError] = await<const QJsonObject&, const QString&>([&](auto done) {
-    client.request(database.target, "POST",
-                   QStringLiteral("/working-copies/%1/initialize-network").arg(draft.id),
-                   {{QStringLiteral("sessionId"), leased.session},
-                    {QStringLiteral("fencingToken"), leased.token},
-                    {QStringLiteral("expectedGeneration"), lease.generation},
-                    {QStringLiteral("networkId"), leased.network.uuid.toString(QUuid::WithoutBraces)},
-                    {QStringLiteral("name"), QStringLiteral("zone")}},
-                   done);
-  });
-  EXPECT_TRUE(initError.isEmpty()) << initError.toStdString();
-  leased.generation = reply.value(QLatin1String("generation")).toString();
-  return leased;
-}
-
 // The record changes and membership of a frame on the draft's network, which then takes it.
 struct PreparedFrame {
   QByteArray frame;

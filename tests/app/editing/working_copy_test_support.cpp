@@ -2,6 +2,7 @@
 
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/map_server/embedded_zofta_host.h>
+#include <velto/model/uuid.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,6 +52,28 @@ EmbeddedDatabase startEmbeddedDatabase() {
 const EmbeddedDatabase& embeddedDatabase() {
   static const EmbeddedDatabase database = startEmbeddedDatabase();
   return database;
+}
+
+LeasedDraft leasedDraft(PersonalWorkingCopyClient& client) {
+  const EmbeddedDatabase& database = embeddedDatabase();
+  const auto [draft, createError] = await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
+    client.create(database.target, database.projectId, database.branchId, QString(), done);
+  });
+  EXPECT_TRUE(createError.isEmpty()) << createError.toStdString();
+  LeasedDraft leased{draft.id, draft.sessionId, {}, {}, {}};
+  const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(
+      [&](auto done) { client.acquireLease(database.target, draft.id, draft.sessionId, 90, done); });
+  EXPECT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
+  leased.token = lease.token;
+  leased.network.uuid = model::createUuidV7();
+  const auto [initialized, initError] = await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
+    client.initializeEmptyNetwork(database.target, draft.id, leased.session, leased.token, lease.generation,
+                                  leased.network.uuid.toString(QUuid::WithoutBraces), QStringLiteral("zone"),
+                                  done);
+  });
+  EXPECT_TRUE(initError.isEmpty()) << initError.toStdString();
+  leased.generation = initialized.generation;
+  return leased;
 }
 
 std::string trackingReply(const QString& repositoryId, const QString& role, bool withFingerprint) {

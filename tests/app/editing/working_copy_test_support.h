@@ -45,6 +45,17 @@ struct EmbeddedDatabase {
 };
 const EmbeddedDatabase& embeddedDatabase();
 
+// A new draft of the embedded database's branch under a live lease of 90 s, its first network
+// initialised.
+struct LeasedDraft {
+  QString id;
+  QString session;
+  QString token;
+  QString generation;
+  model::NetworkHydraulic network;  // as the draft holds it
+};
+LeasedDraft leasedDraft(PersonalWorkingCopyClient& client);
+
 // The tracking reply of a private database with the given identity and our fingerprint.
 std::string trackingReply(const QString& repositoryId, const QString& role = QStringLiteral("private"),
                           bool withFingerprint = true);

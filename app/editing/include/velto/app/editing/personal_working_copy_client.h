@@ -10,6 +10,7 @@
 
 #include <velto/app/editing/hydraulic_draft_event_adapter.h>
 #include <velto/app/projects/personal_repository_storage.h>
+#include <velto/model/network_hydraulic.h>
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -82,6 +83,9 @@ public:
                                                  bool uncertain, const QString& error)>;
   using FlushCompletion =
       std::function<void(const QString& generation, bool uncertain, const QString& error)>;
+  using SummaryCompletion = std::function<void(const QJsonObject& summary, const QString& error)>;
+  using NetworkCompletion = std::function<void(const model::NetworkHydraulic& network,
+                                               const QString& generation, const QString& error)>;
   using SourceGetter = std::function<QNetworkReply*(const QNetworkRequest&)>;
 
   static constexpr int kIdentityTimeoutMs = 8000;
@@ -161,6 +165,21 @@ public:
                               const QList<PersonalWorkingCopyChange>& changes,
                               const QList<HydraulicDraftMembershipEdit>& membership,
                               FlushCompletion completion);
+
+  // --- The draft's networks ---
+  void summarizeDraftNetworks(const PersonalRepositoryTarget& target, const QString& draftId,
+                              SummaryCompletion completion);
+  // Only the canonical image of exactly the requested network is accepted.
+  void loadDraftNetwork(const PersonalRepositoryTarget& target, const QString& draftId,
+                        const QString& networkId, NetworkCompletion completion);
+  void importNetworkIntoEmptyDraft(const PersonalRepositoryTarget& target, const QString& draftId,
+                                   const QString& sessionId, const QString& fencingToken,
+                                   const QString& expectedGeneration, const model::NetworkHydraulic& network,
+                                   DraftCompletion completion);
+  void initializeEmptyNetwork(const PersonalRepositoryTarget& target, const QString& draftId,
+                              const QString& sessionId, const QString& fencingToken,
+                              const QString& expectedGeneration, const QString& networkId,
+                              const QString& name, DraftCompletion completion);
 
 private:
   void identityChecked(const PersonalRepositoryTarget& target, const QByteArray& method, const QString& path,
