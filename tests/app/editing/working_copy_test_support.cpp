@@ -73,6 +73,13 @@ LeasedDraft leasedDraft(PersonalWorkingCopyClient& client) {
   });
   EXPECT_TRUE(initError.isEmpty()) << initError.toStdString();
   leased.generation = initialized.generation;
+  const auto [network, generation, loadError] =
+      await<const model::NetworkHydraulic&, const QString&, const QString&>([&](auto done) {
+        client.loadDraftNetwork(database.target, draft.id, leased.network.uuid.toString(QUuid::WithoutBraces),
+                                done);
+      });
+  EXPECT_TRUE(loadError.isEmpty()) << loadError.toStdString();
+  leased.network = network;
   return leased;
 }
 

@@ -86,6 +86,9 @@ public:
   using SummaryCompletion = std::function<void(const QJsonObject& summary, const QString& error)>;
   using NetworkCompletion = std::function<void(const model::NetworkHydraulic& network,
                                                const QString& generation, const QString& error)>;
+  using ObjectCompletion = std::function<void(const QJsonObject& object, const QString& error)>;
+  using RecoveringObjectCompletion =
+      std::function<void(const QJsonObject& object, bool uncertain, const QString& error)>;
   using SourceGetter = std::function<QNetworkReply*(const QNetworkRequest&)>;
 
   static constexpr int kIdentityTimeoutMs = 8000;
@@ -180,6 +183,25 @@ public:
                               const QString& sessionId, const QString& fencingToken,
                               const QString& expectedGeneration, const QString& networkId,
                               const QString& name, DraftCompletion completion);
+
+  // --- History ---
+  void historyCursor(const PersonalRepositoryTarget& target, const QString& draftId,
+                     ObjectCompletion completion);
+  void reconcileHistory(const PersonalRepositoryTarget& target, const QString& draftId,
+                        const QString& networkId, RecoveringObjectCompletion completion);
+  // Retried by the core at most twice with the identical body, so one operation id throughout.
+  // `coordinate` is a History coordinate {"selectionKind", "actionPosition", "revisionId"}; with a
+  // network id the reply must carry that network's History delta.
+  void navigateHistoryRecovering(const PersonalRepositoryTarget& target, const QString& draftId,
+                                 const QString& operationId, const QString& sessionId,
+                                 const QString& fencingToken, const QString& expectedGeneration,
+                                 const QString& expectedHead, const QJsonObject& coordinate,
+                                 RecoveringDraftCompletion completion, const QString& networkId = QString());
+  void navigateHistory(const PersonalRepositoryTarget& target, const QString& draftId,
+                       const QString& operationId, const QString& sessionId, const QString& fencingToken,
+                       const QString& expectedGeneration, const QString& expectedHead,
+                       const QJsonObject& coordinate, DraftCompletion completion,
+                       const QString& networkId = QString());
 
 private:
   void identityChecked(const PersonalRepositoryTarget& target, const QByteArray& method, const QString& path,
