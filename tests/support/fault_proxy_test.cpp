@@ -1,0 +1,280 @@
+#include "fault_proxy.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace velto::test {
+namespace {
+
+// A cpp-httplib upstream whose replies name it, so a test can tell two upstreams apart.
+class Upstream {
+public:
+  explicit Upstream(std::string name) : name_(std::move(name)) {
+    auto echo = [this](const httplib::Request& request, httplib::Response& response) {
+      ++handled_;
+      std::string target = request.path;
+      if (!request.params.empty()) {
+        target += "?";
+        for (const auto& [key, value] : request.params) {
+          target += key + "=" + value;
+        }
+      }
+      response.set_header("X-Upstream", name_);
+      response.set_content(name_ + " " + request.method + " " + target + " " + request.body, "text/plain");
+    };
+    server_.Get("/chunked", [this](const httplib::Request&, httplib::Response& response) {
+      ++handled_;
+      response.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
+        if (offset == 0) {
+          sink.write("first,", 6);
+          sink.write("second", 6);
+        } else {
+          sink.done();
+        }
+        return true;
+      });
+    });
+    server_.Get(R"(/(?!chunked).*)", echo);
+    server_.Post(R"(.*)", echo);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  ~Upstream() {
+    server_.stop();
+    thread_.join();
+  }
+
+  int port() const { return port_; }
+  int handled() const { return handled_; }
+
+private:
+  std::string name_;
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::atomic<int> handled_{0};
+};
+
+struct Step {
+  std::string method;
+  std::string target;
+  std::string body;
+  int status;  // 0: the client gets no complete reply
+  std::string replyBody;
+};
+
+struct ProxyCase {
+  const char* name;
+  std::vector<FaultRule> rules;
+  std::vector<Step> steps;
+  int handled;    // requests the upstream answered
+  int forwarded;  // requests the proxy logged as forwarded
+};
+
+FaultRule regexAnswer(const std::string& regex, int status, const std::string& body) {
+  FaultRule rule = FaultRule::answer("", "", status, body);
+  rule.pathRegex = regex;
+  return rule;
+}
+
+FaultRule rawAnswer(const std::string& bytes) {
+  FaultRule rule = FaultRule::answer("", "", 200, "");
+  rule.rawReply = bytes;
+  return rule;
+}
+
+FaultRule fromSecondOn(FaultRule rule) {
+  rule.occurrence = 2;
+  rule.andLater = true;
+  return rule;
+}
+
+httplib::Result send(httplib::Client& client, const Step& step) {
+  if (step.method == "POST") {
+    return client.Post(step.target, step.body, "application/json");
+  }
+  return client.Get(step.target);
+}
+
+TEST(FaultProxyTest, AppliesTheFirstMatchingRuleToEachRequest) {
+  const std::vector<ProxyCase> cases = {
+      {"forward keeps method, query and body",
+       {},
+       {{"GET", "/echo?x=1", "", 200, "A GET /echo?x=1 "},
+        {"POST", "/save", "{\"a\":1}", 200, "A POST /save {\"a\":1}"}},
+       2,
+       2},
+      {"chunked reply passes whole", {}, {{"GET", "/chunked", "", 200, "first,second"}}, 1, 1},
+      {"drop request never reaches the upstream",
+       {FaultRule::dropRequest("POST", "/save")},
+       {{"POST", "/save", "{}", 0, ""}, {"GET", "/echo", "", 200, "A GET /echo "}},
+       1,
+       1},
+      {"drop reply after the upstream handled it",
+       {FaultRule::dropReply("POST", "/save")},
+       {{"POST", "/save", "{}", 0, ""}},
+       1,
+       1},
+      {"cut reply inside the head",
+       {FaultRule::cutReply("GET", "/echo", 12)},
+       {{"GET", "/echo", "", 0, ""}},
+       1,
+       1},
+      {"cut reply inside a chunked body",
+       {FaultRule::cutReply("GET", "/chunked", 120)},
+       {{"GET", "/chunked", "", 0, ""}},
+       1,
+       1},
+      {"cut reply inside the body",
+       {FaultRule::cutReplyBody("GET", "/echo", 3)},
+       {{"GET", "/echo", "", 0, ""}},
+       1,
+       1},
+      {"raw answer as it is",
+       {rawAnswer("HTTP/1.1 299 Odd\r\nContent-Length: 2\r\n\r\nok")},
+       {{"GET", "/x", "", 299, "ok"}},
+       0,
+       0},
+      {"answer without forwarding",
+       {FaultRule::answer("POST", "/save", 409, "{\"error\":{}}")},
+       {{"POST", "/save", "{}", 409, "{\"error\":{}}"}, {"POST", "/other", "", 200, "A POST /other "}},
+       1,
+       1},
+      {"only the second occurrence",
+       {FaultRule::dropReply("POST", "/save", 2)},
+       {{"POST", "/save", "1", 200, "A POST /save 1"},
+        {"POST", "/save", "2", 0, ""},
+        {"POST", "/save", "3", 200, "A POST /save 3"}},
+       3,
+       3},
+      {"from the second occurrence on",
+       {fromSecondOn(FaultRule::dropRequest("GET", "/echo"))},
+       {{"GET", "/echo", "", 200, "A GET /echo "}, {"GET", "/echo", "", 0, ""}, {"GET", "/echo", "", 0, ""}},
+       1,
+       1},
+      {"method must match",
+       {FaultRule::dropRequest("POST", "/echo")},
+       {{"GET", "/echo", "", 200, "A GET /echo "}},
+       1,
+       1},
+      {"regex matches the whole target",
+       {regexAnswer("/items/[0-9]+", 404, "gone")},
+       {{"GET", "/items/12", "", 404, "gone"}, {"GET", "/items/12x", "", 200, "A GET /items/12x "}},
+       1,
+       1},
+      {"first matching rule wins and later rules still count",
+       {FaultRule::answer("GET", "/echo", 503, "busy", 1), FaultRule::dropRequest("GET", "/echo", 2)},
+       {{"GET", "/echo", "", 503, "busy"},
+        {"GET", "/echo", "", 0, ""},
+        {"GET", "/echo", "", 200, "A GET /echo "}},
+       1,
+       1},
+  };
+  for (const ProxyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Upstream upstream("A");
+    FaultProxy proxy(upstream.port());
+    proxy.setRules(c.rules);
+    httplib::Client client("127.0.0.1", proxy.port());
+    client.set_keep_alive(true);
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.method + " " + step.target);
+      const httplib::Result result = send(client, step);
+      if (step.status == 0) {
+        EXPECT_FALSE(result);
+        continue;
+      }
+      ASSERT_TRUE(result) << httplib::to_string(result.error());
+      EXPECT_EQ(result->status, step.status);
+      EXPECT_EQ(result->body, step.replyBody);
+    }
+    EXPECT_EQ(upstream.handled(), c.handled);
+    EXPECT_EQ(int(proxy.seen().size()), int(c.steps.size()));
+    EXPECT_EQ(int(proxy.forwarded().size()), c.forwarded);
+  }
+}
+
+TEST(FaultProxyTest, LogsWhatReachedTheUpstreamAndKeepsConnectionsAlive) {
+  Upstream upstream("A");
+  FaultProxy proxy(upstream.port());
+  proxy.setRules({FaultRule::dropRequest("POST", "/lost")});
+  httplib::Client client("127.0.0.1", proxy.port());
+  client.set_keep_alive(true);
+  ASSERT_TRUE(client.Post("/save?draft=7", "{\"x\":2}", "application/json"));
+  ASSERT_TRUE(client.Get("/echo"));
+  EXPECT_FALSE(client.Post("/lost", "{}", "application/json"));
+  ASSERT_TRUE(client.Get("/echo"));
+
+  const std::vector<ProxiedRequest> forwarded = proxy.forwarded();
+  ASSERT_EQ(forwarded.size(), 3u);
+  EXPECT_EQ(forwarded[0].method, "POST");
+  EXPECT_EQ(forwarded[0].target, "/save?draft=7");
+  EXPECT_EQ(forwarded[0].path(), "/save");
+  EXPECT_EQ(forwarded[0].body, "{\"x\":2}");
+  EXPECT_EQ(forwarded[0].header("content-type"), "application/json");
+  EXPECT_EQ(forwarded[0].upstreamPort, upstream.port());
+  // One connection carries requests until the proxy closes it.
+  EXPECT_EQ(forwarded[1].connection, forwarded[0].connection);
+  EXPECT_NE(forwarded[2].connection, forwarded[0].connection);
+  EXPECT_EQ(proxy.seenCount("POST", "/lost"), 1);
+  EXPECT_EQ(proxy.forwardedCount("POST", "/lost"), 0);
+  EXPECT_EQ(proxy.forwardedCount("", "/"), 3);
+
+  proxy.clearLog();
+  EXPECT_TRUE(proxy.seen().empty());
+  EXPECT_TRUE(proxy.forwarded().empty());
+}
+
+TEST(FaultProxyTest, SwitchesUpstreamsAndRulesWhileRunning) {
+  Upstream first("A");
+  Upstream second("B");
+  FaultProxy proxy(first.port());
+  proxy.switchUpstreamFrom(3, second.port());
+  httplib::Client client("127.0.0.1", proxy.port());
+  client.set_keep_alive(true);
+  std::vector<std::string> bodies;
+  for (int i = 0; i < 4; ++i) {
+    const httplib::Result result = client.Get("/echo");
+    ASSERT_TRUE(result);
+    bodies.push_back(result->body.substr(0, 1));
+  }
+  EXPECT_EQ(bodies, (std::vector<std::string>{"A", "A", "B", "B"}));
+  EXPECT_EQ(proxy.forwarded()[2].upstreamPort, second.port());
+
+  // A rule may name its own upstream; replacing the rules restarts their counts.
+  FaultRule toFirst = FaultRule::forward("GET", "/echo");
+  toFirst.upstreamPort = first.port();
+  proxy.setRules({toFirst});
+  EXPECT_EQ(client.Get("/echo")->body.substr(0, 1), "A");
+  proxy.setRules({FaultRule::answer("GET", "/echo", 500, "x", 1)});
+  EXPECT_EQ(client.Get("/echo")->status, 500);
+  EXPECT_EQ(client.Get("/echo")->body.substr(0, 1), "B");
+  proxy.clearRules();
+  proxy.setUpstream(first.port());
+  EXPECT_EQ(client.Get("/echo")->body.substr(0, 1), "A");
+}
+
+TEST(FaultProxyTest, ClosesTheClientWhenTheUpstreamIsGone) {
+  int deadPort = 0;
+  {
+    Upstream gone("A");
+    deadPort = gone.port();
+  }
+  FaultProxy proxy(deadPort);
+  httplib::Client client("127.0.0.1", proxy.port());
+  EXPECT_FALSE(client.Get("/echo"));
+  EXPECT_EQ(proxy.seen().size(), 1u);
+  EXPECT_TRUE(proxy.forwarded().empty());
+}
+
+}  // namespace
+}  // namespace velto::test
