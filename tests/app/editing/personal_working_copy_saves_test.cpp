@@ -21,26 +21,6 @@ using map::test::Reply;
 using DraftResult = std::tuple<PersonalWorkingCopyInfo, QString>;
 using EventSaveResult = std::tuple<PersonalWorkingCopyEventSaveResult, bool, QString>;
 
-// The record changes and membership of a frame on the draft's network, which then takes it.
-struct PreparedFrame {
-  QByteArray frame;
-  QList<PersonalWorkingCopyChange> changes;
-  QList<HydraulicDraftMembershipEdit> membership;
-};
-
-PreparedFrame prepared(model::NetworkHydraulic& network, const QByteArray& frame) {
-  PreparedFrame result{frame, {}, {}};
-  QString error;
-  EXPECT_TRUE(HydraulicDraftEventAdapter::prepareWithMembership(frame, network, result.changes,
-                                                                result.membership, &error))
-      << error.toStdString();
-  return result;
-}
-
-QString transactionText(const QByteArray& frame) {
-  return model::ModelEditTransactionCodec::decode(frame)->transactionUuid.toString(QUuid::WithoutBraces);
-}
-
 EventSaveResult saveEvents(PersonalWorkingCopyClient& client, const PersonalRepositoryTarget& target,
                            const LeasedDraft& draft, const PreparedFrame& frame) {
   return await<const PersonalWorkingCopyEventSaveResult&, bool, const QString&>([&](auto done) {

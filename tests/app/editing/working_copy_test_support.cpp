@@ -2,6 +2,7 @@
 
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/map_server/embedded_zofta_host.h>
+#include <velto/model/model_edit_transaction.h>
 #include <velto/model/uuid.h>
 
 #include <QJsonArray>
@@ -15,16 +16,22 @@ void waitUntil(const std::function<bool()>& done) {
 
 namespace {
 
+PersonalRepositoryTarget startPrivateDatabase(const QString& directory) {
+  PersonalRepositoryTarget target;
+  QString repositoryId;
+  QString error;
+  const QString endpoint = map_server::embeddedZoftaEndpoint(directory, true, &repositoryId, &error);
+  EXPECT_FALSE(endpoint.isEmpty()) << error.toStdString();
+  target.kind = PersonalRepositoryTarget::Local;
+  target.localPath = directory;
+  target.profile = {endpoint, repositoryId};
+  return target;
+}
+
 EmbeddedDatabase startEmbeddedDatabase() {
   static QTemporaryDir directory;
   EmbeddedDatabase database;
-  QString repositoryId;
-  QString error;
-  const QString endpoint = map_server::embeddedZoftaEndpoint(directory.path(), true, &repositoryId, &error);
-  EXPECT_FALSE(endpoint.isEmpty()) << error.toStdString();
-  database.target.kind = PersonalRepositoryTarget::Local;
-  database.target.localPath = directory.path();
-  database.target.profile = {endpoint, repositoryId};
+  database.target = startPrivateDatabase(directory.path());
 
   PersonalWorkingCopyClient client;
   const auto [project, projectError] = await<const QJsonObject&, const QString&>([&](auto done) {
@@ -54,6 +61,21 @@ const EmbeddedDatabase& embeddedDatabase() {
   return database;
 }
 
+const PersonalRepositoryTarget& otherEmbeddedDatabase() {
+  static QTemporaryDir directory;
+  static const PersonalRepositoryTarget target = startPrivateDatabase(directory.path());
+  return target;
+}
+
+PersonalRepositoryTarget through(PersonalRepositoryTarget target, const std::string& endpoint) {
+  target.profile.endpoint = QString::fromStdString(endpoint);
+  return target;
+}
+
+int portOf(const PersonalRepositoryTarget& target) {
+  return QUrl(target.profile.endpoint).port();
+}
+
 LeasedDraft leasedDraft(PersonalWorkingCopyClient& client) {
   const EmbeddedDatabase& database = embeddedDatabase();
   const auto [draft, createError] = await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
@@ -81,6 +103,19 @@ LeasedDraft leasedDraft(PersonalWorkingCopyClient& client) {
   EXPECT_TRUE(loadError.isEmpty()) << loadError.toStdString();
   leased.network = network;
   return leased;
+}
+
+PreparedFrame prepared(model::NetworkHydraulic& network, const QByteArray& frame) {
+  PreparedFrame result{frame, {}, {}};
+  QString error;
+  EXPECT_TRUE(HydraulicDraftEventAdapter::prepareWithMembership(frame, network, result.changes,
+                                                                result.membership, &error))
+      << error.toStdString();
+  return result;
+}
+
+QString transactionText(const QByteArray& frame) {
+  return model::ModelEditTransactionCodec::decode(frame)->transactionUuid.toString(QUuid::WithoutBraces);
 }
 
 std::string trackingReply(const QString& repositoryId, const QString& role, bool withFingerprint) {

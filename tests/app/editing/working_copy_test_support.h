@@ -44,6 +44,11 @@ struct EmbeddedDatabase {
   QString branchId;
 };
 const EmbeddedDatabase& embeddedDatabase();
+// Another private database of its own, with nothing in it.
+const PersonalRepositoryTarget& otherEmbeddedDatabase();
+// The same database reached through `endpoint` instead (a proxy in front of it).
+PersonalRepositoryTarget through(PersonalRepositoryTarget target, const std::string& endpoint);
+int portOf(const PersonalRepositoryTarget& target);
 
 // A new draft of the embedded database's branch under a live lease of 90 s, its first network
 // initialised.
@@ -55,6 +60,16 @@ struct LeasedDraft {
   model::NetworkHydraulic network;  // as the draft holds it
 };
 LeasedDraft leasedDraft(PersonalWorkingCopyClient& client);
+
+// The record changes and membership of a frame on a network, which then takes it.
+struct PreparedFrame {
+  QByteArray frame;
+  QList<PersonalWorkingCopyChange> changes;
+  QList<HydraulicDraftMembershipEdit> membership;
+};
+PreparedFrame prepared(model::NetworkHydraulic& network, const QByteArray& frame);
+// The frame's transaction UUID as text.
+QString transactionText(const QByteArray& frame);
 
 // The tracking reply of a private database with the given identity and our fingerprint.
 std::string trackingReply(const QString& repositoryId, const QString& role = QStringLiteral("private"),
