@@ -89,6 +89,11 @@ public:
   using ObjectCompletion = std::function<void(const QJsonObject& object, const QString& error)>;
   using RecoveringObjectCompletion =
       std::function<void(const QJsonObject& object, bool uncertain, const QString& error)>;
+  using HeadCompletion = std::function<void(const QString& revision, const QString& error)>;
+  using CommitPageCompletion =
+      std::function<void(const QList<QJsonObject>& commits, const QString& nextCursor, const QString& error)>;
+  using ActionPageCompletion =
+      std::function<void(const QList<QJsonObject>& actions, int nextOffset, int total, const QString& error)>;
   using SourceGetter = std::function<QNetworkReply*(const QNetworkRequest&)>;
 
   static constexpr int kIdentityTimeoutMs = 8000;
@@ -202,6 +207,21 @@ public:
                        const QString& expectedGeneration, const QString& expectedHead,
                        const QJsonObject& coordinate, DraftCompletion completion,
                        const QString& networkId = QString());
+
+  // --- Branch History ---
+  // The branch's HEAD revision; empty for a branch without commits.
+  void branchHead(const PersonalRepositoryTarget& target, const QString& projectId, const QString& branchId,
+                  HeadCompletion completion);
+  // Up to 10 commit rows {"id", "message", "firstParent", "actionCount", "checkpointOnly"}, newest
+  // first, each the predecessor of the one before.
+  void branchHistoryPage(const PersonalRepositoryTarget& target, const QString& projectId,
+                         const QString& branch, const QString& after, CommitPageCompletion completion,
+                         const QString& draftId = QString());
+  // Up to 50 archived actions of a revision from `offset` on, without their frames; next offset
+  // -1 on the last page.
+  void archivedActionPage(const PersonalRepositoryTarget& target, const QString& projectId,
+                          const QString& branch, const QString& revisionId, int offset,
+                          ActionPageCompletion completion, const QString& draftId = QString());
 
 private:
   void identityChecked(const PersonalRepositoryTarget& target, const QByteArray& method, const QString& path,
