@@ -62,9 +62,9 @@ QByteArray hostHeader(const QUrl& url, int defaultPort) {
 }  // namespace
 
 void HttpExchange::start(QObject* parent, const QByteArray& method, const QUrl& url, const QByteArray& body,
-                         int timeoutMs, Done done) {
+                         int timeoutMs, Done done, const QByteArray& contentType) {
   auto* exchange = new HttpExchange(parent, std::move(done));
-  exchange->begin(method, url, body, timeoutMs);
+  exchange->begin(method, url, body, timeoutMs, contentType);
 }
 
 HttpExchange::HttpExchange(QObject* parent, Done done) : QObject(parent), done_(std::move(done)) {
@@ -74,7 +74,8 @@ HttpExchange::HttpExchange(QObject* parent, Done done) : QObject(parent), done_(
   });
 }
 
-void HttpExchange::begin(const QByteArray& method, const QUrl& url, const QByteArray& body, int timeoutMs) {
+void HttpExchange::begin(const QByteArray& method, const QUrl& url, const QByteArray& body, int timeoutMs,
+                         const QByteArray& contentType) {
   const bool secure = url.scheme() == QLatin1String("https");
   const int defaultPort = secure ? 443 : 80;
   if (!url.isValid() || url.host().isEmpty() || (!secure && url.scheme() != QLatin1String("http"))) {
@@ -88,7 +89,7 @@ void HttpExchange::begin(const QByteArray& method, const QUrl& url, const QByteA
     target = "/";
   }
   request_ = method + ' ' + target + " HTTP/1.1\r\nHost: " + hostHeader(url, defaultPort) +
-             "\r\nContent-Type: application/json\r\nAccept: application/json\r\nConnection: close\r\n";
+             "\r\nContent-Type: " + contentType + "\r\nConnection: close\r\n";
   if (method != "GET" || !body.isEmpty()) {
     request_ += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
   }

@@ -37,12 +37,13 @@ public:
   // Starts at once; `done` runs exactly once from the event loop unless `parent` goes first. The
   // exchange deletes itself after `done`. `timeoutMs` bounds every wait for progress.
   static void start(QObject* parent, const QByteArray& method, const QUrl& url, const QByteArray& body,
-                    int timeoutMs, Done done);
+                    int timeoutMs, Done done, const QByteArray& contentType = "application/json");
 
 private:
   HttpExchange(QObject* parent, Done done);
 
-  void begin(const QByteArray& method, const QUrl& url, const QByteArray& body, int timeoutMs);
+  void begin(const QByteArray& method, const QUrl& url, const QByteArray& body, int timeoutMs,
+             const QByteArray& contentType);
   void onReadable();
   void onDisconnected();
   bool parseHead();

@@ -47,22 +47,6 @@ bool decimalValue(QStringView text, quint64* value) {
   return true;
 }
 
-bool modelKeyUuid(QStringView text) {
-  return editing_detail::isCanonicalUuidText(text) &&
-         text != QLatin1String("00000000-0000-0000-0000-000000000000");
-}
-
-}  // namespace working_copy_detail
-
-namespace {
-
-using working_copy_detail::decimalValue;
-using working_copy_detail::modelKeyUuid;
-
-constexpr qsizetype kMaximumDraftChanges = 20000;
-constexpr qsizetype kMaximumDraftEvents = 10000;
-constexpr qsizetype kMaximumReferences = 65535;
-
 QString endpointRoot(const QString& endpoint) {
   QString root = endpoint;
   while (root.endsWith(QLatin1Char('/'))) {
@@ -72,20 +56,6 @@ QString endpointRoot(const QString& endpoint) {
     root += QLatin1String("/zofta/v1");
   }
   return root;
-}
-
-bool transientStatus(int status) {
-  return status == 0 || status == 408 || status == 429 || status == 500 || status == 502 || status == 503 ||
-         status == 504;
-}
-
-bool transientFailure(const HttpOutcome& outcome) {
-  return transientStatus(outcome.status) || outcome.failure == HttpOutcome::Failure::Timeout ||
-         outcome.failure == HttpOutcome::Failure::RemoteClosed;
-}
-
-bool succeeded(const HttpOutcome& outcome) {
-  return outcome.failure == HttpOutcome::Failure::None && outcome.status >= 200 && outcome.status <= 299;
 }
 
 // "message (code)" from the error envelope, else the transport's own description.
@@ -101,6 +71,38 @@ QString responseError(const HttpOutcome& outcome) {
     return outcome.errorString;
   }
   return QStringLiteral("Personal ZOFTA answered with HTTP status %1.").arg(outcome.status);
+}
+
+bool modelKeyUuid(QStringView text) {
+  return editing_detail::isCanonicalUuidText(text) &&
+         text != QLatin1String("00000000-0000-0000-0000-000000000000");
+}
+
+}  // namespace working_copy_detail
+
+namespace {
+
+using working_copy_detail::decimalValue;
+using working_copy_detail::endpointRoot;
+using working_copy_detail::modelKeyUuid;
+using working_copy_detail::responseError;
+
+constexpr qsizetype kMaximumDraftChanges = 20000;
+constexpr qsizetype kMaximumDraftEvents = 10000;
+constexpr qsizetype kMaximumReferences = 65535;
+
+bool transientStatus(int status) {
+  return status == 0 || status == 408 || status == 429 || status == 500 || status == 502 || status == 503 ||
+         status == 504;
+}
+
+bool transientFailure(const HttpOutcome& outcome) {
+  return transientStatus(outcome.status) || outcome.failure == HttpOutcome::Failure::Timeout ||
+         outcome.failure == HttpOutcome::Failure::RemoteClosed;
+}
+
+bool succeeded(const HttpOutcome& outcome) {
+  return outcome.failure == HttpOutcome::Failure::None && outcome.status >= 200 && outcome.status <= 299;
 }
 
 void setUncertain(const PersonalWorkingCopyClient::Uncertainty& uncertain) {
@@ -262,9 +264,10 @@ namespace {
 // gives no reply object.
 bool sendThrough(PersonalWorkingCopyClient* client, ZoftaConnection* connection,
                  const PersonalRepositoryTarget& target, const QByteArray& method, const QUrl& url,
-                 const QByteArray& body, int timeoutMs, HttpExchange::Done done) {
+                 const QByteArray& body, int timeoutMs, HttpExchange::Done done,
+                 const QByteArray& contentType = "application/json") {
   if (target.wireGuardProfileId.isEmpty()) {
-    HttpExchange::start(client, method, url, body, timeoutMs, std::move(done));
+    HttpExchange::start(client, method, url, body, timeoutMs, std::move(done), contentType);
     return true;
   }
   if (connection == nullptr) {
@@ -272,7 +275,7 @@ bool sendThrough(PersonalWorkingCopyClient* client, ZoftaConnection* connection,
   }
   QNetworkRequest request(url);
   request.setTransferTimeout(timeoutMs);
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromLatin1(contentType));
   QNetworkReply* reply =
       method == "GET" ? connection->get(request) : connection->write(request, "POST", body);
   if (reply == nullptr) {
@@ -286,6 +289,15 @@ bool sendThrough(PersonalWorkingCopyClient* client, ZoftaConnection* connection,
 }
 
 }  // namespace
+
+bool PersonalWorkingCopyClient::targetPost(const PersonalRepositoryTarget& target, const QUrl& url,
+                                           const QByteArray& body, const QByteArray& contentType,
+                                           int timeoutMs, RawCompletion done) {
+  if (!targetOpen(target)) {
+    return false;
+  }
+  return sendThrough(this, connection_, target, "POST", url, body, timeoutMs, std::move(done), contentType);
+}
 
 void PersonalWorkingCopyClient::request(const PersonalRepositoryTarget& target, const QByteArray& method,
                                         const QString& path, const QJsonObject& body,

@@ -12,6 +12,13 @@
 
 namespace velto::app::working_copy_detail {
 
+struct HttpOutcome;
+
+// The endpoint without trailing slashes, "/zofta/v1" appended unless it ends with it.
+QString endpointRoot(const QString& endpoint);
+// "message (code)" from the error envelope of a failed reply, else the transport's description.
+QString responseError(const HttpOutcome& outcome);
+
 // 1 to 20 ASCII digits whose value fits an unsigned 64-bit number.
 bool decimalValue(QStringView text, quint64* value);
 // Canonical lower-case UUID text of any version, not the nil UUID.

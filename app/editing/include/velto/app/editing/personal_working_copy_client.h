@@ -28,6 +28,10 @@ class QNetworkReply;
 
 namespace velto::app {
 
+namespace working_copy_detail {
+struct HttpOutcome;
+}
+
 class PersonalEditQueue;
 class ZoftaConnection;
 
@@ -223,7 +227,28 @@ public:
                           const QString& branch, const QString& revisionId, int offset,
                           ActionPageCompletion completion, const QString& draftId = QString());
 
+  // --- Private checkout ---
+  // Makes a committed (or unborn, `headRevision` empty) branch of another database exist in the
+  // personal one with the same project, branch and HEAD, by its revision bundle.
+  void checkoutBranchPrivately(const PersonalRepositoryTarget& target, const QString& sourceEndpoint,
+                               const QString& sourceRepositoryId, const QString& projectId,
+                               const QString& projectName, const QString& branchId,
+                               const QString& headRevision, ErrorCompletion completion);
+
 private:
+  using RawCompletion = std::function<void(const working_copy_detail::HttpOutcome&)>;
+
+  // A raw POST to the target, without the identity check; false when it cannot be sent.
+  bool targetPost(const PersonalRepositoryTarget& target, const QUrl& url, const QByteArray& body,
+                  const QByteArray& contentType, int timeoutMs, RawCompletion done);
+  void copyBundle(const PersonalRepositoryTarget& target, const QString& sourceRoot, const QString& projectId,
+                  const QString& branchId, const QString& branchPath, const QString& headRevision,
+                  ErrorCompletion completion);
+  void checkoutUnborn(const PersonalRepositoryTarget& target, const QString& projectId,
+                      const QString& branchId, const QString& branchName, ErrorCompletion completion);
+  void confirmBranch(const PersonalRepositoryTarget& target, const QString& projectId,
+                     const QString& branchId, const QString& headRevision, const QString& mismatch,
+                     ErrorCompletion completion);
   void identityChecked(const PersonalRepositoryTarget& target, const QByteArray& method, const QString& path,
                        const QJsonObject& body, RequestCompletion completion, int retries,
                        Uncertainty uncertain);
