@@ -76,10 +76,24 @@ int portOf(const PersonalRepositoryTarget& target) {
   return QUrl(target.profile.endpoint).port();
 }
 
-LeasedDraft leasedDraft(PersonalWorkingCopyClient& client) {
+QString unbornBranch(PersonalWorkingCopyClient& client, const QString& name) {
+  const EmbeddedDatabase& database = embeddedDatabase();
+  const QString branchId = ZoftaIdentity::newUuidV7();
+  const auto [branch, error] = await<const QJsonObject&, const QString&>([&](auto done) {
+    client.request(
+        database.target, "POST", QStringLiteral("/projects/%1/branches").arg(database.projectId),
+        {{QStringLiteral("name"), name}, {QStringLiteral("unborn"), true}, {QStringLiteral("id"), branchId}},
+        done);
+  });
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  return branchId;
+}
+
+LeasedDraft leasedDraft(PersonalWorkingCopyClient& client, const QString& branchId) {
   const EmbeddedDatabase& database = embeddedDatabase();
   const auto [draft, createError] = await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
-    client.create(database.target, database.projectId, database.branchId, QString(), done);
+    client.create(database.target, database.projectId, branchId.isEmpty() ? database.branchId : branchId,
+                  QString(), done);
   });
   EXPECT_TRUE(createError.isEmpty()) << createError.toStdString();
   LeasedDraft leased{draft.id, draft.sessionId, {}, {}, {}};
@@ -154,6 +168,12 @@ void ScriptedDatabase::script(const std::string& method, const std::string& path
   replies_[{method, path}] = std::move(replies);
 }
 
+void ScriptedDatabase::scriptPrefix(const std::string& method, const std::string& prefix,
+                                    std::vector<map::test::Reply> replies) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  prefixReplies_[{method, prefix}] = std::move(replies);
+}
+
 int ScriptedDatabase::count(const std::string& method, const std::string& path) const {
   int n = 0;
   for (const map::test::RecordedRequest& request : server_->requests()) {
@@ -162,15 +182,29 @@ int ScriptedDatabase::count(const std::string& method, const std::string& path) 
   return n;
 }
 
+namespace {
+
+// The next of the scripted replies; the last keeps answering.
+map::test::Reply nextReply(std::vector<map::test::Reply>& replies) {
+  const map::test::Reply reply = replies.front();
+  if (replies.size() > 1) {
+    replies.erase(replies.begin());
+  }
+  return reply;
+}
+
+}  // namespace
+
 map::test::Reply ScriptedDatabase::answer(const map::test::RecordedRequest& request) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = replies_.find({request.method, request.path});
   if (found != replies_.end() && !found->second.empty()) {
-    const map::test::Reply reply = found->second.front();
-    if (found->second.size() > 1) {
-      found->second.erase(found->second.begin());
+    return nextReply(found->second);
+  }
+  for (auto& [key, replies] : prefixReplies_) {
+    if (key.first == request.method && request.path.rfind(key.second, 0) == 0 && !replies.empty()) {
+      return nextReply(replies);
     }
-    return reply;
   }
   if (request.path == "/zofta/v1/repository/tracking") {
     return {200, trackingReply(repositoryId_), "application/json"};

@@ -33,6 +33,7 @@ struct HttpOutcome;
 }
 
 class PersonalEditQueue;
+struct PersonalCommitIntent;
 class ZoftaConnection;
 
 // One saved edit event of a draft's journal.
@@ -227,6 +228,28 @@ public:
                           const QString& branch, const QString& revisionId, int offset,
                           ActionPageCompletion completion, const QString& draftId = QString());
 
+  // --- Commits ---
+  using RevisionCompletion = std::function<void(const QString& revision, const QString& error)>;
+
+  // Commits the saved draft exactly once: the request is recorded as the branch's Commit intent
+  // before it is sent, and a lost or failed reply is settled by the database's record of the
+  // operation. Refused while the branch has a recorded intent.
+  void commitSavedDraft(const PersonalRepositoryTarget& target, const PersonalWorkingCopyInfo& draft,
+                        const QString& sessionId, const PersonalWorkingCopyLease& lease,
+                        const QString& message, RevisionCompletion completion);
+  // Settles the branch's recorded Commit from the database, sending the stored request again
+  // when the database never completed it.
+  void reconcileRecordedCommit(const PersonalRepositoryTarget& target, const QString& projectId,
+                               const QString& branchId, RevisionCompletion completion);
+  // Clears a resolved intent; false when none is recorded or the store refuses (`error` says why).
+  static bool acknowledgeRecordedCommit(const PersonalRepositoryTarget& target, const QString& projectId,
+                                        const QString& branchId, QString* error = nullptr);
+  // "pending", "succeeded" or "rejected"; empty when none is recorded or it cannot be read.
+  static QString recordedCommitState(const PersonalRepositoryTarget& target, const QString& projectId,
+                                     const QString& branchId, QString* error = nullptr);
+  // The author name from the environment, as every Commit sends it.
+  static QString commitAuthorName();
+
   // --- Private checkout ---
   // Makes a committed (or unborn, `headRevision` empty) branch of another database exist in the
   // personal one with the same project, branch and HEAD, by its revision bundle.
@@ -249,6 +272,10 @@ private:
   void confirmBranch(const PersonalRepositoryTarget& target, const QString& projectId,
                      const QString& branchId, const QString& headRevision, const QString& mismatch,
                      ErrorCompletion completion);
+  void decideCommit(const PersonalCommitIntent& intent, const QJsonObject& reply, const QString& error,
+                    RevisionCompletion completion);
+  void resendCommit(const PersonalRepositoryTarget& target, const PersonalCommitIntent& intent,
+                    RevisionCompletion completion);
   void identityChecked(const PersonalRepositoryTarget& target, const QByteArray& method, const QString& path,
                        const QJsonObject& body, RequestCompletion completion, int retries,
                        Uncertainty uncertain);
