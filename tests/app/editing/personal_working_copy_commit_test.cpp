@@ -1,14 +1,22 @@
 // Commits of a saved draft through the working-copy client: exactly one revision whatever is lost
-// on the way, the branch locked while an intent is recorded, and the outcome settled from the
-// database's record of the operation. Intents and preferences live in a scratch home.
+// on the way (a process killed between intent and reply included), the branch locked while an
+// intent is recorded, and the outcome settled from the database's record of the operation.
+// Intents and preferences live in a scratch home.
 
 #include "fault_proxy.h"
+#include "test_paths.h"
 #include "working_copy_test_support.h"
 
 #include <velto/app/projects/zofta_identity.h>
+#include <velto/map_server/embedded_zofta_host.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+
+#include <csignal>
 
 namespace velto::app::test {
 namespace {
@@ -373,6 +381,114 @@ TEST(WorkingCopyCommitAuthorTest, TheAuthorNameComesFromTheEnvironment) {
   EXPECT_EQ(PersonalWorkingCopyClient::commitAuthorName(), QStringLiteral("VELTO user"));
   qputenv("USER", user);
   qputenv("USERNAME", username);
+}
+
+// The child of the kill test: it starts the database of the given directory, commits a draft
+// through a proxy that holds the reply, notes that the database has committed, and waits to be
+// killed. Run only by the kill test, which names it.
+TEST(WorkingCopyCommitChild, DISABLED_CommitsAndWaitsToBeKilled) {
+  const QString directory = qEnvironmentVariable("VELTO_COMMIT_CHILD_DIR");
+  const QString marker = qEnvironmentVariable("VELTO_COMMIT_CHILD_MARKER");
+  ASSERT_FALSE(directory.isEmpty());
+  PersonalRepositoryTarget target;
+  QString error;
+  target.kind = PersonalRepositoryTarget::Local;
+  target.profile.endpoint =
+      map_server::embeddedZoftaEndpoint(directory, true, &target.profile.repositoryId, &error);
+  ASSERT_FALSE(target.profile.endpoint.isEmpty()) << error.toStdString();
+  PersonalWorkingCopyClient client;
+  const QJsonObject project = std::get<0>(await<const QJsonObject&, const QString&>([&](auto done) {
+    client.request(target, "POST", QStringLiteral("/projects"),
+                   {{QStringLiteral("name"), QStringLiteral("killed")}, {QStringLiteral("unborn"), true}},
+                   done);
+  }));
+  const QString projectId = project.value(QLatin1String("id")).toString();
+  const QString branchId = ZoftaIdentity::newUuidV7();
+  await<const QJsonObject&, const QString&>([&](auto done) {
+    client.request(target, "POST", QStringLiteral("/projects/%1/branches").arg(projectId),
+                   {{QStringLiteral("name"), QStringLiteral("main line")},
+                    {QStringLiteral("unborn"), true},
+                    {QStringLiteral("id"), branchId}},
+                   done);
+  });
+  const PersonalWorkingCopyInfo created = std::get<0>(await<const PersonalWorkingCopyInfo&, const QString&>(
+      [&](auto done) { client.create(target, projectId, branchId, QString(), done); }));
+  PersonalWorkingCopyLease lease = std::get<0>(await<const PersonalWorkingCopyLease&, const QString&>(
+      [&](auto done) { client.acquireLease(target, created.id, created.sessionId, 120, done); }));
+  const auto [initialized, initError] = await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
+    client.initializeEmptyNetwork(target, created.id, created.sessionId, lease.token, lease.generation,
+                                  ZoftaIdentity::newUuidV7(), QStringLiteral("zone"), done);
+  });
+  ASSERT_TRUE(initError.isEmpty()) << initError.toStdString();
+  lease = std::get<0>(await<const PersonalWorkingCopyLease&, const QString&>(
+      [&](auto done) { client.acquireLease(target, created.id, created.sessionId, 120, done); }));
+
+  FaultProxy proxy(portOf(target));
+  proxy.setRules({FaultRule::holdReply("POST", "/zofta/v1/local-commits")});
+  client.commitSavedDraft(through(target, proxy.url()), initialized, created.sessionId, lease,
+                          QStringLiteral("Killed before the reply"), [](const QString&, const QString&) {});
+  QElapsedTimer waited;
+  waited.start();
+  while (!proxy.waitForUpstreamReplies("POST", "/zofta/v1/local-commits", 1, std::chrono::milliseconds(10))) {
+    QCoreApplication::processEvents();
+    ASSERT_LT(waited.elapsed(), 30000);
+  }
+  QFile note(marker);
+  ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+  note.write(
+      (target.profile.repositoryId + QLatin1Char(' ') + projectId + QLatin1Char(' ') + branchId).toUtf8());
+  note.close();
+  QTest::qWait(60000);  // killed long before this ends
+}
+
+TEST_F(WorkingCopyCommitTest, ACommitKilledBetweenIntentAndReplyIsReconciledAfterARestart) {
+  for (int round = 0; round < velto::test::testRounds(1); ++round) {
+    QTemporaryDir data;
+    const QString marker = data.filePath(QStringLiteral("committed"));
+    const QString directory = data.filePath(QStringLiteral("database"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELTO_COMMIT_CHILD_DIR"), directory);
+    environment.insert(QStringLiteral("VELTO_COMMIT_CHILD_MARKER"), marker);
+    child.setProcessEnvironment(environment);  // the same scratch home: the intents are shared
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=WorkingCopyCommitChild.DISABLED_CommitsAndWaitsToBeKilled")});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(marker) || child.state() == QProcess::NotRunning; }, 60000));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished());
+    ASSERT_TRUE(QFile::exists(marker)) << "the child ended before its commit reached the database";
+    QFile note(marker);
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    const QStringList ids = QString::fromUtf8(note.readAll()).split(QLatin1Char(' '));
+    ASSERT_EQ(ids.size(), 3);
+
+    // Restarted on a new port: the recorded Commit is settled, once.
+    PersonalRepositoryTarget target;
+    QString error;
+    target.kind = PersonalRepositoryTarget::Local;
+    target.profile.endpoint =
+        map_server::embeddedZoftaEndpoint(directory, true, &target.profile.repositoryId, &error);
+    ASSERT_EQ(target.profile.repositoryId, ids.at(0)) << error.toStdString();
+    EXPECT_EQ(PersonalWorkingCopyClient::recordedCommitState(target, ids.at(1), ids.at(2)),
+              QStringLiteral("pending"));
+    const auto [revision, settleError] = await<const QString&, const QString&>(
+        [&](auto done) { client.reconcileRecordedCommit(target, ids.at(1), ids.at(2), done); });
+    EXPECT_TRUE(settleError.isEmpty()) << settleError.toStdString();
+    EXPECT_TRUE(ZoftaIdentity::isUuidV7(revision));
+    const auto [rows, next, pageError] =
+        await<const QList<QJsonObject>&, const QString&, const QString&>([&](auto done) {
+          client.branchHistoryPage(target, ids.at(1), QStringLiteral("main line"), {}, done);
+        });
+    ASSERT_EQ(rows.size(), 1) << pageError.toStdString();
+    EXPECT_EQ(rows.first().value(QLatin1String("id")).toString(), revision);
+    QString ackError;
+    EXPECT_TRUE(PersonalWorkingCopyClient::acknowledgeRecordedCommit(target, ids.at(1), ids.at(2), &ackError))
+        << ackError.toStdString();
+  }
 }
 
 }  // namespace
