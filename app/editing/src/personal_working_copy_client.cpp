@@ -73,6 +73,11 @@ QString responseError(const HttpOutcome& outcome) {
   return QStringLiteral("Personal ZOFTA answered with HTTP status %1.").arg(outcome.status);
 }
 
+bool counterText(QStringView text) {
+  return !text.isEmpty() && text.size() <= 20 &&
+         std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 bool modelKeyUuid(QStringView text) {
   return editing_detail::isCanonicalUuidText(text) &&
          text != QLatin1String("00000000-0000-0000-0000-000000000000");
@@ -424,9 +429,7 @@ bool PersonalWorkingCopyClient::parseDraft(const QJsonObject& object, PersonalWo
   }
   const QJsonValue generation = object.value(QLatin1String("generation"));
   draft.generation = generation.toString();
-  if (!generation.isString() || draft.generation.isEmpty() || draft.generation.size() > 20 ||
-      !std::all_of(draft.generation.begin(), draft.generation.end(),
-                   [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+  if (!generation.isString() || !working_copy_detail::counterText(draft.generation)) {
     return false;
   }
   const QJsonValue dirty = object.value(QLatin1String("dirty"));

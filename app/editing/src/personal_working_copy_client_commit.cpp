@@ -4,6 +4,8 @@
 
 #include <velto/app/editing/personal_working_copy_client.h>
 
+#include "personal_working_copy_support.h"
+
 #include <velto/app/editing/personal_commit_intent_store.h>
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/config/gui_preferences.h>
@@ -18,11 +20,6 @@ Q_LOGGING_CATEGORY(commitLog, "velto.app.commit")
 
 constexpr qsizetype kMaximumMessageBytes = 65536;
 constexpr qsizetype kMaximumAuthorNameBytes = 128;
-
-bool generationText(const QString& text) {
-  return !text.isEmpty() && text.size() <= 20 &&
-         std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
 
 bool endsWithCode(const QString& error, std::initializer_list<const char*> codes) {
   return std::any_of(codes.begin(), codes.end(), [&](const char* code) {
@@ -56,10 +53,10 @@ bool validCommit(const PersonalWorkingCopyInfo& draft, const QString& sessionId,
                  const PersonalWorkingCopyLease& lease, const QString& message) {
   return ZoftaIdentity::isUuidV7(draft.id) && ZoftaIdentity::isUuidV7(draft.projectId) &&
          ZoftaIdentity::isUuidV7(draft.branchId) && ZoftaIdentity::isUuidV7(sessionId) &&
-         ZoftaIdentity::isUuidV7(lease.token) && generationText(lease.generation) && draft.dirty &&
-         !draft.changes.isEmpty() && !message.trimmed().isEmpty() &&
-         message.toUtf8().size() <= kMaximumMessageBytes && generationText(draft.generation) &&
-         draft.generation == lease.generation;
+         ZoftaIdentity::isUuidV7(lease.token) && working_copy_detail::counterText(lease.generation) &&
+         draft.dirty && !draft.changes.isEmpty() && !message.trimmed().isEmpty() &&
+         message.toUtf8().size() <= kMaximumMessageBytes &&
+         working_copy_detail::counterText(draft.generation) && draft.generation == lease.generation;
 }
 
 PersonalCommitIntentStore intentStore() {

@@ -204,6 +204,19 @@ TEST(WorkingCopyRequestTest, APostWhoseConnectionIsCutIsSentOnceAndMarkedUncerta
   EXPECT_EQ(database.posts, 1);
 }
 
+TEST(WorkingCopyRequestTest, ATunnelTargetFailsWithTheTunnelsTextAndSendsNothing) {
+  ScriptedDatabase database;
+  PersonalRepositoryTarget target = database.target();
+  target.wireGuardProfileId = QStringLiteral("office");
+  PersonalWorkingCopyClient client;
+  EXPECT_FALSE(client.targetOpen(target));
+  const auto [reply, error] = send(client, target, "POST", QStringLiteral("/working-copies"));
+  EXPECT_TRUE(error.startsWith(QLatin1String("Personal ZOFTA WireGuard connection failed: ")))
+      << error.toStdString();
+  EXPECT_GT(error.size(), QStringLiteral("Personal ZOFTA WireGuard connection failed: ").size());
+  EXPECT_TRUE(database.requests().empty());
+}
+
 TEST(WorkingCopyRequestTest, ADestroyedClientNeverCompletes) {
   ScriptedDatabase database;
   bool called = false;
