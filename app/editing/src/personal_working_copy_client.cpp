@@ -378,7 +378,11 @@ void PersonalWorkingCopyClient::identityChecked(const PersonalRepositoryTarget& 
       this, connection_, target, get ? QByteArray("GET") : QByteArray("POST"), url, payload,
       kRequestTimeoutMs,
       [this, target, method, path, body, completion, retries, uncertain](const HttpOutcome& outcome) {
-        if (!succeeded(outcome)) {
+        // A success whose body could not be read whole is an unreadable success reply, not a
+        // refusal: the database may well have applied the request.
+        const bool unreadableSuccess =
+            outcome.failure == HttpOutcome::Failure::Other && outcome.status >= 200 && outcome.status <= 299;
+        if (!succeeded(outcome) && !unreadableSuccess) {
           if (transientFailure(outcome) && retries > 0) {
             retryLater(target, method, path, body, completion, retries - 1, uncertain);
             return;
@@ -391,7 +395,7 @@ void PersonalWorkingCopyClient::identityChecked(const PersonalRepositoryTarget& 
         }
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(outcome.body, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        if (unreadableSuccess || parseError.error != QJsonParseError::NoError || !document.isObject()) {
           if (retries > 0) {
             retryLater(target, method, path, body, completion, retries - 1, uncertain);
             return;

@@ -2,6 +2,7 @@
 // bounded retries, error texts, send-once POSTs and the strict parse of a draft object.
 
 #include "editing_test_support.h"
+#include "fault_proxy.h"
 #include "personal_working_copy_support.h"
 #include "working_copy_test_support.h"
 
@@ -217,6 +218,44 @@ TEST(WorkingCopyRequestTest, ATunnelTargetFailsWithTheTunnelsTextAndSendsNothing
       << error.toStdString();
   EXPECT_GT(error.size(), QStringLiteral("Personal ZOFTA WireGuard connection failed: ").size());
   EXPECT_TRUE(database.requests().empty());
+}
+
+TEST(WorkingCopyRequestTest, RepliesAreReadInEveryFramingHttpAllows) {
+  ScriptedDatabase database;
+  velto::test::FaultProxy proxy(portOf(database.target()));
+  const PersonalRepositoryTarget target = through(database.target(), proxy.url());
+  const struct {
+    const char* name;
+    std::string raw;
+    bool ok;
+    bool uncertain;
+  } cases[] = {
+      {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{\"a\":\r\n2\r\n1}\r\n0\r\n\r\n",
+       true, false},
+      {"interim reply first",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}", true, false},
+      {"ended by the close", "HTTP/1.1 200 OK\r\n\r\n{\"a\":1}", true, false},
+      {"cut inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 70\r\n\r\n{\"a\":", false, true},
+      {"cut inside the head", "HTTP/1.1 200 OK\r\nContent-Le", false, true},
+      {"no HTTP reply", "SMTP ready\r\n\r\n", false, true},
+      {"unreadable success", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n",
+       false, true},
+      {"unreadable refusal",
+       "HTTP/1.1 409 Conflict\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n", false, false},
+  };
+  PersonalWorkingCopyClient client;
+  for (const auto& c : cases) {
+    velto::test::FaultRule rule = velto::test::FaultRule::answer("POST", "/zofta/v1/working-copies", 200, {});
+    rule.rawReply = c.raw;
+    proxy.setRules({rule});
+    auto uncertain = std::make_shared<bool>(false);
+    const auto [reply, error] = send(client, target, "POST", QStringLiteral("/working-copies"), 0, uncertain);
+    EXPECT_EQ(error.isEmpty(), c.ok) << c.name << ": " << error.toStdString();
+    if (c.ok) {
+      EXPECT_EQ(reply.value(QLatin1String("a")), QJsonValue(1)) << c.name;
+    }
+    EXPECT_EQ(*uncertain, c.uncertain) << c.name;
+  }
 }
 
 TEST(WorkingCopyRequestTest, ADestroyedClientNeverCompletes) {
