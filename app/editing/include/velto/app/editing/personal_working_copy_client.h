@@ -101,18 +101,26 @@ public:
       std::function<void(const QList<QJsonObject>& actions, int nextOffset, int total, const QString& error)>;
   using SourceGetter = std::function<QNetworkReply*(const QNetworkRequest&)>;
 
-  static constexpr int kIdentityTimeoutMs = 8000;
-  static constexpr int kRequestTimeoutMs = 10000;
-  static constexpr int kRetryDelayMs = 250;
-
   explicit PersonalWorkingCopyClient(QObject* parent = nullptr);
   ~PersonalWorkingCopyClient() override;
   PersonalWorkingCopyClient(const PersonalWorkingCopyClient&) = delete;
   PersonalWorkingCopyClient& operator=(const PersonalWorkingCopyClient&) = delete;
 
+  static constexpr int kIdentityTimeoutMs = 8000;
+  static constexpr int kRequestTimeoutMs = 10000;
+  static constexpr int kRetryDelayMs = 250;
+
   // Reads of a private checkout's source database; set by the owner when that source needs a
   // transport of its own.
   SourceGetter sourceGetter;
+
+  // How long the identity check and a working-copy request may go without progress; tests
+  // shorten them.
+  struct Timeouts {
+    int identityMs = kIdentityTimeoutMs;
+    int requestMs = kRequestTimeoutMs;
+  };
+  Timeouts timeouts;
 
   // --- Transport and request core ---
   bool targetOpen(const PersonalRepositoryTarget& target) const;
