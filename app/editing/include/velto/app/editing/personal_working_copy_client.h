@@ -1,9 +1,11 @@
 #pragma once
 
-// The client of the personal database's working-copy routes: drafts, writer leases, saves of
-// record changes and of edit events, and the flush of a draft's local edit queue. Before every
-// single request it checks that the endpoint still serves the configured private repository with
-// our model codec. Replies are untrusted: each is checked member by member before anything is
+// The client of the personal database: drafts, writer leases, saves of record changes and of edit
+// events with the flush of a draft's local edit queue, a draft's networks, its History, a branch's
+// committed History, commits through a durable intent, and the private checkout of another
+// database's branch. Before every single request it checks that the endpoint still serves the
+// configured private repository with our model codec, and it sends each request once over a
+// connection of its own. Replies are untrusted: each is checked member by member before anything is
 // reported. Everything runs on the owning (GUI) thread; operations return at once and call their
 // completion exactly once, synchronously when an argument is refused, else from the event loop.
 // Destroying the client drops every pending completion.
