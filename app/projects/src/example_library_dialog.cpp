@@ -70,22 +70,24 @@ ExampleLibraryDialog::ExampleLibraryDialog(QList<BuiltinExampleRevision> example
                                            QWidget* parent)
     : QDialog(parent), examples_(std::move(examples)) {
   setObjectName(QStringLiteral("projectsExampleLibraryDialog"));
-  setWindowTitle(pageText("Example Library"));
+  setWindowTitle(QCoreApplication::translate("ProjectsWidget", "Example Library"));
   setModal(true);
   resize(720, 435);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(boldLabel(pageText("Built-in network templates"), this, 2));
   layout->addWidget(
-      wrappedLabel(pageText("Open an example network in the editor, or create an isolated in-memory "
-                            "demonstration."),
-                   this));
+      boldLabel(QCoreApplication::translate("ProjectsWidget", "Built-in network templates"), this, 2));
+  layout->addWidget(wrappedLabel(
+      QCoreApplication::translate("ProjectsWidget",
+                                  "Open an example network in the editor, or create an isolated in-memory "
+                                  "demonstration."),
+      this));
 
   auto* columns = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   filter_ = new QLineEdit(this);
   filter_->setObjectName(QStringLiteral("exampleLibraryFilter"));
-  filter_->setPlaceholderText(pageText("Find a network…"));
+  filter_->setPlaceholderText(QCoreApplication::translate("ProjectsWidget", "Find a network…"));
   left->addWidget(filter_);
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("exampleLibraryList"));
@@ -100,27 +102,36 @@ ExampleLibraryDialog::ExampleLibraryDialog(QList<BuiltinExampleRevision> example
   description_->setObjectName(QStringLiteral("exampleLibraryDescription"));
   description_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   right->addWidget(description_);
-  right->addWidget(wrappedLabel(pageText("Source: Bundled EPANET model (read-only template)"), this));
+  right->addWidget(wrappedLabel(
+      QCoreApplication::translate("ProjectsWidget", "Source: Bundled EPANET model (read-only template)"),
+      this));
   right->addStretch();
   columns->addLayout(right, 3);
   layout->addLayout(columns, 1);
 
-  QLabel* notice = wrappedLabel(pageText("Creating a project is a GUI preview only: no database "
-                                         "is contacted and no network is stored."),
-                                this);
+  QLabel* notice =
+      wrappedLabel(QCoreApplication::translate("ProjectsWidget",
+                                               "Creating a project is a GUI preview only: no database "
+                                               "is contacted and no network is stored."),
+                   this);
   notice->setObjectName(QStringLiteral("exampleLibraryPreviewNotice"));
   layout->addWidget(notice);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  QPushButton* close = libraryButton(pageText("Close"), QString(), this);
+  QPushButton* close = libraryButton(QCoreApplication::translate("ProjectsWidget", "Close"), QString(), this);
   buttons->addWidget(close);
-  openButton_ = libraryButton(pageText("Open in editor"),
-                              pageText("Load this EPANET example into the current working model"), this);
+  openButton_ =
+      libraryButton(QCoreApplication::translate("ProjectsWidget", "Open in editor"),
+                    QCoreApplication::translate("ProjectsWidget",
+                                                "Load this EPANET example into the current working model"),
+                    this);
   openButton_->setObjectName(QStringLiteral("exampleLibraryOpenButton"));
   buttons->addWidget(openButton_);
-  createButton_ = libraryButton(pageText("Create preview project…"),
-                                pageText("Choose a target server and prepare a project preview"), this);
+  createButton_ = libraryButton(
+      QCoreApplication::translate("ProjectsWidget", "Create preview project…"),
+      QCoreApplication::translate("ProjectsWidget", "Choose a target server and prepare a project preview"),
+      this);
   createButton_->setObjectName(QStringLiteral("exampleLibraryCreateButton"));
   createButton_->setVisible(offerPreviewProjects);
   buttons->addWidget(createButton_);
@@ -192,7 +203,8 @@ ExampleCreateProjectDialog::ExampleCreateProjectDialog(BuiltinExampleRevision ex
                                                        QList<ProjectPreviewData> previews, QWidget* parent)
     : QDialog(parent), example_(std::move(example)), previews_(std::move(previews)) {
   setObjectName(QStringLiteral("exampleCreateProjectDialog"));
-  setWindowTitle(pageText("Create project from %1 (preview)").arg(example_.title));
+  setWindowTitle(
+      QCoreApplication::translate("ProjectsWidget", "Create project from %1 (preview)").arg(example_.title));
   setModal(true);
 
   auto* layout = new QVBoxLayout(this);
@@ -206,7 +218,7 @@ ExampleCreateProjectDialog::ExampleCreateProjectDialog(BuiltinExampleRevision ex
       server_->addItem(profile.name, profile.repositoryId);
   if (const int selected = server_->findData(selectedDatabaseKey); selected >= 0)
     server_->setCurrentIndex(selected);
-  form->addRow(pageText("Destination database"), server_);
+  form->addRow(QCoreApplication::translate("ProjectsWidget", "Destination database"), server_);
 
   const auto field = [this, form](const char* label, const char* objectName, const QString& text) {
     auto* edit = new QLineEdit(text, this);
@@ -220,18 +232,21 @@ ExampleCreateProjectDialog::ExampleCreateProjectDialog(BuiltinExampleRevision ex
                       QStringLiteral("main"));
   tags_ = field(QT_TRANSLATE_NOOP("ProjectsWidget", "Tags"), "exampleCreateTags", QStringLiteral("example"));
   description_ = field(QT_TRANSLATE_NOOP("ProjectsWidget", "Description"), "exampleCreateDescription",
-                       pageText("Based on %1").arg(example_.title));
+                       QCoreApplication::translate("ProjectsWidget", "Based on %1").arg(example_.title));
   layout->addLayout(form);
 
-  QLabel* notice = wrappedLabel(
-      pageText("GUI PREVIEW ONLY — the server is not contacted. This creates a "
-               "project/branch/revision placeholder; the hydraulic network is not copied or saved."),
-      this);
+  QLabel* notice =
+      wrappedLabel(QCoreApplication::translate(
+                       "ProjectsWidget",
+                       "GUI PREVIEW ONLY — the server is not contacted. This creates a "
+                       "project/branch/revision placeholder; the hydraulic network is not copied or saved."),
+                   this);
   notice->setObjectName(QStringLiteral("exampleCreatePreviewNotice"));
   layout->addWidget(notice);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-  confirm_ = buttons->addButton(pageText("Create preview project"), QDialogButtonBox::AcceptRole);
+  confirm_ = buttons->addButton(QCoreApplication::translate("ProjectsWidget", "Create preview project"),
+                                QDialogButtonBox::AcceptRole);
   confirm_->setObjectName(QStringLiteral("exampleCreateConfirmButton"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -247,9 +262,11 @@ void ExampleCreateProjectDialog::validate() {
   const QString name = projectName_->text().trimmed();
   const bool taken = nameTaken(previews_, server_->currentData().toString(), name);
   confirm_->setEnabled(!name.isEmpty() && !branchName_->text().trimmed().isEmpty() && !taken);
-  confirm_->setToolTip(taken ? pageText("A project with this name already exists on the selected "
-                                        "server")
-                             : QString());
+  confirm_->setToolTip(
+      taken ? QCoreApplication::translate("ProjectsWidget",
+                                          "A project with this name already exists on the selected "
+                                          "server")
+            : QString());
 }
 
 bool ExampleCreateProjectDialog::canCreate() const {
@@ -261,15 +278,18 @@ std::optional<ProjectPreviewData> ExampleCreateProjectDialog::previewProject() c
     return std::nullopt;
   ProjectPreviewRevision revision;
   revision.id = makeId(QStringLiteral("r-"));
-  revision.label = pageText("Initial import (preview)");
-  revision.summary = pageText("Planned import from %1. No network data is stored.").arg(example_.title);
+  revision.label = QCoreApplication::translate("ProjectsWidget", "Initial import (preview)");
+  revision.summary =
+      QCoreApplication::translate("ProjectsWidget", "Planned import from %1. No network data is stored.")
+          .arg(example_.title);
   revision.branchName = branchName_->text().trimmed();
   revision.tags = {QStringLiteral("preview"), QStringLiteral("example")};
 
   ProjectPreviewBranch branch;
   branch.key = makeId(QStringLiteral("b-"));
   branch.name = revision.branchName;
-  branch.description = pageText("Preview branch for %1").arg(example_.title);
+  branch.description =
+      QCoreApplication::translate("ProjectsWidget", "Preview branch for %1").arg(example_.title);
   branch.headRevisionId = revision.id;
 
   ProjectPreviewData project;
@@ -307,10 +327,12 @@ std::optional<ProjectPreviewData> createExamplePreviewProject(QWidget* parent,
                                                               const QString& selectedDatabaseKey,
                                                               const QList<ProjectPreviewData>& previews) {
   if (!hasPreviewDatabase(profiles)) {
-    QMessageBox::information(parent, pageText("No preview database"),
-                             pageText("Creating an in-memory example project is only available "
-                                      "in the demonstration profile."),
-                             QMessageBox::Ok);
+    QMessageBox::information(
+        parent, QCoreApplication::translate("ProjectsWidget", "No preview database"),
+        QCoreApplication::translate("ProjectsWidget",
+                                    "Creating an in-memory example project is only available "
+                                    "in the demonstration profile."),
+        QMessageBox::Ok);
     return std::nullopt;
   }
   ExampleCreateProjectDialog dialog(example, profiles, selectedDatabaseKey, previews, parent);
