@@ -4163,4 +4163,183 @@ change [%1]</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>ProjectsWidget</name>
+    <message>
+        <source>Revision %1</source>
+        <translation>المراجعة %1</translation>
+    </message>
+    <message>
+        <source>Sample North Network</source>
+        <translation>شبكة الشمال التجريبية</translation>
+    </message>
+    <message>
+        <source>Illustrative project for the version explorer layout.</source>
+        <translation>مشروع توضيحي لتخطيط مستكشف الإصدارات.</translation>
+    </message>
+    <message>
+        <source>Stable hydraulic model</source>
+        <translation>نموذج هيدروليكي مستقر</translation>
+    </message>
+    <message>
+        <source>Pressure optimization experiment</source>
+        <translation>تجربة تحسين الضغط</translation>
+    </message>
+    <message>
+        <source>Update base network parameters.</source>
+        <translation>تحديث معاملات الشبكة الأساسية.</translation>
+    </message>
+    <message>
+        <source>Adjusted pressure scenario inputs.</source>
+        <translation>تعديل مدخلات سيناريو الضغط.</translation>
+    </message>
+    <message>
+        <source>Branch off the network baseline.</source>
+        <translation>تفرّع من خط الأساس للشبكة.</translation>
+    </message>
+    <message>
+        <source>Initial imported hydraulic model.</source>
+        <translation>النموذج الهيدروليكي المستورد الأولي.</translation>
+    </message>
+    <message>
+        <source>Preview author</source>
+        <translation>مؤلف المعاينة</translation>
+    </message>
+    <message>
+        <source>Validated network</source>
+        <translation>شبكة معتمدة</translation>
+    </message>
+    <message>
+        <source>Pressure tuning</source>
+        <translation>ضبط الضغط</translation>
+    </message>
+    <message>
+        <source>Scenario start</source>
+        <translation>بداية السيناريو</translation>
+    </message>
+    <message>
+        <source>Network baseline</source>
+        <translation>خط الأساس للشبكة</translation>
+    </message>
+    <message>
+        <source>Sample Pump Station</source>
+        <translation>محطة الضخ التجريبية</translation>
+    </message>
+    <message>
+        <source>Another fictional project in this GUI preview.</source>
+        <translation>مشروع خيالي آخر في معاينة الواجهة هذه.</translation>
+    </message>
+    <message>
+        <source>Demo revision.</source>
+        <translation>مراجعة تجريبية.</translation>
+    </message>
+    <message>
+        <source>Initial layout</source>
+        <translation>التخطيط الأولي</translation>
+    </message>
+    <message>
+        <source>Example Library</source>
+        <translation>مكتبة الأمثلة</translation>
+    </message>
+    <message>
+        <source>Built-in network templates</source>
+        <translation>قوالب الشبكات المدمجة</translation>
+    </message>
+    <message>
+        <source>Open an example network in the editor, or create an isolated in-memory demonstration.</source>
+        <translation>افتح شبكة مثال في المحرر، أو أنشئ عرضًا توضيحيًا معزولًا في الذاكرة.</translation>
+    </message>
+    <message>
+        <source>Find a network…</source>
+        <translation>ابحث عن شبكة…</translation>
+    </message>
+    <message>
+        <source>Source: Bundled EPANET model (read-only template)</source>
+        <translation>المصدر: نموذج EPANET مرفق (قالب للقراءة فقط)</translation>
+    </message>
+    <message>
+        <source>Creating a project is a GUI preview only: no database is contacted and no network is stored.</source>
+        <translation>إنشاء مشروع هو معاينة للواجهة فقط: لا يتم الاتصال بأي قاعدة بيانات ولا تُحفظ أي شبكة.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
+        <source>Open in editor</source>
+        <translation>فتح في المحرر</translation>
+    </message>
+    <message>
+        <source>Load this EPANET example into the current working model</source>
+        <translation>تحميل مثال EPANET هذا في نموذج العمل الحالي</translation>
+    </message>
+    <message>
+        <source>Create preview project…</source>
+        <translation>إنشاء مشروع معاينة…</translation>
+    </message>
+    <message>
+        <source>Choose a target server and prepare a project preview</source>
+        <translation>اختر خادمًا هدفًا وجهّز معاينة مشروع</translation>
+    </message>
+    <message>
+        <source>Create project from %1 (preview)</source>
+        <translation>إنشاء مشروع من %1 (معاينة)</translation>
+    </message>
+    <message>
+        <source>Destination database</source>
+        <translation>قاعدة البيانات الهدف</translation>
+    </message>
+    <message>
+        <source>Project name</source>
+        <translation>اسم المشروع</translation>
+    </message>
+    <message>
+        <source>Initial branch</source>
+        <translation>الفرع الأولي</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>الوسوم</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>الوصف</translation>
+    </message>
+    <message>
+        <source>Based on %1</source>
+        <translation>مبني على %1</translation>
+    </message>
+    <message>
+        <source>GUI PREVIEW ONLY — the server is not contacted. This creates a project/branch/revision placeholder; the hydraulic network is not copied or saved.</source>
+        <translation>معاينة للواجهة فقط — لا يتم الاتصال بالخادم. ينشئ هذا عنصرًا نائبًا للمشروع والفرع والمراجعة؛ ولا تُنسخ الشبكة الهيدروليكية ولا تُحفظ.</translation>
+    </message>
+    <message>
+        <source>Create preview project</source>
+        <translation>إنشاء مشروع المعاينة</translation>
+    </message>
+    <message>
+        <source>A project with this name already exists on the selected server</source>
+        <translation>يوجد مشروع بهذا الاسم على الخادم المحدد بالفعل</translation>
+    </message>
+    <message>
+        <source>Initial import (preview)</source>
+        <translation>الاستيراد الأولي (معاينة)</translation>
+    </message>
+    <message>
+        <source>Planned import from %1. No network data is stored.</source>
+        <translation>استيراد مخطط من %1. لا تُحفظ أي بيانات للشبكة.</translation>
+    </message>
+    <message>
+        <source>Preview branch for %1</source>
+        <translation>فرع معاينة لـ %1</translation>
+    </message>
+    <message>
+        <source>No preview database</source>
+        <translation>لا توجد قاعدة بيانات للمعاينة</translation>
+    </message>
+    <message>
+        <source>Creating an in-memory example project is only available in the demonstration profile.</source>
+        <translation>إنشاء مشروع مثال في الذاكرة متاح فقط في ملف العرض التوضيحي.</translation>
+    </message>
+</context>
 </TS>

@@ -4143,4 +4143,183 @@ change [%1]</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>ProjectsWidget</name>
+    <message>
+        <source>Revision %1</source>
+        <translation>Revision %1</translation>
+    </message>
+    <message>
+        <source>Sample North Network</source>
+        <translation>Beispielnetz Nord</translation>
+    </message>
+    <message>
+        <source>Illustrative project for the version explorer layout.</source>
+        <translation>Anschauungsprojekt für die Ansicht des Versions-Explorers.</translation>
+    </message>
+    <message>
+        <source>Stable hydraulic model</source>
+        <translation>Stabiles hydraulisches Modell</translation>
+    </message>
+    <message>
+        <source>Pressure optimization experiment</source>
+        <translation>Experiment zur Druckoptimierung</translation>
+    </message>
+    <message>
+        <source>Update base network parameters.</source>
+        <translation>Parameter des Basisnetzes aktualisiert.</translation>
+    </message>
+    <message>
+        <source>Adjusted pressure scenario inputs.</source>
+        <translation>Eingaben des Druckszenarios angepasst.</translation>
+    </message>
+    <message>
+        <source>Branch off the network baseline.</source>
+        <translation>Abzweigung von der Netzgrundlage.</translation>
+    </message>
+    <message>
+        <source>Initial imported hydraulic model.</source>
+        <translation>Erstes importiertes hydraulisches Modell.</translation>
+    </message>
+    <message>
+        <source>Preview author</source>
+        <translation>Vorschau-Autor</translation>
+    </message>
+    <message>
+        <source>Validated network</source>
+        <translation>Validiertes Netz</translation>
+    </message>
+    <message>
+        <source>Pressure tuning</source>
+        <translation>Druckabstimmung</translation>
+    </message>
+    <message>
+        <source>Scenario start</source>
+        <translation>Szenariobeginn</translation>
+    </message>
+    <message>
+        <source>Network baseline</source>
+        <translation>Netzgrundlage</translation>
+    </message>
+    <message>
+        <source>Sample Pump Station</source>
+        <translation>Beispiel-Pumpstation</translation>
+    </message>
+    <message>
+        <source>Another fictional project in this GUI preview.</source>
+        <translation>Ein weiteres fiktives Projekt in dieser Vorschau der Oberfläche.</translation>
+    </message>
+    <message>
+        <source>Demo revision.</source>
+        <translation>Demo-Revision.</translation>
+    </message>
+    <message>
+        <source>Initial layout</source>
+        <translation>Erste Anordnung</translation>
+    </message>
+    <message>
+        <source>Example Library</source>
+        <translation>Beispielbibliothek</translation>
+    </message>
+    <message>
+        <source>Built-in network templates</source>
+        <translation>Mitgelieferte Netzvorlagen</translation>
+    </message>
+    <message>
+        <source>Open an example network in the editor, or create an isolated in-memory demonstration.</source>
+        <translation>Öffnen Sie ein Beispielnetz im Editor oder erstellen Sie eine abgeschlossene Demonstration im Arbeitsspeicher.</translation>
+    </message>
+    <message>
+        <source>Find a network…</source>
+        <translation>Netz suchen…</translation>
+    </message>
+    <message>
+        <source>Source: Bundled EPANET model (read-only template)</source>
+        <translation>Quelle: mitgeliefertes EPANET-Modell (schreibgeschützte Vorlage)</translation>
+    </message>
+    <message>
+        <source>Creating a project is a GUI preview only: no database is contacted and no network is stored.</source>
+        <translation>Das Erstellen eines Projekts ist nur eine Vorschau der Oberfläche: Es wird keine Datenbank kontaktiert und kein Netz gespeichert.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Open in editor</source>
+        <translation>Im Editor öffnen</translation>
+    </message>
+    <message>
+        <source>Load this EPANET example into the current working model</source>
+        <translation>Dieses EPANET-Beispiel in das aktuelle Arbeitsmodell laden</translation>
+    </message>
+    <message>
+        <source>Create preview project…</source>
+        <translation>Vorschauprojekt erstellen…</translation>
+    </message>
+    <message>
+        <source>Choose a target server and prepare a project preview</source>
+        <translation>Zielserver wählen und eine Projektvorschau vorbereiten</translation>
+    </message>
+    <message>
+        <source>Create project from %1 (preview)</source>
+        <translation>Projekt aus %1 erstellen (Vorschau)</translation>
+    </message>
+    <message>
+        <source>Destination database</source>
+        <translation>Zieldatenbank</translation>
+    </message>
+    <message>
+        <source>Project name</source>
+        <translation>Projektname</translation>
+    </message>
+    <message>
+        <source>Initial branch</source>
+        <translation>Anfangszweig</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Schlagwörter</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Based on %1</source>
+        <translation>Basierend auf %1</translation>
+    </message>
+    <message>
+        <source>GUI PREVIEW ONLY — the server is not contacted. This creates a project/branch/revision placeholder; the hydraulic network is not copied or saved.</source>
+        <translation>NUR VORSCHAU DER OBERFLÄCHE — der Server wird nicht kontaktiert. Dies legt einen Platzhalter für Projekt, Zweig und Revision an; das hydraulische Netz wird weder kopiert noch gespeichert.</translation>
+    </message>
+    <message>
+        <source>Create preview project</source>
+        <translation>Vorschauprojekt erstellen</translation>
+    </message>
+    <message>
+        <source>A project with this name already exists on the selected server</source>
+        <translation>Auf dem gewählten Server gibt es bereits ein Projekt mit diesem Namen</translation>
+    </message>
+    <message>
+        <source>Initial import (preview)</source>
+        <translation>Erster Import (Vorschau)</translation>
+    </message>
+    <message>
+        <source>Planned import from %1. No network data is stored.</source>
+        <translation>Geplanter Import aus %1. Es werden keine Netzdaten gespeichert.</translation>
+    </message>
+    <message>
+        <source>Preview branch for %1</source>
+        <translation>Vorschauzweig für %1</translation>
+    </message>
+    <message>
+        <source>No preview database</source>
+        <translation>Keine Vorschaudatenbank</translation>
+    </message>
+    <message>
+        <source>Creating an in-memory example project is only available in the demonstration profile.</source>
+        <translation>Ein Beispielprojekt im Arbeitsspeicher lässt sich nur im Demonstrationsprofil erstellen.</translation>
+    </message>
+</context>
 </TS>

@@ -4143,4 +4143,183 @@ de caudal [%1]</translation>
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>ProjectsWidget</name>
+    <message>
+        <source>Revision %1</source>
+        <translation>Revisión %1</translation>
+    </message>
+    <message>
+        <source>Sample North Network</source>
+        <translation>Red Norte de ejemplo</translation>
+    </message>
+    <message>
+        <source>Illustrative project for the version explorer layout.</source>
+        <translation>Proyecto ilustrativo para el diseño del explorador de versiones.</translation>
+    </message>
+    <message>
+        <source>Stable hydraulic model</source>
+        <translation>Modelo hidráulico estable</translation>
+    </message>
+    <message>
+        <source>Pressure optimization experiment</source>
+        <translation>Experimento de optimización de presión</translation>
+    </message>
+    <message>
+        <source>Update base network parameters.</source>
+        <translation>Actualización de los parámetros de la red base.</translation>
+    </message>
+    <message>
+        <source>Adjusted pressure scenario inputs.</source>
+        <translation>Entradas del escenario de presión ajustadas.</translation>
+    </message>
+    <message>
+        <source>Branch off the network baseline.</source>
+        <translation>Rama derivada de la base de la red.</translation>
+    </message>
+    <message>
+        <source>Initial imported hydraulic model.</source>
+        <translation>Modelo hidráulico importado inicial.</translation>
+    </message>
+    <message>
+        <source>Preview author</source>
+        <translation>Autor de la vista previa</translation>
+    </message>
+    <message>
+        <source>Validated network</source>
+        <translation>Red validada</translation>
+    </message>
+    <message>
+        <source>Pressure tuning</source>
+        <translation>Ajuste de presión</translation>
+    </message>
+    <message>
+        <source>Scenario start</source>
+        <translation>Inicio del escenario</translation>
+    </message>
+    <message>
+        <source>Network baseline</source>
+        <translation>Base de la red</translation>
+    </message>
+    <message>
+        <source>Sample Pump Station</source>
+        <translation>Estación de bombeo de ejemplo</translation>
+    </message>
+    <message>
+        <source>Another fictional project in this GUI preview.</source>
+        <translation>Otro proyecto ficticio de esta vista previa de la interfaz.</translation>
+    </message>
+    <message>
+        <source>Demo revision.</source>
+        <translation>Revisión de demostración.</translation>
+    </message>
+    <message>
+        <source>Initial layout</source>
+        <translation>Disposición inicial</translation>
+    </message>
+    <message>
+        <source>Example Library</source>
+        <translation>Biblioteca de ejemplos</translation>
+    </message>
+    <message>
+        <source>Built-in network templates</source>
+        <translation>Plantillas de red integradas</translation>
+    </message>
+    <message>
+        <source>Open an example network in the editor, or create an isolated in-memory demonstration.</source>
+        <translation>Abra una red de ejemplo en el editor o cree una demostración aislada en memoria.</translation>
+    </message>
+    <message>
+        <source>Find a network…</source>
+        <translation>Buscar una red…</translation>
+    </message>
+    <message>
+        <source>Source: Bundled EPANET model (read-only template)</source>
+        <translation>Origen: modelo EPANET incluido (plantilla de solo lectura)</translation>
+    </message>
+    <message>
+        <source>Creating a project is a GUI preview only: no database is contacted and no network is stored.</source>
+        <translation>Crear un proyecto es solo una vista previa de la interfaz: no se contacta ninguna base de datos ni se guarda ninguna red.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Open in editor</source>
+        <translation>Abrir en el editor</translation>
+    </message>
+    <message>
+        <source>Load this EPANET example into the current working model</source>
+        <translation>Cargar este ejemplo de EPANET en el modelo de trabajo actual</translation>
+    </message>
+    <message>
+        <source>Create preview project…</source>
+        <translation>Crear proyecto de vista previa…</translation>
+    </message>
+    <message>
+        <source>Choose a target server and prepare a project preview</source>
+        <translation>Elegir un servidor de destino y preparar una vista previa del proyecto</translation>
+    </message>
+    <message>
+        <source>Create project from %1 (preview)</source>
+        <translation>Crear proyecto a partir de %1 (vista previa)</translation>
+    </message>
+    <message>
+        <source>Destination database</source>
+        <translation>Base de datos de destino</translation>
+    </message>
+    <message>
+        <source>Project name</source>
+        <translation>Nombre del proyecto</translation>
+    </message>
+    <message>
+        <source>Initial branch</source>
+        <translation>Rama inicial</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Based on %1</source>
+        <translation>Basado en %1</translation>
+    </message>
+    <message>
+        <source>GUI PREVIEW ONLY — the server is not contacted. This creates a project/branch/revision placeholder; the hydraulic network is not copied or saved.</source>
+        <translation>SOLO VISTA PREVIA DE LA INTERFAZ — no se contacta con el servidor. Esto crea un marcador de proyecto/rama/revisión; la red hidráulica no se copia ni se guarda.</translation>
+    </message>
+    <message>
+        <source>Create preview project</source>
+        <translation>Crear proyecto de vista previa</translation>
+    </message>
+    <message>
+        <source>A project with this name already exists on the selected server</source>
+        <translation>Ya existe un proyecto con este nombre en el servidor seleccionado</translation>
+    </message>
+    <message>
+        <source>Initial import (preview)</source>
+        <translation>Importación inicial (vista previa)</translation>
+    </message>
+    <message>
+        <source>Planned import from %1. No network data is stored.</source>
+        <translation>Importación prevista desde %1. No se guardan datos de red.</translation>
+    </message>
+    <message>
+        <source>Preview branch for %1</source>
+        <translation>Rama de vista previa para %1</translation>
+    </message>
+    <message>
+        <source>No preview database</source>
+        <translation>No hay base de datos de vista previa</translation>
+    </message>
+    <message>
+        <source>Creating an in-memory example project is only available in the demonstration profile.</source>
+        <translation>Crear un proyecto de ejemplo en memoria solo está disponible en el perfil de demostración.</translation>
+    </message>
+</context>
 </TS>

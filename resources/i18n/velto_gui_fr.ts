@@ -4143,4 +4143,183 @@ max. [%1]</translation>
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>ProjectsWidget</name>
+    <message>
+        <source>Revision %1</source>
+        <translation>Révision %1</translation>
+    </message>
+    <message>
+        <source>Sample North Network</source>
+        <translation>Réseau Nord d’exemple</translation>
+    </message>
+    <message>
+        <source>Illustrative project for the version explorer layout.</source>
+        <translation>Projet d’illustration pour la disposition de l’explorateur de versions.</translation>
+    </message>
+    <message>
+        <source>Stable hydraulic model</source>
+        <translation>Modèle hydraulique stable</translation>
+    </message>
+    <message>
+        <source>Pressure optimization experiment</source>
+        <translation>Expérience d’optimisation de la pression</translation>
+    </message>
+    <message>
+        <source>Update base network parameters.</source>
+        <translation>Mise à jour des paramètres du réseau de base.</translation>
+    </message>
+    <message>
+        <source>Adjusted pressure scenario inputs.</source>
+        <translation>Entrées du scénario de pression ajustées.</translation>
+    </message>
+    <message>
+        <source>Branch off the network baseline.</source>
+        <translation>Branche issue de la base du réseau.</translation>
+    </message>
+    <message>
+        <source>Initial imported hydraulic model.</source>
+        <translation>Modèle hydraulique importé initial.</translation>
+    </message>
+    <message>
+        <source>Preview author</source>
+        <translation>Auteur de l’aperçu</translation>
+    </message>
+    <message>
+        <source>Validated network</source>
+        <translation>Réseau validé</translation>
+    </message>
+    <message>
+        <source>Pressure tuning</source>
+        <translation>Réglage de la pression</translation>
+    </message>
+    <message>
+        <source>Scenario start</source>
+        <translation>Début du scénario</translation>
+    </message>
+    <message>
+        <source>Network baseline</source>
+        <translation>Base du réseau</translation>
+    </message>
+    <message>
+        <source>Sample Pump Station</source>
+        <translation>Station de pompage d’exemple</translation>
+    </message>
+    <message>
+        <source>Another fictional project in this GUI preview.</source>
+        <translation>Un autre projet fictif de cet aperçu de l’interface.</translation>
+    </message>
+    <message>
+        <source>Demo revision.</source>
+        <translation>Révision de démonstration.</translation>
+    </message>
+    <message>
+        <source>Initial layout</source>
+        <translation>Disposition initiale</translation>
+    </message>
+    <message>
+        <source>Example Library</source>
+        <translation>Bibliothèque d’exemples</translation>
+    </message>
+    <message>
+        <source>Built-in network templates</source>
+        <translation>Modèles de réseau intégrés</translation>
+    </message>
+    <message>
+        <source>Open an example network in the editor, or create an isolated in-memory demonstration.</source>
+        <translation>Ouvrez un réseau d’exemple dans l’éditeur, ou créez une démonstration isolée en mémoire.</translation>
+    </message>
+    <message>
+        <source>Find a network…</source>
+        <translation>Rechercher un réseau…</translation>
+    </message>
+    <message>
+        <source>Source: Bundled EPANET model (read-only template)</source>
+        <translation>Source : modèle EPANET fourni (modèle en lecture seule)</translation>
+    </message>
+    <message>
+        <source>Creating a project is a GUI preview only: no database is contacted and no network is stored.</source>
+        <translation>La création d’un projet n’est qu’un aperçu de l’interface : aucune base de données n’est contactée et aucun réseau n’est enregistré.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Open in editor</source>
+        <translation>Ouvrir dans l’éditeur</translation>
+    </message>
+    <message>
+        <source>Load this EPANET example into the current working model</source>
+        <translation>Charger cet exemple EPANET dans le modèle de travail actuel</translation>
+    </message>
+    <message>
+        <source>Create preview project…</source>
+        <translation>Créer un projet d’aperçu…</translation>
+    </message>
+    <message>
+        <source>Choose a target server and prepare a project preview</source>
+        <translation>Choisir un serveur cible et préparer un aperçu de projet</translation>
+    </message>
+    <message>
+        <source>Create project from %1 (preview)</source>
+        <translation>Créer un projet à partir de %1 (aperçu)</translation>
+    </message>
+    <message>
+        <source>Destination database</source>
+        <translation>Base de données de destination</translation>
+    </message>
+    <message>
+        <source>Project name</source>
+        <translation>Nom du projet</translation>
+    </message>
+    <message>
+        <source>Initial branch</source>
+        <translation>Branche initiale</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Étiquettes</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Based on %1</source>
+        <translation>Basé sur %1</translation>
+    </message>
+    <message>
+        <source>GUI PREVIEW ONLY — the server is not contacted. This creates a project/branch/revision placeholder; the hydraulic network is not copied or saved.</source>
+        <translation>APERÇU DE L’INTERFACE UNIQUEMENT — le serveur n’est pas contacté. Ceci crée un espace réservé projet/branche/révision ; le réseau hydraulique n’est ni copié ni enregistré.</translation>
+    </message>
+    <message>
+        <source>Create preview project</source>
+        <translation>Créer le projet d’aperçu</translation>
+    </message>
+    <message>
+        <source>A project with this name already exists on the selected server</source>
+        <translation>Un projet portant ce nom existe déjà sur le serveur sélectionné</translation>
+    </message>
+    <message>
+        <source>Initial import (preview)</source>
+        <translation>Import initial (aperçu)</translation>
+    </message>
+    <message>
+        <source>Planned import from %1. No network data is stored.</source>
+        <translation>Import prévu depuis %1. Aucune donnée de réseau n’est enregistrée.</translation>
+    </message>
+    <message>
+        <source>Preview branch for %1</source>
+        <translation>Branche d’aperçu pour %1</translation>
+    </message>
+    <message>
+        <source>No preview database</source>
+        <translation>Aucune base de données d’aperçu</translation>
+    </message>
+    <message>
+        <source>Creating an in-memory example project is only available in the demonstration profile.</source>
+        <translation>La création d’un projet d’exemple en mémoire n’est disponible que dans le profil de démonstration.</translation>
+    </message>
+</context>
 </TS>
