@@ -201,6 +201,13 @@ std::string withoutHeader(const std::string& message, const std::string& name) {
   return result + message.substr(start);
 }
 
+std::string withHost(const std::string& message, int port) {
+  const std::string rest = withoutHeader(message, "Host");
+  const std::size_t lineEnd = rest.find("\r\n");
+  return rest.substr(0, lineEnd + 2) + "Host: 127.0.0.1:" + std::to_string(port) + "\r\n" +
+         rest.substr(lineEnd + 2);
+}
+
 std::optional<std::size_t> decimalLength(const std::string& text) {
   if (text.empty() || text.size() > 15 ||
       !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
@@ -694,6 +701,9 @@ struct FaultProxy::Impl {
                          [](const auto& h) { return sameText(h.first, "Accept-Encoding"); }),
           request.headers.end());
     }
+    // The request names the upstream as its host: a loopback database refuses a host that is
+    // not its own listener.
+    raw = withHost(raw, rule.upstreamPort);
     const int upstream = connectLoopback(rule.upstreamPort);
     if (upstream < 0 || !adopt(upstream)) {
       // As a database that went away: the client sees its connection closed.
