@@ -336,7 +336,7 @@ void PersonalWorkingCopyClient::request(const PersonalRepositoryTarget& target, 
   const QUrl tracking(endpointRoot(target.profile.endpoint) + QLatin1String("/repository/tracking"),
                       QUrl::TolerantMode);
   const bool sent = sendThrough(
-      this, connection_, target, "GET", tracking, {}, kIdentityTimeoutMs,
+      this, connection_, target, "GET", tracking, {}, timeouts.identityMs,
       [this, target, method, path, body, completion, retries, uncertain](const HttpOutcome& outcome) {
         if (outcome.failure != HttpOutcome::Failure::None || outcome.status != 200) {
           if (transientStatus(outcome.status) && retries > 0) {
@@ -376,7 +376,7 @@ void PersonalWorkingCopyClient::identityChecked(const PersonalRepositoryTarget& 
   const QByteArray payload = get ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
   const bool sent = sendThrough(
       this, connection_, target, get ? QByteArray("GET") : QByteArray("POST"), url, payload,
-      kRequestTimeoutMs,
+      timeouts.requestMs,
       [this, target, method, path, body, completion, retries, uncertain](const HttpOutcome& outcome) {
         // A success whose body could not be read whole is an unreadable success reply, not a
         // refusal: the database may well have applied the request.

@@ -258,6 +258,28 @@ TEST(WorkingCopyRequestTest, RepliesAreReadInEveryFramingHttpAllows) {
   }
 }
 
+TEST(WorkingCopyRequestTest, ADatabaseThatStopsAnsweringTimesOutAsATransientFailure) {
+  ScriptedDatabase database;
+  velto::test::FaultProxy proxy(portOf(database.target()));
+  proxy.setRules({velto::test::FaultRule::holdReply("POST", "/zofta/v1/working-copies")});
+  PersonalWorkingCopyClient client;
+  client.timeouts.requestMs = 150;
+  auto uncertain = std::make_shared<bool>(false);
+  const auto [reply, error] = send(client, through(database.target(), proxy.url()), "POST",
+                                   QStringLiteral("/working-copies"), 2, uncertain);
+  EXPECT_EQ(error, QStringLiteral("The personal ZOFTA request timed out."));
+  EXPECT_TRUE(*uncertain);
+  EXPECT_EQ(proxy.seenCount("POST", "/zofta/v1/working-copies"), 3);
+
+  proxy.setRules({velto::test::FaultRule::holdReply("GET", "/zofta/v1/repository/tracking")});
+  client.timeouts.identityMs = 150;
+  *uncertain = false;
+  EXPECT_EQ(std::get<1>(send(client, through(database.target(), proxy.url()), "POST",
+                             QStringLiteral("/working-copies"), 0, uncertain)),
+            QStringLiteral("Personal ZOFTA identity lookup failed."));
+  EXPECT_TRUE(*uncertain);
+}
+
 TEST(WorkingCopyRequestTest, ADestroyedClientNeverCompletes) {
   ScriptedDatabase database;
   bool called = false;

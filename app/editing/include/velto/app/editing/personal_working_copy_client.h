@@ -1,9 +1,11 @@
 #pragma once
 
-// The client of the personal database's working-copy routes: drafts, writer leases, saves of
-// record changes and of edit events, and the flush of a draft's local edit queue. Before every
-// single request it checks that the endpoint still serves the configured private repository with
-// our model codec. Replies are untrusted: each is checked member by member before anything is
+// The client of the personal database: drafts, writer leases, saves of record changes and of edit
+// events with the flush of a draft's local edit queue, a draft's networks, its History, a branch's
+// committed History, commits through a durable intent, and the private checkout of another
+// database's branch. Before every single request it checks that the endpoint still serves the
+// configured private repository with our model codec, and it sends each request once over a
+// connection of its own. Replies are untrusted: each is checked member by member before anything is
 // reported. Everything runs on the owning (GUI) thread; operations return at once and call their
 // completion exactly once, synchronously when an argument is refused, else from the event loop.
 // Destroying the client drops every pending completion.
@@ -101,18 +103,26 @@ public:
       std::function<void(const QList<QJsonObject>& actions, int nextOffset, int total, const QString& error)>;
   using SourceGetter = std::function<QNetworkReply*(const QNetworkRequest&)>;
 
-  static constexpr int kIdentityTimeoutMs = 8000;
-  static constexpr int kRequestTimeoutMs = 10000;
-  static constexpr int kRetryDelayMs = 250;
-
   explicit PersonalWorkingCopyClient(QObject* parent = nullptr);
   ~PersonalWorkingCopyClient() override;
   PersonalWorkingCopyClient(const PersonalWorkingCopyClient&) = delete;
   PersonalWorkingCopyClient& operator=(const PersonalWorkingCopyClient&) = delete;
 
+  static constexpr int kIdentityTimeoutMs = 8000;
+  static constexpr int kRequestTimeoutMs = 10000;
+  static constexpr int kRetryDelayMs = 250;
+
   // Reads of a private checkout's source database; set by the owner when that source needs a
   // transport of its own.
   SourceGetter sourceGetter;
+
+  // How long the identity check and a working-copy request may go without progress; tests
+  // shorten them.
+  struct Timeouts {
+    int identityMs = kIdentityTimeoutMs;
+    int requestMs = kRequestTimeoutMs;
+  };
+  Timeouts timeouts;
 
   // --- Transport and request core ---
   bool targetOpen(const PersonalRepositoryTarget& target) const;
