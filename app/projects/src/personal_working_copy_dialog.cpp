@@ -169,7 +169,7 @@ void PersonalWorkingCopyDialog::refreshOperationStatus() {
   if (!statusKey) {
     return;
   }
-  QString text = tr(statusKey);
+  QString text = QCoreApplication::translate("PersonalWorkingCopyDialog", statusKey);
   if (!statusArgument.isNull()) {
     text = text.arg(statusArgument);
   }
@@ -193,9 +193,11 @@ void PersonalWorkingCopyDialog::reportFailure(const QString& text) {
 }
 
 void PersonalWorkingCopyDialog::rebuildRowText(QListWidgetItem* item) const {
-  item->setText(tr("%1 · generation %2%3")
+  item->setText(QCoreApplication::translate("PersonalWorkingCopyDialog", "%1 · generation %2%3")
                     .arg(item->data(kDraftIdRole).toString(), item->data(kGenerationRole).toString(),
-                         item->data(kModifiedRole).toBool() ? tr(" · modified") : QString()));
+                         item->data(kModifiedRole).toBool()
+                             ? QCoreApplication::translate("PersonalWorkingCopyDialog", " · modified")
+                             : QString()));
 }
 
 void PersonalWorkingCopyDialog::refreshDraftDetailsText() {
@@ -203,16 +205,25 @@ void PersonalWorkingCopyDialog::refreshDraftDetailsText() {
     return;
   }
   const PersonalWorkingCopyInfo& draft = *loadedDraft;
-  QString text =
-      tr("Draft UUIDv7: %1\nSession: %2\nBase revision: %3\nGeneration: %4\nSaved changes: "
-         "%5\nLoaded candidate records: %6")
-          .arg(draft.id, draft.sessionId, draft.baseRevision.isEmpty() ? tr("Unborn") : draft.baseRevision,
-               draft.generation, draft.dirty ? tr("Yes") : tr("None"), QString::number(draft.changes.size()));
+  QString text = QCoreApplication::translate(
+                     "PersonalWorkingCopyDialog",
+                     "Draft UUIDv7: %1\nSession: %2\nBase revision: %3\nGeneration: %4\nSaved changes: "
+                     "%5\nLoaded candidate records: %6")
+                     .arg(draft.id, draft.sessionId,
+                          draft.baseRevision.isEmpty()
+                              ? QCoreApplication::translate("PersonalWorkingCopyDialog", "Unborn")
+                              : draft.baseRevision,
+                          draft.generation,
+                          draft.dirty ? QCoreApplication::translate("PersonalWorkingCopyDialog", "Yes")
+                                      : QCoreApplication::translate("PersonalWorkingCopyDialog", "None"),
+                          QString::number(draft.changes.size()));
   if (networkCurrent()) {
     const model::NetworkHydraulic& network = *loadedNetwork;
     text +=
-        tr("\n\nVerified hydraulic network: %1\nNetwork UUIDv7: %2\nJunctions: %3 · Pipes: %4 · "
-           "Reservoirs: %5 · Tanks: %6")
+        QCoreApplication::translate(
+            "PersonalWorkingCopyDialog",
+            "\n\nVerified hydraulic network: %1\nNetwork UUIDv7: %2\nJunctions: %3 · Pipes: %4 · "
+            "Reservoirs: %5 · Tanks: %6")
             .arg(network.name, network.uuid.toString(QUuid::WithoutBraces).toLower(),
                  QString::number(network.nodes_junctions.size()), QString::number(network.links_pipes.size()),
                  QString::number(network.nodes_reservoirs.size()),
@@ -222,15 +233,20 @@ void PersonalWorkingCopyDialog::refreshDraftDetailsText() {
 }
 
 void PersonalWorkingCopyDialog::refreshStaticText() {
-  setWindowTitle(tr("Open hydraulic network in editor"));
-  headerLabel->setText(tr("Project: %1\nBranch: %2").arg(projectName, branchName));
-  introLabel->setText(
-      tr("Opening the project's working network. Supported changes will be autosaved to a private ZOFTA "
-         "draft. This does not create a commit."));
-  refreshButton->setText(tr("Refresh drafts"));
-  reopenButton->setText(tr("Reopen selected draft"));
-  viewButton->setText(tr("View in Rirorirideda Zizidiz"));
-  editButton->setText(tr("Edit in Distribution Editor"));
+  setWindowTitle(
+      QCoreApplication::translate("PersonalWorkingCopyDialog", "Open hydraulic network in editor"));
+  headerLabel->setText(QCoreApplication::translate("PersonalWorkingCopyDialog", "Project: %1\nBranch: %2")
+                           .arg(projectName, branchName));
+  introLabel->setText(QCoreApplication::translate(
+      "PersonalWorkingCopyDialog",
+      "Opening the project's working network. Supported changes will be autosaved to a private ZOFTA "
+      "draft. This does not create a commit."));
+  refreshButton->setText(QCoreApplication::translate("PersonalWorkingCopyDialog", "Refresh drafts"));
+  reopenButton->setText(QCoreApplication::translate("PersonalWorkingCopyDialog", "Reopen selected draft"));
+  viewButton->setText(
+      QCoreApplication::translate("PersonalWorkingCopyDialog", "View in Rirorirideda Zizidiz"));
+  editButton->setText(
+      QCoreApplication::translate("PersonalWorkingCopyDialog", "Edit in Distribution Editor"));
   closeButtonBox->refreshText();
   for (int row = 0; row < draftList->count(); ++row) {
     rebuildRowText(draftList->item(row));

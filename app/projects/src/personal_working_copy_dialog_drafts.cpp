@@ -27,7 +27,8 @@ QString revisionOrNone(const QString& revision) {
 
 void PersonalWorkingCopyDialog::start() {
   if (target.kind == PersonalRepositoryTarget::None) {
-    reportFailure(tr("Select a personal database in Projects → Server Inspector first."));
+    reportFailure(QCoreApplication::translate(
+        "PersonalWorkingCopyDialog", "Select a personal database in Projects → Server Inspector first."));
     return;
   }
   refresh();
@@ -36,7 +37,7 @@ void PersonalWorkingCopyDialog::start() {
 void PersonalWorkingCopyDialog::refresh() {
   forgetLoaded();
   setBusy(true);
-  setOperationStatusKey(QT_TR_NOOP("Reading personal ZOFTA drafts…"));
+  setOperationStatusKey(QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog", "Reading personal ZOFTA drafts…"));
   client->list(target, projectId, [this](const QList<PersonalWorkingCopyInfo>& drafts, const QString& error) {
     if (!error.isEmpty()) {
       setBusy(false);
@@ -60,7 +61,8 @@ void PersonalWorkingCopyDialog::refresh() {
       }
     }
     const int rows = draftList->count();
-    setOperationStatusKey(QT_TR_NOOP("%1 saved draft(s) for this branch in your personal ZOFTA."),
+    setOperationStatusKey(QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog",
+                                            "%1 saved draft(s) for this branch in your personal ZOFTA."),
                           QString::number(rows));
     setBusy(false);
     if (rows >= 2) {
@@ -78,9 +80,10 @@ void PersonalWorkingCopyDialog::refresh() {
     } else if (!sourceEndpoint.isEmpty()) {
       checkoutBranch();
     } else {
-      reportFailure(
-          tr("This project is not accessible through an HTTP source for checkout into the selected "
-             "personal database."));
+      reportFailure(QCoreApplication::translate(
+          "PersonalWorkingCopyDialog",
+          "This project is not accessible through an HTTP source for checkout into the selected "
+          "personal database."));
     }
   });
 }
@@ -92,11 +95,14 @@ void PersonalWorkingCopyDialog::showChooser() {
     widget->show();
   }
   if (progressCallback) {
-    progressCallback(tr("Multiple saved drafts: select the one to open."), false);
+    progressCallback(QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                                 "Multiple saved drafts: select the one to open."),
+                     false);
   }
   setOperationStatusKey(
-      QT_TR_NOOP("Multiple working drafts exist for this branch. Select the draft to view "
-                 "or edit; their changes may differ."));
+      QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog",
+                        "Multiple working drafts exist for this branch. Select the draft to view "
+                        "or edit; their changes may differ."));
   setBusy(false);
   if (!isVisible()) {
     setWindowModality(Qt::WindowModal);
@@ -107,18 +113,22 @@ void PersonalWorkingCopyDialog::showChooser() {
 void PersonalWorkingCopyDialog::checkoutBranch() {
   forgetLoaded();
   setBusy(true);
-  setOperationStatusKey(selectedHead.isEmpty()
-                            ? QT_TR_NOOP("Checking out unborn branch into personal ZOFTA…")
-                            : QT_TR_NOOP("Transferring committed branch into personal ZOFTA…"));
+  setOperationStatusKey(
+      selectedHead.isEmpty()
+          ? QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog", "Checking out unborn branch into personal ZOFTA…")
+          : QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog",
+                              "Transferring committed branch into personal ZOFTA…"));
   client->checkoutBranchPrivately(
       target, sourceEndpoint, projectRepositoryId, projectId, projectName, branchId, selectedHead,
       [this](const QString& error) {
         if (!error.isEmpty()) {
           setBusy(false);
-          reportFailure(tr("Checkout failed: %1").arg(error));
+          reportFailure(
+              QCoreApplication::translate("PersonalWorkingCopyDialog", "Checkout failed: %1").arg(error));
           return;
         }
-        setOperationStatusKey(QT_TR_NOOP("Branch checked out to personal ZOFTA."));
+        setOperationStatusKey(
+            QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog", "Branch checked out to personal ZOFTA."));
         createDraft(selectedHead);
       });
 }
@@ -126,23 +136,26 @@ void PersonalWorkingCopyDialog::checkoutBranch() {
 void PersonalWorkingCopyDialog::createDraft(const QString& baseRevision) {
   forgetLoaded();
   setBusy(true);
-  setOperationStatusKey(QT_TR_NOOP("Creating durable private draft…"));
+  setOperationStatusKey(QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog", "Creating durable private draft…"));
   client->create(
       target, projectId, branchId, baseRevision,
       [this, baseRevision](const PersonalWorkingCopyInfo& draft, const QString& error) {
         setBusy(false);
         if (!error.isEmpty()) {
-          reportFailure(tr("Draft creation failed: %1. The project/branch must already exist in your "
-                           "personal ZOFTA with exactly the selected HEAD. If the request timed out, "
-                           "refresh the draft list before retrying: the server may have completed it.")
+          reportFailure(QCoreApplication::translate(
+                            "PersonalWorkingCopyDialog",
+                            "Draft creation failed: %1. The project/branch must already exist in your "
+                            "personal ZOFTA with exactly the selected HEAD. If the request timed out, "
+                            "refresh the draft list before retrying: the server may have completed it.")
                             .arg(error));
           return;
         }
         if (draft.projectId != projectId || draft.branchId != branchId ||
             draft.baseRevision != baseRevision) {
-          reportFailure(
-              tr("Personal ZOFTA created a draft for a different project, branch or base. "
-                 "Do not edit it; refresh the repository."));
+          reportFailure(QCoreApplication::translate(
+              "PersonalWorkingCopyDialog",
+              "Personal ZOFTA created a draft for a different project, branch or base. "
+              "Do not edit it; refresh the repository."));
           return;
         }
         showDraft(draft);
@@ -157,18 +170,25 @@ void PersonalWorkingCopyDialog::verifyDirectDraft(const QString& draftId) {
   staleDraft = false;
   staleWarning.clear();
   setBusy(true);
-  setOperationStatusKey(QT_TR_NOOP("Checking the private draft against the branch HEAD…"));
+  setOperationStatusKey(
+      QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog", "Checking the private draft against the branch HEAD…"));
   client->reopen(target, draftId, [this](const PersonalWorkingCopyInfo& draft, const QString& error) {
     if (!error.isEmpty() || draft.projectId != projectId || draft.branchId != branchId) {
       setBusy(false);
-      reportFailure(error.isEmpty() ? tr("Reopened draft belongs to a different project or branch.") : error);
+      reportFailure(error.isEmpty() ? QCoreApplication::translate(
+                                          "PersonalWorkingCopyDialog",
+                                          "Reopened draft belongs to a different project or branch.")
+                                    : error);
       return;
     }
     client->branchHead(
         target, projectId, branchId, [this, draft](const QString& head, const QString& headError) {
           if (!headError.isEmpty()) {
             setBusy(false);
-            reportFailure(tr("Cannot read the branch HEAD in your personal ZOFTA: %1").arg(headError));
+            reportFailure(
+                QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                            "Cannot read the branch HEAD in your personal ZOFTA: %1")
+                    .arg(headError));
             return;
           }
           checkHead(draft, head);
@@ -182,14 +202,17 @@ void PersonalWorkingCopyDialog::checkHead(const PersonalWorkingCopyInfo& draft, 
   if (replaceable && target.profile.repositoryId != projectRepositoryId && !sourceEndpoint.isEmpty() &&
       head != selectedHead && !sourceUpdateTried) {
     sourceUpdateTried = true;
-    setOperationStatusKey(QT_TR_NOOP("Updating the branch from its source repository…"));
+    setOperationStatusKey(
+        QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog", "Updating the branch from its source repository…"));
     const QString draftId = draft.id;
     client->checkoutBranchPrivately(
         target, sourceEndpoint, projectRepositoryId, projectId, projectName, branchId, selectedHead,
         [this, draftId](const QString& error) {
           if (!error.isEmpty()) {
             detailsLabel->setText(
-                tr("The branch could not be updated from its source (%1). Your personal HEAD is used.")
+                QCoreApplication::translate(
+                    "PersonalWorkingCopyDialog",
+                    "The branch could not be updated from its source (%1). Your personal HEAD is used.")
                     .arg(error));
           }
           verifyDirectDraft(draftId);
@@ -207,29 +230,38 @@ void PersonalWorkingCopyDialog::checkHead(const PersonalWorkingCopyInfo& draft, 
   }
   staleDraft = true;
   staleWarning =
-      tr("This private draft is based on revision %1, but the branch HEAD is now %2. Its %3 is opened "
-         "on the older revision; committing it will be refused while the branch has moved on.")
+      QCoreApplication::translate(
+          "PersonalWorkingCopyDialog",
+          "This private draft is based on revision %1, but the branch HEAD is now %2. Its %3 is opened "
+          "on the older revision; committing it will be refused while the branch has moved on.")
           .arg(revisionOrNone(draft.baseRevision), revisionOrNone(head),
-               queued >= 1 ? tr("unsaved queued edits are") : tr("saved edits are"));
+               queued >= 1
+                   ? QCoreApplication::translate("PersonalWorkingCopyDialog", "unsaved queued edits are")
+                   : QCoreApplication::translate("PersonalWorkingCopyDialog", "saved edits are"));
   setBusy(false);
   showDraft(draft);
 }
 
 void PersonalWorkingCopyDialog::replaceStaleDraft(const PersonalWorkingCopyInfo& draft, const QString& head) {
-  setOperationStatusKey(QT_TR_NOOP("Replacing the unmodified draft with one at the current HEAD…"));
+  setOperationStatusKey(QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog",
+                                          "Replacing the unmodified draft with one at the current HEAD…"));
   const QString sessionId = ZoftaIdentity::newUuidV7();
   client->acquireLease(
       target, draft.id, sessionId, kReplacementLeaseSeconds,
       [this, draft, head, sessionId](const PersonalWorkingCopyLease& lease, const QString& error) {
         if (!error.isEmpty()) {
           setBusy(false);
-          reportFailure(tr("The outdated draft is in use and was not replaced: %1").arg(error));
+          reportFailure(QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                                    "The outdated draft is in use and was not replaced: %1")
+                            .arg(error));
           return;
         }
         if (lease.generation != draft.generation) {
           client->releaseLease(target, draft.id, sessionId, lease.token, [this](const QString&) {
             setBusy(false);
-            reportFailure(tr("The draft changed while it was being replaced. Open it again."));
+            reportFailure(
+                QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                            "The draft changed while it was being replaced. Open it again."));
           });
           return;
         }
@@ -239,7 +271,9 @@ void PersonalWorkingCopyDialog::replaceStaleDraft(const PersonalWorkingCopyInfo&
               if (!discardError.isEmpty()) {
                 // The lease is left to expire.
                 setBusy(false);
-                reportFailure(tr("The outdated draft could not be removed: %1").arg(discardError));
+                reportFailure(QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                                          "The outdated draft could not be removed: %1")
+                                  .arg(discardError));
                 return;
               }
               createDraft(head);

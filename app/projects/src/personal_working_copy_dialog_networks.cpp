@@ -5,6 +5,7 @@
 #include "velto/app/projects/personal_working_copy_dialog.h"
 #include "velto/app/projects/zofta_identity.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QListWidget>
 #include <QMessageBox>
@@ -46,11 +47,13 @@ void PersonalWorkingCopyDialog::showDraft(const PersonalWorkingCopyInfo& draft) 
     draftList->setCurrentItem(row);
   }
   setBusy(false);
-  setOperationStatusKey(QT_TR_NOOP("Personal draft record loaded successfully."));
+  setOperationStatusKey(
+      QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog", "Personal draft record loaded successfully."));
   refreshDraftDetailsText();
 
   setBusy(true);
-  setOperationStatusKey(QT_TR_NOOP("Discovering the saved hydraulic network…"));
+  setOperationStatusKey(
+      QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog", "Discovering the saved hydraulic network…"));
   client->summarizeDraftNetworks(target, draft.id,
                                  [this, draft](const QJsonObject& summary, const QString& error) {
                                    if (draftStillLoaded(draft)) {
@@ -63,7 +66,9 @@ void PersonalWorkingCopyDialog::discovered(const PersonalWorkingCopyInfo& draft,
                                            const QString& error) {
   if (!error.isEmpty()) {
     setBusy(false);
-    reportFailure(tr("Saved draft network discovery failed: %1").arg(error));
+    reportFailure(
+        QCoreApplication::translate("PersonalWorkingCopyDialog", "Saved draft network discovery failed: %1")
+            .arg(error));
     return;
   }
   const QJsonValue generation = summary.value(QLatin1String("generation"));
@@ -77,7 +82,8 @@ void PersonalWorkingCopyDialog::discovered(const PersonalWorkingCopyInfo& draft,
                                   : -1;
   if (generationText != draft.generation || !count.isDouble() || networkCount != networks.size()) {
     setBusy(false);
-    reportFailure(tr("Draft changed during network discovery. Reopen it before editing."));
+    reportFailure(QCoreApplication::translate(
+        "PersonalWorkingCopyDialog", "Draft changed during network discovery. Reopen it before editing."));
     return;
   }
   if (networks.isEmpty()) {
@@ -86,22 +92,25 @@ void PersonalWorkingCopyDialog::discovered(const PersonalWorkingCopyInfo& draft,
         target.kind != PersonalRepositoryTarget::None) {
       initializeNetwork();
     } else {
-      reportFailure(tr("This saved draft contains no hydraulic network."));
+      reportFailure(QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                                "This saved draft contains no hydraulic network."));
     }
     return;
   }
   if (networks.size() > 1) {
     setBusy(false);
-    reportFailure(
-        tr("Multiple hydraulic networks exist in this draft. Choose a network explicitly before "
-           "editing."));
+    reportFailure(QCoreApplication::translate(
+        "PersonalWorkingCopyDialog",
+        "Multiple hydraulic networks exist in this draft. Choose a network explicitly before "
+        "editing."));
     return;
   }
   const QJsonValue id = networks.first().toObject().value(QLatin1String("id"));
   const QString networkId = id.isString() ? id.toString() : QString();
   if (!ZoftaIdentity::isUuidV7(networkId)) {
     setBusy(false);
-    reportFailure(tr("Saved draft returned an invalid network UUIDv7."));
+    reportFailure(QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                              "Saved draft returned an invalid network UUIDv7."));
     return;
   }
   client->loadDraftNetwork(target, draft.id, networkId,
@@ -118,11 +127,15 @@ void PersonalWorkingCopyDialog::loaded(const PersonalWorkingCopyInfo& draft,
                                        const QString& error) {
   setBusy(false);
   if (!error.isEmpty()) {
-    reportFailure(tr("Draft loaded, but hydraulic network hydration failed: %1").arg(error));
+    reportFailure(QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                              "Draft loaded, but hydraulic network hydration failed: %1")
+                      .arg(error));
     return;
   }
   if (generation != draft.generation) {
-    reportFailure(tr("Draft changed while loading the hydraulic model. Reopen it to get a consistent view."));
+    reportFailure(QCoreApplication::translate(
+        "PersonalWorkingCopyDialog",
+        "Draft changed while loading the hydraulic model. Reopen it to get a consistent view."));
     return;
   }
   loadedNetwork = network;
@@ -130,7 +143,8 @@ void PersonalWorkingCopyDialog::loaded(const PersonalWorkingCopyInfo& draft,
   loadedNetworkGeneration = generation;
   setBusy(false);
   refreshDraftDetailsText();
-  setOperationStatusKey(QT_TR_NOOP("Hydraulic model verified and ready for private editing."));
+  setOperationStatusKey(QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog",
+                                          "Hydraulic model verified and ready for private editing."));
   if (!chooserMode) {
     editDraftNetwork();
   }
@@ -143,27 +157,31 @@ void PersonalWorkingCopyDialog::initializeNetwork() {
   }
   const QString name = projectName.trimmed();
   if (name.isEmpty()) {
-    reportFailure(tr("The project needs a name before initializing a network."));
+    reportFailure(QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                              "The project needs a name before initializing a network."));
     return;
   }
   const PersonalWorkingCopyInfo draft = *loadedDraft;
   const QString networkId = ZoftaIdentity::newUuidV7();
   setBusy(true);
-  setOperationStatusKey(QT_TR_NOOP("Acquiring private draft writer lease…"));
+  setOperationStatusKey(
+      QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog", "Acquiring private draft writer lease…"));
   client->acquireLease(
       target, draft.id, draft.sessionId, kInitializationLeaseSeconds,
       [this, draft, networkId, name](const PersonalWorkingCopyLease& lease, const QString& error) {
         if (!error.isEmpty()) {
           setBusy(false);
-          reportFailure(tr("Unable to acquire private draft lease: %1").arg(error));
+          reportFailure(QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                                    "Unable to acquire private draft lease: %1")
+                            .arg(error));
           return;
         }
         if (lease.generation != draft.generation) {
           client->releaseLease(target, draft.id, draft.sessionId, lease.token, [this](const QString&) {
             setBusy(false);
-            reportFailure(
-                tr("Draft generation changed. Reopen it before "
-                   "initializing a network."));
+            reportFailure(QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                                      "Draft generation changed. Reopen it before "
+                                                      "initializing a network."));
           });
           return;
         }
@@ -174,7 +192,8 @@ void PersonalWorkingCopyDialog::initializeNetwork() {
 void PersonalWorkingCopyDialog::initializeUnderLease(const PersonalWorkingCopyInfo& draft,
                                                      const QString& networkId, const QString& name,
                                                      const PersonalWorkingCopyLease& lease) {
-  setOperationStatusKey(QT_TR_NOOP("Initializing first hydraulic network in private draft…"));
+  setOperationStatusKey(QT_TRANSLATE_NOOP("PersonalWorkingCopyDialog",
+                                          "Initializing first hydraulic network in private draft…"));
   client->initializeEmptyNetwork(
       target, draft.id, draft.sessionId, lease.token, lease.generation, networkId, name,
       [this, draft, lease](const PersonalWorkingCopyInfo& result, const QString& error) {
@@ -184,22 +203,27 @@ void PersonalWorkingCopyDialog::initializeUnderLease(const PersonalWorkingCopyIn
             [this, draft, result, error](const QString& releaseError) {
               setBusy(false);
               if (!error.isEmpty()) {
-                reportFailure(tr("Network initialization was not confirmed: %1 Reopen the draft "
-                                 "to check whether it succeeded. %2")
+                reportFailure(QCoreApplication::translate(
+                                  "PersonalWorkingCopyDialog",
+                                  "Network initialization was not confirmed: %1 Reopen the draft "
+                                  "to check whether it succeeded. %2")
                                   .arg(error, releaseError));
                 return;
               }
               if (result.projectId != draft.projectId || result.branchId != draft.branchId ||
                   !result.baseRevision.isEmpty()) {
                 reportFailure(
-                    tr("Unexpected initialized draft identity. Reopen before "
-                       "proceeding."));
+                    QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                                "Unexpected initialized draft identity. Reopen before "
+                                                "proceeding."));
                 return;
               }
               showDraft(result);
               if (!releaseError.isEmpty()) {
                 reportFailure(
-                    tr("Network initialized, but lease release is unconfirmed: %1").arg(releaseError));
+                    QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                                "Network initialized, but lease release is unconfirmed: %1")
+                        .arg(releaseError));
               }
             });
       });
@@ -233,12 +257,16 @@ void PersonalWorkingCopyDialog::editDraftNetwork() {
 void PersonalWorkingCopyDialog::confirmOlderDraft() {
   // The dialog may be hidden, so the question belongs to the page.
   QWidget* owner = parentWidget() ? parentWidget() : this;
-  auto* box = new QMessageBox(QMessageBox::Warning, tr("Working draft based on older HEAD"), staleWarning,
-                              QMessageBox::NoButton, owner);
+  auto* box = new QMessageBox(
+      QMessageBox::Warning,
+      QCoreApplication::translate("PersonalWorkingCopyDialog", "Working draft based on older HEAD"),
+      staleWarning, QMessageBox::NoButton, owner);
   box->setObjectName(QStringLiteral("projectsWorkingCopyOlderHeadBox"));
   box->setAttribute(Qt::WA_DeleteOnClose);
-  QPushButton* openOlder = box->addButton(tr("Open older draft"), QMessageBox::AcceptRole);
-  QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+  QPushButton* openOlder = box->addButton(
+      QCoreApplication::translate("PersonalWorkingCopyDialog", "Open older draft"), QMessageBox::AcceptRole);
+  QPushButton* cancel = box->addButton(QCoreApplication::translate("PersonalWorkingCopyDialog", "Cancel"),
+                                       QMessageBox::RejectRole);
   box->setDefaultButton(cancel);
   box->setWindowModality(Qt::WindowModal);
   const PersonalWorkingCopyInfo asked = *loadedDraft;
@@ -249,7 +277,8 @@ void PersonalWorkingCopyDialog::confirmOlderDraft() {
       return;
     }
     if (!chooserMode) {
-      reportFailure(tr("Opening the older draft was cancelled."));
+      reportFailure(
+          QCoreApplication::translate("PersonalWorkingCopyDialog", "Opening the older draft was cancelled."));
     }
   });
   box->open();

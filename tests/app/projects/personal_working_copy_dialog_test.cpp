@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTranslator>
 
@@ -356,6 +357,498 @@ TEST_F(WorkingCopyDialogTest, EachStartingStateEndsInItsOutcome) {
           << "no lease without a draft to replace";
     }
   }
+}
+
+std::string errorBody(const char* message) {
+  return QJsonDocument(QJsonObject{{QStringLiteral("error"),
+                                    QJsonObject{{QStringLiteral("code"), QStringLiteral("refused")},
+                                                {QStringLiteral("message"), QString::fromUtf8(message)}}}})
+      .toJson(QJsonDocument::Compact)
+      .toStdString();
+}
+
+std::string summaryBody(const PersonalWorkingCopyInfo& draft, const QString& generation,
+                        const QJsonArray& networks) {
+  return QJsonDocument(QJsonObject{{QStringLiteral("scope"), QStringLiteral("working-copy")},
+                                   {QStringLiteral("draftId"), draft.id},
+                                   {QStringLiteral("generation"), generation},
+                                   {QStringLiteral("networks"), networks},
+                                   {QStringLiteral("networkCount"), networks.size()}})
+      .toJson(QJsonDocument::Compact)
+      .toStdString();
+}
+
+FaultRule answerRegex(const char* method, std::string regex, int status, std::string body) {
+  FaultRule rule = FaultRule::answer(method, {}, status, std::move(body));
+  rule.pathRegex = std::move(regex);
+  return rule;
+}
+
+// Every automatic path that fails ends the hidden dialog once, Rejected, with its text.
+TEST_F(WorkingCopyDialogTest, EveryAutomaticFailureRejectsOnceWithItsText) {
+  struct Case {
+    const char* what;
+    // Prepares the branch and returns the proxy's rules.
+    std::function<std::vector<FaultRule>(WorkingCopyDialogTest&)> prepare;
+    QString failure;  // the reported text, or its beginning when it ends in "…"
+    const char* neverSent = nullptr;
+  };
+  const QString v7 = ZoftaIdentity::newUuidV7();
+  const auto summaryOf = [](const char* what) {
+    return [what](WorkingCopyDialogTest& t) {
+      const PersonalWorkingCopyInfo draft = t.draftWithNetwork();
+      const QString generation = draft.generation;
+      QJsonArray networks;
+      if (QByteArray(what) == "moved") {
+        return std::vector{answerRegex("GET", ".*/networks/summary", 200,
+                                       summaryBody(draft, QString::number(generation.toInt() + 1), {}))};
+      }
+      networks.append(
+          QJsonObject{{QStringLiteral("id"),
+                       QByteArray(what) == "bad" ? QStringLiteral("zone") : ZoftaIdentity::newUuidV7()}});
+      if (QByteArray(what) == "two") {
+        networks.append(QJsonObject{{QStringLiteral("id"), ZoftaIdentity::newUuidV7()}});
+      }
+      return std::vector{
+          answerRegex("GET", ".*/networks/summary", 200, summaryBody(draft, generation, networks))};
+    };
+  };
+  const Case cases[] = {
+      {"listing refused",
+       [](WorkingCopyDialogTest&) {
+         return std::vector{FaultRule::answer("GET", "/zofta/v1/working-copies?", 500, errorBody("down"))};
+       },
+       QStringLiteral("down (refused)")},
+      {"creation refused",
+       [](WorkingCopyDialogTest&) {
+         return std::vector{answerRegex("POST", "/zofta/v1/working-copies", 500, errorBody("full"))};
+       },
+       QStringLiteral("Draft creation failed: full (refused). The project/branch…")},
+      {"generation moved during discovery", summaryOf("moved"),
+       QStringLiteral("Draft changed during network discovery. Reopen it before editing."), "/networks/0"},
+      {"network id not a UUIDv7", summaryOf("bad"),
+       QStringLiteral("Saved draft returned an invalid network UUIDv7.")},
+      {"two networks", summaryOf("two"),
+       QStringLiteral("Multiple hydraulic networks exist in this draft. Choose a network explicitly before "
+                      "editing.")},
+      {"load refused",
+       [](WorkingCopyDialogTest& t) {
+         t.draftWithNetwork();
+         return std::vector{answerRegex("GET", ".*/networks/[0-9a-f-]{36}", 500, errorBody("gone"))};
+       },
+       QStringLiteral("Draft loaded, but hydraulic network hydration failed: …")},
+      {"lease refused for the first network",
+       [](WorkingCopyDialogTest&) {
+         return std::vector{answerRegex("POST", ".*/lease", 409, errorBody("held"))};
+       },
+       QStringLiteral("Unable to acquire private draft lease: held (refused)"), "/initialize-network"},
+      {"generation moved under the lease",
+       [v7](WorkingCopyDialogTest&) {
+         return std::vector{answerRegex(
+             "POST", ".*/lease", 200,
+             QJsonDocument(QJsonObject{{QStringLiteral("token"), v7},
+                                       {QStringLiteral("generation"), QStringLiteral("7")},
+                                       {QStringLiteral("expiresAtMs"), QStringLiteral("99999999999999")}})
+                 .toJson()
+                 .toStdString())};
+       },
+       QStringLiteral("Draft generation changed. Reopen it before initializing a network."),
+       "/initialize-network"},
+      {"initialisation and its release both fail",
+       [](WorkingCopyDialogTest&) {
+         return std::vector{answerRegex("POST", ".*/initialize-network", 500, errorBody("disk")),
+                            answerRegex("POST", ".*/release", 500, errorBody("lost"))};
+       },
+       QStringLiteral(
+           "Network initialization was not confirmed: disk (refused) Reopen the draft before retrying "
+           "initialization; the first network may already exist. Reopen the draft to check whether it "
+           "succeeded. lost (refused)")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    branchId = unbornBranch(setupClient, QStringLiteral("fail %1").arg(ZoftaIdentity::newUuidV7().right(6)));
+    proxy.setRules(c.prepare(*this));
+    proxy.clearLog();
+    auto opening = open();
+    finish(*opening);
+    EXPECT_EQ(opening->result, QDialog::Rejected);
+    EXPECT_EQ(opening->finishedCount, 1);
+    const std::vector<QString> failures = opening->failures();
+    ASSERT_EQ(failures.size(), 1u);
+    if (c.failure.endsWith(QChar(0x2026))) {
+      EXPECT_TRUE(failures.front().startsWith(c.failure.chopped(1))) << failures.front().toStdString();
+    } else {
+      EXPECT_EQ(failures.front(), c.failure);
+    }
+    EXPECT_FALSE(opening->dialog->isVisible());
+    const int initialisations = proxy.seenCount("POST", "") > 0 ? [&] {
+      int n = 0;
+      for (const std::string& request : requests()) {
+        n += request.find("/initialize-network") != std::string::npos ? 1 : 0;
+      }
+      return n;
+    }() : 0;
+    EXPECT_LE(initialisations, 1) << "a first network is never initialised twice";
+    if (c.neverSent) {
+      for (const std::string& request : requests()) {
+        EXPECT_EQ(request.find(c.neverSent), std::string::npos) << request;
+      }
+    }
+    // A lease granted for the first network always goes back.
+    int leases = 0;
+    int releases = 0;
+    for (const std::string& request : requests()) {
+      leases += request.ends_with("/lease") ? 1 : 0;
+      releases += request.ends_with("/release") ? 1 : 0;
+    }
+    if (std::string(c.what) != "lease refused for the first network") {
+      EXPECT_EQ(releases, leases);
+    }
+    proxy.clearRules();
+  }
+}
+
+TEST_F(WorkingCopyDialogTest, WithoutAPersonalDatabaseNothingIsSent) {
+  QList<ProjectServerProfile> none;
+  ASSERT_TRUE(saveProjectServerProfiles(none));
+  proxy.clearLog();
+  auto opening = open();
+  ASSERT_TRUE(opening->result.has_value()) << "the refusal comes at once";
+  EXPECT_EQ(*opening->result, QDialog::Rejected);
+  EXPECT_EQ(opening->failures(), std::vector<QString>{QStringLiteral(
+                                     "Select a personal database in Projects → Server Inspector first.")});
+  EXPECT_TRUE(opening->dialog->targetRepositoryId().isEmpty());
+  EXPECT_TRUE(proxy.seen().empty());
+
+  // Without a progress callback the texts only reach the dialog.
+  PersonalWorkingCopyDialog quiet(projectId(), branchId, QStringLiteral("work"), QString(), QString(),
+                                  QString(), QStringLiteral("Zone"), nullptr, {});
+  quiet.start();
+  EXPECT_EQ(quiet.result(), QDialog::Rejected);
+  EXPECT_EQ(quiet.findChild<QLabel*>(QStringLiteral("projectsWorkingCopiesStatus"))->text(),
+            QStringLiteral("Select a personal database in Projects → Server Inspector first."));
+}
+
+TEST_F(WorkingCopyDialogTest, DestroyingTheDialogMidRequestRunsNoCallback) {
+  draftWithNetwork();
+  FaultRule hold = FaultRule::holdReply("GET", {});
+  hold.pathRegex = ".*/networks/summary";
+  proxy.setRules({hold});
+  auto opening = open();
+  waitUntil([&] { return proxy.seenCount("GET", "/zofta/v1/working-copies/") >= 2; });
+  QTest::qWait(50);
+  const size_t reported = opening->progress.size();
+  delete opening->dialog;
+  proxy.clearRules();
+  QTest::qWait(100);
+  EXPECT_EQ(opening->progress.size(), reported);
+  EXPECT_FALSE(opening->result.has_value());
+}
+
+// A branch of another database: checked out once, and one source update at most.
+TEST_F(WorkingCopyDialogTest, ABranchOfAnotherDatabaseIsCheckedOutAndUpdatedAtMostOnce) {
+  const PersonalRepositoryTarget& source = otherEmbeddedDatabase();
+  FaultProxy sourceProxy(portOf(source));
+  const auto [project, projectError] = await<const QJsonObject&, const QString&>([&](auto done) {
+    setupClient.request(
+        source, "POST", QStringLiteral("/projects"),
+        {{QStringLiteral("name"), QStringLiteral("shared zone")}, {QStringLiteral("unborn"), true}}, done);
+  });
+  ASSERT_TRUE(projectError.isEmpty()) << projectError.toStdString();
+  const QString sourceProject = project.value(QLatin1String("id")).toString();
+  const QString sourceBranch = ZoftaIdentity::newUuidV7();
+  const auto [branch, branchError] = await<const QJsonObject&, const QString&>([&](auto done) {
+    setupClient.request(source, "POST", QStringLiteral("/projects/%1/branches").arg(sourceProject),
+                        {{QStringLiteral("name"), QStringLiteral("plan b")},
+                         {QStringLiteral("unborn"), true},
+                         {QStringLiteral("id"), sourceBranch}},
+                        done);
+  });
+  ASSERT_TRUE(branchError.isEmpty()) << branchError.toStdString();
+  const QString endpoint = QString::fromStdString(sourceProxy.url());
+
+  auto first = open({}, QString(), QStringLiteral("Shared zone"), source.profile.repositoryId, endpoint,
+                    sourceProject, sourceBranch);
+  finish(*first);
+  EXPECT_EQ(first->result, QDialog::Accepted);
+  EXPECT_TRUE(std::any_of(first->progress.begin(), first->progress.end(), [](const Progress& step) {
+    return step.text == QStringLiteral("Checking out unborn branch into personal ZOFTA…");
+  }));
+  EXPECT_GT(sourceProxy.seen().size(), 0u);
+
+  // The branch's draft holds a first network now; a clean one takes its place.
+  branchId = sourceBranch;
+  const auto [all, listError] = await<const QList<PersonalWorkingCopyInfo>&, const QString&>(
+      [&](auto done) { setupClient.list(personal(), sourceProject, done); });
+  ASSERT_EQ(all.size(), 1);
+  discard(all.first());
+  const auto [clean, createError] = await<const PersonalWorkingCopyInfo&, const QString&>(
+      [&](auto done) { setupClient.create(personal(), sourceProject, sourceBranch, QString(), done); });
+  ASSERT_TRUE(createError.isEmpty()) << createError.toStdString();
+
+  // The page read a HEAD that the source does not have: one update is tried, then the personal HEAD
+  // is used as it stands.
+  sourceProxy.clearLog();
+  auto second = open({}, ZoftaIdentity::newUuidV7(), QStringLiteral("Shared zone"),
+                     source.profile.repositoryId, endpoint, sourceProject, sourceBranch);
+  finish(*second);
+  EXPECT_EQ(second->result, QDialog::Accepted);
+  EXPECT_EQ(second->dialog->selectedPreviewDraftId(), clean.id);
+  int updates = 0;
+  for (const velto::test::ProxiedRequest& request : sourceProxy.seen()) {
+    updates += request.path().find("/branch-ids/") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(updates, 1);
+  bool told = false;
+  for (const Progress& step : second->progress) {
+    told = told || step.text == QStringLiteral("Updating the branch from its source repository…");
+  }
+  EXPECT_TRUE(told);
+}
+
+// Prefixes every text of the dialog's context, as a language with full catalogues would change it.
+class PrefixTranslator : public QTranslator {
+public:
+  explicit PrefixTranslator(QString prefix) : prefix_(std::move(prefix)) {}
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    return qstrcmp(context, "PersonalWorkingCopyDialog") == 0 ? prefix_ + QString::fromUtf8(source)
+                                                              : QString();
+  }
+
+private:
+  QString prefix_;
+};
+
+struct Chooser {
+  explicit Chooser(PersonalWorkingCopyDialog& dialog)
+      : list(dialog.findChild<QListWidget*>(QStringLiteral("projectsWorkingCopiesList"))),
+        refresh(dialog.findChild<QPushButton*>(QStringLiteral("projectsWorkingCopiesRefresh"))),
+        reopen(dialog.findChild<QPushButton*>(QStringLiteral("projectsWorkingCopiesReopen"))),
+        view(dialog.findChild<QPushButton*>(QStringLiteral("projectsWorkingCopiesViewNetwork"))),
+        edit(dialog.findChild<QPushButton*>(QStringLiteral("projectsWorkingCopiesEditNetwork"))),
+        status(dialog.findChild<QLabel*>(QStringLiteral("projectsWorkingCopiesStatus"))),
+        details(dialog.findChild<QLabel*>(QStringLiteral("projectsWorkingCopyDetails"))) {}
+  // Enabled: list, Refresh, Reopen, View, Edit.
+  std::string state() const {
+    std::string text;
+    for (const QWidget* widget : std::initializer_list<const QWidget*>{list, refresh, reopen, view, edit}) {
+      text += widget->isEnabled() ? '1' : '0';
+    }
+    return text;
+  }
+  QListWidget* list;
+  QPushButton* refresh;
+  QPushButton* reopen;
+  QPushButton* view;
+  QPushButton* edit;
+  QLabel* status;
+  QLabel* details;
+};
+
+TEST_F(WorkingCopyDialogTest, TheChooserEnablesWhatTheStateAllows) {
+  const PersonalWorkingCopyInfo first = draftWithNetwork();
+  const PersonalWorkingCopyInfo second = draftWithNetwork();
+  auto opening = open();
+  PersonalWorkingCopyDialog& dialog = *opening->dialog;
+  Chooser chooser(dialog);
+  waitUntil([&] { return dialog.isVisible() && chooser.refresh->isEnabled(); });
+  EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
+  EXPECT_EQ(chooser.list->count(), 2);
+  EXPECT_EQ(chooser.list->item(0)->text(),
+            QStringLiteral("%1 · generation %2 · modified").arg(first.id, first.generation));
+
+  const FaultRule loadRefused = answerRegex("GET", ".*/networks/[0-9a-f-]{36}", 500, errorBody("gone"));
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::function<bool()> until;  // empty: at once
+    std::string state;            // list, Refresh, Reopen, View, Edit
+  };
+  const auto verified = [&] { return chooser.view->isEnabled(); };
+  const auto failed = [&] { return chooser.status->text().startsWith(QStringLiteral("Draft loaded, but")); };
+  const Step steps[] = {
+      {"listed, no row", [] {}, {}, "11000"},
+      {"a row chosen", [&] { chooser.list->setCurrentRow(0); }, {}, "11100"},
+      {"reopening", [&] { chooser.reopen->click(); }, {}, "00000"},
+      {"verified", [] {}, verified, "11111"},
+      {"another row", [&] { chooser.list->setCurrentRow(1); }, {}, "11100"},
+      {"a failure keeps the chooser",
+       [&] {
+         proxy.setRules({loadRefused});
+         chooser.reopen->click();
+       },
+       failed, "11100"},
+      {"reopened again",
+       [&] {
+         proxy.clearRules();
+         chooser.reopen->click();
+       },
+       verified, "11111"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    if (step.until) {
+      waitUntil(step.until);
+    }
+    EXPECT_EQ(chooser.state(), step.state);
+    EXPECT_FALSE(opening->result.has_value());
+  }
+  EXPECT_TRUE(chooser.details->text().contains(QStringLiteral("Verified hydraulic network: zone")));
+  EXPECT_TRUE(chooser.details->text().contains(second.id));
+  int told = 0;
+  for (const Progress& step : opening->progress) {
+    told += step.text == QStringLiteral("Multiple saved drafts: select the one to open.") ? 1 : 0;
+  }
+  EXPECT_EQ(told, 1);
+
+  chooser.edit->click();
+  ASSERT_EQ(opening->result, QDialog::Accepted);
+  EXPECT_TRUE(dialog.selectedEditRequested());
+  EXPECT_EQ(dialog.selectedPreviewDraftId(), second.id);
+}
+
+// The application hands the change on to its widgets through posted events.
+void deliverLanguageChange() {
+  for (int round = 0; round < 3; ++round) {
+    QCoreApplication::sendPostedEvents();
+  }
+}
+
+TEST_F(WorkingCopyDialogTest, ALanguageSwitchRetranslatesEverythingButAFailure) {
+  draftWithNetwork();
+  draftWithNetwork();
+  auto opening = open();
+  PersonalWorkingCopyDialog& dialog = *opening->dialog;
+  Chooser chooser(dialog);
+  waitUntil([&] { return chooser.refresh->isEnabled(); });
+  chooser.list->setCurrentRow(0);
+  chooser.reopen->click();
+  waitUntil([&] { return chooser.view->isEnabled(); });
+
+  PrefixTranslator german(QStringLiteral("DE "));
+  QCoreApplication::installTranslator(&german);
+  deliverLanguageChange();
+  EXPECT_TRUE(chooser.list->item(0)->text().startsWith(QStringLiteral("DE ")));
+  EXPECT_TRUE(chooser.details->text().startsWith(QStringLiteral("DE Draft UUIDv7:")));
+  EXPECT_TRUE(chooser.details->text().contains(QStringLiteral("DE \n\nVerified")));
+  EXPECT_EQ(chooser.status->text(),
+            QStringLiteral("DE Hydraulic model verified and ready for private editing."));
+  EXPECT_EQ(opening->progress.back().text, chooser.status->text());
+  EXPECT_FALSE(opening->progress.back().failure);
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("DE Open hydraulic network in editor"));
+  EXPECT_EQ(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->text(),
+            QStringLiteral("DE Close"));
+
+  proxy.setRules({answerRegex("GET", ".*/networks/[0-9a-f-]{36}", 500, errorBody("gone"))});
+  chooser.reopen->click();
+  waitUntil([&] { return chooser.refresh->isEnabled(); });
+  const QString failure = chooser.status->text();
+  ASSERT_TRUE(failure.startsWith(QStringLiteral("DE Draft loaded, but")));
+  const size_t reported = opening->progress.size();
+
+  QCoreApplication::removeTranslator(&german);
+  PrefixTranslator arabic(QStringLiteral("AR "));
+  QCoreApplication::installTranslator(&arabic);
+  deliverLanguageChange();
+  EXPECT_TRUE(chooser.list->item(1)->text().startsWith(QStringLiteral("AR ")));
+  EXPECT_EQ(chooser.reopen->text(), QStringLiteral("AR Reopen selected draft"));
+  EXPECT_EQ(chooser.status->text(), failure);
+  EXPECT_EQ(opening->progress.size(), reported);
+  QCoreApplication::removeTranslator(&arabic);
+  deliverLanguageChange();
+}
+
+// The page's end of an opening: edit, view, or a failure, and the dialog deleted in every case.
+TEST_F(WorkingCopyDialogTest, TheOpeningHandsTheDraftOnAndDeletesTheDialog) {
+  struct Handed {
+    std::vector<Progress> progress;
+    QString editDraft;
+    QString editNetwork;
+    QString previewDraft;
+    QString previewGeneration;
+  };
+  QWidget page;
+  const auto run = [&](Handed& handed, const std::function<void(const QString&)>& onProgress = {}) {
+    NetworkOpenHandlers handlers;
+    handlers.progress = [&handed, onProgress](const QString& text, bool failed) {
+      handed.progress.push_back({text, failed});
+      if (onProgress) {
+        onProgress(text);
+      }
+    };
+    handlers.editRequested = [&handed](const QString& draft, const QString& network) {
+      handed.editDraft = draft;
+      handed.editNetwork = network;
+    };
+    handlers.previewRequested = [&handed](const model::NetworkHydraulic&, const QString& draft,
+                                          const QString& generation) {
+      handed.previewDraft = draft;
+      handed.previewGeneration = generation;
+    };
+    const NetworkOpenInputs inputs{projectId(),
+                                   branchId,
+                                   QStringLiteral("work"),
+                                   QString(),
+                                   personal().profile.repositoryId,
+                                   QString(),
+                                   QStringLiteral("Zone")};
+    return QPointer<PersonalWorkingCopyDialog>(runPersonalWorkingCopyDialog(&page, inputs, {}, handlers));
+  };
+  const auto settle = [](const QPointer<PersonalWorkingCopyDialog>& dialog) {
+    waitUntil([&] { return dialog.isNull(); });
+  };
+
+  const PersonalWorkingCopyInfo draft = draftWithNetwork();
+  Handed edited;
+  settle(run(edited));
+  EXPECT_EQ(edited.editDraft, draft.id);
+  EXPECT_TRUE(ZoftaIdentity::isUuidV7(edited.editNetwork));
+
+  // The personal database changes while the dialog runs.
+  Handed moved;
+  bool switched = false;
+  settle(run(moved, [&](const QString& text) {
+    if (!switched && text == QStringLiteral("Discovering the saved hydraulic network…")) {
+      switched = true;
+      QList<ProjectServerProfile> other{personalProfile(otherEmbeddedDatabase().profile.endpoint,
+                                                        otherEmbeddedDatabase().profile.repositoryId)};
+      ASSERT_TRUE(saveProjectServerProfiles(other));
+    }
+  }));
+  EXPECT_TRUE(switched);
+  EXPECT_TRUE(moved.editDraft.isEmpty());
+  ASSERT_FALSE(moved.progress.empty());
+  EXPECT_EQ(moved.progress.back().text,
+            QStringLiteral("Personal database changed during opening. Try again."));
+  EXPECT_TRUE(moved.progress.back().failure);
+  QList<ProjectServerProfile> back{
+      personalProfile(QString::fromStdString(proxy.url()), embeddedDatabase().target.profile.repositoryId)};
+  ASSERT_TRUE(saveProjectServerProfiles(back));
+
+  // Two drafts: the chooser, then View.
+  draftWithNetwork();
+  Handed viewed;
+  QPointer<PersonalWorkingCopyDialog> chooserDialog = run(viewed);
+  Chooser chooser(*chooserDialog);
+  waitUntil([&] { return chooser.refresh->isEnabled(); });
+  chooser.list->setCurrentRow(0);
+  chooser.reopen->click();
+  waitUntil([&] { return chooser.view->isEnabled(); });
+  chooser.view->click();
+  settle(chooserDialog);
+  EXPECT_EQ(viewed.previewDraft, draft.id);
+  EXPECT_FALSE(viewed.previewGeneration.isEmpty());
+  EXPECT_TRUE(viewed.editDraft.isEmpty());
+
+  // A refusal reaches the page once, through the dialog's own report.
+  QList<ProjectServerProfile> none;
+  ASSERT_TRUE(saveProjectServerProfiles(none));
+  Handed refused;
+  settle(run(refused));
+  ASSERT_EQ(refused.progress.size(), 1u);
+  EXPECT_TRUE(refused.progress.front().failure);
 }
 
 }  // namespace
