@@ -606,20 +606,6 @@ TEST_F(WorkingCopyDialogTest, ABranchOfAnotherDatabaseIsCheckedOutAndUpdatedAtMo
   EXPECT_TRUE(told);
 }
 
-// Prefixes every text of the dialog's context, as a language with full catalogues would change it.
-class PrefixTranslator : public QTranslator {
-public:
-  explicit PrefixTranslator(QString prefix) : prefix_(std::move(prefix)) {}
-  bool isEmpty() const override { return false; }
-  QString translate(const char* context, const char* source, const char*, int) const override {
-    return qstrcmp(context, "PersonalWorkingCopyDialog") == 0 ? prefix_ + QString::fromUtf8(source)
-                                                              : QString();
-  }
-
-private:
-  QString prefix_;
-};
-
 struct Chooser {
   explicit Chooser(PersonalWorkingCopyDialog& dialog)
       : list(dialog.findChild<QListWidget*>(QStringLiteral("projectsWorkingCopiesList"))),
@@ -727,33 +713,35 @@ TEST_F(WorkingCopyDialogTest, ALanguageSwitchRetranslatesEverythingButAFailure) 
   chooser.reopen->click();
   waitUntil([&] { return chooser.view->isEnabled(); });
 
-  PrefixTranslator german(QStringLiteral("DE "));
+  QTranslator german;
+  ASSERT_TRUE(german.load(QStringLiteral(":/i18n/velto_gui_de.qm")));
   QCoreApplication::installTranslator(&german);
   deliverLanguageChange();
-  EXPECT_TRUE(chooser.list->item(0)->text().startsWith(QStringLiteral("DE ")));
-  EXPECT_TRUE(chooser.details->text().startsWith(QStringLiteral("DE Draft UUIDv7:")));
-  EXPECT_TRUE(chooser.details->text().contains(QStringLiteral("DE \n\nVerified")));
+  EXPECT_TRUE(chooser.list->item(0)->text().contains(QStringLiteral(" · Generation ")));
+  EXPECT_TRUE(chooser.details->text().startsWith(QStringLiteral("Entwurf-UUIDv7:")));
+  EXPECT_TRUE(chooser.details->text().contains(QStringLiteral("Geprüftes hydraulisches Netz: zone")));
   EXPECT_EQ(chooser.status->text(),
-            QStringLiteral("DE Hydraulic model verified and ready for private editing."));
+            QStringLiteral("Hydraulisches Modell geprüft und bereit zur privaten Bearbeitung."));
   EXPECT_EQ(opening->progress.back().text, chooser.status->text());
   EXPECT_FALSE(opening->progress.back().failure);
-  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("DE Open hydraulic network in editor"));
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Hydraulisches Netz im Editor öffnen"));
   EXPECT_EQ(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->text(),
-            QStringLiteral("DE Close"));
+            QStringLiteral("Schließen"));
 
   proxy.setRules({answerRegex("GET", ".*/networks/[0-9a-f-]{36}", 500, errorBody("gone"))});
   chooser.reopen->click();
   waitUntil([&] { return chooser.refresh->isEnabled(); });
   const QString failure = chooser.status->text();
-  ASSERT_TRUE(failure.startsWith(QStringLiteral("DE Draft loaded, but")));
+  ASSERT_TRUE(failure.startsWith(QStringLiteral("Entwurf geladen, aber"))) << failure.toStdString();
   const size_t reported = opening->progress.size();
 
   QCoreApplication::removeTranslator(&german);
-  PrefixTranslator arabic(QStringLiteral("AR "));
+  QTranslator arabic;
+  ASSERT_TRUE(arabic.load(QStringLiteral(":/i18n/velto_gui_ar.qm")));
   QCoreApplication::installTranslator(&arabic);
   deliverLanguageChange();
-  EXPECT_TRUE(chooser.list->item(1)->text().startsWith(QStringLiteral("AR ")));
-  EXPECT_EQ(chooser.reopen->text(), QStringLiteral("AR Reopen selected draft"));
+  EXPECT_TRUE(chooser.list->item(1)->text().contains(QStringLiteral(" · الجيل ")));
+  EXPECT_EQ(chooser.reopen->text(), QStringLiteral("إعادة فتح المسودة المحددة"));
   EXPECT_EQ(chooser.status->text(), failure);
   EXPECT_EQ(opening->progress.size(), reported);
   QCoreApplication::removeTranslator(&arabic);
