@@ -286,6 +286,8 @@ TEST_F(WorkingCopyDialogTest, EachStartingStateEndsInItsOutcome) {
     // Prepares the branch; returns the draft the case starts with (empty id: none) and the HEAD.
     std::function<std::pair<QString, QString>(WorkingCopyDialogTest&)> prepare;
     Outcome expected;
+    const char* answer = "Open older draft";  // to the older-HEAD question
+    std::vector<FaultRule> rules = {};
   };
   const Case cases[] = {
       {"one current draft",
@@ -318,11 +320,32 @@ TEST_F(WorkingCopyDialogTest, EachStartingStateEndsInItsOutcome) {
          return std::pair{old, head};
        },
        {QDialog::Accepted, true, true, {}, 1, false, true}},
+      {"outdated draft with a saved edit, the question declined",
+       [](WorkingCopyDialogTest& t) {
+         const QString old = t.draftWithNetwork().id;
+         return std::pair{old, t.commitOnBranch()};
+       },
+       {QDialog::Rejected, false, true, QStringLiteral("Opening the older draft was cancelled."), 1, false,
+        true},
+       "Cancel"},
+      {"a replacement whose discard reply is lost",
+       [](WorkingCopyDialogTest& t) {
+         const QString old = t.createDraft().id;
+         return std::pair{old, t.commitOnBranch()};
+       },
+       {QDialog::Accepted, true, false, {}, 1, true, false},
+       "Open older draft",
+       [] {
+         FaultRule lost = FaultRule::dropReply("POST", {});
+         lost.pathRegex = ".*/discard";
+         return std::vector{lost};
+       }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     branchId = unbornBranch(setupClient, QStringLiteral("road %1").arg(ZoftaIdentity::newUuidV7().right(6)));
     const auto [startDraft, head] = c.prepare(*this);
+    proxy.setRules(c.rules);
     proxy.clearLog();
     bool asked = false;
     auto opening = open(
@@ -330,7 +353,7 @@ TEST_F(WorkingCopyDialogTest, EachStartingStateEndsInItsOutcome) {
           dialog.confirmationOpened = [&](QMessageBox& box) {
             asked = true;
             for (QAbstractButton* button : box.buttons()) {
-              if (button->text() == QStringLiteral("Open older draft")) {
+              if (button->text() == QString::fromUtf8(c.answer)) {
                 QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
               }
             }
@@ -351,7 +374,9 @@ TEST_F(WorkingCopyDialogTest, EachStartingStateEndsInItsOutcome) {
       EXPECT_TRUE(leaseFree(draft.id));
     }
     EXPECT_EQ(opening->finishedCount, 1);
-    EXPECT_TRUE(opening->failures().empty());
+    EXPECT_EQ(opening->failures(), c.expected.failure.isEmpty() ? std::vector<QString>{}
+                                                                : std::vector<QString>{c.expected.failure});
+    proxy.clearRules();
     if (startDraft.isEmpty()) {
       EXPECT_EQ(proxy.seenCount("POST", "/zofta/v1/working-copies/"), 0)
           << "no lease without a draft to replace";
@@ -392,6 +417,7 @@ TEST_F(WorkingCopyDialogTest, EveryAutomaticFailureRejectsOnceWithItsText) {
     std::function<std::vector<FaultRule>(WorkingCopyDialogTest&)> prepare;
     QString failure;  // the reported text, or its beginning when it ends in "…"
     const char* neverSent = nullptr;
+    QString projectName = QStringLiteral("Zone");
   };
   const QString v7 = ZoftaIdentity::newUuidV7();
   const auto summaryOf = [](const char* what) {
@@ -463,13 +489,16 @@ TEST_F(WorkingCopyDialogTest, EveryAutomaticFailureRejectsOnceWithItsText) {
            "Network initialization was not confirmed: disk (refused) Reopen the draft before retrying "
            "initialization; the first network may already exist. Reopen the draft to check whether it "
            "succeeded. lost (refused)")},
+      {"project name of spaces only", [](WorkingCopyDialogTest&) { return std::vector<FaultRule>{}; },
+       QStringLiteral("The project needs a name before initializing a network."), "/lease",
+       QStringLiteral("  ")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     branchId = unbornBranch(setupClient, QStringLiteral("fail %1").arg(ZoftaIdentity::newUuidV7().right(6)));
     proxy.setRules(c.prepare(*this));
     proxy.clearLog();
-    auto opening = open();
+    auto opening = open({}, QString(), c.projectName);
     finish(*opening);
     EXPECT_EQ(opening->result, QDialog::Rejected);
     EXPECT_EQ(opening->finishedCount, 1);
@@ -837,6 +866,20 @@ TEST_F(WorkingCopyDialogTest, TheOpeningHandsTheDraftOnAndDeletesTheDialog) {
   settle(run(refused));
   ASSERT_EQ(refused.progress.size(), 1u);
   EXPECT_TRUE(refused.progress.front().failure);
+}
+
+TEST_F(WorkingCopyDialogTest, ARefreshThatFindsOneDraftLeavesTheChooser) {
+  const PersonalWorkingCopyInfo kept = draftWithNetwork();
+  const PersonalWorkingCopyInfo gone = draftWithNetwork();
+  auto opening = open();
+  Chooser chooser(*opening->dialog);
+  waitUntil([&] { return chooser.refresh->isEnabled(); });
+  discard(gone);
+  chooser.refresh->click();
+  finish(*opening);
+  EXPECT_EQ(opening->result, QDialog::Accepted);
+  EXPECT_TRUE(opening->dialog->selectedEditRequested());
+  EXPECT_EQ(opening->dialog->selectedPreviewDraftId(), kept.id);
 }
 
 }  // namespace
