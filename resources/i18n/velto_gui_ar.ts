@@ -3504,6 +3504,292 @@ Click to choose colors</source>
     </message>
 </context>
 <context>
+    <name>PersonalWorkingCopyDialog</name>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
+        <source>%1 · generation %2%3</source>
+        <translation>%1 · الجيل %2%3</translation>
+    </message>
+    <message>
+        <source> · modified</source>
+        <translation> · معدّل</translation>
+    </message>
+    <message>
+        <source>Draft UUIDv7: %1
+Session: %2
+Base revision: %3
+Generation: %4
+Saved changes: %5
+Loaded candidate records: %6</source>
+        <translation>UUIDv7 للمسودة: %1
+الجلسة: %2
+المراجعة الأساسية: %3
+الجيل: %4
+التغييرات المحفوظة: %5
+السجلات المرشحة المحمّلة: %6</translation>
+    </message>
+    <message>
+        <source>Unborn</source>
+        <translation>غير مولود</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>نعم</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>لا شيء</translation>
+    </message>
+    <message>
+        <source>
+
+Verified hydraulic network: %1
+Network UUIDv7: %2
+Junctions: %3 · Pipes: %4 · Reservoirs: %5 · Tanks: %6</source>
+        <translation>
+
+الشبكة الهيدروليكية المتحقق منها: %1
+UUIDv7 للشبكة: %2
+العقد: %3 · الأنابيب: %4 · الخزانات الأرضية: %5 · الخزانات: %6</translation>
+    </message>
+    <message>
+        <source>Open hydraulic network in editor</source>
+        <translation>فتح الشبكة الهيدروليكية في المحرر</translation>
+    </message>
+    <message>
+        <source>Project: %1
+Branch: %2</source>
+        <translation>المشروع: %1
+الفرع: %2</translation>
+    </message>
+    <message>
+        <source>Opening the project&apos;s working network. Supported changes will be autosaved to a private ZOFTA draft. This does not create a commit.</source>
+        <translation>يجري فتح شبكة العمل للمشروع. ستُحفظ التغييرات المدعومة تلقائيًا في مسودة ZOFTA خاصة. لا يُنشئ هذا أي commit.</translation>
+    </message>
+    <message>
+        <source>Refresh drafts</source>
+        <translation>تحديث المسودات</translation>
+    </message>
+    <message>
+        <source>Reopen selected draft</source>
+        <translation>إعادة فتح المسودة المحددة</translation>
+    </message>
+    <message>
+        <source>View in Rirorirideda Zizidiz</source>
+        <translation>عرض في Rirorirideda Zizidiz</translation>
+    </message>
+    <message>
+        <source>Edit in Distribution Editor</source>
+        <translation>تحرير في Distribution Editor</translation>
+    </message>
+    <message>
+        <source>(no commits)</source>
+        <translation>(لا توجد commits)</translation>
+    </message>
+    <message>
+        <source>Select a personal database in Projects → Server Inspector first.</source>
+        <translation>اختر قاعدة بيانات شخصية أولًا في المشاريع ← مفتش الخوادم.</translation>
+    </message>
+    <message>
+        <source>Reading personal ZOFTA drafts…</source>
+        <translation>جارٍ قراءة مسودات ZOFTA الشخصية…</translation>
+    </message>
+    <message>
+        <source>%1 saved draft(s) for this branch in your personal ZOFTA.</source>
+        <translation>%1 مسودة محفوظة لهذا الفرع في ZOFTA الشخصية.</translation>
+    </message>
+    <message>
+        <source>This project is not accessible through an HTTP source for checkout into the selected personal database.</source>
+        <translation>لا يمكن الوصول إلى هذا المشروع عبر مصدر HTTP لسحبه إلى قاعدة البيانات الشخصية المحددة.</translation>
+    </message>
+    <message>
+        <source>Multiple saved drafts: select the one to open.</source>
+        <translation>مسودات محفوظة متعددة: اختر المسودة المراد فتحها.</translation>
+    </message>
+    <message>
+        <source>Multiple working drafts exist for this branch. Select the draft to view or edit; their changes may differ.</source>
+        <translation>توجد عدة مسودات عمل لهذا الفرع. اختر المسودة للعرض أو التحرير؛ قد تختلف تغييراتها.</translation>
+    </message>
+    <message>
+        <source>Checking out unborn branch into personal ZOFTA…</source>
+        <translation>جارٍ سحب الفرع غير المولود إلى ZOFTA الشخصية…</translation>
+    </message>
+    <message>
+        <source>Transferring committed branch into personal ZOFTA…</source>
+        <translation>جارٍ نقل الفرع الملتزم إلى ZOFTA الشخصية…</translation>
+    </message>
+    <message>
+        <source>Checkout failed: %1</source>
+        <translation>فشل السحب: %1</translation>
+    </message>
+    <message>
+        <source>Branch checked out to personal ZOFTA.</source>
+        <translation>تم سحب الفرع إلى ZOFTA الشخصية.</translation>
+    </message>
+    <message>
+        <source>Creating durable private draft…</source>
+        <translation>جارٍ إنشاء مسودة خاصة دائمة…</translation>
+    </message>
+    <message>
+        <source>Draft creation failed: %1. The project/branch must already exist in your personal ZOFTA with exactly the selected HEAD. If the request timed out, refresh the draft list before retrying: the server may have completed it.</source>
+        <translation>فشل إنشاء المسودة: %1. يجب أن يكون المشروع والفرع موجودين مسبقًا في ZOFTA الشخصية بنفس HEAD المحدد تمامًا. إذا انتهت مهلة الطلب، فحدّث قائمة المسودات قبل إعادة المحاولة: ربما أكمله الخادم.</translation>
+    </message>
+    <message>
+        <source>Personal ZOFTA created a draft for a different project, branch or base. Do not edit it; refresh the repository.</source>
+        <translation>أنشأت ZOFTA الشخصية مسودة لمشروع أو فرع أو أساس مختلف. لا تحررها؛ حدّث المستودع.</translation>
+    </message>
+    <message>
+        <source>Checking the private draft against the branch HEAD…</source>
+        <translation>جارٍ التحقق من المسودة الخاصة مقابل HEAD الفرع…</translation>
+    </message>
+    <message>
+        <source>Reopened draft belongs to a different project or branch.</source>
+        <translation>المسودة المعاد فتحها تعود إلى مشروع أو فرع آخر.</translation>
+    </message>
+    <message>
+        <source>Cannot read the branch HEAD in your personal ZOFTA: %1</source>
+        <translation>تعذرت قراءة HEAD الفرع في ZOFTA الشخصية: %1</translation>
+    </message>
+    <message>
+        <source>Updating the branch from its source repository…</source>
+        <translation>جارٍ تحديث الفرع من مستودعه المصدر…</translation>
+    </message>
+    <message>
+        <source>The branch could not be updated from its source (%1). Your personal HEAD is used.</source>
+        <translation>تعذر تحديث الفرع من مصدره (%1). سيُستخدم HEAD الشخصي.</translation>
+    </message>
+    <message>
+        <source>This private draft is based on revision %1, but the branch HEAD is now %2. Its %3 is opened on the older revision; committing it will be refused while the branch has moved on.</source>
+        <translation>تستند هذه المسودة الخاصة إلى المراجعة %1، لكن HEAD الفرع أصبح الآن %2. تُفتح %3 على المراجعة الأقدم؛ وسيُرفض الـ commit ما دام الفرع قد تقدم.</translation>
+    </message>
+    <message>
+        <source>unsaved queued edits are</source>
+        <translation>التعديلات غير المحفوظة في قائمة الانتظار</translation>
+    </message>
+    <message>
+        <source>saved edits are</source>
+        <translation>التعديلات المحفوظة</translation>
+    </message>
+    <message>
+        <source>Replacing the unmodified draft with one at the current HEAD…</source>
+        <translation>جارٍ استبدال المسودة غير المعدلة بأخرى عند HEAD الحالي…</translation>
+    </message>
+    <message>
+        <source>The outdated draft is in use and was not replaced: %1</source>
+        <translation>المسودة القديمة قيد الاستخدام ولم تُستبدل: %1</translation>
+    </message>
+    <message>
+        <source>The draft changed while it was being replaced. Open it again.</source>
+        <translation>تغيرت المسودة أثناء استبدالها. افتحها مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>The outdated draft could not be removed: %1</source>
+        <translation>تعذرت إزالة المسودة القديمة: %1</translation>
+    </message>
+    <message>
+        <source>Personal draft record loaded successfully.</source>
+        <translation>تم تحميل سجل المسودة الشخصية بنجاح.</translation>
+    </message>
+    <message>
+        <source>Discovering the saved hydraulic network…</source>
+        <translation>جارٍ اكتشاف الشبكة الهيدروليكية المحفوظة…</translation>
+    </message>
+    <message>
+        <source>Saved draft network discovery failed: %1</source>
+        <translation>فشل اكتشاف شبكة المسودة المحفوظة: %1</translation>
+    </message>
+    <message>
+        <source>Draft changed during network discovery. Reopen it before editing.</source>
+        <translation>تغيرت المسودة أثناء اكتشاف الشبكة. أعد فتحها قبل التحرير.</translation>
+    </message>
+    <message>
+        <source>This saved draft contains no hydraulic network.</source>
+        <translation>لا تحتوي هذه المسودة المحفوظة على شبكة هيدروليكية.</translation>
+    </message>
+    <message>
+        <source>Multiple hydraulic networks exist in this draft. Choose a network explicitly before editing.</source>
+        <translation>توجد عدة شبكات هيدروليكية في هذه المسودة. اختر شبكة صراحةً قبل التحرير.</translation>
+    </message>
+    <message>
+        <source>Saved draft returned an invalid network UUIDv7.</source>
+        <translation>أعادت المسودة المحفوظة UUIDv7 غير صالح للشبكة.</translation>
+    </message>
+    <message>
+        <source>Draft loaded, but hydraulic network hydration failed: %1</source>
+        <translation>تم تحميل المسودة، لكن فشل بناء الشبكة الهيدروليكية: %1</translation>
+    </message>
+    <message>
+        <source>Draft changed while loading the hydraulic model. Reopen it to get a consistent view.</source>
+        <translation>تغيرت المسودة أثناء تحميل النموذج الهيدروليكي. أعد فتحها للحصول على عرض متسق.</translation>
+    </message>
+    <message>
+        <source>Hydraulic model verified and ready for private editing.</source>
+        <translation>تم التحقق من النموذج الهيدروليكي وهو جاهز للتحرير الخاص.</translation>
+    </message>
+    <message>
+        <source>The project needs a name before initializing a network.</source>
+        <translation>يحتاج المشروع إلى اسم قبل تهيئة شبكة.</translation>
+    </message>
+    <message>
+        <source>Acquiring private draft writer lease…</source>
+        <translation>جارٍ طلب عقد الكتابة للمسودة الخاصة…</translation>
+    </message>
+    <message>
+        <source>Unable to acquire private draft lease: %1</source>
+        <translation>تعذر الحصول على عقد المسودة الخاصة: %1</translation>
+    </message>
+    <message>
+        <source>Draft generation changed. Reopen it before initializing a network.</source>
+        <translation>تغير جيل المسودة. أعد فتحها قبل تهيئة شبكة.</translation>
+    </message>
+    <message>
+        <source>Initializing first hydraulic network in private draft…</source>
+        <translation>جارٍ تهيئة أول شبكة هيدروليكية في المسودة الخاصة…</translation>
+    </message>
+    <message>
+        <source>Network initialization was not confirmed: %1 Reopen the draft to check whether it succeeded. %2</source>
+        <translation>لم يتأكد نجاح تهيئة الشبكة: %1 أعد فتح المسودة للتحقق من نجاحها. %2</translation>
+    </message>
+    <message>
+        <source>Unexpected initialized draft identity. Reopen before proceeding.</source>
+        <translation>هوية غير متوقعة للمسودة المهيأة. أعد فتحها قبل المتابعة.</translation>
+    </message>
+    <message>
+        <source>Network initialized, but lease release is unconfirmed: %1</source>
+        <translation>تمت تهيئة الشبكة، لكن تحرير العقد غير مؤكد: %1</translation>
+    </message>
+    <message>
+        <source>Working draft based on older HEAD</source>
+        <translation>مسودة عمل مبنية على HEAD أقدم</translation>
+    </message>
+    <message>
+        <source>Open older draft</source>
+        <translation>فتح المسودة الأقدم</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Opening the older draft was cancelled.</source>
+        <translation>تم إلغاء فتح المسودة الأقدم.</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectsWidget</name>
+    <message>
+        <source>Personal database changed during opening. Try again.</source>
+        <translation>تغيرت قاعدة البيانات الشخصية أثناء الفتح. حاول مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>Prepared network was not approved for editing.</source>
+        <translation>لم تتم الموافقة على الشبكة المُعدّة للتحرير.</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>WireGuard tunnel failed to start.</source>

@@ -3492,6 +3492,292 @@ Klicken, um Farben zu wählen</translation>
     </message>
 </context>
 <context>
+    <name>PersonalWorkingCopyDialog</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>%1 · generation %2%3</source>
+        <translation>%1 · Generation %2%3</translation>
+    </message>
+    <message>
+        <source> · modified</source>
+        <translation> · geändert</translation>
+    </message>
+    <message>
+        <source>Draft UUIDv7: %1
+Session: %2
+Base revision: %3
+Generation: %4
+Saved changes: %5
+Loaded candidate records: %6</source>
+        <translation>Entwurf-UUIDv7: %1
+Sitzung: %2
+Basisrevision: %3
+Generation: %4
+Gespeicherte Änderungen: %5
+Geladene Kandidatendatensätze: %6</translation>
+    </message>
+    <message>
+        <source>Unborn</source>
+        <translation>Ungeboren</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>
+
+Verified hydraulic network: %1
+Network UUIDv7: %2
+Junctions: %3 · Pipes: %4 · Reservoirs: %5 · Tanks: %6</source>
+        <translation>
+
+Geprüftes hydraulisches Netz: %1
+Netz-UUIDv7: %2
+Knoten: %3 · Leitungen: %4 · Reservoire: %5 · Behälter: %6</translation>
+    </message>
+    <message>
+        <source>Open hydraulic network in editor</source>
+        <translation>Hydraulisches Netz im Editor öffnen</translation>
+    </message>
+    <message>
+        <source>Project: %1
+Branch: %2</source>
+        <translation>Projekt: %1
+Zweig: %2</translation>
+    </message>
+    <message>
+        <source>Opening the project&apos;s working network. Supported changes will be autosaved to a private ZOFTA draft. This does not create a commit.</source>
+        <translation>Das Arbeitsnetz des Projekts wird geöffnet. Unterstützte Änderungen werden automatisch in einem privaten ZOFTA-Entwurf gespeichert. Dabei entsteht kein Commit.</translation>
+    </message>
+    <message>
+        <source>Refresh drafts</source>
+        <translation>Entwürfe aktualisieren</translation>
+    </message>
+    <message>
+        <source>Reopen selected draft</source>
+        <translation>Gewählten Entwurf erneut öffnen</translation>
+    </message>
+    <message>
+        <source>View in Rirorirideda Zizidiz</source>
+        <translation>In Rirorirideda Zizidiz ansehen</translation>
+    </message>
+    <message>
+        <source>Edit in Distribution Editor</source>
+        <translation>Im Distribution Editor bearbeiten</translation>
+    </message>
+    <message>
+        <source>(no commits)</source>
+        <translation>(keine Commits)</translation>
+    </message>
+    <message>
+        <source>Select a personal database in Projects → Server Inspector first.</source>
+        <translation>Wählen Sie zuerst unter Projekte → Server-Inspektor eine persönliche Datenbank.</translation>
+    </message>
+    <message>
+        <source>Reading personal ZOFTA drafts…</source>
+        <translation>Persönliche ZOFTA-Entwürfe werden gelesen…</translation>
+    </message>
+    <message>
+        <source>%1 saved draft(s) for this branch in your personal ZOFTA.</source>
+        <translation>%1 gespeicherte(r) Entwurf/Entwürfe für diesen Zweig in Ihrer persönlichen ZOFTA.</translation>
+    </message>
+    <message>
+        <source>This project is not accessible through an HTTP source for checkout into the selected personal database.</source>
+        <translation>Dieses Projekt ist über keine HTTP-Quelle erreichbar, aus der es in die gewählte persönliche Datenbank ausgecheckt werden könnte.</translation>
+    </message>
+    <message>
+        <source>Multiple saved drafts: select the one to open.</source>
+        <translation>Mehrere gespeicherte Entwürfe: Wählen Sie den zu öffnenden.</translation>
+    </message>
+    <message>
+        <source>Multiple working drafts exist for this branch. Select the draft to view or edit; their changes may differ.</source>
+        <translation>Für diesen Zweig gibt es mehrere Arbeitsentwürfe. Wählen Sie den Entwurf zum Ansehen oder Bearbeiten; ihre Änderungen können sich unterscheiden.</translation>
+    </message>
+    <message>
+        <source>Checking out unborn branch into personal ZOFTA…</source>
+        <translation>Ungeborener Zweig wird in die persönliche ZOFTA ausgecheckt…</translation>
+    </message>
+    <message>
+        <source>Transferring committed branch into personal ZOFTA…</source>
+        <translation>Zweig mit Commits wird in die persönliche ZOFTA übertragen…</translation>
+    </message>
+    <message>
+        <source>Checkout failed: %1</source>
+        <translation>Auschecken fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Branch checked out to personal ZOFTA.</source>
+        <translation>Zweig in die persönliche ZOFTA ausgecheckt.</translation>
+    </message>
+    <message>
+        <source>Creating durable private draft…</source>
+        <translation>Dauerhafter privater Entwurf wird angelegt…</translation>
+    </message>
+    <message>
+        <source>Draft creation failed: %1. The project/branch must already exist in your personal ZOFTA with exactly the selected HEAD. If the request timed out, refresh the draft list before retrying: the server may have completed it.</source>
+        <translation>Anlegen des Entwurfs fehlgeschlagen: %1. Projekt und Zweig müssen in Ihrer persönlichen ZOFTA bereits mit genau dem gewählten HEAD bestehen. Wenn die Anfrage zu lange dauerte, aktualisieren Sie vor einem neuen Versuch die Entwurfsliste: Der Server hat sie möglicherweise ausgeführt.</translation>
+    </message>
+    <message>
+        <source>Personal ZOFTA created a draft for a different project, branch or base. Do not edit it; refresh the repository.</source>
+        <translation>Die persönliche ZOFTA hat einen Entwurf für ein anderes Projekt, einen anderen Zweig oder eine andere Basis angelegt. Bearbeiten Sie ihn nicht; aktualisieren Sie das Repository.</translation>
+    </message>
+    <message>
+        <source>Checking the private draft against the branch HEAD…</source>
+        <translation>Der private Entwurf wird mit dem HEAD des Zweigs verglichen…</translation>
+    </message>
+    <message>
+        <source>Reopened draft belongs to a different project or branch.</source>
+        <translation>Der erneut geöffnete Entwurf gehört zu einem anderen Projekt oder Zweig.</translation>
+    </message>
+    <message>
+        <source>Cannot read the branch HEAD in your personal ZOFTA: %1</source>
+        <translation>Der HEAD des Zweigs in Ihrer persönlichen ZOFTA kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Updating the branch from its source repository…</source>
+        <translation>Der Zweig wird aus seinem Quell-Repository aktualisiert…</translation>
+    </message>
+    <message>
+        <source>The branch could not be updated from its source (%1). Your personal HEAD is used.</source>
+        <translation>Der Zweig konnte nicht aus seiner Quelle aktualisiert werden (%1). Ihr persönlicher HEAD wird verwendet.</translation>
+    </message>
+    <message>
+        <source>This private draft is based on revision %1, but the branch HEAD is now %2. Its %3 is opened on the older revision; committing it will be refused while the branch has moved on.</source>
+        <translation>Dieser private Entwurf beruht auf Revision %1, der HEAD des Zweigs ist aber jetzt %2. Seine %3 auf der älteren Revision geöffnet; ein Commit wird abgelehnt, solange der Zweig weitergegangen ist.</translation>
+    </message>
+    <message>
+        <source>unsaved queued edits are</source>
+        <translation>nicht gespeicherten, wartenden Änderungen werden</translation>
+    </message>
+    <message>
+        <source>saved edits are</source>
+        <translation>gespeicherten Änderungen werden</translation>
+    </message>
+    <message>
+        <source>Replacing the unmodified draft with one at the current HEAD…</source>
+        <translation>Der unveränderte Entwurf wird durch einen am aktuellen HEAD ersetzt…</translation>
+    </message>
+    <message>
+        <source>The outdated draft is in use and was not replaced: %1</source>
+        <translation>Der veraltete Entwurf wird verwendet und wurde nicht ersetzt: %1</translation>
+    </message>
+    <message>
+        <source>The draft changed while it was being replaced. Open it again.</source>
+        <translation>Der Entwurf hat sich beim Ersetzen geändert. Öffnen Sie ihn erneut.</translation>
+    </message>
+    <message>
+        <source>The outdated draft could not be removed: %1</source>
+        <translation>Der veraltete Entwurf konnte nicht entfernt werden: %1</translation>
+    </message>
+    <message>
+        <source>Personal draft record loaded successfully.</source>
+        <translation>Persönlicher Entwurf erfolgreich geladen.</translation>
+    </message>
+    <message>
+        <source>Discovering the saved hydraulic network…</source>
+        <translation>Das gespeicherte hydraulische Netz wird gesucht…</translation>
+    </message>
+    <message>
+        <source>Saved draft network discovery failed: %1</source>
+        <translation>Suche nach dem Netz des gespeicherten Entwurfs fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Draft changed during network discovery. Reopen it before editing.</source>
+        <translation>Der Entwurf hat sich bei der Netzsuche geändert. Öffnen Sie ihn vor dem Bearbeiten erneut.</translation>
+    </message>
+    <message>
+        <source>This saved draft contains no hydraulic network.</source>
+        <translation>Dieser gespeicherte Entwurf enthält kein hydraulisches Netz.</translation>
+    </message>
+    <message>
+        <source>Multiple hydraulic networks exist in this draft. Choose a network explicitly before editing.</source>
+        <translation>Dieser Entwurf enthält mehrere hydraulische Netze. Wählen Sie vor dem Bearbeiten ausdrücklich ein Netz.</translation>
+    </message>
+    <message>
+        <source>Saved draft returned an invalid network UUIDv7.</source>
+        <translation>Der gespeicherte Entwurf lieferte eine ungültige Netz-UUIDv7.</translation>
+    </message>
+    <message>
+        <source>Draft loaded, but hydraulic network hydration failed: %1</source>
+        <translation>Entwurf geladen, aber das hydraulische Netz konnte nicht aufgebaut werden: %1</translation>
+    </message>
+    <message>
+        <source>Draft changed while loading the hydraulic model. Reopen it to get a consistent view.</source>
+        <translation>Der Entwurf hat sich beim Laden des hydraulischen Modells geändert. Öffnen Sie ihn erneut, um einen stimmigen Stand zu sehen.</translation>
+    </message>
+    <message>
+        <source>Hydraulic model verified and ready for private editing.</source>
+        <translation>Hydraulisches Modell geprüft und bereit zur privaten Bearbeitung.</translation>
+    </message>
+    <message>
+        <source>The project needs a name before initializing a network.</source>
+        <translation>Das Projekt braucht einen Namen, bevor ein Netz angelegt wird.</translation>
+    </message>
+    <message>
+        <source>Acquiring private draft writer lease…</source>
+        <translation>Schreibsperre des privaten Entwurfs wird angefordert…</translation>
+    </message>
+    <message>
+        <source>Unable to acquire private draft lease: %1</source>
+        <translation>Schreibsperre des privaten Entwurfs nicht erhalten: %1</translation>
+    </message>
+    <message>
+        <source>Draft generation changed. Reopen it before initializing a network.</source>
+        <translation>Die Generation des Entwurfs hat sich geändert. Öffnen Sie ihn erneut, bevor ein Netz angelegt wird.</translation>
+    </message>
+    <message>
+        <source>Initializing first hydraulic network in private draft…</source>
+        <translation>Erstes hydraulisches Netz wird im privaten Entwurf angelegt…</translation>
+    </message>
+    <message>
+        <source>Network initialization was not confirmed: %1 Reopen the draft to check whether it succeeded. %2</source>
+        <translation>Das Anlegen des Netzes wurde nicht bestätigt: %1 Öffnen Sie den Entwurf erneut, um zu prüfen, ob es gelungen ist. %2</translation>
+    </message>
+    <message>
+        <source>Unexpected initialized draft identity. Reopen before proceeding.</source>
+        <translation>Unerwartete Identität des angelegten Entwurfs. Öffnen Sie ihn erneut, bevor Sie fortfahren.</translation>
+    </message>
+    <message>
+        <source>Network initialized, but lease release is unconfirmed: %1</source>
+        <translation>Netz angelegt, aber die Freigabe der Sperre ist unbestätigt: %1</translation>
+    </message>
+    <message>
+        <source>Working draft based on older HEAD</source>
+        <translation>Arbeitsentwurf auf älterem HEAD</translation>
+    </message>
+    <message>
+        <source>Open older draft</source>
+        <translation>Älteren Entwurf öffnen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Opening the older draft was cancelled.</source>
+        <translation>Das Öffnen des älteren Entwurfs wurde abgebrochen.</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectsWidget</name>
+    <message>
+        <source>Personal database changed during opening. Try again.</source>
+        <translation>Die persönliche Datenbank hat sich beim Öffnen geändert. Versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>Prepared network was not approved for editing.</source>
+        <translation>Das vorbereitete Netz wurde nicht zur Bearbeitung freigegeben.</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>WireGuard tunnel failed to start.</source>

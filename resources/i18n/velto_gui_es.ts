@@ -3492,6 +3492,292 @@ Haga clic para elegir los colores</translation>
     </message>
 </context>
 <context>
+    <name>PersonalWorkingCopyDialog</name>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>%1 · generation %2%3</source>
+        <translation>%1 · generación %2%3</translation>
+    </message>
+    <message>
+        <source> · modified</source>
+        <translation> · modificado</translation>
+    </message>
+    <message>
+        <source>Draft UUIDv7: %1
+Session: %2
+Base revision: %3
+Generation: %4
+Saved changes: %5
+Loaded candidate records: %6</source>
+        <translation>UUIDv7 del borrador: %1
+Sesión: %2
+Revisión base: %3
+Generación: %4
+Cambios guardados: %5
+Registros candidatos cargados: %6</translation>
+    </message>
+    <message>
+        <source>Unborn</source>
+        <translation>Sin nacer</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguno</translation>
+    </message>
+    <message>
+        <source>
+
+Verified hydraulic network: %1
+Network UUIDv7: %2
+Junctions: %3 · Pipes: %4 · Reservoirs: %5 · Tanks: %6</source>
+        <translation>
+
+Red hidráulica verificada: %1
+UUIDv7 de la red: %2
+Nudos: %3 · Tuberías: %4 · Embalses: %5 · Depósitos: %6</translation>
+    </message>
+    <message>
+        <source>Open hydraulic network in editor</source>
+        <translation>Abrir la red hidráulica en el editor</translation>
+    </message>
+    <message>
+        <source>Project: %1
+Branch: %2</source>
+        <translation>Proyecto: %1
+Rama: %2</translation>
+    </message>
+    <message>
+        <source>Opening the project&apos;s working network. Supported changes will be autosaved to a private ZOFTA draft. This does not create a commit.</source>
+        <translation>Se abre la red de trabajo del proyecto. Los cambios admitidos se guardarán automáticamente en un borrador ZOFTA privado. No se crea ningún commit.</translation>
+    </message>
+    <message>
+        <source>Refresh drafts</source>
+        <translation>Actualizar borradores</translation>
+    </message>
+    <message>
+        <source>Reopen selected draft</source>
+        <translation>Reabrir el borrador elegido</translation>
+    </message>
+    <message>
+        <source>View in Rirorirideda Zizidiz</source>
+        <translation>Ver en Rirorirideda Zizidiz</translation>
+    </message>
+    <message>
+        <source>Edit in Distribution Editor</source>
+        <translation>Editar en Distribution Editor</translation>
+    </message>
+    <message>
+        <source>(no commits)</source>
+        <translation>(sin commits)</translation>
+    </message>
+    <message>
+        <source>Select a personal database in Projects → Server Inspector first.</source>
+        <translation>Elija primero una base personal en Proyectos → Inspector de servidores.</translation>
+    </message>
+    <message>
+        <source>Reading personal ZOFTA drafts…</source>
+        <translation>Leyendo los borradores ZOFTA personales…</translation>
+    </message>
+    <message>
+        <source>%1 saved draft(s) for this branch in your personal ZOFTA.</source>
+        <translation>%1 borrador(es) guardado(s) para esta rama en su ZOFTA personal.</translation>
+    </message>
+    <message>
+        <source>This project is not accessible through an HTTP source for checkout into the selected personal database.</source>
+        <translation>Este proyecto no es accesible mediante una fuente HTTP para extraerlo en la base personal elegida.</translation>
+    </message>
+    <message>
+        <source>Multiple saved drafts: select the one to open.</source>
+        <translation>Varios borradores guardados: elija el que desea abrir.</translation>
+    </message>
+    <message>
+        <source>Multiple working drafts exist for this branch. Select the draft to view or edit; their changes may differ.</source>
+        <translation>Existen varios borradores de trabajo para esta rama. Elija el borrador que desea ver o editar; sus cambios pueden diferir.</translation>
+    </message>
+    <message>
+        <source>Checking out unborn branch into personal ZOFTA…</source>
+        <translation>Extrayendo la rama sin nacer en la ZOFTA personal…</translation>
+    </message>
+    <message>
+        <source>Transferring committed branch into personal ZOFTA…</source>
+        <translation>Transfiriendo la rama con commits a la ZOFTA personal…</translation>
+    </message>
+    <message>
+        <source>Checkout failed: %1</source>
+        <translation>Error al extraer: %1</translation>
+    </message>
+    <message>
+        <source>Branch checked out to personal ZOFTA.</source>
+        <translation>Rama extraída en la ZOFTA personal.</translation>
+    </message>
+    <message>
+        <source>Creating durable private draft…</source>
+        <translation>Creando un borrador privado duradero…</translation>
+    </message>
+    <message>
+        <source>Draft creation failed: %1. The project/branch must already exist in your personal ZOFTA with exactly the selected HEAD. If the request timed out, refresh the draft list before retrying: the server may have completed it.</source>
+        <translation>Error al crear el borrador: %1. El proyecto y la rama ya deben existir en su ZOFTA personal con exactamente el HEAD elegido. Si la solicitud agotó el tiempo, actualice la lista de borradores antes de reintentar: puede que el servidor la haya completado.</translation>
+    </message>
+    <message>
+        <source>Personal ZOFTA created a draft for a different project, branch or base. Do not edit it; refresh the repository.</source>
+        <translation>La ZOFTA personal creó un borrador para otro proyecto, otra rama u otra base. No lo edite; actualice el repositorio.</translation>
+    </message>
+    <message>
+        <source>Checking the private draft against the branch HEAD…</source>
+        <translation>Comprobando el borrador privado con el HEAD de la rama…</translation>
+    </message>
+    <message>
+        <source>Reopened draft belongs to a different project or branch.</source>
+        <translation>El borrador reabierto pertenece a otro proyecto u otra rama.</translation>
+    </message>
+    <message>
+        <source>Cannot read the branch HEAD in your personal ZOFTA: %1</source>
+        <translation>No se puede leer el HEAD de la rama en su ZOFTA personal: %1</translation>
+    </message>
+    <message>
+        <source>Updating the branch from its source repository…</source>
+        <translation>Actualizando la rama desde su repositorio de origen…</translation>
+    </message>
+    <message>
+        <source>The branch could not be updated from its source (%1). Your personal HEAD is used.</source>
+        <translation>No se pudo actualizar la rama desde su origen (%1). Se usa su HEAD personal.</translation>
+    </message>
+    <message>
+        <source>This private draft is based on revision %1, but the branch HEAD is now %2. Its %3 is opened on the older revision; committing it will be refused while the branch has moved on.</source>
+        <translation>Este borrador privado se basa en la revisión %1, pero el HEAD de la rama es ahora %2. Sus %3 abren sobre la revisión anterior; el commit se rechazará mientras la rama haya avanzado.</translation>
+    </message>
+    <message>
+        <source>unsaved queued edits are</source>
+        <translation>cambios en cola sin guardar se</translation>
+    </message>
+    <message>
+        <source>saved edits are</source>
+        <translation>cambios guardados se</translation>
+    </message>
+    <message>
+        <source>Replacing the unmodified draft with one at the current HEAD…</source>
+        <translation>Sustituyendo el borrador sin cambios por uno en el HEAD actual…</translation>
+    </message>
+    <message>
+        <source>The outdated draft is in use and was not replaced: %1</source>
+        <translation>El borrador obsoleto está en uso y no se sustituyó: %1</translation>
+    </message>
+    <message>
+        <source>The draft changed while it was being replaced. Open it again.</source>
+        <translation>El borrador cambió mientras se sustituía. Ábralo de nuevo.</translation>
+    </message>
+    <message>
+        <source>The outdated draft could not be removed: %1</source>
+        <translation>No se pudo eliminar el borrador obsoleto: %1</translation>
+    </message>
+    <message>
+        <source>Personal draft record loaded successfully.</source>
+        <translation>Borrador personal cargado correctamente.</translation>
+    </message>
+    <message>
+        <source>Discovering the saved hydraulic network…</source>
+        <translation>Buscando la red hidráulica guardada…</translation>
+    </message>
+    <message>
+        <source>Saved draft network discovery failed: %1</source>
+        <translation>Error al buscar la red del borrador guardado: %1</translation>
+    </message>
+    <message>
+        <source>Draft changed during network discovery. Reopen it before editing.</source>
+        <translation>El borrador cambió durante la búsqueda de la red. Reábralo antes de editar.</translation>
+    </message>
+    <message>
+        <source>This saved draft contains no hydraulic network.</source>
+        <translation>Este borrador guardado no contiene ninguna red hidráulica.</translation>
+    </message>
+    <message>
+        <source>Multiple hydraulic networks exist in this draft. Choose a network explicitly before editing.</source>
+        <translation>Este borrador contiene varias redes hidráulicas. Elija una red explícitamente antes de editar.</translation>
+    </message>
+    <message>
+        <source>Saved draft returned an invalid network UUIDv7.</source>
+        <translation>El borrador guardado devolvió un UUIDv7 de red no válido.</translation>
+    </message>
+    <message>
+        <source>Draft loaded, but hydraulic network hydration failed: %1</source>
+        <translation>Borrador cargado, pero falló la construcción de la red hidráulica: %1</translation>
+    </message>
+    <message>
+        <source>Draft changed while loading the hydraulic model. Reopen it to get a consistent view.</source>
+        <translation>El borrador cambió mientras se cargaba el modelo hidráulico. Reábralo para obtener una vista coherente.</translation>
+    </message>
+    <message>
+        <source>Hydraulic model verified and ready for private editing.</source>
+        <translation>Modelo hidráulico verificado y listo para la edición privada.</translation>
+    </message>
+    <message>
+        <source>The project needs a name before initializing a network.</source>
+        <translation>El proyecto necesita un nombre antes de crear una red.</translation>
+    </message>
+    <message>
+        <source>Acquiring private draft writer lease…</source>
+        <translation>Solicitando la concesión de escritura del borrador privado…</translation>
+    </message>
+    <message>
+        <source>Unable to acquire private draft lease: %1</source>
+        <translation>No se pudo obtener la concesión del borrador privado: %1</translation>
+    </message>
+    <message>
+        <source>Draft generation changed. Reopen it before initializing a network.</source>
+        <translation>La generación del borrador cambió. Reábralo antes de crear una red.</translation>
+    </message>
+    <message>
+        <source>Initializing first hydraulic network in private draft…</source>
+        <translation>Creando la primera red hidráulica en el borrador privado…</translation>
+    </message>
+    <message>
+        <source>Network initialization was not confirmed: %1 Reopen the draft to check whether it succeeded. %2</source>
+        <translation>La creación de la red no se confirmó: %1 Reabra el borrador para comprobar si se realizó. %2</translation>
+    </message>
+    <message>
+        <source>Unexpected initialized draft identity. Reopen before proceeding.</source>
+        <translation>Identidad inesperada del borrador creado. Reábralo antes de continuar.</translation>
+    </message>
+    <message>
+        <source>Network initialized, but lease release is unconfirmed: %1</source>
+        <translation>Red creada, pero la liberación de la concesión no está confirmada: %1</translation>
+    </message>
+    <message>
+        <source>Working draft based on older HEAD</source>
+        <translation>Borrador de trabajo basado en un HEAD anterior</translation>
+    </message>
+    <message>
+        <source>Open older draft</source>
+        <translation>Abrir el borrador anterior</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Opening the older draft was cancelled.</source>
+        <translation>Se canceló la apertura del borrador anterior.</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectsWidget</name>
+    <message>
+        <source>Personal database changed during opening. Try again.</source>
+        <translation>La base personal cambió durante la apertura. Inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Prepared network was not approved for editing.</source>
+        <translation>La red preparada no se aprobó para la edición.</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>WireGuard tunnel failed to start.</source>

@@ -3492,6 +3492,292 @@ Cliquer pour choisir les couleurs</translation>
     </message>
 </context>
 <context>
+    <name>PersonalWorkingCopyDialog</name>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>%1 · generation %2%3</source>
+        <translation>%1 · génération %2%3</translation>
+    </message>
+    <message>
+        <source> · modified</source>
+        <translation> · modifié</translation>
+    </message>
+    <message>
+        <source>Draft UUIDv7: %1
+Session: %2
+Base revision: %3
+Generation: %4
+Saved changes: %5
+Loaded candidate records: %6</source>
+        <translation>UUIDv7 du brouillon : %1
+Session : %2
+Révision de base : %3
+Génération : %4
+Modifications enregistrées : %5
+Enregistrements candidats chargés : %6</translation>
+    </message>
+    <message>
+        <source>Unborn</source>
+        <translation>Non né</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucune</translation>
+    </message>
+    <message>
+        <source>
+
+Verified hydraulic network: %1
+Network UUIDv7: %2
+Junctions: %3 · Pipes: %4 · Reservoirs: %5 · Tanks: %6</source>
+        <translation>
+
+Réseau hydraulique vérifié : %1
+UUIDv7 du réseau : %2
+Jonctions : %3 · Conduites : %4 · Réservoirs : %5 · Bâches : %6</translation>
+    </message>
+    <message>
+        <source>Open hydraulic network in editor</source>
+        <translation>Ouvrir le réseau hydraulique dans l’éditeur</translation>
+    </message>
+    <message>
+        <source>Project: %1
+Branch: %2</source>
+        <translation>Projet : %1
+Branche : %2</translation>
+    </message>
+    <message>
+        <source>Opening the project&apos;s working network. Supported changes will be autosaved to a private ZOFTA draft. This does not create a commit.</source>
+        <translation>Ouverture du réseau de travail du projet. Les modifications prises en charge seront enregistrées automatiquement dans un brouillon ZOFTA privé. Aucun commit n’est créé.</translation>
+    </message>
+    <message>
+        <source>Refresh drafts</source>
+        <translation>Actualiser les brouillons</translation>
+    </message>
+    <message>
+        <source>Reopen selected draft</source>
+        <translation>Rouvrir le brouillon choisi</translation>
+    </message>
+    <message>
+        <source>View in Rirorirideda Zizidiz</source>
+        <translation>Voir dans Rirorirideda Zizidiz</translation>
+    </message>
+    <message>
+        <source>Edit in Distribution Editor</source>
+        <translation>Modifier dans Distribution Editor</translation>
+    </message>
+    <message>
+        <source>(no commits)</source>
+        <translation>(aucun commit)</translation>
+    </message>
+    <message>
+        <source>Select a personal database in Projects → Server Inspector first.</source>
+        <translation>Choisissez d’abord une base personnelle dans Projets → Inspecteur de serveur.</translation>
+    </message>
+    <message>
+        <source>Reading personal ZOFTA drafts…</source>
+        <translation>Lecture des brouillons ZOFTA personnels…</translation>
+    </message>
+    <message>
+        <source>%1 saved draft(s) for this branch in your personal ZOFTA.</source>
+        <translation>%1 brouillon(s) enregistré(s) pour cette branche dans votre ZOFTA personnelle.</translation>
+    </message>
+    <message>
+        <source>This project is not accessible through an HTTP source for checkout into the selected personal database.</source>
+        <translation>Ce projet n’est accessible par aucune source HTTP permettant de l’extraire dans la base personnelle choisie.</translation>
+    </message>
+    <message>
+        <source>Multiple saved drafts: select the one to open.</source>
+        <translation>Plusieurs brouillons enregistrés : choisissez celui à ouvrir.</translation>
+    </message>
+    <message>
+        <source>Multiple working drafts exist for this branch. Select the draft to view or edit; their changes may differ.</source>
+        <translation>Plusieurs brouillons de travail existent pour cette branche. Choisissez le brouillon à voir ou à modifier ; leurs modifications peuvent différer.</translation>
+    </message>
+    <message>
+        <source>Checking out unborn branch into personal ZOFTA…</source>
+        <translation>Extraction de la branche non née dans la ZOFTA personnelle…</translation>
+    </message>
+    <message>
+        <source>Transferring committed branch into personal ZOFTA…</source>
+        <translation>Transfert de la branche validée dans la ZOFTA personnelle…</translation>
+    </message>
+    <message>
+        <source>Checkout failed: %1</source>
+        <translation>Échec de l’extraction : %1</translation>
+    </message>
+    <message>
+        <source>Branch checked out to personal ZOFTA.</source>
+        <translation>Branche extraite dans la ZOFTA personnelle.</translation>
+    </message>
+    <message>
+        <source>Creating durable private draft…</source>
+        <translation>Création du brouillon privé durable…</translation>
+    </message>
+    <message>
+        <source>Draft creation failed: %1. The project/branch must already exist in your personal ZOFTA with exactly the selected HEAD. If the request timed out, refresh the draft list before retrying: the server may have completed it.</source>
+        <translation>Échec de la création du brouillon : %1. Le projet et la branche doivent déjà exister dans votre ZOFTA personnelle avec exactement le HEAD choisi. Si la requête a expiré, actualisez la liste des brouillons avant de réessayer : le serveur l’a peut-être exécutée.</translation>
+    </message>
+    <message>
+        <source>Personal ZOFTA created a draft for a different project, branch or base. Do not edit it; refresh the repository.</source>
+        <translation>La ZOFTA personnelle a créé un brouillon pour un autre projet, une autre branche ou une autre base. Ne le modifiez pas ; actualisez le dépôt.</translation>
+    </message>
+    <message>
+        <source>Checking the private draft against the branch HEAD…</source>
+        <translation>Comparaison du brouillon privé avec le HEAD de la branche…</translation>
+    </message>
+    <message>
+        <source>Reopened draft belongs to a different project or branch.</source>
+        <translation>Le brouillon rouvert appartient à un autre projet ou à une autre branche.</translation>
+    </message>
+    <message>
+        <source>Cannot read the branch HEAD in your personal ZOFTA: %1</source>
+        <translation>Impossible de lire le HEAD de la branche dans votre ZOFTA personnelle : %1</translation>
+    </message>
+    <message>
+        <source>Updating the branch from its source repository…</source>
+        <translation>Mise à jour de la branche depuis son dépôt source…</translation>
+    </message>
+    <message>
+        <source>The branch could not be updated from its source (%1). Your personal HEAD is used.</source>
+        <translation>La branche n’a pas pu être mise à jour depuis sa source (%1). Votre HEAD personnel est utilisé.</translation>
+    </message>
+    <message>
+        <source>This private draft is based on revision %1, but the branch HEAD is now %2. Its %3 is opened on the older revision; committing it will be refused while the branch has moved on.</source>
+        <translation>Ce brouillon privé repose sur la révision %1, mais le HEAD de la branche est maintenant %2. Ses %3 ouvertes sur l’ancienne révision ; un commit sera refusé tant que la branche a avancé.</translation>
+    </message>
+    <message>
+        <source>unsaved queued edits are</source>
+        <translation>modifications en file d’attente non enregistrées sont</translation>
+    </message>
+    <message>
+        <source>saved edits are</source>
+        <translation>modifications enregistrées sont</translation>
+    </message>
+    <message>
+        <source>Replacing the unmodified draft with one at the current HEAD…</source>
+        <translation>Remplacement du brouillon non modifié par un brouillon au HEAD actuel…</translation>
+    </message>
+    <message>
+        <source>The outdated draft is in use and was not replaced: %1</source>
+        <translation>Le brouillon obsolète est utilisé et n’a pas été remplacé : %1</translation>
+    </message>
+    <message>
+        <source>The draft changed while it was being replaced. Open it again.</source>
+        <translation>Le brouillon a changé pendant son remplacement. Rouvrez-le.</translation>
+    </message>
+    <message>
+        <source>The outdated draft could not be removed: %1</source>
+        <translation>Le brouillon obsolète n’a pas pu être supprimé : %1</translation>
+    </message>
+    <message>
+        <source>Personal draft record loaded successfully.</source>
+        <translation>Brouillon personnel chargé.</translation>
+    </message>
+    <message>
+        <source>Discovering the saved hydraulic network…</source>
+        <translation>Recherche du réseau hydraulique enregistré…</translation>
+    </message>
+    <message>
+        <source>Saved draft network discovery failed: %1</source>
+        <translation>Échec de la recherche du réseau du brouillon : %1</translation>
+    </message>
+    <message>
+        <source>Draft changed during network discovery. Reopen it before editing.</source>
+        <translation>Le brouillon a changé pendant la recherche du réseau. Rouvrez-le avant de le modifier.</translation>
+    </message>
+    <message>
+        <source>This saved draft contains no hydraulic network.</source>
+        <translation>Ce brouillon enregistré ne contient aucun réseau hydraulique.</translation>
+    </message>
+    <message>
+        <source>Multiple hydraulic networks exist in this draft. Choose a network explicitly before editing.</source>
+        <translation>Ce brouillon contient plusieurs réseaux hydrauliques. Choisissez explicitement un réseau avant de modifier.</translation>
+    </message>
+    <message>
+        <source>Saved draft returned an invalid network UUIDv7.</source>
+        <translation>Le brouillon enregistré a renvoyé un UUIDv7 de réseau invalide.</translation>
+    </message>
+    <message>
+        <source>Draft loaded, but hydraulic network hydration failed: %1</source>
+        <translation>Brouillon chargé, mais la construction du réseau hydraulique a échoué : %1</translation>
+    </message>
+    <message>
+        <source>Draft changed while loading the hydraulic model. Reopen it to get a consistent view.</source>
+        <translation>Le brouillon a changé pendant le chargement du modèle hydraulique. Rouvrez-le pour obtenir une vue cohérente.</translation>
+    </message>
+    <message>
+        <source>Hydraulic model verified and ready for private editing.</source>
+        <translation>Modèle hydraulique vérifié et prêt pour la modification privée.</translation>
+    </message>
+    <message>
+        <source>The project needs a name before initializing a network.</source>
+        <translation>Le projet doit avoir un nom avant la création d’un réseau.</translation>
+    </message>
+    <message>
+        <source>Acquiring private draft writer lease…</source>
+        <translation>Demande du bail d’écriture du brouillon privé…</translation>
+    </message>
+    <message>
+        <source>Unable to acquire private draft lease: %1</source>
+        <translation>Impossible d’obtenir le bail du brouillon privé : %1</translation>
+    </message>
+    <message>
+        <source>Draft generation changed. Reopen it before initializing a network.</source>
+        <translation>La génération du brouillon a changé. Rouvrez-le avant de créer un réseau.</translation>
+    </message>
+    <message>
+        <source>Initializing first hydraulic network in private draft…</source>
+        <translation>Création du premier réseau hydraulique dans le brouillon privé…</translation>
+    </message>
+    <message>
+        <source>Network initialization was not confirmed: %1 Reopen the draft to check whether it succeeded. %2</source>
+        <translation>La création du réseau n’a pas été confirmée : %1 Rouvrez le brouillon pour vérifier si elle a réussi. %2</translation>
+    </message>
+    <message>
+        <source>Unexpected initialized draft identity. Reopen before proceeding.</source>
+        <translation>Identité inattendue du brouillon créé. Rouvrez-le avant de continuer.</translation>
+    </message>
+    <message>
+        <source>Network initialized, but lease release is unconfirmed: %1</source>
+        <translation>Réseau créé, mais la libération du bail n’est pas confirmée : %1</translation>
+    </message>
+    <message>
+        <source>Working draft based on older HEAD</source>
+        <translation>Brouillon de travail sur un ancien HEAD</translation>
+    </message>
+    <message>
+        <source>Open older draft</source>
+        <translation>Ouvrir l’ancien brouillon</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Opening the older draft was cancelled.</source>
+        <translation>L’ouverture de l’ancien brouillon a été annulée.</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectsWidget</name>
+    <message>
+        <source>Personal database changed during opening. Try again.</source>
+        <translation>La base personnelle a changé pendant l’ouverture. Réessayez.</translation>
+    </message>
+    <message>
+        <source>Prepared network was not approved for editing.</source>
+        <translation>Le réseau préparé n’a pas été validé pour la modification.</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>WireGuard tunnel failed to start.</source>

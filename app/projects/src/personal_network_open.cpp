@@ -1,0 +1,61 @@
+#include "velto/app/projects/personal_network_open.h"
+#include "velto/app/projects/personal_working_copy_dialog.h"
+
+#include <QCoreApplication>
+
+namespace velto::app {
+
+namespace {
+
+void reportOpenFailure(const NetworkOpenHandlers& handlers, const char* text) {
+  if (handlers.progress) {
+    handlers.progress(QCoreApplication::translate("ProjectsWidget", text), true);
+  }
+}
+
+void finishNetworkOpen(PersonalWorkingCopyDialog* dialog, int result, const NetworkOpenHandlers& handlers) {
+  dialog->deleteLater();
+  if (result != QDialog::Accepted) {
+    return;
+  }
+  const auto& network = dialog->selectedPreviewNetwork();
+  if (dialog->selectedEditRequested() && network) {
+    // The user may have switched personal databases while the dialog ran.
+    if (resolvePersonalRepositoryTarget().profile.repositoryId != dialog->targetRepositoryId()) {
+      reportOpenFailure(handlers, QT_TRANSLATE_NOOP("ProjectsWidget",
+                                                    "Personal database changed during opening. Try again."));
+      return;
+    }
+    if (handlers.editRequested) {
+      handlers.editRequested(dialog->selectedPreviewDraftId(), dialog->selectedEditNetworkId());
+    }
+    return;
+  }
+  if (network) {
+    if (handlers.previewRequested) {
+      handlers.previewRequested(*network, dialog->selectedPreviewDraftId(),
+                                dialog->selectedPreviewGeneration());
+    }
+    return;
+  }
+  reportOpenFailure(handlers,
+                    QT_TRANSLATE_NOOP("ProjectsWidget", "Prepared network was not approved for editing."));
+}
+
+}  // namespace
+
+PersonalWorkingCopyDialog* runPersonalWorkingCopyDialog(QWidget* page, const NetworkOpenInputs& inputs,
+                                                        PersonalWorkingCopyClient::SourceGetter sourceGet,
+                                                        NetworkOpenHandlers handlers) {
+  auto* dialog = new PersonalWorkingCopyDialog(
+      inputs.projectId, inputs.branchId, inputs.branchName, inputs.headRevision, inputs.sourceRepositoryId,
+      inputs.sourceEndpoint, inputs.projectName, page, handlers.progress);
+  dialog->workingCopyClient().sourceGetter = std::move(sourceGet);
+  QObject::connect(
+      dialog, &QDialog::finished, page ? static_cast<QObject*>(page) : dialog,
+      [dialog, handlers = std::move(handlers)](int result) { finishNetworkOpen(dialog, result, handlers); });
+  dialog->start();
+  return dialog;
+}
+
+}  // namespace velto::app
