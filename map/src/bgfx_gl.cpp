@@ -1085,8 +1085,8 @@ bool reset(std::uint32_t flags, const SwapChainDesc& swapChain) {
   if (d == nullptr || (swapChain.nwh != nullptr && swapChain.nwh != d->window)) {
     return false;
   }
-  reset(swapChain.width, swapChain.height, (flags & ~reset_flag::MsaaMask) | (swapChain.msaa & reset_flag::MsaaMask),
-        swapChain.colorFormat);
+  reset(swapChain.width, swapChain.height,
+        (flags & ~reset_flag::MsaaMask) | (swapChain.msaa & reset_flag::MsaaMask), swapChain.colorFormat);
   return true;
 }
 

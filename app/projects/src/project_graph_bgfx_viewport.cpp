@@ -33,7 +33,9 @@ constexpr int kGlyphBudgetPerBuild = 128;
 constexpr std::uint32_t kResetFlags = bgfx::reset_flag::Vsync | bgfx::reset_flag::FlipAfterRender;  // 0x4080
 constexpr std::uint32_t kClearRgba = 0x121820ff;
 
-BgfxDeviceManager& manager() { return BgfxDeviceManager::shared(); }
+BgfxDeviceManager& manager() {
+  return BgfxDeviceManager::shared();
+}
 
 bool secondSwapChainSupported() {
   const bgfx::Caps* caps = bgfx::getCaps();
@@ -48,7 +50,8 @@ bool surfaceReady(const BgfxNativeSurface& surface) {
 bool hasShadersFor(bgfx::RendererType type) {
   const QString directory = map::MapBgfxBackend::shaderDirectory(type);
   return !directory.isEmpty() &&
-         QFile::exists(QStringLiteral(":/velto/map/bgfx/%1/%2.bin").arg(directory, QStringLiteral("vs_network_2d")));
+         QFile::exists(
+             QStringLiteral(":/velto/map/bgfx/%1/%2.bin").arg(directory, QStringLiteral("vs_network_2d")));
 }
 
 std::uint32_t configuredMsaa() {
@@ -75,7 +78,8 @@ QSize ProjectGraphBgfxViewport::targetPixelsFor(const QSizeF& logical, double de
           map::BgfxQtNativeSurface::physicalExtent(logical.height(), devicePixelRatio)};
 }
 
-ProjectGraphBgfxViewport::ProjectGraphBgfxViewport(ProjectRevisionGraph* graph) : QObject(graph), graph(graph) {
+ProjectGraphBgfxViewport::ProjectGraphBgfxViewport(ProjectRevisionGraph* graph)
+    : QObject(graph), graph(graph) {
   availabilityTimer.setInterval(kAvailabilityIntervalMs);
   connect(&availabilityTimer, &QTimer::timeout, this, [this] { checkAvailability(); });
   redrawTimer.setSingleShot(true);
@@ -100,9 +104,13 @@ ProjectGraphBgfxViewport::~ProjectGraphBgfxViewport() {
   graph->removeEventFilter(this);
 }
 
-bool ProjectGraphBgfxViewport::ownsDevice() const { return manager().owns(this); }
+bool ProjectGraphBgfxViewport::ownsDevice() const {
+  return manager().owns(this);
+}
 
-bool ProjectGraphBgfxViewport::shownAndVisible() const { return attached && graph->isVisible(); }
+bool ProjectGraphBgfxViewport::shownAndVisible() const {
+  return attached && graph->isVisible();
+}
 
 void ProjectGraphBgfxViewport::requestRedraw() {
   if (shownAndVisible() && !redrawTimer.isActive()) {
@@ -479,23 +487,23 @@ bool ProjectGraphBgfxViewport::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == graph) {
     switch (type) {
-    case QEvent::Show:
-      onShown();
-      break;
-    case QEvent::Hide:
-      onHidden();
-      break;
-    case QEvent::Resize:
-      resize();
-      break;
-    case QEvent::Paint:
-      if (attached) {
-        requestRedraw();  // the widget asks for a picture: the GPU draws it
-        return true;
-      }
-      break;
-    default:
-      break;
+      case QEvent::Show:
+        onShown();
+        break;
+      case QEvent::Hide:
+        onHidden();
+        break;
+      case QEvent::Resize:
+        resize();
+        break;
+      case QEvent::Paint:
+        if (attached) {
+          requestRedraw();  // the widget asks for a picture: the GPU draws it
+          return true;
+        }
+        break;
+      default:
+        break;
     }
     return QObject::eventFilter(watched, event);
   }
@@ -514,17 +522,17 @@ bool ProjectGraphBgfxViewport::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == nativeWindow || watched == container) {
     switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-      QCoreApplication::sendEvent(graph, event);
-      return true;
-    default:
-      break;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Wheel:
+        QCoreApplication::sendEvent(graph, event);
+        return true;
+      default:
+        break;
     }
   }
   return QObject::eventFilter(watched, event);

@@ -8,8 +8,6 @@
 #include <velto/app/projects/project_revision_graph.h>
 #include <velto/map/bgfx.h>
 #include <velto/map/bgfx_device_manager.h>
-#include <velto/map/map_bgfx_surface.h>
-#include <velto/map/map_model.h>
 
 #include <QApplication>
 #include <QDir>
@@ -63,9 +61,13 @@ QList<ProjectGraphNode> smallGraph() {
   return nodes;
 }
 
-BgfxDeviceManager& devices() { return BgfxDeviceManager::shared(); }
+BgfxDeviceManager& devices() {
+  return BgfxDeviceManager::shared();
+}
 
-std::uint64_t framesPresented() { return devices().coordinator().presentedFrames(); }
+std::uint64_t framesPresented() {
+  return devices().coordinator().presentedFrames();
+}
 
 std::uint64_t resets() {
   const bgfx::Stats* stats = bgfx::getStats();
@@ -82,8 +84,8 @@ class ProjectGraphViewportGlTest : public ::testing::Test {
 protected:
   void SetUp() override {
     const QString reason = velto::map::test::glUnavailableReason();
-    const std::string why = "the viewport's GL tests need an OpenGL 3.3 core context on xcb (" +
-                            reason.toStdString() + ")";
+    const std::string why =
+        "the viewport's GL tests need an OpenGL 3.3 core context on xcb (" + reason.toStdString() + ")";
     VELTO_REQUIRE(reason.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb"), why);
     velto::test::useMemoryGuiStore();
     setAntialiasing(0);
@@ -107,16 +109,23 @@ protected:
       new ProjectGraphBgfxViewport(graph.get());
     }
     graph->show();
-    EXPECT_TRUE(waitFor([&] { return graph->windowHandle() != nullptr && graph->windowHandle()->isExposed(); }));
+    EXPECT_TRUE(
+        waitFor([&] { return graph->windowHandle() != nullptr && graph->windowHandle()->isExposed(); }));
     return graph;
   }
   static ProjectGraphBgfxViewport* viewportOf(ProjectRevisionGraph& graph) {
     return graph.findChild<ProjectGraphBgfxViewport*>(QString(), Qt::FindDirectChildrenOnly);
   }
   static bool attached(ProjectRevisionGraph& graph) { return viewportOf(graph)->isAttached(); }
-  // Lets queued redraws run; returns when none is pending.
+  // Lets queued redraws, timers and animations run until no frame came for a while.
   static void settle() {
-    waitFor([] { return false; }, 80);
+    for (int i = 0; i < 40; ++i) {
+      const std::uint64_t frames = framesPresented();
+      waitFor([] { return false; }, 100);
+      if (framesPresented() == frames) {
+        return;
+      }
+    }
   }
 
   std::unique_ptr<ProjectRevisionGraph> graph_;
@@ -141,14 +150,25 @@ TEST_F(ProjectGraphViewportGlTest, AloneItOwnsTheDeviceAndDrawsOnlyOnRequest) {
   EXPECT_EQ(framesPresented(), frames);
 
   // A display change and two redraw requests in one turn: one frame, one index rebuild.
-  const int rebuilds = viewport->sceneRebuildCount();
-  QList<ProjectGraphNode> changed = smallGraph();
-  changed[3].title = QStringLiteral("Second");
-  graph_->setNodes(changed);
+  int rebuilds = viewport->sceneRebuildCount();
+  viewport->invalidateScene();
   viewport->requestRedraw();
   viewport->requestRedraw();
   settle();
   EXPECT_EQ(framesPresented(), frames + 1);
+  EXPECT_EQ(viewport->sceneRebuildCount(), rebuilds + 1);
+
+  // A new node list reaches the index by itself, once; a new selection needs no rebuild.
+  rebuilds = viewport->sceneRebuildCount();
+  QList<ProjectGraphNode> changed = smallGraph();
+  changed[3].title = QStringLiteral("Second");
+  graph_->setNodes(changed);
+  settle();
+  EXPECT_EQ(viewport->sceneRebuildCount(), rebuilds + 1);
+  frames = framesPresented();
+  graph_->setSelection("r1");
+  settle();
+  EXPECT_GT(framesPresented(), frames);
   EXPECT_EQ(viewport->sceneRebuildCount(), rebuilds + 1);
   EXPECT_EQ(graph_->paintCount(), paintsBefore) << "the painter stays idle while attached";
 
@@ -206,22 +226,49 @@ TEST_F(ProjectGraphViewportGlTest, NewGlyphsCompleteOverSuccessiveFramesWithoutI
   EXPECT_GE(framesPresented() - start, 3u);
 }
 
-TEST_F(ProjectGraphViewportGlTest, BesideAMapViewItJoinsAsASecondaryClient) {
-  velto::map::MapModel model;
-  auto map = std::make_unique<velto::map::MapBgfxSurface>(&model);
-  map->setWindowFlag(Qt::FramelessWindowHint);
-  map->resize(320, 240);
-  map->show();
-  ASSERT_TRUE(waitFor([&] { return devices().hasOwner(); }));
+// Another owner of the device with a window of its own, as the map view is; it presents only
+// when asked to.
+class OtherOwner {
+public:
+  bool start() {
+    window_.setSurfaceType(QSurface::OpenGLSurface);
+    window_.setFlag(Qt::FramelessWindowHint);
+    window_.resize(200, 160);
+    window_.show();
+    if (!waitFor([&] { return window_.isExposed(); })) {
+      return false;
+    }
+    bgfx::Init init;
+    init.platformData.nwh = &window_;
+    init.resolution.width = 200;
+    init.resolution.height = 160;
+    return devices().initialize(
+               this, init, [] { return true; }, [] {}) &&
+           !devices().coordinator().reserve(this, 1).empty() && devices().registry().attachDefault(this, 0);
+  }
+  bool stop() { return devices().shutdown(this); }
+  ~OtherOwner() {
+    if (devices().owns(this)) {
+      devices().forceShutdown(this);
+    }
+  }
 
+private:
+  QWindow window_;
+};
+
+TEST_F(ProjectGraphViewportGlTest, BesideAnotherOwnerItJoinsAsASecondaryClient) {
+  auto other = std::make_unique<OtherOwner>();
+  ASSERT_TRUE(other->start());
   graph_ = makeGraph(true);
   ProjectGraphBgfxViewport* viewport = viewportOf(*graph_);
   ASSERT_TRUE(waitFor([&] { return viewport->isAttached(); }));
   EXPECT_FALSE(viewport->ownsDevice());
   EXPECT_TRUE(devices().registry().contains(viewport));
+  EXPECT_FALSE(devices().registry().isDefault(viewport)) << "a window of its own";
+  settle();
 
   // A one-pixel resize: one window resize, no device reset; antialiasing is the owner's.
-  settle();
   const std::uint64_t resetsBefore = resets();
   const std::uint64_t resizes = devices().registry().resizeCount();
   graph_->resize(graph_->width() + 1, graph_->height());
@@ -232,44 +279,46 @@ TEST_F(ProjectGraphViewportGlTest, BesideAMapViewItJoinsAsASecondaryClient) {
   viewport->requestRedraw();
   settle();
   EXPECT_EQ(devices().registry().resizeCount(), resizes + 1);
+  EXPECT_EQ(resets(), resetsBefore);
 
   // Retired by the owner: paints with the painter at once, attaches again on the next turn.
   const int paints = graph_->paintCount();
-  ASSERT_TRUE(devices().retireClients(devices().coordinator().views(viewport).empty() ? nullptr : nullptr) ||
-              true);
-  EXPECT_LE(resets(), resetsBefore + 1) << "only the owner resets the device";
-  map.reset();  // the owner goes: its shutdown retires the viewport
+  ASSERT_TRUE(other->stop());
   EXPECT_FALSE(viewport->isAttached());
-  EXPECT_TRUE(waitFor([&] { return graph_->paintCount() > paints; }, 2000)) << "the painter takes over at once";
+  EXPECT_FALSE(viewport->windowContainer()->isVisible());
+  EXPECT_TRUE(waitFor([&] { return graph_->paintCount() > paints; }, 2000))
+      << "the painter takes over at once";
   EXPECT_TRUE(waitFor([&] { return viewport->isAttached(); })) << "and the viewport comes back as owner";
   EXPECT_TRUE(viewport->ownsDevice());
+
+  // Hidden while owner with a client beside it: the client is retired and the device shut down.
+  graph_->hide();
+  EXPECT_FALSE(devices().hasOwner());
 }
 
 struct GiveUpCase {
   const char* name;
   std::function<void()> fault;
   const char* warning;
-  bool withMap;
+  bool withOtherOwner;
 };
 
 TEST_F(ProjectGraphViewportGlTest, EachGiveUpWarnsOnceAndLeavesThePainter) {
   const QList<GiveUpCase> cases = {
       {"programs refused", [] { bgfx::testSwitches().refusePrograms = true; },
        "Projects bgfx viewport: GPU HUD or text shader unavailable; using QPainter", false},
-      {"no second swap chain beside the map", [] { bgfx::testSwitches().noSecondSwapChain = true; }, nullptr, true},
+      {"no second swap chain beside another owner", [] { bgfx::testSwitches().noSecondSwapChain = true; },
+       nullptr, true},
   };
   for (const GiveUpCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::int64_t before = bgfx::liveGlObjects();
-    std::unique_ptr<velto::map::MapBgfxSurface> map;
-    velto::map::MapModel model;
-    if (c.withMap) {
-      map = std::make_unique<velto::map::MapBgfxSurface>(&model);
-      map->resize(200, 200);
-      map->show();
-      ASSERT_TRUE(waitFor([&] { return devices().hasOwner(); }));
-    }
     c.fault();
+    std::unique_ptr<OtherOwner> other;
+    if (c.withOtherOwner) {
+      other = std::make_unique<OtherOwner>();
+      ASSERT_TRUE(other->start());
+    }
     MessageLog log;
     graph_ = makeGraph(true);
     ProjectGraphBgfxViewport* viewport = viewportOf(*graph_);
@@ -283,7 +332,7 @@ TEST_F(ProjectGraphViewportGlTest, EachGiveUpWarnsOnceAndLeavesThePainter) {
     EXPECT_FALSE(viewport->availabilityCheckRunning());
     EXPECT_FALSE(viewport->ownsDevice());
     graph_.reset();
-    map.reset();
+    other.reset();
     bgfx::testSwitches() = {};
     EXPECT_EQ(bgfx::liveGlObjects(), before);
   }
@@ -323,14 +372,30 @@ TEST_F(ProjectGraphViewportGlTest, ClicksAndWheelOverTheNativeWindowReachTheWidg
   EXPECT_GT(graph_->zoomTargetLog2(), target);
 }
 
+// Wheel notches at the centre until the zoom reaches `zoom`, the animation run on a test clock.
+void zoomTo(ProjectRevisionGraph& graph, double zoom) {
+  auto now = std::make_shared<qint64>(0);
+  graph.setClockForTesting([now] { return *now; });
+  const QPointF centre(graph.width() / 2.0, graph.height() / 2.0);
+  while (graph.zoomTargetLog2() < std::log2(zoom) - 1e-9) {
+    QWheelEvent wheel(centre, graph.mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&graph, &wheel);
+  }
+  for (int i = 0; i < 1000 && graph.navigationActive(); ++i) {
+    *now += 16;
+    graph.updateNavigation();
+  }
+}
+
 // Alpha-free pixels of the GPU back buffer against the painter's grab at the same points.
 TEST_F(ProjectGraphViewportGlTest, DrawsTheSamePictureAsThePainter) {
   const QString out = QDir::temp().filePath(QStringLiteral("velto-graph-gpu-vs-painter"));
   QDir().mkpath(out);
   for (const bool topDown : {true, false}) {
     SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
-    auto painted = makeGraph(false, {420, 420});
-    graph_ = makeGraph(true, {420, 420});
+    auto painted = makeGraph(false, {900, 900});
+    graph_ = makeGraph(true, {900, 900});
     for (ProjectRevisionGraph* g : {painted.get(), graph_.get()}) {
       g->setTopDown(topDown);
       g->setSelection("r2");
@@ -338,6 +403,10 @@ TEST_F(ProjectGraphViewportGlTest, DrawsTheSamePictureAsThePainter) {
     ProjectGraphBgfxViewport* viewport = viewportOf(*graph_);
     ASSERT_TRUE(waitFor([&] { return viewport->isAttached(); }));
     settle();
+    zoomTo(*painted, 1.5);
+    zoomTo(*graph_, 1.5);
+    settle();
+    ASSERT_GE(graph_->zoomFactor(), 1.5);
     ASSERT_NEAR(graph_->zoomFactor(), painted->zoomFactor(), 1e-9);
     ASSERT_EQ(graph_->cameraOffset(), painted->cameraOffset());
     viewport->requestRedraw();
@@ -353,11 +422,11 @@ TEST_F(ProjectGraphViewportGlTest, DrawsTheSamePictureAsThePainter) {
     }
     pair.save(out + QStringLiteral("/graph-%1.png").arg(stem));
     ASSERT_EQ(gpu.size(), cpu.size());
-    // Card interiors (away from text: the right part of each card) and a link midpoint.
+    // Card interiors (away from text and symbols: the right part of each card) and a link midpoint.
     QList<QPointF> probes;
     for (const ProjectGraphNode& n : graph_->displayNodes()) {
       const QRectF r = graph_->nodeRect(n);
-      probes.append(graph_->graphToViewport(QPointF(r.right() - 8, r.bottom() - 6)));
+      probes.append(graph_->graphToViewport(QPointF(r.right() - 40, r.center().y() + 12)));
     }
     const QPointF a = graph_->nodeViewportPosition("r1");
     const QPointF b = graph_->nodeViewportPosition("r2");
@@ -380,8 +449,9 @@ TEST_F(ProjectGraphViewportGlTest, DrawsTheSamePictureAsThePainter) {
 TEST(ProjectGraphViewportTargetTest, PixelSizeAndMsaaBits) {
   EXPECT_EQ(ProjectGraphBgfxViewport::targetPixelsFor({301, 200}, 1.5), QSize(452, 300));
   EXPECT_EQ(ProjectGraphBgfxViewport::targetPixelsFor({0, 0}, 1.0), QSize(1, 1));
-  const QList<std::pair<int, std::uint32_t>> msaa = {{0, 0}, {1, 0}, {2, 0x10}, {3, 0x10}, {4, 0x20},
-                                                     {7, 0x20}, {8, 0x30}, {15, 0x30}, {16, 0x40}, {64, 0x40}};
+  const QList<std::pair<int, std::uint32_t>> msaa = {{0, 0},     {1, 0},    {2, 0x10}, {3, 0x10},
+                                                     {4, 0x20},  {7, 0x20}, {8, 0x30}, {15, 0x30},
+                                                     {16, 0x40}, {64, 0x40}};
   for (const auto& [samples, bits] : msaa) {
     EXPECT_EQ(ProjectGraphBgfxViewport::msaaFlagsFor(samples), bits) << samples;
   }
