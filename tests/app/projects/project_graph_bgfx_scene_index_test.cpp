@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 using velto::app::ProjectGraphBgfxScene;
 using velto::app::ProjectGraphNode;
@@ -45,6 +46,11 @@ struct IndexCase {
   int headEdges;
   QList<int> leafSizes;  // in branch order
 };
+
+// As a std::vector: Qt's QList comparison hands memcmp a null pointer for an empty list.
+std::vector<int> asVector(const QList<int>& list) {
+  return {list.begin(), list.end()};
+}
 
 // Containment up to the rounding of x + width.
 bool holds(const QRectF& outer, const QRectF& inner) {
@@ -129,7 +135,7 @@ TEST(ProjectGraphBgfxSceneIndexTest, DerivesCurvesCountersAndLeaves) {
     EXPECT_EQ(index.treeEdgeCount, c.treeEdges);
     EXPECT_EQ(index.parentEdgeCount, c.parentEdges);
     EXPECT_EQ(index.headEdgeCount, c.headEdges);
-    EXPECT_EQ(leafSizes(index), c.leafSizes);
+    EXPECT_EQ(asVector(leafSizes(index)), asVector(c.leafSizes));
     EXPECT_EQ(index.rootBranch, c.items == 0 ? -1 : 0);
     QList<int> out = {7};
     index.visibleItems(QRectF(-1e6, -1e6, 2e6, 2e6), out);
@@ -154,7 +160,7 @@ TEST(ProjectGraphBgfxSceneIndexTest, EdgeEndsFollowOrientationAndStraightCurvesH
   EXPECT_NEAR(bounds.height(), 100.002, 1e-9);
   QList<int> out;
   index.visibleItems(QRectF(0, 90, 100, 5), out);
-  EXPECT_EQ(out, QList<int>{0});
+  EXPECT_EQ(asVector(out), std::vector<int>{0});
 
   index.rebuild(nodes, {}, false);
   EXPECT_EQ(index.sceneEdges[0].startPoint, QPointF(50, -42));
@@ -236,7 +242,8 @@ TEST(ProjectGraphBgfxSceneIndexTest, QueriesMatchABruteForceScanOnRandomDisplays
       check(branch.rightBranch, branch.bounds);
     };
     check(index.rootBranch, QRectF());
-    EXPECT_EQ(seen, QList<int>(index.sceneItems.size(), 1)) << "every item in exactly one leaf";
+    EXPECT_EQ(asVector(seen), std::vector<int>(index.sceneItems.size(), 1))
+        << "every item in exactly one leaf";
 
     QList<int> found;
     for (int q = 0; q < 40; ++q) {
@@ -249,7 +256,7 @@ TEST(ProjectGraphBgfxSceneIndexTest, QueriesMatchABruteForceScanOnRandomDisplays
           expected.append(i);
         }
       }
-      ASSERT_EQ(found, expected) << "round " << round << " query " << q;
+      ASSERT_EQ(asVector(found), asVector(expected)) << "round " << round << " query " << q;
     }
   }
 }

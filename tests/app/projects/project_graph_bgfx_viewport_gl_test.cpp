@@ -351,6 +351,16 @@ TEST_F(ProjectGraphViewportGlTest, AWithheldViewIsRetriedAndTheDeviceIsFreedMean
   EXPECT_TRUE(waitFor([&] { return viewport->isAttached(); }));
 }
 
+TEST_F(ProjectGraphViewportGlTest, ASurfaceAboutToBeDestroyedDetachesAndFreesTheDevice) {
+  graph_ = makeGraph(true);
+  ProjectGraphBgfxViewport* viewport = viewportOf(*graph_);
+  ASSERT_TRUE(waitFor([&] { return viewport->isAttached(); }));
+  viewport->window()->destroy();
+  EXPECT_FALSE(viewport->isAttached());
+  EXPECT_FALSE(devices().hasOwner());
+  EXPECT_FALSE(viewport->isUnavailable()) << "not a give-up";
+}
+
 TEST_F(ProjectGraphViewportGlTest, ClicksAndWheelOverTheNativeWindowReachTheWidget) {
   graph_ = makeGraph(true);
   ProjectGraphBgfxViewport* viewport = viewportOf(*graph_);
