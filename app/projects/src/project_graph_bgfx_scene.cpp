@@ -196,9 +196,16 @@ void drawEdge(Frame& f, const Index::Edge& edge, Index::Type type) {
     return;
   }
   if (routed) {
+    // Long merges cross thousands of layers: only segments that can touch the window are cut.
     for (qsizetype k = 0; k + 3 < edge.route.size(); k += 3) {
-      cubic(f, edge.route[k], edge.route[k + 1], edge.route[k + 2], edge.route[k + 3], width, style.argb,
-            edge.dashed);
+      const QPointF* p = edge.route.constData() + k;
+      const QRectF segment = f.toPixels(QRectF(QPointF(std::min({p[0].x(), p[1].x(), p[2].x(), p[3].x()}),
+                                                       std::min({p[0].y(), p[1].y(), p[2].y(), p[3].y()})),
+                                               QPointF(std::max({p[0].x(), p[1].x(), p[2].x(), p[3].x()}),
+                                                       std::max({p[0].y(), p[1].y(), p[2].y(), p[3].y()}))));
+      if (segment.adjusted(-grow, -grow, grow, grow).intersects(f.view.viewportRect)) {
+        cubic(f, p[0], p[1], p[2], p[3], width, style.argb, edge.dashed);
+      }
     }
   } else if (straight) {
     const QPointF pa = f.toPixels(a);

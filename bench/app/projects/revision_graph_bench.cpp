@@ -154,6 +154,7 @@ const QList<ProjectGraphNode>& fullTreeNodes() {
 
 void rebuildSceneIndex(benchmark::State& state) {
   ProjectGraphBgfxScene::Index index;
+  fullTreeNodes();  // placing the tree is not part of the rebuild
   for (auto _ : state) {
     index.rebuild(fullTreeNodes(), {}, true);
     benchmark::DoNotOptimize(index.rootBranch);

@@ -241,6 +241,17 @@ TEST(ProjectGraphBgfxSceneTest, TessellatesCurvesByTheirLength) {
          }
        },
        1.0, 8},
+      {"routed curve: segments out of view are not cut",
+       [](auto& n, auto&, bool with) {
+         n.append(sceneCard(ProjectGraphNodeKind::Revision, "a", {100, 0}));
+         n.append(sceneCard(ProjectGraphNodeKind::Revision, "b", {100, 300}));
+         if (with) {
+           n[1].parentIds = {"a"};
+           n[1].edgeRoutes.insert(
+               "a", {{100, 42}, {100, 50}, {3000, 60}, {5000, 70}, {6000, 80}, {7000, 90}, {8000, 100}});
+         }
+       },
+       1.0, 96},
   };
   for (const CurveCase& c : cases) {
     SCOPED_TRACE(c.name);
