@@ -51,8 +51,17 @@ void ProjectGraphBgfxScene::Index::rebuild(const QList<ProjectGraphNode>& nodes,
   for (int i = 0; i < nodes.size(); ++i) {
     byId.insert(nodes[i].id, i);  // a later duplicate wins
   }
+  qsizetype curves = 2 * (nodes.size() + folds.size());  // at most: tree and HEAD, two per fold
+  for (const ProjectGraphNode& node : nodes) {
+    curves += node.parentIds.size();
+  }
+  sceneEdges.reserve(curves);
+  sceneItems.reserve(curves + nodes.size() + folds.size());
   const double s = topDown ? 1.0 : -1.0;
   const auto find = [&](const QString& id) -> const ProjectGraphNode* {
+    if (id.isEmpty()) {
+      return nullptr;
+    }
     const auto it = byId.constFind(id);
     return it == byId.cend() ? nullptr : &nodes[*it];
   };
@@ -100,7 +109,6 @@ void ProjectGraphBgfxScene::Index::rebuild(const QList<ProjectGraphNode>& nodes,
       }
     }
   }
-  sceneItems.reserve(sceneItems.size() + nodes.size() + folds.size());
   for (int i = 0; i < nodes.size(); ++i) {
     sceneItems.append({projectGraphNodeRect(nodes[i]), CardItem, i});
   }
@@ -146,19 +154,27 @@ void ProjectGraphBgfxScene::Index::appendEdge(QPointF start, QPointF end, const 
 int ProjectGraphBgfxScene::Index::buildBranch(int begin, int end) {
   const int b = int(branches.size());
   branches.append(Branch{});
-  QRectF bounds;
-  for (int i = begin; i < end; ++i) {
-    bounds = bounds.united(sceneItems[itemOrder[i]].bounds);
+  const Item* items = sceneItems.constData();
+  int* order = itemOrder.data();
+  double left = items[order[begin]].bounds.left();
+  double top = items[order[begin]].bounds.top();
+  double right = items[order[begin]].bounds.right();
+  double bottom = items[order[begin]].bounds.bottom();
+  for (int i = begin + 1; i < end; ++i) {
+    const QRectF& r = items[order[i]].bounds;
+    left = std::min(left, r.left());
+    top = std::min(top, r.top());
+    right = std::max(right, r.right());
+    bottom = std::max(bottom, r.bottom());
   }
   Branch branch;
-  branch.bounds = bounds;
+  branch.bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
   if (end - begin > kLeafItems) {
-    const bool alongX = bounds.width() > bounds.height();
+    const bool alongX = right - left > bottom - top;
     const int mid = begin + (end - begin) / 2;
-    std::nth_element(
-        itemOrder.begin() + begin, itemOrder.begin() + mid, itemOrder.begin() + end, [&](int a, int c) {
-          return itemCentre(sceneItems[a].bounds, alongX) < itemCentre(sceneItems[c].bounds, alongX);
-        });
+    std::nth_element(order + begin, order + mid, order + end, [items, alongX](int a, int c) {
+      return itemCentre(items[a].bounds, alongX) < itemCentre(items[c].bounds, alongX);
+    });
     branch.leftBranch = buildBranch(begin, mid);
     branch.rightBranch = buildBranch(mid, end);
   } else {
