@@ -16,7 +16,7 @@ const BgfxFrameCoordinator::Reservation* BgfxFrameCoordinator::find(const void* 
 }
 
 BgfxFrameCoordinator::ViewRange BgfxFrameCoordinator::reserve(const void* client, std::uint16_t count) {
-  if (client == nullptr || count == 0 || count > capacity_) {
+  if (client == nullptr || count == 0 || count > capacity_ || refusing_) {
     return {};
   }
   if (const Reservation* held = find(client); held != nullptr && held->count != 0) {
@@ -94,14 +94,18 @@ bool BgfxFrameCoordinator::submitWork(const std::vector<RenderWork>& works,
 }
 
 bool BgfxFrameCoordinator::renderAndPresent(const std::vector<RenderWork>& works) {
-  return submitWork(works, present_);
+  const bool presented = submitWork(works, present_);
+  presented_ += presented ? 1 : 0;
+  return presented;
 }
 
 bool BgfxFrameCoordinator::present(const void* client) {
   if (reservations_.size() != 1) {
     return false;
   }
-  return submitWork({{client, {}}}, present_);
+  const bool presented = submitWork({{client, {}}}, present_);
+  presented_ += presented ? 1 : 0;
+  return presented;
 }
 
 bool BgfxFrameCoordinator::flush(const void* client) {

@@ -536,7 +536,7 @@ void hideFormats(Caps& caps, const QString& names) {
 void fillCaps(Device& d) {
   d.caps = Caps{};
   d.caps.rendererType = RendererType::OpenGL;
-  d.caps.supported = caps::SwapChain | caps::Index32;
+  d.caps.supported = (testSwitches().noSecondSwapChain ? 0 : caps::SwapChain) | caps::Index32;
   GLint maxTexture = 0;
   d.gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
   d.caps.limits.maxTextureSize = static_cast<std::uint32_t>(std::max(maxTexture, 0));
@@ -1073,10 +1073,26 @@ void reset(std::uint32_t width, std::uint32_t height, std::uint32_t flags, Textu
   d->resolution.width = std::max<std::uint32_t>(width, 1);
   d->resolution.height = std::max<std::uint32_t>(height, 1);
   d->resolution.reset = flags;
+  ++d->stats.numResets;
   if (makeCurrent(*d)) {
     createBackBuffer(*d);
   }
   resizeTextGrid(*d);
+}
+
+bool reset(std::uint32_t flags, const SwapChainDesc& swapChain) {
+  Device* d = device();
+  if (d == nullptr || (swapChain.nwh != nullptr && swapChain.nwh != d->window)) {
+    return false;
+  }
+  reset(swapChain.width, swapChain.height,
+        (flags & ~reset_flag::MsaaMask) | (swapChain.msaa & reset_flag::MsaaMask), swapChain.colorFormat);
+  return true;
+}
+
+TestSwitches& testSwitches() {
+  static TestSwitches switches;
+  return switches;
 }
 
 std::uint32_t frame(std::uint8_t flags) {
@@ -1348,6 +1364,13 @@ ProgramHandle createProgram(ShaderHandle vertex, ShaderHandle fragment, bool des
   if (d == nullptr || !makeCurrent(*d)) {
     return {};
   }
+  if (testSwitches().refusePrograms) {
+    if (destroyShaders) {
+      destroy(vertex);
+      destroy(fragment);
+    }
+    return {};
+  }
   const Shader* vs = d->shaders.get(vertex.idx);
   const Shader* fs = d->shaders.get(fragment.idx);
   Program program;
@@ -1544,8 +1567,9 @@ FrameBufferHandle createFrameBuffer(void* nwh, std::uint16_t width, std::uint16_
   Device* d = device();
   auto* window = static_cast<QWindow*>(nwh);
   (void)format;
-  if (d == nullptr || d->hostContext || window == nullptr || window->handle() == nullptr ||
-      window->surfaceType() != QSurface::OpenGLSurface || width == 0 || height == 0 || !makeCurrent(*d)) {
+  if (d == nullptr || d->hostContext || testSwitches().noSecondSwapChain || window == nullptr ||
+      window->handle() == nullptr || window->surfaceType() != QSurface::OpenGLSurface || width == 0 ||
+      height == 0 || !makeCurrent(*d)) {
     return {};
   }
   FrameBuffer fb;

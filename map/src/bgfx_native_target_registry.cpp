@@ -106,6 +106,7 @@ bool BgfxNativeTargetRegistry::resizeWindow(const void* client, const BgfxNative
   destroy_(entry->frameBuffer);
   entry->frameBuffer = handle;
   entry->surface = surface;
+  ++resizes_;
   return true;
 }
 

@@ -1,10 +1,15 @@
 // Speed of the revision graph on one project of 10,000 revisions in 50 branches (the layout
 // benchmark's history, a HEAD on every branch tip): placing the built list, deriving the full
-// tree and the heads-only display, and painting 1920 x 1080 frames at zoom 1 and 0.25.
+// tree and the heads-only display, and painting 1920 x 1080 frames at zoom 1 and 0.25; for the
+// GPU scene, rebuilding its index, one viewport query and a 1920 x 1080 scene build.
 
+#include <velto/app/projects/project_graph_bgfx_scene.h>
 #include <velto/app/projects/project_graph_display.h>
 #include <velto/app/projects/project_graph_placement.h>
 #include <velto/app/projects/project_revision_graph.h>
+#include <velto/map/map_bgfx_glyph_atlas.h>
+#include <velto/map/map_bgfx_hud_canvas.h>
+#include <velto/map/map_bgfx_hud_text_cache.h>
 
 #include <QApplication>
 #include <QImage>
@@ -138,6 +143,78 @@ void paintFrame(benchmark::State& state) {
   state.counters["zoom"] = graph.zoomFactor();
 }
 BENCHMARK(paintFrame)->Arg(100)->Arg(25)->ArgNames({"zoomPercent"})->Unit(benchmark::kMillisecond);
+
+using velto::app::ProjectGraphBgfxScene;
+
+const QList<ProjectGraphNode>& fullTreeNodes() {
+  static const QList<ProjectGraphNode> shown =
+      velto::app::buildProjectGraphDisplay(placedProject(), true, true, {}).nodes;
+  return shown;
+}
+
+void rebuildSceneIndex(benchmark::State& state) {
+  ProjectGraphBgfxScene::Index index;
+  fullTreeNodes();  // placing the tree is not part of the rebuild
+  for (auto _ : state) {
+    index.rebuild(fullTreeNodes(), {}, true);
+    benchmark::DoNotOptimize(index.rootBranch);
+  }
+  state.counters["items"] = double(index.sceneItems.size());
+}
+BENCHMARK(rebuildSceneIndex)->Unit(benchmark::kMillisecond);
+
+// A 1920 x 1080 viewport's rectangle at zoom 1 centred on successive cards.
+QRectF viewAround(const ProjectGraphNode& node, double zoom) {
+  const QSizeF size(1920 / zoom, 1080 / zoom);
+  return {node.position - QPointF(size.width() / 2, size.height() / 2), size};
+}
+
+void querySceneIndex(benchmark::State& state) {
+  ProjectGraphBgfxScene::Index index;
+  index.rebuild(fullTreeNodes(), {}, true);
+  QList<int> found;
+  qsizetype next = 0;
+  const auto& nodes = fullTreeNodes();
+  for (auto _ : state) {
+    next = (next + 97) % nodes.size();
+    index.visibleItems(viewAround(nodes[next], 1.0), found);
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["found"] = double(found.size());
+}
+BENCHMARK(querySceneIndex)->Unit(benchmark::kMicrosecond);
+
+// Scene builds while the view jumps along the history, every glyph already in the atlas.
+void buildScene(benchmark::State& state) {
+  const double zoom = state.range(0) / 100.0;
+  ProjectGraphBgfxScene::Index index;
+  index.rebuild(fullTreeNodes(), {}, true);
+  velto::map::MapBgfxHudCanvas shapes;
+  velto::map::MapBgfxHudCanvas text;
+  velto::map::MapBgfxHudTextCache cache(64);
+  velto::map::MapBgfxGlyphAtlas atlas(1024);
+  ProjectGraphBgfxScene::View view;
+  view.viewportRect = QRectF(0, 0, 1920, 1080);
+  view.viewScale = zoom;
+  const auto& nodes = fullTreeNodes();
+  const auto frame = [&](qsizetype at) {
+    view.viewOffset = QPointF(960, 540) - nodes[at].position * zoom;
+    return ProjectGraphBgfxScene::build(&shapes, &cache, {&text, &atlas, 100000}, index, view);
+  };
+  for (qsizetype at = 0; at < nodes.size(); at += 97) {
+    frame(at);  // fills the glyph atlas
+  }
+  qsizetype next = 0;
+  ProjectGraphBgfxScene::Stats stats;
+  for (auto _ : state) {
+    next = (next + 97) % nodes.size();
+    stats = frame(next);
+  }
+  state.counters["cards"] = stats.cardsDrawn;
+  state.counters["deferred"] = stats.textsDeferred;
+  state.counters["vertices"] = double(shapes.vertices.size() + text.vertices.size());
+}
+BENCHMARK(buildScene)->Arg(100)->Arg(25)->ArgNames({"zoomPercent"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -90,7 +90,7 @@ struct Init {
 
 // Capability flags.
 namespace caps {
-inline constexpr std::uint64_t SwapChain = 0x1;
+inline constexpr std::uint64_t SwapChain = 0x4000;  // frame buffers for further windows
 inline constexpr std::uint64_t Index32 = 0x2;
 }  // namespace caps
 namespace caps_format {
@@ -111,12 +111,34 @@ struct Caps {
   std::array<std::uint16_t, static_cast<std::size_t>(TextureFormat::Count)> formats{};
 };
 
-// Statistics of the last frame.
+// Statistics of the last frame, and what the device did since it started.
 struct Stats {
   std::uint32_t numDraw = 0;
   std::uint32_t numViews = 0;
   std::uint64_t frameNumber = 0;
+  std::uint64_t numResets = 0;
 };
+
+// The window a reset gives the back buffer: a swap chain in all but name, as the layer resolves
+// its back buffer into the device's window.
+struct SwapChainDesc {
+  void* nwh = nullptr;  // QWindow*; must be the device's window (or null: the same one)
+  void* ndt = nullptr;
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  std::uint32_t msaa = reset_flag::None;  // reset bits 0x10 to 0x40
+  TextureFormat colorFormat = TextureFormat::Count;
+  TextureFormat depthFormat = TextureFormat::Count;
+  std::uint8_t numBackBuffers = 2;
+};
+
+// Faults a test can make the next device show: no frame buffers for further windows (in the
+// capabilities and at creation), and every program refused at creation.
+struct TestSwitches {
+  bool noSecondSwapChain = false;
+  bool refusePrograms = false;
+};
+TestSwitches& testSwitches();
 
 // The device. init fails when a device exists or no OpenGL 3.3 core context can be made current.
 std::uint8_t getSupportedRenderers(std::uint8_t max, RendererType* out);
@@ -127,6 +149,9 @@ const Caps* getCaps();           // null while no device exists
 const Stats* getStats();
 void reset(std::uint32_t width, std::uint32_t height, std::uint32_t flags,
            TextureFormat format = TextureFormat::Count);
+// The back buffer at the swap chain's size with its MSAA bits over the given flags; a window
+// other than the device's own is refused (false).
+bool reset(std::uint32_t flags, const SwapChainDesc& swapChain);
 // Replays the recorded views, then (unless kFrameNoSwap) resolves and flips every window drawn into.
 // Returns the frame number.
 std::uint32_t frame(std::uint8_t flags = 0);

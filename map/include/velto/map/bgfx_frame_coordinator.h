@@ -36,6 +36,10 @@ public:
   void reset();
 
   std::uint16_t capacity() const { return capacity_; }
+  // A coordinator that grants no view, for tests of what clients do then.
+  void setRefusingReservations(bool refusing) { refusing_ = refusing; }
+  // Frames presented by renderAndPresent and present.
+  std::uint64_t presentedFrames() const { return presented_; }
 
 private:
   struct Reservation {
@@ -50,6 +54,8 @@ private:
   std::function<void()> flush_;
   std::vector<Reservation> reservations_;
   bool submitting_ = false;
+  bool refusing_ = false;
+  std::uint64_t presented_ = 0;
 };
 
 }  // namespace velto::map

@@ -29,6 +29,8 @@ public:
   bool resizeWindow(const void* client, const BgfxNativeSurface& surface);
   bool release(const void* client);
   void reset();
+  // Window frame buffers re-made at a new size since the registry was built.
+  std::uint64_t resizeCount() const { return resizes_; }
 
 private:
   struct Entry {
@@ -45,6 +47,7 @@ private:
   BindFunction bind_;
   DestroyFunction destroy_;
   std::vector<Entry> entries_;
+  std::uint64_t resizes_ = 0;
 };
 
 }  // namespace velto::map
