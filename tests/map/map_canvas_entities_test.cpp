@@ -1,0 +1,397 @@
+// The canvas entities over a real network model: loading (shared networks and bad records),
+// following others' edits, and every editing operation with the frames it records, their undo
+// and replay.
+
+#include "map_canvas_entities_test_support.h"
+#include "test_paths.h"
+
+#include <velto/simulation/epanet_runner.h>
+
+#include <QCursor>
+#include <QSignalSpy>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace velto::map::canvas_test {
+namespace {
+
+using app::InfrastructureEntity;
+
+// Every Qt warning while alive.
+class WarningCapture {
+public:
+  WarningCapture() {
+    current() = this;
+    previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      if (type == QtWarningMsg && current() != nullptr) {
+        current()->warnings << text;
+      }
+    });
+  }
+  ~WarningCapture() {
+    qInstallMessageHandler(previous_);
+    current() = nullptr;
+  }
+  QStringList warnings;
+
+private:
+  static WarningCapture*& current() {
+    static WarningCapture* capture = nullptr;
+    return capture;
+  }
+  QtMessageHandler previous_ = nullptr;
+};
+
+class CanvasEntitiesTest : public ::testing::Test, public CanvasFixture {
+protected:
+  // J1 --pipe (bend at 200,250)-- J2 --pipe-- J3, a pump J3 -> T and a demand point D.
+  void buildNetwork() {
+    j1 = data.addJunction(at(100, 300), std::nullopt);
+    j2 = data.addJunction(at(300, 300), std::nullopt);
+    j3 = data.addJunction(at(500, 300), std::nullopt);
+    tank = data.addTank(at(500, 100), std::nullopt);
+    pipe12 = data.addPipe(j1, j2, {at(200, 250)});
+    pipe23 = data.addPipe(j2, j3, {});
+    pump = data.addPump(j3, tank, at(500, 200));
+    demandPoint = data.addDemandPoint(at(400, 450));
+  }
+
+  QUuid j1, j2, j3, tank, pipe12, pipe23, pump, demandPoint;
+};
+
+TEST_F(CanvasEntitiesTest, LoadsTheSharedNetworksWithoutWarnings) {
+  for (const char* name : {"Net1.inp", "Net3.inp", "Net6.inp"}) {
+    SCOPED_TRACE(name);
+    const auto path = test::sharedNetwork(name);
+    if (path.empty()) {
+      GTEST_SKIP() << "shared networks missing";
+    }
+    const auto imported = simulation::EpanetRunner().importInp(QString::fromStdString(path.string()));
+    ASSERT_TRUE(imported.status.success);
+    const model::NetworkHydraulic& network = imported.network;
+    app::HydraulicData networkData;
+    networkData.replaceNetworkHydraulic(network, {});
+    WarningCapture capture;
+    MapCanvasEntities canvasEntities(&mapModel, &networkData, canvas.get());
+    EXPECT_TRUE(capture.warnings.isEmpty()) << capture.warnings.join('\n').toStdString();
+    EXPECT_EQ(canvasEntities.markers().markers().size(),
+              network.nodes_junctions.size() + network.nodes_reservoirs.size() + network.nodes_tanks.size() +
+                  network.demand_points.size());
+    EXPECT_EQ(canvasEntities.pipes().pipes().size(), network.links_pipes.size());
+    EXPECT_EQ(canvasEntities.deviceLinks().items().size(),
+              network.links_pumps.size() + network.links_valves.size());
+    EXPECT_GT(canvasEntities.visualRevision(), 0u);
+  }
+}
+
+TEST_F(CanvasEntitiesTest, SkipsEachBadRecordWithItsOneWarning) {
+  const QUuid shared = QUuid::createUuid();
+  const QUuid good = QUuid::createUuid();
+  const QUuid demand = QUuid::createUuid();
+  model::NetworkHydraulic network;
+  network.uuid = QUuid::createUuid();
+  model::HydraulicNodeJunction junction;
+  junction.uuid = shared;
+  junction.coordinate_wgs84 = at(100, 100);
+  network.nodes_junctions << junction;
+  junction.uuid = good;
+  junction.coordinate_wgs84 = at(200, 100);
+  network.nodes_junctions << junction;
+  model::HydraulicNodeTank tankRecord;
+  tankRecord.uuid = shared;  // the junction's UUID
+  network.nodes_tanks << tankRecord;
+  model::HydraulicDemandPoint point;
+  point.uuid = good;  // a node's UUID
+  network.demand_points << point;
+  point.uuid = demand;
+  network.demand_points << point;
+  model::HydraulicLinkPipe pipe;
+  pipe.uuid = QUuid::createUuid();
+  pipe.node_uuid_from = shared;
+  pipe.node_uuid_to = good;
+  network.links_pipes << pipe;
+  model::HydraulicLinkPipe toDemandPoint = pipe;
+  toDemandPoint.uuid = QUuid::createUuid();
+  toDemandPoint.node_uuid_to = demand;
+  network.links_pipes << toDemandPoint;
+  model::HydraulicLinkPump pumpRecord;
+  pumpRecord.uuid = QUuid::createUuid();
+  pumpRecord.node_uuid_from = good;
+  pumpRecord.node_uuid_to = QUuid::createUuid();
+  network.links_pumps << pumpRecord;
+
+  start();
+  WarningCapture capture;
+  data.replaceNetworkHydraulic(network, {});
+  const QStringList expected = {
+      "Cannot load hydraulic node with invalid or duplicate UUID:",
+      "Cannot load demand point with invalid or duplicate UUID:",
+      "Cannot load pipe with missing endpoint node:",
+      "Cannot load device link with missing endpoint node:",
+  };
+  ASSERT_EQ(capture.warnings.size(), expected.size()) << capture.warnings.join('\n').toStdString();
+  for (int i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(capture.warnings[i].startsWith(expected[i])) << capture.warnings[i].toStdString();
+  }
+  // The pipe naming the shared UUID connects to the junction's marker.
+  EXPECT_EQ(entities->markers().markers().size(), 3);
+  ASSERT_EQ(entities->pipes().pipes().size(), 1);
+  EXPECT_EQ(entities->pipes().pipes().first().startNode.kind, InfrastructureEntity::Junction);
+  EXPECT_TRUE(entities->deviceLinks().items().isEmpty());
+}
+
+TEST_F(CanvasEntitiesTest, FollowsEditsOthersMakeAndNeverEchoesItsOwn) {
+  buildNetwork();
+  start();
+  QSignalSpy revisions(entities, &MapCanvasEntities::signalVisualStateChanged);
+  app::HydraulicGeometryBatch batch;
+  batch.nodeCoordinates.insert(j1, at(120, 320));
+  batch.pipeVertices.insert(pipe12, {at(210, 260), at(250, 270)});
+  ASSERT_TRUE(data.applyGeometryBatch(batch));
+  EXPECT_EQ(screenOf(j1), QPointF(120, 320));
+  EXPECT_EQ(entities->pipes().intermediateVertices(pipe12).size(), 2);
+  EXPECT_GE(revisions.size(), 1);
+
+  // Its own drop: the one redraw of the commit, no echo of the batch's change signals.
+  entities->startMarkerMove(j2, QPointF(300, 300));
+  entities->floatEntity(QPointF(320, 310));
+  const quint64 revisionBefore = entities->visualRevision();
+  ASSERT_TRUE(entities->anchorMarker(QPointF(330, 310)));
+  EXPECT_EQ(entities->visualRevision(), revisionBefore + 1);
+  EXPECT_EQ(screenOf(j2), QPointF(330, 310));
+  quint64 last = 0;
+  for (const auto& arguments : revisions) {
+    EXPECT_GT(arguments.at(0).toULongLong(), last);
+    last = arguments.at(0).toULongLong();
+  }
+}
+
+TEST_F(CanvasEntitiesTest, CreatesJunctionsAndHidesThePreviewUntilTenPixelsAway) {
+  start();
+  entities->startEntityPositioning(InfrastructureEntity::Junction);
+  EXPECT_EQ(entities->visualState().floatingWidth, 150);
+  entities->floatEntity(QPointF(200, 200));
+  ASSERT_TRUE(entities->anchorMarker(QPointF(200, 200)));
+  ASSERT_EQ(data.networkHydraulic().nodes_junctions.size(), 1);
+  EXPECT_FALSE(data.networkHydraulic().nodes_junctions.first().coordinate_wgs84.altitude_m.has_value());
+  EXPECT_EQ(entities->markers().markers().size(), 1);
+  EXPECT_TRUE(entities->creatingPreviewActive());
+  entities->floatEntity(QPointF(205, 205));  // 10 px Manhattan
+  EXPECT_FALSE(entities->visualState().floatingMarkerVisible);
+  entities->floatEntity(QPointF(206, 205));
+  EXPECT_TRUE(entities->visualState().floatingMarkerVisible);
+  entities->anchorMarker(QPointF(300, 200));
+  EXPECT_EQ(operations(), QStringList({"hydraulic.junction.create", "hydraulic.junction.create"}));
+  expectUndoAndReplay();
+}
+
+TEST_F(CanvasEntitiesTest, DrawsAPipeThroughTwoBendsAndPlacesAPumpInTwoClicks) {
+  buildNetwork();
+  start();
+  entities->startEntityPositioning(InfrastructureEntity::Pipe);
+  const auto click = [this](QPointF point) {
+    entities->floatEntity(point);
+    return entities->anchorMarker(point);
+  };
+  ASSERT_TRUE(click(QPointF(102, 298)));  // snaps to J1
+  EXPECT_EQ(entities->visualState().pipeStartNodeUuid, j1);
+  click(QPointF(100, 300));  // J1 again: nothing
+  click(QPointF(150, 500));
+  click(QPointF(250, 520));
+  EXPECT_EQ(entities->visualState().pipeIntermediateVertices.size(), 2);
+  click(QPointF(503, 297));  // J3
+  ASSERT_EQ(data.networkHydraulic().links_pipes.size(), 3);
+  const auto& pipe = data.networkHydraulic().links_pipes.last();
+  EXPECT_EQ(pipe.node_uuid_from, j1);
+  EXPECT_EQ(pipe.node_uuid_to, j3);
+  ASSERT_EQ(pipe.vertices.size(), 2);
+  EXPECT_EQ(entities->markers().screenFromWgs84(pipe.vertices[0].coordinate_wgs84), QPointF(150, 500));
+  EXPECT_EQ(entities->pipes().pipes().size(), 3);
+
+  entities->startEntityPositioning(InfrastructureEntity::Pump);
+  click(QPointF(300, 300));
+  // The start node is never its own target.
+  entities->floatEntity(QPointF(301, 300));
+  EXPECT_TRUE(entities->visualState().connectionTargetUuid.isNull());
+  click(QPointF(100, 300));
+  ASSERT_EQ(data.networkHydraulic().links_pumps.size(), 2);
+  EXPECT_EQ(data.networkHydraulic().links_pumps.last().node_uuid_from, j2);
+  EXPECT_EQ(entities->deviceLinks().items().size(), 2);
+  // A click with no snapped node creates nothing and leaves nothing in the model.
+  click(QPointF(700, 50));
+  click(QPointF(700, 550));
+  EXPECT_EQ(data.networkHydraulic().links_pumps.size(), 2);
+  EXPECT_EQ(operations(), QStringList({"hydraulic.pipe.create", "hydraulic.pump.create"}));
+  expectUndoAndReplay();
+}
+
+TEST_F(CanvasEntitiesTest, MovesCommitOneGeometryEditAndCancelledMovesNone) {
+  buildNetwork();
+  start();
+  // Escape (cancel) puts everything back and records nothing.
+  entities->startMarkerMove(j2, QPointF(300, 300));
+  entities->floatEntity(QPointF(340, 340));
+  EXPECT_TRUE(entities->visualState().moveActive);
+  EXPECT_EQ(entities->visualState().dynamicLinks.size(), 2);
+  EXPECT_EQ(screenOf(j2), QPointF(340, 340));
+  EXPECT_TRUE(entities->cancelActiveMove());
+  EXPECT_EQ(screenOf(j2), QPointF(300, 300));
+  EXPECT_TRUE(log->frames.isEmpty());
+
+  // One node, then the selection with a pipe whose two ends are selected, then a bend.
+  entities->startMarkerMove(j2, QPointF(300, 300));
+  entities->floatEntity(QPointF(310, 300));
+  entities->floatEntity(QPointF(320, 300));
+  EXPECT_TRUE(log->frames.isEmpty());
+  ASSERT_TRUE(entities->anchorMarker(QPointF(320, 310)));
+  EXPECT_EQ(screenOf(j2), QPointF(320, 310));
+
+  entities->onRectangleSelect(QRect(QPoint(90, 290), QPoint(330, 320)), RectangleSelectMode::Replace);
+  ASSERT_EQ(entities->selection().selectedMarkerCount(), 2);
+  EXPECT_EQ(entities->pipes().selectedPipeUuids(), QList<QUuid>({pipe12}));
+  // On the flat map the selection move starts from the live cursor, not from the menu's point.
+  QCursor::setPos(canvas->mapToGlobal(QPoint(100, 300)));
+  entities->startSelectedMarkerMove(j1, QPointF(0, 0));
+  entities->floatEntity(QPointF(100, 300));
+  entities->floatEntity(QPointF(110, 320));
+  EXPECT_EQ(screenOf(j2), QPointF(330, 330));
+  ASSERT_TRUE(entities->anchorMarker(QPointF(120, 320)));
+  EXPECT_EQ(screenOf(j1), QPointF(120, 320));
+  EXPECT_EQ(entities->markers().screenFromWgs84(data.pipe(pipe12)->vertices[0].coordinate_wgs84),
+            QPointF(220, 270));
+
+  entities->startPipeVertexMove(pipe12, 0);
+  ASSERT_TRUE(entities->isMoveActive());
+  entities->floatEntity(QPointF(230, 200));
+  ASSERT_TRUE(entities->anchorMarker(QPointF(240, 200)));
+  EXPECT_EQ(entities->markers().screenFromWgs84(data.pipe(pipe12)->vertices[0].coordinate_wgs84),
+            QPointF(240, 200));
+  EXPECT_EQ(operations(), QStringList({"hydraulic.geometry.batch", "hydraulic.geometry.batch",
+                                       "hydraulic.geometry.batch"}));
+  expectUndoAndReplay();
+}
+
+TEST_F(CanvasEntitiesTest, ClicksSelectTheTopmostEntityAndShiftToggles) {
+  buildNetwork();
+  start();
+  QSignalSpy selected(entities, &MapCanvasEntities::signalEntityMarkerSelected);
+  // The junction's icon lies over both of its pipes.
+  ASSERT_TRUE(entities->selectEntityAt(QPointF(300, 302)));
+  EXPECT_EQ(entities->selection().selectedMarkerUuids(), QList<QUuid>({j2}));
+  ASSERT_TRUE(entities->selectEntityAt(QPointF(400, 304)));
+  EXPECT_TRUE(entities->selection().selectedMarkerUuids().isEmpty());
+  EXPECT_EQ(entities->pipes().selectedPipeUuids(), QList<QUuid>({pipe23}));
+  // Beside the pump's icon but on its leg.
+  ASSERT_TRUE(entities->selectEntityAt(QPointF(503, 150)));
+  EXPECT_EQ(entities->selection().selectedMarkerUuids(), QList<QUuid>({pump}));
+  EXPECT_FALSE(entities->selectEntityAt(QPointF(700, 500)));
+  EXPECT_EQ(entities->selection().selectedMarkerUuids(), QList<QUuid>({pump}));
+  // A repeated rectangle with the same result says nothing.
+  entities->onRectangleSelect(QRect(QPoint(0, 0), QPoint(799, 599)), RectangleSelectMode::Replace);
+  const qsizetype emitted = selected.size();
+  entities->onRectangleSelect(QRect(QPoint(0, 0), QPoint(799, 599)), RectangleSelectMode::Replace);
+  EXPECT_EQ(selected.size(), emitted);
+  // Nothing is selected while placing.
+  entities->startEntityPositioning(InfrastructureEntity::Junction);
+  EXPECT_FALSE(entities->selectEntityAt(QPointF(300, 300)));
+}
+
+TEST_F(CanvasEntitiesTest, DeletesWithDependantsAndEditsBendsAndSplits) {
+  buildNetwork();
+  start();
+  entities->deleteMarker(j3);
+  EXPECT_FALSE(entities->markerByUuid(j3));
+  EXPECT_FALSE(entities->pipes().geometryByUuid(pipe23));
+  EXPECT_TRUE(entities->deviceLinks().items().isEmpty());
+  EXPECT_FALSE(data.pipe(pipe23));
+
+  entities->addPipeVertex(pipe12, 1, at(260, 270));
+  ASSERT_EQ(data.pipe(pipe12)->vertices.size(), 2);
+  entities->deletePipeVertex(pipe12, 0);
+  ASSERT_EQ(data.pipe(pipe12)->vertices.size(), 1);
+  const QUuid junction = entities->convertPipeVertexToJunctionInternal(pipe12, 0);
+  ASSERT_FALSE(junction.isNull());
+  EXPECT_EQ(entities->selection().selectedMarkerUuids(), QList<QUuid>({junction}));
+  EXPECT_EQ(entities->pipes().pipes().size(), 2);
+  EXPECT_EQ(data.networkHydraulic().links_pipes.size(), 2);
+
+  // The model refuses a split at a bend it does not have: the junction goes again.
+  const model::NetworkHydraulic beforeRefusal = data.networkHydraulic();
+  entities->pipes().setIntermediateVertices(pipe12, {at(150, 280)});
+  EXPECT_TRUE(entities->convertPipeVertexToJunctionInternal(pipe12, 0).isNull());
+  EXPECT_TRUE(test::changedEntities(beforeRefusal, data.networkHydraulic()).isEmpty());
+  EXPECT_EQ(entities->markers().markers().size(), 5);
+  EXPECT_EQ(operations(),
+            QStringList({"hydraulic.deleteJunction", "hydraulic.setPipeVertices", "hydraulic.setPipeVertices",
+                         "hydraulic.junction.create", "hydraulic.pipe.split", "hydraulic.junction.create",
+                         "hydraulic.deleteJunction"}));
+  expectUndoAndReplay();
+}
+
+TEST_F(CanvasEntitiesTest, AttachesSlidesDetachesAndConvertsADemandPoint) {
+  buildNetwork();
+  start();
+  entities->startDemandPointAttachmentSelection(demandPoint);
+  entities->floatEntity(QPointF(700, 500));  // the preview follows the pointer off the network
+  auto state = entities->visualState();
+  ASSERT_EQ(state.demandPointAttachments.size(), 1);
+  EXPECT_TRUE(state.demandPointAttachments.first().attachmentCoordinateValid);
+  ASSERT_TRUE(entities->handleDemandPointAttachmentRightClick(QPointF(300, 300), QPoint()));
+  EXPECT_EQ(data.demandPoint(demandPoint)->attachment.junction_uuid, j2);
+
+  entities->startDemandPointAttachmentSelection(demandPoint);
+  ASSERT_TRUE(entities->handleDemandPointAttachmentRightClick(QPointF(400, 303), QPoint()));
+  auto attachment = data.demandPoint(demandPoint)->attachment;
+  EXPECT_EQ(attachment.pipe_uuid, pipe23);
+  EXPECT_NEAR(attachment.pipe_position, 0.5, 1e-3);
+
+  entities->startDemandPointAttachmentMove(demandPoint);
+  entities->floatEntity(QPointF(450, 100));  // stays on its pipe whatever passes under the pointer
+  state = entities->visualState();
+  EXPECT_EQ(
+      entities->markers().screenFromWgs84(state.demandPointAttachments.first().attachmentCoordinate).x(),
+      450);
+  ASSERT_TRUE(entities->handleDemandPointAttachmentRightClick(QPointF(450, 100), QPoint()));
+  EXPECT_NEAR(data.demandPoint(demandPoint)->attachment.pipe_position, 0.75, 1e-3);
+
+  entities->convertDemandPointAttachmentToJunction(demandPoint);
+  attachment = data.demandPoint(demandPoint)->attachment;
+  ASSERT_EQ(attachment.type, model::HydraulicDemandPointAttachmentType::Junction);
+  EXPECT_EQ(screenOf(attachment.junction_uuid).x(), 450);
+  EXPECT_EQ(data.networkHydraulic().links_pipes.size(), 3);
+  ASSERT_TRUE(data.clearDemandPointAttachment(demandPoint));
+  EXPECT_TRUE(entities->visualState().demandPointAttachments.isEmpty());
+  EXPECT_EQ(operations().first(), "hydraulic.attachDemandPointToJunction");
+  EXPECT_EQ(operations().last(), "hydraulic.clearDemandPointAttachment");
+  expectUndoAndReplay();
+}
+
+TEST_F(CanvasEntitiesTest, AnswersBadInputAsDocumented) {
+  buildNetwork();
+  start();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const quint64 revision = entities->visualRevision();
+  entities->setProjection(nullptr);
+  EXPECT_EQ(entities->visualRevision(), revision);
+  EXPECT_FALSE(entities->selectEntityAt(QPointF(nan, nan)));
+  EXPECT_FALSE(entities->isEntityAt(QPointF(nan, nan)));
+  entities->startEntityPositioning(InfrastructureEntity::Junction);
+  EXPECT_TRUE(entities->anchorMarker(QPointF(nan, nan)));  // no coordinate: nothing happens
+  entities->stopEntityPositioning();
+  EXPECT_FALSE(entities->handleDemandPointAttachmentRightClick(QPointF(nan, nan), QPoint()));
+  // A demand point attached at a position outside 0..1 or NaN is refused by the model.
+  EXPECT_FALSE(data.attachDemandPointToPipe(demandPoint, pipe23, 1.2));
+  EXPECT_FALSE(data.attachDemandPointToPipe(demandPoint, pipe23, nan));
+  EXPECT_TRUE(entities->visualState().demandPointAttachments.isEmpty());
+  // Moving a pipe is not a marker move.
+  entities->startMarkerMove(pipe23, QPointF(400, 300));
+  EXPECT_FALSE(entities->isMoveActive());
+  EXPECT_TRUE(log->frames.isEmpty());
+}
+
+}  // namespace
+}  // namespace velto::map::canvas_test
