@@ -12,6 +12,7 @@
 #include <velto/map/map_model.h>
 #include <velto/model/model_edit_transaction.h>
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QWidget>
 
@@ -44,6 +45,8 @@ inline QStringList operationNames(const QList<QByteArray>& frames) {
 
 struct CanvasFixture {
   CanvasFixture() {
+    // The network model announces its start-up network from the event loop; let that pass first.
+    QCoreApplication::processEvents();
     canvas->resize(kWidth, kHeight);
     model::NetworkHydraulic network;
     network.uuid = QUuid::createUuid();
