@@ -1681,7 +1681,7 @@ Simulation result.</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>حذف</translation>
     </message>
     <message>
         <source>Search quantities or units…</source>
@@ -3103,6 +3103,74 @@ This cannot be undone.</source>
     <message>
         <source>Smooths the edges of pipes, symbols, labels and terrain in the map and the project graph. More samples cost more GPU time; a level the graphics card does not support falls back to the highest one it does.</source>
         <translation>يُنعِّم حواف الأنابيب والرموز والتسميات والتضاريس في الخريطة وفي مخطط المشروع. كلما زادت العينات زاد وقت معالج الرسوميات؛ والمستوى الذي لا تدعمه بطاقة الرسوميات يتراجع إلى أعلى مستوى تدعمه.</translation>
+    </message>
+    <message>
+        <source>Move attachment</source>
+        <translation>نقل نقطة الربط</translation>
+    </message>
+    <message>
+        <source>Convert to junction</source>
+        <translation>تحويل إلى عقدة</translation>
+    </message>
+    <message>
+        <source>Convert demand-point attachment</source>
+        <translation>تحويل ربط نقطة الاستهلاك</translation>
+    </message>
+    <message>
+        <source>Do you really want to convert this attachment to a junction?</source>
+        <translation>هل تريد حقًا تحويل هذا الربط إلى عقدة؟</translation>
+    </message>
+    <message>
+        <source>Reattach</source>
+        <translation>إعادة الربط</translation>
+    </message>
+    <message>
+        <source>Move this entity</source>
+        <translation>نقل هذا الكيان</translation>
+    </message>
+    <message>
+        <source>Move selected entities</source>
+        <translation>نقل الكيانات المحددة</translation>
+    </message>
+    <message>
+        <source>Delete this entity</source>
+        <translation>حذف هذا الكيان</translation>
+    </message>
+    <message>
+        <source>Delete entity</source>
+        <translation>حذف الكيان</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete this entity?</source>
+        <translation>هل تريد حقًا حذف هذا الكيان؟</translation>
+    </message>
+    <message>
+        <source>Delete selected entities</source>
+        <translation>حذف الكيانات المحددة</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete all selected entities?</source>
+        <translation>هل تريد حقًا حذف جميع الكيانات المحددة؟</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>نقل</translation>
+    </message>
+    <message>
+        <source>Reattach to network</source>
+        <translation>إعادة الربط بالشبكة</translation>
+    </message>
+    <message>
+        <source>Attach to network</source>
+        <translation>الربط بالشبكة</translation>
+    </message>
+    <message>
+        <source>Convert attachment to junction</source>
+        <translation>تحويل الربط إلى عقدة</translation>
+    </message>
+    <message>
+        <source>Detach from network</source>
+        <translation>فصل عن الشبكة</translation>
     </message>
 </context>
 <context>
