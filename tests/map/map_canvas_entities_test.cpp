@@ -5,6 +5,8 @@
 #include "map_canvas_entities_test_support.h"
 #include "test_paths.h"
 
+#include <velto/map/map_editor_controller.h>
+
 #include <velto/simulation/epanet_runner.h>
 
 #include <QCursor>
@@ -390,6 +392,54 @@ TEST_F(CanvasEntitiesTest, AnswersBadInputAsDocumented) {
   // Moving a pipe is not a marker move.
   entities->startMarkerMove(pipe23, QPointF(400, 300));
   EXPECT_FALSE(entities->isMoveActive());
+  EXPECT_TRUE(log->frames.isEmpty());
+}
+
+TEST_F(CanvasEntitiesTest, ControllerMarksTileRangesAndEscapeEndsOneThingAtATime) {
+  buildNetwork();
+  start();
+  const QSize size(kWidth, kHeight);
+  mapModel.setView(10.0, 50.0, 12.0, size);
+  MapEditorController controller(&mapModel, entities);
+  QSignalSpy selected(&controller, &MapEditorController::signalRectangleSelected);
+  QSignalSpy canceled(&controller, &MapEditorController::signalRectangleSelectionCanceled);
+  controller.startRectangleSelection(false, false);
+  ASSERT_TRUE(controller.mousePress(QPointF(100, 100), QPoint(), Qt::RightButton, size));
+  ASSERT_TRUE(controller.mouseMove(QPointF(500, 400), size, true));
+  ASSERT_TRUE(controller.mouseRelease(QPointF(500, 400), Qt::RightButton, size));
+  EXPECT_EQ(selected.size(), 1);
+  const MapEditorTileSelectionRange overlay = controller.tileSelectionOverlay();
+  ASSERT_TRUE(overlay.valid);
+  EXPECT_EQ(overlay.zoom, 12);
+  // 400 x 300 pixels at a whole zoom span about 1.6 x 1.2 tiles.
+  EXPECT_GE(overlay.xMax - overlay.xMin, 1);
+  EXPECT_LE(overlay.xMax - overlay.xMin, 2);
+  const MapEditorTileSelectionRange finer = controller.tileSelectionRange(13);
+  EXPECT_EQ(finer.xMin, overlay.xMin * 2);
+  EXPECT_EQ(finer.xMax, overlay.xMax * 2 + 1);
+  const MapEditorTileSelectionRange coarse = controller.tileSelectionRange(1);
+  EXPECT_TRUE(coarse.valid);
+  EXPECT_GE(coarse.yMin, 0);
+  EXPECT_LE(coarse.yMax, 1);
+  for (int zoom : {0, 21}) {
+    EXPECT_FALSE(controller.tileSelectionRange(zoom).valid) << zoom;
+  }
+  controller.setTileSelectionKind(MapEditorTileSelectionKind::Terrain);
+  controller.setTerrainZoomRange(10, 14);
+  mapModel.setView(10.0, 50.0, 17.0, size);
+  EXPECT_EQ(controller.tileSelectionDisplayZoom(size), 14);
+
+  // Escape ends the move first; the second ends the armed rectangle.
+  entities->startMarkerMove(j2, QPointF(300, 300));
+  entities->floatEntity(QPointF(350, 300));
+  ASSERT_TRUE(controller.keyPress(Qt::Key_Escape));
+  EXPECT_FALSE(entities->isMoveActive());
+  EXPECT_TRUE(controller.rectangleSelectionActive());
+  EXPECT_EQ(canceled.size(), 0);
+  ASSERT_TRUE(controller.keyPress(Qt::Key_Escape));
+  EXPECT_EQ(canceled.size(), 1);
+  EXPECT_FALSE(controller.tileSelectionOverlay().valid);
+  EXPECT_TRUE(controller.rectangleSelectionActive());  // armed until the tool is left
   EXPECT_TRUE(log->frames.isEmpty());
 }
 
