@@ -49,6 +49,9 @@ protected:
     log = std::make_unique<velto::test::SignalLog>(data);
   }
 
+  // The canvas goes before the navigation input it is laid over and calls.
+  ~CanvasWidgetTest() override { delete canvas; }
+
   QPoint at(const QUuid& uuid) const {
     const auto marker = entities->markerByUuid(uuid);
     return marker ? screenOf(marker->coordinate).toPoint() : QPoint();

@@ -62,7 +62,8 @@ private:
   void notePointer(const QPointF& position);
 
   MapModel* model_;
-  MapWidget* mapWidget_;
+  // Not owned; the guard keeps a map widget destroyed first from being called.
+  QPointer<MapWidget> mapWidget_;
   app::HydraulicData* hydraulicData_;
   MapCanvasEntities* entities_ = nullptr;
   QPointer<MapEditorController> controller_;
