@@ -79,13 +79,14 @@ model::NetworkHydraulic generatedNetwork() {
     }
   }
   for (int i = 0; i < 20000; ++i) {
-    const auto& pipe = network.links_pipes[(i * 5) % network.links_pipes.size()];
     model::HydraulicDemandPoint demandPoint;
     demandPoint.uuid = QUuid::createUuid();
-    const int index = (i * 5) % static_cast<int>(network.links_pipes.size());
+    // Beyond the lower 100 rows, which a selection move takes.
+    const int index =
+        (i * 5) % static_cast<int>(network.links_pipes.size() - 200 * kColumns) + 200 * kColumns;
     demandPoint.coordinate_wgs84 = gridPoint((index / 2) % kColumns + 0.3, (index / 2) / kColumns + 0.3);
     demandPoint.attachment.type = model::HydraulicDemandPointAttachmentType::Pipe;
-    demandPoint.attachment.pipe_uuid = pipe.uuid;
+    demandPoint.attachment.pipe_uuid = network.links_pipes[index].uuid;
     demandPoint.attachment.pipe_position = 0.4;
     network.demand_points.append(demandPoint);
   }

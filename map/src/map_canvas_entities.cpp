@@ -21,6 +21,7 @@ MapCanvasEntities::MapCanvasEntities(MapModel* model, app::HydraulicData* hydrau
   pipes_ = new MapCanvasPipes(model, canvasWidget, this);
   selection_ = new MapCanvasSelection(model, canvasWidget, markers_, deviceLinks_, pipes_, this);
   placement_ = new MapCanvasPlacement(canvasWidget, this);
+  attachmentCache_ = std::make_unique<AttachmentCache>();
 
   projection_ = std::make_unique<MapCanvasFlatProjection>(model);
   markers_->setProjection(projection_.get());
@@ -306,6 +307,60 @@ std::optional<model::CoordinateWGS84> MapCanvasEntities::demandPointAttachmentCo
     return pipes_->coordinateAtPosition(attachment.pipe_uuid, attachment.pipe_position, *markers_);
   }
   return std::nullopt;
+}
+
+const MapCanvasEntities::AttachmentCache& MapCanvasEntities::attachmentCoordinates() const {
+  AttachmentCache& cache = *attachmentCache_;
+  const auto& demandPoints = hydraulicData_->networkHydraulic().demand_points;
+  const bool sameNetwork = cache.valid && cache.networkGeneration == hydraulicData_->networkGeneration() &&
+                           cache.networkRevision == hydraulicData_->visualRevision() &&
+                           cache.pipesRevision == pipes_->revision() &&
+                           cache.coordinates.size() == demandPoints.size();
+  if (sameNetwork && cache.markersRevision == markers_->revision()) {
+    return cache;
+  }
+  const auto moved = sameNetwork ? markers_->movedSince(cache.markersRevision) : std::nullopt;
+  if (moved) {
+    const auto& markerList = markers_->markers();
+    for (const int position : *moved) {
+      const auto dependents = cache.dependentsOfNode.constFind(markerList[position].reference.uuid);
+      if (dependents == cache.dependentsOfNode.constEnd()) {
+        continue;
+      }
+      for (const int index : *dependents) {
+        cache.coordinates[index] = demandPointAttachmentCoordinate(demandPoints[index]);
+      }
+    }
+    cache.markersRevision = markers_->revision();
+    return cache;
+  }
+  using Type = model::HydraulicDemandPointAttachmentType;
+  cache.coordinates.clear();
+  cache.coordinates.reserve(demandPoints.size());
+  cache.markerPositions.clear();
+  cache.markerPositions.reserve(demandPoints.size());
+  cache.dependentsOfNode.clear();
+  const MapEntityMarker* firstMarker = markers_->markers().constData();
+  for (int index = 0; index < demandPoints.size(); ++index) {
+    const auto& attachment = demandPoints[index].attachment;
+    cache.coordinates.append(demandPointAttachmentCoordinate(demandPoints[index]));
+    const MapEntityMarker* marker = markers_->findMarker(demandPoints[index].uuid);
+    cache.markerPositions.append(marker != nullptr ? static_cast<int>(marker - firstMarker) : -1);
+    if (attachment.type == Type::Junction) {
+      cache.dependentsOfNode[attachment.junction_uuid].append(index);
+    } else if (attachment.type == Type::Pipe) {
+      if (const MapCanvasPipes::PipeCanvasItem* pipe = pipes_->pipeByUuid(attachment.pipe_uuid)) {
+        cache.dependentsOfNode[pipe->startNode.uuid].append(index);
+        cache.dependentsOfNode[pipe->endNode.uuid].append(index);
+      }
+    }
+  }
+  cache.valid = true;
+  cache.networkGeneration = hydraulicData_->networkGeneration();
+  cache.networkRevision = hydraulicData_->visualRevision();
+  cache.pipesRevision = pipes_->revision();
+  cache.markersRevision = markers_->revision();
+  return cache;
 }
 
 std::optional<model::CoordinateWGS84> MapCanvasEntities::linkMidpoint(const QUuid& from,

@@ -4,6 +4,7 @@
 
 #include <velto/app/hydraulic_data.h>
 #include <velto/map/geo_web_mercator.h>
+#include <velto/map/map_canvas_entities.h>
 #include <velto/map/map_canvas_markers.h>
 
 #include <QList>
@@ -95,3 +96,18 @@ bool addMarkerEntry(const MapEntityMarker& marker, app::HydraulicGeometryBatch& 
 }
 
 }  // namespace velto::map::canvas_entities_support
+
+namespace velto::map {
+
+struct MapCanvasEntities::AttachmentCache {
+  bool valid = false;
+  quint64 networkGeneration = 0;
+  quint64 networkRevision = 0;
+  quint64 pipesRevision = 0;
+  quint64 markersRevision = 0;
+  QList<std::optional<model::CoordinateWGS84>> coordinates;
+  QList<int> markerPositions;                 // each demand point's marker in the list, or -1
+  QHash<QUuid, QList<int>> dependentsOfNode;  // node UUID -> demand point positions
+};
+
+}  // namespace velto::map

@@ -1,5 +1,7 @@
 #include <velto/map/map_canvas_entities.h>
 
+#include "map_canvas_entities_support.h"
+
 #include <QSet>
 
 namespace velto::map {
@@ -94,11 +96,15 @@ void MapCanvasEntities::fillAttachments(MapEditorVisualState& state) const {
   const QSet<QUuid> selected(state.selectedMarkerUuids.cbegin(), state.selectedMarkerUuids.cend());
   const bool interacting = attachmentSelectionActive_ || attachmentMoveActive_;
   state.demandPointAttachments.reserve(demandPoints.size());
-  for (const auto& demandPoint : demandPoints) {
-    const MapEntityMarker* marker = markers_->findMarker(demandPoint.uuid);
-    if (marker == nullptr) {
+  const AttachmentCache& cache = attachmentCoordinates();
+  const auto& markerList = markers_->markers();
+  for (int index = 0; index < demandPoints.size(); ++index) {
+    const auto& demandPoint = demandPoints[index];
+    const int position = cache.markerPositions[index];
+    if (position < 0) {
       continue;
     }
+    const MapEntityMarker* marker = &markerList[position];
     const bool target = interacting && demandPoint.uuid == attachmentDemandPointUuid_;
     if (!target && demandPoint.attachment.type == model::HydraulicDemandPointAttachmentType::Unattached) {
       continue;
@@ -114,7 +120,7 @@ void MapCanvasEntities::fillAttachments(MapEditorVisualState& state) const {
     if (target && attachmentPreviewValid_) {
       entry.attachmentCoordinate = attachmentPreviewCoordinate_;
       entry.attachmentCoordinateValid = true;
-    } else if (const auto coordinate = demandPointAttachmentCoordinate(demandPoint)) {
+    } else if (const auto& coordinate = cache.coordinates[index]) {
       entry.attachmentCoordinate = *coordinate;
       entry.attachmentCoordinateValid = true;
     }

@@ -32,7 +32,7 @@ MapCanvasSelection::MapCanvasSelection(MapModel* model, QWidget* canvasWidget, M
 }
 
 bool MapCanvasSelection::isMarkerSelected(const QUuid& uuid) const {
-  return !uuid.isNull() && selectedMarkerUuids_.contains(uuid);
+  return !uuid.isNull() && selectedMarkerSet_.contains(uuid);
 }
 
 bool MapCanvasSelection::hasSelection() const {
@@ -41,6 +41,7 @@ bool MapCanvasSelection::hasSelection() const {
 
 void MapCanvasSelection::clear() {
   selectedMarkerUuids_.clear();
+  selectedMarkerSet_.clear();
   if (pipes_ != nullptr) {
     pipes_->clearSelection();
   }
@@ -48,8 +49,9 @@ void MapCanvasSelection::clear() {
 
 void MapCanvasSelection::addMarker(const MapEntityMarker& marker) {
   const QUuid& uuid = marker.reference.uuid;
-  if (!uuid.isNull() && !selectedMarkerUuids_.contains(uuid)) {
+  if (!uuid.isNull() && !selectedMarkerSet_.contains(uuid)) {
     selectedMarkerUuids_.append(uuid);
+    selectedMarkerSet_.insert(uuid);
   }
 }
 
@@ -63,8 +65,8 @@ void MapCanvasSelection::toggleMarker(const MapEntityMarker& marker) {
   if (uuid.isNull()) {
     return;
   }
-  if (selectedMarkerUuids_.contains(uuid)) {
-    selectedMarkerUuids_.removeAll(uuid);
+  if (selectedMarkerSet_.contains(uuid)) {
+    removeMarker(uuid);
   } else {
     addMarker(marker);
   }
@@ -72,6 +74,7 @@ void MapCanvasSelection::toggleMarker(const MapEntityMarker& marker) {
 
 void MapCanvasSelection::removeMarker(const QUuid& uuid) {
   selectedMarkerUuids_.removeAll(uuid);
+  selectedMarkerSet_.remove(uuid);
 }
 
 std::optional<InfrastructureEntityReference> MapCanvasSelection::replaceWithPipe(const QUuid& uuid) {

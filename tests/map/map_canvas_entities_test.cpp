@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace velto::map::canvas_test {
 namespace {
@@ -372,27 +373,97 @@ TEST_F(CanvasEntitiesTest, AttachesSlidesDetachesAndConvertsADemandPoint) {
   expectUndoAndReplay();
 }
 
+// The attachment points the visual state keeps between builds match a fresh computation after
+// seeded random drags, drops and model edits.
+TEST_F(CanvasEntitiesTest, KeptAttachmentPointsMatchAFreshComputation) {
+  buildNetwork();
+  QList<QUuid> points;
+  for (int i = 0; i < 6; ++i) {
+    points << data.addDemandPoint(at(150 + 60 * i, 400));
+  }
+  data.attachDemandPointToPipe(points[0], pipe12, 0.3);
+  data.attachDemandPointToPipe(points[1], pipe23, 0.6);
+  data.attachDemandPointToJunction(points[2], j2);
+  data.attachDemandPointToJunction(points[3], j3);
+  data.attachDemandPointToPipe(points[4], pipe23, 0.1);
+  start();
+  const auto expectFresh = [this] {
+    for (const auto& entry : entities->visualState().demandPointAttachments) {
+      const auto fresh = entities->demandPointAttachmentCoordinate(*data.demandPoint(entry.demandPointUuid));
+      ASSERT_EQ(entry.attachmentCoordinateValid, fresh.has_value());
+      if (fresh) {
+        EXPECT_EQ(entry.attachmentCoordinate.longitude_deg, fresh->longitude_deg);
+        EXPECT_EQ(entry.attachmentCoordinate.latitude_deg, fresh->latitude_deg);
+      }
+    }
+  };
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> pixel(50, 750);
+  const QList<QUuid> nodes = {j1, j2, j3};
+  for (int round = 0; round < 40; ++round) {
+    const QUuid node = nodes[round % nodes.size()];
+    entities->startMarkerMove(node, screenOf(node));
+    entities->floatEntity(QPointF(pixel(random), pixel(random) % 600));
+    expectFresh();
+    if (round % 3 == 0) {
+      entities->cancelActiveMove();
+    } else {
+      entities->anchorMarker(QPointF(pixel(random), pixel(random) % 600));
+    }
+    expectFresh();
+    if (round % 5 == 0) {
+      data.attachDemandPointToPipe(points[5], round % 2 == 0 ? pipe12 : pipe23, 0.5);
+      entities->addPipeVertex(pipe23, 0, at(pixel(random), 200));
+      expectFresh();
+    }
+  }
+}
+
 TEST_F(CanvasEntitiesTest, AnswersBadInputAsDocumented) {
   buildNetwork();
-  start();
+  // Two attachments at positions no pipe has, as a damaged file may hold them.
+  model::NetworkHydraulic network = data.networkHydraulic();
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const double position : {1.2, nan}) {
+    model::HydraulicDemandPoint point;
+    point.uuid = QUuid::createUuid();
+    point.coordinate_wgs84 = at(400, 350);
+    point.attachment.type = model::HydraulicDemandPointAttachmentType::Pipe;
+    point.attachment.pipe_uuid = pipe23;
+    point.attachment.pipe_position = position;
+    network.demand_points << point;
+  }
+  data.replaceNetworkHydraulic(network, {});
+  start();
   const quint64 revision = entities->visualRevision();
   entities->setProjection(nullptr);
   EXPECT_EQ(entities->visualRevision(), revision);
+  const auto attachments = entities->visualState().demandPointAttachments;
+  ASSERT_EQ(attachments.size(), 2);
+  for (const auto& attachment : attachments) {
+    EXPECT_FALSE(attachment.attachmentCoordinateValid);
+    entities->convertDemandPointAttachmentToJunction(attachment.demandPointUuid);
+  }
+  EXPECT_FALSE(entities->demandPointAttachmentHandleAt(QPointF(400, 350)));
+
   EXPECT_FALSE(entities->selectEntityAt(QPointF(nan, nan)));
   EXPECT_FALSE(entities->isEntityAt(QPointF(nan, nan)));
+  EXPECT_FALSE(entities->handleDemandPointAttachmentRightClick(QPointF(nan, nan), QPoint()));
   entities->startEntityPositioning(InfrastructureEntity::Junction);
   EXPECT_TRUE(entities->anchorMarker(QPointF(nan, nan)));  // no coordinate: nothing happens
+  // A pump's second click on a demand point (no node) is refused; the start node stays.
+  entities->startEntityPositioning(InfrastructureEntity::Pump);
+  entities->floatEntity(QPointF(100, 300));
+  entities->anchorMarker(QPointF(100, 300));
+  entities->floatEntity(QPointF(400, 450));
+  EXPECT_TRUE(entities->anchorMarker(QPointF(400, 450)));
+  EXPECT_EQ(entities->visualState().deviceLinkStartNodeUuid, j1);
   entities->stopEntityPositioning();
-  EXPECT_FALSE(entities->handleDemandPointAttachmentRightClick(QPointF(nan, nan), QPoint()));
-  // A demand point attached at a position outside 0..1 or NaN is refused by the model.
-  EXPECT_FALSE(data.attachDemandPointToPipe(demandPoint, pipe23, 1.2));
-  EXPECT_FALSE(data.attachDemandPointToPipe(demandPoint, pipe23, nan));
-  EXPECT_TRUE(entities->visualState().demandPointAttachments.isEmpty());
-  // Moving a pipe is not a marker move.
+  // A pipe is no marker to move.
   entities->startMarkerMove(pipe23, QPointF(400, 300));
   EXPECT_FALSE(entities->isMoveActive());
   EXPECT_TRUE(log->frames.isEmpty());
+  EXPECT_EQ(data.networkHydraulic().links_pumps.size(), 1);
 }
 
 TEST_F(CanvasEntitiesTest, ControllerMarksTileRangesAndEscapeEndsOneThingAtATime) {

@@ -197,6 +197,11 @@ private:
   bool attachmentMoveActive_ = false;
   bool attachmentPreviewValid_ = false;
   model::CoordinateWGS84 attachmentPreviewCoordinate_;
+  // The attachment points of the network's demand points, in network order, kept between visual
+  // states: a node drag recomputes only those on the moved node's pipes.
+  struct AttachmentCache;
+  const AttachmentCache& attachmentCoordinates() const;
+  mutable std::unique_ptr<AttachmentCache> attachmentCache_;
 };
 
 }  // namespace velto::map

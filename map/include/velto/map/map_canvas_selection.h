@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QUuid>
 #include <QWidget>
 
@@ -52,6 +53,8 @@ private:
   MapCanvasDeviceLinks* deviceLinks_;
   MapCanvasPipes* pipes_;
   QList<QUuid> selectedMarkerUuids_;
+  // The same UUIDs for membership tests, so that a large rectangle selection stays linear.
+  QSet<QUuid> selectedMarkerSet_;
 };
 
 }  // namespace velto::map
