@@ -373,6 +373,39 @@ TEST_F(CanvasEntitiesTest, AttachesSlidesDetachesAndConvertsADemandPoint) {
   expectUndoAndReplay();
 }
 
+// On the globe nodes stand on the terrain: no terrain, no node and no commit of a terrain node's
+// move; pumps and valves do not move there.
+TEST_F(CanvasEntitiesTest, OnTheGlobeNodesNeedTerrain) {
+  buildNetwork();
+  ASSERT_TRUE(
+      data.setJunctionElevationInputType(j1, model::HydraulicNodeElevationInputType::TerrainElevationOffset));
+  start();
+  entities->setProjection(std::make_unique<LinearProjection>(false));
+  entities->startEntityPositioning(InfrastructureEntity::Junction);
+  entities->floatEntity(QPointF(600, 500));
+  EXPECT_TRUE(entities->anchorMarker(QPointF(600, 500)));
+  EXPECT_TRUE(entities->creatingPreviewActive());
+  EXPECT_EQ(data.networkHydraulic().nodes_junctions.size(), 3);
+  entities->setTerrainElevationResolver([](const model::CoordinateWGS84&) { return std::optional(12.5); });
+  EXPECT_TRUE(entities->anchorMarker(QPointF(600, 500)));
+  ASSERT_EQ(data.networkHydraulic().nodes_junctions.size(), 4);
+  EXPECT_EQ(data.networkHydraulic().nodes_junctions.last().terrain_elevation_m, 12.5);
+  entities->stopEntityPositioning();
+
+  entities->startMarkerMove(pump, QPointF(500, 200));
+  EXPECT_FALSE(entities->isMoveActive());
+  entities->setTerrainElevationResolver({});
+  entities->startMarkerMove(j1, QPointF(100, 300));
+  entities->floatEntity(QPointF(150, 350));
+  EXPECT_FALSE(entities->anchorMarker(QPointF(150, 350)));
+  EXPECT_EQ(screenOf(j1), QPointF(100, 300));
+  // A node with a direct elevation moves without one.
+  entities->startMarkerMove(j2, QPointF(300, 300));
+  EXPECT_TRUE(entities->anchorMarker(QPointF(320, 300)));
+  EXPECT_EQ(operations(), QStringList({"hydraulic.junction.create", "hydraulic.geometry.batch"}));
+  expectUndoAndReplay();
+}
+
 // The attachment points the visual state keeps between builds match a fresh computation after
 // seeded random drags, drops and model edits.
 TEST_F(CanvasEntitiesTest, KeptAttachmentPointsMatchAFreshComputation) {
