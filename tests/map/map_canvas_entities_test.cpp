@@ -406,6 +406,43 @@ TEST_F(CanvasEntitiesTest, OnTheGlobeNodesNeedTerrain) {
   expectUndoAndReplay();
 }
 
+TEST_F(CanvasEntitiesTest, GlobeRectanglesSelectOnlyWhenDraggedAndTileRangesCrossTheAntimeridian) {
+  buildNetwork();
+  start();
+  const QSize size(kWidth, kHeight);
+  entities->setProjection(std::make_unique<LinearProjection>(false));
+  mapModel.setViewMode(MapViewMode::Globe, size);
+  MapEditorController controller(&mapModel, entities);
+  QSignalSpy canceled(&controller, &MapEditorController::signalRectangleSelectionCanceled);
+  QSignalSpy selected(&controller, &MapEditorController::signalRectangleSelected);
+  controller.startRectangleSelection(false, true);
+  ASSERT_TRUE(controller.mousePress(QPointF(50, 200), QPoint(), Qt::RightButton, size));
+  controller.mouseMove(QPointF(52, 201), size, false);
+  ASSERT_TRUE(controller.mouseRelease(QPointF(52, 201), Qt::RightButton, size));
+  EXPECT_EQ(canceled.size(), 1);
+  ASSERT_TRUE(controller.mousePress(QPointF(50, 200), QPoint(), Qt::RightButton, size));
+  controller.mouseMove(QPointF(350, 350), size, false);
+  ASSERT_TRUE(controller.mouseRelease(QPointF(350, 350), Qt::RightButton, size));
+  EXPECT_EQ(entities->selection().selectedMarkerUuids(), QList<QUuid>({j1, j2}));
+  EXPECT_EQ(selected.size(), 0);  // no coordinates on the globe
+
+  // Tiles: the pointer's globe coordinate runs from 179 degrees east to 179 west.
+  controller.setGlobeCoordinateResolver([](const QPointF& point, model::CoordinateWGS84* coordinate) {
+    *coordinate = {point.x() < 400 ? 179.0 : -179.0, 10.0 + point.y() / 100.0, std::nullopt};
+    return true;
+  });
+  controller.startRectangleSelection(false, false);
+  ASSERT_TRUE(controller.mousePress(QPointF(300, 100), QPoint(), Qt::RightButton, size));
+  controller.mouseMove(QPointF(500, 300), size, false);
+  ASSERT_TRUE(controller.mouseRelease(QPointF(500, 300), Qt::RightButton, size));
+  const MapEditorTileSelectionRange overlay = controller.tileSelectionOverlay();
+  ASSERT_TRUE(overlay.valid);
+  const int n = 1 << overlay.zoom;
+  EXPECT_TRUE(overlay.xMin < 0 || overlay.xMax >= n) << overlay.xMin << ".." << overlay.xMax;
+  EXPECT_LT(overlay.xMax - overlay.xMin, n / 2);
+  EXPECT_EQ(selected.size(), 1);
+}
+
 // The attachment points the visual state keeps between builds match a fresh computation after
 // seeded random drags, drops and model edits.
 TEST_F(CanvasEntitiesTest, KeptAttachmentPointsMatchAFreshComputation) {
