@@ -71,6 +71,7 @@ TEST_F(CanvasEntitiesTest, LoadsTheSharedNetworksWithoutWarnings) {
     SCOPED_TRACE(name);
     const auto path = test::sharedNetwork(name);
     if (path.empty()) {
+      ASSERT_FALSE(test::runningUnderCi()) << "shared networks missing";
       GTEST_SKIP() << "shared networks missing";
     }
     const auto imported = simulation::EpanetRunner().importInp(QString::fromStdString(path.string()));
