@@ -1681,7 +1681,7 @@ Simulation result.</source>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>حذف</translation>
     </message>
     <message>
         <source>Search quantities or units…</source>
@@ -3167,6 +3167,74 @@ This cannot be undone.</source>
     <message>
         <source>Opacity [%]</source>
         <translation>العتامة [%]</translation>
+    </message>
+    <message>
+        <source>Move attachment</source>
+        <translation>نقل نقطة الربط</translation>
+    </message>
+    <message>
+        <source>Convert to junction</source>
+        <translation>تحويل إلى عقدة</translation>
+    </message>
+    <message>
+        <source>Convert demand-point attachment</source>
+        <translation>تحويل ربط نقطة الاستهلاك</translation>
+    </message>
+    <message>
+        <source>Do you really want to convert this attachment to a junction?</source>
+        <translation>هل تريد حقًا تحويل هذا الربط إلى عقدة؟</translation>
+    </message>
+    <message>
+        <source>Reattach</source>
+        <translation>إعادة الربط</translation>
+    </message>
+    <message>
+        <source>Move this entity</source>
+        <translation>نقل هذا الكيان</translation>
+    </message>
+    <message>
+        <source>Move selected entities</source>
+        <translation>نقل الكيانات المحددة</translation>
+    </message>
+    <message>
+        <source>Delete this entity</source>
+        <translation>حذف هذا الكيان</translation>
+    </message>
+    <message>
+        <source>Delete entity</source>
+        <translation>حذف الكيان</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete this entity?</source>
+        <translation>هل تريد حقًا حذف هذا الكيان؟</translation>
+    </message>
+    <message>
+        <source>Delete selected entities</source>
+        <translation>حذف الكيانات المحددة</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete all selected entities?</source>
+        <translation>هل تريد حقًا حذف جميع الكيانات المحددة؟</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>نقل</translation>
+    </message>
+    <message>
+        <source>Reattach to network</source>
+        <translation>إعادة الربط بالشبكة</translation>
+    </message>
+    <message>
+        <source>Attach to network</source>
+        <translation>الربط بالشبكة</translation>
+    </message>
+    <message>
+        <source>Convert attachment to junction</source>
+        <translation>تحويل الربط إلى عقدة</translation>
+    </message>
+    <message>
+        <source>Detach from network</source>
+        <translation>فصل عن الشبكة</translation>
     </message>
 </context>
 <context>

@@ -1669,7 +1669,7 @@ Simulationsergebnis.</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Search quantities or units…</source>
@@ -3155,6 +3155,74 @@ This cannot be undone.</source>
     <message>
         <source>Opacity [%]</source>
         <translation>Deckkraft [%]</translation>
+    </message>
+    <message>
+        <source>Move attachment</source>
+        <translation>Anschluss verschieben</translation>
+    </message>
+    <message>
+        <source>Convert to junction</source>
+        <translation>In Knoten umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert demand-point attachment</source>
+        <translation>Anschluss des Verbrauchspunkts umwandeln</translation>
+    </message>
+    <message>
+        <source>Do you really want to convert this attachment to a junction?</source>
+        <translation>Möchten Sie diesen Anschluss wirklich in einen Knoten umwandeln?</translation>
+    </message>
+    <message>
+        <source>Reattach</source>
+        <translation>Neu anschließen</translation>
+    </message>
+    <message>
+        <source>Move this entity</source>
+        <translation>Dieses Objekt verschieben</translation>
+    </message>
+    <message>
+        <source>Move selected entities</source>
+        <translation>Ausgewählte Objekte verschieben</translation>
+    </message>
+    <message>
+        <source>Delete this entity</source>
+        <translation>Dieses Objekt löschen</translation>
+    </message>
+    <message>
+        <source>Delete entity</source>
+        <translation>Objekt löschen</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete this entity?</source>
+        <translation>Möchten Sie dieses Objekt wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Delete selected entities</source>
+        <translation>Ausgewählte Objekte löschen</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete all selected entities?</source>
+        <translation>Möchten Sie wirklich alle ausgewählten Objekte löschen?</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Verschieben</translation>
+    </message>
+    <message>
+        <source>Reattach to network</source>
+        <translation>Neu an das Netz anschließen</translation>
+    </message>
+    <message>
+        <source>Attach to network</source>
+        <translation>An das Netz anschließen</translation>
+    </message>
+    <message>
+        <source>Convert attachment to junction</source>
+        <translation>Anschluss in Knoten umwandeln</translation>
+    </message>
+    <message>
+        <source>Detach from network</source>
+        <translation>Vom Netz trennen</translation>
     </message>
 </context>
 <context>

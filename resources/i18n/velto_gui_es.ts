@@ -1669,7 +1669,7 @@ Resultado de la simulación.</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Eliminar</translation>
     </message>
     <message>
         <source>Search quantities or units…</source>
@@ -3155,6 +3155,74 @@ This cannot be undone.</source>
     <message>
         <source>Opacity [%]</source>
         <translation>Opacidad [%]</translation>
+    </message>
+    <message>
+        <source>Move attachment</source>
+        <translation>Mover conexión</translation>
+    </message>
+    <message>
+        <source>Convert to junction</source>
+        <translation>Convertir en nodo</translation>
+    </message>
+    <message>
+        <source>Convert demand-point attachment</source>
+        <translation>Convertir conexión del punto de consumo</translation>
+    </message>
+    <message>
+        <source>Do you really want to convert this attachment to a junction?</source>
+        <translation>¿Realmente desea convertir esta conexión en un nodo?</translation>
+    </message>
+    <message>
+        <source>Reattach</source>
+        <translation>Volver a conectar</translation>
+    </message>
+    <message>
+        <source>Move this entity</source>
+        <translation>Mover este elemento</translation>
+    </message>
+    <message>
+        <source>Move selected entities</source>
+        <translation>Mover los elementos seleccionados</translation>
+    </message>
+    <message>
+        <source>Delete this entity</source>
+        <translation>Eliminar este elemento</translation>
+    </message>
+    <message>
+        <source>Delete entity</source>
+        <translation>Eliminar elemento</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete this entity?</source>
+        <translation>¿Realmente desea eliminar este elemento?</translation>
+    </message>
+    <message>
+        <source>Delete selected entities</source>
+        <translation>Eliminar los elementos seleccionados</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete all selected entities?</source>
+        <translation>¿Realmente desea eliminar todos los elementos seleccionados?</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Mover</translation>
+    </message>
+    <message>
+        <source>Reattach to network</source>
+        <translation>Volver a conectar a la red</translation>
+    </message>
+    <message>
+        <source>Attach to network</source>
+        <translation>Conectar a la red</translation>
+    </message>
+    <message>
+        <source>Convert attachment to junction</source>
+        <translation>Convertir la conexión en nodo</translation>
+    </message>
+    <message>
+        <source>Detach from network</source>
+        <translation>Desconectar de la red</translation>
     </message>
 </context>
 <context>

@@ -1669,7 +1669,7 @@ Résultat de simulation.</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer</translation>
     </message>
     <message>
         <source>Search quantities or units…</source>
@@ -3156,6 +3156,74 @@ This cannot be undone.</source>
         <source>Opacity [%]</source>
         <translation>Opacité [%]</translation>
     </message>
+    <message>
+        <source>Move attachment</source>
+        <translation>Déplacer le raccordement</translation>
+    </message>
+    <message>
+        <source>Convert to junction</source>
+        <translation>Convertir en nœud</translation>
+    </message>
+    <message>
+        <source>Convert demand-point attachment</source>
+        <translation>Convertir le raccordement du point de consommation</translation>
+    </message>
+    <message>
+        <source>Do you really want to convert this attachment to a junction?</source>
+        <translation>Voulez-vous vraiment convertir ce raccordement en nœud ?</translation>
+    </message>
+    <message>
+        <source>Reattach</source>
+        <translation>Raccorder à nouveau</translation>
+    </message>
+    <message>
+        <source>Move this entity</source>
+        <translation>Déplacer cet élément</translation>
+    </message>
+    <message>
+        <source>Move selected entities</source>
+        <translation>Déplacer les éléments sélectionnés</translation>
+    </message>
+    <message>
+        <source>Delete this entity</source>
+        <translation>Supprimer cet élément</translation>
+    </message>
+    <message>
+        <source>Delete entity</source>
+        <translation>Supprimer l'élément</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete this entity?</source>
+        <translation>Voulez-vous vraiment supprimer cet élément ?</translation>
+    </message>
+    <message>
+        <source>Delete selected entities</source>
+        <translation>Supprimer les éléments sélectionnés</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete all selected entities?</source>
+        <translation>Voulez-vous vraiment supprimer tous les éléments sélectionnés ?</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Déplacer</translation>
+    </message>
+    <message>
+        <source>Reattach to network</source>
+        <translation>Raccorder à nouveau au réseau</translation>
+    </message>
+    <message>
+        <source>Attach to network</source>
+        <translation>Raccorder au réseau</translation>
+    </message>
+    <message>
+        <source>Convert attachment to junction</source>
+        <translation>Convertir le raccordement en nœud</translation>
+    </message>
+    <message>
+        <source>Detach from network</source>
+        <translation>Détacher du réseau</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3781,11 +3849,11 @@ Branche : %2</translation>
     <name>QObject</name>
     <message>
         <source>WireGuard tunnel failed to start.</source>
-        <translation>Le tunnel WireGuard n'a pas pu démarrer.</translation>
+        <translation>Le tunnel WireGuard n&apos;a pas pu démarrer.</translation>
     </message>
     <message>
         <source>WireGuard is unavailable in this build.</source>
-        <translation>WireGuard n'est pas disponible dans cette version.</translation>
+        <translation>WireGuard n&apos;est pas disponible dans cette version.</translation>
     </message>
 </context>
 <context>

@@ -87,6 +87,8 @@ public:
   void clear();
 
   const QList<PipeCanvasItem>& pipes() const { return pipes_; }
+  // Grows with every change of the list or of a pipe's vertices; lets others cache pipe geometry.
+  quint64 revision() const { return revision_; }
   const PipeCanvasItem* pipeByUuid(const QUuid& uuid) const;
   PipeCanvasItem* pipeByUuid(const QUuid& uuid);
   int pipeIndexByUuid(const QUuid& uuid) const;
