@@ -1,0 +1,389 @@
+#include "velto/app/projects/tab_projects_widget.h"
+
+#include "velto/app/http_health_monitor.h"
+#include "velto/app/projects/project_revision_graph.h"
+#include "velto/app/projects/project_server_profile_storage.h"
+#include "velto/app/projects/project_source_reader.h"
+#include "velto/app/projects/project_source_writer.h"
+#include "velto/app/projects/zofta_connection.h"
+
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace velto::app {
+
+namespace {
+
+QLabel* titleLabel(QWidget* parent, const char* objectName) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(objectName));
+  QFont font = label->font();
+  font.setPointSizeF(font.pointSizeF() + 3);
+  font.setWeight(QFont::Bold);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+QLabel* wrappingLabel(QWidget* parent, const char* objectName) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(objectName));
+  label->setWordWrap(true);
+  label->setMinimumWidth(0);
+  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  label->setSizePolicy(policy);
+  return label;
+}
+
+}  // namespace
+
+ProjectsWidget::ProjectsWidget(QWidget* parent, ProjectsTimings timings) : QWidget(parent), timings(timings) {
+  profiles = loadProjectServerProfiles();
+  ensureDefaultLocalZoftaProfile(profiles);
+  for (const ProjectServerProfile& profile : profiles) {
+    if (profile.personal) {
+      currentDatabaseKey = profile.repositoryId;
+      break;
+    }
+  }
+  if (currentDatabaseKey.isEmpty() && !profiles.isEmpty())
+    currentDatabaseKey = profiles.first().repositoryId;
+  writer = new ProjectSourceWriter(this);
+  buildFrame();
+  retranslate();
+  refreshServerAvailability();
+  populateProjectTree();
+  updateEmptyState();
+  populateEditableHeads();
+  rebuildGraph();
+  if (!currentDatabaseKey.isEmpty()) {
+    select(Database, currentDatabaseKey);
+  } else {
+    updateInspector();
+    updateButtons();
+    broadcastContext();
+  }
+  // Sources start after the page is in place, so that construction touches no network.
+  QTimer::singleShot(0, this, [this] {
+    const QList<ProjectServerProfile> started = profiles;
+    for (const ProjectServerProfile& profile : started)
+      startSource(profile);
+  });
+}
+
+ProjectsWidget::~ProjectsWidget() {
+  // Stop every poll and load before the sessions' objects go, so no callback sees a half-gone
+  // page.
+  for (auto& entry : sources) {
+    SourceSession& session = *entry.second;
+    if (session.health)
+      session.health->stop();
+    if (session.reader)
+      session.reader->cancel();
+  }
+  sources.clear();
+}
+
+void ProjectsWidget::buildFrame() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* dockHost = new QMainWindow(this);
+  dockHost->setObjectName(QStringLiteral("projectsDockHost"));
+  dockHost->setWindowFlags(Qt::Widget);
+  outer->addWidget(dockHost);
+  auto* splitter = new QSplitter(Qt::Horizontal, dockHost);
+  splitter->setObjectName(QStringLiteral("projectsSplitter"));
+  dockHost->setCentralWidget(splitter);
+
+  auto* sidebar = new QWidget(splitter);
+  sidebar->setObjectName(QStringLiteral("projectsSidebar"));
+  auto* sidebarLayout = new QVBoxLayout(sidebar);
+  projectsTree = new QTreeWidget(sidebar);
+  projectsTree->setObjectName(QStringLiteral("projectsTree"));
+  projectsTree->setColumnCount(2);
+  projectsTree->setHeaderHidden(true);
+  noSourcesSidebar = new QLabel(sidebar);
+  noSourcesSidebar->setObjectName(QStringLiteral("projectsNoSourcesSidebar"));
+  noSourcesSidebar->setWordWrap(true);
+  editableHeadsTree = new QTreeWidget(sidebar);
+  editableHeadsTree->setObjectName(QStringLiteral("editableHeadsTree"));
+  editableHeadsTree->setHeaderHidden(true);
+  noEditableHeadsLabel = new QLabel(sidebar);
+  noEditableHeadsLabel->setObjectName(QStringLiteral("projectsNoEditableHeads"));
+  sidebarLayout->addWidget(projectsTree, 2);
+  sidebarLayout->addWidget(noSourcesSidebar);
+  sidebarLayout->addWidget(editableHeadsTree, 1);
+  sidebarLayout->addWidget(noEditableHeadsLabel);
+
+  auto* graphPanel = new QWidget(splitter);
+  auto* graphLayout = new QVBoxLayout(graphPanel);
+  graphToolbar = new QWidget(graphPanel);
+  graphToolbar->setObjectName(QStringLiteral("projectsGraphToolbar"));
+  graphLayout->addWidget(graphToolbar);
+  graphStack = new QStackedWidget(graphPanel);
+  graphStack->setObjectName(QStringLiteral("projectsGraphStack"));
+  graph = new ProjectRevisionGraph(graphStack);
+  graphStack->addWidget(graph);
+  auto* noSourcesPage = new QWidget(graphStack);
+  noSourcesPage->setObjectName(QStringLiteral("projectsNoSourcesPage"));
+  auto* noSourcesLayout = new QVBoxLayout(noSourcesPage);
+  noSourcesLayout->setAlignment(Qt::AlignCenter);
+  noSourcesTitle = titleLabel(noSourcesPage, "projectsNoSourcesTitle");
+  noSourcesText = new QLabel(noSourcesPage);
+  noSourcesText->setAlignment(Qt::AlignCenter);
+  noSourcesText->setWordWrap(true);
+  emptyAddDatabaseButton = new QPushButton(noSourcesPage);
+  emptyAddDatabaseButton->setObjectName(QStringLiteral("projectsEmptyAddDatabaseButton"));
+  noSourcesLayout->addWidget(noSourcesTitle, 0, Qt::AlignHCenter);
+  noSourcesLayout->addWidget(noSourcesText, 0, Qt::AlignHCenter);
+  noSourcesLayout->addWidget(emptyAddDatabaseButton, 0, Qt::AlignHCenter);
+  graphStack->addWidget(noSourcesPage);
+  auto* noProjectsPage = new QWidget(graphStack);
+  noProjectsPage->setObjectName(QStringLiteral("projectsNoProjectsPage"));
+  auto* noProjectsLayout = new QVBoxLayout(noProjectsPage);
+  noProjectsLayout->setAlignment(Qt::AlignCenter);
+  noProjectsTitle = titleLabel(noProjectsPage, "projectsNoProjectsTitle");
+  noProjectsText = new QLabel(noProjectsPage);
+  noProjectsText->setAlignment(Qt::AlignCenter);
+  noProjectsText->setWordWrap(true);
+  noProjectsLayout->addWidget(noProjectsTitle, 0, Qt::AlignHCenter);
+  noProjectsLayout->addWidget(noProjectsText, 0, Qt::AlignHCenter);
+  graphStack->addWidget(noProjectsPage);
+  graphLayout->addWidget(graphStack, 1);
+  splitter->setSizes({295, 720});
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+
+  auto* inspector = new QWidget;
+  auto* inspectorLayout = new QVBoxLayout(inspector);
+  inspectorLayout->setContentsMargins(12, 12, 12, 12);
+  inspectorLayout->setSpacing(12);
+  inspectorTitle = wrappingLabel(inspector, "projectsInspectorTitle");
+  QFont titleFont = inspectorTitle->font();
+  titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
+  titleFont.setWeight(QFont::Bold);
+  inspectorTitle->setFont(titleFont);
+  inspectorSubtitle = wrappingLabel(inspector, "projectsInspectorSubtitle");
+  healthRow = new QWidget(inspector);
+  healthRow->setObjectName(QStringLiteral("projectsDatabaseHealthRow"));
+  auto* healthLayout = new QHBoxLayout(healthRow);
+  healthLayout->setContentsMargins(0, 0, 0, 0);
+  healthLayout->setSpacing(7);
+  healthIndicator = new QLabel(healthRow);
+  healthIndicator->setObjectName(QStringLiteral("projectsDatabaseHealthIndicator"));
+  healthIndicator->setFixedSize(16, 16);
+  healthStatus = wrappingLabel(healthRow, "projectsDatabaseHealthStatus");
+  healthLayout->addWidget(healthIndicator);
+  healthLayout->addWidget(healthStatus, 1);
+  healthRow->hide();
+  auto* connection = new QWidget(inspector);
+  connection->setObjectName(QStringLiteral("projectsInspectorConnection"));
+  auto* connectionLayout = new QVBoxLayout(connection);
+  connectionLayout->setContentsMargins(0, 0, 0, 0);
+  previewStatus = wrappingLabel(connection, "serversPreviewStatus");
+  refreshButton = new QPushButton(connection);
+  refreshButton->setObjectName(QStringLiteral("projectsSourceRefreshButton"));
+  serverOptions = new QWidget(connection);
+  serverOptions->setObjectName(QStringLiteral("projectServerOptions"));
+  auto* optionsLayout = new QVBoxLayout(serverOptions);
+  optionsLayout->setContentsMargins(0, 0, 0, 0);
+  personalCheckbox = new QCheckBox(serverOptions);
+  personalCheckbox->setObjectName(QStringLiteral("projectsPersonalServerCheckbox"));
+  deleteConnectionButton = new QPushButton(serverOptions);
+  deleteConnectionButton->setObjectName(QStringLiteral("projectsDeleteConnectionButton"));
+  optionsLayout->addWidget(personalCheckbox);
+  optionsLayout->addWidget(deleteConnectionButton);
+  connectionLayout->addWidget(previewStatus);
+  connectionLayout->addWidget(refreshButton);
+  connectionLayout->addWidget(serverOptions);
+  inspectorLayout->addWidget(inspectorTitle);
+  inspectorLayout->addWidget(inspectorSubtitle);
+  inspectorLayout->addWidget(healthRow);
+  inspectorLayout->addWidget(connection);
+  inspectorLayout->addStretch(1);
+
+  inspectorDock = new QDockWidget(dockHost);
+  inspectorDock->setObjectName(QStringLiteral("projectsInspectorDock"));
+  inspectorDock->setAllowedAreas(Qt::RightDockWidgetArea);
+  inspectorDock->setMinimumWidth(380);
+  inspectorDock->setMaximumWidth(380);
+  inspectorDock->setWidget(inspector);
+  dockHost->addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
+  inspectorDock->hide();
+
+  connect(refreshButton, &QPushButton::clicked, this, &ProjectsWidget::connectSource);
+  connect(personalCheckbox, &QCheckBox::toggled, this, &ProjectsWidget::setPersonalServer);
+  connect(deleteConnectionButton, &QPushButton::clicked, this, &ProjectsWidget::deleteConnection);
+  connect(projectsTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (!item)
+      return;
+    const QString key = item->data(0, Qt::UserRole).toString();
+    if (key.startsWith(QLatin1String("s:")))
+      select(Database, key.mid(2));
+  });
+  connect(this, &ProjectsWidget::languageChanged, this, &ProjectsWidget::retranslate);
+}
+
+void ProjectsWidget::retranslate() {
+  noSourcesSidebar->setText(tr("No database configured"));
+  noEditableHeadsLabel->setText(tr("No editable heads"));
+  noSourcesTitle->setText(tr("No database configured"));
+  noSourcesText->setText(tr("Add a database to explore its projects, branches and revisions."));
+  emptyAddDatabaseButton->setText(tr("Add database"));
+  emptyAddDatabaseButton->setToolTip(tr("Configure a local or remote database"));
+  inspectorDock->setWindowTitle(tr("Project Inspector"));
+  refreshButton->setText(tr("Refresh catalogue"));
+  personalCheckbox->setText(tr("Personal working database"));
+  deleteConnectionButton->setText(tr("Delete connection"));
+  updateInspector();
+  updateConnectionStatus();
+}
+
+void ProjectsWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    emit languageChanged();
+  QWidget::changeEvent(event);
+}
+
+ProjectServerProfile* ProjectsWidget::profileFor(const QString& key) {
+  for (ProjectServerProfile& profile : profiles) {
+    if (profile.repositoryId == key)
+      return &profile;
+  }
+  return nullptr;
+}
+
+const ProjectServerProfile* ProjectsWidget::profileFor(const QString& key) const {
+  for (const ProjectServerProfile& profile : profiles) {
+    if (profile.repositoryId == key)
+      return &profile;
+  }
+  return nullptr;
+}
+
+const ProjectServerProfile* ProjectsWidget::currentServer() const {
+  return profileFor(currentDatabaseKey);
+}
+
+const ProjectsWidget::SourceSession* ProjectsWidget::sourceSession(const QString& key) const {
+  const auto found = sources.find(key);
+  return found == sources.end() ? nullptr : found->second.get();
+}
+
+const SourceSnapshot* ProjectsWidget::loadedCatalogue(const QString& key) const {
+  const auto found = catalogues.constFind(key);
+  return found == catalogues.constEnd() ? nullptr : &*found;
+}
+
+void ProjectsWidget::select(int kind, const QString& id) {
+  if (kind == Database) {
+    // Switching database while a write runs would pin the write to the wrong repository.
+    if (writer->isBusy() && id != currentDatabaseKey)
+      return;
+    currentDatabaseKey = id;
+    currentProjectKey.clear();
+    currentBranchKey.clear();
+  }
+  selectionKind = kind;
+  selectionId = id;
+  updateInspector();
+  updateButtons();
+  broadcastContext();
+}
+
+void ProjectsWidget::restoreVisibleSelection() {
+  if (selectionKind == Database && !profileFor(selectionId)) {
+    selectionKind = None;
+    selectionId.clear();
+  }
+}
+
+void ProjectsWidget::populateProjectTree() {
+  const QSignalBlocker blocker(projectsTree);
+  projectsTree->clear();
+  for (const ProjectServerProfile& profile : profiles) {
+    auto* item = new QTreeWidgetItem(projectsTree);
+    const QString crown = profile.personal ? QStringLiteral("♛ ") : QString();
+    item->setText(0, crown + profile.name);
+    item->setData(0, Qt::UserRole, QStringLiteral("s:") + profile.repositoryId);
+    item->setCheckState(0, profile.visible ? Qt::Checked : Qt::Unchecked);
+    const ProjectServerAvailability current = availability.value(profile.repositoryId);
+    if (current.color.isValid())
+      item->setIcon(1, QIcon(serverAvailabilityPixmap(current.color)));
+    const QString tip = serverToolTip(profile, current.label, current.detail);
+    item->setToolTip(0, tip);
+    item->setToolTip(1, tip);
+    if (const SourceSnapshot* snapshot = loadedCatalogue(profile.repositoryId)) {
+      for (const SourceProject& project : snapshot->projects) {
+        auto* projectItem = new QTreeWidgetItem(item);
+        projectItem->setText(0, project.name);
+        const QString projectKey = profile.repositoryId + QLatin1Char('|') + project.id;
+        projectItem->setData(0, Qt::UserRole, QStringLiteral("p:") + projectKey);
+        for (const SourceBranch& branch : project.branches) {
+          auto* branchItem = new QTreeWidgetItem(projectItem);
+          branchItem->setText(0, branch.name);
+          const QString branchId = branch.id.isEmpty() ? branch.name : branch.id;
+          branchItem->setData(0, Qt::UserRole,
+                              QStringLiteral("b:") + projectKey + QLatin1Char(':') + branchId);
+        }
+      }
+    }
+    item->setExpanded(true);
+    if (profile.repositoryId == currentDatabaseKey && selectionKind == Database)
+      projectsTree->setCurrentItem(item);
+  }
+}
+
+void ProjectsWidget::populateEditableHeads() {
+  noEditableHeadsLabel->setVisible(editableHeadsTree->topLevelItemCount() == 0);
+}
+
+void ProjectsWidget::rebuildGraph() {}
+
+void ProjectsWidget::updateInspector() {
+  const ProjectServerProfile* profile = selectionKind == Database ? currentServer() : nullptr;
+  if (!profile) {
+    inspectorTitle->setText(tr("Inspector"));
+    inspectorSubtitle->clear();
+    return;
+  }
+  const bool wasPopulating = populatingInspector;
+  populatingInspector = true;
+  inspectorTitle->setText(profile->name);
+  inspectorSubtitle->setText(profile->connectionType == QLatin1String("local") ? profile->localPath
+                                                                               : profile->endpoint);
+  {
+    const QSignalBlocker blocker(personalCheckbox);
+    personalCheckbox->setChecked(profile->personal);
+    personalCheckbox->setEnabled(!profile->pending && !writer->isBusy());
+  }
+  deleteConnectionButton->setEnabled(!isBuiltinLocalZoftaProfile(*profile));
+  populatingInspector = wasPopulating;
+  updateConnectionStatus();
+}
+
+void ProjectsWidget::updateButtons() {
+  if (const ProjectServerProfile* profile = currentServer())
+    deleteConnectionButton->setEnabled(!writer->isBusy() && !isBuiltinLocalZoftaProfile(*profile));
+}
+
+void ProjectsWidget::broadcastContext() {
+  emit contextChanged(currentDatabaseKey, currentProjectKey, currentBranchKey);
+}
+
+void ProjectsWidget::connectSource() {
+  loadSource(currentDatabaseKey);
+}
+
+}  // namespace velto::app

@@ -1,0 +1,339 @@
+// The Projects page offscreen on a GUI store on disk, with real embedded databases in this
+// process, a database in a child process and scripted servers in front of them.
+
+#include <velto/app/http_health_monitor.h>
+#include <velto/app/projects/project_server_profile_storage.h>
+#include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/projects/zofta_identity.h>
+#include <velto/map_server/embedded_zofta_host.h>
+
+#include "catalogue_fixture.h"
+#include "disk_gui_store.h"
+#include "scoped_env.h"
+#include "scripted_http_server.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+
+namespace velto::app {
+namespace {
+
+using test::DiskGuiStore;
+using test::ScriptedReply;
+using test::ScriptedRequest;
+using test::spinUntil;
+
+const QJsonObject kAuthor{{"id", "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"}, {"name", "Engineer"}};
+
+// A data location of its own, so that the built-in local database starts fresh.
+class PageDataHome {
+public:
+  PageDataHome() : env_("XDG_DATA_HOME", directory_.path().toStdString()) {}
+  QString path(const QString& name) const { return directory_.path() + "/" + name; }
+
+private:
+  QTemporaryDir directory_;
+  velto::test::ScopedEnv env_;
+};
+
+// Blocking JSON calls to a database's API.
+QJsonObject call(const QString& base, const QByteArray& verb, const QString& path,
+                 const QJsonObject& body = {}) {
+  QNetworkAccessManager manager;
+  QNetworkRequest request(QUrl(base + "/zofta/v1" + path));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+  QNetworkReply* reply = verb == "GET"
+                             ? manager.get(request)
+                             : manager.sendCustomRequest(request, verb, QJsonDocument(body).toJson());
+  spinUntil([&] { return reply->isFinished(); });
+  const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+  delete reply;
+  return answer;
+}
+
+QString createProject(const QString& base, const QString& name) {
+  return call(base, "POST", "/projects", {{"name", name}, {"author", kAuthor}, {"message", "first"}})
+      .value("id")
+      .toString();
+}
+
+// An embedded database in this process for a fresh directory: its base URL and identity.
+struct EmbeddedDatabase {
+  QString url;
+  QString id;
+};
+EmbeddedDatabase startEmbedded(const QString& directory) {
+  EmbeddedDatabase database;
+  QString error;
+  database.url = velto::map_server::embeddedZoftaEndpoint(directory, false, &database.id, &error);
+  EXPECT_FALSE(database.url.isEmpty()) << error.toStdString();
+  return database;
+}
+
+quint16 portOf(const QString& url) {
+  return static_cast<quint16>(QUrl(url).port());
+}
+
+ProjectServerProfile remote(const QString& name, const QString& id, const QString& endpoint) {
+  ProjectServerProfile profile;
+  profile.repositoryId = id;
+  profile.name = name;
+  profile.endpoint = endpoint;
+  profile.authMode = "None";
+  return profile;
+}
+
+// Stores the profiles as the page will find them at start.
+void store(QList<ProjectServerProfile> list) {
+  ASSERT_TRUE(saveProjectServerProfiles(list));
+}
+
+QString label(const ProjectsWidget& page, const QString& key) {
+  for (const ProjectServerProfile& profile : page.serverProfiles()) {
+    if (profile.repositoryId == key)
+      return page.databaseAvailability(profile).label;
+  }
+  return "(no profile)";
+}
+
+bool waitForLabel(const ProjectsWidget& page, const QString& key, const QString& expected,
+                  int timeoutMs = 30000) {
+  const bool reached = spinUntil([&] { return label(page, key) == expected; }, timeoutMs);
+  EXPECT_TRUE(reached) << "waiting for " << expected.toStdString() << ", have "
+                       << label(page, key).toStdString();
+  return reached;
+}
+
+const ProjectServerProfile* profileOf(const ProjectsWidget& page, const QString& key) {
+  for (const ProjectServerProfile& profile : page.serverProfiles()) {
+    if (profile.repositoryId == key)
+      return &profile;
+  }
+  return nullptr;
+}
+
+QString builtinKey(const ProjectsWidget& page) {
+  for (const ProjectServerProfile& profile : page.serverProfiles()) {
+    if (isBuiltinLocalZoftaProfile(profile))
+      return profile.repositoryId;
+  }
+  return {};
+}
+
+// The open message box of the page with this title, or null.
+QMessageBox* messageBox(const QString& title) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box && box->isVisible() && box->windowTitle() == title)
+      return box;
+  }
+  return nullptr;
+}
+
+// Clicks the button of the message box with this title; false when there is none.
+bool answer(const QString& title, QMessageBox::StandardButton button) {
+  if (!spinUntil([&] { return messageBox(title) != nullptr; }, 5000))
+    return false;
+  QMessageBox* box = messageBox(title);
+  box->button(button)->click();
+  spinUntil([&] { return messageBox(title) == nullptr; }, 5000);
+  return true;
+}
+
+QStringList projectNames(const ProjectsWidget& page, const QString& key) {
+  QStringList names;
+  if (const SourceSnapshot* snapshot = page.loadedCatalogue(key)) {
+    for (const SourceProject& project : snapshot->projects)
+      names.append(project.name);
+  }
+  return names;
+}
+
+// A scripted server that forwards to an upstream database and can be told to answer otherwise.
+struct FrontServer {
+  explicit FrontServer(quint16 upstream)
+      : upstream(upstream), server([this](const ScriptedRequest& request) { return reply(request); }) {}
+  ScriptedReply reply(const ScriptedRequest& request) {
+    if (override)
+      if (std::optional<ScriptedReply> scripted = override(request))
+        return *scripted;
+    return test::forwardTo(request, upstream);
+  }
+  int count(const QByteArray& method, const QByteArray& path) const {
+    return static_cast<int>(
+        std::count_if(server.requests().cbegin(), server.requests().cend(),
+                      [&](const ScriptedRequest& r) { return r.method == method && r.path() == path; }));
+  }
+  quint16 upstream;
+  std::function<std::optional<ScriptedReply>(const ScriptedRequest&)> override;
+  test::ScriptedHttpServer server;
+};
+
+TEST(ProjectsPage, AFirstHourFromAnEmptyStoreToARemovedRemoteDatabase) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase other = startEmbedded(home.path("other"));
+  createProject(other.url, "Mains");
+  FrontServer front(portOf(other.url));
+  store({remote("Office", other.id, front.server.url() + "/")});
+
+  ProjectsWidget page;
+  const QString builtin = builtinKey(page);
+  ASSERT_TRUE(ZoftaIdentity::isUuidV7(builtin));
+  ASSERT_EQ(page.serverProfiles().size(), 2);
+  const ProjectServerProfile* local = profileOf(page, builtin);
+  EXPECT_EQ(local->name, "Local database");
+  EXPECT_TRUE(local->personal);
+  EXPECT_EQ(page.currentDatabase(), builtin);
+  ASSERT_TRUE(waitForLabel(page, builtin, "Available"));
+  EXPECT_EQ(page.databaseAvailability(*local).color, QColor("#339950"));
+  auto* tree = page.findChild<QTreeWidget*>("projectsTree");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->topLevelItem(0)->data(0, Qt::UserRole).toString(), "s:" + builtin);
+  EXPECT_TRUE(tree->topLevelItem(0)->text(0).startsWith(QStringLiteral("♛")));
+  EXPECT_EQ(page.findChild<QLabel*>("serversPreviewStatus")->text(), "Available · catalogue loaded");
+
+  ASSERT_TRUE(waitForLabel(page, other.id, "Available"));
+  EXPECT_EQ(projectNames(page, other.id), QStringList{"Mains"});
+
+  // Made personal: the database is unconfigured, so one POST makes it private.
+  page.select(ProjectsWidget::Database, other.id);
+  auto* personal = page.findChild<QCheckBox*>("projectsPersonalServerCheckbox");
+  personal->setChecked(true);
+  ASSERT_TRUE(spinUntil([&] { return profileOf(page, other.id)->personal; }, 10000));
+  EXPECT_FALSE(profileOf(page, builtin)->personal);
+  EXPECT_EQ(front.count("POST", "/zofta/v1/repository/role"), 1);
+  EXPECT_EQ(call(other.url, "GET", "/repository/tracking").value("role").toString(), "private");
+  const QList<ProjectServerProfile> stored = loadProjectServerProfiles();
+  EXPECT_EQ(std::count_if(stored.cbegin(), stored.cend(), [](const auto& p) { return p.personal; }), 1);
+
+  // Unmarked: the built-in database takes the role back and says so.
+  personal->setChecked(false);
+  EXPECT_TRUE(answer("Personal database", QMessageBox::Ok));
+  EXPECT_FALSE(profileOf(page, other.id)->personal);
+  EXPECT_TRUE(profileOf(page, builtin)->personal);
+
+  // Removed after the question; the built-in database cannot be.
+  page.deleteConnection();
+  ASSERT_TRUE(answer("Remove connection", QMessageBox::Yes));
+  EXPECT_EQ(profileOf(page, other.id), nullptr);
+  EXPECT_EQ(page.sourceSession(other.id), nullptr);
+  EXPECT_EQ(loadProjectServerProfiles().size(), 1);
+  EXPECT_EQ(page.currentDatabase(), builtin);
+  page.deleteConnection();
+  QTest::qWait(50);
+  EXPECT_EQ(messageBox("Remove connection"), nullptr);
+  EXPECT_EQ(page.serverProfiles().size(), 1);
+}
+
+TEST(ProjectsPage, AFailingTransportRetriesWithBackOff) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  // A tunnel that cannot start fails every open.
+  ProjectServerProfile tunnelled = remote("Tunnelled", test::uuid(7), "http://10.0.0.1:8080");
+  tunnelled.wireGuardProfileId = "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a70";
+  ProjectServerProfile token = remote("Token", test::uuid(8), "http://10.0.0.2:8080");
+  token.authMode = "API token";
+  store({tunnelled, token});
+  ProjectsWidget page;
+  ASSERT_TRUE(spinUntil([&] { return page.sourceSession(tunnelled.repositoryId) != nullptr; }));
+  const ProjectsWidget::SourceSession* session = page.sourceSession(tunnelled.repositoryId);
+  for (const int seconds : {5, 10, 20, 40, 60, 60}) {
+    SCOPED_TRACE(seconds);
+    ASSERT_TRUE(spinUntil([&] { return session->retryTimer->isActive(); }, 5000));
+    EXPECT_EQ(session->retryTimer->interval(), seconds * 1000);
+    EXPECT_EQ(session->state, 3);
+    EXPECT_TRUE(session->message.endsWith(QStringLiteral(" Retrying in %1 s.").arg(seconds)))
+        << session->message.toStdString();
+    EXPECT_EQ(label(page, tunnelled.repositoryId), "Unavailable");
+    const int count = session->retryCount;
+    session->retryTimer->start(0);
+    ASSERT_TRUE(spinUntil([&] { return session->retryCount == count + 1; }, 5000));
+  }
+  const ProjectsWidget::SourceSession* refused = page.sourceSession(token.repositoryId);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->state, 3);
+  EXPECT_EQ(refused->message, "REST authentication is not implemented");
+  EXPECT_FALSE(refused->retryTimer->isActive());
+  EXPECT_EQ(refused->health, nullptr);
+}
+
+TEST(ProjectsPage, ASwappedRepositoryIsRefusedAndItsProjectsKept) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase first = startEmbedded(home.path("first"));
+  const EmbeddedDatabase second = startEmbedded(home.path("second"));
+  createProject(first.url, "Old town");
+  createProject(second.url, "Elsewhere");
+  FrontServer front(portOf(first.url));
+  store({remote("Swapped", first.id, front.server.url())});
+  // No health poll after the first, so that only the catalogue load meets the swap.
+  ProjectsWidget page(nullptr, ProjectsTimings{.healthPollMs = 3600000});
+  ASSERT_TRUE(waitForLabel(page, first.id, "Available"));
+  front.upstream = portOf(second.url);
+  page.loadSource(first.id);
+  ASSERT_TRUE(spinUntil([&] { return page.sourceSession(first.id)->state == 3; }));
+  EXPECT_EQ(page.sourceSession(first.id)->message,
+            "The database repository UUID changed; refusing to mix unrelated histories.");
+  EXPECT_EQ(projectNames(page, first.id), QStringList{"Old town"});
+  EXPECT_EQ(label(page, first.id), "Available · catalogue error");
+}
+
+TEST(ProjectsPage, APendingConnectionIsPromotedOrDroppedAsADuplicate) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  createProject(database.url, "Pumps");
+  struct Case {
+    const char* what;
+    bool alreadyConfigured;
+  };
+  for (const Case& c : {Case{"a new repository", false}, Case{"a repository configured already", true}}) {
+    SCOPED_TRACE(c.what);
+    DiskGuiStore fresh;
+    ProjectServerProfile pending = remote("Pending", test::uuid(900), database.url);
+    pending.pending = true;
+    QList<ProjectServerProfile> list{pending};
+    if (c.alreadyConfigured)
+      list.prepend(remote("Configured", database.id, database.url + "/"));
+    store(list);
+    ProjectsWidget page;
+    page.select(ProjectsWidget::Database, pending.repositoryId);
+    EXPECT_EQ(label(page, pending.repositoryId), "Unverified");
+    ASSERT_TRUE(spinUntil([&] { return profileOf(page, pending.repositoryId) == nullptr; }));
+    const ProjectServerProfile* verified = profileOf(page, database.id);
+    ASSERT_NE(verified, nullptr);
+    EXPECT_FALSE(verified->pending);
+    EXPECT_EQ(verified->name, c.alreadyConfigured ? "Configured" : "Pending");
+    EXPECT_EQ(page.currentDatabase(), database.id);
+    ASSERT_TRUE(waitForLabel(page, database.id, "Available"));
+    EXPECT_EQ(projectNames(page, database.id), QStringList{"Pumps"});
+    const QList<ProjectServerProfile> stored = loadProjectServerProfiles();
+    EXPECT_EQ(std::count_if(stored.cbegin(), stored.cend(),
+                            [&](const auto& p) { return p.repositoryId == database.id; }),
+              1);
+    EXPECT_TRUE(std::none_of(stored.cbegin(), stored.cend(), [](const auto& p) { return p.pending; }));
+  }
+}
+
+}  // namespace
+}  // namespace velto::app
