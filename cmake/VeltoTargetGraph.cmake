@@ -9,7 +9,7 @@ set(VELTO_CORE_FOLDERS model config units epanet simulation store store/http map
 set(VELTO_WIDGET_FREE_TARGETS velto_map_geo velto_map_client velto_map_gpu velto_map_render velto_map_view
   velto_map_symbology velto_map_hud velto_map_labels velto_map_editor velto_map_gps velto_app_model velto_app_editing
   velto_app_legend velto_app_zofta_client velto_app_connection_profiles velto_graph_layout
-  velto_app_revision_graph_model velto_tunnel_profiles)
+  velto_app_revision_graph_model velto_app_projects_model velto_tunnel_profiles)
 
 # velto_graph_find_cycle(<nodes> <out>): the edges of node N are the list VELTO_GRAPH_EDGES_<N>
 # (edges to names outside <nodes> are ignored). Sets <out> to one cycle written "a -> b -> a",
