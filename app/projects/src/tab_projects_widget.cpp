@@ -281,9 +281,11 @@ const ProjectsWidget::SourceSession* ProjectsWidget::sourceSession(const QString
   return found == sources.end() ? nullptr : found->second.get();
 }
 
-const SourceSnapshot* ProjectsWidget::loadedCatalogue(const QString& key) const {
-  const auto found = catalogues.constFind(key);
-  return found == catalogues.constEnd() ? nullptr : &*found;
+void ProjectsWidget::removeDatabasePreviews(const QString& key) {
+  for (qsizetype i = previews.size() - 1; i >= 0; --i) {
+    if (previews[i].fromDatabase && previews[i].sourceKey == key)
+      previews.removeAt(i);
+  }
 }
 
 void ProjectsWidget::select(int kind, const QString& id) {
@@ -324,19 +326,16 @@ void ProjectsWidget::populateProjectTree() {
     const QString tip = serverToolTip(profile, current.label, current.detail);
     item->setToolTip(0, tip);
     item->setToolTip(1, tip);
-    if (const SourceSnapshot* snapshot = loadedCatalogue(profile.repositoryId)) {
-      for (const SourceProject& project : snapshot->projects) {
-        auto* projectItem = new QTreeWidgetItem(item);
-        projectItem->setText(0, project.name);
-        const QString projectKey = profile.repositoryId + QLatin1Char('|') + project.id;
-        projectItem->setData(0, Qt::UserRole, QStringLiteral("p:") + projectKey);
-        for (const SourceBranch& branch : project.branches) {
-          auto* branchItem = new QTreeWidgetItem(projectItem);
-          branchItem->setText(0, branch.name);
-          const QString branchId = branch.id.isEmpty() ? branch.name : branch.id;
-          branchItem->setData(0, Qt::UserRole,
-                              QStringLiteral("b:") + projectKey + QLatin1Char(':') + branchId);
-        }
+    for (const ProjectPreviewData& project : previews) {
+      if (project.sourceKey != profile.repositoryId)
+        continue;
+      auto* projectItem = new QTreeWidgetItem(item);
+      projectItem->setText(0, project.name);
+      projectItem->setData(0, Qt::UserRole, QStringLiteral("p:") + project.key);
+      for (const ProjectPreviewBranch& branch : project.branches) {
+        auto* branchItem = new QTreeWidgetItem(projectItem);
+        branchItem->setText(0, branch.name);
+        branchItem->setData(0, Qt::UserRole, QStringLiteral("b:") + branch.key);
       }
     }
     item->setExpanded(true);

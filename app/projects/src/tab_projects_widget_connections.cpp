@@ -316,7 +316,7 @@ void ProjectsWidget::removeConnection(const QString& key) {
     reportServerSaveFailure();
     return;
   }
-  catalogues.remove(key);
+  removeDatabasePreviews(key);
   applyBuiltinPersonalFallback();
   currentDatabaseKey.clear();
   currentProjectKey.clear();

@@ -203,7 +203,8 @@ void ProjectsWidget::finishLoad(const QString& key, const ProjectServerProfile& 
     session.message = changed;
   } else {
     session.repositoryId = snapshot.repositoryId;
-    catalogues.insert(key, snapshot);
+    removeDatabasePreviews(key);
+    previews.append(previewsFromSnapshot(snapshot, key));
     restoreVisibleSelection();
     populateEditableHeads();
     rebuildGraph();
@@ -334,7 +335,7 @@ void ProjectsWidget::resetSource(const QString& key) {
     session->reader.reset();
     session->connection.reset();
   }
-  catalogues.remove(key);
+  removeDatabasePreviews(key);
   restoreVisibleSelection();
   populateProjectTree();
   populateEditableHeads();

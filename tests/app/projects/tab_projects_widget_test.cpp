@@ -3,6 +3,7 @@
 
 #include <velto/app/http_health_monitor.h>
 #include <velto/app/projects/project_server_profile_storage.h>
+#include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/map_server/embedded_zofta_host.h>
@@ -161,8 +162,8 @@ bool answer(const QString& title, QMessageBox::StandardButton button) {
 
 QStringList projectNames(const ProjectsWidget& page, const QString& key) {
   QStringList names;
-  if (const SourceSnapshot* snapshot = page.loadedCatalogue(key)) {
-    for (const SourceProject& project : snapshot->projects)
+  for (const ProjectPreviewData& project : page.projectPreviews()) {
+    if (project.sourceKey == key && project.fromDatabase)
       names.append(project.name);
   }
   return names;
@@ -333,6 +334,307 @@ TEST(ProjectsPage, APendingConnectionIsPromotedOrDroppedAsADuplicate) {
               1);
     EXPECT_TRUE(std::none_of(stored.cbegin(), stored.cend(), [](const auto& p) { return p.pending; }));
   }
+}
+
+// A database in a child process, stopped and resumed by signals.
+class ChildDatabase {
+public:
+  explicit ChildDatabase(const QString& directory) {
+    process_.start(QStringLiteral(VELTO_ZOFTA_SERVE), {directory});
+    EXPECT_TRUE(process_.waitForStarted(10000));
+    EXPECT_TRUE(spinUntil([&] { return process_.canReadLine() || process_.state() != QProcess::Running; }));
+    url_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+  }
+  ~ChildDatabase() {
+    ::kill(static_cast<pid_t>(process_.processId()), SIGCONT);
+    process_.terminate();
+    process_.waitForFinished(10000);
+  }
+  ChildDatabase(const ChildDatabase&) = delete;
+  ChildDatabase& operator=(const ChildDatabase&) = delete;
+  const QString& url() const { return url_; }
+  void signal(int number) { ::kill(static_cast<pid_t>(process_.processId()), number); }
+
+private:
+  QProcess process_;
+  QString url_;
+};
+
+TEST(ProjectsPage, AStoppedDatabaseBecomesUnstableThenUnavailableAndRecovers) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  QTemporaryDir directory;
+  ChildDatabase child(directory.path() + "/remote");
+  ASSERT_TRUE(child.url().startsWith("http://127.0.0.1:")) << child.url().toStdString();
+  createProject(child.url(), "Reservoir");
+  const QString id = call(child.url(), "GET", "/repository").value("repositoryId").toString();
+  store({remote("Child", id, child.url())});
+  ProjectsWidget page(nullptr, ProjectsTimings{.healthPollMs = 200});
+  ASSERT_TRUE(waitForLabel(page, id, "Available"));
+  child.signal(SIGSTOP);
+  ASSERT_TRUE(waitForLabel(page, id, "Unstable"));
+  EXPECT_EQ(projectNames(page, id), QStringList{"Reservoir"});
+  ASSERT_TRUE(waitForLabel(page, id, "Unavailable"));
+  EXPECT_EQ(page.sourceSession(id)->state, 3);
+  EXPECT_EQ(page.databaseAvailability(*profileOf(page, id)).color, QColor("#c24848"));
+  child.signal(SIGCONT);
+  ASSERT_TRUE(waitForLabel(page, id, "Available"));
+  EXPECT_EQ(page.sourceSession(id)->state, 2);
+  EXPECT_EQ(projectNames(page, id), QStringList{"Reservoir"});
+}
+
+TEST(ProjectsPage, AForeignModelCodecIsIncompatibleAfterTwoPolls) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  FrontServer front(portOf(database.url));
+  store({remote("Foreign", database.id, front.server.url())});
+  ProjectsWidget page(nullptr, ProjectsTimings{.healthPollMs = 100});
+  ASSERT_TRUE(waitForLabel(page, database.id, "Available"));
+  front.override = [&](const ScriptedRequest& request) -> std::optional<ScriptedReply> {
+    if (request.path() != "/zofta/v1/repository")
+      return std::nullopt;
+    return test::json(
+        test::toBytes({{"repositoryId", database.id}, {"modelCodecFingerprint", "other-codec"}}));
+  };
+  ASSERT_TRUE(waitForLabel(page, database.id, "Unstable"));
+  ASSERT_TRUE(waitForLabel(page, database.id, "Incompatible MODEL"));
+  const ProjectServerAvailability shown = page.databaseAvailability(*profileOf(page, database.id));
+  EXPECT_TRUE(shown.detail.startsWith("MODEL codec mismatch between GUI and ZOFTA"))
+      << shown.detail.toStdString();
+  EXPECT_TRUE(shown.detail.contains("other-codec"));
+  page.select(ProjectsWidget::Database, database.id);
+  EXPECT_EQ(page.findChild<QLabel*>("serversPreviewStatus")->text(),
+            "Unavailable · server identity probe failed: " + shown.detail);
+}
+
+TEST(ProjectsPage, RefusedPersonalSelectionsChangeNothing) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  FrontServer front(portOf(database.url));
+  store({remote("Office", database.id, front.server.url())});
+  ProjectsWidget page;
+  ASSERT_TRUE(waitForLabel(page, database.id, "Available"));
+  const QString builtin = builtinKey(page);
+  auto tracking = [&](QJsonObject body, int status = 200) {
+    return [&front, body, status](const ScriptedRequest& request) -> std::optional<ScriptedReply> {
+      if (request.path() == "/zofta/v1/repository/tracking") {
+        QJsonObject answer = body;
+        answer.insert("modelCodecFingerprint",
+                      answer.value("modelCodecFingerprint").toString(ModelCodecCompatibility::fingerprint()));
+        return test::json(test::toBytes(answer), status);
+      }
+      (void)front;
+      return std::nullopt;
+    };
+  };
+  const QString upper = database.id.toUpper();
+  struct Case {
+    const char* what;
+    std::function<std::optional<ScriptedReply>(const ScriptedRequest&)> script;
+    QString text;  // the message's start
+  };
+  const std::vector<Case> cases = {
+      {"identity read refused", tracking({{"repositoryId", database.id}, {"role", "private"}}, 500),
+       "Could not read ZOFTA repository identity ("},
+      {"foreign codec",
+       tracking({{"repositoryId", database.id}, {"role", "private"}, {"modelCodecFingerprint", "x"}}),
+       "MODEL codec mismatch"},
+      {"upper-case identity", tracking({{"repositoryId", upper}, {"role", "private"}}),
+       "ZOFTA returned an invalid repository UUIDv7."},
+      {"another identity", tracking({{"repositoryId", test::uuid(5)}, {"role", "private"}}),
+       "ZOFTA repository identity changed while configuring its role."},
+      {"shared", tracking({{"repositoryId", database.id}, {"role", "shared"}}),
+       "This ZOFTA is already configured as a shared repository."},
+      {"unknown role", tracking({{"repositoryId", database.id}, {"role", "archive"}}),
+       "ZOFTA returned an unknown repository role: archive."},
+      {"role reply names another repository",
+       [&](const ScriptedRequest& request) -> std::optional<ScriptedReply> {
+         if (request.path() == "/zofta/v1/repository/role")
+           return test::json(test::toBytes({{"repositoryId", test::uuid(6)}, {"role", "private"}}));
+         return tracking({{"repositoryId", database.id}, {"role", "unconfigured"}})(request);
+       },
+       "ZOFTA repository identity changed while configuring its role."},
+      {"role refused",
+       [&](const ScriptedRequest& request) -> std::optional<ScriptedReply> {
+         if (request.path() == "/zofta/v1/repository/role")
+           return test::json("{}", 409);
+         return tracking({{"repositoryId", database.id}, {"role", "unconfigured"}})(request);
+       },
+       "Could not configure this ZOFTA as private (HTTP 409"},
+      {"role not confirmed",
+       [&](const ScriptedRequest& request) -> std::optional<ScriptedReply> {
+         if (request.path() == "/zofta/v1/repository/role")
+           return test::json(test::toBytes({{"repositoryId", database.id}, {"role", "shared"}}));
+         return tracking({{"repositoryId", database.id}, {"role", "unconfigured"}})(request);
+       },
+       "The server did not confirm its private role and UUIDv7 identity."},
+  };
+  auto* personal = page.findChild<QCheckBox*>("projectsPersonalServerCheckbox");
+  const auto files = disk.payloads();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    front.override = c.script;
+    page.select(ProjectsWidget::Database, database.id);
+    ASSERT_FALSE(personal->isChecked());
+    personal->setChecked(true);
+    ASSERT_TRUE(spinUntil([&] { return messageBox("Cannot select personal database") != nullptr; }, 10000));
+    EXPECT_TRUE(messageBox("Cannot select personal database")->text().startsWith(c.text))
+        << messageBox("Cannot select personal database")->text().toStdString();
+    ASSERT_TRUE(answer("Cannot select personal database", QMessageBox::Ok));
+    EXPECT_FALSE(personal->isChecked());
+    EXPECT_FALSE(profileOf(page, database.id)->personal);
+    EXPECT_TRUE(profileOf(page, builtin)->personal);
+    EXPECT_EQ(disk.payloads(), files);
+  }
+  front.override = {};
+  EXPECT_EQ(front.count("POST", "/zofta/v1/repository/role"), 3);
+}
+
+TEST(ProjectsPage, AStaleSecondToggleWinsAndAPendingProfileStaysUnmarked) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase first = startEmbedded(home.path("first"));
+  const EmbeddedDatabase second = startEmbedded(home.path("second"));
+  FrontServer slow(portOf(first.url));
+  slow.override = [&](const ScriptedRequest& request) -> std::optional<ScriptedReply> {
+    if (request.path() != "/zofta/v1/repository/tracking")
+      return std::nullopt;
+    ScriptedReply silent;
+    silent.silent = true;
+    return silent;
+  };
+  ProjectServerProfile pending = remote("Pending", test::uuid(77), "http://127.0.0.1:9");
+  pending.pending = true;
+  store({remote("Slow", first.id, slow.server.url()), remote("Quick", second.id, second.url), pending});
+  ProjectsWidget page;
+  ASSERT_TRUE(waitForLabel(page, first.id, "Available"));
+  ASSERT_TRUE(waitForLabel(page, second.id, "Available"));
+  auto* personal = page.findChild<QCheckBox*>("projectsPersonalServerCheckbox");
+  page.select(ProjectsWidget::Database, first.id);
+  personal->setChecked(true);
+  ASSERT_TRUE(spinUntil([&] { return slow.count("GET", "/zofta/v1/repository/tracking") == 1; }));
+  page.select(ProjectsWidget::Database, second.id);
+  personal->setChecked(true);
+  ASSERT_TRUE(spinUntil([&] { return profileOf(page, second.id)->personal; }));
+  EXPECT_FALSE(profileOf(page, first.id)->personal);
+
+  const auto files = disk.payloads();
+  page.select(ProjectsWidget::Database, pending.repositoryId);
+  personal->setEnabled(true);
+  personal->setChecked(true);
+  EXPECT_FALSE(personal->isChecked());
+  EXPECT_FALSE(profileOf(page, pending.repositoryId)->personal);
+  EXPECT_EQ(disk.payloads(), files);
+}
+
+// A child process that holds the GUI store's owner lock until it is killed.
+class LockHolder {
+public:
+  explicit LockHolder(const DiskGuiStore& store) {
+    std::array<int, 2> ready{};
+    EXPECT_EQ(::pipe(ready.data()), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      auto own = velto::config::OwnerStore::open(store.root(), velto::config::OpenOptions{});
+      // The session keeps the lock for as long as it lives, so it must outlive the wait below.
+      std::optional<velto::config::Result<velto::config::OwnerSession>> session;
+      if (own.ok())
+        session.emplace(own->lock());
+      const char signal = session && session->ok() ? 'y' : 'n';
+      (void)!::write(ready[1], &signal, 1);
+      while (true)
+        ::pause();
+    }
+    ::close(ready[1]);
+    char signal = 0;
+    EXPECT_EQ(::read(ready[0], &signal, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(signal, 'y');
+  }
+  ~LockHolder() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+private:
+  pid_t pid_ = -1;
+};
+
+TEST(ProjectsPage, ARemovalThatCannotBeSavedRestoresTheConnectionAndStartsItAgain) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  createProject(database.url, "Valves");
+  store({remote("Kept", database.id, database.url)});
+  ProjectsWidget page;
+  ASSERT_TRUE(waitForLabel(page, database.id, "Available"));
+  page.select(ProjectsWidget::Database, database.id);
+  const auto files = disk.payloads();
+  const QList<ProjectServerProfile> before = page.serverProfiles();
+  {
+    LockHolder lock(disk);
+    page.deleteConnection();
+    ASSERT_TRUE(spinUntil([&] { return messageBox("Remove connection") != nullptr; }, 5000));
+    messageBox("Remove connection")->button(QMessageBox::Yes)->click();
+    ASSERT_TRUE(spinUntil([&] { return messageBox("Cannot save database profiles") != nullptr; }, 10000));
+  }
+  EXPECT_TRUE(
+      messageBox("Cannot save database profiles")
+          ->text()
+          .startsWith("The database profile change could not be written to the GUI configuration:\n"));
+  ASSERT_TRUE(answer("Cannot save database profiles", QMessageBox::Ok));
+  EXPECT_EQ(disk.payloads(), files);
+  ASSERT_EQ(page.serverProfiles().size(), before.size());
+  ASSERT_NE(page.sourceSession(database.id), nullptr);
+  ASSERT_TRUE(waitForLabel(page, database.id, "Available"));
+  EXPECT_EQ(projectNames(page, database.id), QStringList{"Valves"});
+}
+
+TEST(ProjectsPage, ABusyWriterSuspendsStartLoadAndRefresh) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  FrontServer front(portOf(database.url));
+  store({remote("Watched", database.id, front.server.url())});
+  ProjectsWidget page(nullptr, ProjectsTimings{.refreshMs = 20, .healthPollMs = 3600000});
+  ASSERT_TRUE(waitForLabel(page, database.id, "Available"));
+  const QString builtin = builtinKey(page);
+  ASSERT_TRUE(waitForLabel(page, builtin, "Available"));
+
+  // A write whose identity check never answers keeps the writer busy.
+  auto silent = std::make_unique<test::ScriptedHttpServer>([](const ScriptedRequest&) {
+    ScriptedReply reply;
+    reply.silent = true;
+    return reply;
+  });
+  bool finished = false;
+  page.catalogueWriter()->createProject(remote("Silent", test::uuid(3), silent->url()), "New",
+                                        [&](const QString&, const QString&) { finished = true; });
+  ASSERT_TRUE(page.catalogueWriter()->isBusy());
+  // A load that began before the write may still finish.
+  ASSERT_TRUE(spinUntil([&] { return !page.sourceSession(database.id)->loading; }));
+  const ProjectServerProfile local = *profileOf(page, builtin);
+  page.resetSource(builtin);
+  page.startSource(local);
+  EXPECT_EQ(page.sourceSession(builtin), nullptr);
+  page.loadSource(database.id);
+  EXPECT_FALSE(page.sourceSession(database.id)->loading);
+  const int lists = front.count("GET", "/zofta/v1/projects");
+  QTest::qWait(200);  // ten refresh periods
+  EXPECT_EQ(front.count("GET", "/zofta/v1/projects"), lists);
+  page.select(ProjectsWidget::Database, database.id);
+  EXPECT_NE(page.currentDatabase(), database.id);
+  EXPECT_EQ(page.findChild<QLabel*>("serversPreviewStatus")->isVisible(), false);
+
+  silent.reset();  // the write fails and the writer is free again
+  ASSERT_TRUE(spinUntil([&] { return finished; }));
+  ASSERT_TRUE(spinUntil([&] { return front.count("GET", "/zofta/v1/projects") > lists; }));
+  page.startSource(local);
+  ASSERT_TRUE(waitForLabel(page, builtin, "Available"));
 }
 
 }  // namespace

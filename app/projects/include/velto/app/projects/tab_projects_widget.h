@@ -5,6 +5,7 @@
 // connections, with the explorer sidebar, the revision graph area and the inspector dock.
 // GUI thread only; every asynchronous step checks that its session still exists.
 
+#include "velto/app/projects/project_preview_data.h"
 #include "velto/app/projects/project_server_availability.h"
 #include "velto/app/projects/project_server_profile.h"
 #include "velto/app/projects/source_snapshot.h"
@@ -84,8 +85,8 @@ public:
 
   const QList<ProjectServerProfile>& serverProfiles() const { return profiles; }
   const SourceSession* sourceSession(const QString& key) const;
-  // The catalogue last loaded for the database, or null.
-  const SourceSnapshot* loadedCatalogue(const QString& key) const;
+  // The projects of every loaded database, in source order.
+  const QList<ProjectPreviewData>& projectPreviews() const { return previews; }
   QString currentDatabase() const { return currentDatabaseKey; }
   int currentSelectionKind() const { return selectionKind; }
   QString currentSelectionId() const { return selectionId; }
@@ -149,6 +150,7 @@ private:
   void updateButtons();
   void broadcastContext();
   void restoreVisibleSelection();
+  void removeDatabasePreviews(const QString& key);
   ProjectServerProfile* profileFor(const QString& key);
   const ProjectServerProfile* profileFor(const QString& key) const;
 
@@ -160,7 +162,7 @@ private:
   int selectionKind = None;
   QString selectionId;
   std::map<QString, std::unique_ptr<SourceSession>> sources;
-  QHash<QString, SourceSnapshot> catalogues;
+  QList<ProjectPreviewData> previews;
   QHash<QString, ProjectServerAvailability> availability;
   int personalGeneration = 0;
   bool populatingInspector = false;
