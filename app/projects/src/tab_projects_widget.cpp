@@ -226,18 +226,29 @@ void ProjectsWidget::buildFrame() {
   connect(personalCheckbox, &QCheckBox::toggled, this, &ProjectsWidget::setPersonalServer);
   connect(deleteConnectionButton, &QPushButton::clicked, this, &ProjectsWidget::deleteConnection);
   connect(projectsTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-    if (!item)
+    if (!item || populatingInspector)
       return;
     const QString key = item->data(0, Qt::UserRole).toString();
     if (key.startsWith(QLatin1String("s:")))
       select(Database, key.mid(2));
+    else if (key.startsWith(QLatin1String("p:")))
+      select(Project, key.mid(2));
+    else if (key.startsWith(QLatin1String("b:")))
+      select(Branch, key.mid(2));
+  });
+  connect(editableHeadsTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (!item || populatingInspector)
+      return;
+    const QString key = item->data(0, Qt::UserRole).toString();
+    if (key.startsWith(QLatin1String("h:")))
+      select(Head, key.mid(2));
   });
   connect(this, &ProjectsWidget::languageChanged, this, &ProjectsWidget::retranslate);
 }
 
 void ProjectsWidget::retranslate() {
   noSourcesSidebar->setText(tr("No database configured"));
-  noEditableHeadsLabel->setText(tr("No editable heads"));
+  noEditableHeadsLabel->setText(tr("No editable HEADs in personal databases"));
   noSourcesTitle->setText(tr("No database configured"));
   noSourcesText->setText(tr("Add a database to explore its projects, branches and revisions."));
   emptyAddDatabaseButton->setText(tr("Add database"));
@@ -288,66 +299,6 @@ void ProjectsWidget::removeDatabasePreviews(const QString& key) {
   }
 }
 
-void ProjectsWidget::select(int kind, const QString& id) {
-  if (kind == Database) {
-    // Switching database while a write runs would pin the write to the wrong repository.
-    if (writer->isBusy() && id != currentDatabaseKey)
-      return;
-    currentDatabaseKey = id;
-    currentProjectKey.clear();
-    currentBranchKey.clear();
-  }
-  selectionKind = kind;
-  selectionId = id;
-  updateInspector();
-  updateButtons();
-  broadcastContext();
-}
-
-void ProjectsWidget::restoreVisibleSelection() {
-  if (selectionKind == Database && !profileFor(selectionId)) {
-    selectionKind = None;
-    selectionId.clear();
-  }
-}
-
-void ProjectsWidget::populateProjectTree() {
-  const QSignalBlocker blocker(projectsTree);
-  projectsTree->clear();
-  for (const ProjectServerProfile& profile : profiles) {
-    auto* item = new QTreeWidgetItem(projectsTree);
-    const QString crown = profile.personal ? QStringLiteral("♛ ") : QString();
-    item->setText(0, crown + profile.name);
-    item->setData(0, Qt::UserRole, QStringLiteral("s:") + profile.repositoryId);
-    item->setCheckState(0, profile.visible ? Qt::Checked : Qt::Unchecked);
-    const ProjectServerAvailability current = availability.value(profile.repositoryId);
-    if (current.color.isValid())
-      item->setIcon(1, QIcon(serverAvailabilityPixmap(current.color)));
-    const QString tip = serverToolTip(profile, current.label, current.detail);
-    item->setToolTip(0, tip);
-    item->setToolTip(1, tip);
-    for (const ProjectPreviewData& project : previews) {
-      if (project.sourceKey != profile.repositoryId)
-        continue;
-      auto* projectItem = new QTreeWidgetItem(item);
-      projectItem->setText(0, project.name);
-      projectItem->setData(0, Qt::UserRole, QStringLiteral("p:") + project.key);
-      for (const ProjectPreviewBranch& branch : project.branches) {
-        auto* branchItem = new QTreeWidgetItem(projectItem);
-        branchItem->setText(0, branch.name);
-        branchItem->setData(0, Qt::UserRole, QStringLiteral("b:") + branch.key);
-      }
-    }
-    item->setExpanded(true);
-    if (profile.repositoryId == currentDatabaseKey && selectionKind == Database)
-      projectsTree->setCurrentItem(item);
-  }
-}
-
-void ProjectsWidget::populateEditableHeads() {
-  noEditableHeadsLabel->setVisible(editableHeadsTree->topLevelItemCount() == 0);
-}
-
 void ProjectsWidget::rebuildGraph() {}
 
 void ProjectsWidget::updateInspector() {
@@ -375,10 +326,6 @@ void ProjectsWidget::updateInspector() {
 void ProjectsWidget::updateButtons() {
   if (const ProjectServerProfile* profile = currentServer())
     deleteConnectionButton->setEnabled(!writer->isBusy() && !isBuiltinLocalZoftaProfile(*profile));
-}
-
-void ProjectsWidget::broadcastContext() {
-  emit contextChanged(currentDatabaseKey, currentProjectKey, currentBranchKey);
 }
 
 void ProjectsWidget::connectSource() {

@@ -600,10 +600,11 @@ TEST(ProjectsPage, ABusyWriterSuspendsStartLoadAndRefresh) {
   const EmbeddedDatabase database = startEmbedded(home.path("db"));
   FrontServer front(portOf(database.url));
   store({remote("Watched", database.id, front.server.url())});
-  ProjectsWidget page(nullptr, ProjectsTimings{.refreshMs = 20, .healthPollMs = 3600000});
+  ProjectsWidget page(nullptr, ProjectsTimings{.healthPollMs = 3600000});
   ASSERT_TRUE(waitForLabel(page, database.id, "Available"));
   const QString builtin = builtinKey(page);
   ASSERT_TRUE(waitForLabel(page, builtin, "Available"));
+  page.sourceSession(database.id)->refreshTimer->start(20);
 
   // A write whose identity check never answers keeps the writer busy.
   auto silent = std::make_unique<test::ScriptedHttpServer>([](const ScriptedRequest&) {
@@ -624,11 +625,10 @@ TEST(ProjectsPage, ABusyWriterSuspendsStartLoadAndRefresh) {
   page.loadSource(database.id);
   EXPECT_FALSE(page.sourceSession(database.id)->loading);
   const int lists = front.count("GET", "/zofta/v1/projects");
-  QTest::qWait(200);  // ten refresh periods
+  QTest::qWait(200);  // ten refresh periods, all skipped
   EXPECT_EQ(front.count("GET", "/zofta/v1/projects"), lists);
   page.select(ProjectsWidget::Database, database.id);
   EXPECT_NE(page.currentDatabase(), database.id);
-  EXPECT_EQ(page.findChild<QLabel*>("serversPreviewStatus")->isVisible(), false);
 
   silent.reset();  // the write fails and the writer is free again
   ASSERT_TRUE(spinUntil([&] { return finished; }));

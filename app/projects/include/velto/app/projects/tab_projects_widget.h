@@ -107,7 +107,18 @@ public:
   void updateConnectionStatus();
   void updateEmptyState();
 
+  // Every change of selection goes through here; refused silently when the id matches nothing
+  // or a busy catalogue write would see its database switched.
   void select(int kind, const QString& id);
+  QString currentProjectKeyValue() const { return currentProjectKey; }
+  QString currentBranchKeyValue() const { return currentBranchKey; }
+  const ProjectPreviewData* currentProject() const;
+  const ProjectPreviewBranch* currentBranch() const;
+  const ProjectPreviewRevision* selectedRevision() const;
+  bool isBranchHead(const QString& revisionId) const;
+  // The explorer tree and the editable HEADs list (rebuilt from the page's data).
+  QTreeWidget* explorerTree() const { return projectsTree; }
+  QTreeWidget* headsTree() const { return editableHeadsTree; }
   const ProjectServerProfile* currentServer() const;
 
   void setPersonalServer(bool checked);
@@ -120,9 +131,16 @@ public:
 
 public slots:
   void connectSource();
+  void selectToolbarProject(const QString& label);
+  void selectToolbarBranch(const QString& name);
+  void selectProjectByName(const QString& label);
+  void selectBranchByName(const QString& name);
 
 signals:
-  void contextChanged(const QString& databaseKey, const QString& projectKey, const QString& branchKey);
+  // The top bar's project and branch choices: context labels of the shown projects, the
+  // current one, the current project's branch names and the current branch.
+  void projectContextChanged(const QStringList& projects, const QString& project, const QStringList& branches,
+                             const QString& branch);
   void languageChanged();
 
 protected:
@@ -145,6 +163,7 @@ private:
                               const std::shared_ptr<ZoftaConnection>& connection) const;
   void populateProjectTree();
   void populateEditableHeads();
+  void selectTreeItem(QTreeWidget* tree, const QString& key, bool reveal);
   void rebuildGraph();
   void updateInspector();
   void updateButtons();
@@ -164,6 +183,7 @@ private:
   std::map<QString, std::unique_ptr<SourceSession>> sources;
   QList<ProjectPreviewData> previews;
   QHash<QString, ProjectServerAvailability> availability;
+  QHash<QString, bool> treeExpansion;  // explorer rows' expansion by key, kept across rebuilds
   int personalGeneration = 0;
   bool populatingInspector = false;
 
@@ -192,6 +212,14 @@ private:
   QPushButton* deleteConnectionButton = nullptr;
   ProjectSourceWriter* writer = nullptr;
 };
+
+// The name of a branch whose HEAD reaches the revision through parents, the preferred name
+// first; empty when none does. Parent cycles in the data end the search, never hang it.
+QString sourceBranchForRevision(const ProjectPreviewData& project, const QString& revisionId,
+                                const QString& preferredBranchName);
+
+// The project's name, after "<database name> / " for a database project.
+QString projectContextLabel(const ProjectPreviewData& project, const QList<ProjectServerProfile>& profiles);
 
 // A 16 by 16 pixmap with a filled circle of diameter 10 in the colour.
 QPixmap serverAvailabilityPixmap(const QColor& color);
