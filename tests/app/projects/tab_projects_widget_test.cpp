@@ -28,12 +28,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <random>
 
 namespace velto::app {
 namespace {
@@ -635,6 +637,228 @@ TEST(ProjectsPage, ABusyWriterSuspendsStartLoadAndRefresh) {
   ASSERT_TRUE(spinUntil([&] { return front.count("GET", "/zofta/v1/projects") > lists; }));
   page.startSource(local);
   ASSERT_TRUE(waitForLabel(page, builtin, "Available"));
+}
+
+QStringList topLevelTexts(const QTreeWidget* tree) {
+  QStringList texts;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    texts.append(tree->topLevelItem(i)->text(0));
+  return texts;
+}
+
+QTreeWidgetItem* rowOf(QTreeWidget* tree, const QString& key) {
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    if ((*it)->data(0, Qt::UserRole).toString() == key)
+      return *it;
+  }
+  return nullptr;
+}
+
+TEST(ProjectsPage, TheExplorerLabelsRowsAndRemembersExpansion) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  createProject(office.url, "Zone A");
+  createProject(office.url, "Zone B");
+  ProjectServerProfile pending = remote("Pending", test::uuid(31), "http://127.0.0.1:9");
+  pending.pending = true;
+  ProjectServerProfile hidden = remote("Hidden", office.id, office.url);
+  hidden.visible = false;
+  ProjectServerProfile token = remote("Token", test::uuid(32), "http://127.0.0.1:9");
+  token.authMode = "API token";
+  store({hidden, pending, token});
+  ProjectsWidget page;
+  QTreeWidget* tree = page.explorerTree();
+  ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
+  EXPECT_EQ(topLevelTexts(tree), (QStringList{"♛ Local database", "Hidden", "◷ Pending", "Token"}));
+  const QColor disabled = page.palette().color(QPalette::Disabled, QPalette::Text);
+  EXPECT_EQ(rowOf(tree, "s:" + token.repositoryId)->foreground(0).color(), disabled);
+  EXPECT_NE(rowOf(tree, "s:" + office.id)->foreground(0).color(), disabled);
+  EXPECT_EQ(rowOf(tree, "s:" + office.id)->childCount(), 0);  // unchecked: no projects
+  EXPECT_EQ(rowOf(tree, "s:" + office.id)->checkState(0), Qt::Unchecked);
+  EXPECT_TRUE(rowOf(tree, "s:" + builtinKey(page))
+                  ->toolTip(0)
+                  .startsWith("Local database (personal working database)\n" +
+                              QDir::cleanPath(defaultLocalZoftaPath()) + "\nAvailable: "));
+  // An unchecked database shows no project, so the top bar lists none of them.
+  QStringList shown{"unset"};
+  QObject::connect(&page, &ProjectsWidget::projectContextChanged,
+                   [&](const QStringList& projects, const QString&, const QStringList&, const QString&) {
+                     shown = projects;
+                   });
+  page.select(ProjectsWidget::Database, office.id);
+  EXPECT_EQ(shown, QStringList());
+  EXPECT_EQ(projectNames(page, office.id), (QStringList{"Zone A", "Zone B"}));
+}
+
+TEST(ProjectsPage, ProjectRowsKeepTheirExpansionAcrossReloads) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const QString first = createProject(office.url, "Zone A");
+  const QString second = createProject(office.url, "Zone B");
+  store({remote("Office", office.id, office.url)});
+  ProjectsWidget page;
+  ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
+  page.select(ProjectsWidget::Database, office.id);
+  QTreeWidget* tree = page.explorerTree();
+  const QString firstKey = "p:" + office.id + "|" + first;
+  const QString secondKey = "p:" + office.id + "|" + second;
+  // The first project became current by the database switch after the rows were first built.
+  ASSERT_NE(rowOf(tree, firstKey), nullptr);
+  rowOf(tree, firstKey)->setExpanded(false);
+  rowOf(tree, secondKey)->setExpanded(true);
+  rowOf(tree, "s:" + office.id)->setExpanded(false);
+  page.loadSource(office.id);
+  ASSERT_TRUE(spinUntil([&] { return page.isSourceReady(office.id); }));
+  EXPECT_FALSE(rowOf(tree, firstKey)->isExpanded());
+  EXPECT_TRUE(rowOf(tree, secondKey)->isExpanded());
+  EXPECT_FALSE(rowOf(tree, "s:" + office.id)->isExpanded());
+  // A selected row comes back selected by key after the reload.
+  page.select(ProjectsWidget::Project, office.id + "|" + second);
+  page.loadSource(office.id);
+  ASSERT_TRUE(spinUntil([&] { return page.isSourceReady(office.id); }));
+  ASSERT_NE(tree->currentItem(), nullptr);
+  EXPECT_EQ(tree->currentItem()->data(0, Qt::UserRole).toString(), secondKey);
+  EXPECT_EQ(page.currentSelectionKind(), ProjectsWidget::Project);
+}
+
+TEST(ProjectsPage, EditableHeadsListThePersonalDatabasesBranchesInNameOrder) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase builtin = startEmbedded(QDir::cleanPath(defaultLocalZoftaPath()));
+  const EmbeddedDatabase shared = startEmbedded(home.path("shared"));
+  const QString upper = createProject(builtin.url, "Alpha");
+  const QString lower = createProject(builtin.url, "alpha");
+  createProject(builtin.url, "Beta");
+  createProject(shared.url, "Aardvark");  // not personal: never listed
+  store({remote("Shared", shared.id, shared.url)});
+  ProjectsWidget page;
+  ASSERT_TRUE(
+      spinUntil([&] { return page.isSourceReady(builtinKey(page)) && page.isSourceReady(shared.id); }));
+  ASSERT_EQ(builtinKey(page), builtin.id);
+  QTreeWidget* heads = page.headsTree();
+  ASSERT_EQ(heads->topLevelItemCount(), 3);
+  QStringList keys;
+  for (int i = 0; i < heads->topLevelItemCount(); ++i)
+    keys.append(heads->topLevelItem(i)->data(0, Qt::UserRole).toString());
+  // The two "alpha" rows tie by name and are ordered by their branch keys.
+  const bool upperFirst = builtin.id + "|" + upper < builtin.id + "|" + lower;
+  EXPECT_TRUE(keys[upperFirst ? 0 : 1].startsWith("h:" + builtin.id + "|" + upper + ":"));
+  EXPECT_TRUE(keys[upperFirst ? 1 : 0].startsWith("h:" + builtin.id + "|" + lower + ":"));
+  EXPECT_TRUE(heads->topLevelItem(2)->text(0).startsWith("Beta / main\nLocal database · "))
+      << heads->topLevelItem(2)->text(0).toStdString();
+  EXPECT_FALSE(page.findChild<QLabel*>("projectsNoEditableHeads")->isVisibleTo(&page));
+
+  // Selecting a HEAD of another database's project moves the whole context there.
+  const QString headKey = keys[0].mid(2);
+  page.select(ProjectsWidget::Database, shared.id);
+  QString branch{"unset"};
+  QObject::connect(
+      &page, &ProjectsWidget::projectContextChanged,
+      [&](const QStringList&, const QString&, const QStringList&, const QString& name) { branch = name; });
+  page.select(ProjectsWidget::Head, headKey);
+  EXPECT_EQ(page.currentDatabase(), builtin.id);
+  EXPECT_EQ(page.currentBranchKeyValue(), headKey);
+  EXPECT_EQ(branch, "main");
+  EXPECT_EQ(heads->currentItem()->data(0, Qt::UserRole).toString(), "h:" + headKey);
+  EXPECT_EQ(page.explorerTree()->currentItem()->data(0, Qt::UserRole).toString(), "b:" + headKey);
+}
+
+TEST(ProjectsPage, ABusyWriterRefusesOnlySelectionsThatSwitchDatabase) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const QString first = createProject(office.url, "Zone A");
+  const QString second = createProject(office.url, "Zone B");
+  store({remote("Office", office.id, office.url)});
+  ProjectsWidget page;
+  ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
+  page.select(ProjectsWidget::Database, office.id);
+  EXPECT_EQ(page.currentProjectKeyValue(), office.id + "|" + first);
+  auto silent = std::make_unique<test::ScriptedHttpServer>([](const ScriptedRequest&) {
+    ScriptedReply reply;
+    reply.silent = true;
+    return reply;
+  });
+  page.catalogueWriter()->createProject(remote("Silent", test::uuid(3), silent->url()), "New",
+                                        [](const QString&, const QString&) {});
+  ASSERT_TRUE(page.catalogueWriter()->isBusy());
+  page.select(ProjectsWidget::Project, office.id + "|" + second);
+  EXPECT_EQ(page.currentProjectKeyValue(), office.id + "|" + second);
+  page.select(ProjectsWidget::Database, builtinKey(page));
+  EXPECT_EQ(page.currentDatabase(), office.id);
+  EXPECT_EQ(page.currentSelectionKind(), ProjectsWidget::Project);
+  page.select(ProjectsWidget::Revision, "not-a-revision");
+  EXPECT_EQ(page.currentSelectionKind(), ProjectsWidget::Project);
+  silent.reset();
+  ASSERT_TRUE(spinUntil([&] { return !page.catalogueWriter()->isBusy(); }));
+}
+
+// Reachability by closure over the whole graph, for comparison.
+QString bruteForceBranch(const ProjectPreviewData& project, const QString& revision,
+                         const QString& preferred) {
+  QHash<QString, QSet<QString>> reach;
+  QHash<QString, QStringList> parents;
+  for (const ProjectPreviewRevision& r : project.revisions)
+    parents.insert(r.id, r.parents);
+  for (const ProjectPreviewRevision& r : project.revisions)
+    reach[r.id] = QSet<QString>{r.id};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (auto it = reach.begin(); it != reach.end(); ++it) {
+      for (const QString& parent : parents.value(it.key())) {
+        const QSet<QString> before = it.value();
+        it.value().insert(parent);
+        it.value().unite(reach.value(parent));
+        grew = grew || it.value() != before;
+      }
+    }
+  }
+  auto reaches = [&](const QString& head) {
+    if (head.isEmpty())
+      return revision.isEmpty();
+    return head == revision || reach.value(head).contains(revision);
+  };
+  for (const ProjectPreviewBranch& branch : project.branches)
+    if (branch.name == preferred && reaches(branch.headRevisionId))
+      return branch.name;
+  for (const ProjectPreviewBranch& branch : project.branches)
+    if (reaches(branch.headRevisionId))
+      return branch.name;
+  return {};
+}
+
+TEST(SourceBranchForRevision, AgreesWithBruteForceOnRandomGraphsWithCycles) {
+  std::mt19937 random(53);
+  const int rounds = 200 * std::max(1, qEnvironmentVariableIntValue("VELTO_TEST_ROUNDS"));
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    ProjectPreviewData project;
+    const int count = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) {
+      ProjectPreviewRevision revision;
+      revision.id = QString::number(i);
+      // Any parent, later ones included, so cycles and self-loops occur; some ids are unknown.
+      const int parentCount = static_cast<int>(random() % 3);
+      for (int p = 0; p < parentCount; ++p)
+        revision.parents.append(QString::number(static_cast<int>(random() % (count + 2))));
+      project.revisions.append(revision);
+    }
+    const int branches = static_cast<int>(random() % 4);
+    for (int b = 0; b < branches; ++b) {
+      ProjectPreviewBranch branch;
+      branch.name = QStringLiteral("b%1").arg(random() % 3);
+      branch.headRevisionId =
+          random() % 5 == 0 ? QString() : QString::number(static_cast<int>(random() % count));
+      project.branches.append(branch);
+    }
+    const QString target =
+        random() % 10 == 0 ? QString() : QString::number(static_cast<int>(random() % (count + 1)));
+    const QString preferred = QStringLiteral("b%1").arg(random() % 3);
+    EXPECT_EQ(sourceBranchForRevision(project, target, preferred),
+              bruteForceBranch(project, target, preferred));
+  }
 }
 
 }  // namespace
