@@ -3492,6 +3492,349 @@ Klicken, um Farben zu wählen</translation>
     </message>
 </context>
 <context>
+    <name>ProjectsWidget</name>
+    <message>
+        <source>No database configured</source>
+        <translation>Keine Datenbank eingerichtet</translation>
+    </message>
+    <message>
+        <source>No editable HEADs in personal databases</source>
+        <translation>Keine bearbeitbaren HEADs in persönlichen Datenbanken</translation>
+    </message>
+    <message>
+        <source>Add a database to explore its projects, branches and revisions.</source>
+        <translation>Fügen Sie eine Datenbank hinzu, um ihre Projekte, Zweige und Revisionen zu erkunden.</translation>
+    </message>
+    <message>
+        <source>Add database</source>
+        <translation>Datenbank hinzufügen</translation>
+    </message>
+    <message>
+        <source>Configure a local or remote database</source>
+        <translation>Eine lokale oder entfernte Datenbank einrichten</translation>
+    </message>
+    <message>
+        <source>Project Inspector</source>
+        <translation>Projektinspektor</translation>
+    </message>
+    <message>
+        <source>Refresh catalogue</source>
+        <translation>Katalog aktualisieren</translation>
+    </message>
+    <message>
+        <source>Personal working database</source>
+        <translation>Persönliche Arbeitsdatenbank</translation>
+    </message>
+    <message>
+        <source>Delete connection</source>
+        <translation>Verbindung löschen</translation>
+    </message>
+    <message>
+        <source>Inspector</source>
+        <translation>Inspektor</translation>
+    </message>
+    <message>
+        <source>REST authentication is not implemented</source>
+        <translation>REST-Authentifizierung ist nicht umgesetzt</translation>
+    </message>
+    <message>
+        <source>The database repository UUID changed; refusing to mix unrelated histories.</source>
+        <translation>Die Repository-UUID der Datenbank hat sich geändert; fremde Historien werden nicht vermischt.</translation>
+    </message>
+    <message>
+        <source>Network health check is failing</source>
+        <translation>Die Netzwerk-Zustandsprüfung schlägt fehl</translation>
+    </message>
+    <message>
+        <source>%1 Retrying in %2 s.</source>
+        <translation>%1 Neuer Versuch in %2 s.</translation>
+    </message>
+    <message>
+        <source>Unverified</source>
+        <translation>Nicht geprüft</translation>
+    </message>
+    <message>
+        <source>Repository identity not yet verified: %1</source>
+        <translation>Repository-Identität noch nicht geprüft: %1</translation>
+    </message>
+    <message>
+        <source>Repository UUIDv7 not yet verified</source>
+        <translation>Repository-UUIDv7 noch nicht geprüft</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration; no database connection</source>
+        <translation>Demonstration im Speicher; keine Datenbankverbindung</translation>
+    </message>
+    <message>
+        <source>Checking</source>
+        <translation>Prüfung</translation>
+    </message>
+    <message>
+        <source>Waiting for a database response</source>
+        <translation>Warten auf eine Antwort der Datenbank</translation>
+    </message>
+    <message>
+        <source>Incompatible MODEL</source>
+        <translation>MODEL inkompatibel</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>Nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Database connection unavailable</source>
+        <translation>Datenbankverbindung nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Unstable</source>
+        <translation>Instabil</translation>
+    </message>
+    <message>
+        <source>A recent health check failed; retrying</source>
+        <translation>Eine letzte Zustandsprüfung ist fehlgeschlagen; neuer Versuch</translation>
+    </message>
+    <message>
+        <source>Checking ZOFTA server identity; catalogue error: %1</source>
+        <translation>Identität des ZOFTA-Servers wird geprüft; Katalogfehler: %1</translation>
+    </message>
+    <message>
+        <source>Checking ZOFTA server identity</source>
+        <translation>Identität des ZOFTA-Servers wird geprüft</translation>
+    </message>
+    <message>
+        <source>Available · catalogue error</source>
+        <translation>Verfügbar · Katalogfehler</translation>
+    </message>
+    <message>
+        <source>ZOFTA is responding, but its project catalogue could not be loaded: %1</source>
+        <translation>ZOFTA antwortet, aber sein Projektkatalog konnte nicht geladen werden: %1</translation>
+    </message>
+    <message>
+        <source>ZOFTA is responding, but its project catalogue could not be loaded</source>
+        <translation>ZOFTA antwortet, aber sein Projektkatalog konnte nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>Verfügbar</translation>
+    </message>
+    <message>
+        <source>Database is responding and its catalogue is loaded</source>
+        <translation>Die Datenbank antwortet und ihr Katalog ist geladen</translation>
+    </message>
+    <message>
+        <source>Embedded database is open and its catalogue is loaded</source>
+        <translation>Die eingebettete Datenbank ist geöffnet und ihr Katalog ist geladen</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Wird geladen</translation>
+    </message>
+    <message>
+        <source>Loading the database catalogue</source>
+        <translation>Der Datenbankkatalog wird geladen</translation>
+    </message>
+    <message>
+        <source>%1%2
+%3
+%4: %5
+Checkbox: show in explorer and graph</source>
+        <translation>%1%2
+%3
+%4: %5
+Kontrollkästchen: im Explorer und im Graphen zeigen</translation>
+    </message>
+    <message>
+        <source> (personal working database)</source>
+        <translation> (persönliche Arbeitsdatenbank)</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration</source>
+        <translation>Demonstration im Speicher</translation>
+    </message>
+    <message>
+        <source>Starting automatically…</source>
+        <translation>Startet automatisch…</translation>
+    </message>
+    <message>
+        <source>Connection unstable · checking again…</source>
+        <translation>Verbindung instabil · erneute Prüfung…</translation>
+    </message>
+    <message>
+        <source>Unavailable · server identity probe failed: %1</source>
+        <translation>Nicht verfügbar · Prüfung der Serveridentität fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No valid ZOFTA response</source>
+        <translation>Keine gültige ZOFTA-Antwort</translation>
+    </message>
+    <message>
+        <source>Saving to ZOFTA…</source>
+        <translation>Speichern in ZOFTA…</translation>
+    </message>
+    <message>
+        <source>Checking server identity…</source>
+        <translation>Serveridentität wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Available · catalogue error: %1</source>
+        <translation>Verfügbar · Katalogfehler: %1</translation>
+    </message>
+    <message>
+        <source>Unavailable: %1</source>
+        <translation>Nicht verfügbar: %1</translation>
+    </message>
+    <message>
+        <source>Available · catalogue loaded</source>
+        <translation>Verfügbar · Katalog geladen</translation>
+    </message>
+    <message>
+        <source>Loading catalogue…</source>
+        <translation>Katalog wird geladen…</translation>
+    </message>
+    <message>
+        <source>Checking connection…</source>
+        <translation>Verbindung wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Unverified repository · %1</source>
+        <translation>Nicht geprüftes Repository · %1</translation>
+    </message>
+    <message>
+        <source>No databases selected</source>
+        <translation>Keine Datenbanken ausgewählt</translation>
+    </message>
+    <message>
+        <source>Check a database in the sidebar to show it on the canvas.</source>
+        <translation>Markieren Sie eine Datenbank in der Seitenleiste, um sie auf der Arbeitsfläche zu zeigen.</translation>
+    </message>
+    <message>
+        <source>Cannot save database profiles</source>
+        <translation>Datenbankprofile können nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>The database profile change could not be written to the GUI configuration:
+%1</source>
+        <translation>Die Änderung der Datenbankprofile konnte nicht in die GUI-Konfiguration geschrieben werden:
+%1</translation>
+    </message>
+    <message>
+        <source>The built-in local database stays your personal working database until you select another database as personal.</source>
+        <translation>Die eingebaute lokale Datenbank bleibt Ihre persönliche Arbeitsdatenbank, bis Sie eine andere Datenbank als persönlich wählen.</translation>
+    </message>
+    <message>
+        <source>Only one database can be personal. Its identity is discovered automatically; no UUID input is needed.</source>
+        <translation>Nur eine Datenbank kann persönlich sein. Ihre Identität wird automatisch ermittelt; keine UUID-Eingabe nötig.</translation>
+    </message>
+    <message>
+        <source>Repository identity mismatch</source>
+        <translation>Repository-Identität stimmt nicht überein</translation>
+    </message>
+    <message>
+        <source>The embedded database identity does not match the configured repository UUID.</source>
+        <translation>Die Identität der eingebetteten Datenbank stimmt nicht mit der eingerichteten Repository-UUID überein.</translation>
+    </message>
+    <message>
+        <source>Cannot select personal database</source>
+        <translation>Persönliche Datenbank kann nicht gewählt werden</translation>
+    </message>
+    <message>
+        <source>Unable to verify local ZOFTA identity.</source>
+        <translation>Die Identität der lokalen ZOFTA kann nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>The server did not confirm its private role and UUIDv7 identity.</source>
+        <translation>Der Server hat seine private Rolle und UUIDv7-Identität nicht bestätigt.</translation>
+    </message>
+    <message>
+        <source>Could not read ZOFTA repository identity (%1, HTTP %2). Check the selected server URL and whether ZOFTA is running.</source>
+        <translation>Die Repository-Identität von ZOFTA konnte nicht gelesen werden (%1, HTTP %2). Prüfen Sie die gewählte Server-URL und ob ZOFTA läuft.</translation>
+    </message>
+    <message>
+        <source>ZOFTA returned an invalid repository UUIDv7.</source>
+        <translation>ZOFTA hat eine ungültige Repository-UUIDv7 geliefert.</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository identity changed while configuring its role.</source>
+        <translation>Die Repository-Identität von ZOFTA hat sich beim Einrichten ihrer Rolle geändert.</translation>
+    </message>
+    <message>
+        <source>This ZOFTA is already configured as a shared repository. Its role cannot be changed to private. Select a different server.</source>
+        <translation>Diese ZOFTA ist bereits als gemeinsames Repository eingerichtet. Ihre Rolle kann nicht auf privat geändert werden. Wählen Sie einen anderen Server.</translation>
+    </message>
+    <message>
+        <source>ZOFTA returned an unknown repository role: %1.</source>
+        <translation>ZOFTA hat eine unbekannte Repository-Rolle geliefert: %1.</translation>
+    </message>
+    <message>
+        <source>Could not configure this ZOFTA as private (HTTP %1: %2). The server may need the updated ZOFTA build or may already have a conflicting repository role.</source>
+        <translation>Diese ZOFTA konnte nicht als privat eingerichtet werden (HTTP %1: %2). Der Server braucht eventuell den aktualisierten ZOFTA-Build oder hat bereits eine widersprechende Repository-Rolle.</translation>
+    </message>
+    <message>
+        <source>Personal database</source>
+        <translation>Persönliche Datenbank</translation>
+    </message>
+    <message>
+        <source>The built-in local database is now your personal working database.</source>
+        <translation>Die eingebaute lokale Datenbank ist jetzt Ihre persönliche Arbeitsdatenbank.</translation>
+    </message>
+    <message>
+        <source>No personal database</source>
+        <translation>Keine persönliche Datenbank</translation>
+    </message>
+    <message>
+        <source>The built-in local database is configured as shared and cannot be your personal working database. Select another database as personal.</source>
+        <translation>Die eingebaute lokale Datenbank ist als gemeinsam eingerichtet und kann nicht Ihre persönliche Arbeitsdatenbank sein. Wählen Sie eine andere Datenbank als persönlich.</translation>
+    </message>
+    <message>
+        <source>The built-in local database could not be opened as your personal working database. It is tried again on the next start.</source>
+        <translation>Die eingebaute lokale Datenbank konnte nicht als Ihre persönliche Arbeitsdatenbank geöffnet werden. Beim nächsten Start wird es erneut versucht.</translation>
+    </message>
+    <message>
+        <source>Remove connection</source>
+        <translation>Verbindung entfernen</translation>
+    </message>
+    <message>
+        <source>Remove this database connection from the GUI configuration? The ZOFTA repository and its stored projects and networks will not be deleted.</source>
+        <translation>Diese Datenbankverbindung aus der GUI-Konfiguration entfernen? Das ZOFTA-Repository und seine gespeicherten Projekte und Netze werden nicht gelöscht.</translation>
+    </message>
+    <message>
+        <source>♛ %1</source>
+        <translation>♛ %1</translation>
+    </message>
+    <message>
+        <source>◷ %1</source>
+        <translation>◷ %1</translation>
+    </message>
+    <message>
+        <source>No commits yet</source>
+        <translation>Noch keine Commits</translation>
+    </message>
+    <message>
+        <source>Editable working HEAD</source>
+        <translation>Bearbeitbarer Arbeits-HEAD</translation>
+    </message>
+    <message>
+        <source>%1 / %2
+%3 · %4</source>
+        <translation>%1 / %2
+%3 · %4</translation>
+    </message>
+    <message>
+        <source>%1 / %2
+Personal database: %3
+%4
+Click to inspect HEAD; double-click to open network</source>
+        <translation>%1 / %2
+Persönliche Datenbank: %3
+%4
+Klicken, um den HEAD zu prüfen; Doppelklick öffnet das Netz</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>WireGuard tunnel failed to start.</source>

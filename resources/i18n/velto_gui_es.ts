@@ -3492,6 +3492,349 @@ Haga clic para elegir los colores</translation>
     </message>
 </context>
 <context>
+    <name>ProjectsWidget</name>
+    <message>
+        <source>No database configured</source>
+        <translation>No hay ninguna base de datos configurada</translation>
+    </message>
+    <message>
+        <source>No editable HEADs in personal databases</source>
+        <translation>No hay HEAD editables en bases de datos personales</translation>
+    </message>
+    <message>
+        <source>Add a database to explore its projects, branches and revisions.</source>
+        <translation>Añada una base de datos para explorar sus proyectos, ramas y revisiones.</translation>
+    </message>
+    <message>
+        <source>Add database</source>
+        <translation>Añadir base de datos</translation>
+    </message>
+    <message>
+        <source>Configure a local or remote database</source>
+        <translation>Configurar una base de datos local o remota</translation>
+    </message>
+    <message>
+        <source>Project Inspector</source>
+        <translation>Inspector de proyecto</translation>
+    </message>
+    <message>
+        <source>Refresh catalogue</source>
+        <translation>Actualizar catálogo</translation>
+    </message>
+    <message>
+        <source>Personal working database</source>
+        <translation>Base de datos de trabajo personal</translation>
+    </message>
+    <message>
+        <source>Delete connection</source>
+        <translation>Eliminar conexión</translation>
+    </message>
+    <message>
+        <source>Inspector</source>
+        <translation>Inspector</translation>
+    </message>
+    <message>
+        <source>REST authentication is not implemented</source>
+        <translation>La autenticación REST no está implementada</translation>
+    </message>
+    <message>
+        <source>The database repository UUID changed; refusing to mix unrelated histories.</source>
+        <translation>El UUID del repositorio de la base de datos ha cambiado; no se mezclan historiales no relacionados.</translation>
+    </message>
+    <message>
+        <source>Network health check is failing</source>
+        <translation>La comprobación de estado de la red falla</translation>
+    </message>
+    <message>
+        <source>%1 Retrying in %2 s.</source>
+        <translation>%1 Reintento en %2 s.</translation>
+    </message>
+    <message>
+        <source>Unverified</source>
+        <translation>Sin verificar</translation>
+    </message>
+    <message>
+        <source>Repository identity not yet verified: %1</source>
+        <translation>Identidad del repositorio aún sin verificar: %1</translation>
+    </message>
+    <message>
+        <source>Repository UUIDv7 not yet verified</source>
+        <translation>UUIDv7 del repositorio aún sin verificar</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vista previa</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration; no database connection</source>
+        <translation>Demostración en memoria; sin conexión a base de datos</translation>
+    </message>
+    <message>
+        <source>Checking</source>
+        <translation>Comprobando</translation>
+    </message>
+    <message>
+        <source>Waiting for a database response</source>
+        <translation>Esperando una respuesta de la base de datos</translation>
+    </message>
+    <message>
+        <source>Incompatible MODEL</source>
+        <translation>MODEL incompatible</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>No disponible</translation>
+    </message>
+    <message>
+        <source>Database connection unavailable</source>
+        <translation>Conexión con la base de datos no disponible</translation>
+    </message>
+    <message>
+        <source>Unstable</source>
+        <translation>Inestable</translation>
+    </message>
+    <message>
+        <source>A recent health check failed; retrying</source>
+        <translation>Una comprobación reciente falló; reintentando</translation>
+    </message>
+    <message>
+        <source>Checking ZOFTA server identity; catalogue error: %1</source>
+        <translation>Comprobando la identidad del servidor ZOFTA; error de catálogo: %1</translation>
+    </message>
+    <message>
+        <source>Checking ZOFTA server identity</source>
+        <translation>Comprobando la identidad del servidor ZOFTA</translation>
+    </message>
+    <message>
+        <source>Available · catalogue error</source>
+        <translation>Disponible · error de catálogo</translation>
+    </message>
+    <message>
+        <source>ZOFTA is responding, but its project catalogue could not be loaded: %1</source>
+        <translation>ZOFTA responde, pero no se pudo cargar su catálogo de proyectos: %1</translation>
+    </message>
+    <message>
+        <source>ZOFTA is responding, but its project catalogue could not be loaded</source>
+        <translation>ZOFTA responde, pero no se pudo cargar su catálogo de proyectos</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>Disponible</translation>
+    </message>
+    <message>
+        <source>Database is responding and its catalogue is loaded</source>
+        <translation>La base de datos responde y su catálogo está cargado</translation>
+    </message>
+    <message>
+        <source>Embedded database is open and its catalogue is loaded</source>
+        <translation>La base de datos integrada está abierta y su catálogo está cargado</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Cargando</translation>
+    </message>
+    <message>
+        <source>Loading the database catalogue</source>
+        <translation>Cargando el catálogo de la base de datos</translation>
+    </message>
+    <message>
+        <source>%1%2
+%3
+%4: %5
+Checkbox: show in explorer and graph</source>
+        <translation>%1%2
+%3
+%4: %5
+Casilla: mostrar en el explorador y en el grafo</translation>
+    </message>
+    <message>
+        <source> (personal working database)</source>
+        <translation> (base de datos de trabajo personal)</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration</source>
+        <translation>Demostración en memoria</translation>
+    </message>
+    <message>
+        <source>Starting automatically…</source>
+        <translation>Iniciando automáticamente…</translation>
+    </message>
+    <message>
+        <source>Connection unstable · checking again…</source>
+        <translation>Conexión inestable · comprobando de nuevo…</translation>
+    </message>
+    <message>
+        <source>Unavailable · server identity probe failed: %1</source>
+        <translation>No disponible · falló la comprobación de identidad del servidor: %1</translation>
+    </message>
+    <message>
+        <source>No valid ZOFTA response</source>
+        <translation>Ninguna respuesta válida de ZOFTA</translation>
+    </message>
+    <message>
+        <source>Saving to ZOFTA…</source>
+        <translation>Guardando en ZOFTA…</translation>
+    </message>
+    <message>
+        <source>Checking server identity…</source>
+        <translation>Comprobando la identidad del servidor…</translation>
+    </message>
+    <message>
+        <source>Available · catalogue error: %1</source>
+        <translation>Disponible · error de catálogo: %1</translation>
+    </message>
+    <message>
+        <source>Unavailable: %1</source>
+        <translation>No disponible: %1</translation>
+    </message>
+    <message>
+        <source>Available · catalogue loaded</source>
+        <translation>Disponible · catálogo cargado</translation>
+    </message>
+    <message>
+        <source>Loading catalogue…</source>
+        <translation>Cargando catálogo…</translation>
+    </message>
+    <message>
+        <source>Checking connection…</source>
+        <translation>Comprobando la conexión…</translation>
+    </message>
+    <message>
+        <source>Unverified repository · %1</source>
+        <translation>Repositorio sin verificar · %1</translation>
+    </message>
+    <message>
+        <source>No databases selected</source>
+        <translation>No hay bases de datos seleccionadas</translation>
+    </message>
+    <message>
+        <source>Check a database in the sidebar to show it on the canvas.</source>
+        <translation>Marque una base de datos en la barra lateral para mostrarla en el lienzo.</translation>
+    </message>
+    <message>
+        <source>Cannot save database profiles</source>
+        <translation>No se pueden guardar los perfiles de base de datos</translation>
+    </message>
+    <message>
+        <source>The database profile change could not be written to the GUI configuration:
+%1</source>
+        <translation>No se pudo escribir el cambio de perfiles de base de datos en la configuración de la interfaz:
+%1</translation>
+    </message>
+    <message>
+        <source>The built-in local database stays your personal working database until you select another database as personal.</source>
+        <translation>La base de datos local integrada sigue siendo su base de trabajo personal hasta que elija otra como personal.</translation>
+    </message>
+    <message>
+        <source>Only one database can be personal. Its identity is discovered automatically; no UUID input is needed.</source>
+        <translation>Solo una base de datos puede ser personal. Su identidad se detecta automáticamente; no hace falta introducir un UUID.</translation>
+    </message>
+    <message>
+        <source>Repository identity mismatch</source>
+        <translation>La identidad del repositorio no coincide</translation>
+    </message>
+    <message>
+        <source>The embedded database identity does not match the configured repository UUID.</source>
+        <translation>La identidad de la base de datos integrada no coincide con el UUID de repositorio configurado.</translation>
+    </message>
+    <message>
+        <source>Cannot select personal database</source>
+        <translation>No se puede seleccionar la base de datos personal</translation>
+    </message>
+    <message>
+        <source>Unable to verify local ZOFTA identity.</source>
+        <translation>No se puede verificar la identidad de ZOFTA local.</translation>
+    </message>
+    <message>
+        <source>The server did not confirm its private role and UUIDv7 identity.</source>
+        <translation>El servidor no confirmó su función privada ni su identidad UUIDv7.</translation>
+    </message>
+    <message>
+        <source>Could not read ZOFTA repository identity (%1, HTTP %2). Check the selected server URL and whether ZOFTA is running.</source>
+        <translation>No se pudo leer la identidad del repositorio ZOFTA (%1, HTTP %2). Compruebe la URL del servidor seleccionado y si ZOFTA se está ejecutando.</translation>
+    </message>
+    <message>
+        <source>ZOFTA returned an invalid repository UUIDv7.</source>
+        <translation>ZOFTA devolvió un UUIDv7 de repositorio no válido.</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository identity changed while configuring its role.</source>
+        <translation>La identidad del repositorio ZOFTA cambió mientras se configuraba su función.</translation>
+    </message>
+    <message>
+        <source>This ZOFTA is already configured as a shared repository. Its role cannot be changed to private. Select a different server.</source>
+        <translation>Este ZOFTA ya está configurado como repositorio compartido. Su función no puede cambiarse a privada. Seleccione otro servidor.</translation>
+    </message>
+    <message>
+        <source>ZOFTA returned an unknown repository role: %1.</source>
+        <translation>ZOFTA devolvió una función de repositorio desconocida: %1.</translation>
+    </message>
+    <message>
+        <source>Could not configure this ZOFTA as private (HTTP %1: %2). The server may need the updated ZOFTA build or may already have a conflicting repository role.</source>
+        <translation>No se pudo configurar este ZOFTA como privado (HTTP %1: %2). Puede que el servidor necesite la versión actualizada de ZOFTA o que ya tenga una función de repositorio en conflicto.</translation>
+    </message>
+    <message>
+        <source>Personal database</source>
+        <translation>Base de datos personal</translation>
+    </message>
+    <message>
+        <source>The built-in local database is now your personal working database.</source>
+        <translation>La base de datos local integrada es ahora su base de trabajo personal.</translation>
+    </message>
+    <message>
+        <source>No personal database</source>
+        <translation>Sin base de datos personal</translation>
+    </message>
+    <message>
+        <source>The built-in local database is configured as shared and cannot be your personal working database. Select another database as personal.</source>
+        <translation>La base de datos local integrada está configurada como compartida y no puede ser su base de trabajo personal. Seleccione otra como personal.</translation>
+    </message>
+    <message>
+        <source>The built-in local database could not be opened as your personal working database. It is tried again on the next start.</source>
+        <translation>No se pudo abrir la base de datos local integrada como su base de trabajo personal. Se intentará de nuevo en el próximo inicio.</translation>
+    </message>
+    <message>
+        <source>Remove connection</source>
+        <translation>Quitar conexión</translation>
+    </message>
+    <message>
+        <source>Remove this database connection from the GUI configuration? The ZOFTA repository and its stored projects and networks will not be deleted.</source>
+        <translation>¿Quitar esta conexión de la configuración de la interfaz? El repositorio ZOFTA y sus proyectos y redes guardados no se eliminarán.</translation>
+    </message>
+    <message>
+        <source>♛ %1</source>
+        <translation>♛ %1</translation>
+    </message>
+    <message>
+        <source>◷ %1</source>
+        <translation>◷ %1</translation>
+    </message>
+    <message>
+        <source>No commits yet</source>
+        <translation>Aún sin commits</translation>
+    </message>
+    <message>
+        <source>Editable working HEAD</source>
+        <translation>HEAD de trabajo editable</translation>
+    </message>
+    <message>
+        <source>%1 / %2
+%3 · %4</source>
+        <translation>%1 / %2
+%3 · %4</translation>
+    </message>
+    <message>
+        <source>%1 / %2
+Personal database: %3
+%4
+Click to inspect HEAD; double-click to open network</source>
+        <translation>%1 / %2
+Base de datos personal: %3
+%4
+Haga clic para inspeccionar el HEAD; doble clic para abrir la red</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>WireGuard tunnel failed to start.</source>

@@ -8,6 +8,7 @@
 #include "velto/app/projects/zofta_connection.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -247,16 +248,19 @@ void ProjectsWidget::buildFrame() {
 }
 
 void ProjectsWidget::retranslate() {
-  noSourcesSidebar->setText(tr("No database configured"));
-  noEditableHeadsLabel->setText(tr("No editable HEADs in personal databases"));
-  noSourcesTitle->setText(tr("No database configured"));
-  noSourcesText->setText(tr("Add a database to explore its projects, branches and revisions."));
-  emptyAddDatabaseButton->setText(tr("Add database"));
-  emptyAddDatabaseButton->setToolTip(tr("Configure a local or remote database"));
-  inspectorDock->setWindowTitle(tr("Project Inspector"));
-  refreshButton->setText(tr("Refresh catalogue"));
-  personalCheckbox->setText(tr("Personal working database"));
-  deleteConnectionButton->setText(tr("Delete connection"));
+  noSourcesSidebar->setText(QCoreApplication::translate("ProjectsWidget", "No database configured"));
+  noEditableHeadsLabel->setText(
+      QCoreApplication::translate("ProjectsWidget", "No editable HEADs in personal databases"));
+  noSourcesTitle->setText(QCoreApplication::translate("ProjectsWidget", "No database configured"));
+  noSourcesText->setText(QCoreApplication::translate(
+      "ProjectsWidget", "Add a database to explore its projects, branches and revisions."));
+  emptyAddDatabaseButton->setText(QCoreApplication::translate("ProjectsWidget", "Add database"));
+  emptyAddDatabaseButton->setToolTip(
+      QCoreApplication::translate("ProjectsWidget", "Configure a local or remote database"));
+  inspectorDock->setWindowTitle(QCoreApplication::translate("ProjectsWidget", "Project Inspector"));
+  refreshButton->setText(QCoreApplication::translate("ProjectsWidget", "Refresh catalogue"));
+  personalCheckbox->setText(QCoreApplication::translate("ProjectsWidget", "Personal working database"));
+  deleteConnectionButton->setText(QCoreApplication::translate("ProjectsWidget", "Delete connection"));
   updateInspector();
   updateConnectionStatus();
 }
@@ -304,7 +308,7 @@ void ProjectsWidget::rebuildGraph() {}
 void ProjectsWidget::updateInspector() {
   const ProjectServerProfile* profile = selectionKind == Database ? currentServer() : nullptr;
   if (!profile) {
-    inspectorTitle->setText(tr("Inspector"));
+    inspectorTitle->setText(QCoreApplication::translate("ProjectsWidget", "Inspector"));
     inspectorSubtitle->clear();
     return;
   }

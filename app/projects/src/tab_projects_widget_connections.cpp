@@ -39,10 +39,13 @@ QNetworkRequest personalRequest(const QString& url) {
 }  // namespace
 
 void ProjectsWidget::reportServerSaveFailure() {
-  openSourceMessage(this, QMessageBox::Warning, tr("Cannot save database profiles"),
-                    tr("The database profile change could not be written to the GUI configuration:\n%1")
-                        .arg(guiConfigStoreLocation()),
-                    QMessageBox::Ok);
+  openSourceMessage(
+      this, QMessageBox::Warning,
+      QCoreApplication::translate("ProjectsWidget", "Cannot save database profiles"),
+      QCoreApplication::translate(
+          "ProjectsWidget", "The database profile change could not be written to the GUI configuration:\n%1")
+          .arg(guiConfigStoreLocation()),
+      QMessageBox::Ok);
 }
 
 void ProjectsWidget::refreshPersonalCheckboxLock() {
@@ -50,13 +53,15 @@ void ProjectsWidget::refreshPersonalCheckboxLock() {
   if (selectionKind == Database && profile && profile->personal && isBuiltinLocalZoftaProfile(*profile)) {
     personalCheckbox->setEnabled(false);
     personalCheckbox->setToolTip(
-        tr("The built-in local database stays your personal working database until "
-           "you select another database as personal."));
+        QCoreApplication::translate("ProjectsWidget",
+                                    "The built-in local database stays your personal working database until "
+                                    "you select another database as personal."));
     return;
   }
-  personalCheckbox->setToolTip(
-      tr("Only one database can be personal. Its identity is discovered automatically; no UUID input is "
-         "needed."));
+  personalCheckbox->setToolTip(QCoreApplication::translate(
+      "ProjectsWidget",
+      "Only one database can be personal. Its identity is discovered automatically; no UUID input is "
+      "needed."));
 }
 
 void ProjectsWidget::setPersonalServer(bool checked) {
@@ -88,13 +93,18 @@ void ProjectsWidget::setPersonalServer(bool checked) {
         updatePersonalFlag(expected, id, true);
       } else {
         QMessageBox::warning(
-            this, tr("Repository identity mismatch"),
-            tr("The embedded database identity does not match the configured repository UUID."));
+            this, QCoreApplication::translate("ProjectsWidget", "Repository identity mismatch"),
+            QCoreApplication::translate(
+                "ProjectsWidget",
+                "The embedded database identity does not match the configured repository UUID."));
       }
       return;
     }
-    QMessageBox::warning(this, tr("Cannot select personal database"),
-                         error.isEmpty() ? tr("Unable to verify local ZOFTA identity.") : error);
+    QMessageBox::warning(
+        this, QCoreApplication::translate("ProjectsWidget", "Cannot select personal database"),
+        error.isEmpty()
+            ? QCoreApplication::translate("ProjectsWidget", "Unable to verify local ZOFTA identity.")
+            : error);
     setCheckedQuietly(personalCheckbox, false);
     return;
   }
@@ -116,7 +126,9 @@ void ProjectsWidget::personalFailure(const QString& expected, int generation,
     return;
   if (selectionKind == Database)
     updateInspector();
-  openSourceMessage(this, QMessageBox::Warning, tr("Cannot select personal database"), text, QMessageBox::Ok);
+  openSourceMessage(this, QMessageBox::Warning,
+                    QCoreApplication::translate("ProjectsWidget", "Cannot select personal database"), text,
+                    QMessageBox::Ok);
 }
 
 void ProjectsWidget::checkRemotePersonal(const ProjectServerProfile& profile, int generation) {
@@ -127,7 +139,8 @@ void ProjectsWidget::checkRemotePersonal(const ProjectServerProfile& profile, in
   if (!connection) {
     updateInspector();
     openSourceMessage(
-        this, QMessageBox::Warning, tr("Cannot select personal database"),
+        this, QMessageBox::Warning,
+        QCoreApplication::translate("ProjectsWidget", "Cannot select personal database"),
         QCoreApplication::translate("ProjectSourceWriter",
                                     "ZOFTA repository identity could not be verified. No write was sent."),
         QMessageBox::Ok);
@@ -148,7 +161,8 @@ void ProjectsWidget::checkRemotePersonal(const ProjectServerProfile& profile, in
     if (ZoftaIdentity::isUuidV7(id) && id == expected && role == QLatin1String("private"))
       page->updatePersonalFlag(expected, id, true);
     else
-      fail(tr("The server did not confirm its private role and UUIDv7 identity."));
+      fail(QCoreApplication::translate("ProjectsWidget",
+                                       "The server did not confirm its private role and UUIDv7 identity."));
   };
   connection->verify(
       personalRequest(base + QLatin1String("/repository/tracking")),
@@ -157,10 +171,13 @@ void ProjectsWidget::checkRemotePersonal(const ProjectServerProfile& profile, in
         if (!page || !held || !page->personalRequestCurrent(expected, generation, held))
           return;
         if (!probe.succeeded || probe.httpStatus != 200) {
-          fail(tr("Could not read ZOFTA repository identity (%1, HTTP %2). Check the selected server URL and "
+          fail(
+              QCoreApplication::translate(
+                  "ProjectsWidget",
+                  "Could not read ZOFTA repository identity (%1, HTTP %2). Check the selected server URL and "
                   "whether ZOFTA is running.")
-                   .arg(probe.errorString)
-                   .arg(probe.httpStatus));
+                  .arg(probe.errorString)
+                  .arg(probe.httpStatus));
           return;
         }
         const QJsonObject object = QJsonDocument::fromJson(probe.body).object();
@@ -170,17 +187,22 @@ void ProjectsWidget::checkRemotePersonal(const ProjectServerProfile& profile, in
         if (!incompatible.isEmpty())
           return fail(incompatible);
         if (!ZoftaIdentity::isUuidV7(id))
-          return fail(tr("ZOFTA returned an invalid repository UUIDv7."));
+          return fail(
+              QCoreApplication::translate("ProjectsWidget", "ZOFTA returned an invalid repository UUIDv7."));
         if (id != expected)
-          return fail(tr("ZOFTA repository identity changed while configuring its role."));
+          return fail(QCoreApplication::translate(
+              "ProjectsWidget", "ZOFTA repository identity changed while configuring its role."));
         if (role == QLatin1String("private"))
           return confirm(id, role);
         if (role == QLatin1String("shared"))
-          return fail(
-              tr("This ZOFTA is already configured as a shared repository. Its role cannot be changed to "
-                 "private. Select a different server."));
+          return fail(QCoreApplication::translate(
+              "ProjectsWidget",
+              "This ZOFTA is already configured as a shared repository. Its role cannot be changed to "
+              "private. Select a different server."));
         if (role != QLatin1String("unconfigured"))
-          return fail(tr("ZOFTA returned an unknown repository role: %1.").arg(role));
+          return fail(
+              QCoreApplication::translate("ProjectsWidget", "ZOFTA returned an unknown repository role: %1.")
+                  .arg(role));
         QNetworkRequest request = personalRequest(base + QLatin1String("/repository/role"));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("expectedRepositoryId"), id},
@@ -188,7 +210,8 @@ void ProjectsWidget::checkRemotePersonal(const ProjectServerProfile& profile, in
                                     .toJson(QJsonDocument::Compact);
         QNetworkReply* reply = held->write(request, "POST", body);
         if (!reply)
-          return fail(tr("The server did not confirm its private role and UUIDv7 identity."));
+          return fail(QCoreApplication::translate(
+              "ProjectsWidget", "The server did not confirm its private role and UUIDv7 identity."));
         QObject::connect(reply, &QNetworkReply::finished, page, [reply, id, fail, confirm] {
           const QByteArray answer = reply->isReadable() ? reply->readAll() : QByteArray();
           const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -196,13 +219,17 @@ void ProjectsWidget::checkRemotePersonal(const ProjectServerProfile& profile, in
           const QString errorText = reply->errorString();
           reply->deleteLater();
           if (status != 200 || networkError)
-            return fail(tr("Could not configure this ZOFTA as private (HTTP %1: %2). The server may need the "
-                           "updated ZOFTA build or may already have a conflicting repository role.")
-                            .arg(status)
-                            .arg(errorText));
+            return fail(
+                QCoreApplication::translate(
+                    "ProjectsWidget",
+                    "Could not configure this ZOFTA as private (HTTP %1: %2). The server may need the "
+                    "updated ZOFTA build or may already have a conflicting repository role.")
+                    .arg(status)
+                    .arg(errorText));
           const QJsonObject confirmed = QJsonDocument::fromJson(answer).object();
           if (confirmed.value(QLatin1String("repositoryId")).toString() != id)
-            return fail(tr("ZOFTA repository identity changed while configuring its role."));
+            return fail(QCoreApplication::translate(
+                "ProjectsWidget", "ZOFTA repository identity changed while configuring its role."));
           confirm(id, confirmed.value(QLatin1String("role")).toString());
         });
       });
@@ -257,23 +284,29 @@ void ProjectsWidget::applyBuiltinPersonalFallback() {
       rebuildGraph();
       if (selectionKind == Database)
         updateInspector();
-      openSourceMessage(this, QMessageBox::Information, tr("Personal database"),
-                        tr("The built-in local database is now your personal working database."),
-                        QMessageBox::Ok);
+      openSourceMessage(
+          this, QMessageBox::Information, QCoreApplication::translate("ProjectsWidget", "Personal database"),
+          QCoreApplication::translate("ProjectsWidget",
+                                      "The built-in local database is now your personal working database."),
+          QMessageBox::Ok);
       break;
     }
     case BuiltinPersonalFallback::SharedRepository:
       openSourceMessage(
-          this, QMessageBox::Warning, tr("No personal database"),
-          tr("The built-in local database is configured as shared and cannot be your personal working "
-             "database. Select another database as personal."),
+          this, QMessageBox::Warning, QCoreApplication::translate("ProjectsWidget", "No personal database"),
+          QCoreApplication::translate(
+              "ProjectsWidget",
+              "The built-in local database is configured as shared and cannot be your personal working "
+              "database. Select another database as personal."),
           QMessageBox::Ok);
       break;
     case BuiltinPersonalFallback::Unavailable:
       openSourceMessage(
-          this, QMessageBox::Warning, tr("No personal database"),
-          tr("The built-in local database could not be opened as your personal working database. It is "
-             "tried again on the next start."),
+          this, QMessageBox::Warning, QCoreApplication::translate("ProjectsWidget", "No personal database"),
+          QCoreApplication::translate(
+              "ProjectsWidget",
+              "The built-in local database could not be opened as your personal working database. It is "
+              "tried again on the next start."),
           QMessageBox::Ok);
       break;
     case BuiltinPersonalFallback::Unchanged:
@@ -288,9 +321,11 @@ void ProjectsWidget::deleteConnection() {
   const QString key = currentDatabaseKey;
   QPointer<ProjectsWidget> page(this);
   openSourceMessage(
-      this, QMessageBox::Question, tr("Remove connection"),
-      tr("Remove this database connection from the GUI configuration? The ZOFTA repository and its "
-         "stored projects and networks will not be deleted."),
+      this, QMessageBox::Question, QCoreApplication::translate("ProjectsWidget", "Remove connection"),
+      QCoreApplication::translate(
+          "ProjectsWidget",
+          "Remove this database connection from the GUI configuration? The ZOFTA repository and its "
+          "stored projects and networks will not be deleted."),
       QMessageBox::Yes | QMessageBox::No, [page, key](QMessageBox::StandardButton button) {
         if (page && button == QMessageBox::Yes)
           page->removeConnection(key);

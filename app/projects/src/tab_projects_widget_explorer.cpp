@@ -4,6 +4,7 @@
 #include "velto/app/projects/tab_projects_widget.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QStyle>
@@ -63,9 +64,9 @@ void ProjectsWidget::populateProjectTree() {
   for (const ProjectServerProfile& profile : profiles) {
     QString text = profile.name;
     if (profile.personal)
-      text = tr("♛ %1").arg(profile.name);
+      text = QCoreApplication::translate("ProjectsWidget", "♛ %1").arg(profile.name);
     else if (profile.pending)
-      text = tr("◷ %1").arg(profile.name);
+      text = QCoreApplication::translate("ProjectsWidget", "◷ %1").arg(profile.name);
     const QString databaseKey = QStringLiteral("s:") + profile.repositoryId;
     QTreeWidgetItem* item = newTreeItem(projectsTree, text, databaseKey);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -134,14 +135,17 @@ void ProjectsWidget::populateEditableHeads() {
   const QIcon icon = themeIcon("document-edit", QStyle::SP_FileIcon);
   for (const Shortcut& row : rows) {
     QTreeWidgetItem* item = newTreeItem(editableHeadsTree, QString(), QStringLiteral("h:") + row.branch->key);
-    const QString state =
-        row.branch->headRevisionId.isEmpty() ? tr("No commits yet") : tr("Editable working HEAD");
-    item->setText(0,
-                  tr("%1 / %2\n%3 · %4").arg(row.project->name, row.branch->name, row.profile->name, state));
+    const QString state = row.branch->headRevisionId.isEmpty()
+                              ? QCoreApplication::translate("ProjectsWidget", "No commits yet")
+                              : QCoreApplication::translate("ProjectsWidget", "Editable working HEAD");
+    item->setText(0, QCoreApplication::translate("ProjectsWidget", "%1 / %2\n%3 · %4")
+                         .arg(row.project->name, row.branch->name, row.profile->name, state));
     item->setSizeHint(0, QSize(0, 44));
     item->setIcon(0, icon);
     item->setToolTip(
-        0, tr("%1 / %2\nPersonal database: %3\n%4\nClick to inspect HEAD; double-click to open network")
+        0, QCoreApplication::translate(
+               "ProjectsWidget",
+               "%1 / %2\nPersonal database: %3\n%4\nClick to inspect HEAD; double-click to open network")
                .arg(row.project->name, row.branch->name, row.profile->name, state));
   }
   noEditableHeadsLabel->setVisible(rows.isEmpty());

@@ -5,6 +5,7 @@
 #include "velto/app/projects/project_source_writer.h"
 #include "velto/app/projects/tab_projects_widget.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QSet>
 #include <QTreeWidget>

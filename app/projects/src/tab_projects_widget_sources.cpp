@@ -11,6 +11,7 @@
 #include "velto/app/projects/zofta_identity.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -137,7 +138,7 @@ void ProjectsWidget::startSource(const ProjectServerProfile& profile) {
     openRemoteSource(profile);
   } else {
     raw->state = 3;
-    raw->message = tr("REST authentication is not implemented");
+    raw->message = QCoreApplication::translate("ProjectsWidget", "REST authentication is not implemented");
   }
   populateProjectTree();
   updateConnectionStatus();
@@ -186,7 +187,8 @@ void ProjectsWidget::finishLoad(const QString& key, const ProjectServerProfile& 
     return;
   SourceSession& session = *found->second;
   session.loading = false;
-  const QString changed = tr("The database repository UUID changed; refusing to mix unrelated histories.");
+  const QString changed = QCoreApplication::translate(
+      "ProjectsWidget", "The database repository UUID changed; refusing to mix unrelated histories.");
   if (!error.isEmpty()) {
     session.state = 3;
     session.message = error;
@@ -211,7 +213,7 @@ void ProjectsWidget::finishLoad(const QString& key, const ProjectServerProfile& 
     broadcastContext();
     if (session.health && session.health->state() != HttpHealthMonitor::Healthy) {
       session.state = 3;
-      session.message = tr("Network health check is failing");
+      session.message = QCoreApplication::translate("ProjectsWidget", "Network health check is failing");
     } else {
       session.state = 2;
       session.message.clear();
@@ -250,7 +252,8 @@ void ProjectsWidget::openRemoteSource(const ProjectServerProfile& profile) {
     ++session->retryCount;
     session->retryTimer->start(delay);
     session->state = 3;
-    session->message = ProjectsWidget::tr("%1 Retrying in %2 s.").arg(error).arg(delay / 1000);
+    session->message =
+        QCoreApplication::translate("ProjectsWidget", "%1 Retrying in %2 s.").arg(error).arg(delay / 1000);
     page->populateProjectTree();
     page->rebuildGraph();
     page->updateConnectionStatus();
@@ -412,56 +415,82 @@ ProjectServerAvailability ProjectsWidget::databaseAvailability(const ProjectServ
   const SourceSession* session = sourceSession(key);
   if (profile.pending) {
     if (session && !session->message.isEmpty())
-      return {kGrey, tr("Unverified"), tr("Repository identity not yet verified: %1").arg(session->message)};
-    return {kGrey, tr("Unverified"), tr("Repository UUIDv7 not yet verified")};
+      return {kGrey, QCoreApplication::translate("ProjectsWidget", "Unverified"),
+              QCoreApplication::translate("ProjectsWidget", "Repository identity not yet verified: %1")
+                  .arg(session->message)};
+    return {kGrey, QCoreApplication::translate("ProjectsWidget", "Unverified"),
+            QCoreApplication::translate("ProjectsWidget", "Repository UUIDv7 not yet verified")};
   }
   if (isPreviewKey(key))
-    return {kGrey, tr("Preview"), tr("In-memory demonstration; no database connection")};
+    return {kGrey, QCoreApplication::translate("ProjectsWidget", "Preview"),
+            QCoreApplication::translate("ProjectsWidget", "In-memory demonstration; no database connection")};
   if (!session)
-    return {kYellow, tr("Checking"), tr("Waiting for a database response")};
+    return {kYellow, QCoreApplication::translate("ProjectsWidget", "Checking"),
+            QCoreApplication::translate("ProjectsWidget", "Waiting for a database response")};
   const QString& message = session->message;
   const auto failed = [&] {
     if (!session->modelError.isEmpty())
-      return ProjectServerAvailability{kRed, tr("Incompatible MODEL"), session->modelError};
-    return ProjectServerAvailability{kRed, tr("Unavailable"),
-                                     message.isEmpty() ? tr("Database connection unavailable") : message};
+      return ProjectServerAvailability{
+          kRed, QCoreApplication::translate("ProjectsWidget", "Incompatible MODEL"), session->modelError};
+    return ProjectServerAvailability{
+        kRed, QCoreApplication::translate("ProjectsWidget", "Unavailable"),
+        message.isEmpty() ? QCoreApplication::translate("ProjectsWidget", "Database connection unavailable")
+                          : message};
   };
   const int health = healthState(*session);
   if (health == HttpHealthMonitor::Degraded)
-    return {kOrange, tr("Unstable"),
-            message.isEmpty() ? tr("A recent health check failed; retrying") : message};
+    return {kOrange, QCoreApplication::translate("ProjectsWidget", "Unstable"),
+            message.isEmpty()
+                ? QCoreApplication::translate("ProjectsWidget", "A recent health check failed; retrying")
+                : message};
   if (health == HttpHealthMonitor::Unavailable)
     return failed();
   if (health == HttpHealthMonitor::Starting) {
     if (!message.isEmpty())
-      return {kYellow, tr("Checking"),
-              tr("Checking ZOFTA server identity; catalogue error: %1").arg(message)};
-    return {kYellow, tr("Checking"), tr("Checking ZOFTA server identity")};
+      return {
+          kYellow, QCoreApplication::translate("ProjectsWidget", "Checking"),
+          QCoreApplication::translate("ProjectsWidget", "Checking ZOFTA server identity; catalogue error: %1")
+              .arg(message)};
+    return {kYellow, QCoreApplication::translate("ProjectsWidget", "Checking"),
+            QCoreApplication::translate("ProjectsWidget", "Checking ZOFTA server identity")};
   }
   if (session->state == 3) {
     if (health == HttpHealthMonitor::Healthy) {
       if (!message.isEmpty())
-        return {kOrange, tr("Available · catalogue error"),
-                tr("ZOFTA is responding, but its project catalogue could not be loaded: %1").arg(message)};
-      return {kOrange, tr("Available · catalogue error"),
-              tr("ZOFTA is responding, but its project catalogue could not be loaded")};
+        return {
+            kOrange, QCoreApplication::translate("ProjectsWidget", "Available · catalogue error"),
+            QCoreApplication::translate(
+                "ProjectsWidget", "ZOFTA is responding, but its project catalogue could not be loaded: %1")
+                .arg(message)};
+      return {kOrange, QCoreApplication::translate("ProjectsWidget", "Available · catalogue error"),
+              QCoreApplication::translate(
+                  "ProjectsWidget", "ZOFTA is responding, but its project catalogue could not be loaded")};
     }
     return failed();
   }
   if (session->state == 2) {
-    return {kGreen, tr("Available"),
-            isRemote(profile) ? tr("Database is responding and its catalogue is loaded")
-                              : tr("Embedded database is open and its catalogue is loaded")};
+    return {kGreen, QCoreApplication::translate("ProjectsWidget", "Available"),
+            isRemote(profile)
+                ? QCoreApplication::translate("ProjectsWidget",
+                                              "Database is responding and its catalogue is loaded")
+                : QCoreApplication::translate("ProjectsWidget",
+                                              "Embedded database is open and its catalogue is loaded")};
   }
   if (session->state == 1)
-    return {kYellow, tr("Loading"), tr("Loading the database catalogue")};
-  return {kYellow, tr("Checking"), message.isEmpty() ? tr("Waiting for a database response") : message};
+    return {kYellow, QCoreApplication::translate("ProjectsWidget", "Loading"),
+            QCoreApplication::translate("ProjectsWidget", "Loading the database catalogue")};
+  return {kYellow, QCoreApplication::translate("ProjectsWidget", "Checking"),
+          message.isEmpty() ? QCoreApplication::translate("ProjectsWidget", "Waiting for a database response")
+                            : message};
 }
 
 QString ProjectsWidget::serverToolTip(const ProjectServerProfile& profile, const QString& label,
                                       const QString& detail) const {
-  return tr("%1%2\n%3\n%4: %5\nCheckbox: show in explorer and graph")
-      .arg(profile.name, profile.personal ? tr(" (personal working database)") : QString(),
+  return QCoreApplication::translate("ProjectsWidget",
+                                     "%1%2\n%3\n%4: %5\nCheckbox: show in explorer and graph")
+      .arg(profile.name,
+           profile.personal ? QCoreApplication::translate("ProjectsWidget", " (personal working database)")
+                            : QString(),
            isRemote(profile) ? profile.endpoint : profile.localPath, label, detail);
 }
 
@@ -508,34 +537,38 @@ void ProjectsWidget::updateConnectionStatus() {
     const int health = session ? healthState(*session) : -1;
     const int state = session ? session->state : 0;
     if (isPreviewSource())
-      status = tr("In-memory demonstration");
+      status = QCoreApplication::translate("ProjectsWidget", "In-memory demonstration");
     else if (!session)
-      status = tr("Starting automatically…");
+      status = QCoreApplication::translate("ProjectsWidget", "Starting automatically…");
     else if (health == HttpHealthMonitor::Degraded)
-      status = tr("Connection unstable · checking again…");
+      status = QCoreApplication::translate("ProjectsWidget", "Connection unstable · checking again…");
     else if (health == HttpHealthMonitor::Unavailable)
-      status = tr("Unavailable · server identity probe failed: %1")
-                   .arg(session->message.isEmpty() ? tr("No valid ZOFTA response") : session->message);
+      status = QCoreApplication::translate("ProjectsWidget", "Unavailable · server identity probe failed: %1")
+                   .arg(session->message.isEmpty()
+                            ? QCoreApplication::translate("ProjectsWidget", "No valid ZOFTA response")
+                            : session->message);
     else if (writer->isBusy())
-      status = tr("Saving to ZOFTA…");
+      status = QCoreApplication::translate("ProjectsWidget", "Saving to ZOFTA…");
     else if (health == HttpHealthMonitor::Starting)
-      status = tr("Checking server identity…");
+      status = QCoreApplication::translate("ProjectsWidget", "Checking server identity…");
     else if (state == 3 && health == HttpHealthMonitor::Healthy)
-      status = tr("Available · catalogue error: %1").arg(session->message);
+      status = QCoreApplication::translate("ProjectsWidget", "Available · catalogue error: %1")
+                   .arg(session->message);
     else if (state == 3)
-      status = tr("Unavailable: %1").arg(session->message);
+      status = QCoreApplication::translate("ProjectsWidget", "Unavailable: %1").arg(session->message);
     else if (state == 2)
-      status = tr("Available · catalogue loaded");
+      status = QCoreApplication::translate("ProjectsWidget", "Available · catalogue loaded");
     else if (state == 1)
-      status = tr("Loading catalogue…");
+      status = QCoreApplication::translate("ProjectsWidget", "Loading catalogue…");
     else
-      status = tr("Checking connection…");
+      status = QCoreApplication::translate("ProjectsWidget", "Checking connection…");
     if (profile->pending) {
-      status = tr("Unverified repository · %1").arg(status);
+      status = QCoreApplication::translate("ProjectsWidget", "Unverified repository · %1").arg(status);
       personalCheckbox->setEnabled(false);
     }
   } else {
-    status = isPreviewSource() ? tr("In-memory demonstration") : tr("Starting automatically…");
+    status = isPreviewSource() ? QCoreApplication::translate("ProjectsWidget", "In-memory demonstration")
+                               : QCoreApplication::translate("ProjectsWidget", "Starting automatically…");
   }
   previewStatus->setText(status);
   refreshPersonalCheckboxLock();
@@ -543,8 +576,9 @@ void ProjectsWidget::updateConnectionStatus() {
   refreshButton->setVisible(shown && !isPreviewSource());
   refreshButton->setEnabled(shown && !writer->isBusy() && session && !session->loading);
   serverOptions->setEnabled(!writer->isBusy());
-  noProjectsTitle->setText(tr("No databases selected"));
-  noProjectsText->setText(tr("Check a database in the sidebar to show it on the canvas."));
+  noProjectsTitle->setText(QCoreApplication::translate("ProjectsWidget", "No databases selected"));
+  noProjectsText->setText(QCoreApplication::translate(
+      "ProjectsWidget", "Check a database in the sidebar to show it on the canvas."));
 }
 
 void ProjectsWidget::updateEmptyState() {

@@ -6,6 +6,7 @@
 #include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/projects/zofta_identity.h>
+#include <velto/config/gui_language.h>
 #include <velto/map_server/embedded_zofta_host.h>
 
 #include "catalogue_fixture.h"
@@ -859,6 +860,41 @@ TEST(SourceBranchForRevision, AgreesWithBruteForceOnRandomGraphsWithCycles) {
     EXPECT_EQ(sourceBranchForRevision(project, target, preferred),
               bruteForceBranch(project, target, preferred));
   }
+}
+
+TEST(ProjectsPage, SwitchesLanguageLiveAndRunsRightToLeftInArabic) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  ProjectsWidget page;
+  const QString builtin = builtinKey(page);
+  ASSERT_TRUE(waitForLabel(page, builtin, "Available"));
+  auto* title = page.findChild<QLabel*>("projectsNoProjectsTitle");
+  auto* status = page.findChild<QLabel*>("serversPreviewStatus");
+  auto* refresh = page.findChild<QPushButton*>("projectsSourceRefreshButton");
+  struct Case {
+    const char* code;
+    const char* status;
+    const char* refresh;
+    Qt::LayoutDirection direction;
+  };
+  const std::vector<Case> cases = {
+      {"de", "Verfügbar · Katalog geladen", "Katalog aktualisieren", Qt::LeftToRight},
+      {"ar", "متاحة · الفهرس محمّل", "تحديث الفهرس", Qt::RightToLeft},
+      {"en", "Available · catalogue loaded", "Refresh catalogue", Qt::LeftToRight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_TRUE(GuiLanguage::instance().activate(QString::fromLatin1(c.code)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status->text(), QString::fromUtf8(c.status));
+    EXPECT_EQ(refresh->text(), QString::fromUtf8(c.refresh));
+    EXPECT_EQ(page.layoutDirection(), c.direction);
+    EXPECT_EQ(page.databaseAvailability(*profileOf(page, builtin)).label,
+              c.code == std::string("en") ? "Available"
+                                          : QCoreApplication::translate("ProjectsWidget", "Available"));
+  }
+  EXPECT_EQ(title->text(), "No databases selected");
+  GuiLanguage::instance().restore();
 }
 
 }  // namespace
