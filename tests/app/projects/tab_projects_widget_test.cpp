@@ -204,12 +204,13 @@ TEST(ProjectsPage, AFirstHourFromAnEmptyStoreToARemovedRemoteDatabase) {
   const QString builtin = builtinKey(page);
   ASSERT_TRUE(ZoftaIdentity::isUuidV7(builtin));
   ASSERT_EQ(page.serverProfiles().size(), 2);
-  const ProjectServerProfile* local = profileOf(page, builtin);
-  EXPECT_EQ(local->name, "Local database");
-  EXPECT_TRUE(local->personal);
+  // A copy: the page's list changes under pointers into it.
+  const ProjectServerProfile local = *profileOf(page, builtin);
+  EXPECT_EQ(local.name, "Local database");
+  EXPECT_TRUE(local.personal);
   EXPECT_EQ(page.currentDatabase(), builtin);
   ASSERT_TRUE(waitForLabel(page, builtin, "Available"));
-  EXPECT_EQ(page.databaseAvailability(*local).color, QColor("#339950"));
+  EXPECT_EQ(page.databaseAvailability(local).color, QColor("#339950"));
   auto* tree = page.findChild<QTreeWidget*>("projectsTree");
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(tree->topLevelItem(0)->data(0, Qt::UserRole).toString(), "s:" + builtin);
