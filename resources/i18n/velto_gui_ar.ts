@@ -3845,6 +3845,56 @@ Click to inspect HEAD; double-click to open network</source>
 %4
 انقر لفحص HEAD؛ انقر مرتين لفتح الشبكة</translation>
     </message>
+    <message>
+        <source>No branch currently references this revision</source>
+        <translation>لا يشير أي فرع حاليًا إلى هذه المراجعة</translation>
+    </message>
+    <message>
+        <source>Branch: %1</source>
+        <translation>الفرع: %1</translation>
+    </message>
+    <message>
+        <source>Branches: %1</source>
+        <translation>الفروع: %1</translation>
+    </message>
+    <message>
+        <source>HEAD</source>
+        <translation>HEAD</translation>
+    </message>
+    <message>
+        <source>LOCAL DATABASE</source>
+        <translation>قاعدة بيانات محلية</translation>
+    </message>
+    <message>
+        <source>PENDING VERIFICATION</source>
+        <translation>بانتظار التحقق</translation>
+    </message>
+    <message>
+        <source>REST SERVER</source>
+        <translation>خادم REST</translation>
+    </message>
+    <message numerus="yes">
+        <source>PROJECT · %n branch(es)</source>
+        <translation>
+            <numerusform>مشروع · لا فروع</numerusform>
+            <numerusform>مشروع · فرع واحد</numerusform>
+            <numerusform>مشروع · فرعان</numerusform>
+            <numerusform>مشروع · %n فروع</numerusform>
+            <numerusform>مشروع · %n فرعًا</numerusform>
+            <numerusform>مشروع · %n فرع</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> · %n HEAD(s) not loaded</source>
+        <translation>
+            <numerusform> · لا HEAD غير محمّل</numerusform>
+            <numerusform> · HEAD واحد غير محمّل</numerusform>
+            <numerusform> · اثنان من HEAD غير محمّلين</numerusform>
+            <numerusform> · %n من HEAD غير محمّلة</numerusform>
+            <numerusform> · %n من HEAD غير محمّلًا</numerusform>
+            <numerusform> · %n من HEAD غير محمّل</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

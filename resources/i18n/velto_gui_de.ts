@@ -3833,6 +3833,48 @@ Persönliche Datenbank: %3
 %4
 Klicken, um den HEAD zu prüfen; Doppelklick öffnet das Netz</translation>
     </message>
+    <message>
+        <source>No branch currently references this revision</source>
+        <translation>Kein Zweig verweist derzeit auf diese Revision</translation>
+    </message>
+    <message>
+        <source>Branch: %1</source>
+        <translation>Zweig: %1</translation>
+    </message>
+    <message>
+        <source>Branches: %1</source>
+        <translation>Zweige: %1</translation>
+    </message>
+    <message>
+        <source>HEAD</source>
+        <translation>HEAD</translation>
+    </message>
+    <message>
+        <source>LOCAL DATABASE</source>
+        <translation>LOKALE DATENBANK</translation>
+    </message>
+    <message>
+        <source>PENDING VERIFICATION</source>
+        <translation>PRÜFUNG AUSSTEHEND</translation>
+    </message>
+    <message>
+        <source>REST SERVER</source>
+        <translation>REST-SERVER</translation>
+    </message>
+    <message numerus="yes">
+        <source>PROJECT · %n branch(es)</source>
+        <translation>
+            <numerusform>PROJEKT · %n Zweig</numerusform>
+            <numerusform>PROJEKT · %n Zweige</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> · %n HEAD(s) not loaded</source>
+        <translation>
+            <numerusform> · %n HEAD nicht geladen</numerusform>
+            <numerusform> · %n HEADs nicht geladen</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

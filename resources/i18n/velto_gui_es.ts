@@ -3833,6 +3833,48 @@ Base de datos personal: %3
 %4
 Haga clic para inspeccionar el HEAD; doble clic para abrir la red</translation>
     </message>
+    <message>
+        <source>No branch currently references this revision</source>
+        <translation>Ninguna rama hace referencia a esta revisión</translation>
+    </message>
+    <message>
+        <source>Branch: %1</source>
+        <translation>Rama: %1</translation>
+    </message>
+    <message>
+        <source>Branches: %1</source>
+        <translation>Ramas: %1</translation>
+    </message>
+    <message>
+        <source>HEAD</source>
+        <translation>HEAD</translation>
+    </message>
+    <message>
+        <source>LOCAL DATABASE</source>
+        <translation>BASE DE DATOS LOCAL</translation>
+    </message>
+    <message>
+        <source>PENDING VERIFICATION</source>
+        <translation>VERIFICACIÓN PENDIENTE</translation>
+    </message>
+    <message>
+        <source>REST SERVER</source>
+        <translation>SERVIDOR REST</translation>
+    </message>
+    <message numerus="yes">
+        <source>PROJECT · %n branch(es)</source>
+        <translation>
+            <numerusform>PROYECTO · %n rama</numerusform>
+            <numerusform>PROYECTO · %n ramas</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> · %n HEAD(s) not loaded</source>
+        <translation>
+            <numerusform> · %n HEAD sin cargar</numerusform>
+            <numerusform> · %n HEAD sin cargar</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -3833,6 +3833,48 @@ Base personnelle : %3
 %4
 Cliquez pour inspecter le HEAD ; double-cliquez pour ouvrir le réseau</translation>
     </message>
+    <message>
+        <source>No branch currently references this revision</source>
+        <translation>Aucune branche ne référence actuellement cette révision</translation>
+    </message>
+    <message>
+        <source>Branch: %1</source>
+        <translation>Branche : %1</translation>
+    </message>
+    <message>
+        <source>Branches: %1</source>
+        <translation>Branches : %1</translation>
+    </message>
+    <message>
+        <source>HEAD</source>
+        <translation>HEAD</translation>
+    </message>
+    <message>
+        <source>LOCAL DATABASE</source>
+        <translation>BASE LOCALE</translation>
+    </message>
+    <message>
+        <source>PENDING VERIFICATION</source>
+        <translation>VÉRIFICATION EN ATTENTE</translation>
+    </message>
+    <message>
+        <source>REST SERVER</source>
+        <translation>SERVEUR REST</translation>
+    </message>
+    <message numerus="yes">
+        <source>PROJECT · %n branch(es)</source>
+        <translation>
+            <numerusform>PROJET · %n branche</numerusform>
+            <numerusform>PROJET · %n branches</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> · %n HEAD(s) not loaded</source>
+        <translation>
+            <numerusform> · %n HEAD non chargé</numerusform>
+            <numerusform> · %n HEAD non chargés</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -237,6 +237,11 @@ void ProjectsWidget::buildFrame() {
     else if (key.startsWith(QLatin1String("b:")))
       select(Branch, key.mid(2));
   });
+  connect(projectsTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+    const QString key = item->data(0, Qt::UserRole).toString();
+    if (column == 0 && key.startsWith(QLatin1String("s:")))
+      setDatabaseVisible(key.mid(2), item->checkState(0) == Qt::Checked);
+  });
   connect(editableHeadsTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (!item || populatingInspector)
       return;
@@ -296,14 +301,32 @@ const ProjectsWidget::SourceSession* ProjectsWidget::sourceSession(const QString
   return found == sources.end() ? nullptr : found->second.get();
 }
 
+void ProjectsWidget::setDatabaseVisible(const QString& key, bool visible) {
+  ProjectServerProfile* profile = profileFor(key);
+  if (!profile || profile->visible == visible)
+    return;
+  const QList<ProjectServerProfile> kept = profiles;
+  profile->visible = visible;
+  if (!saveProjectServerProfiles(profiles)) {
+    profiles = kept;
+    reportServerSaveFailure();
+  }
+  restoreVisibleSelection();
+  // Queued: the tree that reported the change must not be rebuilt inside its own signal.
+  QTimer::singleShot(0, this, [this] {
+    populateProjectTree();
+    updateEmptyState();
+    rebuildGraph();
+    broadcastContext();
+  });
+}
+
 void ProjectsWidget::removeDatabasePreviews(const QString& key) {
   for (qsizetype i = previews.size() - 1; i >= 0; --i) {
     if (previews[i].fromDatabase && previews[i].sourceKey == key)
       previews.removeAt(i);
   }
 }
-
-void ProjectsWidget::rebuildGraph() {}
 
 void ProjectsWidget::updateInspector() {
   const ProjectServerProfile* profile = selectionKind == Database ? currentServer() : nullptr;

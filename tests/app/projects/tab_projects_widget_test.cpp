@@ -898,5 +898,31 @@ TEST(ProjectsPage, SwitchesLanguageLiveAndRunsRightToLeftInArabic) {
   GuiLanguage::instance().restore();
 }
 
+TEST(ProjectsPage, TheGraphHoldsOneRevisionCardPerRevisionOfAVisibleDatabase) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const QString first = createProject(office.url, "Zone A");
+  createProject(office.url, "Zone B");
+  store({remote("Office", office.id, office.url)});
+  ProjectsWidget page;
+  ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
+  ASSERT_TRUE(spinUntil([&] { return page.isSourceReady(builtinKey(page)); }));
+  QHash<QString, QPair<QString, QString>> expected;
+  for (const ProjectPreviewData& project : page.projectPreviews()) {
+    for (const ProjectPreviewRevision& revision : project.revisions)
+      expected.insert(project.key + "|" + revision.id, {project.key, revision.id});
+  }
+  ASSERT_EQ(expected.size(), 2);  // one first commit per project
+  EXPECT_EQ(page.revisionNodes(), expected);
+  // Unchecking the database in the explorer removes its cards.
+  QTreeWidgetItem* row = rowOf(page.explorerTree(), "s:" + office.id);
+  row->setCheckState(0, Qt::Unchecked);
+  ASSERT_TRUE(spinUntil([&] { return page.revisionNodes().isEmpty(); }, 2000));
+  EXPECT_FALSE(profileOf(page, office.id)->visible);
+  EXPECT_FALSE(loadProjectServerProfiles()[1].visible);
+  Q_UNUSED(first);
+}
+
 }  // namespace
 }  // namespace velto::app

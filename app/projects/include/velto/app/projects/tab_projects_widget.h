@@ -35,6 +35,7 @@ class QTreeWidget;
 namespace velto::app {
 
 class ProjectRevisionGraph;
+struct ProjectGraphNode;
 class ProjectSourceReader;
 class ProjectSourceWriter;
 class ZoftaConnection;
@@ -119,6 +120,9 @@ public:
   // The explorer tree and the editable HEADs list (rebuilt from the page's data).
   QTreeWidget* explorerTree() const { return projectsTree; }
   QTreeWidget* headsTree() const { return editableHeadsTree; }
+  ProjectRevisionGraph* revisionGraph() const { return graph; }
+  // Revision card id to the project key and revision id it stands for.
+  const QHash<QString, QPair<QString, QString>>& revisionNodes() const { return graphRevisionNodes; }
   const ProjectServerProfile* currentServer() const;
 
   void setPersonalServer(bool checked);
@@ -165,11 +169,14 @@ private:
   void populateEditableHeads();
   void selectTreeItem(QTreeWidget* tree, const QString& key, bool reveal);
   void rebuildGraph();
+  void appendProjectNodes(QList<ProjectGraphNode>& nodes, const ProjectPreviewData& project,
+                          const QString& serverId, bool demonstration);
   void updateInspector();
   void updateButtons();
   void broadcastContext();
   void restoreVisibleSelection();
   void removeDatabasePreviews(const QString& key);
+  void setDatabaseVisible(const QString& key, bool visible);
   ProjectServerProfile* profileFor(const QString& key);
   const ProjectServerProfile* profileFor(const QString& key) const;
 
@@ -183,6 +190,7 @@ private:
   std::map<QString, std::unique_ptr<SourceSession>> sources;
   QList<ProjectPreviewData> previews;
   QHash<QString, ProjectServerAvailability> availability;
+  QHash<QString, QPair<QString, QString>> graphRevisionNodes;  // node id -> (project key, revision id)
   QHash<QString, bool> treeExpansion;  // explorer rows' expansion by key, kept across rebuilds
   int personalGeneration = 0;
   bool populatingInspector = false;
