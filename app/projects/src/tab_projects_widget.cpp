@@ -12,6 +12,7 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -114,6 +115,12 @@ void ProjectsWidget::buildFrame() {
   projectsTree->setObjectName(QStringLiteral("projectsTree"));
   projectsTree->setColumnCount(2);
   projectsTree->setHeaderHidden(true);
+  projectsTree->header()->setStretchLastSection(false);
+  projectsTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  projectsTree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+  projectsTree->header()->resizeSection(1, 24);
+  projectsTree->setIndentation(18);
+  projectsTree->setMinimumHeight(190);
   noSourcesSidebar = new QLabel(sidebar);
   noSourcesSidebar->setObjectName(QStringLiteral("projectsNoSourcesSidebar"));
   noSourcesSidebar->setWordWrap(true);

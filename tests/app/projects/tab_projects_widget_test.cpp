@@ -616,6 +616,7 @@ TEST(ProjectsPage, ABusyWriterSuspendsStartLoadAndRefresh) {
     reply.silent = true;
     return reply;
   });
+  page.select(ProjectsWidget::Database, database.id);
   bool finished = false;
   page.catalogueWriter()->createProject(remote("Silent", test::uuid(3), silent->url()), "New",
                                         [&](const QString&, const QString&) { finished = true; });
@@ -631,8 +632,12 @@ TEST(ProjectsPage, ABusyWriterSuspendsStartLoadAndRefresh) {
   const int lists = front.count("GET", "/zofta/v1/projects");
   QTest::qWait(200);  // ten refresh periods, all skipped
   EXPECT_EQ(front.count("GET", "/zofta/v1/projects"), lists);
+  page.select(ProjectsWidget::Database, builtin);
+  EXPECT_EQ(page.currentDatabase(), database.id);
   page.select(ProjectsWidget::Database, database.id);
-  EXPECT_NE(page.currentDatabase(), database.id);
+  EXPECT_EQ(page.findChild<QLabel*>("serversPreviewStatus")->text(), "Saving to ZOFTA…");
+  EXPECT_FALSE(page.findChild<QPushButton*>("projectsSourceRefreshButton")->isEnabled());
+  EXPECT_FALSE(page.findChild<QWidget*>("projectServerOptions")->isEnabled());
 
   silent.reset();  // the write fails and the writer is free again
   ASSERT_TRUE(spinUntil([&] { return finished; }));
@@ -922,6 +927,50 @@ TEST(ProjectsPage, TheGraphHoldsOneRevisionCardPerRevisionOfAVisibleDatabase) {
   EXPECT_FALSE(profileOf(page, office.id)->visible);
   EXPECT_FALSE(loadProjectServerProfiles()[1].visible);
   Q_UNUSED(first);
+}
+
+// Screens of the page for a person to look at, written to VELTO_TEST_ARTEFACTS (or a scratch
+// folder): the first start, a green and a red database, and the page with nothing checked.
+TEST(ProjectsPage, ScreensOfTheFirstStartAGreenAndARedDatabaseAndNoProjects) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const QString folder = qEnvironmentVariableIsSet("VELTO_TEST_ARTEFACTS")
+                             ? qEnvironmentVariable("VELTO_TEST_ARTEFACTS")
+                             : QDir::tempPath() + "/velto-projects-page-screens";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  createProject(office.url, "Zone A");
+  ProjectServerProfile broken = remote("Unreachable", test::uuid(41), "http://10.0.0.1:8080");
+  broken.wireGuardProfileId = "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a70";
+  store({remote("Office", office.id, office.url), broken});
+  ProjectsWidget page;
+  page.resize(1280, 800);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  const QString builtin = builtinKey(page);
+  auto* indicator = page.findChild<QLabel*>("projectsDatabaseHealthIndicator");
+  const auto shot = [&](const QString& name, const QString& key, const QColor& dot) {
+    SCOPED_TRACE(name.toStdString());
+    page.select(ProjectsWidget::Database, key);
+    QCoreApplication::processEvents();
+    const QImage dotImage = indicator->pixmap().toImage();
+    EXPECT_EQ(dotImage.pixelColor(8, 8), dot);
+    const QImage screen = page.grab().toImage();
+    EXPECT_FALSE(screen.isNull());
+    EXPECT_TRUE(screen.save(folder + "/" + name + ".png"));
+  };
+  ASSERT_TRUE(waitForLabel(page, builtin, "Available"));
+  shot("first-start", builtin, QColor("#339950"));
+  ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
+  shot("green-database", office.id, QColor("#339950"));
+  ASSERT_TRUE(waitForLabel(page, broken.repositoryId, "Unavailable"));
+  shot("red-database", broken.repositoryId, QColor("#c24848"));
+  for (int i = 0; i < page.explorerTree()->topLevelItemCount(); ++i)
+    page.explorerTree()->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+  ASSERT_TRUE(
+      spinUntil([&] { return page.findChild<QStackedWidget*>("projectsGraphStack")->currentIndex() == 2; }));
+  EXPECT_TRUE(page.findChild<QWidget*>("projectsNoProjectsPage")->isVisible());
+  EXPECT_TRUE(page.grab().toImage().save(folder + "/no-projects.png"));
 }
 
 }  // namespace
