@@ -3895,6 +3895,10 @@ Click to inspect HEAD; double-click to open network</source>
             <numerusform> · %n من HEAD غير محمّل</numerusform>
         </translation>
     </message>
+    <message>
+        <source>No databases configured</source>
+        <translation>لم تُهيّأ أي قواعد بيانات</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

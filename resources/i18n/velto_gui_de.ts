@@ -3875,6 +3875,10 @@ Klicken, um den HEAD zu prüfen; Doppelklick öffnet das Netz</translation>
             <numerusform> · %n HEADs nicht geladen</numerusform>
         </translation>
     </message>
+    <message>
+        <source>No databases configured</source>
+        <translation>Keine Datenbanken eingerichtet</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

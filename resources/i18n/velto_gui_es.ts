@@ -3875,6 +3875,10 @@ Haga clic para inspeccionar el HEAD; doble clic para abrir la red</translation>
             <numerusform> · %n HEAD sin cargar</numerusform>
         </translation>
     </message>
+    <message>
+        <source>No databases configured</source>
+        <translation>No hay bases de datos configuradas</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

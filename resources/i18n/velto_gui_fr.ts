@@ -3875,6 +3875,10 @@ Cliquez pour inspecter le HEAD ; double-cliquez pour ouvrir le réseau</translat
             <numerusform> · %n HEAD non chargés</numerusform>
         </translation>
     </message>
+    <message>
+        <source>No databases configured</source>
+        <translation>Aucune base de données configurée</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

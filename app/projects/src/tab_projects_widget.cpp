@@ -6,6 +6,7 @@
 #include "velto/app/projects/project_source_reader.h"
 #include "velto/app/projects/project_source_writer.h"
 #include "velto/app/projects/zofta_connection.h"
+#include "velto/app/widgets/group_box_collapsible.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSpacerItem>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -108,10 +111,19 @@ void ProjectsWidget::buildFrame() {
   splitter->setObjectName(QStringLiteral("projectsSplitter"));
   dockHost->setCentralWidget(splitter);
 
-  auto* sidebar = new QWidget(splitter);
-  sidebar->setObjectName(QStringLiteral("projectsSidebar"));
+  auto* sidebarScroll = new QScrollArea(splitter);
+  sidebarScroll->setObjectName(QStringLiteral("projectsSidebarScrollArea"));
+  sidebarScroll->setWidgetResizable(true);
+  sidebarScroll->setFrameShape(QFrame::NoFrame);
+  sidebarScroll->setMinimumWidth(240);
+  auto* sidebar = new QWidget;
   auto* sidebarLayout = new QVBoxLayout(sidebar);
-  projectsTree = new QTreeWidget(sidebar);
+  sidebarLayout->setContentsMargins(8, 8, 8, 8);
+  sidebarLayout->setSpacing(10);
+  auto* explorerGroup = new GroupBoxCollapsible(sidebar);
+  explorerGroup->setObjectName(QStringLiteral("explorerCollapsibleGroup"));
+  auto* explorerLayout = new QVBoxLayout(explorerGroup);
+  projectsTree = new QTreeWidget(explorerGroup);
   projectsTree->setObjectName(QStringLiteral("projectsTree"));
   projectsTree->setColumnCount(2);
   projectsTree->setHeaderHidden(true);
@@ -121,18 +133,58 @@ void ProjectsWidget::buildFrame() {
   projectsTree->header()->resizeSection(1, 24);
   projectsTree->setIndentation(18);
   projectsTree->setMinimumHeight(190);
-  noSourcesSidebar = new QLabel(sidebar);
+  projectsTree->setMinimumWidth(0);
+  projectsTree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  noSourcesSidebar = new QLabel(explorerGroup);
   noSourcesSidebar->setObjectName(QStringLiteral("projectsNoSourcesSidebar"));
-  noSourcesSidebar->setWordWrap(true);
-  editableHeadsTree = new QTreeWidget(sidebar);
+  noSourcesSidebar->setAlignment(Qt::AlignCenter);
+  explorerLayout->addWidget(projectsTree, 1);
+  explorerLayout->addWidget(noSourcesSidebar);
+  auto* headsGroup = new GroupBoxCollapsible(sidebar);
+  headsGroup->setObjectName(QStringLiteral("editableHeadsCollapsibleGroup"));
+  auto* headsLayout = new QVBoxLayout(headsGroup);
+  editableHeadsTree = new QTreeWidget(headsGroup);
   editableHeadsTree->setObjectName(QStringLiteral("editableHeadsTree"));
   editableHeadsTree->setHeaderHidden(true);
-  noEditableHeadsLabel = new QLabel(sidebar);
+  editableHeadsTree->setRootIsDecorated(false);
+  editableHeadsTree->setUniformRowHeights(false);
+  editableHeadsTree->setMinimumHeight(100);
+  editableHeadsTree->setMinimumWidth(0);
+  editableHeadsTree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  noEditableHeadsLabel = new QLabel(headsGroup);
   noEditableHeadsLabel->setObjectName(QStringLiteral("projectsNoEditableHeads"));
-  sidebarLayout->addWidget(projectsTree, 2);
-  sidebarLayout->addWidget(noSourcesSidebar);
-  sidebarLayout->addWidget(editableHeadsTree, 1);
-  sidebarLayout->addWidget(noEditableHeadsLabel);
+  noEditableHeadsLabel->setWordWrap(true);
+  noEditableHeadsLabel->setAlignment(Qt::AlignCenter);
+  headsLayout->addWidget(editableHeadsTree, 1);
+  headsLayout->insertWidget(0, noEditableHeadsLabel);
+  sidebarLayout->addWidget(explorerGroup, 2);
+  sidebarLayout->addWidget(headsGroup, 1);
+  auto* spacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  sidebarLayout->addItem(spacer);
+  // The groups share the height: a collapsed explorer and an empty HEADs list leave it to the
+  // trailing spacer, so both keep their natural heights.
+  sidebarLayoutUpdate = [this, sidebarLayout, explorerGroup, headsGroup, spacer] {
+    const bool explorerGrows = !explorerGroup->isCollapsed();
+    const bool headsGrow = !headsGroup->isCollapsed() && editableHeadsTree->topLevelItemCount() > 0;
+    explorerGroup->setSizePolicy(QSizePolicy::Preferred,
+                                 explorerGrows ? QSizePolicy::Expanding : QSizePolicy::Maximum);
+    sidebarLayout->setStretchFactor(explorerGroup, explorerGrows ? 2 : 0);
+    headsGroup->setSizePolicy(QSizePolicy::Preferred,
+                              headsGrow ? QSizePolicy::Expanding : QSizePolicy::Maximum);
+    sidebarLayout->setStretchFactor(headsGroup, headsGrow ? 1 : 0);
+    const bool spacerGrows = !explorerGrows && !headsGrow;
+    spacer->changeSize(0, 0, QSizePolicy::Minimum, spacerGrows ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    sidebarLayout->setStretch(sidebarLayout->indexOf(spacer), spacerGrows ? 1 : 0);
+    sidebarLayout->invalidate();
+  };
+  for (GroupBoxCollapsible* group : {explorerGroup, headsGroup}) {
+    connect(group, &GroupBoxCollapsible::signalExpanded, sidebar, [this] { sidebarLayoutUpdate(); });
+    connect(group, &GroupBoxCollapsible::signalCollapsed, sidebar, [this] { sidebarLayoutUpdate(); });
+  }
+  connect(explorerGroup, &GroupBoxCollapsible::signalExpanded, this, [this] { updateEmptyState(); });
+  connect(explorerGroup, &GroupBoxCollapsible::signalCollapsed, this, [this] { updateEmptyState(); });
+  sidebarLayoutUpdate();
+  sidebarScroll->setWidget(sidebar);
 
   auto* graphPanel = new QWidget(splitter);
   auto* graphLayout = new QVBoxLayout(graphPanel);
@@ -260,7 +312,7 @@ void ProjectsWidget::buildFrame() {
 }
 
 void ProjectsWidget::retranslate() {
-  noSourcesSidebar->setText(QCoreApplication::translate("ProjectsWidget", "No database configured"));
+  noSourcesSidebar->setText(QCoreApplication::translate("ProjectsWidget", "No databases configured"));
   noEditableHeadsLabel->setText(
       QCoreApplication::translate("ProjectsWidget", "No editable HEADs in personal databases"));
   noSourcesTitle->setText(QCoreApplication::translate("ProjectsWidget", "No database configured"));

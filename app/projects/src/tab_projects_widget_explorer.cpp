@@ -150,6 +150,8 @@ void ProjectsWidget::populateEditableHeads() {
   }
   noEditableHeadsLabel->setVisible(rows.isEmpty());
   editableHeadsTree->setVisible(!rows.isEmpty());
+  if (sidebarLayoutUpdate)
+    sidebarLayoutUpdate();
   if (selectionKind == Head)
     selectTreeItem(editableHeadsTree, QStringLiteral("h:") + selectionId, false);
 }

@@ -9,6 +9,7 @@
 #include "velto/app/projects/tab_projects_widget.h"
 #include "velto/app/projects/zofta_connection.h"
 #include "velto/app/projects/zofta_identity.h"
+#include "velto/app/widgets/group_box_collapsible.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -586,8 +587,10 @@ void ProjectsWidget::updateEmptyState() {
                                       [](const ProjectServerProfile& p) { return p.visible; });
   graphStack->setCurrentIndex(profiles.isEmpty() ? 1 : anyVisible ? 0 : 2);
   graphToolbar->setVisible(anyVisible);
-  noSourcesSidebar->setVisible(profiles.isEmpty());
-  projectsTree->setVisible(!profiles.isEmpty());
+  const auto* explorer = findChild<GroupBoxCollapsible*>(QStringLiteral("explorerCollapsibleGroup"));
+  const bool expanded = !explorer || !explorer->isCollapsed();
+  noSourcesSidebar->setVisible(profiles.isEmpty() && expanded);
+  projectsTree->setVisible(!profiles.isEmpty() && expanded);
   updateConnectionStatus();
 }
 

@@ -6,6 +6,7 @@
 #include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/projects/zofta_identity.h>
+#include <velto/app/widgets/group_box_collapsible.h>
 #include <velto/config/gui_language.h>
 #include <velto/map_server/embedded_zofta_host.h>
 
@@ -971,6 +972,32 @@ TEST(ProjectsPage, ScreensOfTheFirstStartAGreenAndARedDatabaseAndNoProjects) {
       spinUntil([&] { return page.findChild<QStackedWidget*>("projectsGraphStack")->currentIndex() == 2; }));
   EXPECT_TRUE(page.findChild<QWidget*>("projectsNoProjectsPage")->isVisible());
   EXPECT_TRUE(page.grab().toImage().save(folder + "/no-projects.png"));
+}
+
+TEST(ProjectsPage, CollapsingTheExplorerHandsItsHeightToTheSpacer) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  ProjectsWidget page;
+  page.resize(1000, 700);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  auto* explorer = page.findChild<GroupBoxCollapsible*>("explorerCollapsibleGroup");
+  auto* heads = page.findChild<GroupBoxCollapsible*>("editableHeadsCollapsibleGroup");
+  ASSERT_NE(explorer, nullptr);
+  ASSERT_NE(heads, nullptr);
+  EXPECT_EQ(explorer->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+  EXPECT_EQ(heads->sizePolicy().verticalPolicy(), QSizePolicy::Maximum);  // no HEADs yet
+  explorer->setCollapsed(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(explorer->sizePolicy().verticalPolicy(), QSizePolicy::Maximum);
+  EXPECT_FALSE(page.explorerTree()->isVisible());
+  // Both groups keep their natural heights; the spacer below takes the rest.
+  EXPECT_LE(explorer->height(), explorer->sizeHint().height());
+  EXPECT_LE(heads->height(), heads->sizeHint().height() + 1);
+  explorer->setCollapsed(false);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(page.explorerTree()->isVisible());
+  EXPECT_EQ(explorer->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
 }
 
 }  // namespace

@@ -199,6 +199,7 @@ private:
   QLabel* noSourcesSidebar = nullptr;
   QTreeWidget* editableHeadsTree = nullptr;
   QLabel* noEditableHeadsLabel = nullptr;
+  std::function<void()> sidebarLayoutUpdate;
   ProjectRevisionGraph* graph = nullptr;
   QStackedWidget* graphStack = nullptr;
   QWidget* graphToolbar = nullptr;
