@@ -3899,6 +3899,10 @@ Click to inspect HEAD; double-click to open network</source>
         <source>No databases configured</source>
         <translation>لم تُهيّأ أي قواعد بيانات</translation>
     </message>
+    <message>
+        <source>ZOFTA write failed</source>
+        <translation>فشلت الكتابة في ZOFTA</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -3879,6 +3879,10 @@ Klicken, um den HEAD zu prüfen; Doppelklick öffnet das Netz</translation>
         <source>No databases configured</source>
         <translation>Keine Datenbanken eingerichtet</translation>
     </message>
+    <message>
+        <source>ZOFTA write failed</source>
+        <translation>ZOFTA-Schreibvorgang fehlgeschlagen</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -3879,6 +3879,10 @@ Haga clic para inspeccionar el HEAD; doble clic para abrir la red</translation>
         <source>No databases configured</source>
         <translation>No hay bases de datos configuradas</translation>
     </message>
+    <message>
+        <source>ZOFTA write failed</source>
+        <translation>Falló la escritura en ZOFTA</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -3879,6 +3879,10 @@ Cliquez pour inspecter le HEAD ; double-cliquez pour ouvrir le réseau</translat
         <source>No databases configured</source>
         <translation>Aucune base de données configurée</translation>
     </message>
+    <message>
+        <source>ZOFTA write failed</source>
+        <translation>Échec de l’écriture ZOFTA</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -64,7 +64,9 @@ ProjectsWidget::ProjectsWidget(QWidget* parent, ProjectsTimings timings) : QWidg
   }
   if (currentDatabaseKey.isEmpty() && !profiles.isEmpty())
     currentDatabaseKey = profiles.first().repositoryId;
-  writer = new ProjectSourceWriter(this);
+  // Writes to a started remote source take its own connection, tunnel included.
+  writer = new ProjectSourceWriter(
+      this, [this](const ProjectServerProfile& profile) { return connectionFor(profile); });
   buildFrame();
   retranslate();
   refreshServerAvailability();

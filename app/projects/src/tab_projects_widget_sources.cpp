@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace velto::app {
 
 namespace {
@@ -220,11 +222,48 @@ void ProjectsWidget::finishLoad(const QString& key, const ProjectServerProfile& 
       session.message.clear();
     }
   }
+  if (key == currentDatabaseKey && !pendingProjectKey.isEmpty())
+    selectPendingWrite();
   populateProjectTree();
   updateEmptyState();
   if (key == currentDatabaseKey)
     updateInspector();
   updateButtons();
+}
+
+void ProjectsWidget::selectPendingWrite() {
+  const QString projectKey = std::exchange(pendingProjectKey, QString());
+  const QString branchText = std::exchange(pendingBranch, QString());
+  const ProjectPreviewData* project = findPreviewProject(previews, projectKey);
+  if (!project)
+    return;
+  select(Project, project->key);
+  if (branchText.isEmpty())
+    return;
+  // The project list may have changed under select; look the project up again.
+  project = findPreviewProject(previews, projectKey);
+  if (!project)
+    return;
+  const QString byId = project->key + QLatin1Char(':') + branchText;
+  for (const ProjectPreviewBranch& branch : project->branches) {
+    if (branch.key == byId || branch.name == branchText) {
+      select(Branch, branch.key);
+      return;
+    }
+  }
+}
+
+void ProjectsWidget::finishSourceWrite(const QString& writtenId, const QString& error,
+                                       const QString& projectId, const QString& branch) {
+  updateConnectionStatus();
+  updateButtons();
+  if (!error.isEmpty()) {
+    QMessageBox::warning(this, QCoreApplication::translate("ProjectsWidget", "ZOFTA write failed"), error);
+  } else {
+    pendingProjectKey = currentDatabaseKey + QLatin1Char('|') + (projectId.isEmpty() ? writtenId : projectId);
+    pendingBranch = branch;
+  }
+  loadSource(currentDatabaseKey);
 }
 
 void ProjectsWidget::openRemoteSource(const ProjectServerProfile& profile) {

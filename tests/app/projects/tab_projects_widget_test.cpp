@@ -604,7 +604,13 @@ TEST(ProjectsPage, ABusyWriterSuspendsStartLoadAndRefresh) {
   DiskGuiStore disk;
   const EmbeddedDatabase database = startEmbedded(home.path("db"));
   FrontServer front(portOf(database.url));
-  store({remote("Watched", database.id, front.server.url())});
+  // A database that never answers: a write to it stays at its identity check.
+  auto silent = std::make_unique<test::ScriptedHttpServer>([](const ScriptedRequest&) {
+    ScriptedReply reply;
+    reply.silent = true;
+    return reply;
+  });
+  store({remote("Watched", database.id, front.server.url()), remote("Silent", test::uuid(3), silent->url())});
   ProjectsWidget page(nullptr, ProjectsTimings{.healthPollMs = 3600000});
   ASSERT_TRUE(waitForLabel(page, database.id, "Available"));
   const QString builtin = builtinKey(page);
@@ -612,14 +618,9 @@ TEST(ProjectsPage, ABusyWriterSuspendsStartLoadAndRefresh) {
   page.sourceSession(database.id)->refreshTimer->start(20);
 
   // A write whose identity check never answers keeps the writer busy.
-  auto silent = std::make_unique<test::ScriptedHttpServer>([](const ScriptedRequest&) {
-    ScriptedReply reply;
-    reply.silent = true;
-    return reply;
-  });
   page.select(ProjectsWidget::Database, database.id);
   bool finished = false;
-  page.catalogueWriter()->createProject(remote("Silent", test::uuid(3), silent->url()), "New",
+  page.catalogueWriter()->createProject(*profileOf(page, test::uuid(3)), "New",
                                         [&](const QString&, const QString&) { finished = true; });
   ASSERT_TRUE(page.catalogueWriter()->isBusy());
   // A load that began before the write may still finish.
@@ -779,17 +780,17 @@ TEST(ProjectsPage, ABusyWriterRefusesOnlySelectionsThatSwitchDatabase) {
   const EmbeddedDatabase office = startEmbedded(home.path("office"));
   const QString first = createProject(office.url, "Zone A");
   const QString second = createProject(office.url, "Zone B");
-  store({remote("Office", office.id, office.url)});
-  ProjectsWidget page;
-  ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
-  page.select(ProjectsWidget::Database, office.id);
-  EXPECT_EQ(page.currentProjectKeyValue(), office.id + "|" + first);
   auto silent = std::make_unique<test::ScriptedHttpServer>([](const ScriptedRequest&) {
     ScriptedReply reply;
     reply.silent = true;
     return reply;
   });
-  page.catalogueWriter()->createProject(remote("Silent", test::uuid(3), silent->url()), "New",
+  store({remote("Office", office.id, office.url), remote("Silent", test::uuid(3), silent->url())});
+  ProjectsWidget page;
+  ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
+  page.select(ProjectsWidget::Database, office.id);
+  EXPECT_EQ(page.currentProjectKeyValue(), office.id + "|" + first);
+  page.catalogueWriter()->createProject(*profileOf(page, test::uuid(3)), "New",
                                         [](const QString&, const QString&) {});
   ASSERT_TRUE(page.catalogueWriter()->isBusy());
   page.select(ProjectsWidget::Project, office.id + "|" + second);
@@ -998,6 +999,40 @@ TEST(ProjectsPage, CollapsingTheExplorerHandsItsHeightToTheSpacer) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(page.explorerTree()->isVisible());
   EXPECT_EQ(explorer->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+}
+
+TEST(ProjectsPage, AFinishedWriteReloadsAndSelectsTheWrittenProject) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  createProject(office.url, "Zone A");
+  store({remote("Office", office.id, office.url)});
+  ProjectsWidget page;
+  ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
+  page.select(ProjectsWidget::Database, office.id);
+  QString written;
+  page.catalogueWriter()->createProject(*profileOf(page, office.id), "Zone C",
+                                        [&](const QString& id, const QString& error) {
+                                          written = id;
+                                          page.finishSourceWrite(id, error, QString(), QString());
+                                        });
+  ASSERT_TRUE(spinUntil([&] { return page.currentSelectionKind() == ProjectsWidget::Project; }));
+  EXPECT_EQ(page.currentProjectKeyValue(), office.id + "|" + written);
+  EXPECT_EQ(projectNames(page, office.id), (QStringList{"Zone A", "Zone C"}));
+
+  // A failed write says so and still reloads, so the page shows the database's real state.
+  const int lists = static_cast<int>(page.projectPreviews().size());
+  QTimer::singleShot(0, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      EXPECT_EQ(box->windowTitle(), "ZOFTA write failed");
+      EXPECT_EQ(box->text(), "refused");
+      box->accept();
+    }
+  });
+  page.finishSourceWrite(QString(), "refused", QString(), QString());
+  ASSERT_TRUE(spinUntil([&] { return page.isSourceReady(office.id); }));
+  EXPECT_EQ(page.projectPreviews().size(), lists);
+  EXPECT_EQ(page.currentProjectKeyValue(), office.id + "|" + written);
 }
 
 }  // namespace

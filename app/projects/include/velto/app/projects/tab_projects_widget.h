@@ -129,6 +129,11 @@ public:
   void applyBuiltinPersonalFallback();
   void refreshPersonalCheckboxLock();
 
+  // The end of a catalogue write on the current database: reports a failure, else selects the
+  // written project (and branch) once the reload that follows in either case has finished.
+  void finishSourceWrite(const QString& writtenId, const QString& error, const QString& projectId,
+                         const QString& branch);
+
   // Asks, then removes the selected connection (never the built-in local database).
   void deleteConnection();
   void reportServerSaveFailure();
@@ -158,6 +163,7 @@ private:
   void finishLoad(const QString& key, const ProjectServerProfile& profile, const SourceSnapshot& snapshot,
                   const QString& error);
   void refreshTick(const QString& key);
+  void selectPendingWrite();
   void removeConnection(const QString& key);
   void updatePersonalFlag(const QString& expected, const QString& reportedId, bool personal);
   void checkRemotePersonal(const ProjectServerProfile& profile, int generation);
@@ -192,6 +198,8 @@ private:
   QHash<QString, ProjectServerAvailability> availability;
   QHash<QString, QPair<QString, QString>> graphRevisionNodes;  // node id -> (project key, revision id)
   QHash<QString, bool> treeExpansion;  // explorer rows' expansion by key, kept across rebuilds
+  QString pendingProjectKey;           // selected after the next reload of the current database
+  QString pendingBranch;               // a branch id or name in that project
   int personalGeneration = 0;
   bool populatingInspector = false;
 
