@@ -1035,5 +1035,50 @@ TEST(ProjectsPage, AFinishedWriteReloadsAndSelectsTheWrittenProject) {
   EXPECT_EQ(page.currentProjectKeyValue(), office.id + "|" + written);
 }
 
+TEST(ProjectsPage, AvailabilityAndStatusBeforeAndJustAfterTheStart) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  test::ScriptedHttpServer silent([](const ScriptedRequest&) {
+    ScriptedReply reply;
+    reply.silent = true;
+    return reply;
+  });
+  ProjectServerProfile pending = remote("Pending", test::uuid(61), silent.url());
+  pending.pending = true;
+  const ProjectServerProfile quiet = remote("Quiet", test::uuid(62), silent.url());
+  store({quiet, pending});
+  ProjectsWidget page;
+  const QString builtin = builtinKey(page);
+  struct Row {
+    QString key;
+    QString label;
+    QString detail;
+    QString status;
+  };
+  const auto check = [&](const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.label.toStdString() + " " + row.status.toStdString());
+      const ProjectServerAvailability shown = page.databaseAvailability(*profileOf(page, row.key));
+      EXPECT_EQ(shown.label, row.label);
+      EXPECT_EQ(shown.detail, row.detail);
+      page.select(ProjectsWidget::Database, row.key);
+      EXPECT_EQ(page.findChild<QLabel*>("serversPreviewStatus")->text(), row.status);
+      EXPECT_EQ(page.findChild<QLabel*>("projectsDatabaseHealthStatus")->text(), row.label);
+    }
+  };
+  // Built, nothing started yet.
+  check({{builtin, "Checking", "Waiting for a database response", "Starting automatically…"},
+         {quiet.repositoryId, "Checking", "Waiting for a database response", "Starting automatically…"},
+         {pending.repositoryId, "Unverified", "Repository UUIDv7 not yet verified",
+          "Unverified repository · Starting automatically…"}});
+  // Started: the local load runs, the remote ones wait for their first health reply.
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(page.sourceSession(builtin) && page.sourceSession(builtin)->loading);
+  check({{builtin, "Loading", "Loading the database catalogue", "Loading catalogue…"},
+         {quiet.repositoryId, "Checking", "Checking ZOFTA server identity", "Checking server identity…"},
+         {pending.repositoryId, "Unverified", "Repository UUIDv7 not yet verified",
+          "Unverified repository · Checking server identity…"}});
+}
+
 }  // namespace
 }  // namespace velto::app
