@@ -3903,6 +3903,14 @@ Click to inspect HEAD; double-click to open network</source>
         <source>ZOFTA write failed</source>
         <translation>فشلت الكتابة في ZOFTA</translation>
     </message>
+    <message>
+        <source>Explorer</source>
+        <translation>المستكشف</translation>
+    </message>
+    <message>
+        <source>Editable HEADs</source>
+        <translation>HEAD القابلة للتحرير</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -3883,6 +3883,14 @@ Klicken, um den HEAD zu prüfen; Doppelklick öffnet das Netz</translation>
         <source>ZOFTA write failed</source>
         <translation>ZOFTA-Schreibvorgang fehlgeschlagen</translation>
     </message>
+    <message>
+        <source>Explorer</source>
+        <translation>Explorer</translation>
+    </message>
+    <message>
+        <source>Editable HEADs</source>
+        <translation>Bearbeitbare HEADs</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

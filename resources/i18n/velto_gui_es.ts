@@ -3883,6 +3883,14 @@ Haga clic para inspeccionar el HEAD; doble clic para abrir la red</translation>
         <source>ZOFTA write failed</source>
         <translation>Falló la escritura en ZOFTA</translation>
     </message>
+    <message>
+        <source>Explorer</source>
+        <translation>Explorador</translation>
+    </message>
+    <message>
+        <source>Editable HEADs</source>
+        <translation>HEAD editables</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -3883,6 +3883,14 @@ Cliquez pour inspecter le HEAD ; double-cliquez pour ouvrir le réseau</translat
         <source>ZOFTA write failed</source>
         <translation>Échec de l’écriture ZOFTA</translation>
     </message>
+    <message>
+        <source>Explorer</source>
+        <translation>Explorateur</translation>
+    </message>
+    <message>
+        <source>Editable HEADs</source>
+        <translation>HEAD modifiables</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -314,6 +314,10 @@ void ProjectsWidget::buildFrame() {
 }
 
 void ProjectsWidget::retranslate() {
+  if (auto* explorer = findChild<GroupBoxCollapsible*>(QStringLiteral("explorerCollapsibleGroup")))
+    explorer->setTitle(QCoreApplication::translate("ProjectsWidget", "Explorer"));
+  if (auto* heads = findChild<GroupBoxCollapsible*>(QStringLiteral("editableHeadsCollapsibleGroup")))
+    heads->setTitle(QCoreApplication::translate("ProjectsWidget", "Editable HEADs"));
   noSourcesSidebar->setText(QCoreApplication::translate("ProjectsWidget", "No databases configured"));
   noEditableHeadsLabel->setText(
       QCoreApplication::translate("ProjectsWidget", "No editable HEADs in personal databases"));
