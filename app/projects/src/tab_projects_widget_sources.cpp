@@ -441,6 +441,16 @@ std::shared_ptr<ZoftaConnection> ProjectsWidget::connectionFor(const ProjectServ
   return connection;
 }
 
+std::function<QNetworkReply*(const QNetworkRequest&)> ProjectsWidget::checkoutSourceGet(
+    const ProjectServerProfile* profile) const {
+  if (!profile || !isRemote(*profile) || profile->wireGuardProfileId.isEmpty())
+    return {};
+  std::shared_ptr<ZoftaConnection> connection = connectionFor(*profile);
+  return [connection](const QNetworkRequest& request) -> QNetworkReply* {
+    return connection && connection->isOpen() ? connection->get(request) : nullptr;
+  };
+}
+
 bool ProjectsWidget::isSourceReady(const QString& key) const {
   const SourceSession* session = sourceSession(key);
   return session && session->state == 2 && !session->loading;

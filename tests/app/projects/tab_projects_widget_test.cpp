@@ -1080,5 +1080,38 @@ TEST(ProjectsPage, AvailabilityAndStatusBeforeAndJustAfterTheStart) {
           "Unverified repository · Checking server identity…"}});
 }
 
+TEST(ProjectsPage, RepositoryRequestsEndInTheApiBaseWhateverTheEndpointsSuffix) {
+  for (const char* base : {"https://db.example", "https://db.example/", "https://db.example///",
+                           "https://db.example/zofta/v1", "https://db.example/zofta/v1/"}) {
+    SCOPED_TRACE(base);
+    const QNetworkRequest request = repositoryRequest(QString::fromLatin1(base));
+    EXPECT_EQ(request.url(), QUrl("https://db.example/zofta/v1/repository"));
+    EXPECT_EQ(request.transferTimeout(), 4000);
+    EXPECT_EQ(request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
+              int(QNetworkRequest::ManualRedirectPolicy));
+  }
+}
+
+TEST(ProjectsPage, OnlyATunnelledSourceLendsItsConnectionForCheckouts) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  ProjectServerProfile tunnelled = remote("Tunnelled", test::uuid(71), "http://10.0.0.1:8080");
+  tunnelled.wireGuardProfileId = "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a70";
+  const ProjectServerProfile direct = remote("Direct", office.id, office.url);
+  store({direct, tunnelled});
+  ProjectsWidget page;
+  ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
+  EXPECT_FALSE(page.checkoutSourceGet(nullptr));
+  EXPECT_FALSE(page.checkoutSourceGet(profileOf(page, office.id)));
+  EXPECT_NE(page.connectionFor(*profileOf(page, office.id)), nullptr);
+  ProjectServerProfile moved = *profileOf(page, office.id);
+  moved.endpoint = "http://127.0.0.1:9";
+  EXPECT_EQ(page.connectionFor(moved), nullptr);  // settings changed since the source started
+  const auto get = page.checkoutSourceGet(profileOf(page, tunnelled.repositoryId));
+  ASSERT_TRUE(get);
+  EXPECT_EQ(get(QNetworkRequest(QUrl("http://10.0.0.1:8080/zofta/v1/repository"))), nullptr);  // never opened
+}
+
 }  // namespace
 }  // namespace velto::app

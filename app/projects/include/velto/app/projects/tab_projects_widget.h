@@ -26,6 +26,7 @@ class HttpHealthMonitor;
 class QCheckBox;
 class QDockWidget;
 class QLabel;
+class QNetworkReply;
 class QNetworkRequest;
 class QPushButton;
 class QStackedWidget;
@@ -98,6 +99,10 @@ public:
   void resetSource(const QString& key);
   void promoteVerifiedSource(const QString& provisionalKey, const QString& repositoryId);
   std::shared_ptr<ZoftaConnection> connectionFor(const ProjectServerProfile& profile) const;
+  // For a remote WireGuard profile, a request function through its source's tunnel (no reply
+  // while that connection is not open); empty for any other profile, whose callers go direct.
+  std::function<QNetworkReply*(const QNetworkRequest&)> checkoutSourceGet(
+      const ProjectServerProfile* profile) const;
   bool isSourceReady(const QString& key) const;
   bool isPreviewSource() const;
 
