@@ -3856,6 +3856,588 @@ Branch: %2</source>
         <source>Prepared network was not approved for editing.</source>
         <translation>لم تتم الموافقة على الشبكة المُعدّة للتحرير.</translation>
     </message>
+    <message>
+        <source>No database configured</source>
+        <translation>لم تُهيّأ أي قاعدة بيانات</translation>
+    </message>
+    <message>
+        <source>No editable HEADs in personal databases</source>
+        <translation>لا توجد HEAD قابلة للتحرير في قواعد البيانات الشخصية</translation>
+    </message>
+    <message>
+        <source>Add a database to explore its projects, branches and revisions.</source>
+        <translation>أضف قاعدة بيانات لاستعراض مشاريعها وفروعها ومراجعاتها.</translation>
+    </message>
+    <message>
+        <source>Add database</source>
+        <translation>إضافة قاعدة بيانات</translation>
+    </message>
+    <message>
+        <source>Configure a local or remote database</source>
+        <translation>تهيئة قاعدة بيانات محلية أو بعيدة</translation>
+    </message>
+    <message>
+        <source>Project Inspector</source>
+        <translation>مفتش المشروع</translation>
+    </message>
+    <message>
+        <source>Refresh catalogue</source>
+        <translation>تحديث الفهرس</translation>
+    </message>
+    <message>
+        <source>Personal working database</source>
+        <translation>قاعدة بيانات العمل الشخصية</translation>
+    </message>
+    <message>
+        <source>Delete connection</source>
+        <translation>حذف الاتصال</translation>
+    </message>
+    <message>
+        <source>Inspector</source>
+        <translation>المفتش</translation>
+    </message>
+    <message>
+        <source>REST authentication is not implemented</source>
+        <translation>مصادقة REST غير مدعومة</translation>
+    </message>
+    <message>
+        <source>The database repository UUID changed; refusing to mix unrelated histories.</source>
+        <translation>تغيّر UUID مستودع قاعدة البيانات؛ رُفض خلط تواريخ غير مترابطة.</translation>
+    </message>
+    <message>
+        <source>Network health check is failing</source>
+        <translation>فحص سلامة الشبكة يفشل</translation>
+    </message>
+    <message>
+        <source>%1 Retrying in %2 s.</source>
+        <translation>%1 إعادة المحاولة بعد %2 ث.</translation>
+    </message>
+    <message>
+        <source>Unverified</source>
+        <translation>غير متحقق منها</translation>
+    </message>
+    <message>
+        <source>Repository identity not yet verified: %1</source>
+        <translation>لم يُتحقق بعد من هوية المستودع: %1</translation>
+    </message>
+    <message>
+        <source>Repository UUIDv7 not yet verified</source>
+        <translation>لم يُتحقق بعد من UUIDv7 المستودع</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>معاينة</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration; no database connection</source>
+        <translation>عرض توضيحي في الذاكرة؛ لا اتصال بقاعدة بيانات</translation>
+    </message>
+    <message>
+        <source>Checking</source>
+        <translation>جارٍ التحقق</translation>
+    </message>
+    <message>
+        <source>Waiting for a database response</source>
+        <translation>في انتظار استجابة قاعدة البيانات</translation>
+    </message>
+    <message>
+        <source>Incompatible MODEL</source>
+        <translation>MODEL غير متوافق</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>غير متاحة</translation>
+    </message>
+    <message>
+        <source>Database connection unavailable</source>
+        <translation>الاتصال بقاعدة البيانات غير متاح</translation>
+    </message>
+    <message>
+        <source>Unstable</source>
+        <translation>غير مستقرة</translation>
+    </message>
+    <message>
+        <source>A recent health check failed; retrying</source>
+        <translation>فشل فحص سلامة حديث؛ جارٍ إعادة المحاولة</translation>
+    </message>
+    <message>
+        <source>Checking ZOFTA server identity; catalogue error: %1</source>
+        <translation>جارٍ التحقق من هوية خادم ZOFTA؛ خطأ في الفهرس: %1</translation>
+    </message>
+    <message>
+        <source>Checking ZOFTA server identity</source>
+        <translation>جارٍ التحقق من هوية خادم ZOFTA</translation>
+    </message>
+    <message>
+        <source>Available · catalogue error</source>
+        <translation>متاحة · خطأ في الفهرس</translation>
+    </message>
+    <message>
+        <source>ZOFTA is responding, but its project catalogue could not be loaded: %1</source>
+        <translation>يستجيب ZOFTA، لكن تعذّر تحميل فهرس مشاريعه: %1</translation>
+    </message>
+    <message>
+        <source>ZOFTA is responding, but its project catalogue could not be loaded</source>
+        <translation>يستجيب ZOFTA، لكن تعذّر تحميل فهرس مشاريعه</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>متاحة</translation>
+    </message>
+    <message>
+        <source>Database is responding and its catalogue is loaded</source>
+        <translation>قاعدة البيانات تستجيب وفهرسها محمّل</translation>
+    </message>
+    <message>
+        <source>Embedded database is open and its catalogue is loaded</source>
+        <translation>قاعدة البيانات المضمّنة مفتوحة وفهرسها محمّل</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>جارٍ التحميل</translation>
+    </message>
+    <message>
+        <source>Loading the database catalogue</source>
+        <translation>جارٍ تحميل فهرس قاعدة البيانات</translation>
+    </message>
+    <message>
+        <source>%1%2
+%3
+%4: %5
+Checkbox: show in explorer and graph</source>
+        <translation>%1%2
+%3
+%4: %5
+خانة الاختيار: العرض في المستكشف والمخطط</translation>
+    </message>
+    <message>
+        <source> (personal working database)</source>
+        <translation> (قاعدة بيانات العمل الشخصية)</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration</source>
+        <translation>عرض توضيحي في الذاكرة</translation>
+    </message>
+    <message>
+        <source>Starting automatically…</source>
+        <translation>يبدأ تلقائيًا…</translation>
+    </message>
+    <message>
+        <source>Connection unstable · checking again…</source>
+        <translation>الاتصال غير مستقر · جارٍ التحقق مجددًا…</translation>
+    </message>
+    <message>
+        <source>Unavailable · server identity probe failed: %1</source>
+        <translation>غير متاحة · فشل فحص هوية الخادم: %1</translation>
+    </message>
+    <message>
+        <source>No valid ZOFTA response</source>
+        <translation>لا توجد استجابة صالحة من ZOFTA</translation>
+    </message>
+    <message>
+        <source>Saving to ZOFTA…</source>
+        <translation>جارٍ الحفظ في ZOFTA…</translation>
+    </message>
+    <message>
+        <source>Checking server identity…</source>
+        <translation>جارٍ التحقق من هوية الخادم…</translation>
+    </message>
+    <message>
+        <source>Available · catalogue error: %1</source>
+        <translation>متاحة · خطأ في الفهرس: %1</translation>
+    </message>
+    <message>
+        <source>Unavailable: %1</source>
+        <translation>غير متاحة: %1</translation>
+    </message>
+    <message>
+        <source>Available · catalogue loaded</source>
+        <translation>متاحة · الفهرس محمّل</translation>
+    </message>
+    <message>
+        <source>Loading catalogue…</source>
+        <translation>جارٍ تحميل الفهرس…</translation>
+    </message>
+    <message>
+        <source>Checking connection…</source>
+        <translation>جارٍ التحقق من الاتصال…</translation>
+    </message>
+    <message>
+        <source>Unverified repository · %1</source>
+        <translation>مستودع غير متحقق منه · %1</translation>
+    </message>
+    <message>
+        <source>No databases selected</source>
+        <translation>لم تُحدَّد أي قواعد بيانات</translation>
+    </message>
+    <message>
+        <source>Check a database in the sidebar to show it on the canvas.</source>
+        <translation>حدّد قاعدة بيانات في الشريط الجانبي لعرضها على اللوحة.</translation>
+    </message>
+    <message>
+        <source>Cannot save database profiles</source>
+        <translation>تعذّر حفظ ملفات تعريف قواعد البيانات</translation>
+    </message>
+    <message>
+        <source>The database profile change could not be written to the GUI configuration:
+%1</source>
+        <translation>تعذّرت كتابة تغيير ملفات تعريف قواعد البيانات في إعدادات الواجهة:
+%1</translation>
+    </message>
+    <message>
+        <source>The built-in local database stays your personal working database until you select another database as personal.</source>
+        <translation>تبقى قاعدة البيانات المحلية المدمجة قاعدة عملك الشخصية حتى تختار قاعدة أخرى شخصية.</translation>
+    </message>
+    <message>
+        <source>Only one database can be personal. Its identity is discovered automatically; no UUID input is needed.</source>
+        <translation>يمكن أن تكون قاعدة بيانات واحدة فقط شخصية. تُكتشف هويتها تلقائيًا؛ لا حاجة لإدخال UUID.</translation>
+    </message>
+    <message>
+        <source>Repository identity mismatch</source>
+        <translation>عدم تطابق هوية المستودع</translation>
+    </message>
+    <message>
+        <source>The embedded database identity does not match the configured repository UUID.</source>
+        <translation>هوية قاعدة البيانات المضمّنة لا تطابق UUID المستودع المهيأ.</translation>
+    </message>
+    <message>
+        <source>Cannot select personal database</source>
+        <translation>تعذّر اختيار قاعدة البيانات الشخصية</translation>
+    </message>
+    <message>
+        <source>Unable to verify local ZOFTA identity.</source>
+        <translation>تعذّر التحقق من هوية ZOFTA المحلية.</translation>
+    </message>
+    <message>
+        <source>The server did not confirm its private role and UUIDv7 identity.</source>
+        <translation>لم يؤكد الخادم دوره الخاص وهويته UUIDv7.</translation>
+    </message>
+    <message>
+        <source>Could not read ZOFTA repository identity (%1, HTTP %2). Check the selected server URL and whether ZOFTA is running.</source>
+        <translation>تعذّرت قراءة هوية مستودع ZOFTA (%1، HTTP %2). تحقق من عنوان الخادم المحدد ومن أن ZOFTA يعمل.</translation>
+    </message>
+    <message>
+        <source>ZOFTA returned an invalid repository UUIDv7.</source>
+        <translation>أعاد ZOFTA معرّف UUIDv7 غير صالح للمستودع.</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository identity changed while configuring its role.</source>
+        <translation>تغيّرت هوية مستودع ZOFTA أثناء تهيئة دوره.</translation>
+    </message>
+    <message>
+        <source>This ZOFTA is already configured as a shared repository. Its role cannot be changed to private. Select a different server.</source>
+        <translation>هذا ZOFTA مهيأ بالفعل كمستودع مشترك. لا يمكن تغيير دوره إلى خاص. اختر خادمًا آخر.</translation>
+    </message>
+    <message>
+        <source>ZOFTA returned an unknown repository role: %1.</source>
+        <translation>أعاد ZOFTA دورًا غير معروف للمستودع: %1.</translation>
+    </message>
+    <message>
+        <source>Could not configure this ZOFTA as private (HTTP %1: %2). The server may need the updated ZOFTA build or may already have a conflicting repository role.</source>
+        <translation>تعذّرت تهيئة ZOFTA هذا كخاص (HTTP %1: %2). قد يحتاج الخادم إلى إصدار ZOFTA المحدّث أو قد يكون له دور مستودع متعارض.</translation>
+    </message>
+    <message>
+        <source>Personal database</source>
+        <translation>قاعدة البيانات الشخصية</translation>
+    </message>
+    <message>
+        <source>The built-in local database is now your personal working database.</source>
+        <translation>أصبحت قاعدة البيانات المحلية المدمجة الآن قاعدة عملك الشخصية.</translation>
+    </message>
+    <message>
+        <source>No personal database</source>
+        <translation>لا توجد قاعدة بيانات شخصية</translation>
+    </message>
+    <message>
+        <source>The built-in local database is configured as shared and cannot be your personal working database. Select another database as personal.</source>
+        <translation>قاعدة البيانات المحلية المدمجة مهيأة كمشتركة ولا يمكن أن تكون قاعدة عملك الشخصية. اختر قاعدة أخرى شخصية.</translation>
+    </message>
+    <message>
+        <source>The built-in local database could not be opened as your personal working database. It is tried again on the next start.</source>
+        <translation>تعذّر فتح قاعدة البيانات المحلية المدمجة كقاعدة عملك الشخصية. ستُعاد المحاولة عند التشغيل التالي.</translation>
+    </message>
+    <message>
+        <source>Remove connection</source>
+        <translation>إزالة الاتصال</translation>
+    </message>
+    <message>
+        <source>Remove this database connection from the GUI configuration? The ZOFTA repository and its stored projects and networks will not be deleted.</source>
+        <translation>هل تريد إزالة اتصال قاعدة البيانات هذا من إعدادات الواجهة؟ لن يُحذف مستودع ZOFTA ولا مشاريعه وشبكاته المخزنة.</translation>
+    </message>
+    <message>
+        <source>♛ %1</source>
+        <translation>♛ %1</translation>
+    </message>
+    <message>
+        <source>◷ %1</source>
+        <translation>◷ %1</translation>
+    </message>
+    <message>
+        <source>No commits yet</source>
+        <translation>لا توجد إيداعات بعد</translation>
+    </message>
+    <message>
+        <source>Editable working HEAD</source>
+        <translation>HEAD عمل قابل للتحرير</translation>
+    </message>
+    <message>
+        <source>%1 / %2
+%3 · %4</source>
+        <translation>%1 / %2
+%3 · %4</translation>
+    </message>
+    <message>
+        <source>%1 / %2
+Personal database: %3
+%4
+Click to inspect HEAD; double-click to open network</source>
+        <translation>%1 / %2
+قاعدة البيانات الشخصية: %3
+%4
+انقر لفحص HEAD؛ انقر مرتين لفتح الشبكة</translation>
+    </message>
+    <message>
+        <source>No branch currently references this revision</source>
+        <translation>لا يشير أي فرع حاليًا إلى هذه المراجعة</translation>
+    </message>
+    <message>
+        <source>Branch: %1</source>
+        <translation>الفرع: %1</translation>
+    </message>
+    <message>
+        <source>Branches: %1</source>
+        <translation>الفروع: %1</translation>
+    </message>
+    <message>
+        <source>HEAD</source>
+        <translation>HEAD</translation>
+    </message>
+    <message>
+        <source>LOCAL DATABASE</source>
+        <translation>قاعدة بيانات محلية</translation>
+    </message>
+    <message>
+        <source>PENDING VERIFICATION</source>
+        <translation>بانتظار التحقق</translation>
+    </message>
+    <message>
+        <source>REST SERVER</source>
+        <translation>خادم REST</translation>
+    </message>
+    <message numerus="yes">
+        <source>PROJECT · %n branch(es)</source>
+        <translation>
+            <numerusform>مشروع · لا فروع</numerusform>
+            <numerusform>مشروع · فرع واحد</numerusform>
+            <numerusform>مشروع · فرعان</numerusform>
+            <numerusform>مشروع · %n فروع</numerusform>
+            <numerusform>مشروع · %n فرعًا</numerusform>
+            <numerusform>مشروع · %n فرع</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> · %n HEAD(s) not loaded</source>
+        <translation>
+            <numerusform> · لا HEAD غير محمّل</numerusform>
+            <numerusform> · HEAD واحد غير محمّل</numerusform>
+            <numerusform> · اثنان من HEAD غير محمّلين</numerusform>
+            <numerusform> · %n من HEAD غير محمّلة</numerusform>
+            <numerusform> · %n من HEAD غير محمّلًا</numerusform>
+            <numerusform> · %n من HEAD غير محمّل</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No databases configured</source>
+        <translation>لم تُهيّأ أي قواعد بيانات</translation>
+    </message>
+    <message>
+        <source>ZOFTA write failed</source>
+        <translation>فشلت الكتابة في ZOFTA</translation>
+    </message>
+    <message>
+        <source>Explorer</source>
+        <translation>المستكشف</translation>
+    </message>
+    <message>
+        <source>Editable HEADs</source>
+        <translation>HEAD القابلة للتحرير</translation>
+    </message>
+    <message>
+        <source>Revision %1</source>
+        <translation>المراجعة %1</translation>
+    </message>
+    <message>
+        <source>Sample North Network</source>
+        <translation>شبكة الشمال التجريبية</translation>
+    </message>
+    <message>
+        <source>Illustrative project for the version explorer layout.</source>
+        <translation>مشروع توضيحي لتخطيط مستكشف الإصدارات.</translation>
+    </message>
+    <message>
+        <source>Stable hydraulic model</source>
+        <translation>نموذج هيدروليكي مستقر</translation>
+    </message>
+    <message>
+        <source>Pressure optimization experiment</source>
+        <translation>تجربة تحسين الضغط</translation>
+    </message>
+    <message>
+        <source>Update base network parameters.</source>
+        <translation>تحديث معاملات الشبكة الأساسية.</translation>
+    </message>
+    <message>
+        <source>Adjusted pressure scenario inputs.</source>
+        <translation>تعديل مدخلات سيناريو الضغط.</translation>
+    </message>
+    <message>
+        <source>Branch off the network baseline.</source>
+        <translation>تفرّع من خط الأساس للشبكة.</translation>
+    </message>
+    <message>
+        <source>Initial imported hydraulic model.</source>
+        <translation>النموذج الهيدروليكي المستورد الأولي.</translation>
+    </message>
+    <message>
+        <source>Preview author</source>
+        <translation>مؤلف المعاينة</translation>
+    </message>
+    <message>
+        <source>Validated network</source>
+        <translation>شبكة معتمدة</translation>
+    </message>
+    <message>
+        <source>Pressure tuning</source>
+        <translation>ضبط الضغط</translation>
+    </message>
+    <message>
+        <source>Scenario start</source>
+        <translation>بداية السيناريو</translation>
+    </message>
+    <message>
+        <source>Network baseline</source>
+        <translation>خط الأساس للشبكة</translation>
+    </message>
+    <message>
+        <source>Sample Pump Station</source>
+        <translation>محطة الضخ التجريبية</translation>
+    </message>
+    <message>
+        <source>Another fictional project in this GUI preview.</source>
+        <translation>مشروع خيالي آخر في معاينة الواجهة هذه.</translation>
+    </message>
+    <message>
+        <source>Demo revision.</source>
+        <translation>مراجعة تجريبية.</translation>
+    </message>
+    <message>
+        <source>Initial layout</source>
+        <translation>التخطيط الأولي</translation>
+    </message>
+    <message>
+        <source>Example Library</source>
+        <translation>مكتبة الأمثلة</translation>
+    </message>
+    <message>
+        <source>Built-in network templates</source>
+        <translation>قوالب الشبكات المدمجة</translation>
+    </message>
+    <message>
+        <source>Open an example network in the editor, or create an isolated in-memory demonstration.</source>
+        <translation>افتح شبكة مثال في المحرر، أو أنشئ عرضًا توضيحيًا معزولًا في الذاكرة.</translation>
+    </message>
+    <message>
+        <source>Find a network…</source>
+        <translation>ابحث عن شبكة…</translation>
+    </message>
+    <message>
+        <source>Source: Bundled EPANET model (read-only template)</source>
+        <translation>المصدر: نموذج EPANET مرفق (قالب للقراءة فقط)</translation>
+    </message>
+    <message>
+        <source>Creating a project is a GUI preview only: no database is contacted and no network is stored.</source>
+        <translation>إنشاء مشروع هو معاينة للواجهة فقط: لا يتم الاتصال بأي قاعدة بيانات ولا تُحفظ أي شبكة.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
+        <source>Open in editor</source>
+        <translation>فتح في المحرر</translation>
+    </message>
+    <message>
+        <source>Load this EPANET example into the current working model</source>
+        <translation>تحميل مثال EPANET هذا في نموذج العمل الحالي</translation>
+    </message>
+    <message>
+        <source>Create preview project…</source>
+        <translation>إنشاء مشروع معاينة…</translation>
+    </message>
+    <message>
+        <source>Choose a target server and prepare a project preview</source>
+        <translation>اختر خادمًا هدفًا وجهّز معاينة مشروع</translation>
+    </message>
+    <message>
+        <source>Create project from %1 (preview)</source>
+        <translation>إنشاء مشروع من %1 (معاينة)</translation>
+    </message>
+    <message>
+        <source>Destination database</source>
+        <translation>قاعدة البيانات الهدف</translation>
+    </message>
+    <message>
+        <source>Project name</source>
+        <translation>اسم المشروع</translation>
+    </message>
+    <message>
+        <source>Initial branch</source>
+        <translation>الفرع الأولي</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>الوسوم</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>الوصف</translation>
+    </message>
+    <message>
+        <source>Based on %1</source>
+        <translation>مبني على %1</translation>
+    </message>
+    <message>
+        <source>GUI PREVIEW ONLY — the server is not contacted. This creates a project/branch/revision placeholder; the hydraulic network is not copied or saved.</source>
+        <translation>معاينة للواجهة فقط — لا يتم الاتصال بالخادم. ينشئ هذا عنصرًا نائبًا للمشروع والفرع والمراجعة؛ ولا تُنسخ الشبكة الهيدروليكية ولا تُحفظ.</translation>
+    </message>
+    <message>
+        <source>Create preview project</source>
+        <translation>إنشاء مشروع المعاينة</translation>
+    </message>
+    <message>
+        <source>A project with this name already exists on the selected server</source>
+        <translation>يوجد مشروع بهذا الاسم على الخادم المحدد بالفعل</translation>
+    </message>
+    <message>
+        <source>Initial import (preview)</source>
+        <translation>الاستيراد الأولي (معاينة)</translation>
+    </message>
+    <message>
+        <source>Planned import from %1. No network data is stored.</source>
+        <translation>استيراد مخطط من %1. لا تُحفظ أي بيانات للشبكة.</translation>
+    </message>
+    <message>
+        <source>Preview branch for %1</source>
+        <translation>فرع معاينة لـ %1</translation>
+    </message>
+    <message>
+        <source>No preview database</source>
+        <translation>لا توجد قاعدة بيانات للمعاينة</translation>
+    </message>
+    <message>
+        <source>Creating an in-memory example project is only available in the demonstration profile.</source>
+        <translation>إنشاء مشروع مثال في الذاكرة متاح فقط في ملف العرض التوضيحي.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -4515,185 +5097,6 @@ change [%1]</source>
     <message>
         <source>Manage Units…</source>
         <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>ProjectsWidget</name>
-    <message>
-        <source>Revision %1</source>
-        <translation>المراجعة %1</translation>
-    </message>
-    <message>
-        <source>Sample North Network</source>
-        <translation>شبكة الشمال التجريبية</translation>
-    </message>
-    <message>
-        <source>Illustrative project for the version explorer layout.</source>
-        <translation>مشروع توضيحي لتخطيط مستكشف الإصدارات.</translation>
-    </message>
-    <message>
-        <source>Stable hydraulic model</source>
-        <translation>نموذج هيدروليكي مستقر</translation>
-    </message>
-    <message>
-        <source>Pressure optimization experiment</source>
-        <translation>تجربة تحسين الضغط</translation>
-    </message>
-    <message>
-        <source>Update base network parameters.</source>
-        <translation>تحديث معاملات الشبكة الأساسية.</translation>
-    </message>
-    <message>
-        <source>Adjusted pressure scenario inputs.</source>
-        <translation>تعديل مدخلات سيناريو الضغط.</translation>
-    </message>
-    <message>
-        <source>Branch off the network baseline.</source>
-        <translation>تفرّع من خط الأساس للشبكة.</translation>
-    </message>
-    <message>
-        <source>Initial imported hydraulic model.</source>
-        <translation>النموذج الهيدروليكي المستورد الأولي.</translation>
-    </message>
-    <message>
-        <source>Preview author</source>
-        <translation>مؤلف المعاينة</translation>
-    </message>
-    <message>
-        <source>Validated network</source>
-        <translation>شبكة معتمدة</translation>
-    </message>
-    <message>
-        <source>Pressure tuning</source>
-        <translation>ضبط الضغط</translation>
-    </message>
-    <message>
-        <source>Scenario start</source>
-        <translation>بداية السيناريو</translation>
-    </message>
-    <message>
-        <source>Network baseline</source>
-        <translation>خط الأساس للشبكة</translation>
-    </message>
-    <message>
-        <source>Sample Pump Station</source>
-        <translation>محطة الضخ التجريبية</translation>
-    </message>
-    <message>
-        <source>Another fictional project in this GUI preview.</source>
-        <translation>مشروع خيالي آخر في معاينة الواجهة هذه.</translation>
-    </message>
-    <message>
-        <source>Demo revision.</source>
-        <translation>مراجعة تجريبية.</translation>
-    </message>
-    <message>
-        <source>Initial layout</source>
-        <translation>التخطيط الأولي</translation>
-    </message>
-    <message>
-        <source>Example Library</source>
-        <translation>مكتبة الأمثلة</translation>
-    </message>
-    <message>
-        <source>Built-in network templates</source>
-        <translation>قوالب الشبكات المدمجة</translation>
-    </message>
-    <message>
-        <source>Open an example network in the editor, or create an isolated in-memory demonstration.</source>
-        <translation>افتح شبكة مثال في المحرر، أو أنشئ عرضًا توضيحيًا معزولًا في الذاكرة.</translation>
-    </message>
-    <message>
-        <source>Find a network…</source>
-        <translation>ابحث عن شبكة…</translation>
-    </message>
-    <message>
-        <source>Source: Bundled EPANET model (read-only template)</source>
-        <translation>المصدر: نموذج EPANET مرفق (قالب للقراءة فقط)</translation>
-    </message>
-    <message>
-        <source>Creating a project is a GUI preview only: no database is contacted and no network is stored.</source>
-        <translation>إنشاء مشروع هو معاينة للواجهة فقط: لا يتم الاتصال بأي قاعدة بيانات ولا تُحفظ أي شبكة.</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>إغلاق</translation>
-    </message>
-    <message>
-        <source>Open in editor</source>
-        <translation>فتح في المحرر</translation>
-    </message>
-    <message>
-        <source>Load this EPANET example into the current working model</source>
-        <translation>تحميل مثال EPANET هذا في نموذج العمل الحالي</translation>
-    </message>
-    <message>
-        <source>Create preview project…</source>
-        <translation>إنشاء مشروع معاينة…</translation>
-    </message>
-    <message>
-        <source>Choose a target server and prepare a project preview</source>
-        <translation>اختر خادمًا هدفًا وجهّز معاينة مشروع</translation>
-    </message>
-    <message>
-        <source>Create project from %1 (preview)</source>
-        <translation>إنشاء مشروع من %1 (معاينة)</translation>
-    </message>
-    <message>
-        <source>Destination database</source>
-        <translation>قاعدة البيانات الهدف</translation>
-    </message>
-    <message>
-        <source>Project name</source>
-        <translation>اسم المشروع</translation>
-    </message>
-    <message>
-        <source>Initial branch</source>
-        <translation>الفرع الأولي</translation>
-    </message>
-    <message>
-        <source>Tags</source>
-        <translation>الوسوم</translation>
-    </message>
-    <message>
-        <source>Description</source>
-        <translation>الوصف</translation>
-    </message>
-    <message>
-        <source>Based on %1</source>
-        <translation>مبني على %1</translation>
-    </message>
-    <message>
-        <source>GUI PREVIEW ONLY — the server is not contacted. This creates a project/branch/revision placeholder; the hydraulic network is not copied or saved.</source>
-        <translation>معاينة للواجهة فقط — لا يتم الاتصال بالخادم. ينشئ هذا عنصرًا نائبًا للمشروع والفرع والمراجعة؛ ولا تُنسخ الشبكة الهيدروليكية ولا تُحفظ.</translation>
-    </message>
-    <message>
-        <source>Create preview project</source>
-        <translation>إنشاء مشروع المعاينة</translation>
-    </message>
-    <message>
-        <source>A project with this name already exists on the selected server</source>
-        <translation>يوجد مشروع بهذا الاسم على الخادم المحدد بالفعل</translation>
-    </message>
-    <message>
-        <source>Initial import (preview)</source>
-        <translation>الاستيراد الأولي (معاينة)</translation>
-    </message>
-    <message>
-        <source>Planned import from %1. No network data is stored.</source>
-        <translation>استيراد مخطط من %1. لا تُحفظ أي بيانات للشبكة.</translation>
-    </message>
-    <message>
-        <source>Preview branch for %1</source>
-        <translation>فرع معاينة لـ %1</translation>
-    </message>
-    <message>
-        <source>No preview database</source>
-        <translation>لا توجد قاعدة بيانات للمعاينة</translation>
-    </message>
-    <message>
-        <source>Creating an in-memory example project is only available in the demonstration profile.</source>
-        <translation>إنشاء مشروع مثال في الذاكرة متاح فقط في ملف العرض التوضيحي.</translation>
     </message>
 </context>
 </TS>

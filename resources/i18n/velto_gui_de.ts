@@ -3844,6 +3844,580 @@ Zweig: %2</translation>
         <source>Prepared network was not approved for editing.</source>
         <translation>Das vorbereitete Netz wurde nicht zur Bearbeitung freigegeben.</translation>
     </message>
+    <message>
+        <source>No database configured</source>
+        <translation>Keine Datenbank eingerichtet</translation>
+    </message>
+    <message>
+        <source>No editable HEADs in personal databases</source>
+        <translation>Keine bearbeitbaren HEADs in persönlichen Datenbanken</translation>
+    </message>
+    <message>
+        <source>Add a database to explore its projects, branches and revisions.</source>
+        <translation>Fügen Sie eine Datenbank hinzu, um ihre Projekte, Zweige und Revisionen zu erkunden.</translation>
+    </message>
+    <message>
+        <source>Add database</source>
+        <translation>Datenbank hinzufügen</translation>
+    </message>
+    <message>
+        <source>Configure a local or remote database</source>
+        <translation>Eine lokale oder entfernte Datenbank einrichten</translation>
+    </message>
+    <message>
+        <source>Project Inspector</source>
+        <translation>Projektinspektor</translation>
+    </message>
+    <message>
+        <source>Refresh catalogue</source>
+        <translation>Katalog aktualisieren</translation>
+    </message>
+    <message>
+        <source>Personal working database</source>
+        <translation>Persönliche Arbeitsdatenbank</translation>
+    </message>
+    <message>
+        <source>Delete connection</source>
+        <translation>Verbindung löschen</translation>
+    </message>
+    <message>
+        <source>Inspector</source>
+        <translation>Inspektor</translation>
+    </message>
+    <message>
+        <source>REST authentication is not implemented</source>
+        <translation>REST-Authentifizierung ist nicht umgesetzt</translation>
+    </message>
+    <message>
+        <source>The database repository UUID changed; refusing to mix unrelated histories.</source>
+        <translation>Die Repository-UUID der Datenbank hat sich geändert; fremde Historien werden nicht vermischt.</translation>
+    </message>
+    <message>
+        <source>Network health check is failing</source>
+        <translation>Die Netzwerk-Zustandsprüfung schlägt fehl</translation>
+    </message>
+    <message>
+        <source>%1 Retrying in %2 s.</source>
+        <translation>%1 Neuer Versuch in %2 s.</translation>
+    </message>
+    <message>
+        <source>Unverified</source>
+        <translation>Nicht geprüft</translation>
+    </message>
+    <message>
+        <source>Repository identity not yet verified: %1</source>
+        <translation>Repository-Identität noch nicht geprüft: %1</translation>
+    </message>
+    <message>
+        <source>Repository UUIDv7 not yet verified</source>
+        <translation>Repository-UUIDv7 noch nicht geprüft</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration; no database connection</source>
+        <translation>Demonstration im Speicher; keine Datenbankverbindung</translation>
+    </message>
+    <message>
+        <source>Checking</source>
+        <translation>Prüfung</translation>
+    </message>
+    <message>
+        <source>Waiting for a database response</source>
+        <translation>Warten auf eine Antwort der Datenbank</translation>
+    </message>
+    <message>
+        <source>Incompatible MODEL</source>
+        <translation>MODEL inkompatibel</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>Nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Database connection unavailable</source>
+        <translation>Datenbankverbindung nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Unstable</source>
+        <translation>Instabil</translation>
+    </message>
+    <message>
+        <source>A recent health check failed; retrying</source>
+        <translation>Eine letzte Zustandsprüfung ist fehlgeschlagen; neuer Versuch</translation>
+    </message>
+    <message>
+        <source>Checking ZOFTA server identity; catalogue error: %1</source>
+        <translation>Identität des ZOFTA-Servers wird geprüft; Katalogfehler: %1</translation>
+    </message>
+    <message>
+        <source>Checking ZOFTA server identity</source>
+        <translation>Identität des ZOFTA-Servers wird geprüft</translation>
+    </message>
+    <message>
+        <source>Available · catalogue error</source>
+        <translation>Verfügbar · Katalogfehler</translation>
+    </message>
+    <message>
+        <source>ZOFTA is responding, but its project catalogue could not be loaded: %1</source>
+        <translation>ZOFTA antwortet, aber sein Projektkatalog konnte nicht geladen werden: %1</translation>
+    </message>
+    <message>
+        <source>ZOFTA is responding, but its project catalogue could not be loaded</source>
+        <translation>ZOFTA antwortet, aber sein Projektkatalog konnte nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>Verfügbar</translation>
+    </message>
+    <message>
+        <source>Database is responding and its catalogue is loaded</source>
+        <translation>Die Datenbank antwortet und ihr Katalog ist geladen</translation>
+    </message>
+    <message>
+        <source>Embedded database is open and its catalogue is loaded</source>
+        <translation>Die eingebettete Datenbank ist geöffnet und ihr Katalog ist geladen</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Wird geladen</translation>
+    </message>
+    <message>
+        <source>Loading the database catalogue</source>
+        <translation>Der Datenbankkatalog wird geladen</translation>
+    </message>
+    <message>
+        <source>%1%2
+%3
+%4: %5
+Checkbox: show in explorer and graph</source>
+        <translation>%1%2
+%3
+%4: %5
+Kontrollkästchen: im Explorer und im Graphen zeigen</translation>
+    </message>
+    <message>
+        <source> (personal working database)</source>
+        <translation> (persönliche Arbeitsdatenbank)</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration</source>
+        <translation>Demonstration im Speicher</translation>
+    </message>
+    <message>
+        <source>Starting automatically…</source>
+        <translation>Startet automatisch…</translation>
+    </message>
+    <message>
+        <source>Connection unstable · checking again…</source>
+        <translation>Verbindung instabil · erneute Prüfung…</translation>
+    </message>
+    <message>
+        <source>Unavailable · server identity probe failed: %1</source>
+        <translation>Nicht verfügbar · Prüfung der Serveridentität fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No valid ZOFTA response</source>
+        <translation>Keine gültige ZOFTA-Antwort</translation>
+    </message>
+    <message>
+        <source>Saving to ZOFTA…</source>
+        <translation>Speichern in ZOFTA…</translation>
+    </message>
+    <message>
+        <source>Checking server identity…</source>
+        <translation>Serveridentität wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Available · catalogue error: %1</source>
+        <translation>Verfügbar · Katalogfehler: %1</translation>
+    </message>
+    <message>
+        <source>Unavailable: %1</source>
+        <translation>Nicht verfügbar: %1</translation>
+    </message>
+    <message>
+        <source>Available · catalogue loaded</source>
+        <translation>Verfügbar · Katalog geladen</translation>
+    </message>
+    <message>
+        <source>Loading catalogue…</source>
+        <translation>Katalog wird geladen…</translation>
+    </message>
+    <message>
+        <source>Checking connection…</source>
+        <translation>Verbindung wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Unverified repository · %1</source>
+        <translation>Nicht geprüftes Repository · %1</translation>
+    </message>
+    <message>
+        <source>No databases selected</source>
+        <translation>Keine Datenbanken ausgewählt</translation>
+    </message>
+    <message>
+        <source>Check a database in the sidebar to show it on the canvas.</source>
+        <translation>Markieren Sie eine Datenbank in der Seitenleiste, um sie auf der Arbeitsfläche zu zeigen.</translation>
+    </message>
+    <message>
+        <source>Cannot save database profiles</source>
+        <translation>Datenbankprofile können nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>The database profile change could not be written to the GUI configuration:
+%1</source>
+        <translation>Die Änderung der Datenbankprofile konnte nicht in die GUI-Konfiguration geschrieben werden:
+%1</translation>
+    </message>
+    <message>
+        <source>The built-in local database stays your personal working database until you select another database as personal.</source>
+        <translation>Die eingebaute lokale Datenbank bleibt Ihre persönliche Arbeitsdatenbank, bis Sie eine andere Datenbank als persönlich wählen.</translation>
+    </message>
+    <message>
+        <source>Only one database can be personal. Its identity is discovered automatically; no UUID input is needed.</source>
+        <translation>Nur eine Datenbank kann persönlich sein. Ihre Identität wird automatisch ermittelt; keine UUID-Eingabe nötig.</translation>
+    </message>
+    <message>
+        <source>Repository identity mismatch</source>
+        <translation>Repository-Identität stimmt nicht überein</translation>
+    </message>
+    <message>
+        <source>The embedded database identity does not match the configured repository UUID.</source>
+        <translation>Die Identität der eingebetteten Datenbank stimmt nicht mit der eingerichteten Repository-UUID überein.</translation>
+    </message>
+    <message>
+        <source>Cannot select personal database</source>
+        <translation>Persönliche Datenbank kann nicht gewählt werden</translation>
+    </message>
+    <message>
+        <source>Unable to verify local ZOFTA identity.</source>
+        <translation>Die Identität der lokalen ZOFTA kann nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>The server did not confirm its private role and UUIDv7 identity.</source>
+        <translation>Der Server hat seine private Rolle und UUIDv7-Identität nicht bestätigt.</translation>
+    </message>
+    <message>
+        <source>Could not read ZOFTA repository identity (%1, HTTP %2). Check the selected server URL and whether ZOFTA is running.</source>
+        <translation>Die Repository-Identität von ZOFTA konnte nicht gelesen werden (%1, HTTP %2). Prüfen Sie die gewählte Server-URL und ob ZOFTA läuft.</translation>
+    </message>
+    <message>
+        <source>ZOFTA returned an invalid repository UUIDv7.</source>
+        <translation>ZOFTA hat eine ungültige Repository-UUIDv7 geliefert.</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository identity changed while configuring its role.</source>
+        <translation>Die Repository-Identität von ZOFTA hat sich beim Einrichten ihrer Rolle geändert.</translation>
+    </message>
+    <message>
+        <source>This ZOFTA is already configured as a shared repository. Its role cannot be changed to private. Select a different server.</source>
+        <translation>Diese ZOFTA ist bereits als gemeinsames Repository eingerichtet. Ihre Rolle kann nicht auf privat geändert werden. Wählen Sie einen anderen Server.</translation>
+    </message>
+    <message>
+        <source>ZOFTA returned an unknown repository role: %1.</source>
+        <translation>ZOFTA hat eine unbekannte Repository-Rolle geliefert: %1.</translation>
+    </message>
+    <message>
+        <source>Could not configure this ZOFTA as private (HTTP %1: %2). The server may need the updated ZOFTA build or may already have a conflicting repository role.</source>
+        <translation>Diese ZOFTA konnte nicht als privat eingerichtet werden (HTTP %1: %2). Der Server braucht eventuell den aktualisierten ZOFTA-Build oder hat bereits eine widersprechende Repository-Rolle.</translation>
+    </message>
+    <message>
+        <source>Personal database</source>
+        <translation>Persönliche Datenbank</translation>
+    </message>
+    <message>
+        <source>The built-in local database is now your personal working database.</source>
+        <translation>Die eingebaute lokale Datenbank ist jetzt Ihre persönliche Arbeitsdatenbank.</translation>
+    </message>
+    <message>
+        <source>No personal database</source>
+        <translation>Keine persönliche Datenbank</translation>
+    </message>
+    <message>
+        <source>The built-in local database is configured as shared and cannot be your personal working database. Select another database as personal.</source>
+        <translation>Die eingebaute lokale Datenbank ist als gemeinsam eingerichtet und kann nicht Ihre persönliche Arbeitsdatenbank sein. Wählen Sie eine andere Datenbank als persönlich.</translation>
+    </message>
+    <message>
+        <source>The built-in local database could not be opened as your personal working database. It is tried again on the next start.</source>
+        <translation>Die eingebaute lokale Datenbank konnte nicht als Ihre persönliche Arbeitsdatenbank geöffnet werden. Beim nächsten Start wird es erneut versucht.</translation>
+    </message>
+    <message>
+        <source>Remove connection</source>
+        <translation>Verbindung entfernen</translation>
+    </message>
+    <message>
+        <source>Remove this database connection from the GUI configuration? The ZOFTA repository and its stored projects and networks will not be deleted.</source>
+        <translation>Diese Datenbankverbindung aus der GUI-Konfiguration entfernen? Das ZOFTA-Repository und seine gespeicherten Projekte und Netze werden nicht gelöscht.</translation>
+    </message>
+    <message>
+        <source>♛ %1</source>
+        <translation>♛ %1</translation>
+    </message>
+    <message>
+        <source>◷ %1</source>
+        <translation>◷ %1</translation>
+    </message>
+    <message>
+        <source>No commits yet</source>
+        <translation>Noch keine Commits</translation>
+    </message>
+    <message>
+        <source>Editable working HEAD</source>
+        <translation>Bearbeitbarer Arbeits-HEAD</translation>
+    </message>
+    <message>
+        <source>%1 / %2
+%3 · %4</source>
+        <translation>%1 / %2
+%3 · %4</translation>
+    </message>
+    <message>
+        <source>%1 / %2
+Personal database: %3
+%4
+Click to inspect HEAD; double-click to open network</source>
+        <translation>%1 / %2
+Persönliche Datenbank: %3
+%4
+Klicken, um den HEAD zu prüfen; Doppelklick öffnet das Netz</translation>
+    </message>
+    <message>
+        <source>No branch currently references this revision</source>
+        <translation>Kein Zweig verweist derzeit auf diese Revision</translation>
+    </message>
+    <message>
+        <source>Branch: %1</source>
+        <translation>Zweig: %1</translation>
+    </message>
+    <message>
+        <source>Branches: %1</source>
+        <translation>Zweige: %1</translation>
+    </message>
+    <message>
+        <source>HEAD</source>
+        <translation>HEAD</translation>
+    </message>
+    <message>
+        <source>LOCAL DATABASE</source>
+        <translation>LOKALE DATENBANK</translation>
+    </message>
+    <message>
+        <source>PENDING VERIFICATION</source>
+        <translation>PRÜFUNG AUSSTEHEND</translation>
+    </message>
+    <message>
+        <source>REST SERVER</source>
+        <translation>REST-SERVER</translation>
+    </message>
+    <message numerus="yes">
+        <source>PROJECT · %n branch(es)</source>
+        <translation>
+            <numerusform>PROJEKT · %n Zweig</numerusform>
+            <numerusform>PROJEKT · %n Zweige</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> · %n HEAD(s) not loaded</source>
+        <translation>
+            <numerusform> · %n HEAD nicht geladen</numerusform>
+            <numerusform> · %n HEADs nicht geladen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No databases configured</source>
+        <translation>Keine Datenbanken eingerichtet</translation>
+    </message>
+    <message>
+        <source>ZOFTA write failed</source>
+        <translation>ZOFTA-Schreibvorgang fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Explorer</source>
+        <translation>Explorer</translation>
+    </message>
+    <message>
+        <source>Editable HEADs</source>
+        <translation>Bearbeitbare HEADs</translation>
+    </message>
+    <message>
+        <source>Revision %1</source>
+        <translation>Revision %1</translation>
+    </message>
+    <message>
+        <source>Sample North Network</source>
+        <translation>Beispielnetz Nord</translation>
+    </message>
+    <message>
+        <source>Illustrative project for the version explorer layout.</source>
+        <translation>Anschauungsprojekt für die Ansicht des Versions-Explorers.</translation>
+    </message>
+    <message>
+        <source>Stable hydraulic model</source>
+        <translation>Stabiles hydraulisches Modell</translation>
+    </message>
+    <message>
+        <source>Pressure optimization experiment</source>
+        <translation>Experiment zur Druckoptimierung</translation>
+    </message>
+    <message>
+        <source>Update base network parameters.</source>
+        <translation>Parameter des Basisnetzes aktualisiert.</translation>
+    </message>
+    <message>
+        <source>Adjusted pressure scenario inputs.</source>
+        <translation>Eingaben des Druckszenarios angepasst.</translation>
+    </message>
+    <message>
+        <source>Branch off the network baseline.</source>
+        <translation>Abzweigung von der Netzgrundlage.</translation>
+    </message>
+    <message>
+        <source>Initial imported hydraulic model.</source>
+        <translation>Erstes importiertes hydraulisches Modell.</translation>
+    </message>
+    <message>
+        <source>Preview author</source>
+        <translation>Vorschau-Autor</translation>
+    </message>
+    <message>
+        <source>Validated network</source>
+        <translation>Validiertes Netz</translation>
+    </message>
+    <message>
+        <source>Pressure tuning</source>
+        <translation>Druckabstimmung</translation>
+    </message>
+    <message>
+        <source>Scenario start</source>
+        <translation>Szenariobeginn</translation>
+    </message>
+    <message>
+        <source>Network baseline</source>
+        <translation>Netzgrundlage</translation>
+    </message>
+    <message>
+        <source>Sample Pump Station</source>
+        <translation>Beispiel-Pumpstation</translation>
+    </message>
+    <message>
+        <source>Another fictional project in this GUI preview.</source>
+        <translation>Ein weiteres fiktives Projekt in dieser Vorschau der Oberfläche.</translation>
+    </message>
+    <message>
+        <source>Demo revision.</source>
+        <translation>Demo-Revision.</translation>
+    </message>
+    <message>
+        <source>Initial layout</source>
+        <translation>Erste Anordnung</translation>
+    </message>
+    <message>
+        <source>Example Library</source>
+        <translation>Beispielbibliothek</translation>
+    </message>
+    <message>
+        <source>Built-in network templates</source>
+        <translation>Mitgelieferte Netzvorlagen</translation>
+    </message>
+    <message>
+        <source>Open an example network in the editor, or create an isolated in-memory demonstration.</source>
+        <translation>Öffnen Sie ein Beispielnetz im Editor oder erstellen Sie eine abgeschlossene Demonstration im Arbeitsspeicher.</translation>
+    </message>
+    <message>
+        <source>Find a network…</source>
+        <translation>Netz suchen…</translation>
+    </message>
+    <message>
+        <source>Source: Bundled EPANET model (read-only template)</source>
+        <translation>Quelle: mitgeliefertes EPANET-Modell (schreibgeschützte Vorlage)</translation>
+    </message>
+    <message>
+        <source>Creating a project is a GUI preview only: no database is contacted and no network is stored.</source>
+        <translation>Das Erstellen eines Projekts ist nur eine Vorschau der Oberfläche: Es wird keine Datenbank kontaktiert und kein Netz gespeichert.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Open in editor</source>
+        <translation>Im Editor öffnen</translation>
+    </message>
+    <message>
+        <source>Load this EPANET example into the current working model</source>
+        <translation>Dieses EPANET-Beispiel in das aktuelle Arbeitsmodell laden</translation>
+    </message>
+    <message>
+        <source>Create preview project…</source>
+        <translation>Vorschauprojekt erstellen…</translation>
+    </message>
+    <message>
+        <source>Choose a target server and prepare a project preview</source>
+        <translation>Zielserver wählen und eine Projektvorschau vorbereiten</translation>
+    </message>
+    <message>
+        <source>Create project from %1 (preview)</source>
+        <translation>Projekt aus %1 erstellen (Vorschau)</translation>
+    </message>
+    <message>
+        <source>Destination database</source>
+        <translation>Zieldatenbank</translation>
+    </message>
+    <message>
+        <source>Project name</source>
+        <translation>Projektname</translation>
+    </message>
+    <message>
+        <source>Initial branch</source>
+        <translation>Anfangszweig</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Schlagwörter</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Based on %1</source>
+        <translation>Basierend auf %1</translation>
+    </message>
+    <message>
+        <source>GUI PREVIEW ONLY — the server is not contacted. This creates a project/branch/revision placeholder; the hydraulic network is not copied or saved.</source>
+        <translation>NUR VORSCHAU DER OBERFLÄCHE — der Server wird nicht kontaktiert. Dies legt einen Platzhalter für Projekt, Zweig und Revision an; das hydraulische Netz wird weder kopiert noch gespeichert.</translation>
+    </message>
+    <message>
+        <source>Create preview project</source>
+        <translation>Vorschauprojekt erstellen</translation>
+    </message>
+    <message>
+        <source>A project with this name already exists on the selected server</source>
+        <translation>Auf dem gewählten Server gibt es bereits ein Projekt mit diesem Namen</translation>
+    </message>
+    <message>
+        <source>Initial import (preview)</source>
+        <translation>Erster Import (Vorschau)</translation>
+    </message>
+    <message>
+        <source>Planned import from %1. No network data is stored.</source>
+        <translation>Geplanter Import aus %1. Es werden keine Netzdaten gespeichert.</translation>
+    </message>
+    <message>
+        <source>Preview branch for %1</source>
+        <translation>Vorschauzweig für %1</translation>
+    </message>
+    <message>
+        <source>No preview database</source>
+        <translation>Keine Vorschaudatenbank</translation>
+    </message>
+    <message>
+        <source>Creating an in-memory example project is only available in the demonstration profile.</source>
+        <translation>Ein Beispielprojekt im Arbeitsspeicher lässt sich nur im Demonstrationsprofil erstellen.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -4495,185 +5069,6 @@ change [%1]</source>
     <message>
         <source>Manage Units…</source>
         <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>ProjectsWidget</name>
-    <message>
-        <source>Revision %1</source>
-        <translation>Revision %1</translation>
-    </message>
-    <message>
-        <source>Sample North Network</source>
-        <translation>Beispielnetz Nord</translation>
-    </message>
-    <message>
-        <source>Illustrative project for the version explorer layout.</source>
-        <translation>Anschauungsprojekt für die Ansicht des Versions-Explorers.</translation>
-    </message>
-    <message>
-        <source>Stable hydraulic model</source>
-        <translation>Stabiles hydraulisches Modell</translation>
-    </message>
-    <message>
-        <source>Pressure optimization experiment</source>
-        <translation>Experiment zur Druckoptimierung</translation>
-    </message>
-    <message>
-        <source>Update base network parameters.</source>
-        <translation>Parameter des Basisnetzes aktualisiert.</translation>
-    </message>
-    <message>
-        <source>Adjusted pressure scenario inputs.</source>
-        <translation>Eingaben des Druckszenarios angepasst.</translation>
-    </message>
-    <message>
-        <source>Branch off the network baseline.</source>
-        <translation>Abzweigung von der Netzgrundlage.</translation>
-    </message>
-    <message>
-        <source>Initial imported hydraulic model.</source>
-        <translation>Erstes importiertes hydraulisches Modell.</translation>
-    </message>
-    <message>
-        <source>Preview author</source>
-        <translation>Vorschau-Autor</translation>
-    </message>
-    <message>
-        <source>Validated network</source>
-        <translation>Validiertes Netz</translation>
-    </message>
-    <message>
-        <source>Pressure tuning</source>
-        <translation>Druckabstimmung</translation>
-    </message>
-    <message>
-        <source>Scenario start</source>
-        <translation>Szenariobeginn</translation>
-    </message>
-    <message>
-        <source>Network baseline</source>
-        <translation>Netzgrundlage</translation>
-    </message>
-    <message>
-        <source>Sample Pump Station</source>
-        <translation>Beispiel-Pumpstation</translation>
-    </message>
-    <message>
-        <source>Another fictional project in this GUI preview.</source>
-        <translation>Ein weiteres fiktives Projekt in dieser Vorschau der Oberfläche.</translation>
-    </message>
-    <message>
-        <source>Demo revision.</source>
-        <translation>Demo-Revision.</translation>
-    </message>
-    <message>
-        <source>Initial layout</source>
-        <translation>Erste Anordnung</translation>
-    </message>
-    <message>
-        <source>Example Library</source>
-        <translation>Beispielbibliothek</translation>
-    </message>
-    <message>
-        <source>Built-in network templates</source>
-        <translation>Mitgelieferte Netzvorlagen</translation>
-    </message>
-    <message>
-        <source>Open an example network in the editor, or create an isolated in-memory demonstration.</source>
-        <translation>Öffnen Sie ein Beispielnetz im Editor oder erstellen Sie eine abgeschlossene Demonstration im Arbeitsspeicher.</translation>
-    </message>
-    <message>
-        <source>Find a network…</source>
-        <translation>Netz suchen…</translation>
-    </message>
-    <message>
-        <source>Source: Bundled EPANET model (read-only template)</source>
-        <translation>Quelle: mitgeliefertes EPANET-Modell (schreibgeschützte Vorlage)</translation>
-    </message>
-    <message>
-        <source>Creating a project is a GUI preview only: no database is contacted and no network is stored.</source>
-        <translation>Das Erstellen eines Projekts ist nur eine Vorschau der Oberfläche: Es wird keine Datenbank kontaktiert und kein Netz gespeichert.</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message>
-        <source>Open in editor</source>
-        <translation>Im Editor öffnen</translation>
-    </message>
-    <message>
-        <source>Load this EPANET example into the current working model</source>
-        <translation>Dieses EPANET-Beispiel in das aktuelle Arbeitsmodell laden</translation>
-    </message>
-    <message>
-        <source>Create preview project…</source>
-        <translation>Vorschauprojekt erstellen…</translation>
-    </message>
-    <message>
-        <source>Choose a target server and prepare a project preview</source>
-        <translation>Zielserver wählen und eine Projektvorschau vorbereiten</translation>
-    </message>
-    <message>
-        <source>Create project from %1 (preview)</source>
-        <translation>Projekt aus %1 erstellen (Vorschau)</translation>
-    </message>
-    <message>
-        <source>Destination database</source>
-        <translation>Zieldatenbank</translation>
-    </message>
-    <message>
-        <source>Project name</source>
-        <translation>Projektname</translation>
-    </message>
-    <message>
-        <source>Initial branch</source>
-        <translation>Anfangszweig</translation>
-    </message>
-    <message>
-        <source>Tags</source>
-        <translation>Schlagwörter</translation>
-    </message>
-    <message>
-        <source>Description</source>
-        <translation>Beschreibung</translation>
-    </message>
-    <message>
-        <source>Based on %1</source>
-        <translation>Basierend auf %1</translation>
-    </message>
-    <message>
-        <source>GUI PREVIEW ONLY — the server is not contacted. This creates a project/branch/revision placeholder; the hydraulic network is not copied or saved.</source>
-        <translation>NUR VORSCHAU DER OBERFLÄCHE — der Server wird nicht kontaktiert. Dies legt einen Platzhalter für Projekt, Zweig und Revision an; das hydraulische Netz wird weder kopiert noch gespeichert.</translation>
-    </message>
-    <message>
-        <source>Create preview project</source>
-        <translation>Vorschauprojekt erstellen</translation>
-    </message>
-    <message>
-        <source>A project with this name already exists on the selected server</source>
-        <translation>Auf dem gewählten Server gibt es bereits ein Projekt mit diesem Namen</translation>
-    </message>
-    <message>
-        <source>Initial import (preview)</source>
-        <translation>Erster Import (Vorschau)</translation>
-    </message>
-    <message>
-        <source>Planned import from %1. No network data is stored.</source>
-        <translation>Geplanter Import aus %1. Es werden keine Netzdaten gespeichert.</translation>
-    </message>
-    <message>
-        <source>Preview branch for %1</source>
-        <translation>Vorschauzweig für %1</translation>
-    </message>
-    <message>
-        <source>No preview database</source>
-        <translation>Keine Vorschaudatenbank</translation>
-    </message>
-    <message>
-        <source>Creating an in-memory example project is only available in the demonstration profile.</source>
-        <translation>Ein Beispielprojekt im Arbeitsspeicher lässt sich nur im Demonstrationsprofil erstellen.</translation>
     </message>
 </context>
 </TS>

@@ -3844,6 +3844,580 @@ Rama: %2</translation>
         <source>Prepared network was not approved for editing.</source>
         <translation>La red preparada no se aprobó para la edición.</translation>
     </message>
+    <message>
+        <source>No database configured</source>
+        <translation>No hay ninguna base de datos configurada</translation>
+    </message>
+    <message>
+        <source>No editable HEADs in personal databases</source>
+        <translation>No hay HEAD editables en bases de datos personales</translation>
+    </message>
+    <message>
+        <source>Add a database to explore its projects, branches and revisions.</source>
+        <translation>Añada una base de datos para explorar sus proyectos, ramas y revisiones.</translation>
+    </message>
+    <message>
+        <source>Add database</source>
+        <translation>Añadir base de datos</translation>
+    </message>
+    <message>
+        <source>Configure a local or remote database</source>
+        <translation>Configurar una base de datos local o remota</translation>
+    </message>
+    <message>
+        <source>Project Inspector</source>
+        <translation>Inspector de proyecto</translation>
+    </message>
+    <message>
+        <source>Refresh catalogue</source>
+        <translation>Actualizar catálogo</translation>
+    </message>
+    <message>
+        <source>Personal working database</source>
+        <translation>Base de datos de trabajo personal</translation>
+    </message>
+    <message>
+        <source>Delete connection</source>
+        <translation>Eliminar conexión</translation>
+    </message>
+    <message>
+        <source>Inspector</source>
+        <translation>Inspector</translation>
+    </message>
+    <message>
+        <source>REST authentication is not implemented</source>
+        <translation>La autenticación REST no está implementada</translation>
+    </message>
+    <message>
+        <source>The database repository UUID changed; refusing to mix unrelated histories.</source>
+        <translation>El UUID del repositorio de la base de datos ha cambiado; no se mezclan historiales no relacionados.</translation>
+    </message>
+    <message>
+        <source>Network health check is failing</source>
+        <translation>La comprobación de estado de la red falla</translation>
+    </message>
+    <message>
+        <source>%1 Retrying in %2 s.</source>
+        <translation>%1 Reintento en %2 s.</translation>
+    </message>
+    <message>
+        <source>Unverified</source>
+        <translation>Sin verificar</translation>
+    </message>
+    <message>
+        <source>Repository identity not yet verified: %1</source>
+        <translation>Identidad del repositorio aún sin verificar: %1</translation>
+    </message>
+    <message>
+        <source>Repository UUIDv7 not yet verified</source>
+        <translation>UUIDv7 del repositorio aún sin verificar</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vista previa</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration; no database connection</source>
+        <translation>Demostración en memoria; sin conexión a base de datos</translation>
+    </message>
+    <message>
+        <source>Checking</source>
+        <translation>Comprobando</translation>
+    </message>
+    <message>
+        <source>Waiting for a database response</source>
+        <translation>Esperando una respuesta de la base de datos</translation>
+    </message>
+    <message>
+        <source>Incompatible MODEL</source>
+        <translation>MODEL incompatible</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>No disponible</translation>
+    </message>
+    <message>
+        <source>Database connection unavailable</source>
+        <translation>Conexión con la base de datos no disponible</translation>
+    </message>
+    <message>
+        <source>Unstable</source>
+        <translation>Inestable</translation>
+    </message>
+    <message>
+        <source>A recent health check failed; retrying</source>
+        <translation>Una comprobación reciente falló; reintentando</translation>
+    </message>
+    <message>
+        <source>Checking ZOFTA server identity; catalogue error: %1</source>
+        <translation>Comprobando la identidad del servidor ZOFTA; error de catálogo: %1</translation>
+    </message>
+    <message>
+        <source>Checking ZOFTA server identity</source>
+        <translation>Comprobando la identidad del servidor ZOFTA</translation>
+    </message>
+    <message>
+        <source>Available · catalogue error</source>
+        <translation>Disponible · error de catálogo</translation>
+    </message>
+    <message>
+        <source>ZOFTA is responding, but its project catalogue could not be loaded: %1</source>
+        <translation>ZOFTA responde, pero no se pudo cargar su catálogo de proyectos: %1</translation>
+    </message>
+    <message>
+        <source>ZOFTA is responding, but its project catalogue could not be loaded</source>
+        <translation>ZOFTA responde, pero no se pudo cargar su catálogo de proyectos</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>Disponible</translation>
+    </message>
+    <message>
+        <source>Database is responding and its catalogue is loaded</source>
+        <translation>La base de datos responde y su catálogo está cargado</translation>
+    </message>
+    <message>
+        <source>Embedded database is open and its catalogue is loaded</source>
+        <translation>La base de datos integrada está abierta y su catálogo está cargado</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Cargando</translation>
+    </message>
+    <message>
+        <source>Loading the database catalogue</source>
+        <translation>Cargando el catálogo de la base de datos</translation>
+    </message>
+    <message>
+        <source>%1%2
+%3
+%4: %5
+Checkbox: show in explorer and graph</source>
+        <translation>%1%2
+%3
+%4: %5
+Casilla: mostrar en el explorador y en el grafo</translation>
+    </message>
+    <message>
+        <source> (personal working database)</source>
+        <translation> (base de datos de trabajo personal)</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration</source>
+        <translation>Demostración en memoria</translation>
+    </message>
+    <message>
+        <source>Starting automatically…</source>
+        <translation>Iniciando automáticamente…</translation>
+    </message>
+    <message>
+        <source>Connection unstable · checking again…</source>
+        <translation>Conexión inestable · comprobando de nuevo…</translation>
+    </message>
+    <message>
+        <source>Unavailable · server identity probe failed: %1</source>
+        <translation>No disponible · falló la comprobación de identidad del servidor: %1</translation>
+    </message>
+    <message>
+        <source>No valid ZOFTA response</source>
+        <translation>Ninguna respuesta válida de ZOFTA</translation>
+    </message>
+    <message>
+        <source>Saving to ZOFTA…</source>
+        <translation>Guardando en ZOFTA…</translation>
+    </message>
+    <message>
+        <source>Checking server identity…</source>
+        <translation>Comprobando la identidad del servidor…</translation>
+    </message>
+    <message>
+        <source>Available · catalogue error: %1</source>
+        <translation>Disponible · error de catálogo: %1</translation>
+    </message>
+    <message>
+        <source>Unavailable: %1</source>
+        <translation>No disponible: %1</translation>
+    </message>
+    <message>
+        <source>Available · catalogue loaded</source>
+        <translation>Disponible · catálogo cargado</translation>
+    </message>
+    <message>
+        <source>Loading catalogue…</source>
+        <translation>Cargando catálogo…</translation>
+    </message>
+    <message>
+        <source>Checking connection…</source>
+        <translation>Comprobando la conexión…</translation>
+    </message>
+    <message>
+        <source>Unverified repository · %1</source>
+        <translation>Repositorio sin verificar · %1</translation>
+    </message>
+    <message>
+        <source>No databases selected</source>
+        <translation>No hay bases de datos seleccionadas</translation>
+    </message>
+    <message>
+        <source>Check a database in the sidebar to show it on the canvas.</source>
+        <translation>Marque una base de datos en la barra lateral para mostrarla en el lienzo.</translation>
+    </message>
+    <message>
+        <source>Cannot save database profiles</source>
+        <translation>No se pueden guardar los perfiles de base de datos</translation>
+    </message>
+    <message>
+        <source>The database profile change could not be written to the GUI configuration:
+%1</source>
+        <translation>No se pudo escribir el cambio de perfiles de base de datos en la configuración de la interfaz:
+%1</translation>
+    </message>
+    <message>
+        <source>The built-in local database stays your personal working database until you select another database as personal.</source>
+        <translation>La base de datos local integrada sigue siendo su base de trabajo personal hasta que elija otra como personal.</translation>
+    </message>
+    <message>
+        <source>Only one database can be personal. Its identity is discovered automatically; no UUID input is needed.</source>
+        <translation>Solo una base de datos puede ser personal. Su identidad se detecta automáticamente; no hace falta introducir un UUID.</translation>
+    </message>
+    <message>
+        <source>Repository identity mismatch</source>
+        <translation>La identidad del repositorio no coincide</translation>
+    </message>
+    <message>
+        <source>The embedded database identity does not match the configured repository UUID.</source>
+        <translation>La identidad de la base de datos integrada no coincide con el UUID de repositorio configurado.</translation>
+    </message>
+    <message>
+        <source>Cannot select personal database</source>
+        <translation>No se puede seleccionar la base de datos personal</translation>
+    </message>
+    <message>
+        <source>Unable to verify local ZOFTA identity.</source>
+        <translation>No se puede verificar la identidad de ZOFTA local.</translation>
+    </message>
+    <message>
+        <source>The server did not confirm its private role and UUIDv7 identity.</source>
+        <translation>El servidor no confirmó su función privada ni su identidad UUIDv7.</translation>
+    </message>
+    <message>
+        <source>Could not read ZOFTA repository identity (%1, HTTP %2). Check the selected server URL and whether ZOFTA is running.</source>
+        <translation>No se pudo leer la identidad del repositorio ZOFTA (%1, HTTP %2). Compruebe la URL del servidor seleccionado y si ZOFTA se está ejecutando.</translation>
+    </message>
+    <message>
+        <source>ZOFTA returned an invalid repository UUIDv7.</source>
+        <translation>ZOFTA devolvió un UUIDv7 de repositorio no válido.</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository identity changed while configuring its role.</source>
+        <translation>La identidad del repositorio ZOFTA cambió mientras se configuraba su función.</translation>
+    </message>
+    <message>
+        <source>This ZOFTA is already configured as a shared repository. Its role cannot be changed to private. Select a different server.</source>
+        <translation>Este ZOFTA ya está configurado como repositorio compartido. Su función no puede cambiarse a privada. Seleccione otro servidor.</translation>
+    </message>
+    <message>
+        <source>ZOFTA returned an unknown repository role: %1.</source>
+        <translation>ZOFTA devolvió una función de repositorio desconocida: %1.</translation>
+    </message>
+    <message>
+        <source>Could not configure this ZOFTA as private (HTTP %1: %2). The server may need the updated ZOFTA build or may already have a conflicting repository role.</source>
+        <translation>No se pudo configurar este ZOFTA como privado (HTTP %1: %2). Puede que el servidor necesite la versión actualizada de ZOFTA o que ya tenga una función de repositorio en conflicto.</translation>
+    </message>
+    <message>
+        <source>Personal database</source>
+        <translation>Base de datos personal</translation>
+    </message>
+    <message>
+        <source>The built-in local database is now your personal working database.</source>
+        <translation>La base de datos local integrada es ahora su base de trabajo personal.</translation>
+    </message>
+    <message>
+        <source>No personal database</source>
+        <translation>Sin base de datos personal</translation>
+    </message>
+    <message>
+        <source>The built-in local database is configured as shared and cannot be your personal working database. Select another database as personal.</source>
+        <translation>La base de datos local integrada está configurada como compartida y no puede ser su base de trabajo personal. Seleccione otra como personal.</translation>
+    </message>
+    <message>
+        <source>The built-in local database could not be opened as your personal working database. It is tried again on the next start.</source>
+        <translation>No se pudo abrir la base de datos local integrada como su base de trabajo personal. Se intentará de nuevo en el próximo inicio.</translation>
+    </message>
+    <message>
+        <source>Remove connection</source>
+        <translation>Quitar conexión</translation>
+    </message>
+    <message>
+        <source>Remove this database connection from the GUI configuration? The ZOFTA repository and its stored projects and networks will not be deleted.</source>
+        <translation>¿Quitar esta conexión de la configuración de la interfaz? El repositorio ZOFTA y sus proyectos y redes guardados no se eliminarán.</translation>
+    </message>
+    <message>
+        <source>♛ %1</source>
+        <translation>♛ %1</translation>
+    </message>
+    <message>
+        <source>◷ %1</source>
+        <translation>◷ %1</translation>
+    </message>
+    <message>
+        <source>No commits yet</source>
+        <translation>Aún sin commits</translation>
+    </message>
+    <message>
+        <source>Editable working HEAD</source>
+        <translation>HEAD de trabajo editable</translation>
+    </message>
+    <message>
+        <source>%1 / %2
+%3 · %4</source>
+        <translation>%1 / %2
+%3 · %4</translation>
+    </message>
+    <message>
+        <source>%1 / %2
+Personal database: %3
+%4
+Click to inspect HEAD; double-click to open network</source>
+        <translation>%1 / %2
+Base de datos personal: %3
+%4
+Haga clic para inspeccionar el HEAD; doble clic para abrir la red</translation>
+    </message>
+    <message>
+        <source>No branch currently references this revision</source>
+        <translation>Ninguna rama hace referencia a esta revisión</translation>
+    </message>
+    <message>
+        <source>Branch: %1</source>
+        <translation>Rama: %1</translation>
+    </message>
+    <message>
+        <source>Branches: %1</source>
+        <translation>Ramas: %1</translation>
+    </message>
+    <message>
+        <source>HEAD</source>
+        <translation>HEAD</translation>
+    </message>
+    <message>
+        <source>LOCAL DATABASE</source>
+        <translation>BASE DE DATOS LOCAL</translation>
+    </message>
+    <message>
+        <source>PENDING VERIFICATION</source>
+        <translation>VERIFICACIÓN PENDIENTE</translation>
+    </message>
+    <message>
+        <source>REST SERVER</source>
+        <translation>SERVIDOR REST</translation>
+    </message>
+    <message numerus="yes">
+        <source>PROJECT · %n branch(es)</source>
+        <translation>
+            <numerusform>PROYECTO · %n rama</numerusform>
+            <numerusform>PROYECTO · %n ramas</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> · %n HEAD(s) not loaded</source>
+        <translation>
+            <numerusform> · %n HEAD sin cargar</numerusform>
+            <numerusform> · %n HEAD sin cargar</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No databases configured</source>
+        <translation>No hay bases de datos configuradas</translation>
+    </message>
+    <message>
+        <source>ZOFTA write failed</source>
+        <translation>Falló la escritura en ZOFTA</translation>
+    </message>
+    <message>
+        <source>Explorer</source>
+        <translation>Explorador</translation>
+    </message>
+    <message>
+        <source>Editable HEADs</source>
+        <translation>HEAD editables</translation>
+    </message>
+    <message>
+        <source>Revision %1</source>
+        <translation>Revisión %1</translation>
+    </message>
+    <message>
+        <source>Sample North Network</source>
+        <translation>Red Norte de ejemplo</translation>
+    </message>
+    <message>
+        <source>Illustrative project for the version explorer layout.</source>
+        <translation>Proyecto ilustrativo para el diseño del explorador de versiones.</translation>
+    </message>
+    <message>
+        <source>Stable hydraulic model</source>
+        <translation>Modelo hidráulico estable</translation>
+    </message>
+    <message>
+        <source>Pressure optimization experiment</source>
+        <translation>Experimento de optimización de presión</translation>
+    </message>
+    <message>
+        <source>Update base network parameters.</source>
+        <translation>Actualización de los parámetros de la red base.</translation>
+    </message>
+    <message>
+        <source>Adjusted pressure scenario inputs.</source>
+        <translation>Entradas del escenario de presión ajustadas.</translation>
+    </message>
+    <message>
+        <source>Branch off the network baseline.</source>
+        <translation>Rama derivada de la base de la red.</translation>
+    </message>
+    <message>
+        <source>Initial imported hydraulic model.</source>
+        <translation>Modelo hidráulico importado inicial.</translation>
+    </message>
+    <message>
+        <source>Preview author</source>
+        <translation>Autor de la vista previa</translation>
+    </message>
+    <message>
+        <source>Validated network</source>
+        <translation>Red validada</translation>
+    </message>
+    <message>
+        <source>Pressure tuning</source>
+        <translation>Ajuste de presión</translation>
+    </message>
+    <message>
+        <source>Scenario start</source>
+        <translation>Inicio del escenario</translation>
+    </message>
+    <message>
+        <source>Network baseline</source>
+        <translation>Base de la red</translation>
+    </message>
+    <message>
+        <source>Sample Pump Station</source>
+        <translation>Estación de bombeo de ejemplo</translation>
+    </message>
+    <message>
+        <source>Another fictional project in this GUI preview.</source>
+        <translation>Otro proyecto ficticio de esta vista previa de la interfaz.</translation>
+    </message>
+    <message>
+        <source>Demo revision.</source>
+        <translation>Revisión de demostración.</translation>
+    </message>
+    <message>
+        <source>Initial layout</source>
+        <translation>Disposición inicial</translation>
+    </message>
+    <message>
+        <source>Example Library</source>
+        <translation>Biblioteca de ejemplos</translation>
+    </message>
+    <message>
+        <source>Built-in network templates</source>
+        <translation>Plantillas de red integradas</translation>
+    </message>
+    <message>
+        <source>Open an example network in the editor, or create an isolated in-memory demonstration.</source>
+        <translation>Abra una red de ejemplo en el editor o cree una demostración aislada en memoria.</translation>
+    </message>
+    <message>
+        <source>Find a network…</source>
+        <translation>Buscar una red…</translation>
+    </message>
+    <message>
+        <source>Source: Bundled EPANET model (read-only template)</source>
+        <translation>Origen: modelo EPANET incluido (plantilla de solo lectura)</translation>
+    </message>
+    <message>
+        <source>Creating a project is a GUI preview only: no database is contacted and no network is stored.</source>
+        <translation>Crear un proyecto es solo una vista previa de la interfaz: no se contacta ninguna base de datos ni se guarda ninguna red.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Open in editor</source>
+        <translation>Abrir en el editor</translation>
+    </message>
+    <message>
+        <source>Load this EPANET example into the current working model</source>
+        <translation>Cargar este ejemplo de EPANET en el modelo de trabajo actual</translation>
+    </message>
+    <message>
+        <source>Create preview project…</source>
+        <translation>Crear proyecto de vista previa…</translation>
+    </message>
+    <message>
+        <source>Choose a target server and prepare a project preview</source>
+        <translation>Elegir un servidor de destino y preparar una vista previa del proyecto</translation>
+    </message>
+    <message>
+        <source>Create project from %1 (preview)</source>
+        <translation>Crear proyecto a partir de %1 (vista previa)</translation>
+    </message>
+    <message>
+        <source>Destination database</source>
+        <translation>Base de datos de destino</translation>
+    </message>
+    <message>
+        <source>Project name</source>
+        <translation>Nombre del proyecto</translation>
+    </message>
+    <message>
+        <source>Initial branch</source>
+        <translation>Rama inicial</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Based on %1</source>
+        <translation>Basado en %1</translation>
+    </message>
+    <message>
+        <source>GUI PREVIEW ONLY — the server is not contacted. This creates a project/branch/revision placeholder; the hydraulic network is not copied or saved.</source>
+        <translation>SOLO VISTA PREVIA DE LA INTERFAZ — no se contacta con el servidor. Esto crea un marcador de proyecto/rama/revisión; la red hidráulica no se copia ni se guarda.</translation>
+    </message>
+    <message>
+        <source>Create preview project</source>
+        <translation>Crear proyecto de vista previa</translation>
+    </message>
+    <message>
+        <source>A project with this name already exists on the selected server</source>
+        <translation>Ya existe un proyecto con este nombre en el servidor seleccionado</translation>
+    </message>
+    <message>
+        <source>Initial import (preview)</source>
+        <translation>Importación inicial (vista previa)</translation>
+    </message>
+    <message>
+        <source>Planned import from %1. No network data is stored.</source>
+        <translation>Importación prevista desde %1. No se guardan datos de red.</translation>
+    </message>
+    <message>
+        <source>Preview branch for %1</source>
+        <translation>Rama de vista previa para %1</translation>
+    </message>
+    <message>
+        <source>No preview database</source>
+        <translation>No hay base de datos de vista previa</translation>
+    </message>
+    <message>
+        <source>Creating an in-memory example project is only available in the demonstration profile.</source>
+        <translation>Crear un proyecto de ejemplo en memoria solo está disponible en el perfil de demostración.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -4495,185 +5069,6 @@ de caudal [%1]</translation>
     <message>
         <source>Manage Units…</source>
         <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>ProjectsWidget</name>
-    <message>
-        <source>Revision %1</source>
-        <translation>Revisión %1</translation>
-    </message>
-    <message>
-        <source>Sample North Network</source>
-        <translation>Red Norte de ejemplo</translation>
-    </message>
-    <message>
-        <source>Illustrative project for the version explorer layout.</source>
-        <translation>Proyecto ilustrativo para el diseño del explorador de versiones.</translation>
-    </message>
-    <message>
-        <source>Stable hydraulic model</source>
-        <translation>Modelo hidráulico estable</translation>
-    </message>
-    <message>
-        <source>Pressure optimization experiment</source>
-        <translation>Experimento de optimización de presión</translation>
-    </message>
-    <message>
-        <source>Update base network parameters.</source>
-        <translation>Actualización de los parámetros de la red base.</translation>
-    </message>
-    <message>
-        <source>Adjusted pressure scenario inputs.</source>
-        <translation>Entradas del escenario de presión ajustadas.</translation>
-    </message>
-    <message>
-        <source>Branch off the network baseline.</source>
-        <translation>Rama derivada de la base de la red.</translation>
-    </message>
-    <message>
-        <source>Initial imported hydraulic model.</source>
-        <translation>Modelo hidráulico importado inicial.</translation>
-    </message>
-    <message>
-        <source>Preview author</source>
-        <translation>Autor de la vista previa</translation>
-    </message>
-    <message>
-        <source>Validated network</source>
-        <translation>Red validada</translation>
-    </message>
-    <message>
-        <source>Pressure tuning</source>
-        <translation>Ajuste de presión</translation>
-    </message>
-    <message>
-        <source>Scenario start</source>
-        <translation>Inicio del escenario</translation>
-    </message>
-    <message>
-        <source>Network baseline</source>
-        <translation>Base de la red</translation>
-    </message>
-    <message>
-        <source>Sample Pump Station</source>
-        <translation>Estación de bombeo de ejemplo</translation>
-    </message>
-    <message>
-        <source>Another fictional project in this GUI preview.</source>
-        <translation>Otro proyecto ficticio de esta vista previa de la interfaz.</translation>
-    </message>
-    <message>
-        <source>Demo revision.</source>
-        <translation>Revisión de demostración.</translation>
-    </message>
-    <message>
-        <source>Initial layout</source>
-        <translation>Disposición inicial</translation>
-    </message>
-    <message>
-        <source>Example Library</source>
-        <translation>Biblioteca de ejemplos</translation>
-    </message>
-    <message>
-        <source>Built-in network templates</source>
-        <translation>Plantillas de red integradas</translation>
-    </message>
-    <message>
-        <source>Open an example network in the editor, or create an isolated in-memory demonstration.</source>
-        <translation>Abra una red de ejemplo en el editor o cree una demostración aislada en memoria.</translation>
-    </message>
-    <message>
-        <source>Find a network…</source>
-        <translation>Buscar una red…</translation>
-    </message>
-    <message>
-        <source>Source: Bundled EPANET model (read-only template)</source>
-        <translation>Origen: modelo EPANET incluido (plantilla de solo lectura)</translation>
-    </message>
-    <message>
-        <source>Creating a project is a GUI preview only: no database is contacted and no network is stored.</source>
-        <translation>Crear un proyecto es solo una vista previa de la interfaz: no se contacta ninguna base de datos ni se guarda ninguna red.</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Cerrar</translation>
-    </message>
-    <message>
-        <source>Open in editor</source>
-        <translation>Abrir en el editor</translation>
-    </message>
-    <message>
-        <source>Load this EPANET example into the current working model</source>
-        <translation>Cargar este ejemplo de EPANET en el modelo de trabajo actual</translation>
-    </message>
-    <message>
-        <source>Create preview project…</source>
-        <translation>Crear proyecto de vista previa…</translation>
-    </message>
-    <message>
-        <source>Choose a target server and prepare a project preview</source>
-        <translation>Elegir un servidor de destino y preparar una vista previa del proyecto</translation>
-    </message>
-    <message>
-        <source>Create project from %1 (preview)</source>
-        <translation>Crear proyecto a partir de %1 (vista previa)</translation>
-    </message>
-    <message>
-        <source>Destination database</source>
-        <translation>Base de datos de destino</translation>
-    </message>
-    <message>
-        <source>Project name</source>
-        <translation>Nombre del proyecto</translation>
-    </message>
-    <message>
-        <source>Initial branch</source>
-        <translation>Rama inicial</translation>
-    </message>
-    <message>
-        <source>Tags</source>
-        <translation>Etiquetas</translation>
-    </message>
-    <message>
-        <source>Description</source>
-        <translation>Descripción</translation>
-    </message>
-    <message>
-        <source>Based on %1</source>
-        <translation>Basado en %1</translation>
-    </message>
-    <message>
-        <source>GUI PREVIEW ONLY — the server is not contacted. This creates a project/branch/revision placeholder; the hydraulic network is not copied or saved.</source>
-        <translation>SOLO VISTA PREVIA DE LA INTERFAZ — no se contacta con el servidor. Esto crea un marcador de proyecto/rama/revisión; la red hidráulica no se copia ni se guarda.</translation>
-    </message>
-    <message>
-        <source>Create preview project</source>
-        <translation>Crear proyecto de vista previa</translation>
-    </message>
-    <message>
-        <source>A project with this name already exists on the selected server</source>
-        <translation>Ya existe un proyecto con este nombre en el servidor seleccionado</translation>
-    </message>
-    <message>
-        <source>Initial import (preview)</source>
-        <translation>Importación inicial (vista previa)</translation>
-    </message>
-    <message>
-        <source>Planned import from %1. No network data is stored.</source>
-        <translation>Importación prevista desde %1. No se guardan datos de red.</translation>
-    </message>
-    <message>
-        <source>Preview branch for %1</source>
-        <translation>Rama de vista previa para %1</translation>
-    </message>
-    <message>
-        <source>No preview database</source>
-        <translation>No hay base de datos de vista previa</translation>
-    </message>
-    <message>
-        <source>Creating an in-memory example project is only available in the demonstration profile.</source>
-        <translation>Crear un proyecto de ejemplo en memoria solo está disponible en el perfil de demostración.</translation>
     </message>
 </context>
 </TS>

@@ -3844,6 +3844,580 @@ Branche : %2</translation>
         <source>Prepared network was not approved for editing.</source>
         <translation>Le réseau préparé n’a pas été validé pour la modification.</translation>
     </message>
+    <message>
+        <source>No database configured</source>
+        <translation>Aucune base de données configurée</translation>
+    </message>
+    <message>
+        <source>No editable HEADs in personal databases</source>
+        <translation>Aucun HEAD modifiable dans les bases personnelles</translation>
+    </message>
+    <message>
+        <source>Add a database to explore its projects, branches and revisions.</source>
+        <translation>Ajoutez une base de données pour explorer ses projets, branches et révisions.</translation>
+    </message>
+    <message>
+        <source>Add database</source>
+        <translation>Ajouter une base de données</translation>
+    </message>
+    <message>
+        <source>Configure a local or remote database</source>
+        <translation>Configurer une base de données locale ou distante</translation>
+    </message>
+    <message>
+        <source>Project Inspector</source>
+        <translation>Inspecteur de projet</translation>
+    </message>
+    <message>
+        <source>Refresh catalogue</source>
+        <translation>Actualiser le catalogue</translation>
+    </message>
+    <message>
+        <source>Personal working database</source>
+        <translation>Base de travail personnelle</translation>
+    </message>
+    <message>
+        <source>Delete connection</source>
+        <translation>Supprimer la connexion</translation>
+    </message>
+    <message>
+        <source>Inspector</source>
+        <translation>Inspecteur</translation>
+    </message>
+    <message>
+        <source>REST authentication is not implemented</source>
+        <translation>L’authentification REST n’est pas prise en charge</translation>
+    </message>
+    <message>
+        <source>The database repository UUID changed; refusing to mix unrelated histories.</source>
+        <translation>L’UUID du dépôt de la base a changé ; refus de mélanger des historiques sans lien.</translation>
+    </message>
+    <message>
+        <source>Network health check is failing</source>
+        <translation>La vérification de l’état du réseau échoue</translation>
+    </message>
+    <message>
+        <source>%1 Retrying in %2 s.</source>
+        <translation>%1 Nouvel essai dans %2 s.</translation>
+    </message>
+    <message>
+        <source>Unverified</source>
+        <translation>Non vérifiée</translation>
+    </message>
+    <message>
+        <source>Repository identity not yet verified: %1</source>
+        <translation>Identité du dépôt pas encore vérifiée : %1</translation>
+    </message>
+    <message>
+        <source>Repository UUIDv7 not yet verified</source>
+        <translation>UUIDv7 du dépôt pas encore vérifié</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Aperçu</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration; no database connection</source>
+        <translation>Démonstration en mémoire ; aucune connexion à une base</translation>
+    </message>
+    <message>
+        <source>Checking</source>
+        <translation>Vérification</translation>
+    </message>
+    <message>
+        <source>Waiting for a database response</source>
+        <translation>En attente d’une réponse de la base</translation>
+    </message>
+    <message>
+        <source>Incompatible MODEL</source>
+        <translation>MODEL incompatible</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>Indisponible</translation>
+    </message>
+    <message>
+        <source>Database connection unavailable</source>
+        <translation>Connexion à la base indisponible</translation>
+    </message>
+    <message>
+        <source>Unstable</source>
+        <translation>Instable</translation>
+    </message>
+    <message>
+        <source>A recent health check failed; retrying</source>
+        <translation>Une vérification récente a échoué ; nouvel essai</translation>
+    </message>
+    <message>
+        <source>Checking ZOFTA server identity; catalogue error: %1</source>
+        <translation>Vérification de l’identité du serveur ZOFTA ; erreur de catalogue : %1</translation>
+    </message>
+    <message>
+        <source>Checking ZOFTA server identity</source>
+        <translation>Vérification de l’identité du serveur ZOFTA</translation>
+    </message>
+    <message>
+        <source>Available · catalogue error</source>
+        <translation>Disponible · erreur de catalogue</translation>
+    </message>
+    <message>
+        <source>ZOFTA is responding, but its project catalogue could not be loaded: %1</source>
+        <translation>ZOFTA répond, mais son catalogue de projets n’a pas pu être chargé : %1</translation>
+    </message>
+    <message>
+        <source>ZOFTA is responding, but its project catalogue could not be loaded</source>
+        <translation>ZOFTA répond, mais son catalogue de projets n’a pas pu être chargé</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>Disponible</translation>
+    </message>
+    <message>
+        <source>Database is responding and its catalogue is loaded</source>
+        <translation>La base répond et son catalogue est chargé</translation>
+    </message>
+    <message>
+        <source>Embedded database is open and its catalogue is loaded</source>
+        <translation>La base intégrée est ouverte et son catalogue est chargé</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Chargement</translation>
+    </message>
+    <message>
+        <source>Loading the database catalogue</source>
+        <translation>Chargement du catalogue de la base</translation>
+    </message>
+    <message>
+        <source>%1%2
+%3
+%4: %5
+Checkbox: show in explorer and graph</source>
+        <translation>%1%2
+%3
+%4 : %5
+Case à cocher : afficher dans l’explorateur et le graphe</translation>
+    </message>
+    <message>
+        <source> (personal working database)</source>
+        <translation> (base de travail personnelle)</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration</source>
+        <translation>Démonstration en mémoire</translation>
+    </message>
+    <message>
+        <source>Starting automatically…</source>
+        <translation>Démarrage automatique…</translation>
+    </message>
+    <message>
+        <source>Connection unstable · checking again…</source>
+        <translation>Connexion instable · nouvelle vérification…</translation>
+    </message>
+    <message>
+        <source>Unavailable · server identity probe failed: %1</source>
+        <translation>Indisponible · échec de la vérification d’identité du serveur : %1</translation>
+    </message>
+    <message>
+        <source>No valid ZOFTA response</source>
+        <translation>Aucune réponse ZOFTA valide</translation>
+    </message>
+    <message>
+        <source>Saving to ZOFTA…</source>
+        <translation>Enregistrement dans ZOFTA…</translation>
+    </message>
+    <message>
+        <source>Checking server identity…</source>
+        <translation>Vérification de l’identité du serveur…</translation>
+    </message>
+    <message>
+        <source>Available · catalogue error: %1</source>
+        <translation>Disponible · erreur de catalogue : %1</translation>
+    </message>
+    <message>
+        <source>Unavailable: %1</source>
+        <translation>Indisponible : %1</translation>
+    </message>
+    <message>
+        <source>Available · catalogue loaded</source>
+        <translation>Disponible · catalogue chargé</translation>
+    </message>
+    <message>
+        <source>Loading catalogue…</source>
+        <translation>Chargement du catalogue…</translation>
+    </message>
+    <message>
+        <source>Checking connection…</source>
+        <translation>Vérification de la connexion…</translation>
+    </message>
+    <message>
+        <source>Unverified repository · %1</source>
+        <translation>Dépôt non vérifié · %1</translation>
+    </message>
+    <message>
+        <source>No databases selected</source>
+        <translation>Aucune base sélectionnée</translation>
+    </message>
+    <message>
+        <source>Check a database in the sidebar to show it on the canvas.</source>
+        <translation>Cochez une base dans la barre latérale pour l’afficher sur le canevas.</translation>
+    </message>
+    <message>
+        <source>Cannot save database profiles</source>
+        <translation>Impossible d’enregistrer les profils de base</translation>
+    </message>
+    <message>
+        <source>The database profile change could not be written to the GUI configuration:
+%1</source>
+        <translation>La modification des profils de base n’a pas pu être écrite dans la configuration de l’interface :
+%1</translation>
+    </message>
+    <message>
+        <source>The built-in local database stays your personal working database until you select another database as personal.</source>
+        <translation>La base locale intégrée reste votre base de travail personnelle jusqu’à ce que vous en choisissiez une autre comme personnelle.</translation>
+    </message>
+    <message>
+        <source>Only one database can be personal. Its identity is discovered automatically; no UUID input is needed.</source>
+        <translation>Une seule base peut être personnelle. Son identité est découverte automatiquement ; aucune saisie d’UUID n’est nécessaire.</translation>
+    </message>
+    <message>
+        <source>Repository identity mismatch</source>
+        <translation>Identité du dépôt incohérente</translation>
+    </message>
+    <message>
+        <source>The embedded database identity does not match the configured repository UUID.</source>
+        <translation>L’identité de la base intégrée ne correspond pas à l’UUID de dépôt configuré.</translation>
+    </message>
+    <message>
+        <source>Cannot select personal database</source>
+        <translation>Impossible de choisir la base personnelle</translation>
+    </message>
+    <message>
+        <source>Unable to verify local ZOFTA identity.</source>
+        <translation>Impossible de vérifier l’identité de la ZOFTA locale.</translation>
+    </message>
+    <message>
+        <source>The server did not confirm its private role and UUIDv7 identity.</source>
+        <translation>Le serveur n’a pas confirmé son rôle privé et son identité UUIDv7.</translation>
+    </message>
+    <message>
+        <source>Could not read ZOFTA repository identity (%1, HTTP %2). Check the selected server URL and whether ZOFTA is running.</source>
+        <translation>Impossible de lire l’identité du dépôt ZOFTA (%1, HTTP %2). Vérifiez l’URL du serveur choisi et que ZOFTA fonctionne.</translation>
+    </message>
+    <message>
+        <source>ZOFTA returned an invalid repository UUIDv7.</source>
+        <translation>ZOFTA a renvoyé un UUIDv7 de dépôt invalide.</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository identity changed while configuring its role.</source>
+        <translation>L’identité du dépôt ZOFTA a changé pendant la configuration de son rôle.</translation>
+    </message>
+    <message>
+        <source>This ZOFTA is already configured as a shared repository. Its role cannot be changed to private. Select a different server.</source>
+        <translation>Cette ZOFTA est déjà configurée comme dépôt partagé. Son rôle ne peut pas devenir privé. Choisissez un autre serveur.</translation>
+    </message>
+    <message>
+        <source>ZOFTA returned an unknown repository role: %1.</source>
+        <translation>ZOFTA a renvoyé un rôle de dépôt inconnu : %1.</translation>
+    </message>
+    <message>
+        <source>Could not configure this ZOFTA as private (HTTP %1: %2). The server may need the updated ZOFTA build or may already have a conflicting repository role.</source>
+        <translation>Impossible de configurer cette ZOFTA comme privée (HTTP %1 : %2). Le serveur a peut-être besoin de la version à jour de ZOFTA ou a déjà un rôle de dépôt contradictoire.</translation>
+    </message>
+    <message>
+        <source>Personal database</source>
+        <translation>Base personnelle</translation>
+    </message>
+    <message>
+        <source>The built-in local database is now your personal working database.</source>
+        <translation>La base locale intégrée est maintenant votre base de travail personnelle.</translation>
+    </message>
+    <message>
+        <source>No personal database</source>
+        <translation>Aucune base personnelle</translation>
+    </message>
+    <message>
+        <source>The built-in local database is configured as shared and cannot be your personal working database. Select another database as personal.</source>
+        <translation>La base locale intégrée est configurée comme partagée et ne peut pas être votre base de travail personnelle. Choisissez une autre base comme personnelle.</translation>
+    </message>
+    <message>
+        <source>The built-in local database could not be opened as your personal working database. It is tried again on the next start.</source>
+        <translation>La base locale intégrée n’a pas pu être ouverte comme base de travail personnelle. Un nouvel essai aura lieu au prochain démarrage.</translation>
+    </message>
+    <message>
+        <source>Remove connection</source>
+        <translation>Retirer la connexion</translation>
+    </message>
+    <message>
+        <source>Remove this database connection from the GUI configuration? The ZOFTA repository and its stored projects and networks will not be deleted.</source>
+        <translation>Retirer cette connexion de la configuration de l’interface ? Le dépôt ZOFTA et ses projets et réseaux enregistrés ne seront pas supprimés.</translation>
+    </message>
+    <message>
+        <source>♛ %1</source>
+        <translation>♛ %1</translation>
+    </message>
+    <message>
+        <source>◷ %1</source>
+        <translation>◷ %1</translation>
+    </message>
+    <message>
+        <source>No commits yet</source>
+        <translation>Pas encore de commit</translation>
+    </message>
+    <message>
+        <source>Editable working HEAD</source>
+        <translation>HEAD de travail modifiable</translation>
+    </message>
+    <message>
+        <source>%1 / %2
+%3 · %4</source>
+        <translation>%1 / %2
+%3 · %4</translation>
+    </message>
+    <message>
+        <source>%1 / %2
+Personal database: %3
+%4
+Click to inspect HEAD; double-click to open network</source>
+        <translation>%1 / %2
+Base personnelle : %3
+%4
+Cliquez pour inspecter le HEAD ; double-cliquez pour ouvrir le réseau</translation>
+    </message>
+    <message>
+        <source>No branch currently references this revision</source>
+        <translation>Aucune branche ne référence actuellement cette révision</translation>
+    </message>
+    <message>
+        <source>Branch: %1</source>
+        <translation>Branche : %1</translation>
+    </message>
+    <message>
+        <source>Branches: %1</source>
+        <translation>Branches : %1</translation>
+    </message>
+    <message>
+        <source>HEAD</source>
+        <translation>HEAD</translation>
+    </message>
+    <message>
+        <source>LOCAL DATABASE</source>
+        <translation>BASE LOCALE</translation>
+    </message>
+    <message>
+        <source>PENDING VERIFICATION</source>
+        <translation>VÉRIFICATION EN ATTENTE</translation>
+    </message>
+    <message>
+        <source>REST SERVER</source>
+        <translation>SERVEUR REST</translation>
+    </message>
+    <message numerus="yes">
+        <source>PROJECT · %n branch(es)</source>
+        <translation>
+            <numerusform>PROJET · %n branche</numerusform>
+            <numerusform>PROJET · %n branches</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> · %n HEAD(s) not loaded</source>
+        <translation>
+            <numerusform> · %n HEAD non chargé</numerusform>
+            <numerusform> · %n HEAD non chargés</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No databases configured</source>
+        <translation>Aucune base de données configurée</translation>
+    </message>
+    <message>
+        <source>ZOFTA write failed</source>
+        <translation>Échec de l’écriture ZOFTA</translation>
+    </message>
+    <message>
+        <source>Explorer</source>
+        <translation>Explorateur</translation>
+    </message>
+    <message>
+        <source>Editable HEADs</source>
+        <translation>HEAD modifiables</translation>
+    </message>
+    <message>
+        <source>Revision %1</source>
+        <translation>Révision %1</translation>
+    </message>
+    <message>
+        <source>Sample North Network</source>
+        <translation>Réseau Nord d’exemple</translation>
+    </message>
+    <message>
+        <source>Illustrative project for the version explorer layout.</source>
+        <translation>Projet d’illustration pour la disposition de l’explorateur de versions.</translation>
+    </message>
+    <message>
+        <source>Stable hydraulic model</source>
+        <translation>Modèle hydraulique stable</translation>
+    </message>
+    <message>
+        <source>Pressure optimization experiment</source>
+        <translation>Expérience d’optimisation de la pression</translation>
+    </message>
+    <message>
+        <source>Update base network parameters.</source>
+        <translation>Mise à jour des paramètres du réseau de base.</translation>
+    </message>
+    <message>
+        <source>Adjusted pressure scenario inputs.</source>
+        <translation>Entrées du scénario de pression ajustées.</translation>
+    </message>
+    <message>
+        <source>Branch off the network baseline.</source>
+        <translation>Branche issue de la base du réseau.</translation>
+    </message>
+    <message>
+        <source>Initial imported hydraulic model.</source>
+        <translation>Modèle hydraulique importé initial.</translation>
+    </message>
+    <message>
+        <source>Preview author</source>
+        <translation>Auteur de l’aperçu</translation>
+    </message>
+    <message>
+        <source>Validated network</source>
+        <translation>Réseau validé</translation>
+    </message>
+    <message>
+        <source>Pressure tuning</source>
+        <translation>Réglage de la pression</translation>
+    </message>
+    <message>
+        <source>Scenario start</source>
+        <translation>Début du scénario</translation>
+    </message>
+    <message>
+        <source>Network baseline</source>
+        <translation>Base du réseau</translation>
+    </message>
+    <message>
+        <source>Sample Pump Station</source>
+        <translation>Station de pompage d’exemple</translation>
+    </message>
+    <message>
+        <source>Another fictional project in this GUI preview.</source>
+        <translation>Un autre projet fictif de cet aperçu de l’interface.</translation>
+    </message>
+    <message>
+        <source>Demo revision.</source>
+        <translation>Révision de démonstration.</translation>
+    </message>
+    <message>
+        <source>Initial layout</source>
+        <translation>Disposition initiale</translation>
+    </message>
+    <message>
+        <source>Example Library</source>
+        <translation>Bibliothèque d’exemples</translation>
+    </message>
+    <message>
+        <source>Built-in network templates</source>
+        <translation>Modèles de réseau intégrés</translation>
+    </message>
+    <message>
+        <source>Open an example network in the editor, or create an isolated in-memory demonstration.</source>
+        <translation>Ouvrez un réseau d’exemple dans l’éditeur, ou créez une démonstration isolée en mémoire.</translation>
+    </message>
+    <message>
+        <source>Find a network…</source>
+        <translation>Rechercher un réseau…</translation>
+    </message>
+    <message>
+        <source>Source: Bundled EPANET model (read-only template)</source>
+        <translation>Source : modèle EPANET fourni (modèle en lecture seule)</translation>
+    </message>
+    <message>
+        <source>Creating a project is a GUI preview only: no database is contacted and no network is stored.</source>
+        <translation>La création d’un projet n’est qu’un aperçu de l’interface : aucune base de données n’est contactée et aucun réseau n’est enregistré.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Open in editor</source>
+        <translation>Ouvrir dans l’éditeur</translation>
+    </message>
+    <message>
+        <source>Load this EPANET example into the current working model</source>
+        <translation>Charger cet exemple EPANET dans le modèle de travail actuel</translation>
+    </message>
+    <message>
+        <source>Create preview project…</source>
+        <translation>Créer un projet d’aperçu…</translation>
+    </message>
+    <message>
+        <source>Choose a target server and prepare a project preview</source>
+        <translation>Choisir un serveur cible et préparer un aperçu de projet</translation>
+    </message>
+    <message>
+        <source>Create project from %1 (preview)</source>
+        <translation>Créer un projet à partir de %1 (aperçu)</translation>
+    </message>
+    <message>
+        <source>Destination database</source>
+        <translation>Base de données de destination</translation>
+    </message>
+    <message>
+        <source>Project name</source>
+        <translation>Nom du projet</translation>
+    </message>
+    <message>
+        <source>Initial branch</source>
+        <translation>Branche initiale</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Étiquettes</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Based on %1</source>
+        <translation>Basé sur %1</translation>
+    </message>
+    <message>
+        <source>GUI PREVIEW ONLY — the server is not contacted. This creates a project/branch/revision placeholder; the hydraulic network is not copied or saved.</source>
+        <translation>APERÇU DE L’INTERFACE UNIQUEMENT — le serveur n’est pas contacté. Ceci crée un espace réservé projet/branche/révision ; le réseau hydraulique n’est ni copié ni enregistré.</translation>
+    </message>
+    <message>
+        <source>Create preview project</source>
+        <translation>Créer le projet d’aperçu</translation>
+    </message>
+    <message>
+        <source>A project with this name already exists on the selected server</source>
+        <translation>Un projet portant ce nom existe déjà sur le serveur sélectionné</translation>
+    </message>
+    <message>
+        <source>Initial import (preview)</source>
+        <translation>Import initial (aperçu)</translation>
+    </message>
+    <message>
+        <source>Planned import from %1. No network data is stored.</source>
+        <translation>Import prévu depuis %1. Aucune donnée de réseau n’est enregistrée.</translation>
+    </message>
+    <message>
+        <source>Preview branch for %1</source>
+        <translation>Branche d’aperçu pour %1</translation>
+    </message>
+    <message>
+        <source>No preview database</source>
+        <translation>Aucune base de données d’aperçu</translation>
+    </message>
+    <message>
+        <source>Creating an in-memory example project is only available in the demonstration profile.</source>
+        <translation>La création d’un projet d’exemple en mémoire n’est disponible que dans le profil de démonstration.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -4495,185 +5069,6 @@ max. [%1]</translation>
     <message>
         <source>Manage Units…</source>
         <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>ProjectsWidget</name>
-    <message>
-        <source>Revision %1</source>
-        <translation>Révision %1</translation>
-    </message>
-    <message>
-        <source>Sample North Network</source>
-        <translation>Réseau Nord d’exemple</translation>
-    </message>
-    <message>
-        <source>Illustrative project for the version explorer layout.</source>
-        <translation>Projet d’illustration pour la disposition de l’explorateur de versions.</translation>
-    </message>
-    <message>
-        <source>Stable hydraulic model</source>
-        <translation>Modèle hydraulique stable</translation>
-    </message>
-    <message>
-        <source>Pressure optimization experiment</source>
-        <translation>Expérience d’optimisation de la pression</translation>
-    </message>
-    <message>
-        <source>Update base network parameters.</source>
-        <translation>Mise à jour des paramètres du réseau de base.</translation>
-    </message>
-    <message>
-        <source>Adjusted pressure scenario inputs.</source>
-        <translation>Entrées du scénario de pression ajustées.</translation>
-    </message>
-    <message>
-        <source>Branch off the network baseline.</source>
-        <translation>Branche issue de la base du réseau.</translation>
-    </message>
-    <message>
-        <source>Initial imported hydraulic model.</source>
-        <translation>Modèle hydraulique importé initial.</translation>
-    </message>
-    <message>
-        <source>Preview author</source>
-        <translation>Auteur de l’aperçu</translation>
-    </message>
-    <message>
-        <source>Validated network</source>
-        <translation>Réseau validé</translation>
-    </message>
-    <message>
-        <source>Pressure tuning</source>
-        <translation>Réglage de la pression</translation>
-    </message>
-    <message>
-        <source>Scenario start</source>
-        <translation>Début du scénario</translation>
-    </message>
-    <message>
-        <source>Network baseline</source>
-        <translation>Base du réseau</translation>
-    </message>
-    <message>
-        <source>Sample Pump Station</source>
-        <translation>Station de pompage d’exemple</translation>
-    </message>
-    <message>
-        <source>Another fictional project in this GUI preview.</source>
-        <translation>Un autre projet fictif de cet aperçu de l’interface.</translation>
-    </message>
-    <message>
-        <source>Demo revision.</source>
-        <translation>Révision de démonstration.</translation>
-    </message>
-    <message>
-        <source>Initial layout</source>
-        <translation>Disposition initiale</translation>
-    </message>
-    <message>
-        <source>Example Library</source>
-        <translation>Bibliothèque d’exemples</translation>
-    </message>
-    <message>
-        <source>Built-in network templates</source>
-        <translation>Modèles de réseau intégrés</translation>
-    </message>
-    <message>
-        <source>Open an example network in the editor, or create an isolated in-memory demonstration.</source>
-        <translation>Ouvrez un réseau d’exemple dans l’éditeur, ou créez une démonstration isolée en mémoire.</translation>
-    </message>
-    <message>
-        <source>Find a network…</source>
-        <translation>Rechercher un réseau…</translation>
-    </message>
-    <message>
-        <source>Source: Bundled EPANET model (read-only template)</source>
-        <translation>Source : modèle EPANET fourni (modèle en lecture seule)</translation>
-    </message>
-    <message>
-        <source>Creating a project is a GUI preview only: no database is contacted and no network is stored.</source>
-        <translation>La création d’un projet n’est qu’un aperçu de l’interface : aucune base de données n’est contactée et aucun réseau n’est enregistré.</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Fermer</translation>
-    </message>
-    <message>
-        <source>Open in editor</source>
-        <translation>Ouvrir dans l’éditeur</translation>
-    </message>
-    <message>
-        <source>Load this EPANET example into the current working model</source>
-        <translation>Charger cet exemple EPANET dans le modèle de travail actuel</translation>
-    </message>
-    <message>
-        <source>Create preview project…</source>
-        <translation>Créer un projet d’aperçu…</translation>
-    </message>
-    <message>
-        <source>Choose a target server and prepare a project preview</source>
-        <translation>Choisir un serveur cible et préparer un aperçu de projet</translation>
-    </message>
-    <message>
-        <source>Create project from %1 (preview)</source>
-        <translation>Créer un projet à partir de %1 (aperçu)</translation>
-    </message>
-    <message>
-        <source>Destination database</source>
-        <translation>Base de données de destination</translation>
-    </message>
-    <message>
-        <source>Project name</source>
-        <translation>Nom du projet</translation>
-    </message>
-    <message>
-        <source>Initial branch</source>
-        <translation>Branche initiale</translation>
-    </message>
-    <message>
-        <source>Tags</source>
-        <translation>Étiquettes</translation>
-    </message>
-    <message>
-        <source>Description</source>
-        <translation>Description</translation>
-    </message>
-    <message>
-        <source>Based on %1</source>
-        <translation>Basé sur %1</translation>
-    </message>
-    <message>
-        <source>GUI PREVIEW ONLY — the server is not contacted. This creates a project/branch/revision placeholder; the hydraulic network is not copied or saved.</source>
-        <translation>APERÇU DE L’INTERFACE UNIQUEMENT — le serveur n’est pas contacté. Ceci crée un espace réservé projet/branche/révision ; le réseau hydraulique n’est ni copié ni enregistré.</translation>
-    </message>
-    <message>
-        <source>Create preview project</source>
-        <translation>Créer le projet d’aperçu</translation>
-    </message>
-    <message>
-        <source>A project with this name already exists on the selected server</source>
-        <translation>Un projet portant ce nom existe déjà sur le serveur sélectionné</translation>
-    </message>
-    <message>
-        <source>Initial import (preview)</source>
-        <translation>Import initial (aperçu)</translation>
-    </message>
-    <message>
-        <source>Planned import from %1. No network data is stored.</source>
-        <translation>Import prévu depuis %1. Aucune donnée de réseau n’est enregistrée.</translation>
-    </message>
-    <message>
-        <source>Preview branch for %1</source>
-        <translation>Branche d’aperçu pour %1</translation>
-    </message>
-    <message>
-        <source>No preview database</source>
-        <translation>Aucune base de données d’aperçu</translation>
-    </message>
-    <message>
-        <source>Creating an in-memory example project is only available in the demonstration profile.</source>
-        <translation>La création d’un projet d’exemple en mémoire n’est disponible que dans le profil de démonstration.</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,261 @@
+#pragma once
+
+// The Projects page: one source session per configured database (the embedded local one and
+// remote ones), each database's availability, the personal working database and the removal of
+// connections, with the explorer sidebar, the revision graph area and the inspector dock.
+// GUI thread only; every asynchronous step checks that its session still exists.
+
+#include "velto/app/projects/project_preview_data.h"
+#include "velto/app/projects/project_server_availability.h"
+#include "velto/app/projects/project_server_profile.h"
+#include "velto/app/projects/source_snapshot.h"
+
+#include <QHash>
+#include <QList>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class HttpHealthMonitor;
+class QCheckBox;
+class QDockWidget;
+class QLabel;
+class QNetworkReply;
+class QNetworkRequest;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QTreeWidget;
+
+namespace velto::app {
+
+class ProjectRevisionGraph;
+struct ProjectGraphNode;
+class ProjectSourceReader;
+class ProjectSourceWriter;
+class ZoftaConnection;
+
+// The page's timer periods, in one place so that tests can shorten them.
+struct ProjectsTimings {
+  int refreshMs = 60000;
+  int healthPollMs = 5000;
+  int retryBaseMs = 5000;
+  int retryMaxMs = 60000;
+};
+
+class ProjectsWidget : public QWidget {
+  Q_OBJECT
+
+public:
+  enum SelectionKind : int {
+    None = 0,
+    Database = 1,
+    Project = 2,
+    Branch = 3,
+    Head = 4,
+    Revision = 5,
+    NewConnection = 6,
+  };
+
+  struct SourceSession {
+    std::shared_ptr<ZoftaConnection> connection;  // remote only
+    bool opening = false;
+    std::unique_ptr<ProjectSourceReader> reader;
+    std::unique_ptr<HttpHealthMonitor> health;  // from the first successful open
+    std::unique_ptr<QTimer> refreshTimer;
+    std::unique_ptr<QTimer> retryTimer;  // remote only
+    int retryCount = 0;
+    int state = 0;  // 0 idle, 1 loading, 2 ready, 3 failed
+    QString repositoryId;
+    QString message;
+    QString modelError;
+    bool loading = false;
+  };
+
+  // Reads the stored profiles (adding the built-in local database when needed); touches no
+  // network: the sources start from a zero-delay call once the page is in place.
+  explicit ProjectsWidget(QWidget* parent = nullptr, ProjectsTimings timings = {});
+  ~ProjectsWidget() override;
+  ProjectsWidget(const ProjectsWidget&) = delete;
+  ProjectsWidget& operator=(const ProjectsWidget&) = delete;
+
+  const QList<ProjectServerProfile>& serverProfiles() const { return profiles; }
+  const SourceSession* sourceSession(const QString& key) const;
+  // The projects of every loaded database, in source order.
+  const QList<ProjectPreviewData>& projectPreviews() const { return previews; }
+  QString currentDatabase() const { return currentDatabaseKey; }
+  int currentSelectionKind() const { return selectionKind; }
+  QString currentSelectionId() const { return selectionId; }
+  ProjectSourceWriter* catalogueWriter() const { return writer; }
+
+  void startSource(const ProjectServerProfile& profile);
+  void loadSource(const QString& key);
+  void resetSource(const QString& key);
+  void promoteVerifiedSource(const QString& provisionalKey, const QString& repositoryId);
+  std::shared_ptr<ZoftaConnection> connectionFor(const ProjectServerProfile& profile) const;
+  // For a remote WireGuard profile, a request function through its source's tunnel (no reply
+  // while that connection is not open); empty for any other profile, whose callers go direct.
+  std::function<QNetworkReply*(const QNetworkRequest&)> checkoutSourceGet(
+      const ProjectServerProfile* profile) const;
+  bool isSourceReady(const QString& key) const;
+  bool isPreviewSource() const;
+
+  ProjectServerAvailability databaseAvailability(const ProjectServerProfile& profile) const;
+  QString serverToolTip(const ProjectServerProfile& profile, const QString& label,
+                        const QString& detail) const;
+  void refreshServerAvailability();
+  void updateConnectionStatus();
+  void updateEmptyState();
+
+  // Every change of selection goes through here; refused silently when the id matches nothing
+  // or a busy catalogue write would see its database switched.
+  void select(int kind, const QString& id);
+  QString currentProjectKeyValue() const { return currentProjectKey; }
+  QString currentBranchKeyValue() const { return currentBranchKey; }
+  const ProjectPreviewData* currentProject() const;
+  const ProjectPreviewBranch* currentBranch() const;
+  const ProjectPreviewRevision* selectedRevision() const;
+  bool isBranchHead(const QString& revisionId) const;
+  // The explorer tree and the editable HEADs list (rebuilt from the page's data).
+  QTreeWidget* explorerTree() const { return projectsTree; }
+  QTreeWidget* headsTree() const { return editableHeadsTree; }
+  ProjectRevisionGraph* revisionGraph() const { return graph; }
+  // Revision card id to the project key and revision id it stands for.
+  const QHash<QString, QPair<QString, QString>>& revisionNodes() const { return graphRevisionNodes; }
+  const ProjectServerProfile* currentServer() const;
+
+  void setPersonalServer(bool checked);
+  void applyBuiltinPersonalFallback();
+  void refreshPersonalCheckboxLock();
+
+  // The end of a catalogue write on the current database: reports a failure, else selects the
+  // written project (and branch) once the reload that follows in either case has finished.
+  void finishSourceWrite(const QString& writtenId, const QString& error, const QString& projectId,
+                         const QString& branch);
+
+  // Asks, then removes the selected connection (never the built-in local database).
+  void deleteConnection();
+  void reportServerSaveFailure();
+
+public slots:
+  void connectSource();
+  void selectToolbarProject(const QString& label);
+  void selectToolbarBranch(const QString& name);
+  void selectProjectByName(const QString& label);
+  void selectBranchByName(const QString& name);
+
+signals:
+  // The top bar's project and branch choices: context labels of the shown projects, the
+  // current one, the current project's branch names and the current branch.
+  void projectContextChanged(const QStringList& projects, const QString& project, const QStringList& branches,
+                             const QString& branch);
+  void languageChanged();
+
+protected:
+  void changeEvent(QEvent* event) override;
+
+private:
+  void buildFrame();
+  void retranslate();
+  void openRemoteSource(const ProjectServerProfile& profile);
+  void startRemoteHealth(const ProjectServerProfile& profile);
+  void finishLoad(const QString& key, const ProjectServerProfile& profile, const SourceSnapshot& snapshot,
+                  const QString& error);
+  void refreshTick(const QString& key);
+  void selectPendingWrite();
+  void removeConnection(const QString& key);
+  void updatePersonalFlag(const QString& expected, const QString& reportedId, bool personal);
+  void checkRemotePersonal(const ProjectServerProfile& profile, int generation);
+  void personalFailure(const QString& expected, int generation,
+                       const std::shared_ptr<ZoftaConnection>& connection, const QString& text);
+  bool personalRequestCurrent(const QString& expected, int generation,
+                              const std::shared_ptr<ZoftaConnection>& connection) const;
+  void populateProjectTree();
+  void populateEditableHeads();
+  void selectTreeItem(QTreeWidget* tree, const QString& key, bool reveal);
+  void rebuildGraph();
+  void appendProjectNodes(QList<ProjectGraphNode>& nodes, const ProjectPreviewData& project,
+                          const QString& serverId, bool demonstration);
+  void updateInspector();
+  void updateButtons();
+  void broadcastContext();
+  void restoreVisibleSelection();
+  void removeDatabasePreviews(const QString& key);
+  void setDatabaseVisible(const QString& key, bool visible);
+  ProjectServerProfile* profileFor(const QString& key);
+  const ProjectServerProfile* profileFor(const QString& key) const;
+
+  ProjectsTimings timings;
+  QList<ProjectServerProfile> profiles;
+  QString currentDatabaseKey;
+  QString currentProjectKey;
+  QString currentBranchKey;
+  int selectionKind = None;
+  QString selectionId;
+  std::map<QString, std::unique_ptr<SourceSession>> sources;
+  QList<ProjectPreviewData> previews;
+  QHash<QString, ProjectServerAvailability> availability;
+  QHash<QString, QPair<QString, QString>> graphRevisionNodes;  // node id -> (project key, revision id)
+  QHash<QString, bool> treeExpansion;  // explorer rows' expansion by key, kept across rebuilds
+  QString pendingProjectKey;           // selected after the next reload of the current database
+  QString pendingBranch;               // a branch id or name in that project
+  int personalGeneration = 0;
+  bool populatingInspector = false;
+
+  QTreeWidget* projectsTree = nullptr;
+  QLabel* noSourcesSidebar = nullptr;
+  QTreeWidget* editableHeadsTree = nullptr;
+  QLabel* noEditableHeadsLabel = nullptr;
+  std::function<void()> sidebarLayoutUpdate;
+  ProjectRevisionGraph* graph = nullptr;
+  QStackedWidget* graphStack = nullptr;
+  QWidget* graphToolbar = nullptr;
+  QLabel* noSourcesTitle = nullptr;
+  QLabel* noSourcesText = nullptr;
+  QPushButton* emptyAddDatabaseButton = nullptr;
+  QLabel* noProjectsTitle = nullptr;
+  QLabel* noProjectsText = nullptr;
+  QDockWidget* inspectorDock = nullptr;
+  QLabel* inspectorTitle = nullptr;
+  QLabel* inspectorSubtitle = nullptr;
+  QWidget* healthRow = nullptr;
+  QLabel* healthIndicator = nullptr;
+  QLabel* healthStatus = nullptr;
+  QWidget* serverOptions = nullptr;
+  QLabel* previewStatus = nullptr;
+  QPushButton* refreshButton = nullptr;
+  QCheckBox* personalCheckbox = nullptr;
+  QPushButton* deleteConnectionButton = nullptr;
+  ProjectSourceWriter* writer = nullptr;
+};
+
+// The name of a branch whose HEAD reaches the revision through parents, the preferred name
+// first; empty when none does. Parent cycles in the data end the search, never hang it.
+QString sourceBranchForRevision(const ProjectPreviewData& project, const QString& revisionId,
+                                const QString& preferredBranchName);
+
+// The project's name, after "<database name> / " for a database project.
+QString projectContextLabel(const ProjectPreviewData& project, const QList<ProjectServerProfile>& profiles);
+
+// A 16 by 16 pixmap with a filled circle of diameter 10 in the colour.
+QPixmap serverAvailabilityPixmap(const QColor& color);
+
+// The identity request of a database endpoint: "/zofta/v1/repository" under its API base,
+// 4 s transfer timeout, redirects not followed.
+QNetworkRequest repositoryRequest(const QString& endpointBase);
+
+// The API base of an endpoint: without trailing "/", ending in "/zofta/v1".
+QString zoftaApiBase(const QString& endpoint);
+
+// A non-blocking, window-modal box that deletes itself and reports the clicked button.
+void openSourceMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                       QMessageBox::StandardButtons buttons,
+                       std::function<void(QMessageBox::StandardButton)> done = {});
+
+}  // namespace velto::app

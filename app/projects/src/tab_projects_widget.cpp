@@ -1,0 +1,427 @@
+#include "velto/app/projects/tab_projects_widget.h"
+
+#include "velto/app/http_health_monitor.h"
+#include "velto/app/projects/project_revision_graph.h"
+#include "velto/app/projects/project_server_profile_storage.h"
+#include "velto/app/projects/project_source_reader.h"
+#include "velto/app/projects/project_source_writer.h"
+#include "velto/app/projects/zofta_connection.h"
+#include "velto/app/widgets/group_box_collapsible.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpacerItem>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace velto::app {
+
+namespace {
+
+QLabel* titleLabel(QWidget* parent, const char* objectName) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(objectName));
+  QFont font = label->font();
+  font.setPointSizeF(font.pointSizeF() + 3);
+  font.setWeight(QFont::Bold);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+QLabel* wrappingLabel(QWidget* parent, const char* objectName) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(objectName));
+  label->setWordWrap(true);
+  label->setMinimumWidth(0);
+  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  label->setSizePolicy(policy);
+  return label;
+}
+
+}  // namespace
+
+ProjectsWidget::ProjectsWidget(QWidget* parent, ProjectsTimings timings) : QWidget(parent), timings(timings) {
+  profiles = loadProjectServerProfiles();
+  ensureDefaultLocalZoftaProfile(profiles);
+  for (const ProjectServerProfile& profile : profiles) {
+    if (profile.personal) {
+      currentDatabaseKey = profile.repositoryId;
+      break;
+    }
+  }
+  if (currentDatabaseKey.isEmpty() && !profiles.isEmpty())
+    currentDatabaseKey = profiles.first().repositoryId;
+  // Writes to a started remote source take its own connection, tunnel included.
+  writer = new ProjectSourceWriter(
+      this, [this](const ProjectServerProfile& profile) { return connectionFor(profile); });
+  buildFrame();
+  retranslate();
+  refreshServerAvailability();
+  populateProjectTree();
+  updateEmptyState();
+  populateEditableHeads();
+  rebuildGraph();
+  if (!currentDatabaseKey.isEmpty()) {
+    select(Database, currentDatabaseKey);
+  } else {
+    updateInspector();
+    updateButtons();
+    broadcastContext();
+  }
+  // Sources start after the page is in place, so that construction touches no network.
+  QTimer::singleShot(0, this, [this] {
+    const QList<ProjectServerProfile> started = profiles;
+    for (const ProjectServerProfile& profile : started)
+      startSource(profile);
+  });
+}
+
+ProjectsWidget::~ProjectsWidget() {
+  // Stop every poll and load before the sessions' objects go, so no callback sees a half-gone
+  // page.
+  for (auto& entry : sources) {
+    SourceSession& session = *entry.second;
+    if (session.health)
+      session.health->stop();
+    if (session.reader)
+      session.reader->cancel();
+  }
+  sources.clear();
+}
+
+void ProjectsWidget::buildFrame() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* dockHost = new QMainWindow(this);
+  dockHost->setObjectName(QStringLiteral("projectsDockHost"));
+  dockHost->setWindowFlags(Qt::Widget);
+  outer->addWidget(dockHost);
+  auto* splitter = new QSplitter(Qt::Horizontal, dockHost);
+  splitter->setObjectName(QStringLiteral("projectsSplitter"));
+  dockHost->setCentralWidget(splitter);
+
+  auto* sidebarScroll = new QScrollArea(splitter);
+  sidebarScroll->setObjectName(QStringLiteral("projectsSidebarScrollArea"));
+  sidebarScroll->setWidgetResizable(true);
+  sidebarScroll->setFrameShape(QFrame::NoFrame);
+  sidebarScroll->setMinimumWidth(240);
+  auto* sidebar = new QWidget;
+  auto* sidebarLayout = new QVBoxLayout(sidebar);
+  sidebarLayout->setContentsMargins(8, 8, 8, 8);
+  sidebarLayout->setSpacing(10);
+  auto* explorerGroup = new GroupBoxCollapsible(sidebar);
+  explorerGroup->setObjectName(QStringLiteral("explorerCollapsibleGroup"));
+  auto* explorerLayout = new QVBoxLayout(explorerGroup);
+  projectsTree = new QTreeWidget(explorerGroup);
+  projectsTree->setObjectName(QStringLiteral("projectsTree"));
+  projectsTree->setColumnCount(2);
+  projectsTree->setHeaderHidden(true);
+  projectsTree->header()->setStretchLastSection(false);
+  projectsTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  projectsTree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+  projectsTree->header()->resizeSection(1, 24);
+  projectsTree->setIndentation(18);
+  projectsTree->setMinimumHeight(190);
+  projectsTree->setMinimumWidth(0);
+  projectsTree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  noSourcesSidebar = new QLabel(explorerGroup);
+  noSourcesSidebar->setObjectName(QStringLiteral("projectsNoSourcesSidebar"));
+  noSourcesSidebar->setAlignment(Qt::AlignCenter);
+  explorerLayout->addWidget(projectsTree, 1);
+  explorerLayout->addWidget(noSourcesSidebar);
+  auto* headsGroup = new GroupBoxCollapsible(sidebar);
+  headsGroup->setObjectName(QStringLiteral("editableHeadsCollapsibleGroup"));
+  auto* headsLayout = new QVBoxLayout(headsGroup);
+  editableHeadsTree = new QTreeWidget(headsGroup);
+  editableHeadsTree->setObjectName(QStringLiteral("editableHeadsTree"));
+  editableHeadsTree->setHeaderHidden(true);
+  editableHeadsTree->setRootIsDecorated(false);
+  editableHeadsTree->setUniformRowHeights(false);
+  editableHeadsTree->setMinimumHeight(100);
+  editableHeadsTree->setMinimumWidth(0);
+  editableHeadsTree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  noEditableHeadsLabel = new QLabel(headsGroup);
+  noEditableHeadsLabel->setObjectName(QStringLiteral("projectsNoEditableHeads"));
+  noEditableHeadsLabel->setWordWrap(true);
+  noEditableHeadsLabel->setAlignment(Qt::AlignCenter);
+  headsLayout->addWidget(editableHeadsTree, 1);
+  headsLayout->insertWidget(0, noEditableHeadsLabel);
+  sidebarLayout->addWidget(explorerGroup, 2);
+  sidebarLayout->addWidget(headsGroup, 1);
+  auto* spacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  sidebarLayout->addItem(spacer);
+  // The groups share the height: a collapsed explorer and an empty HEADs list leave it to the
+  // trailing spacer, so both keep their natural heights.
+  sidebarLayoutUpdate = [this, sidebarLayout, explorerGroup, headsGroup, spacer] {
+    const bool explorerGrows = !explorerGroup->isCollapsed();
+    const bool headsGrow = !headsGroup->isCollapsed() && editableHeadsTree->topLevelItemCount() > 0;
+    explorerGroup->setSizePolicy(QSizePolicy::Preferred,
+                                 explorerGrows ? QSizePolicy::Expanding : QSizePolicy::Maximum);
+    sidebarLayout->setStretchFactor(explorerGroup, explorerGrows ? 2 : 0);
+    headsGroup->setSizePolicy(QSizePolicy::Preferred,
+                              headsGrow ? QSizePolicy::Expanding : QSizePolicy::Maximum);
+    sidebarLayout->setStretchFactor(headsGroup, headsGrow ? 1 : 0);
+    const bool spacerGrows = !explorerGrows && !headsGrow;
+    spacer->changeSize(0, 0, QSizePolicy::Minimum, spacerGrows ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    sidebarLayout->setStretch(sidebarLayout->indexOf(spacer), spacerGrows ? 1 : 0);
+    sidebarLayout->invalidate();
+  };
+  for (GroupBoxCollapsible* group : {explorerGroup, headsGroup}) {
+    connect(group, &GroupBoxCollapsible::signalExpanded, sidebar, [this] { sidebarLayoutUpdate(); });
+    connect(group, &GroupBoxCollapsible::signalCollapsed, sidebar, [this] { sidebarLayoutUpdate(); });
+  }
+  connect(explorerGroup, &GroupBoxCollapsible::signalExpanded, this, [this] { updateEmptyState(); });
+  connect(explorerGroup, &GroupBoxCollapsible::signalCollapsed, this, [this] { updateEmptyState(); });
+  sidebarLayoutUpdate();
+  sidebarScroll->setWidget(sidebar);
+
+  auto* graphPanel = new QWidget(splitter);
+  auto* graphLayout = new QVBoxLayout(graphPanel);
+  graphToolbar = new QWidget(graphPanel);
+  graphToolbar->setObjectName(QStringLiteral("projectsGraphToolbar"));
+  graphLayout->addWidget(graphToolbar);
+  graphStack = new QStackedWidget(graphPanel);
+  graphStack->setObjectName(QStringLiteral("projectsGraphStack"));
+  graph = new ProjectRevisionGraph(graphStack);
+  graphStack->addWidget(graph);
+  auto* noSourcesPage = new QWidget(graphStack);
+  noSourcesPage->setObjectName(QStringLiteral("projectsNoSourcesPage"));
+  auto* noSourcesLayout = new QVBoxLayout(noSourcesPage);
+  noSourcesLayout->setAlignment(Qt::AlignCenter);
+  noSourcesTitle = titleLabel(noSourcesPage, "projectsNoSourcesTitle");
+  noSourcesText = new QLabel(noSourcesPage);
+  noSourcesText->setAlignment(Qt::AlignCenter);
+  noSourcesText->setWordWrap(true);
+  emptyAddDatabaseButton = new QPushButton(noSourcesPage);
+  emptyAddDatabaseButton->setObjectName(QStringLiteral("projectsEmptyAddDatabaseButton"));
+  noSourcesLayout->addWidget(noSourcesTitle, 0, Qt::AlignHCenter);
+  noSourcesLayout->addWidget(noSourcesText, 0, Qt::AlignHCenter);
+  noSourcesLayout->addWidget(emptyAddDatabaseButton, 0, Qt::AlignHCenter);
+  graphStack->addWidget(noSourcesPage);
+  auto* noProjectsPage = new QWidget(graphStack);
+  noProjectsPage->setObjectName(QStringLiteral("projectsNoProjectsPage"));
+  auto* noProjectsLayout = new QVBoxLayout(noProjectsPage);
+  noProjectsLayout->setAlignment(Qt::AlignCenter);
+  noProjectsTitle = titleLabel(noProjectsPage, "projectsNoProjectsTitle");
+  noProjectsText = new QLabel(noProjectsPage);
+  noProjectsText->setAlignment(Qt::AlignCenter);
+  noProjectsText->setWordWrap(true);
+  noProjectsLayout->addWidget(noProjectsTitle, 0, Qt::AlignHCenter);
+  noProjectsLayout->addWidget(noProjectsText, 0, Qt::AlignHCenter);
+  graphStack->addWidget(noProjectsPage);
+  graphLayout->addWidget(graphStack, 1);
+  splitter->setSizes({295, 720});
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+
+  auto* inspector = new QWidget;
+  auto* inspectorLayout = new QVBoxLayout(inspector);
+  inspectorLayout->setContentsMargins(12, 12, 12, 12);
+  inspectorLayout->setSpacing(12);
+  inspectorTitle = wrappingLabel(inspector, "projectsInspectorTitle");
+  QFont titleFont = inspectorTitle->font();
+  titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
+  titleFont.setWeight(QFont::Bold);
+  inspectorTitle->setFont(titleFont);
+  inspectorSubtitle = wrappingLabel(inspector, "projectsInspectorSubtitle");
+  healthRow = new QWidget(inspector);
+  healthRow->setObjectName(QStringLiteral("projectsDatabaseHealthRow"));
+  auto* healthLayout = new QHBoxLayout(healthRow);
+  healthLayout->setContentsMargins(0, 0, 0, 0);
+  healthLayout->setSpacing(7);
+  healthIndicator = new QLabel(healthRow);
+  healthIndicator->setObjectName(QStringLiteral("projectsDatabaseHealthIndicator"));
+  healthIndicator->setFixedSize(16, 16);
+  healthStatus = wrappingLabel(healthRow, "projectsDatabaseHealthStatus");
+  healthLayout->addWidget(healthIndicator);
+  healthLayout->addWidget(healthStatus, 1);
+  healthRow->hide();
+  auto* connection = new QWidget(inspector);
+  connection->setObjectName(QStringLiteral("projectsInspectorConnection"));
+  auto* connectionLayout = new QVBoxLayout(connection);
+  connectionLayout->setContentsMargins(0, 0, 0, 0);
+  previewStatus = wrappingLabel(connection, "serversPreviewStatus");
+  refreshButton = new QPushButton(connection);
+  refreshButton->setObjectName(QStringLiteral("projectsSourceRefreshButton"));
+  serverOptions = new QWidget(connection);
+  serverOptions->setObjectName(QStringLiteral("projectServerOptions"));
+  auto* optionsLayout = new QVBoxLayout(serverOptions);
+  optionsLayout->setContentsMargins(0, 0, 0, 0);
+  personalCheckbox = new QCheckBox(serverOptions);
+  personalCheckbox->setObjectName(QStringLiteral("projectsPersonalServerCheckbox"));
+  deleteConnectionButton = new QPushButton(serverOptions);
+  deleteConnectionButton->setObjectName(QStringLiteral("projectsDeleteConnectionButton"));
+  optionsLayout->addWidget(personalCheckbox);
+  optionsLayout->addWidget(deleteConnectionButton);
+  connectionLayout->addWidget(previewStatus);
+  connectionLayout->addWidget(refreshButton);
+  connectionLayout->addWidget(serverOptions);
+  inspectorLayout->addWidget(inspectorTitle);
+  inspectorLayout->addWidget(inspectorSubtitle);
+  inspectorLayout->addWidget(healthRow);
+  inspectorLayout->addWidget(connection);
+  inspectorLayout->addStretch(1);
+
+  inspectorDock = new QDockWidget(dockHost);
+  inspectorDock->setObjectName(QStringLiteral("projectsInspectorDock"));
+  inspectorDock->setAllowedAreas(Qt::RightDockWidgetArea);
+  inspectorDock->setMinimumWidth(380);
+  inspectorDock->setMaximumWidth(380);
+  inspectorDock->setWidget(inspector);
+  dockHost->addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
+  inspectorDock->hide();
+
+  connect(refreshButton, &QPushButton::clicked, this, &ProjectsWidget::connectSource);
+  connect(personalCheckbox, &QCheckBox::toggled, this, &ProjectsWidget::setPersonalServer);
+  connect(deleteConnectionButton, &QPushButton::clicked, this, &ProjectsWidget::deleteConnection);
+  connect(projectsTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (!item || populatingInspector)
+      return;
+    const QString key = item->data(0, Qt::UserRole).toString();
+    if (key.startsWith(QLatin1String("s:")))
+      select(Database, key.mid(2));
+    else if (key.startsWith(QLatin1String("p:")))
+      select(Project, key.mid(2));
+    else if (key.startsWith(QLatin1String("b:")))
+      select(Branch, key.mid(2));
+  });
+  connect(projectsTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+    const QString key = item->data(0, Qt::UserRole).toString();
+    if (column == 0 && key.startsWith(QLatin1String("s:")))
+      setDatabaseVisible(key.mid(2), item->checkState(0) == Qt::Checked);
+  });
+  connect(editableHeadsTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (!item || populatingInspector)
+      return;
+    const QString key = item->data(0, Qt::UserRole).toString();
+    if (key.startsWith(QLatin1String("h:")))
+      select(Head, key.mid(2));
+  });
+  connect(this, &ProjectsWidget::languageChanged, this, &ProjectsWidget::retranslate);
+}
+
+void ProjectsWidget::retranslate() {
+  if (auto* explorer = findChild<GroupBoxCollapsible*>(QStringLiteral("explorerCollapsibleGroup")))
+    explorer->setTitle(QCoreApplication::translate("ProjectsWidget", "Explorer"));
+  if (auto* heads = findChild<GroupBoxCollapsible*>(QStringLiteral("editableHeadsCollapsibleGroup")))
+    heads->setTitle(QCoreApplication::translate("ProjectsWidget", "Editable HEADs"));
+  noSourcesSidebar->setText(QCoreApplication::translate("ProjectsWidget", "No databases configured"));
+  noEditableHeadsLabel->setText(
+      QCoreApplication::translate("ProjectsWidget", "No editable HEADs in personal databases"));
+  noSourcesTitle->setText(QCoreApplication::translate("ProjectsWidget", "No database configured"));
+  noSourcesText->setText(QCoreApplication::translate(
+      "ProjectsWidget", "Add a database to explore its projects, branches and revisions."));
+  emptyAddDatabaseButton->setText(QCoreApplication::translate("ProjectsWidget", "Add database"));
+  emptyAddDatabaseButton->setToolTip(
+      QCoreApplication::translate("ProjectsWidget", "Configure a local or remote database"));
+  inspectorDock->setWindowTitle(QCoreApplication::translate("ProjectsWidget", "Project Inspector"));
+  refreshButton->setText(QCoreApplication::translate("ProjectsWidget", "Refresh catalogue"));
+  personalCheckbox->setText(QCoreApplication::translate("ProjectsWidget", "Personal working database"));
+  deleteConnectionButton->setText(QCoreApplication::translate("ProjectsWidget", "Delete connection"));
+  updateInspector();
+  updateConnectionStatus();
+}
+
+void ProjectsWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    emit languageChanged();
+  QWidget::changeEvent(event);
+}
+
+ProjectServerProfile* ProjectsWidget::profileFor(const QString& key) {
+  for (ProjectServerProfile& profile : profiles) {
+    if (profile.repositoryId == key)
+      return &profile;
+  }
+  return nullptr;
+}
+
+const ProjectServerProfile* ProjectsWidget::profileFor(const QString& key) const {
+  for (const ProjectServerProfile& profile : profiles) {
+    if (profile.repositoryId == key)
+      return &profile;
+  }
+  return nullptr;
+}
+
+const ProjectServerProfile* ProjectsWidget::currentServer() const {
+  return profileFor(currentDatabaseKey);
+}
+
+const ProjectsWidget::SourceSession* ProjectsWidget::sourceSession(const QString& key) const {
+  const auto found = sources.find(key);
+  return found == sources.end() ? nullptr : found->second.get();
+}
+
+void ProjectsWidget::setDatabaseVisible(const QString& key, bool visible) {
+  ProjectServerProfile* profile = profileFor(key);
+  if (!profile || profile->visible == visible)
+    return;
+  const QList<ProjectServerProfile> kept = profiles;
+  profile->visible = visible;
+  if (!saveProjectServerProfiles(profiles)) {
+    profiles = kept;
+    reportServerSaveFailure();
+  }
+  restoreVisibleSelection();
+  // Queued: the tree that reported the change must not be rebuilt inside its own signal.
+  QTimer::singleShot(0, this, [this] {
+    populateProjectTree();
+    updateEmptyState();
+    rebuildGraph();
+    broadcastContext();
+  });
+}
+
+void ProjectsWidget::removeDatabasePreviews(const QString& key) {
+  for (qsizetype i = previews.size() - 1; i >= 0; --i) {
+    if (previews[i].fromDatabase && previews[i].sourceKey == key)
+      previews.removeAt(i);
+  }
+}
+
+void ProjectsWidget::updateInspector() {
+  const ProjectServerProfile* profile = selectionKind == Database ? currentServer() : nullptr;
+  if (!profile) {
+    inspectorTitle->setText(QCoreApplication::translate("ProjectsWidget", "Inspector"));
+    inspectorSubtitle->clear();
+    return;
+  }
+  const bool wasPopulating = populatingInspector;
+  populatingInspector = true;
+  inspectorTitle->setText(profile->name);
+  inspectorSubtitle->setText(profile->connectionType == QLatin1String("local") ? profile->localPath
+                                                                               : profile->endpoint);
+  {
+    const QSignalBlocker blocker(personalCheckbox);
+    personalCheckbox->setChecked(profile->personal);
+    personalCheckbox->setEnabled(!profile->pending && !writer->isBusy());
+  }
+  deleteConnectionButton->setEnabled(!isBuiltinLocalZoftaProfile(*profile));
+  populatingInspector = wasPopulating;
+  updateConnectionStatus();
+}
+
+void ProjectsWidget::updateButtons() {
+  if (const ProjectServerProfile* profile = currentServer())
+    deleteConnectionButton->setEnabled(!writer->isBusy() && !isBuiltinLocalZoftaProfile(*profile));
+}
+
+void ProjectsWidget::connectSource() {
+  loadSource(currentDatabaseKey);
+}
+
+}  // namespace velto::app

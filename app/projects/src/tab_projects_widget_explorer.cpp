@@ -1,0 +1,184 @@
+// The sidebar's explorer tree (databases, projects, branches) and the editable HEADs list of
+// verified personal databases, both rebuilt from the page's data with their signals blocked.
+
+#include "velto/app/projects/tab_projects_widget.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QStyle>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace velto::app {
+
+namespace {
+
+QTreeWidgetItem* newTreeItem(QTreeWidget* tree, const QString& text, const QString& key) {
+  auto* item = new QTreeWidgetItem(tree);
+  item->setText(0, text);
+  item->setData(0, Qt::UserRole, key);
+  item->setToolTip(0, text);
+  return item;
+}
+
+QTreeWidgetItem* newTreeChild(QTreeWidgetItem* parent, const QString& text, const QString& key) {
+  auto* item = new QTreeWidgetItem(parent);
+  item->setText(0, text);
+  item->setData(0, Qt::UserRole, key);
+  item->setToolTip(0, text);
+  return item;
+}
+
+template <typename Visit>
+void forEachRow(QTreeWidget* tree, Visit&& visit) {
+  QList<QTreeWidgetItem*> stack;
+  for (int i = tree->topLevelItemCount() - 1; i >= 0; --i)
+    stack.append(tree->topLevelItem(i));
+  while (!stack.isEmpty()) {
+    QTreeWidgetItem* item = stack.takeLast();
+    if (visit(item))
+      return;
+    for (int i = item->childCount() - 1; i >= 0; --i)
+      stack.append(item->child(i));
+  }
+}
+
+QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback) {
+  return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+}
+
+}  // namespace
+
+void ProjectsWidget::populateProjectTree() {
+  const QSignalBlocker blocker(projectsTree);
+  forEachRow(projectsTree, [this](QTreeWidgetItem* item) {
+    const QString key = item->data(0, Qt::UserRole).toString();
+    if (item->childCount() > 0 && !key.isEmpty())
+      treeExpansion.insert(key, item->isExpanded());
+    return false;
+  });
+  projectsTree->clear();
+  for (const ProjectServerProfile& profile : profiles) {
+    QString text = profile.name;
+    if (profile.personal)
+      text = QCoreApplication::translate("ProjectsWidget", "♛ %1").arg(profile.name);
+    else if (profile.pending)
+      text = QCoreApplication::translate("ProjectsWidget", "◷ %1").arg(profile.name);
+    const QString databaseKey = QStringLiteral("s:") + profile.repositoryId;
+    QTreeWidgetItem* item = newTreeItem(projectsTree, text, databaseKey);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, profile.visible ? Qt::Checked : Qt::Unchecked);
+    item->setIcon(0, profile.connectionType == QLatin1String("local")
+                         ? themeIcon("drive-harddisk", QStyle::SP_DriveHDIcon)
+                         : themeIcon("network-server", QStyle::SP_DriveNetIcon));
+    const ProjectServerAvailability current = availability.value(profile.repositoryId);
+    item->setIcon(1, QIcon(serverAvailabilityPixmap(current.color)));
+    const QString tip = serverToolTip(profile, current.label, current.detail);
+    item->setToolTip(0, tip);
+    item->setToolTip(1, tip);
+    const SourceSession* session = sourceSession(profile.repositoryId);
+    if (session && session->state == 3)
+      item->setForeground(0, QBrush(palette().color(QPalette::Disabled, QPalette::Text)));
+    if (profile.visible) {
+      for (const ProjectPreviewData& project : previews) {
+        if (project.sourceKey != profile.repositoryId)
+          continue;
+        const QString projectKey = QStringLiteral("p:") + project.key;
+        QTreeWidgetItem* projectItem = newTreeChild(item, QStringLiteral("▣  ") + project.name, projectKey);
+        for (const ProjectPreviewBranch& branch : project.branches)
+          newTreeChild(projectItem, QStringLiteral("⑂  ") + branch.name, QStringLiteral("b:") + branch.key);
+        projectItem->setExpanded(treeExpansion.value(projectKey, project.key == currentProjectKey));
+      }
+    }
+    item->setExpanded(treeExpansion.value(databaseKey, true));
+  }
+  QString selected;
+  if (selectionKind == Database)
+    selected = QStringLiteral("s:") + selectionId;
+  else if (selectionKind == Project)
+    selected = QStringLiteral("p:") + selectionId;
+  else if (selectionKind == Branch || selectionKind == Head)
+    selected = QStringLiteral("b:") + selectionId;
+  selectTreeItem(projectsTree, selected, false);
+}
+
+void ProjectsWidget::populateEditableHeads() {
+  if (!editableHeadsTree)
+    return;
+  const QSignalBlocker blocker(editableHeadsTree);
+  editableHeadsTree->clear();
+  struct Shortcut {
+    const ProjectServerProfile* profile;
+    const ProjectPreviewData* project;
+    const ProjectPreviewBranch* branch;
+  };
+  QList<Shortcut> rows;
+  for (const ProjectServerProfile& profile : profiles) {
+    if (!profile.personal || profile.pending)
+      continue;
+    for (const ProjectPreviewData& project : previews) {
+      if (!project.fromDatabase || project.sourceKey != profile.repositoryId)
+        continue;
+      for (const ProjectPreviewBranch& branch : project.branches)
+        rows.append({&profile, &project, &branch});
+    }
+  }
+  std::sort(rows.begin(), rows.end(), [](const Shortcut& a, const Shortcut& b) {
+    const int names =
+        QString::compare(a.project->name + QLatin1Char('/') + a.branch->name,
+                         b.project->name + QLatin1Char('/') + b.branch->name, Qt::CaseInsensitive);
+    return names != 0 ? names < 0 : a.branch->key < b.branch->key;
+  });
+  const QIcon icon = themeIcon("document-edit", QStyle::SP_FileIcon);
+  for (const Shortcut& row : rows) {
+    QTreeWidgetItem* item = newTreeItem(editableHeadsTree, QString(), QStringLiteral("h:") + row.branch->key);
+    const QString state = row.branch->headRevisionId.isEmpty()
+                              ? QCoreApplication::translate("ProjectsWidget", "No commits yet")
+                              : QCoreApplication::translate("ProjectsWidget", "Editable working HEAD");
+    item->setText(0, QCoreApplication::translate("ProjectsWidget", "%1 / %2\n%3 · %4")
+                         .arg(row.project->name, row.branch->name, row.profile->name, state));
+    item->setSizeHint(0, QSize(0, 44));
+    item->setIcon(0, icon);
+    item->setToolTip(
+        0, QCoreApplication::translate(
+               "ProjectsWidget",
+               "%1 / %2\nPersonal database: %3\n%4\nClick to inspect HEAD; double-click to open network")
+               .arg(row.project->name, row.branch->name, row.profile->name, state));
+  }
+  noEditableHeadsLabel->setVisible(rows.isEmpty());
+  editableHeadsTree->setVisible(!rows.isEmpty());
+  if (sidebarLayoutUpdate)
+    sidebarLayoutUpdate();
+  if (selectionKind == Head)
+    selectTreeItem(editableHeadsTree, QStringLiteral("h:") + selectionId, false);
+}
+
+void ProjectsWidget::selectTreeItem(QTreeWidget* tree, const QString& key, bool reveal) {
+  if (!tree)
+    return;
+  const QSignalBlocker blocker(tree);
+  tree->clearSelection();
+  if (key.isEmpty())
+    return;
+  QTreeWidgetItem* target = nullptr;
+  forEachRow(tree, [&](QTreeWidgetItem* item) {
+    if (item->data(0, Qt::UserRole).toString() != key)
+      return false;
+    target = item;
+    return true;
+  });
+  if (!target)
+    return;
+  if (reveal) {
+    for (QTreeWidgetItem* parent = target->parent(); parent; parent = parent->parent())
+      parent->setExpanded(true);
+  }
+  tree->setCurrentItem(target);
+  if (reveal)
+    tree->scrollToItem(target, QAbstractItemView::EnsureVisible);
+}
+
+}  // namespace velto::app

@@ -1,0 +1,185 @@
+// The revision graph's cards built from the page's profiles, view model and availability: per
+// visible database its projects (project card, revisions, HEADs) and then its own card.
+
+#include "velto/app/projects/project_graph_node.h"
+#include "velto/app/projects/project_graph_placement.h"
+#include "velto/app/projects/project_revision_graph.h"
+#include "velto/app/projects/tab_projects_widget.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace velto::app {
+
+namespace {
+
+QString revisionTitle(const ProjectPreviewRevision& revision) {
+  const QString message = revision.message.trimmed();
+  if (message.isEmpty())
+    return revision.summary;
+  static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+  return QString(message).replace(whitespace, QStringLiteral(" "));
+}
+
+// Branch names per revision: every revision a branch's history reaches from its HEAD, walking
+// only loaded revisions.
+QHash<QString, QStringList> branchesByRevision(const ProjectPreviewData& project,
+                                               const QHash<QString, QStringList>& parents) {
+  QHash<QString, QStringList> names;
+  for (const ProjectPreviewBranch& branch : project.branches) {
+    QStringList stack{branch.headRevisionId};
+    QSet<QString> visited;
+    while (!stack.isEmpty()) {
+      const QString id = stack.takeLast();
+      if (id.isEmpty() || visited.contains(id) || !parents.contains(id))
+        continue;
+      visited.insert(id);
+      names[id].append(branch.name);
+      stack.append(parents.value(id));
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+void ProjectsWidget::appendProjectNodes(QList<ProjectGraphNode>& nodes, const ProjectPreviewData& project,
+                                        const QString& serverId, bool demonstration) {
+  const QString projectId = QString::fromLatin1(kProjectGraphProjectPrefix) + project.key;
+  QSet<QString> loaded;
+  QHash<QString, QStringList> parents;
+  for (const ProjectPreviewRevision& revision : project.revisions) {
+    loaded.insert(revision.id);
+    parents.insert(revision.id, revision.parents);
+  }
+  const auto nodeIdOf = [&](const QString& revisionId) {
+    return demonstration ? revisionId : project.key + QLatin1Char('|') + revisionId;
+  };
+  ProjectGraphNode projectNode;
+  projectNode.kind = qint32(ProjectGraphNodeKind::Project);
+  projectNode.id = projectId;
+  projectNode.title = project.name;
+  projectNode.captionKind = qint32(ProjectGraphCaptionKind::ProjectSummary);
+  projectNode.branchCount = static_cast<qint32>(project.branches.size());
+  projectNode.caption = QCoreApplication::translate("ProjectsWidget", "PROJECT · %n branch(es)", nullptr,
+                                                    projectNode.branchCount);
+  projectNode.treeParentId = serverId;
+  for (const ProjectPreviewBranch& branch : project.branches) {
+    if (!branch.headRevisionId.isEmpty() && !loaded.contains(branch.headRevisionId))
+      ++projectNode.unloadedHeadCount;
+  }
+  if (projectNode.unloadedHeadCount > 0)
+    projectNode.caption += QCoreApplication::translate("ProjectsWidget", " · %n HEAD(s) not loaded", nullptr,
+                                                       projectNode.unloadedHeadCount);
+  nodes.append(projectNode);
+
+  const QHash<QString, QStringList> reached = branchesByRevision(project, parents);
+  for (const ProjectPreviewRevision& revision : project.revisions) {
+    ProjectGraphNode node;
+    node.id = nodeIdOf(revision.id);
+    node.revisionId = revision.id;
+    node.title = revisionTitle(revision);
+    node.captionKind = qint32(ProjectGraphCaptionKind::RevisionBranches);
+    if (!revision.branchName.isEmpty()) {
+      node.branchNames = {revision.branchName};
+    } else {
+      node.branchNames = reached.value(revision.id);
+      std::sort(node.branchNames.begin(), node.branchNames.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+      });
+    }
+    if (node.branchNames.size() == 1)
+      node.caption =
+          QCoreApplication::translate("ProjectsWidget", "Branch: %1").arg(node.branchNames.first());
+    else if (node.branchNames.isEmpty())
+      node.caption =
+          QCoreApplication::translate("ProjectsWidget", "No branch currently references this revision");
+    else
+      node.caption = QCoreApplication::translate("ProjectsWidget", "Branches: %1")
+                         .arg(node.branchNames.join(QStringLiteral(", ")));
+    for (const QString& parent : revision.parents)
+      node.parentIds.append(nodeIdOf(parent));
+    node.tags = revision.tags;
+    node.projectNodeId = projectId;
+    for (const ProjectPreviewBranch& branch : project.branches) {
+      if (!branch.headRevisionId.isEmpty() && branch.headRevisionId == revision.id)
+        node.heads.append({branch.key, branch.name});
+    }
+    std::sort(node.heads.begin(), node.heads.end(),
+              [](const ProjectGraphBranchHead& a, const ProjectGraphBranchHead& b) {
+                return a.branchId < b.branchId;
+              });
+    graphRevisionNodes.insert(node.id, {project.key, revision.id});
+    nodes.append(node);
+  }
+  for (const ProjectPreviewBranch& branch : project.branches) {
+    ProjectGraphNode head;
+    head.kind = qint32(ProjectGraphNodeKind::Head);
+    head.id = QString::fromLatin1(kProjectGraphBranchPrefix) + branch.key;
+    head.title = QCoreApplication::translate("ProjectsWidget", "HEAD");
+    head.captionKind = qint32(ProjectGraphCaptionKind::HeadBranch);
+    head.branchNames = {branch.name};
+    head.caption = QCoreApplication::translate("ProjectsWidget", "Branch: %1").arg(branch.name);
+    head.projectNodeId = projectId;
+    if (!branch.headRevisionId.isEmpty() && loaded.contains(branch.headRevisionId))
+      head.headTargetId = nodeIdOf(branch.headRevisionId);
+    else if (!branch.forkRevisionId.isEmpty() && loaded.contains(branch.forkRevisionId))
+      head.headTargetId = nodeIdOf(branch.forkRevisionId);
+    nodes.append(head);
+  }
+}
+
+void ProjectsWidget::rebuildGraph() {
+  graphRevisionNodes.clear();
+  QList<ProjectGraphNode> nodes;
+  for (const ProjectServerProfile& profile : profiles) {
+    if (!profile.visible)
+      continue;
+    const bool demonstration = isPreviewDatabaseKey(profile.repositoryId);
+    if (demonstration && profile.repositoryId != currentDatabaseKey)
+      continue;
+    const QString serverId = QString::fromLatin1(kProjectGraphServerPrefix) + profile.repositoryId;
+    for (const ProjectPreviewData& project : previews) {
+      if (project.sourceKey == profile.repositoryId && (!demonstration || project.key == currentProjectKey))
+        appendProjectNodes(nodes, project, serverId, demonstration);
+    }
+    ProjectGraphNode server;
+    server.kind = qint32(ProjectGraphNodeKind::Server);
+    server.id = serverId;
+    server.title = profile.name;
+    server.pending = profile.pending;
+    server.personal = profile.personal;
+    const ProjectServerAvailability state = availability.value(profile.repositoryId);
+    server.statusColor = state.color;
+    server.statusText = state.label;
+    server.statusDetail = state.detail;
+    if (profile.connectionType == QLatin1String("local")) {
+      server.captionKind = qint32(ProjectGraphCaptionKind::LocalDatabase);
+      server.caption = QCoreApplication::translate("ProjectsWidget", "LOCAL DATABASE");
+    } else if (profile.pending) {
+      server.captionKind = qint32(ProjectGraphCaptionKind::PendingVerification);
+      server.caption = QCoreApplication::translate("ProjectsWidget", "PENDING VERIFICATION");
+    } else {
+      server.captionKind = qint32(ProjectGraphCaptionKind::RestServer);
+      server.caption = QCoreApplication::translate("ProjectsWidget", "REST SERVER");
+    }
+    nodes.append(server);
+  }
+  ProjectGraphPlacement::place(nodes);
+  graph->setNodes(nodes);
+  QString selection;
+  if (selectionKind == Database)
+    selection = QString::fromLatin1(kProjectGraphServerPrefix) + selectionId;
+  else if (selectionKind == Project)
+    selection = QString::fromLatin1(kProjectGraphProjectPrefix) + selectionId;
+  else if (selectionKind == Branch || selectionKind == Head)
+    selection = QString::fromLatin1(kProjectGraphBranchPrefix) + selectionId;
+  else if (selectionKind == Revision && currentProject())
+    selection = isPreviewSource() ? selectionId : currentProjectKey + QLatin1Char('|') + selectionId;
+  graph->setSelection(selection);
+}
+
+}  // namespace velto::app
