@@ -3,6 +3,7 @@
 #include "hydraulic_random_session.h"
 
 #include <velto/app/editing/hydraulic_history_delta.h>
+#include <velto/app/projects/zofta_identity.h>
 
 namespace velto::app::test {
 
@@ -23,7 +24,11 @@ RecordedSession::RecordedSession() : session(std::make_unique<PersonalDraftEditS
                    [this](const model::NetworkHydraulic&) { ++completedCount; });
 }
 
-DraftSessionFixture::DraftSessionFixture() : draft(leasedDraft(client)) {
+DraftSessionFixture::DraftSessionFixture(bool ownBranch)
+    : draft(leasedDraft(
+          client, ownBranch ? newUnbornBranch(client, embeddedDatabase().target, embeddedDatabase().projectId,
+                                              "own " + ZoftaIdentity::newUuidV7())
+                            : QString())) {
   QObject::connect(&data, &HydraulicData::signalLogicalEditRecorded, &data, [this](const QByteArray& frame) {
     captured.append(frame);
     if (!recorded) {

@@ -40,7 +40,8 @@ struct RecordedSession {
 // network on ready and after each History step.
 class DraftSessionFixture {
 public:
-  DraftSessionFixture();
+  // `ownBranch`: the draft belongs to a branch of its own, which the test may commit to.
+  explicit DraftSessionFixture(bool ownBranch = false);
   ~DraftSessionFixture();
 
   // Starts a new session (the previous one, if any, is destroyed first) on `target`, by default

@@ -41,20 +41,25 @@ EmbeddedDatabase startEmbeddedDatabase() {
   });
   EXPECT_TRUE(projectError.isEmpty()) << projectError.toStdString();
   database.projectId = project.value(QLatin1String("id")).toString();
-  database.branchId = ZoftaIdentity::newUuidV7();
-  const auto [branch, branchError] = await<const QJsonObject&, const QString&>([&](auto done) {
-    client.request(database.target, "POST", QStringLiteral("/projects/%1/branches").arg(database.projectId),
-                   {{QStringLiteral("name"), QStringLiteral("work")},
-                    {QStringLiteral("unborn"), true},
-                    {QStringLiteral("id"), database.branchId}},
-                   done);
-  });
-  EXPECT_TRUE(branchError.isEmpty()) << branchError.toStdString();
-  EXPECT_EQ(branch.value(QLatin1String("branchId")).toString(), database.branchId);
+  database.branchId = newUnbornBranch(client, database.target, database.projectId, QStringLiteral("work"));
   return database;
 }
 
 }  // namespace
+
+QString newUnbornBranch(PersonalWorkingCopyClient& client, const PersonalRepositoryTarget& target,
+                        const QString& projectId, const QString& name) {
+  const QString branchId = ZoftaIdentity::newUuidV7();
+  const auto [branch, branchError] = await<const QJsonObject&, const QString&>([&](auto done) {
+    client.request(
+        target, "POST", QStringLiteral("/projects/%1/branches").arg(projectId),
+        {{QStringLiteral("name"), name}, {QStringLiteral("unborn"), true}, {QStringLiteral("id"), branchId}},
+        done);
+  });
+  EXPECT_TRUE(branchError.isEmpty()) << branchError.toStdString();
+  EXPECT_EQ(branch.value(QLatin1String("branchId")).toString(), branchId);
+  return branchId;
+}
 
 const EmbeddedDatabase& embeddedDatabase() {
   static const EmbeddedDatabase database = startEmbeddedDatabase();
@@ -76,11 +81,11 @@ int portOf(const PersonalRepositoryTarget& target) {
   return QUrl(target.profile.endpoint).port();
 }
 
-LeasedDraft leasedDraft(PersonalWorkingCopyClient& client) {
+LeasedDraft leasedDraft(PersonalWorkingCopyClient& client, const QString& branchId) {
   const EmbeddedDatabase& database = embeddedDatabase();
-  const auto [draft, createError] = await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
-    client.create(database.target, database.projectId, database.branchId, QString(), done);
-  });
+  const QString branch = branchId.isEmpty() ? database.branchId : branchId;
+  const auto [draft, createError] = await<const PersonalWorkingCopyInfo&, const QString&>(
+      [&](auto done) { client.create(database.target, database.projectId, branch, QString(), done); });
   EXPECT_TRUE(createError.isEmpty()) << createError.toStdString();
   LeasedDraft leased{draft.id, draft.sessionId, {}, {}, {}};
   const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(

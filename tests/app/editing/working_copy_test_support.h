@@ -59,7 +59,11 @@ struct LeasedDraft {
   QString generation;
   model::NetworkHydraulic network;  // as the draft holds it
 };
-LeasedDraft leasedDraft(PersonalWorkingCopyClient& client);
+// `branchId`: another unborn branch of the embedded database's project instead of its own.
+LeasedDraft leasedDraft(PersonalWorkingCopyClient& client, const QString& branchId = {});
+// A new unborn branch of that project; its id.
+QString newUnbornBranch(PersonalWorkingCopyClient& client, const PersonalRepositoryTarget& target,
+                        const QString& projectId, const QString& name);
 
 // The record changes and membership of a frame on a network, which then takes it.
 struct PreparedFrame {
