@@ -3052,6 +3052,58 @@ This cannot be undone.</source>
         <source>Override global tank bulk reaction</source>
         <translation>تجاوز تفاعل الكتلة العام للخزانات</translation>
     </message>
+    <message>
+        <source>Restore Defaults</source>
+        <translation>استعادة الإعدادات الافتراضية</translation>
+    </message>
+    <message>
+        <source>Map Settings</source>
+        <translation>إعدادات الخريطة</translation>
+    </message>
+    <message>
+        <source>Map Controls</source>
+        <translation>عناصر التحكم في الخريطة</translation>
+    </message>
+    <message>
+        <source>Adjust map mouse controls. Mouse wheel zoom applies to both 2D and 3D (globe). Defaults: wheel zoom 0.50x, 3D pan 0.80x, 3D orbit 0.80x.</source>
+        <translation>اضبط عناصر التحكم بالفأرة في الخريطة. ينطبق التكبير بعجلة الفأرة على العرض ثنائي الأبعاد وثلاثي الأبعاد (الكرة الأرضية). القيم الافتراضية: تكبير العجلة 0.50x، والتحريك ثلاثي الأبعاد 0.80x، والدوران ثلاثي الأبعاد 0.80x.</translation>
+    </message>
+    <message>
+        <source>Mouse wheel zoom speed</source>
+        <translation>سرعة التكبير بعجلة الفأرة</translation>
+    </message>
+    <message>
+        <source>3D mouse pan speed</source>
+        <translation>سرعة التحريك ثلاثي الأبعاد بالفأرة</translation>
+    </message>
+    <message>
+        <source>3D orbit speed</source>
+        <translation>سرعة الدوران ثلاثي الأبعاد</translation>
+    </message>
+    <message>
+        <source>Map Performance</source>
+        <translation>أداء الخريطة</translation>
+    </message>
+    <message>
+        <source>These apply immediately to the 3D map renderer and are saved as you change them.</source>
+        <translation>تُطبَّق هذه الإعدادات فورًا على عارض الخريطة ثلاثي الأبعاد وتُحفظ أثناء تغييرها.</translation>
+    </message>
+    <message>
+        <source>Terrain detail reduction</source>
+        <translation>تقليل تفاصيل التضاريس</translation>
+    </message>
+    <message>
+        <source>0 draws every elevation sample the terrain source provides at the map&apos;s level of detail: one terrain cell per sample spacing, about 4 px on screen. Each step halves the terrain resolution (about 8, 16 and 32 px per cell) and needs a quarter of the triangles. Zoomed in past the source&apos;s own resolution, every setting shows the full source detail, never more.</source>
+        <translation>القيمة 0 ترسم كل عينة ارتفاع يوفّرها مصدر التضاريس عند مستوى تفاصيل الخريطة: خلية تضاريس واحدة لكل تباعد بين العينات، أي نحو 4 px على الشاشة. كل خطوة تُنصِّف دقة التضاريس (نحو 8 و16 و32 px لكل خلية) وتحتاج إلى ربع عدد المثلثات. عند التكبير إلى ما بعد دقة المصدر نفسه، يعرض كل إعداد التفاصيل الكاملة للمصدر، ولا يزيد عليها أبدًا.</translation>
+    </message>
+    <message>
+        <source>Antialiasing</source>
+        <translation>تنعيم الحواف</translation>
+    </message>
+    <message>
+        <source>Smooths the edges of pipes, symbols, labels and terrain in the map and the project graph. More samples cost more GPU time; a level the graphics card does not support falls back to the highest one it does.</source>
+        <translation>يُنعِّم حواف الأنابيب والرموز والتسميات والتضاريس في الخريطة وفي مخطط المشروع. كلما زادت العينات زاد وقت معالج الرسوميات؛ والمستوى الذي لا تدعمه بطاقة الرسوميات يتراجع إلى أعلى مستوى تدعمه.</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3115,6 +3167,21 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapSettingsWidget</name>
+    <message>
+        <source>Saved.</source>
+        <translation>تم الحفظ.</translation>
+    </message>
+    <message>
+        <source>Failed to save map control settings.</source>
+        <translation>تعذّر حفظ إعدادات التحكم في الخريطة.</translation>
+    </message>
+    <message>
+        <source>Failed to save map performance settings.</source>
+        <translation>تعذّر حفظ إعدادات أداء الخريطة.</translation>
+    </message>
+</context>
+<context>
     <name>MapSymbologyRampWidget</name>
     <message>
         <source>%1 · flipped</source>
@@ -3165,6 +3232,17 @@ Click to choose colors</source>
     <message>
         <source>Reset colors to the default palette</source>
         <translation>إعادة الألوان إلى اللوحة الافتراضية</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>WireGuard tunnel failed to start.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WireGuard is unavailable in this build.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

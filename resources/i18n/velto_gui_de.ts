@@ -3040,6 +3040,58 @@ This cannot be undone.</source>
         <source>Override global tank bulk reaction</source>
         <translation>Globale Volumenreaktion für Behälter übersteuern</translation>
     </message>
+    <message>
+        <source>Restore Defaults</source>
+        <translation>Standardwerte wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Map Settings</source>
+        <translation>Karteneinstellungen</translation>
+    </message>
+    <message>
+        <source>Map Controls</source>
+        <translation>Kartensteuerung</translation>
+    </message>
+    <message>
+        <source>Adjust map mouse controls. Mouse wheel zoom applies to both 2D and 3D (globe). Defaults: wheel zoom 0.50x, 3D pan 0.80x, 3D orbit 0.80x.</source>
+        <translation>Passen Sie die Maussteuerung der Karte an. Der Mausrad-Zoom gilt für 2D und 3D (Globus). Standardwerte: Mausrad-Zoom 0,50x, 3D-Verschieben 0,80x, 3D-Umkreisen 0,80x.</translation>
+    </message>
+    <message>
+        <source>Mouse wheel zoom speed</source>
+        <translation>Zoomgeschwindigkeit des Mausrads</translation>
+    </message>
+    <message>
+        <source>3D mouse pan speed</source>
+        <translation>3D-Verschiebegeschwindigkeit der Maus</translation>
+    </message>
+    <message>
+        <source>3D orbit speed</source>
+        <translation>3D-Umkreisungsgeschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Map Performance</source>
+        <translation>Kartenleistung</translation>
+    </message>
+    <message>
+        <source>These apply immediately to the 3D map renderer and are saved as you change them.</source>
+        <translation>Diese Einstellungen wirken sofort auf den 3D-Kartenrenderer und werden bei jeder Änderung gespeichert.</translation>
+    </message>
+    <message>
+        <source>Terrain detail reduction</source>
+        <translation>Reduzierung der Geländedetails</translation>
+    </message>
+    <message>
+        <source>0 draws every elevation sample the terrain source provides at the map&apos;s level of detail: one terrain cell per sample spacing, about 4 px on screen. Each step halves the terrain resolution (about 8, 16 and 32 px per cell) and needs a quarter of the triangles. Zoomed in past the source&apos;s own resolution, every setting shows the full source detail, never more.</source>
+        <translation>0 zeichnet jeden Höhenwert, den die Geländequelle beim Detailgrad der Karte liefert: eine Geländezelle pro Stichprobenabstand, etwa 4 px auf dem Bildschirm. Jede Stufe halbiert die Geländeauflösung (etwa 8, 16 und 32 px pro Zelle) und benötigt ein Viertel der Dreiecke. Wird über die eigene Auflösung der Quelle hinaus vergrößert, zeigt jede Einstellung die volle Detailtiefe der Quelle, nie mehr.</translation>
+    </message>
+    <message>
+        <source>Antialiasing</source>
+        <translation>Kantenglättung</translation>
+    </message>
+    <message>
+        <source>Smooths the edges of pipes, symbols, labels and terrain in the map and the project graph. More samples cost more GPU time; a level the graphics card does not support falls back to the highest one it does.</source>
+        <translation>Glättet die Kanten von Leitungen, Symbolen, Beschriftungen und Gelände in der Karte und im Projektgraphen. Mehr Abtastungen kosten mehr GPU-Zeit; eine Stufe, die die Grafikkarte nicht unterstützt, fällt auf die höchste unterstützte zurück.</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3103,6 +3155,21 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapSettingsWidget</name>
+    <message>
+        <source>Saved.</source>
+        <translation>Gespeichert.</translation>
+    </message>
+    <message>
+        <source>Failed to save map control settings.</source>
+        <translation>Die Einstellungen der Kartensteuerung konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Failed to save map performance settings.</source>
+        <translation>Die Einstellungen der Kartenleistung konnten nicht gespeichert werden.</translation>
+    </message>
+</context>
+<context>
     <name>MapSymbologyRampWidget</name>
     <message>
         <source>%1 · flipped</source>
@@ -3153,6 +3220,17 @@ Klicken, um Farben zu wählen</translation>
     <message>
         <source>Reset colors to the default palette</source>
         <translation>Farben auf die Standardpalette zurücksetzen</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>WireGuard tunnel failed to start.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WireGuard is unavailable in this build.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -3040,6 +3040,58 @@ This cannot be undone.</source>
         <source>Override global tank bulk reaction</source>
         <translation>Sustituir la reacción global en el seno del depósito</translation>
     </message>
+    <message>
+        <source>Restore Defaults</source>
+        <translation>Restablecer valores predeterminados</translation>
+    </message>
+    <message>
+        <source>Map Settings</source>
+        <translation>Ajustes del mapa</translation>
+    </message>
+    <message>
+        <source>Map Controls</source>
+        <translation>Controles del mapa</translation>
+    </message>
+    <message>
+        <source>Adjust map mouse controls. Mouse wheel zoom applies to both 2D and 3D (globe). Defaults: wheel zoom 0.50x, 3D pan 0.80x, 3D orbit 0.80x.</source>
+        <translation>Ajuste los controles del ratón en el mapa. El zoom con la rueda se aplica tanto en 2D como en 3D (globo). Valores predeterminados: zoom con la rueda 0,50x, desplazamiento 3D 0,80x, órbita 3D 0,80x.</translation>
+    </message>
+    <message>
+        <source>Mouse wheel zoom speed</source>
+        <translation>Velocidad del zoom con la rueda</translation>
+    </message>
+    <message>
+        <source>3D mouse pan speed</source>
+        <translation>Velocidad de desplazamiento 3D con el ratón</translation>
+    </message>
+    <message>
+        <source>3D orbit speed</source>
+        <translation>Velocidad de órbita 3D</translation>
+    </message>
+    <message>
+        <source>Map Performance</source>
+        <translation>Rendimiento del mapa</translation>
+    </message>
+    <message>
+        <source>These apply immediately to the 3D map renderer and are saved as you change them.</source>
+        <translation>Estos ajustes se aplican de inmediato al renderizador 3D del mapa y se guardan a medida que los cambia.</translation>
+    </message>
+    <message>
+        <source>Terrain detail reduction</source>
+        <translation>Reducción del detalle del terreno</translation>
+    </message>
+    <message>
+        <source>0 draws every elevation sample the terrain source provides at the map&apos;s level of detail: one terrain cell per sample spacing, about 4 px on screen. Each step halves the terrain resolution (about 8, 16 and 32 px per cell) and needs a quarter of the triangles. Zoomed in past the source&apos;s own resolution, every setting shows the full source detail, never more.</source>
+        <translation>0 dibuja cada muestra de elevación que la fuente del terreno proporciona al nivel de detalle del mapa: una celda de terreno por espaciado de muestra, unos 4 px en pantalla. Cada paso reduce a la mitad la resolución del terreno (unos 8, 16 y 32 px por celda) y necesita una cuarta parte de los triángulos. Al acercarse más allá de la resolución propia de la fuente, todos los ajustes muestran el detalle completo de la fuente, nunca más.</translation>
+    </message>
+    <message>
+        <source>Antialiasing</source>
+        <translation>Suavizado de bordes</translation>
+    </message>
+    <message>
+        <source>Smooths the edges of pipes, symbols, labels and terrain in the map and the project graph. More samples cost more GPU time; a level the graphics card does not support falls back to the highest one it does.</source>
+        <translation>Suaviza los bordes de tuberías, símbolos, etiquetas y terreno en el mapa y en el grafo del proyecto. Más muestras cuestan más tiempo de GPU; un nivel que la tarjeta gráfica no admite recurre al más alto que sí admite.</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3103,6 +3155,21 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapSettingsWidget</name>
+    <message>
+        <source>Saved.</source>
+        <translation>Guardado.</translation>
+    </message>
+    <message>
+        <source>Failed to save map control settings.</source>
+        <translation>No se pudieron guardar los ajustes de los controles del mapa.</translation>
+    </message>
+    <message>
+        <source>Failed to save map performance settings.</source>
+        <translation>No se pudieron guardar los ajustes de rendimiento del mapa.</translation>
+    </message>
+</context>
+<context>
     <name>MapSymbologyRampWidget</name>
     <message>
         <source>%1 · flipped</source>
@@ -3153,6 +3220,17 @@ Haga clic para elegir los colores</translation>
     <message>
         <source>Reset colors to the default palette</source>
         <translation>Volver a la paleta predeterminada</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>WireGuard tunnel failed to start.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WireGuard is unavailable in this build.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

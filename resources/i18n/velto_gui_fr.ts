@@ -3040,6 +3040,58 @@ This cannot be undone.</source>
         <source>Override global tank bulk reaction</source>
         <translation>Remplacer la réaction globale dans la masse du réservoir</translation>
     </message>
+    <message>
+        <source>Restore Defaults</source>
+        <translation>Rétablir les valeurs par défaut</translation>
+    </message>
+    <message>
+        <source>Map Settings</source>
+        <translation>Paramètres de la carte</translation>
+    </message>
+    <message>
+        <source>Map Controls</source>
+        <translation>Commandes de la carte</translation>
+    </message>
+    <message>
+        <source>Adjust map mouse controls. Mouse wheel zoom applies to both 2D and 3D (globe). Defaults: wheel zoom 0.50x, 3D pan 0.80x, 3D orbit 0.80x.</source>
+        <translation>Réglez les commandes de la souris sur la carte. Le zoom à la molette s&apos;applique en 2D comme en 3D (globe). Valeurs par défaut : zoom à la molette 0,50x, panoramique 3D 0,80x, orbite 3D 0,80x.</translation>
+    </message>
+    <message>
+        <source>Mouse wheel zoom speed</source>
+        <translation>Vitesse du zoom à la molette</translation>
+    </message>
+    <message>
+        <source>3D mouse pan speed</source>
+        <translation>Vitesse du panoramique 3D à la souris</translation>
+    </message>
+    <message>
+        <source>3D orbit speed</source>
+        <translation>Vitesse d&apos;orbite 3D</translation>
+    </message>
+    <message>
+        <source>Map Performance</source>
+        <translation>Performances de la carte</translation>
+    </message>
+    <message>
+        <source>These apply immediately to the 3D map renderer and are saved as you change them.</source>
+        <translation>Ces réglages s&apos;appliquent immédiatement au rendu 3D de la carte et sont enregistrés à chaque modification.</translation>
+    </message>
+    <message>
+        <source>Terrain detail reduction</source>
+        <translation>Réduction des détails du terrain</translation>
+    </message>
+    <message>
+        <source>0 draws every elevation sample the terrain source provides at the map&apos;s level of detail: one terrain cell per sample spacing, about 4 px on screen. Each step halves the terrain resolution (about 8, 16 and 32 px per cell) and needs a quarter of the triangles. Zoomed in past the source&apos;s own resolution, every setting shows the full source detail, never more.</source>
+        <translation>0 dessine chaque échantillon d&apos;altitude que la source de terrain fournit au niveau de détail de la carte : une cellule de terrain par pas d&apos;échantillonnage, environ 4 px à l&apos;écran. Chaque cran divise par deux la résolution du terrain (environ 8, 16 et 32 px par cellule) et demande quatre fois moins de triangles. Au-delà de la résolution propre de la source, chaque réglage montre tout le détail de la source, jamais davantage.</translation>
+    </message>
+    <message>
+        <source>Antialiasing</source>
+        <translation>Anticrénelage</translation>
+    </message>
+    <message>
+        <source>Smooths the edges of pipes, symbols, labels and terrain in the map and the project graph. More samples cost more GPU time; a level the graphics card does not support falls back to the highest one it does.</source>
+        <translation>Lisse les bords des conduites, des symboles, des étiquettes et du terrain dans la carte et le graphe du projet. Davantage d&apos;échantillons coûtent plus de temps GPU ; un niveau que la carte graphique ne prend pas en charge revient au plus élevé qu&apos;elle prend en charge.</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3103,6 +3155,21 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapSettingsWidget</name>
+    <message>
+        <source>Saved.</source>
+        <translation>Enregistré.</translation>
+    </message>
+    <message>
+        <source>Failed to save map control settings.</source>
+        <translation>Impossible d&apos;enregistrer les réglages des commandes de la carte.</translation>
+    </message>
+    <message>
+        <source>Failed to save map performance settings.</source>
+        <translation>Impossible d&apos;enregistrer les réglages de performances de la carte.</translation>
+    </message>
+</context>
+<context>
     <name>MapSymbologyRampWidget</name>
     <message>
         <source>%1 · flipped</source>
@@ -3153,6 +3220,17 @@ Cliquer pour choisir les couleurs</translation>
     <message>
         <source>Reset colors to the default palette</source>
         <translation>Revenir à la palette par défaut</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>WireGuard tunnel failed to start.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WireGuard is unavailable in this build.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -25,6 +25,9 @@ LocalHttpServer::LocalHttpServer(Handler handler, const std::string& certificate
   } else {
     impl_->server = std::make_unique<httplib::SSLServer>(certificatePath.c_str(), keyPath.c_str());
   }
+  // Headers and body go out as separate writes: without this each answer on a kept-alive
+  // connection waits for the client's delayed acknowledgement.
+  impl_->server->set_tcp_nodelay(true);
   // Each of the client's network managers keeps its connection alive and so holds a worker.
   impl_->server->new_task_queue = [] { return new httplib::ThreadPool(48); };
   Impl* impl = impl_.get();
@@ -45,6 +48,9 @@ LocalHttpServer::LocalHttpServer(Handler handler, const std::string& certificate
     }
     const Reply reply = handler(recorded);
     response.status = reply.status;
+    for (const auto& [name, value] : reply.headers) {
+      response.set_header(name, value);
+    }
     if (reply.contentType.empty()) {
       response.body = reply.body;
     } else {

@@ -27,7 +27,8 @@ struct RecordedRequest {
 struct Reply {
   int status = 200;
   std::string body;
-  std::string contentType;  // empty: no Content-Type header
+  std::string contentType;                          // empty: no Content-Type header
+  std::map<std::string, std::string> headers = {};  // further response headers
 };
 
 class LocalHttpServer {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -276,6 +277,7 @@ bool readBody(SocketReader& reader, const HeaderList& headers, bool untilClose, 
 struct UpstreamReply {
   std::string raw;
   std::size_t headEnd = 0;  // where the final head ends in raw
+  int status = 0;
   bool complete = false;
   bool keepAlive = true;
 };
@@ -299,6 +301,7 @@ UpstreamReply readReply(SocketReader& reader, bool headRequest) {
       continue;
     }
     reply.headEnd = reply.raw.size();
+    reply.status = int(*status);
     const std::string* connection = findHeader(parsed->headers, "Connection");
     reply.keepAlive = connection == nullptr || !containsToken(*connection, "close");
     const bool noBody = headRequest || *status == 204 || *status == 304 || *status < 200;
@@ -353,6 +356,13 @@ std::string answerBytes(const FaultRule& rule, bool close) {
     bytes += "Connection: close\r\n";
   }
   return bytes + "\r\n" + rule.body;
+}
+
+// Returns once the peer has closed its end or the proxy has shut the socket down; reads nothing.
+void holdUntilClosed(int fd) {
+  pollfd entry{fd, POLLRDHUP, 0};
+  while (::poll(&entry, 1, -1) < 0 && errno == EINTR) {
+  }
 }
 
 int listenLoopback(int port) {
@@ -439,9 +449,10 @@ FaultRule makeRule(FaultAction action, std::string method, std::string pathPrefi
 }
 
 int countMatching(const std::vector<ProxiedRequest>& log, const std::string& method,
-                  const std::string& pathPrefix) {
+                  const std::string& pathPrefix, bool replied = false) {
   return int(std::count_if(log.begin(), log.end(), [&](const ProxiedRequest& r) {
-    return (method.empty() || r.method == method) && r.target.compare(0, pathPrefix.size(), pathPrefix) == 0;
+    return (method.empty() || r.method == method) &&
+           r.target.compare(0, pathPrefix.size(), pathPrefix) == 0 && (!replied || r.upstreamStatus != 0);
   }));
 }
 
@@ -468,6 +479,10 @@ FaultRule FaultRule::cutReply(std::string method, std::string pathPrefix, std::s
   FaultRule rule = makeRule(FaultAction::CutReply, std::move(method), std::move(pathPrefix), occurrence);
   rule.cutBytes = bytes;
   return rule;
+}
+
+FaultRule FaultRule::holdReply(std::string method, std::string pathPrefix, int occurrence) {
+  return makeRule(FaultAction::HoldReply, std::move(method), std::move(pathPrefix), occurrence);
 }
 
 FaultRule FaultRule::cutReplyBody(std::string method, std::string pathPrefix, std::size_t bodyBytes,
@@ -498,17 +513,23 @@ struct FaultProxy::Impl {
   std::thread acceptThread;
 
   mutable std::mutex mutex;
+  mutable std::condition_variable logged;
   bool stopping = false;
   int upstreamPort = 0;
   int switchFrom = 0;  // 0: no switch planned
   int switchPort = 0;
   int requestNumber = 0;
   int connectionNumber = 0;
+  int logGeneration = 0;  // counts clearLog calls
   std::vector<ActiveRule> rules;
   std::vector<ProxiedRequest> seen;
   std::vector<ProxiedRequest> forwarded;
   std::set<int> openSockets;
-  std::list<std::thread> connectionThreads;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::list<Worker> workers;
 
   static ActiveRule activate(FaultRule rule) {
     ActiveRule active{std::move(rule), nullptr, 0};
@@ -556,12 +577,32 @@ struct FaultProxy::Impl {
       rule.upstreamPort = upstreamPort;
     }
     seen.push_back(request);
+    logged.notify_all();
     return rule;
   }
 
-  void logForwarded(const ProxiedRequest& request) {
+  // Where the entry went in the log, to be completed by noteUpstreamReply.
+  std::pair<std::size_t, int> logForwarded(const ProxiedRequest& request) {
     std::lock_guard<std::mutex> lock(mutex);
     forwarded.push_back(request);
+    logged.notify_all();
+    return {forwarded.size() - 1, logGeneration};
+  }
+
+  void noteUpstreamReply(std::pair<std::size_t, int> entry, const UpstreamReply& reply) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (reply.complete && entry.second == logGeneration) {
+      forwarded[entry.first].upstreamStatus = reply.status;
+      logged.notify_all();
+    }
+  }
+
+  bool waitFor(const std::vector<ProxiedRequest>& log, const std::string& method,
+               const std::string& pathPrefix, int count, bool replied,
+               std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(mutex);
+    return logged.wait_for(lock, timeout,
+                           [&] { return countMatching(log, method, pathPrefix, replied) >= count; });
   }
 
   void acceptLoop() {
@@ -586,8 +627,26 @@ struct FaultProxy::Impl {
         return;
       }
       openSockets.insert(client);
+      joinFinishedWorkers();
       const int number = ++connectionNumber;
-      connectionThreads.emplace_back([this, client, number] { serve(client, number); });
+      auto done = std::make_shared<std::atomic<bool>>(false);
+      workers.push_back({std::thread([this, client, number, done] {
+                           serve(client, number);
+                           *done = true;
+                         }),
+                         done});
+    }
+  }
+
+  // Under the mutex: a test with many connections does not keep a thread for each of them.
+  void joinFinishedWorkers() {
+    for (auto it = workers.begin(); it != workers.end();) {
+      if (*it->done) {
+        it->thread.join();
+        it = workers.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
 
@@ -631,6 +690,7 @@ struct FaultProxy::Impl {
       case FaultAction::Forward:
       case FaultAction::DropReply:
       case FaultAction::CutReply:
+      case FaultAction::HoldReply:
         break;
     }
     if (rule.action == FaultAction::CutReply && rule.cutInBody) {
@@ -652,13 +712,17 @@ struct FaultProxy::Impl {
     UpstreamReply reply;
     if (sendAll(upstream, raw)) {
       request.upstreamPort = rule.upstreamPort;
-      logForwarded(request);
+      const auto entry = logForwarded(request);
       SocketReader upstreamReader(upstream);
       reply = readReply(upstreamReader, request.method == "HEAD");
+      noteUpstreamReply(entry, reply);
     }
     release(upstream);
     switch (rule.action) {
       case FaultAction::DropReply:
+        return false;
+      case FaultAction::HoldReply:
+        holdUntilClosed(client);
         return false;
       case FaultAction::CutReply:
         sendAll(client, reply.raw.data(),
@@ -694,8 +758,8 @@ FaultProxy::~FaultProxy() {
   [[maybe_unused]] const ssize_t written = ::write(impl_->wakePipe[1], &wake, 1);
   impl_->acceptThread.join();
   // No thread is added once stopping is set, and every socket a thread blocks on is shut down.
-  for (std::thread& thread : impl_->connectionThreads) {
-    thread.join();
+  for (Impl::Worker& worker : impl_->workers) {
+    worker.thread.join();
   }
   ::close(impl_->listenFd);
   ::close(impl_->wakePipe[0]);
@@ -766,10 +830,26 @@ int FaultProxy::forwardedCount(const std::string& method, const std::string& pat
   return countMatching(impl_->forwarded, method, pathPrefix);
 }
 
+bool FaultProxy::waitForSeen(const std::string& method, const std::string& pathPrefix, int count,
+                             std::chrono::milliseconds timeout) const {
+  return impl_->waitFor(impl_->seen, method, pathPrefix, count, false, timeout);
+}
+
+bool FaultProxy::waitForForwarded(const std::string& method, const std::string& pathPrefix, int count,
+                                  std::chrono::milliseconds timeout) const {
+  return impl_->waitFor(impl_->forwarded, method, pathPrefix, count, false, timeout);
+}
+
+bool FaultProxy::waitForUpstreamReplies(const std::string& method, const std::string& pathPrefix, int count,
+                                        std::chrono::milliseconds timeout) const {
+  return impl_->waitFor(impl_->forwarded, method, pathPrefix, count, true, timeout);
+}
+
 void FaultProxy::clearLog() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->seen.clear();
   impl_->forwarded.clear();
+  ++impl_->logGeneration;
 }
 
 }  // namespace velto::test

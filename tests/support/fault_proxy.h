@@ -3,18 +3,20 @@
 // A loopback HTTP/1.1 proxy for tests that need a database to lose requests or replies. It listens
 // on 127.0.0.1 and forwards each request to an upstream port on 127.0.0.1, unless the first rule
 // that matches the request says otherwise: drop the request, drop the reply after the upstream has
-// handled the request, cut the reply after a number of bytes, or answer a chosen reply itself. It
-// runs on threads of its own, so a test may or may not run an event loop, and it logs every request
-// it saw and every request that reached an upstream. No Qt here: Qt and plain tests both use it.
+// handled the request, cut the reply after a number of bytes, hold the reply back, or answer a
+// chosen reply itself. It runs on threads of its own, so a test may or may not run an event loop,
+// and it logs every request it saw and every request that reached an upstream. No Qt here: Qt and
+// plain tests both use it.
 //
 // Qt's network access sends a request again by itself, POST as well as GET, once or twice, when its
 // connection closes before the reply's head has arrived whole. A request of a Qt client is
 // therefore lost for good by DropRequest, DropReply or a cut inside the head only when the rule
 // covers those repeats too (occurrence 0, or andLater). A cut inside the body (cutReplyBody) is
-// never repeated: Qt reports the remote close with the reply's HTTP status.
+// never repeated: Qt reports the remote close with the reply's HTTP status. Such a request goes on
+// without its Accept-Encoding header, since Qt takes a cut compressed body for a whole one.
 
+#include <chrono>
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,8 +25,9 @@
 namespace velto::test {
 
 struct ProxiedRequest {
-  int connection = 0;    // the client connection's number, from 1 in order of acceptance
-  int upstreamPort = 0;  // where it went; 0 when it reached no upstream
+  int connection = 0;      // the client connection's number, from 1 in order of acceptance
+  int upstreamPort = 0;    // where it went; 0 when it reached no upstream
+  int upstreamStatus = 0;  // the status of the upstream's whole reply; 0 while or when none came
   std::string method;
   std::string target;                                        // the path with its query, as sent
   std::vector<std::pair<std::string, std::string>> headers;  // as sent, in order
@@ -41,6 +44,7 @@ enum class FaultAction {
   DropReply,    // forward, read the whole reply, then close the client connection sending nothing
   CutReply,     // forward, then send only the first cutBytes of the reply and close
   Answer,       // answer the reply below without forwarding
+  HoldReply,    // forward, read the whole reply, then send nothing until the client goes away
 };
 
 struct FaultRule {
@@ -53,7 +57,7 @@ struct FaultRule {
   bool andLater = false;
 
   FaultAction action = FaultAction::Forward;
-  int upstreamPort = 0;      // Forward, DropReply, CutReply: this upstream instead of the current one
+  int upstreamPort = 0;      // any forwarding action: this upstream instead of the current one
   std::size_t cutBytes = 0;  // CutReply: bytes of the reply (status line and headers included)
   bool cutInBody = false;    // CutReply: count cutBytes from the end of the reply's head instead
   // Answer: a reply with a Content-Length; the connection stays open for the next request.
@@ -74,6 +78,7 @@ struct FaultRule {
                                 int occurrence = 0);
   static FaultRule answer(std::string method, std::string pathPrefix, int status, std::string body,
                           int occurrence = 0);
+  static FaultRule holdReply(std::string method, std::string pathPrefix, int occurrence = 0);
 };
 
 class FaultProxy {
@@ -103,6 +108,15 @@ public:
   // Requests of that method (empty: any) whose target starts with the prefix.
   int seenCount(const std::string& method, const std::string& pathPrefix) const;
   int forwardedCount(const std::string& method, const std::string& pathPrefix) const;
+  // Wait until the count reaches at least `count`; false when the time ran out first. For tests
+  // whose client runs in another thread or process (a child to be killed while its reply is held).
+  bool waitForSeen(const std::string& method, const std::string& pathPrefix, int count,
+                   std::chrono::milliseconds timeout) const;
+  bool waitForForwarded(const std::string& method, const std::string& pathPrefix, int count,
+                        std::chrono::milliseconds timeout) const;
+  // Forwarded requests whose whole reply came back from the upstream: it has handled them.
+  bool waitForUpstreamReplies(const std::string& method, const std::string& pathPrefix, int count,
+                              std::chrono::milliseconds timeout) const;
   void clearLog();
 
 private:

@@ -4,6 +4,7 @@
 #include "fault_proxy.h"
 #include "local_http_server.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
@@ -111,6 +112,25 @@ TEST_F(FaultProxyQtTest, QtRepeatsARequestLostBeforeTheReplyHead) {
   const Outcome outcome = exchange(network, proxy, "POST", QStringLiteral("/commit"), "{}");
   EXPECT_EQ(outcome.error, QNetworkReply::NoError);
   EXPECT_EQ(upstream.count("POST", "/commit"), 2);
+}
+
+// A held reply leaves the request in flight for as long as the test needs, for example to kill
+// the process that sent it.
+TEST_F(FaultProxyQtTest, AHeldReplyNeverArrives) {
+  proxy.setRules({FaultRule::holdReply("POST", "/commit")});
+  QNetworkRequest request(QUrl(QString::fromStdString(proxy.url()) + "/commit"));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray("{}")));
+  // The sending side runs on this thread's event loop, so the proxy is asked without blocking.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return proxy.waitForUpstreamReplies("POST", "/commit", 1, std::chrono::milliseconds(0)); },
+      10000));
+  EXPECT_EQ(upstream.count("POST", "/commit"), 1);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(reply->isFinished());
+  reply->abort();
+  EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError);
+  EXPECT_EQ(proxy.seenCount("POST", "/commit"), 1);
 }
 
 }  // namespace

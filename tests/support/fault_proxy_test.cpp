@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,6 +262,25 @@ TEST(FaultProxyTest, SwitchesUpstreamsAndRulesWhileRunning) {
   proxy.clearRules();
   proxy.setUpstream(first.port());
   EXPECT_EQ(client.Get("/echo")->body.substr(0, 1), "A");
+}
+
+TEST(FaultProxyTest, HoldsAReplyUntilTheProxyEnds) {
+  Upstream upstream("A");
+  std::optional<FaultProxy> proxy(std::in_place, upstream.port());
+  proxy->setRules({FaultRule::holdReply("POST", "/commit")});
+  std::atomic<bool> answered{false};
+  std::thread client([&, port = proxy->port()] {
+    httplib::Client http("127.0.0.1", port);
+    answered = bool(http.Post("/commit", "{}", "application/json"));
+  });
+  EXPECT_TRUE(proxy->waitForUpstreamReplies("POST", "/commit", 1, std::chrono::seconds(10)));
+  EXPECT_FALSE(proxy->waitForForwarded("POST", "/commit", 2, std::chrono::milliseconds(0)));
+  EXPECT_EQ(upstream.handled(), 1);
+  EXPECT_EQ(proxy->forwarded().at(0).upstreamStatus, 200);
+  EXPECT_FALSE(answered);
+  proxy.reset();
+  client.join();
+  EXPECT_FALSE(answered);
 }
 
 TEST(FaultProxyTest, ClosesTheClientWhenTheUpstreamIsGone) {

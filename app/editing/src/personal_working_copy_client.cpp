@@ -73,6 +73,11 @@ QString responseError(const HttpOutcome& outcome) {
   return QStringLiteral("Personal ZOFTA answered with HTTP status %1.").arg(outcome.status);
 }
 
+bool counterText(QStringView text) {
+  return !text.isEmpty() && text.size() <= 20 &&
+         std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 bool modelKeyUuid(QStringView text) {
   return editing_detail::isCanonicalUuidText(text) &&
          text != QLatin1String("00000000-0000-0000-0000-000000000000");
@@ -331,7 +336,7 @@ void PersonalWorkingCopyClient::request(const PersonalRepositoryTarget& target, 
   const QUrl tracking(endpointRoot(target.profile.endpoint) + QLatin1String("/repository/tracking"),
                       QUrl::TolerantMode);
   const bool sent = sendThrough(
-      this, connection_, target, "GET", tracking, {}, kIdentityTimeoutMs,
+      this, connection_, target, "GET", tracking, {}, timeouts.identityMs,
       [this, target, method, path, body, completion, retries, uncertain](const HttpOutcome& outcome) {
         if (outcome.failure != HttpOutcome::Failure::None || outcome.status != 200) {
           if (transientStatus(outcome.status) && retries > 0) {
@@ -371,9 +376,13 @@ void PersonalWorkingCopyClient::identityChecked(const PersonalRepositoryTarget& 
   const QByteArray payload = get ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
   const bool sent = sendThrough(
       this, connection_, target, get ? QByteArray("GET") : QByteArray("POST"), url, payload,
-      kRequestTimeoutMs,
+      timeouts.requestMs,
       [this, target, method, path, body, completion, retries, uncertain](const HttpOutcome& outcome) {
-        if (!succeeded(outcome)) {
+        // A success whose body could not be read whole is an unreadable success reply, not a
+        // refusal: the database may well have applied the request.
+        const bool unreadableSuccess =
+            outcome.failure == HttpOutcome::Failure::Other && outcome.status >= 200 && outcome.status <= 299;
+        if (!succeeded(outcome) && !unreadableSuccess) {
           if (transientFailure(outcome) && retries > 0) {
             retryLater(target, method, path, body, completion, retries - 1, uncertain);
             return;
@@ -386,7 +395,7 @@ void PersonalWorkingCopyClient::identityChecked(const PersonalRepositoryTarget& 
         }
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(outcome.body, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        if (unreadableSuccess || parseError.error != QJsonParseError::NoError || !document.isObject()) {
           if (retries > 0) {
             retryLater(target, method, path, body, completion, retries - 1, uncertain);
             return;
@@ -424,9 +433,7 @@ bool PersonalWorkingCopyClient::parseDraft(const QJsonObject& object, PersonalWo
   }
   const QJsonValue generation = object.value(QLatin1String("generation"));
   draft.generation = generation.toString();
-  if (!generation.isString() || draft.generation.isEmpty() || draft.generation.size() > 20 ||
-      !std::all_of(draft.generation.begin(), draft.generation.end(),
-                   [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+  if (!generation.isString() || !working_copy_detail::counterText(draft.generation)) {
     return false;
   }
   const QJsonValue dirty = object.value(QLatin1String("dirty"));

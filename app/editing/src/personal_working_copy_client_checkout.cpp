@@ -170,6 +170,11 @@ void PersonalWorkingCopyClient::copyBundle(const PersonalRepositoryTarget& targe
       download->abort();
     }
   });
+  connect(download, &QNetworkReply::metaDataChanged, this, [download] {
+    if (download->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaximumBundleBytes) {
+      download->abort();
+    }
+  });
   connect(download, &QNetworkReply::finished, this, [=, this] {
     download->deleteLater();
     const SourceReply source = readSource(download);

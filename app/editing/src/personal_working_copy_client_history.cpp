@@ -14,13 +14,8 @@ namespace {
 constexpr quint64 kMaximumActionPosition = 4096;
 constexpr int kNavigationRetries = 2;
 
-bool counterText(const QString& text) {
-  return !text.isEmpty() && text.size() <= 20 &&
-         std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 bool counterMember(const QJsonObject& object, const char* key) {
-  return counterText(object.value(QLatin1String(key)).toString());
+  return working_copy_detail::counterText(object.value(QLatin1String(key)).toString());
 }
 
 bool stringCounterMember(const QJsonObject& object, const char* key) {
@@ -41,7 +36,7 @@ bool nullOrUuidV7(const QJsonObject& object, const char* key) {
 
 bool nullOrCounter(const QJsonObject& object, const char* key) {
   const QJsonValue value = object.value(QLatin1String(key));
-  return value.isNull() || (value.isString() && counterText(value.toString()));
+  return value.isNull() || (value.isString() && working_copy_detail::counterText(value.toString()));
 }
 
 // Leading zeros allowed; the value, not the text, is limited.
@@ -60,7 +55,8 @@ bool validHistoryCoordinate(const QJsonValue& value) {
   const QJsonObject coordinate = value.toObject();
   const QString position = coordinate.value(QLatin1String("actionPosition")).toString();
   const QString kind = coordinate.value(QLatin1String("selectionKind")).toString();
-  if (!counterText(position) || (kind != QLatin1String("draft") && kind != QLatin1String("archived")) ||
+  if (!working_copy_detail::counterText(position) ||
+      (kind != QLatin1String("draft") && kind != QLatin1String("archived")) ||
       !positionWithinLimit(position)) {
     return false;
   }
@@ -153,14 +149,14 @@ void PersonalWorkingCopyClient::navigateHistoryRecovering(
   const QString position = coordinate.value(QLatin1String("actionPosition")).toString();
   const QString revision = coordinate.value(QLatin1String("revisionId")).toString();
   const bool archived = kind == QLatin1String("archived");
-  const bool valid = ZoftaIdentity::isUuidV7(draftId) && ZoftaIdentity::isUuidV7(operationId) &&
-                     ZoftaIdentity::isUuidV7(sessionId) && ZoftaIdentity::isUuidV7(fencingToken) &&
-                     counterText(expectedGeneration) && counterText(position) &&
-                     (kind == QLatin1String("draft") || archived) &&
-                     (!archived || (ZoftaIdentity::isUuidV7(revision) && !expectedHead.isEmpty())) &&
-                     (expectedHead.isEmpty() || ZoftaIdentity::isUuidV7(expectedHead)) &&
-                     validHistoryCoordinate(coordinate) &&
-                     (networkId.isEmpty() || ZoftaIdentity::isUuidV7(networkId));
+  const bool valid =
+      ZoftaIdentity::isUuidV7(draftId) && ZoftaIdentity::isUuidV7(operationId) &&
+      ZoftaIdentity::isUuidV7(sessionId) && ZoftaIdentity::isUuidV7(fencingToken) &&
+      working_copy_detail::counterText(expectedGeneration) && working_copy_detail::counterText(position) &&
+      (kind == QLatin1String("draft") || archived) &&
+      (!archived || (ZoftaIdentity::isUuidV7(revision) && !expectedHead.isEmpty())) &&
+      (expectedHead.isEmpty() || ZoftaIdentity::isUuidV7(expectedHead)) &&
+      validHistoryCoordinate(coordinate) && (networkId.isEmpty() || ZoftaIdentity::isUuidV7(networkId));
   if (!valid) {
     completion({}, false, QStringLiteral("Invalid fenced History navigation request."));
     return;

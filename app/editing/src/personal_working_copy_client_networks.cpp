@@ -20,11 +20,6 @@ constexpr qsizetype kMaximumImportImage = 5242880;
 constexpr qsizetype kMaximumNetworkName = 255;
 constexpr quint16 kNetworkRootKind = 100;
 
-bool generationText(const QString& text) {
-  return !text.isEmpty() && text.size() <= 20 &&
-         std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 // The generation after `expected`, when it reads as a signed 64-bit decimal number.
 std::optional<QString> nextGeneration(const QString& expected) {
   bool ok = false;
@@ -59,8 +54,8 @@ void PersonalWorkingCopyClient::summarizeDraftNetworks(const PersonalRepositoryT
             const bool valid =
                 reply.value(QLatin1String("scope")) == QJsonValue(QStringLiteral("working-copy")) &&
                 reply.value(QLatin1String("draftId")) == QJsonValue(draftId) && generation.isString() &&
-                generationText(generation.toString()) && networks.isArray() && count.isDouble() &&
-                count.toDouble() == double(networks.toArray().size());
+                working_copy_detail::counterText(generation.toString()) && networks.isArray() &&
+                count.isDouble() && count.toDouble() == double(networks.toArray().size());
             if (!valid) {
               completion({}, QStringLiteral("Invalid saved draft network summary response."));
               return;
@@ -86,7 +81,7 @@ void PersonalWorkingCopyClient::loadDraftNetwork(const PersonalRepositoryTarget&
             const QJsonValue payload = reply.value(QLatin1String("payloadBase64"));
             if (reply.size() != 4 || reply.value(QLatin1String("draftId")) != QJsonValue(draftId) ||
                 reply.value(QLatin1String("networkId")) != QJsonValue(networkId) || !generation.isString() ||
-                !generationText(generation.toString()) || !payload.isString() ||
+                !working_copy_detail::counterText(generation.toString()) || !payload.isString() ||
                 payload.toString().size() > kMaximumNetworkBase64) {
               completion({}, {}, QStringLiteral("Invalid draft network identity, generation or payload."));
               return;
@@ -119,7 +114,7 @@ void PersonalWorkingCopyClient::importNetworkIntoEmptyDraft(const PersonalReposi
                                                             DraftCompletion completion) {
   const QString networkId = editing_detail::uuidText(network.uuid);
   if (!ZoftaIdentity::isUuidV7(draftId) || !ZoftaIdentity::isUuidV7(sessionId) ||
-      !ZoftaIdentity::isUuidV7(fencingToken) || !generationText(expectedGeneration) ||
+      !ZoftaIdentity::isUuidV7(fencingToken) || !working_copy_detail::counterText(expectedGeneration) ||
       !ZoftaIdentity::isUuidV7(networkId)) {
     completion({}, QStringLiteral("Invalid private draft, lease, generation or network UUIDv7."));
     return;
@@ -166,8 +161,9 @@ void PersonalWorkingCopyClient::initializeEmptyNetwork(const PersonalRepositoryT
                                                        const QString& expectedGeneration,
                                                        const QString& networkId, const QString& name,
                                                        DraftCompletion completion) {
-  const std::optional<QString> next =
-      generationText(expectedGeneration) ? nextGeneration(expectedGeneration) : std::nullopt;
+  const std::optional<QString> next = working_copy_detail::counterText(expectedGeneration)
+                                          ? nextGeneration(expectedGeneration)
+                                          : std::nullopt;
   if (!ZoftaIdentity::isUuidV7(draftId) || !ZoftaIdentity::isUuidV7(sessionId) ||
       !ZoftaIdentity::isUuidV7(fencingToken) || !ZoftaIdentity::isUuidV7(networkId) || !next ||
       name.trimmed().isEmpty() || name.size() > kMaximumNetworkName) {

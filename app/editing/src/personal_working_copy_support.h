@@ -19,6 +19,8 @@ QString endpointRoot(const QString& endpoint);
 // "message (code)" from the error envelope of a failed reply, else the transport's description.
 QString responseError(const HttpOutcome& outcome);
 
+// 1 to 20 ASCII digits; the value is not read.
+bool counterText(QStringView text);
 // 1 to 20 ASCII digits whose value fits an unsigned 64-bit number.
 bool decimalValue(QStringView text, quint64* value);
 // Canonical lower-case UUID text of any version, not the nil UUID.

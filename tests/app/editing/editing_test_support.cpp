@@ -8,6 +8,8 @@
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/uuid.h>
 
+#include <unistd.h>
+
 namespace velto::test {
 
 using namespace velto::model;
@@ -76,6 +78,31 @@ CapturedSession capturedSession(unsigned seed, int steps) {
     }
   }
   return session;
+}
+
+ReportingChild forkReportingChild(const std::function<void(int fd)>& child) {
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    return {};
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    child(fds[1]);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  return {pid, fds[0]};
+}
+
+QByteArray readReports(int fd) {
+  QByteArray output;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    output.append(buffer, n);
+  }
+  ::close(fd);
+  return output;
 }
 
 }  // namespace velto::test

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QUuid>
 
+#include <sys/types.h>
+#include <functional>
+
 namespace velto::test {
 
 // A frame creating one junction; `padding` characters of description make it larger.
@@ -28,5 +31,15 @@ struct CapturedSession {
   QList<model::NetworkHydraulic> after;  // after[i]: the network after frames[i]
 };
 CapturedSession capturedSession(unsigned seed, int steps);
+
+// A forked child that runs `child` with the write end of a pipe, then exits; the parent keeps the
+// read end, `reports`.
+struct ReportingChild {
+  pid_t pid = -1;
+  int reports = -1;
+};
+ReportingChild forkReportingChild(const std::function<void(int fd)>& child);
+// What the child wrote until its end closed (it exited or was killed); closes `fd`.
+QByteArray readReports(int fd);
 
 }  // namespace velto::test

@@ -242,23 +242,11 @@ TEST(PersonalEditQueueTest, LeftoverTemporaryFilesAreSkippedAndKept) {
 
 // Runs `child` in a forked process that reports through a pipe; returns what it wrote.
 QByteArray runInChild(const std::function<void(int fd)>& child) {
-  int fds[2];
-  EXPECT_EQ(::pipe(fds), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    child(fds[1]);
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  QByteArray output;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
-    output.append(buffer, n);
-  }
-  ::close(fds[0]);
+  const velto::test::ReportingChild process = velto::test::forkReportingChild(child);
+  EXPECT_GT(process.pid, 0);
+  const QByteArray output = velto::test::readReports(process.reports);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  ::waitpid(process.pid, &status, 0);
   return output;
 }
 

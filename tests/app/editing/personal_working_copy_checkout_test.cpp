@@ -6,6 +6,9 @@
 #include <velto/app/projects/zofta_identity.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUuid>
 
 namespace velto::app::test {
@@ -179,6 +182,66 @@ TEST(WorkingCopyCheckoutTest, ACommittedBranchTravelsAsItsCheckedBundle) {
   EXPECT_EQ(checkout(client, personal.target(), source.target().profile.endpoint, source.repositoryId(),
                      project, branchId, head),
             ModelCodecCompatibility::error({}));
+}
+
+// A source database whose bundle announces more than 64 MiB and then sends only a little of it.
+class OversizedSource {
+public:
+  OversizedSource(QString repositoryId, QJsonObject branch)
+      : repositoryId_(std::move(repositoryId)), branch_(std::move(branch)) {
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+      }
+    });
+  }
+  QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+
+private:
+  void answer(QTcpSocket* socket) {
+    const QByteArray head = socket->readAll();
+    const QByteArray target = head.split(' ').value(1);
+    if (target.endsWith("/bundle")) {
+      socket->write(
+          "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.velto.revision-bundle-v2\r\n"
+          "Content-Length: 67108865\r\n\r\n" +
+          QByteArray(4096, 'b'));
+      return;  // the rest never comes
+    }
+    const QJsonObject object =
+        target.endsWith("/repository")
+            ? QJsonDocument::fromJson(QByteArray::fromStdString(trackingReply(repositoryId_))).object()
+            : branch_;
+    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+  }
+
+  QString repositoryId_;
+  QJsonObject branch_;
+  QTcpServer server_;
+};
+
+TEST(WorkingCopyCheckoutTest, ABundleAnnouncedOverTheLimitIsAbandonedAndNothingIsUploaded) {
+  const QString project = ZoftaIdentity::newUuidV7();
+  const QString branchId = ZoftaIdentity::newUuidV7();
+  const QString head = ZoftaIdentity::newUuidV7();
+  const QString sourceId = ZoftaIdentity::newUuidV7();
+  OversizedSource source(sourceId, {{QStringLiteral("branchId"), branchId},
+                                    {QStringLiteral("branch"), QStringLiteral("main")},
+                                    {QStringLiteral("revision"), head}});
+  ScriptedDatabase personal;
+  personal.script("POST", "/zofta/v1/projects/clone-target", {jsonReply({})});
+  PersonalWorkingCopyClient client;
+  const QString error =
+      checkout(client, personal.target(), source.endpoint(), sourceId, project, branchId, head);
+  EXPECT_TRUE(error.startsWith(QLatin1String("Revision bundle download failed or exceeded 64 MiB: ")))
+      << error.toStdString();
+  EXPECT_EQ(
+      personal.count("POST",
+                     QStringLiteral("/zofta/v1/projects/%1/branches/main/bundle").arg(project).toStdString()),
+      0);
 }
 
 }  // namespace

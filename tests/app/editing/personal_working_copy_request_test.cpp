@@ -1,10 +1,13 @@
 // The working-copy client's request core and draft reader: identity pinning before every request,
 // bounded retries, error texts, send-once POSTs and the strict parse of a draft object.
 
+#include "editing_test_support.h"
+#include "fault_proxy.h"
 #include "personal_working_copy_support.h"
 #include "working_copy_test_support.h"
 
 #include <velto/app/projects/zofta_identity.h>
+#include <velto/model/uuid.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -204,6 +207,79 @@ TEST(WorkingCopyRequestTest, APostWhoseConnectionIsCutIsSentOnceAndMarkedUncerta
   EXPECT_EQ(database.posts, 1);
 }
 
+TEST(WorkingCopyRequestTest, ATunnelTargetFailsWithTheTunnelsTextAndSendsNothing) {
+  ScriptedDatabase database;
+  PersonalRepositoryTarget target = database.target();
+  target.wireGuardProfileId = QStringLiteral("office");
+  PersonalWorkingCopyClient client;
+  EXPECT_FALSE(client.targetOpen(target));
+  const auto [reply, error] = send(client, target, "POST", QStringLiteral("/working-copies"));
+  EXPECT_TRUE(error.startsWith(QLatin1String("Personal ZOFTA WireGuard connection failed: ")))
+      << error.toStdString();
+  EXPECT_GT(error.size(), QStringLiteral("Personal ZOFTA WireGuard connection failed: ").size());
+  EXPECT_TRUE(database.requests().empty());
+}
+
+TEST(WorkingCopyRequestTest, RepliesAreReadInEveryFramingHttpAllows) {
+  ScriptedDatabase database;
+  velto::test::FaultProxy proxy(portOf(database.target()));
+  const PersonalRepositoryTarget target = through(database.target(), proxy.url());
+  const struct {
+    const char* name;
+    std::string raw;
+    bool ok;
+    bool uncertain;
+  } cases[] = {
+      {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{\"a\":\r\n2\r\n1}\r\n0\r\n\r\n",
+       true, false},
+      {"interim reply first",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}", true, false},
+      {"ended by the close", "HTTP/1.1 200 OK\r\n\r\n{\"a\":1}", true, false},
+      {"cut inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 70\r\n\r\n{\"a\":", false, true},
+      {"cut inside the head", "HTTP/1.1 200 OK\r\nContent-Le", false, true},
+      {"no HTTP reply", "SMTP ready\r\n\r\n", false, true},
+      {"unreadable success", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n",
+       false, true},
+      {"unreadable refusal",
+       "HTTP/1.1 409 Conflict\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n", false, false},
+  };
+  PersonalWorkingCopyClient client;
+  for (const auto& c : cases) {
+    velto::test::FaultRule rule = velto::test::FaultRule::answer("POST", "/zofta/v1/working-copies", 200, {});
+    rule.rawReply = c.raw;
+    proxy.setRules({rule});
+    auto uncertain = std::make_shared<bool>(false);
+    const auto [reply, error] = send(client, target, "POST", QStringLiteral("/working-copies"), 0, uncertain);
+    EXPECT_EQ(error.isEmpty(), c.ok) << c.name << ": " << error.toStdString();
+    if (c.ok) {
+      EXPECT_EQ(reply.value(QLatin1String("a")), QJsonValue(1)) << c.name;
+    }
+    EXPECT_EQ(*uncertain, c.uncertain) << c.name;
+  }
+}
+
+TEST(WorkingCopyRequestTest, ADatabaseThatStopsAnsweringTimesOutAsATransientFailure) {
+  ScriptedDatabase database;
+  velto::test::FaultProxy proxy(portOf(database.target()));
+  proxy.setRules({velto::test::FaultRule::holdReply("POST", "/zofta/v1/working-copies")});
+  PersonalWorkingCopyClient client;
+  client.timeouts.requestMs = 150;
+  auto uncertain = std::make_shared<bool>(false);
+  const auto [reply, error] = send(client, through(database.target(), proxy.url()), "POST",
+                                   QStringLiteral("/working-copies"), 2, uncertain);
+  EXPECT_EQ(error, QStringLiteral("The personal ZOFTA request timed out."));
+  EXPECT_TRUE(*uncertain);
+  EXPECT_EQ(proxy.seenCount("POST", "/zofta/v1/working-copies"), 3);
+
+  proxy.setRules({velto::test::FaultRule::holdReply("GET", "/zofta/v1/repository/tracking")});
+  client.timeouts.identityMs = 150;
+  *uncertain = false;
+  EXPECT_EQ(std::get<1>(send(client, through(database.target(), proxy.url()), "POST",
+                             QStringLiteral("/working-copies"), 0, uncertain)),
+            QStringLiteral("Personal ZOFTA identity lookup failed."));
+  EXPECT_TRUE(*uncertain);
+}
+
 TEST(WorkingCopyRequestTest, ADestroyedClientNeverCompletes) {
   ScriptedDatabase database;
   bool called = false;
@@ -311,6 +387,81 @@ TEST(WorkingCopyRecordsTest, TheDraftReaderAcceptsOnlyCanonicalDrafts) {
   EXPECT_EQ(parsed.changes.at(0).references, QStringList{key});
   EXPECT_TRUE(parsed.changes.at(1).deleted);
   EXPECT_TRUE(parsed.baseRevision.isEmpty());
+}
+
+}  // namespace
+}  // namespace velto::app::test
+
+namespace velto::app::test {
+namespace {
+
+TEST(WorkingCopyRecordsTest, SavedEventsMustBeTheFramesTheyName) {
+  const QUuid transaction = model::createUuidV7();
+  const QByteArray frame = velto::test::junctionCreationFrame(transaction);
+  const QString id = transaction.toString(QUuid::WithoutBraces);
+  const auto event = [&](const QString& eventId, const QByteArray& bytes) {
+    return QJsonObject{{QStringLiteral("id"), eventId},
+                       {QStringLiteral("payloadBase64"), QString::fromLatin1(bytes.toBase64())}};
+  };
+  const auto draft = [&](const QJsonArray& events, const QJsonValue& count) {
+    QJsonObject object = draftJson(ZoftaIdentity::newUuidV7(), QStringLiteral("2"));
+    object.insert(QStringLiteral("events"), events);
+    if (!count.isUndefined()) {
+      object.insert(QStringLiteral("eventCount"), count);
+    }
+    return object;
+  };
+  QJsonObject extra = event(id, frame);
+  extra.insert(QStringLiteral("label"), QStringLiteral("x"));
+  const struct {
+    const char* name;
+    QJsonObject draft;
+    bool valid;
+  } cases[] = {
+      {"one event", draft({event(id, frame)}, QStringLiteral("1")), true},
+      {"count differs", draft({event(id, frame)}, QStringLiteral("2")), false},
+      {"another transaction's id", draft({event(ZoftaIdentity::newUuidV7(), frame)}, QJsonValue()), false},
+      {"not a frame", draft({event(id, QByteArray("VELE0000"))}, QJsonValue()), false},
+      {"repeated event", draft({event(id, frame), event(id, frame)}, QJsonValue()), false},
+      {"third member", draft({extra}, QJsonValue()), false},
+      {"10001 events", draft(QJsonArray::fromVariantList(QVariantList(10001, QVariant(0))), QJsonValue()),
+       false},
+  };
+  for (const auto& c : cases) {
+    PersonalWorkingCopyInfo parsed;
+    EXPECT_EQ(PersonalWorkingCopyClient::parseDraft(c.draft, parsed), c.valid) << c.name;
+    if (c.valid) {
+      ASSERT_EQ(parsed.events.size(), 1);
+      EXPECT_EQ(parsed.events.first().payload, frame);
+    }
+  }
+}
+
+TEST(WorkingCopyRecordsTest, CreatedAndReopenedDraftsAreCheckedAgainstTheRequest) {
+  ScriptedDatabase database;
+  PersonalWorkingCopyClient client;
+  const QString project = ZoftaIdentity::newUuidV7();
+  const QString branch = ZoftaIdentity::newUuidV7();
+  // The database echoes the request's ids unless told to name another session.
+  database.script("POST", "/zofta/v1/working-copies",
+                  {jsonReply(draftJson(ZoftaIdentity::newUuidV7(), "1"))});
+  const auto [created, createError] = await<const PersonalWorkingCopyInfo&, const QString&>(
+      [&](auto done) { client.create(database.target(), project, branch, QString(), done); });
+  EXPECT_EQ(createError, QStringLiteral("Invalid created-draft response."));
+  EXPECT_TRUE(created.id.isEmpty());
+  const QJsonObject sent =
+      QJsonDocument::fromJson(QByteArray::fromStdString(database.requests().back().body)).object();
+  EXPECT_TRUE(sent.value(QLatin1String("baseRevision")).isNull());
+  EXPECT_TRUE(ZoftaIdentity::isUuidV7(sent.value(QLatin1String("sessionId")).toString()));
+
+  const QString draft = ZoftaIdentity::newUuidV7();
+  QJsonObject broken = draftJson(draft, QStringLiteral("1"));
+  broken.insert(QStringLiteral("dirty"), QStringLiteral("yes"));
+  database.script("GET", QStringLiteral("/zofta/v1/working-copies/%1").arg(draft).toStdString(),
+                  {jsonReply(broken)});
+  EXPECT_EQ(std::get<1>(await<const PersonalWorkingCopyInfo&, const QString&>(
+                [&](auto done) { client.reopen(database.target(), draft, done); })),
+            QStringLiteral("Invalid reopened-draft response."));
 }
 
 }  // namespace

@@ -41,25 +41,20 @@ EmbeddedDatabase startEmbeddedDatabase() {
   });
   EXPECT_TRUE(projectError.isEmpty()) << projectError.toStdString();
   database.projectId = project.value(QLatin1String("id")).toString();
-  database.branchId = newUnbornBranch(client, database.target, database.projectId, QStringLiteral("work"));
+  database.branchId = ZoftaIdentity::newUuidV7();
+  const auto [branch, branchError] = await<const QJsonObject&, const QString&>([&](auto done) {
+    client.request(database.target, "POST", QStringLiteral("/projects/%1/branches").arg(database.projectId),
+                   {{QStringLiteral("name"), QStringLiteral("work")},
+                    {QStringLiteral("unborn"), true},
+                    {QStringLiteral("id"), database.branchId}},
+                   done);
+  });
+  EXPECT_TRUE(branchError.isEmpty()) << branchError.toStdString();
+  EXPECT_EQ(branch.value(QLatin1String("branchId")).toString(), database.branchId);
   return database;
 }
 
 }  // namespace
-
-QString newUnbornBranch(PersonalWorkingCopyClient& client, const PersonalRepositoryTarget& target,
-                        const QString& projectId, const QString& name) {
-  const QString branchId = ZoftaIdentity::newUuidV7();
-  const auto [branch, branchError] = await<const QJsonObject&, const QString&>([&](auto done) {
-    client.request(
-        target, "POST", QStringLiteral("/projects/%1/branches").arg(projectId),
-        {{QStringLiteral("name"), name}, {QStringLiteral("unborn"), true}, {QStringLiteral("id"), branchId}},
-        done);
-  });
-  EXPECT_TRUE(branchError.isEmpty()) << branchError.toStdString();
-  EXPECT_EQ(branch.value(QLatin1String("branchId")).toString(), branchId);
-  return branchId;
-}
 
 const EmbeddedDatabase& embeddedDatabase() {
   static const EmbeddedDatabase database = startEmbeddedDatabase();
@@ -81,11 +76,25 @@ int portOf(const PersonalRepositoryTarget& target) {
   return QUrl(target.profile.endpoint).port();
 }
 
+QString unbornBranch(PersonalWorkingCopyClient& client, const QString& name) {
+  const EmbeddedDatabase& database = embeddedDatabase();
+  const QString branchId = ZoftaIdentity::newUuidV7();
+  const auto [branch, error] = await<const QJsonObject&, const QString&>([&](auto done) {
+    client.request(
+        database.target, "POST", QStringLiteral("/projects/%1/branches").arg(database.projectId),
+        {{QStringLiteral("name"), name}, {QStringLiteral("unborn"), true}, {QStringLiteral("id"), branchId}},
+        done);
+  });
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  return branchId;
+}
+
 LeasedDraft leasedDraft(PersonalWorkingCopyClient& client, const QString& branchId) {
   const EmbeddedDatabase& database = embeddedDatabase();
-  const QString branch = branchId.isEmpty() ? database.branchId : branchId;
-  const auto [draft, createError] = await<const PersonalWorkingCopyInfo&, const QString&>(
-      [&](auto done) { client.create(database.target, database.projectId, branch, QString(), done); });
+  const auto [draft, createError] = await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
+    client.create(database.target, database.projectId, branchId.isEmpty() ? database.branchId : branchId,
+                  QString(), done);
+  });
   EXPECT_TRUE(createError.isEmpty()) << createError.toStdString();
   LeasedDraft leased{draft.id, draft.sessionId, {}, {}, {}};
   const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(
@@ -159,6 +168,12 @@ void ScriptedDatabase::script(const std::string& method, const std::string& path
   replies_[{method, path}] = std::move(replies);
 }
 
+void ScriptedDatabase::scriptPrefix(const std::string& method, const std::string& prefix,
+                                    std::vector<map::test::Reply> replies) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  prefixReplies_[{method, prefix}] = std::move(replies);
+}
+
 int ScriptedDatabase::count(const std::string& method, const std::string& path) const {
   int n = 0;
   for (const map::test::RecordedRequest& request : server_->requests()) {
@@ -167,15 +182,29 @@ int ScriptedDatabase::count(const std::string& method, const std::string& path) 
   return n;
 }
 
+namespace {
+
+// The next of the scripted replies; the last keeps answering.
+map::test::Reply nextReply(std::vector<map::test::Reply>& replies) {
+  const map::test::Reply reply = replies.front();
+  if (replies.size() > 1) {
+    replies.erase(replies.begin());
+  }
+  return reply;
+}
+
+}  // namespace
+
 map::test::Reply ScriptedDatabase::answer(const map::test::RecordedRequest& request) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = replies_.find({request.method, request.path});
   if (found != replies_.end() && !found->second.empty()) {
-    const map::test::Reply reply = found->second.front();
-    if (found->second.size() > 1) {
-      found->second.erase(found->second.begin());
+    return nextReply(found->second);
+  }
+  for (auto& [key, replies] : prefixReplies_) {
+    if (key.first == request.method && request.path.rfind(key.second, 0) == 0 && !replies.empty()) {
+      return nextReply(replies);
     }
-    return reply;
   }
   if (request.path == "/zofta/v1/repository/tracking") {
     return {200, trackingReply(repositoryId_), "application/json"};

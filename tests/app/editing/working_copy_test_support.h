@@ -59,11 +59,9 @@ struct LeasedDraft {
   QString generation;
   model::NetworkHydraulic network;  // as the draft holds it
 };
-// `branchId`: another unborn branch of the embedded database's project instead of its own.
-LeasedDraft leasedDraft(PersonalWorkingCopyClient& client, const QString& branchId = {});
-// A new unborn branch of that project; its id.
-QString newUnbornBranch(PersonalWorkingCopyClient& client, const PersonalRepositoryTarget& target,
-                        const QString& projectId, const QString& name);
+LeasedDraft leasedDraft(PersonalWorkingCopyClient& client, const QString& branchId = QString());
+// A new branch without commits in the embedded database's project, named `name`; its id.
+QString unbornBranch(PersonalWorkingCopyClient& client, const QString& name);
 
 // The record changes and membership of a frame on a network, which then takes it.
 struct PreparedFrame {
@@ -90,6 +88,9 @@ public:
   const QString& repositoryId() const { return repositoryId_; }
   // Replies are used in order; the last one keeps answering.
   void script(const std::string& method, const std::string& path, std::vector<map::test::Reply> replies);
+  // The same for every path that starts with `prefix` and has no script of its own.
+  void scriptPrefix(const std::string& method, const std::string& prefix,
+                    std::vector<map::test::Reply> replies);
   int count(const std::string& method, const std::string& path) const;
   std::vector<map::test::RecordedRequest> requests() const { return server_->requests(); }
 
@@ -99,6 +100,7 @@ private:
   QString repositoryId_;
   mutable std::mutex mutex_;
   std::map<std::pair<std::string, std::string>, std::vector<map::test::Reply>> replies_;
+  std::map<std::pair<std::string, std::string>, std::vector<map::test::Reply>> prefixReplies_;
   std::unique_ptr<map::test::LocalHttpServer> server_;
 };
 

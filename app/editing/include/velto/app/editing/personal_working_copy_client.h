@@ -1,9 +1,11 @@
 #pragma once
 
-// The client of the personal database's working-copy routes: drafts, writer leases, saves of
-// record changes and of edit events, and the flush of a draft's local edit queue. Before every
-// single request it checks that the endpoint still serves the configured private repository with
-// our model codec. Replies are untrusted: each is checked member by member before anything is
+// The client of the personal database: drafts, writer leases, saves of record changes and of edit
+// events with the flush of a draft's local edit queue, a draft's networks, its History, a branch's
+// committed History, commits through a durable intent, and the private checkout of another
+// database's branch. Before every single request it checks that the endpoint still serves the
+// configured private repository with our model codec, and it sends each request once over a
+// connection of its own. Replies are untrusted: each is checked member by member before anything is
 // reported. Everything runs on the owning (GUI) thread; operations return at once and call their
 // completion exactly once, synchronously when an argument is refused, else from the event loop.
 // Destroying the client drops every pending completion.
@@ -33,6 +35,7 @@ struct HttpOutcome;
 }
 
 class PersonalEditQueue;
+struct PersonalCommitIntent;
 class ZoftaConnection;
 
 // One saved edit event of a draft's journal.
@@ -100,18 +103,26 @@ public:
       std::function<void(const QList<QJsonObject>& actions, int nextOffset, int total, const QString& error)>;
   using SourceGetter = std::function<QNetworkReply*(const QNetworkRequest&)>;
 
-  static constexpr int kIdentityTimeoutMs = 8000;
-  static constexpr int kRequestTimeoutMs = 10000;
-  static constexpr int kRetryDelayMs = 250;
-
   explicit PersonalWorkingCopyClient(QObject* parent = nullptr);
   ~PersonalWorkingCopyClient() override;
   PersonalWorkingCopyClient(const PersonalWorkingCopyClient&) = delete;
   PersonalWorkingCopyClient& operator=(const PersonalWorkingCopyClient&) = delete;
 
+  static constexpr int kIdentityTimeoutMs = 8000;
+  static constexpr int kRequestTimeoutMs = 10000;
+  static constexpr int kRetryDelayMs = 250;
+
   // Reads of a private checkout's source database; set by the owner when that source needs a
   // transport of its own.
   SourceGetter sourceGetter;
+
+  // How long the identity check and a working-copy request may go without progress; tests
+  // shorten them.
+  struct Timeouts {
+    int identityMs = kIdentityTimeoutMs;
+    int requestMs = kRequestTimeoutMs;
+  };
+  Timeouts timeouts;
 
   // --- Transport and request core ---
   bool targetOpen(const PersonalRepositoryTarget& target) const;
@@ -227,6 +238,28 @@ public:
                           const QString& branch, const QString& revisionId, int offset,
                           ActionPageCompletion completion, const QString& draftId = QString());
 
+  // --- Commits ---
+  using RevisionCompletion = std::function<void(const QString& revision, const QString& error)>;
+
+  // Commits the saved draft exactly once: the request is recorded as the branch's Commit intent
+  // before it is sent, and a lost or failed reply is settled by the database's record of the
+  // operation. Refused while the branch has a recorded intent.
+  void commitSavedDraft(const PersonalRepositoryTarget& target, const PersonalWorkingCopyInfo& draft,
+                        const QString& sessionId, const PersonalWorkingCopyLease& lease,
+                        const QString& message, RevisionCompletion completion);
+  // Settles the branch's recorded Commit from the database, sending the stored request again
+  // when the database never completed it.
+  void reconcileRecordedCommit(const PersonalRepositoryTarget& target, const QString& projectId,
+                               const QString& branchId, RevisionCompletion completion);
+  // Clears a resolved intent; false when none is recorded or the store refuses (`error` says why).
+  static bool acknowledgeRecordedCommit(const PersonalRepositoryTarget& target, const QString& projectId,
+                                        const QString& branchId, QString* error = nullptr);
+  // "pending", "succeeded" or "rejected"; empty when none is recorded or it cannot be read.
+  static QString recordedCommitState(const PersonalRepositoryTarget& target, const QString& projectId,
+                                     const QString& branchId, QString* error = nullptr);
+  // The author name from the environment, as every Commit sends it.
+  static QString commitAuthorName();
+
   // --- Private checkout ---
   // Makes a committed (or unborn, `headRevision` empty) branch of another database exist in the
   // personal one with the same project, branch and HEAD, by its revision bundle.
@@ -249,6 +282,10 @@ private:
   void confirmBranch(const PersonalRepositoryTarget& target, const QString& projectId,
                      const QString& branchId, const QString& headRevision, const QString& mismatch,
                      ErrorCompletion completion);
+  void decideCommit(const PersonalCommitIntent& intent, const QJsonObject& reply, const QString& error,
+                    RevisionCompletion completion);
+  void resendCommit(const PersonalRepositoryTarget& target, const PersonalCommitIntent& intent,
+                    RevisionCompletion completion);
   void identityChecked(const PersonalRepositoryTarget& target, const QByteArray& method, const QString& path,
                        const QJsonObject& body, RequestCompletion completion, int retries,
                        Uncertainty uncertain);
