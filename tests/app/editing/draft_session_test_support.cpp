@@ -25,7 +25,8 @@ RecordedSession::RecordedSession() : session(std::make_unique<PersonalDraftEditS
 }
 
 DraftSessionFixture::DraftSessionFixture(bool ownBranch)
-    : draft(leasedDraft(client, ownBranch ? unbornBranch(client, "own " + ZoftaIdentity::newUuidV7()) : QString())) {
+    : draft(leasedDraft(client,
+                        ownBranch ? unbornBranch(client, "own " + ZoftaIdentity::newUuidV7()) : QString())) {
   QObject::connect(&data, &HydraulicData::signalLogicalEditRecorded, &data, [this](const QByteArray& frame) {
     captured.append(frame);
     if (!recorded) {
