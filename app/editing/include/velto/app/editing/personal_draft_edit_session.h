@@ -1,0 +1,182 @@
+#pragma once
+
+// Keeps one private draft of the personal database writable while the user edits its network.
+// Every edit frame is staged durably first, then sent alone, strictly in queue order, under the
+// draft's writer lease, and leaves the queue only once the database confirmed that very frame.
+// Undo, redo and jumps are History navigations the database performs: each is recorded as a
+// durable intent before it is sent, its History delta is replayed onto our own network and proven
+// by fingerprint, and a lost reply or a crash is reconciled under the same operation id. Whenever
+// local and saved state can no longer be proven equal the session blocks with a message and keeps
+// its queue on disk. GUI thread only; a small state machine driven by the client's callbacks.
+
+#include <velto/app/editing/personal_draft_edit_stage.h>
+#include <velto/app/editing/personal_working_copy_client.h>
+#include <velto/app/projects/personal_repository_storage.h>
+#include <velto/model/network_hydraulic.h>
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+namespace velto::app {
+
+class PersonalDraftEditSession : public QObject {
+  Q_OBJECT
+
+public:
+  enum State : int {
+    Idle = 0,
+    Starting = 1,
+    Ready = 2,
+    Saving = 3,
+    RenewingLease = 4,
+    NavigatingHistory = 5,
+    RecoveringHistory = 6,
+    Blocked = 7,
+    Closing = 8,
+  };
+
+  static constexpr int kLeaseSeconds = 90;
+  static constexpr int kLeaseRenewalIntervalMs = 40000;
+  static constexpr qint64 kLeaseMarginMs = 25000;
+  static constexpr int kRecoveryDelayUnitMs = 1000;
+
+  // The clock and timer periods; tests shorten or shift them instead of waiting.
+  struct Timing {
+    std::function<qint64()> nowMs;  // milliseconds since the epoch; the system clock when empty
+    int leaseRenewalIntervalMs = kLeaseRenewalIntervalMs;
+    int recoveryDelayUnitMs = kRecoveryDelayUnitMs;  // the back-off is this times 1, 2, 4, then 8
+  };
+
+  explicit PersonalDraftEditSession(QObject* parent = nullptr);
+  ~PersonalDraftEditSession() override;
+
+  void setTiming(Timing timing);
+
+  void start(const PersonalRepositoryTarget& target, const QString& draftId, const QString& networkId,
+             const QString& queueRoot);
+  void stop();
+  bool appendTransaction(const QByteArray& frame, QString* error = nullptr);
+  void blockEditing(const QString& message);
+
+  State state() const { return state_; }
+  bool isReady() const;
+  bool isBlocked() const { return state_ == Blocked; }
+  int pendingCount() const { return stage_.pendingCount(); }
+  QString currentGeneration() const { return generation_; }
+  const model::NetworkHydraulic& visibleNetwork() const { return stage_.visibleNetwork(); }
+  QList<QByteArray> savedHistoryEvents() const { return savedHistoryEvents_; }
+  QList<QByteArray> pendingHistoryEvents() const;
+  bool canCaptureHistoryEdits() const;
+
+  // --- History ---
+  QJsonObject historyCursor() const { return historyCursor_; }
+  QString historyScopeKey() const;
+  bool canNavigateHistory() const;
+  QString historyNavigationStatus() const;
+  void navigateHistory(bool backward);
+  void navigateHistoryTo(const QJsonObject& target);
+  void branchHistoryPage(const QString& branchName, const QString& after,
+                         PersonalWorkingCopyClient::CommitPageCompletion callback);
+  void archivedActionPage(const QString& branchName, const QString& revisionId, int offset,
+                          PersonalWorkingCopyClient::ActionPageCompletion callback);
+
+  // The delay the History recovery timer was last started with, in milliseconds.
+  int historyRecoveryDelayMs() const { return historyRecoveryTimer_.interval(); }
+
+signals:
+  void ready();
+  void pendingCountChanged(int count);
+  void saveConfirmed(const QString& generation, bool uncertain);
+  void blocked(const QString& message);
+  void stopped(const QString& error);
+  void historyCursorChanged();
+  void historyNavigationStarted();
+  void historyNavigationRecovering();
+  void historyNavigationCompleted(const model::NetworkHydraulic& network);
+
+private:
+  qint64 nowMs() const;
+  bool writable() const;
+  bool leaseIsExpiring() const;
+  void storeLease(const PersonalWorkingCopyLease& lease);
+
+  void onReopened(const PersonalWorkingCopyInfo& draft, const QString& error);
+  void onNetworkLoaded(const model::NetworkHydraulic& network, const QString& loadedGeneration,
+                       const QString& error);
+  void onStartLease(const PersonalWorkingCopyLease& lease, const QString& error);
+  void renew();
+  void onRenewed(const PersonalWorkingCopyLease& lease, const QString& error);
+  void scheduleFlush();
+  void flush();
+  void onSaved(const QByteArray& frame, const PersonalWorkingCopyEventSaveResult& result, bool uncertain,
+               const QString& error);
+  void releaseAndClose();
+  void finishStop();
+  void resetLocal();
+  void fail(const QString& message);
+
+  void refreshHistoryCursor();
+  void onSummary(const QString& requestedDraft, const QString& requestedGeneration,
+                 const QJsonObject& summary, const QString& error);
+  void onCursor(const QString& requestedDraft, const QString& requestedGeneration, const QJsonObject& cursor,
+                const QString& error);
+  void sendNavigation();
+  void onNavigated(const PersonalWorkingCopyInfo& draft, bool uncertain, const QString& error);
+  void finishHistoryNavigation(const PersonalWorkingCopyInfo& draft, const QString& error);
+  void completeHistoryNavigation(const model::NetworkHydraulic& network, const QString& newGeneration,
+                                 bool publish);
+  void scheduleHistoryRecovery();
+  void recoverHistoryNavigation();
+  void onReconciled(const QJsonObject& receipt, bool uncertain, const QString& error);
+  void resumeHistoryAfterReconcile(bool applied, bool sameNetwork, const QString& newGeneration);
+  void clearHistoryRecovery();
+  bool readPendingSourceGeneration(quint64& source);
+
+  PersonalWorkingCopyClient* client_;
+  QList<QByteArray> savedHistoryEvents_;
+  PersonalDraftEditStage stage_;
+  QTimer leaseRenewalTimer_;
+  QTimer historyRecoveryTimer_;
+  Timing timing_;
+
+  PersonalRepositoryTarget target_;
+  QString draftId_;
+  QString projectId_;
+  QString networkId_;
+  QString queueRoot_;
+  QString sessionId_;
+  QString generation_;
+  QString baseRevision_;
+  QByteArray lastSavedFrame_;
+
+  QJsonObject historyCursor_;
+  bool editCaptureVerified_ = false;
+  bool cursorRequestPending_ = false;
+  bool historyAvailable_ = false;
+  bool networkCheckPending_ = false;
+  qint64 savedEventCount_ = 0;
+
+  QString leaseToken_;
+  QString leaseExpiresAtMs_;
+  State state_ = Idle;
+  bool stopping_ = false;
+  bool flushScheduled_ = false;
+  bool renewAfterSave_ = false;
+  bool requestInFlight_ = false;
+
+  QString pendingOperationId_;
+  QString pendingSourceGeneration_;
+  QString reconciledDestinationSha256_;
+  QJsonObject pendingTarget_;
+  QJsonObject pendingSourceCursor_;
+  int recoveryAttempts_ = 0;
+  bool resumingAfterRestart_ = false;
+};
+
+}  // namespace velto::app

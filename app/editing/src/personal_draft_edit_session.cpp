@@ -1,0 +1,457 @@
+#include <velto/app/editing/personal_draft_edit_session.h>
+
+#include <velto/app/editing/personal_history_navigation_intent_store.h>
+#include <velto/app/projects/zofta_identity.h>
+
+#include <QDateTime>
+#include <QUuid>
+
+namespace velto::app {
+
+PersonalDraftEditSession::PersonalDraftEditSession(QObject* parent)
+    : QObject(parent), client_(new PersonalWorkingCopyClient(this)) {
+  historyRecoveryTimer_.setSingleShot(true);
+  connect(&historyRecoveryTimer_, &QTimer::timeout, this, [this] { recoverHistoryNavigation(); });
+  leaseRenewalTimer_.setInterval(timing_.leaseRenewalIntervalMs);
+  connect(&leaseRenewalTimer_, &QTimer::timeout, this, [this] {
+    if (state_ == Ready) {
+      renew();
+    } else if (state_ == Saving) {
+      renewAfterSave_ = true;
+    }
+  });
+}
+
+PersonalDraftEditSession::~PersonalDraftEditSession() {
+  leaseRenewalTimer_.stop();
+  historyRecoveryTimer_.stop();
+  stage_.close();
+}
+
+void PersonalDraftEditSession::setTiming(Timing timing) {
+  timing_ = std::move(timing);
+  leaseRenewalTimer_.setInterval(timing_.leaseRenewalIntervalMs);
+}
+
+qint64 PersonalDraftEditSession::nowMs() const {
+  return timing_.nowMs ? timing_.nowMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+bool PersonalDraftEditSession::writable() const {
+  return state_ == Ready || state_ == Saving || state_ == RenewingLease;
+}
+
+bool PersonalDraftEditSession::isReady() const {
+  return writable();
+}
+
+bool PersonalDraftEditSession::canCaptureHistoryEdits() const {
+  return writable() && !stopping_ && editCaptureVerified_;
+}
+
+QList<QByteArray> PersonalDraftEditSession::pendingHistoryEvents() const {
+  QList<QByteArray> frames;
+  // The queue is only read here; pending() has no const overload on the stage.
+  for (const PersonalEditQueue::Entry& entry :
+       const_cast<PersonalDraftEditStage&>(stage_).queue().pending()) {
+    frames.append(entry.frame);
+  }
+  return frames;
+}
+
+bool PersonalDraftEditSession::leaseIsExpiring() const {
+  bool parsed = false;
+  const qint64 expiresAt = leaseExpiresAtMs_.toLongLong(&parsed);
+  return !parsed || expiresAt < 0 || expiresAt <= nowMs() + kLeaseMarginMs;
+}
+
+void PersonalDraftEditSession::storeLease(const PersonalWorkingCopyLease& lease) {
+  leaseToken_ = lease.token;
+  leaseExpiresAtMs_ = lease.expiresAtMs;
+}
+
+void PersonalDraftEditSession::start(const PersonalRepositoryTarget& target, const QString& draftId,
+                                     const QString& networkId, const QString& queueRoot) {
+  if (state_ != Idle) {
+    emit blocked(QStringLiteral("Close the previous private draft session before opening another."));
+    return;
+  }
+  const bool kindKnown =
+      target.kind == PersonalRepositoryTarget::Local || target.kind == PersonalRepositoryTarget::Remote;
+  if (!kindKnown || !ZoftaIdentity::isUuidV7(target.profile.repositoryId) ||
+      !ZoftaIdentity::isUuidV7(draftId) || !ZoftaIdentity::isUuidV7(networkId) ||
+      queueRoot.trimmed().isEmpty()) {
+    emit blocked(
+        QStringLiteral("A verified private repository, draft, network and queue root are required."));
+    return;
+  }
+  savedHistoryEvents_.clear();
+  editCaptureVerified_ = false;
+  target_ = target;
+  draftId_ = draftId;
+  networkId_ = networkId;
+  queueRoot_ = queueRoot;
+  stopping_ = false;
+  state_ = Starting;
+
+  PersonalHistoryNavigationIntent intent;
+  QString intentError;
+  const auto read = PersonalHistoryNavigationIntentStore(queueRoot_)
+                        .read(target_.profile.repositoryId, draftId_, intent, &intentError);
+  if (read == PersonalHistoryNavigationIntentStore::ReadResult::Failed) {
+    fail(QStringLiteral("Cannot verify pending History restart intent: %1").arg(intentError));
+    return;
+  }
+  if (read == PersonalHistoryNavigationIntentStore::ReadResult::Present) {
+    if (intent.networkId != networkId_) {
+      fail(QStringLiteral("Pending History intent belongs to a different network."));
+      return;
+    }
+    QString stageError;
+    if (!stage_.open(queueRoot_, QUuid::fromString(target_.profile.repositoryId), QUuid::fromString(draftId_),
+                     intent.sourceNetwork, QByteArray(), &stageError) ||
+        stage_.pendingCount() != 0) {
+      fail(QStringLiteral("History restart cannot verify the empty edit queue: %1").arg(stageError));
+      return;
+    }
+    projectId_ = intent.projectId;
+    sessionId_ = intent.sessionId;
+    baseRevision_ = intent.baseRevision;
+    generation_ = intent.sourceGeneration;
+    pendingSourceGeneration_ = intent.sourceGeneration;
+    savedHistoryEvents_ = intent.journalEvents;
+    pendingOperationId_ = intent.operationId;
+    pendingSourceCursor_ = intent.sourceCursor;
+    pendingTarget_ = intent.targetCoordinate;
+    historyAvailable_ = true;
+    resumingAfterRestart_ = true;
+    scheduleHistoryRecovery();
+    return;
+  }
+  client_->reopen(target_, draftId_, [this](const PersonalWorkingCopyInfo& draft, const QString& error) {
+    onReopened(draft, error);
+  });
+}
+
+void PersonalDraftEditSession::onReopened(const PersonalWorkingCopyInfo& draft, const QString& error) {
+  if (stopping_) {
+    finishStop();
+    return;
+  }
+  if (!error.isEmpty() || draft.id != draftId_ || !ZoftaIdentity::isUuidV7(draft.sessionId)) {
+    fail(QStringLiteral("Cannot verify the private draft: %1").arg(error));
+    return;
+  }
+  savedHistoryEvents_.clear();
+  for (const PersonalWorkingCopyEvent& event : draft.events) {
+    savedHistoryEvents_.append(event.payload);
+  }
+  lastSavedFrame_ = savedHistoryEvents_.isEmpty() ? QByteArray() : savedHistoryEvents_.constLast();
+  projectId_ = draft.projectId;
+  sessionId_ = draft.sessionId;
+  generation_ = draft.generation;
+  baseRevision_ = draft.baseRevision;
+  savedEventCount_ = savedHistoryEvents_.size();
+  client_->loadDraftNetwork(
+      target_, draftId_, networkId_,
+      [this](const model::NetworkHydraulic& network, const QString& loaded, const QString& loadError) {
+        onNetworkLoaded(network, loaded, loadError);
+      });
+}
+
+void PersonalDraftEditSession::onNetworkLoaded(const model::NetworkHydraulic& network,
+                                               const QString& loadedGeneration, const QString& error) {
+  if (stopping_) {
+    finishStop();
+    return;
+  }
+  if (!error.isEmpty()) {
+    fail(QStringLiteral("Draft changed during network hydration: %1").arg(error));
+    return;
+  }
+  if (loadedGeneration != generation_ || network.uuid.toString(QUuid::WithoutBraces) != networkId_) {
+    fail(QStringLiteral("Draft changed during network hydration: %1").arg(QString()));
+    return;
+  }
+  QString stageError;
+  if (!stage_.open(queueRoot_, QUuid::fromString(target_.profile.repositoryId), QUuid::fromString(draftId_),
+                   network, lastSavedFrame_, &stageError)) {
+    fail(QStringLiteral("Unable to recover local draft event queue: %1").arg(stageError));
+    return;
+  }
+  client_->acquireLease(target_, draftId_, sessionId_, kLeaseSeconds,
+                        [this](const PersonalWorkingCopyLease& lease, const QString& leaseError) {
+                          onStartLease(lease, leaseError);
+                        });
+}
+
+void PersonalDraftEditSession::onStartLease(const PersonalWorkingCopyLease& lease, const QString& error) {
+  if (!error.isEmpty()) {
+    if (stopping_) {
+      finishStop();
+    } else {
+      fail(QStringLiteral("Cannot acquire private draft writer lease: %1").arg(error));
+    }
+    return;
+  }
+  storeLease(lease);
+  if (stopping_) {
+    releaseAndClose();
+    return;
+  }
+  if (lease.generation != generation_ || leaseIsExpiring()) {
+    fail(QStringLiteral("Draft generation changed or lease expired during checkout."));
+    return;
+  }
+  state_ = Ready;
+  leaseRenewalTimer_.start();
+  emit ready();
+  emit pendingCountChanged(stage_.pendingCount());
+  refreshHistoryCursor();
+  scheduleFlush();
+}
+
+void PersonalDraftEditSession::renew() {
+  if (state_ == Saving) {
+    renewAfterSave_ = true;
+    return;
+  }
+  if (state_ != Ready || stopping_) {
+    return;
+  }
+  state_ = RenewingLease;
+  requestInFlight_ = true;
+  emit historyCursorChanged();
+  client_->acquireLease(
+      target_, draftId_, sessionId_, kLeaseSeconds,
+      [this](const PersonalWorkingCopyLease& lease, const QString& error) { onRenewed(lease, error); });
+}
+
+void PersonalDraftEditSession::onRenewed(const PersonalWorkingCopyLease& lease, const QString& error) {
+  requestInFlight_ = false;
+  if (!error.isEmpty()) {
+    fail(QStringLiteral("Private draft writer lease renewal failed: %1").arg(error));
+    return;
+  }
+  storeLease(lease);
+  renewAfterSave_ = false;
+  if (state_ == Blocked) {
+    if (stopping_) {
+      releaseAndClose();
+    }
+    return;
+  }
+  if (stopping_) {
+    releaseAndClose();
+    return;
+  }
+  if (lease.generation == generation_ && !leaseIsExpiring()) {
+    state_ = Ready;
+    scheduleFlush();
+    refreshHistoryCursor();
+    return;
+  }
+  fail(QStringLiteral("Draft generation changed during lease renewal."));
+}
+
+bool PersonalDraftEditSession::appendTransaction(const QByteArray& frame, QString* error) {
+  if (error) {
+    error->clear();
+  }
+  if (!writable()) {
+    if (error) {
+      *error = QStringLiteral("Personal draft writer is not ready.");
+    }
+    return false;
+  }
+  if (!editCaptureVerified_) {
+    if (error) {
+      *error = QStringLiteral("Editing requires a verified ZOFTA History position.");
+    }
+    return false;
+  }
+  QString stageError;
+  if (!stage_.append(frame, &stageError)) {
+    // Callers that pass no error text still get a cause in the blocking message.
+    const QString cause = error ? stageError : QStringLiteral("Queue append failed");
+    if (error) {
+      *error = stageError;
+    }
+    fail(QStringLiteral("Cannot durably stage hydraulic edit: %1").arg(cause));
+    return false;
+  }
+  historyCursor_ = QJsonObject();
+  emit historyCursorChanged();
+  emit pendingCountChanged(stage_.pendingCount());
+  scheduleFlush();
+  return true;
+}
+
+void PersonalDraftEditSession::scheduleFlush() {
+  if (flushScheduled_ || state_ == Blocked || stopping_) {
+    return;
+  }
+  flushScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    flushScheduled_ = false;
+    flush();
+  });
+}
+
+void PersonalDraftEditSession::flush() {
+  if (state_ != Ready || stopping_) {
+    return;
+  }
+  if (renewAfterSave_ || leaseIsExpiring()) {
+    renew();
+    return;
+  }
+  if (stage_.pendingCount() == 0) {
+    return;
+  }
+  model::NetworkHydraulic network;
+  QList<PersonalWorkingCopyChange> changes;
+  QList<HydraulicDraftMembershipEdit> membership;
+  QString stageError;
+  if (!stage_.prepareOldest(network, changes, membership, &stageError)) {
+    fail(QStringLiteral("Cannot stage next durable Save: %1").arg(stageError));
+    return;
+  }
+  const QByteArray frame = stage_.queue().pending().constFirst().frame;
+  state_ = Saving;
+  requestInFlight_ = true;
+  client_->saveEventsRecovering(
+      target_, draftId_, sessionId_, leaseToken_, generation_, changes, {frame}, membership,
+      [this, frame](const PersonalWorkingCopyEventSaveResult& result, bool uncertain, const QString& error) {
+        onSaved(frame, result, uncertain, error);
+      });
+}
+
+void PersonalDraftEditSession::onSaved(const QByteArray& frame,
+                                       const PersonalWorkingCopyEventSaveResult& result, bool uncertain,
+                                       const QString& error) {
+  requestInFlight_ = false;
+  if (!error.isEmpty() || result.draftId != draftId_) {
+    fail(QStringLiteral("Draft Save not authoritatively confirmed: %1").arg(error));
+    return;
+  }
+  QString stageError;
+  if (!stage_.acknowledgeOldest(frame, &stageError)) {
+    fail(QStringLiteral("ZOFTA saved an event, but local queue acknowledgement failed: %1").arg(stageError));
+    return;
+  }
+  generation_ = result.generation;
+  // A save after an undo discards the undone events.
+  if (savedEventCount_ < savedHistoryEvents_.size()) {
+    savedHistoryEvents_.resize(savedEventCount_);
+  }
+  savedHistoryEvents_.append(frame);
+  savedEventCount_ = savedHistoryEvents_.size();
+  historyCursor_ = QJsonObject();
+  emit historyCursorChanged();
+  emit saveConfirmed(generation_, uncertain);
+  emit pendingCountChanged(stage_.pendingCount());
+  if (state_ == Blocked) {
+    if (stopping_) {
+      releaseAndClose();
+    }
+    return;
+  }
+  if (stopping_) {
+    releaseAndClose();
+    return;
+  }
+  state_ = Ready;
+  if (renewAfterSave_ || leaseIsExpiring()) {
+    renew();
+  } else {
+    scheduleFlush();
+  }
+  refreshHistoryCursor();
+}
+
+void PersonalDraftEditSession::stop() {
+  if (state_ == Idle) {
+    return;
+  }
+  stopping_ = true;
+  leaseRenewalTimer_.stop();
+  historyRecoveryTimer_.stop();
+  if (requestInFlight_ || state_ == Starting) {
+    return;
+  }
+  releaseAndClose();
+}
+
+void PersonalDraftEditSession::releaseAndClose() {
+  if (state_ == Closing) {
+    return;
+  }
+  state_ = Closing;
+  leaseRenewalTimer_.stop();
+  stage_.close();
+  if (leaseToken_.isEmpty()) {
+    finishStop();
+    return;
+  }
+  client_->releaseLease(target_, draftId_, sessionId_, leaseToken_, [this](const QString& error) {
+    resetLocal();
+    emit stopped(error);
+  });
+}
+
+void PersonalDraftEditSession::finishStop() {
+  stage_.close();
+  resetLocal();
+  emit stopped(QString());
+}
+
+void PersonalDraftEditSession::resetLocal() {
+  clearHistoryRecovery();
+  stage_.close();
+  savedHistoryEvents_.clear();
+  historyCursor_ = QJsonObject();
+  editCaptureVerified_ = false;
+  cursorRequestPending_ = false;
+  historyAvailable_ = false;
+  networkCheckPending_ = false;
+  baseRevision_.clear();
+  savedEventCount_ = 0;
+  emit historyCursorChanged();
+  target_ = PersonalRepositoryTarget();
+  draftId_.clear();
+  projectId_.clear();
+  networkId_.clear();
+  queueRoot_.clear();
+  sessionId_.clear();
+  generation_.clear();
+  leaseToken_.clear();
+  leaseExpiresAtMs_.clear();
+  lastSavedFrame_.clear();
+  state_ = Idle;
+  stopping_ = false;
+  flushScheduled_ = false;
+  renewAfterSave_ = false;
+  requestInFlight_ = false;
+}
+
+void PersonalDraftEditSession::fail(const QString& message) {
+  leaseRenewalTimer_.stop();
+  clearHistoryRecovery();
+  state_ = Blocked;
+  editCaptureVerified_ = false;
+  historyCursor_ = QJsonObject();
+  emit historyCursorChanged();
+  emit blocked(message);
+  if (stopping_ && !requestInFlight_) {
+    releaseAndClose();
+  }
+}
+
+void PersonalDraftEditSession::blockEditing(const QString& message) {
+  if (writable()) {
+    fail(message);
+  }
+}
+
+}  // namespace velto::app

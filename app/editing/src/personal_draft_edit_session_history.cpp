@@ -1,0 +1,517 @@
+// The History half of the draft editing session: the cursor, undo, redo and jumps through the
+// database, the local proof of each navigation, and the reconciliation of an uncertain one.
+
+#include <velto/app/editing/hydraulic_history_delta.h>
+#include <velto/app/editing/personal_draft_edit_session.h>
+#include <velto/app/editing/personal_history_navigation_intent_store.h>
+#include <velto/app/projects/zofta_identity.h>
+
+#include <QJsonArray>
+#include <QJsonValue>
+
+#include <limits>
+
+namespace velto::app {
+
+namespace {
+
+constexpr quint64 kMaximumHistoryPosition = 4096;
+
+QString textMember(const QJsonObject& object, const char* name) {
+  return object.value(QLatin1String(name)).toString();
+}
+
+// A receipt's or cursor's nullable id: JSON null and a missing member both read as empty.
+QString nullableText(const QJsonObject& object, const char* name) {
+  const QJsonValue value = object.value(QLatin1String(name));
+  return value.isString() ? value.toString() : QString();
+}
+
+bool parseUnsigned(const QString& text, quint64& value) {
+  if (text.isEmpty()) {
+    return false;
+  }
+  bool parsed = false;
+  value = text.toULongLong(&parsed, 10);
+  return parsed && text.at(0).isDigit();
+}
+
+}  // namespace
+
+QString PersonalDraftEditSession::historyScopeKey() const {
+  return target_.profile.repositoryId + QLatin1Char(':') + projectId_ + QLatin1Char(':') + draftId_;
+}
+
+void PersonalDraftEditSession::refreshHistoryCursor() {
+  if (state_ != Ready || stopping_ || requestInFlight_ || cursorRequestPending_ ||
+      stage_.pendingCount() != 0) {
+    return;
+  }
+  const QString requestedDraft = draftId_;
+  const QString requestedGeneration = generation_;
+  if (historyAvailable_) {
+    cursorRequestPending_ = true;
+    emit historyCursorChanged();
+    client_->historyCursor(
+        target_, draftId_,
+        [this, requestedDraft, requestedGeneration](const QJsonObject& cursor, const QString& error) {
+          onCursor(requestedDraft, requestedGeneration, cursor, error);
+        });
+    return;
+  }
+  if (networkCheckPending_) {
+    return;
+  }
+  networkCheckPending_ = true;
+  client_->summarizeDraftNetworks(
+      target_, draftId_,
+      [this, requestedDraft, requestedGeneration](const QJsonObject& summary, const QString& error) {
+        onSummary(requestedDraft, requestedGeneration, summary, error);
+      });
+}
+
+void PersonalDraftEditSession::onSummary(const QString& requestedDraft, const QString& requestedGeneration,
+                                         const QJsonObject& summary, const QString& error) {
+  if (draftId_ != requestedDraft) {
+    return;
+  }
+  networkCheckPending_ = false;
+  if (state_ != Ready || stopping_ || stage_.pendingCount() != 0 || generation_ != requestedGeneration) {
+    return;
+  }
+  if (!error.isEmpty()) {
+    historyAvailable_ = false;
+    emit historyCursorChanged();
+    return;
+  }
+  const QJsonArray networks = summary.value(QLatin1String("networks")).toArray();
+  historyAvailable_ = textMember(summary, "generation") == requestedGeneration &&
+                      summary.value(QLatin1String("networkCount")).toInt(-1) == 1 && networks.size() == 1 &&
+                      textMember(networks.at(0).toObject(), "id") == networkId_;
+  if (historyAvailable_) {
+    refreshHistoryCursor();
+  } else {
+    emit historyCursorChanged();
+  }
+}
+
+void PersonalDraftEditSession::onCursor(const QString& requestedDraft, const QString& requestedGeneration,
+                                        const QJsonObject& cursor, const QString& error) {
+  if (draftId_ != requestedDraft) {
+    return;
+  }
+  cursorRequestPending_ = false;
+  if (state_ != Ready || stopping_ || stage_.pendingCount() != 0 || generation_ != requestedGeneration) {
+    return;
+  }
+  historyCursor_ = QJsonObject();
+  editCaptureVerified_ = false;
+  if (error.isEmpty() && textMember(cursor, "generation") == requestedGeneration &&
+      nullableText(cursor, "baseRevision") == baseRevision_) {
+    historyCursor_ = cursor;
+    const QString kind = textMember(cursor, "selectionKind");
+    if (kind == QLatin1String("draft")) {
+      bool parsed = false;
+      const qint64 position = textMember(cursor, "actionPosition").toLongLong(&parsed);
+      if (parsed && position >= 0 && position <= savedHistoryEvents_.size()) {
+        savedEventCount_ = position;
+        editCaptureVerified_ = true;
+      }
+    } else if (kind == QLatin1String("archived") &&
+               cursor.value(QLatin1String("canBranchFromHistory")).toBool(false)) {
+      savedEventCount_ = 0;
+      editCaptureVerified_ = true;
+    }
+  }
+  emit historyCursorChanged();
+}
+
+bool PersonalDraftEditSession::canNavigateHistory() const {
+  return state_ == Ready && !stopping_ && historyAvailable_ && !requestInFlight_ && !cursorRequestPending_ &&
+         stage_.pendingCount() == 0 && !leaseIsExpiring() && !historyCursor_.isEmpty() &&
+         textMember(historyCursor_, "generation") == generation_ &&
+         nullableText(historyCursor_, "baseRevision") == baseRevision_;
+}
+
+QString PersonalDraftEditSession::historyNavigationStatus() const {
+  if (state_ == NavigatingHistory) {
+    return QStringLiteral("Navigating and verifying History state\u2026");
+  }
+  if (state_ == RecoveringHistory) {
+    return QStringLiteral(
+        "History acknowledgement uncertain; reconnecting with the same operation UUID. "
+        "Editing is paused; no full network is being downloaded.");
+  }
+  if (state_ == Blocked) {
+    return QStringLiteral("Private editing is blocked; reopen the draft to recover History.");
+  }
+  if (stage_.pendingCount() != 0) {
+    return QStringLiteral("Wait for all pending Saves before navigating History.");
+  }
+  if (state_ != Ready || stopping_ || leaseIsExpiring()) {
+    return QStringLiteral("Private writer lease is not ready for History navigation.");
+  }
+  if (!historyAvailable_) {
+    return QStringLiteral("History requires one verified existing hydraulic network.");
+  }
+  if (cursorRequestPending_ || networkCheckPending_ || historyCursor_.isEmpty()) {
+    return QStringLiteral("Waiting for the authoritative ZOFTA History cursor.");
+  }
+  return QStringLiteral("Only ZOFTA-verified adjacent History actions can be selected.");
+}
+
+void PersonalDraftEditSession::navigateHistory(bool backward) {
+  if (canNavigateHistory()) {
+    navigateHistoryTo(
+        historyCursor_.value(QLatin1String(backward ? "previousAction" : "nextAction")).toObject());
+  }
+}
+
+void PersonalDraftEditSession::navigateHistoryTo(const QJsonObject& target) {
+  if (!canNavigateHistory() || target.isEmpty()) {
+    return;
+  }
+  const QJsonValue positionValue = target.value(QLatin1String("actionPosition"));
+  quint64 position = 0;
+  if (!positionValue.isString() || !parseUnsigned(positionValue.toString(), position) ||
+      position > kMaximumHistoryPosition) {
+    return;
+  }
+  const QString kind = textMember(target, "selectionKind");
+  const QString cursorKind = textMember(historyCursor_, "selectionKind");
+  if (kind == QLatin1String("draft")) {
+    if (!target.contains(QLatin1String("revisionId")) ||
+        !target.value(QLatin1String("revisionId")).isNull() ||
+        position > quint64(savedHistoryEvents_.size())) {
+      return;
+    }
+    if (cursorKind == QLatin1String("draft") &&
+        textMember(historyCursor_, "actionPosition") == positionValue.toString()) {
+      return;
+    }
+  } else if (kind == QLatin1String("archived")) {
+    const QJsonValue revision = target.value(QLatin1String("revisionId"));
+    if (!revision.isString() || !ZoftaIdentity::isUuidV7(revision.toString())) {
+      return;
+    }
+    if (cursorKind == QLatin1String("archived") &&
+        textMember(historyCursor_, "archivedRevisionId") == revision.toString() &&
+        textMember(historyCursor_, "archivedActionPosition") == positionValue.toString()) {
+      return;
+    }
+  } else {
+    return;
+  }
+  const QString operationId = ZoftaIdentity::newUuidV7();
+  quint64 source = 0;
+  if (!parseUnsigned(generation_, source) || source == std::numeric_limits<quint64>::max()) {
+    fail(QStringLiteral("Invalid or exhausted private History generation."));
+    return;
+  }
+  PersonalHistoryNavigationIntent intent;
+  intent.repositoryId = target_.profile.repositoryId;
+  intent.draftId = draftId_;
+  intent.projectId = projectId_;
+  intent.networkId = networkId_;
+  intent.sessionId = sessionId_;
+  intent.baseRevision = baseRevision_;
+  intent.operationId = operationId;
+  intent.sourceGeneration = generation_;
+  intent.sourceCursor = historyCursor_;
+  intent.targetCoordinate = target;
+  intent.sourceNetwork = stage_.persistedNetwork();
+  intent.journalEvents = savedHistoryEvents_;
+  QString storeError;
+  if (!PersonalHistoryNavigationIntentStore(queueRoot_).create(intent, &storeError)) {
+    fail(QStringLiteral("Cannot durably record History navigation: %1").arg(storeError));
+    return;
+  }
+  pendingSourceCursor_ = historyCursor_;
+  state_ = NavigatingHistory;
+  editCaptureVerified_ = false;
+  requestInFlight_ = true;
+  historyCursor_ = QJsonObject();
+  emit historyCursorChanged();
+  emit historyNavigationStarted();
+  pendingOperationId_ = operationId;
+  pendingSourceGeneration_ = generation_;
+  pendingTarget_ = target;
+  recoveryAttempts_ = 0;
+  sendNavigation();
+}
+
+void PersonalDraftEditSession::sendNavigation() {
+  client_->navigateHistoryRecovering(
+      target_, draftId_, pendingOperationId_, sessionId_, leaseToken_, pendingSourceGeneration_,
+      baseRevision_, pendingTarget_,
+      [this](const PersonalWorkingCopyInfo& draft, bool uncertain, const QString& error) {
+        onNavigated(draft, uncertain, error);
+      },
+      networkId_);
+}
+
+void PersonalDraftEditSession::onNavigated(const PersonalWorkingCopyInfo& draft, bool uncertain,
+                                           const QString& error) {
+  requestInFlight_ = false;
+  if (stopping_) {
+    releaseAndClose();
+    return;
+  }
+  if (uncertain && !error.isEmpty()) {
+    scheduleHistoryRecovery();
+    return;
+  }
+  finishHistoryNavigation(draft, error);
+}
+
+bool PersonalDraftEditSession::readPendingSourceGeneration(quint64& source) {
+  if (!parseUnsigned(pendingSourceGeneration_, source) || source == std::numeric_limits<quint64>::max()) {
+    fail(QStringLiteral("Invalid pending History source generation."));
+    return false;
+  }
+  return true;
+}
+
+void PersonalDraftEditSession::finishHistoryNavigation(const PersonalWorkingCopyInfo& draft,
+                                                       const QString& error) {
+  quint64 source = 0;
+  if (!readPendingSourceGeneration(source)) {
+    return;
+  }
+  const QString unconfirmed = QStringLiteral("History navigation was not authoritatively confirmed: %1");
+  if (!error.isEmpty()) {
+    fail(unconfirmed.arg(error));
+    return;
+  }
+  if (draft.id != draftId_ || draft.generation != QString::number(source + 1) ||
+      draft.baseRevision != baseRevision_ || draft.sessionId != sessionId_ ||
+      draft.eventCount != QString::number(savedHistoryEvents_.size())) {
+    fail(unconfirmed.arg(QString()));
+    return;
+  }
+  model::NetworkHydraulic navigated;
+  QString applyError;
+  if (!HydraulicHistoryDelta::apply(draft.historyDelta, stage_.persistedNetwork(), navigated, &applyError) ||
+      navigated.uuid.toString(QUuid::WithoutBraces) != networkId_) {
+    fail(QStringLiteral("Cannot verify incremental History state: %1").arg(applyError));
+    return;
+  }
+  if (!reconciledDestinationSha256_.isEmpty() &&
+      HydraulicHistoryDelta::digest(navigated) != reconciledDestinationSha256_) {
+    fail(QStringLiteral("Sparse History delta disagrees with reconciled destination SHA-256."));
+    return;
+  }
+  completeHistoryNavigation(navigated, draft.generation, true);
+}
+
+void PersonalDraftEditSession::completeHistoryNavigation(const model::NetworkHydraulic& network,
+                                                         const QString& newGeneration, bool publish) {
+  QString stageError;
+  if (publish && !stage_.resetVerifiedNetwork(network, &stageError)) {
+    fail(QStringLiteral("Cannot publish navigated editor state: %1").arg(stageError));
+    return;
+  }
+  generation_ = newGeneration;
+  historyAvailable_ = true;
+  if (textMember(pendingTarget_, "selectionKind") == QLatin1String("draft")) {
+    bool parsed = false;
+    const qint64 position = textMember(pendingTarget_, "actionPosition").toLongLong(&parsed);
+    if (!parsed || position < 0 || position > savedHistoryEvents_.size()) {
+      fail(QStringLiteral("Invalid navigated draft History action position."));
+      return;
+    }
+    savedEventCount_ = position;
+  } else {
+    savedEventCount_ = 0;
+  }
+  QString storeError;
+  if (!PersonalHistoryNavigationIntentStore(queueRoot_)
+           .clear(target_.profile.repositoryId, draftId_, pendingOperationId_, &storeError)) {
+    fail(QStringLiteral("Cannot acknowledge durable History intent: %1").arg(storeError));
+    return;
+  }
+  const bool resumed = resumingAfterRestart_;
+  clearHistoryRecovery();
+  if (stopping_) {
+    releaseAndClose();
+    return;
+  }
+  state_ = Ready;
+  if (resumed) {
+    emit ready();
+  } else {
+    emit historyNavigationCompleted(stage_.visibleNetwork());
+  }
+  refreshHistoryCursor();
+  if (leaseIsExpiring()) {
+    renew();
+  }
+}
+
+void PersonalDraftEditSession::scheduleHistoryRecovery() {
+  if (stopping_) {
+    releaseAndClose();
+    return;
+  }
+  if (pendingOperationId_.isEmpty()) {
+    fail(QStringLiteral("Lost the pending History navigation identity."));
+    return;
+  }
+  const State previous = state_;
+  editCaptureVerified_ = false;
+  state_ = RecoveringHistory;
+  historyCursor_ = QJsonObject();
+  historyRecoveryTimer_.start(timing_.recoveryDelayUnitMs << std::min(recoveryAttempts_, 3));
+  if (recoveryAttempts_ <= 99) {
+    ++recoveryAttempts_;
+  }
+  emit historyCursorChanged();
+  if (previous != RecoveringHistory) {
+    emit historyNavigationRecovering();
+  }
+}
+
+void PersonalDraftEditSession::recoverHistoryNavigation() {
+  if (state_ != RecoveringHistory || requestInFlight_) {
+    return;
+  }
+  if (stopping_) {
+    releaseAndClose();
+    return;
+  }
+  requestInFlight_ = true;
+  client_->reconcileHistory(target_, draftId_, networkId_,
+                            [this](const QJsonObject& receipt, bool uncertain, const QString& error) {
+                              onReconciled(receipt, uncertain, error);
+                            });
+}
+
+void PersonalDraftEditSession::onReconciled(const QJsonObject& receipt, bool uncertain,
+                                            const QString& error) {
+  requestInFlight_ = false;
+  if (stopping_) {
+    releaseAndClose();
+    return;
+  }
+  if (!error.isEmpty()) {
+    if (uncertain) {
+      scheduleHistoryRecovery();
+    } else {
+      fail(QStringLiteral("Cannot verify History reconciliation: %1").arg(error));
+    }
+    return;
+  }
+  quint64 source = 0;
+  if (!readPendingSourceGeneration(source)) {
+    return;
+  }
+  const QString destination = QString::number(source + 1);
+  const QString localDigest = HydraulicHistoryDelta::digest(stage_.persistedNetwork());
+  if (textMember(receipt, "sessionId") != sessionId_ ||
+      nullableText(receipt, "baseRevision") != baseRevision_ ||
+      textMember(receipt, "journalCount") != QString::number(savedHistoryEvents_.size()) ||
+      localDigest.isEmpty()) {
+    fail(QStringLiteral("The personal working copy changed during History recovery."));
+    return;
+  }
+  const QString kind = textMember(receipt, "selectionKind");
+  const QString position = textMember(receipt, "actionPosition");
+  const QString revision = nullableText(receipt, "revisionId");
+  const bool archived = kind == QLatin1String("archived");
+  const bool targetMatches = kind == textMember(pendingTarget_, "selectionKind") &&
+                             position == textMember(pendingTarget_, "actionPosition") &&
+                             (!archived || revision == nullableText(pendingTarget_, "revisionId"));
+  const QString sourceKind = textMember(pendingSourceCursor_, "selectionKind");
+  const bool sourceArchived = sourceKind == QLatin1String("archived");
+  const bool sourceMatches =
+      kind == sourceKind &&
+      position ==
+          textMember(pendingSourceCursor_, sourceArchived ? "archivedActionPosition" : "actionPosition") &&
+      (!sourceArchived || revision == nullableText(pendingSourceCursor_, "archivedRevisionId"));
+  const QString generation = textMember(receipt, "generation");
+  const QString fingerprint = textMember(receipt, "networkSha256");
+  if (generation == destination &&
+      nullableText(receipt, "lastNavigationOperationId") == pendingOperationId_ &&
+      nullableText(receipt, "lastNavigationSourceGeneration") == pendingSourceGeneration_ && targetMatches) {
+    reconciledDestinationSha256_ = fingerprint;
+    resumeHistoryAfterReconcile(true, fingerprint == localDigest, generation);
+    return;
+  }
+  if (generation == pendingSourceGeneration_ && sourceMatches && fingerprint == localDigest) {
+    reconciledDestinationSha256_.clear();
+    resumeHistoryAfterReconcile(false, true, generation);
+    return;
+  }
+  fail(QStringLiteral("History generation, operation or cursor diverged during outage."));
+}
+
+void PersonalDraftEditSession::resumeHistoryAfterReconcile(bool applied, bool sameNetwork,
+                                                           const QString& newGeneration) {
+  requestInFlight_ = true;
+  client_->acquireLeaseRecovering(
+      target_, draftId_, sessionId_, kLeaseSeconds,
+      [this, applied, sameNetwork, newGeneration](const PersonalWorkingCopyLease& lease, bool uncertain,
+                                                  const QString& error) {
+        requestInFlight_ = false;
+        if (stopping_) {
+          releaseAndClose();
+          return;
+        }
+        if (!error.isEmpty()) {
+          if (uncertain) {
+            scheduleHistoryRecovery();
+          } else {
+            fail(QStringLiteral("Cannot reacquire History writer lease: %1").arg(error));
+          }
+          return;
+        }
+        if (lease.generation != newGeneration) {
+          fail(QStringLiteral("History generation changed between reconciliation and lease."));
+          return;
+        }
+        storeLease(lease);
+        if (leaseIsExpiring()) {
+          fail(QStringLiteral("Recovered writer lease is already expiring."));
+          return;
+        }
+        if (applied && sameNetwork) {
+          completeHistoryNavigation(stage_.persistedNetwork(), newGeneration, false);
+          return;
+        }
+        requestInFlight_ = true;
+        sendNavigation();
+      });
+}
+
+void PersonalDraftEditSession::clearHistoryRecovery() {
+  historyRecoveryTimer_.stop();
+  pendingOperationId_.clear();
+  pendingSourceGeneration_.clear();
+  reconciledDestinationSha256_.clear();
+  pendingTarget_ = QJsonObject();
+  pendingSourceCursor_ = QJsonObject();
+  resumingAfterRestart_ = false;
+  recoveryAttempts_ = 0;
+}
+
+void PersonalDraftEditSession::branchHistoryPage(const QString& branchName, const QString& after,
+                                                 PersonalWorkingCopyClient::CommitPageCompletion callback) {
+  if (state_ == Idle || state_ == Closing || projectId_.isEmpty() || stopping_) {
+    callback({}, QString(), QStringLiteral("No open private History repository."));
+    return;
+  }
+  client_->branchHistoryPage(target_, projectId_, branchName, after, std::move(callback), draftId_);
+}
+
+void PersonalDraftEditSession::archivedActionPage(const QString& branchName, const QString& revisionId,
+                                                  int offset,
+                                                  PersonalWorkingCopyClient::ActionPageCompletion callback) {
+  if (state_ == Idle || state_ == Closing || projectId_.isEmpty() || stopping_) {
+    callback({}, -1, -1, QStringLiteral("No open private History repository."));
+    return;
+  }
+  client_->archivedActionPage(target_, projectId_, branchName, revisionId, offset, std::move(callback),
+                              draftId_);
+}
+
+}  // namespace velto::app

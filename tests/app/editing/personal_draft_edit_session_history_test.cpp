@@ -1,0 +1,293 @@
+// Undo, redo and jumps of the draft editing session through the embedded database: after every
+// step the session's network is the database's, a navigation whose reply is lost is reconciled
+// under its operation id (also by the next session over the durable intent), and a History delta
+// that does not give its announced fingerprint blocks without touching the network.
+
+#include "draft_session_test_support.h"
+#include "editing_test_support.h"
+#include "fault_proxy.h"
+#include "history_delta_writer.h"
+#include "test_paths.h"
+
+#include <velto/app/editing/hydraulic_history_delta.h>
+#include <velto/app/editing/personal_history_navigation_intent_store.h>
+#include <velto/app/projects/zofta_identity.h>
+#include <velto/model/uuid.h>
+
+#include <QJsonDocument>
+
+#include <random>
+#include <set>
+
+namespace velto::app::test {
+namespace {
+
+using velto::test::FaultProxy;
+using velto::test::FaultRule;
+
+std::string historyRoute(const QString& draftId, const char* tail) {
+  return "/zofta/v1/working-copies/" + draftId.toStdString() + "/history" + tail;
+}
+
+QJsonObject draftPosition(qsizetype position) {
+  return {{QStringLiteral("selectionKind"), QStringLiteral("draft")},
+          {QStringLiteral("actionPosition"), QString::number(position)},
+          {QStringLiteral("revisionId"), QJsonValue(QJsonValue::Null)}};
+}
+
+// Waits for the navigation the session may have started to end, then for the cursor.
+void finishNavigation(DraftSessionFixture& fixture) {
+  waitUntil([&] {
+    const auto state = fixture.session().state();
+    return state != PersonalDraftEditSession::NavigatingHistory &&
+           state != PersonalDraftEditSession::RecoveringHistory;
+  });
+  fixture.settle();
+}
+
+// Commits the draft between two sessions, as the Projects page would: under a lease of its own.
+void commitDraft(DraftSessionFixture& fixture) {
+  fixture.stopSession();
+  const PersonalRepositoryTarget& target = embeddedDatabase().target;
+  const auto [draft, readError] = await<const PersonalWorkingCopyInfo&, const QString&>(
+      [&](auto done) { fixture.client.reopen(target, fixture.draft.id, done); });
+  ASSERT_TRUE(readError.isEmpty()) << readError.toStdString();
+  const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(
+      [&](auto done) { fixture.client.acquireLease(target, draft.id, draft.sessionId, 90, done); });
+  ASSERT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
+  const QJsonObject body{{"operationId", ZoftaIdentity::newUuidV7()},
+                         {"draftId", draft.id},
+                         {"sessionId", draft.sessionId},
+                         {"fencingToken", lease.token},
+                         {"expectedGeneration", draft.generation},
+                         {"expectedHead", draft.baseRevision.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                       : QJsonValue(draft.baseRevision)},
+                         {"author", QJsonObject{{"id", ZoftaIdentity::newUuidV7()}, {"name", "tester"}}},
+                         {"message", "step"}};
+  const auto [reply, commitError] = await<const QJsonObject&, const QString&>([&](auto done) {
+    fixture.client.request(target, "POST", QStringLiteral("/local-commits"), body, done);
+  });
+  EXPECT_TRUE(commitError.isEmpty()) << commitError.toStdString();
+  EXPECT_EQ(reply.value("state").toString(), QStringLiteral("succeeded"));
+  const auto [released] = await<const QString&>(
+      [&](auto done) { fixture.client.releaseLease(target, draft.id, draft.sessionId, lease.token, done); });
+  EXPECT_TRUE(released.isEmpty()) << released.toStdString();
+  fixture.startSession();
+  fixture.settle();
+}
+
+// Seeded sequences of edits, commits, undo, redo and jumps, into archived actions as well: after
+// each step the session, the model and the database show one network.
+TEST(DraftEditSessionHistoryTest, EveryStepLeavesTheVisibleNetworkEqualToTheDatabases) {
+  const int rounds = velto::test::testRounds(2);
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    std::mt19937 random(3000u + unsigned(round));
+    DraftSessionFixture fixture(true);
+    fixture.seed = random();
+    fixture.startSession();
+    // The empty network is committed first: the archive of a branch's first revision starts
+    // from no network at all, which the database does not navigate into.
+    commitDraft(fixture);
+    std::set<QString> kinds;
+    int navigations = 0;
+    bool editedSinceCommit = false;
+    for (int step = 0; step < 80; ++step) {
+      SCOPED_TRACE(step);
+      const unsigned choice = random() % 10;
+      PersonalDraftEditSession& session = fixture.session();
+      const QJsonObject cursor = session.historyCursor();
+      if (choice < 4) {
+        // Junctions added and raised: edits whose archived actions the database can rebuild.
+        const auto& junctions = fixture.data.networkHydraulic().nodes_junctions;
+        if (session.canCaptureHistoryEdits()) {
+          if (junctions.isEmpty() || random() % 2) {
+            fixture.addJunction();
+          } else {
+            fixture.data.setJunctionElevationM(junctions.at(qsizetype(random() % junctions.size())).uuid,
+                                               double(random() % 100));
+          }
+          editedSinceCommit = true;
+        }
+      } else if (choice < 7) {
+        // The database refuses some steps its cursor offers: from one revision's archived actions
+        // into an older revision's, and from a journal forked off the archive back into it. Such
+        // steps are left out here.
+        const bool backward = choice < 6;
+        const QJsonObject target = cursor.value(backward ? "previousAction" : "nextAction").toObject();
+        if (target.value("selectionKind").toString() != QLatin1String("archived") ||
+            (target.value("revisionId") == cursor.value("baseRevision") &&
+             cursor.value("forkRevisionId").isNull())) {
+          session.navigateHistory(backward);
+        }
+      } else if (choice < 8 && cursor.value("selectionKind").toString() == QLatin1String("draft")) {
+        // A jump by coordinate: to where the cursor stands (nothing is sent), or to a draft
+        // position the database offers (it verifies only the positions its cursor offers).
+        const QJsonObject offered = cursor.value(random() % 2 ? "previousAction" : "nextAction").toObject();
+        const bool here = random() % 3 == 0;
+        if (here) {
+          session.navigateHistoryTo(draftPosition(cursor.value("actionPosition").toString().toLongLong()));
+          EXPECT_EQ(session.state(), PersonalDraftEditSession::Ready);
+        } else if (offered.value("selectionKind").toString() == QLatin1String("draft")) {
+          session.navigateHistoryTo(draftPosition(offered.value("actionPosition").toString().toLongLong()));
+        }
+      } else if (editedSinceCommit && session.canNavigateHistory() &&
+                 session.historyCursor().value("nextAction").isNull()) {
+        // Only from the tip of the journal: the database refuses to commit with redo actions left.
+        commitDraft(fixture);
+        editedSinceCommit = false;
+      }
+      const bool started = fixture.session().state() == PersonalDraftEditSession::NavigatingHistory;
+      const int completed = fixture.recorded->completedCount;
+      navigations += started ? 1 : 0;
+      finishNavigation(fixture);
+      EXPECT_EQ(fixture.recorded->completedCount, completed + (started ? 1 : 0));
+      ASSERT_FALSE(fixture.session().isBlocked())
+          << choice << " " << fixture.recorded->blockedMessages.join("; ").toStdString() << " from "
+          << QJsonDocument(cursor).toJson(QJsonDocument::Compact).toStdString();
+      kinds.insert(fixture.session().historyCursor().value("selectionKind").toString());
+      EXPECT_EQ(HydraulicHistoryDelta::digest(fixture.session().visibleNetwork()),
+                fixture.savedFingerprint());
+      EXPECT_EQ(velto::test::wholeImage(fixture.data.networkHydraulic()),
+                velto::test::wholeImage(fixture.session().visibleNetwork()));
+    }
+    EXPECT_GT(navigations, 5);
+    EXPECT_TRUE(kinds.count(QStringLiteral("archived"))) << "no step reached an archived action";
+  }
+}
+
+// The undo's replies are lost: the session reconciles after 1, 2, 4, 8, 8 s (here in
+// milliseconds) and finishes the undo under the same operation id.
+TEST(DraftEditSessionHistoryTest, ALostNavigationIsReconciledUnderItsOperationId) {
+  DraftSessionFixture fixture;
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  const PersonalRepositoryTarget proxied = through(embeddedDatabase().target, proxy.url());
+  const std::string navigatePath = historyRoute(fixture.draft.id, "/navigate");
+  const std::string reconcilePath = historyRoute(fixture.draft.id, "/reconcile");
+  fixture.startSession(proxied);
+  PersonalDraftEditSession::Timing timing;
+  timing.recoveryDelayUnitMs = 1;
+  fixture.session().setTiming(timing);
+  const model::NetworkHydraulic before = fixture.session().visibleNetwork();
+  fixture.addJunction();
+  fixture.settle();
+
+  QList<int> delays;
+  QObject::connect(&fixture.session(), &PersonalDraftEditSession::historyCursorChanged, &fixture.data, [&] {
+    if (fixture.session().state() == PersonalDraftEditSession::RecoveringHistory) {
+      delays.append(fixture.session().historyRecoveryDelayMs());
+      if (delays.size() == 5) {
+        proxy.clearRules();
+      }
+    }
+  });
+  proxy.setRules({FaultRule::dropReply("POST", navigatePath), FaultRule::dropRequest("GET", reconcilePath)});
+  fixture.session().navigateHistory(true);
+  EXPECT_EQ(fixture.session().state(), PersonalDraftEditSession::NavigatingHistory);
+  EXPECT_EQ(fixture.session().historyNavigationStatus(),
+            QStringLiteral("Navigating and verifying History state\u2026"));
+  QString error;
+  EXPECT_FALSE(
+      fixture.session().appendTransaction(velto::test::junctionCreationFrame(model::createUuidV7()), &error));
+  EXPECT_EQ(error, QStringLiteral("Personal draft writer is not ready."));
+  finishNavigation(fixture);
+
+  ASSERT_FALSE(fixture.session().isBlocked()) << fixture.recorded->blockedMessages.join("; ").toStdString();
+  EXPECT_EQ(delays.mid(0, 5), (QList<int>{1, 2, 4, 8, 8}));
+  EXPECT_EQ(fixture.recorded->recoveringCount, 1);
+  EXPECT_EQ(fixture.recorded->completedCount, 1);
+  std::set<std::string> operations;
+  for (const auto& request : proxy.seen()) {
+    if (request.path() == navigatePath) {
+      operations.insert(QJsonDocument::fromJson(QByteArray::fromStdString(request.body))
+                            .object()
+                            .value("operationId")
+                            .toString()
+                            .toStdString());
+    }
+  }
+  EXPECT_EQ(operations.size(), 1u);
+  EXPECT_EQ(velto::test::wholeImage(fixture.session().visibleNetwork()), velto::test::wholeImage(before));
+  EXPECT_EQ(HydraulicHistoryDelta::digest(fixture.session().visibleNetwork()), fixture.savedFingerprint());
+  EXPECT_EQ(fixture.session().savedHistoryEvents().size(), 1);
+  PersonalHistoryNavigationIntent intent;
+  EXPECT_EQ(PersonalHistoryNavigationIntentStore(fixture.queueRoot.path())
+                .read(embeddedDatabase().target.profile.repositoryId, fixture.draft.id, intent),
+            PersonalHistoryNavigationIntentStore::ReadResult::Absent);
+
+  // A save after the undo drops the undone event from the journal the session keeps.
+  fixture.addJunction();
+  fixture.settle();
+  ASSERT_EQ(fixture.session().savedHistoryEvents().size(), 1);
+  EXPECT_EQ(fixture.session().savedHistoryEvents().constFirst(), fixture.accepted.constLast());
+}
+
+// The session ends while the undo's reply is lost; the next one finds the durable intent,
+// reconciles it and reports ready, not a completed navigation.
+TEST(DraftEditSessionHistoryTest, TheNextSessionFinishesANavigationLeftInItsIntent) {
+  DraftSessionFixture fixture;
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  const PersonalRepositoryTarget proxied = through(embeddedDatabase().target, proxy.url());
+  fixture.startSession(proxied);
+  const model::NetworkHydraulic before = fixture.session().visibleNetwork();
+  fixture.addJunction();
+  fixture.settle();
+  const model::NetworkHydraulic afterFirst = fixture.savedNetwork();
+  fixture.addJunction();
+  fixture.settle();
+
+  for (const bool applied : {true, false}) {
+    SCOPED_TRACE(applied);
+    proxy.setRules({applied ? FaultRule::dropReply("POST", historyRoute(fixture.draft.id, "/navigate"))
+                            : FaultRule::dropRequest("POST", historyRoute(fixture.draft.id, "/navigate"))});
+    fixture.session().navigateHistory(true);
+    waitUntil([&] { return fixture.session().state() == PersonalDraftEditSession::RecoveringHistory; });
+    // The process goes away: nothing is released, the intent stays on disk.
+    fixture.recorded.reset();
+    proxy.clearRules();
+    fixture.startSession(proxied, false);
+    waitUntil([&] { return fixture.recorded->readyCount == 1 || fixture.session().isBlocked(); });
+    ASSERT_FALSE(fixture.session().isBlocked()) << fixture.recorded->blockedMessages.join("; ").toStdString();
+    EXPECT_EQ(fixture.recorded->completedCount, 0);
+    fixture.settle();
+    EXPECT_EQ(HydraulicHistoryDelta::digest(fixture.session().visibleNetwork()), fixture.savedFingerprint());
+    EXPECT_EQ(velto::test::wholeImage(fixture.data.networkHydraulic()),
+              velto::test::wholeImage(applied ? afterFirst : before));
+  }
+}
+
+// A navigate reply whose delta does not lead to the fingerprint it announces blocks the session
+// and leaves its network as it was.
+TEST(DraftEditSessionHistoryTest, ADeltaThatMissesItsFingerprintBlocks) {
+  DraftSessionFixture fixture;
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  fixture.startSession(through(embeddedDatabase().target, proxy.url()));
+  fixture.addJunction();
+  fixture.settle();
+  const model::NetworkHydraulic current = fixture.session().visibleNetwork();
+  const auto [draftObject, readError] = await<const QJsonObject&, const QString&>([&](auto done) {
+    fixture.client.request(embeddedDatabase().target, "GET",
+                           QStringLiteral("/working-copies/") + fixture.draft.id, {}, done);
+  });
+  ASSERT_TRUE(readError.isEmpty()) << readError.toStdString();
+  QJsonObject reply = draftObject;
+  reply.insert("generation", QString::number(fixture.session().currentGeneration().toULongLong() + 1));
+  QJsonObject delta = velto::test::writeHistoryDelta(current, fixture.draft.network);
+  delta.insert("toSha256", HydraulicHistoryDelta::digest(current));
+  reply.insert("historyDelta", delta);
+  proxy.setRules({FaultRule::answer("POST", historyRoute(fixture.draft.id, "/navigate"), 200,
+                                    QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString())});
+  fixture.session().navigateHistory(true);
+  waitUntil([&] { return fixture.session().isBlocked(); });
+  ASSERT_EQ(fixture.recorded->blockedMessages.size(), 1);
+  EXPECT_TRUE(
+      fixture.recorded->blockedMessages.constFirst().startsWith("Cannot verify incremental History state: "))
+      << fixture.recorded->blockedMessages.constFirst().toStdString();
+  EXPECT_EQ(velto::test::wholeImage(fixture.session().visibleNetwork()), velto::test::wholeImage(current));
+  EXPECT_EQ(fixture.recorded->completedCount, 0);
+  EXPECT_EQ(fixture.session().historyNavigationStatus(),
+            QStringLiteral("Private editing is blocked; reopen the draft to recover History."));
+}
+
+}  // namespace
+}  // namespace velto::app::test

@@ -1,0 +1,307 @@
+// The draft editing session against the embedded database: edits of the network model reach the
+// draft one frame per save, in order and once, through lost replies and requests; the writer
+// lease is taken, renewed in time and released; refused starts and appends change nothing.
+
+#include "draft_session_test_support.h"
+#include "editing_test_support.h"
+#include "fault_proxy.h"
+
+#include <velto/app/editing/hydraulic_history_delta.h>
+#include <velto/app/projects/zofta_identity.h>
+#include <velto/model/uuid.h>
+
+#include "test_paths.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+#include <random>
+
+namespace velto::app::test {
+namespace {
+
+using velto::test::FaultProxy;
+using velto::test::FaultRule;
+
+std::string draftRoute(const QString& draftId, const char* tail) {
+  return "/zofta/v1/working-copies/" + draftId.toStdString() + tail;
+}
+
+// Every edit went through once and in order: the draft's journal is exactly the accepted frames,
+// its network is the model's and the session's, nothing is pending.
+void expectDraftMatchesModel(DraftSessionFixture& fixture) {
+  EXPECT_EQ(fixture.session().pendingCount(), 0);
+  EXPECT_EQ(fixture.savedFrames(), fixture.accepted);
+  const QByteArray saved = velto::test::wholeImage(fixture.savedNetwork());
+  EXPECT_EQ(saved, velto::test::wholeImage(fixture.data.networkHydraulic()));
+  EXPECT_EQ(saved, velto::test::wholeImage(fixture.session().visibleNetwork()));
+}
+
+TEST(DraftEditSessionTest, RefusedStartsAndAppendsChangeNothing) {
+  const PersonalRepositoryTarget target = embeddedDatabase().target;
+  const QString v7 = ZoftaIdentity::newUuidV7();
+  PersonalRepositoryTarget none = target;
+  none.kind = PersonalRepositoryTarget::None;
+  const struct {
+    const char* name;
+    PersonalRepositoryTarget target;
+    QString draft;
+    QString root;
+  } cases[] = {
+      {"no target", none, v7, QStringLiteral("/tmp/q")},
+      {"draft id not v7", target, QUuid::createUuid().toString(QUuid::WithoutBraces),
+       QStringLiteral("/tmp/q")},
+      {"blank root", target, v7, QStringLiteral("  ")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordedSession recorded;
+    recorded.session->start(c.target, c.draft, v7, c.root);
+    EXPECT_EQ(recorded.blockedMessages,
+              QStringList{"A verified private repository, draft, network and queue root are required."});
+    EXPECT_EQ(recorded.session->state(), PersonalDraftEditSession::Idle);
+    QString error;
+    EXPECT_FALSE(recorded.session->appendTransaction(
+        velto::test::junctionCreationFrame(model::createUuidV7()), &error));
+    EXPECT_EQ(error, QStringLiteral("Personal draft writer is not ready."));
+    EXPECT_EQ(recorded.blockedMessages.size(), 1);
+    recorded.session->stop();
+    EXPECT_TRUE(recorded.stoppedMessages.isEmpty());
+  }
+
+  DraftSessionFixture fixture;
+  fixture.startSession();
+  ASSERT_TRUE(fixture.session().isReady());
+  fixture.session().start(target, fixture.draft.id, fixture.networkId(), fixture.queueRoot.path());
+  EXPECT_EQ(fixture.recorded->blockedMessages,
+            QStringList{"Close the previous private draft session before opening another."});
+  EXPECT_TRUE(fixture.session().isReady());
+
+  // Blocked: appends are refused with the same text and nothing reaches the queue.
+  fixture.session().blockEditing(QStringLiteral("model and draft differ"));
+  EXPECT_TRUE(fixture.session().isBlocked());
+  const QUuid repository = QUuid::fromString(target.profile.repositoryId);
+  QString error;
+  EXPECT_FALSE(
+      fixture.session().appendTransaction(velto::test::junctionCreationFrame(model::createUuidV7()), &error));
+  EXPECT_EQ(error, QStringLiteral("Personal draft writer is not ready."));
+  EXPECT_EQ(fixture.session().pendingCount(), 0);
+  EXPECT_EQ(PersonalEditQueue::pendingTransactionFileCount(fixture.queueRoot.path(), repository,
+                                                           QUuid::fromString(fixture.draft.id)),
+            0);
+  fixture.stopSession();
+  EXPECT_EQ(fixture.recorded->stoppedMessages, QStringList{QString()});
+}
+
+TEST(DraftEditSessionTest, AppendsBeforeTheHistoryPositionIsVerifiedAreRefusedWithoutBlocking) {
+  DraftSessionFixture fixture;
+  fixture.startSession(embeddedDatabase().target, false);
+  QString error;
+  bool refused = false;
+  QObject::connect(&fixture.session(), &PersonalDraftEditSession::ready, &fixture.data, [&] {
+    refused = !fixture.session().appendTransaction(velto::test::junctionCreationFrame(model::createUuidV7()),
+                                                   &error);
+  });
+  waitUntil([&] { return fixture.session().canCaptureHistoryEdits(); });
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(error, QStringLiteral("Editing requires a verified ZOFTA History position."));
+  EXPECT_FALSE(fixture.session().isBlocked());
+  EXPECT_EQ(fixture.session().pendingCount(), 0);
+}
+
+// A few hundred seeded random edits: every frame is saved once, in order, one save each.
+TEST(DraftEditSessionTest, RandomModelEditsReachTheDraftOnceAndInOrder) {
+  DraftSessionFixture fixture;
+  fixture.seed = 20261219u;
+  fixture.startSession();
+  ASSERT_TRUE(fixture.session().canCaptureHistoryEdits());
+  const int edits = velto::test::testRounds(240);
+  for (int i = 0; i < edits; ++i) {
+    fixture.randomEdit();
+    // Now and then the event loop runs, so saves overlap with further edits.
+    if (i % 5 == 0) {
+      QCoreApplication::processEvents();
+    }
+  }
+  fixture.settle();
+  EXPECT_TRUE(fixture.recorded->blockedMessages.isEmpty())
+      << fixture.recorded->blockedMessages.join("; ").toStdString();
+  EXPECT_TRUE(fixture.appendRefusals.isEmpty());
+  ASSERT_GT(fixture.accepted.size(), edits / 2);
+  EXPECT_EQ(fixture.accepted, fixture.captured);
+  EXPECT_EQ(fixture.recorded->saveCount, fixture.accepted.size());
+  EXPECT_EQ(fixture.session().savedHistoryEvents(), fixture.accepted);
+  expectDraftMatchesModel(fixture);
+}
+
+// Lost save replies are confirmed by the client's re-read; lost requests block with the queue
+// kept, and a new session over the same queue saves the rest; random cuts never save twice or skip.
+TEST(DraftEditSessionTest, LostRepliesAndRequestsNeverSaveAFrameTwiceOrSkipOne) {
+  DraftSessionFixture fixture;
+  fixture.seed = 7u;
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  const PersonalRepositoryTarget proxied = through(embeddedDatabase().target, proxy.url());
+  const std::string savePath = draftRoute(fixture.draft.id, "/save-events");
+  fixture.startSession(proxied);
+
+  proxy.setRules({FaultRule::dropReply("POST", savePath)});
+  for (int i = 0; i < 4; ++i) {
+    fixture.addJunction();
+  }
+  fixture.settle();
+  EXPECT_TRUE(fixture.recorded->blockedMessages.isEmpty())
+      << fixture.recorded->blockedMessages.join("; ").toStdString();
+  EXPECT_EQ(fixture.recorded->uncertainSaves, fixture.accepted.size());
+  expectDraftMatchesModel(fixture);
+
+  proxy.setRules({FaultRule::dropRequest("POST", savePath)});
+  fixture.addJunction();
+  fixture.addJunction();
+  waitUntil([&] { return fixture.session().isBlocked(); });
+  ASSERT_EQ(fixture.recorded->blockedMessages.size(), 1);
+  EXPECT_TRUE(
+      fixture.recorded->blockedMessages.constFirst().startsWith("Draft Save not authoritatively confirmed: "))
+      << fixture.recorded->blockedMessages.constFirst().toStdString();
+  EXPECT_EQ(fixture.session().pendingCount(), 2);
+  proxy.clearRules();
+  fixture.stopSession();
+  fixture.startSession(proxied);
+  fixture.settle();
+  expectDraftMatchesModel(fixture);
+
+  // Cuts at random places of save replies and requests; each block is followed by a restart.
+  std::mt19937 random(99u);
+  const int rounds = velto::test::testRounds(12);
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<FaultRule> rules;
+    FaultRule cut = FaultRule::cutReply("POST", savePath, 1 + random() % 200, 1 + int(random() % 3));
+    cut.andLater = random() % 2 == 0;
+    rules.push_back(cut);
+    if (random() % 3 == 0) {
+      rules.push_back(FaultRule::dropRequest("POST", savePath, 1 + int(random() % 3)));
+    }
+    proxy.setRules(rules);
+    for (int i = 0; i < 3; ++i) {
+      fixture.addJunction();
+    }
+    fixture.settle();
+    proxy.clearRules();
+    if (fixture.session().isBlocked()) {
+      fixture.stopSession();
+      fixture.startSession(proxied);
+      fixture.settle();
+    }
+    ASSERT_FALSE(fixture.session().isBlocked()) << fixture.recorded->blockedMessages.join("; ").toStdString();
+    expectDraftMatchesModel(fixture);
+  }
+}
+
+TEST(DraftEditSessionTest, AnotherWriterSessionBlocksTheStart) {
+  DraftSessionFixture fixture;
+  const PersonalRepositoryTarget& target = embeddedDatabase().target;
+  const auto [released] = await<const QString&>([&](auto done) {
+    fixture.client.releaseLease(target, fixture.draft.id, fixture.draft.session, fixture.draft.token, done);
+  });
+  ASSERT_TRUE(released.isEmpty()) << released.toStdString();
+  const auto [lease, error] = await<const PersonalWorkingCopyLease&, const QString&>([&](auto done) {
+    fixture.client.acquireLease(target, fixture.draft.id, ZoftaIdentity::newUuidV7(), 90, done);
+  });
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  fixture.startSession();
+  ASSERT_TRUE(fixture.session().isBlocked());
+  ASSERT_EQ(fixture.recorded->blockedMessages.size(), 1);
+  EXPECT_TRUE(fixture.recorded->blockedMessages.constFirst().startsWith(
+      "Cannot acquire private draft writer lease: draft held by another writer session"))
+      << fixture.recorded->blockedMessages.constFirst().toStdString();
+  fixture.stopSession();
+}
+
+// The lease is renewed before a save once less than 25 s remain, a renewal at another generation
+// blocks, the timer's tick during a save waits for the save, and stop releases the lease.
+TEST(DraftEditSessionTest, TheWriterLeaseIsRenewedInTimeCheckedAndReleased) {
+  DraftSessionFixture fixture;
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  const PersonalRepositoryTarget proxied = through(embeddedDatabase().target, proxy.url());
+  const std::string leasePath = draftRoute(fixture.draft.id, "/lease");
+  const std::string savePath = draftRoute(fixture.draft.id, "/save-events");
+  fixture.startSession(proxied);
+  // The clock jumps 70 s ahead, leaving 20 s of the 90 s lease, until the renewal is sent.
+  qint64 offsetMs = 70000;
+  PersonalDraftEditSession::Timing timing;
+  timing.nowMs = [&offsetMs] { return QDateTime::currentMSecsSinceEpoch() + offsetMs; };
+  fixture.session().setTiming(timing);
+  QObject::connect(&fixture.session(), &PersonalDraftEditSession::historyCursorChanged, &fixture.data, [&] {
+    if (fixture.session().state() == PersonalDraftEditSession::RenewingLease) {
+      offsetMs = 0;
+    }
+  });
+  proxy.clearLog();
+  fixture.addJunction();
+  fixture.settle();
+  std::vector<std::string> order;
+  for (const auto& request : proxy.forwarded()) {
+    if (request.path() == leasePath || request.path() == savePath) {
+      order.push_back(request.path());
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{leasePath, savePath}));
+  expectDraftMatchesModel(fixture);
+
+  // A tick of the renewal timer during a save only marks the renewal: it follows the save and
+  // comes before the next frame.
+  // The 1 ms period starts after the flush was posted, so the first tick finds the save under way.
+  QObject::connect(&fixture.session(), &PersonalDraftEditSession::saveConfirmed, &fixture.data, [&] {
+    timing.leaseRenewalIntervalMs = PersonalDraftEditSession::kLeaseRenewalIntervalMs;
+    fixture.session().setTiming(timing);
+  });
+  proxy.clearLog();
+  fixture.addJunction();
+  fixture.addJunction();
+  ASSERT_EQ(fixture.session().pendingCount(), 2);
+  timing.leaseRenewalIntervalMs = 1;
+  fixture.session().setTiming(timing);
+  fixture.settle();
+  order.clear();
+  for (const auto& request : proxy.forwarded()) {
+    if (request.path() == leasePath || request.path() == savePath) {
+      order.push_back(request.path());
+    }
+  }
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(order.end() - 3, order.end()),
+            (std::vector<std::string>{savePath, leasePath, savePath}));
+  expectDraftMatchesModel(fixture);
+
+  // Stop releases the lease: another writer session may take the draft at once.
+  fixture.stopSession();
+  EXPECT_EQ(fixture.recorded->stoppedMessages, QStringList{QString()});
+  const PersonalRepositoryTarget& target = embeddedDatabase().target;
+  const QString other = ZoftaIdentity::newUuidV7();
+  const auto [lease, error] = await<const PersonalWorkingCopyLease&, const QString&>(
+      [&](auto done) { fixture.client.acquireLease(target, fixture.draft.id, other, 90, done); });
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  const auto [released] = await<const QString&>(
+      [&](auto done) { fixture.client.releaseLease(target, fixture.draft.id, other, lease.token, done); });
+  ASSERT_TRUE(released.isEmpty()) << released.toStdString();
+
+  // A renewal that reports another generation blocks, the edit kept queued.
+  fixture.startSession(proxied);
+  ASSERT_TRUE(fixture.session().canCaptureHistoryEdits());
+  fixture.session().setTiming(timing);
+  const QJsonObject moved{
+      {"token", ZoftaIdentity::newUuidV7()},
+      {"generation", QString::number(fixture.session().currentGeneration().toULongLong() + 5)},
+      {"expiresAtMs", QString::number(QDateTime::currentMSecsSinceEpoch() + 90000)}};
+  proxy.setRules({FaultRule::answer("POST", leasePath, 200,
+                                    QJsonDocument(moved).toJson(QJsonDocument::Compact).toStdString())});
+  offsetMs = 70000;
+  fixture.addJunction();
+  waitUntil([&] { return fixture.session().isBlocked(); });
+  EXPECT_EQ(fixture.recorded->blockedMessages, QStringList{"Draft generation changed during lease renewal."});
+  EXPECT_EQ(fixture.session().pendingCount(), 1);
+  proxy.clearRules();
+}
+
+}  // namespace
+}  // namespace velto::app::test
