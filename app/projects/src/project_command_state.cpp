@@ -41,23 +41,29 @@ bool exportAllowed(const ProjectCommandInputs& in, bool ready) {
 
 QString recoveryStatusLine(const QString& state) {
   if (state == QLatin1String("pending"))
-    return commandText("Status: Previous Commit pending — reconcile before continuing");
+    return commandText(
+        QT_TRANSLATE_NOOP("ProjectsWidget", "Status: Previous Commit pending — reconcile before continuing"));
   if (state == QLatin1String("succeeded"))
-    return commandText("Status: Commit confirmed — acknowledge result");
+    return commandText(QT_TRANSLATE_NOOP("ProjectsWidget", "Status: Commit confirmed — acknowledge result"));
   if (state == QLatin1String("rejected"))
-    return commandText("Status: Commit rejected — acknowledge result");
-  return commandText("Status: Local Commit record unreadable — new Commit blocked");
+    return commandText(QT_TRANSLATE_NOOP("ProjectsWidget", "Status: Commit rejected — acknowledge result"));
+  return commandText(
+      QT_TRANSLATE_NOOP("ProjectsWidget", "Status: Local Commit record unreadable — new Commit blocked"));
 }
 
 void fillCommitLabels(const ProjectCommandInputs& in, ProjectCommandState& out) {
   const bool head = in.kind == ProjectSelectionKind::Head;
   const bool recovering = !in.commitRecoveryState.isEmpty();
-  out.headStatusLine =
-      head ? commandText("Status: Writable HEAD") : commandText("Status: Immutable revision");
-  out.commitText = recovering ? commandText("Reconcile Commit") : commandText("Commit");
+  out.headStatusLine = head ? commandText(QT_TRANSLATE_NOOP("ProjectsWidget", "Status: Writable HEAD"))
+                            : commandText(QT_TRANSLATE_NOOP("ProjectsWidget", "Status: Immutable revision"));
+  out.commitText = recovering ? commandText(QT_TRANSLATE_NOOP("ProjectsWidget", "Reconcile Commit"))
+                              : commandText(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit"));
   out.commitToolTip =
-      recovering ? commandText("Recover the previous Commit operation before another Commit is allowed")
-                 : commandText("Commit the saved private draft as an immutable revision");
+      recovering
+          ? commandText(QT_TRANSLATE_NOOP(
+                "ProjectsWidget", "Recover the previous Commit operation before another Commit is allowed"))
+          : commandText(QT_TRANSLATE_NOOP("ProjectsWidget",
+                                          "Commit the saved private draft as an immutable revision"));
   if (recovering && head)
     out.headStatusLine = recoveryStatusLine(in.commitRecoveryState);
 }
@@ -65,25 +71,33 @@ void fillCommitLabels(const ProjectCommandInputs& in, ProjectCommandState& out) 
 void fillNetworkActionText(const ProjectCommandInputs& in, bool importEnabled, ProjectCommandState& out) {
   const bool head = in.kind == ProjectSelectionKind::Head;
   if (head && in.branchContext && in.branchUnborn) {
-    out.deleteRevisionText = commandText("Delete unborn HEAD and branch…");
+    out.deleteRevisionText =
+        commandText(QT_TRANSLATE_NOOP("ProjectsWidget", "Delete unborn HEAD and branch…"));
     out.deleteRevisionToolTip.clear();
   } else if (head) {
-    out.deleteRevisionText = commandText("Delete HEAD working changes…");
-    out.deleteRevisionToolTip =
-        commandText("Discard this HEAD's saved private working copy; immutable revisions remain unchanged.");
+    out.deleteRevisionText = commandText(QT_TRANSLATE_NOOP("ProjectsWidget", "Delete HEAD working changes…"));
+    out.deleteRevisionToolTip = commandText(QT_TRANSLATE_NOOP(
+        "ProjectsWidget",
+        "Discard this HEAD's saved private working copy; immutable revisions remain unchanged."));
   } else {
-    out.deleteRevisionText = commandText("Delete revision and later history…");
+    out.deleteRevisionText =
+        commandText(QT_TRANSLATE_NOOP("ProjectsWidget", "Delete revision and later history…"));
     out.deleteRevisionToolTip.clear();
   }
-  out.exportToolTip = head ? commandText(
-                                 "Export the selected saved private working-copy generation, not the "
-                                 "editor's current model")
-                           : commandText("Export only the selected immutable revision's hydraulic network");
-  out.importToolTip = importEnabled
-                          ? commandText("Import an EPANET project into this empty unborn private HEAD")
-                          : commandText(
-                                "Import requires an empty unborn HEAD and an available personal "
-                                "ZOFTA. Existing network contents are never overwritten.");
+  out.exportToolTip =
+      head ? commandText(
+                 QT_TRANSLATE_NOOP("ProjectsWidget",
+                                   "Export the selected saved private working-copy generation, not the "
+                                   "editor's current model"))
+           : commandText(QT_TRANSLATE_NOOP(
+                 "ProjectsWidget", "Export only the selected immutable revision's hydraulic network"));
+  out.importToolTip =
+      importEnabled
+          ? commandText(QT_TRANSLATE_NOOP("ProjectsWidget",
+                                          "Import an EPANET project into this empty unborn private HEAD"))
+          : commandText(QT_TRANSLATE_NOOP("ProjectsWidget",
+                                          "Import requires an empty unborn HEAD and an available personal "
+                                          "ZOFTA. Existing network contents are never overwritten."));
 }
 
 }  // namespace
@@ -143,10 +157,12 @@ ProjectCommandState computeProjectCommandState(const ProjectCommandInputs& in) {
   out.actionsStack = shownOnly(kind != Kind::None);
 
   out.revisionCreateBranchToolTip =
-      kind == Kind::Head
-          ? commandText("Commit HEAD first, then select the finalized revision to create a branch.")
-          : commandText("Create a new branch from this immutable revision");
-  out.openNetworkText = commandText("Open network");
+      kind == Kind::Head ? commandText(QT_TRANSLATE_NOOP(
+                               "ProjectsWidget",
+                               "Commit HEAD first, then select the finalized revision to create a branch."))
+                         : commandText(QT_TRANSLATE_NOOP("ProjectsWidget",
+                                                         "Create a new branch from this immutable revision"));
+  out.openNetworkText = commandText(QT_TRANSLATE_NOOP("ProjectsWidget", "Open network"));
   fillCommitLabels(in, out);
   fillNetworkActionText(in, importEnabled, out);
   return out;

@@ -59,7 +59,7 @@ void acknowledgeInto(const Attempt& attempt, const HeadCommandMessage& success) 
                                                            attempt.head.branchId, &error))
     attempt.hooks.show(success);
   else
-    attempt.hooks.show(warning("Commit recovery not cleared", error));
+    attempt.hooks.show(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit recovery not cleared"), error));
 }
 
 void reconcile(QObject* page, const HeadCommandTarget& head, HeadCommandHooks hooks) {
@@ -67,10 +67,13 @@ void reconcile(QObject* page, const HeadCommandTarget& head, HeadCommandHooks ho
   attempt->client->reconcileRecordedCommit(
       head.target, head.projectId, head.branchId, [attempt](const QString& revision, const QString& error) {
         if (error.isEmpty() && !revision.isEmpty())
-          acknowledgeInto(*attempt, {HeadCommandMessage::Information, headText("Commit recovered"),
-                                     headText("Confirmed immutable revision %1.").arg(revision)});
+          acknowledgeInto(*attempt,
+                          {HeadCommandMessage::Information,
+                           headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit recovered")),
+                           headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Confirmed immutable revision %1."))
+                               .arg(revision)});
         else
-          attempt->hooks.show(warning("Commit recovery", error));
+          attempt->hooks.show(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit recovery"), error));
         attempt->end();
       });
 }
@@ -92,10 +95,13 @@ void commitLeased(const AttemptPtr& attempt, const PersonalWorkingCopyInfo& draf
                              });
         attempt->client = nullptr;
         if (error.isEmpty())
-          acknowledgeInto(*attempt, {HeadCommandMessage::Information, headText("Committed"),
-                                     headText("Created immutable revision %1.").arg(revision)});
+          acknowledgeInto(
+              *attempt,
+              {HeadCommandMessage::Information, headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Committed")),
+               headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Created immutable revision %1."))
+                   .arg(revision)});
         else
-          attempt->hooks.show(warning("Commit not confirmed", error));
+          attempt->hooks.show(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit not confirmed"), error));
         attempt->end();
       });
 }
@@ -103,32 +109,40 @@ void commitLeased(const AttemptPtr& attempt, const PersonalWorkingCopyInfo& draf
 void commitReread(const AttemptPtr& attempt, const HeadCommitRequest& request,
                   const PersonalWorkingCopyInfo& draft, const QString& error) {
   if (!error.isEmpty())
-    return attempt->fail(warning("Cannot commit draft", error));
+    return attempt->fail(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Cannot commit draft"), error));
   if (draft.projectId != attempt->head.projectId || draft.branchId != attempt->head.branchId ||
       !draft.dirty || draft.changes.isEmpty())
-    return attempt->fail(warning("Cannot commit draft",
-                                 headText("The saved working copy is no longer valid or has no changes.")));
+    return attempt->fail(
+        warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Cannot commit draft"),
+                headText(QT_TRANSLATE_NOOP("ProjectsWidget",
+                                           "The saved working copy is no longer valid or has no changes."))));
   const int queued = PersonalEditQueue::pendingTransactionFileCount(
       request.editQueueRoot, QUuid(attempt->head.target.profile.repositoryId), QUuid(draft.id));
   if (queued < 0)
     return attempt->fail(
-        warning("Edits not yet saved",
-                headText("The local edit queue of this draft cannot be read. Commit was not started.")));
+        warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Edits not yet saved"),
+                headText(QT_TRANSLATE_NOOP(
+                    "ProjectsWidget",
+                    "The local edit queue of this draft cannot be read. Commit was not started."))));
   if (queued > 0)
-    return attempt->fail(
-        warning("Edits not yet saved",
-                headText("%n edit(s) of this draft are queued on this device but not yet saved to "
-                         "ZOFTA. Open the network for editing so they are saved, stop editing, "
-                         "then commit.",
-                         queued)));
+    return attempt->fail(warning(
+        QT_TRANSLATE_NOOP("ProjectsWidget", "Edits not yet saved"),
+        headText(
+            QT_TRANSLATE_N_NOOP("ProjectsWidget",
+                                "%n edit(s) of this draft are queued on this device but not yet saved to "
+                                "ZOFTA. Open the network for editing so they are saved, stop editing, "
+                                "then commit."),
+            queued)));
   const QString session = ZoftaIdentity::newUuidV7();
-  attempt->client->acquireLease(attempt->head.target, draft.id, session, kCommitLeaseSeconds,
-                                [attempt, draft, session, message = request.message](
-                                    const PersonalWorkingCopyLease& lease, const QString& leaseError) {
-                                  if (!leaseError.isEmpty())
-                                    return attempt->fail(warning("Draft is being edited", leaseError));
-                                  commitLeased(attempt, draft, session, lease, message);
-                                });
+  attempt->client->acquireLease(
+      attempt->head.target, draft.id, session, kCommitLeaseSeconds,
+      [attempt, draft, session, message = request.message](const PersonalWorkingCopyLease& lease,
+                                                           const QString& leaseError) {
+        if (!leaseError.isEmpty())
+          return attempt->fail(
+              warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Draft is being edited"), leaseError));
+        commitLeased(attempt, draft, session, lease, message);
+      });
 }
 
 // The branch's drafts of one project; `dirtyOnly` counts only drafts with saved changes.
@@ -160,31 +174,41 @@ void commitHead(QObject* page, const HeadCommandTarget& head, const HeadCommitRe
   const QString state =
       PersonalWorkingCopyClient::recordedCommitState(head.target, head.projectId, head.branchId, &stateError);
   if (!stateError.isEmpty())
-    return hooks.show(warning("Commit recovery blocked", stateError));
+    return hooks.show(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit recovery blocked"), stateError));
   if (!state.isEmpty())
     return reconcile(page, head, std::move(hooks));
   if (!commitMessageAcceptable(request.message))
-    return hooks.show(warning("Commit message required",
-                              headText("Enter a nonempty commit message (up to 65536 UTF-8 bytes).")));
+    return hooks.show(
+        warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit message required"),
+                headText(QT_TRANSLATE_NOOP("ProjectsWidget",
+                                           "Enter a nonempty commit message (up to 65536 UTF-8 bytes)."))));
   if (request.metadataPending)
-    return hooks.show({HeadCommandMessage::Information, headText("Branch metadata still pending"),
-                       headText("Finish editing the branch metadata and allow the automatic save to complete "
-                                "before committing HEAD.")});
+    return hooks.show({HeadCommandMessage::Information,
+                       headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Branch metadata still pending")),
+                       headText(QT_TRANSLATE_NOOP(
+                           "ProjectsWidget",
+                           "Finish editing the branch metadata and allow the automatic save to complete "
+                           "before committing HEAD."))});
 
   const AttemptPtr attempt = startAttempt(page, head, std::move(hooks));
   attempt->client->list(
       head.target, head.projectId,
       [attempt, request](const QList<PersonalWorkingCopyInfo>& drafts, const QString& error) {
         if (!error.isEmpty())
-          return attempt->fail(warning("Cannot find saved draft", error));
+          return attempt->fail(
+              warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Cannot find saved draft"), error));
         const QList<PersonalWorkingCopyInfo> dirty = branchDrafts(drafts, attempt->head, true);
         if (dirty.isEmpty())
-          return attempt->fail(warning("Select a saved working copy",
-                                       headText("There is no saved modified working copy for this HEAD.")));
+          return attempt->fail(
+              warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Select a saved working copy"),
+                      headText(QT_TRANSLATE_NOOP("ProjectsWidget",
+                                                 "There is no saved modified working copy for this HEAD."))));
         if (dirty.size() > 1)
           return attempt->fail(
-              warning("Select a saved working copy", headText("Multiple modified drafts exist. Resolve the "
-                                                              "competing drafts before committing.")));
+              warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Select a saved working copy"),
+                      headText(QT_TRANSLATE_NOOP("ProjectsWidget",
+                                                 "Multiple modified drafts exist. Resolve the "
+                                                 "competing drafts before committing."))));
         attempt->client->reopen(
             attempt->head.target, dirty.last().id,
             [attempt, request](const PersonalWorkingCopyInfo& draft, const QString& reopenError) {
@@ -199,37 +223,46 @@ void discardHeadDraft(QObject* page, const HeadCommandTarget& head, HeadCommandH
       head.target, head.projectId,
       [attempt](const QList<PersonalWorkingCopyInfo>& drafts, const QString& error) {
         if (!error.isEmpty())
-          return attempt->fail(warning("Cannot discard HEAD", error));
+          return attempt->fail(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Cannot discard HEAD"), error));
         const QList<PersonalWorkingCopyInfo> matches = branchDrafts(drafts, attempt->head, false);
         if (matches.size() > 1)
           return attempt->fail(
-              warning("Multiple working copies",
-                      headText("This HEAD has more than one private working copy. Open the network to "
-                               "choose one before discarding.")));
+              warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Multiple working copies"),
+                      headText(QT_TRANSLATE_NOOP(
+                          "ProjectsWidget",
+                          "This HEAD has more than one private working copy. Open the network to "
+                          "choose one before discarding."))));
         if (matches.isEmpty())
-          return attempt->fail({HeadCommandMessage::Information, headText("HEAD is clean"),
-                                headText("This HEAD has no saved private working copy to discard.")});
+          return attempt->fail(
+              {HeadCommandMessage::Information,
+               headText(QT_TRANSLATE_NOOP("ProjectsWidget", "HEAD is clean")),
+               headText(QT_TRANSLATE_NOOP("ProjectsWidget",
+                                          "This HEAD has no saved private working copy to discard."))});
         const PersonalWorkingCopyInfo listed = matches.first();
         const QString session = ZoftaIdentity::newUuidV7();
         attempt->client->acquireLease(
             attempt->head.target, listed.id, session, kDiscardLeaseSeconds,
             [attempt, listed, session](const PersonalWorkingCopyLease& lease, const QString& leaseError) {
               if (!leaseError.isEmpty())
-                return attempt->fail(warning("HEAD is in use", leaseError));
+                return attempt->fail(
+                    warning(QT_TRANSLATE_NOOP("ProjectsWidget", "HEAD is in use"), leaseError));
               if (lease.generation == listed.generation) {
                 attempt->client->discardDraft(
                     attempt->head.target, listed.id, session, lease.token, lease.generation,
                     [attempt](const QString& discardError) {
                       if (!discardError.isEmpty())
-                        attempt->hooks.show(warning("HEAD discard failed", discardError));
+                        attempt->hooks.show(warning(
+                            QT_TRANSLATE_NOOP("ProjectsWidget", "HEAD discard failed"), discardError));
                       attempt->end();
                     });
                 return;
               }
               attempt->client->releaseLease(
                   attempt->head.target, listed.id, session, lease.token, [attempt](const QString&) {
-                    attempt->fail(warning("HEAD changed", headText("The working copy changed. Review it "
-                                                                   "before discarding.")));
+                    attempt->fail(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "HEAD changed"),
+                                          headText(QT_TRANSLATE_NOOP("ProjectsWidget",
+                                                                     "The working copy changed. Review it "
+                                                                     "before discarding."))));
                   });
             });
       });

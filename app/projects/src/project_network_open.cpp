@@ -23,13 +23,14 @@ NetworkOpenRequest networkOpenRequest(const NetworkOpenProject& project,
                                       const QList<ProjectServerProfile>& profiles) {
   NetworkOpenRequest request;
   if (target.kind == PersonalRepositoryTarget::None) {
-    request.failure = openText("Select a personal ZOFTA in the Server Inspector.");
+    request.failure =
+        openText(QT_TRANSLATE_NOOP("ProjectsWidget", "Select a personal ZOFTA in the Server Inspector."));
     return request;
   }
-  request.workingName = openText("♛ Personal database");
+  request.workingName = openText(QT_TRANSLATE_NOOP("ProjectsWidget", "♛ Personal database"));
   for (const ProjectServerProfile& profile : profiles)
     if (profile.personal) {
-      request.workingName = openText("♛ %1").arg(profile.name);
+      request.workingName = openText(QT_TRANSLATE_NOOP("ProjectsWidget", "♛ %1")).arg(profile.name);
       break;
     }
   request.remoteCheckout = target.profile.repositoryId != project.repositoryId;
@@ -42,14 +43,16 @@ NetworkOpenArguments prepareNetworkOpenArguments(const NetworkOpenProject* proje
                                                  const QList<ProjectServerProfile>& profiles) {
   NetworkOpenArguments arguments;
   if (!project || !branch || !project->databaseBacked) {
-    arguments.failure = openText("Project or branch changed. Select it again.");
+    arguments.failure =
+        openText(QT_TRANSLATE_NOOP("ProjectsWidget", "Project or branch changed. Select it again."));
     return arguments;
   }
   const QString branchId = branchIdFromKey(project->key, branch->key);
   if (target.kind == PersonalRepositoryTarget::None || !ZoftaIdentity::isUuidV7(project->projectId) ||
       !ZoftaIdentity::isUuidV7(branchId) ||
       (!branch->headRevisionId.isEmpty() && !ZoftaIdentity::isUuidV7(branch->headRevisionId))) {
-    arguments.failure = openText("Cannot open: personal ZOFTA or canonical UUIDv7 identity is unavailable.");
+    arguments.failure = openText(QT_TRANSLATE_NOOP(
+        "ProjectsWidget", "Cannot open: personal ZOFTA or canonical UUIDv7 identity is unavailable."));
     return arguments;
   }
   for (const ProjectServerProfile& profile : profiles)

@@ -72,11 +72,12 @@ NetworkSummaryView interpretNetworkSummary(const QJsonObject& summary, bool from
   const QString scope = fromDraft ? QStringLiteral("working-copy") : QStringLiteral("committed");
   if (summary.value(QLatin1String("scope")).toString() != scope ||
       !summary.value(QLatin1String("networks")).isArray())
-    return refusedSummary("Unexpected network summary response.");
+    return refusedSummary(QT_TRANSLATE_NOOP("ProjectsWidget", "Unexpected network summary response."));
   const QJsonArray networks = summary.value(QLatin1String("networks")).toArray();
   // A missing or fractional count reads as -1, so it never matches an array's size.
   if (summary.value(QLatin1String("networkCount")).toInteger(-1) != networks.size())
-    return refusedSummary("Network count does not match the saved summary.");
+    return refusedSummary(
+        QT_TRANSLATE_NOOP("ProjectsWidget", "Network count does not match the saved summary."));
 
   NetworkSummaryView view;
   view.fromDraft = fromDraft;
@@ -84,12 +85,14 @@ NetworkSummaryView interpretNetworkSummary(const QJsonObject& summary, bool from
     view.draftId = summary.value(QLatin1String("draftId")).toString();
     view.draftGeneration = summary.value(QLatin1String("generation")).toString();
     if (!ZoftaIdentity::isUuidV7(view.draftId) || view.draftGeneration.isEmpty()) {
-      view.status = message("Invalid saved draft identity or generation.");
+      view.status =
+          message(QT_TRANSLATE_NOOP("ProjectsWidget", "Invalid saved draft identity or generation."));
       return view;
     }
   }
   if (!addNetworkCounts(networks, view)) {
-    NetworkSummaryView refused = refusedSummary("Invalid hydraulic network in summary response.");
+    NetworkSummaryView refused =
+        refusedSummary(QT_TRANSLATE_NOOP("ProjectsWidget", "Invalid hydraulic network in summary response."));
     refused.fromDraft = fromDraft;
     return refused;
   }
@@ -99,57 +102,73 @@ NetworkSummaryView interpretNetworkSummary(const QJsonObject& summary, bool from
 
   if (networks.isEmpty()) {
     if (fromDraft)
-      view.status = message("No hydraulic network in this saved working copy.");
+      view.status =
+          message(QT_TRANSLATE_NOOP("ProjectsWidget", "No hydraulic network in this saved working copy."));
     else if (writableHead)
-      view.status = message("No committed hydraulic network. Private draft contents may differ.");
+      view.status = message(QT_TRANSLATE_NOOP(
+          "ProjectsWidget", "No committed hydraulic network. Private draft contents may differ."));
     else
-      view.status = message("No hydraulic network in this committed revision.");
+      view.status =
+          message(QT_TRANSLATE_NOOP("ProjectsWidget", "No hydraulic network in this committed revision."));
     return view;
   }
   if (networks.size() == 1) {
     const QJsonObject only = networks.first().toObject();
     view.networkId = only.value(QLatin1String("id")).toString();
-    view.status = message("Network: %1", {only.value(QLatin1String("title")).toString().trimmed()});
+    view.status = message(QT_TRANSLATE_NOOP("ProjectsWidget", "Network: %1"),
+                          {only.value(QLatin1String("title")).toString().trimmed()});
   } else {
-    view.status = message("%1 hydraulic networks", {QString::number(networks.size())});
+    view.status = message(QT_TRANSLATE_NOOP("ProjectsWidget", "%1 hydraulic networks"),
+                          {QString::number(networks.size())});
   }
   if (fromDraft)
-    view.detail = message("\nSaved private working copy · generation %1", {view.draftGeneration});
+    view.detail = message(QT_TRANSLATE_NOOP("ProjectsWidget", "\nSaved private working copy · generation %1"),
+                          {view.draftGeneration});
   else if (writableHead)
-    view.detail = message("\nCommitted base only; no private draft was found.");
+    view.detail =
+        message(QT_TRANSLATE_NOOP("ProjectsWidget", "\nCommitted base only; no private draft was found."));
   return view;
 }
 
 NetworkReadResult validateNetworkRead(const QByteArray& body, const QString& transportError,
                                       const QString& networkId, const QString& revisionId) {
   if (!transportError.isEmpty())
-    return readFailure("Network read failed", transportError);
+    return readFailure(QT_TRANSLATE_NOOP("ProjectsWidget", "Network read failed"), transportError);
   const QJsonDocument document = QJsonDocument::fromJson(body);
   if (!document.isObject())
-    return readFailure("Network read failed", summaryText("Invalid ZOFTA response"));
+    return readFailure(QT_TRANSLATE_NOOP("ProjectsWidget", "Network read failed"),
+                       summaryText(QT_TRANSLATE_NOOP("ProjectsWidget", "Invalid ZOFTA response")));
   const QJsonObject reply = document.object();
   if (reply.value(QLatin1String("uuid")).toString() != networkId ||
       reply.value(QLatin1String("revision")).toString() != revisionId)
-    return readFailure("Network identity mismatch",
-                       summaryText("The ZOFTA reply did not match the selected revision and network."));
+    return readFailure(
+        QT_TRANSLATE_NOOP("ProjectsWidget", "Network identity mismatch"),
+        summaryText(QT_TRANSLATE_NOOP("ProjectsWidget",
+                                      "The ZOFTA reply did not match the selected revision and network.")));
 
   const QByteArray text = reply.value(QLatin1String("payloadBase64")).toString().toLatin1();
   const auto decoded = QByteArray::fromBase64Encoding(
       text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || decoded.decoded.toBase64() != text)
-    return readFailure("Network validation failed",
-                       summaryText("The ZOFTA response contains invalid canonical base64."));
+    return readFailure(QT_TRANSLATE_NOOP("ProjectsWidget", "Network validation failed"),
+                       summaryText(QT_TRANSLATE_NOOP(
+                           "ProjectsWidget", "The ZOFTA response contains invalid canonical base64.")));
   QString decodeError;
   std::optional<model::NetworkHydraulic> network =
       model::ModelCodec<model::NetworkHydraulic>::decode(decoded.decoded, &decodeError);
   if (!network)
     return readFailure(
-        "Network validation failed",
-        summaryText("The selected revision network could not be decoded: %1").arg(decodeError));
+        QT_TRANSLATE_NOOP("ProjectsWidget", "Network validation failed"),
+        summaryText(
+            QT_TRANSLATE_NOOP("ProjectsWidget", "The selected revision network could not be decoded: %1"))
+            .arg(decodeError));
   if (network->uuid.toString(QUuid::WithoutBraces) != networkId ||
       model::ModelCodec<model::NetworkHydraulic>::encode(*network) != decoded.decoded)
-    return readFailure("Network validation failed",
-                       summaryText("The selected revision network could not be decoded: %1").arg(QString()));
+    return readFailure(
+        QT_TRANSLATE_NOOP("ProjectsWidget", "Network validation failed"),
+        summaryText(
+            QT_TRANSLATE_NOOP("ProjectsWidget", "The selected revision network could not be decoded: %1"))
+            .arg(QString()));
   return {std::move(network), {}, {}};
 }
 
@@ -232,15 +251,17 @@ void readCommittedNetworkSummary(const NetworkReadTransport& transport, const QU
           return;
         if (!error.isEmpty()) {
           NetworkSummaryView view;
-          view.status = message("Committed network summary unavailable: %1", {error});
+          view.status = message(
+              QT_TRANSLATE_NOOP("ProjectsWidget", "Committed network summary unavailable: %1"), {error});
           done(view);
           return;
         }
         const QJsonDocument document = QJsonDocument::fromJson(body);
         if (!document.isObject()) {
           NetworkSummaryView view;
-          view.status = message("Committed network summary unavailable: %1",
-                                {QCoreApplication::translate("ProjectsWidget", "Invalid response")});
+          view.status =
+              message(QT_TRANSLATE_NOOP("ProjectsWidget", "Committed network summary unavailable: %1"),
+                      {QCoreApplication::translate("ProjectsWidget", "Invalid response")});
           done(view);
           return;
         }

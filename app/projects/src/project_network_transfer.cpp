@@ -25,7 +25,9 @@ struct Import {
   void fail(const QString& message) const {
     if (client)
       client->deleteLater();
-    hooks.failed({QStringLiteral("Network import was not confirmed: %1"), {message}});
+    hooks.failed(
+        {QString::fromUtf8(QT_TRANSLATE_NOOP("ProjectsWidget", "Network import was not confirmed: %1")),
+         {message}});
   }
   bool selectionMoved() const { return hooks.stillSelected && !hooks.stillSelected(); }
   const PersonalRepositoryTarget& target() const { return request.head.target; }
@@ -44,8 +46,10 @@ void releaseAfterImport(const ImportPtr& job, const PersonalWorkingCopyInfo& dra
           job->client->deleteLater();
         NetworkStatusMessage releaseStatus;
         if (!releaseError.isEmpty())
-          releaseStatus = {QStringLiteral("Network saved to draft %1, but lease release is unconfirmed: %2"),
-                           {importedId.isEmpty() ? draftId : importedId, releaseError}};
+          releaseStatus = {
+              QString::fromUtf8(QT_TRANSLATE_NOOP(
+                  "ProjectsWidget", "Network saved to draft %1, but lease release is unconfirmed: %2")),
+              {importedId.isEmpty() ? draftId : importedId, releaseError}};
         job->hooks.imported(importedId.isEmpty() ? draftId : importedId, releaseStatus);
       });
 }  // namespace
@@ -77,14 +81,15 @@ void draftReady(const ImportPtr& job, const PersonalWorkingCopyInfo& draft, cons
   if (!error.isEmpty())
     return job->fail(error);
   if (job->selectionMoved())
-    return job->fail(transferText("HEAD selection changed during import."));
+    return job->fail(
+        transferText(QT_TRANSLATE_NOOP("ProjectsWidget", "HEAD selection changed during import.")));
   const bool untouched = draft.projectId == job->request.head.projectId &&
                          draft.branchId == job->request.head.branchId && draft.baseRevision.isEmpty() &&
                          draft.changes.isEmpty() &&
                          (draft.eventCount.isEmpty() || draft.eventCount == QLatin1String("0"));
   if (!untouched)
-    return job->fail(
-        transferText("Private draft is not an untouched unborn HEAD. Existing content was preserved."));
+    return job->fail(transferText(QT_TRANSLATE_NOOP(
+        "ProjectsWidget", "Private draft is not an untouched unborn HEAD. Existing content was preserved.")));
   leaseAndImport(job, draft);
 }
 
@@ -101,15 +106,17 @@ void draftsListed(const ImportPtr& job, const QList<PersonalWorkingCopyInfo>& dr
   if (!error.isEmpty())
     return job->fail(error);
   if (job->selectionMoved())
-    return job->fail(transferText("HEAD selection changed during import."));
+    return job->fail(
+        transferText(QT_TRANSLATE_NOOP("ProjectsWidget", "HEAD selection changed during import.")));
   const HeadImportRequest& request = job->request;
   QList<PersonalWorkingCopyInfo> matches;
   for (const PersonalWorkingCopyInfo& draft : drafts)
     if (draft.projectId == request.head.projectId && draft.branchId == request.head.branchId)
       matches.append(draft);
   if (matches.size() > 1)
-    return job->fail(transferText(
-        "Multiple private drafts exist for this HEAD. Resolve competing drafts before importing."));
+    return job->fail(transferText(QT_TRANSLATE_NOOP(
+        "ProjectsWidget",
+        "Multiple private drafts exist for this HEAD. Resolve competing drafts before importing.")));
   if (matches.size() == 1) {
     job->client->reopen(job->target(), matches.first().id,
                         [job](const PersonalWorkingCopyInfo& draft, const QString& reopenError) {
@@ -120,7 +127,8 @@ void draftsListed(const ImportPtr& job, const QList<PersonalWorkingCopyInfo>& dr
   if (request.projectRepositoryId == request.head.target.profile.repositoryId)
     return createDraft(job, {});
   if (request.sourceEndpoint.isEmpty())
-    return job->fail(transferText("Source branch must be checked out into the personal ZOFTA first."));
+    return job->fail(transferText(QT_TRANSLATE_NOOP(
+        "ProjectsWidget", "Source branch must be checked out into the personal ZOFTA first.")));
   job->client->checkoutBranchPrivately(
       job->target(), request.sourceEndpoint, request.projectRepositoryId, request.head.projectId,
       request.projectName, request.head.branchId, QString(),
@@ -165,11 +173,15 @@ void exportHeadDraftNetwork(QObject* page, const PersonalRepositoryTarget& targe
         if (stillSelected && !stillSelected())
           return;
         if (!error.isEmpty())
-          return done(std::nullopt, {QStringLiteral("Saved HEAD export failed: %1"), {error}});
+          return done(std::nullopt,
+                      {QString::fromUtf8(QT_TRANSLATE_NOOP("ProjectsWidget", "Saved HEAD export failed: %1")),
+                       {error}});
         if (generation != summaryGeneration)
           return done(
               std::nullopt,
-              {QStringLiteral("HEAD changed since its network summary. Refresh before exporting."), {}});
+              {QString::fromUtf8(QT_TRANSLATE_NOOP(
+                   "ProjectsWidget", "HEAD changed since its network summary. Refresh before exporting.")),
+               {}});
         done(network, {});
       });
 }
