@@ -1,10 +1,12 @@
 #include <velto/app/editing/personal_edit_queue.h>
 #include <velto/app/editing/personal_working_copy_client.h>
+#include <velto/app/projects/project_command_state.h>
 #include <velto/app/projects/project_head_commands.h>
 #include <velto/app/projects/zofta_identity.h>
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 #include <QtDebug>
 
@@ -215,6 +217,32 @@ void commitHead(QObject* page, const HeadCommandTarget& head, const HeadCommitRe
               commitReread(attempt, request, draft, reopenError);
             });
       });
+}
+
+QString headCommitRecoveryState(const HeadCommandTarget& head) {
+  QString error;
+  const QString state =
+      PersonalWorkingCopyClient::recordedCommitState(head.target, head.projectId, head.branchId, &error);
+  return error.isEmpty() ? state : QStringLiteral("error");
+}
+
+bool startCommitStatusProbe(QObject* page, QSet<QString>& probeKeys, const HeadCommandTarget& head,
+                            std::function<void()> done) {
+  if (!claimCommitProbe(probeKeys,
+                        commitProbeKey(head.target.profile.repositoryId, head.projectId, head.branchId)))
+    return false;
+  QTimer::singleShot(0, page, [page, head, done = std::move(done)] {
+    QPointer<PersonalWorkingCopyClient> client = new PersonalWorkingCopyClient(page);
+    client->reconcileRecordedCommit(head.target, head.projectId, head.branchId,
+                                    [client, done](const QString&, const QString& error) {
+                                      if (!error.isEmpty())
+                                        qDebug() << "Background Commit status probe:" << error;
+                                      if (client)
+                                        client->deleteLater();
+                                      done();
+                                    });
+  });
+  return true;
 }
 
 void discardHeadDraft(QObject* page, const HeadCommandTarget& head, HeadCommandHooks hooks) {

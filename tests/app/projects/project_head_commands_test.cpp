@@ -184,6 +184,35 @@ TEST_F(HeadCommandsTest, ACommitWhoseReplyIsLostEndsInOneRevisionThroughReconcil
       PersonalWorkingCopyClient::recordedCommitState(head.target, head.projectId, head.branchId).isEmpty());
 }
 
+TEST_F(HeadCommandsTest, APendingCommitIsProbedOnceInTheBackgroundAndSettled) {
+  FaultProxy proxy(portOf(database.target));
+  HeadCommandTarget head = headWithSavedDraft("commit probed");
+  head.target = through(database.target, proxy.url());
+  proxy.setRules({FaultRule::dropReply("POST", "/zofta/v1/local-commits"),
+                  FaultRule::dropReply("GET", "/zofta/v1/local-commits")});
+  commit(head, "Probed");
+  ASSERT_EQ(headCommitRecoveryState(head), "pending");
+  proxy.setRules({});
+
+  QSet<QString> keys;
+  int probed = 0;
+  EXPECT_TRUE(startCommitStatusProbe(&page, keys, head, [&] { ++probed; }));
+  EXPECT_FALSE(startCommitStatusProbe(&page, keys, head, [&] { ++probed; }));  // selected again
+  EXPECT_EQ(probed, 0);  // queued, never run inside the caller
+  waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return probed == 1 && page.children().isEmpty();
+  });
+  EXPECT_EQ(headCommitRecoveryState(head), "succeeded");
+  EXPECT_EQ(revisions(head), 1);
+  // The settled Commit is acknowledged by the next click, not committed again.
+  const std::vector<HeadCommandMessage> shown = commit(head, "Probed");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "Commit recovered");
+  EXPECT_TRUE(headCommitRecoveryState(head).isEmpty());
+  EXPECT_EQ(revisions(head), 1);
+}
+
 TEST_F(HeadCommandsTest, DiscardThrowsAwayTheOneDraftAndRefusesNoneOrTwo) {
   const HeadCommandTarget head = headWithSavedDraft("discard one");
   EXPECT_TRUE(run([&](HeadCommandHooks hooks) { discardHeadDraft(&page, head, std::move(hooks)); }).empty());

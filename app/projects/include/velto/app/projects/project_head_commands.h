@@ -12,6 +12,7 @@
 #include <velto/app/projects/personal_repository_storage.h>
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,16 @@ struct HeadCommitRequest {
 // A recorded Commit of the branch turns the call into its reconciliation, whatever the message.
 void commitHead(QObject* page, const HeadCommandTarget& head, const HeadCommitRequest& request,
                 HeadCommandHooks hooks);
+
+// The recorded-Commit state `updateButtons` keeps for a HEAD of the personal database: the
+// store's state, "error" when the store cannot be read.
+QString headCommitRecoveryState(const HeadCommandTarget& head);
+
+// The background status probe of a pending Commit, started at most once per key of `probeKeys`
+// (see `commitProbeKey`): queued on the page's event loop, it reconciles the recorded Commit and
+// then calls `done` (the page runs `updateButtons` again). False when the key was already probed.
+bool startCommitStatusProbe(QObject* page, QSet<QString>& probeKeys, const HeadCommandTarget& head,
+                            std::function<void()> done);
 
 // Discards the branch's one draft under a 30 s lease, only when its generation is still the
 // listed one.
