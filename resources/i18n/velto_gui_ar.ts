@@ -3506,6 +3506,22 @@ Click to choose colors</source>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Unable to read saved personal working copies: %1</source>
+        <translation>تعذّرت قراءة نسخ العمل الشخصية المحفوظة: %1</translation>
+    </message>
+    <message>
+        <source>Multiple private working copies exist for this HEAD. Open the network to inspect and choose a draft; their contents may differ.</source>
+        <translation>توجد عدة نسخ عمل خاصة لهذا HEAD. افتح الشبكة لفحص مسودة واختيارها؛ قد تختلف محتوياتها.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this unborn HEAD.</source>
+        <translation>لا توجد شبكة هيدروليكية في HEAD هذا الذي لا يحوي مراجعات.</translation>
+    </message>
+    <message>
+        <source>Saved working-copy summary unavailable: %1</source>
+        <translation>ملخص نسخة العمل المحفوظة غير متاح: %1</translation>
+    </message>
+    <message>
         <source>Status: Previous Commit pending — reconcile before continuing</source>
         <translation>الحالة: عملية Commit السابقة معلّقة — قم بالتسوية قبل المتابعة</translation>
     </message>

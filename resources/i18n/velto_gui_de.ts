@@ -3494,6 +3494,22 @@ Klicken, um Farben zu wählen</translation>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Unable to read saved personal working copies: %1</source>
+        <translation>Gespeicherte persönliche Arbeitskopien können nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Multiple private working copies exist for this HEAD. Open the network to inspect and choose a draft; their contents may differ.</source>
+        <translation>Für diesen HEAD gibt es mehrere private Arbeitskopien. Öffnen Sie das Netz, um einen Entwurf zu prüfen und auszuwählen; ihre Inhalte können abweichen.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this unborn HEAD.</source>
+        <translation>Kein hydraulisches Netz in diesem HEAD ohne Revision.</translation>
+    </message>
+    <message>
+        <source>Saved working-copy summary unavailable: %1</source>
+        <translation>Übersicht der gespeicherten Arbeitskopie nicht verfügbar: %1</translation>
+    </message>
+    <message>
         <source>Status: Previous Commit pending — reconcile before continuing</source>
         <translation>Status: Vorheriger Commit ausstehend – vor dem Fortfahren abgleichen</translation>
     </message>

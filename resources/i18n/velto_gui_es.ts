@@ -3494,6 +3494,22 @@ Haga clic para elegir los colores</translation>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Unable to read saved personal working copies: %1</source>
+        <translation>No se pueden leer las copias de trabajo personales guardadas: %1</translation>
+    </message>
+    <message>
+        <source>Multiple private working copies exist for this HEAD. Open the network to inspect and choose a draft; their contents may differ.</source>
+        <translation>Existen varias copias de trabajo privadas para este HEAD. Abra la red para revisar y elegir un borrador; su contenido puede diferir.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this unborn HEAD.</source>
+        <translation>No hay red hidráulica en este HEAD sin revisiones.</translation>
+    </message>
+    <message>
+        <source>Saved working-copy summary unavailable: %1</source>
+        <translation>Resumen de la copia de trabajo guardada no disponible: %1</translation>
+    </message>
+    <message>
         <source>Status: Previous Commit pending — reconcile before continuing</source>
         <translation>Estado: Commit anterior pendiente — concílielo antes de continuar</translation>
     </message>

@@ -3494,6 +3494,22 @@ Cliquer pour choisir les couleurs</translation>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Unable to read saved personal working copies: %1</source>
+        <translation>Impossible de lire les copies de travail personnelles enregistrées : %1</translation>
+    </message>
+    <message>
+        <source>Multiple private working copies exist for this HEAD. Open the network to inspect and choose a draft; their contents may differ.</source>
+        <translation>Plusieurs copies de travail privées existent pour ce HEAD. Ouvrez le réseau pour examiner et choisir un brouillon ; leurs contenus peuvent différer.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this unborn HEAD.</source>
+        <translation>Aucun réseau hydraulique dans ce HEAD sans révision.</translation>
+    </message>
+    <message>
+        <source>Saved working-copy summary unavailable: %1</source>
+        <translation>Résumé de la copie de travail enregistrée indisponible : %1</translation>
+    </message>
+    <message>
         <source>Status: Previous Commit pending — reconcile before continuing</source>
         <translation>Statut : Commit précédent en attente — réconcilier avant de continuer</translation>
     </message>

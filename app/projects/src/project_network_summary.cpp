@@ -1,3 +1,4 @@
+#include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/projects/project_network_summary.h>
 #include <velto/app/projects/zofta_connection.h>
 #include <velto/app/projects/zofta_identity.h>
@@ -278,6 +279,68 @@ void readRevisionNetwork(const NetworkReadTransport& transport, const QUrl& url,
                       return;
                     done(validateNetworkRead(body, error, networkId, revisionId));
                   });
+}
+
+void summarizeHeadDraft(QObject* page, const HeadSummaryRequest& request, const NetworkSummaryTicket& ticket,
+                        std::function<void(const NetworkSummaryView&)> show,
+                        std::function<void()> committedFallback) {
+  QPointer<PersonalWorkingCopyClient> client = new PersonalWorkingCopyClient(page);
+  const auto finish = [client] {
+    if (client)
+      client->deleteLater();
+  };
+  client->list(
+      request.target, request.projectId,
+      [client, finish, request, ticket, show, committedFallback](const QList<PersonalWorkingCopyInfo>& drafts,
+                                                                 const QString& error) {
+        if (ticket.stale())
+          return finish();
+        if (!error.isEmpty()) {
+          finish();
+          NetworkSummaryView view;
+          view.status =
+              message(QT_TRANSLATE_NOOP("ProjectsWidget", "Unable to read saved personal working copies: %1"),
+                      {error});
+          return show(view);
+        }
+        QStringList matches;
+        for (const PersonalWorkingCopyInfo& draft : drafts)
+          if (draft.projectId == request.projectId && draft.branchId == request.branchId)
+            matches.append(draft.id);
+        if (matches.size() > 1) {
+          finish();
+          return show(refusedSummary(
+              QT_TRANSLATE_NOOP("ProjectsWidget",
+                                "Multiple private working copies exist for this HEAD. Open the network to "
+                                "inspect and choose a draft; their contents may differ.")));
+        }
+        if (matches.isEmpty()) {
+          finish();
+          if (!request.branchUnborn)
+            return committedFallback();
+          NetworkSummaryView view;
+          view.networkState = 0;
+          view.showCounts = true;
+          view.status =
+              message(QT_TRANSLATE_NOOP("ProjectsWidget", "No hydraulic network in this unborn HEAD."));
+          return show(view);
+        }
+        client->summarizeDraftNetworks(
+            request.target, matches.last(),
+            [finish, ticket, show](const QJsonObject& summary, const QString& summaryError) {
+              finish();
+              if (ticket.stale())
+                return;
+              if (!summaryError.isEmpty()) {
+                NetworkSummaryView view;
+                view.status =
+                    message(QT_TRANSLATE_NOOP("ProjectsWidget", "Saved working-copy summary unavailable: %1"),
+                            {summaryError});
+                return show(view);
+              }
+              show(interpretNetworkSummary(summary, true, true));
+            });
+      });
 }
 
 }  // namespace velto::app

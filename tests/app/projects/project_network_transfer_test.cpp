@@ -165,6 +165,51 @@ TEST_F(NetworkTransferTest, RefusedImportsLeaveEveryDraftAsItWas) {
   }
 }
 
+TEST_F(NetworkTransferTest, AHeadIsSummarizedFromItsOneSavedDraftOrFallsBackToItsCommittedBase) {
+  struct Outcome {
+    std::optional<NetworkSummaryView> view;
+    bool fellBack = false;
+  };
+  const auto summarize = [&](const QString& branch, bool unborn, NetworkSummaryTicket ticket = {}) {
+    Outcome outcome;
+    bool stale = ticket.stale();
+    summarizeHeadDraft(
+        &page, {database.target, database.projectId, branch, unborn}, ticket,
+        [&](const NetworkSummaryView& v) { outcome.view = v; }, [&] { outcome.fellBack = true; });
+    waitUntil([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return (stale || outcome.view || outcome.fellBack) && page.children().isEmpty();
+    });
+    return outcome;
+  };
+
+  const QString empty = unborn("summary empty");
+  Outcome outcome = summarize(empty, true);
+  ASSERT_TRUE(outcome.view);
+  EXPECT_EQ(outcome.view->networkState, 0);
+  EXPECT_TRUE(outcome.view->showCounts);
+  EXPECT_EQ(outcome.view->status.source, "No hydraulic network in this unborn HEAD.");
+  EXPECT_TRUE(summarize(empty, false).fellBack);  // a HEAD with revisions shows its committed base
+
+  ASSERT_TRUE(import(requestFor(empty), net1FromFile()).status.source.isEmpty());
+  outcome = summarize(empty, true);
+  ASSERT_TRUE(outcome.view);
+  EXPECT_EQ(outcome.view->networkState, 1);
+  EXPECT_TRUE(outcome.view->fromDraft);
+  EXPECT_TRUE(ZoftaIdentity::isUuidV7(outcome.view->networkId));
+
+  leasedDraft(client, empty);
+  outcome = summarize(empty, true);
+  ASSERT_TRUE(outcome.view);
+  EXPECT_EQ(outcome.view->networkState, -1);
+  EXPECT_TRUE(outcome.view->status.source.startsWith("Multiple private working copies exist for this HEAD."));
+
+  // The selection moved on before the listing came back: nothing is shown.
+  outcome = summarize(empty, true, {1, [] { return 2; }});
+  EXPECT_FALSE(outcome.view);
+  EXPECT_FALSE(outcome.fellBack);
+}
+
 TEST(ImportedNetworkPreparation, KeepsCanonicalIdentitiesAndFillsMissingOnes) {
   model::NetworkHydraulic network;
   const QString canonical = ZoftaIdentity::newUuidV7();

@@ -12,6 +12,7 @@
 // network image is taken only when its base64 text and the decoded network re-encode to exactly
 // what was received.
 
+#include <velto/app/projects/personal_repository_storage.h>
 #include <velto/app/projects/project_server_profile.h>
 #include <velto/model/network_hydraulic.h>
 
@@ -106,6 +107,20 @@ struct NetworkSummaryTicket {
 void readCommittedNetworkSummary(const NetworkReadTransport& transport, const QUrl& url, bool writableHead,
                                  const NetworkSummaryTicket& ticket, QObject* context,
                                  std::function<void(const NetworkSummaryView&)> done);
+
+// The writable HEAD's summary from its saved private draft in the personal database: with no
+// draft an unborn HEAD shows zero counts and a born one falls back to the committed summary
+// (`committedFallback`); with two the user is told to choose. `show` and `committedFallback`
+// are never called once the ticket is stale.
+struct HeadSummaryRequest {
+  PersonalRepositoryTarget target;
+  QString projectId;
+  QString branchId;
+  bool branchUnborn = false;
+};
+void summarizeHeadDraft(QObject* page, const HeadSummaryRequest& request, const NetworkSummaryTicket& ticket,
+                        std::function<void(const NetworkSummaryView&)> show,
+                        std::function<void()> committedFallback);
 
 // The revision's one network, read and validated.
 void readRevisionNetwork(const NetworkReadTransport& transport, const QUrl& url, const QString& networkId,
