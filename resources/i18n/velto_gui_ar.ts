@@ -4165,6 +4165,245 @@ Checkbox: show in explorer and graph</source>
         <translation>هل تريد إزالة اتصال قاعدة البيانات هذا من إعدادات الواجهة؟ لن يُحذف مستودع ZOFTA ولا مشاريعه وشبكاته المخزنة.</translation>
     </message>
     <message>
+        <source>Unable to read saved personal working copies: %1</source>
+        <translation>تعذّرت قراءة نسخ العمل الشخصية المحفوظة: %1</translation>
+    </message>
+    <message>
+        <source>Multiple private working copies exist for this HEAD. Open the network to inspect and choose a draft; their contents may differ.</source>
+        <translation>توجد عدة نسخ عمل خاصة لهذا HEAD. افتح الشبكة لفحص مسودة واختيارها؛ قد تختلف محتوياتها.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this unborn HEAD.</source>
+        <translation>لا توجد شبكة هيدروليكية في HEAD هذا الذي لا يحوي مراجعات.</translation>
+    </message>
+    <message>
+        <source>Saved working-copy summary unavailable: %1</source>
+        <translation>ملخص نسخة العمل المحفوظة غير متاح: %1</translation>
+    </message>
+    <message>
+        <source>Status: Previous Commit pending — reconcile before continuing</source>
+        <translation>الحالة: عملية Commit السابقة معلّقة — قم بالتسوية قبل المتابعة</translation>
+    </message>
+    <message>
+        <source>Status: Commit confirmed — acknowledge result</source>
+        <translation>الحالة: تم تأكيد Commit — أقرّ بالنتيجة</translation>
+    </message>
+    <message>
+        <source>Status: Commit rejected — acknowledge result</source>
+        <translation>الحالة: تم رفض Commit — أقرّ بالنتيجة</translation>
+    </message>
+    <message>
+        <source>Status: Local Commit record unreadable — new Commit blocked</source>
+        <translation>الحالة: سجل Commit المحلي غير مقروء — تم حظر Commit جديد</translation>
+    </message>
+    <message>
+        <source>Status: Writable HEAD</source>
+        <translation>الحالة: HEAD قابل للكتابة</translation>
+    </message>
+    <message>
+        <source>Status: Immutable revision</source>
+        <translation>الحالة: مراجعة غير قابلة للتغيير</translation>
+    </message>
+    <message>
+        <source>Reconcile Commit</source>
+        <translation>تسوية Commit</translation>
+    </message>
+    <message>
+        <source>Commit</source>
+        <translation>Commit</translation>
+    </message>
+    <message>
+        <source>Recover the previous Commit operation before another Commit is allowed</source>
+        <translation>استرجع عملية Commit السابقة قبل السماح بعملية Commit أخرى</translation>
+    </message>
+    <message>
+        <source>Commit the saved private draft as an immutable revision</source>
+        <translation>احفظ المسودة الخاصة المحفوظة كمراجعة غير قابلة للتغيير</translation>
+    </message>
+    <message>
+        <source>Delete unborn HEAD and branch…</source>
+        <translation>حذف HEAD الفارغ والفرع…</translation>
+    </message>
+    <message>
+        <source>Delete HEAD working changes…</source>
+        <translation>حذف تغييرات العمل في HEAD…</translation>
+    </message>
+    <message>
+        <source>Discard this HEAD&apos;s saved private working copy; immutable revisions remain unchanged.</source>
+        <translation>تجاهل نسخة العمل الخاصة المحفوظة لهذا HEAD؛ تبقى المراجعات غير القابلة للتغيير كما هي.</translation>
+    </message>
+    <message>
+        <source>Delete revision and later history…</source>
+        <translation>حذف المراجعة والسجل اللاحق…</translation>
+    </message>
+    <message>
+        <source>Export the selected saved private working-copy generation, not the editor&apos;s current model</source>
+        <translation>تصدير جيل نسخة العمل الخاصة المحفوظ المحدد، وليس النموذج الحالي في المحرر</translation>
+    </message>
+    <message>
+        <source>Export only the selected immutable revision&apos;s hydraulic network</source>
+        <translation>تصدير الشبكة الهيدروليكية للمراجعة غير القابلة للتغيير المحددة فقط</translation>
+    </message>
+    <message>
+        <source>Import an EPANET project into this empty unborn private HEAD</source>
+        <translation>استيراد مشروع EPANET إلى HEAD الخاص الفارغ هذا الذي لا يحوي مراجعات</translation>
+    </message>
+    <message>
+        <source>Import requires an empty unborn HEAD and an available personal ZOFTA. Existing network contents are never overwritten.</source>
+        <translation>يتطلب الاستيراد HEAD فارغًا بلا مراجعات وقاعدة ZOFTA شخصية متاحة. لا تتم الكتابة فوق محتويات الشبكة الموجودة أبدًا.</translation>
+    </message>
+    <message>
+        <source>Commit HEAD first, then select the finalized revision to create a branch.</source>
+        <translation>نفّذ Commit لـ HEAD أولًا، ثم اختر المراجعة النهائية لإنشاء فرع.</translation>
+    </message>
+    <message>
+        <source>Create a new branch from this immutable revision</source>
+        <translation>إنشاء فرع جديد من هذه المراجعة غير القابلة للتغيير</translation>
+    </message>
+    <message>
+        <source>Open network</source>
+        <translation>فتح الشبكة</translation>
+    </message>
+    <message>
+        <source>Commit recovery not cleared</source>
+        <translation>لم يتم مسح استرداد Commit</translation>
+    </message>
+    <message>
+        <source>Commit recovered</source>
+        <translation>تم استرداد Commit</translation>
+    </message>
+    <message>
+        <source>Confirmed immutable revision %1.</source>
+        <translation>تم تأكيد المراجعة غير القابلة للتغيير %1.</translation>
+    </message>
+    <message>
+        <source>Commit recovery</source>
+        <translation>استرداد Commit</translation>
+    </message>
+    <message>
+        <source>Committed</source>
+        <translation>تم تنفيذ Commit</translation>
+    </message>
+    <message>
+        <source>Created immutable revision %1.</source>
+        <translation>تم إنشاء المراجعة غير القابلة للتغيير %1.</translation>
+    </message>
+    <message>
+        <source>Commit not confirmed</source>
+        <translation>لم يتم تأكيد Commit</translation>
+    </message>
+    <message>
+        <source>Cannot commit draft</source>
+        <translation>تعذّر تنفيذ Commit للمسودة</translation>
+    </message>
+    <message>
+        <source>The saved working copy is no longer valid or has no changes.</source>
+        <translation>نسخة العمل المحفوظة لم تعد صالحة أو لا تحتوي على تغييرات.</translation>
+    </message>
+    <message>
+        <source>Edits not yet saved</source>
+        <translation>التعديلات لم تُحفظ بعد</translation>
+    </message>
+    <message>
+        <source>The local edit queue of this draft cannot be read. Commit was not started.</source>
+        <translation>تعذّرت قراءة قائمة التعديلات المحلية لهذه المسودة. لم يبدأ Commit.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n edit(s) of this draft are queued on this device but not yet saved to ZOFTA. Open the network for editing so they are saved, stop editing, then commit.</source>
+        <translation>
+            <numerusform>%n تعديل لهذه المسودة في قائمة هذا الجهاز ولم تُحفظ بعد في ZOFTA. افتح الشبكة للتحرير ليتم حفظها، ثم أوقف التحرير ونفّذ Commit.</numerusform>
+            <numerusform>تعديل واحد (%n) لهذه المسودة في قائمة هذا الجهاز ولم يُحفظ بعد في ZOFTA. افتح الشبكة للتحرير ليتم حفظه، ثم أوقف التحرير ونفّذ Commit.</numerusform>
+            <numerusform>تعديلان (%n) لهذه المسودة في قائمة هذا الجهاز ولم يُحفظا بعد في ZOFTA. افتح الشبكة للتحرير ليتم حفظهما، ثم أوقف التحرير ونفّذ Commit.</numerusform>
+            <numerusform>%n تعديلات لهذه المسودة في قائمة هذا الجهاز ولم تُحفظ بعد في ZOFTA. افتح الشبكة للتحرير ليتم حفظها، ثم أوقف التحرير ونفّذ Commit.</numerusform>
+            <numerusform>%n تعديلًا لهذه المسودة في قائمة هذا الجهاز ولم تُحفظ بعد في ZOFTA. افتح الشبكة للتحرير ليتم حفظها، ثم أوقف التحرير ونفّذ Commit.</numerusform>
+            <numerusform>%n تعديل لهذه المسودة في قائمة هذا الجهاز ولم تُحفظ بعد في ZOFTA. افتح الشبكة للتحرير ليتم حفظها، ثم أوقف التحرير ونفّذ Commit.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Draft is being edited</source>
+        <translation>المسودة قيد التحرير</translation>
+    </message>
+    <message>
+        <source>Commit recovery blocked</source>
+        <translation>استرداد Commit محظور</translation>
+    </message>
+    <message>
+        <source>Commit message required</source>
+        <translation>رسالة Commit مطلوبة</translation>
+    </message>
+    <message>
+        <source>Enter a nonempty commit message (up to 65536 UTF-8 bytes).</source>
+        <translation>أدخل رسالة Commit غير فارغة (حتى 65536 بايت UTF-8).</translation>
+    </message>
+    <message>
+        <source>Branch metadata still pending</source>
+        <translation>بيانات الفرع الوصفية لا تزال معلّقة</translation>
+    </message>
+    <message>
+        <source>Finish editing the branch metadata and allow the automatic save to complete before committing HEAD.</source>
+        <translation>أنهِ تحرير البيانات الوصفية للفرع واترك الحفظ التلقائي يكتمل قبل تنفيذ Commit لـ HEAD.</translation>
+    </message>
+    <message>
+        <source>Cannot find saved draft</source>
+        <translation>تعذّر العثور على المسودة المحفوظة</translation>
+    </message>
+    <message>
+        <source>Select a saved working copy</source>
+        <translation>اختر نسخة عمل محفوظة</translation>
+    </message>
+    <message>
+        <source>There is no saved modified working copy for this HEAD.</source>
+        <translation>لا توجد نسخة عمل معدّلة محفوظة لهذا HEAD.</translation>
+    </message>
+    <message>
+        <source>Multiple modified drafts exist. Resolve the competing drafts before committing.</source>
+        <translation>توجد عدة مسودات معدّلة. عالج المسودات المتنافسة قبل تنفيذ Commit.</translation>
+    </message>
+    <message>
+        <source>Cannot discard HEAD</source>
+        <translation>تعذّر تجاهل HEAD</translation>
+    </message>
+    <message>
+        <source>Multiple working copies</source>
+        <translation>نسخ عمل متعددة</translation>
+    </message>
+    <message>
+        <source>This HEAD has more than one private working copy. Open the network to choose one before discarding.</source>
+        <translation>لهذا HEAD أكثر من نسخة عمل خاصة. افتح الشبكة لاختيار واحدة قبل التجاهل.</translation>
+    </message>
+    <message>
+        <source>HEAD is clean</source>
+        <translation>HEAD نظيف</translation>
+    </message>
+    <message>
+        <source>This HEAD has no saved private working copy to discard.</source>
+        <translation>لا توجد لهذا HEAD نسخة عمل خاصة محفوظة لتجاهلها.</translation>
+    </message>
+    <message>
+        <source>HEAD is in use</source>
+        <translation>HEAD قيد الاستخدام</translation>
+    </message>
+    <message>
+        <source>HEAD discard failed</source>
+        <translation>فشل تجاهل HEAD</translation>
+    </message>
+    <message>
+        <source>HEAD changed</source>
+        <translation>تغيّر HEAD</translation>
+    </message>
+    <message>
+        <source>The working copy changed. Review it before discarding.</source>
+        <translation>تغيّرت نسخة العمل. راجعها قبل التجاهل.</translation>
+    </message>
+    <message>
+        <source>Select a personal ZOFTA in the Server Inspector.</source>
+        <translation>اختر قاعدة ZOFTA شخصية في مفتش الخادم.</translation>
+    </message>
+    <message>
+        <source>♛ Personal database</source>
+        <translation>♛ قاعدة البيانات الشخصية</translation>
+    </message>
+    <message>
         <source>♛ %1</source>
         <translation>♛ %1</translation>
     </message>
@@ -4438,9 +4677,141 @@ Click to inspect HEAD; double-click to open network</source>
         <source>Creating an in-memory example project is only available in the demonstration profile.</source>
         <translation>إنشاء مشروع مثال في الذاكرة متاح فقط في ملف العرض التوضيحي.</translation>
     </message>
+    <message>
+        <source>Project or branch changed. Select it again.</source>
+        <translation>تغيّر المشروع أو الفرع. اختره مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>Cannot open: personal ZOFTA or canonical UUIDv7 identity is unavailable.</source>
+        <translation>تعذّر الفتح: قاعدة ZOFTA الشخصية أو هوية UUIDv7 القانونية غير متاحة.</translation>
+    </message>
+    <message>
+        <source>Unexpected network summary response.</source>
+        <translation>استجابة غير متوقعة لملخص الشبكة.</translation>
+    </message>
+    <message>
+        <source>Network count does not match the saved summary.</source>
+        <translation>عدد الشبكات لا يطابق الملخص المحفوظ.</translation>
+    </message>
+    <message>
+        <source>Invalid saved draft identity or generation.</source>
+        <translation>هوية أو جيل المسودة المحفوظة غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid hydraulic network in summary response.</source>
+        <translation>شبكة هيدروليكية غير صالحة في استجابة الملخص.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this saved working copy.</source>
+        <translation>لا توجد شبكة هيدروليكية في نسخة العمل المحفوظة هذه.</translation>
+    </message>
+    <message>
+        <source>No committed hydraulic network. Private draft contents may differ.</source>
+        <translation>لا توجد شبكة هيدروليكية منفّذة. قد تختلف محتويات المسودة الخاصة.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this committed revision.</source>
+        <translation>لا توجد شبكة هيدروليكية في هذه المراجعة المنفّذة.</translation>
+    </message>
+    <message>
+        <source>Network: %1</source>
+        <translation>الشبكة: %1</translation>
+    </message>
+    <message>
+        <source>%1 hydraulic networks</source>
+        <translation>%1 شبكات هيدروليكية</translation>
+    </message>
+    <message>
+        <source>
+Saved private working copy · generation %1</source>
+        <translation>
+نسخة عمل خاصة محفوظة · الجيل %1</translation>
+    </message>
+    <message>
+        <source>
+Committed base only; no private draft was found.</source>
+        <translation>
+الأساس المنفّذ فقط؛ لم يتم العثور على مسودة خاصة.</translation>
+    </message>
+    <message>
+        <source>Network read failed</source>
+        <translation>فشلت قراءة الشبكة</translation>
+    </message>
+    <message>
+        <source>Invalid ZOFTA response</source>
+        <translation>استجابة ZOFTA غير صالحة</translation>
+    </message>
+    <message>
+        <source>Network identity mismatch</source>
+        <translation>عدم تطابق هوية الشبكة</translation>
+    </message>
+    <message>
+        <source>The ZOFTA reply did not match the selected revision and network.</source>
+        <translation>لم يطابق رد ZOFTA المراجعة والشبكة المحددتين.</translation>
+    </message>
+    <message>
+        <source>Network validation failed</source>
+        <translation>فشل التحقق من الشبكة</translation>
+    </message>
+    <message>
+        <source>The ZOFTA response contains invalid canonical base64.</source>
+        <translation>تحتوي استجابة ZOFTA على base64 قانوني غير صالح.</translation>
+    </message>
+    <message>
+        <source>The selected revision network could not be decoded: %1</source>
+        <translation>تعذّر فك ترميز شبكة المراجعة المحددة: %1</translation>
+    </message>
+    <message>
+        <source>No connection to the database is open.</source>
+        <translation>لا يوجد اتصال مفتوح بقاعدة البيانات.</translation>
+    </message>
+    <message>
+        <source>Committed network summary unavailable: %1</source>
+        <translation>ملخص الشبكة المنفّذة غير متاح: %1</translation>
+    </message>
+    <message>
+        <source>Invalid response</source>
+        <translation>استجابة غير صالحة</translation>
+    </message>
+    <message>
+        <source>Network import was not confirmed: %1</source>
+        <translation>لم يتم تأكيد استيراد الشبكة: %1</translation>
+    </message>
+    <message>
+        <source>Network saved to draft %1, but lease release is unconfirmed: %2</source>
+        <translation>تم حفظ الشبكة في المسودة %1، لكن تحرير عقد الكتابة غير مؤكد: %2</translation>
+    </message>
+    <message>
+        <source>HEAD selection changed during import.</source>
+        <translation>تغيّر اختيار HEAD أثناء الاستيراد.</translation>
+    </message>
+    <message>
+        <source>Private draft is not an untouched unborn HEAD. Existing content was preserved.</source>
+        <translation>المسودة الخاصة ليست HEAD سليمًا بلا مراجعات. تم الاحتفاظ بالمحتوى الموجود.</translation>
+    </message>
+    <message>
+        <source>Multiple private drafts exist for this HEAD. Resolve competing drafts before importing.</source>
+        <translation>توجد عدة مسودات خاصة لهذا HEAD. عالج المسودات المتنافسة قبل الاستيراد.</translation>
+    </message>
+    <message>
+        <source>Source branch must be checked out into the personal ZOFTA first.</source>
+        <translation>يجب أولًا سحب الفرع المصدر إلى قاعدة ZOFTA الشخصية.</translation>
+    </message>
+    <message>
+        <source>Saved HEAD export failed: %1</source>
+        <translation>فشل تصدير HEAD المحفوظ: %1</translation>
+    </message>
+    <message>
+        <source>HEAD changed since its network summary. Refresh before exporting.</source>
+        <translation>تغيّر HEAD منذ ملخص شبكته. حدّث قبل التصدير.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
+    <message>
+        <source>Draft changed before import; no data was overwritten.</source>
+        <translation>تغيّرت المسودة قبل الاستيراد؛ لم تتم الكتابة فوق أي بيانات.</translation>
+    </message>
     <message>
         <source>WireGuard tunnel failed to start.</source>
         <translation>تعذّر بدء نفق WireGuard.</translation>

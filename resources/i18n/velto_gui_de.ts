@@ -4153,6 +4153,241 @@ Kontrollkästchen: im Explorer und im Graphen zeigen</translation>
         <translation>Diese Datenbankverbindung aus der GUI-Konfiguration entfernen? Das ZOFTA-Repository und seine gespeicherten Projekte und Netze werden nicht gelöscht.</translation>
     </message>
     <message>
+        <source>Unable to read saved personal working copies: %1</source>
+        <translation>Gespeicherte persönliche Arbeitskopien können nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Multiple private working copies exist for this HEAD. Open the network to inspect and choose a draft; their contents may differ.</source>
+        <translation>Für diesen HEAD gibt es mehrere private Arbeitskopien. Öffnen Sie das Netz, um einen Entwurf zu prüfen und auszuwählen; ihre Inhalte können abweichen.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this unborn HEAD.</source>
+        <translation>Kein hydraulisches Netz in diesem HEAD ohne Revision.</translation>
+    </message>
+    <message>
+        <source>Saved working-copy summary unavailable: %1</source>
+        <translation>Übersicht der gespeicherten Arbeitskopie nicht verfügbar: %1</translation>
+    </message>
+    <message>
+        <source>Status: Previous Commit pending — reconcile before continuing</source>
+        <translation>Status: Vorheriger Commit ausstehend – vor dem Fortfahren abgleichen</translation>
+    </message>
+    <message>
+        <source>Status: Commit confirmed — acknowledge result</source>
+        <translation>Status: Commit bestätigt – Ergebnis quittieren</translation>
+    </message>
+    <message>
+        <source>Status: Commit rejected — acknowledge result</source>
+        <translation>Status: Commit abgelehnt – Ergebnis quittieren</translation>
+    </message>
+    <message>
+        <source>Status: Local Commit record unreadable — new Commit blocked</source>
+        <translation>Status: Lokaler Commit-Eintrag unlesbar – neuer Commit gesperrt</translation>
+    </message>
+    <message>
+        <source>Status: Writable HEAD</source>
+        <translation>Status: Beschreibbarer HEAD</translation>
+    </message>
+    <message>
+        <source>Status: Immutable revision</source>
+        <translation>Status: Unveränderliche Revision</translation>
+    </message>
+    <message>
+        <source>Reconcile Commit</source>
+        <translation>Commit abgleichen</translation>
+    </message>
+    <message>
+        <source>Commit</source>
+        <translation>Commit</translation>
+    </message>
+    <message>
+        <source>Recover the previous Commit operation before another Commit is allowed</source>
+        <translation>Den vorherigen Commit wiederherstellen, bevor ein weiterer Commit möglich ist</translation>
+    </message>
+    <message>
+        <source>Commit the saved private draft as an immutable revision</source>
+        <translation>Den gespeicherten privaten Entwurf als unveränderliche Revision committen</translation>
+    </message>
+    <message>
+        <source>Delete unborn HEAD and branch…</source>
+        <translation>Leeren HEAD und Zweig löschen…</translation>
+    </message>
+    <message>
+        <source>Delete HEAD working changes…</source>
+        <translation>Arbeitsänderungen des HEAD löschen…</translation>
+    </message>
+    <message>
+        <source>Discard this HEAD&apos;s saved private working copy; immutable revisions remain unchanged.</source>
+        <translation>Die gespeicherte private Arbeitskopie dieses HEAD verwerfen; unveränderliche Revisionen bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Delete revision and later history…</source>
+        <translation>Revision und spätere Historie löschen…</translation>
+    </message>
+    <message>
+        <source>Export the selected saved private working-copy generation, not the editor&apos;s current model</source>
+        <translation>Die ausgewählte gespeicherte Generation der privaten Arbeitskopie exportieren, nicht das aktuelle Modell des Editors</translation>
+    </message>
+    <message>
+        <source>Export only the selected immutable revision&apos;s hydraulic network</source>
+        <translation>Nur das hydraulische Netz der ausgewählten unveränderlichen Revision exportieren</translation>
+    </message>
+    <message>
+        <source>Import an EPANET project into this empty unborn private HEAD</source>
+        <translation>Ein EPANET-Projekt in diesen leeren privaten HEAD ohne Revision importieren</translation>
+    </message>
+    <message>
+        <source>Import requires an empty unborn HEAD and an available personal ZOFTA. Existing network contents are never overwritten.</source>
+        <translation>Der Import erfordert einen leeren HEAD ohne Revision und eine verfügbare persönliche ZOFTA. Vorhandene Netzinhalte werden nie überschrieben.</translation>
+    </message>
+    <message>
+        <source>Commit HEAD first, then select the finalized revision to create a branch.</source>
+        <translation>Zuerst den HEAD committen, dann die fertige Revision auswählen, um einen Zweig zu erstellen.</translation>
+    </message>
+    <message>
+        <source>Create a new branch from this immutable revision</source>
+        <translation>Einen neuen Zweig aus dieser unveränderlichen Revision erstellen</translation>
+    </message>
+    <message>
+        <source>Open network</source>
+        <translation>Netz öffnen</translation>
+    </message>
+    <message>
+        <source>Commit recovery not cleared</source>
+        <translation>Commit-Wiederherstellung nicht aufgehoben</translation>
+    </message>
+    <message>
+        <source>Commit recovered</source>
+        <translation>Commit wiederhergestellt</translation>
+    </message>
+    <message>
+        <source>Confirmed immutable revision %1.</source>
+        <translation>Unveränderliche Revision %1 bestätigt.</translation>
+    </message>
+    <message>
+        <source>Commit recovery</source>
+        <translation>Commit-Wiederherstellung</translation>
+    </message>
+    <message>
+        <source>Committed</source>
+        <translation>Committet</translation>
+    </message>
+    <message>
+        <source>Created immutable revision %1.</source>
+        <translation>Unveränderliche Revision %1 erstellt.</translation>
+    </message>
+    <message>
+        <source>Commit not confirmed</source>
+        <translation>Commit nicht bestätigt</translation>
+    </message>
+    <message>
+        <source>Cannot commit draft</source>
+        <translation>Entwurf kann nicht committet werden</translation>
+    </message>
+    <message>
+        <source>The saved working copy is no longer valid or has no changes.</source>
+        <translation>Die gespeicherte Arbeitskopie ist nicht mehr gültig oder enthält keine Änderungen.</translation>
+    </message>
+    <message>
+        <source>Edits not yet saved</source>
+        <translation>Änderungen noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>The local edit queue of this draft cannot be read. Commit was not started.</source>
+        <translation>Die lokale Bearbeitungswarteschlange dieses Entwurfs kann nicht gelesen werden. Der Commit wurde nicht gestartet.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n edit(s) of this draft are queued on this device but not yet saved to ZOFTA. Open the network for editing so they are saved, stop editing, then commit.</source>
+        <translation>
+            <numerusform>%n Änderung dieses Entwurfs ist auf diesem Gerät vorgemerkt, aber noch nicht in ZOFTA gespeichert. Öffnen Sie das Netz zum Bearbeiten, damit sie gespeichert wird, beenden Sie die Bearbeitung und committen Sie dann.</numerusform>
+            <numerusform>%n Änderungen dieses Entwurfs sind auf diesem Gerät vorgemerkt, aber noch nicht in ZOFTA gespeichert. Öffnen Sie das Netz zum Bearbeiten, damit sie gespeichert werden, beenden Sie die Bearbeitung und committen Sie dann.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Draft is being edited</source>
+        <translation>Entwurf wird bearbeitet</translation>
+    </message>
+    <message>
+        <source>Commit recovery blocked</source>
+        <translation>Commit-Wiederherstellung blockiert</translation>
+    </message>
+    <message>
+        <source>Commit message required</source>
+        <translation>Commit-Nachricht erforderlich</translation>
+    </message>
+    <message>
+        <source>Enter a nonempty commit message (up to 65536 UTF-8 bytes).</source>
+        <translation>Geben Sie eine nicht leere Commit-Nachricht ein (bis zu 65536 UTF-8-Bytes).</translation>
+    </message>
+    <message>
+        <source>Branch metadata still pending</source>
+        <translation>Zweig-Metadaten noch ausstehend</translation>
+    </message>
+    <message>
+        <source>Finish editing the branch metadata and allow the automatic save to complete before committing HEAD.</source>
+        <translation>Schließen Sie die Bearbeitung der Zweig-Metadaten ab und warten Sie die automatische Speicherung ab, bevor Sie den HEAD committen.</translation>
+    </message>
+    <message>
+        <source>Cannot find saved draft</source>
+        <translation>Gespeicherter Entwurf nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Select a saved working copy</source>
+        <translation>Gespeicherte Arbeitskopie auswählen</translation>
+    </message>
+    <message>
+        <source>There is no saved modified working copy for this HEAD.</source>
+        <translation>Für diesen HEAD gibt es keine gespeicherte geänderte Arbeitskopie.</translation>
+    </message>
+    <message>
+        <source>Multiple modified drafts exist. Resolve the competing drafts before committing.</source>
+        <translation>Es gibt mehrere geänderte Entwürfe. Lösen Sie die konkurrierenden Entwürfe auf, bevor Sie committen.</translation>
+    </message>
+    <message>
+        <source>Cannot discard HEAD</source>
+        <translation>HEAD kann nicht verworfen werden</translation>
+    </message>
+    <message>
+        <source>Multiple working copies</source>
+        <translation>Mehrere Arbeitskopien</translation>
+    </message>
+    <message>
+        <source>This HEAD has more than one private working copy. Open the network to choose one before discarding.</source>
+        <translation>Dieser HEAD hat mehr als eine private Arbeitskopie. Öffnen Sie das Netz, um vor dem Verwerfen eine auszuwählen.</translation>
+    </message>
+    <message>
+        <source>HEAD is clean</source>
+        <translation>HEAD ist unverändert</translation>
+    </message>
+    <message>
+        <source>This HEAD has no saved private working copy to discard.</source>
+        <translation>Dieser HEAD hat keine gespeicherte private Arbeitskopie zum Verwerfen.</translation>
+    </message>
+    <message>
+        <source>HEAD is in use</source>
+        <translation>HEAD wird verwendet</translation>
+    </message>
+    <message>
+        <source>HEAD discard failed</source>
+        <translation>Verwerfen des HEAD fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>HEAD changed</source>
+        <translation>HEAD geändert</translation>
+    </message>
+    <message>
+        <source>The working copy changed. Review it before discarding.</source>
+        <translation>Die Arbeitskopie hat sich geändert. Prüfen Sie sie vor dem Verwerfen.</translation>
+    </message>
+    <message>
+        <source>Select a personal ZOFTA in the Server Inspector.</source>
+        <translation>Wählen Sie im Server-Inspektor eine persönliche ZOFTA aus.</translation>
+    </message>
+    <message>
+        <source>♛ Personal database</source>
+        <translation>♛ Persönliche Datenbank</translation>
+    </message>
+    <message>
         <source>♛ %1</source>
         <translation>♛ %1</translation>
     </message>
@@ -4418,9 +4653,141 @@ Klicken, um den HEAD zu prüfen; Doppelklick öffnet das Netz</translation>
         <source>Creating an in-memory example project is only available in the demonstration profile.</source>
         <translation>Ein Beispielprojekt im Arbeitsspeicher lässt sich nur im Demonstrationsprofil erstellen.</translation>
     </message>
+    <message>
+        <source>Project or branch changed. Select it again.</source>
+        <translation>Projekt oder Zweig hat sich geändert. Bitte erneut auswählen.</translation>
+    </message>
+    <message>
+        <source>Cannot open: personal ZOFTA or canonical UUIDv7 identity is unavailable.</source>
+        <translation>Öffnen nicht möglich: persönliche ZOFTA oder kanonische UUIDv7-Identität nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Unexpected network summary response.</source>
+        <translation>Unerwartete Antwort der Netzübersicht.</translation>
+    </message>
+    <message>
+        <source>Network count does not match the saved summary.</source>
+        <translation>Die Anzahl der Netze stimmt nicht mit der gespeicherten Übersicht überein.</translation>
+    </message>
+    <message>
+        <source>Invalid saved draft identity or generation.</source>
+        <translation>Ungültige Identität oder Generation des gespeicherten Entwurfs.</translation>
+    </message>
+    <message>
+        <source>Invalid hydraulic network in summary response.</source>
+        <translation>Ungültiges hydraulisches Netz in der Übersichtsantwort.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this saved working copy.</source>
+        <translation>Kein hydraulisches Netz in dieser gespeicherten Arbeitskopie.</translation>
+    </message>
+    <message>
+        <source>No committed hydraulic network. Private draft contents may differ.</source>
+        <translation>Kein committetes hydraulisches Netz. Der Inhalt privater Entwürfe kann abweichen.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this committed revision.</source>
+        <translation>Kein hydraulisches Netz in dieser committeten Revision.</translation>
+    </message>
+    <message>
+        <source>Network: %1</source>
+        <translation>Netz: %1</translation>
+    </message>
+    <message>
+        <source>%1 hydraulic networks</source>
+        <translation>%1 hydraulische Netze</translation>
+    </message>
+    <message>
+        <source>
+Saved private working copy · generation %1</source>
+        <translation>
+Gespeicherte private Arbeitskopie · Generation %1</translation>
+    </message>
+    <message>
+        <source>
+Committed base only; no private draft was found.</source>
+        <translation>
+Nur committete Basis; kein privater Entwurf gefunden.</translation>
+    </message>
+    <message>
+        <source>Network read failed</source>
+        <translation>Lesen des Netzes fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Invalid ZOFTA response</source>
+        <translation>Ungültige ZOFTA-Antwort</translation>
+    </message>
+    <message>
+        <source>Network identity mismatch</source>
+        <translation>Netzidentität stimmt nicht überein</translation>
+    </message>
+    <message>
+        <source>The ZOFTA reply did not match the selected revision and network.</source>
+        <translation>Die ZOFTA-Antwort passte nicht zur ausgewählten Revision und zum ausgewählten Netz.</translation>
+    </message>
+    <message>
+        <source>Network validation failed</source>
+        <translation>Netzprüfung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The ZOFTA response contains invalid canonical base64.</source>
+        <translation>Die ZOFTA-Antwort enthält ungültiges kanonisches Base64.</translation>
+    </message>
+    <message>
+        <source>The selected revision network could not be decoded: %1</source>
+        <translation>Das Netz der ausgewählten Revision konnte nicht dekodiert werden: %1</translation>
+    </message>
+    <message>
+        <source>No connection to the database is open.</source>
+        <translation>Es ist keine Verbindung zur Datenbank geöffnet.</translation>
+    </message>
+    <message>
+        <source>Committed network summary unavailable: %1</source>
+        <translation>Übersicht des committeten Netzes nicht verfügbar: %1</translation>
+    </message>
+    <message>
+        <source>Invalid response</source>
+        <translation>Ungültige Antwort</translation>
+    </message>
+    <message>
+        <source>Network import was not confirmed: %1</source>
+        <translation>Netzimport wurde nicht bestätigt: %1</translation>
+    </message>
+    <message>
+        <source>Network saved to draft %1, but lease release is unconfirmed: %2</source>
+        <translation>Netz in Entwurf %1 gespeichert, aber die Freigabe der Sperre ist unbestätigt: %2</translation>
+    </message>
+    <message>
+        <source>HEAD selection changed during import.</source>
+        <translation>Die HEAD-Auswahl hat sich während des Imports geändert.</translation>
+    </message>
+    <message>
+        <source>Private draft is not an untouched unborn HEAD. Existing content was preserved.</source>
+        <translation>Der private Entwurf ist kein unberührter HEAD ohne Revision. Vorhandene Inhalte wurden beibehalten.</translation>
+    </message>
+    <message>
+        <source>Multiple private drafts exist for this HEAD. Resolve competing drafts before importing.</source>
+        <translation>Für diesen HEAD gibt es mehrere private Entwürfe. Lösen Sie konkurrierende Entwürfe vor dem Import auf.</translation>
+    </message>
+    <message>
+        <source>Source branch must be checked out into the personal ZOFTA first.</source>
+        <translation>Der Quellzweig muss zuerst in die persönliche ZOFTA ausgecheckt werden.</translation>
+    </message>
+    <message>
+        <source>Saved HEAD export failed: %1</source>
+        <translation>Export des gespeicherten HEAD fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>HEAD changed since its network summary. Refresh before exporting.</source>
+        <translation>Der HEAD hat sich seit seiner Netzübersicht geändert. Vor dem Export aktualisieren.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
+    <message>
+        <source>Draft changed before import; no data was overwritten.</source>
+        <translation>Der Entwurf hat sich vor dem Import geändert; es wurden keine Daten überschrieben.</translation>
+    </message>
     <message>
         <source>WireGuard tunnel failed to start.</source>
         <translation>Der WireGuard-Tunnel konnte nicht gestartet werden.</translation>

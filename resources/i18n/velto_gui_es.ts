@@ -4153,6 +4153,241 @@ Casilla: mostrar en el explorador y en el grafo</translation>
         <translation>¿Quitar esta conexión de la configuración de la interfaz? El repositorio ZOFTA y sus proyectos y redes guardados no se eliminarán.</translation>
     </message>
     <message>
+        <source>Unable to read saved personal working copies: %1</source>
+        <translation>No se pueden leer las copias de trabajo personales guardadas: %1</translation>
+    </message>
+    <message>
+        <source>Multiple private working copies exist for this HEAD. Open the network to inspect and choose a draft; their contents may differ.</source>
+        <translation>Existen varias copias de trabajo privadas para este HEAD. Abra la red para revisar y elegir un borrador; su contenido puede diferir.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this unborn HEAD.</source>
+        <translation>No hay red hidráulica en este HEAD sin revisiones.</translation>
+    </message>
+    <message>
+        <source>Saved working-copy summary unavailable: %1</source>
+        <translation>Resumen de la copia de trabajo guardada no disponible: %1</translation>
+    </message>
+    <message>
+        <source>Status: Previous Commit pending — reconcile before continuing</source>
+        <translation>Estado: Commit anterior pendiente — concílielo antes de continuar</translation>
+    </message>
+    <message>
+        <source>Status: Commit confirmed — acknowledge result</source>
+        <translation>Estado: Commit confirmado — confirme el resultado</translation>
+    </message>
+    <message>
+        <source>Status: Commit rejected — acknowledge result</source>
+        <translation>Estado: Commit rechazado — confirme el resultado</translation>
+    </message>
+    <message>
+        <source>Status: Local Commit record unreadable — new Commit blocked</source>
+        <translation>Estado: registro local del Commit ilegible — nuevo Commit bloqueado</translation>
+    </message>
+    <message>
+        <source>Status: Writable HEAD</source>
+        <translation>Estado: HEAD editable</translation>
+    </message>
+    <message>
+        <source>Status: Immutable revision</source>
+        <translation>Estado: revisión inmutable</translation>
+    </message>
+    <message>
+        <source>Reconcile Commit</source>
+        <translation>Conciliar Commit</translation>
+    </message>
+    <message>
+        <source>Commit</source>
+        <translation>Commit</translation>
+    </message>
+    <message>
+        <source>Recover the previous Commit operation before another Commit is allowed</source>
+        <translation>Recupere la operación de Commit anterior antes de permitir otro Commit</translation>
+    </message>
+    <message>
+        <source>Commit the saved private draft as an immutable revision</source>
+        <translation>Confirmar el borrador privado guardado como revisión inmutable</translation>
+    </message>
+    <message>
+        <source>Delete unborn HEAD and branch…</source>
+        <translation>Eliminar HEAD vacío y rama…</translation>
+    </message>
+    <message>
+        <source>Delete HEAD working changes…</source>
+        <translation>Eliminar cambios de trabajo del HEAD…</translation>
+    </message>
+    <message>
+        <source>Discard this HEAD&apos;s saved private working copy; immutable revisions remain unchanged.</source>
+        <translation>Descartar la copia de trabajo privada guardada de este HEAD; las revisiones inmutables no cambian.</translation>
+    </message>
+    <message>
+        <source>Delete revision and later history…</source>
+        <translation>Eliminar la revisión y el historial posterior…</translation>
+    </message>
+    <message>
+        <source>Export the selected saved private working-copy generation, not the editor&apos;s current model</source>
+        <translation>Exportar la generación guardada seleccionada de la copia de trabajo privada, no el modelo actual del editor</translation>
+    </message>
+    <message>
+        <source>Export only the selected immutable revision&apos;s hydraulic network</source>
+        <translation>Exportar solo la red hidráulica de la revisión inmutable seleccionada</translation>
+    </message>
+    <message>
+        <source>Import an EPANET project into this empty unborn private HEAD</source>
+        <translation>Importar un proyecto EPANET en este HEAD privado vacío sin revisiones</translation>
+    </message>
+    <message>
+        <source>Import requires an empty unborn HEAD and an available personal ZOFTA. Existing network contents are never overwritten.</source>
+        <translation>La importación requiere un HEAD vacío sin revisiones y una ZOFTA personal disponible. El contenido de red existente nunca se sobrescribe.</translation>
+    </message>
+    <message>
+        <source>Commit HEAD first, then select the finalized revision to create a branch.</source>
+        <translation>Confirme primero el HEAD y luego seleccione la revisión finalizada para crear una rama.</translation>
+    </message>
+    <message>
+        <source>Create a new branch from this immutable revision</source>
+        <translation>Crear una rama nueva a partir de esta revisión inmutable</translation>
+    </message>
+    <message>
+        <source>Open network</source>
+        <translation>Abrir red</translation>
+    </message>
+    <message>
+        <source>Commit recovery not cleared</source>
+        <translation>Recuperación del Commit no borrada</translation>
+    </message>
+    <message>
+        <source>Commit recovered</source>
+        <translation>Commit recuperado</translation>
+    </message>
+    <message>
+        <source>Confirmed immutable revision %1.</source>
+        <translation>Revisión inmutable %1 confirmada.</translation>
+    </message>
+    <message>
+        <source>Commit recovery</source>
+        <translation>Recuperación del Commit</translation>
+    </message>
+    <message>
+        <source>Committed</source>
+        <translation>Confirmado</translation>
+    </message>
+    <message>
+        <source>Created immutable revision %1.</source>
+        <translation>Revisión inmutable %1 creada.</translation>
+    </message>
+    <message>
+        <source>Commit not confirmed</source>
+        <translation>Commit no confirmado</translation>
+    </message>
+    <message>
+        <source>Cannot commit draft</source>
+        <translation>No se puede confirmar el borrador</translation>
+    </message>
+    <message>
+        <source>The saved working copy is no longer valid or has no changes.</source>
+        <translation>La copia de trabajo guardada ya no es válida o no tiene cambios.</translation>
+    </message>
+    <message>
+        <source>Edits not yet saved</source>
+        <translation>Ediciones aún no guardadas</translation>
+    </message>
+    <message>
+        <source>The local edit queue of this draft cannot be read. Commit was not started.</source>
+        <translation>No se puede leer la cola local de ediciones de este borrador. El Commit no se inició.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n edit(s) of this draft are queued on this device but not yet saved to ZOFTA. Open the network for editing so they are saved, stop editing, then commit.</source>
+        <translation>
+            <numerusform>%n edición de este borrador está en cola en este dispositivo pero aún no se ha guardado en ZOFTA. Abra la red para editarla y que se guarde, deje de editar y después confirme.</numerusform>
+            <numerusform>%n ediciones de este borrador están en cola en este dispositivo pero aún no se han guardado en ZOFTA. Abra la red para editarla y que se guarden, deje de editar y después confirme.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Draft is being edited</source>
+        <translation>El borrador se está editando</translation>
+    </message>
+    <message>
+        <source>Commit recovery blocked</source>
+        <translation>Recuperación del Commit bloqueada</translation>
+    </message>
+    <message>
+        <source>Commit message required</source>
+        <translation>Se requiere un mensaje de Commit</translation>
+    </message>
+    <message>
+        <source>Enter a nonempty commit message (up to 65536 UTF-8 bytes).</source>
+        <translation>Introduzca un mensaje de Commit no vacío (hasta 65536 bytes UTF-8).</translation>
+    </message>
+    <message>
+        <source>Branch metadata still pending</source>
+        <translation>Metadatos de rama aún pendientes</translation>
+    </message>
+    <message>
+        <source>Finish editing the branch metadata and allow the automatic save to complete before committing HEAD.</source>
+        <translation>Termine de editar los metadatos de la rama y deje que finalice el guardado automático antes de confirmar el HEAD.</translation>
+    </message>
+    <message>
+        <source>Cannot find saved draft</source>
+        <translation>No se encuentra el borrador guardado</translation>
+    </message>
+    <message>
+        <source>Select a saved working copy</source>
+        <translation>Seleccione una copia de trabajo guardada</translation>
+    </message>
+    <message>
+        <source>There is no saved modified working copy for this HEAD.</source>
+        <translation>No hay ninguna copia de trabajo modificada guardada para este HEAD.</translation>
+    </message>
+    <message>
+        <source>Multiple modified drafts exist. Resolve the competing drafts before committing.</source>
+        <translation>Existen varios borradores modificados. Resuelva los borradores en conflicto antes de confirmar.</translation>
+    </message>
+    <message>
+        <source>Cannot discard HEAD</source>
+        <translation>No se puede descartar el HEAD</translation>
+    </message>
+    <message>
+        <source>Multiple working copies</source>
+        <translation>Varias copias de trabajo</translation>
+    </message>
+    <message>
+        <source>This HEAD has more than one private working copy. Open the network to choose one before discarding.</source>
+        <translation>Este HEAD tiene más de una copia de trabajo privada. Abra la red para elegir una antes de descartar.</translation>
+    </message>
+    <message>
+        <source>HEAD is clean</source>
+        <translation>El HEAD está limpio</translation>
+    </message>
+    <message>
+        <source>This HEAD has no saved private working copy to discard.</source>
+        <translation>Este HEAD no tiene ninguna copia de trabajo privada guardada que descartar.</translation>
+    </message>
+    <message>
+        <source>HEAD is in use</source>
+        <translation>El HEAD está en uso</translation>
+    </message>
+    <message>
+        <source>HEAD discard failed</source>
+        <translation>Error al descartar el HEAD</translation>
+    </message>
+    <message>
+        <source>HEAD changed</source>
+        <translation>El HEAD ha cambiado</translation>
+    </message>
+    <message>
+        <source>The working copy changed. Review it before discarding.</source>
+        <translation>La copia de trabajo ha cambiado. Revísela antes de descartarla.</translation>
+    </message>
+    <message>
+        <source>Select a personal ZOFTA in the Server Inspector.</source>
+        <translation>Seleccione una ZOFTA personal en el inspector de servidores.</translation>
+    </message>
+    <message>
+        <source>♛ Personal database</source>
+        <translation>♛ Base de datos personal</translation>
+    </message>
+    <message>
         <source>♛ %1</source>
         <translation>♛ %1</translation>
     </message>
@@ -4418,9 +4653,141 @@ Haga clic para inspeccionar el HEAD; doble clic para abrir la red</translation>
         <source>Creating an in-memory example project is only available in the demonstration profile.</source>
         <translation>Crear un proyecto de ejemplo en memoria solo está disponible en el perfil de demostración.</translation>
     </message>
+    <message>
+        <source>Project or branch changed. Select it again.</source>
+        <translation>El proyecto o la rama ha cambiado. Selecciónelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Cannot open: personal ZOFTA or canonical UUIDv7 identity is unavailable.</source>
+        <translation>No se puede abrir: la ZOFTA personal o la identidad UUIDv7 canónica no está disponible.</translation>
+    </message>
+    <message>
+        <source>Unexpected network summary response.</source>
+        <translation>Respuesta inesperada del resumen de red.</translation>
+    </message>
+    <message>
+        <source>Network count does not match the saved summary.</source>
+        <translation>El número de redes no coincide con el resumen guardado.</translation>
+    </message>
+    <message>
+        <source>Invalid saved draft identity or generation.</source>
+        <translation>Identidad o generación del borrador guardado no válida.</translation>
+    </message>
+    <message>
+        <source>Invalid hydraulic network in summary response.</source>
+        <translation>Red hidráulica no válida en la respuesta del resumen.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this saved working copy.</source>
+        <translation>No hay red hidráulica en esta copia de trabajo guardada.</translation>
+    </message>
+    <message>
+        <source>No committed hydraulic network. Private draft contents may differ.</source>
+        <translation>No hay red hidráulica confirmada. El contenido del borrador privado puede diferir.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this committed revision.</source>
+        <translation>No hay red hidráulica en esta revisión confirmada.</translation>
+    </message>
+    <message>
+        <source>Network: %1</source>
+        <translation>Red: %1</translation>
+    </message>
+    <message>
+        <source>%1 hydraulic networks</source>
+        <translation>%1 redes hidráulicas</translation>
+    </message>
+    <message>
+        <source>
+Saved private working copy · generation %1</source>
+        <translation>
+Copia de trabajo privada guardada · generación %1</translation>
+    </message>
+    <message>
+        <source>
+Committed base only; no private draft was found.</source>
+        <translation>
+Solo la base confirmada; no se encontró ningún borrador privado.</translation>
+    </message>
+    <message>
+        <source>Network read failed</source>
+        <translation>Error al leer la red</translation>
+    </message>
+    <message>
+        <source>Invalid ZOFTA response</source>
+        <translation>Respuesta de ZOFTA no válida</translation>
+    </message>
+    <message>
+        <source>Network identity mismatch</source>
+        <translation>La identidad de la red no coincide</translation>
+    </message>
+    <message>
+        <source>The ZOFTA reply did not match the selected revision and network.</source>
+        <translation>La respuesta de ZOFTA no coincide con la revisión y la red seleccionadas.</translation>
+    </message>
+    <message>
+        <source>Network validation failed</source>
+        <translation>Error en la validación de la red</translation>
+    </message>
+    <message>
+        <source>The ZOFTA response contains invalid canonical base64.</source>
+        <translation>La respuesta de ZOFTA contiene base64 canónico no válido.</translation>
+    </message>
+    <message>
+        <source>The selected revision network could not be decoded: %1</source>
+        <translation>No se pudo decodificar la red de la revisión seleccionada: %1</translation>
+    </message>
+    <message>
+        <source>No connection to the database is open.</source>
+        <translation>No hay ninguna conexión abierta con la base de datos.</translation>
+    </message>
+    <message>
+        <source>Committed network summary unavailable: %1</source>
+        <translation>Resumen de la red confirmada no disponible: %1</translation>
+    </message>
+    <message>
+        <source>Invalid response</source>
+        <translation>Respuesta no válida</translation>
+    </message>
+    <message>
+        <source>Network import was not confirmed: %1</source>
+        <translation>La importación de la red no se confirmó: %1</translation>
+    </message>
+    <message>
+        <source>Network saved to draft %1, but lease release is unconfirmed: %2</source>
+        <translation>Red guardada en el borrador %1, pero la liberación del bloqueo no está confirmada: %2</translation>
+    </message>
+    <message>
+        <source>HEAD selection changed during import.</source>
+        <translation>La selección del HEAD cambió durante la importación.</translation>
+    </message>
+    <message>
+        <source>Private draft is not an untouched unborn HEAD. Existing content was preserved.</source>
+        <translation>El borrador privado no es un HEAD intacto sin revisiones. Se conservó el contenido existente.</translation>
+    </message>
+    <message>
+        <source>Multiple private drafts exist for this HEAD. Resolve competing drafts before importing.</source>
+        <translation>Existen varios borradores privados para este HEAD. Resuelva los borradores en conflicto antes de importar.</translation>
+    </message>
+    <message>
+        <source>Source branch must be checked out into the personal ZOFTA first.</source>
+        <translation>La rama de origen debe extraerse primero en la ZOFTA personal.</translation>
+    </message>
+    <message>
+        <source>Saved HEAD export failed: %1</source>
+        <translation>Error al exportar el HEAD guardado: %1</translation>
+    </message>
+    <message>
+        <source>HEAD changed since its network summary. Refresh before exporting.</source>
+        <translation>El HEAD ha cambiado desde su resumen de red. Actualice antes de exportar.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
+    <message>
+        <source>Draft changed before import; no data was overwritten.</source>
+        <translation>El borrador cambió antes de la importación; no se sobrescribió ningún dato.</translation>
+    </message>
     <message>
         <source>WireGuard tunnel failed to start.</source>
         <translation>No se pudo iniciar el túnel WireGuard.</translation>

@@ -4153,6 +4153,241 @@ Case à cocher : afficher dans l’explorateur et le graphe</translation>
         <translation>Retirer cette connexion de la configuration de l’interface ? Le dépôt ZOFTA et ses projets et réseaux enregistrés ne seront pas supprimés.</translation>
     </message>
     <message>
+        <source>Unable to read saved personal working copies: %1</source>
+        <translation>Impossible de lire les copies de travail personnelles enregistrées : %1</translation>
+    </message>
+    <message>
+        <source>Multiple private working copies exist for this HEAD. Open the network to inspect and choose a draft; their contents may differ.</source>
+        <translation>Plusieurs copies de travail privées existent pour ce HEAD. Ouvrez le réseau pour examiner et choisir un brouillon ; leurs contenus peuvent différer.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this unborn HEAD.</source>
+        <translation>Aucun réseau hydraulique dans ce HEAD sans révision.</translation>
+    </message>
+    <message>
+        <source>Saved working-copy summary unavailable: %1</source>
+        <translation>Résumé de la copie de travail enregistrée indisponible : %1</translation>
+    </message>
+    <message>
+        <source>Status: Previous Commit pending — reconcile before continuing</source>
+        <translation>Statut : Commit précédent en attente — réconcilier avant de continuer</translation>
+    </message>
+    <message>
+        <source>Status: Commit confirmed — acknowledge result</source>
+        <translation>Statut : Commit confirmé — accuser réception du résultat</translation>
+    </message>
+    <message>
+        <source>Status: Commit rejected — acknowledge result</source>
+        <translation>Statut : Commit rejeté — accuser réception du résultat</translation>
+    </message>
+    <message>
+        <source>Status: Local Commit record unreadable — new Commit blocked</source>
+        <translation>Statut : enregistrement local du Commit illisible — nouveau Commit bloqué</translation>
+    </message>
+    <message>
+        <source>Status: Writable HEAD</source>
+        <translation>Statut : HEAD modifiable</translation>
+    </message>
+    <message>
+        <source>Status: Immutable revision</source>
+        <translation>Statut : révision immuable</translation>
+    </message>
+    <message>
+        <source>Reconcile Commit</source>
+        <translation>Réconcilier le Commit</translation>
+    </message>
+    <message>
+        <source>Commit</source>
+        <translation>Commit</translation>
+    </message>
+    <message>
+        <source>Recover the previous Commit operation before another Commit is allowed</source>
+        <translation>Récupérer l’opération de Commit précédente avant d’autoriser un autre Commit</translation>
+    </message>
+    <message>
+        <source>Commit the saved private draft as an immutable revision</source>
+        <translation>Valider le brouillon privé enregistré comme révision immuable</translation>
+    </message>
+    <message>
+        <source>Delete unborn HEAD and branch…</source>
+        <translation>Supprimer le HEAD vide et la branche…</translation>
+    </message>
+    <message>
+        <source>Delete HEAD working changes…</source>
+        <translation>Supprimer les modifications de travail du HEAD…</translation>
+    </message>
+    <message>
+        <source>Discard this HEAD&apos;s saved private working copy; immutable revisions remain unchanged.</source>
+        <translation>Abandonner la copie de travail privée enregistrée de ce HEAD ; les révisions immuables restent inchangées.</translation>
+    </message>
+    <message>
+        <source>Delete revision and later history…</source>
+        <translation>Supprimer la révision et l’historique ultérieur…</translation>
+    </message>
+    <message>
+        <source>Export the selected saved private working-copy generation, not the editor&apos;s current model</source>
+        <translation>Exporter la génération enregistrée sélectionnée de la copie de travail privée, et non le modèle actuel de l’éditeur</translation>
+    </message>
+    <message>
+        <source>Export only the selected immutable revision&apos;s hydraulic network</source>
+        <translation>Exporter uniquement le réseau hydraulique de la révision immuable sélectionnée</translation>
+    </message>
+    <message>
+        <source>Import an EPANET project into this empty unborn private HEAD</source>
+        <translation>Importer un projet EPANET dans ce HEAD privé vide sans révision</translation>
+    </message>
+    <message>
+        <source>Import requires an empty unborn HEAD and an available personal ZOFTA. Existing network contents are never overwritten.</source>
+        <translation>L’importation exige un HEAD vide sans révision et une ZOFTA personnelle disponible. Le contenu réseau existant n’est jamais écrasé.</translation>
+    </message>
+    <message>
+        <source>Commit HEAD first, then select the finalized revision to create a branch.</source>
+        <translation>Validez d’abord le HEAD, puis sélectionnez la révision finalisée pour créer une branche.</translation>
+    </message>
+    <message>
+        <source>Create a new branch from this immutable revision</source>
+        <translation>Créer une nouvelle branche à partir de cette révision immuable</translation>
+    </message>
+    <message>
+        <source>Open network</source>
+        <translation>Ouvrir le réseau</translation>
+    </message>
+    <message>
+        <source>Commit recovery not cleared</source>
+        <translation>Récupération du Commit non effacée</translation>
+    </message>
+    <message>
+        <source>Commit recovered</source>
+        <translation>Commit récupéré</translation>
+    </message>
+    <message>
+        <source>Confirmed immutable revision %1.</source>
+        <translation>Révision immuable %1 confirmée.</translation>
+    </message>
+    <message>
+        <source>Commit recovery</source>
+        <translation>Récupération du Commit</translation>
+    </message>
+    <message>
+        <source>Committed</source>
+        <translation>Validé</translation>
+    </message>
+    <message>
+        <source>Created immutable revision %1.</source>
+        <translation>Révision immuable %1 créée.</translation>
+    </message>
+    <message>
+        <source>Commit not confirmed</source>
+        <translation>Commit non confirmé</translation>
+    </message>
+    <message>
+        <source>Cannot commit draft</source>
+        <translation>Impossible de valider le brouillon</translation>
+    </message>
+    <message>
+        <source>The saved working copy is no longer valid or has no changes.</source>
+        <translation>La copie de travail enregistrée n’est plus valide ou ne contient aucune modification.</translation>
+    </message>
+    <message>
+        <source>Edits not yet saved</source>
+        <translation>Modifications pas encore enregistrées</translation>
+    </message>
+    <message>
+        <source>The local edit queue of this draft cannot be read. Commit was not started.</source>
+        <translation>La file locale des modifications de ce brouillon est illisible. Le Commit n’a pas été lancé.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n edit(s) of this draft are queued on this device but not yet saved to ZOFTA. Open the network for editing so they are saved, stop editing, then commit.</source>
+        <translation>
+            <numerusform>%n modification de ce brouillon est en attente sur cet appareil mais pas encore enregistrée dans ZOFTA. Ouvrez le réseau en modification pour l’enregistrer, arrêtez la modification, puis validez.</numerusform>
+            <numerusform>%n modifications de ce brouillon sont en attente sur cet appareil mais pas encore enregistrées dans ZOFTA. Ouvrez le réseau en modification pour les enregistrer, arrêtez la modification, puis validez.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Draft is being edited</source>
+        <translation>Brouillon en cours de modification</translation>
+    </message>
+    <message>
+        <source>Commit recovery blocked</source>
+        <translation>Récupération du Commit bloquée</translation>
+    </message>
+    <message>
+        <source>Commit message required</source>
+        <translation>Message de Commit requis</translation>
+    </message>
+    <message>
+        <source>Enter a nonempty commit message (up to 65536 UTF-8 bytes).</source>
+        <translation>Saisissez un message de Commit non vide (jusqu’à 65536 octets UTF-8).</translation>
+    </message>
+    <message>
+        <source>Branch metadata still pending</source>
+        <translation>Métadonnées de branche en attente</translation>
+    </message>
+    <message>
+        <source>Finish editing the branch metadata and allow the automatic save to complete before committing HEAD.</source>
+        <translation>Terminez la modification des métadonnées de la branche et laissez l’enregistrement automatique se terminer avant de valider le HEAD.</translation>
+    </message>
+    <message>
+        <source>Cannot find saved draft</source>
+        <translation>Brouillon enregistré introuvable</translation>
+    </message>
+    <message>
+        <source>Select a saved working copy</source>
+        <translation>Sélectionnez une copie de travail enregistrée</translation>
+    </message>
+    <message>
+        <source>There is no saved modified working copy for this HEAD.</source>
+        <translation>Il n’existe aucune copie de travail modifiée enregistrée pour ce HEAD.</translation>
+    </message>
+    <message>
+        <source>Multiple modified drafts exist. Resolve the competing drafts before committing.</source>
+        <translation>Plusieurs brouillons modifiés existent. Résolvez les brouillons concurrents avant de valider.</translation>
+    </message>
+    <message>
+        <source>Cannot discard HEAD</source>
+        <translation>Impossible d’abandonner le HEAD</translation>
+    </message>
+    <message>
+        <source>Multiple working copies</source>
+        <translation>Plusieurs copies de travail</translation>
+    </message>
+    <message>
+        <source>This HEAD has more than one private working copy. Open the network to choose one before discarding.</source>
+        <translation>Ce HEAD possède plusieurs copies de travail privées. Ouvrez le réseau pour en choisir une avant d’abandonner.</translation>
+    </message>
+    <message>
+        <source>HEAD is clean</source>
+        <translation>Le HEAD est propre</translation>
+    </message>
+    <message>
+        <source>This HEAD has no saved private working copy to discard.</source>
+        <translation>Ce HEAD n’a aucune copie de travail privée enregistrée à abandonner.</translation>
+    </message>
+    <message>
+        <source>HEAD is in use</source>
+        <translation>Le HEAD est utilisé</translation>
+    </message>
+    <message>
+        <source>HEAD discard failed</source>
+        <translation>Échec de l’abandon du HEAD</translation>
+    </message>
+    <message>
+        <source>HEAD changed</source>
+        <translation>Le HEAD a changé</translation>
+    </message>
+    <message>
+        <source>The working copy changed. Review it before discarding.</source>
+        <translation>La copie de travail a changé. Vérifiez-la avant de l’abandonner.</translation>
+    </message>
+    <message>
+        <source>Select a personal ZOFTA in the Server Inspector.</source>
+        <translation>Sélectionnez une ZOFTA personnelle dans l’inspecteur de serveur.</translation>
+    </message>
+    <message>
+        <source>♛ Personal database</source>
+        <translation>♛ Base de données personnelle</translation>
+    </message>
+    <message>
         <source>♛ %1</source>
         <translation>♛ %1</translation>
     </message>
@@ -4418,9 +4653,141 @@ Cliquez pour inspecter le HEAD ; double-cliquez pour ouvrir le réseau</translat
         <source>Creating an in-memory example project is only available in the demonstration profile.</source>
         <translation>La création d’un projet d’exemple en mémoire n’est disponible que dans le profil de démonstration.</translation>
     </message>
+    <message>
+        <source>Project or branch changed. Select it again.</source>
+        <translation>Le projet ou la branche a changé. Sélectionnez-le à nouveau.</translation>
+    </message>
+    <message>
+        <source>Cannot open: personal ZOFTA or canonical UUIDv7 identity is unavailable.</source>
+        <translation>Ouverture impossible : ZOFTA personnelle ou identité UUIDv7 canonique indisponible.</translation>
+    </message>
+    <message>
+        <source>Unexpected network summary response.</source>
+        <translation>Réponse inattendue du résumé du réseau.</translation>
+    </message>
+    <message>
+        <source>Network count does not match the saved summary.</source>
+        <translation>Le nombre de réseaux ne correspond pas au résumé enregistré.</translation>
+    </message>
+    <message>
+        <source>Invalid saved draft identity or generation.</source>
+        <translation>Identité ou génération du brouillon enregistré non valide.</translation>
+    </message>
+    <message>
+        <source>Invalid hydraulic network in summary response.</source>
+        <translation>Réseau hydraulique non valide dans la réponse du résumé.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this saved working copy.</source>
+        <translation>Aucun réseau hydraulique dans cette copie de travail enregistrée.</translation>
+    </message>
+    <message>
+        <source>No committed hydraulic network. Private draft contents may differ.</source>
+        <translation>Aucun réseau hydraulique validé. Le contenu du brouillon privé peut différer.</translation>
+    </message>
+    <message>
+        <source>No hydraulic network in this committed revision.</source>
+        <translation>Aucun réseau hydraulique dans cette révision validée.</translation>
+    </message>
+    <message>
+        <source>Network: %1</source>
+        <translation>Réseau : %1</translation>
+    </message>
+    <message>
+        <source>%1 hydraulic networks</source>
+        <translation>%1 réseaux hydrauliques</translation>
+    </message>
+    <message>
+        <source>
+Saved private working copy · generation %1</source>
+        <translation>
+Copie de travail privée enregistrée · génération %1</translation>
+    </message>
+    <message>
+        <source>
+Committed base only; no private draft was found.</source>
+        <translation>
+Base validée uniquement ; aucun brouillon privé trouvé.</translation>
+    </message>
+    <message>
+        <source>Network read failed</source>
+        <translation>Échec de la lecture du réseau</translation>
+    </message>
+    <message>
+        <source>Invalid ZOFTA response</source>
+        <translation>Réponse ZOFTA non valide</translation>
+    </message>
+    <message>
+        <source>Network identity mismatch</source>
+        <translation>Identité du réseau discordante</translation>
+    </message>
+    <message>
+        <source>The ZOFTA reply did not match the selected revision and network.</source>
+        <translation>La réponse ZOFTA ne correspond pas à la révision et au réseau sélectionnés.</translation>
+    </message>
+    <message>
+        <source>Network validation failed</source>
+        <translation>Échec de la validation du réseau</translation>
+    </message>
+    <message>
+        <source>The ZOFTA response contains invalid canonical base64.</source>
+        <translation>La réponse ZOFTA contient un base64 canonique non valide.</translation>
+    </message>
+    <message>
+        <source>The selected revision network could not be decoded: %1</source>
+        <translation>Le réseau de la révision sélectionnée n’a pas pu être décodé : %1</translation>
+    </message>
+    <message>
+        <source>No connection to the database is open.</source>
+        <translation>Aucune connexion à la base de données n’est ouverte.</translation>
+    </message>
+    <message>
+        <source>Committed network summary unavailable: %1</source>
+        <translation>Résumé du réseau validé indisponible : %1</translation>
+    </message>
+    <message>
+        <source>Invalid response</source>
+        <translation>Réponse non valide</translation>
+    </message>
+    <message>
+        <source>Network import was not confirmed: %1</source>
+        <translation>L’importation du réseau n’a pas été confirmée : %1</translation>
+    </message>
+    <message>
+        <source>Network saved to draft %1, but lease release is unconfirmed: %2</source>
+        <translation>Réseau enregistré dans le brouillon %1, mais la libération du bail n’est pas confirmée : %2</translation>
+    </message>
+    <message>
+        <source>HEAD selection changed during import.</source>
+        <translation>La sélection du HEAD a changé pendant l’importation.</translation>
+    </message>
+    <message>
+        <source>Private draft is not an untouched unborn HEAD. Existing content was preserved.</source>
+        <translation>Le brouillon privé n’est pas un HEAD vierge sans révision. Le contenu existant a été conservé.</translation>
+    </message>
+    <message>
+        <source>Multiple private drafts exist for this HEAD. Resolve competing drafts before importing.</source>
+        <translation>Plusieurs brouillons privés existent pour ce HEAD. Résolvez les brouillons concurrents avant l’importation.</translation>
+    </message>
+    <message>
+        <source>Source branch must be checked out into the personal ZOFTA first.</source>
+        <translation>La branche source doit d’abord être extraite dans la ZOFTA personnelle.</translation>
+    </message>
+    <message>
+        <source>Saved HEAD export failed: %1</source>
+        <translation>Échec de l’exportation du HEAD enregistré : %1</translation>
+    </message>
+    <message>
+        <source>HEAD changed since its network summary. Refresh before exporting.</source>
+        <translation>Le HEAD a changé depuis son résumé du réseau. Actualisez avant d’exporter.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
+    <message>
+        <source>Draft changed before import; no data was overwritten.</source>
+        <translation>Le brouillon a changé avant l’importation ; aucune donnée n’a été écrasée.</translation>
+    </message>
     <message>
         <source>WireGuard tunnel failed to start.</source>
         <translation>Le tunnel WireGuard n&apos;a pas pu démarrer.</translation>

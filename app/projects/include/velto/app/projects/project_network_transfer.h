@@ -1,0 +1,59 @@
+#pragma once
+
+// Whole networks into and out of a writable HEAD of the personal database, without the page's
+// widgets. Serves `ProjectsWidget::importNetworkIntoSelectedHead` (from its network preparation
+// on: drafts, private checkout or creation, the untouched-draft check, the lease, the import and
+// the release) and the HEAD case of `exportInspectedNetwork` (`exportSelectedRevision…` for a
+// HEAD: the saved draft's network at the generation of the summary on screen). Each call creates
+// one `PersonalWorkingCopyClient` parented to the page and schedules its deletion when it ends.
+// `stillSelected` is the page's "same summary generation and still a HEAD" test; outcomes come
+// back as the network block's status messages.
+
+#include <velto/app/editing/personal_working_copy_client.h>
+#include <velto/app/projects/project_head_commands.h>
+#include <velto/app/projects/project_network_summary.h>
+#include <velto/model/network_hydraulic.h>
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace velto::app {
+
+// A network about to fill a HEAD: a new UUIDv7 when its own is not one, the project's name when
+// it has none.
+void prepareImportedNetwork(model::NetworkHydraulic& network, const QString& projectName);
+
+struct HeadImportRequest {
+  HeadCommandTarget head;
+  QString projectRepositoryId;  // where the project's catalogue was read
+  QString projectName;
+  QString sourceEndpoint;  // the project's database, for a private checkout; may be empty
+  PersonalWorkingCopyClient::SourceGetter sourceGetter;
+};
+
+struct HeadImportHooks {
+  std::function<bool()> stillSelected;
+  // The import ended without writing: "Network import was not confirmed: %1".
+  std::function<void(const NetworkStatusMessage& status)> failed;
+  // Written into `draftId`; `releaseStatus` is empty unless the lease's release is unconfirmed.
+  std::function<void(const QString& draftId, const NetworkStatusMessage& releaseStatus)> imported;
+};
+
+// Fills the HEAD's one untouched draft (made when there is none) with `network`.
+void importNetworkIntoHead(QObject* page, const HeadImportRequest& request, model::NetworkHydraulic network,
+                           HeadImportHooks hooks);
+
+// The saved draft's network as the summary showed it; a draft saved again since then is refused
+// with "HEAD changed since its network summary. Refresh before exporting.". Nothing is reported
+// once `stillSelected` says no.
+void exportHeadDraftNetwork(QObject* page, const PersonalRepositoryTarget& target, const QString& draftId,
+                            const QString& networkId, const QString& summaryGeneration,
+                            std::function<bool()> stillSelected,
+                            std::function<void(const std::optional<model::NetworkHydraulic>& network,
+                                               const NetworkStatusMessage& failure)>
+                                done);
+
+}  // namespace velto::app

@@ -1,0 +1,189 @@
+#include <velto/app/projects/project_network_transfer.h>
+#include <velto/app/projects/zofta_identity.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <memory>
+
+namespace velto::app {
+
+namespace {
+
+constexpr int kImportLeaseSeconds = 90;
+
+QString transferText(const char* source) {
+  return QCoreApplication::translate("ProjectsWidget", source);
+}
+
+struct Import {
+  HeadImportRequest request;
+  HeadImportHooks hooks;
+  std::shared_ptr<const model::NetworkHydraulic> network;
+  QPointer<PersonalWorkingCopyClient> client;
+
+  void fail(const QString& message) const {
+    if (client)
+      client->deleteLater();
+    hooks.failed(
+        {QString::fromUtf8(QT_TRANSLATE_NOOP("ProjectsWidget", "Network import was not confirmed: %1")),
+         {message}});
+  }
+  bool selectionMoved() const { return hooks.stillSelected && !hooks.stillSelected(); }
+  const PersonalRepositoryTarget& target() const { return request.head.target; }
+};
+using ImportPtr = std::shared_ptr<Import>;
+
+void releaseAfterImport(const ImportPtr& job, const PersonalWorkingCopyInfo& draft,
+                        const PersonalWorkingCopyLease& lease, const PersonalWorkingCopyInfo& imported,
+                        const QString& importError) {
+  job->client->releaseLease(
+      job->target(), draft.id, draft.sessionId, lease.token,
+      [job, draftId = draft.id, importedId = imported.id, importError](const QString& releaseError) {
+        if (!importError.isEmpty())
+          return job->fail(importError);
+        if (job->client)
+          job->client->deleteLater();
+        NetworkStatusMessage releaseStatus;
+        if (!releaseError.isEmpty())
+          releaseStatus = {
+              QString::fromUtf8(QT_TRANSLATE_NOOP(
+                  "ProjectsWidget", "Network saved to draft %1, but lease release is unconfirmed: %2")),
+              {importedId.isEmpty() ? draftId : importedId, releaseError}};
+        job->hooks.imported(importedId.isEmpty() ? draftId : importedId, releaseStatus);
+      });
+}  // namespace
+
+void leaseAndImport(const ImportPtr& job, const PersonalWorkingCopyInfo& draft) {
+  job->client->acquireLease(
+      job->target(), draft.id, draft.sessionId, kImportLeaseSeconds,
+      [job, draft](const PersonalWorkingCopyLease& lease, const QString& error) {
+        if (!error.isEmpty())
+          return job->fail(error);
+        if (lease.generation == draft.generation && !job->selectionMoved()) {
+          job->client->importNetworkIntoEmptyDraft(
+              job->target(), draft.id, draft.sessionId, lease.token, lease.generation, *job->network,
+              [job, draft, lease](const PersonalWorkingCopyInfo& imported, const QString& importError) {
+                releaseAfterImport(job, draft, lease, imported, importError);
+              });
+          return;
+        }
+        job->client->releaseLease(job->target(), draft.id, draft.sessionId, lease.token,
+                                  [job](const QString&) {
+                                    job->fail(QCoreApplication::translate(
+                                        "QObject", "Draft changed before import; no data was overwritten."));
+                                  }  // namespace velto::app
+        );
+      });
+}
+
+void draftReady(const ImportPtr& job, const PersonalWorkingCopyInfo& draft, const QString& error) {
+  if (!error.isEmpty())
+    return job->fail(error);
+  if (job->selectionMoved())
+    return job->fail(
+        transferText(QT_TRANSLATE_NOOP("ProjectsWidget", "HEAD selection changed during import.")));
+  const bool untouched = draft.projectId == job->request.head.projectId &&
+                         draft.branchId == job->request.head.branchId && draft.baseRevision.isEmpty() &&
+                         draft.changes.isEmpty() &&
+                         (draft.eventCount.isEmpty() || draft.eventCount == QLatin1String("0"));
+  if (!untouched)
+    return job->fail(transferText(QT_TRANSLATE_NOOP(
+        "ProjectsWidget", "Private draft is not an untouched unborn HEAD. Existing content was preserved.")));
+  leaseAndImport(job, draft);
+}
+
+void createDraft(const ImportPtr& job, const QString& error) {
+  if (!error.isEmpty())
+    return job->fail(error);
+  job->client->create(job->target(), job->request.head.projectId, job->request.head.branchId, QString(),
+                      [job](const PersonalWorkingCopyInfo& draft, const QString& createError) {
+                        draftReady(job, draft, createError);
+                      });
+}
+
+void draftsListed(const ImportPtr& job, const QList<PersonalWorkingCopyInfo>& drafts, const QString& error) {
+  if (!error.isEmpty())
+    return job->fail(error);
+  if (job->selectionMoved())
+    return job->fail(
+        transferText(QT_TRANSLATE_NOOP("ProjectsWidget", "HEAD selection changed during import.")));
+  const HeadImportRequest& request = job->request;
+  QList<PersonalWorkingCopyInfo> matches;
+  for (const PersonalWorkingCopyInfo& draft : drafts)
+    if (draft.projectId == request.head.projectId && draft.branchId == request.head.branchId)
+      matches.append(draft);
+  if (matches.size() > 1)
+    return job->fail(transferText(QT_TRANSLATE_NOOP(
+        "ProjectsWidget",
+        "Multiple private drafts exist for this HEAD. Resolve competing drafts before importing.")));
+  if (matches.size() == 1) {
+    job->client->reopen(job->target(), matches.first().id,
+                        [job](const PersonalWorkingCopyInfo& draft, const QString& reopenError) {
+                          draftReady(job, draft, reopenError);
+                        });
+    return;
+  }
+  if (request.projectRepositoryId == request.head.target.profile.repositoryId)
+    return createDraft(job, {});
+  if (request.sourceEndpoint.isEmpty())
+    return job->fail(transferText(QT_TRANSLATE_NOOP(
+        "ProjectsWidget", "Source branch must be checked out into the personal ZOFTA first.")));
+  job->client->checkoutBranchPrivately(
+      job->target(), request.sourceEndpoint, request.projectRepositoryId, request.head.projectId,
+      request.projectName, request.head.branchId, QString(),
+      [job](const QString& checkoutError) { createDraft(job, checkoutError); });
+}
+
+}  // namespace
+
+void prepareImportedNetwork(model::NetworkHydraulic& network, const QString& projectName) {
+  if (!ZoftaIdentity::isUuidV7(network.uuid.toString(QUuid::WithoutBraces)))
+    network.uuid = QUuid(ZoftaIdentity::newUuidV7());
+  if (network.name.trimmed().isEmpty())
+    network.name = projectName;
+}
+
+void importNetworkIntoHead(QObject* page, const HeadImportRequest& request, model::NetworkHydraulic network,
+                           HeadImportHooks hooks) {
+  prepareImportedNetwork(network, request.projectName);
+  auto job = std::make_shared<Import>(Import{
+      request, std::move(hooks), std::make_shared<const model::NetworkHydraulic>(std::move(network)), {}});
+  job->client = new PersonalWorkingCopyClient(page);
+  job->client->sourceGetter = request.sourceGetter;
+  job->client->list(request.head.target, request.head.projectId,
+                    [job](const QList<PersonalWorkingCopyInfo>& drafts, const QString& error) {
+                      draftsListed(job, drafts, error);
+                    });
+}
+
+void exportHeadDraftNetwork(QObject* page, const PersonalRepositoryTarget& target, const QString& draftId,
+                            const QString& networkId, const QString& summaryGeneration,
+                            std::function<bool()> stillSelected,
+                            std::function<void(const std::optional<model::NetworkHydraulic>& network,
+                                               const NetworkStatusMessage& failure)>
+                                done) {
+  QPointer<PersonalWorkingCopyClient> client = new PersonalWorkingCopyClient(page);
+  client->loadDraftNetwork(
+      target, draftId, networkId,
+      [client, summaryGeneration, stillSelected, done](const model::NetworkHydraulic& network,
+                                                       const QString& generation, const QString& error) {
+        if (client)
+          client->deleteLater();
+        if (stillSelected && !stillSelected())
+          return;
+        if (!error.isEmpty())
+          return done(std::nullopt,
+                      {QString::fromUtf8(QT_TRANSLATE_NOOP("ProjectsWidget", "Saved HEAD export failed: %1")),
+                       {error}});
+        if (generation != summaryGeneration)
+          return done(
+              std::nullopt,
+              {QString::fromUtf8(QT_TRANSLATE_NOOP(
+                   "ProjectsWidget", "HEAD changed since its network summary. Refresh before exporting.")),
+               {}});
+        done(network, {});
+      });
+}
+
+}  // namespace velto::app

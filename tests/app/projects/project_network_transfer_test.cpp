@@ -1,0 +1,229 @@
+// Network import into an unborn HEAD and export of a HEAD's saved draft on the real embedded
+// personal database, with Net1 read by the INP importer: the draft holds the prepared network
+// byte for byte and its summary counts it; a draft with content, two drafts, a selection that
+// moved or a branch elsewhere are refused with nothing written.
+
+#include "test_paths.h"
+#include "working_copy_test_support.h"
+
+#include <velto/app/projects/project_network_transfer.h>
+#include <velto/app/projects/zofta_identity.h>
+#include <velto/model/model_codec.h>
+#include <velto/simulation/epanet_runner.h>
+
+namespace velto::app::test {
+namespace {
+
+using Codec = model::ModelCodec<model::NetworkHydraulic>;
+
+model::NetworkHydraulic net1FromFile() {
+  const auto path = velto::test::sharedNetwork("Net1.inp");
+  simulation::EpanetResultImport result =
+      simulation::EpanetRunner().importInp(QString::fromStdString(path.string()));
+  EXPECT_TRUE(result.status.success) << result.status.message.toStdString();
+  return result.network;
+}
+
+struct ImportOutcome {
+  QString draftId;
+  NetworkStatusMessage status;  // the failure, or the release's warning
+  bool done = false;
+};
+
+class NetworkTransferTest : public ::testing::Test {
+protected:
+  HeadImportRequest requestFor(const QString& branchId) {
+    return {{database.target, database.projectId, branchId},
+            database.target.profile.repositoryId,
+            "Project N1",
+            {},
+            {}};
+  }
+  ImportOutcome import(const HeadImportRequest& request, model::NetworkHydraulic network,
+                       std::function<bool()> stillSelected = {}) {
+    ImportOutcome outcome;
+    importNetworkIntoHead(&page, request, std::move(network),
+                          {std::move(stillSelected),
+                           [&](const NetworkStatusMessage& status) {
+                             outcome.status = status;
+                             outcome.done = true;
+                           },
+                           [&](const QString& draftId, const NetworkStatusMessage& status) {
+                             outcome.draftId = draftId;
+                             outcome.status = status;
+                             outcome.done = true;
+                           }});
+    waitUntil([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return outcome.done && page.children().isEmpty();
+    });
+    return outcome;
+  }
+  QString unborn(const QString& name) { return unbornBranch(client, name); }
+  QList<PersonalWorkingCopyInfo> drafts(const QString& branchId) {
+    const auto [all, error] = await<const QList<PersonalWorkingCopyInfo>&, const QString&>(
+        [&](auto done) { client.list(database.target, database.projectId, done); });
+    QList<PersonalWorkingCopyInfo> mine;
+    for (const PersonalWorkingCopyInfo& d : all)
+      if (d.branchId == branchId)
+        mine.append(d);
+    return mine;
+  }
+
+  const EmbeddedDatabase& database = embeddedDatabase();
+  PersonalWorkingCopyClient client;
+  QObject page;
+};
+
+TEST_F(NetworkTransferTest, Net1FillsAnUnbornHeadAndIsExportedWithTheSameBytes) {
+  const QString branch = unbornBranch(client, "import net1");
+  model::NetworkHydraulic network = net1FromFile();
+  network.uuid = QUuid();  // the importer's own identity is replaced by a UUIDv7
+  network.name = "  ";
+  const ImportOutcome outcome = import(requestFor(branch), network);
+  ASSERT_TRUE(outcome.status.source.isEmpty()) << outcome.status.translated().toStdString();
+  ASSERT_TRUE(ZoftaIdentity::isUuidV7(outcome.draftId));
+
+  const auto [summary, summaryError] = await<const QJsonObject&, const QString&>(
+      [&](auto done) { client.summarizeDraftNetworks(database.target, outcome.draftId, done); });
+  ASSERT_TRUE(summaryError.isEmpty()) << summaryError.toStdString();
+  const NetworkSummaryView view = interpretNetworkSummary(summary, true, true);
+  ASSERT_EQ(view.networkState, 1) << view.status.translated().toStdString();
+  EXPECT_EQ(view.counts.value("junctions").toInteger(), network.nodes_junctions.size());
+  EXPECT_EQ(view.counts.value("pipes").toInteger(), network.links_pipes.size());
+  EXPECT_EQ(view.counts.value("tanks").toInteger(), network.nodes_tanks.size());
+
+  std::optional<model::NetworkHydraulic> exported;
+  NetworkStatusMessage failure;
+  bool done = false;
+  const auto collect = [&](const std::optional<model::NetworkHydraulic>& n, const NetworkStatusMessage& f) {
+    exported = n;
+    failure = f;
+    done = true;
+  };
+  exportHeadDraftNetwork(&page, database.target, view.draftId, view.networkId, view.draftGeneration, {},
+                         collect);
+  waitUntil([&] { return done; });
+  ASSERT_TRUE(exported) << failure.translated().toStdString();
+  model::NetworkHydraulic prepared = network;
+  prepared.uuid = QUuid(view.networkId);
+  prepared.name = "Project N1";
+  EXPECT_EQ(Codec::encode(*exported), Codec::encode(prepared));
+
+  // The HEAD now holds a network: a second import is refused and the draft keeps it.
+  const ImportOutcome second = import(requestFor(branch), net1FromFile());
+  EXPECT_EQ(second.status.arguments.value(0),
+            "Private draft is not an untouched unborn HEAD. Existing content was preserved.");
+
+  done = false;
+  exportHeadDraftNetwork(&page, database.target, view.draftId, view.networkId, "999", {}, collect);
+  waitUntil([&] { return done; });
+  EXPECT_FALSE(exported);
+  EXPECT_EQ(failure.source, "HEAD changed since its network summary. Refresh before exporting.");
+}
+
+TEST_F(NetworkTransferTest, RefusedImportsLeaveEveryDraftAsItWas) {
+  const QString withContent = unborn("import refused content");
+  leasedDraft(client, withContent);  // one saved change: its first network
+  const QString twoDrafts = unborn("import refused two");
+  leasedDraft(client, twoDrafts);
+  leasedDraft(client, twoDrafts);
+  HeadImportRequest elsewhere = requestFor(unborn("import refused elsewhere"));
+  elsewhere.projectRepositoryId = ZoftaIdentity::newUuidV7();
+
+  const struct {
+    const char* name;
+    HeadImportRequest request;
+    std::function<bool()> stillSelected;
+    const char* reason;
+  } cases[] = {
+      {"draft with a saved change",
+       requestFor(withContent),
+       {},
+       "Private draft is not an untouched unborn HEAD. Existing content was preserved."},
+      {"two drafts",
+       requestFor(twoDrafts),
+       {},
+       "Multiple private drafts exist for this HEAD. Resolve competing drafts before importing."},
+      {"selection moved", requestFor(unborn("import refused moved")), [] { return false; },
+       "HEAD selection changed during import."},
+      {"branch of another database without endpoint",
+       elsewhere,
+       {},
+       "Source branch must be checked out into the personal ZOFTA first."},
+  };
+  for (const auto& c : cases) {
+    const QList<PersonalWorkingCopyInfo> before = drafts(c.request.head.branchId);
+    const ImportOutcome outcome = import(c.request, net1FromFile(), c.stillSelected);
+    EXPECT_EQ(outcome.status.source, "Network import was not confirmed: %1") << c.name;
+    EXPECT_EQ(outcome.status.arguments.value(0), c.reason) << c.name;
+    EXPECT_TRUE(outcome.draftId.isEmpty()) << c.name;
+    const QList<PersonalWorkingCopyInfo> after = drafts(c.request.head.branchId);
+    ASSERT_EQ(after.size(), before.size()) << c.name;
+    for (qsizetype i = 0; i < after.size(); ++i)
+      EXPECT_EQ(after[i].generation, before[i].generation) << c.name;
+  }
+}
+
+TEST_F(NetworkTransferTest, AHeadIsSummarizedFromItsOneSavedDraftOrFallsBackToItsCommittedBase) {
+  struct Outcome {
+    std::optional<NetworkSummaryView> view;
+    bool fellBack = false;
+  };
+  const auto summarize = [&](const QString& branch, bool unborn, NetworkSummaryTicket ticket = {}) {
+    Outcome outcome;
+    bool stale = ticket.stale();
+    summarizeHeadDraft(
+        &page, {database.target, database.projectId, branch, unborn}, ticket,
+        [&](const NetworkSummaryView& v) { outcome.view = v; }, [&] { outcome.fellBack = true; });
+    waitUntil([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return (stale || outcome.view || outcome.fellBack) && page.children().isEmpty();
+    });
+    return outcome;
+  };
+
+  const QString empty = unborn("summary empty");
+  Outcome outcome = summarize(empty, true);
+  ASSERT_TRUE(outcome.view);
+  EXPECT_EQ(outcome.view->networkState, 0);
+  EXPECT_TRUE(outcome.view->showCounts);
+  EXPECT_EQ(outcome.view->status.source, "No hydraulic network in this unborn HEAD.");
+  EXPECT_TRUE(summarize(empty, false).fellBack);  // a HEAD with revisions shows its committed base
+
+  ASSERT_TRUE(import(requestFor(empty), net1FromFile()).status.source.isEmpty());
+  outcome = summarize(empty, true);
+  ASSERT_TRUE(outcome.view);
+  EXPECT_EQ(outcome.view->networkState, 1);
+  EXPECT_TRUE(outcome.view->fromDraft);
+  EXPECT_TRUE(ZoftaIdentity::isUuidV7(outcome.view->networkId));
+
+  leasedDraft(client, empty);
+  outcome = summarize(empty, true);
+  ASSERT_TRUE(outcome.view);
+  EXPECT_EQ(outcome.view->networkState, -1);
+  EXPECT_TRUE(outcome.view->status.source.startsWith("Multiple private working copies exist for this HEAD."));
+
+  // The selection moved on before the listing came back: nothing is shown.
+  outcome = summarize(empty, true, {1, [] { return 2; }});
+  EXPECT_FALSE(outcome.view);
+  EXPECT_FALSE(outcome.fellBack);
+}
+
+TEST(ImportedNetworkPreparation, KeepsCanonicalIdentitiesAndFillsMissingOnes) {
+  model::NetworkHydraulic network;
+  const QString canonical = ZoftaIdentity::newUuidV7();
+  network.uuid = QUuid(canonical);
+  network.name = "Own";
+  prepareImportedNetwork(network, "Project");
+  EXPECT_EQ(network.uuid.toString(QUuid::WithoutBraces), canonical);
+  EXPECT_EQ(network.name, "Own");
+  network.uuid = QUuid::createUuid();  // version 4
+  network.name = " \t";
+  prepareImportedNetwork(network, "Project");
+  EXPECT_TRUE(ZoftaIdentity::isUuidV7(network.uuid.toString(QUuid::WithoutBraces)));
+  EXPECT_EQ(network.name, "Project");
+}
+
+}  // namespace
+}  // namespace velto::app::test
