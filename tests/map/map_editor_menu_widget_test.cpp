@@ -20,6 +20,7 @@
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBox>
@@ -27,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -237,6 +240,61 @@ TEST_F(MapEditorMenuWidgetTest, DeleteSelectedNeedsASelectionAndThe2dView) {
   selectTiles(panel->imageryPageIndex());
   toolButton("Select")->click();
   EXPECT_TRUE(controller->tileSelectionOverlay().valid);
+}
+
+TEST_F(MapEditorMenuWidgetTest, ManagementSwitchesTheSelectionAndKeepsTheToolsAway) {
+  build();
+  QSignalSpy section(panel.get(), &MapEditorMenuWidget::signalEditNetworkSectionActive);
+  QSignalSpy guide(panel.get(), &MapEditorMenuWidget::signalMapEditorGuideVisibilityChanged);
+  toolButton("Junction")->click();
+  EXPECT_TRUE(entities->positioningActive());
+
+  panel->setManagementActive(true);
+  panel->setManagementActive(true);
+  EXPECT_EQ(section.size(), 1);
+  EXPECT_FALSE(entities->positioningActive());
+  EXPECT_FALSE(panel->isEditNetworkSectionActive());
+  EXPECT_EQ(controller->tileSelectionKind(), MapEditorTileSelectionKind::Imagery);
+  panel->managementControls()->setCurrentIndex(panel->terrainPageIndex());
+  EXPECT_EQ(controller->tileSelectionKind(), MapEditorTileSelectionKind::Terrain);
+  EXPECT_TRUE(controller->rectangleSelectionActive());
+
+  // In management only the navigation panel's buttons answer their keys.
+  QKeyEvent junctionKey(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
+  EXPECT_FALSE(panel->triggerButtonShortcut(&junctionKey));
+  EXPECT_FALSE(entities->positioningActive());
+
+  panel->setManagementActive(false);
+  EXPECT_EQ(section.size(), 2);
+  EXPECT_TRUE(section.last().at(0).toBool());
+  EXPECT_EQ(controller->tileSelectionKind(), MapEditorTileSelectionKind::Imagery);
+  EXPECT_TRUE(toolButton("Select")->isChecked());
+  panel->show();  // a button answers its key only while visible
+  EXPECT_TRUE(panel->triggerButtonShortcut(&junctionKey));
+  EXPECT_TRUE(entities->positioningActive());
+
+  panel->setMapEditorGuideChecked(false);
+  ASSERT_EQ(guide.size(), 1);
+  EXPECT_FALSE(guide.at(0).at(0).toBool());
+}
+
+TEST_F(MapEditorMenuWidgetTest, TheMapZoomFollowsIntoTheFromBoxes) {
+  MapServer server;
+  build(&server);
+  const struct {
+    double zoom;
+    int from;
+  } rows[] = {{7.5, 8}, {19.6, 19}, {0.3, 1}, {std::nan(""), 1}, {-1e300, 1}};
+  emit map->signalZoomLevelChanged(9.0);
+  EXPECT_EQ(panel->terrainZoomFrom()->value(), 0);  // no dataset yet: the terrain box stays
+  ASSERT_TRUE(QTest::qWaitFor([&] { return terrain->activeDataset() != nullptr; }, 10000));
+  for (const auto& row : rows) {
+    emit map->signalZoomLevelChanged(row.zoom);
+    EXPECT_EQ(panel->imageryZoomFrom()->value(), row.from) << row.zoom;
+    EXPECT_EQ(panel->terrainZoomFrom()->value(), std::min(row.from, 14)) << row.zoom;
+    EXPECT_GE(panel->imageryZoomTo()->value(), row.from);
+  }
+  release();
 }
 
 TEST_F(MapEditorMenuWidgetTest, ImageryDeletionSendsOneRangePerZoomLevel) {
