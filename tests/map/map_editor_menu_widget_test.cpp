@@ -258,6 +258,11 @@ TEST_F(MapEditorMenuWidgetTest, ManagementSwitchesTheSelectionAndKeepsTheToolsAw
   panel->managementControls()->setCurrentIndex(panel->terrainPageIndex());
   EXPECT_EQ(controller->tileSelectionKind(), MapEditorTileSelectionKind::Terrain);
   EXPECT_TRUE(controller->rectangleSelectionActive());
+  // On the next turn the toolbox is fixed at a height that holds the whole page.
+  QToolBox* toolbox = panel->managementControls();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(toolbox->minimumHeight(), toolbox->maximumHeight());
+  EXPECT_GT(toolbox->maximumHeight(), toolbox->widget(panel->terrainPageIndex())->sizeHint().height());
 
   // In management only the navigation panel's buttons answer their keys.
   QKeyEvent junctionKey(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
