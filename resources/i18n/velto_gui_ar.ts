@@ -3236,6 +3236,138 @@ This cannot be undone.</source>
         <source>Detach from network</source>
         <translation>فصل عن الشبكة</translation>
     </message>
+    <message>
+        <source>Select</source>
+        <translation>تحديد</translation>
+    </message>
+    <message>
+        <source>Delete Selected</source>
+        <translation>حذف المحدد</translation>
+    </message>
+    <message>
+        <source>Add:</source>
+        <translation>إضافة:</translation>
+    </message>
+    <message>
+        <source>Pipe / Cable</source>
+        <translation>أنبوب / كابل</translation>
+    </message>
+    <message>
+        <source>Valve / Switch</source>
+        <translation>صمام / مفتاح</translation>
+    </message>
+    <message>
+        <source>Power Source</source>
+        <translation>مصدر الطاقة</translation>
+    </message>
+    <message>
+        <source>Map Editor Guide</source>
+        <translation>دليل محرر الخريطة</translation>
+    </message>
+    <message>
+        <source>Show or hide the Map Editor Guide</source>
+        <translation>إظهار دليل محرر الخريطة أو إخفاؤه</translation>
+    </message>
+    <message>
+        <source>Cancel placement and return to selection mode</source>
+        <translation>إلغاء الوضع والعودة إلى وضع التحديد</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Select a region first:&lt;/b&gt; right-click and drag on the map (2D or 3D).</source>
+        <translation>&lt;b&gt;حدد منطقة أولاً:&lt;/b&gt; انقر بزر الفأرة الأيمن واسحب على الخريطة (ثنائي أو ثلاثي الأبعاد).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Select the zoom level range&lt;/b&gt; (from - to) for the tiles you want to delete:</source>
+        <translation>&lt;b&gt;حدد نطاق مستويات التكبير&lt;/b&gt; (من - إلى) للبلاطات التي تريد حذفها:</translation>
+    </message>
+    <message>
+        <source>Then delete the cached tiles for the selected area and zoom levels:</source>
+        <translation>ثم احذف البلاطات المخزنة مؤقتاً للمنطقة ومستويات التكبير المحددة:</translation>
+    </message>
+    <message>
+        <source>Delete Tiles</source>
+        <translation>حذف البلاطات</translation>
+    </message>
+    <message>
+        <source>Tile Cache</source>
+        <translation>ذاكرة البلاطات المؤقتة</translation>
+    </message>
+    <message>
+        <source>Delete selected map tiles?</source>
+        <translation>حذف بلاطات الخريطة المحددة؟</translation>
+    </message>
+    <message>
+        <source>This will permanently delete all cached map tiles in the selected area for zoom levels %1 through %2.</source>
+        <translation>سيؤدي هذا إلى حذف جميع بلاطات الخريطة المخزنة مؤقتاً في المنطقة المحددة نهائياً لمستويات التكبير من %1 إلى %2.</translation>
+    </message>
+    <message>
+        <source>Only continue when you have an internet connection. Deleted tiles may need to be downloaded again; without internet access, the affected map area can remain blank.</source>
+        <translation>لا تتابع إلا إذا كان لديك اتصال بالإنترنت. قد يلزم تنزيل البلاطات المحذوفة مجدداً؛ وبدون الإنترنت قد تبقى منطقة الخريطة المتأثرة فارغة.</translation>
+    </message>
+    <message>
+        <source>&lt;i&gt;No terrain dataset yet:&lt;/i&gt; terrain tiles can be deleted once the map server&apos;s terrain service described its dataset.</source>
+        <translation>&lt;i&gt;لا توجد مجموعة بيانات تضاريس بعد:&lt;/i&gt; يمكن حذف بلاطات التضاريس بعد أن تصف خدمة التضاريس في خادم الخرائط مجموعة بياناتها.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Select the terrain zoom level range&lt;/b&gt; (from - to) for the terrain tiles you want to delete:</source>
+        <translation>&lt;b&gt;حدد نطاق مستويات تكبير التضاريس&lt;/b&gt; (من - إلى) لبلاطات التضاريس التي تريد حذفها:</translation>
+    </message>
+    <message>
+        <source>Also delete source elevation data</source>
+        <translation>حذف بيانات الارتفاع المصدرية أيضاً</translation>
+    </message>
+    <message>
+        <source>Also delete the terrain provider&apos;s downloaded source data (for Copernicus GLO-30 the 1° × 1° GeoTIFF cells) covering the selected area, so its terrain is rebuilt from freshly downloaded data. Source cells are large downloads and may also cover terrain outside the selection.</source>
+        <translation>يحذف أيضاً بيانات المصدر التي نزّلها مزود التضاريس (خلايا GeoTIFF بحجم 1° × 1° في Copernicus GLO-30) التي تغطي المنطقة المحددة، ليعاد بناء تضاريسها من بيانات منزلة حديثاً. خلايا المصدر تنزيلات كبيرة وقد تغطي تضاريس خارج التحديد.</translation>
+    </message>
+    <message>
+        <source>Then delete the cached terrain for the selected area and zoom levels:</source>
+        <translation>ثم احذف التضاريس المخزنة مؤقتاً للمنطقة ومستويات التكبير المحددة:</translation>
+    </message>
+    <message>
+        <source>Delete Terrain</source>
+        <translation>حذف التضاريس</translation>
+    </message>
+    <message>
+        <source>Terrain Cache</source>
+        <translation>ذاكرة التضاريس المؤقتة</translation>
+    </message>
+    <message>
+        <source>Delete selected terrain?</source>
+        <translation>حذف التضاريس المحددة؟</translation>
+    </message>
+    <message>
+        <source>This will permanently delete all cached terrain tiles of dataset %1 in the selected area for terrain zoom levels %2 through %3.</source>
+        <translation>سيؤدي هذا إلى حذف جميع بلاطات التضاريس المخزنة مؤقتاً لمجموعة البيانات %1 في المنطقة المحددة نهائياً لمستويات تكبير التضاريس من %2 إلى %3.</translation>
+    </message>
+    <message>
+        <source> The downloaded source elevation data covering the area is deleted as well.</source>
+        <translation> تُحذف أيضاً بيانات الارتفاع المصدرية المنزلة التي تغطي المنطقة.</translation>
+    </message>
+    <message>
+        <source>Only continue when the map server has an internet connection. The source data has to be downloaded again (large files); without internet access the affected area stays without terrain relief.</source>
+        <translation>لا تتابع إلا إذا كان لخادم الخرائط اتصال بالإنترنت. يجب تنزيل بيانات المصدر مجدداً (ملفات كبيرة)؛ وبدون الإنترنت تبقى المنطقة المتأثرة بلا تضاريس.</translation>
+    </message>
+    <message>
+        <source>The terrain tiles are rebuilt from the map server&apos;s cached source data, or downloaded again where it has none.</source>
+        <translation>يعاد بناء بلاطات التضاريس من بيانات المصدر المخزنة لدى خادم الخرائط، أو تنزل مجدداً حيث لا توجد.</translation>
+    </message>
+    <message>
+        <source>Deleting the cached terrain…</source>
+        <translation>جارٍ حذف التضاريس المخزنة مؤقتاً…</translation>
+    </message>
+    <message>
+        <source>Deleted the terrain tiles</source>
+        <translation>حُذفت بلاطات التضاريس</translation>
+    </message>
+    <message>
+        <source> and the source data</source>
+        <translation> وبيانات المصدر</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Terrain deletion failed:&lt;/b&gt; %1&lt;br&gt;Partially: %2</source>
+        <translation>&lt;b&gt;فشل حذف التضاريس:&lt;/b&gt; %1&lt;br&gt;جزئياً: %2</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -5468,6 +5600,39 @@ change [%1]</source>
     <message>
         <source>Manage Units…</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MapEditorMenuWidget</name>
+    <message>
+        <source>Deleted %1 terrain tile</source>
+        <translation>حُذفت %1 بلاطة تضاريس</translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n terrain tiles</source>
+        <translation>
+            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
+            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
+            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
+            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
+            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
+            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> and %1 source data file</source>
+        <translation> و%1 ملف بيانات مصدر</translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n source data files</source>
+        <translation>
+            <numerusform> و%n ملف بيانات مصدر</numerusform>
+            <numerusform> و%n ملف بيانات مصدر</numerusform>
+            <numerusform> و%n ملف بيانات مصدر</numerusform>
+            <numerusform> و%n ملف بيانات مصدر</numerusform>
+            <numerusform> و%n ملف بيانات مصدر</numerusform>
+            <numerusform> و%n ملف بيانات مصدر</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

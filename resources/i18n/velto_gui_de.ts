@@ -3224,6 +3224,138 @@ This cannot be undone.</source>
         <source>Detach from network</source>
         <translation>Vom Netz trennen</translation>
     </message>
+    <message>
+        <source>Select</source>
+        <translation>Auswählen</translation>
+    </message>
+    <message>
+        <source>Delete Selected</source>
+        <translation>Auswahl löschen</translation>
+    </message>
+    <message>
+        <source>Add:</source>
+        <translation>Hinzufügen:</translation>
+    </message>
+    <message>
+        <source>Pipe / Cable</source>
+        <translation>Rohr / Kabel</translation>
+    </message>
+    <message>
+        <source>Valve / Switch</source>
+        <translation>Ventil / Schalter</translation>
+    </message>
+    <message>
+        <source>Power Source</source>
+        <translation>Stromquelle</translation>
+    </message>
+    <message>
+        <source>Map Editor Guide</source>
+        <translation>Karteneditor-Hilfe</translation>
+    </message>
+    <message>
+        <source>Show or hide the Map Editor Guide</source>
+        <translation>Karteneditor-Hilfe ein- oder ausblenden</translation>
+    </message>
+    <message>
+        <source>Cancel placement and return to selection mode</source>
+        <translation>Platzieren abbrechen und zur Auswahl zurückkehren</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Select a region first:&lt;/b&gt; right-click and drag on the map (2D or 3D).</source>
+        <translation>&lt;b&gt;Zuerst einen Bereich wählen:&lt;/b&gt; mit der rechten Maustaste auf der Karte ziehen (2D oder 3D).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Select the zoom level range&lt;/b&gt; (from - to) for the tiles you want to delete:</source>
+        <translation>&lt;b&gt;Zoomstufenbereich wählen&lt;/b&gt; (von - bis) für die zu löschenden Kacheln:</translation>
+    </message>
+    <message>
+        <source>Then delete the cached tiles for the selected area and zoom levels:</source>
+        <translation>Dann die zwischengespeicherten Kacheln für Bereich und Zoomstufen löschen:</translation>
+    </message>
+    <message>
+        <source>Delete Tiles</source>
+        <translation>Kacheln löschen</translation>
+    </message>
+    <message>
+        <source>Tile Cache</source>
+        <translation>Kachel-Cache</translation>
+    </message>
+    <message>
+        <source>Delete selected map tiles?</source>
+        <translation>Ausgewählte Kartenkacheln löschen?</translation>
+    </message>
+    <message>
+        <source>This will permanently delete all cached map tiles in the selected area for zoom levels %1 through %2.</source>
+        <translation>Alle zwischengespeicherten Kartenkacheln im ausgewählten Bereich für die Zoomstufen %1 bis %2 werden endgültig gelöscht.</translation>
+    </message>
+    <message>
+        <source>Only continue when you have an internet connection. Deleted tiles may need to be downloaded again; without internet access, the affected map area can remain blank.</source>
+        <translation>Nur mit Internetverbindung fortfahren. Gelöschte Kacheln müssen eventuell erneut heruntergeladen werden; ohne Internetzugang kann der betroffene Kartenbereich leer bleiben.</translation>
+    </message>
+    <message>
+        <source>&lt;i&gt;No terrain dataset yet:&lt;/i&gt; terrain tiles can be deleted once the map server&apos;s terrain service described its dataset.</source>
+        <translation>&lt;i&gt;Noch kein Geländedatensatz:&lt;/i&gt; Geländekacheln lassen sich löschen, sobald der Geländedienst des Kartenservers seinen Datensatz beschrieben hat.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Select the terrain zoom level range&lt;/b&gt; (from - to) for the terrain tiles you want to delete:</source>
+        <translation>&lt;b&gt;Gelände-Zoomstufenbereich wählen&lt;/b&gt; (von - bis) für die zu löschenden Geländekacheln:</translation>
+    </message>
+    <message>
+        <source>Also delete source elevation data</source>
+        <translation>Auch Höhen-Quelldaten löschen</translation>
+    </message>
+    <message>
+        <source>Also delete the terrain provider&apos;s downloaded source data (for Copernicus GLO-30 the 1° × 1° GeoTIFF cells) covering the selected area, so its terrain is rebuilt from freshly downloaded data. Source cells are large downloads and may also cover terrain outside the selection.</source>
+        <translation>Löscht auch die heruntergeladenen Quelldaten des Geländeanbieters (bei Copernicus GLO-30 die GeoTIFF-Zellen von 1° × 1°) im ausgewählten Bereich, damit das Gelände aus neu heruntergeladenen Daten aufgebaut wird. Quellzellen sind große Downloads und können auch Gelände außerhalb der Auswahl abdecken.</translation>
+    </message>
+    <message>
+        <source>Then delete the cached terrain for the selected area and zoom levels:</source>
+        <translation>Dann das zwischengespeicherte Gelände für Bereich und Zoomstufen löschen:</translation>
+    </message>
+    <message>
+        <source>Delete Terrain</source>
+        <translation>Gelände löschen</translation>
+    </message>
+    <message>
+        <source>Terrain Cache</source>
+        <translation>Gelände-Cache</translation>
+    </message>
+    <message>
+        <source>Delete selected terrain?</source>
+        <translation>Ausgewähltes Gelände löschen?</translation>
+    </message>
+    <message>
+        <source>This will permanently delete all cached terrain tiles of dataset %1 in the selected area for terrain zoom levels %2 through %3.</source>
+        <translation>Alle zwischengespeicherten Geländekacheln des Datensatzes %1 im ausgewählten Bereich für die Gelände-Zoomstufen %2 bis %3 werden endgültig gelöscht.</translation>
+    </message>
+    <message>
+        <source> The downloaded source elevation data covering the area is deleted as well.</source>
+        <translation> Die heruntergeladenen Höhen-Quelldaten des Bereichs werden ebenfalls gelöscht.</translation>
+    </message>
+    <message>
+        <source>Only continue when the map server has an internet connection. The source data has to be downloaded again (large files); without internet access the affected area stays without terrain relief.</source>
+        <translation>Nur fortfahren, wenn der Kartenserver eine Internetverbindung hat. Die Quelldaten müssen erneut heruntergeladen werden (große Dateien); ohne Internetzugang bleibt der betroffene Bereich ohne Geländerelief.</translation>
+    </message>
+    <message>
+        <source>The terrain tiles are rebuilt from the map server&apos;s cached source data, or downloaded again where it has none.</source>
+        <translation>Die Geländekacheln werden aus den zwischengespeicherten Quelldaten des Kartenservers neu aufgebaut oder, wo keine vorliegen, erneut heruntergeladen.</translation>
+    </message>
+    <message>
+        <source>Deleting the cached terrain…</source>
+        <translation>Zwischengespeichertes Gelände wird gelöscht…</translation>
+    </message>
+    <message>
+        <source>Deleted the terrain tiles</source>
+        <translation>Geländekacheln gelöscht</translation>
+    </message>
+    <message>
+        <source> and the source data</source>
+        <translation> und die Quelldaten</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Terrain deletion failed:&lt;/b&gt; %1&lt;br&gt;Partially: %2</source>
+        <translation>&lt;b&gt;Löschen des Geländes fehlgeschlagen:&lt;/b&gt; %1&lt;br&gt;Teilweise: %2</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -5436,6 +5568,31 @@ change [%1]</source>
     <message>
         <source>Manage Units…</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MapEditorMenuWidget</name>
+    <message>
+        <source>Deleted %1 terrain tile</source>
+        <translation>%1 Geländekachel gelöscht</translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n terrain tiles</source>
+        <translation>
+            <numerusform>%n Geländekachel gelöscht</numerusform>
+            <numerusform>%n Geländekacheln gelöscht</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> and %1 source data file</source>
+        <translation> und %1 Quelldatendatei</translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n source data files</source>
+        <translation>
+            <numerusform> und %n Quelldatendatei</numerusform>
+            <numerusform> und %n Quelldatendateien</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -3224,6 +3224,138 @@ This cannot be undone.</source>
         <source>Detach from network</source>
         <translation>Desconectar de la red</translation>
     </message>
+    <message>
+        <source>Select</source>
+        <translation>Seleccionar</translation>
+    </message>
+    <message>
+        <source>Delete Selected</source>
+        <translation>Eliminar selección</translation>
+    </message>
+    <message>
+        <source>Add:</source>
+        <translation>Añadir:</translation>
+    </message>
+    <message>
+        <source>Pipe / Cable</source>
+        <translation>Tubería / Cable</translation>
+    </message>
+    <message>
+        <source>Valve / Switch</source>
+        <translation>Válvula / Interruptor</translation>
+    </message>
+    <message>
+        <source>Power Source</source>
+        <translation>Fuente de energía</translation>
+    </message>
+    <message>
+        <source>Map Editor Guide</source>
+        <translation>Guía del editor de mapas</translation>
+    </message>
+    <message>
+        <source>Show or hide the Map Editor Guide</source>
+        <translation>Mostrar u ocultar la guía del editor de mapas</translation>
+    </message>
+    <message>
+        <source>Cancel placement and return to selection mode</source>
+        <translation>Cancelar la colocación y volver al modo de selección</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Select a region first:&lt;/b&gt; right-click and drag on the map (2D or 3D).</source>
+        <translation>&lt;b&gt;Seleccione primero una región:&lt;/b&gt; haga clic derecho y arrastre en el mapa (2D o 3D).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Select the zoom level range&lt;/b&gt; (from - to) for the tiles you want to delete:</source>
+        <translation>&lt;b&gt;Seleccione el rango de niveles de zoom&lt;/b&gt; (desde - hasta) de las teselas que desea eliminar:</translation>
+    </message>
+    <message>
+        <source>Then delete the cached tiles for the selected area and zoom levels:</source>
+        <translation>Después elimine las teselas en caché del área y los niveles de zoom seleccionados:</translation>
+    </message>
+    <message>
+        <source>Delete Tiles</source>
+        <translation>Eliminar teselas</translation>
+    </message>
+    <message>
+        <source>Tile Cache</source>
+        <translation>Caché de teselas</translation>
+    </message>
+    <message>
+        <source>Delete selected map tiles?</source>
+        <translation>¿Eliminar las teselas de mapa seleccionadas?</translation>
+    </message>
+    <message>
+        <source>This will permanently delete all cached map tiles in the selected area for zoom levels %1 through %2.</source>
+        <translation>Se eliminarán definitivamente todas las teselas de mapa en caché del área seleccionada para los niveles de zoom %1 a %2.</translation>
+    </message>
+    <message>
+        <source>Only continue when you have an internet connection. Deleted tiles may need to be downloaded again; without internet access, the affected map area can remain blank.</source>
+        <translation>Continúe solo si tiene conexión a Internet. Puede que las teselas eliminadas deban descargarse de nuevo; sin acceso a Internet, el área afectada del mapa puede quedar en blanco.</translation>
+    </message>
+    <message>
+        <source>&lt;i&gt;No terrain dataset yet:&lt;/i&gt; terrain tiles can be deleted once the map server&apos;s terrain service described its dataset.</source>
+        <translation>&lt;i&gt;Aún no hay conjunto de datos de terreno:&lt;/i&gt; las teselas de terreno podrán eliminarse cuando el servicio de terreno del servidor de mapas describa su conjunto de datos.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Select the terrain zoom level range&lt;/b&gt; (from - to) for the terrain tiles you want to delete:</source>
+        <translation>&lt;b&gt;Seleccione el rango de niveles de zoom del terreno&lt;/b&gt; (desde - hasta) de las teselas de terreno que desea eliminar:</translation>
+    </message>
+    <message>
+        <source>Also delete source elevation data</source>
+        <translation>Eliminar también los datos de elevación de origen</translation>
+    </message>
+    <message>
+        <source>Also delete the terrain provider&apos;s downloaded source data (for Copernicus GLO-30 the 1° × 1° GeoTIFF cells) covering the selected area, so its terrain is rebuilt from freshly downloaded data. Source cells are large downloads and may also cover terrain outside the selection.</source>
+        <translation>Elimina también los datos de origen descargados del proveedor de terreno (para Copernicus GLO-30, las celdas GeoTIFF de 1° × 1°) que cubren el área seleccionada, para reconstruir su terreno con datos recién descargados. Las celdas de origen son descargas grandes y pueden cubrir terreno fuera de la selección.</translation>
+    </message>
+    <message>
+        <source>Then delete the cached terrain for the selected area and zoom levels:</source>
+        <translation>Después elimine el terreno en caché del área y los niveles de zoom seleccionados:</translation>
+    </message>
+    <message>
+        <source>Delete Terrain</source>
+        <translation>Eliminar terreno</translation>
+    </message>
+    <message>
+        <source>Terrain Cache</source>
+        <translation>Caché de terreno</translation>
+    </message>
+    <message>
+        <source>Delete selected terrain?</source>
+        <translation>¿Eliminar el terreno seleccionado?</translation>
+    </message>
+    <message>
+        <source>This will permanently delete all cached terrain tiles of dataset %1 in the selected area for terrain zoom levels %2 through %3.</source>
+        <translation>Se eliminarán definitivamente todas las teselas de terreno en caché del conjunto de datos %1 en el área seleccionada para los niveles de zoom del terreno %2 a %3.</translation>
+    </message>
+    <message>
+        <source> The downloaded source elevation data covering the area is deleted as well.</source>
+        <translation> También se eliminan los datos de elevación de origen descargados que cubren el área.</translation>
+    </message>
+    <message>
+        <source>Only continue when the map server has an internet connection. The source data has to be downloaded again (large files); without internet access the affected area stays without terrain relief.</source>
+        <translation>Continúe solo si el servidor de mapas tiene conexión a Internet. Los datos de origen deben descargarse de nuevo (archivos grandes); sin acceso a Internet el área afectada queda sin relieve.</translation>
+    </message>
+    <message>
+        <source>The terrain tiles are rebuilt from the map server&apos;s cached source data, or downloaded again where it has none.</source>
+        <translation>Las teselas de terreno se reconstruyen a partir de los datos de origen en caché del servidor de mapas, o se descargan de nuevo donde no los hay.</translation>
+    </message>
+    <message>
+        <source>Deleting the cached terrain…</source>
+        <translation>Eliminando el terreno en caché…</translation>
+    </message>
+    <message>
+        <source>Deleted the terrain tiles</source>
+        <translation>Se eliminaron las teselas de terreno</translation>
+    </message>
+    <message>
+        <source> and the source data</source>
+        <translation> y los datos de origen</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Terrain deletion failed:&lt;/b&gt; %1&lt;br&gt;Partially: %2</source>
+        <translation>&lt;b&gt;Error al eliminar el terreno:&lt;/b&gt; %1&lt;br&gt;Parcialmente: %2</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -5436,6 +5568,31 @@ de caudal [%1]</translation>
     <message>
         <source>Manage Units…</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MapEditorMenuWidget</name>
+    <message>
+        <source>Deleted %1 terrain tile</source>
+        <translation>Se eliminó %1 tesela de terreno</translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n terrain tiles</source>
+        <translation>
+            <numerusform>Se eliminó %n tesela de terreno</numerusform>
+            <numerusform>Se eliminaron %n teselas de terreno</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> and %1 source data file</source>
+        <translation> y %1 archivo de datos de origen</translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n source data files</source>
+        <translation>
+            <numerusform> y %n archivo de datos de origen</numerusform>
+            <numerusform> y %n archivos de datos de origen</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -3224,6 +3224,138 @@ This cannot be undone.</source>
         <source>Detach from network</source>
         <translation>Détacher du réseau</translation>
     </message>
+    <message>
+        <source>Select</source>
+        <translation>Sélectionner</translation>
+    </message>
+    <message>
+        <source>Delete Selected</source>
+        <translation>Supprimer la sélection</translation>
+    </message>
+    <message>
+        <source>Add:</source>
+        <translation>Ajouter :</translation>
+    </message>
+    <message>
+        <source>Pipe / Cable</source>
+        <translation>Conduite / Câble</translation>
+    </message>
+    <message>
+        <source>Valve / Switch</source>
+        <translation>Vanne / Interrupteur</translation>
+    </message>
+    <message>
+        <source>Power Source</source>
+        <translation>Source d&apos;énergie</translation>
+    </message>
+    <message>
+        <source>Map Editor Guide</source>
+        <translation>Guide de l&apos;éditeur de carte</translation>
+    </message>
+    <message>
+        <source>Show or hide the Map Editor Guide</source>
+        <translation>Afficher ou masquer le guide de l&apos;éditeur de carte</translation>
+    </message>
+    <message>
+        <source>Cancel placement and return to selection mode</source>
+        <translation>Annuler le placement et revenir au mode sélection</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Select a region first:&lt;/b&gt; right-click and drag on the map (2D or 3D).</source>
+        <translation>&lt;b&gt;Sélectionnez d&apos;abord une zone :&lt;/b&gt; clic droit et glisser sur la carte (2D ou 3D).</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Select the zoom level range&lt;/b&gt; (from - to) for the tiles you want to delete:</source>
+        <translation>&lt;b&gt;Sélectionnez la plage de niveaux de zoom&lt;/b&gt; (de - à) des tuiles à supprimer :</translation>
+    </message>
+    <message>
+        <source>Then delete the cached tiles for the selected area and zoom levels:</source>
+        <translation>Supprimez ensuite les tuiles en cache de la zone et des niveaux de zoom sélectionnés :</translation>
+    </message>
+    <message>
+        <source>Delete Tiles</source>
+        <translation>Supprimer les tuiles</translation>
+    </message>
+    <message>
+        <source>Tile Cache</source>
+        <translation>Cache des tuiles</translation>
+    </message>
+    <message>
+        <source>Delete selected map tiles?</source>
+        <translation>Supprimer les tuiles de carte sélectionnées ?</translation>
+    </message>
+    <message>
+        <source>This will permanently delete all cached map tiles in the selected area for zoom levels %1 through %2.</source>
+        <translation>Toutes les tuiles de carte en cache de la zone sélectionnée seront définitivement supprimées pour les niveaux de zoom %1 à %2.</translation>
+    </message>
+    <message>
+        <source>Only continue when you have an internet connection. Deleted tiles may need to be downloaded again; without internet access, the affected map area can remain blank.</source>
+        <translation>Ne continuez qu&apos;avec une connexion Internet. Les tuiles supprimées devront peut-être être téléchargées à nouveau ; sans accès Internet, la zone concernée peut rester vide.</translation>
+    </message>
+    <message>
+        <source>&lt;i&gt;No terrain dataset yet:&lt;/i&gt; terrain tiles can be deleted once the map server&apos;s terrain service described its dataset.</source>
+        <translation>&lt;i&gt;Pas encore de jeu de données de terrain :&lt;/i&gt; les tuiles de terrain pourront être supprimées dès que le service de terrain du serveur de cartes aura décrit son jeu de données.</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Select the terrain zoom level range&lt;/b&gt; (from - to) for the terrain tiles you want to delete:</source>
+        <translation>&lt;b&gt;Sélectionnez la plage de niveaux de zoom du terrain&lt;/b&gt; (de - à) des tuiles de terrain à supprimer :</translation>
+    </message>
+    <message>
+        <source>Also delete source elevation data</source>
+        <translation>Supprimer aussi les données d&apos;altitude sources</translation>
+    </message>
+    <message>
+        <source>Also delete the terrain provider&apos;s downloaded source data (for Copernicus GLO-30 the 1° × 1° GeoTIFF cells) covering the selected area, so its terrain is rebuilt from freshly downloaded data. Source cells are large downloads and may also cover terrain outside the selection.</source>
+        <translation>Supprime aussi les données sources téléchargées du fournisseur de terrain (pour Copernicus GLO-30, les cellules GeoTIFF de 1° × 1°) couvrant la zone sélectionnée, afin de reconstruire son terrain à partir de données fraîchement téléchargées. Les cellules sources sont de gros téléchargements et peuvent couvrir du terrain hors de la sélection.</translation>
+    </message>
+    <message>
+        <source>Then delete the cached terrain for the selected area and zoom levels:</source>
+        <translation>Supprimez ensuite le terrain en cache de la zone et des niveaux de zoom sélectionnés :</translation>
+    </message>
+    <message>
+        <source>Delete Terrain</source>
+        <translation>Supprimer le terrain</translation>
+    </message>
+    <message>
+        <source>Terrain Cache</source>
+        <translation>Cache du terrain</translation>
+    </message>
+    <message>
+        <source>Delete selected terrain?</source>
+        <translation>Supprimer le terrain sélectionné ?</translation>
+    </message>
+    <message>
+        <source>This will permanently delete all cached terrain tiles of dataset %1 in the selected area for terrain zoom levels %2 through %3.</source>
+        <translation>Toutes les tuiles de terrain en cache du jeu de données %1 dans la zone sélectionnée seront définitivement supprimées pour les niveaux de zoom du terrain %2 à %3.</translation>
+    </message>
+    <message>
+        <source> The downloaded source elevation data covering the area is deleted as well.</source>
+        <translation> Les données d&apos;altitude sources téléchargées couvrant la zone sont également supprimées.</translation>
+    </message>
+    <message>
+        <source>Only continue when the map server has an internet connection. The source data has to be downloaded again (large files); without internet access the affected area stays without terrain relief.</source>
+        <translation>Ne continuez que si le serveur de cartes dispose d&apos;une connexion Internet. Les données sources doivent être téléchargées à nouveau (gros fichiers) ; sans accès Internet, la zone concernée reste sans relief.</translation>
+    </message>
+    <message>
+        <source>The terrain tiles are rebuilt from the map server&apos;s cached source data, or downloaded again where it has none.</source>
+        <translation>Les tuiles de terrain sont reconstruites à partir des données sources en cache du serveur de cartes, ou téléchargées à nouveau là où il n&apos;en a pas.</translation>
+    </message>
+    <message>
+        <source>Deleting the cached terrain…</source>
+        <translation>Suppression du terrain en cache…</translation>
+    </message>
+    <message>
+        <source>Deleted the terrain tiles</source>
+        <translation>Tuiles de terrain supprimées</translation>
+    </message>
+    <message>
+        <source> and the source data</source>
+        <translation> et les données sources</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Terrain deletion failed:&lt;/b&gt; %1&lt;br&gt;Partially: %2</source>
+        <translation>&lt;b&gt;Échec de la suppression du terrain :&lt;/b&gt; %1&lt;br&gt;Partiellement : %2</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -5436,6 +5568,31 @@ max. [%1]</translation>
     <message>
         <source>Manage Units…</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MapEditorMenuWidget</name>
+    <message>
+        <source>Deleted %1 terrain tile</source>
+        <translation>%1 tuile de terrain supprimée</translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n terrain tiles</source>
+        <translation>
+            <numerusform>%n tuile de terrain supprimée</numerusform>
+            <numerusform>%n tuiles de terrain supprimées</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> and %1 source data file</source>
+        <translation> et %1 fichier de données sources</translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n source data files</source>
+        <translation>
+            <numerusform> et %n fichier de données sources</numerusform>
+            <numerusform> et %n fichiers de données sources</numerusform>
+        </translation>
     </message>
 </context>
 </TS>
