@@ -41,6 +41,7 @@ MapMonitorContainer::MapMonitorContainer(GpsProvider* gps, MapModel* model, MapT
   mapWidget_ = new MapWidget(model_, tiles_, gps_, viewport_);
   statusLabel_ = new QLabel(viewport_);
   menu_ = new MapMonitorMenuWidget(mapWidget_, this);
+  initSymbology();
 
   setContentsMargins(0, 0, 0, 0);
   root->setContentsMargins(0, 0, 0, 0);
@@ -82,6 +83,7 @@ MapMonitorContainer::MapMonitorContainer(GpsProvider* gps, MapModel* model, MapT
   connectRepositories();
   connectShortcut();
 
+  connectSymbology();
   connect(surface_, &MapBgfxSurface::signalRendererReady, this, &MapMonitorContainer::onRendererReady);
   connect(surface_, &MapBgfxSurface::signalRendererFailed, this, &MapMonitorContainer::onRendererFailed);
   surface_->show();
@@ -90,6 +92,7 @@ MapMonitorContainer::MapMonitorContainer(GpsProvider* gps, MapModel* model, MapT
 
   root->addWidget(toolPanel_);
   root->addWidget(viewport_, 1);
+  connectMenu();
 }
 
 MapMonitorContainer::~MapMonitorContainer() {
@@ -106,6 +109,8 @@ MapNavigationWidget* MapMonitorContainer::navigationWidget() const {
 void MapMonitorContainer::buildSurface() {
   MapNavigationWidget* navigation = navigationWidget();
   surface_ = new MapBgfxSurface(model_, {}, viewport_);
+  connect(surface_, &MapBgfxSurface::localizedPresentationRefreshRequested, this,
+          &MapMonitorContainer::refreshHudLegendText);
   installSurfaceHandlers();
   surface_->setTileRepository(tiles_);
 
@@ -287,6 +292,8 @@ void MapMonitorContainer::onRendererReady() {
   emit signalShowMapLegendNode(app::VisualNode{});
   emit signalShowMapLegendLink(app::VisualLink{});
   emit signalShowMapLegendHeatmap(app::VisualHeatmap{});
+  if (drivesSurface())
+    refreshBgfxLegend();
   refreshBgfxDownloadActivity();
   activityTimer_->start();
   updateShortcutEnabled();
@@ -302,9 +309,9 @@ void MapMonitorContainer::onRendererFailed(const QString& message) {
   rendererReady_ = false;
   surface_->closeHudPopup();
   // The dock legends take over.
-  emit signalShowMapLegendNode(nodeVisual_);
-  emit signalShowMapLegendLink(linkVisual_);
-  emit signalShowMapLegendHeatmap(heatmapVisual_);
+  emit signalShowMapLegendNode(symbology_.nodeMetric);
+  emit signalShowMapLegendLink(symbology_.linkMetric);
+  emit signalShowMapLegendHeatmap(symbology_.heatmapMetric);
   mapWidget_->setNavigationFrameDriver(false);
   mapWidget_->setOrbitPointerLockWindow(nullptr);
   showRendererStatus(RendererStatusKind::Failed, message);
@@ -366,6 +373,10 @@ void MapMonitorContainer::activateMonitorSurface() {
   applyMonitorDiagnostics();
   surface_->setHudFullscreen(hudFullscreen_);
   pushBgfxDownloadActivity();
+  applySymbology();
+  if (drivesSurface())
+    refreshBgfxLegend();
+  applyMapHoverCursor();
   surface_->focusNavigationInput(Qt::OtherFocusReason);
 }
 
@@ -474,6 +485,19 @@ void MapMonitorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
     case Action::ZoomOut:
       mapWidget_->zoomOut();
       return;
+    case Action::SelectLegendMetric:
+      chooseHudMetric(command.index, command.value);
+      return;
+    case Action::SelectPalette: {
+      const auto palette = static_cast<NetworkSymbologyPalette>(command.value);
+      if (command.index == 0)
+        setNodePalette(palette, command.flipped);
+      if (command.index == 1)
+        setLinkPalette(palette, command.flipped);
+      if (command.index == 2)
+        setHeatmapPalette(palette, command.flipped);
+      return;
+    }
     default:
       return;
   }

@@ -1,14 +1,18 @@
 #include "map_gl_test_support.h"
 #include "settings_test_support.h"
 
+#include <velto/app/gui_configuration.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/shortcut_registry.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/map/map_model.h>
+#include <velto/map/map_monitor_menu_widget.h>
 #include <velto/map/map_navigation_widget.h>
 #include <velto/map/map_widget.h>
 #include <velto/map/tab_map_monitor_container.h>
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QShortcut>
@@ -198,6 +202,144 @@ TEST_F(MapMonitorContainerTest, BasemapOnlyAndEditorModeKeepTheirHandsOffTheSurf
   container->setEditorMode(false);
   EXPECT_EQ(view.backgroundOpacity(), 70);
   EXPECT_EQ(view.labelSettings(), container->navigationWidget()->labelSettings());
+}
+
+TEST(MonitorSymbologyNormalization, ClampsSizesAndSwitchesArrowsOffAtZero) {
+  struct Case {
+    const char* name;
+    void (*given)(app::NetworkSymbologySettings&);
+    bool (*holds)(const app::NetworkSymbologySettings&);
+  };
+  const Case cases[] = {
+      {"flow arrow 3", [](auto& s) { s.flowArrowSize = 3; },
+       [](const auto& s) { return s.flowArrowSize == 6 && s.flowArrowsVisible; }},
+      {"flow arrow 0", [](auto& s) { s.flowArrowSize = 0; },
+       [](const auto& s) { return s.flowArrowSize == 0 && !s.flowArrowsVisible; }},
+      {"flow arrow -4", [](auto& s) { s.flowArrowSize = -4; },
+       [](const auto& s) { return s.flowArrowSize == 0 && !s.flowArrowsVisible; }},
+      {"flow arrow 40", [](auto& s) { s.flowArrowSize = 40; },
+       [](const auto& s) { return s.flowArrowSize == 24; }},
+      {"heatmap 5 m", [](auto& s) { s.heatmapRadiusMetres = 5; },
+       [](const auto& s) { return s.heatmapRadiusMetres == 10; }},
+      {"heatmap 300 px", [](auto& s) { s.heatmapRadiusPixels = 300; },
+       [](const auto& s) { return s.heatmapRadiusPixels == 250; }},
+      {"node 0.01 m, 2 px", [](auto& s) { s.nodeSizeMetres = 0.01, s.nodeSizePixels = 2; },
+       [](const auto& s) { return s.nodeSizeMetres == 0.1 && s.nodeSizePixels == 4; }},
+      {"icon 500 m, 100 px", [](auto& s) { s.iconSizeMetres = 500.0, s.iconSizePixels = 100; },
+       [](const auto& s) { return s.iconSizeMetres == 450.0 && s.iconSizePixels == 90; }},
+      {"link 0 px, 60 m", [](auto& s) { s.linkThicknessPixels = 0, s.linkThicknessMetres = 60.0; },
+       [](const auto& s) { return s.linkThicknessPixels == 1 && s.linkThicknessMetres == 50.0; }},
+      {"opacity and centre", [](auto& s) { s.heatmapOpacity = 120, s.heatmapSolidCenter = -3; },
+       [](const auto& s) { return s.heatmapOpacity == 100 && s.heatmapSolidCenter == 0; }},
+      {"metric and palette stay",
+       [](auto& s) { s.nodeMetric = app::VisualNode(3), s.linkPalette = NetworkSymbologyPalette::Turbo; },
+       [](const auto& s) {
+         return s.nodeMetric == app::VisualNode(3) && s.linkPalette == NetworkSymbologyPalette::Turbo;
+       }},
+  };
+  for (const Case& c : cases) {
+    app::NetworkSymbologySettings settings;
+    c.given(settings);
+    normalizeMonitorSymbology(settings);
+    EXPECT_TRUE(c.holds(settings)) << c.name;
+  }
+}
+
+TEST_F(MapMonitorContainerTest, SliderBurstReachesTheSurfaceOnceOnTheFastPath) {
+  const auto container = make();
+  const MapBgfxMapView& view = container->surface()->mapView();
+  // The network model announces its empty network in the first turns: let that settle.
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(waitFor([&] { return !container->symbologyRefreshPending(); }, 2000));
+  const int full = container->symbologyFullApplies();
+  const int fast = container->symbologyFastApplies();
+  ASSERT_GE(full, 1) << "the construction applies once";
+  MapMonitorMenuWidget* menu = container->menu();
+  for (int size = 5; size <= 30; ++size)
+    emit menu->signalNodeSizeChanged(app::NetworkSymbologySizeUnit::Pixels, size);
+  emit menu->signalHeatmapRadiusChanged(app::HeatmapRadiusUnit::Pixels, 300);
+  emit menu->signalFlowDirectionSizeChanged(3);
+  EXPECT_EQ(container->symbologyFastApplies(), fast) << "coalesced into the next turn";
+  ASSERT_TRUE(waitFor([&] { return container->symbologyFastApplies() > fast; }, 2000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(container->symbologyFastApplies(), fast + 1);
+  EXPECT_EQ(container->symbologyFullApplies(), full);
+  EXPECT_EQ(view.symbology().nodeSizePixels, 30);
+  EXPECT_EQ(container->symbologySettings().heatmapRadiusPixels, 250);
+  EXPECT_EQ(container->symbologySettings().flowArrowSize, 6);
+  EXPECT_EQ(container->symbologySettings().heatmapRadiusMetres, 400) << "the other unit's radius stays";
+
+  // Size 0 switches markers off and keeps both sizes.
+  emit menu->signalNodeSizeChanged(app::NetworkSymbologySizeUnit::Metres, 0.0);
+  EXPECT_FALSE(container->symbologySettings().nodesVisible);
+  EXPECT_EQ(container->symbologySettings().nodeSizePixels, 30);
+  EXPECT_EQ(container->symbologySettings().nodeSizeMetres, 25.0);
+
+  // The flow-arrow switch and a metric take the full path at once; so do data changes, coalesced.
+  emit menu->signalFlowDirectionSizeChanged(0);
+  EXPECT_EQ(container->symbologyFullApplies(), full + 1);
+  EXPECT_FALSE(view.symbology().nodesVisible);
+  emit menu->signalNodeVisualClicked(app::VisualNode(1));
+  EXPECT_EQ(container->symbologyFullApplies(), full + 2);
+  emit data_.signalNetworkLoaded();
+  emit data_.signalCurrentSimulationResultChanged(0);
+  ASSERT_TRUE(waitFor([&] { return container->symbologyFullApplies() == full + 3; }, 2000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(container->symbologyFullApplies(), full + 3);
+}
+
+TEST_F(MapMonitorContainerTest, PaletteChoicesAreSavedOnceAndReachTheSurfaceAtActivation) {
+  const auto container = make();
+  const MapBgfxMapView& view = container->surface()->mapView();
+  QSignalSpy nodeChanged(container.get(), &MapMonitorContainer::signalNodePaletteChanged);
+  container->setNodePalette(NetworkSymbologyPalette::Turbo, true);
+  ASSERT_EQ(nodeChanged.count(), 1);
+  EXPECT_EQ(guiConfiguration().nodePalette, NetworkSymbologyPalette::Turbo);
+  EXPECT_TRUE(guiConfiguration().nodePaletteFlipped);
+  EXPECT_EQ(view.symbology().nodePalette, NetworkSymbologyPalette::Turbo);
+
+  // The same choice again saves nothing: a value stored behind its back stays.
+  ASSERT_TRUE(saveGuiNodeSymbologyPalette(NetworkSymbologyPalette::Magma, false));
+  container->setNodePalette(NetworkSymbologyPalette::Turbo, true);
+  EXPECT_EQ(nodeChanged.count(), 1);
+  EXPECT_EQ(guiConfiguration().nodePalette, NetworkSymbologyPalette::Magma);
+
+  // Chosen in editor mode (here from the HUD): saved and announced now, drawn at the next activation.
+  QSignalSpy linkChanged(container.get(), &MapMonitorContainer::signalLinkPaletteChanged);
+  container->setEditorMode(true);
+  MapBgfxHud::Command command;
+  command.action = MapBgfxHud::Action::SelectPalette;
+  command.index = 1;
+  command.value = static_cast<int>(NetworkSymbologyPalette::RedBlue);
+  command.flipped = false;
+  container->handleHudCommand(command);
+  EXPECT_EQ(linkChanged.count(), 1);
+  EXPECT_EQ(guiConfiguration().linkPalette, NetworkSymbologyPalette::RedBlue);
+  EXPECT_NE(view.symbology().linkPalette, NetworkSymbologyPalette::RedBlue);
+  container->setEditorMode(false);
+  EXPECT_EQ(view.symbology().linkPalette, NetworkSymbologyPalette::RedBlue);
+}
+
+TEST_F(MapMonitorContainerTest, MetricChosenBeforeTheRendererIsReadyGoesToTheDockLegend) {
+  const auto container = make();
+  QSignalSpy heatmapLegend(container.get(), &MapMonitorContainer::signalShowMapLegendHeatmap);
+  MapBgfxHud::Command command;
+  command.action = MapBgfxHud::Action::SelectLegendMetric;
+  command.index = 2;
+  command.value = 1;
+  container->handleHudCommand(command);
+  ASSERT_EQ(heatmapLegend.count(), 1);
+  EXPECT_EQ(heatmapLegend.at(0).at(0).value<app::VisualHeatmap>(), app::VisualHeatmap(1));
+  EXPECT_EQ(container->symbologySettings().heatmapMetric, app::VisualHeatmap(1));
+  if (QAbstractButton* button = container->menu()->heatmapVisualGroup()->button(1))
+    EXPECT_TRUE(button->isChecked());
+
+  reportReady(*container);
+  heatmapLegend.clear();
+  command.value = 0;
+  container->handleHudCommand(command);
+  EXPECT_EQ(heatmapLegend.count(), 0) << "the HUD shows the legend itself";
+  EXPECT_TRUE(container->surface()->mapView().hud().legend.visible);
 }
 
 }  // namespace

@@ -7,14 +7,18 @@
 // nothing. GUI thread only.
 
 #include <velto/app/infrastructure_entity.h>
+#include <velto/app/network_symbology_palette.h>
 #include <velto/app/network_symbology_settings.h>
 #include <velto/map/map_bgfx_hud.h>
+#include <velto/map/map_network_symbology_resolver.h>
 
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QLabel;
 class QMouseEvent;
@@ -39,6 +43,10 @@ class MapTerrainRepository;
 class MapTileRepository;
 class MapWidget;
 struct MapUpstreamActivity;
+
+// Clamps the monitor's symbology sizes, opacities and radii into their ranges, in place; metrics,
+// palettes and units stay. A flow-arrow size of 0 or less switches the arrows off.
+void normalizeMonitorSymbology(app::NetworkSymbologySettings& settings);
 
 class MapMonitorContainer : public QWidget {
   Q_OBJECT
@@ -88,23 +96,50 @@ public:
   // The surface's HUD action handler.
   void handleHudCommand(const MapBgfxHud::Command& command);
 
+  // Symbology: the full path (ranges, resolution, legend and label formats) and the coalesced
+  // fast path of size changes, which hands the surface the settings record only.
+  static constexpr int kSymbologyCoalesceMs = 16;
+  const app::NetworkSymbologySettings& symbologySettings() const { return symbology_; }
+  void applySymbology();
+  void applyVisualControlSymbology();
+  void applyPaletteSymbology();
+  void pushBgfxLegend(const app::NetworkSymbologyRanges& ranges);
+  void refreshBgfxLegend();
+  void refreshHudLegendText();
+  // How often each path reached the surface (render diagnostics and tests).
+  int symbologyFullApplies() const { return fullApplies_; }
+  int symbologyFastApplies() const { return fastApplies_; }
+  bool symbologyRefreshPending() const { return refreshPending_; }
+
   // Runs the renderer start watchdog now (tests: the watchdog interval is long).
   void fireRendererWatchdogForTest() { onRendererWatchdog(); }
 
 public slots:
   void applyMapFullscreen(bool on);
+  void setNodePalette(NetworkSymbologyPalette palette, bool flipped);
+  void setLinkPalette(NetworkSymbologyPalette palette, bool flipped);
+  void setHeatmapPalette(NetworkSymbologyPalette palette, bool flipped);
 
 signals:
   void signalMapFullscreenRequested(bool on);
   void signalShowMapLegendNode(velto::app::VisualNode visual);
   void signalShowMapLegendLink(velto::app::VisualLink visual);
   void signalShowMapLegendHeatmap(velto::app::VisualHeatmap visual);
+  void signalNodePaletteChanged(NetworkSymbologyPalette palette, bool flipped);
+  void signalLinkPaletteChanged(NetworkSymbologyPalette palette, bool flipped);
+  void signalHeatmapPaletteChanged(NetworkSymbologyPalette palette, bool flipped);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
 private:
+  void initSymbology();
+  void connectSymbology();
+  void connectMenu();
+  void runVisualControlRefresh();
+  void markSymbologyDirty();
+  void chooseHudMetric(int kind, int value);
   void buildSurface();
   void installSurfaceHandlers();
   void connectData();
@@ -166,9 +201,16 @@ private:
   int tilesQueued_ = 0;
   int terrainActive_ = 0;
   int terrainQueued_ = 0;
-  app::VisualNode nodeVisual_{};
-  app::VisualLink linkVisual_{};
-  app::VisualHeatmap heatmapVisual_{};
+  app::NetworkSymbologySettings symbology_;
+  std::optional<app::NetworkSymbologySettings> lastApplied_;
+  std::unique_ptr<MapNetworkSymbologyResolver> resolver_;
+  bool refreshPending_ = false;
+  bool symbologyDirty_ = false;
+  app::NetworkSymbologyRanges legendRanges_;
+  app::NetworkSymbologySettings legendSettings_;
+  bool legendValid_ = false;
+  int fullApplies_ = 0;
+  int fastApplies_ = 0;
 };
 
 }  // namespace velto::map
