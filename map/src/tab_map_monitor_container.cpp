@@ -32,6 +32,15 @@ namespace velto::map {
 using app::HydraulicData;
 using app::InfrastructureEntity;
 
+namespace {
+
+// The catalogues name the class without its namespace.
+QString statusText(const char* source) {
+  return QCoreApplication::translate("MapMonitorContainer", source);
+}
+
+}  // namespace
+
 MapMonitorContainer::MapMonitorContainer(GpsProvider* gps, MapModel* model, MapTileRepository* tiles,
                                          MapTerrainRepository* terrain, HydraulicData* data, QWidget* parent)
     : QWidget(parent), gps_(gps), model_(model), tiles_(tiles), terrain_(terrain), data_(data) {
@@ -338,14 +347,14 @@ void MapMonitorContainer::showRendererStatus(RendererStatusKind kind, const QStr
 void MapMonitorContainer::refreshRendererStatusText() {
   switch (statusKind_) {
     case RendererStatusKind::Starting:
-      statusLabel_->setText(tr("Starting map renderer…"));
+      statusLabel_->setText(statusText("Starting map renderer…"));
       break;
     case RendererStatusKind::Failed:
-      statusLabel_->setText(tr("The bgfx map renderer could not start:\n%1").arg(statusDetail_));
+      statusLabel_->setText(statusText("The bgfx map renderer could not start:\n%1").arg(statusDetail_));
       break;
     case RendererStatusKind::TimedOut:
       statusLabel_->setText(
-          tr("The bgfx map renderer has not presented a frame after 10 s.\n%1").arg(statusDetail_));
+          statusText("The bgfx map renderer has not presented a frame after 10 s.\n%1").arg(statusDetail_));
       break;
   }
 }

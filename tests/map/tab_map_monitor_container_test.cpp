@@ -1,4 +1,5 @@
 #include "map_gl_test_support.h"
+#include "map_panels_test_support.h"
 #include "settings_test_support.h"
 
 #include <velto/app/gui_configuration.h>
@@ -161,6 +162,15 @@ TEST_F(MapMonitorContainerTest, FullscreenSwitchesSignalOnlyWhenTheContainerSwit
   EXPECT_FALSE(requested.at(2).at(0).toBool());
   EXPECT_EQ(container->statusLabel()->text(),
             QStringLiteral("The bgfx map renderer could not start:\ndevice lost"));
+}
+
+TEST_F(MapMonitorContainerTest, LanguageChangeRelabelsTheRendererStatus) {
+  const auto container = make();
+  container->fireRendererWatchdogForTest();
+  test::MarkedLanguage marked("MapMonitorContainer");
+  EXPECT_TRUE(container->statusLabel()->text().startsWith(
+      QStringLiteral("[xx] The bgfx map renderer has not presented a frame after 10 s.")))
+      << container->statusLabel()->text().toStdString();
 }
 
 TEST_F(MapMonitorContainerTest, OpacityIsClampedAndStoredWithoutTouchingTheSurface) {
