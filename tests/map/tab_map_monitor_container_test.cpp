@@ -341,8 +341,9 @@ TEST_F(MapMonitorContainerTest, MetricChosenBeforeTheRendererIsReadyGoesToTheDoc
   ASSERT_EQ(heatmapLegend.count(), 1);
   EXPECT_EQ(heatmapLegend.at(0).at(0).value<app::VisualHeatmap>(), app::VisualHeatmap(1));
   EXPECT_EQ(container->symbologySettings().heatmapMetric, app::VisualHeatmap(1));
-  if (QAbstractButton* button = container->menu()->heatmapVisualGroup()->button(1))
-    EXPECT_TRUE(button->isChecked());
+  QAbstractButton* button = container->menu()->heatmapVisualGroup()->button(1);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->isChecked()) << "the sidebar follows the HUD";
 
   reportReady(*container);
   heatmapLegend.clear();
