@@ -1,6 +1,7 @@
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/network_render_snapshot.h>
 #include <velto/app/shortcut_registry.h>
+#include <velto/app/widgets/unit_aware_view.h>
 #include <velto/map/gps_provider.h>
 #include <velto/map/map_bgfx_globe_hud_controller.h>
 #include <velto/map/map_bgfx_surface.h>
@@ -12,6 +13,7 @@
 #include <velto/map/map_tile_repository.h>
 #include <velto/map/map_widget.h>
 #include <velto/map/tab_map_monitor_container.h>
+#include <velto/units/unit_profile_manager.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -137,6 +139,11 @@ void MapMonitorContainer::buildSurface() {
   stack_->addWidget(surface_);
 
   hudController_ = new MapBgfxGlobeHudController(model_, this);
+  // Legend ranges and label formats carry display units.
+  new UnitAwareView(surface_, UnitProfileManager::instance().context, [this] {
+    if (drivesSurface())
+      refreshBgfxLegend();
+  });
 
   if (gps_) {
     connect(gps_, &GpsProvider::positionChanged, this, [this](const QGeoPositionInfo& position) {

@@ -9,6 +9,8 @@
 #include <velto/map/map_model.h>
 #include <velto/map/map_monitor_menu_widget.h>
 #include <velto/map/map_navigation_widget.h>
+#include <velto/map/map_terrain_repository.h>
+#include <velto/map/map_tile_repository.h>
 #include <velto/map/map_widget.h>
 #include <velto/map/tab_map_monitor_container.h>
 
@@ -162,6 +164,20 @@ TEST_F(MapMonitorContainerTest, FullscreenSwitchesSignalOnlyWhenTheContainerSwit
   EXPECT_FALSE(requested.at(2).at(0).toBool());
   EXPECT_EQ(container->statusLabel()->text(),
             QStringLiteral("The bgfx map renderer could not start:\ndevice lost"));
+}
+
+TEST_F(MapMonitorContainerTest, DownloadCountersOfBothRepositoriesReachTheHud) {
+  MapTileRepository tiles{MapServerTransport{}};
+  MapTerrainRepository terrain{MapServerTransport{}};
+  MapMonitorContainer container(nullptr, &model_, &tiles, &terrain, &data_);
+  emit tiles.signalUpstreamActivityChanged(MapUpstreamActivity{2, 5});
+  emit terrain.signalUpstreamActivityChanged(MapUpstreamActivity{1, 7});
+  const MapBgfxHud& hud = container.surface()->mapView().hud();
+  EXPECT_EQ(hud.mapTileActive, 2);
+  EXPECT_EQ(hud.mapTileQueued, 5);
+  EXPECT_EQ(hud.terrainActive, 1);
+  EXPECT_EQ(hud.terrainQueued, 7);
+  EXPECT_FALSE(container.downloadActivityTimer()->isActive()) << "polled only while the renderer is ready";
 }
 
 TEST_F(MapMonitorContainerTest, LanguageChangeRelabelsTheRendererStatus) {
