@@ -315,6 +315,8 @@ TEST_F(MapMonitorContainerTest, SliderBurstReachesTheSurfaceOnceOnTheFastPath) {
 }
 
 TEST_F(MapMonitorContainerTest, PaletteChoicesAreSavedOnceAndReachTheSurfaceAtActivation) {
+  // The store on disk, in the process's scratch folder.
+  velto::test::clearGuiPreferences();
   const auto container = make();
   const MapBgfxMapView& view = container->surface()->mapView();
   QSignalSpy nodeChanged(container.get(), &MapMonitorContainer::signalNodePaletteChanged);
