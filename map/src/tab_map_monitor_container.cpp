@@ -36,6 +36,23 @@ using app::InfrastructureEntity;
 
 namespace {
 
+// The input the editor's canvas takes over while the editor holds the map.
+bool forwardsToEditor(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::FocusOut:
+    case QEvent::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The catalogues name the class without its namespace.
 QString statusText(const char* source) {
   return QCoreApplication::translate("MapMonitorContainer", source);
@@ -616,6 +633,12 @@ bool MapMonitorContainer::eventFilter(QObject* watched, QEvent* event) {
   if (watched != mapWidget_)
     return QWidget::eventFilter(watched, event);
   const QEvent::Type type = event->type();
+  if (type == QEvent::Resize && editorCanvas_)
+    editorCanvas_->resize(mapWidget_->size());
+  if (editorMode_ && editorCanvas_ && forwardsToEditor(type)) {
+    QCoreApplication::sendEvent(editorCanvas_, event);
+    return true;
+  }
   if (type == QEvent::KeyPress && hudFullscreen_ &&
       MapNavigationWidget::triggerButtonShortcut(menu_, static_cast<QKeyEvent*>(event))) {
     event->accept();

@@ -17,7 +17,9 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTimer>
@@ -164,6 +166,43 @@ TEST_F(MapMonitorContainerTest, FullscreenSwitchesSignalOnlyWhenTheContainerSwit
   EXPECT_FALSE(requested.at(2).at(0).toBool());
   EXPECT_EQ(container->statusLabel()->text(),
             QStringLiteral("The bgfx map renderer could not start:\ndevice lost"));
+}
+
+// In editor mode the map's input goes to the editor's canvas and no further.
+TEST_F(MapMonitorContainerTest, EditorModeForwardsMapInputToTheEditorCanvas) {
+  struct Canvas : QWidget {
+    QList<QEvent::Type> seen;
+    bool event(QEvent* e) override {
+      seen.append(e->type());
+      return QWidget::event(e);
+    }
+  };
+  const auto container = make();
+  Canvas canvas;
+  container->setEditorInputCanvas(&canvas);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(container->mapWidget(), &press);
+  EXPECT_FALSE(canvas.seen.contains(QEvent::MouseButtonPress)) << "not outside editor mode";
+
+  container->setEditorMode(true);
+  canvas.seen.clear();
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QCoreApplication::sendEvent(container->mapWidget(), &press);
+  QCoreApplication::sendEvent(container->mapWidget(), &key);
+  canvas.seen.removeAll(QEvent::ShortcutOverride);
+  EXPECT_EQ(canvas.seen, (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::KeyPress}));
+  EXPECT_FALSE(container->mapWidget()->hasKeyboardPanInput()) << "navigation never saw the key";
+  container->resize(700, 500);
+  container->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(canvas.size(), container->mapWidget()->size()) << "the canvas follows the map's size";
+  EXPECT_NE(canvas.size(), QSize(640, 480));
+
+  container->setEditorInputCanvas(nullptr);
+  canvas.seen.clear();
+  QCoreApplication::sendEvent(container->mapWidget(), &press);
+  EXPECT_TRUE(canvas.seen.isEmpty());
 }
 
 TEST_F(MapMonitorContainerTest, DownloadCountersOfBothRepositoriesReachTheHud) {

@@ -85,6 +85,8 @@ public:
   // Percent, clamped into 0..100; the surface follows the navigation panel's own signal.
   void setNetworkBackgroundOpacity(int percent);
   void setEditorMode(bool on);
+  // The widget that gets the map input in editor mode (not owned; null forgets it).
+  void setEditorInputCanvas(QWidget* canvas) { editorCanvas_ = canvas; }
   void setBasemapOnly(bool on);
   void activateMonitorSurface();
   void applyMonitorDiagnostics();
@@ -183,6 +185,7 @@ private:
   MapBgfxGlobeHudController* hudController_ = nullptr;
   QTimer* activityTimer_ = nullptr;
   QShortcut* fullscreenShortcut_ = nullptr;
+  QPointer<QWidget> editorCanvas_;
 
   RendererStatusKind statusKind_ = RendererStatusKind::Starting;
   QString statusDetail_;
