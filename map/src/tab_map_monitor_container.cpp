@@ -53,6 +53,14 @@ bool forwardsToEditor(QEvent::Type type) {
   }
 }
 
+// Every modifier of the hold modifier is held; one of no key matches only when none is held.
+bool holdModifierHeld(Qt::KeyboardModifiers held, GuiHoldModifierId id) {
+  const Qt::KeyboardModifier wanted = guiShortcutRegistry()->holdModifier(id);
+  if (wanted == Qt::NoModifier)
+    return held == Qt::NoModifier;
+  return (held & wanted) == wanted;
+}
+
 // The catalogues name the class without its namespace.
 QString statusText(const char* source) {
   return QCoreApplication::translate("MapMonitorContainer", source);
@@ -594,8 +602,14 @@ void MapMonitorContainer::setNetworkHovered(bool hovered) {
   applyMapHoverCursor();
 }
 
-void MapMonitorContainer::updateNetworkHover(const QPointF& pos, Qt::MouseButtons buttons) {
-  if (buttons != Qt::NoButton || !rendererReady_ || !surface_ || surface_->isHidden()) {
+void MapMonitorContainer::updateNetworkHover(const QPointF& pos, Qt::MouseButtons buttons,
+                                             Qt::KeyboardModifiers modifiers) {
+  // On the globe a held orbit or look modifier, or an orbit under way, means the pointer steers.
+  const bool globeGesture = model_ && model_->viewMode() == MapViewMode::Globe &&
+                            (holdModifierHeld(modifiers, GuiHoldModifierId::GlobeOrbit) ||
+                             model_->view3dNavigationState() == MapView3dNavigationState::Rotating ||
+                             holdModifierHeld(modifiers, GuiHoldModifierId::GlobeLook));
+  if (globeGesture || buttons != Qt::NoButton || !rendererReady_ || !surface_ || surface_->isHidden()) {
     setNetworkHovered(false);
     return;
   }
@@ -672,7 +686,7 @@ bool MapMonitorContainer::eventFilter(QObject* watched, QEvent* event) {
       if (overHud) {
         setNetworkHovered(false);
       } else {
-        updateNetworkHover(mouseEvent->position(), mouseEvent->buttons());
+        updateNetworkHover(mouseEvent->position(), mouseEvent->buttons(), mouseEvent->modifiers());
       }
     }
     if (type == QEvent::Leave || type == QEvent::Hide)

@@ -162,7 +162,7 @@ private:
   void toggleFullscreen(bool fromHud);
   void switchFullscreen(bool on);
   void setNetworkHovered(bool hovered);
-  void updateNetworkHover(const QPointF& pos, Qt::MouseButtons buttons);
+  void updateNetworkHover(const QPointF& pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
   void applyMapHoverCursor();
   bool routeBgfxHudMouseEvent(QMouseEvent* event, bool* overHud);
   void updateShortcutEnabled();
