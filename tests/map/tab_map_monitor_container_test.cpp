@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTimer>
@@ -203,6 +204,23 @@ TEST_F(MapMonitorContainerTest, EditorModeForwardsMapInputToTheEditorCanvas) {
   canvas.seen.clear();
   QCoreApplication::sendEvent(container->mapWidget(), &press);
   EXPECT_TRUE(canvas.seen.isEmpty());
+}
+
+TEST_F(MapMonitorContainerTest, InHudFullscreenKeysTryTheSidebarButtonsFirst) {
+  const auto container = make();
+  auto* button = new QPushButton(QStringLiteral("probe"), container->menu());
+  button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  const auto press = [&] {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier);
+    QCoreApplication::sendEvent(container->mapWidget(), &key);
+  };
+  press();
+  EXPECT_EQ(clicks, 0) << "outside fullscreen the sidebar's own shortcuts apply";
+  container->applyMapFullscreen(true);
+  press();
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(MapMonitorContainerTest, DownloadCountersOfBothRepositoriesReachTheHud) {
