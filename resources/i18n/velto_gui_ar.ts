@@ -3477,6 +3477,25 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapMonitorContainer</name>
+    <message>
+        <source>Starting map renderer…</source>
+        <translation>جارٍ بدء عارض الخريطة…</translation>
+    </message>
+    <message>
+        <source>The bgfx map renderer could not start:
+%1</source>
+        <translation>تعذّر بدء عارض الخريطة bgfx:
+%1</translation>
+    </message>
+    <message>
+        <source>The bgfx map renderer has not presented a frame after 10 s.
+%1</source>
+        <translation>لم يعرض عارض الخريطة bgfx أي إطار بعد 10 ث.
+%1</translation>
+    </message>
+</context>
+<context>
     <name>MapMonitorMenuWidget</name>
     <message>
         <source>Sets the junction marker/orb diameter in screen pixels.</source>

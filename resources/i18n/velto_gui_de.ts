@@ -3465,6 +3465,25 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapMonitorContainer</name>
+    <message>
+        <source>Starting map renderer…</source>
+        <translation>Kartendarstellung wird gestartet…</translation>
+    </message>
+    <message>
+        <source>The bgfx map renderer could not start:
+%1</source>
+        <translation>Die bgfx-Kartendarstellung konnte nicht starten:
+%1</translation>
+    </message>
+    <message>
+        <source>The bgfx map renderer has not presented a frame after 10 s.
+%1</source>
+        <translation>Die bgfx-Kartendarstellung hat nach 10 s noch kein Bild gezeigt.
+%1</translation>
+    </message>
+</context>
+<context>
     <name>MapMonitorMenuWidget</name>
     <message>
         <source>Sets the junction marker/orb diameter in screen pixels.</source>

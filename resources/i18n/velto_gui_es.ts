@@ -3465,6 +3465,25 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapMonitorContainer</name>
+    <message>
+        <source>Starting map renderer…</source>
+        <translation>Iniciando el renderizador del mapa…</translation>
+    </message>
+    <message>
+        <source>The bgfx map renderer could not start:
+%1</source>
+        <translation>El renderizador de mapas bgfx no pudo iniciarse:
+%1</translation>
+    </message>
+    <message>
+        <source>The bgfx map renderer has not presented a frame after 10 s.
+%1</source>
+        <translation>El renderizador de mapas bgfx no ha presentado ninguna imagen tras 10 s.
+%1</translation>
+    </message>
+</context>
+<context>
     <name>MapMonitorMenuWidget</name>
     <message>
         <source>Sets the junction marker/orb diameter in screen pixels.</source>

@@ -3465,6 +3465,25 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
+    <name>MapMonitorContainer</name>
+    <message>
+        <source>Starting map renderer…</source>
+        <translation>Démarrage du rendu de la carte…</translation>
+    </message>
+    <message>
+        <source>The bgfx map renderer could not start:
+%1</source>
+        <translation>Le rendu de carte bgfx n’a pas pu démarrer :
+%1</translation>
+    </message>
+    <message>
+        <source>The bgfx map renderer has not presented a frame after 10 s.
+%1</source>
+        <translation>Le rendu de carte bgfx n’a présenté aucune image après 10 s.
+%1</translation>
+    </message>
+</context>
+<context>
     <name>MapMonitorMenuWidget</name>
     <message>
         <source>Sets the junction marker/orb diameter in screen pixels.</source>
