@@ -9,10 +9,21 @@
 
 #include <QSignalSpy>
 
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 // The GUI store can never be opened in this program.
 VELTO_SETTINGS_TEST_ENVIRONMENT(false)
+
+// These tests expect no GL context: on a display (as under Xvfb) the offscreen platform would make
+// one through GLX, so the program forgets the display before the application starts.
+namespace {
+const bool kDisplayForgotten = [] {
+  qunsetenv("DISPLAY");
+  return true;
+}();
+}  // namespace
 
 namespace velto::map {
 namespace {

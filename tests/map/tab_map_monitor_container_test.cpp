@@ -25,11 +25,22 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 VELTO_SETTINGS_TEST_ENVIRONMENT(true)
+
+// These tests expect no GL context: on a display (as under Xvfb) the offscreen platform would make
+// one through GLX, so the program forgets the display before the application starts.
+namespace {
+const bool kDisplayForgotten = [] {
+  qunsetenv("DISPLAY");
+  return true;
+}();
+}  // namespace
 
 namespace velto::map {
 namespace {
