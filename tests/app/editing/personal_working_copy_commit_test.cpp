@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSaveFile>
 
 #include <csignal>
 
@@ -433,11 +434,12 @@ TEST(WorkingCopyCommitChild, DISABLED_CommitsAndWaitsToBeKilled) {
     QCoreApplication::processEvents();
     ASSERT_LT(waited.elapsed(), 30000);
   }
-  QFile note(marker);
+  // Published whole by a rename: the parent kills this process as soon as the marker exists.
+  QSaveFile note(marker);
   ASSERT_TRUE(note.open(QIODevice::WriteOnly));
   note.write(
       (target.profile.repositoryId + QLatin1Char(' ') + projectId + QLatin1Char(' ') + branchId).toUtf8());
-  note.close();
+  ASSERT_TRUE(note.commit());
   QTest::qWait(60000);  // killed long before this ends
 }
 
