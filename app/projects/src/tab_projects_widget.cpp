@@ -333,6 +333,7 @@ void ProjectsWidget::retranslate() {
   deleteConnectionButton->setText(QCoreApplication::translate("ProjectsWidget", "Delete connection"));
   updateInspector();
   updateConnectionStatus();
+  refreshGraphTexts();
 }
 
 void ProjectsWidget::changeEvent(QEvent* event) {

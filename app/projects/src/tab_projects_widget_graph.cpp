@@ -132,6 +132,23 @@ void ProjectsWidget::appendProjectNodes(QList<ProjectGraphNode>& nodes, const Pr
   }
 }
 
+void ProjectsWidget::refreshGraphTexts() {
+  if (!graph)
+    return;
+  graph->retranslateCaptions();
+  // Demonstration names and messages are retranslated in the page's records; only the titles of
+  // the shown demonstration cards follow, the structure and camera stay.
+  QHash<QString, QString> titles;
+  for (const ProjectPreviewData& project : previews) {
+    if (!isPreviewDatabaseKey(project.sourceKey) || project.sourceKey != currentDatabaseKey)
+      continue;
+    titles.insert(QString::fromLatin1(kProjectGraphProjectPrefix) + project.key, project.name);
+    for (const ProjectPreviewRevision& revision : project.revisions)
+      titles.insert(revision.id, revisionTitle(revision));
+  }
+  graph->refreshNodeTitles(titles);
+}
+
 void ProjectsWidget::rebuildGraph() {
   graphRevisionNodes.clear();
   QList<ProjectGraphNode> nodes;
