@@ -311,6 +311,7 @@ void ProjectsWidget::buildFrame() {
       select(Head, key.mid(2));
   });
   connect(this, &ProjectsWidget::languageChanged, this, &ProjectsWidget::retranslate);
+  connectGraph();
 }
 
 void ProjectsWidget::retranslate() {

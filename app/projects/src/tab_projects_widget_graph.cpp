@@ -132,6 +132,25 @@ void ProjectsWidget::appendProjectNodes(QList<ProjectGraphNode>& nodes, const Pr
   }
 }
 
+void ProjectsWidget::connectGraph() {
+  connect(graph, &ProjectRevisionGraph::serverActivated, this,
+          [this](const QString& id) { select(Database, id); });
+  connect(graph, &ProjectRevisionGraph::projectActivated, this,
+          [this](const QString& key) { select(Project, key); });
+  connect(graph, &ProjectRevisionGraph::headActivated, this,
+          [this](const QString& key) { select(Branch, key); });
+  connect(graph, &ProjectRevisionGraph::revisionActivated, this, [this](const QString& nodeId) {
+    // Copied: selecting the project rebuilds the map the pair came from.
+    const QPair<QString, QString> target = graphRevisionNodes.value(nodeId);
+    if (target.first.isEmpty())
+      return;
+    if (target.first != currentProjectKey)
+      select(Project, target.first);
+    if (target.first == currentProjectKey)
+      select(Revision, target.second);
+  });
+}
+
 void ProjectsWidget::refreshGraphTexts() {
   if (!graph)
     return;
