@@ -4,12 +4,15 @@
 #include <velto/app/projects/project_revision_graph.h>
 #include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
+#include <velto/config/gui_language.h>
 #include <velto/map_server/embedded_zofta_host.h>
 
 #include "disk_gui_store.h"
 #include "scoped_env.h"
 #include "scripted_http_server.h"
 
+#include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -207,6 +210,43 @@ TEST(ProjectsPageGraph, ACatalogueBuiltOverHttpShowsWholeOrByHeadsSelectsOnClick
     EXPECT_NE(shownNode(graph, projectKey + "|" + branch.headRevisionId), nullptr)
         << branch.name.toStdString();
   }
+
+  // Screens of the real page for a person to look at, kept in VELTO_TEST_ARTEFACTS (or a
+  // scratch folder): each shows cards, not one flat colour.
+  const QString folder = qEnvironmentVariableIsSet("VELTO_TEST_ARTEFACTS")
+                             ? qEnvironmentVariable("VELTO_TEST_ARTEFACTS")
+                             : QDir::tempPath() + "/velto-projects-graph-screens";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  const auto shot = [&](const QString& name) {
+    SCOPED_TRACE(name.toStdString());
+    graph.fitGraph();
+    QCoreApplication::processEvents();
+    const QImage screen = page.grab().toImage();
+    const QImage cards = graph.grab().toImage();
+    ASSERT_FALSE(cards.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < cards.height(); y += 4) {
+      for (int x = 0; x < cards.width(); x += 4)
+        colours.insert(cards.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 8);
+    EXPECT_TRUE(screen.save(folder + "/" + name + ".png"));
+  };
+  const bool topDown = graph.isTopDown();
+  shot("graph-heads-only");
+  graph.setShowFullTree(true);
+  shot("graph-full-tree");
+  graph.setTopDown(!topDown);
+  shot(topDown ? "graph-bottom-up" : "graph-top-down");
+  graph.setTopDown(topDown);
+  graph.setShowFullTree(false);
+  ASSERT_TRUE(GuiLanguage::instance().activate("ar"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(page.layoutDirection(), Qt::RightToLeft);
+  shot("graph-heads-only-arabic");
+  GuiLanguage::instance().restore();
+  QCoreApplication::processEvents();
 
   // Picks select on the page.
   const ProjectPreviewBranch& hotfix =
