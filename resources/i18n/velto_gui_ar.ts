@@ -5654,4 +5654,31 @@ change [%1]</source>
         </translation>
     </message>
 </context>
+<context>
+    <name>ProjectRevisionGraph</name>
+    <message>
+        <source>No revisions to display
+Select a project or create a branch.</source>
+        <translation>لا توجد مراجعات لعرضها
+اختر مشروعًا أو أنشئ فرعًا.</translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)
+Click to unfold</source>
+        <translation>
+            <numerusform>+ لا مراجعات مخفية
+انقر للتوسيع</numerusform>
+            <numerusform>+ مراجعة مخفية واحدة
+انقر للتوسيع</numerusform>
+            <numerusform>+ مراجعتان مخفيتان
+انقر للتوسيع</numerusform>
+            <numerusform>+ %n مراجعات مخفية
+انقر للتوسيع</numerusform>
+            <numerusform>+ %n مراجعة مخفية
+انقر للتوسيع</numerusform>
+            <numerusform>+ %n مراجعة مخفية
+انقر للتوسيع</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

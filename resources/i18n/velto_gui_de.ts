@@ -5614,4 +5614,23 @@ change [%1]</source>
         </translation>
     </message>
 </context>
+<context>
+    <name>ProjectRevisionGraph</name>
+    <message>
+        <source>No revisions to display
+Select a project or create a branch.</source>
+        <translation>Keine Revisionen anzuzeigen
+Wählen Sie ein Projekt oder erstellen Sie einen Zweig.</translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)
+Click to unfold</source>
+        <translation>
+            <numerusform>+ %n verborgene Revision
+Zum Aufklappen klicken</numerusform>
+            <numerusform>+ %n verborgene Revisionen
+Zum Aufklappen klicken</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -5614,4 +5614,23 @@ de caudal [%1]</translation>
         </translation>
     </message>
 </context>
+<context>
+    <name>ProjectRevisionGraph</name>
+    <message>
+        <source>No revisions to display
+Select a project or create a branch.</source>
+        <translation>No hay revisiones que mostrar
+Seleccione un proyecto o cree una rama.</translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)
+Click to unfold</source>
+        <translation>
+            <numerusform>+ %n revisión oculta
+Haga clic para desplegar</numerusform>
+            <numerusform>+ %n revisiones ocultas
+Haga clic para desplegar</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -5614,4 +5614,23 @@ max. [%1]</translation>
         </translation>
     </message>
 </context>
+<context>
+    <name>ProjectRevisionGraph</name>
+    <message>
+        <source>No revisions to display
+Select a project or create a branch.</source>
+        <translation>Aucune révision à afficher
+Sélectionnez un projet ou créez une branche.</translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)
+Click to unfold</source>
+        <translation>
+            <numerusform>+ %n révision masquée
+Cliquer pour déplier</numerusform>
+            <numerusform>+ %n révisions masquées
+Cliquer pour déplier</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

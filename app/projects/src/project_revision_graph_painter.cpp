@@ -4,6 +4,7 @@
 
 #include "velto/app/projects/zofta_identity.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -248,8 +249,10 @@ void ProjectRevisionGraph::paintEvent(QPaintEvent*) {
   }
   if (displayNodes_.isEmpty()) {
     painter.setPen(style.placeholder);
-    painter.drawText(QRectF(rect()).adjusted(24, 24, -24, -24), Qt::AlignCenter,
-                     tr("No revisions to display\nSelect a project or create a branch."));
+    painter.drawText(
+        QRectF(rect()).adjusted(24, 24, -24, -24), Qt::AlignCenter,
+        QCoreApplication::translate("ProjectRevisionGraph",
+                                    "No revisions to display\nSelect a project or create a branch."));
     return;
   }
 
@@ -362,8 +365,10 @@ void ProjectRevisionGraph::paintEvent(QPaintEvent*) {
     painter.setBrush(withAlpha(style.highlight, 28));
     painter.drawRoundedRect(r, 10, 10);
     painter.setPen(style.text);
-    painter.drawText(r.adjusted(8, 4, -8, -4), Qt::AlignCenter | Qt::TextWordWrap,
-                     tr("+ %n hidden revision(s)\nClick to unfold", nullptr, omission.hiddenCount));
+    painter.drawText(
+        r.adjusted(8, 4, -8, -4), Qt::AlignCenter | Qt::TextWordWrap,
+        QCoreApplication::translate("ProjectRevisionGraph", "+ %n hidden revision(s)\nClick to unfold",
+                                    nullptr, omission.hiddenCount));
   }
   painter.restore();
 }

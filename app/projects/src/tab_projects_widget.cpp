@@ -311,6 +311,7 @@ void ProjectsWidget::buildFrame() {
       select(Head, key.mid(2));
   });
   connect(this, &ProjectsWidget::languageChanged, this, &ProjectsWidget::retranslate);
+  connectGraph();
 }
 
 void ProjectsWidget::retranslate() {
@@ -333,6 +334,7 @@ void ProjectsWidget::retranslate() {
   deleteConnectionButton->setText(QCoreApplication::translate("ProjectsWidget", "Delete connection"));
   updateInspector();
   updateConnectionStatus();
+  refreshGraphTexts();
 }
 
 void ProjectsWidget::changeEvent(QEvent* event) {

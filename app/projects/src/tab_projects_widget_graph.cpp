@@ -132,6 +132,42 @@ void ProjectsWidget::appendProjectNodes(QList<ProjectGraphNode>& nodes, const Pr
   }
 }
 
+void ProjectsWidget::connectGraph() {
+  connect(graph, &ProjectRevisionGraph::serverActivated, this,
+          [this](const QString& id) { select(Database, id); });
+  connect(graph, &ProjectRevisionGraph::projectActivated, this,
+          [this](const QString& key) { select(Project, key); });
+  connect(graph, &ProjectRevisionGraph::headActivated, this,
+          [this](const QString& key) { select(Branch, key); });
+  connect(graph, &ProjectRevisionGraph::revisionActivated, this, [this](const QString& nodeId) {
+    // Copied: selecting the project rebuilds the map the pair came from.
+    const QPair<QString, QString> target = graphRevisionNodes.value(nodeId);
+    if (target.first.isEmpty())
+      return;
+    if (target.first != currentProjectKey)
+      select(Project, target.first);
+    if (target.first == currentProjectKey)
+      select(Revision, target.second);
+  });
+}
+
+void ProjectsWidget::refreshGraphTexts() {
+  if (!graph)
+    return;
+  graph->retranslateCaptions();
+  // Demonstration names and messages are retranslated in the page's records; only the titles of
+  // the shown demonstration cards follow, the structure and camera stay.
+  QHash<QString, QString> titles;
+  for (const ProjectPreviewData& project : previews) {
+    if (!isPreviewDatabaseKey(project.sourceKey) || project.sourceKey != currentDatabaseKey)
+      continue;
+    titles.insert(QString::fromLatin1(kProjectGraphProjectPrefix) + project.key, project.name);
+    for (const ProjectPreviewRevision& revision : project.revisions)
+      titles.insert(revision.id, revisionTitle(revision));
+  }
+  graph->refreshNodeTitles(titles);
+}
+
 void ProjectsWidget::rebuildGraph() {
   graphRevisionNodes.clear();
   QList<ProjectGraphNode> nodes;

@@ -2,6 +2,7 @@
 // process, a database in a child process and scripted servers in front of them.
 
 #include <velto/app/http_health_monitor.h>
+#include <velto/app/projects/project_revision_graph.h>
 #include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/tab_projects_widget.h>
@@ -879,16 +880,20 @@ TEST(ProjectsPage, SwitchesLanguageLiveAndRunsRightToLeftInArabic) {
   auto* title = page.findChild<QLabel*>("projectsNoProjectsTitle");
   auto* status = page.findChild<QLabel*>("serversPreviewStatus");
   auto* refresh = page.findChild<QPushButton*>("projectsSourceRefreshButton");
+  ProjectRevisionGraph* graph = page.revisionGraph();
+  const QString serverCard = "group:server:" + builtin;
+  const ProjectGraphNode* shownCard = &graph->displayNodes().first();
   struct Case {
     const char* code;
     const char* status;
     const char* refresh;
     Qt::LayoutDirection direction;
+    const char* caption;
   };
   const std::vector<Case> cases = {
-      {"de", "Verfügbar · Katalog geladen", "Katalog aktualisieren", Qt::LeftToRight},
-      {"ar", "متاحة · الفهرس محمّل", "تحديث الفهرس", Qt::RightToLeft},
-      {"en", "Available · catalogue loaded", "Refresh catalogue", Qt::LeftToRight},
+      {"de", "Verfügbar · Katalog geladen", "Katalog aktualisieren", Qt::LeftToRight, "LOKALE DATENBANK"},
+      {"ar", "متاحة · الفهرس محمّل", "تحديث الفهرس", Qt::RightToLeft, "قاعدة بيانات محلية"},
+      {"en", "Available · catalogue loaded", "Refresh catalogue", Qt::LeftToRight, "LOCAL DATABASE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -900,6 +905,15 @@ TEST(ProjectsPage, SwitchesLanguageLiveAndRunsRightToLeftInArabic) {
     EXPECT_EQ(page.databaseAvailability(*profileOf(page, builtin)).label,
               c.code == std::string("en") ? "Available"
                                           : QCoreApplication::translate("ProjectsWidget", "Available"));
+    // The graph's cards take the new texts in place: same list, the server card's availability
+    // word in the new language too.
+    EXPECT_EQ(graph->nodeBranchCaption(serverCard), QString::fromUtf8(c.caption));
+    EXPECT_EQ(&graph->displayNodes().first(), shownCard);
+    for (const ProjectGraphNode& node : graph->displayNodes()) {
+      if (node.id == serverCard) {
+        EXPECT_EQ(node.statusText, page.databaseAvailability(*profileOf(page, builtin)).label);
+      }
+    }
   }
   EXPECT_EQ(title->text(), "No databases selected");
   GuiLanguage::instance().restore();

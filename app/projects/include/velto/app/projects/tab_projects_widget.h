@@ -180,6 +180,8 @@ private:
   void populateEditableHeads();
   void selectTreeItem(QTreeWidget* tree, const QString& key, bool reveal);
   void rebuildGraph();
+  void connectGraph();       // a picked card selects on the page
+  void refreshGraphTexts();  // captions and titles in place, after a language change
   void appendProjectNodes(QList<ProjectGraphNode>& nodes, const ProjectPreviewData& project,
                           const QString& serverId, bool demonstration);
   void updateInspector();
