@@ -851,8 +851,11 @@ void MapBgfxMapView::renderFrameAt(double step) {
   bool presented = false;
   {
     const MapRenderDiagnostics::Scope presentScope(MapRenderDiagnostics::BgfxPresent);
-    presented = target_ == RenderTarget::HostGraphicsContext ? manager().coordinator().flush(this)
-                                                             : manager().coordinator().present(this);
+    // A native window renders every client's touched views and presents them together, so the
+    // owner keeps drawing while secondary clients hold views of their own.
+    presented = target_ == RenderTarget::HostGraphicsContext
+                    ? manager().coordinator().flush(this)
+                    : manager().coordinator().renderAndPresent({{this, {}}});
   }
   if (!presented) {
     fail(QStringLiteral("bgfx frame coordinator rejected the active map view"));

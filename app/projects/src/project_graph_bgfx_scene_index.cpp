@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace velto::app {
 
@@ -25,6 +27,58 @@ QPointF cardIncoming(const ProjectGraphNode& node, double sign) {
 double itemCentre(const QRectF& r, bool alongX) {
   return alongX ? r.x() + r.width() / 2.0 : r.y() + r.height() / 2.0;
 }
+
+// Node positions by id, open addressing with each slot's hash kept beside it: a probe compares
+// strings only where the hashes agree.
+class NodeIdTable {
+public:
+  explicit NodeIdTable(const QList<ProjectGraphNode>& nodes) : nodes_(nodes) {
+    std::size_t size = 16;
+    while (size < 2 * std::size_t(nodes.size())) {
+      size *= 2;
+    }
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+    for (int i = 0; i < nodes.size(); ++i) {
+      const std::size_t hash = qHash(nodes[i].id);
+      slots_[locate(nodes[i].id, hash)] = {hash, i};  // a later duplicate wins
+    }
+  }
+
+  const ProjectGraphNode* find(const QString& id) const {
+    if (id.isEmpty()) {
+      return nullptr;
+    }
+    const int index = slots_[locate(id, qHash(id))].index;
+    return index < 0 ? nullptr : &nodes_[index];
+  }
+
+private:
+  struct Slot {
+    std::size_t hash = 0;
+    int index = -1;
+  };
+  // The slot holding `id`, or the empty one where it would go.
+  std::size_t locate(const QString& id, std::size_t hash) const {
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.index < 0 || (slot.hash == hash && sameId(nodes_[slot.index].id, id))) {
+        return at;
+      }
+    }
+  }
+
+  // Ids are mostly shared copies of one string, so equal data settles most comparisons.
+  static bool sameId(const QString& a, const QString& b) {
+    return a.size() == b.size() &&
+           (a.isEmpty() || a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * sizeof(QChar)) == 0);
+  }
+
+  const QList<ProjectGraphNode>& nodes_;
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
 
 }  // namespace
 
@@ -46,11 +100,7 @@ void ProjectGraphBgfxScene::Index::rebuild(const QList<ProjectGraphNode>& nodes,
   clear();
   sceneNodes = nodes;
   sceneFolds = folds;
-  QHash<QString, int> byId;
-  byId.reserve(nodes.size());
-  for (int i = 0; i < nodes.size(); ++i) {
-    byId.insert(nodes[i].id, i);  // a later duplicate wins
-  }
+  const NodeIdTable byId(nodes);
   qsizetype curves = 2 * (nodes.size() + folds.size());  // at most: tree and HEAD, two per fold
   for (const ProjectGraphNode& node : nodes) {
     curves += node.parentIds.size();
@@ -58,13 +108,7 @@ void ProjectGraphBgfxScene::Index::rebuild(const QList<ProjectGraphNode>& nodes,
   sceneEdges.reserve(curves);
   sceneItems.reserve(curves + nodes.size() + folds.size());
   const double s = topDown ? 1.0 : -1.0;
-  const auto find = [&](const QString& id) -> const ProjectGraphNode* {
-    if (id.isEmpty()) {
-      return nullptr;
-    }
-    const auto it = byId.constFind(id);
-    return it == byId.cend() ? nullptr : &nodes[*it];
-  };
+  const auto find = [&byId](const QString& id) { return byId.find(id); };
 
   for (const ProjectGraphNode& node : nodes) {
     if (const ProjectGraphNode* parent = find(node.treeParentId)) {
@@ -123,7 +167,13 @@ void ProjectGraphBgfxScene::Index::rebuild(const QList<ProjectGraphNode>& nodes,
     itemOrder.append(i);
   }
   if (n > 0) {
-    rootBranch = buildBranch(0, n);
+    // The splits compare centres many times over: work them out once.
+    std::vector<double> centres(2 * std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+      centres[std::size_t(i)] = itemCentre(sceneItems[i].bounds, true);
+      centres[std::size_t(n + i)] = itemCentre(sceneItems[i].bounds, false);
+    }
+    rootBranch = buildBranch(0, n, centres);
   }
 }
 
@@ -151,7 +201,7 @@ void ProjectGraphBgfxScene::Index::appendEdge(QPointF start, QPointF end, const 
                      type, int(sceneEdges.size() - 1)});
 }
 
-int ProjectGraphBgfxScene::Index::buildBranch(int begin, int end) {
+int ProjectGraphBgfxScene::Index::buildBranch(int begin, int end, const std::vector<double>& centres) {
   const int b = int(branches.size());
   branches.append(Branch{});
   const Item* items = sceneItems.constData();
@@ -172,11 +222,11 @@ int ProjectGraphBgfxScene::Index::buildBranch(int begin, int end) {
   if (end - begin > kLeafItems) {
     const bool alongX = right - left > bottom - top;
     const int mid = begin + (end - begin) / 2;
-    std::nth_element(order + begin, order + mid, order + end, [items, alongX](int a, int c) {
-      return itemCentre(items[a].bounds, alongX) < itemCentre(items[c].bounds, alongX);
-    });
-    branch.leftBranch = buildBranch(begin, mid);
-    branch.rightBranch = buildBranch(mid, end);
+    const double* along = centres.data() + (alongX ? 0 : sceneItems.size());
+    std::nth_element(order + begin, order + mid, order + end,
+                     [along](int a, int c) { return along[a] < along[c]; });
+    branch.leftBranch = buildBranch(begin, mid, centres);
+    branch.rightBranch = buildBranch(mid, end, centres);
   } else {
     branch.itemBegin = begin;
     branch.itemEnd = end;

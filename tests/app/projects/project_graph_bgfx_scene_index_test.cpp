@@ -145,6 +145,21 @@ TEST(ProjectGraphBgfxSceneIndexTest, DerivesCurvesCountersAndLeaves) {
   }
 }
 
+// Ids are looked up by content, not by shared string data, and a repeated id means its last card.
+TEST(ProjectGraphBgfxSceneIndexTest, ParentsAreFoundByIdAndALaterDuplicateWins) {
+  QList<ProjectGraphNode> nodes = {indexCard(ProjectGraphNodeKind::Revision, "rev-a", {0, 0}),
+                                   indexCard(ProjectGraphNodeKind::Revision, "rev-a", {300, 0}),
+                                   indexCard(ProjectGraphNodeKind::Revision, "rev-b", {0, 400}),
+                                   indexCard(ProjectGraphNodeKind::Revision, "rev-c", {300, 400})};
+  nodes[2].parentIds = {QString("rev-") + QChar('a'), "rev-A", "rev-", "rev-ab"};
+  nodes[3].parentIds = {QString("rev-b")};
+  Index index;
+  index.rebuild(nodes, {}, true);
+  ASSERT_EQ(index.sceneEdges.size(), 2);
+  EXPECT_EQ(index.sceneEdges[0].startPoint, QPointF(300, 42));
+  EXPECT_EQ(index.sceneEdges[1].startPoint, QPointF(0, 442));
+}
+
 TEST(ProjectGraphBgfxSceneIndexTest, EdgeEndsFollowOrientationAndStraightCurvesHaveArea) {
   // Parent revision at y 0, child at y 184: a 100-unit vertical gap between the cards.
   QList<ProjectGraphNode> nodes = {indexCard(ProjectGraphNodeKind::Revision, "a", {50, 0}),

@@ -296,6 +296,44 @@ TEST_F(ProjectGraphViewportGlTest, BesideAnotherOwnerItJoinsAsASecondaryClient) 
   EXPECT_FALSE(devices().hasOwner());
 }
 
+// Beside a real map view that owns the device: the map keeps presenting while the viewport holds
+// views of its own, and a retire by the map brings the painter back until the viewport rejoins.
+TEST_F(ProjectGraphViewportGlTest, BesideAMapViewBothKeepDrawing) {
+  velto::map::MapModel model;
+  velto::map::test::TestHost host(&model);
+  MessageLog log;
+  ASSERT_TRUE(host.showAndWaitReady());
+  graph_ = makeGraph(true);
+  ProjectGraphBgfxViewport* viewport = viewportOf(*graph_);
+  ASSERT_TRUE(waitFor([&] { return viewport->isAttached(); }));
+  EXPECT_FALSE(viewport->ownsDevice());
+  EXPECT_TRUE(devices().owns(host.view));
+  EXPECT_FALSE(devices().registry().isDefault(viewport)) << "a window of its own";
+  settle();
+
+  const auto mapDraws = [&] {
+    const std::uint64_t frames = host.view->framesPresented();
+    host.view->requestRedraw();
+    return waitFor([&] { return host.view->framesPresented() > frames; });
+  };
+  EXPECT_TRUE(mapDraws()) << "the owner presents while a client holds views";
+  EXPECT_TRUE(host.view->backendReady());
+  EXPECT_FALSE(log.contains(QStringLiteral("bgfx frame coordinator rejected the active map view")));
+  EXPECT_TRUE(viewport->isAttached());
+
+  const int paints = graph_->paintCount();
+  ASSERT_TRUE(devices().retireClients(host.view));
+  EXPECT_FALSE(viewport->isAttached());
+  EXPECT_TRUE(waitFor([&] { return graph_->paintCount() > paints; }, 2000))
+      << "the painter takes over at once";
+  EXPECT_TRUE(waitFor([&] { return viewport->isAttached(); })) << "and the viewport rejoins as a client";
+  EXPECT_FALSE(viewport->ownsDevice());
+  EXPECT_TRUE(mapDraws()) << "the map keeps drawing after the client came back";
+  EXPECT_TRUE(host.view->backendReady());
+
+  graph_.reset();
+}
+
 struct GiveUpCase {
   const char* name;
   std::function<void()> fault;

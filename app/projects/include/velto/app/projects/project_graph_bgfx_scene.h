@@ -15,6 +15,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <vector>
+
 namespace velto::map {
 struct MapBgfxHudCanvas;
 class MapBgfxHudTextCache;
@@ -85,7 +87,8 @@ public:
   private:
     void appendEdge(QPointF start, QPointF end, const QList<QPointF>& route, double bend, bool dashed,
                     Type type);
-    int buildBranch(int begin, int end);
+    // `centres` holds every item's centre along x, then along y.
+    int buildBranch(int begin, int end, const std::vector<double>& centres);
   };
 
   struct View {
