@@ -68,16 +68,17 @@ void reconcile(QObject* page, const HeadCommandTarget& head, HeadCommandHooks ho
       head.target, head.projectId, head.branchId, [attempt](const QString& revision, const QString& error) {
         const HeadCommandTarget& head = attempt->head;
         QString stateError;
-        const QString state =
-            PersonalWorkingCopyClient::recordedCommitState(head.target, head.projectId, head.branchId, &stateError);
+        const QString state = PersonalWorkingCopyClient::recordedCommitState(head.target, head.projectId,
+                                                                             head.branchId, &stateError);
         const bool succeeded = state == QLatin1String("succeeded") && !revision.isEmpty();
         if (succeeded) {
           if (attempt->hooks.committed)
             attempt->hooks.committed();
-          attempt->hooks.show({HeadCommandMessage::Information,
-                               headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit recovered")),
-                               headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Confirmed immutable revision %1."))
-                                   .arg(revision)});
+          attempt->hooks.show(
+              {HeadCommandMessage::Information,
+               headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit recovered")),
+               headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Confirmed immutable revision %1."))
+                   .arg(revision)});
         } else {
           attempt->hooks.show(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit recovery"),
                                       stateError.isEmpty() ? error : stateError));
@@ -108,9 +109,10 @@ void commitLeased(const AttemptPtr& attempt, const PersonalWorkingCopyInfo& draf
         if (error.isEmpty()) {
           if (attempt->hooks.committed)
             attempt->hooks.committed();
-          attempt->hooks.show(
-              {HeadCommandMessage::Information, headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Committed")),
-               headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Created immutable revision %1.")).arg(revision)});
+          attempt->hooks.show({HeadCommandMessage::Information,
+                               headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Committed")),
+                               headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Created immutable revision %1."))
+                                   .arg(revision)});
           acknowledge(*attempt);
         } else
           attempt->hooks.show(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit not confirmed"), error));

@@ -1,7 +1,7 @@
 #include <velto/app/editing/personal_edit_queue.h>
+#include <velto/app/projects/personal_repository_storage.h>
 #include <velto/app/projects/project_head_commands.h>
 #include <velto/app/projects/project_source_writer.h>
-#include <velto/app/projects/personal_repository_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
 
 #include <QCoreApplication>
@@ -10,11 +10,15 @@ namespace velto::app {
 
 namespace {
 
-QString commandsText(const char* source) { return QCoreApplication::translate("ProjectsWidget", source); }
+QString commandsText(const char* source) {
+  return QCoreApplication::translate("ProjectsWidget", source);
+}
 
 }  // namespace
 
-void ProjectsWidget::setMessageSeam(MessageSeam seam) { messageSeam = std::move(seam); }
+void ProjectsWidget::setMessageSeam(MessageSeam seam) {
+  messageSeam = std::move(seam);
+}
 
 void ProjectsWidget::setCommitMessageDraft(const QString& branchKey, const QString& message) {
   commitMessageDrafts.insert(branchKey, message);
@@ -37,9 +41,9 @@ void ProjectsWidget::showCommandMessage(QMessageBox::Icon icon, const QString& t
 }
 
 void ProjectsWidget::showHeadMessage(const HeadCommandMessage& message) {
-  showCommandMessage(message.icon == HeadCommandMessage::Information ? QMessageBox::Information
-                                                                      : QMessageBox::Warning,
-                     message.title, message.text, QMessageBox::Ok);
+  showCommandMessage(
+      message.icon == HeadCommandMessage::Information ? QMessageBox::Information : QMessageBox::Warning,
+      message.title, message.text, QMessageBox::Ok);
 }
 
 bool ProjectsWidget::inspectedPersonalHead(HeadCommandTarget* head, QString* branchKey) {
@@ -49,10 +53,11 @@ bool ProjectsWidget::inspectedPersonalHead(HeadCommandTarget* head, QString* bra
     return false;
   const PersonalRepositoryTarget target = resolvePersonalRepositoryTarget();
   if (target.profile.repositoryId.isEmpty() || target.profile.repositoryId != project->repositoryId) {
-    showCommandMessage(QMessageBox::Warning, commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Personal database required")),
-                       commandsText(QT_TRANSLATE_NOOP("ProjectsWidget",
-                                                      "Only a HEAD of the personal database has a private working copy.")),
-                       QMessageBox::Ok);
+    showCommandMessage(
+        QMessageBox::Warning, commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Personal database required")),
+        commandsText(QT_TRANSLATE_NOOP("ProjectsWidget",
+                                       "Only a HEAD of the personal database has a private working copy.")),
+        QMessageBox::Ok);
     return false;
   }
   *head = {target, project->projectId, databaseBranchId(*project, *branch)};

@@ -152,8 +152,8 @@ public:
   void setCommitMessageDraft(const QString& branchKey, const QString& message);
   QString commitMessageDraft(const QString& branchKey) const;
   // Tests answer the commands' message boxes here instead of a window-modal box.
-  using MessageSeam = std::function<QMessageBox::StandardButton(QMessageBox::Icon, const QString&, const QString&,
-                                                                QMessageBox::StandardButtons)>;
+  using MessageSeam = std::function<QMessageBox::StandardButton(
+      QMessageBox::Icon, const QString&, const QString&, QMessageBox::StandardButtons)>;
   void setMessageSeam(MessageSeam seam);
 
 public slots:
