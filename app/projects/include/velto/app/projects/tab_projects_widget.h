@@ -23,8 +23,6 @@
 #include <memory>
 
 class HttpHealthMonitor;
-struct HeadCommandMessage;
-struct HeadCommandTarget;
 class QCheckBox;
 class QDockWidget;
 class QLabel;
@@ -37,6 +35,8 @@ class QTreeWidget;
 
 namespace velto::app {
 
+struct HeadCommandMessage;
+struct HeadCommandTarget;
 class ProjectRevisionGraph;
 struct ProjectGraphNode;
 class ProjectSourceReader;
