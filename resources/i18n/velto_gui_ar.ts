@@ -4000,6 +4000,22 @@ Branch: %2</source>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Personal database required</source>
+        <translation>قاعدة البيانات الشخصية مطلوبة</translation>
+    </message>
+    <message>
+        <source>Only a HEAD of the personal database has a private working copy.</source>
+        <translation>فقط HEAD في قاعدة البيانات الشخصية له نسخة عمل خاصة.</translation>
+    </message>
+    <message>
+        <source>Delete HEAD working changes</source>
+        <translation>حذف تغييرات العمل في HEAD</translation>
+    </message>
+    <message>
+        <source>Delete the saved working changes of HEAD &quot;%1&quot;? Committed history is unchanged.</source>
+        <translation>حذف تغييرات العمل المحفوظة في HEAD &quot;%1&quot;؟ يبقى السجل المعتمد دون تغيير.</translation>
+    </message>
+    <message>
         <source>Personal database changed during opening. Try again.</source>
         <translation>تغيرت قاعدة البيانات الشخصية أثناء الفتح. حاول مرة أخرى.</translation>
     </message>
@@ -4519,16 +4535,16 @@ Checkbox: show in explorer and graph</source>
         <translation>نسخ عمل متعددة</translation>
     </message>
     <message>
-        <source>This HEAD has more than one private working copy. Open the network to choose one before discarding.</source>
-        <translation>لهذا HEAD أكثر من نسخة عمل خاصة. افتح الشبكة لاختيار واحدة قبل التجاهل.</translation>
+        <source>This HEAD has multiple private working copies. Open its network to inspect the competing drafts; deletion is blocked until they are resolved.</source>
+        <translation>لهذا HEAD عدة نسخ عمل خاصة. افتح شبكته لفحص المسودات المتنافسة؛ الحذف محظور حتى يتم حلها.</translation>
     </message>
     <message>
         <source>HEAD is clean</source>
         <translation>HEAD نظيف</translation>
     </message>
     <message>
-        <source>This HEAD has no saved private working copy to discard.</source>
-        <translation>لا توجد لهذا HEAD نسخة عمل خاصة محفوظة لتجاهلها.</translation>
+        <source>No saved working copy exists for this HEAD. Committed history is unchanged.</source>
+        <translation>لا توجد نسخة عمل محفوظة لهذا HEAD. يبقى السجل المعتمد دون تغيير.</translation>
     </message>
     <message>
         <source>HEAD is in use</source>

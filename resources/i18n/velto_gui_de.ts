@@ -3988,6 +3988,22 @@ Zweig: %2</translation>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Personal database required</source>
+        <translation>Persönliche Datenbank erforderlich</translation>
+    </message>
+    <message>
+        <source>Only a HEAD of the personal database has a private working copy.</source>
+        <translation>Nur ein HEAD der persönlichen Datenbank hat eine private Arbeitskopie.</translation>
+    </message>
+    <message>
+        <source>Delete HEAD working changes</source>
+        <translation>HEAD-Arbeitsänderungen löschen</translation>
+    </message>
+    <message>
+        <source>Delete the saved working changes of HEAD &quot;%1&quot;? Committed history is unchanged.</source>
+        <translation>Die gespeicherten Arbeitsänderungen von HEAD „%1“ löschen? Der festgeschriebene Verlauf bleibt unverändert.</translation>
+    </message>
+    <message>
         <source>Personal database changed during opening. Try again.</source>
         <translation>Die persönliche Datenbank hat sich beim Öffnen geändert. Versuchen Sie es erneut.</translation>
     </message>
@@ -4503,16 +4519,16 @@ Kontrollkästchen: im Explorer und im Graphen zeigen</translation>
         <translation>Mehrere Arbeitskopien</translation>
     </message>
     <message>
-        <source>This HEAD has more than one private working copy. Open the network to choose one before discarding.</source>
-        <translation>Dieser HEAD hat mehr als eine private Arbeitskopie. Öffnen Sie das Netz, um vor dem Verwerfen eine auszuwählen.</translation>
+        <source>This HEAD has multiple private working copies. Open its network to inspect the competing drafts; deletion is blocked until they are resolved.</source>
+        <translation>Dieser HEAD hat mehrere private Arbeitskopien. Öffnen Sie sein Netz, um die konkurrierenden Entwürfe zu prüfen; das Löschen ist gesperrt, bis sie aufgelöst sind.</translation>
     </message>
     <message>
         <source>HEAD is clean</source>
         <translation>HEAD ist unverändert</translation>
     </message>
     <message>
-        <source>This HEAD has no saved private working copy to discard.</source>
-        <translation>Dieser HEAD hat keine gespeicherte private Arbeitskopie zum Verwerfen.</translation>
+        <source>No saved working copy exists for this HEAD. Committed history is unchanged.</source>
+        <translation>Für diesen HEAD gibt es keine gespeicherte Arbeitskopie. Der festgeschriebene Verlauf bleibt unverändert.</translation>
     </message>
     <message>
         <source>HEAD is in use</source>

@@ -3988,6 +3988,22 @@ Rama: %2</translation>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Personal database required</source>
+        <translation>Se requiere la base de datos personal</translation>
+    </message>
+    <message>
+        <source>Only a HEAD of the personal database has a private working copy.</source>
+        <translation>Solo un HEAD de la base de datos personal tiene una copia de trabajo privada.</translation>
+    </message>
+    <message>
+        <source>Delete HEAD working changes</source>
+        <translation>Eliminar los cambios de trabajo de HEAD</translation>
+    </message>
+    <message>
+        <source>Delete the saved working changes of HEAD &quot;%1&quot;? Committed history is unchanged.</source>
+        <translation>¿Eliminar los cambios de trabajo guardados de HEAD «%1»? El historial confirmado no cambia.</translation>
+    </message>
+    <message>
         <source>Personal database changed during opening. Try again.</source>
         <translation>La base personal cambió durante la apertura. Inténtelo de nuevo.</translation>
     </message>
@@ -4503,16 +4519,16 @@ Casilla: mostrar en el explorador y en el grafo</translation>
         <translation>Varias copias de trabajo</translation>
     </message>
     <message>
-        <source>This HEAD has more than one private working copy. Open the network to choose one before discarding.</source>
-        <translation>Este HEAD tiene más de una copia de trabajo privada. Abra la red para elegir una antes de descartar.</translation>
+        <source>This HEAD has multiple private working copies. Open its network to inspect the competing drafts; deletion is blocked until they are resolved.</source>
+        <translation>Este HEAD tiene varias copias de trabajo privadas. Abra su red para revisar los borradores en competencia; la eliminación queda bloqueada hasta que se resuelvan.</translation>
     </message>
     <message>
         <source>HEAD is clean</source>
         <translation>El HEAD está limpio</translation>
     </message>
     <message>
-        <source>This HEAD has no saved private working copy to discard.</source>
-        <translation>Este HEAD no tiene ninguna copia de trabajo privada guardada que descartar.</translation>
+        <source>No saved working copy exists for this HEAD. Committed history is unchanged.</source>
+        <translation>No existe ninguna copia de trabajo guardada para este HEAD. El historial confirmado no cambia.</translation>
     </message>
     <message>
         <source>HEAD is in use</source>

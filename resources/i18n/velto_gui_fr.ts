@@ -3988,6 +3988,22 @@ Branche : %2</translation>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Personal database required</source>
+        <translation>Base de données personnelle requise</translation>
+    </message>
+    <message>
+        <source>Only a HEAD of the personal database has a private working copy.</source>
+        <translation>Seul un HEAD de la base de données personnelle a une copie de travail privée.</translation>
+    </message>
+    <message>
+        <source>Delete HEAD working changes</source>
+        <translation>Supprimer les modifications de travail du HEAD</translation>
+    </message>
+    <message>
+        <source>Delete the saved working changes of HEAD &quot;%1&quot;? Committed history is unchanged.</source>
+        <translation>Supprimer les modifications de travail enregistrées du HEAD « %1 » ? L’historique validé reste inchangé.</translation>
+    </message>
+    <message>
         <source>Personal database changed during opening. Try again.</source>
         <translation>La base personnelle a changé pendant l’ouverture. Réessayez.</translation>
     </message>
@@ -4503,16 +4519,16 @@ Case à cocher : afficher dans l’explorateur et le graphe</translation>
         <translation>Plusieurs copies de travail</translation>
     </message>
     <message>
-        <source>This HEAD has more than one private working copy. Open the network to choose one before discarding.</source>
-        <translation>Ce HEAD possède plusieurs copies de travail privées. Ouvrez le réseau pour en choisir une avant d’abandonner.</translation>
+        <source>This HEAD has multiple private working copies. Open its network to inspect the competing drafts; deletion is blocked until they are resolved.</source>
+        <translation>Ce HEAD a plusieurs copies de travail privées. Ouvrez son réseau pour examiner les brouillons concurrents ; la suppression est bloquée jusqu’à leur résolution.</translation>
     </message>
     <message>
         <source>HEAD is clean</source>
         <translation>Le HEAD est propre</translation>
     </message>
     <message>
-        <source>This HEAD has no saved private working copy to discard.</source>
-        <translation>Ce HEAD n’a aucune copie de travail privée enregistrée à abandonner.</translation>
+        <source>No saved working copy exists for this HEAD. Committed history is unchanged.</source>
+        <translation>Aucune copie de travail enregistrée n’existe pour ce HEAD. L’historique validé reste inchangé.</translation>
     </message>
     <message>
         <source>HEAD is in use</source>

@@ -55,12 +55,10 @@ AttemptPtr startAttempt(QObject* page, const HeadCommandTarget& head, HeadComman
   return attempt;
 }
 
-void acknowledgeInto(const Attempt& attempt, const HeadCommandMessage& success) {
+void acknowledge(const Attempt& attempt) {
   QString error;
-  if (PersonalWorkingCopyClient::acknowledgeRecordedCommit(attempt.head.target, attempt.head.projectId,
-                                                           attempt.head.branchId, &error))
-    attempt.hooks.show(success);
-  else
+  if (!PersonalWorkingCopyClient::acknowledgeRecordedCommit(attempt.head.target, attempt.head.projectId,
+                                                            attempt.head.branchId, &error))
     attempt.hooks.show(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit recovery not cleared"), error));
 }
 
@@ -68,14 +66,26 @@ void reconcile(QObject* page, const HeadCommandTarget& head, HeadCommandHooks ho
   const AttemptPtr attempt = startAttempt(page, head, std::move(hooks));
   attempt->client->reconcileRecordedCommit(
       head.target, head.projectId, head.branchId, [attempt](const QString& revision, const QString& error) {
-        if (error.isEmpty() && !revision.isEmpty())
-          acknowledgeInto(*attempt,
-                          {HeadCommandMessage::Information,
-                           headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit recovered")),
-                           headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Confirmed immutable revision %1."))
-                               .arg(revision)});
-        else
-          attempt->hooks.show(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit recovery"), error));
+        const HeadCommandTarget& head = attempt->head;
+        QString stateError;
+        const QString state = PersonalWorkingCopyClient::recordedCommitState(head.target, head.projectId,
+                                                                             head.branchId, &stateError);
+        const bool succeeded = state == QLatin1String("succeeded") && !revision.isEmpty();
+        if (succeeded) {
+          if (attempt->hooks.committed)
+            attempt->hooks.committed();
+          attempt->hooks.show(
+              {HeadCommandMessage::Information,
+               headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit recovered")),
+               headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Confirmed immutable revision %1."))
+                   .arg(revision)});
+        } else {
+          attempt->hooks.show(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit recovery"),
+                                      stateError.isEmpty() ? error : stateError));
+        }
+        // A settled outcome is cleared so that the next click commits afresh; an open one waits.
+        if (state == QLatin1String("succeeded") || state == QLatin1String("rejected"))
+          acknowledge(*attempt);
         attempt->end();
       });
 }
@@ -96,13 +106,15 @@ void commitLeased(const AttemptPtr& attempt, const PersonalWorkingCopyInfo& draf
                                  client->deleteLater();
                              });
         attempt->client = nullptr;
-        if (error.isEmpty())
-          acknowledgeInto(
-              *attempt,
-              {HeadCommandMessage::Information, headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Committed")),
-               headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Created immutable revision %1."))
-                   .arg(revision)});
-        else
+        if (error.isEmpty()) {
+          if (attempt->hooks.committed)
+            attempt->hooks.committed();
+          attempt->hooks.show({HeadCommandMessage::Information,
+                               headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Committed")),
+                               headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Created immutable revision %1."))
+                                   .arg(revision)});
+          acknowledge(*attempt);
+        } else
           attempt->hooks.show(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit not confirmed"), error));
         attempt->end();
       });
@@ -258,14 +270,15 @@ void discardHeadDraft(QObject* page, const HeadCommandTarget& head, HeadCommandH
               warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Multiple working copies"),
                       headText(QT_TRANSLATE_NOOP(
                           "ProjectsWidget",
-                          "This HEAD has more than one private working copy. Open the network to "
-                          "choose one before discarding."))));
+                          "This HEAD has multiple private working copies. Open its network to inspect "
+                          "the competing drafts; deletion is blocked until they are resolved."))));
         if (matches.isEmpty())
           return attempt->fail(
               {HeadCommandMessage::Information,
                headText(QT_TRANSLATE_NOOP("ProjectsWidget", "HEAD is clean")),
                headText(QT_TRANSLATE_NOOP("ProjectsWidget",
-                                          "This HEAD has no saved private working copy to discard."))});
+                                          "No saved working copy exists for this HEAD. Committed history "
+                                          "is unchanged."))});
         const PersonalWorkingCopyInfo listed = matches.first();
         const QString session = ZoftaIdentity::newUuidV7();
         attempt->client->acquireLease(

@@ -37,6 +37,7 @@ struct HeadCommandMessage {
 struct HeadCommandHooks {
   std::function<void(const HeadCommandMessage&)> show;  // one modal box with a single OK button
   std::function<void()> ended;                          // reload the database's catalogue
+  std::function<void()> committed;  // a revision was created or confirmed, before its box is shown
 };
 
 // A commit message is taken as typed: not empty after trimming, at most 65536 UTF-8 bytes whole.

@@ -35,6 +35,8 @@ class QTreeWidget;
 
 namespace velto::app {
 
+struct HeadCommandMessage;
+struct HeadCommandTarget;
 class ProjectRevisionGraph;
 struct ProjectGraphNode;
 class ProjectSourceReader;
@@ -143,6 +145,17 @@ public:
   void deleteConnection();
   void reportServerSaveFailure();
 
+  // Commit of the inspected HEAD's saved draft (or the reconciliation of a recorded one) and the
+  // discard of its draft, both on the personal database. The typed message is kept per branch key.
+  void commitSelectedHead();
+  void discardInspectedHead();
+  void setCommitMessageDraft(const QString& branchKey, const QString& message);
+  QString commitMessageDraft(const QString& branchKey) const;
+  // Tests answer the commands' message boxes here instead of a window-modal box.
+  using MessageSeam = std::function<QMessageBox::StandardButton(
+      QMessageBox::Icon, const QString&, const QString&, QMessageBox::StandardButtons)>;
+  void setMessageSeam(MessageSeam seam);
+
 public slots:
   void connectSource();
   void selectToolbarProject(const QString& label);
@@ -192,6 +205,11 @@ private:
   void setDatabaseVisible(const QString& key, bool visible);
   ProjectServerProfile* profileFor(const QString& key);
   const ProjectServerProfile* profileFor(const QString& key) const;
+  void showCommandMessage(QMessageBox::Icon icon, const QString& title, const QString& text,
+                          QMessageBox::StandardButtons buttons,
+                          std::function<void(QMessageBox::StandardButton)> done = {});
+  void showHeadMessage(const HeadCommandMessage& message);
+  bool inspectedPersonalHead(HeadCommandTarget* head, QString* branchKey);
 
   ProjectsTimings timings;
   QList<ProjectServerProfile> profiles;
@@ -235,6 +253,8 @@ private:
   QCheckBox* personalCheckbox = nullptr;
   QPushButton* deleteConnectionButton = nullptr;
   ProjectSourceWriter* writer = nullptr;
+  QHash<QString, QString> commitMessageDrafts;  // branch key -> typed commit message
+  MessageSeam messageSeam;
 };
 
 // The name of a branch whose HEAD reaches the revision through parents, the preferred name
