@@ -386,19 +386,29 @@ void PersonalDraftEditSession::recoverHistoryNavigation() {
                             });
 }
 
-void PersonalDraftEditSession::onReconciled(const QJsonObject& receipt, bool uncertain,
-                                            const QString& error) {
+// Ends a recovery request's reply: a stop closes, an uncertain failure tries again later and any
+// other blocks with the text; true when the recovery goes on.
+bool PersonalDraftEditSession::continueHistoryRecovery(bool uncertain, const QString& error,
+                                                       const char* failure) {
   requestInFlight_ = false;
   if (stopping_) {
     releaseAndClose();
-    return;
+    return false;
   }
   if (!error.isEmpty()) {
     if (uncertain) {
       scheduleHistoryRecovery();
     } else {
-      fail(QStringLiteral("Cannot verify History reconciliation: %1").arg(error));
+      fail(QString::fromUtf8(failure).arg(error));
     }
+    return false;
+  }
+  return true;
+}
+
+void PersonalDraftEditSession::onReconciled(const QJsonObject& receipt, bool uncertain,
+                                            const QString& error) {
+  if (!continueHistoryRecovery(uncertain, error, "Cannot verify History reconciliation: %1")) {
     return;
   }
   quint64 source = 0;
@@ -452,17 +462,7 @@ void PersonalDraftEditSession::resumeHistoryAfterReconcile(bool applied, bool sa
       target_, draftId_, sessionId_, kLeaseSeconds,
       [this, applied, sameNetwork, newGeneration](const PersonalWorkingCopyLease& lease, bool uncertain,
                                                   const QString& error) {
-        requestInFlight_ = false;
-        if (stopping_) {
-          releaseAndClose();
-          return;
-        }
-        if (!error.isEmpty()) {
-          if (uncertain) {
-            scheduleHistoryRecovery();
-          } else {
-            fail(QStringLiteral("Cannot reacquire History writer lease: %1").arg(error));
-          }
+        if (!continueHistoryRecovery(uncertain, error, "Cannot reacquire History writer lease: %1")) {
           return;
         }
         if (lease.generation != newGeneration) {

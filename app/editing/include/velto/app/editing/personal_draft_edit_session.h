@@ -132,6 +132,7 @@ private:
   void completeHistoryNavigation(const model::NetworkHydraulic& network, const QString& newGeneration,
                                  bool publish);
   void scheduleHistoryRecovery();
+  bool continueHistoryRecovery(bool uncertain, const QString& error, const char* failure);
   void recoverHistoryNavigation();
   void onReconciled(const QJsonObject& receipt, bool uncertain, const QString& error);
   void resumeHistoryAfterReconcile(bool applied, bool sameNetwork, const QString& newGeneration);
