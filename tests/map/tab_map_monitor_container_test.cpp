@@ -234,6 +234,14 @@ TEST_F(MapMonitorContainerTest, InHudFullscreenKeysTryTheSidebarButtonsFirst) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(MapMonitorContainerTest, GlobeWaitsForTheGpuDevice) {
+  const auto container = make();
+  reportReady(*container);
+  ASSERT_FALSE(container->surface()->mapView().backendReady());
+  hudAction(*container, MapBgfxHud::Action::ShowGlobe);
+  EXPECT_EQ(model_.viewMode(), MapViewMode::View2d);
+}
+
 TEST_F(MapMonitorContainerTest, DownloadCountersOfBothRepositoriesReachTheHud) {
   MapTileRepository tiles{MapServerTransport{}};
   MapTerrainRepository terrain{MapServerTransport{}};
