@@ -1,4 +1,5 @@
 #include "../app/hydraulic_data_test_support.h"
+#include "../app/network_test_support.h"
 #include "map_gl_test_support.h"
 #include "settings_test_support.h"
 
@@ -26,13 +27,7 @@ namespace velto::map {
 namespace {
 
 using test::waitFor;
-
-model::CoordinateWGS84 at(double longitude, double latitude) {
-  model::CoordinateWGS84 c;
-  c.longitude_deg = longitude;
-  c.latitude_deg = latitude;
-  return c;
-}
+using velto::test::at;
 
 class MapMonitorContainerGlTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // network, and an entity named by an error diagnostic is marked. Each capture is kept under
 // artifacts/ in the working folder.
 
+#include "../app/network_test_support.h"
 #include "map_gl_test_support.h"
 #include "settings_test_support.h"
 #include "test_paths.h"
@@ -36,17 +37,11 @@ namespace {
 
 using app::InfrastructureEntity;
 using test::waitFor;
+using velto::test::at;
 
 bool near(QColor a, QColor b, int tolerance) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
          std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-model::CoordinateWGS84 at(double longitude, double latitude) {
-  model::CoordinateWGS84 c;
-  c.longitude_deg = longitude;
-  c.latitude_deg = latitude;
-  return c;
 }
 
 class MonitorNet1Test : public ::testing::Test {
