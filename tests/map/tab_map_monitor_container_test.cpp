@@ -5,6 +5,7 @@
 #include <velto/app/gui_configuration.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/shortcut_registry.h>
+#include <velto/config/gui_preferences.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_monitor_menu_widget.h>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <QtGlobal>
@@ -48,6 +50,7 @@ namespace {
 using test::MessageLog;
 using test::waitFor;
 using Status = MapMonitorContainer::RendererStatusKind;
+constexpr int kDownloadPollMs = MapMonitorContainer::kDownloadActivityIntervalMs;
 
 class MapMonitorContainerTest : public ::testing::Test {
 protected:
@@ -422,6 +425,32 @@ TEST_F(MapMonitorContainerTest, PaletteChoicesAreSavedOnceAndReachTheSurfaceAtAc
   EXPECT_NE(view.symbology().linkPalette, NetworkSymbologyPalette::RedBlue);
   container->setEditorMode(false);
   EXPECT_EQ(view.symbology().linkPalette, NetworkSymbologyPalette::RedBlue);
+}
+
+// What the store, the main window or the HUD may hand the monitor that it cannot use.
+TEST_F(MapMonitorContainerTest, UnusableInputLeavesTheMonitorInAKnownState) {
+  velto::test::clearGuiPreferences();
+  ASSERT_TRUE(GuiPreferences::update(
+      QStringLiteral("symbology"),
+      {{"node_palette", "no such palette"}, {"link_palette", "Magma"}, {"heatmap_palette", 42}}));
+  // Neither repositories nor a GPS provider.
+  const auto container = make();
+  const MapBgfxMapView& view = container->surface()->mapView();
+  EXPECT_EQ(view.symbology().nodePalette, NetworkSymbologyPalette::CoolWarm)
+      << "unknown names give the default";
+  EXPECT_EQ(view.symbology().heatmapPalette, NetworkSymbologyPalette::Viridis);
+  EXPECT_EQ(view.symbology().linkPalette, NetworkSymbologyPalette::Magma) << "a known name is taken";
+
+  // The polling and the cancels' follow-up have no repository to ask.
+  reportReady(*container);
+  EXPECT_TRUE(container->downloadActivityTimer()->isActive());
+  hudAction(*container, MapBgfxHud::Action::CancelTileDownloads);
+  hudAction(*container, MapBgfxHud::Action::CancelTerrainDownloads);
+  QTest::qWait(kDownloadPollMs + 50);
+  EXPECT_EQ(view.hud().mapTileActive + view.hud().mapTileQueued + view.hud().terrainActive +
+                view.hud().terrainQueued,
+            0);
+  EXPECT_FALSE(view.hud().gpsValid);
 }
 
 TEST_F(MapMonitorContainerTest, MetricChosenBeforeTheRendererIsReadyGoesToTheDockLegend) {
