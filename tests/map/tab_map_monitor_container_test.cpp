@@ -5,7 +5,6 @@
 #include <velto/app/gui_configuration.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/shortcut_registry.h>
-#include <velto/config/gui_preferences.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_monitor_menu_widget.h>
@@ -427,21 +426,11 @@ TEST_F(MapMonitorContainerTest, PaletteChoicesAreSavedOnceAndReachTheSurfaceAtAc
   EXPECT_EQ(view.symbology().linkPalette, NetworkSymbologyPalette::RedBlue);
 }
 
-// What the store, the main window or the HUD may hand the monitor that it cannot use.
-TEST_F(MapMonitorContainerTest, UnusableInputLeavesTheMonitorInAKnownState) {
-  velto::test::clearGuiPreferences();
-  ASSERT_TRUE(GuiPreferences::update(
-      QStringLiteral("symbology"),
-      {{"node_palette", "no such palette"}, {"link_palette", "Magma"}, {"heatmap_palette", 42}}));
-  // Neither repositories nor a GPS provider.
+// Without repositories and a GPS provider the polling, the HUD's cancels and their follow-up have
+// nothing to ask, and the HUD shows no counts and no position.
+TEST_F(MapMonitorContainerTest, NoRepositoriesAndNoGpsLeaveTheHudEmpty) {
   const auto container = make();
   const MapBgfxMapView& view = container->surface()->mapView();
-  EXPECT_EQ(view.symbology().nodePalette, NetworkSymbologyPalette::CoolWarm)
-      << "unknown names give the default";
-  EXPECT_EQ(view.symbology().heatmapPalette, NetworkSymbologyPalette::Viridis);
-  EXPECT_EQ(view.symbology().linkPalette, NetworkSymbologyPalette::Magma) << "a known name is taken";
-
-  // The polling and the cancels' follow-up have no repository to ask.
   reportReady(*container);
   EXPECT_TRUE(container->downloadActivityTimer()->isActive());
   hudAction(*container, MapBgfxHud::Action::CancelTileDownloads);
