@@ -97,6 +97,21 @@ TEST_F(MapMonitorContainerGlTest, ClicksSelectThroughTheNetworkModel) {
   EXPECT_EQ(container_->mapWidget()->cursor().shape(), Qt::PointingHandCursor);
 }
 
+// The HUD gets the first chance at a click: its zoom-in button zooms and nothing is selected.
+TEST_F(MapMonitorContainerGlTest, HudTakesAClickBeforeSelectionAndNavigation) {
+  const MapBgfxHudRect zoom = container_->surface()->mapView().hud().zoomPanelRect;
+  ASSERT_FALSE(zoom.isEmpty());
+  const QPoint zoomIn(int(zoom.x + zoom.width / 2), int(zoom.y + zoom.height / 4));
+  const double before = model_.view2dContinuousZoom();
+  const double longitude = model_.centerLon();
+  QSignalSpy selected(&data_, &app::HydraulicData::signalSelectedJunction);
+  QTest::mouseClick(container_->mapWidget(), Qt::LeftButton, Qt::NoModifier, zoomIn);
+  EXPECT_TRUE(waitFor([&] { return model_.view2dContinuousZoom() > before + 0.01; }))
+      << before << " " << model_.view2dContinuousZoom();
+  EXPECT_DOUBLE_EQ(model_.centerLon(), longitude) << "no pan";
+  EXPECT_EQ(selected.count(), 0);
+}
+
 // In 2D only a held button ends the hover; the globe's hold modifiers steer only on the globe.
 TEST_F(MapMonitorContainerGlTest, HoverIn2dEndsOnlyWithAHeldButton) {
   const auto junction = findPoint([&](const MapBgfxEntityHit& hit) {

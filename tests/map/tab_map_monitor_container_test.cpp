@@ -150,6 +150,16 @@ TEST_F(MapMonitorContainerTest, FullscreenShortcutFollowsReadinessEditorModeAndC
   EXPECT_FALSE(container->fullscreenShortcut()->isEnabled()) << "capturing";
   registry->setShortcutCaptureActive(false);
   EXPECT_TRUE(container->fullscreenShortcut()->isEnabled());
+
+  // Switching on needs a shown container; switching off does not.
+  emit container->fullscreenShortcut()->activated();
+  EXPECT_FALSE(container->hudFullscreen()) << "hidden";
+  container->show();
+  emit container->fullscreenShortcut()->activated();
+  EXPECT_TRUE(container->hudFullscreen());
+  container->hide();
+  emit container->fullscreenShortcut()->activated();
+  EXPECT_FALSE(container->hudFullscreen());
 }
 
 TEST_F(MapMonitorContainerTest, FullscreenSwitchesSignalOnlyWhenTheContainerSwitched) {
