@@ -19,12 +19,9 @@
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/simulation/epanet_runner.h>
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -123,25 +120,13 @@ protected:
     return p.x() > 16 && p.y() > 16 && p.x() < size.width() - 16 && p.y() < size.height() - 16;
   }
 
-  // Lets the surface settle, then captures its part of the display as artifacts/<name>.png.
+  // Lets the surface settle, then captures it as artifacts/map_monitor_net1_<name>.png.
   QImage capture(const QString& name) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(waitFor([&] { return !container_->symbologyRefreshPending(); }));
     const std::uint64_t ticks = view().frameCallbacks();
     EXPECT_TRUE(waitFor([&] { return view().frameCallbacks() >= ticks + 4 && !view().redrawRequested(); }));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("screen.png"));
-    QProcess import;
-    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
-    EXPECT_TRUE(import.waitForFinished(30000));
-    EXPECT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
-    const QImage shot = QImage(path)
-                            .copy(QRect(surface()->mapToGlobal(QPoint(0, 0)), surface()->size()))
-                            .convertToFormat(QImage::Format_RGB32);
-    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("artifacts"));
-    QDir().mkpath(folder);
-    shot.save(QStringLiteral("%1/map_monitor_net1_%2.png").arg(folder, name));
-    return shot;
+    return test::captureWidgetFromDisplay(surface(), QStringLiteral("map_monitor_net1_%1").arg(name));
   }
 
   // The junctions and the straight pipes whose sampled pixel lies clear of the HUD.

@@ -14,13 +14,10 @@
 #include <velto/map/map_tile_repository.h>
 #include <velto/map/tab_map_monitor_container.h>
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QNetworkProxy>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -110,20 +107,6 @@ protected:
     command.action = action;
     container_->handleHudCommand(command);
   }
-  // The surface's part of the display, kept as artifacts/<name>.png under the working folder.
-  QImage capture(const QString& name) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("screen.png"));
-    QProcess import;
-    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
-    EXPECT_TRUE(import.waitForFinished(30000));
-    MapBgfxSurface* surface = container_->surface();
-    const QImage shot = QImage(path).copy(QRect(surface->mapToGlobal(QPoint(0, 0)), surface->size()));
-    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("artifacts"));
-    QDir().mkpath(folder);
-    shot.save(QStringLiteral("%1/%2.png").arg(folder, name));
-    return shot;
-  }
 
   test::OneSourceImageryDirectory directory_;
   ServerStandIn standIn_;
@@ -155,7 +138,10 @@ TEST_F(MonitorTilesTest, ScreenshotShowsServedImageryAndTheHudCancelsDownloads) 
     }
     return true;
   };
-  EXPECT_TRUE(waitFor([&] { return tileColoured(capture(QStringLiteral("map_monitor_served_imagery"))); }));
+  EXPECT_TRUE(waitFor([&] {
+    return tileColoured(
+        test::captureWidgetFromDisplay(container_->surface(), QStringLiteral("map_monitor_served_imagery")));
+  }));
   EXPECT_GT(server_->count("GET", "/src/4/"), 0) << "the view's level came from the server";
 
   hudAction(MapBgfxHud::Action::CancelTileDownloads);
