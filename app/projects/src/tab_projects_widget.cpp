@@ -249,30 +249,10 @@ void ProjectsWidget::buildFrame() {
   healthLayout->addWidget(healthIndicator);
   healthLayout->addWidget(healthStatus, 1);
   healthRow->hide();
-  auto* connection = new QWidget(inspector);
-  connection->setObjectName(QStringLiteral("projectsInspectorConnection"));
-  auto* connectionLayout = new QVBoxLayout(connection);
-  connectionLayout->setContentsMargins(0, 0, 0, 0);
-  previewStatus = wrappingLabel(connection, "serversPreviewStatus");
-  refreshButton = new QPushButton(connection);
-  refreshButton->setObjectName(QStringLiteral("projectsSourceRefreshButton"));
-  serverOptions = new QWidget(connection);
-  serverOptions->setObjectName(QStringLiteral("projectServerOptions"));
-  auto* optionsLayout = new QVBoxLayout(serverOptions);
-  optionsLayout->setContentsMargins(0, 0, 0, 0);
-  personalCheckbox = new QCheckBox(serverOptions);
-  personalCheckbox->setObjectName(QStringLiteral("projectsPersonalServerCheckbox"));
-  deleteConnectionButton = new QPushButton(serverOptions);
-  deleteConnectionButton->setObjectName(QStringLiteral("projectsDeleteConnectionButton"));
-  optionsLayout->addWidget(personalCheckbox);
-  optionsLayout->addWidget(deleteConnectionButton);
-  connectionLayout->addWidget(previewStatus);
-  connectionLayout->addWidget(refreshButton);
-  connectionLayout->addWidget(serverOptions);
   inspectorLayout->addWidget(inspectorTitle);
   inspectorLayout->addWidget(inspectorSubtitle);
   inspectorLayout->addWidget(healthRow);
-  inspectorLayout->addWidget(connection);
+  inspectorLayout->addWidget(buildConnectionEditor(inspector));
   inspectorLayout->addStretch(1);
 
   inspectorDock = new QDockWidget(dockHost);
@@ -329,9 +309,6 @@ void ProjectsWidget::retranslate() {
   emptyAddDatabaseButton->setToolTip(
       QCoreApplication::translate("ProjectsWidget", "Configure a local or remote database"));
   inspectorDock->setWindowTitle(QCoreApplication::translate("ProjectsWidget", "Project Inspector"));
-  refreshButton->setText(QCoreApplication::translate("ProjectsWidget", "Refresh catalogue"));
-  personalCheckbox->setText(QCoreApplication::translate("ProjectsWidget", "Personal working database"));
-  deleteConnectionButton->setText(QCoreApplication::translate("ProjectsWidget", "Delete connection"));
   updateInspector();
   updateConnectionStatus();
   refreshGraphTexts();
@@ -396,6 +373,7 @@ void ProjectsWidget::removeDatabasePreviews(const QString& key) {
 }
 
 void ProjectsWidget::updateInspector() {
+  fillConnectionEditor();
   const ProjectServerProfile* profile = selectionKind == Database ? currentServer() : nullptr;
   if (!profile) {
     inspectorTitle->setText(QCoreApplication::translate("ProjectsWidget", "Inspector"));

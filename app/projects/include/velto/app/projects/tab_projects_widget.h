@@ -26,6 +26,7 @@ class HttpHealthMonitor;
 class QCheckBox;
 class QDockWidget;
 class QLabel;
+class QLineEdit;
 class QNetworkReply;
 class QNetworkRequest;
 class QPushButton;
@@ -35,6 +36,7 @@ class QTreeWidget;
 
 namespace velto::app {
 
+class DatabaseInspectorConnection;
 struct HeadCommandMessage;
 struct HeadCommandTarget;
 class ProjectRevisionGraph;
@@ -42,6 +44,7 @@ struct ProjectGraphNode;
 class ProjectSourceReader;
 class ProjectSourceWriter;
 class ZoftaConnection;
+struct RepositoryProbeResult;
 
 // The page's timer periods, in one place so that tests can shorten them.
 struct ProjectsTimings {
@@ -145,6 +148,18 @@ public:
   void deleteConnection();
   void reportServerSaveFailure();
 
+  // The new-connection form: opened empty, verified (remote: the identity request; local: the
+  // embedded database) before a profile is saved, or saved pending when the user says so.
+  void createServer();
+  void saveNewSource();
+  void cancelNewSource();
+  // Shows, hides and enables the connection editor's fields for the selection and its type.
+  void updateSourceFields();
+  // Makes what the user edited in the inspector stick: a database's profile (saved, its source
+  // restarted when the way to reach it changed), a database project's name (renamed through the
+  // database) or a demonstration project's or branch's texts (in place).
+  void applyInspectorEdits();
+
   // Commit of the inspected HEAD's saved draft (or the reconciliation of a recorded one) and the
   // discard of its draft, both on the personal database. The typed message is kept per branch key.
   void commitSelectedHead();
@@ -199,6 +214,28 @@ private:
                           const QString& serverId, bool demonstration);
   void updateInspector();
   void updateButtons();
+  QWidget* buildConnectionEditor(QWidget* parent);
+  // Fills the connection editor from the selected database's profile.
+  void fillConnectionEditor();
+  void persistNewSource(ProjectServerProfile profile);
+  void finishNewSourceProbe(ProjectServerProfile profile, int generation, const RepositoryProbeResult& probe);
+  void updateNewSourceSettings(const QString& repositoryId, const QString& endpoint,
+                               const QString& wireGuardProfileId);
+  void setNewSourceCreateEnabled(bool enabled);
+  void clearNewSourceOverview();
+  QString newSourceDescription() const;
+  QString newSourceTags() const;
+  void chooseDataDirectory();
+  bool newSourceFormOpen(int generation) const;
+  void applyWireGuardChoice(const QString& profileId);
+  // `nameField` is the overview's name field when it triggered the edit, else null.
+  void applyDatabaseEdits(QObject* trigger, QLineEdit* nameField, const QString& name,
+                          const QString& description, const QStringList& tags);
+  void applyProjectEdits(QLineEdit* nameField, const QString& name, const QString& description,
+                         const QStringList& tags);
+  void finishProjectRename(const QString& projectKey, const QString& sourceKey, const QString& error);
+  void applyPreviewBranchEdits(const QString& name, const QString& description, const QStringList& tags);
+  void refreshAfterPreviewRename();
   void broadcastContext();
   void restoreVisibleSelection();
   void removeDatabasePreviews(const QString& key);
@@ -253,6 +290,8 @@ private:
   QCheckBox* personalCheckbox = nullptr;
   QPushButton* deleteConnectionButton = nullptr;
   ProjectSourceWriter* writer = nullptr;
+  DatabaseInspectorConnection* connectionEditor = nullptr;
+  int newSourceGeneration = 0;  // identifies the open new-connection form; stale replies compare it
   QHash<QString, QString> commitMessageDrafts;  // branch key -> typed commit message
   MessageSeam messageSeam;
 };

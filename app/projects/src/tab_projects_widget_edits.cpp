@@ -1,0 +1,276 @@
+// What the user edits in the inspector: a database's connection profile, the name of a database
+// project (renamed through the database, guarded by the old name) and the texts of the page's
+// demonstration projects and branches (changed in memory). A refused value is reported only when
+// its own field triggered the call; otherwise it is silently left unapplied.
+
+#include "zofta_rest_support.h"
+
+#include "velto/app/projects/database_inspector_connection.h"
+#include "velto/app/projects/project_revision_graph.h"
+#include "velto/app/projects/project_server_profile_storage.h"
+#include "velto/app/projects/project_source_writer.h"
+#include "velto/app/projects/tab_projects_widget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+namespace velto::app {
+
+namespace {
+
+QString editsText(const char* source) {
+  return QCoreApplication::translate("ProjectsWidget", source);
+}
+
+constexpr qsizetype kMaxProjectNameBytes = 200;
+
+struct OverviewFields {
+  QLineEdit* name = nullptr;
+  QLineEdit* tags = nullptr;
+  QTextEdit* description = nullptr;
+};
+
+// The overview form of the kind, found by its fixed object names.
+OverviewFields overviewFields(const QWidget& page, int kind) {
+  const char* form = kind == ProjectsWidget::Project  ? "projectsProjectOverviewForm"
+                     : kind == ProjectsWidget::Branch ? "projectsBranchOverviewForm"
+                                                      : "projectsDatabaseOverviewForm";
+  const auto* overview = page.findChild<QWidget*>(QString::fromLatin1(form));
+  if (!overview)
+    return {};
+  return {overview->findChild<QLineEdit*>(QStringLiteral("projectInspectorName")),
+          overview->findChild<QLineEdit*>(QStringLiteral("projectInspectorTags")),
+          overview->findChild<QTextEdit*>(QStringLiteral("projectInspectorDescription"))};
+}
+
+bool sameConnection(const ProjectServerProfile& a, const ProjectServerProfile& b) {
+  return a.endpoint == b.endpoint && a.localPath == b.localPath &&
+         a.wireGuardProfileId == b.wireGuardProfileId && a.authMode == b.authMode;
+}
+
+}  // namespace
+
+void ProjectsWidget::applyInspectorEdits() {
+  if (populatingInspector || writer->isBusy())
+    return;
+  QObject* trigger = sender();
+  const OverviewFields fields = overviewFields(*this, selectionKind);
+  const QString name = fields.name ? fields.name->text().trimmed() : QString();
+  const QString description = fields.description ? fields.description->toPlainText() : QString();
+  const QStringList tags = fields.tags ? parseTags(fields.tags->text()) : QStringList();
+  const bool nameTriggered = fields.name && trigger == fields.name;
+  switch (selectionKind) {
+    case Database:
+      applyDatabaseEdits(trigger, nameTriggered ? fields.name : nullptr, name, description, tags);
+      break;
+    case Project:
+      applyProjectEdits(nameTriggered ? fields.name : nullptr, name, description, tags);
+      break;
+    case Branch:
+      applyPreviewBranchEdits(name, description, tags);
+      break;
+    default:
+      break;
+  }
+}
+
+void ProjectsWidget::applyDatabaseEdits(QObject* trigger, QLineEdit* nameField, const QString& name,
+                                        const QString& description, const QStringList& tags) {
+  ProjectServerProfile* profile = profileFor(currentDatabaseKey);
+  if (!profile)
+    return;
+  const ProjectServerProfile previous = *profile;
+  DatabaseInspectorConnection& editor = *connectionEditor;
+  if (!name.isEmpty() && name != profile->name) {
+    const bool taken =
+        std::any_of(profiles.cbegin(), profiles.cend(), [&](const ProjectServerProfile& other) {
+          return other.repositoryId != previous.repositoryId &&
+                 other.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    if (!taken) {
+      profile->name = name;
+    } else if (nameField) {
+      nameField->setText(previous.name);
+      showCommandMessage(QMessageBox::Warning, editsText("Already exists"),
+                         editsText("Choose a different database name."), QMessageBox::Ok);
+    }
+  } else if (name.isEmpty() && nameField) {
+    nameField->setText(previous.name);
+    showCommandMessage(QMessageBox::Warning, editsText("Invalid database name"),
+                       editsText("A database name cannot be empty."), QMessageBox::Ok);
+  }
+  if (profile->connectionType == QLatin1String("local")) {
+    const QString path = QDir::cleanPath(editor.pathEdit->text().trimmed());
+    if (QDir::isAbsolutePath(path)) {
+      profile->localPath = path;
+    } else if (trigger == editor.pathEdit) {
+      editor.pathEdit->setText(previous.localPath);
+      showCommandMessage(QMessageBox::Warning, editsText("Invalid directory"),
+                         editsText("Enter an absolute path for the local ZOFTA data directory."),
+                         QMessageBox::Ok);
+    }
+  } else {
+    const QString endpoint = editor.endpointEdit->text().trimmed();
+    if (endpoint.isEmpty() || rest::acceptableEndpoint(endpoint)) {
+      profile->endpoint = endpoint;
+    } else if (trigger == editor.endpointEdit) {
+      showCommandMessage(
+          QMessageBox::Warning, editsText("Invalid server URL"),
+          editsText(
+              "Use an http:// or https:// URL with a host, without embedded credentials, query or fragment."),
+          QMessageBox::Ok);
+      {
+        const QSignalBlocker blocker(editor.personalCheck);
+        editor.personalCheck->setChecked(previous.personal);
+      }
+      editor.endpointEdit->setText(previous.endpoint);
+    }
+    profile->wireGuardProfileId = editor.wireguardProfileId();
+    profile->authMode = editor.authCombo->currentData().toString();
+  }
+  // The personal database keeps its place: its drafts live there.
+  if (profile->personal &&
+      (profile->endpoint != previous.endpoint || profile->localPath != previous.localPath)) {
+    *profile = previous;
+    editor.endpointEdit->setText(previous.endpoint);
+    editor.pathEdit->setText(previous.localPath);
+    showCommandMessage(
+        QMessageBox::Information, editsText("Personal database"),
+        editsText("Uncheck 'Use as my personal working database' before changing its endpoint or "
+                  "data directory."),
+        QMessageBox::Ok);
+    return;
+  }
+  profile->description = description;
+  profile->tags = tags;
+  if (profile->name == previous.name && sameConnection(*profile, previous) &&
+      profile->description == previous.description && profile->tags == previous.tags)
+    return;
+  if (!saveProjectServerProfiles(profiles)) {
+    *profileFor(previous.repositoryId) = previous;
+    updateInspector();
+    reportServerSaveFailure();
+    return;
+  }
+  const ProjectServerProfile saved = *profileFor(previous.repositoryId);
+  if (!sameConnection(saved, previous)) {
+    resetSource(saved.repositoryId);
+    startSource(saved);
+  }
+  populateProjectTree();
+  if (saved.name != previous.name) {
+    inspectorTitle->setText(saved.name);
+    rebuildGraph();
+    broadcastContext();
+  }
+}
+
+void ProjectsWidget::applyProjectEdits(QLineEdit* nameField, const QString& name, const QString& description,
+                                       const QStringList& tags) {
+  ProjectPreviewData* project = findPreviewProject(previews, currentProjectKey);
+  if (!project)
+    return;
+  const auto nameTaken = [&] {
+    return std::any_of(previews.cbegin(), previews.cend(), [&](const ProjectPreviewData& other) {
+      return other.sourceKey == project->sourceKey && other.key != project->key &&
+             other.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+  };
+  if (!project->fromDatabase) {
+    const bool renamed = !name.isEmpty() && name != project->name && !nameTaken();
+    project->description = description;
+    project->tags = tags;
+    if (renamed) {
+      project->name = name;
+      refreshAfterPreviewRename();
+    }
+    return;
+  }
+  // A database project's name changes in the database only, and only from its own field.
+  if (!nameField || name == project->name)
+    return;
+  if (name.isEmpty() || rest::utf8Size(name) > kMaxProjectNameBytes) {
+    nameField->setText(project->name);
+    showCommandMessage(QMessageBox::Warning, editsText("Invalid project name"),
+                       editsText("A project name must contain between 1 and 200 UTF-8 bytes."),
+                       QMessageBox::Ok);
+    return;
+  }
+  if (nameTaken()) {
+    nameField->setText(project->name);
+    showCommandMessage(QMessageBox::Warning, editsText("Already exists"),
+                       editsText("Choose a different project name."), QMessageBox::Ok);
+    return;
+  }
+  const ProjectServerProfile* profile = currentServer();
+  if (!profile || !isSourceReady(currentDatabaseKey)) {
+    nameField->setText(project->name);
+    return;
+  }
+  QPointer<ProjectsWidget> page(this);
+  const QString projectKey = project->key;
+  const QString sourceKey = currentDatabaseKey;
+  writer->renameProject(*profile, project->projectId, project->name, name,
+                        [page, projectKey, sourceKey](const QString&, const QString& error) {
+                          if (!page)
+                            return;
+                          page->finishProjectRename(projectKey, sourceKey, error);
+                        });
+  updateButtons();
+}
+
+void ProjectsWidget::finishProjectRename(const QString& projectKey, const QString& sourceKey,
+                                         const QString& error) {
+  if (!error.isEmpty())
+    showCommandMessage(QMessageBox::Warning, editsText("Project rename failed"), error, QMessageBox::Ok);
+  // The catalogue is read again either way: the project shows the name its database holds.
+  pendingProjectKey = projectKey;
+  pendingBranch.clear();
+  if (sourceKey == currentDatabaseKey)
+    loadSource(currentDatabaseKey);
+  else
+    updateInspector();
+}
+
+void ProjectsWidget::applyPreviewBranchEdits(const QString& name, const QString& description,
+                                             const QStringList& tags) {
+  ProjectPreviewData* project = findPreviewProject(previews, currentProjectKey);
+  if (!project || project->fromDatabase)
+    return;
+  const auto branch = std::find_if(project->branches.begin(), project->branches.end(),
+                                   [this](const ProjectPreviewBranch& b) { return b.key == selectionId; });
+  if (branch == project->branches.end())
+    return;
+  const bool taken =
+      std::any_of(project->branches.cbegin(), project->branches.cend(), [&](const auto& other) {
+        return other.key != branch->key && other.name.compare(name, Qt::CaseInsensitive) == 0;
+      });
+  const bool renamed = !name.isEmpty() && name != branch->name && !taken;
+  if (renamed) {
+    for (ProjectPreviewRevision& revision : project->revisions) {
+      if (revision.branchName == branch->name)
+        revision.branchName = name;
+    }
+    branch->name = name;
+  }
+  branch->description = description;
+  branch->tags = tags;
+  if (renamed)
+    refreshAfterPreviewRename();
+}
+
+void ProjectsWidget::refreshAfterPreviewRename() {
+  populateProjectTree();
+  populateEditableHeads();
+  if (selectionKind != Database)
+    rebuildGraph();
+  select(selectionKind, selectionId);
+}
+
+}  // namespace velto::app
