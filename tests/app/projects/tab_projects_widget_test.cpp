@@ -13,7 +13,7 @@
 
 #include "catalogue_fixture.h"
 #include "disk_gui_store.h"
-#include "scoped_env.h"
+#include "page_fixture.h"
 #include "scripted_http_server.h"
 
 #include <QApplication>
@@ -43,57 +43,16 @@
 namespace velto::app {
 namespace {
 
+using test::call;
+using test::createProject;
 using test::DiskGuiStore;
+using test::EmbeddedDatabase;
+using test::LockHolder;
+using test::PageDataHome;
 using test::ScriptedReply;
 using test::ScriptedRequest;
 using test::spinUntil;
-
-const QJsonObject kAuthor{{"id", "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"}, {"name", "Engineer"}};
-
-// A data location of its own, so that the built-in local database starts fresh.
-class PageDataHome {
-public:
-  PageDataHome() : env_("XDG_DATA_HOME", directory_.path().toStdString()) {}
-  QString path(const QString& name) const { return directory_.path() + "/" + name; }
-
-private:
-  QTemporaryDir directory_;
-  velto::test::ScopedEnv env_;
-};
-
-// Blocking JSON calls to a database's API.
-QJsonObject call(const QString& base, const QByteArray& verb, const QString& path,
-                 const QJsonObject& body = {}) {
-  QNetworkAccessManager manager;
-  QNetworkRequest request(QUrl(base + "/zofta/v1" + path));
-  request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-  QNetworkReply* reply = verb == "GET"
-                             ? manager.get(request)
-                             : manager.sendCustomRequest(request, verb, QJsonDocument(body).toJson());
-  spinUntil([&] { return reply->isFinished(); });
-  const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-  delete reply;
-  return answer;
-}
-
-QString createProject(const QString& base, const QString& name) {
-  return call(base, "POST", "/projects", {{"name", name}, {"author", kAuthor}, {"message", "first"}})
-      .value("id")
-      .toString();
-}
-
-// An embedded database in this process for a fresh directory: its base URL and identity.
-struct EmbeddedDatabase {
-  QString url;
-  QString id;
-};
-EmbeddedDatabase startEmbedded(const QString& directory) {
-  EmbeddedDatabase database;
-  QString error;
-  database.url = velto::map_server::embeddedZoftaEndpoint(directory, false, &database.id, &error);
-  EXPECT_FALSE(database.url.isEmpty()) << error.toStdString();
-  return database;
-}
+using test::startEmbedded;
 
 quint16 portOf(const QString& url) {
   return static_cast<quint16>(QUrl(url).port());
@@ -534,41 +493,6 @@ TEST(ProjectsPage, AStaleSecondToggleWinsAndAPendingProfileStaysUnmarked) {
   EXPECT_FALSE(profileOf(page, pending.repositoryId)->personal);
   EXPECT_EQ(disk.payloads(), files);
 }
-
-// A child process that holds the GUI store's owner lock until it is killed.
-class LockHolder {
-public:
-  explicit LockHolder(const DiskGuiStore& store) {
-    std::array<int, 2> ready{};
-    EXPECT_EQ(::pipe(ready.data()), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      auto own = velto::config::OwnerStore::open(store.root(), velto::config::OpenOptions{});
-      // The session keeps the lock for as long as it lives, so it must outlive the wait below.
-      std::optional<velto::config::Result<velto::config::OwnerSession>> session;
-      if (own.ok())
-        session.emplace(own->lock());
-      const char signal = session && session->ok() ? 'y' : 'n';
-      (void)!::write(ready[1], &signal, 1);
-      while (true)
-        ::pause();
-    }
-    ::close(ready[1]);
-    char signal = 0;
-    EXPECT_EQ(::read(ready[0], &signal, 1), 1);
-    ::close(ready[0]);
-    EXPECT_EQ(signal, 'y');
-  }
-  ~LockHolder() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-
-private:
-  pid_t pid_ = -1;
-};
 
 TEST(ProjectsPage, ARemovalThatCannotBeSavedRestoresTheConnectionAndStartsItAgain) {
   PageDataHome home;
