@@ -5212,6 +5212,18 @@ Save it as an unverified pending connection anyway?</source>
         <source>Project rename failed</source>
         <translation>فشلت إعادة تسمية المشروع</translation>
     </message>
+    <message>
+        <source>HTTP %1 (%2)</source>
+        <translation>HTTP %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>التحقق من المستودع</translation>
+    </message>
+    <message>
+        <source>Verified repository %1</source>
+        <translation>تم التحقق من المستودع %1</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -5188,6 +5188,18 @@ Trotzdem als ungeprüfte ausstehende Verbindung speichern?</translation>
         <source>Project rename failed</source>
         <translation>Umbenennen des Projekts fehlgeschlagen</translation>
     </message>
+    <message>
+        <source>HTTP %1 (%2)</source>
+        <translation>HTTP %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>Repository prüfen</translation>
+    </message>
+    <message>
+        <source>Verified repository %1</source>
+        <translation>Repository %1 geprüft</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -5188,6 +5188,18 @@ Save it as an unverified pending connection anyway?</source>
         <source>Project rename failed</source>
         <translation>Falló el cambio de nombre del proyecto</translation>
     </message>
+    <message>
+        <source>HTTP %1 (%2)</source>
+        <translation>HTTP %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>Verificar repositorio</translation>
+    </message>
+    <message>
+        <source>Verified repository %1</source>
+        <translation>Repositorio %1 verificado</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

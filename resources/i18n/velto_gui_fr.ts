@@ -5188,6 +5188,18 @@ L’enregistrer quand même comme connexion en attente non vérifiée ?</transla
         <source>Project rename failed</source>
         <translation>Échec du renommage du projet</translation>
     </message>
+    <message>
+        <source>HTTP %1 (%2)</source>
+        <translation>HTTP %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>Vérifier le dépôt</translation>
+    </message>
+    <message>
+        <source>Verified repository %1</source>
+        <translation>Dépôt %1 vérifié</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

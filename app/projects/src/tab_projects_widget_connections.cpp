@@ -76,6 +76,7 @@ QWidget* ProjectsWidget::buildConnectionEditor(QWidget* parent) {
   connect(connectionEditor->wireGuardCombo, &QComboBox::activated, this, [this](int index) {
     applyWireGuardChoice(connectionEditor->wireGuardCombo->itemData(index).toString());
   });
+  connect(connectionEditor->verifyButton, &QPushButton::clicked, this, &ProjectsWidget::verifyRepository);
   connect(connectionEditor->pathEdit, &QLineEdit::editingFinished, this,
           &ProjectsWidget::applyInspectorEdits);
   connect(connectionEditor->authCombo, &QComboBox::currentIndexChanged, this,
@@ -413,6 +414,55 @@ void ProjectsWidget::cancelNewSource() {
   inspectorDock->hide();
   updateInspector();
   updateButtons();
+}
+
+void ProjectsWidget::verifyRepository() {
+  const ProjectServerProfile* current = currentServer();
+  if (selectionKind != Database || !current || current->connectionType == QLatin1String("local"))
+    return;
+  const ProjectServerProfile profile = *current;
+  QPointer<ProjectsWidget> page(this);
+  auto done = [page, profile](const RepositoryProbeResult& probe) {
+    if (page)
+      page->finishRepositoryVerification(profile, probe);
+  };
+  const QNetworkRequest request = repositoryRequest(profile.endpoint);
+  const auto found = sources.find(profile.repositoryId);
+  if (found != sources.end() && found->second->connection)
+    found->second->connection->verify(request, done);
+  else
+    probeRepository(request, profile.wireGuardProfileId, this, done);
+}
+
+void ProjectsWidget::finishRepositoryVerification(const ProjectServerProfile& profile,
+                                                  const RepositoryProbeResult& probe) {
+  // A reply for another database, or for settings changed meanwhile, is dropped.
+  const ProjectServerProfile* current = currentServer();
+  if (selectionKind != Database || !current || current->repositoryId != profile.repositoryId ||
+      current->endpoint != profile.endpoint || current->wireGuardProfileId != profile.wireGuardProfileId)
+    return;
+  const QJsonObject object = QJsonDocument::fromJson(probe.body).object();
+  const QString id = object.value(QLatin1String("repositoryId")).toString();
+  QString error;
+  if (!probe.succeeded || probe.httpStatus != 200)
+    error = connectionsText("HTTP %1 (%2)").arg(probe.httpStatus).arg(probe.errorString);
+  else if (!ZoftaIdentity::isUuidV7(id) || (!profile.pending && profile.repositoryId != id))
+    error = connectionsText("Invalid ZOFTA identity");
+  else
+    error = ModelCodecCompatibility::error(object);
+  if (!error.isEmpty()) {
+    showCommandMessage(QMessageBox::Warning, connectionsText("ZOFTA verification failed"), error,
+                       QMessageBox::Ok);
+    return;
+  }
+  if (profile.pending) {
+    promoteVerifiedSource(profile.repositoryId, id);
+    const ProjectServerProfile* promoted = currentServer();
+    if (!promoted || promoted->pending || promoted->repositoryId != id)
+      return;
+  }
+  showCommandMessage(QMessageBox::Information, connectionsText("Verify repository"),
+                     connectionsText("Verified repository %1").arg(id), QMessageBox::Ok);
 }
 
 void ProjectsWidget::setNewSourceCreateEnabled(bool) {}

@@ -4,6 +4,7 @@
 
 #include <velto/app/projects/database_inspector_connection.h>
 #include <velto/app/projects/project_server_profile_storage.h>
+#include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/app/widgets/group_box_collapsible.h>
@@ -466,6 +467,34 @@ TEST(ProjectsPage, AMissingWireGuardProfileIsKeptThroughASaveAndAChosenOneIsStor
   EXPECT_EQ(remotePage.stored().wireGuardProfileId, "");
   EXPECT_TRUE(editor.wireGuardGroup->isCollapsed());
   EXPECT_TRUE(remotePage.boxes->titles.isEmpty());
+}
+
+TEST(ProjectsPage, VerifyingARepositoryReportsItsIdentityOrWhyItFailed) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const test::EmbeddedDatabase database = test::startEmbedded(home.path("db"));
+  const test::EmbeddedDatabase other = test::startEmbedded(home.path("other"));
+  struct Case {
+    const char* what;
+    QString endpoint;
+    QString title;
+    QString text;
+  };
+  const std::vector<Case> cases = {
+      {"the configured repository", database.url, "Verify repository", "Verified repository " + database.id},
+      {"another repository", other.url, "ZOFTA verification failed", "Invalid ZOFTA identity"},
+      {"nobody", "http://127.0.0.1:9", "ZOFTA verification failed", "HTTP 0 ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DiskGuiStore fresh;
+    RemotePage remotePage(remote("Office", database.id, c.endpoint));
+    remotePage.editor->verifyButton->click();
+    ASSERT_TRUE(spinUntil([&] { return !remotePage.boxes->titles.isEmpty(); }, 10000));
+    EXPECT_EQ(remotePage.boxes->titles, QStringList{c.title});
+    EXPECT_TRUE(remotePage.boxes->texts.first().startsWith(c.text))
+        << remotePage.boxes->texts.first().toStdString();
+  }
 }
 
 }  // namespace

@@ -226,6 +226,8 @@ private:
   QString newSourceDescription() const;
   QString newSourceTags() const;
   void chooseDataDirectory();
+  void verifyRepository();
+  void finishRepositoryVerification(const ProjectServerProfile& profile, const RepositoryProbeResult& probe);
   bool newSourceFormOpen(int generation) const;
   void applyWireGuardChoice(const QString& profileId);
   // `nameField` is the overview's name field when it triggered the edit, else null.
