@@ -4972,6 +4972,160 @@ Committed base only; no private draft was found.</source>
         <source>HEAD changed since its network summary. Refresh before exporting.</source>
         <translation>تغيّر HEAD منذ ملخص شبكته. حدّث قبل التصدير.</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Discard the creation form</source>
+        <translation>تجاهل نموذج الإنشاء</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>إنشاء</translation>
+    </message>
+    <message>
+        <source>Create the selected object</source>
+        <translation>إنشاء العنصر المحدد</translation>
+    </message>
+    <message>
+        <source>hydraulics, approved, scenario</source>
+        <translation>هيدروليك، معتمد، سيناريو</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>الاسم</translation>
+    </message>
+    <message>
+        <source>Branch name</source>
+        <translation>اسم الفرع</translation>
+    </message>
+    <message>
+        <source>Name / title</source>
+        <translation>الاسم / العنوان</translation>
+    </message>
+    <message>
+        <source>Create project</source>
+        <translation>إنشاء مشروع</translation>
+    </message>
+    <message>
+        <source>Create a project in this database</source>
+        <translation>إنشاء مشروع في قاعدة البيانات هذه</translation>
+    </message>
+    <message>
+        <source>Create branch</source>
+        <translation>إنشاء فرع</translation>
+    </message>
+    <message>
+        <source>Create a named unborn branch in this project</source>
+        <translation>إنشاء فرع مسمّى بلا إيداعات في هذا المشروع</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD %2</source>
+        <translation>%1  ·  ‏HEAD %2</translation>
+    </message>
+    <message>
+        <source>%1  ·  No commits yet</source>
+        <translation>%1  ·  لا إيداعات بعد</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD</source>
+        <translation>%1  ·  ‏HEAD</translation>
+    </message>
+    <message>
+        <source>Parent · %1</source>
+        <translation>الأصل · %1</translation>
+    </message>
+    <message>
+        <source>%1 · HEAD</source>
+        <translation>%1 · ‏HEAD</translation>
+    </message>
+    <message>
+        <source>Discard this unsaved database</source>
+        <translation>تجاهل قاعدة البيانات غير المحفوظة هذه</translation>
+    </message>
+    <message>
+        <source>Save the new database profile</source>
+        <translation>حفظ ملف تعريف قاعدة البيانات الجديد</translation>
+    </message>
+    <message>
+        <source>Delete project…</source>
+        <translation>حذف المشروع…</translation>
+    </message>
+    <message>
+        <source>Remove this preview project</source>
+        <translation>إزالة مشروع المعاينة هذا</translation>
+    </message>
+    <message>
+        <source>Create a named branch from an explicitly chosen revision</source>
+        <translation>إنشاء فرع مسمّى من مراجعة مختارة صراحة</translation>
+    </message>
+    <message>
+        <source>Delete branch…</source>
+        <translation>حذف الفرع…</translation>
+    </message>
+    <message>
+        <source>Delete the selected branch and its unshared branch history</source>
+        <translation>حذف الفرع المحدد وسجله غير المشترك</translation>
+    </message>
+    <message>
+        <source>Create a named branch from this selected revision or HEAD</source>
+        <translation>إنشاء فرع مسمّى من هذه المراجعة أو HEAD المحدد</translation>
+    </message>
+    <message>
+        <source>Commit the saved private working copy with the entered message</source>
+        <translation>إيداع نسخة العمل الخاصة المحفوظة مع الرسالة المدخلة</translation>
+    </message>
+    <message>
+        <source>♛ Personal working database</source>
+        <translation>♛ قاعدة بيانات العمل الشخصية</translation>
+    </message>
+    <message>
+        <source>Import network…</source>
+        <translation>استيراد شبكة…</translation>
+    </message>
+    <message>
+        <source>Import a network into the selected project</source>
+        <translation>استيراد شبكة إلى المشروع المحدد</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>الفرع</translation>
+    </message>
+    <message>
+        <source>Commit message</source>
+        <translation>رسالة الإيداع</translation>
+    </message>
+    <message>
+        <source>Why commit a revision?</source>
+        <translation>لماذا تودِع مراجعة؟</translation>
+    </message>
+    <message>
+        <source>Committing creates an immutable snapshot of your hydraulic network, preserving its exact state at that point in time.
+
+This allows you to:
+• Return to an earlier version of your network.
+• Compare changes between revisions.
+• Create new branches to explore alternatives without modifying the original.
+
+Each commit requires a short message describing your changes.
+
+You can continue editing afterward. Your HEAD remains writable, and changes are automatically saved to your private working copy.</source>
+        <translation>ينشئ الإيداع لقطة ثابتة لشبكتك الهيدروليكية تحفظ حالتها الدقيقة في تلك اللحظة.
+
+يتيح لك ذلك:
+• العودة إلى إصدار سابق من شبكتك.
+• مقارنة التغييرات بين المراجعات.
+• إنشاء فروع جديدة لاستكشاف بدائل دون تعديل الأصل.
+
+يتطلب كل إيداع رسالة قصيرة تصف تغييراتك.
+
+يمكنك متابعة التحرير بعد ذلك. يبقى HEAD قابلاً للكتابة، وتُحفظ التغييرات تلقائيًا في نسخة العمل الخاصة بك.</translation>
+    </message>
+    <message>
+        <source>Delete entire branch…</source>
+        <translation>حذف الفرع بالكامل…</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -4948,6 +4948,160 @@ Nur committete Basis; kein privater Entwurf gefunden.</translation>
         <source>HEAD changed since its network summary. Refresh before exporting.</source>
         <translation>Der HEAD hat sich seit seiner Netzübersicht geändert. Vor dem Export aktualisieren.</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Discard the creation form</source>
+        <translation>Das Erstellungsformular verwerfen</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Erstellen</translation>
+    </message>
+    <message>
+        <source>Create the selected object</source>
+        <translation>Das gewählte Objekt erstellen</translation>
+    </message>
+    <message>
+        <source>hydraulics, approved, scenario</source>
+        <translation>Hydraulik, freigegeben, Szenario</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Branch name</source>
+        <translation>Zweigname</translation>
+    </message>
+    <message>
+        <source>Name / title</source>
+        <translation>Name / Titel</translation>
+    </message>
+    <message>
+        <source>Create project</source>
+        <translation>Projekt erstellen</translation>
+    </message>
+    <message>
+        <source>Create a project in this database</source>
+        <translation>Ein Projekt in dieser Datenbank erstellen</translation>
+    </message>
+    <message>
+        <source>Create branch</source>
+        <translation>Zweig erstellen</translation>
+    </message>
+    <message>
+        <source>Create a named unborn branch in this project</source>
+        <translation>Einen benannten Zweig ohne Commits in diesem Projekt erstellen</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD %2</source>
+        <translation>%1  ·  HEAD %2</translation>
+    </message>
+    <message>
+        <source>%1  ·  No commits yet</source>
+        <translation>%1  ·  Noch keine Commits</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD</source>
+        <translation>%1  ·  HEAD</translation>
+    </message>
+    <message>
+        <source>Parent · %1</source>
+        <translation>Eltern · %1</translation>
+    </message>
+    <message>
+        <source>%1 · HEAD</source>
+        <translation>%1 · HEAD</translation>
+    </message>
+    <message>
+        <source>Discard this unsaved database</source>
+        <translation>Diese nicht gespeicherte Datenbank verwerfen</translation>
+    </message>
+    <message>
+        <source>Save the new database profile</source>
+        <translation>Das neue Datenbankprofil speichern</translation>
+    </message>
+    <message>
+        <source>Delete project…</source>
+        <translation>Projekt löschen…</translation>
+    </message>
+    <message>
+        <source>Remove this preview project</source>
+        <translation>Dieses Vorschauprojekt entfernen</translation>
+    </message>
+    <message>
+        <source>Create a named branch from an explicitly chosen revision</source>
+        <translation>Einen benannten Zweig aus einer ausdrücklich gewählten Revision erstellen</translation>
+    </message>
+    <message>
+        <source>Delete branch…</source>
+        <translation>Zweig löschen…</translation>
+    </message>
+    <message>
+        <source>Delete the selected branch and its unshared branch history</source>
+        <translation>Den gewählten Zweig und seinen nicht geteilten Verlauf löschen</translation>
+    </message>
+    <message>
+        <source>Create a named branch from this selected revision or HEAD</source>
+        <translation>Einen benannten Zweig aus dieser gewählten Revision oder diesem HEAD erstellen</translation>
+    </message>
+    <message>
+        <source>Commit the saved private working copy with the entered message</source>
+        <translation>Die gespeicherte private Arbeitskopie mit der eingegebenen Nachricht committen</translation>
+    </message>
+    <message>
+        <source>♛ Personal working database</source>
+        <translation>♛ Persönliche Arbeitsdatenbank</translation>
+    </message>
+    <message>
+        <source>Import network…</source>
+        <translation>Netz importieren…</translation>
+    </message>
+    <message>
+        <source>Import a network into the selected project</source>
+        <translation>Ein Netz in das gewählte Projekt importieren</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>Zweig</translation>
+    </message>
+    <message>
+        <source>Commit message</source>
+        <translation>Commit-Nachricht</translation>
+    </message>
+    <message>
+        <source>Why commit a revision?</source>
+        <translation>Warum eine Revision committen?</translation>
+    </message>
+    <message>
+        <source>Committing creates an immutable snapshot of your hydraulic network, preserving its exact state at that point in time.
+
+This allows you to:
+• Return to an earlier version of your network.
+• Compare changes between revisions.
+• Create new branches to explore alternatives without modifying the original.
+
+Each commit requires a short message describing your changes.
+
+You can continue editing afterward. Your HEAD remains writable, and changes are automatically saved to your private working copy.</source>
+        <translation>Ein Commit erstellt eine unveränderliche Momentaufnahme Ihres hydraulischen Netzes und bewahrt seinen genauen Zustand zu diesem Zeitpunkt.
+
+Damit können Sie:
+• zu einer früheren Fassung Ihres Netzes zurückkehren.
+• Änderungen zwischen Revisionen vergleichen.
+• neue Zweige anlegen, um Alternativen zu erkunden, ohne das Original zu ändern.
+
+Jeder Commit braucht eine kurze Nachricht, die Ihre Änderungen beschreibt.
+
+Sie können danach weiter bearbeiten. Ihr HEAD bleibt beschreibbar, und Änderungen werden automatisch in Ihrer privaten Arbeitskopie gespeichert.</translation>
+    </message>
+    <message>
+        <source>Delete entire branch…</source>
+        <translation>Ganzen Zweig löschen…</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -4948,6 +4948,160 @@ Solo la base confirmada; no se encontró ningún borrador privado.</translation>
         <source>HEAD changed since its network summary. Refresh before exporting.</source>
         <translation>El HEAD ha cambiado desde su resumen de red. Actualice antes de exportar.</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Discard the creation form</source>
+        <translation>Descartar el formulario de creación</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Crear</translation>
+    </message>
+    <message>
+        <source>Create the selected object</source>
+        <translation>Crear el objeto seleccionado</translation>
+    </message>
+    <message>
+        <source>hydraulics, approved, scenario</source>
+        <translation>hidráulica, aprobado, escenario</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Branch name</source>
+        <translation>Nombre de la rama</translation>
+    </message>
+    <message>
+        <source>Name / title</source>
+        <translation>Nombre / título</translation>
+    </message>
+    <message>
+        <source>Create project</source>
+        <translation>Crear proyecto</translation>
+    </message>
+    <message>
+        <source>Create a project in this database</source>
+        <translation>Crear un proyecto en esta base de datos</translation>
+    </message>
+    <message>
+        <source>Create branch</source>
+        <translation>Crear rama</translation>
+    </message>
+    <message>
+        <source>Create a named unborn branch in this project</source>
+        <translation>Crear una rama con nombre y sin commits en este proyecto</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD %2</source>
+        <translation>%1  ·  HEAD %2</translation>
+    </message>
+    <message>
+        <source>%1  ·  No commits yet</source>
+        <translation>%1  ·  Aún sin commits</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD</source>
+        <translation>%1  ·  HEAD</translation>
+    </message>
+    <message>
+        <source>Parent · %1</source>
+        <translation>Padre · %1</translation>
+    </message>
+    <message>
+        <source>%1 · HEAD</source>
+        <translation>%1 · HEAD</translation>
+    </message>
+    <message>
+        <source>Discard this unsaved database</source>
+        <translation>Descartar esta base de datos sin guardar</translation>
+    </message>
+    <message>
+        <source>Save the new database profile</source>
+        <translation>Guardar el nuevo perfil de base de datos</translation>
+    </message>
+    <message>
+        <source>Delete project…</source>
+        <translation>Eliminar proyecto…</translation>
+    </message>
+    <message>
+        <source>Remove this preview project</source>
+        <translation>Quitar este proyecto de vista previa</translation>
+    </message>
+    <message>
+        <source>Create a named branch from an explicitly chosen revision</source>
+        <translation>Crear una rama con nombre a partir de una revisión elegida explícitamente</translation>
+    </message>
+    <message>
+        <source>Delete branch…</source>
+        <translation>Eliminar rama…</translation>
+    </message>
+    <message>
+        <source>Delete the selected branch and its unshared branch history</source>
+        <translation>Eliminar la rama seleccionada y su historial no compartido</translation>
+    </message>
+    <message>
+        <source>Create a named branch from this selected revision or HEAD</source>
+        <translation>Crear una rama con nombre a partir de esta revisión o HEAD</translation>
+    </message>
+    <message>
+        <source>Commit the saved private working copy with the entered message</source>
+        <translation>Confirmar la copia de trabajo privada guardada con el mensaje introducido</translation>
+    </message>
+    <message>
+        <source>♛ Personal working database</source>
+        <translation>♛ Base de datos de trabajo personal</translation>
+    </message>
+    <message>
+        <source>Import network…</source>
+        <translation>Importar red…</translation>
+    </message>
+    <message>
+        <source>Import a network into the selected project</source>
+        <translation>Importar una red al proyecto seleccionado</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>Rama</translation>
+    </message>
+    <message>
+        <source>Commit message</source>
+        <translation>Mensaje de commit</translation>
+    </message>
+    <message>
+        <source>Why commit a revision?</source>
+        <translation>¿Por qué confirmar una revisión?</translation>
+    </message>
+    <message>
+        <source>Committing creates an immutable snapshot of your hydraulic network, preserving its exact state at that point in time.
+
+This allows you to:
+• Return to an earlier version of your network.
+• Compare changes between revisions.
+• Create new branches to explore alternatives without modifying the original.
+
+Each commit requires a short message describing your changes.
+
+You can continue editing afterward. Your HEAD remains writable, and changes are automatically saved to your private working copy.</source>
+        <translation>Un commit crea una instantánea inmutable de su red hidráulica y conserva su estado exacto en ese momento.
+
+Así puede:
+• volver a una versión anterior de su red.
+• comparar cambios entre revisiones.
+• crear ramas nuevas para explorar alternativas sin modificar el original.
+
+Cada commit requiere un mensaje breve que describa sus cambios.
+
+Puede seguir editando después. Su HEAD sigue siendo editable y los cambios se guardan automáticamente en su copia de trabajo privada.</translation>
+    </message>
+    <message>
+        <source>Delete entire branch…</source>
+        <translation>Eliminar toda la rama…</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

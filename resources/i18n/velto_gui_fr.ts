@@ -4948,6 +4948,160 @@ Base validée uniquement ; aucun brouillon privé trouvé.</translation>
         <source>HEAD changed since its network summary. Refresh before exporting.</source>
         <translation>Le HEAD a changé depuis son résumé du réseau. Actualisez avant d’exporter.</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Discard the creation form</source>
+        <translation>Abandonner le formulaire de création</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Créer</translation>
+    </message>
+    <message>
+        <source>Create the selected object</source>
+        <translation>Créer l’objet sélectionné</translation>
+    </message>
+    <message>
+        <source>hydraulics, approved, scenario</source>
+        <translation>hydraulique, approuvé, scénario</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Branch name</source>
+        <translation>Nom de la branche</translation>
+    </message>
+    <message>
+        <source>Name / title</source>
+        <translation>Nom / titre</translation>
+    </message>
+    <message>
+        <source>Create project</source>
+        <translation>Créer un projet</translation>
+    </message>
+    <message>
+        <source>Create a project in this database</source>
+        <translation>Créer un projet dans cette base de données</translation>
+    </message>
+    <message>
+        <source>Create branch</source>
+        <translation>Créer une branche</translation>
+    </message>
+    <message>
+        <source>Create a named unborn branch in this project</source>
+        <translation>Créer une branche nommée sans commit dans ce projet</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD %2</source>
+        <translation>%1  ·  HEAD %2</translation>
+    </message>
+    <message>
+        <source>%1  ·  No commits yet</source>
+        <translation>%1  ·  Aucun commit</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD</source>
+        <translation>%1  ·  HEAD</translation>
+    </message>
+    <message>
+        <source>Parent · %1</source>
+        <translation>Parent · %1</translation>
+    </message>
+    <message>
+        <source>%1 · HEAD</source>
+        <translation>%1 · HEAD</translation>
+    </message>
+    <message>
+        <source>Discard this unsaved database</source>
+        <translation>Abandonner cette base de données non enregistrée</translation>
+    </message>
+    <message>
+        <source>Save the new database profile</source>
+        <translation>Enregistrer le nouveau profil de base de données</translation>
+    </message>
+    <message>
+        <source>Delete project…</source>
+        <translation>Supprimer le projet…</translation>
+    </message>
+    <message>
+        <source>Remove this preview project</source>
+        <translation>Retirer ce projet d’aperçu</translation>
+    </message>
+    <message>
+        <source>Create a named branch from an explicitly chosen revision</source>
+        <translation>Créer une branche nommée à partir d’une révision choisie explicitement</translation>
+    </message>
+    <message>
+        <source>Delete branch…</source>
+        <translation>Supprimer la branche…</translation>
+    </message>
+    <message>
+        <source>Delete the selected branch and its unshared branch history</source>
+        <translation>Supprimer la branche sélectionnée et son historique non partagé</translation>
+    </message>
+    <message>
+        <source>Create a named branch from this selected revision or HEAD</source>
+        <translation>Créer une branche nommée à partir de cette révision ou de ce HEAD</translation>
+    </message>
+    <message>
+        <source>Commit the saved private working copy with the entered message</source>
+        <translation>Valider la copie de travail privée enregistrée avec le message saisi</translation>
+    </message>
+    <message>
+        <source>♛ Personal working database</source>
+        <translation>♛ Base de données de travail personnelle</translation>
+    </message>
+    <message>
+        <source>Import network…</source>
+        <translation>Importer un réseau…</translation>
+    </message>
+    <message>
+        <source>Import a network into the selected project</source>
+        <translation>Importer un réseau dans le projet sélectionné</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>Branche</translation>
+    </message>
+    <message>
+        <source>Commit message</source>
+        <translation>Message de commit</translation>
+    </message>
+    <message>
+        <source>Why commit a revision?</source>
+        <translation>Pourquoi valider une révision ?</translation>
+    </message>
+    <message>
+        <source>Committing creates an immutable snapshot of your hydraulic network, preserving its exact state at that point in time.
+
+This allows you to:
+• Return to an earlier version of your network.
+• Compare changes between revisions.
+• Create new branches to explore alternatives without modifying the original.
+
+Each commit requires a short message describing your changes.
+
+You can continue editing afterward. Your HEAD remains writable, and changes are automatically saved to your private working copy.</source>
+        <translation>Un commit crée un instantané immuable de votre réseau hydraulique, qui conserve son état exact à ce moment.
+
+Vous pouvez ainsi :
+• revenir à une version antérieure de votre réseau.
+• comparer les changements entre révisions.
+• créer de nouvelles branches pour explorer des variantes sans modifier l’original.
+
+Chaque commit demande un court message décrivant vos changements.
+
+Vous pouvez continuer à modifier ensuite. Votre HEAD reste modifiable et les changements sont enregistrés automatiquement dans votre copie de travail privée.</translation>
+    </message>
+    <message>
+        <source>Delete entire branch…</source>
+        <translation>Supprimer toute la branche…</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
