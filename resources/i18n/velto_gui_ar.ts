@@ -5126,6 +5126,174 @@ You can continue editing afterward. Your HEAD remains writable, and changes are 
         <source>Delete entire branch…</source>
         <translation>حذف الفرع بالكامل…</translation>
     </message>
+    <message>
+        <source>New database</source>
+        <translation>قاعدة بيانات جديدة</translation>
+    </message>
+    <message>
+        <source>Configure a data source. Nothing is saved until you select Create.</source>
+        <translation>اضبط مصدر بيانات. لن يُحفظ شيء حتى تختار إنشاء.</translation>
+    </message>
+    <message>
+        <source>Local Database: %1</source>
+        <translation>قاعدة بيانات محلية: %1</translation>
+    </message>
+    <message>
+        <source>Remote Database: %1</source>
+        <translation>قاعدة بيانات بعيدة: %1</translation>
+    </message>
+    <message>
+        <source>Identity: pending verification (temporary ID: %1)</source>
+        <translation>الهوية: بانتظار التحقق (معرّف مؤقت: %1)</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository UUIDv7: %1</source>
+        <translation>UUIDv7 لمستودع ZOFTA: %1</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration source (no ZOFTA repository)</source>
+        <translation>مصدر عرض توضيحي في الذاكرة (بلا مستودع ZOFTA)</translation>
+    </message>
+    <message>
+        <source>
+Identity mismatch: %1</source>
+        <translation>
+عدم تطابق الهوية: %1</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>المشروع</translation>
+    </message>
+    <message>
+        <source>ZOFTA project UUIDv7: %1</source>
+        <translation>UUIDv7 لمشروع ZOFTA: %1</translation>
+    </message>
+    <message>
+        <source>Preview project ID: %1</source>
+        <translation>معرّف مشروع المعاينة: %1</translation>
+    </message>
+    <message>
+        <source>
+Repository UUIDv7: %1</source>
+        <translation>
+UUIDv7 للمستودع: %1</translation>
+    </message>
+    <message>
+        <source>
+Source: bundled example (%1)
+Network data is NOT stored on this server; this is only a GUI preview.</source>
+        <translation>
+المصدر: مثال مرفق (%1)
+بيانات الشبكة غير مخزنة على هذا الخادم؛ هذه معاينة للواجهة فقط.</translation>
+    </message>
+    <message>
+        <source>Head revision: %1
+Branch: %2
+Revision identity: %3</source>
+        <translation>مراجعة الرأس: %1
+الفرع: %2
+هوية المراجعة: %3</translation>
+    </message>
+    <message>
+        <source>No commits yet
+Branch: %1</source>
+        <translation>لا إيداعات بعد
+الفرع: %1</translation>
+    </message>
+    <message>
+        <source>
+Created from branch: %1</source>
+        <translation>
+أُنشئ من الفرع: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision UUIDv7: %1</source>
+        <translation>
+UUIDv7 لمراجعة التفرع الأصلية: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch UUIDv7: %1</source>
+        <translation>
+UUIDv7 للفرع: %1</translation>
+    </message>
+    <message>
+        <source>Writable HEAD · Branch: %1</source>
+        <translation>HEAD قابل للكتابة · الفرع: %1</translation>
+    </message>
+    <message>
+        <source>Project UUIDv7: %1</source>
+        <translation>UUIDv7 للمشروع: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch ID: %1</source>
+        <translation>
+معرّف الفرع: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision: %1</source>
+        <translation>
+مراجعة التفرع الأصلية: %1</translation>
+    </message>
+    <message>
+        <source>
+Base revision: %1</source>
+        <translation>
+المراجعة الأساسية: %1</translation>
+    </message>
+    <message>
+        <source>
+No commits yet</source>
+        <translation>
+لا إيداعات بعد</translation>
+    </message>
+    <message>
+        <source>Revision</source>
+        <translation>المراجعة</translation>
+    </message>
+    <message>
+        <source>Immutable revision · commit message is a mutable display annotation</source>
+        <translation>مراجعة ثابتة · رسالة الإيداع تعليق عرض قابل للتعديل</translation>
+    </message>
+    <message>
+        <source>(root)</source>
+        <translation>(جذر)</translation>
+    </message>
+    <message>
+        <source>
+Revision UUIDv7: %1
+HEAD of: %2
+Parents: %3</source>
+        <translation>
+UUIDv7 للمراجعة: %1
+HEAD لـ: %2
+الأصول: %3</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(لا شيء)</translation>
+    </message>
+    <message>
+        <source>
+Canonical record SHA-256: %1</source>
+        <translation>
+SHA-256 للسجل القانوني: %1</translation>
+    </message>
+    <message>
+        <source>Revision: %1
+Branch: %2
+Parents: %3
+Author: %4
+Created: %5</source>
+        <translation>المراجعة: %1
+الفرع: %2
+الأصول: %3
+المؤلف: %4
+أُنشئت: %5</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

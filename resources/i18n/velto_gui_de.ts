@@ -5102,6 +5102,174 @@ Sie können danach weiter bearbeiten. Ihr HEAD bleibt beschreibbar, und Änderun
         <source>Delete entire branch…</source>
         <translation>Ganzen Zweig löschen…</translation>
     </message>
+    <message>
+        <source>New database</source>
+        <translation>Neue Datenbank</translation>
+    </message>
+    <message>
+        <source>Configure a data source. Nothing is saved until you select Create.</source>
+        <translation>Richten Sie eine Datenquelle ein. Nichts wird gespeichert, bis Sie Erstellen wählen.</translation>
+    </message>
+    <message>
+        <source>Local Database: %1</source>
+        <translation>Lokale Datenbank: %1</translation>
+    </message>
+    <message>
+        <source>Remote Database: %1</source>
+        <translation>Entfernte Datenbank: %1</translation>
+    </message>
+    <message>
+        <source>Identity: pending verification (temporary ID: %1)</source>
+        <translation>Identität: Prüfung ausstehend (vorläufige ID: %1)</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository UUIDv7: %1</source>
+        <translation>ZOFTA-Repository-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration source (no ZOFTA repository)</source>
+        <translation>Demonstrationsquelle im Speicher (kein ZOFTA-Repository)</translation>
+    </message>
+    <message>
+        <source>
+Identity mismatch: %1</source>
+        <translation>
+Identität weicht ab: %1</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>ZOFTA project UUIDv7: %1</source>
+        <translation>ZOFTA-Projekt-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>Preview project ID: %1</source>
+        <translation>Vorschauprojekt-ID: %1</translation>
+    </message>
+    <message>
+        <source>
+Repository UUIDv7: %1</source>
+        <translation>
+Repository-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>
+Source: bundled example (%1)
+Network data is NOT stored on this server; this is only a GUI preview.</source>
+        <translation>
+Quelle: mitgeliefertes Beispiel (%1)
+Netzdaten sind NICHT auf diesem Server gespeichert; dies ist nur eine Vorschau der Oberfläche.</translation>
+    </message>
+    <message>
+        <source>Head revision: %1
+Branch: %2
+Revision identity: %3</source>
+        <translation>Kopfrevision: %1
+Zweig: %2
+Revisionsidentität: %3</translation>
+    </message>
+    <message>
+        <source>No commits yet
+Branch: %1</source>
+        <translation>Noch keine Commits
+Zweig: %1</translation>
+    </message>
+    <message>
+        <source>
+Created from branch: %1</source>
+        <translation>
+Erstellt aus Zweig: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision UUIDv7: %1</source>
+        <translation>
+UUIDv7 der ursprünglichen Abzweigrevision: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch UUIDv7: %1</source>
+        <translation>
+Zweig-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>Writable HEAD · Branch: %1</source>
+        <translation>Beschreibbarer HEAD · Zweig: %1</translation>
+    </message>
+    <message>
+        <source>Project UUIDv7: %1</source>
+        <translation>Projekt-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch ID: %1</source>
+        <translation>
+Zweig-ID: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision: %1</source>
+        <translation>
+Ursprüngliche Abzweigrevision: %1</translation>
+    </message>
+    <message>
+        <source>
+Base revision: %1</source>
+        <translation>
+Basisrevision: %1</translation>
+    </message>
+    <message>
+        <source>
+No commits yet</source>
+        <translation>
+Noch keine Commits</translation>
+    </message>
+    <message>
+        <source>Revision</source>
+        <translation>Revision</translation>
+    </message>
+    <message>
+        <source>Immutable revision · commit message is a mutable display annotation</source>
+        <translation>Unveränderliche Revision · die Commit-Nachricht ist eine änderbare Anzeigenotiz</translation>
+    </message>
+    <message>
+        <source>(root)</source>
+        <translation>(Wurzel)</translation>
+    </message>
+    <message>
+        <source>
+Revision UUIDv7: %1
+HEAD of: %2
+Parents: %3</source>
+        <translation>
+Revisions-UUIDv7: %1
+HEAD von: %2
+Eltern: %3</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(keiner)</translation>
+    </message>
+    <message>
+        <source>
+Canonical record SHA-256: %1</source>
+        <translation>
+SHA-256 des kanonischen Datensatzes: %1</translation>
+    </message>
+    <message>
+        <source>Revision: %1
+Branch: %2
+Parents: %3
+Author: %4
+Created: %5</source>
+        <translation>Revision: %1
+Zweig: %2
+Eltern: %3
+Autor: %4
+Erstellt: %5</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

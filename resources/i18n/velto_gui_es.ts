@@ -5102,6 +5102,174 @@ Puede seguir editando después. Su HEAD sigue siendo editable y los cambios se g
         <source>Delete entire branch…</source>
         <translation>Eliminar toda la rama…</translation>
     </message>
+    <message>
+        <source>New database</source>
+        <translation>Nueva base de datos</translation>
+    </message>
+    <message>
+        <source>Configure a data source. Nothing is saved until you select Create.</source>
+        <translation>Configure una fuente de datos. No se guarda nada hasta que seleccione Crear.</translation>
+    </message>
+    <message>
+        <source>Local Database: %1</source>
+        <translation>Base de datos local: %1</translation>
+    </message>
+    <message>
+        <source>Remote Database: %1</source>
+        <translation>Base de datos remota: %1</translation>
+    </message>
+    <message>
+        <source>Identity: pending verification (temporary ID: %1)</source>
+        <translation>Identidad: verificación pendiente (ID provisional: %1)</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository UUIDv7: %1</source>
+        <translation>UUIDv7 del repositorio ZOFTA: %1</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration source (no ZOFTA repository)</source>
+        <translation>Fuente de demostración en memoria (sin repositorio ZOFTA)</translation>
+    </message>
+    <message>
+        <source>
+Identity mismatch: %1</source>
+        <translation>
+Identidad no coincidente: %1</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Proyecto</translation>
+    </message>
+    <message>
+        <source>ZOFTA project UUIDv7: %1</source>
+        <translation>UUIDv7 del proyecto ZOFTA: %1</translation>
+    </message>
+    <message>
+        <source>Preview project ID: %1</source>
+        <translation>ID del proyecto de vista previa: %1</translation>
+    </message>
+    <message>
+        <source>
+Repository UUIDv7: %1</source>
+        <translation>
+UUIDv7 del repositorio: %1</translation>
+    </message>
+    <message>
+        <source>
+Source: bundled example (%1)
+Network data is NOT stored on this server; this is only a GUI preview.</source>
+        <translation>
+Origen: ejemplo incluido (%1)
+Los datos de la red NO se guardan en este servidor; es solo una vista previa de la interfaz.</translation>
+    </message>
+    <message>
+        <source>Head revision: %1
+Branch: %2
+Revision identity: %3</source>
+        <translation>Revisión de cabeza: %1
+Rama: %2
+Identidad de la revisión: %3</translation>
+    </message>
+    <message>
+        <source>No commits yet
+Branch: %1</source>
+        <translation>Aún sin commits
+Rama: %1</translation>
+    </message>
+    <message>
+        <source>
+Created from branch: %1</source>
+        <translation>
+Creada a partir de la rama: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision UUIDv7: %1</source>
+        <translation>
+UUIDv7 de la revisión de bifurcación original: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch UUIDv7: %1</source>
+        <translation>
+UUIDv7 de la rama: %1</translation>
+    </message>
+    <message>
+        <source>Writable HEAD · Branch: %1</source>
+        <translation>HEAD editable · Rama: %1</translation>
+    </message>
+    <message>
+        <source>Project UUIDv7: %1</source>
+        <translation>UUIDv7 del proyecto: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch ID: %1</source>
+        <translation>
+ID de la rama: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision: %1</source>
+        <translation>
+Revisión de bifurcación original: %1</translation>
+    </message>
+    <message>
+        <source>
+Base revision: %1</source>
+        <translation>
+Revisión base: %1</translation>
+    </message>
+    <message>
+        <source>
+No commits yet</source>
+        <translation>
+Aún sin commits</translation>
+    </message>
+    <message>
+        <source>Revision</source>
+        <translation>Revisión</translation>
+    </message>
+    <message>
+        <source>Immutable revision · commit message is a mutable display annotation</source>
+        <translation>Revisión inmutable · el mensaje de commit es una anotación de visualización modificable</translation>
+    </message>
+    <message>
+        <source>(root)</source>
+        <translation>(raíz)</translation>
+    </message>
+    <message>
+        <source>
+Revision UUIDv7: %1
+HEAD of: %2
+Parents: %3</source>
+        <translation>
+UUIDv7 de la revisión: %1
+HEAD de: %2
+Padres: %3</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(ninguna)</translation>
+    </message>
+    <message>
+        <source>
+Canonical record SHA-256: %1</source>
+        <translation>
+SHA-256 del registro canónico: %1</translation>
+    </message>
+    <message>
+        <source>Revision: %1
+Branch: %2
+Parents: %3
+Author: %4
+Created: %5</source>
+        <translation>Revisión: %1
+Rama: %2
+Padres: %3
+Autor: %4
+Creada: %5</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

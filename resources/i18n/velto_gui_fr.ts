@@ -5102,6 +5102,174 @@ Vous pouvez continuer à modifier ensuite. Votre HEAD reste modifiable et les ch
         <source>Delete entire branch…</source>
         <translation>Supprimer toute la branche…</translation>
     </message>
+    <message>
+        <source>New database</source>
+        <translation>Nouvelle base de données</translation>
+    </message>
+    <message>
+        <source>Configure a data source. Nothing is saved until you select Create.</source>
+        <translation>Configurez une source de données. Rien n’est enregistré avant que vous choisissiez Créer.</translation>
+    </message>
+    <message>
+        <source>Local Database: %1</source>
+        <translation>Base de données locale : %1</translation>
+    </message>
+    <message>
+        <source>Remote Database: %1</source>
+        <translation>Base de données distante : %1</translation>
+    </message>
+    <message>
+        <source>Identity: pending verification (temporary ID: %1)</source>
+        <translation>Identité : vérification en attente (ID provisoire : %1)</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository UUIDv7: %1</source>
+        <translation>UUIDv7 du dépôt ZOFTA : %1</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration source (no ZOFTA repository)</source>
+        <translation>Source de démonstration en mémoire (aucun dépôt ZOFTA)</translation>
+    </message>
+    <message>
+        <source>
+Identity mismatch: %1</source>
+        <translation>
+Identité différente : %1</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projet</translation>
+    </message>
+    <message>
+        <source>ZOFTA project UUIDv7: %1</source>
+        <translation>UUIDv7 du projet ZOFTA : %1</translation>
+    </message>
+    <message>
+        <source>Preview project ID: %1</source>
+        <translation>ID du projet d’aperçu : %1</translation>
+    </message>
+    <message>
+        <source>
+Repository UUIDv7: %1</source>
+        <translation>
+UUIDv7 du dépôt : %1</translation>
+    </message>
+    <message>
+        <source>
+Source: bundled example (%1)
+Network data is NOT stored on this server; this is only a GUI preview.</source>
+        <translation>
+Source : exemple fourni (%1)
+Les données du réseau ne sont PAS stockées sur ce serveur ; ceci n’est qu’un aperçu de l’interface.</translation>
+    </message>
+    <message>
+        <source>Head revision: %1
+Branch: %2
+Revision identity: %3</source>
+        <translation>Révision de tête : %1
+Branche : %2
+Identité de la révision : %3</translation>
+    </message>
+    <message>
+        <source>No commits yet
+Branch: %1</source>
+        <translation>Aucun commit
+Branche : %1</translation>
+    </message>
+    <message>
+        <source>
+Created from branch: %1</source>
+        <translation>
+Créée à partir de la branche : %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision UUIDv7: %1</source>
+        <translation>
+UUIDv7 de la révision de bifurcation d’origine : %1</translation>
+    </message>
+    <message>
+        <source>
+Branch UUIDv7: %1</source>
+        <translation>
+UUIDv7 de la branche : %1</translation>
+    </message>
+    <message>
+        <source>Writable HEAD · Branch: %1</source>
+        <translation>HEAD modifiable · Branche : %1</translation>
+    </message>
+    <message>
+        <source>Project UUIDv7: %1</source>
+        <translation>UUIDv7 du projet : %1</translation>
+    </message>
+    <message>
+        <source>
+Branch ID: %1</source>
+        <translation>
+ID de la branche : %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision: %1</source>
+        <translation>
+Révision de bifurcation d’origine : %1</translation>
+    </message>
+    <message>
+        <source>
+Base revision: %1</source>
+        <translation>
+Révision de base : %1</translation>
+    </message>
+    <message>
+        <source>
+No commits yet</source>
+        <translation>
+Aucun commit</translation>
+    </message>
+    <message>
+        <source>Revision</source>
+        <translation>Révision</translation>
+    </message>
+    <message>
+        <source>Immutable revision · commit message is a mutable display annotation</source>
+        <translation>Révision immuable · le message de commit est une annotation d’affichage modifiable</translation>
+    </message>
+    <message>
+        <source>(root)</source>
+        <translation>(racine)</translation>
+    </message>
+    <message>
+        <source>
+Revision UUIDv7: %1
+HEAD of: %2
+Parents: %3</source>
+        <translation>
+UUIDv7 de la révision : %1
+HEAD de : %2
+Parents : %3</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(aucune)</translation>
+    </message>
+    <message>
+        <source>
+Canonical record SHA-256: %1</source>
+        <translation>
+SHA-256 de l’enregistrement canonique : %1</translation>
+    </message>
+    <message>
+        <source>Revision: %1
+Branch: %2
+Parents: %3
+Author: %4
+Created: %5</source>
+        <translation>Révision : %1
+Branche : %2
+Parents : %3
+Auteur : %4
+Créée : %5</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
