@@ -5294,6 +5294,46 @@ Created: %5</source>
 المؤلف: %4
 أُنشئت: %5</translation>
     </message>
+    <message>
+        <source>Checking network…</source>
+        <translation>جارٍ فحص الشبكة…</translation>
+    </message>
+    <message>
+        <source>Junctions</source>
+        <translation>العقد</translation>
+    </message>
+    <message>
+        <source>Pipes</source>
+        <translation>الأنابيب</translation>
+    </message>
+    <message>
+        <source>Reservoirs</source>
+        <translation>الخزانات الرئيسية</translation>
+    </message>
+    <message>
+        <source>Tanks</source>
+        <translation>الخزانات</translation>
+    </message>
+    <message>
+        <source>Pumps</source>
+        <translation>المضخات</translation>
+    </message>
+    <message>
+        <source>Valves</source>
+        <translation>الصمامات</translation>
+    </message>
+    <message>
+        <source>Total hydraulic entities: %1</source>
+        <translation>إجمالي الكيانات الهيدروليكية: %1</translation>
+    </message>
+    <message>
+        <source>Hydraulic network</source>
+        <translation>الشبكة الهيدروليكية</translation>
+    </message>
+    <message>
+        <source>Export network…</source>
+        <translation>تصدير الشبكة…</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

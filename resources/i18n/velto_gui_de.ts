@@ -5270,6 +5270,46 @@ Eltern: %3
 Autor: %4
 Erstellt: %5</translation>
     </message>
+    <message>
+        <source>Checking network…</source>
+        <translation>Netz wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Junctions</source>
+        <translation>Knoten</translation>
+    </message>
+    <message>
+        <source>Pipes</source>
+        <translation>Rohre</translation>
+    </message>
+    <message>
+        <source>Reservoirs</source>
+        <translation>Reservoire</translation>
+    </message>
+    <message>
+        <source>Tanks</source>
+        <translation>Behälter</translation>
+    </message>
+    <message>
+        <source>Pumps</source>
+        <translation>Pumpen</translation>
+    </message>
+    <message>
+        <source>Valves</source>
+        <translation>Ventile</translation>
+    </message>
+    <message>
+        <source>Total hydraulic entities: %1</source>
+        <translation>Hydraulische Objekte insgesamt: %1</translation>
+    </message>
+    <message>
+        <source>Hydraulic network</source>
+        <translation>Hydraulisches Netz</translation>
+    </message>
+    <message>
+        <source>Export network…</source>
+        <translation>Netz exportieren…</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

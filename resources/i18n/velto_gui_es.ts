@@ -5270,6 +5270,46 @@ Padres: %3
 Autor: %4
 Creada: %5</translation>
     </message>
+    <message>
+        <source>Checking network…</source>
+        <translation>Comprobando la red…</translation>
+    </message>
+    <message>
+        <source>Junctions</source>
+        <translation>Nudos</translation>
+    </message>
+    <message>
+        <source>Pipes</source>
+        <translation>Tuberías</translation>
+    </message>
+    <message>
+        <source>Reservoirs</source>
+        <translation>Embalses</translation>
+    </message>
+    <message>
+        <source>Tanks</source>
+        <translation>Depósitos</translation>
+    </message>
+    <message>
+        <source>Pumps</source>
+        <translation>Bombas</translation>
+    </message>
+    <message>
+        <source>Valves</source>
+        <translation>Válvulas</translation>
+    </message>
+    <message>
+        <source>Total hydraulic entities: %1</source>
+        <translation>Total de entidades hidráulicas: %1</translation>
+    </message>
+    <message>
+        <source>Hydraulic network</source>
+        <translation>Red hidráulica</translation>
+    </message>
+    <message>
+        <source>Export network…</source>
+        <translation>Exportar red…</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

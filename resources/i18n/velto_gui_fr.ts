@@ -5270,6 +5270,46 @@ Parents : %3
 Auteur : %4
 Créée : %5</translation>
     </message>
+    <message>
+        <source>Checking network…</source>
+        <translation>Vérification du réseau…</translation>
+    </message>
+    <message>
+        <source>Junctions</source>
+        <translation>Nœuds</translation>
+    </message>
+    <message>
+        <source>Pipes</source>
+        <translation>Conduites</translation>
+    </message>
+    <message>
+        <source>Reservoirs</source>
+        <translation>Réservoirs</translation>
+    </message>
+    <message>
+        <source>Tanks</source>
+        <translation>Bâches</translation>
+    </message>
+    <message>
+        <source>Pumps</source>
+        <translation>Pompes</translation>
+    </message>
+    <message>
+        <source>Valves</source>
+        <translation>Vannes</translation>
+    </message>
+    <message>
+        <source>Total hydraulic entities: %1</source>
+        <translation>Total des entités hydrauliques : %1</translation>
+    </message>
+    <message>
+        <source>Hydraulic network</source>
+        <translation>Réseau hydraulique</translation>
+    </message>
+    <message>
+        <source>Export network…</source>
+        <translation>Exporter le réseau…</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
