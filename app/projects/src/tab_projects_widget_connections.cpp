@@ -9,6 +9,8 @@
 #include "velto/app/projects/project_server_profile_storage.h"
 #include "velto/app/projects/project_source_reader.h"
 #include "velto/app/projects/project_source_writer.h"
+#include "velto/app/projects/projects_inspector_blocks.h"
+#include "velto/app/projects/projects_inspector_pages.h"
 #include "velto/app/projects/tab_projects_widget.h"
 #include "velto/app/projects/zofta_connection.h"
 #include "velto/app/projects/zofta_identity.h"
@@ -30,6 +32,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 namespace velto::app {
@@ -84,6 +87,30 @@ QWidget* ProjectsWidget::buildConnectionEditor(QWidget* parent) {
   return connectionEditor;
 }
 
+void ProjectsWidget::connectConnectionEditor() {
+  connect(emptyAddDatabaseButton, &QPushButton::clicked, this, &ProjectsWidget::createServer);
+  connect(databaseInspector->saveProfileButton, &QPushButton::clicked, this, &ProjectsWidget::saveNewSource);
+  // The new connection's name is typed in either place; the overview side follows user edits only,
+  // so the two copies do not chase each other.
+  connect(connectionEditor->nameEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (selectionKind == NewConnection)
+      databaseOverview->nameEdit->setText(text);
+  });
+  connect(databaseOverview->nameEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (selectionKind == NewConnection)
+      connectionEditor->nameEdit->setText(text);
+  });
+  connect(databaseInspector->discardProfileButton, &QPushButton::clicked, this,
+          &ProjectsWidget::cancelNewSource);
+  for (ProjectsInspectorOverview* overview : {static_cast<ProjectsInspectorOverview*>(databaseOverview),
+                                              static_cast<ProjectsInspectorOverview*>(projectOverview),
+                                              static_cast<ProjectsInspectorOverview*>(branchOverview)}) {
+    connect(overview->nameEdit, &QLineEdit::editingFinished, this, &ProjectsWidget::applyInspectorEdits);
+    connect(overview->tagsEdit, &QLineEdit::editingFinished, this, &ProjectsWidget::applyInspectorEdits);
+    connect(overview->descriptionEdit, &QTextEdit::textChanged, this, &ProjectsWidget::applyInspectorEdits);
+  }
+}
+
 void ProjectsWidget::chooseDataDirectory() {
   auto* dialog = new QFileDialog(this, connectionsText("Select ZOFTA data directory"),
                                  connectionEditor->pathEdit->text());
@@ -100,7 +127,7 @@ void ProjectsWidget::chooseDataDirectory() {
   dialog->open();
 }
 
-void ProjectsWidget::fillConnectionEditor() {
+void ProjectsWidget::presentConnectionEditor() {
   DatabaseInspectorConnection& editor = *connectionEditor;
   const ProjectServerProfile* profile = selectionKind == Database ? currentServer() : nullptr;
   if (profile) {
@@ -465,16 +492,20 @@ void ProjectsWidget::finishRepositoryVerification(const ProjectServerProfile& pr
                      connectionsText("Verified repository %1").arg(id), QMessageBox::Ok);
 }
 
-void ProjectsWidget::setNewSourceCreateEnabled(bool) {}
+void ProjectsWidget::setNewSourceCreateEnabled(bool enabled) {
+  databaseInspector->saveProfileButton->setEnabled(enabled);
+}
 
-void ProjectsWidget::clearNewSourceOverview() {}
+void ProjectsWidget::clearNewSourceOverview() {
+  databaseOverview->present(QString(), QStringList(), QString(), QString(), true, true);
+}
 
 QString ProjectsWidget::newSourceDescription() const {
-  return {};
+  return databaseOverview->descriptionEdit->toPlainText();
 }
 
 QString ProjectsWidget::newSourceTags() const {
-  return {};
+  return databaseOverview->tagsEdit->text();
 }
 
 void ProjectsWidget::reportServerSaveFailure() {

@@ -9,6 +9,9 @@
 #include "velto/app/projects/project_revision_graph.h"
 #include "velto/app/projects/project_server_profile_storage.h"
 #include "velto/app/projects/project_source_writer.h"
+#include "velto/app/projects/projects_inspector_blocks.h"
+#include "velto/app/projects/projects_inspector_pages.h"
+#include "velto/app/projects/projects_inspector_presentations.h"
 #include "velto/app/projects/tab_projects_widget.h"
 
 #include <QCheckBox>
@@ -30,25 +33,6 @@ QString editsText(const char* source) {
 
 constexpr qsizetype kMaxProjectNameBytes = 200;
 
-struct OverviewFields {
-  QLineEdit* name = nullptr;
-  QLineEdit* tags = nullptr;
-  QTextEdit* description = nullptr;
-};
-
-// The overview form of the kind, found by its fixed object names.
-OverviewFields overviewFields(const QWidget& page, int kind) {
-  const char* form = kind == ProjectsWidget::Project  ? "projectsProjectOverviewForm"
-                     : kind == ProjectsWidget::Branch ? "projectsBranchOverviewForm"
-                                                      : "projectsDatabaseOverviewForm";
-  const auto* overview = page.findChild<QWidget*>(QString::fromLatin1(form));
-  if (!overview)
-    return {};
-  return {overview->findChild<QLineEdit*>(QStringLiteral("projectInspectorName")),
-          overview->findChild<QLineEdit*>(QStringLiteral("projectInspectorTags")),
-          overview->findChild<QTextEdit*>(QStringLiteral("projectInspectorDescription"))};
-}
-
 bool sameConnection(const ProjectServerProfile& a, const ProjectServerProfile& b) {
   return a.endpoint == b.endpoint && a.localPath == b.localPath &&
          a.wireGuardProfileId == b.wireGuardProfileId && a.authMode == b.authMode;
@@ -60,17 +44,21 @@ void ProjectsWidget::applyInspectorEdits() {
   if (populatingInspector || writer->isBusy())
     return;
   QObject* trigger = sender();
-  const OverviewFields fields = overviewFields(*this, selectionKind);
-  const QString name = fields.name ? fields.name->text().trimmed() : QString();
-  const QString description = fields.description ? fields.description->toPlainText() : QString();
-  const QStringList tags = fields.tags ? parseTags(fields.tags->text()) : QStringList();
-  const bool nameTriggered = fields.name && trigger == fields.name;
+  ProjectsInspectorOverview* overview = databaseOverview;
+  if (selectionKind == Project)
+    overview = projectOverview;
+  else if (selectionKind == Branch)
+    overview = branchOverview;
+  const QString name = overview->nameEdit->text().trimmed();
+  const QString description = overview->descriptionEdit->toPlainText();
+  const QStringList tags = parseTags(overview->tagsEdit->text());
+  QLineEdit* nameField = trigger == overview->nameEdit ? overview->nameEdit : nullptr;
   switch (selectionKind) {
     case Database:
-      applyDatabaseEdits(trigger, nameTriggered ? fields.name : nullptr, name, description, tags);
+      applyDatabaseEdits(trigger, nameField, name, description, tags);
       break;
     case Project:
-      applyProjectEdits(nameTriggered ? fields.name : nullptr, name, description, tags);
+      applyProjectEdits(nameField, name, description, tags);
       break;
     case Branch:
       applyPreviewBranchEdits(name, description, tags);
@@ -165,7 +153,7 @@ void ProjectsWidget::applyDatabaseEdits(QObject* trigger, QLineEdit* nameField, 
   }
   populateProjectTree();
   if (saved.name != previous.name) {
-    inspectorTitle->setText(saved.name);
+    inspectorTitle->setText(ProjectsInspectorPresentations::database(&saved, QString()).title);
     rebuildGraph();
     broadcastContext();
   }

@@ -52,6 +52,10 @@ struct Boxes {
           return answer;
         });
   }
+  void clear() {
+    titles.clear();
+    texts.clear();
+  }
   QStringList titles;
   QStringList texts;
   QMessageBox::StandardButton answer = QMessageBox::Ok;
@@ -188,13 +192,13 @@ TEST(ProjectsPage, TheNewConnectionFormRefusesBadInputAndLeavesNoTrace) {
   const auto files = disk.payloads();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.toStdString() + " / " + c.name.toStdString());
-    boxes.titles.clear();
+    boxes.clear();
     page.createServer();
     ASSERT_EQ(page.currentSelectionKind(), ProjectsWidget::NewConnection);
-    EXPECT_TRUE(editor->nameEdit->isVisibleTo(&page));
+    EXPECT_FALSE(editor->nameEdit->isHidden());
     editor->nameEdit->setText(c.name);
     editor->kindCombo->setCurrentIndex(c.kind);
-    EXPECT_EQ(editor->localWidget->isVisibleTo(&page), c.kind == 1);
+    EXPECT_EQ(editor->localWidget->isHidden(), c.kind != 1);
     (c.kind == 0 ? editor->endpointEdit : editor->pathEdit)->setText(c.value);
     page.saveNewSource();
     EXPECT_EQ(boxes.titles, QStringList{c.title});
@@ -356,7 +360,7 @@ TEST(ProjectsPage, AnEndpointEditIsCheckedAndRestartsTheSourceOnlyWhenItChangesT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.endpoint.toStdString());
-    remotePage.boxes->titles.clear();
+    remotePage.boxes->clear();
     const QString before = remotePage.current().endpoint;
     const std::weak_ptr<ZoftaConnection> running = remotePage.connection();
     editor.endpointEdit->setText(c.endpoint);
@@ -370,7 +374,7 @@ TEST(ProjectsPage, AnEndpointEditIsCheckedAndRestartsTheSourceOnlyWhenItChangesT
 
   // A refused endpoint that another field's edit meets is left out silently; the authentication
   // mode is saved and the source restarted for it.
-  remotePage.boxes->titles.clear();
+  remotePage.boxes->clear();
   const std::weak_ptr<ZoftaConnection> running = remotePage.connection();
   editor.endpointEdit->setText("http://user:pw@127.0.0.1:9");
   editor.authCombo->setCurrentIndex(1);
@@ -396,8 +400,8 @@ TEST(ProjectsPage, ALocalDirectoryEditMustBeAbsoluteAndIsStoredCleaned) {
   local.localPath = home.path("archive");
   RemotePage localPage(local);
   DatabaseInspectorConnection& editor = *localPage.editor;
-  EXPECT_TRUE(editor.localWidget->isVisibleTo(localPage.page.get()));
-  EXPECT_FALSE(editor.remoteWidget->isVisibleTo(localPage.page.get()));
+  EXPECT_FALSE(editor.localWidget->isHidden());
+  EXPECT_TRUE(editor.remoteWidget->isHidden());
   EXPECT_FALSE(editor.kindCombo->isEnabled());
 
   editor.pathEdit->setText("  archive/copy ");
@@ -428,7 +432,7 @@ TEST(ProjectsPage, ThePersonalDatabaseKeepsItsEndpointAndAFailedSaveRestoresTheP
   EXPECT_EQ(disk.payloads(), files);
 
   // The store's lock held elsewhere: the profile in the page is put back and the user told.
-  remotePage.boxes->titles.clear();
+  remotePage.boxes->clear();
   {
     test::LockHolder lock(disk);
     editor.authCombo->setCurrentIndex(2);
@@ -495,6 +499,75 @@ TEST(ProjectsPage, VerifyingARepositoryReportsItsIdentityOrWhyItFailed) {
     EXPECT_TRUE(remotePage.boxes->texts.first().startsWith(c.text))
         << remotePage.boxes->texts.first().toStdString();
   }
+}
+
+QLineEdit* overviewName(ProjectsWidget& page, const char* form) {
+  auto* overview = page.findChild<QWidget*>(QString::fromLatin1(form));
+  return overview ? overview->findChild<QLineEdit*>("projectInspectorName") : nullptr;
+}
+
+QString projectName(const ProjectsWidget& page, const QString& key) {
+  for (const ProjectPreviewData& project : page.projectPreviews()) {
+    if (project.key == key)
+      return project.name;
+  }
+  return "(none)";
+}
+
+// A database project's name changes in the database, guarded by the name the page last saw.
+TEST(ProjectsPage, ADatabaseProjectIsRenamedThroughItsDatabase) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const test::EmbeddedDatabase database = test::startEmbedded(home.path("db"));
+  const QString mains = test::createProject(database.url, "Mains");
+  test::createProject(database.url, "Valves");
+  test::ScriptedHttpServer front([&](const test::ScriptedRequest& request) {
+    return test::forwardTo(request, QUrl(database.url).port());
+  });
+  RemotePage remotePage(remote("Office", database.id, front.url()));
+  ProjectsWidget& page = *remotePage.page;
+  const QString key = database.id + "|" + mains;
+  ASSERT_TRUE(
+      spinUntil([&] { return projectName(page, key) == "Mains" && page.isSourceReady(database.id); }));
+  page.select(ProjectsWidget::Project, key);
+  QLineEdit* name = overviewName(page, "projectsProjectOverviewForm");
+  ASSERT_NE(name, nullptr);
+  const QString twoByte(100, QChar(0x00e9));
+  struct Refusal {
+    QString name;
+    const char* title;
+  };
+  for (const Refusal& c : {Refusal{twoByte + "a", "Invalid project name"},
+                           Refusal{"   ", "Invalid project name"}, Refusal{"VALVES", "Already exists"}}) {
+    SCOPED_TRACE(c.name.toStdString());
+    remotePage.boxes->clear();
+    name->setText(c.name);
+    emit name->editingFinished();
+    EXPECT_EQ(remotePage.boxes->titles, QStringList{c.title});
+    EXPECT_EQ(name->text(), "Mains");
+  }
+  EXPECT_EQ(front.writeCount(), 0);
+
+  // Exactly 200 bytes is sent, and the page shows the name once the catalogue is read again.
+  remotePage.boxes->clear();
+  name->setText(twoByte);
+  emit name->editingFinished();
+  ASSERT_TRUE(spinUntil([&] { return projectName(page, key) == twoByte; }));
+  EXPECT_EQ(front.writeCount(), 1);
+  EXPECT_TRUE(remotePage.boxes->titles.isEmpty());
+  EXPECT_EQ(test::call(database.url, "GET", "/projects/" + mains).value("name").toString(), twoByte);
+
+  // Renamed elsewhere meanwhile: the database refuses, the writer's message is shown and the
+  // page reads the name the database holds.
+  test::call(database.url, "PATCH", "/projects/" + mains, {{"expectedName", twoByte}, {"name", "Elsewhere"}});
+  ASSERT_TRUE(spinUntil([&] { return !page.catalogueWriter()->isBusy(); }));
+  name = overviewName(page, "projectsProjectOverviewForm");
+  name->setText("Mine");
+  emit name->editingFinished();
+  ASSERT_TRUE(spinUntil([&] { return projectName(page, key) == "Elsewhere"; }));
+  ASSERT_EQ(remotePage.boxes->titles, QStringList{"Project rename failed"});
+  EXPECT_TRUE(remotePage.boxes->texts.first().contains("ZOFTA rename failed"))
+      << remotePage.boxes->texts.first().toStdString();
 }
 
 }  // namespace
