@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -29,6 +30,7 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -234,15 +236,26 @@ TEST(ProjectsPage, ARemoteDatabaseAddedThroughTheFormIsVerifiedAndACancelledProb
   EXPECT_EQ(page.serverProfiles().size(), 1);
 
   page.createServer();
+  auto* overview = page.findChild<QWidget*>("projectsDatabaseOverviewForm");
+  auto* create = page.findChild<QPushButton*>("projectSourceCreateButton");
+  ASSERT_TRUE(overview && create);
+  // The name typed in the connection tab is the overview's too.
   editor->nameEdit->setText("Office");
+  EXPECT_EQ(overview->findChild<QLineEdit*>("projectInspectorName")->text(), "Office");
+  overview->findChild<QLineEdit*>("projectInspectorTags")->setText(" mains, , zone 3, mains");
+  overview->findChild<QTextEdit*>("projectInspectorDescription")->setPlainText("The office's copy ");
   editor->endpointEdit->setText(" " + database.url + " ");
   page.saveNewSource();
+  EXPECT_FALSE(create->isEnabled());
   ASSERT_TRUE(spinUntil([&] { return profileOf(page, database.id) != nullptr; }, 10000));
   EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.titles.join(" | ").toStdString();
-  const ProjectServerProfile* added = storedProfile(loadProjectServerProfiles(), database.id);
+  const QList<ProjectServerProfile> stored = loadProjectServerProfiles();
+  const ProjectServerProfile* added = storedProfile(stored, database.id);
   ASSERT_NE(added, nullptr);
   EXPECT_FALSE(added->pending);
   EXPECT_EQ(added->endpoint, database.url);
+  EXPECT_EQ(added->tags, QStringList({"mains", "zone 3"}));
+  EXPECT_EQ(added->description, "The office's copy ");
   EXPECT_EQ(page.currentSelectionKind(), ProjectsWidget::Database);
   EXPECT_EQ(page.currentDatabase(), database.id);
   ASSERT_TRUE(spinUntil([&] {
@@ -315,8 +328,10 @@ TEST(ProjectsPage, AnHttpsDatabaseIsVerifiedAgainstItsCertificateAndAWrongNameIs
 
 // A page on one remote database that nobody answers, selected, with the profile's source running.
 struct RemotePage {
-  explicit RemotePage(ProjectServerProfile profile) : profile(profile) {
-    store({profile});
+  explicit RemotePage(ProjectServerProfile profile, QList<ProjectServerProfile> others = {})
+      : profile(profile) {
+    others.append(profile);
+    store(others);
     page = std::make_unique<ProjectsWidget>();
     boxes = std::make_unique<Boxes>(*page);
     page->select(ProjectsWidget::Database, profile.repositoryId);
@@ -499,6 +514,52 @@ TEST(ProjectsPage, VerifyingARepositoryReportsItsIdentityOrWhyItFailed) {
     EXPECT_TRUE(remotePage.boxes->texts.first().startsWith(c.text))
         << remotePage.boxes->texts.first().toStdString();
   }
+}
+
+TEST(ProjectsPage, ADatabaseIsRenamedAndDescribedInItsOverview) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  ProjectServerProfile office = remote("Office", test::uuid(91), "http://127.0.0.1:9");
+  office.personal = true;
+  RemotePage remotePage(office, {remote("Depot", test::uuid(92), "http://127.0.0.1:9")});
+  ProjectsWidget& page = *remotePage.page;
+  auto* overview = page.findChild<QWidget*>("projectsDatabaseOverviewForm");
+  auto* name = overview->findChild<QLineEdit*>("projectInspectorName");
+  auto* description = overview->findChild<QTextEdit*>("projectInspectorDescription");
+  auto* title = page.findChild<QLabel*>("projectsInspectorTitle");
+  ASSERT_EQ(name->text(), "Office");
+  struct Case {
+    QString typed;
+    QString stored;
+    QStringList boxes;
+  };
+  for (const Case& c : {Case{"DEPOT", "Office", {"Already exists"}},
+                        Case{"  ", "Office", {"Invalid database name"}}, Case{"OFFICE", "OFFICE", {}}}) {
+    SCOPED_TRACE(c.typed.toStdString());
+    remotePage.boxes->clear();
+    name->setText(c.typed);
+    emit name->editingFinished();
+    EXPECT_EQ(remotePage.stored().name, c.stored);
+    EXPECT_EQ(name->text(), c.stored);
+    EXPECT_EQ(remotePage.boxes->titles, c.boxes);
+  }
+  EXPECT_TRUE(title->text().contains("OFFICE")) << title->text().toStdString();
+
+  // A description is saved without reconnecting.
+  const std::weak_ptr<ZoftaConnection> running = remotePage.connection();
+  description->setPlainText("Head office");
+  EXPECT_EQ(remotePage.stored().description, "Head office");
+  EXPECT_FALSE(running.expired());
+
+  // The personal lock drops the whole call: the name typed alongside the endpoint stays unsaved.
+  remotePage.boxes->clear();
+  name->setText("Renamed");
+  remotePage.editor->endpointEdit->setText("http://127.0.0.1:10");
+  emit remotePage.editor->endpointEdit->editingFinished();
+  EXPECT_EQ(remotePage.boxes->titles, QStringList{"Personal database"});
+  EXPECT_EQ(remotePage.stored().name, "OFFICE");
+  EXPECT_EQ(remotePage.current().name, "OFFICE");
+  EXPECT_EQ(remotePage.stored().endpoint, office.endpoint);
 }
 
 QLineEdit* overviewName(ProjectsWidget& page, const char* form) {
