@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,6 +271,70 @@ TEST(ProjectsPage, ARemoteDatabaseAddedThroughTheFormIsVerifiedAndACancelledProb
   page.saveNewSource();
   ASSERT_TRUE(spinUntil([&] { return page.currentSelectionKind() == ProjectsWidget::Database; }, 10000));
   EXPECT_EQ(page.serverProfiles().size(), 2);
+
+  // Under another endpoint it offers to move the configured connection there instead.
+  test::ScriptedHttpServer front([&](const test::ScriptedRequest& request) {
+    return test::forwardTo(request, QUrl(database.url).port());
+  });
+  boxes.answer = QMessageBox::Yes;
+  page.createServer();
+  editor->nameEdit->setText("Office moved");
+  editor->endpointEdit->setText(front.url());
+  page.saveNewSource();
+  ASSERT_TRUE(spinUntil([&] { return profileOf(page, database.id)->endpoint == front.url(); }, 10000));
+  EXPECT_EQ(boxes.titles, QStringList{"Database already configured"});
+  EXPECT_EQ(storedProfile(loadProjectServerProfiles(), database.id)->endpoint, front.url());
+  EXPECT_EQ(page.serverProfiles().size(), 2);
+  EXPECT_EQ(page.currentDatabase(), database.id);
+}
+
+TEST(ProjectsPage, UnverifiedConnectionsAreSavedPendingOnceAndALocalOneByItsIdentity) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  ProjectsWidget page;
+  Boxes boxes(page);
+  boxes.answer = QMessageBox::Yes;
+  DatabaseInspectorConnection* editor = editorOf(page);
+  const auto add = [&](const QString& name, int kind, const QString& value) {
+    boxes.clear();
+    page.createServer();
+    editor->nameEdit->setText(name);
+    editor->kindCombo->setCurrentIndex(kind);
+    (kind == 0 ? editor->endpointEdit : editor->pathEdit)->setText(value);
+    page.saveNewSource();
+    spinUntil(
+        [&] {
+          return !boxes.titles.isEmpty() || page.currentSelectionKind() != ProjectsWidget::NewConnection;
+        },
+        10000);
+  };
+  add("Away", 0, "http://127.0.0.1:9");
+  EXPECT_EQ(boxes.titles, QStringList{"Database unreachable"});
+  ASSERT_EQ(page.serverProfiles().size(), 2);
+  EXPECT_TRUE(page.serverProfiles().last().pending);
+  add("Away again", 0, "http://127.0.0.1:9");
+  EXPECT_EQ(boxes.titles, QStringList({"Database unreachable", "Database already configured"}));
+  EXPECT_EQ(page.serverProfiles().size(), 2);
+
+  // A directory below a regular file cannot hold a database: saved pending on Yes.
+  QFile blocker(home.path("file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  add("Blocked", 1, home.path("file/data"));
+  EXPECT_EQ(boxes.titles, QStringList{"Embedded database unavailable"});
+  ASSERT_EQ(page.serverProfiles().size(), 3);
+  EXPECT_TRUE(page.serverProfiles().last().pending);
+
+  add("Archive", 1, home.path("archive/./"));
+  EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.titles.join(" | ").toStdString();
+  ASSERT_EQ(page.serverProfiles().size(), 4);
+  const ProjectServerProfile archive = page.serverProfiles().last();
+  EXPECT_FALSE(archive.pending);
+  EXPECT_TRUE(ZoftaIdentity::isUuidV7(archive.repositoryId));
+  EXPECT_EQ(archive.localPath, home.path("archive"));
+  EXPECT_EQ(archive.authMode, "None");
+  EXPECT_EQ(page.currentDatabase(), archive.repositoryId);
+  EXPECT_EQ(loadProjectServerProfiles().size(), 4);
 }
 
 // A test CA and two certificates it signed: one for 127.0.0.1, one for another name.
@@ -607,6 +672,10 @@ TEST(ProjectsPage, ADatabaseProjectIsRenamedThroughItsDatabase) {
     EXPECT_EQ(remotePage.boxes->titles, QStringList{c.title});
     EXPECT_EQ(name->text(), "Mains");
   }
+  // Its description is the database's to keep: an edit in the overview sends nothing.
+  page.findChild<QWidget*>("projectsProjectOverviewForm")
+      ->findChild<QTextEdit*>("projectInspectorDescription")
+      ->setPlainText("Changed here");
   EXPECT_EQ(front.writeCount(), 0);
 
   // Exactly 200 bytes is sent, and the page shows the name once the catalogue is read again.
