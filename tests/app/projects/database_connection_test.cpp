@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,14 +147,27 @@ TEST(DatabaseInspectorConnection, TheWireGuardChoiceKeepsAMissingProfileThroughA
   QSignalSpy kindSpy(editor.kindCombo, &QComboBox::currentIndexChanged);
   QSignalSpy authSpy(editor.authCombo, &QComboBox::currentIndexChanged);
   QSignalSpy tunnelSpy(editor.wireGuardCombo, &QComboBox::currentIndexChanged);
-  ASSERT_TRUE(GuiLanguage::instance().activate("de"));
-  QCoreApplication::processEvents();
-  EXPECT_EQ(editor.wireGuardCombo->currentText(), "Fehlendes Profil (nicht nutzbar)");
-  EXPECT_EQ(editor.wireguardProfileId(), missing);
-  EXPECT_EQ(editor.kindCombo->currentText(), "Lokale Datenbank (eingebettet)");
-  EXPECT_EQ(editor.authCombo->currentData().toString(), "API token");
-  EXPECT_EQ(editor.refreshButton->text(), "Katalog aktualisieren");
-  EXPECT_EQ(kindSpy.count() + authSpy.count() + tunnelSpy.count(), 0);
+  struct Language {
+    const char* code;
+    const char* missing;
+    const char* kind;
+    const char* refresh;
+  };
+  for (const Language& l : {Language{"de", "Fehlendes Profil (nicht nutzbar)",
+                                     "Lokale Datenbank (eingebettet)", "Katalog aktualisieren"},
+                            Language{"ar", "ملف تعريف مفقود (غير قابل للاستخدام)",
+                                     "قاعدة بيانات محلية (مضمنة)", "تحديث الفهرس"}}) {
+    SCOPED_TRACE(l.code);
+    ASSERT_TRUE(GuiLanguage::instance().activate(l.code));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.wireGuardCombo->currentText(), QString::fromUtf8(l.missing));
+    EXPECT_EQ(editor.wireguardProfileId(), missing);
+    EXPECT_EQ(editor.kindCombo->currentText(), QString::fromUtf8(l.kind));
+    EXPECT_EQ(editor.authCombo->currentData().toString(), "API token");
+    EXPECT_EQ(editor.refreshButton->text(), QString::fromUtf8(l.refresh));
+    EXPECT_EQ(kindSpy.count() + authSpy.count() + tunnelSpy.count(), 0);
+  }
+  EXPECT_EQ(editor.layoutDirection(), Qt::RightToLeft);
   GuiLanguage::instance().restore();
   QCoreApplication::processEvents();
 
@@ -494,6 +508,22 @@ TEST(ProjectsPage, ALocalDirectoryEditMustBeAbsoluteAndIsStoredCleaned) {
   emit editor.pathEdit->editingFinished();
   EXPECT_EQ(localPage.stored().localPath, home.path("a/c"));
   EXPECT_EQ(localPage.boxes->titles.size(), 1);
+
+  // A directory picked with Browse… is applied at once; a cancelled picker changes nothing.
+  for (const bool picked : {false, true}) {
+    editor.browseButton->click();
+    auto* picker = localPage.page->findChild<QFileDialog*>("projectsDataDirectoryDialog");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->directory().absolutePath(), home.path("a/c"));
+    if (picked) {
+      emit picker->fileSelected(home.path("picked"));
+      picker->close();
+    } else {
+      picker->reject();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(localPage.stored().localPath, picked ? home.path("picked") : home.path("a/c"));
+  }
 }
 
 TEST(ProjectsPage, ThePersonalDatabaseKeepsItsEndpointAndAFailedSaveRestoresTheProfile) {
