@@ -139,14 +139,19 @@ void ProjectsWidget::presentConnectionEditor() {
       const QSignalBlocker personal(editor.personalCheck);
       editor.personalCheck->setChecked(profile->personal);
     }
-    editor.endpointEdit->setText(profile->endpoint);
+    {
+      // Filling is never an edit: the fields stay silent.
+      const QSignalBlocker endpoint(editor.endpointEdit);
+      const QSignalBlocker path(editor.pathEdit);
+      editor.endpointEdit->setText(profile->endpoint);
+      editor.pathEdit->setText(profile->localPath);
+    }
     if (editor.loadedProfileId != profile->repositoryId ||
         editor.wireguardProfileId() != profile->wireGuardProfileId) {
       editor.loadedProfileId = profile->repositoryId;
       editor.reloadWireGuardProfiles(profile->wireGuardProfileId);
       editor.wireGuardGroup->setCollapsed(profile->wireGuardProfileId.isEmpty());
     }
-    editor.pathEdit->setText(profile->localPath);
     const QSignalBlocker auth(editor.authCombo);
     selectItemByData(editor.authCombo, profile->authMode);
   } else {
