@@ -329,6 +329,15 @@ TEST(ProjectsPage, UnverifiedConnectionsAreSavedPendingOnceAndALocalOneByItsIden
   add("Away again", 0, "http://127.0.0.1:9");
   EXPECT_EQ(boxes.titles, QStringList({"Database unreachable", "Database already configured"}));
   EXPECT_EQ(page.serverProfiles().size(), 2);
+  // The store's lock held elsewhere: the list stays as it was and the user is told.
+  const auto files = disk.payloads();
+  {
+    test::LockHolder lock(disk);
+    add("Elsewhere", 0, "http://127.0.0.1:10");
+  }
+  EXPECT_EQ(boxes.titles, QStringList({"Database unreachable", "Cannot save database profiles"}));
+  EXPECT_EQ(page.serverProfiles().size(), 2);
+  EXPECT_EQ(disk.payloads(), files);
 
   // A directory below a regular file cannot hold a database: saved pending on Yes.
   QFile blocker(home.path("file"));
