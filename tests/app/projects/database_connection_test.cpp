@@ -230,7 +230,7 @@ TEST(ProjectsPage, TheNewConnectionFormRefusesBadInputAndLeavesNoTrace) {
 TEST(ProjectsPage, ARemoteDatabaseAddedThroughTheFormIsVerifiedAndACancelledProbeChangesNothing) {
   PageDataHome home;
   DiskGuiStore disk;
-  const test::EmbeddedDatabase database = test::startEmbedded(home.path("db"));
+  const test::ServedDatabase database = test::startEmbedded(home.path("db"));
   test::createProject(database.url, "Hydrants");
   ProjectsWidget page;
   Boxes boxes(page);
@@ -595,8 +595,8 @@ TEST(ProjectsPage, AMissingWireGuardProfileIsKeptThroughASaveAndAChosenOneIsStor
 TEST(ProjectsPage, VerifyingARepositoryReportsItsIdentityOrWhyItFailed) {
   PageDataHome home;
   DiskGuiStore disk;
-  const test::EmbeddedDatabase database = test::startEmbedded(home.path("db"));
-  const test::EmbeddedDatabase other = test::startEmbedded(home.path("other"));
+  const test::ServedDatabase database = test::startEmbedded(home.path("db"));
+  const test::ServedDatabase other = test::startEmbedded(home.path("other"));
   struct Case {
     const char* what;
     QString endpoint;
@@ -683,7 +683,7 @@ QString projectName(const ProjectsWidget& page, const QString& key) {
 TEST(ProjectsPage, ADatabaseProjectIsRenamedThroughItsDatabase) {
   PageDataHome home;
   DiskGuiStore disk;
-  const test::EmbeddedDatabase database = test::startEmbedded(home.path("db"));
+  const test::ServedDatabase database = test::startEmbedded(home.path("db"));
   const QString mains = test::createProject(database.url, "Mains");
   test::createProject(database.url, "Valves");
   test::ScriptedHttpServer front([&](const test::ScriptedRequest& request) {

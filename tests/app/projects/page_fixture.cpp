@@ -39,8 +39,8 @@ QString createProject(const QString& base, const QString& name) {
       .toString();
 }
 
-EmbeddedDatabase startEmbedded(const QString& directory) {
-  EmbeddedDatabase database;
+ServedDatabase startEmbedded(const QString& directory) {
+  ServedDatabase database;
   QString error;
   database.url = velto::map_server::embeddedZoftaEndpoint(directory, false, &database.id, &error);
   EXPECT_FALSE(database.url.isEmpty()) << error.toStdString();

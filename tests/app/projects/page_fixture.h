@@ -33,11 +33,11 @@ QJsonObject call(const QString& base, const QByteArray& verb, const QString& pat
 QString createProject(const QString& base, const QString& name);
 
 // An embedded database in this process for a fresh directory: its base URL and identity.
-struct EmbeddedDatabase {
+struct ServedDatabase {
   QString url;
   QString id;
 };
-EmbeddedDatabase startEmbedded(const QString& directory);
+ServedDatabase startEmbedded(const QString& directory);
 
 // A child process that holds the GUI store's owner lock until it is killed.
 class LockHolder {

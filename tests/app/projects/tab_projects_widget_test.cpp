@@ -46,11 +46,11 @@ namespace {
 using test::call;
 using test::createProject;
 using test::DiskGuiStore;
-using test::EmbeddedDatabase;
 using test::LockHolder;
 using test::PageDataHome;
 using test::ScriptedReply;
 using test::ScriptedRequest;
+using test::ServedDatabase;
 using test::spinUntil;
 using test::startEmbedded;
 
@@ -156,7 +156,7 @@ struct FrontServer {
 TEST(ProjectsPage, AFirstHourFromAnEmptyStoreToARemovedRemoteDatabase) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase other = startEmbedded(home.path("other"));
+  const ServedDatabase other = startEmbedded(home.path("other"));
   createProject(other.url, "Mains");
   FrontServer front(portOf(other.url));
   store({remote("Office", other.id, front.server.url() + "/")});
@@ -246,8 +246,8 @@ TEST(ProjectsPage, AFailingTransportRetriesWithBackOff) {
 TEST(ProjectsPage, ASwappedRepositoryIsRefusedAndItsProjectsKept) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase first = startEmbedded(home.path("first"));
-  const EmbeddedDatabase second = startEmbedded(home.path("second"));
+  const ServedDatabase first = startEmbedded(home.path("first"));
+  const ServedDatabase second = startEmbedded(home.path("second"));
   createProject(first.url, "Old town");
   createProject(second.url, "Elsewhere");
   FrontServer front(portOf(first.url));
@@ -267,7 +267,7 @@ TEST(ProjectsPage, ASwappedRepositoryIsRefusedAndItsProjectsKept) {
 TEST(ProjectsPage, APendingConnectionIsPromotedOrDroppedAsADuplicate) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  const ServedDatabase database = startEmbedded(home.path("db"));
   createProject(database.url, "Pumps");
   struct Case {
     const char* what;
@@ -351,7 +351,7 @@ TEST(ProjectsPage, AStoppedDatabaseBecomesUnstableThenUnavailableAndRecovers) {
 TEST(ProjectsPage, AForeignModelCodecIsIncompatibleAfterTwoPolls) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  const ServedDatabase database = startEmbedded(home.path("db"));
   FrontServer front(portOf(database.url));
   store({remote("Foreign", database.id, front.server.url())});
   ProjectsWidget page(nullptr, ProjectsTimings{.healthPollMs = 100});
@@ -376,7 +376,7 @@ TEST(ProjectsPage, AForeignModelCodecIsIncompatibleAfterTwoPolls) {
 TEST(ProjectsPage, RefusedPersonalSelectionsChangeNothing) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  const ServedDatabase database = startEmbedded(home.path("db"));
   FrontServer front(portOf(database.url));
   store({remote("Office", database.id, front.server.url())});
   ProjectsWidget page;
@@ -460,8 +460,8 @@ TEST(ProjectsPage, RefusedPersonalSelectionsChangeNothing) {
 TEST(ProjectsPage, AStaleSecondToggleWinsAndAPendingProfileStaysUnmarked) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase first = startEmbedded(home.path("first"));
-  const EmbeddedDatabase second = startEmbedded(home.path("second"));
+  const ServedDatabase first = startEmbedded(home.path("first"));
+  const ServedDatabase second = startEmbedded(home.path("second"));
   FrontServer slow(portOf(first.url));
   slow.override = [&](const ScriptedRequest& request) -> std::optional<ScriptedReply> {
     if (request.path() != "/zofta/v1/repository/tracking")
@@ -497,7 +497,7 @@ TEST(ProjectsPage, AStaleSecondToggleWinsAndAPendingProfileStaysUnmarked) {
 TEST(ProjectsPage, ARemovalThatCannotBeSavedRestoresTheConnectionAndStartsItAgain) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  const ServedDatabase database = startEmbedded(home.path("db"));
   createProject(database.url, "Valves");
   store({remote("Kept", database.id, database.url)});
   ProjectsWidget page;
@@ -527,7 +527,7 @@ TEST(ProjectsPage, ARemovalThatCannotBeSavedRestoresTheConnectionAndStartsItAgai
 TEST(ProjectsPage, ABusyWriterSuspendsStartLoadAndRefresh) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  const ServedDatabase database = startEmbedded(home.path("db"));
   FrontServer front(portOf(database.url));
   // A database that never answers: a write to it stays at its identity check.
   auto silent = std::make_unique<test::ScriptedHttpServer>([](const ScriptedRequest&) {
@@ -591,7 +591,7 @@ QTreeWidgetItem* rowOf(QTreeWidget* tree, const QString& key) {
 TEST(ProjectsPage, TheExplorerLabelsRowsAndRemembersExpansion) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const ServedDatabase office = startEmbedded(home.path("office"));
   createProject(office.url, "Zone A");
   createProject(office.url, "Zone B");
   ProjectServerProfile pending = remote("Pending", test::uuid(31), "http://127.0.0.1:9");
@@ -628,7 +628,7 @@ TEST(ProjectsPage, TheExplorerLabelsRowsAndRemembersExpansion) {
 TEST(ProjectsPage, ProjectRowsKeepTheirExpansionAcrossReloads) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const ServedDatabase office = startEmbedded(home.path("office"));
   const QString first = createProject(office.url, "Zone A");
   const QString second = createProject(office.url, "Zone B");
   store({remote("Office", office.id, office.url)});
@@ -660,8 +660,8 @@ TEST(ProjectsPage, ProjectRowsKeepTheirExpansionAcrossReloads) {
 TEST(ProjectsPage, EditableHeadsListThePersonalDatabasesBranchesInNameOrder) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase builtin = startEmbedded(QDir::cleanPath(defaultLocalZoftaPath()));
-  const EmbeddedDatabase shared = startEmbedded(home.path("shared"));
+  const ServedDatabase builtin = startEmbedded(QDir::cleanPath(defaultLocalZoftaPath()));
+  const ServedDatabase shared = startEmbedded(home.path("shared"));
   const QString upper = createProject(builtin.url, "Alpha");
   const QString lower = createProject(builtin.url, "alpha");
   createProject(builtin.url, "Beta");
@@ -702,7 +702,7 @@ TEST(ProjectsPage, EditableHeadsListThePersonalDatabasesBranchesInNameOrder) {
 TEST(ProjectsPage, ABusyWriterRefusesOnlySelectionsThatSwitchDatabase) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const ServedDatabase office = startEmbedded(home.path("office"));
   const QString first = createProject(office.url, "Zone A");
   const QString second = createProject(office.url, "Zone B");
   auto silent = std::make_unique<test::ScriptedHttpServer>([](const ScriptedRequest&) {
@@ -846,7 +846,7 @@ TEST(ProjectsPage, SwitchesLanguageLiveAndRunsRightToLeftInArabic) {
 TEST(ProjectsPage, TheGraphHoldsOneRevisionCardPerRevisionOfAVisibleDatabase) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const ServedDatabase office = startEmbedded(home.path("office"));
   const QString first = createProject(office.url, "Zone A");
   createProject(office.url, "Zone B");
   store({remote("Office", office.id, office.url)});
@@ -878,7 +878,7 @@ TEST(ProjectsPage, ScreensOfTheFirstStartAGreenAndARedDatabaseAndNoProjects) {
                              ? qEnvironmentVariable("VELTO_TEST_ARTEFACTS")
                              : QDir::tempPath() + "/velto-projects-page-screens";
   ASSERT_TRUE(QDir().mkpath(folder));
-  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const ServedDatabase office = startEmbedded(home.path("office"));
   createProject(office.url, "Zone A");
   ProjectServerProfile broken = remote("Unreachable", test::uuid(41), "http://10.0.0.1:8080");
   broken.wireGuardProfileId = "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a70";
@@ -942,7 +942,7 @@ TEST(ProjectsPage, CollapsingTheExplorerHandsItsHeightToTheSpacer) {
 TEST(ProjectsPage, AFinishedWriteReloadsAndSelectsTheWrittenProject) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const ServedDatabase office = startEmbedded(home.path("office"));
   createProject(office.url, "Zone A");
   store({remote("Office", office.id, office.url)});
   ProjectsWidget page;
@@ -1033,7 +1033,7 @@ TEST(ProjectsPage, RepositoryRequestsEndInTheApiBaseWhateverTheEndpointsSuffix) 
 TEST(ProjectsPage, OnlyATunnelledSourceLendsItsConnectionForCheckouts) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const ServedDatabase office = startEmbedded(home.path("office"));
   ProjectServerProfile tunnelled = remote("Tunnelled", test::uuid(71), "http://10.0.0.1:8080");
   tunnelled.wireGuardProfileId = "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a70";
   const ProjectServerProfile direct = remote("Direct", office.id, office.url);
