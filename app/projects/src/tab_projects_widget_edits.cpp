@@ -171,13 +171,8 @@ void ProjectsWidget::applyProjectEdits(QLineEdit* nameField, const QString& name
     });
   };
   if (!project->fromDatabase) {
-    const bool renamed = !name.isEmpty() && name != project->name && !nameTaken();
-    project->description = description;
-    project->tags = tags;
-    if (renamed) {
-      project->name = name;
+    if (editPreviewProject(previews, project->key, name, description, tags))
       refreshAfterPreviewRename();
-    }
     return;
   }
   // A database project's name changes in the database only, and only from its own field.
@@ -229,27 +224,7 @@ void ProjectsWidget::finishProjectRename(const QString& projectKey, const QStrin
 void ProjectsWidget::applyPreviewBranchEdits(const QString& name, const QString& description,
                                              const QStringList& tags) {
   ProjectPreviewData* project = findPreviewProject(previews, currentProjectKey);
-  if (!project || project->fromDatabase)
-    return;
-  const auto branch = std::find_if(project->branches.begin(), project->branches.end(),
-                                   [this](const ProjectPreviewBranch& b) { return b.key == selectionId; });
-  if (branch == project->branches.end())
-    return;
-  const bool taken =
-      std::any_of(project->branches.cbegin(), project->branches.cend(), [&](const auto& other) {
-        return other.key != branch->key && other.name.compare(name, Qt::CaseInsensitive) == 0;
-      });
-  const bool renamed = !name.isEmpty() && name != branch->name && !taken;
-  if (renamed) {
-    for (ProjectPreviewRevision& revision : project->revisions) {
-      if (revision.branchName == branch->name)
-        revision.branchName = name;
-    }
-    branch->name = name;
-  }
-  branch->description = description;
-  branch->tags = tags;
-  if (renamed)
+  if (project && !project->fromDatabase && editPreviewBranch(*project, selectionId, name, description, tags))
     refreshAfterPreviewRename();
 }
 
@@ -259,6 +234,46 @@ void ProjectsWidget::refreshAfterPreviewRename() {
   if (selectionKind != Database)
     rebuildGraph();
   select(selectionKind, selectionId);
+}
+
+bool editPreviewProject(QList<ProjectPreviewData>& previews, const QString& projectKey, const QString& name,
+                        const QString& description, const QStringList& tags) {
+  ProjectPreviewData* project = findPreviewProject(previews, projectKey);
+  if (!project)
+    return false;
+  const bool taken = std::any_of(previews.cbegin(), previews.cend(), [&](const ProjectPreviewData& other) {
+    return other.sourceKey == project->sourceKey && other.key != project->key &&
+           other.name.compare(name, Qt::CaseInsensitive) == 0;
+  });
+  const bool renamed = !name.isEmpty() && name != project->name && !taken;
+  if (renamed)
+    project->name = name;
+  project->description = description;
+  project->tags = tags;
+  return renamed;
+}
+
+bool editPreviewBranch(ProjectPreviewData& project, const QString& branchKey, const QString& name,
+                       const QString& description, const QStringList& tags) {
+  const auto branch = std::find_if(project.branches.begin(), project.branches.end(),
+                                   [&](const ProjectPreviewBranch& b) { return b.key == branchKey; });
+  if (branch == project.branches.end())
+    return false;
+  const bool taken = std::any_of(project.branches.cbegin(), project.branches.cend(), [&](const auto& other) {
+    return other.key != branch->key && other.name.compare(name, Qt::CaseInsensitive) == 0;
+  });
+  const bool renamed = !name.isEmpty() && name != branch->name && !taken;
+  if (renamed) {
+    // Demonstration revisions name their branch themselves.
+    for (ProjectPreviewRevision& revision : project.revisions) {
+      if (revision.branchName == branch->name)
+        revision.branchName = name;
+    }
+    branch->name = name;
+  }
+  branch->description = description;
+  branch->tags = tags;
+  return renamed;
 }
 
 }  // namespace velto::app

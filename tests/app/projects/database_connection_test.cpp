@@ -3,6 +3,7 @@
 // and HTTPS servers on 127.0.0.1 that a test CA signed.
 
 #include <velto/app/projects/database_inspector_connection.h>
+#include <velto/app/projects/project_preview_catalogue.h>
 #include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/tab_projects_widget.h>
@@ -737,6 +738,50 @@ TEST(ProjectsPage, ADatabaseProjectIsRenamedThroughItsDatabase) {
   ASSERT_EQ(remotePage.boxes->titles, QStringList{"Project rename failed"});
   EXPECT_TRUE(remotePage.boxes->texts.first().contains("ZOFTA rename failed"))
       << remotePage.boxes->texts.first().toStdString();
+}
+
+QStringList branchNamesOfRevisions(const ProjectPreviewData& project) {
+  QStringList names;
+  for (const ProjectPreviewRevision& revision : project.revisions)
+    names << revision.branchName;
+  return names;
+}
+
+// The demonstration data's texts change in memory; a name is taken only when it is new and free.
+TEST(PreviewEdits, ANameIsTakenWhenNewAndFreeAndRenamedBranchesCarryTheirRevisions) {
+  QList<ProjectPreviewData> previews;
+  PreviewTranslationSources sources;
+  seedDemonstrationCatalogue(previews, sources);
+  ASSERT_EQ(previews.size(), 2);
+  const QString south = previews[1].name;
+  struct ProjectCase {
+    QString name;
+    bool renamed;
+  };
+  for (const ProjectCase& c : {ProjectCase{"", false}, ProjectCase{previews[0].name, false},
+                               ProjectCase{south.toUpper(), false}, ProjectCase{"Harbour", true}}) {
+    SCOPED_TRACE(c.name.toStdString());
+    const QString before = previews[0].name;
+    EXPECT_EQ(editPreviewProject(previews, "preview-north", c.name, "Edited " + c.name, {c.name}), c.renamed);
+    EXPECT_EQ(previews[0].name, c.renamed ? c.name : before);
+    EXPECT_EQ(previews[0].description, "Edited " + c.name);
+    EXPECT_EQ(previews[0].tags, QStringList{c.name});
+  }
+  EXPECT_FALSE(editPreviewProject(previews, "preview-nowhere", "Lost", "", {}));
+
+  ProjectPreviewData& north = previews[0];
+  const QStringList before = branchNamesOfRevisions(north);
+  ASSERT_EQ(before, QStringList({"main", "pressure-study", "pressure-study", "main"}));
+  EXPECT_FALSE(editPreviewBranch(north, "north-main", "PRESSURE-STUDY", "taken", {}));
+  EXPECT_EQ(branchNamesOfRevisions(north), before);
+  EXPECT_EQ(north.branches[0].description, "taken");
+  EXPECT_TRUE(editPreviewBranch(north, "north-study", "pressure", "renamed", {"a", "b"}));
+  EXPECT_EQ(branchNamesOfRevisions(north), QStringList({"main", "pressure", "pressure", "main"}));
+  EXPECT_EQ(north.branches[1].name, "pressure");
+  EXPECT_EQ(north.branches[1].tags, QStringList({"a", "b"}));
+  // The other project's branch of the same name is its own.
+  EXPECT_EQ(branchNamesOfRevisions(previews[1]), QStringList{"main"});
+  EXPECT_FALSE(editPreviewBranch(north, "north-nowhere", "x", "", {}));
 }
 
 }  // namespace

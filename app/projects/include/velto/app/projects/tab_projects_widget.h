@@ -390,6 +390,15 @@ private:
 QString sourceBranchForRevision(const ProjectPreviewData& project, const QString& revisionId,
                                 const QString& preferredBranchName);
 
+// The texts of a demonstration project or branch, edited in memory. A new name is taken unless it
+// is empty, unchanged or, ignoring case, another project's of the same database (another branch's
+// of the project); description and tags are taken always. A renamed branch's revisions carry the
+// new name. True when the name changed, so that the page must be refreshed.
+bool editPreviewProject(QList<ProjectPreviewData>& previews, const QString& projectKey, const QString& name,
+                        const QString& description, const QStringList& tags);
+bool editPreviewBranch(ProjectPreviewData& project, const QString& branchKey, const QString& name,
+                       const QString& description, const QStringList& tags);
+
 // The project's name, after "<database name> / " for a database project.
 QString projectContextLabel(const ProjectPreviewData& project, const QList<ProjectServerProfile>& profiles);
 
