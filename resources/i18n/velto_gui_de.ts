@@ -3356,6 +3356,58 @@ This cannot be undone.</source>
         <source>&lt;b&gt;Terrain deletion failed:&lt;/b&gt; %1&lt;br&gt;Partially: %2</source>
         <translation>&lt;b&gt;Löschen des Geländes fehlgeschlagen:&lt;/b&gt; %1&lt;br&gt;Teilweise: %2</translation>
     </message>
+    <message>
+        <source>Refresh catalogue</source>
+        <translation>Katalog aktualisieren</translation>
+    </message>
+    <message>
+        <source>Use as my personal working database</source>
+        <translation>Als meine persönliche Arbeitsdatenbank verwenden</translation>
+    </message>
+    <message>
+        <source>Connection type</source>
+        <translation>Verbindungsart</translation>
+    </message>
+    <message>
+        <source>REST endpoint</source>
+        <translation>REST-Endpunkt</translation>
+    </message>
+    <message>
+        <source>Authentication (future)</source>
+        <translation>Authentifizierung (künftig)</translation>
+    </message>
+    <message>
+        <source>Automatically monitored and loaded. REST authentication is not yet supported; credentials and tokens are not stored.</source>
+        <translation>Wird automatisch überwacht und geladen. REST-Authentifizierung wird noch nicht unterstützt; Zugangsdaten und Tokens werden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Import WireGuard profile…</source>
+        <translation>WireGuard-Profil importieren…</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>Repository prüfen</translation>
+    </message>
+    <message>
+        <source>All traffic to this server uses WireGuard: catalogue, metadata writes, private checkouts and, for a personal server, drafts and saves. It never falls back to a direct connection.</source>
+        <translation>Der gesamte Verkehr zu diesem Server läuft über WireGuard: Katalog, Metadaten-Schreibvorgänge, private Checkouts und bei einem persönlichen Server Entwürfe und Speicherungen. Es wird nie auf eine direkte Verbindung ausgewichen.</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>Durchsuchen…</translation>
+    </message>
+    <message>
+        <source>Data directory</source>
+        <translation>Datenverzeichnis</translation>
+    </message>
+    <message>
+        <source>A local ZOFTA database runs in the embedded database library inside the application, without a server process. Choose a dedicated data directory, not a directory used by a running HTTP server.</source>
+        <translation>Eine lokale ZOFTA-Datenbank läuft in der eingebetteten Datenbankbibliothek innerhalb der Anwendung, ohne Serverprozess. Wählen Sie ein eigenes Datenverzeichnis, kein Verzeichnis, das ein laufender HTTP-Server verwendet.</translation>
+    </message>
+    <message>
+        <source>Delete connection</source>
+        <translation>Verbindung löschen</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4947,6 +4999,636 @@ Nur committete Basis; kein privater Entwurf gefunden.</translation>
     <message>
         <source>HEAD changed since its network summary. Refresh before exporting.</source>
         <translation>Der HEAD hat sich seit seiner Netzübersicht geändert. Vor dem Export aktualisieren.</translation>
+    </message>
+    <message>
+        <source>Remote database (REST)</source>
+        <translation>Entfernte Datenbank (REST)</translation>
+    </message>
+    <message>
+        <source>Local database (embedded)</source>
+        <translation>Lokale Datenbank (eingebettet)</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>API token</source>
+        <translation>API-Token</translation>
+    </message>
+    <message>
+        <source>User login</source>
+        <translation>Benutzeranmeldung</translation>
+    </message>
+    <message>
+        <source>Database name</source>
+        <translation>Datenbankname</translation>
+    </message>
+    <message>
+        <source>Reload this database now; automatic loading and health checks continue in the background</source>
+        <translation>Diese Datenbank jetzt neu laden; automatisches Laden und Zustandsprüfungen laufen im Hintergrund weiter</translation>
+    </message>
+    <message>
+        <source>Choose a local ZOFTA data directory</source>
+        <translation>Ein lokales ZOFTA-Datenverzeichnis wählen</translation>
+    </message>
+    <message>
+        <source>Remove this connection from VELTO without deleting the ZOFTA repository</source>
+        <translation>Diese Verbindung aus VELTO entfernen, ohne das ZOFTA-Repository zu löschen</translation>
+    </message>
+    <message>
+        <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
+        <translation>WireGuard-Profile werden unter Einstellungen → WireGuard-VPN verwaltet</translation>
+    </message>
+    <message>
+        <source>Direct connection</source>
+        <translation>Direkte Verbindung</translation>
+    </message>
+    <message>
+        <source>Missing profile (not usable)</source>
+        <translation>Fehlendes Profil (nicht nutzbar)</translation>
+    </message>
+    <message>
+        <source>Select ZOFTA data directory</source>
+        <translation>ZOFTA-Datenverzeichnis auswählen</translation>
+    </message>
+    <message>
+        <source>Invalid name</source>
+        <translation>Ungültiger Name</translation>
+    </message>
+    <message>
+        <source>Enter a database name.</source>
+        <translation>Geben Sie einen Datenbanknamen ein.</translation>
+    </message>
+    <message>
+        <source>Already exists</source>
+        <translation>Bereits vorhanden</translation>
+    </message>
+    <message>
+        <source>Choose a different database name.</source>
+        <translation>Wählen Sie einen anderen Datenbanknamen.</translation>
+    </message>
+    <message>
+        <source>Invalid database URL</source>
+        <translation>Ungültige Datenbank-URL</translation>
+    </message>
+    <message>
+        <source>Enter an http:// or https:// URL with a host, without credentials, query or fragment.</source>
+        <translation>Geben Sie eine http://- oder https://-URL mit Host ein, ohne Zugangsdaten, Abfrage oder Fragment.</translation>
+    </message>
+    <message>
+        <source>Invalid directory</source>
+        <translation>Ungültiges Verzeichnis</translation>
+    </message>
+    <message>
+        <source>Enter an absolute path for the local ZOFTA data directory.</source>
+        <translation>Geben Sie einen absoluten Pfad für das lokale ZOFTA-Datenverzeichnis ein.</translation>
+    </message>
+    <message>
+        <source>Database already configured</source>
+        <translation>Datenbank bereits eingerichtet</translation>
+    </message>
+    <message>
+        <source>This local data directory is already configured.</source>
+        <translation>Dieses lokale Datenverzeichnis ist bereits eingerichtet.</translation>
+    </message>
+    <message>
+        <source>Embedded database unavailable</source>
+        <translation>Eingebettete Datenbank nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>The local database could not be opened: %1
+
+Save this connection as pending?</source>
+        <translation>Die lokale Datenbank konnte nicht geöffnet werden: %1
+
+Diese Verbindung als ausstehend speichern?</translation>
+    </message>
+    <message>
+        <source>Database unreachable</source>
+        <translation>Datenbank nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Could not reach the database at %1 (%2).</source>
+        <translation>Die Datenbank unter %1 war nicht erreichbar (%2).</translation>
+    </message>
+    <message>
+        <source>
+
+Save it as an unverified pending connection anyway?</source>
+        <translation>
+
+Trotzdem als ungeprüfte ausstehende Verbindung speichern?</translation>
+    </message>
+    <message>
+        <source>ZOFTA verification failed</source>
+        <translation>ZOFTA-Prüfung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The endpoint responded with HTTP %1 (%2), but its repository identity could not be verified. Check the URL or server configuration.</source>
+        <translation>Der Endpunkt antwortete mit HTTP %1 (%2), aber seine Repository-Identität konnte nicht geprüft werden. Prüfen Sie die URL oder die Serverkonfiguration.</translation>
+    </message>
+    <message>
+        <source>Missing ZOFTA identity response.</source>
+        <translation>ZOFTA-Identitätsantwort fehlt.</translation>
+    </message>
+    <message>
+        <source>Incompatible MODEL codec</source>
+        <translation>Inkompatibler MODEL-Codec</translation>
+    </message>
+    <message>
+        <source>Invalid ZOFTA identity</source>
+        <translation>Ungültige ZOFTA-Identität</translation>
+    </message>
+    <message>
+        <source>The endpoint did not return a valid repository UUIDv7.</source>
+        <translation>Der Endpunkt lieferte keine gültige Repository-UUIDv7.</translation>
+    </message>
+    <message>
+        <source>This repository UUIDv7 is already configured as &apos;%1&apos;. Update its connection settings for %2?</source>
+        <translation>Diese Repository-UUIDv7 ist bereits als „%1“ eingerichtet. Ihre Verbindungseinstellungen auf %2 ändern?</translation>
+    </message>
+    <message>
+        <source>This database endpoint is already configured.</source>
+        <translation>Dieser Datenbank-Endpunkt ist bereits eingerichtet.</translation>
+    </message>
+    <message>
+        <source>Invalid database name</source>
+        <translation>Ungültiger Datenbankname</translation>
+    </message>
+    <message>
+        <source>A database name cannot be empty.</source>
+        <translation>Ein Datenbankname darf nicht leer sein.</translation>
+    </message>
+    <message>
+        <source>Invalid server URL</source>
+        <translation>Ungültige Server-URL</translation>
+    </message>
+    <message>
+        <source>Use an http:// or https:// URL with a host, without embedded credentials, query or fragment.</source>
+        <translation>Verwenden Sie eine http://- oder https://-URL mit Host, ohne eingebettete Zugangsdaten, Abfrage oder Fragment.</translation>
+    </message>
+    <message>
+        <source>Uncheck &apos;Use as my personal working database&apos; before changing its endpoint or data directory.</source>
+        <translation>Deaktivieren Sie „Als meine persönliche Arbeitsdatenbank verwenden“, bevor Sie ihren Endpunkt oder ihr Datenverzeichnis ändern.</translation>
+    </message>
+    <message>
+        <source>Invalid project name</source>
+        <translation>Ungültiger Projektname</translation>
+    </message>
+    <message>
+        <source>A project name must contain between 1 and 200 UTF-8 bytes.</source>
+        <translation>Ein Projektname muss zwischen 1 und 200 UTF-8-Bytes enthalten.</translation>
+    </message>
+    <message>
+        <source>Choose a different project name.</source>
+        <translation>Wählen Sie einen anderen Projektnamen.</translation>
+    </message>
+    <message>
+        <source>Project rename failed</source>
+        <translation>Umbenennen des Projekts fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>HTTP %1 (%2)</source>
+        <translation>HTTP %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>Repository prüfen</translation>
+    </message>
+    <message>
+        <source>Verified repository %1</source>
+        <translation>Repository %1 geprüft</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Discard the creation form</source>
+        <translation>Das Erstellungsformular verwerfen</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Erstellen</translation>
+    </message>
+    <message>
+        <source>Create the selected object</source>
+        <translation>Das gewählte Objekt erstellen</translation>
+    </message>
+    <message>
+        <source>hydraulics, approved, scenario</source>
+        <translation>Hydraulik, freigegeben, Szenario</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Branch name</source>
+        <translation>Zweigname</translation>
+    </message>
+    <message>
+        <source>Name / title</source>
+        <translation>Name / Titel</translation>
+    </message>
+    <message>
+        <source>Create project</source>
+        <translation>Projekt erstellen</translation>
+    </message>
+    <message>
+        <source>Create a project in this database</source>
+        <translation>Ein Projekt in dieser Datenbank erstellen</translation>
+    </message>
+    <message>
+        <source>Create branch</source>
+        <translation>Zweig erstellen</translation>
+    </message>
+    <message>
+        <source>Create a named unborn branch in this project</source>
+        <translation>Einen benannten Zweig ohne Commits in diesem Projekt erstellen</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD %2</source>
+        <translation>%1  ·  HEAD %2</translation>
+    </message>
+    <message>
+        <source>%1  ·  No commits yet</source>
+        <translation>%1  ·  Noch keine Commits</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD</source>
+        <translation>%1  ·  HEAD</translation>
+    </message>
+    <message>
+        <source>Parent · %1</source>
+        <translation>Eltern · %1</translation>
+    </message>
+    <message>
+        <source>%1 · HEAD</source>
+        <translation>%1 · HEAD</translation>
+    </message>
+    <message>
+        <source>Discard this unsaved database</source>
+        <translation>Diese nicht gespeicherte Datenbank verwerfen</translation>
+    </message>
+    <message>
+        <source>Save the new database profile</source>
+        <translation>Das neue Datenbankprofil speichern</translation>
+    </message>
+    <message>
+        <source>Delete project…</source>
+        <translation>Projekt löschen…</translation>
+    </message>
+    <message>
+        <source>Remove this preview project</source>
+        <translation>Dieses Vorschauprojekt entfernen</translation>
+    </message>
+    <message>
+        <source>Create a named branch from an explicitly chosen revision</source>
+        <translation>Einen benannten Zweig aus einer ausdrücklich gewählten Revision erstellen</translation>
+    </message>
+    <message>
+        <source>Delete branch…</source>
+        <translation>Zweig löschen…</translation>
+    </message>
+    <message>
+        <source>Delete the selected branch and its unshared branch history</source>
+        <translation>Den gewählten Zweig und seinen nicht geteilten Verlauf löschen</translation>
+    </message>
+    <message>
+        <source>Create a named branch from this selected revision or HEAD</source>
+        <translation>Einen benannten Zweig aus dieser gewählten Revision oder diesem HEAD erstellen</translation>
+    </message>
+    <message>
+        <source>Commit the saved private working copy with the entered message</source>
+        <translation>Die gespeicherte private Arbeitskopie mit der eingegebenen Nachricht committen</translation>
+    </message>
+    <message>
+        <source>♛ Personal working database</source>
+        <translation>♛ Persönliche Arbeitsdatenbank</translation>
+    </message>
+    <message>
+        <source>Import network…</source>
+        <translation>Netz importieren…</translation>
+    </message>
+    <message>
+        <source>Import a network into the selected project</source>
+        <translation>Ein Netz in das gewählte Projekt importieren</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>Zweig</translation>
+    </message>
+    <message>
+        <source>Commit message</source>
+        <translation>Commit-Nachricht</translation>
+    </message>
+    <message>
+        <source>Why commit a revision?</source>
+        <translation>Warum eine Revision committen?</translation>
+    </message>
+    <message>
+        <source>Committing creates an immutable snapshot of your hydraulic network, preserving its exact state at that point in time.
+
+This allows you to:
+• Return to an earlier version of your network.
+• Compare changes between revisions.
+• Create new branches to explore alternatives without modifying the original.
+
+Each commit requires a short message describing your changes.
+
+You can continue editing afterward. Your HEAD remains writable, and changes are automatically saved to your private working copy.</source>
+        <translation>Ein Commit erstellt eine unveränderliche Momentaufnahme Ihres hydraulischen Netzes und bewahrt seinen genauen Zustand zu diesem Zeitpunkt.
+
+Damit können Sie:
+• zu einer früheren Fassung Ihres Netzes zurückkehren.
+• Änderungen zwischen Revisionen vergleichen.
+• neue Zweige anlegen, um Alternativen zu erkunden, ohne das Original zu ändern.
+
+Jeder Commit braucht eine kurze Nachricht, die Ihre Änderungen beschreibt.
+
+Sie können danach weiter bearbeiten. Ihr HEAD bleibt beschreibbar, und Änderungen werden automatisch in Ihrer privaten Arbeitskopie gespeichert.</translation>
+    </message>
+    <message>
+        <source>Delete entire branch…</source>
+        <translation>Ganzen Zweig löschen…</translation>
+    </message>
+    <message>
+        <source>New database</source>
+        <translation>Neue Datenbank</translation>
+    </message>
+    <message>
+        <source>Configure a data source. Nothing is saved until you select Create.</source>
+        <translation>Richten Sie eine Datenquelle ein. Nichts wird gespeichert, bis Sie Erstellen wählen.</translation>
+    </message>
+    <message>
+        <source>Local Database: %1</source>
+        <translation>Lokale Datenbank: %1</translation>
+    </message>
+    <message>
+        <source>Remote Database: %1</source>
+        <translation>Entfernte Datenbank: %1</translation>
+    </message>
+    <message>
+        <source>Identity: pending verification (temporary ID: %1)</source>
+        <translation>Identität: Prüfung ausstehend (vorläufige ID: %1)</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository UUIDv7: %1</source>
+        <translation>ZOFTA-Repository-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration source (no ZOFTA repository)</source>
+        <translation>Demonstrationsquelle im Speicher (kein ZOFTA-Repository)</translation>
+    </message>
+    <message>
+        <source>
+Identity mismatch: %1</source>
+        <translation>
+Identität weicht ab: %1</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>ZOFTA project UUIDv7: %1</source>
+        <translation>ZOFTA-Projekt-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>Preview project ID: %1</source>
+        <translation>Vorschauprojekt-ID: %1</translation>
+    </message>
+    <message>
+        <source>
+Repository UUIDv7: %1</source>
+        <translation>
+Repository-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>
+Source: bundled example (%1)
+Network data is NOT stored on this server; this is only a GUI preview.</source>
+        <translation>
+Quelle: mitgeliefertes Beispiel (%1)
+Netzdaten sind NICHT auf diesem Server gespeichert; dies ist nur eine Vorschau der Oberfläche.</translation>
+    </message>
+    <message>
+        <source>Head revision: %1
+Branch: %2
+Revision identity: %3</source>
+        <translation>Kopfrevision: %1
+Zweig: %2
+Revisionsidentität: %3</translation>
+    </message>
+    <message>
+        <source>No commits yet
+Branch: %1</source>
+        <translation>Noch keine Commits
+Zweig: %1</translation>
+    </message>
+    <message>
+        <source>
+Created from branch: %1</source>
+        <translation>
+Erstellt aus Zweig: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision UUIDv7: %1</source>
+        <translation>
+UUIDv7 der ursprünglichen Abzweigrevision: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch UUIDv7: %1</source>
+        <translation>
+Zweig-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>Writable HEAD · Branch: %1</source>
+        <translation>Beschreibbarer HEAD · Zweig: %1</translation>
+    </message>
+    <message>
+        <source>Project UUIDv7: %1</source>
+        <translation>Projekt-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch ID: %1</source>
+        <translation>
+Zweig-ID: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision: %1</source>
+        <translation>
+Ursprüngliche Abzweigrevision: %1</translation>
+    </message>
+    <message>
+        <source>
+Base revision: %1</source>
+        <translation>
+Basisrevision: %1</translation>
+    </message>
+    <message>
+        <source>
+No commits yet</source>
+        <translation>
+Noch keine Commits</translation>
+    </message>
+    <message>
+        <source>Revision</source>
+        <translation>Revision</translation>
+    </message>
+    <message>
+        <source>Immutable revision · commit message is a mutable display annotation</source>
+        <translation>Unveränderliche Revision · die Commit-Nachricht ist eine änderbare Anzeigenotiz</translation>
+    </message>
+    <message>
+        <source>(root)</source>
+        <translation>(Wurzel)</translation>
+    </message>
+    <message>
+        <source>
+Revision UUIDv7: %1
+HEAD of: %2
+Parents: %3</source>
+        <translation>
+Revisions-UUIDv7: %1
+HEAD von: %2
+Eltern: %3</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(keiner)</translation>
+    </message>
+    <message>
+        <source>
+Canonical record SHA-256: %1</source>
+        <translation>
+SHA-256 des kanonischen Datensatzes: %1</translation>
+    </message>
+    <message>
+        <source>Revision: %1
+Branch: %2
+Parents: %3
+Author: %4
+Created: %5</source>
+        <translation>Revision: %1
+Zweig: %2
+Eltern: %3
+Autor: %4
+Erstellt: %5</translation>
+    </message>
+    <message>
+        <source>Checking network…</source>
+        <translation>Netz wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Junctions</source>
+        <translation>Knoten</translation>
+    </message>
+    <message>
+        <source>Pipes</source>
+        <translation>Rohre</translation>
+    </message>
+    <message>
+        <source>Reservoirs</source>
+        <translation>Reservoire</translation>
+    </message>
+    <message>
+        <source>Tanks</source>
+        <translation>Behälter</translation>
+    </message>
+    <message>
+        <source>Pumps</source>
+        <translation>Pumpen</translation>
+    </message>
+    <message>
+        <source>Valves</source>
+        <translation>Ventile</translation>
+    </message>
+    <message>
+        <source>Total hydraulic entities: %1</source>
+        <translation>Hydraulische Objekte insgesamt: %1</translation>
+    </message>
+    <message>
+        <source>Hydraulic network</source>
+        <translation>Hydraulisches Netz</translation>
+    </message>
+    <message>
+        <source>Export network…</source>
+        <translation>Netz exportieren…</translation>
+    </message>
+    <message>
+        <source>Select a server, project, branch, or revision.</source>
+        <translation>Wählen Sie einen Server, ein Projekt, einen Zweig oder eine Revision.</translation>
+    </message>
+    <message>
+        <source>Database: %1</source>
+        <translation>Datenbank: %1</translation>
+    </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>Projekt: %1</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>Create the database connection in the Connection tab first.</source>
+        <translation>Legen Sie zuerst die Datenbankverbindung im Reiter Verbindung an.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>Projekte</translation>
+    </message>
+    <message>
+        <source>Branches</source>
+        <translation>Zweige</translation>
+    </message>
+    <message>
+        <source>Revisions</source>
+        <translation>Revisionen</translation>
+    </message>
+    <message>
+        <source>Ancestry</source>
+        <translation>Herkunft</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Writable HEAD</source>
+        <translation>Beschreibbarer HEAD</translation>
+    </message>
+    <message>
+        <source>Immutable revision</source>
+        <translation>Unveränderliche Revision</translation>
+    </message>
+    <message>
+        <source>Cannot identify the selected HEAD in the personal database.</source>
+        <translation>Der gewählte HEAD lässt sich in der persönlichen Datenbank nicht bestimmen.</translation>
+    </message>
+    <message>
+        <source>Network contents are not persisted for this preview.</source>
+        <translation>Netzinhalte dieser Vorschau werden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>No personal database selected. Only the committed base can be summarized.</source>
+        <translation>Keine persönliche Datenbank gewählt. Nur die festgeschriebene Basis lässt sich zusammenfassen.</translation>
+    </message>
+    <message>
+        <source>A connected ZOFTA HTTP endpoint is needed for network statistics.</source>
+        <translation>Für Netzstatistiken wird ein verbundener ZOFTA-HTTP-Endpunkt benötigt.</translation>
     </message>
 </context>
 <context>

@@ -3356,6 +3356,58 @@ This cannot be undone.</source>
         <source>&lt;b&gt;Terrain deletion failed:&lt;/b&gt; %1&lt;br&gt;Partially: %2</source>
         <translation>&lt;b&gt;Error al eliminar el terreno:&lt;/b&gt; %1&lt;br&gt;Parcialmente: %2</translation>
     </message>
+    <message>
+        <source>Refresh catalogue</source>
+        <translation>Actualizar catálogo</translation>
+    </message>
+    <message>
+        <source>Use as my personal working database</source>
+        <translation>Usar como mi base de datos de trabajo personal</translation>
+    </message>
+    <message>
+        <source>Connection type</source>
+        <translation>Tipo de conexión</translation>
+    </message>
+    <message>
+        <source>REST endpoint</source>
+        <translation>Punto de acceso REST</translation>
+    </message>
+    <message>
+        <source>Authentication (future)</source>
+        <translation>Autenticación (futura)</translation>
+    </message>
+    <message>
+        <source>Automatically monitored and loaded. REST authentication is not yet supported; credentials and tokens are not stored.</source>
+        <translation>Se supervisa y carga automáticamente. La autenticación REST aún no está disponible; no se guardan credenciales ni tokens.</translation>
+    </message>
+    <message>
+        <source>Import WireGuard profile…</source>
+        <translation>Importar perfil de WireGuard…</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>Verificar repositorio</translation>
+    </message>
+    <message>
+        <source>All traffic to this server uses WireGuard: catalogue, metadata writes, private checkouts and, for a personal server, drafts and saves. It never falls back to a direct connection.</source>
+        <translation>Todo el tráfico hacia este servidor usa WireGuard: catálogo, escrituras de metadatos, extracciones privadas y, en un servidor personal, borradores y guardados. Nunca recurre a una conexión directa.</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>Examinar…</translation>
+    </message>
+    <message>
+        <source>Data directory</source>
+        <translation>Directorio de datos</translation>
+    </message>
+    <message>
+        <source>A local ZOFTA database runs in the embedded database library inside the application, without a server process. Choose a dedicated data directory, not a directory used by a running HTTP server.</source>
+        <translation>Una base de datos ZOFTA local se ejecuta en la biblioteca de base de datos integrada en la aplicación, sin proceso de servidor. Elija un directorio de datos dedicado, no uno que use un servidor HTTP en ejecución.</translation>
+    </message>
+    <message>
+        <source>Delete connection</source>
+        <translation>Eliminar conexión</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4947,6 +4999,636 @@ Solo la base confirmada; no se encontró ningún borrador privado.</translation>
     <message>
         <source>HEAD changed since its network summary. Refresh before exporting.</source>
         <translation>El HEAD ha cambiado desde su resumen de red. Actualice antes de exportar.</translation>
+    </message>
+    <message>
+        <source>Remote database (REST)</source>
+        <translation>Base de datos remota (REST)</translation>
+    </message>
+    <message>
+        <source>Local database (embedded)</source>
+        <translation>Base de datos local (integrada)</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguna</translation>
+    </message>
+    <message>
+        <source>API token</source>
+        <translation>Token de API</translation>
+    </message>
+    <message>
+        <source>User login</source>
+        <translation>Inicio de sesión de usuario</translation>
+    </message>
+    <message>
+        <source>Database name</source>
+        <translation>Nombre de la base de datos</translation>
+    </message>
+    <message>
+        <source>Reload this database now; automatic loading and health checks continue in the background</source>
+        <translation>Recargar esta base de datos ahora; la carga automática y las comprobaciones de estado siguen en segundo plano</translation>
+    </message>
+    <message>
+        <source>Choose a local ZOFTA data directory</source>
+        <translation>Elegir un directorio de datos ZOFTA local</translation>
+    </message>
+    <message>
+        <source>Remove this connection from VELTO without deleting the ZOFTA repository</source>
+        <translation>Quitar esta conexión de VELTO sin eliminar el repositorio ZOFTA</translation>
+    </message>
+    <message>
+        <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
+        <translation>Los perfiles de WireGuard se gestionan en Ajustes → VPN WireGuard</translation>
+    </message>
+    <message>
+        <source>Direct connection</source>
+        <translation>Conexión directa</translation>
+    </message>
+    <message>
+        <source>Missing profile (not usable)</source>
+        <translation>Perfil ausente (no utilizable)</translation>
+    </message>
+    <message>
+        <source>Select ZOFTA data directory</source>
+        <translation>Seleccionar directorio de datos ZOFTA</translation>
+    </message>
+    <message>
+        <source>Invalid name</source>
+        <translation>Nombre no válido</translation>
+    </message>
+    <message>
+        <source>Enter a database name.</source>
+        <translation>Introduzca un nombre de base de datos.</translation>
+    </message>
+    <message>
+        <source>Already exists</source>
+        <translation>Ya existe</translation>
+    </message>
+    <message>
+        <source>Choose a different database name.</source>
+        <translation>Elija otro nombre de base de datos.</translation>
+    </message>
+    <message>
+        <source>Invalid database URL</source>
+        <translation>URL de base de datos no válida</translation>
+    </message>
+    <message>
+        <source>Enter an http:// or https:// URL with a host, without credentials, query or fragment.</source>
+        <translation>Introduzca una URL http:// o https:// con un host, sin credenciales, consulta ni fragmento.</translation>
+    </message>
+    <message>
+        <source>Invalid directory</source>
+        <translation>Directorio no válido</translation>
+    </message>
+    <message>
+        <source>Enter an absolute path for the local ZOFTA data directory.</source>
+        <translation>Introduzca una ruta absoluta para el directorio de datos ZOFTA local.</translation>
+    </message>
+    <message>
+        <source>Database already configured</source>
+        <translation>Base de datos ya configurada</translation>
+    </message>
+    <message>
+        <source>This local data directory is already configured.</source>
+        <translation>Este directorio de datos local ya está configurado.</translation>
+    </message>
+    <message>
+        <source>Embedded database unavailable</source>
+        <translation>Base de datos integrada no disponible</translation>
+    </message>
+    <message>
+        <source>The local database could not be opened: %1
+
+Save this connection as pending?</source>
+        <translation>No se pudo abrir la base de datos local: %1
+
+¿Guardar esta conexión como pendiente?</translation>
+    </message>
+    <message>
+        <source>Database unreachable</source>
+        <translation>Base de datos inaccesible</translation>
+    </message>
+    <message>
+        <source>Could not reach the database at %1 (%2).</source>
+        <translation>No se pudo acceder a la base de datos en %1 (%2).</translation>
+    </message>
+    <message>
+        <source>
+
+Save it as an unverified pending connection anyway?</source>
+        <translation>
+
+¿Guardarla de todos modos como conexión pendiente sin verificar?</translation>
+    </message>
+    <message>
+        <source>ZOFTA verification failed</source>
+        <translation>Falló la verificación de ZOFTA</translation>
+    </message>
+    <message>
+        <source>The endpoint responded with HTTP %1 (%2), but its repository identity could not be verified. Check the URL or server configuration.</source>
+        <translation>El punto de acceso respondió HTTP %1 (%2), pero no se pudo verificar la identidad de su repositorio. Compruebe la URL o la configuración del servidor.</translation>
+    </message>
+    <message>
+        <source>Missing ZOFTA identity response.</source>
+        <translation>Falta la respuesta de identidad de ZOFTA.</translation>
+    </message>
+    <message>
+        <source>Incompatible MODEL codec</source>
+        <translation>Códec MODEL incompatible</translation>
+    </message>
+    <message>
+        <source>Invalid ZOFTA identity</source>
+        <translation>Identidad ZOFTA no válida</translation>
+    </message>
+    <message>
+        <source>The endpoint did not return a valid repository UUIDv7.</source>
+        <translation>El punto de acceso no devolvió un UUIDv7 de repositorio válido.</translation>
+    </message>
+    <message>
+        <source>This repository UUIDv7 is already configured as &apos;%1&apos;. Update its connection settings for %2?</source>
+        <translation>Este UUIDv7 de repositorio ya está configurado como «%1». ¿Actualizar su configuración de conexión para %2?</translation>
+    </message>
+    <message>
+        <source>This database endpoint is already configured.</source>
+        <translation>Este punto de acceso de base de datos ya está configurado.</translation>
+    </message>
+    <message>
+        <source>Invalid database name</source>
+        <translation>Nombre de base de datos no válido</translation>
+    </message>
+    <message>
+        <source>A database name cannot be empty.</source>
+        <translation>Un nombre de base de datos no puede estar vacío.</translation>
+    </message>
+    <message>
+        <source>Invalid server URL</source>
+        <translation>URL de servidor no válida</translation>
+    </message>
+    <message>
+        <source>Use an http:// or https:// URL with a host, without embedded credentials, query or fragment.</source>
+        <translation>Use una URL http:// o https:// con un host, sin credenciales incrustadas, consulta ni fragmento.</translation>
+    </message>
+    <message>
+        <source>Uncheck &apos;Use as my personal working database&apos; before changing its endpoint or data directory.</source>
+        <translation>Desmarque «Usar como mi base de datos de trabajo personal» antes de cambiar su punto de acceso o su directorio de datos.</translation>
+    </message>
+    <message>
+        <source>Invalid project name</source>
+        <translation>Nombre de proyecto no válido</translation>
+    </message>
+    <message>
+        <source>A project name must contain between 1 and 200 UTF-8 bytes.</source>
+        <translation>Un nombre de proyecto debe tener entre 1 y 200 bytes UTF-8.</translation>
+    </message>
+    <message>
+        <source>Choose a different project name.</source>
+        <translation>Elija otro nombre de proyecto.</translation>
+    </message>
+    <message>
+        <source>Project rename failed</source>
+        <translation>Falló el cambio de nombre del proyecto</translation>
+    </message>
+    <message>
+        <source>HTTP %1 (%2)</source>
+        <translation>HTTP %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>Verificar repositorio</translation>
+    </message>
+    <message>
+        <source>Verified repository %1</source>
+        <translation>Repositorio %1 verificado</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Discard the creation form</source>
+        <translation>Descartar el formulario de creación</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Crear</translation>
+    </message>
+    <message>
+        <source>Create the selected object</source>
+        <translation>Crear el objeto seleccionado</translation>
+    </message>
+    <message>
+        <source>hydraulics, approved, scenario</source>
+        <translation>hidráulica, aprobado, escenario</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Branch name</source>
+        <translation>Nombre de la rama</translation>
+    </message>
+    <message>
+        <source>Name / title</source>
+        <translation>Nombre / título</translation>
+    </message>
+    <message>
+        <source>Create project</source>
+        <translation>Crear proyecto</translation>
+    </message>
+    <message>
+        <source>Create a project in this database</source>
+        <translation>Crear un proyecto en esta base de datos</translation>
+    </message>
+    <message>
+        <source>Create branch</source>
+        <translation>Crear rama</translation>
+    </message>
+    <message>
+        <source>Create a named unborn branch in this project</source>
+        <translation>Crear una rama con nombre y sin commits en este proyecto</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD %2</source>
+        <translation>%1  ·  HEAD %2</translation>
+    </message>
+    <message>
+        <source>%1  ·  No commits yet</source>
+        <translation>%1  ·  Aún sin commits</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD</source>
+        <translation>%1  ·  HEAD</translation>
+    </message>
+    <message>
+        <source>Parent · %1</source>
+        <translation>Padre · %1</translation>
+    </message>
+    <message>
+        <source>%1 · HEAD</source>
+        <translation>%1 · HEAD</translation>
+    </message>
+    <message>
+        <source>Discard this unsaved database</source>
+        <translation>Descartar esta base de datos sin guardar</translation>
+    </message>
+    <message>
+        <source>Save the new database profile</source>
+        <translation>Guardar el nuevo perfil de base de datos</translation>
+    </message>
+    <message>
+        <source>Delete project…</source>
+        <translation>Eliminar proyecto…</translation>
+    </message>
+    <message>
+        <source>Remove this preview project</source>
+        <translation>Quitar este proyecto de vista previa</translation>
+    </message>
+    <message>
+        <source>Create a named branch from an explicitly chosen revision</source>
+        <translation>Crear una rama con nombre a partir de una revisión elegida explícitamente</translation>
+    </message>
+    <message>
+        <source>Delete branch…</source>
+        <translation>Eliminar rama…</translation>
+    </message>
+    <message>
+        <source>Delete the selected branch and its unshared branch history</source>
+        <translation>Eliminar la rama seleccionada y su historial no compartido</translation>
+    </message>
+    <message>
+        <source>Create a named branch from this selected revision or HEAD</source>
+        <translation>Crear una rama con nombre a partir de esta revisión o HEAD</translation>
+    </message>
+    <message>
+        <source>Commit the saved private working copy with the entered message</source>
+        <translation>Confirmar la copia de trabajo privada guardada con el mensaje introducido</translation>
+    </message>
+    <message>
+        <source>♛ Personal working database</source>
+        <translation>♛ Base de datos de trabajo personal</translation>
+    </message>
+    <message>
+        <source>Import network…</source>
+        <translation>Importar red…</translation>
+    </message>
+    <message>
+        <source>Import a network into the selected project</source>
+        <translation>Importar una red al proyecto seleccionado</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>Rama</translation>
+    </message>
+    <message>
+        <source>Commit message</source>
+        <translation>Mensaje de commit</translation>
+    </message>
+    <message>
+        <source>Why commit a revision?</source>
+        <translation>¿Por qué confirmar una revisión?</translation>
+    </message>
+    <message>
+        <source>Committing creates an immutable snapshot of your hydraulic network, preserving its exact state at that point in time.
+
+This allows you to:
+• Return to an earlier version of your network.
+• Compare changes between revisions.
+• Create new branches to explore alternatives without modifying the original.
+
+Each commit requires a short message describing your changes.
+
+You can continue editing afterward. Your HEAD remains writable, and changes are automatically saved to your private working copy.</source>
+        <translation>Un commit crea una instantánea inmutable de su red hidráulica y conserva su estado exacto en ese momento.
+
+Así puede:
+• volver a una versión anterior de su red.
+• comparar cambios entre revisiones.
+• crear ramas nuevas para explorar alternativas sin modificar el original.
+
+Cada commit requiere un mensaje breve que describa sus cambios.
+
+Puede seguir editando después. Su HEAD sigue siendo editable y los cambios se guardan automáticamente en su copia de trabajo privada.</translation>
+    </message>
+    <message>
+        <source>Delete entire branch…</source>
+        <translation>Eliminar toda la rama…</translation>
+    </message>
+    <message>
+        <source>New database</source>
+        <translation>Nueva base de datos</translation>
+    </message>
+    <message>
+        <source>Configure a data source. Nothing is saved until you select Create.</source>
+        <translation>Configure una fuente de datos. No se guarda nada hasta que seleccione Crear.</translation>
+    </message>
+    <message>
+        <source>Local Database: %1</source>
+        <translation>Base de datos local: %1</translation>
+    </message>
+    <message>
+        <source>Remote Database: %1</source>
+        <translation>Base de datos remota: %1</translation>
+    </message>
+    <message>
+        <source>Identity: pending verification (temporary ID: %1)</source>
+        <translation>Identidad: verificación pendiente (ID provisional: %1)</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository UUIDv7: %1</source>
+        <translation>UUIDv7 del repositorio ZOFTA: %1</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration source (no ZOFTA repository)</source>
+        <translation>Fuente de demostración en memoria (sin repositorio ZOFTA)</translation>
+    </message>
+    <message>
+        <source>
+Identity mismatch: %1</source>
+        <translation>
+Identidad no coincidente: %1</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Proyecto</translation>
+    </message>
+    <message>
+        <source>ZOFTA project UUIDv7: %1</source>
+        <translation>UUIDv7 del proyecto ZOFTA: %1</translation>
+    </message>
+    <message>
+        <source>Preview project ID: %1</source>
+        <translation>ID del proyecto de vista previa: %1</translation>
+    </message>
+    <message>
+        <source>
+Repository UUIDv7: %1</source>
+        <translation>
+UUIDv7 del repositorio: %1</translation>
+    </message>
+    <message>
+        <source>
+Source: bundled example (%1)
+Network data is NOT stored on this server; this is only a GUI preview.</source>
+        <translation>
+Origen: ejemplo incluido (%1)
+Los datos de la red NO se guardan en este servidor; es solo una vista previa de la interfaz.</translation>
+    </message>
+    <message>
+        <source>Head revision: %1
+Branch: %2
+Revision identity: %3</source>
+        <translation>Revisión de cabeza: %1
+Rama: %2
+Identidad de la revisión: %3</translation>
+    </message>
+    <message>
+        <source>No commits yet
+Branch: %1</source>
+        <translation>Aún sin commits
+Rama: %1</translation>
+    </message>
+    <message>
+        <source>
+Created from branch: %1</source>
+        <translation>
+Creada a partir de la rama: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision UUIDv7: %1</source>
+        <translation>
+UUIDv7 de la revisión de bifurcación original: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch UUIDv7: %1</source>
+        <translation>
+UUIDv7 de la rama: %1</translation>
+    </message>
+    <message>
+        <source>Writable HEAD · Branch: %1</source>
+        <translation>HEAD editable · Rama: %1</translation>
+    </message>
+    <message>
+        <source>Project UUIDv7: %1</source>
+        <translation>UUIDv7 del proyecto: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch ID: %1</source>
+        <translation>
+ID de la rama: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision: %1</source>
+        <translation>
+Revisión de bifurcación original: %1</translation>
+    </message>
+    <message>
+        <source>
+Base revision: %1</source>
+        <translation>
+Revisión base: %1</translation>
+    </message>
+    <message>
+        <source>
+No commits yet</source>
+        <translation>
+Aún sin commits</translation>
+    </message>
+    <message>
+        <source>Revision</source>
+        <translation>Revisión</translation>
+    </message>
+    <message>
+        <source>Immutable revision · commit message is a mutable display annotation</source>
+        <translation>Revisión inmutable · el mensaje de commit es una anotación de visualización modificable</translation>
+    </message>
+    <message>
+        <source>(root)</source>
+        <translation>(raíz)</translation>
+    </message>
+    <message>
+        <source>
+Revision UUIDv7: %1
+HEAD of: %2
+Parents: %3</source>
+        <translation>
+UUIDv7 de la revisión: %1
+HEAD de: %2
+Padres: %3</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(ninguna)</translation>
+    </message>
+    <message>
+        <source>
+Canonical record SHA-256: %1</source>
+        <translation>
+SHA-256 del registro canónico: %1</translation>
+    </message>
+    <message>
+        <source>Revision: %1
+Branch: %2
+Parents: %3
+Author: %4
+Created: %5</source>
+        <translation>Revisión: %1
+Rama: %2
+Padres: %3
+Autor: %4
+Creada: %5</translation>
+    </message>
+    <message>
+        <source>Checking network…</source>
+        <translation>Comprobando la red…</translation>
+    </message>
+    <message>
+        <source>Junctions</source>
+        <translation>Nudos</translation>
+    </message>
+    <message>
+        <source>Pipes</source>
+        <translation>Tuberías</translation>
+    </message>
+    <message>
+        <source>Reservoirs</source>
+        <translation>Embalses</translation>
+    </message>
+    <message>
+        <source>Tanks</source>
+        <translation>Depósitos</translation>
+    </message>
+    <message>
+        <source>Pumps</source>
+        <translation>Bombas</translation>
+    </message>
+    <message>
+        <source>Valves</source>
+        <translation>Válvulas</translation>
+    </message>
+    <message>
+        <source>Total hydraulic entities: %1</source>
+        <translation>Total de entidades hidráulicas: %1</translation>
+    </message>
+    <message>
+        <source>Hydraulic network</source>
+        <translation>Red hidráulica</translation>
+    </message>
+    <message>
+        <source>Export network…</source>
+        <translation>Exportar red…</translation>
+    </message>
+    <message>
+        <source>Select a server, project, branch, or revision.</source>
+        <translation>Seleccione un servidor, un proyecto, una rama o una revisión.</translation>
+    </message>
+    <message>
+        <source>Database: %1</source>
+        <translation>Base de datos: %1</translation>
+    </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>Proyecto: %1</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Resumen</translation>
+    </message>
+    <message>
+        <source>Create the database connection in the Connection tab first.</source>
+        <translation>Cree primero la conexión a la base de datos en la pestaña Conexión.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Conexión</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>Proyectos</translation>
+    </message>
+    <message>
+        <source>Branches</source>
+        <translation>Ramas</translation>
+    </message>
+    <message>
+        <source>Revisions</source>
+        <translation>Revisiones</translation>
+    </message>
+    <message>
+        <source>Ancestry</source>
+        <translation>Ascendencia</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocida</translation>
+    </message>
+    <message>
+        <source>Writable HEAD</source>
+        <translation>HEAD editable</translation>
+    </message>
+    <message>
+        <source>Immutable revision</source>
+        <translation>Revisión inmutable</translation>
+    </message>
+    <message>
+        <source>Cannot identify the selected HEAD in the personal database.</source>
+        <translation>No se puede identificar el HEAD seleccionado en la base de datos personal.</translation>
+    </message>
+    <message>
+        <source>Network contents are not persisted for this preview.</source>
+        <translation>El contenido de la red de esta vista previa no se conserva.</translation>
+    </message>
+    <message>
+        <source>No personal database selected. Only the committed base can be summarized.</source>
+        <translation>No hay base de datos personal seleccionada. Solo se puede resumir la base confirmada.</translation>
+    </message>
+    <message>
+        <source>A connected ZOFTA HTTP endpoint is needed for network statistics.</source>
+        <translation>Se necesita un punto de acceso HTTP ZOFTA conectado para las estadísticas de la red.</translation>
     </message>
 </context>
 <context>

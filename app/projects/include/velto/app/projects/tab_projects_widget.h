@@ -26,22 +26,45 @@ class HttpHealthMonitor;
 class QCheckBox;
 class QDockWidget;
 class QLabel;
+class QLineEdit;
 class QNetworkReply;
 class QNetworkRequest;
+class QMainWindow;
+class QNetworkAccessManager;
 class QPushButton;
 class QStackedWidget;
+class QTabWidget;
 class QTimer;
 class QTreeWidget;
 
 namespace velto::app {
 
+class BranchInspector;
+class BranchInspectorOverview;
+class BranchInspectorRelations;
+class DatabaseInspector;
+class DatabaseInspectorOverview;
+class DatabaseInspectorRelations;
+class DatabaseInspectorConnection;
 struct HeadCommandMessage;
 struct HeadCommandTarget;
+struct NetworkSummaryView;
+struct ProjectCommandInputs;
+class ProjectInspector;
+class ProjectInspectorOverview;
+class ProjectInspectorRelations;
+class ProjectsInspectorActionStack;
+class RevisionInspector;
+class RevisionInspectorBranch;
+class RevisionInspectorOverview;
+class RevisionInspectorRelations;
+class RevisionNetworkOverview;
 class ProjectRevisionGraph;
 struct ProjectGraphNode;
 class ProjectSourceReader;
 class ProjectSourceWriter;
 class ZoftaConnection;
+struct RepositoryProbeResult;
 
 // The page's timer periods, in one place so that tests can shorten them.
 struct ProjectsTimings {
@@ -145,6 +168,18 @@ public:
   void deleteConnection();
   void reportServerSaveFailure();
 
+  // The new-connection form: opened empty, verified (remote: the identity request; local: the
+  // embedded database) before a profile is saved, or saved pending when the user says so.
+  void createServer();
+  void saveNewSource();
+  void cancelNewSource();
+  // Shows, hides and enables the connection editor's fields for the selection and its type.
+  void updateSourceFields();
+  // Makes what the user edited in the inspector stick: a database's profile (saved, its source
+  // restarted when the way to reach it changed), a database project's name (renamed through the
+  // database) or a demonstration project's or branch's texts (in place).
+  void applyInspectorEdits();
+
   // Commit of the inspected HEAD's saved draft (or the reconciliation of a recorded one) and the
   // discard of its draft, both on the personal database. The typed message is kept per branch key.
   void commitSelectedHead();
@@ -156,7 +191,18 @@ public:
       QMessageBox::Icon, const QString&, const QString&, QMessageBox::StandardButtons)>;
   void setMessageSeam(MessageSeam seam);
 
+  // The inspector: the branch the inspected HEAD or revision belongs to (for a revision, the
+  // selected branch when its HEAD reaches it, else the only branch that does); a relation row's
+  // key ("p:", "b:" or "r:" and an id) selects what it names; the command state's inputs as the
+  // page sees them now.
+  const ProjectPreviewBranch* inspectedRevisionBranch() const;
+  void activateInspectorRelation(const QString& key);
+  ProjectCommandInputs commandInputs() const;
+  int openCreationMode() const { return creationMode; }
+
 public slots:
+  // Selects the current branch's HEAD revision and focuses the graph.
+  void showRevisionHistory();
   void connectSource();
   void selectToolbarProject(const QString& label);
   void selectToolbarBranch(const QString& name);
@@ -197,8 +243,49 @@ private:
   void refreshGraphTexts();  // captions and titles in place, after a language change
   void appendProjectNodes(QList<ProjectGraphNode>& nodes, const ProjectPreviewData& project,
                           const QString& serverId, bool demonstration);
+  void buildInspectorDock(QMainWindow* dockHost);
   void updateInspector();
+  void updateInspectorTabs();
   void updateButtons();
+  QWidget* buildConnectionEditor(QWidget* parent);
+  // The form's Create and Cancel, the name mirrors and the overview edits of the inspector.
+  void connectConnectionEditor();
+  void persistNewSource(ProjectServerProfile profile);
+  void finishNewSourceProbe(ProjectServerProfile profile, int generation, const RepositoryProbeResult& probe);
+  void updateNewSourceSettings(const QString& repositoryId, const QString& endpoint,
+                               const QString& wireGuardProfileId);
+  void setNewSourceCreateEnabled(bool enabled);
+  void clearNewSourceOverview();
+  QString newSourceDescription() const;
+  QString newSourceTags() const;
+  void chooseDataDirectory();
+  void verifyRepository();
+  void finishRepositoryVerification(const ProjectServerProfile& profile, const RepositoryProbeResult& probe);
+  bool newSourceFormOpen(int generation) const;
+  void applyWireGuardChoice(const QString& profileId);
+  // `nameField` is the overview's name field when it triggered the edit, else null.
+  void applyDatabaseEdits(QObject* trigger, QLineEdit* nameField, const QString& name,
+                          const QString& description, const QStringList& tags);
+  void applyProjectEdits(QLineEdit* nameField, const QString& name, const QString& description,
+                         const QStringList& tags);
+  void finishProjectRename(const QString& projectKey, const QString& sourceKey, const QString& error);
+  void applyPreviewBranchEdits(const QString& name, const QString& description, const QStringList& tags);
+  void refreshAfterPreviewRename();
+  void refreshNetworkActionText();
+  void refreshCommitLabels();
+  void refreshRevisionInspectorLanguage();
+  void refreshNetworkSummary();
+  void readCommittedNetworkSummary(int generation, const QString& projectId, const QString& branchName,
+                                   const QString& revisionId);
+  void showNetworkSummary(int generation, const NetworkSummaryView& view);
+  void networkDeleteClicked();
+  // Where the creation forms, the connection editor, the deletions and the edits join the
+  // inspector (tab_projects_widget_inspector_hooks.cpp).
+  void presentCreationForms();
+  bool creationFormValid() const;
+  void presentConnectionEditor();
+  void connectInspectorCommands();
+  void deleteFromNetworkOverview();
   void broadcastContext();
   void restoreVisibleSelection();
   void removeDatabasePreviews(const QString& key);
@@ -253,14 +340,64 @@ private:
   QCheckBox* personalCheckbox = nullptr;
   QPushButton* deleteConnectionButton = nullptr;
   ProjectSourceWriter* writer = nullptr;
+  DatabaseInspectorConnection* connectionEditor = nullptr;
+  int newSourceGeneration = 0;  // identifies the open new-connection form; stale replies compare it
   QHash<QString, QString> commitMessageDrafts;  // branch key -> typed commit message
   MessageSeam messageSeam;
+
+  // The inspector dock's blocks, built once by buildInspectorDock and re-filled by updateInspector.
+  int creationMode = 0;  // 0 none, 1 project form, 2 branch form
+  int lastTabsKind = -1;
+  bool keepNetworkSummary = false;  // a language switch re-renders the shown summary, reads nothing
+  QStackedWidget* inspectorContent = nullptr;  // page 0 the tabs, page 1 the creation page
+  QTabWidget* inspectorTabs = nullptr;
+  QWidget* creationPage = nullptr;
+  QWidget* overviewPage = nullptr;
+  QStackedWidget* overviewStack = nullptr;
+  QWidget* connectionTabPage = nullptr;
+  QWidget* revisionDetailsPage = nullptr;
+  DatabaseInspectorOverview* databaseOverview = nullptr;
+  ProjectInspectorOverview* projectOverview = nullptr;
+  BranchInspectorOverview* branchOverview = nullptr;
+  RevisionNetworkOverview* networkOverview = nullptr;
+  RevisionInspectorOverview* revisionOverview = nullptr;
+  RevisionInspectorBranch* revisionBranchEditor = nullptr;
+  DatabaseInspectorRelations* databaseRelations = nullptr;
+  ProjectInspectorRelations* projectRelations = nullptr;
+  BranchInspectorRelations* branchRelations = nullptr;
+  RevisionInspectorRelations* revisionRelations = nullptr;
+  ProjectsInspectorActionStack* actionStack = nullptr;
+  DatabaseInspector* databaseInspector = nullptr;
+  ProjectInspector* projectInspector = nullptr;
+  BranchInspector* branchInspector = nullptr;
+  RevisionInspector* revisionInspector = nullptr;
+  // The network block's summary of the inspected HEAD or revision; a reply whose generation has
+  // moved on is dropped.
+  int networkSummaryGeneration = 0;
+  int networkSummaryState = -1;
+  bool summaryFromDraft = false;
+  QString summaryNetworkId;
+  QString summaryDraftId;
+  QString summaryDraftGeneration;
+  QString commitRecoveryState;
+  bool headImportInProgress = false;
+  QNetworkAccessManager* summaryManager = nullptr;  // local databases' summary reads
+  QObject* summaryHost = nullptr;  // parent of the summary's working-copy clients, apart from the commands'
 };
 
 // The name of a branch whose HEAD reaches the revision through parents, the preferred name
 // first; empty when none does. Parent cycles in the data end the search, never hang it.
 QString sourceBranchForRevision(const ProjectPreviewData& project, const QString& revisionId,
                                 const QString& preferredBranchName);
+
+// The texts of a demonstration project or branch, edited in memory. A new name is taken unless it
+// is empty, unchanged or, ignoring case, another project's of the same database (another branch's
+// of the project); description and tags are taken always. A renamed branch's revisions carry the
+// new name. True when the name changed, so that the page must be refreshed.
+bool editPreviewProject(QList<ProjectPreviewData>& previews, const QString& projectKey, const QString& name,
+                        const QString& description, const QStringList& tags);
+bool editPreviewBranch(ProjectPreviewData& project, const QString& branchKey, const QString& name,
+                       const QString& description, const QStringList& tags);
 
 // The project's name, after "<database name> / " for a database project.
 QString projectContextLabel(const ProjectPreviewData& project, const QList<ProjectServerProfile>& profiles);
