@@ -184,6 +184,8 @@ public:
   void activateInspectorRelation(const QString& key);
   ProjectCommandInputs commandInputs() const;
   int openCreationMode() const { return creationMode; }
+  // Makes the dock describe the current selection or creation form; after every change of them.
+  void updateInspector();
 
 public slots:
   // Selects the current branch's HEAD revision and focuses the graph.
@@ -229,7 +231,6 @@ private:
   void appendProjectNodes(QList<ProjectGraphNode>& nodes, const ProjectPreviewData& project,
                           const QString& serverId, bool demonstration);
   void buildInspectorDock(QMainWindow* dockHost);
-  void updateInspector();
   void updateInspectorTabs();
   void updateButtons();
   void refreshNetworkActionText();
