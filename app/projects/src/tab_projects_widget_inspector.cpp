@@ -281,6 +281,9 @@ void ProjectsWidget::updateInspector() {
   const ProjectServerProfile* profile = currentServer();
   const bool busy = writer->isBusy();
   const int kind = selectionKind;
+  // The walk that finds a revision's branch runs once per refresh.
+  const ProjectPreviewBranch* inspected =
+      kind == Head || kind == Revision ? inspectedRevisionBranch() : nullptr;
 
   ProjectsInspectorPresentation shown;
   switch (kind) {
@@ -299,7 +302,7 @@ void ProjectsWidget::updateInspector() {
       shown = Presentations::head(currentBranch(), project);
       break;
     case Revision:
-      shown = Presentations::revision(selectedRevision(), project, inspectedRevisionBranch());
+      shown = Presentations::revision(selectedRevision(), project, inspected);
       break;
     case NewConnection:
       shown = Presentations::newDatabase();
@@ -352,7 +355,7 @@ void ProjectsWidget::updateInspector() {
     overview->descriptionEdit->setEnabled(true);
     overview->descriptionEdit->setReadOnly(true);
   } else if (revisionLike) {
-    const bool branchEditable = inspectedRevisionBranch() && !busy;
+    const bool branchEditable = inspected && !busy;
     revisionOverview->present(shown.name, shown.tags, shown.description, shown.identity, true, true);
     setEditorRights(revisionOverview->nameEdit, revisionOverview->tagsEdit, revisionOverview->descriptionEdit,
                     branchEditable, false);
@@ -548,12 +551,15 @@ void ProjectsWidget::updateButtons() {
     applyCommandSlot(widget, *commandSlot);
   revisionInspector->createBranchButton->setToolTip(state.revisionCreateBranchToolTip);
   networkOverview->openButton->setText(state.openNetworkText);
-  refreshNetworkActionText();
-  refreshCommitLabels();
+  applyNetworkActionText(state);
+  applyCommitLabels(state);
 }
 
 void ProjectsWidget::refreshNetworkActionText() {
-  const ProjectCommandState state = computeProjectCommandState(commandInputs());
+  applyNetworkActionText(computeProjectCommandState(commandInputs()));
+}
+
+void ProjectsWidget::applyNetworkActionText(const ProjectCommandState& state) {
   networkOverview->deleteButton->setText(state.deleteRevisionText);
   networkOverview->deleteButton->setToolTip(state.deleteRevisionToolTip);
   networkOverview->importButton->setToolTip(state.importToolTip);
@@ -561,7 +567,10 @@ void ProjectsWidget::refreshNetworkActionText() {
 }
 
 void ProjectsWidget::refreshCommitLabels() {
-  const ProjectCommandState state = computeProjectCommandState(commandInputs());
+  applyCommitLabels(computeProjectCommandState(commandInputs()));
+}
+
+void ProjectsWidget::applyCommitLabels(const ProjectCommandState& state) {
   revisionOverview->statusLabel->setText(state.headStatusLine);
   revisionInspector->commitButton->setText(state.commitText);
   revisionInspector->commitButton->setToolTip(state.commitToolTip);

@@ -153,6 +153,19 @@ void branchRelationList(benchmark::State& state) {
 }
 BENCHMARK(branchRelationList)->Unit(benchmark::kMillisecond);
 
+// A branch whose history is all 10,000 revisions of its project: every row is listed.
+void branchRelationListOfAChain(benchmark::State& state) {
+  const ProjectPreviewData project =
+      previewFromSourceProject(test::chainProject(300, 10000), test::uuid(8), test::uuid(8));
+  BranchInspectorRelations relations;
+  for (auto _ : state) {
+    relations.populate(&project, &project.branches.first());
+    benchmark::DoNotOptimize(relations.relationList->count());
+  }
+  state.counters["rows"] = relations.relationList->count();
+}
+BENCHMARK(branchRelationListOfAChain)->Unit(benchmark::kMillisecond);
+
 void languageSwitchWithARevisionInspected(benchmark::State& state) {
   InspectedCatalogue& data = catalogue();
   if (!data.loaded) {

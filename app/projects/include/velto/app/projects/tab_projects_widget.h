@@ -48,6 +48,7 @@ struct HeadCommandMessage;
 struct HeadCommandTarget;
 struct NetworkSummaryView;
 struct ProjectCommandInputs;
+struct ProjectCommandState;
 class ProjectInspector;
 class ProjectInspectorOverview;
 class ProjectInspectorRelations;
@@ -235,6 +236,8 @@ private:
   void updateButtons();
   void refreshNetworkActionText();
   void refreshCommitLabels();
+  void applyNetworkActionText(const ProjectCommandState& state);
+  void applyCommitLabels(const ProjectCommandState& state);
   void refreshRevisionInspectorLanguage();
   void refreshNetworkSummary();
   void readCommittedNetworkSummary(int generation, const QString& projectId, const QString& branchName,
