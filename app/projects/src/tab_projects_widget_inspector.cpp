@@ -388,6 +388,8 @@ void ProjectsWidget::updateInspector() {
   updateInspectorTabs();
   if (!keepNetworkSummary)
     refreshNetworkSummary();
+  else if (revisionLike)
+    refreshNetworkHeading(inspected);
 
   ProjectsInspectorPanel* panel = databaseInspector;
   if (kind == Project)
@@ -607,12 +609,7 @@ void ProjectsWidget::refreshNetworkSummary() {
     return;
   const ProjectPreviewData* project = currentProject();
   const ProjectPreviewBranch* branch = inspectedRevisionBranch();
-  networkOverview->branchLabel->setText(
-      QCoreApplication::translate("ProjectsWidget", "Branch: %1")
-          .arg(branch ? branch->name : QCoreApplication::translate("ProjectsWidget", "Unknown")));
-  networkOverview->stateLabel->setText(
-      kind == Head ? QCoreApplication::translate("ProjectsWidget", "Writable HEAD")
-                   : QCoreApplication::translate("ProjectsWidget", "Immutable revision"));
+  refreshNetworkHeading(branch);
   networkOverview->clearCounts();
   networkOverview->setStatus({QStringLiteral(QT_TRANSLATE_NOOP("ProjectsWidget", "Checking network…")), {}});
   if (!project || !branch || !project->fromDatabase) {
@@ -652,6 +649,15 @@ void ProjectsWidget::refreshNetworkSummary() {
       [this, generation, projectId = project->projectId, branchName = branch->name] {
         readCommittedNetworkSummary(generation, projectId, branchName, QString());
       });
+}
+
+void ProjectsWidget::refreshNetworkHeading(const ProjectPreviewBranch* branch) {
+  networkOverview->branchLabel->setText(
+      QCoreApplication::translate("ProjectsWidget", "Branch: %1")
+          .arg(branch ? branch->name : QCoreApplication::translate("ProjectsWidget", "Unknown")));
+  networkOverview->stateLabel->setText(
+      selectionKind == Head ? QCoreApplication::translate("ProjectsWidget", "Writable HEAD")
+                            : QCoreApplication::translate("ProjectsWidget", "Immutable revision"));
 }
 
 void ProjectsWidget::readCommittedNetworkSummary(int generation, const QString& projectId,

@@ -559,6 +559,11 @@ TEST_F(InspectorPage, GermanAndArabicRetranslateTheDockLiveWithAScreenshotPerKin
     }
     EXPECT_EQ(ancestry->item(0)->text(),
               QCoreApplication::translate("ProjectsWidget", "Parent · %1").arg(r1.right(12)));
+    EXPECT_EQ(page->findChild<QLabel*>("projectsNetworkOverviewBranch")->text(),
+              QCoreApplication::translate("ProjectsWidget", "Branch: %1").arg("main"));
+    EXPECT_EQ(page->findChild<QLabel*>("projectsNetworkOverviewState")->text(),
+              QCoreApplication::translate("ProjectsWidget", "Immutable revision"));
+    EXPECT_NE(page->findChild<QLabel*>("projectsNetworkOverviewState")->text(), "Immutable revision");
     EXPECT_EQ(dock->layoutDirection(), std::string(code) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
     EXPECT_TRUE(dock->grab().toImage().save(folder + "/inspector-revision-" + code + ".png"));
   }

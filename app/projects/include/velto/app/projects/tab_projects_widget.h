@@ -240,6 +240,7 @@ private:
   void applyCommitLabels(const ProjectCommandState& state);
   void refreshRevisionInspectorLanguage();
   void refreshNetworkSummary();
+  void refreshNetworkHeading(const ProjectPreviewBranch* branch);
   void readCommittedNetworkSummary(int generation, const QString& projectId, const QString& branchName,
                                    const QString& revisionId);
   void showNetworkSummary(int generation, const NetworkSummaryView& view);
