@@ -50,6 +50,7 @@ struct HeadCommandMessage;
 struct HeadCommandTarget;
 struct NetworkSummaryView;
 struct ProjectCommandInputs;
+struct ProjectCommandState;
 class ProjectInspector;
 class ProjectInspectorOverview;
 class ProjectInspectorRelations;
@@ -199,6 +200,8 @@ public:
   void activateInspectorRelation(const QString& key);
   ProjectCommandInputs commandInputs() const;
   int openCreationMode() const { return creationMode; }
+  // Makes the dock describe the current selection or creation form; after every change of them.
+  void updateInspector();
 
 public slots:
   // Selects the current branch's HEAD revision and focuses the graph.
@@ -244,7 +247,6 @@ private:
   void appendProjectNodes(QList<ProjectGraphNode>& nodes, const ProjectPreviewData& project,
                           const QString& serverId, bool demonstration);
   void buildInspectorDock(QMainWindow* dockHost);
-  void updateInspector();
   void updateInspectorTabs();
   void updateButtons();
   QWidget* buildConnectionEditor(QWidget* parent);
@@ -273,8 +275,11 @@ private:
   void refreshAfterPreviewRename();
   void refreshNetworkActionText();
   void refreshCommitLabels();
+  void applyNetworkActionText(const ProjectCommandState& state);
+  void applyCommitLabels(const ProjectCommandState& state);
   void refreshRevisionInspectorLanguage();
   void refreshNetworkSummary();
+  void refreshNetworkHeading(const ProjectPreviewBranch* branch);
   void readCommittedNetworkSummary(int generation, const QString& projectId, const QString& branchName,
                                    const QString& revisionId);
   void showNetworkSummary(int generation, const NetworkSummaryView& view);
