@@ -25,7 +25,8 @@ namespace {
 const char* const kSavingPending = QT_TRANSLATE_NOOP("LiveUiText", "Saving · %1 pending");
 const char* const kAutosaved = QT_TRANSLATE_NOOP("LiveUiText", "Autosaved");
 const char* const kSaveFailed = QT_TRANSLATE_NOOP("LiveUiText", "Save failed");
-const char* const kVerifyingPosition = QT_TRANSLATE_NOOP("LiveUiText", "Verifying writable History position…");
+const char* const kVerifyingPosition =
+    QT_TRANSLATE_NOOP("LiveUiText", "Verifying writable History position…");
 const char* const kNavigating = QT_TRANSLATE_NOOP("LiveUiText", "Navigating History…");
 const char* const kReconnecting = QT_TRANSLATE_NOOP("LiveUiText", "Reconnecting History…");
 const char* const kOpenFailedReadOnly = QT_TRANSLATE_NOOP("LiveUiText", "Open failed · Read-only");
@@ -207,11 +208,12 @@ void MainWindow::blockPersonalDraftEditing(const QString& reason) {
   networkOpenPending = false;
   statusBar()->showMessage(windowText("Private draft editing blocked: %1").arg(reason));
   QTimer::singleShot(0, this, [this, reason] {
-    showMessage(QMessageBox::Warning, windowText("Private draft editing blocked"),
-                windowText("Editing has been stopped. Queued events remain on disk. An uncaptured mutation may "
-                           "still be present in memory; do not treat it as saved. Close and reopen the private "
-                           "draft to recover a verified model.\n\n%1")
-                    .arg(reason));
+    showMessage(
+        QMessageBox::Warning, windowText("Private draft editing blocked"),
+        windowText("Editing has been stopped. Queued events remain on disk. An uncaptured mutation may "
+                   "still be present in memory; do not treat it as saved. Close and reopen the private "
+                   "draft to recover a verified model.\n\n%1")
+            .arg(reason));
   });
 }
 
@@ -254,8 +256,8 @@ void MainWindow::onDraftReady() {
   refreshHistoryDock();
   setPendingCountStatus();
   refreshPersonalEditButtonText();
-  statusBar()->showMessage(windowText("Private draft editing active; changes are queued and saved to your ZOFTA."),
-                           10000);
+  statusBar()->showMessage(
+      windowText("Private draft editing active; changes are queued and saved to your ZOFTA."), 10000);
 }
 
 void MainWindow::onPendingCountChanged(int count) {
@@ -285,8 +287,8 @@ void MainWindow::onHistoryNavigationStarted() {
 
 void MainWindow::onHistoryNavigationRecovering() {
   setNetworkStatus(kReconnecting);
-  statusBar()->showMessage(
-      windowText("The History reply is uncertain. Editing is paused while VELTO retries the same navigation."));
+  statusBar()->showMessage(windowText(
+      "The History reply is uncertain. Editing is paused while VELTO retries the same navigation."));
   refreshHistoryDock();
 }
 

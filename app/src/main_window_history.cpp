@@ -6,6 +6,7 @@
 #include <velto/app/main_window.h>
 
 #include <velto/app/editing/personal_draft_edit_session.h>
+#include <velto/app/history_dock_rows.h>
 #include <velto/model/model_edit_transaction.h>
 
 #include <QCoreApplication>
@@ -24,9 +25,12 @@ QString refusalText(const char* text) {
   return QCoreApplication::translate("MainWindow", text);
 }
 
-// One row per edit frame; a frame that cannot be decoded still gets its row, so that the dock's
-// count matches the session's lists.
-void appendDraftRows(const QList<QByteArray>& frames, HistoryDockEntry::Kind kind, QList<HistoryDockEntry>& rows) {
+}  // namespace
+
+// A frame that cannot be decoded still gets its row, so that the dock's count matches the
+// session's lists.
+void appendDraftHistoryRows(const QList<QByteArray>& frames, HistoryDockEntry::Kind kind,
+                            QList<HistoryDockEntry>& rows) {
   const bool pending = kind == HistoryDockEntry::PendingAction;
   for (const QByteArray& frame : frames) {
     HistoryDockEntry row;
@@ -46,16 +50,18 @@ void appendDraftRows(const QList<QByteArray>& frames, HistoryDockEntry::Kind kin
     }
     row.id = transaction->transactionUuid.toString(QUuid::WithoutBraces);
     row.textProvider = [text = row.text, pending] {
-      return (text.isEmpty() ? dockText("Hydraulic edit") : text) + (pending ? dockText(" (pending Save)") : QString());
+      return (text.isEmpty() ? dockText("Hydraulic edit") : text) +
+             (pending ? dockText(" (pending Save)") : QString());
     };
-    row.toolTipProvider = [operation = transaction->operation, edits = transaction->edits.size(), id = row.id] {
+    row.toolTipProvider = [operation = transaction->operation, edits = transaction->edits.size(),
+                           id = row.id] {
       return dockText("%1\n%2 entity edit(s)\nEvent %3").arg(operation).arg(edits).arg(id);
     };
     rows.append(row);
   }
 }
 
-HistoryDockEntry commitRow(const QJsonObject& commit) {
+HistoryDockEntry committedHistoryRow(const QJsonObject& commit) {
   HistoryDockEntry row;
   row.kind = HistoryDockEntry::Commit;
   row.id = commit.value(QStringLiteral("id")).toString();
@@ -75,7 +81,7 @@ HistoryDockEntry commitRow(const QJsonObject& commit) {
   return row;
 }
 
-HistoryDockEntry archivedActionRow(const QJsonObject& action) {
+HistoryDockEntry archivedActionHistoryRow(const QJsonObject& action) {
   HistoryDockEntry row;
   row.kind = HistoryDockEntry::ArchivedAction;
   row.id = action.value(QStringLiteral("id")).toString();
@@ -97,11 +103,11 @@ HistoryDockEntry archivedActionRow(const QJsonObject& action) {
   return row;
 }
 
-}  // namespace
-
 void MainWindow::connectHistoryDock() {
-  connect(historyDock, &HistoryDock::undoRequested, this, [this] { personalDraftSession->navigateHistory(true); });
-  connect(historyDock, &HistoryDock::redoRequested, this, [this] { personalDraftSession->navigateHistory(false); });
+  connect(historyDock, &HistoryDock::undoRequested, this,
+          [this] { personalDraftSession->navigateHistory(true); });
+  connect(historyDock, &HistoryDock::redoRequested, this,
+          [this] { personalDraftSession->navigateHistory(false); });
   connect(historyDock, &HistoryDock::jumpRequested, this, [this](const QJsonObject& coordinate) {
     if (personalDraftEditing && !personalDraftBlocked) {
       personalDraftSession->navigateHistoryTo(coordinate);
@@ -125,8 +131,9 @@ void MainWindow::refreshHistoryDock() {
   QList<HistoryDockEntry> rows;
   QString archiveScope;
   if (personalDraftEditing) {
-    appendDraftRows(personalDraftSession->savedHistoryEvents(), HistoryDockEntry::SavedAction, rows);
-    appendDraftRows(personalDraftSession->pendingHistoryEvents(), HistoryDockEntry::PendingAction, rows);
+    appendDraftHistoryRows(personalDraftSession->savedHistoryEvents(), HistoryDockEntry::SavedAction, rows);
+    appendDraftHistoryRows(personalDraftSession->pendingHistoryEvents(), HistoryDockEntry::PendingAction,
+                           rows);
     if (!openedBranchName.isEmpty()) {
       archiveScope = historyRequestScope();
       const QJsonObject cursor = personalDraftSession->historyCursor();
@@ -151,14 +158,16 @@ void MainWindow::refreshHistoryDock() {
 
 void MainWindow::loadBranchHistoryPage(const QString& afterRevision) {
   if (!personalDraftEditing || openedBranchName.isEmpty()) {
-    historyDock->failBranchHistoryPage(afterRevision, refusalText("Open a private branch to read committed History."));
+    historyDock->failBranchHistoryPage(afterRevision,
+                                       refusalText("Open a private branch to read committed History."));
     return;
   }
   const QString scope = historyRequestScope();
   QPointer<MainWindow> window(this);
   personalDraftSession->branchHistoryPage(
       openedBranchName, afterRevision,
-      [window, scope, afterRevision](const QList<QJsonObject>& commits, const QString& next, const QString& error) {
+      [window, scope, afterRevision](const QList<QJsonObject>& commits, const QString& next,
+                                     const QString& error) {
         if (!window || !window->personalDraftEditing || window->historyRequestScope() != scope) {
           return;  // asked for another draft or branch than the one shown now
         }
@@ -168,7 +177,7 @@ void MainWindow::loadBranchHistoryPage(const QString& afterRevision) {
         }
         QList<HistoryDockEntry> rows;
         for (const QJsonObject& commit : commits) {
-          rows.append(commitRow(commit));
+          rows.append(committedHistoryRow(commit));
         }
         window->historyDock->appendBranchHistoryPage(afterRevision, rows, next);
       });
@@ -176,7 +185,8 @@ void MainWindow::loadBranchHistoryPage(const QString& afterRevision) {
 
 void MainWindow::loadArchivedActionPage(const QString& revision, int offset) {
   if (!personalDraftEditing || openedBranchName.isEmpty()) {
-    historyDock->failArchivedActionPage(revision, refusalText("Open a private branch to read archived actions."));
+    historyDock->failArchivedActionPage(revision,
+                                        refusalText("Open a private branch to read archived actions."));
     return;
   }
   const QString scope = historyRequestScope();
@@ -194,7 +204,7 @@ void MainWindow::loadArchivedActionPage(const QString& revision, int offset) {
         }
         QList<HistoryDockEntry> rows;
         for (const QJsonObject& action : actions) {
-          rows.append(archivedActionRow(action));
+          rows.append(archivedActionHistoryRow(action));
         }
         window->historyDock->appendArchivedActionPage(revision, offset, rows, nextOffset, total);
       });

@@ -23,8 +23,10 @@ const char* const kOpening = QT_TRANSLATE_NOOP("LiveUiText", "Opening…");
 const char* const kOpeningNetwork = QT_TRANSLATE_NOOP("LiveUiText", "Opening network…");
 const char* const kPreviousSessionActive =
     QT_TRANSLATE_NOOP("LiveUiText", "Save failed · Previous editing session still active");
-const char* const kNoTargetOrId = QT_TRANSLATE_NOOP("LiveUiText", "Cannot open · Personal database or UUIDv7 missing");
-const char* const kNoQueueRoot = QT_TRANSLATE_NOOP("LiveUiText", "Cannot open · Durable edit queue unavailable");
+const char* const kNoTargetOrId =
+    QT_TRANSLATE_NOOP("LiveUiText", "Cannot open · Personal database or UUIDv7 missing");
+const char* const kNoQueueRoot =
+    QT_TRANSLATE_NOOP("LiveUiText", "Cannot open · Durable edit queue unavailable");
 const char* const kHistoryPositionSaved = QT_TRANSLATE_NOOP("LiveUiText", "History position saved");
 const char* const kImportedNotSaved = QT_TRANSLATE_NOOP("LiveUiText", "Imported · Not saved");
 
@@ -38,8 +40,8 @@ void MainWindow::attachProjectsPage(ProjectsPageLink link) {
   refreshHistoryDock();
 }
 
-void MainWindow::adoptPendingOpen(const QString& projectId, const QString& branchId, const QString& projectName,
-                                  const QString& branchName) {
+void MainWindow::adoptPendingOpen(const QString& projectId, const QString& branchId,
+                                  const QString& projectName, const QString& branchName) {
   pendingOpenProjectId = projectId;
   pendingOpenBranchId = branchId;
   pendingOpenProjectName = projectName;
@@ -94,7 +96,8 @@ void MainWindow::onHistoryNavigationCompleted(const velto::model::NetworkHydraul
   checkPersonalDraftModel();
   if (!personalDraftBlocked) {
     setNetworkStatus(kHistoryPositionSaved);
-    statusBar()->showMessage(openingText("Editor updated from verified incremental ZOFTA History state."), 5000);
+    statusBar()->showMessage(openingText("Editor updated from verified incremental ZOFTA History state."),
+                             5000);
   }
   refreshHistoryDock();
 }
@@ -111,7 +114,8 @@ void MainWindow::onEpanetNetworkImported() {
   readOnlyNetworkShown = false;
   QList<WaterQualityAnalysisType> analyses;
   for (const auto& options : hydraulicData->simulationQualityRunOptions()) {
-    if (options.analysis_type != WaterQualityAnalysisType::None && !analyses.contains(options.analysis_type)) {
+    if (options.analysis_type != WaterQualityAnalysisType::None &&
+        !analyses.contains(options.analysis_type)) {
       analyses.append(options.analysis_type);
     }
   }
