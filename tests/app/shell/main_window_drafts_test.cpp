@@ -99,6 +99,25 @@ public:
     QTest::mouseClick(&stopButton(), Qt::LeftButton);
     waitUntil([&] { return !window->draftEditing(); });
   }
+  int draftRows() const {
+    int rows = 0;
+    for (int i = 0; i < window->historyPanel()->timeline()->count(); ++i) {
+      rows += window->historyPanel()->timeline()->item(i)->text().startsWith(QStringLiteral("● ")) ? 1 : 0;
+    }
+    return rows;
+  }
+  bool archiveScoped() const {
+    const QListWidget* list = window->historyPanel()->timeline();
+    return list->count() > 0 && list->item(0)->text() == QStringLiteral("⟳ Refresh committed History");
+  }
+  model::NetworkHydraulic savedNetwork() {
+    const auto [saved, generation, error] =
+        await<const model::NetworkHydraulic&, const QString&, const QString&>([&](auto done) {
+          client.loadDraftNetwork(target, draft.id, draft.network.uuid.toString(QUuid::WithoutBraces), done);
+        });
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return saved;
+  }
   int queuedFiles() const {
     return PersonalEditQueue::pendingTransactionFileCount(
         queueRoot, QUuid::fromString(target.profile.repositoryId), QUuid::fromString(draft.id));
@@ -119,6 +138,14 @@ public:
 };
 
 TEST_F(MainWindowDraftTest, APreparedDraftOpensIntoTheEditorAndEveryEditIsSavedAndProven) {
+  // Without a draft the dock shows the page's selection and offers no navigation.
+  window->refreshHistoryDock();
+  EXPECT_EQ(contextRequests.last(), QStringLiteral("/"));
+  EXPECT_FALSE(window->historyPanel()->undoButtonWidget()->isEnabled());
+  EXPECT_EQ(window->historyPanel()->undoButtonWidget()->toolTip(),
+            QStringLiteral("Open a private draft to enable History navigation."));
+  EXPECT_FALSE(archiveScoped());
+
   openNewDraft();
   ASSERT_FALSE(window->draftBlocked()) << boxes.value(0).text.toStdString();
   EXPECT_EQ(mode, MainWindow::DistributionEditor);
@@ -139,20 +166,36 @@ TEST_F(MainWindowDraftTest, APreparedDraftOpensIntoTheEditorAndEveryEditIsSavedA
   EXPECT_TRUE(statuses.contains(QStringLiteral("Saving · 1 pending"))) << statuses.join(", ").toStdString();
   EXPECT_EQ(status(), QStringLiteral("Autosaved"));
   EXPECT_EQ(stopButton().text(), QStringLiteral("Stop private editing (0 pending)"));
-  const auto [saved, generation, error] =
-      await<const model::NetworkHydraulic&, const QString&, const QString&>([&](auto done) {
-        client.loadDraftNetwork(target, draft.id, draft.network.uuid.toString(QUuid::WithoutBraces), done);
-      });
-  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-  EXPECT_EQ(Codec::encode(saved), Codec::encode(model().networkHydraulic())) << "the draft is the model";
+  EXPECT_EQ(Codec::encode(savedNetwork()), Codec::encode(model().networkHydraulic()))
+      << "the draft is the model";
   EXPECT_TRUE(contextRequests.contains(embeddedDatabase().projectId + QLatin1Char('/') +
                                        embeddedDatabase().branchId));
-  int actionRows = 0;
-  for (int i = 0; i < window->historyPanel()->timeline()->count(); ++i) {
-    actionRows +=
-        window->historyPanel()->timeline()->item(i)->text().startsWith(QStringLiteral("● ")) ? 1 : 0;
+  EXPECT_EQ(draftRows(), 2) << "the History dock lists each saved action";
+  EXPECT_TRUE(archiveScoped());
+
+  // Undo and redo from the dock move the draft and the model together; edits are taken again.
+  QStringList navigation;
+  QObject::connect(&session(), &PersonalDraftEditSession::historyNavigationStarted, window.get(),
+                   [&] { navigation.append(status()); });
+  QObject::connect(&session(), &PersonalDraftEditSession::historyNavigationCompleted, window.get(),
+                   [&] { navigation.append(status()); });
+  const QByteArray twoJunctions = Codec::encode(model().networkHydraulic());
+  window->show();
+  window->historyPanel()->show();
+  for (QPushButton* button :
+       {window->historyPanel()->undoButtonWidget(), window->historyPanel()->redoButtonWidget()}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    navigation.clear();
+    waitUntil([&] { return button->isEnabled(); });
+    QTest::mouseClick(button, Qt::LeftButton);
+    waitUntil([&] { return navigation.size() == 2 && model().logicalEditCaptureEnabled(); });
+    EXPECT_EQ(navigation,
+              (QStringList{QStringLiteral("Navigating History…"), QStringLiteral("History position saved")}));
+    EXPECT_FALSE(window->draftBlocked()) << boxes.value(0).text.toStdString();
+    EXPECT_EQ(Codec::encode(savedNetwork()), Codec::encode(model().networkHydraulic()));
+    EXPECT_EQ(Codec::encode(model().networkHydraulic()) == twoJunctions,
+              button == window->historyPanel()->redoButtonWidget());
   }
-  EXPECT_EQ(actionRows, 2) << "the History dock lists each saved action";
 
   // A second prepared draft while this one is bound is refused and changes nothing.
   const QByteArray before = Codec::encode(model().networkHydraulic());
@@ -246,6 +289,8 @@ TEST_F(MainWindowDraftTest, EachBlockingCauseBlocksOnceAndTheBlockedDraftCloses)
     EXPECT_TRUE(session().isBlocked());
     EXPECT_EQ(session().pendingCount(), cause.queued);
     EXPECT_EQ(queuedFiles(), cause.queued) << "the queue is kept";
+    EXPECT_FALSE(window->historyPanel()->undoButtonWidget()->isEnabled());
+    EXPECT_EQ(draftRows(), session().savedHistoryEvents().size()) << "the draft's rows stay in the dock";
 
     // Back to the editor is refused at once while blocked.
     mode = MainWindow::DistributionEditor;
