@@ -308,6 +308,22 @@ TEST_F(MainWindowDraftTest, EachBlockingCauseBlocksOnceAndTheBlockedDraftCloses)
   }
 }
 
+// A lease the database does not release ends the draft with "Save failed" and one box.
+TEST_F(MainWindowDraftTest, AFailedLeaseReleaseIsShownWhenTheDraftCloses) {
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  target = through(embeddedDatabase().target, proxy.url());
+  openNewDraft();
+  ASSERT_FALSE(window->draftBlocked());
+  proxy.setRules({FaultRule::answer("POST", draftRoute(draft.id, "/release"), 503,
+                                    R"({"error":{"code":"unavailable","message":"try later"}})")});
+  closeDraft();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].title, QStringLiteral("Private writer lease release"));
+  EXPECT_FALSE(boxes[0].text.isEmpty());
+  EXPECT_EQ(status(), QStringLiteral("Save failed"));
+  EXPECT_FALSE(stopButton().isVisible());
+}
+
 // Until the session has verified its History position the editor is left after the switch has
 // finished; capture stays off and the checks run.
 TEST_F(MainWindowDraftTest, TheEditorIsLeftAfterTheSwitchWhileThePositionIsVerified) {
