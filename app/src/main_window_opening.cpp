@@ -10,6 +10,8 @@
 #include <velto/app/top_control_bar.h>
 #include <velto/units/unit_profile_manager.h>
 
+#include <velto/app/widgets/main_navigation_widget.h>
+
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QStatusBar>
@@ -28,6 +30,8 @@ const char* const kNoTargetOrId =
 const char* const kNoQueueRoot =
     QT_TRANSLATE_NOOP("LiveUiText", "Cannot open · Durable edit queue unavailable");
 const char* const kHistoryPositionSaved = QT_TRANSLATE_NOOP("LiveUiText", "History position saved");
+const char* const kReadOnlyRevision = QT_TRANSLATE_NOOP("LiveUiText", "Read-only · Revision %1");
+const char* const kReadOnly = QT_TRANSLATE_NOOP("LiveUiText", "Read-only");
 const char* const kImportedNotSaved = QT_TRANSLATE_NOOP("LiveUiText", "Imported · Not saved");
 
 QString openingText(const char* text) {
@@ -83,6 +87,64 @@ void MainWindow::startDraftNetworkEditing(const QString& draftId, const QString&
   stopEditingButton->show();
   // The pending open stays until the session reports ready or blocks.
   personalDraftSession->start(target, draftId, networkId, queueRoot);
+}
+
+void MainWindow::showReadOnlyNetwork(const velto::model::NetworkHydraulic& network, const char* statusKey,
+                                     const QString& detail) {
+  hydraulicData->replaceNetworkHydraulic(network, {});
+  readOnlyNetworkShown = true;
+  setNetworkStatus(statusKey, detail);
+  setMapMode(DistributionMonitor);
+  if (mapPageIndex >= 0) {
+    navigation->setCurrentIndex(mapPageIndex);
+  }
+}
+
+void MainWindow::previewImmutableNetwork(const velto::model::NetworkHydraulic& network,
+                                         const QString& revision) {
+  if (personalDraftEditing) {
+    showMessage(QMessageBox::Warning, openingText("Private draft editing active"),
+                openingText("Stop your current editing session before opening a revision snapshot."));
+    return;
+  }
+  auto* box =
+      new QMessageBox(QMessageBox::Question, openingText("Open immutable revision"),
+                      openingText("Load revision %1 into Rirorirideda Zizidiz in read-only mode? This "
+                                  "replaces the current in-memory network.")
+                          .arg(revision),
+                      QMessageBox::Yes | QMessageBox::Cancel, this);
+  box->setObjectName(QStringLiteral("openImmutableRevisionBox"));
+  box->setDefaultButton(QMessageBox::Cancel);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  // The answer comes later: a draft bound meanwhile wins over the snapshot.
+  connect(box, &QMessageBox::finished, this, [this, network, revision](int result) {
+    if (result == QMessageBox::Yes && !personalDraftEditing) {
+      showReadOnlyNetwork(network, kReadOnlyRevision, revision);
+    }
+  });
+  box->open();
+}
+
+void MainWindow::previewDraftNetwork(const velto::model::NetworkHydraulic& network, const QString& draftId,
+                                     const QString& generation) {
+  if (personalDraftEditing) {
+    showMessage(QMessageBox::Warning, openingText("Private draft editing active"),
+                openingText("Stop the current editing session before replacing its hydraulic model."));
+    return;
+  }
+  QMessageBox box(
+      QMessageBox::Question, openingText("View private draft network"),
+      openingText("Replace the current in-memory hydraulic model with the verified private draft %1 "
+                  "(generation %2)?\n\nAny unsaved changes in the current model will be lost. The "
+                  "Rirorirideda Zizidiz can display this network, but editing and autosave are NOT "
+                  "bound to the draft yet.")
+          .arg(draftId, generation),
+      QMessageBox::Yes | QMessageBox::Cancel, this);
+  box.setObjectName(QStringLiteral("viewPrivateDraftBox"));
+  box.setDefaultButton(QMessageBox::Cancel);
+  if (box.exec() == QMessageBox::Yes) {
+    showReadOnlyNetwork(network, kReadOnly, QString());
+  }
 }
 
 void MainWindow::onHistoryNavigationCompleted(const velto::model::NetworkHydraulic& network) {

@@ -12,8 +12,10 @@
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
 #include <velto/model/model_codec.h>
+#include <velto/model/uuid.h>
 #include <velto/units/unit_profile_manager.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -350,6 +352,78 @@ TEST_F(MainWindowDraftTest, TheEditorIsLeftAfterTheSwitchWhileThePositionIsVerif
   QCoreApplication::processEvents();
   EXPECT_EQ(mode, MainWindow::DistributionMonitor);
   EXPECT_FALSE(window->draftBlocked());
+}
+
+// An empty network of its own id and specific gravity.
+model::NetworkHydraulic snapshotNetwork(double gravity) {
+  model::NetworkHydraulic network;
+  network.uuid = model::createUuidV7();
+  network.options_hydraulic.specific_gravity = gravity;
+  return network;
+}
+
+// Read-only snapshots: loaded only on Yes and only while no draft is bound, shown in the monitor,
+// which the editor cannot replace; an import makes the network editable again.
+TEST_F(MainWindowDraftTest, SnapshotsAreShownReadOnlyOnlyWhenTheUserAgreesAndNoDraftIsBound) {
+  const auto answerBox = [&](const char* name, QMessageBox::StandardButton button) {
+    auto* box = window->findChild<QMessageBox*>(QString::fromLatin1(name));
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box->button(button), Qt::LeftButton);
+    QCoreApplication::processEvents();
+  };
+  const auto shown = [&] { return Codec::encode(model().networkHydraulic()); };
+  window->show();
+
+  const QByteArray empty = shown();
+  window->previewImmutableNetwork(snapshotNetwork(1.1), QStringLiteral("r1"));
+  answerBox("openImmutableRevisionBox", QMessageBox::Cancel);
+  EXPECT_EQ(shown(), empty);
+  EXPECT_FALSE(window->readOnlyNetwork());
+
+  const model::NetworkHydraulic revision = snapshotNetwork(1.2);
+  window->previewImmutableNetwork(revision, QStringLiteral("r2"));
+  mode = MainWindow::DistributionEditor;
+  answerBox("openImmutableRevisionBox", QMessageBox::Yes);
+  EXPECT_EQ(shown(), Codec::encode(revision));
+  EXPECT_TRUE(window->readOnlyNetwork());
+  EXPECT_EQ(status(), QStringLiteral("Read-only · Revision r2"));
+  EXPECT_EQ(mode, MainWindow::DistributionMonitor);
+  mode = MainWindow::DistributionEditor;
+  window->onMapWorkspaceModeChanged(MainWindow::DistributionEditor);
+  EXPECT_EQ(mode, MainWindow::DistributionMonitor) << "a snapshot is not edited";
+
+  // The draft question waits for its answer.
+  const model::NetworkHydraulic preview = snapshotNetwork(1.3);
+  QTimer::singleShot(0, window.get(), [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), QStringLiteral("viewPrivateDraftBox"));
+    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+  });
+  window->previewDraftNetwork(preview, QStringLiteral("d1"), QStringLiteral("4"));
+  EXPECT_EQ(shown(), Codec::encode(preview));
+  EXPECT_EQ(status(), QStringLiteral("Read-only"));
+
+  emit window->simulation()->signalEpanetNetworkImported();
+  EXPECT_FALSE(window->readOnlyNetwork());
+
+  // A Yes that comes after a draft was bound loads nothing; asked while bound, nothing is asked.
+  window->previewImmutableNetwork(snapshotNetwork(1.4), QStringLiteral("r3"));
+  openNewDraft();
+  const QByteArray drafted = shown();
+  answerBox("openImmutableRevisionBox", QMessageBox::Yes);
+  EXPECT_EQ(shown(), drafted);
+  EXPECT_FALSE(window->readOnlyNetwork());
+  window->previewDraftNetwork(snapshotNetwork(1.5), QStringLiteral("d2"), QStringLiteral("1"));
+  window->previewImmutableNetwork(snapshotNetwork(1.5), QStringLiteral("r4"));
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_EQ(boxes[0].title, QStringLiteral("Private draft editing active"));
+  EXPECT_EQ(boxes[0].text,
+            QStringLiteral("Stop the current editing session before replacing its hydraulic model."));
+  EXPECT_EQ(boxes[1].text,
+            QStringLiteral("Stop your current editing session before opening a revision snapshot."));
+  EXPECT_EQ(shown(), drafted);
+  closeDraft();
 }
 
 // Each refusal of a prepared draft leaves the model, the session and the editing state alone.

@@ -95,6 +95,10 @@ public:
   // The Projects page prepared and verified this draft of the pending open.
   void startDraftNetworkEditing(const QString& draftId, const QString& networkId);
   void restoreOpenedNetworkSelection();
+  // An immutable revision or a verified private draft shown read-only, after the user agreed.
+  void previewImmutableNetwork(const velto::model::NetworkHydraulic& network, const QString& revision);
+  void previewDraftNetwork(const velto::model::NetworkHydraulic& network, const QString& draftId,
+                           const QString& generation);
 
   // --- History dock ---
   void refreshHistoryDock();
@@ -142,6 +146,8 @@ private:
   void onNetworkLoaded();
   void onEpanetNetworkImported();
   void refuseOpen(const char* statusKey);
+  void showReadOnlyNetwork(const velto::model::NetworkHydraulic& network, const char* statusKey,
+                           const QString& detail);
   QString historyRequestScope() const;
 
   Qt::WindowStates savedWindowState;
