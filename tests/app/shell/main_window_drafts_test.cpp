@@ -326,6 +326,71 @@ TEST_F(MainWindowDraftTest, AFailedLeaseReleaseIsShownWhenTheDraftCloses) {
   EXPECT_FALSE(stopButton().isVisible());
 }
 
+// A confirmed open of another branch waits for the bound draft to stop: a clean stop continues
+// it on the Projects page, a failed one abandons it.
+TEST_F(MainWindowDraftTest, AnOpenOfAnotherBranchContinuesOnlyAfterACleanStop) {
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  target = through(embeddedDatabase().target, proxy.url());
+  for (const bool releaseFails : {false, true}) {
+    SCOPED_TRACE(releaseFails ? "release fails" : "clean stop");
+    prepared.clear();
+    openNewDraft();
+    ASSERT_FALSE(window->draftBlocked());
+    if (releaseFails) {
+      proxy.setRules({FaultRule::answer("POST", draftRoute(draft.id, "/release"), 503,
+                                        R"({"error":{"code":"unavailable","message":"try later"}})")});
+    }
+    window->adoptPendingOpen(QStringLiteral("next-project"), QStringLiteral("next-branch"),
+                             QStringLiteral("Next"), QStringLiteral("dev"));
+    window->stopPersonalDraftEditing();
+    waitUntil([&] { return !window->draftEditing(); });
+    proxy.clearRules();
+    if (releaseFails) {
+      EXPECT_TRUE(prepared.isEmpty());
+      EXPECT_FALSE(window->networkOpenInProgress());
+      EXPECT_EQ(status(), QStringLiteral("Open failed · Read-only"));
+      EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Cannot switch: ")));
+    } else {
+      EXPECT_EQ(prepared, QStringList{QStringLiteral("next-project")});
+      EXPECT_TRUE(window->networkOpenInProgress()) << "the open goes on";
+    }
+    EXPECT_TRUE(boxes.isEmpty());
+  }
+}
+
+// A lost undo reply: the window shows the reconnection, then the verified network, and edits again.
+TEST_F(MainWindowDraftTest, ALostUndoReplyIsShownAsReconnectingUntilTheStepIsVerified) {
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  target = through(embeddedDatabase().target, proxy.url());
+  openNewDraft();
+  PersonalDraftEditSession::Timing timing;
+  timing.recoveryDelayUnitMs = 1;
+  session().setTiming(timing);
+  addJunction();
+  waitUntil([&] { return session().canNavigateHistory(); });
+  QStringList statuses;
+  QObject::connect(&session(), &PersonalDraftEditSession::historyNavigationRecovering, window.get(), [&] {
+    statuses.append(status());
+    statuses.append(window->statusBar()->currentMessage());
+    proxy.clearRules();
+  });
+  proxy.setRules({FaultRule::dropReply("POST", draftRoute(draft.id, "/history/navigate"))});
+  session().navigateHistory(true);
+  EXPECT_EQ(status(), QStringLiteral("Navigating History…"));
+  EXPECT_FALSE(model().logicalEditCaptureEnabled());
+  EXPECT_FALSE(window->draftModelChecksRunning());
+  waitUntil([&] { return model().logicalEditCaptureEnabled() || window->draftBlocked(); });
+  ASSERT_FALSE(window->draftBlocked()) << boxes.value(0).text.toStdString();
+  ASSERT_GE(statuses.size(), 2);
+  EXPECT_EQ(statuses[0], QStringLiteral("Reconnecting History…"));
+  EXPECT_EQ(statuses[1],
+            QStringLiteral("The History reply is uncertain. Editing is paused while VELTO retries the "
+                           "same navigation."));
+  EXPECT_EQ(Codec::encode(savedNetwork()), Codec::encode(model().networkHydraulic()));
+  EXPECT_EQ(Codec::encode(model().networkHydraulic()), Codec::encode(draft.network))
+      << "the junction is undone";
+}
+
 // Until the session has verified its History position the editor is left after the switch has
 // finished; capture stays off and the checks run.
 TEST_F(MainWindowDraftTest, TheEditorIsLeftAfterTheSwitchWhileThePositionIsVerified) {
