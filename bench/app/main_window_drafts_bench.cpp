@@ -1,8 +1,8 @@
 // The main window with a private draft of a 10,000-junction network (without links) bound to its
 // model, in a database of its own: one junction's elevation typed into the model, from the edit to
 // its capture, its durable queueing and the proof that the model equals the staged network (the
-// save that follows is not timed); and a tick of the model check with nothing changed. CPU figures
-// are the GUI thread's (offscreen Qt).
+// save that follows is not timed, the History dock's feeding is); and a tick of the model check
+// with nothing changed. CPU figures are the GUI thread's (offscreen Qt).
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/hydraulic_data.h>
@@ -22,12 +22,19 @@ namespace {
 using namespace velto;
 
 struct BoundWindow {
+  BoundWindow() { bind(); }
+
   bench::LargeDraftDatabase database;
   QTemporaryDir queues;
   std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
   int mode = MainWindow::DistributionMonitor;
 
-  BoundWindow() {
+  void bind() {
+    MainWindow::ProjectsPageLink page;
+    page.historyContext = [](const QString&, const QString&) { return HistoryDockContext(); };
+    window->attachProjectsPage(page);
+    window->adoptPendingOpen(QStringLiteral("p"), QStringLiteral("b"), QStringLiteral("Bench"),
+                             QStringLiteral("work"));
     window->attachMapWorkspace({[this] { return mode; }, [this](int m) { mode = m; }});
     window->setPersonalDraftServices({[this] { return database.target; }, [this] { return queues.path(); }});
     window->setMessageSeam(
