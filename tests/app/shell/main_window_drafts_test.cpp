@@ -85,7 +85,7 @@ public:
   void openNewDraft(bool wait = true) {
     draft = leasedDraft(client);
     window->adoptPendingOpen(embeddedDatabase().projectId, embeddedDatabase().branchId,
-                             QStringLiteral("Town"), QStringLiteral("main"));
+                             QStringLiteral("Town"), QStringLiteral("work"));
     window->startDraftNetworkEditing(draft.id, draft.network.uuid.toString(QUuid::WithoutBraces));
     if (wait) {
       waitUntil([&] { return model().logicalEditCaptureEnabled() || window->draftBlocked(); });
@@ -198,6 +198,17 @@ TEST_F(MainWindowDraftTest, APreparedDraftOpensIntoTheEditorAndEveryEditIsSavedA
     EXPECT_EQ(Codec::encode(model().networkHydraulic()) == twoJunctions,
               button == window->historyPanel()->redoButtonWidget());
   }
+
+  // The dock's request for committed History reaches the session and its answer comes back.
+  const auto rowShown = [&](const QString& text) {
+    return !window->historyPanel()->timeline()->findItems(text, Qt::MatchExactly).isEmpty();
+  };
+  window->historyPanel()->requestBranchHistoryPage(QString());
+  EXPECT_TRUE(rowShown(QStringLiteral("Loading committed History…")));
+  waitUntil([&] { return !rowShown(QStringLiteral("Loading committed History…")); });
+  const auto failed = window->historyPanel()->timeline()->findItems(
+      QStringLiteral("Committed History unavailable — click to retry"), Qt::MatchExactly);
+  EXPECT_TRUE(failed.isEmpty()) << failed.value(0)->toolTip().toStdString();
 
   // A second prepared draft while this one is bound is refused and changes nothing.
   const QByteArray before = Codec::encode(model().networkHydraulic());
@@ -399,7 +410,7 @@ TEST_F(MainWindowDraftTest, TheEditorIsLeftAfterTheSwitchWhileThePositionIsVerif
   draft = leasedDraft(client);
   proxy.setRules({FaultRule::holdReply("GET", draftRoute(draft.id, "/history/cursor"))});
   window->adoptPendingOpen(embeddedDatabase().projectId, embeddedDatabase().branchId, QStringLiteral("Town"),
-                           QStringLiteral("main"));
+                           QStringLiteral("work"));
   window->startDraftNetworkEditing(draft.id, draft.network.uuid.toString(QUuid::WithoutBraces));
   EXPECT_EQ(status(), QStringLiteral("Opening network…"));
   EXPECT_FALSE(stopButton().isEnabled());
