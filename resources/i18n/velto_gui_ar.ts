@@ -6378,5 +6378,20 @@ Click to unfold</source>
 انقر للتوسيع</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)</source>
+        <translation>
+            <numerusform>+ لا مراجعات مخفية</numerusform>
+            <numerusform>+ مراجعة مخفية واحدة</numerusform>
+            <numerusform>+ مراجعتان مخفيتان</numerusform>
+            <numerusform>+ %n مراجعات مخفية</numerusform>
+            <numerusform>+ %n مراجعة مخفية</numerusform>
+            <numerusform>+ %n مراجعة مخفية</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Click to unfold</source>
+        <translation>انقر للتوسيع</translation>
+    </message>
 </context>
 </TS>

@@ -6330,5 +6330,16 @@ Zum Aufklappen klicken</numerusform>
 Zum Aufklappen klicken</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)</source>
+        <translation>
+            <numerusform>+ %n verborgene Revision</numerusform>
+            <numerusform>+ %n verborgene Revisionen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Click to unfold</source>
+        <translation>Zum Aufklappen klicken</translation>
+    </message>
 </context>
 </TS>

@@ -6330,5 +6330,16 @@ Haga clic para desplegar</numerusform>
 Haga clic para desplegar</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)</source>
+        <translation>
+            <numerusform>+ %n revisión oculta</numerusform>
+            <numerusform>+ %n revisiones ocultas</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Click to unfold</source>
+        <translation>Haga clic para desplegar</translation>
+    </message>
 </context>
 </TS>

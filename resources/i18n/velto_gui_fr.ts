@@ -6330,5 +6330,16 @@ Cliquer pour déplier</numerusform>
 Cliquer pour déplier</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)</source>
+        <translation>
+            <numerusform>+ %n révision masquée</numerusform>
+            <numerusform>+ %n révisions masquées</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Click to unfold</source>
+        <translation>Cliquer pour déplier</translation>
+    </message>
 </context>
 </TS>
