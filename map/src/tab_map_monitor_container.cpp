@@ -149,6 +149,7 @@ void MapMonitorContainer::buildSurface() {
           &MapMonitorContainer::refreshHudLegendText);
   installSurfaceHandlers();
   surface_->setTileRepository(tiles_);
+  surface_->setTerrainRepository(terrain_);
 
   surface_->setBackgroundOpacity(backgroundOpacity_);
   connect(navigation, &MapNavigationWidget::signalSlideOpacityChanged, this, [this](int percent) {
@@ -405,10 +406,14 @@ void MapMonitorContainer::activateMonitorSurface() {
   installSurfaceHandlers();
   // The monitor draws no 2D overlay; the editor leaves its own behind.
   surface_->setOverlayBuilder({});
+  surface_->setGlobeFlatEntityIconsEnabled(true);
   surface_->setLabelSymbolRects({}, {});
   surface_->setNodeDeclutteringEnabled(nodeDecluttering_);
+  surface_->setGlobe3dIconsEnabled(false);
   surface_->setBackgroundOpacity(backgroundOpacity_);
   surface_->setLabelSettings(navigationWidget()->labelSettings());
+  // The editor may leave the network shifted and entities hidden mid-move.
+  surface_->setNetworkScreenTranslation(QPointF(0.0, 0.0));
   surface_->setHiddenEntityUuids({});
   surface_->setSelectedEntity(selectedKind_, selectedUuid_);
   applyMonitorDiagnostics();
@@ -545,6 +550,23 @@ void MapMonitorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
         setHeatmapPalette(palette, command.flipped);
       return;
     }
+    case Action::ToggleTerrainWireframe:
+      if (surface_)
+        surface_->setTerrainWireframeVisible(!surface_->terrainWireframeVisible());
+      return;
+    case Action::ToggleGlobeMapTiles:
+      if (surface_)
+        surface_->setMapTilesVisible(!surface_->mapTilesVisible());
+      return;
+    case Action::ToggleTerrainHillshade:
+      if (surface_)
+        surface_->setTerrainHillshadeVisible(!surface_->terrainHillshadeVisible());
+      return;
+    case Action::SetUndergroundMode:
+      if (surface_ && command.value >= static_cast<int>(MapUndergroundMode::XRay) &&
+          command.value <= static_cast<int>(MapUndergroundMode::Solid))
+        surface_->setUndergroundMode(static_cast<MapUndergroundMode>(command.value));
+      return;
     default:
       return;
   }
