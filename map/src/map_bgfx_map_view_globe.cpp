@@ -1,6 +1,8 @@
 #include <velto/map/map_bgfx_map_view.h>
 #include <velto/map/map_terrain_repository.h>
 
+#include <utility>
+
 namespace velto::map {
 
 void MapBgfxMapView::setTerrainRepository(MapTerrainRepository* repository) {
@@ -43,6 +45,11 @@ void MapBgfxMapView::setGlobeFlatEntityIconsEnabled(bool enabled) {
 void MapBgfxMapView::setGlobe3dIconsEnabled(bool enabled) {
   requestRedraw();
   globe3dIcons_ = enabled;
+}
+
+void MapBgfxMapView::setGlobeOverlayBuilder(GlobeOverlayBuilder builder) {
+  requestRedraw();
+  globeOverlayBuilder_ = std::move(builder);
 }
 
 MapBgfxHud::Globe MapBgfxMapView::globeHudState(bool globeActive) const {

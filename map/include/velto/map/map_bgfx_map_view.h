@@ -15,6 +15,7 @@
 #include <velto/map/map_bgfx_2d_imagery_gpu.h>
 #include <velto/map/map_bgfx_2d_scene.h>
 #include <velto/map/map_bgfx_entity_style.h>
+#include <velto/map/map_bgfx_globe_icon_index.h>
 #include <velto/map/map_bgfx_hud.h>
 #include <velto/map/map_bgfx_hud_canvas.h>
 #include <velto/map/map_bgfx_hud_gpu.h>
@@ -219,6 +220,19 @@ public:
   bool globeFlatEntityIconsEnabled() const { return globeFlatIcons_; }
   void setGlobe3dIconsEnabled(bool enabled);
   bool globe3dIconsEnabled() const { return globe3dIcons_; }
+  // The host's drawing over the globe: the canvas, its text cache, the screen projection of a
+  // point on the terrain and of one at an altitude above the ellipsoid (true and the point in
+  // logical pixels when visible; the depth when asked for), the view size and the camera's
+  // frustum. The globe pass calls it in every globe frame.
+  using GlobeProjection =
+      std::function<bool(double longitude, double latitude, MapBgfxHudPoint* point, double* depth)>;
+  using GlobeAltitudeProjection = std::function<bool(double longitude, double latitude, double altitude,
+                                                     MapBgfxHudPoint* point, double* depth)>;
+  using GlobeOverlayBuilder = std::function<void(MapBgfxHudCanvas*, MapBgfxHudTextCache*,
+                                                 const GlobeProjection&, const GlobeAltitudeProjection&,
+                                                 const QSizeF&, const MapBgfxGlobeIconIndex::Frustum&)>;
+  void setGlobeOverlayBuilder(GlobeOverlayBuilder builder);
+  const GlobeOverlayBuilder& globeOverlayBuilder() const { return globeOverlayBuilder_; }
   // The globe record the HUD gets in a frame: the layer toggles and the underground mode while
   // the globe is drawn (`globeActive`), else the empty record with map tiles and hillshade on.
   MapBgfxHud::Globe globeHudState(bool globeActive) const;
@@ -482,6 +496,7 @@ private:
   bool terrainHillshade_ = true;
   bool globeFlatIcons_ = false;
   bool globe3dIcons_ = false;
+  GlobeOverlayBuilder globeOverlayBuilder_;
 };
 
 }  // namespace velto::map

@@ -146,6 +146,9 @@ public:
   void setOverlayBuilder(MapBgfxMapView::OverlayBuilder builder) {
     view->setOverlayBuilder(std::move(builder));
   }
+  void setGlobeOverlayBuilder(MapBgfxMapView::GlobeOverlayBuilder builder) {
+    view->setGlobeOverlayBuilder(std::move(builder));
+  }
   MapBgfxHudMouseResult handleHudMouseEvent(QMouseEvent* event) { return view->handleHudMouseEvent(event); }
   bool handleHudWheelEvent(QWheelEvent* event) { return view->handleHudWheelEvent(event); }
   bool handleHudKeyPress(QKeyEvent* event) { return view->handleHudKeyPress(event); }
