@@ -142,6 +142,7 @@ TEST_F(ViewFixture, GlobeStateIsKeptAndShownOnlyOnADrawnGlobe) {
       [&] { view.setGlobe3dIconsEnabled(true); },
       [&] { view.setGlobeFlatEntityIconsEnabled(true); },
       [&] { view.setNetworkScreenTranslation(QPointF(12, -7)); },
+      [&] { view.setGlobeOverlayBuilder({}); },
   };
   for (const auto& set : setters) {
     const int before = frames.count();
