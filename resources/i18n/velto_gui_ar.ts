@@ -643,6 +643,20 @@ Total base demand: %1</source>
 <context>
     <name>HistoryDock</name>
     <message>
+        <source>Commit %1</source>
+        <translation>Commit %1</translation>
+    </message>
+    <message>
+        <source>Immutable revision: %1</source>
+        <translation>مراجعة ثابتة: %1</translation>
+    </message>
+    <message>
+        <source>
+Merge commit: additional parent history is visible in Projects.</source>
+        <translation>
+Commit دمج: سجل الآباء الآخرين ظاهر في المشاريع.</translation>
+    </message>
+    <message>
         <source>History</source>
         <translation>السجل</translation>
     </message>

@@ -631,6 +631,20 @@ Gesamter Grundbedarf: %1</numerusform>
 <context>
     <name>HistoryDock</name>
     <message>
+        <source>Commit %1</source>
+        <translation>Commit %1</translation>
+    </message>
+    <message>
+        <source>Immutable revision: %1</source>
+        <translation>Unveränderliche Revision: %1</translation>
+    </message>
+    <message>
+        <source>
+Merge commit: additional parent history is visible in Projects.</source>
+        <translation>
+Merge-Commit: weitere Elternverläufe sind unter Projekte sichtbar.</translation>
+    </message>
+    <message>
         <source>History</source>
         <translation>Verlauf</translation>
     </message>

@@ -631,6 +631,20 @@ Demanda base total: %1</numerusform>
 <context>
     <name>HistoryDock</name>
     <message>
+        <source>Commit %1</source>
+        <translation>Commit %1</translation>
+    </message>
+    <message>
+        <source>Immutable revision: %1</source>
+        <translation>Revisión inmutable: %1</translation>
+    </message>
+    <message>
+        <source>
+Merge commit: additional parent history is visible in Projects.</source>
+        <translation>
+Commit de fusión: el historial de los demás padres está visible en Proyectos.</translation>
+    </message>
+    <message>
         <source>History</source>
         <translation>Historial</translation>
     </message>

@@ -631,6 +631,20 @@ Demande de base totale : %1</numerusform>
 <context>
     <name>HistoryDock</name>
     <message>
+        <source>Commit %1</source>
+        <translation>Commit %1</translation>
+    </message>
+    <message>
+        <source>Immutable revision: %1</source>
+        <translation>Révision immuable : %1</translation>
+    </message>
+    <message>
+        <source>
+Merge commit: additional parent history is visible in Projects.</source>
+        <translation>
+Commit de fusion : l’historique des autres parents est visible dans Projets.</translation>
+    </message>
+    <message>
         <source>History</source>
         <translation>Historique</translation>
     </message>

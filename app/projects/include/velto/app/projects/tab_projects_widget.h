@@ -23,6 +23,7 @@
 #include <memory>
 
 class HttpHealthMonitor;
+struct HistoryDockContext;
 class QCheckBox;
 class QDockWidget;
 class QLabel;
@@ -156,6 +157,10 @@ public:
       QMessageBox::Icon, const QString&, const QString&, QMessageBox::StandardButtons)>;
   void setMessageSeam(MessageSeam seam);
 
+  // The committed first-parent history of a branch for the History dock, from the loaded
+  // catalogue only; empty keys mean the current project and branch.
+  HistoryDockContext historyContext(const QString& projectKey, const QString& branchKey) const;
+
 public slots:
   void connectSource();
   void selectToolbarProject(const QString& label);
@@ -261,6 +266,12 @@ private:
 // first; empty when none does. Parent cycles in the data end the search, never hang it.
 QString sourceBranchForRevision(const ProjectPreviewData& project, const QString& revisionId,
                                 const QString& preferredBranchName);
+
+// The branch's committed history as the History dock shows it (see historyContext), over
+// explicit records; the project and branch are found by key.
+HistoryDockContext branchHistoryContext(const QList<ProjectPreviewData>& previews,
+                                        const QList<ProjectServerProfile>& profiles,
+                                        const QString& projectKey, const QString& branchKey);
 
 // The project's name, after "<database name> / " for a database project.
 QString projectContextLabel(const ProjectPreviewData& project, const QList<ProjectServerProfile>& profiles);
