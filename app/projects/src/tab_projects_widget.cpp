@@ -54,6 +54,7 @@ QLabel* wrappingLabel(QWidget* parent, const char* objectName) {
 }  // namespace
 
 ProjectsWidget::ProjectsWidget(QWidget* parent, ProjectsTimings timings) : QWidget(parent), timings(timings) {
+  seedPreview();
   profiles = loadProjectServerProfiles();
   ensureDefaultLocalZoftaProfile(profiles);
   for (const ProjectServerProfile& profile : profiles) {
@@ -64,6 +65,14 @@ ProjectsWidget::ProjectsWidget(QWidget* parent, ProjectsTimings timings) : QWidg
   }
   if (currentDatabaseKey.isEmpty() && !profiles.isEmpty())
     currentDatabaseKey = profiles.first().repositoryId;
+  // Only demonstration data is known this early: it gives a demonstration database its focus.
+  for (const ProjectPreviewData& project : previews) {
+    if (!currentDatabaseKey.isEmpty() && project.sourceKey == currentDatabaseKey) {
+      currentProjectKey = project.key;
+      currentBranchKey = project.branches.isEmpty() ? QString() : project.branches.first().key;
+      break;
+    }
+  }
   // Writes to a started remote source take its own connection, tunnel included.
   writer = new ProjectSourceWriter(
       this, [this](const ProjectServerProfile& profile) { return connectionFor(profile); });
@@ -74,7 +83,12 @@ ProjectsWidget::ProjectsWidget(QWidget* parent, ProjectsTimings timings) : QWidg
   updateEmptyState();
   populateEditableHeads();
   rebuildGraph();
-  if (!currentDatabaseKey.isEmpty()) {
+  const ProjectServerProfile* current = currentServer();
+  if (current && current->personal) {
+    select(Database, currentDatabaseKey);
+  } else if (!currentBranchKey.isEmpty()) {
+    select(Branch, currentBranchKey);
+  } else if (!currentDatabaseKey.isEmpty()) {
     select(Database, currentDatabaseKey);
   } else {
     updateInspector();
@@ -122,6 +136,8 @@ void ProjectsWidget::buildFrame() {
   auto* sidebarLayout = new QVBoxLayout(sidebar);
   sidebarLayout->setContentsMargins(8, 8, 8, 8);
   sidebarLayout->setSpacing(10);
+  if ((browseExamplesButton = buildExamplesButton(sidebar)))
+    sidebarLayout->addWidget(browseExamplesButton);
   auto* explorerGroup = new GroupBoxCollapsible(sidebar);
   explorerGroup->setObjectName(QStringLiteral("explorerCollapsibleGroup"));
   auto* explorerLayout = new QVBoxLayout(explorerGroup);
@@ -197,6 +213,7 @@ void ProjectsWidget::buildFrame() {
   graphStack->setObjectName(QStringLiteral("projectsGraphStack"));
   graph = new ProjectRevisionGraph(graphStack);
   graphStack->addWidget(graph);
+  buildGraphToolbar();
   auto* noSourcesPage = new QWidget(graphStack);
   noSourcesPage->setObjectName(QStringLiteral("projectsNoSourcesPage"));
   auto* noSourcesLayout = new QVBoxLayout(noSourcesPage);
@@ -315,6 +332,9 @@ void ProjectsWidget::buildFrame() {
 }
 
 void ProjectsWidget::retranslate() {
+  if (retranslatePreviews(previews, previewTranslationSources).changed)
+    populateProjectTree();
+  retranslateGraphToolbar();
   if (auto* explorer = findChild<GroupBoxCollapsible*>(QStringLiteral("explorerCollapsibleGroup")))
     explorer->setTitle(QCoreApplication::translate("ProjectsWidget", "Explorer"));
   if (auto* heads = findChild<GroupBoxCollapsible*>(QStringLiteral("editableHeadsCollapsibleGroup")))

@@ -5,6 +5,7 @@
 // connections, with the explorer sidebar, the revision graph area and the inspector dock.
 // GUI thread only; every asynchronous step checks that its session still exists.
 
+#include "velto/app/projects/project_preview_catalogue.h"
 #include "velto/app/projects/project_preview_data.h"
 #include "velto/app/projects/project_server_availability.h"
 #include "velto/app/projects/project_server_profile.h"
@@ -22,8 +23,10 @@
 #include <map>
 #include <memory>
 
+struct BuiltinExampleRevision;
 class HttpHealthMonitor;
 struct HistoryDockContext;
+class QButtonGroup;
 class QCheckBox;
 class QDockWidget;
 class QLabel;
@@ -161,8 +164,21 @@ public:
   // catalogue only; empty keys mean the current project and branch.
   HistoryDockContext historyContext(const QString& projectKey, const QString& branchKey) const;
 
+  // The branch the inspector treats as the inspected HEAD's or revision's: the selected branch,
+  // or for a revision the selected branch when it contains it, else its only containing branch.
+  const ProjectPreviewBranch* inspectedRevisionBranch() const;
+
 public slots:
   void connectSource();
+  // Destructive commands behind the inspector's delete buttons; each asks first and does nothing
+  // for a busy writer, an incomplete selection or identities that are not UUIDv7s.
+  void deleteInspectedBranch();
+  void deleteInspectedRevision();
+  void deleteSelection();  // demonstration projects and branches only, in memory
+  // The Example Library: opens an example in the editor (builtinExampleRequested) or makes an
+  // in-memory preview project of it in a demonstration database.
+  void browseExamples();
+  void createProjectFromExample(const BuiltinExampleRevision& example);
   void selectToolbarProject(const QString& label);
   void selectToolbarBranch(const QString& name);
   void selectProjectByName(const QString& label);
@@ -174,12 +190,19 @@ signals:
   void projectContextChanged(const QStringList& projects, const QString& project, const QStringList& branches,
                              const QString& branch);
   void languageChanged();
+  // Asks the main window to load a built-in example network into the editor.
+  void builtinExampleRequested(const QString& resourcePath, const QString& fileName);
 
 protected:
   void changeEvent(QEvent* event) override;
 
 private:
   void buildFrame();
+  void buildGraphToolbar();
+  void retranslateGraphToolbar();
+  void showHeadsOnly();
+  QPushButton* buildExamplesButton(QWidget* parent);  // null when the built-in examples are off
+  void seedPreview();
   void retranslate();
   void openRemoteSource(const ProjectServerProfile& profile);
   void startRemoteHealth(const ProjectServerProfile& profile);
@@ -215,6 +238,7 @@ private:
                           std::function<void(QMessageBox::StandardButton)> done = {});
   void showHeadMessage(const HeadCommandMessage& message);
   bool inspectedPersonalHead(HeadCommandTarget* head, QString* branchKey);
+  void removePreviewSelection(int kind, const QString& id);
 
   ProjectsTimings timings;
   QList<ProjectServerProfile> profiles;
@@ -225,6 +249,7 @@ private:
   QString selectionId;
   std::map<QString, std::unique_ptr<SourceSession>> sources;
   QList<ProjectPreviewData> previews;
+  PreviewTranslationSources previewTranslationSources;  // demonstration texts as last translated
   QHash<QString, ProjectServerAvailability> availability;
   QHash<QString, QPair<QString, QString>> graphRevisionNodes;  // node id -> (project key, revision id)
   QHash<QString, bool> treeExpansion;  // explorer rows' expansion by key, kept across rebuilds
@@ -241,6 +266,11 @@ private:
   ProjectRevisionGraph* graph = nullptr;
   QStackedWidget* graphStack = nullptr;
   QWidget* graphToolbar = nullptr;
+  QPushButton* headsOnlyButton = nullptr;
+  QPushButton* fullTreeButton = nullptr;
+  QPushButton* orientationToggle = nullptr;
+  QPushButton* fitButton = nullptr;
+  QPushButton* browseExamplesButton = nullptr;
   QLabel* noSourcesTitle = nullptr;
   QLabel* noSourcesText = nullptr;
   QPushButton* emptyAddDatabaseButton = nullptr;
@@ -275,6 +305,9 @@ HistoryDockContext branchHistoryContext(const QList<ProjectPreviewData>& preview
 
 // The project's name, after "<database name> / " for a database project.
 QString projectContextLabel(const ProjectPreviewData& project, const QList<ProjectServerProfile>& profiles);
+
+// A push button of the sidebar, graph toolbar and empty page: at least 28 pixels high.
+QPushButton* compactButton(const QString& text, const QString& toolTip, QWidget* parent);
 
 // A 16 by 16 pixmap with a filled circle of diameter 10 in the colour.
 QPixmap serverAvailabilityPixmap(const QColor& color);
