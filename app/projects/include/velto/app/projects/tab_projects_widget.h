@@ -197,6 +197,7 @@ protected:
   void changeEvent(QEvent* event) override;
 
 private:
+  friend class ProjectsPageProbe;  // benchmarks time the steps of a catalogue load
   void buildFrame();
   void buildGraphToolbar();
   void retranslateGraphToolbar();
