@@ -113,9 +113,13 @@ BENCHMARK(updateConnectionStatus)->Arg(100)->ArgNames({"profiles"})->Unit(benchm
 // A page whose only (personal) database has the catalogue applied, as a finished load leaves it.
 class LoadedPage {
 public:
-  explicit LoadedPage(const velto::app::SourceSnapshot& snapshot) : store(1, snapshot.repositoryId) {
-    if (!store.ok())
+  // Without a stored profile the benchmark is skipped and get() stays null.
+  LoadedPage(const velto::app::SourceSnapshot& snapshot, benchmark::State& state)
+      : store(1, snapshot.repositoryId) {
+    if (!store.ok()) {
+      state.SkipWithError("profiles not stored");
       return;
+    }
     page.emplace();
     QCoreApplication::processEvents();  // the deferred start makes the database's session
     ProjectsPageProbe::finishLoad(*page, snapshot);
@@ -131,11 +135,9 @@ private:
 // HEADs and status, without the graph's rebuild (measured on its own below).
 void applyCatalogueWithoutGraph(benchmark::State& state) {
   const velto::app::SourceSnapshot snapshot = velto::bench::largeSnapshot(1000, 5, 20);
-  LoadedPage loaded(snapshot);
-  if (!loaded.get()) {
-    state.SkipWithError("profiles not stored");
+  LoadedPage loaded(snapshot, state);
+  if (!loaded.get())
     return;
-  }
   for (auto _ : state)
     ProjectsPageProbe::applyWithoutGraph(*loaded.get(), snapshot);
   state.counters["projects"] = double(loaded.get()->projectPreviews().size());
@@ -145,11 +147,9 @@ BENCHMARK(applyCatalogueWithoutGraph)->Unit(benchmark::kMillisecond);
 // The same finished load whole, the graph's rebuild included.
 void applyCatalogueToPage(benchmark::State& state) {
   const velto::app::SourceSnapshot snapshot = velto::bench::largeSnapshot(1000, 5, 20);
-  LoadedPage loaded(snapshot);
-  if (!loaded.get()) {
-    state.SkipWithError("profiles not stored");
+  LoadedPage loaded(snapshot, state);
+  if (!loaded.get())
     return;
-  }
   for (auto _ : state)
     ProjectsPageProbe::finishLoad(*loaded.get(), snapshot);
   state.counters["projects"] = double(loaded.get()->projectPreviews().size());
@@ -157,11 +157,9 @@ void applyCatalogueToPage(benchmark::State& state) {
 BENCHMARK(applyCatalogueToPage)->Unit(benchmark::kMillisecond);
 
 void rebuildGraphOfCatalogue(benchmark::State& state) {
-  LoadedPage loaded(velto::bench::largeSnapshot(1000, 5, 20));
-  if (!loaded.get()) {
-    state.SkipWithError("profiles not stored");
+  LoadedPage loaded(velto::bench::largeSnapshot(1000, 5, 20), state);
+  if (!loaded.get())
     return;
-  }
   for (auto _ : state)
     ProjectsPageProbe::rebuildGraph(*loaded.get());
 }
@@ -169,11 +167,9 @@ BENCHMARK(rebuildGraphOfCatalogue)->Unit(benchmark::kMillisecond);
 
 // Selecting the first and the last of 1,000 projects in turn.
 void selectAmongProjects(benchmark::State& state) {
-  LoadedPage loaded(velto::bench::largeSnapshot(1000, 5, 20));
-  if (!loaded.get()) {
-    state.SkipWithError("profiles not stored");
+  LoadedPage loaded(velto::bench::largeSnapshot(1000, 5, 20), state);
+  if (!loaded.get())
     return;
-  }
   ProjectsWidget& page = *loaded.get();
   const auto firstOfDatabase =
       std::find_if(page.projectPreviews().cbegin(), page.projectPreviews().cend(),
@@ -190,11 +186,9 @@ BENCHMARK(selectAmongProjects)->Unit(benchmark::kMillisecond);
 
 // The History dock's context of a branch whose HEAD has 10,000 first-parent ancestors.
 void historyContextOfLongChain(benchmark::State& state) {
-  LoadedPage loaded(velto::bench::largeSnapshot(1, 1, 10000));
-  if (!loaded.get()) {
-    state.SkipWithError("profiles not stored");
+  LoadedPage loaded(velto::bench::largeSnapshot(1, 1, 10000), state);
+  if (!loaded.get())
     return;
-  }
   const velto::app::ProjectPreviewData& project = loaded.get()->projectPreviews().last();
   const QString projectKey = project.key;
   const QString branchKey = project.branches.first().key;
