@@ -4,12 +4,14 @@
 
 #include "velto/app/projects/project_revision_graph.h"
 #include "velto/app/projects/project_source_writer.h"
+#include "velto/app/projects/projects_inspector_pages.h"
+#include "velto/app/projects/revision_inspector_editors.h"
 #include "velto/app/projects/tab_projects_widget.h"
 #include "velto/app/projects/zofta_identity.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>
-#include <QSet>
+#include <QPushButton>
 
 namespace velto::app {
 
@@ -19,54 +21,19 @@ QString deletionText(const char* source) {
   return QCoreApplication::translate("ProjectsWidget", source);
 }
 
-// Whether the branch's HEAD reaches the revision through any parents (each visited once).
-bool branchContains(const QHash<QString, const ProjectPreviewRevision*>& byId,
-                    const ProjectPreviewBranch& branch, const QString& revisionId) {
-  QStringList pending;
-  if (!branch.headRevisionId.isEmpty())
-    pending.append(branch.headRevisionId);
-  QSet<QString> visited;
-  while (!pending.isEmpty()) {
-    const QString id = pending.takeLast();
-    if (id == revisionId)
-      return true;
-    if (visited.contains(id))
-      continue;
-    visited.insert(id);
-    if (const ProjectPreviewRevision* revision = byId.value(id))
-      pending.append(revision->parents);
-  }
-  return false;
-}
-
 }  // namespace
 
-const ProjectPreviewBranch* ProjectsWidget::inspectedRevisionBranch() const {
-  const ProjectPreviewData* project = currentProject();
-  if (!project)
-    return nullptr;
-  if (selectionKind == Branch || selectionKind == Head)
-    return findPreviewBranch(*project, currentBranchKey);
-  if (selectionKind != Revision)
-    return nullptr;
-  QHash<QString, const ProjectPreviewRevision*> byId;
-  for (const ProjectPreviewRevision& revision : project->revisions) {
-    if (!byId.contains(revision.id))
-      byId.insert(revision.id, &revision);
-  }
-  const ProjectPreviewBranch* selected = findPreviewBranch(*project, currentBranchKey);
-  if (selected && branchContains(byId, *selected, selectionId))
-    return selected;
-  // Otherwise only an unambiguous owner counts: a shared revision needs the tree's choice.
-  const ProjectPreviewBranch* only = nullptr;
-  for (const ProjectPreviewBranch& branch : project->branches) {
-    if (!branchContains(byId, branch, selectionId))
-      continue;
-    if (only)
-      return nullptr;
-    only = &branch;
-  }
-  return only;
+void ProjectsWidget::connectDeletionButtons() {
+  connect(projectInspector->deleteProjectButton, &QPushButton::clicked, this,
+          &ProjectsWidget::deleteSelection);
+  connect(branchInspector->deleteBranchButton, &QPushButton::clicked, this,
+          &ProjectsWidget::deleteInspectedBranch);
+  connect(revisionBranchEditor->deleteButton, &QPushButton::clicked, this,
+          &ProjectsWidget::deleteInspectedBranch);
+}
+
+void ProjectsWidget::deleteFromNetworkOverview() {
+  deleteInspectedRevision();
 }
 
 void ProjectsWidget::deleteInspectedBranch() {

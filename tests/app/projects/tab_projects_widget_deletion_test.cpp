@@ -18,6 +18,9 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +82,17 @@ private:
   QNetworkAccessManager manager;
 };
 
+// Clicks the inspector's button of that name (within the named panel when one is given), as
+// the user does: it must be enabled for the selection.
+void click(QWidget* page, const char* button, const char* panel = nullptr) {
+  QWidget* within = panel ? page->findChild<QWidget*>(QString::fromLatin1(panel)) : page;
+  ASSERT_NE(within, nullptr) << panel;
+  auto* found = within->findChild<QPushButton*>(QString::fromLatin1(button));
+  ASSERT_NE(found, nullptr) << button;
+  ASSERT_TRUE(found->isEnabled()) << button;
+  found->click();
+}
+
 class DeletionPageTest : public ::testing::Test {
 protected:
   DeletionPageTest()
@@ -127,14 +141,21 @@ protected:
     }
     return {};
   }
-  // Runs the command, then waits for the catalogue reload its write ends with.
-  void runAndReload(void (ProjectsWidget::*command)()) {
-    const int reads = proxy.seenCount("GET", "/zofta/v1/projects");
-    (page.get()->*command)();
+  // Reads of the project list (not of one project's routes, which the inspector reads too).
+  int listReads() const {
+    return proxy.seenCount("GET", "/zofta/v1/projects") - proxy.seenCount("GET", "/zofta/v1/projects/");
+  }
+  // Runs the command, then waits for the catalogue reload it ends with.
+  void runAndReload(const std::function<void()>& command) {
+    const int reads = listReads();
+    command();
     waitUntil([&] {
-      return proxy.seenCount("GET", "/zofta/v1/projects") > reads &&
+      return listReads() > reads && !page->catalogueWriter()->isBusy() &&
              page->isSourceReady(page->currentDatabase());
     });
+  }
+  void runAndReload(const char* button, const char* panel = nullptr) {
+    runAndReload([&] { click(page.get(), button, panel); });
   }
   int drafts(const QString& branchId) {
     const auto [all, error] = await<const QList<PersonalWorkingCopyInfo>&, const QString&>(
@@ -171,7 +192,7 @@ TEST_F(DeletionPageTest, ARevisionGoesWithItsLaterHistoryAndTheBranchDrafts) {
   page->select(ProjectsWidget::Branch, branchKey("main"));
   page->select(ProjectsWidget::Revision, revisions[1]);
   ASSERT_EQ(page->inspectedRevisionBranch()->name, "main");
-  runAndReload(&ProjectsWidget::deleteInspectedRevision);
+  runAndReload("projectsRevisionOverviewDelete");
   EXPECT_EQ(shown, QStringList{"Delete revision history"});
   EXPECT_EQ(routes.heads(projectId).value("main").second, revisions[0]);
   EXPECT_EQ(drafts(mainId), 0);
@@ -185,7 +206,7 @@ TEST_F(DeletionPageTest, ARevisionGoesWithItsLaterHistoryAndTheBranchDrafts) {
 TEST_F(DeletionPageTest, ABranchIsGoneWithItsDraftsAndAnUnbornHeadDeletesItsBranch) {
   openPage("Deletion branch");
   page->select(ProjectsWidget::Branch, branchKey("main"));
-  runAndReload(&ProjectsWidget::deleteInspectedBranch);
+  runAndReload("projectInspectorDeleteButton", "projectsBranchInspector");
   EXPECT_EQ(shown, QStringList{"Delete entire branch"});
   EXPECT_FALSE(routes.heads(projectId).contains("main"));
   EXPECT_EQ(drafts(mainId), 0);
@@ -195,7 +216,7 @@ TEST_F(DeletionPageTest, ABranchIsGoneWithItsDraftsAndAnUnbornHeadDeletesItsBran
   shown.clear();
   page->select(ProjectsWidget::Head, branchKey("draft"));
   ASSERT_EQ(page->currentSelectionKind(), ProjectsWidget::Head);
-  runAndReload(&ProjectsWidget::deleteInspectedRevision);
+  runAndReload("projectsRevisionOverviewDelete");
   EXPECT_EQ(shown, QStringList{"Delete entire branch"});
   EXPECT_TRUE(routes.heads(projectId).isEmpty());
 }
@@ -208,9 +229,11 @@ TEST_F(DeletionPageTest, CancelSendsNothingAndAHeadWithCommitsOnlyDiscardsItsDra
   page->deleteInspectedBranch();
   page->select(ProjectsWidget::Revision, revisions[2]);
   page->deleteInspectedRevision();
+  click(page.get(), "projectsRevisionBranchDelete");  // the revision's branch editor
   page->select(ProjectsWidget::Head, branchKey("draft"));
   page->deleteInspectedRevision();
-  EXPECT_EQ(shown, (QStringList{"Delete entire branch", "Delete revision history", "Delete entire branch"}));
+  EXPECT_EQ(shown, (QStringList{"Delete entire branch", "Delete revision history", "Delete entire branch",
+                                "Delete entire branch"}));
   QCoreApplication::processEvents();
   EXPECT_EQ(destructiveWrites(), 0);
   EXPECT_EQ(proxy.seenCount("GET", "/zofta/v1/repository"), identityChecks);
@@ -220,7 +243,7 @@ TEST_F(DeletionPageTest, CancelSendsNothingAndAHeadWithCommitsOnlyDiscardsItsDra
   shown.clear();
   answer = QMessageBox::Yes;
   page->select(ProjectsWidget::Head, branchKey("main"));
-  runAndReload(&ProjectsWidget::deleteInspectedRevision);
+  runAndReload([&] { page->deleteInspectedRevision(); });
   EXPECT_EQ(shown, QStringList{"Delete HEAD working changes"});
   EXPECT_EQ(drafts(mainId), 0);
   EXPECT_EQ(destructiveWrites(), 0);
@@ -233,7 +256,7 @@ TEST_F(DeletionPageTest, AFailedTruncationSaysSoAndReloads) {
                                     409, R"({"error":{"code":"conflict","message":"HEAD moved"}})")});
   page->select(ProjectsWidget::Branch, branchKey("main"));
   page->select(ProjectsWidget::Revision, revisions[2]);
-  runAndReload(&ProjectsWidget::deleteInspectedRevision);
+  runAndReload([&] { page->deleteInspectedRevision(); });
   EXPECT_EQ(shown, (QStringList{"Delete revision history", "Revision deletion failed"}));
   EXPECT_EQ(routes.heads(projectId).value("main").second, revisions[2]);
   EXPECT_EQ(drafts(mainId), 1);
@@ -272,7 +295,7 @@ TEST_F(PreviewRemovalTest, RemovalsReselectInTheirOrderAndTouchNothingElse) {
   EXPECT_EQ(page->currentSelectionId(), "north-main");
 
   // A branch: the project's first remaining branch is selected.
-  page->deleteSelection();  // a branch selection of a demonstration project
+  click(page.get(), "projectInspectorDeleteButton", "projectsBranchInspector");
   ASSERT_EQ(shown, QStringList{"Delete from preview: Remove this branch from the in-memory UI preview? No "
                                "database data is touched."});
   EXPECT_EQ(page->currentSelectionKind(), ProjectsWidget::Branch);
@@ -291,7 +314,7 @@ TEST_F(PreviewRemovalTest, RemovalsReselectInTheirOrderAndTouchNothingElse) {
 
   // A project: the database's next project and its first branch become current.
   shown.clear();
-  page->deleteSelection();
+  click(page.get(), "projectInspectorDeleteButton", "projectsProjectInspector");
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown[0].contains("Remove this project"));
   EXPECT_EQ(page->currentSelectionKind(), ProjectsWidget::Project);
