@@ -201,6 +201,13 @@ TEST_F(DeletionPageTest, ARevisionGoesWithItsLaterHistoryAndTheBranchDrafts) {
   for (const HistoryDockEntry& entry : page->historyContext(projectKey, branchKey("main")).commits)
     chain.append(entry.id);
   EXPECT_EQ(chain, QStringList{revisions[0]});
+  // Empty keys stand for the current project and branch.
+  page->select(ProjectsWidget::Branch, branchKey("main"));
+  const HistoryDockContext current = page->historyContext(QString(), QString());
+  EXPECT_EQ(current.branchLabel, "main");
+  EXPECT_EQ(current.projectLabel, "Personal / Deletion truncate");
+  ASSERT_EQ(current.commits.size(), 1);
+  EXPECT_EQ(current.commits[0].id, revisions[0]);
 }
 
 TEST_F(DeletionPageTest, ABranchIsGoneWithItsDraftsAndAnUnbornHeadDeletesItsBranch) {
