@@ -197,6 +197,8 @@ void ProjectsWidget::buildFrame() {
 
   auto* graphPanel = new QWidget(splitter);
   auto* graphLayout = new QVBoxLayout(graphPanel);
+  graphLayout->setContentsMargins(0, 8, 0, 8);
+  graphLayout->setSpacing(5);
   graphToolbar = new QWidget(graphPanel);
   graphToolbar->setObjectName(QStringLiteral("projectsGraphToolbar"));
   graphLayout->addWidget(graphToolbar);

@@ -18,12 +18,12 @@ void ProjectsWidget::seedPreview() {
 QPushButton* ProjectsWidget::buildExamplesButton(QWidget* parent) {
   if (!guiConfiguration().examplesBuiltinEnable)
     return nullptr;
-  auto* button = new QPushButton(QCoreApplication::translate("ProjectsWidget", "Browse examples…"), parent);
-  button->setObjectName(QStringLiteral("projectsBrowseExamplesButton"));
   // The tool tip keeps the language it was made in; the text follows language changes.
-  button->setToolTip(
-      QCoreApplication::translate("ProjectsWidget", "Open a bundled network or prepare a project from it"));
-  button->setMinimumHeight(28);
+  QPushButton* button = compactButton(
+      QCoreApplication::translate("ProjectsWidget", "Browse examples…"),
+      QCoreApplication::translate("ProjectsWidget", "Open a bundled network or prepare a project from it"),
+      parent);
+  button->setObjectName(QStringLiteral("projectsBrowseExamplesButton"));
   button->setMinimumWidth(0);
   button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   connect(button, &QPushButton::clicked, this, &ProjectsWidget::browseExamples);
