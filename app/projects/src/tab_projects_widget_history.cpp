@@ -15,10 +15,27 @@ namespace velto::app {
 
 namespace {
 
+// Whether simplified() would return the text unchanged: most messages are, and sharing them
+// saves a copy per commit of a long history.
+bool isSimplified(const QString& text) {
+  if (text.isEmpty())
+    return true;
+  if (text.front().isSpace() || text.back().isSpace())
+    return false;
+  bool afterSpace = false;
+  for (const QChar c : text) {
+    const bool space = c.isSpace();
+    if (space && (afterSpace || c != u' '))
+      return false;
+    afterSpace = space;
+  }
+  return true;
+}
+
 HistoryDockEntry commitEntry(const ProjectPreviewRevision& revision) {
   HistoryDockEntry entry;
   entry.kind = HistoryDockEntry::Commit;
-  entry.text = revision.message.simplified();
+  entry.text = isSimplified(revision.message) ? revision.message : revision.message.simplified();
   entry.id = revision.id;
   // The dock calls these when it draws the row, so a language change shows at the next redraw.
   if (entry.text.isEmpty()) {
@@ -61,17 +78,20 @@ HistoryDockContext branchHistoryContext(const QList<ProjectPreviewData>& preview
   }
   // Gathered HEAD first and reversed once: inserting at the front would be quadratic.
   QList<HistoryDockEntry> newestFirst;
-  QSet<QString> visited;
+  // An id names one record, so a revisited record is a revisited id: a parent cycle.
+  QSet<const ProjectPreviewRevision*> visited;
+  visited.reserve(project->revisions.size());
   QString id = branch->headRevisionId;
   while (!id.isEmpty()) {
-    if (visited.contains(id)) {
-      context.ancestorsMissing = true;  // a parent cycle in the data
-      break;
-    }
-    visited.insert(id);
     const ProjectPreviewRevision* revision = byId.value(id);
     if (!revision) {
       context.ancestorsMissing = true;  // the chain leaves what the catalogue loaded
+      break;
+    }
+    const qsizetype seen = visited.size();
+    visited.insert(revision);
+    if (visited.size() == seen) {
+      context.ancestorsMissing = true;
       break;
     }
     newestFirst.append(commitEntry(*revision));
