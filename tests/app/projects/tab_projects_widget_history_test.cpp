@@ -161,6 +161,16 @@ TEST(BranchHistoryContextTest, RowTextsFallBackToTheShortIdAndTipsNameMerges) {
   EXPECT_EQ(merge.rowToolTip(),
             "Immutable revision: c3\nMerge commit: additional parent history is visible in Projects.");
   EXPECT_EQ(root.rowToolTip(), "Immutable revision: c1");
+  EXPECT_EQ(root.text, "Root");
+  // Any white space other than single spaces between words is simplified, a tab or a
+  // non-breaking space included.
+  for (const QString& message : {QStringLiteral("Root\tmain"), QString::fromUtf8("Root\u00a0main")}) {
+    QList<ProjectPreviewData> edited = previews;
+    edited[0].revisions[2].message = message;
+    EXPECT_EQ(
+        branchHistoryContext(edited, profiles(), valleys, previewBranchKey(valleys, "main")).commits[0].text,
+        "Root main");
+  }
   // A blank message gets the short label: a short id stays whole, a long one keeps 12 characters,
   // a version-7 id its last 12 hexadecimal digits.
   EXPECT_TRUE(blank.text.isEmpty());
