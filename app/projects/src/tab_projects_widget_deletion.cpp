@@ -23,7 +23,7 @@ QString deletionText(const char* source) {
 
 }  // namespace
 
-void ProjectsWidget::connectDeletionButtons() {
+void ProjectsWidget::connectDeletionCommands() {
   connect(projectInspector->deleteProjectButton, &QPushButton::clicked, this,
           &ProjectsWidget::deleteSelection);
   connect(branchInspector->deleteBranchButton, &QPushButton::clicked, this,

@@ -15,14 +15,9 @@ bool ProjectsWidget::creationFormValid() const {
   return false;
 }
 
-// Fills the connection editor for a database or a new connection and refreshes its fields.
-void ProjectsWidget::presentConnectionEditor() {
-  // Intentionally empty until the connection editor joins the page.
-}
-
 // Connects the creation buttons, the editors' edits, the deletions and the network commands.
 void ProjectsWidget::connectInspectorCommands() {
-  connectDeletionButtons();
+  connectDeletionCommands();
 }
 
 }  // namespace velto::app
