@@ -17,12 +17,7 @@ bool ProjectsWidget::creationFormValid() const {
 
 // Connects the creation buttons, the editors' edits, the deletions and the network commands.
 void ProjectsWidget::connectInspectorCommands() {
-  // Intentionally empty until those commands join the page.
-}
-
-// The network block's delete for an unborn HEAD (the branch) and a revision (later history).
-void ProjectsWidget::deleteFromNetworkOverview() {
-  // Intentionally empty until the deletions join the page.
+  connectDeletionCommands();
 }
 
 }  // namespace velto::app
