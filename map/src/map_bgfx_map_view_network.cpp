@@ -112,6 +112,11 @@ void MapBgfxMapView::setHiddenEntityUuids(const QSet<QUuid>& uuids) {
   labelsDirty_ = true;
 }
 
+void MapBgfxMapView::setNetworkScreenTranslation(QPointF translation) {
+  requestRedraw();
+  networkTranslation_ = translation;
+}
+
 void MapBgfxMapView::setDistributionNetworkVisible(bool visible) {
   if (visible == distributionNetworkVisible_) {
     return;
@@ -203,8 +208,13 @@ void MapBgfxMapView::renderNetwork(const MapCameraViewState& camera, const QSize
       return;
     }
   }
-  const MapBgfx2d::Camera camera2d = MapBgfx2d::cameraFor(
+  MapBgfx2d::Camera camera2d = MapBgfx2d::cameraFor(
       camera.centerLon, camera.centerLat, camera.view2dContinuousZoom, logical.width(), logical.height());
+  if (camera2d.worldSize > 0.0) {
+    // Shifting the network right moves the camera left by the same number of pixels.
+    camera2d.centerX -= networkTranslation_.x() / camera2d.worldSize;
+    camera2d.centerY -= networkTranslation_.y() / camera2d.worldSize;
+  }
   {
     const MapRenderDiagnostics::Scope scope(MapRenderDiagnostics::Bgfx2dStyleSync);
     entityStyle_.setIconDefaultFill(symbology_.baseColor);

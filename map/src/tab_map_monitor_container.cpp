@@ -410,6 +410,7 @@ void MapMonitorContainer::activateMonitorSurface() {
   surface_->setBackgroundOpacity(backgroundOpacity_);
   surface_->setLabelSettings(navigationWidget()->labelSettings());
   surface_->setHiddenEntityUuids({});
+  surface_->setNetworkScreenTranslation({});
   surface_->setSelectedEntity(selectedKind_, selectedUuid_);
   applyMonitorDiagnostics();
   surface_->setHudFullscreen(hudFullscreen_);

@@ -179,6 +179,10 @@ public:
   void setSelectedEntity(InfrastructureEntity kind, const QUuid& uuid);
   void setSimulationErrorEntities(const QHash<QUuid, InfrastructureEntity>& errors, const QSet<QUuid>& stale);
   void setHiddenEntityUuids(const QSet<QUuid>& uuids);
+  const QSet<QUuid>& hiddenEntityUuids() const { return hiddenEntityUuids_; }
+  // Logical pixels by which the network is drawn shifted (the preview of a whole-network move).
+  void setNetworkScreenTranslation(QPointF translation);
+  QPointF networkScreenTranslation() const { return networkTranslation_; }
   void setDistributionNetworkVisible(bool visible);
   const app::MapNetworkRenderSymbology& symbology() const { return symbology_; }
 
@@ -365,6 +369,7 @@ private:
   InfrastructureEntity selectedKind_ = InfrastructureEntity::None;
   QUuid selectedUuid_;
   QSet<QUuid> hiddenEntityUuids_;
+  QPointF networkTranslation_;
   QHash<QUuid, InfrastructureEntity> simulationErrorEntities_;
   QSet<QUuid> staleDiagnosticUuids_;
   bool entitiesDirty_ = true;

@@ -88,6 +88,7 @@ public:
   void setNetworkSnapshot(const app::NetworkRenderSnapshot& snapshot) { view->setNetworkSnapshot(snapshot); }
   void setDistributionNetworkVisible(bool visible) { view->setDistributionNetworkVisible(visible); }
   void setHiddenEntityUuids(const QSet<QUuid>& uuids) { view->setHiddenEntityUuids(uuids); }
+  void setNetworkScreenTranslation(QPointF translation) { view->setNetworkScreenTranslation(translation); }
   void setNodeDeclutteringEnabled(bool enabled) { view->setNodeDeclutteringEnabled(enabled); }
   void setSymbology(const app::MapNetworkRenderSymbology& symbology) { view->setSymbology(symbology); }
   void setVisualControlSettings(const app::NetworkSymbologySettings& settings) {
