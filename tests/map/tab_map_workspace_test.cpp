@@ -24,9 +24,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -374,6 +378,62 @@ TEST_F(MapWorkspaceTest, LabelSymbolRectanglesFollowTheIcons) {
   EXPECT_NEAR(centred.y + centred.height / 2.0, 0.0, 0.5);
   EXPECT_TRUE(editor_->centredSymbolRect(app::InfrastructureEntity::Pipe).isEmpty());
   EXPECT_FALSE(editor_->symbolRect(app::InfrastructureEntity::Pipe).isEmpty());
+}
+
+// The probe's lines for one setting of the diagnostics variable (null: unset).
+QStringList runDiagnosticsProbe(const char* value) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("VELTO_MAP_RENDER_DIAGNOSTICS");
+  if (value != nullptr)
+    environment.insert("VELTO_MAP_RENDER_DIAGNOSTICS", QString::fromLatin1(value));
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral(VELTO_WORKSPACE_DIAGNOSTICS_PROBE), {});
+  EXPECT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QJsonObject snapshotAfter(const QStringList& lines, const QString& prefix) {
+  for (const QString& line : lines) {
+    if (line.startsWith(prefix))
+      return QJsonDocument::fromJson(line.mid(prefix.size()).toUtf8()).object();
+  }
+  return {};
+}
+
+TEST(MapWorkspaceDiagnostics, AModeSwitchIsCountedAndLoggedOnlyWhenSwitchedOn) {
+  const QStringList on = runDiagnosticsProbe("1");
+  const QJsonObject before = snapshotAfter(on, QStringLiteral("before "));
+  ASSERT_EQ(before.value("counts").toObject().size(), 32);
+  EXPECT_EQ(before.value("counts").toObject().value("workspace_mode_switch").toInt(), 0);
+  const QJsonObject after = snapshotAfter(on, QStringLiteral("after "));
+  EXPECT_EQ(after.value("counts").toObject().value("workspace_mode_switch").toInt(), 1);
+  EXPECT_GT(after.value("total_duration_ms").toObject().value("workspace_mode_switch").toDouble(), 0.0);
+  EXPECT_GT(after.value("max_duration_ms").toObject().value("workspace_mode_switch").toDouble(), 0.0);
+  // The two lines follow the switch: the mode's name, then the snapshot that already counts it.
+  QStringList logged;
+  for (const QString& line : on) {
+    if (line.startsWith(QStringLiteral("log ")))
+      logged.append(line.mid(4));
+  }
+  const qsizetype mode = logged.indexOf(
+      QStringLiteral("map workspace mode Distribution Editor (diagnostics: VELTO_MAP_RENDER_DIAGNOSTICS=1)"));
+  ASSERT_GE(mode, 0) << logged.join(QLatin1Char('\n')).toStdString();
+  ASSERT_LT(mode + 1, logged.size());
+  const QJsonObject logSnapshot = QJsonDocument::fromJson(logged[mode + 1].toUtf8()).object();
+  EXPECT_EQ(logSnapshot.value("kind").toString(), QStringLiteral("velto_map_render_diagnostics"));
+  EXPECT_EQ(logSnapshot.value("counts").toObject().value("workspace_mode_switch").toInt(), 1);
+
+  const QStringList off = runDiagnosticsProbe(nullptr);
+  EXPECT_EQ(snapshotAfter(off, QStringLiteral("after "))
+                .value("counts")
+                .toObject()
+                .value("workspace_mode_switch")
+                .toInt(),
+            0);
+  for (const QString& line : off)
+    EXPECT_FALSE(line.contains(QStringLiteral("map workspace mode"))) << line.toStdString();
 }
 
 }  // namespace
