@@ -17,6 +17,7 @@
 #include <velto/map/tab_map_editor_container.h>
 #include <velto/map/tab_map_monitor_container.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGeoPositionInfo>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolBox>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -255,7 +257,10 @@ void MapEditorContainer::activateSharedSurface(bool on) {
     return;
   surfaceActive_ = on;
   editorSurface_ = on;
-  canvas_->resize(map_->size());
+  // The canvas stays hidden, but it maps the global pointer (a move started from a menu takes the
+  // pointer from there): it lies exactly over the visible map.
+  canvas_->setGeometry(
+      QRect(canvas_->parentWidget()->mapFromGlobal(map_->mapToGlobal(QPoint(0, 0))), map_->size()));
   canvas_->setSharedEditorActive(on);
   if (fullscreenShortcut_)
     fullscreenShortcut_->setEnabled(on && !guiShortcutRegistry()->shortcutCaptureActive());
@@ -411,6 +416,16 @@ bool MapEditorContainer::routeBgfxHudEvent(QEvent* event) {
   }
 }
 
+bool MapEditorContainer::focusStaysOnMap() const {
+  if (!surfaceActive_ || !surface_)
+    return false;
+  const QWindow* focusWindow = QGuiApplication::focusWindow();
+  if (focusWindow && focusWindow == surface_->nativeInputWindow())
+    return true;
+  const QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == surface_ || focus == map_ || surface_->isAncestorOf(focus));
+}
+
 bool MapEditorContainer::eventFilter(QObject* watched, QEvent* event) {
   if (watched != canvas_)
     return QWidget::eventFilter(watched, event);
@@ -425,6 +440,12 @@ bool MapEditorContainer::eventFilter(QObject* watched, QEvent* event) {
     if (mouse->button() == Qt::RightButton && controller_->rectangleDragging())
       return false;
     return routeBgfxHudEvent(event);
+  }
+  if (event->type() == QEvent::FocusOut && focusStaysOnMap()) {
+    // The hidden canvas stands in for the visible map; focus passing to the map's own window is
+    // no loss of input (a real loss reaches the canvas through the surface's focus handler).
+    surface_->closeHudPopup();
+    return true;
   }
   if (routeBgfxHudEvent(event))
     return true;
