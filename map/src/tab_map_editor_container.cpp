@@ -17,7 +17,6 @@
 #include <velto/map/tab_map_editor_container.h>
 #include <velto/map/tab_map_monitor_container.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QGeoPositionInfo>
 #include <QHBoxLayout>
@@ -31,7 +30,6 @@
 #include <QTimer>
 #include <QToolBox>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -416,16 +414,6 @@ bool MapEditorContainer::routeBgfxHudEvent(QEvent* event) {
   }
 }
 
-bool MapEditorContainer::focusStaysOnMap() const {
-  if (!surfaceActive_ || !surface_)
-    return false;
-  const QWindow* focusWindow = QGuiApplication::focusWindow();
-  if (focusWindow && focusWindow == surface_->nativeInputWindow())
-    return true;
-  const QWidget* focus = QApplication::focusWidget();
-  return focus && (focus == surface_ || focus == map_ || surface_->isAncestorOf(focus));
-}
-
 bool MapEditorContainer::eventFilter(QObject* watched, QEvent* event) {
   if (watched != canvas_)
     return QWidget::eventFilter(watched, event);
@@ -440,12 +428,6 @@ bool MapEditorContainer::eventFilter(QObject* watched, QEvent* event) {
     if (mouse->button() == Qt::RightButton && controller_->rectangleDragging())
       return false;
     return routeBgfxHudEvent(event);
-  }
-  if (event->type() == QEvent::FocusOut && focusStaysOnMap()) {
-    // The hidden canvas stands in for the visible map; focus passing to the map's own window is
-    // no loss of input (a real loss reaches the canvas through the surface's focus handler).
-    surface_->closeHudPopup();
-    return true;
   }
   if (routeBgfxHudEvent(event))
     return true;

@@ -12,6 +12,7 @@
 #include <velto/map/bgfx.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/map/map_canvas_entities.h>
+#include <velto/map/map_canvas_pipes.h>
 #include <velto/map/map_canvas_widget.h>
 #include <velto/map/map_editor_menu_widget.h>
 #include <velto/map/map_model.h>
@@ -20,7 +21,9 @@
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -108,6 +111,21 @@ protected:
     QTest::keyClick(window(), k);
     QCoreApplication::processEvents();
   }
+  // Escape is also the Select tool's key, whose button clicks itself a moment later.
+  void escapeToSelect() {
+    key(Qt::Key_Escape);
+    QRadioButton* select = tool(QStringLiteral("Select"));
+    ASSERT_NE(select, nullptr);
+    EXPECT_TRUE(waitFor([&] { return select->isChecked(); }));
+    QCoreApplication::processEvents();
+  }
+  QRadioButton* tool(const QString& label) const {
+    for (QRadioButton* button : editor_->editorTools()->findChildren<QRadioButton*>()) {
+      if (button->text().endsWith(label))
+        return button;
+    }
+    return nullptr;
+  }
   // Waits for the map to stop moving: no fling, no zoom motion and the same view for a while.
   void settle() {
     MapWidget* map = workspace_->activeMap();
@@ -126,13 +144,12 @@ protected:
     }));
   }
   void chooseTool(const QString& label) {
-    for (QRadioButton* button : editor_->editorTools()->findChildren<QRadioButton*>()) {
-      if (button->text().endsWith(label)) {
-        button->click();
-        return;
-      }
-    }
-    FAIL() << "no tool " << label.toStdString();
+    QRadioButton* button = tool(label);
+    ASSERT_NE(button, nullptr) << label.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    // The next click on the map gives it the keyboard focus back, as a press on its window does.
+    surface()->focusNavigationInput(Qt::MouseFocusReason);
+    EXPECT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == window(); }));
   }
   // The frame drawn once the map has settled, saved under the step's name.
   QImage shot(const char* step) {
@@ -197,12 +214,75 @@ TEST_F(MapWorkspaceGlTest, EditsOnTheMapAndBackToTheMonitor) {
   move(p3 + QPoint(-10, -10));
   move(p3);
   click(Qt::RightButton, p3);
-  key(Qt::Key_Escape);
+  escapeToSelect();
   ASSERT_EQ(data_.networkHydraulic().nodes_junctions.size(), 3);
   const QUuid j3 = data_.networkHydraulic().nodes_junctions.last().uuid;
   EXPECT_EQ(operations(), QStringList({"hydraulic.junction.create"}));
   EXPECT_TRUE(drawnNear(shot("junction_placed"), screenOfNode(j3)));
 
+  // A pipe from the new junction to J2 with one bend.
+  const QPoint bend(650, 200);
+  chooseTool(QStringLiteral("Pipe / Cable"));
+  for (const QPoint point : {screenOfNode(j3), bend, screenOfNode(j2_)}) {
+    move(point + QPoint(3, 3));
+    move(point);
+    click(Qt::RightButton, point);
+  }
+  escapeToSelect();
+  ASSERT_EQ(data_.networkHydraulic().links_pipes.size(), 2);
+  const QUuid pipe32 = data_.networkHydraulic().links_pipes.last().uuid;
+  ASSERT_EQ(data_.pipe(pipe32)->vertices.size(), 1);
+  EXPECT_EQ(operations().last(), QStringLiteral("hydraulic.pipe.create"));
+  const QPoint firstLeg = (screenOfNode(j3) + bend) / 2;
+  EXPECT_TRUE(drawnNear(shot("pipe_drawn"), firstLeg, 1, 1, 1));
+
+  // The bend dragged (as its menu's "Move vertex" starts it, from the pointer): the leg follows.
+  chooseTool(QStringLiteral("Select"));
+  QCursor::setPos(window()->mapToGlobal(bend));
+  entities()->startPipeVertexMove(pipe32, 0);
+  const QPoint bent(560, 120);
+  move(bend + QPoint(-20, -20));
+  move(bent);
+  click(Qt::RightButton, bent);
+  EXPECT_EQ(screenOf(data_.pipe(pipe32)->vertices[0].coordinate_wgs84), bent);
+  EXPECT_EQ(operations().last(), QStringLiteral("hydraulic.geometry.batch"));
+  const QImage dragged = shot("bend_dragged");
+  EXPECT_TRUE(drawnNear(dragged, (screenOfNode(j3) + bent) / 2, 1, 1, 1));
+  EXPECT_FALSE(drawnNear(dragged, firstLeg, 1, 1, 1)) << "the old leg is gone";
+
+  // The bend becomes a junction that splits the pipe, once its question is answered.
+  entities()->pipes().confirmVertexConversion(pipe32, 0);
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(
+      waitFor([&] { return (box = canvas()->findChild<QMessageBox*>()) != nullptr && box->isVisible(); }));
+  for (QAbstractButton* button : box->buttons()) {
+    if (button->text() == QStringLiteral("Convert"))
+      QTest::mouseClick(button, Qt::LeftButton);
+  }
+  ASSERT_TRUE(waitFor([&] { return data_.networkHydraulic().links_pipes.size() == 3; }));
+  ASSERT_EQ(data_.networkHydraulic().nodes_junctions.size(), 4);
+  const QUuid j4 = data_.networkHydraulic().nodes_junctions.last().uuid;
+  EXPECT_EQ(operations().mid(operations().size() - 2),
+            QStringList({"hydraulic.junction.create", "hydraulic.pipe.split"}));
+  EXPECT_TRUE(drawnNear(shot("bend_split"), screenOfNode(j4)));
+
+  // J1 and J2 selected and dragged together by 60 pixels down.
+  const QPoint j1At = screenOfNode(j1_);
+  const QPoint j2At = screenOfNode(j2_);
+  click(Qt::LeftButton, j1At);
+  click(Qt::LeftButton, j2At, Qt::ShiftModifier);
+  ASSERT_EQ(canvas()->visualState().selectedMarkerUuids.size(), 2);
+  QCursor::setPos(window()->mapToGlobal(j1At));
+  entities()->startSelectedMarkerMove(j1_, QPointF(j1At));
+  move(j1At + QPoint(0, 30));
+  move(j1At + QPoint(0, 60));
+  click(Qt::RightButton, j1At + QPoint(0, 60));
+  EXPECT_EQ(screenOfNode(j1_), j1At + QPoint(0, 60));
+  EXPECT_EQ(screenOfNode(j2_), j2At + QPoint(0, 60));
+  EXPECT_EQ(operations().last(), QStringLiteral("hydraulic.geometry.batch"));
+  const QImage moved = shot("selection_dragged");
+  EXPECT_TRUE(drawnNear(moved, screenOfNode(j1_)));
+  EXPECT_FALSE(drawnNear(moved, j1At, 4, 4, 4)) << "nothing is left where J1 was";
   const int edits = static_cast<int>(log_->frames.size());
 
   // A left drag on empty map pans it; the wheel zooms. Neither edits the network.

@@ -134,7 +134,6 @@ private:
   void toggleFullscreen(bool fromHud);
   void setFullscreenState(bool on);
   bool hudRoutable() const;
-  bool focusStaysOnMap() const;
   bool drivesSurface() const { return surfaceActive_ && surface_ != nullptr && data_ != nullptr; }
 
   app::HydraulicData* data_;
