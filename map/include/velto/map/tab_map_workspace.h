@@ -8,6 +8,7 @@
 #include <QList>
 #include <QTabBar>
 #include <QWidget>
+#include <QtGlobal>
 
 #include <array>
 #include <cstdint>
@@ -34,11 +35,15 @@ struct ModeDescriptor {
 };
 
 inline constexpr std::array<ModeDescriptor, 5> Modes{{
-    {"Rirorirideda Zizidiz", ":/icon/water_distribution_monitor.png", 0, 0, true},
-    {"Distribution Editor", ":/icon/water_distribution_editor.png", 0, 1, true},
-    {"Drainage Monitor", ":/icon/water_drainage_monitor.png", 1, 0, false},
-    {"Drainage Editor", ":/icon/water_drainage_editor.png", 1, 1, false},
-    {"Map Management", ":/icon/map_config.png", 2, 2, true},
+    {QT_TRANSLATE_NOOP("MapWorkspaceWidget", "Rirorirideda Zizidiz"), ":/icon/water_distribution_monitor.png",
+     0, 0, true},
+    {QT_TRANSLATE_NOOP("MapWorkspaceWidget", "Distribution Editor"), ":/icon/water_distribution_editor.png",
+     0, 1, true},
+    {QT_TRANSLATE_NOOP("MapWorkspaceWidget", "Drainage Monitor"), ":/icon/water_drainage_monitor.png", 1, 0,
+     false},
+    {QT_TRANSLATE_NOOP("MapWorkspaceWidget", "Drainage Editor"), ":/icon/water_drainage_editor.png", 1, 1,
+     false},
+    {QT_TRANSLATE_NOOP("MapWorkspaceWidget", "Map Management"), ":/icon/map_config.png", 2, 2, true},
 }};
 
 }  // namespace MapWorkspace
