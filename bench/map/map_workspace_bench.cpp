@@ -49,7 +49,8 @@ model::NetworkHydraulic generatedNetwork() {
         model::HydraulicLinkPipe pipe;
         pipe.uuid = QUuid::createUuid();
         pipe.node_uuid_from = network.nodes_junctions[row * kColumns + column].uuid;
-        pipe.node_uuid_to = network.nodes_junctions[east ? row * kColumns + column + 1 : (row + 1) * kColumns + column].uuid;
+        pipe.node_uuid_to =
+            network.nodes_junctions[east ? row * kColumns + column + 1 : (row + 1) * kColumns + column].uuid;
         network.links_pipes.append(pipe);
       }
     }
@@ -85,8 +86,8 @@ Tab& tab() {
 }
 
 MapBgfx2d::Camera cameraOf(const MapModel& model, QSizeF size) {
-  return MapBgfx2d::cameraFor(model.centerLon(), model.centerLat(), model.view2dContinuousZoom(), size.width(),
-                              size.height());
+  return MapBgfx2d::cameraFor(model.centerLon(), model.centerLat(), model.view2dContinuousZoom(),
+                              size.width(), size.height());
 }
 
 void BM_ModeSwitchMonitorEditor(benchmark::State& state) {
@@ -132,13 +133,14 @@ void BM_NodeDragPointerMoveAndOverlayFrame(benchmark::State& state) {
   MapBgfxHudTextCache cache(2048);
   const MapBgfx2d::Camera camera = cameraOf(*t.model, size);
   const QUuid node = t.data.networkHydraulic().nodes_junctions[125 * kColumns + 200].uuid;
-  const QPointF start = t.model->screenFromWgs84(widget->mapCanvasEntities()->markerByUuid(node)->coordinate,
-                                                 widget->size());
+  const QPointF start =
+      t.model->screenFromWgs84(widget->mapCanvasEntities()->markerByUuid(node)->coordinate, widget->size());
   widget->mapCanvasEntities()->startMarkerMove(node, start);
   int step = 0;
   for (auto _ : state) {
     const QPointF at = start + QPointF(10 + step++ % 20, 5);
-    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &move);
     benchmark::DoNotOptimize(t.editor->buildOverlay2d(&canvas, &cache, camera, size));
   }
