@@ -80,9 +80,16 @@ struct Tab {
   std::unique_ptr<MapWorkspaceWidget> workspace;
 };
 
-Tab& tab() {
-  static Tab instance;
+// Made on first use and torn down before the application ends.
+std::unique_ptr<Tab>& tabHolder() {
+  static std::unique_ptr<Tab> instance;
   return instance;
+}
+
+Tab& tab() {
+  if (!tabHolder())
+    tabHolder() = std::make_unique<Tab>();
+  return *tabHolder();
 }
 
 MapBgfx2d::Camera cameraOf(const MapModel& model, QSizeF size) {
@@ -90,17 +97,27 @@ MapBgfx2d::Camera cameraOf(const MapModel& model, QSizeF size) {
                               size.width(), size.height());
 }
 
-void BM_ModeSwitchMonitorEditor(benchmark::State& state) {
+// One switch per iteration, timed in the given direction only (the way back is not timed).
+void modeSwitch(benchmark::State& state, int from, int to) {
   Tab& t = tab();
-  int mode = MapWorkspaceWidget::DistributionMonitor;
   for (auto _ : state) {
-    mode = mode == MapWorkspaceWidget::DistributionMonitor ? MapWorkspaceWidget::DistributionEditor
-                                                           : MapWorkspaceWidget::DistributionMonitor;
-    t.workspace->setCurrentMode(mode);
+    state.PauseTiming();
+    t.workspace->setCurrentMode(from);
+    state.ResumeTiming();
+    t.workspace->setCurrentMode(to);
   }
   t.workspace->setCurrentMode(MapWorkspaceWidget::DistributionMonitor);
 }
-BENCHMARK(BM_ModeSwitchMonitorEditor)->Unit(benchmark::kMillisecond);
+
+void BM_ModeSwitchMonitorToEditor(benchmark::State& state) {
+  modeSwitch(state, MapWorkspaceWidget::DistributionMonitor, MapWorkspaceWidget::DistributionEditor);
+}
+BENCHMARK(BM_ModeSwitchMonitorToEditor)->Unit(benchmark::kMillisecond);
+
+void BM_ModeSwitchEditorToMonitor(benchmark::State& state) {
+  modeSwitch(state, MapWorkspaceWidget::DistributionEditor, MapWorkspaceWidget::DistributionMonitor);
+}
+BENCHMARK(BM_ModeSwitchEditorToMonitor)->Unit(benchmark::kMillisecond);
 
 void BM_OverlayFrameReusedDuringPan(benchmark::State& state) {
   Tab& t = tab();
@@ -164,5 +181,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  velto::map::tabHolder().reset();
   return 0;
 }
