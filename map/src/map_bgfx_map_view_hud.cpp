@@ -235,7 +235,8 @@ void MapBgfxMapView::renderOverlay(const QSizeF& size, const MapBgfx2d::Camera& 
     return;
   }
   prepareTextCache(overlayTextCache_);
-  overlayCanvas_.clear();
+  // A builder that draws nothing shows its last content again (shifted by the offset it returns);
+  // a builder that draws clears the canvas first.
   overlayCanvas_.solidUv = overlayTextCache_.whiteUv;
   const QPointF offset = overlayBuilder_(&overlayCanvas_, &overlayTextCache_, camera, size);
   overlayGpu_.uploadAtlas(&overlayTextCache_);

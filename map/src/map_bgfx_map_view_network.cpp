@@ -372,6 +372,12 @@ void MapBgfxMapView::setNodeDeclutteringEnabled(bool enabled) {
   const int index = enabled ? 1 : 0;
   if (activeScene_ != index) {
     activeScene_ = index;
+    // The other scene is kept so that a switch back costs nothing: build the input only when that
+    // scene is behind the network.
+    const MapBgfx2dScene& scene = scenes_[index];
+    if (scene.prepared && retained_.valid && scene.sourceRevision == retained_.geometryRevision) {
+      return;
+    }
     if (scenes_[index].prepare(mapBgfx2dNetworkInput(retained_)) && MapRenderDiagnostics::enabled()) {
       MapRenderDiagnostics::count(MapRenderDiagnostics::Bgfx2dScenePrepared);
     }

@@ -6492,4 +6492,31 @@ Click to unfold</source>
         <translation>انقر للتوسيع</translation>
     </message>
 </context>
+<context>
+    <name>MapWorkspaceWidget</name>
+    <message>
+        <source>Map modes</source>
+        <translation>أوضاع الخريطة</translation>
+    </message>
+    <message>
+        <source>Rirorirideda Zizidiz</source>
+        <translation>Rirorirideda Zizidiz</translation>
+    </message>
+    <message>
+        <source>Distribution Editor</source>
+        <translation>Distribution Editor</translation>
+    </message>
+    <message>
+        <source>Drainage Monitor</source>
+        <translation>مراقبة الصرف</translation>
+    </message>
+    <message>
+        <source>Drainage Editor</source>
+        <translation>محرر الصرف</translation>
+    </message>
+    <message>
+        <source>Map Management</source>
+        <translation>إدارة الخرائط</translation>
+    </message>
+</context>
 </TS>

@@ -6440,4 +6440,31 @@ Zum Aufklappen klicken</numerusform>
         <translation>Zum Aufklappen klicken</translation>
     </message>
 </context>
+<context>
+    <name>MapWorkspaceWidget</name>
+    <message>
+        <source>Map modes</source>
+        <translation>Kartenmodi</translation>
+    </message>
+    <message>
+        <source>Rirorirideda Zizidiz</source>
+        <translation>Rirorirideda Zizidiz</translation>
+    </message>
+    <message>
+        <source>Distribution Editor</source>
+        <translation>Distribution Editor</translation>
+    </message>
+    <message>
+        <source>Drainage Monitor</source>
+        <translation>Entwässerungsmonitor</translation>
+    </message>
+    <message>
+        <source>Drainage Editor</source>
+        <translation>Entwässerungseditor</translation>
+    </message>
+    <message>
+        <source>Map Management</source>
+        <translation>Kartenverwaltung</translation>
+    </message>
+</context>
 </TS>

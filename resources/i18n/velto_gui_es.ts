@@ -6440,4 +6440,31 @@ Haga clic para desplegar</numerusform>
         <translation>Haga clic para desplegar</translation>
     </message>
 </context>
+<context>
+    <name>MapWorkspaceWidget</name>
+    <message>
+        <source>Map modes</source>
+        <translation>Modos del mapa</translation>
+    </message>
+    <message>
+        <source>Rirorirideda Zizidiz</source>
+        <translation>Rirorirideda Zizidiz</translation>
+    </message>
+    <message>
+        <source>Distribution Editor</source>
+        <translation>Distribution Editor</translation>
+    </message>
+    <message>
+        <source>Drainage Monitor</source>
+        <translation>Monitor de drenaje</translation>
+    </message>
+    <message>
+        <source>Drainage Editor</source>
+        <translation>Editor de drenaje</translation>
+    </message>
+    <message>
+        <source>Map Management</source>
+        <translation>Gestión de mapas</translation>
+    </message>
+</context>
 </TS>

@@ -6440,4 +6440,31 @@ Cliquer pour déplier</numerusform>
         <translation>Cliquer pour déplier</translation>
     </message>
 </context>
+<context>
+    <name>MapWorkspaceWidget</name>
+    <message>
+        <source>Map modes</source>
+        <translation>Modes de la carte</translation>
+    </message>
+    <message>
+        <source>Rirorirideda Zizidiz</source>
+        <translation>Rirorirideda Zizidiz</translation>
+    </message>
+    <message>
+        <source>Distribution Editor</source>
+        <translation>Distribution Editor</translation>
+    </message>
+    <message>
+        <source>Drainage Monitor</source>
+        <translation>Moniteur de drainage</translation>
+    </message>
+    <message>
+        <source>Drainage Editor</source>
+        <translation>Éditeur de drainage</translation>
+    </message>
+    <message>
+        <source>Map Management</source>
+        <translation>Gestion des cartes</translation>
+    </message>
+</context>
 </TS>

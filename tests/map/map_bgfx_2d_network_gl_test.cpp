@@ -431,6 +431,17 @@ TEST_F(NetworkGlTest, HitTestAgreesWithThePurepickAndGivesTheUuid) {
   view_->setNodeDeclutteringEnabled(false);
   EXPECT_EQ(view_->activeScene().preparationId, id);
   EXPECT_EQ(view_->hitTest(tank).uuid, net.node(net.tank).uuid);
+  // Both slots stay prepared for the same network: switching back and forth (as every switch
+  // between the monitor and the editor does) prepares nothing again.
+  view_->setNodeDeclutteringEnabled(true);
+  ASSERT_TRUE(view_->activeScene().declutter);
+  ASSERT_TRUE(view_->activeScene().prepared);
+  const quint64 decluttered = view_->activeScene().preparationId;
+  view_->setNodeDeclutteringEnabled(false);
+  EXPECT_EQ(view_->activeScene().preparationId, id);
+  view_->setNodeDeclutteringEnabled(true);
+  EXPECT_EQ(view_->activeScene().preparationId, decluttered);
+  EXPECT_EQ(view_->hitTest(tank).uuid, net.node(net.tank).uuid);
 }
 
 TEST_F(NetworkGlTest, RejectsAnOversizedIconAtlas) {

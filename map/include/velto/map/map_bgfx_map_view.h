@@ -189,6 +189,7 @@ public:
   void setSelectedEntity(InfrastructureEntity kind, const QUuid& uuid);
   void setSimulationErrorEntities(const QHash<QUuid, InfrastructureEntity>& errors, const QSet<QUuid>& stale);
   void setHiddenEntityUuids(const QSet<QUuid>& uuids);
+  const QSet<QUuid>& hiddenEntityUuids() const { return hiddenEntityUuids_; }
   void setDistributionNetworkVisible(bool visible);
   const app::MapNetworkRenderSymbology& symbology() const { return symbology_; }
 

@@ -1,0 +1,325 @@
+// The map tab end to end on a started renderer (xcb under Xvfb, Mesa): real input through QTest on
+// the surface's own window, the real tool panel's tools, a read-back of the drawn frame after each
+// step (kept as a PNG under VELTO_TEST_ARTIFACTS when that names a folder), and every edit as its
+// named frames with their undo.
+
+#include "../app/hydraulic_data_test_support.h"
+#include "map_canvas_entities_test_support.h"
+#include "map_gl_test_support.h"
+#include "settings_test_support.h"
+
+#include <velto/app/hydraulic_data.h>
+#include <velto/map/bgfx.h>
+#include <velto/map/map_bgfx_surface.h>
+#include <velto/map/map_canvas_entities.h>
+#include <velto/map/map_canvas_pipes.h>
+#include <velto/map/map_canvas_widget.h>
+#include <velto/map/map_editor_menu_widget.h>
+#include <velto/map/map_model.h>
+#include <velto/map/map_widget.h>
+#include <velto/map/tab_map_editor_container.h>
+#include <velto/map/tab_map_monitor_container.h>
+#include <velto/map/tab_map_workspace.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+VELTO_SETTINGS_TEST_ENVIRONMENT(true)
+
+namespace velto::map {
+namespace {
+
+using app::InfrastructureEntity;
+using test::waitFor;
+
+bool isBackground(const QColor& c) {
+  return std::abs(c.red() - 22) <= 2 && std::abs(c.green() - 50) <= 2 && std::abs(c.blue() - 74) <= 2;
+}
+
+class MapWorkspaceGlTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    VELTO_REQUIRE_GL();
+    velto::test::useMemoryGuiStore();
+    QCoreApplication::processEvents();
+    model_ = new MapModel;
+    monitor_ = new MapMonitorContainer(nullptr, model_, nullptr, nullptr, &data_);
+    editor_ = new MapEditorContainer(model_, nullptr, nullptr, &data_, nullptr, monitor_);
+    workspace_ = std::make_unique<MapWorkspaceWidget>(editor_, monitor_);
+    workspace_->resize(1130, 700);
+    workspace_->show();
+    ASSERT_TRUE(waitFor([&] { return monitor_->rendererReady(); })) << "the renderer did not start";
+    // Activation and focus settle before the first gesture: a late focus loss cancels input.
+    workspace_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(workspace_.get()));
+    model_->setView(10.0, 50.0, 17.0, surface()->size());
+    // Two junctions and a pipe, loaded as a whole.
+    model::NetworkHydraulic network;
+    network.uuid = QUuid::createUuid();
+    data_.replaceNetworkHydraulic(network, {});
+    j1_ = data_.addJunction(coordinateAt(QPoint(200, 450)), std::nullopt);
+    j2_ = data_.addJunction(coordinateAt(QPoint(650, 450)), std::nullopt);
+    pipe12_ = data_.addPipe(j1_, j2_, {});
+    data_.replaceNetworkHydraulic(data_.networkHydraulic(), {});
+    before_ = data_.networkHydraulic();
+    data_.setLogicalEditCaptureEnabled(true);
+    log_ = std::make_unique<velto::test::SignalLog>(data_);
+    artifacts_ = qEnvironmentVariable("VELTO_TEST_ARTIFACTS");
+  }
+
+  MapBgfxSurface* surface() const { return monitor_->surface(); }
+  MapCanvasWidget* canvas() const { return editor_->canvas(); }
+  MapCanvasEntities* entities() const { return canvas()->mapCanvasEntities(); }
+  QWindow* window() const { return surface()->nativeInputWindow(); }
+  model::CoordinateWGS84 coordinateAt(QPoint point) const {
+    return model_->wgs84FromScreen(point, surface()->size());
+  }
+  QPoint screenOf(const model::CoordinateWGS84& c) const {
+    return model_->screenFromWgs84(c, surface()->size()).toPoint();
+  }
+  QPoint screenOfNode(const QUuid& uuid) const {
+    return screenOf(data_.nodeCommonData(InfrastructureEntity::Junction, uuid)->coordinate);
+  }
+  QStringList operations() const { return canvas_test::operationNames(log_->frames); }
+
+  void move(QPoint point, Qt::MouseButtons buttons = Qt::NoButton) {
+    if (buttons == Qt::NoButton) {
+      QTest::mouseMove(window(), point);
+    } else {
+      QMouseEvent event(QEvent::MouseMove, QPointF(point), QPointF(window()->mapToGlobal(point)),
+                        Qt::NoButton, buttons, Qt::NoModifier);
+      QCoreApplication::sendEvent(window(), &event);
+    }
+    QCoreApplication::processEvents();
+  }
+  void click(Qt::MouseButton button, QPoint point, Qt::KeyboardModifiers modifiers = {}) {
+    move(point);
+    QTest::mouseClick(window(), button, modifiers, point);
+    QCoreApplication::processEvents();
+  }
+  void key(Qt::Key k) {
+    QTest::keyClick(window(), k);
+    QCoreApplication::processEvents();
+  }
+  // Escape is also the Select tool's key, whose button clicks itself a moment later.
+  void escapeToSelect() {
+    key(Qt::Key_Escape);
+    QRadioButton* select = tool(QStringLiteral("Select"));
+    ASSERT_NE(select, nullptr);
+    EXPECT_TRUE(waitFor([&] { return select->isChecked(); }));
+    QCoreApplication::processEvents();
+  }
+  QRadioButton* tool(const QString& label) const {
+    for (QRadioButton* button : editor_->editorTools()->findChildren<QRadioButton*>()) {
+      if (button->text().endsWith(label))
+        return button;
+    }
+    return nullptr;
+  }
+  // Waits for the map to stop moving: no fling, no zoom motion and the same view for a while.
+  void settle() {
+    MapWidget* map = workspace_->activeMap();
+    double lon = 0.0;
+    double lat = 0.0;
+    double zoom = 0.0;
+    int still = 0;
+    EXPECT_TRUE(waitFor([&] {
+      const bool same =
+          model_->centerLon() == lon && model_->centerLat() == lat && model_->view2dContinuousZoom() == zoom;
+      still = same ? still + 1 : 0;
+      lon = model_->centerLon();
+      lat = model_->centerLat();
+      zoom = model_->view2dContinuousZoom();
+      return still >= 20 && !map->flingActive() && !map->zoomMotionActive();
+    }));
+  }
+  void chooseTool(const QString& label) {
+    QRadioButton* button = tool(label);
+    ASSERT_NE(button, nullptr) << label.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    // The next click on the map gives it the keyboard focus back, as a press on its window does.
+    surface()->focusNavigationInput(Qt::MouseFocusReason);
+    EXPECT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == window(); }));
+  }
+  // The frame drawn once the map has settled, saved under the step's name.
+  QImage shot(const char* step) {
+    MapBgfxMapView& view = surface()->mapView();
+    // Two frames of the same state: the back buffer read after a swap holds the one before.
+    for (int i = 0; i < 2; ++i) {
+      const std::uint64_t presented = view.framesPresented();
+      surface()->requestRedraw();
+      EXPECT_TRUE(waitFor([&] { return view.framesPresented() > presented && !view.redrawRequested(); }))
+          << step;
+    }
+    const QImage image = bgfx::readPixels({});
+    if (!artifacts_.isEmpty() && QDir().mkpath(artifacts_))
+      image.save(QDir(artifacts_).filePath(QStringLiteral("map_workspace_%1.png").arg(QLatin1String(step))));
+    return image;
+  }
+  // Whether anything but the map's background is drawn in the box around a point.
+  static bool drawnNear(const QImage& image, QPoint point, int dx = 5, int above = 12, int below = 3) {
+    for (int y = point.y() - above; y <= point.y() + below; ++y) {
+      for (int x = point.x() - dx; x <= point.x() + dx; ++x) {
+        if (image.rect().contains(x, y) && !isBackground(image.pixelColor(x, y)))
+          return true;
+      }
+    }
+    return false;
+  }
+  void expectUndoAndReplay() const {
+    model::NetworkHydraulic undone = data_.networkHydraulic();
+    for (auto it = log_->frames.crbegin(); it != log_->frames.crend(); ++it)
+      ASSERT_TRUE(velto::test::applyFrame(undone, canvas_test::invertedFrame(*it)));
+    EXPECT_TRUE(velto::test::changedEntities(undone, before_).isEmpty());
+    model::NetworkHydraulic replayed = before_;
+    for (const QByteArray& frame : log_->frames)
+      ASSERT_TRUE(velto::test::applyFrame(replayed, frame));
+    EXPECT_EQ(velto::test::networkImage(replayed), velto::test::networkImage(data_.networkHydraulic()));
+  }
+
+  app::HydraulicData data_;
+  MapModel* model_ = nullptr;
+  MapMonitorContainer* monitor_ = nullptr;
+  MapEditorContainer* editor_ = nullptr;
+  std::unique_ptr<MapWorkspaceWidget> workspace_;
+  QUuid j1_, j2_, pipe12_;
+  model::NetworkHydraulic before_;
+  std::unique_ptr<velto::test::SignalLog> log_;
+  QString artifacts_;
+};
+
+TEST_F(MapWorkspaceGlTest, EditsOnTheMapAndBackToTheMonitor) {
+  ASSERT_NE(window(), nullptr);
+  const QPoint middle12 = (screenOfNode(j1_) + screenOfNode(j2_)) / 2;
+  EXPECT_TRUE(drawnNear(shot("monitor"), middle12, 1, 1, 1)) << "the monitor draws the pipe";
+
+  workspace_->setCurrentMode(MapWorkspaceWidget::DistributionEditor);
+  ASSERT_TRUE(editor_->surfaceActive());
+  const QPoint p3(420, 200);
+  EXPECT_FALSE(drawnNear(shot("editor"), p3));
+
+  // A junction placed with the Junction tool and a right click.
+  chooseTool(QStringLiteral("Junction"));
+  ASSERT_TRUE(entities()->positioningActive());
+  move(p3 + QPoint(-10, -10));
+  move(p3);
+  click(Qt::RightButton, p3);
+  escapeToSelect();
+  ASSERT_EQ(data_.networkHydraulic().nodes_junctions.size(), 3);
+  const QUuid j3 = data_.networkHydraulic().nodes_junctions.last().uuid;
+  EXPECT_EQ(operations(), QStringList({"hydraulic.junction.create"}));
+  EXPECT_TRUE(drawnNear(shot("junction_placed"), screenOfNode(j3)));
+
+  // A pipe from the new junction to J2 with one bend.
+  const QPoint bend(650, 200);
+  chooseTool(QStringLiteral("Pipe / Cable"));
+  for (const QPoint point : {screenOfNode(j3), bend, screenOfNode(j2_)}) {
+    move(point + QPoint(3, 3));
+    move(point);
+    click(Qt::RightButton, point);
+  }
+  escapeToSelect();
+  ASSERT_EQ(data_.networkHydraulic().links_pipes.size(), 2);
+  const QUuid pipe32 = data_.networkHydraulic().links_pipes.last().uuid;
+  ASSERT_EQ(data_.pipe(pipe32)->vertices.size(), 1);
+  EXPECT_EQ(operations().last(), QStringLiteral("hydraulic.pipe.create"));
+  const QPoint firstLeg = (screenOfNode(j3) + bend) / 2;
+  EXPECT_TRUE(drawnNear(shot("pipe_drawn"), firstLeg, 1, 1, 1));
+
+  // The bend dragged (as its menu's "Move vertex" starts it, from the pointer): the leg follows.
+  chooseTool(QStringLiteral("Select"));
+  QCursor::setPos(window()->mapToGlobal(bend));
+  entities()->startPipeVertexMove(pipe32, 0);
+  const QPoint bent(560, 120);
+  move(bend + QPoint(-20, -20));
+  move(bent);
+  click(Qt::RightButton, bent);
+  EXPECT_EQ(screenOf(data_.pipe(pipe32)->vertices[0].coordinate_wgs84), bent);
+  EXPECT_EQ(operations().last(), QStringLiteral("hydraulic.geometry.batch"));
+  const QImage dragged = shot("bend_dragged");
+  EXPECT_TRUE(drawnNear(dragged, (screenOfNode(j3) + bent) / 2, 1, 1, 1));
+  EXPECT_FALSE(drawnNear(dragged, firstLeg, 1, 1, 1)) << "the old leg is gone";
+
+  // The bend becomes a junction that splits the pipe, once its question is answered.
+  entities()->pipes().confirmVertexConversion(pipe32, 0);
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(
+      waitFor([&] { return (box = canvas()->findChild<QMessageBox*>()) != nullptr && box->isVisible(); }));
+  for (QAbstractButton* button : box->buttons()) {
+    if (button->text() == QStringLiteral("Convert"))
+      QTest::mouseClick(button, Qt::LeftButton);
+  }
+  ASSERT_TRUE(waitFor([&] { return data_.networkHydraulic().links_pipes.size() == 3; }));
+  ASSERT_EQ(data_.networkHydraulic().nodes_junctions.size(), 4);
+  const QUuid j4 = data_.networkHydraulic().nodes_junctions.last().uuid;
+  EXPECT_EQ(operations().mid(operations().size() - 2),
+            QStringList({"hydraulic.junction.create", "hydraulic.pipe.split"}));
+  EXPECT_TRUE(drawnNear(shot("bend_split"), screenOfNode(j4)));
+
+  // J1 and J2 selected and dragged together by 60 pixels down.
+  const QPoint j1At = screenOfNode(j1_);
+  const QPoint j2At = screenOfNode(j2_);
+  click(Qt::LeftButton, j1At);
+  click(Qt::LeftButton, j2At, Qt::ShiftModifier);
+  ASSERT_EQ(canvas()->visualState().selectedMarkerUuids.size(), 2);
+  QCursor::setPos(window()->mapToGlobal(j1At));
+  entities()->startSelectedMarkerMove(j1_, QPointF(j1At));
+  move(j1At + QPoint(0, 30));
+  move(j1At + QPoint(0, 60));
+  click(Qt::RightButton, j1At + QPoint(0, 60));
+  EXPECT_EQ(screenOfNode(j1_), j1At + QPoint(0, 60));
+  EXPECT_EQ(screenOfNode(j2_), j2At + QPoint(0, 60));
+  EXPECT_EQ(operations().last(), QStringLiteral("hydraulic.geometry.batch"));
+  const QImage moved = shot("selection_dragged");
+  EXPECT_TRUE(drawnNear(moved, screenOfNode(j1_)));
+  EXPECT_FALSE(drawnNear(moved, j1At, 4, 4, 4)) << "nothing is left where J1 was";
+  const int edits = static_cast<int>(log_->frames.size());
+
+  // A left drag on empty map pans it; the wheel zooms. Neither edits the network.
+  const QPoint j3Before = screenOfNode(j3);
+  const QPoint grab(800, 600);
+  QTest::mousePress(window(), Qt::LeftButton, {}, grab);
+  for (int x = 10; x <= 100; x += 10)
+    move(grab - QPoint(x, 0), Qt::LeftButton);
+  QTest::mouseRelease(window(), Qt::LeftButton, {}, grab - QPoint(100, 0));
+  settle();
+  EXPECT_LT(screenOfNode(j3).x(), j3Before.x() - 90) << "the map follows the drag (and its fling)";
+  const QImage panned = shot("panned");
+  EXPECT_TRUE(drawnNear(panned, screenOfNode(j3)));
+  EXPECT_FALSE(drawnNear(panned, j3Before, 3, 3, 3));
+  const double zoom = model_->view2dContinuousZoom();
+  QWheelEvent wheel(QPointF(450, 350), window()->mapToGlobal(QPointF(450, 350)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(window(), &wheel);
+  ASSERT_TRUE(waitFor([&] { return model_->view2dContinuousZoom() > zoom + 0.3; }));
+  settle();
+  const QImage zoomed = shot("zoomed");
+  EXPECT_TRUE(drawnNear(zoomed, screenOfNode(j3)));
+  EXPECT_EQ(log_->frames.size(), edits);
+  expectUndoAndReplay();
+
+  // Back in the monitor a click on the new junction selects it through the network model.
+  workspace_->setCurrentMode(MapWorkspaceWidget::DistributionMonitor);
+  ASSERT_FALSE(editor_->surfaceActive());
+  QSignalSpy selected(&data_, &app::HydraulicData::signalSelectedJunction);
+  const QPoint target = screenOfNode(j3);
+  shot("monitor_again");
+  ASSERT_TRUE(waitFor([&] { return surface()->hitTest(QPointF(target)).uuid == j3; }));
+  click(Qt::LeftButton, target);
+  ASSERT_EQ(selected.count(), 1);
+  EXPECT_EQ(selected.at(0).at(0).value<model::HydraulicNodeJunction>().uuid, j3);
+  EXPECT_EQ(monitor_->selectedUuid(), j3);
+}
+
+}  // namespace
+}  // namespace velto::map
