@@ -7,6 +7,7 @@
 #include "velto/app/projects/project_source_writer.h"
 #include "velto/app/projects/zofta_connection.h"
 #include "velto/app/widgets/group_box_collapsible.h"
+#include "wrapping_label.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -37,17 +38,6 @@ QLabel* titleLabel(QWidget* parent, const char* objectName) {
   font.setWeight(QFont::Bold);
   label->setFont(font);
   label->setAlignment(Qt::AlignCenter);
-  return label;
-}
-
-QLabel* wrappingLabel(QWidget* parent, const char* objectName) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QString::fromLatin1(objectName));
-  label->setWordWrap(true);
-  label->setMinimumWidth(0);
-  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  policy.setHeightForWidth(true);
-  label->setSizePolicy(policy);
   return label;
 }
 
@@ -312,6 +302,7 @@ void ProjectsWidget::buildFrame() {
   });
   connect(this, &ProjectsWidget::languageChanged, this, &ProjectsWidget::retranslate);
   connectGraph();
+  buildCreationForms();
 }
 
 void ProjectsWidget::retranslate() {

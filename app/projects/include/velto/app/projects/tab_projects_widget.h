@@ -37,6 +37,9 @@ namespace velto::app {
 
 struct HeadCommandMessage;
 struct HeadCommandTarget;
+class BranchInspectorCreationForm;
+class ProjectInspectorCreationForm;
+class ProjectsInspectorCreationForm;
 class ProjectRevisionGraph;
 struct ProjectGraphNode;
 class ProjectSourceReader;
@@ -156,6 +159,20 @@ public:
       QMessageBox::Icon, const QString&, const QString&, QMessageBox::StandardButtons)>;
   void setMessageSeam(MessageSeam seam);
 
+  // Creation of a project (false) or a branch (true) through the inspector's forms: opened for
+  // the current selection, revalidated after every edit, submitted once through the catalogue
+  // writer (or at once in a demonstration database), closed by Cancel or a finished write.
+  void beginCreation(bool branch);
+  void validateCreation();
+  void cancelCreation();
+  void submitCreation();
+  // A branch of that name at the selected revision, opened for editing after the reload.
+  void createEditingBranchFromRevision(const QString& name);
+  int currentCreationMode() const { return creationMode; }  // 0 none, 1 project, 2 branch
+  ProjectsInspectorCreationForm* currentCreationForm() const;
+  ProjectInspectorCreationForm* projectCreationForm() const { return projectForm; }
+  BranchInspectorCreationForm* branchCreationForm() const { return branchForm; }
+
 public slots:
   void connectSource();
   void selectToolbarProject(const QString& label);
@@ -175,6 +192,9 @@ protected:
 
 private:
   void buildFrame();
+  void buildCreationForms();
+  void createProject();
+  void createBranch();
   void retranslate();
   void openRemoteSource(const ProjectServerProfile& profile);
   void startRemoteHealth(const ProjectServerProfile& profile);
@@ -255,6 +275,13 @@ private:
   ProjectSourceWriter* writer = nullptr;
   QHash<QString, QString> commitMessageDrafts;  // branch key -> typed commit message
   MessageSeam messageSeam;
+  int creationMode = 0;         // 0 none, 1 project form, 2 branch form
+  QString creationDatabaseKey;  // the database and project current when the form opened
+  QString creationProjectKey;
+  bool openAfterSelect = false;  // the pending branch is selected as a HEAD to edit
+  QStackedWidget* creationForms = nullptr;
+  ProjectInspectorCreationForm* projectForm = nullptr;
+  BranchInspectorCreationForm* branchForm = nullptr;
 };
 
 // The name of a branch whose HEAD reaches the revision through parents, the preferred name
