@@ -24,7 +24,7 @@ QString formText(const char* source) {
   return QCoreApplication::translate("ProjectsWidget", source);
 }
 
-void setRowLabel(QFormLayout* layout, QWidget* field, const char* source) {
+void setFormRowLabel(QFormLayout* layout, QWidget* field, const char* source) {
   if (auto* label = qobject_cast<QLabel*>(layout->labelForField(field)))
     label->setText(formText(source));
 }
@@ -113,9 +113,9 @@ BranchInspectorCreationForm::BranchInspectorCreationForm(QWidget* parent)
 BranchInspectorCreationForm::~BranchInspectorCreationForm() = default;
 
 void BranchInspectorCreationForm::retranslate() {
-  setRowLabel(formLayout, sourceCombo, QT_TRANSLATE_NOOP("ProjectsWidget", "Start from"));
-  setRowLabel(formLayout, tagsEdit, QT_TRANSLATE_NOOP("ProjectsWidget", "Tags"));
-  setRowLabel(formLayout, descriptionEdit, QT_TRANSLATE_NOOP("ProjectsWidget", "Description"));
+  setFormRowLabel(formLayout, sourceCombo, QT_TRANSLATE_NOOP("ProjectsWidget", "Start from"));
+  setFormRowLabel(formLayout, tagsEdit, QT_TRANSLATE_NOOP("ProjectsWidget", "Tags"));
+  setFormRowLabel(formLayout, descriptionEdit, QT_TRANSLATE_NOOP("ProjectsWidget", "Description"));
   tagsEdit->setPlaceholderText(formText(QT_TRANSLATE_NOOP("ProjectsWidget", "hydraulics, testing")));
   const QSignalBlocker blocker(sourceCombo);
   for (int i = 0; i < sourceCombo->count(); ++i) {
