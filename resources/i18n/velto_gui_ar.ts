@@ -5335,6 +5335,74 @@ Created: %5</source>
         <translation>تصدير الشبكة…</translation>
     </message>
     <message>
+        <source>Select a server, project, branch, or revision.</source>
+        <translation>اختر خادمًا أو مشروعًا أو فرعًا أو مراجعة.</translation>
+    </message>
+    <message>
+        <source>Database: %1</source>
+        <translation>قاعدة البيانات: %1</translation>
+    </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>المشروع: %1</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>نظرة عامة</translation>
+    </message>
+    <message>
+        <source>Create the database connection in the Connection tab first.</source>
+        <translation>أنشئ اتصال قاعدة البيانات في تبويب الاتصال أولاً.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>الاتصال</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>المشاريع</translation>
+    </message>
+    <message>
+        <source>Branches</source>
+        <translation>الفروع</translation>
+    </message>
+    <message>
+        <source>Revisions</source>
+        <translation>المراجعات</translation>
+    </message>
+    <message>
+        <source>Ancestry</source>
+        <translation>الأصول</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>غير معروف</translation>
+    </message>
+    <message>
+        <source>Writable HEAD</source>
+        <translation>HEAD قابل للكتابة</translation>
+    </message>
+    <message>
+        <source>Immutable revision</source>
+        <translation>مراجعة ثابتة</translation>
+    </message>
+    <message>
+        <source>Cannot identify the selected HEAD in the personal database.</source>
+        <translation>تعذّر تحديد HEAD المحدد في قاعدة البيانات الشخصية.</translation>
+    </message>
+    <message>
+        <source>Network contents are not persisted for this preview.</source>
+        <translation>لا تُحفظ محتويات الشبكة لهذه المعاينة.</translation>
+    </message>
+    <message>
+        <source>No personal database selected. Only the committed base can be summarized.</source>
+        <translation>لم تُختر قاعدة بيانات شخصية. يمكن تلخيص الأساس المودَع فقط.</translation>
+    </message>
+    <message>
+        <source>A connected ZOFTA HTTP endpoint is needed for network statistics.</source>
+        <translation>يلزم منفذ HTTP متصل لـ ZOFTA لإحصاءات الشبكة.</translation>
+    </message>
+    <message>
         <source>Description must not exceed 512 UTF-8 bytes.</source>
         <translation>يجب ألا يتجاوز الوصف 512 بايت UTF-8.</translation>
     </message>
@@ -5433,14 +5501,6 @@ Created: %5</source>
     <message>
         <source>hydraulics, testing</source>
         <translation>هيدروليكا، اختبار</translation>
-    </message>
-    <message>
-        <source>Database: %1</source>
-        <translation>قاعدة البيانات: %1</translation>
-    </message>
-    <message>
-        <source>Project: %1</source>
-        <translation>المشروع: %1</translation>
     </message>
     <message>
         <source>Already exists</source>

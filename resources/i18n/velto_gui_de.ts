@@ -5311,6 +5311,74 @@ Erstellt: %5</translation>
         <translation>Netz exportieren…</translation>
     </message>
     <message>
+        <source>Select a server, project, branch, or revision.</source>
+        <translation>Wählen Sie einen Server, ein Projekt, einen Zweig oder eine Revision.</translation>
+    </message>
+    <message>
+        <source>Database: %1</source>
+        <translation>Datenbank: %1</translation>
+    </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>Projekt: %1</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>Create the database connection in the Connection tab first.</source>
+        <translation>Legen Sie zuerst die Datenbankverbindung im Reiter Verbindung an.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>Projekte</translation>
+    </message>
+    <message>
+        <source>Branches</source>
+        <translation>Zweige</translation>
+    </message>
+    <message>
+        <source>Revisions</source>
+        <translation>Revisionen</translation>
+    </message>
+    <message>
+        <source>Ancestry</source>
+        <translation>Herkunft</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Writable HEAD</source>
+        <translation>Beschreibbarer HEAD</translation>
+    </message>
+    <message>
+        <source>Immutable revision</source>
+        <translation>Unveränderliche Revision</translation>
+    </message>
+    <message>
+        <source>Cannot identify the selected HEAD in the personal database.</source>
+        <translation>Der gewählte HEAD lässt sich in der persönlichen Datenbank nicht bestimmen.</translation>
+    </message>
+    <message>
+        <source>Network contents are not persisted for this preview.</source>
+        <translation>Netzinhalte dieser Vorschau werden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>No personal database selected. Only the committed base can be summarized.</source>
+        <translation>Keine persönliche Datenbank gewählt. Nur die festgeschriebene Basis lässt sich zusammenfassen.</translation>
+    </message>
+    <message>
+        <source>A connected ZOFTA HTTP endpoint is needed for network statistics.</source>
+        <translation>Für Netzstatistiken wird ein verbundener ZOFTA-HTTP-Endpunkt benötigt.</translation>
+    </message>
+    <message>
         <source>Description must not exceed 512 UTF-8 bytes.</source>
         <translation>Die Beschreibung darf höchstens 512 UTF-8-Bytes lang sein.</translation>
     </message>
@@ -5409,14 +5477,6 @@ Erstellt: %5</translation>
     <message>
         <source>hydraulics, testing</source>
         <translation>Hydraulik, Test</translation>
-    </message>
-    <message>
-        <source>Database: %1</source>
-        <translation>Datenbank: %1</translation>
-    </message>
-    <message>
-        <source>Project: %1</source>
-        <translation>Projekt: %1</translation>
     </message>
     <message>
         <source>Already exists</source>

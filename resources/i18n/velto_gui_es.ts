@@ -5311,6 +5311,74 @@ Creada: %5</translation>
         <translation>Exportar red…</translation>
     </message>
     <message>
+        <source>Select a server, project, branch, or revision.</source>
+        <translation>Seleccione un servidor, un proyecto, una rama o una revisión.</translation>
+    </message>
+    <message>
+        <source>Database: %1</source>
+        <translation>Base de datos: %1</translation>
+    </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>Proyecto: %1</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Resumen</translation>
+    </message>
+    <message>
+        <source>Create the database connection in the Connection tab first.</source>
+        <translation>Cree primero la conexión a la base de datos en la pestaña Conexión.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Conexión</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>Proyectos</translation>
+    </message>
+    <message>
+        <source>Branches</source>
+        <translation>Ramas</translation>
+    </message>
+    <message>
+        <source>Revisions</source>
+        <translation>Revisiones</translation>
+    </message>
+    <message>
+        <source>Ancestry</source>
+        <translation>Ascendencia</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocida</translation>
+    </message>
+    <message>
+        <source>Writable HEAD</source>
+        <translation>HEAD editable</translation>
+    </message>
+    <message>
+        <source>Immutable revision</source>
+        <translation>Revisión inmutable</translation>
+    </message>
+    <message>
+        <source>Cannot identify the selected HEAD in the personal database.</source>
+        <translation>No se puede identificar el HEAD seleccionado en la base de datos personal.</translation>
+    </message>
+    <message>
+        <source>Network contents are not persisted for this preview.</source>
+        <translation>El contenido de la red de esta vista previa no se conserva.</translation>
+    </message>
+    <message>
+        <source>No personal database selected. Only the committed base can be summarized.</source>
+        <translation>No hay base de datos personal seleccionada. Solo se puede resumir la base confirmada.</translation>
+    </message>
+    <message>
+        <source>A connected ZOFTA HTTP endpoint is needed for network statistics.</source>
+        <translation>Se necesita un punto de acceso HTTP ZOFTA conectado para las estadísticas de la red.</translation>
+    </message>
+    <message>
         <source>Description must not exceed 512 UTF-8 bytes.</source>
         <translation>La descripción no debe superar 512 bytes UTF-8.</translation>
     </message>
@@ -5409,14 +5477,6 @@ Creada: %5</translation>
     <message>
         <source>hydraulics, testing</source>
         <translation>hidráulica, pruebas</translation>
-    </message>
-    <message>
-        <source>Database: %1</source>
-        <translation>Base de datos: %1</translation>
-    </message>
-    <message>
-        <source>Project: %1</source>
-        <translation>Proyecto: %1</translation>
     </message>
     <message>
         <source>Already exists</source>

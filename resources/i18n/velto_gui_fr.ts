@@ -5311,6 +5311,74 @@ Créée : %5</translation>
         <translation>Exporter le réseau…</translation>
     </message>
     <message>
+        <source>Select a server, project, branch, or revision.</source>
+        <translation>Sélectionnez un serveur, un projet, une branche ou une révision.</translation>
+    </message>
+    <message>
+        <source>Database: %1</source>
+        <translation>Base de données : %1</translation>
+    </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>Projet : %1</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Vue d’ensemble</translation>
+    </message>
+    <message>
+        <source>Create the database connection in the Connection tab first.</source>
+        <translation>Créez d’abord la connexion à la base de données dans l’onglet Connexion.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Connexion</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>Projets</translation>
+    </message>
+    <message>
+        <source>Branches</source>
+        <translation>Branches</translation>
+    </message>
+    <message>
+        <source>Revisions</source>
+        <translation>Révisions</translation>
+    </message>
+    <message>
+        <source>Ancestry</source>
+        <translation>Ascendance</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Inconnue</translation>
+    </message>
+    <message>
+        <source>Writable HEAD</source>
+        <translation>HEAD modifiable</translation>
+    </message>
+    <message>
+        <source>Immutable revision</source>
+        <translation>Révision immuable</translation>
+    </message>
+    <message>
+        <source>Cannot identify the selected HEAD in the personal database.</source>
+        <translation>Impossible d’identifier le HEAD sélectionné dans la base de données personnelle.</translation>
+    </message>
+    <message>
+        <source>Network contents are not persisted for this preview.</source>
+        <translation>Le contenu du réseau de cet aperçu n’est pas conservé.</translation>
+    </message>
+    <message>
+        <source>No personal database selected. Only the committed base can be summarized.</source>
+        <translation>Aucune base de données personnelle sélectionnée. Seule la base validée peut être résumée.</translation>
+    </message>
+    <message>
+        <source>A connected ZOFTA HTTP endpoint is needed for network statistics.</source>
+        <translation>Un point d’accès HTTP ZOFTA connecté est nécessaire pour les statistiques du réseau.</translation>
+    </message>
+    <message>
         <source>Description must not exceed 512 UTF-8 bytes.</source>
         <translation>La description ne doit pas dépasser 512 octets UTF-8.</translation>
     </message>
@@ -5409,14 +5477,6 @@ Créée : %5</translation>
     <message>
         <source>hydraulics, testing</source>
         <translation>hydraulique, test</translation>
-    </message>
-    <message>
-        <source>Database: %1</source>
-        <translation>Base de données : %1</translation>
-    </message>
-    <message>
-        <source>Project: %1</source>
-        <translation>Projet : %1</translation>
     </message>
     <message>
         <source>Already exists</source>

@@ -3,16 +3,19 @@
 // (one write, whose completion reloads and selects the result), and its cancellation.
 
 #include "velto/app/projects/project_source_writer.h"
+#include "velto/app/projects/projects_inspector_blocks.h"
 #include "velto/app/projects/projects_inspector_creation_forms.h"
+#include "velto/app/projects/projects_inspector_pages.h"
 #include "velto/app/projects/tab_projects_widget.h"
 #include "velto/app/projects/zofta_identity.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDockWidget>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
 
@@ -42,10 +45,9 @@ void clearFormTexts(ProjectsInspectorCreationForm* form) {
 }  // namespace
 
 void ProjectsWidget::buildCreationForms() {
-  // The selection driver shows this stack in the inspector while a form is open.
-  creationForms = new QStackedWidget(inspectorDock->widget());
+  creationForms = new QStackedWidget(creationPage);
   creationForms->setObjectName(QStringLiteral("projectsInspectorCreationForms"));
-  creationForms->hide();
+  creationPage->layout()->addWidget(creationForms);
   projectForm = new ProjectInspectorCreationForm(creationForms);
   branchForm = new BranchInspectorCreationForm(creationForms);
   creationForms->addWidget(projectForm);
@@ -56,6 +58,27 @@ void ProjectsWidget::buildCreationForms() {
   connect(branchForm->tagsEdit, &QLineEdit::textChanged, this, revalidate);
   connect(branchForm->descriptionEdit, &QTextEdit::textChanged, this, revalidate);
   connect(branchForm->sourceCombo, &QComboBox::currentIndexChanged, this, revalidate);
+  for (ProjectsInspectorPanel* panel : std::initializer_list<ProjectsInspectorPanel*>{
+           databaseInspector, projectInspector, branchInspector, revisionInspector}) {
+    connect(panel->createButton, &QPushButton::clicked, this, &ProjectsWidget::submitCreation);
+    connect(panel->cancelButton, &QPushButton::clicked, this, &ProjectsWidget::cancelCreation);
+  }
+  for (QPushButton* button : {databaseOverview->createProjectButton, databaseRelations->createProjectButton})
+    connect(button, &QPushButton::clicked, this, [this] { beginCreation(false); });
+  for (QPushButton* button : {branchInspector->createBranchButton, revisionInspector->createBranchButton,
+                              projectOverview->createBranchButton, projectRelations->createBranchButton})
+    connect(button, &QPushButton::clicked, this, [this] { beginCreation(true); });
+}
+
+// The creation page shows the open form; the selection driver calls this on every refresh.
+void ProjectsWidget::presentCreationForms() {
+  if (ProjectsInspectorCreationForm* form = currentCreationForm())
+    creationForms->setCurrentWidget(form);
+}
+
+bool ProjectsWidget::creationFormValid() const {
+  const ProjectsInspectorCreationForm* form = currentCreationForm();
+  return form && form->errorLabel->text().isEmpty();
 }
 
 ProjectsInspectorCreationForm* ProjectsWidget::currentCreationForm() const {
@@ -78,10 +101,6 @@ void ProjectsWidget::beginCreation(bool branch) {
     creationDatabaseKey = currentDatabaseKey;
     creationProjectKey.clear();
     clearFormTexts(projectForm);
-    creationForms->setCurrentWidget(projectForm);
-    inspectorTitle->setText(creationText(QT_TRANSLATE_NOOP("ProjectsWidget", "Create project")));
-    inspectorSubtitle->setText(
-        creationText(QT_TRANSLATE_NOOP("ProjectsWidget", "Database: %1")).arg(profile->name));
   } else {
     const ProjectPreviewData* project = currentProject();
     if (!project || !ready)
@@ -95,14 +114,9 @@ void ProjectsWidget::beginCreation(bool branch) {
     else if ((selectionKind == Branch || selectionKind == Head) && !currentBranchKey.isEmpty())
       source = QStringLiteral("branch:") + currentBranchKey;
     branchForm->begin(*project, source);
-    creationForms->setCurrentWidget(branchForm);
-    inspectorTitle->setText(creationText(QT_TRANSLATE_NOOP("ProjectsWidget", "Create branch")));
-    inspectorSubtitle->setText(
-        creationText(QT_TRANSLATE_NOOP("ProjectsWidget", "Project: %1")).arg(project->name));
   }
-  inspectorSubtitle->show();
-  if (auto* content = findChild<QStackedWidget*>(QStringLiteral("projectsInspectorContentStack")))
-    content->setCurrentIndex(1);
+  // The inspector shows the creation page with its heading and the open form.
+  updateInspector();
   validateCreation();
   currentCreationForm()->nameEdit->setFocus();
 }
@@ -280,6 +294,39 @@ void ProjectsWidget::createBranch() {
   }
   writer->createBranch(*profile, project->projectId, name, fromBranchId, forkRevision, done);
   updateConnectionStatus();
+  updateButtons();
+}
+
+void ProjectsWidget::createEditingBranchFromRevision(const QString& name) {
+  if (selectionKind != Revision || writer->isBusy())
+    return;
+  const ProjectPreviewData* project = currentProject();
+  const ProjectPreviewBranch* branch = inspectedRevisionBranch();
+  const ProjectServerProfile* profile = currentServer();
+  const QString trimmed = name.trimmed();
+  if (!project || !branch || !profile || !project->fromDatabase || trimmed.isEmpty())
+    return;
+  if (hasBranchNamed(*project, trimmed)) {
+    showCommandMessage(
+        QMessageBox::Warning, creationText(QT_TRANSLATE_NOOP("ProjectsWidget", "Branch name already exists")),
+        creationText(QT_TRANSLATE_NOOP("ProjectsWidget", "Choose a different name for the new branch.")),
+        QMessageBox::Ok);
+    return;
+  }
+  const QString sourceBranchId = databaseBranchId(*project, *branch);
+  const QString revisionId = selectionId;
+  if (!ZoftaIdentity::isUuidV7(sourceBranchId) || !ZoftaIdentity::isUuidV7(revisionId))
+    return;
+  QPointer<ProjectsWidget> page(this);
+  writer->createBranch(
+      *profile, project->projectId, trimmed, sourceBranchId, revisionId,
+      [page, projectId = project->projectId, trimmed](const QString& id, const QString& error) {
+        if (!page)
+          return;
+        // The reloaded catalogue selects the new branch as a HEAD to edit.
+        page->openAfterSelect = error.isEmpty();
+        page->finishSourceWrite(id, error, projectId, id.isEmpty() ? trimmed : id);
+      });
   updateButtons();
 }
 

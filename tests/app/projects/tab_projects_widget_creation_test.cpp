@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -90,14 +91,32 @@ protected:
   }
   // Catalogue writes that reached the database.
   int writes() const { return proxy->forwardedCount("POST", kProjects.toStdString()); }
-  // Submits the open form and waits for the reload that follows the write.
-  void submitAndReload() {
-    const int reads = proxy->seenCount("GET", kProjects.toStdString());
-    page->submitCreation();
+  // Catalogue list reads (summary reads below the same path are not counted).
+  int catalogueReads() const {
+    const std::vector<velto::test::ProxiedRequest> seen = proxy->seen();
+    return int(std::count_if(seen.cbegin(), seen.cend(), [](const velto::test::ProxiedRequest& request) {
+      return request.method == "GET" && request.path() == kProjects.toStdString();
+    }));
+  }
+  // Runs a write and waits for the catalogue reload that follows it.
+  void writeAndReload(const std::function<void()>& write) {
+    const int reads = catalogueReads();
+    write();
     ASSERT_TRUE(spinUntil([&] {
-      return !page->catalogueWriter()->isBusy() && proxy->seenCount("GET", kProjects.toStdString()) > reads &&
+      return !page->catalogueWriter()->isBusy() && catalogueReads() > reads &&
              page->isSourceReady(databaseId);
     }));
+  }
+  void submitAndReload() {
+    writeAndReload([&] { page->submitCreation(); });
+  }
+  // The button of that name the dock shows now.
+  QPushButton* shownButton(const QString& name) const {
+    for (QPushButton* button : page->findChildren<QPushButton*>(name)) {
+      if (button->isVisibleTo(page.get()))
+        return button;
+    }
+    return nullptr;
   }
   QString selectedName() const {
     if (page->currentSelectionKind() == ProjectsWidget::Project)
@@ -116,18 +135,27 @@ protected:
 };
 
 TEST_F(CreationPageTest, ProjectsAndBranchesAreCreatedAndSelectedAfterTheReload) {
+  // Through the buttons: the database's "Create project", then the panel's "Create" once the
+  // form is valid.
   page->select(ProjectsWidget::Database, databaseId);
-  page->beginCreation(false);
-  ASSERT_EQ(page->currentCreationMode(), 1);
+  QPushButton* begin = shownButton("projectsInspectorCreateProject");
+  ASSERT_NE(begin, nullptr);
+  begin->click();
+  ASSERT_EQ(page->openCreationMode(), 1);
   EXPECT_EQ(page->findChild<QLabel*>("projectsInspectorTitle")->text(), "Create project");
   EXPECT_EQ(page->findChild<QLabel*>("projectsInspectorSubtitle")->text(), "Database: Office");
   ProjectInspectorCreationForm* projectForm = page->projectCreationForm();
+  EXPECT_TRUE(projectForm->isVisibleTo(page.get()));
   EXPECT_EQ(projectForm->errorLabel->text(), "Enter a name.");
+  QPushButton* create = shownButton("projectsCreationConfirm");
+  ASSERT_NE(create, nullptr);
+  EXPECT_FALSE(create->isEnabled());
   projectForm->nameEdit->setText("  Zone B ");
   EXPECT_TRUE(projectForm->errorLabel->text().isEmpty());
-  submitAndReload();
+  EXPECT_TRUE(create->isEnabled());
+  writeAndReload([&] { create->click(); });
   EXPECT_EQ(writes(), 1);
-  EXPECT_EQ(page->currentCreationMode(), 0);
+  EXPECT_EQ(page->openCreationMode(), 0);
   EXPECT_TRUE(projectForm->nameEdit->text().isEmpty());
   ASSERT_EQ(page->currentSelectionKind(), ProjectsWidget::Project);
   EXPECT_EQ(selectedName(), "Zone B");
@@ -135,7 +163,7 @@ TEST_F(CreationPageTest, ProjectsAndBranchesAreCreatedAndSelectedAfterTheReload)
   // With the project selected: an unborn branch with its tags and description.
   BranchInspectorCreationForm* branchForm = page->branchCreationForm();
   page->beginCreation(true);
-  ASSERT_EQ(page->currentCreationMode(), 2);
+  ASSERT_EQ(page->openCreationMode(), 2);
   EXPECT_TRUE(branchForm->implicitSource);
   EXPECT_EQ(page->findChild<QLabel*>("projectsInspectorSubtitle")->text(), "Project: Zone B");
   branchForm->nameEdit->setText("design");
@@ -248,7 +276,7 @@ TEST_F(CreationPageTest, RefusedFormsSendNothing) {
     SCOPED_TRACE(c.what);
     page->select(c.kind, c.id());
     page->beginCreation(c.branch);
-    ASSERT_EQ(page->currentCreationMode(), c.branch ? 2 : 1);
+    ASSERT_EQ(page->openCreationMode(), c.branch ? 2 : 1);
     ProjectsInspectorCreationForm* form = page->currentCreationForm();
     form->nameEdit->setText(c.name);
     if (c.meanwhile)
@@ -256,15 +284,46 @@ TEST_F(CreationPageTest, RefusedFormsSendNothing) {
     page->submitCreation();
     QTest::qWait(20);
     EXPECT_EQ(form->errorLabel->text(), c.error);
-    EXPECT_EQ(page->currentCreationMode(), c.branch ? 2 : 1);
+    EXPECT_EQ(page->openCreationMode(), c.branch ? 2 : 1);
     EXPECT_EQ(form->nameEdit->text(), c.name);
     page->cancelCreation();
-    EXPECT_EQ(page->currentCreationMode(), 0);
+    EXPECT_EQ(page->openCreationMode(), 0);
     EXPECT_TRUE(form->nameEdit->text().isEmpty());
     EXPECT_TRUE(form->errorLabel->text().isEmpty());
   }
   EXPECT_EQ(writes(), before);
   EXPECT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
+}
+
+TEST_F(CreationPageTest, ABranchToEditARevisionIsSelectedAsAHeadAfterTheReload) {
+  page->select(ProjectsWidget::Project, mains()->key);
+  const QString head = branch(mains(), "main")->headRevisionId;
+  page->select(ProjectsWidget::Revision, head);
+  ASSERT_EQ(page->currentSelectionKind(), ProjectsWidget::Revision);
+  page->createEditingBranchFromRevision(" MAIN ");
+  EXPECT_EQ(shown, QStringList{"Branch name already exists: Choose a different name for the new branch."});
+  page->createEditingBranchFromRevision("   ");
+  // Only a revision is branched from.
+  page->select(ProjectsWidget::Branch, branch(mains(), "main")->key);
+  page->createEditingBranchFromRevision("from-branch");
+  QTest::qWait(20);
+  EXPECT_EQ(writes(), 0);
+
+  page->select(ProjectsWidget::Revision, head);
+  writeAndReload([&] { page->createEditingBranchFromRevision(" edit-me "); });
+  EXPECT_EQ(writes(), 1);
+  EXPECT_EQ(page->currentSelectionKind(), ProjectsWidget::Head);
+  EXPECT_EQ(selectedName(), "edit-me");
+  EXPECT_EQ(branch(mains(), "edit-me")->headRevisionId, head);
+
+  // A later creation selects its branch as a branch again.
+  page->select(ProjectsWidget::Project, mains()->key);
+  page->beginCreation(true);
+  page->branchCreationForm()->nameEdit->setText("plain");
+  submitAndReload();
+  EXPECT_EQ(page->currentSelectionKind(), ProjectsWidget::Branch);
+  EXPECT_EQ(selectedName(), "plain");
+  EXPECT_EQ(shown.size(), 1);
 }
 
 // Accepts the next modal box, keeping its title and text.
@@ -294,15 +353,15 @@ TEST_F(CreationPageTest, AWriteInFlightBlocksTheFormsAndAFailedOneKeepsTheForm) 
   // While it runs nothing else starts, and the form cannot be closed.
   page->submitCreation();
   page->cancelCreation();
-  EXPECT_EQ(page->currentCreationMode(), 1);
+  EXPECT_EQ(page->openCreationMode(), 1);
   page->beginCreation(true);
-  EXPECT_EQ(page->currentCreationMode(), 1);
+  EXPECT_EQ(page->openCreationMode(), 1);
   const QString box = acceptNextModalBox();
   EXPECT_TRUE(box.startsWith("ZOFTA write failed: ")) << box.toStdString();
   EXPECT_EQ(writes(), 0);
   ASSERT_TRUE(
       spinUntil([&] { return !page->catalogueWriter()->isBusy() && page->isSourceReady(databaseId); }));
-  EXPECT_EQ(page->currentCreationMode(), 1);
+  EXPECT_EQ(page->openCreationMode(), 1);
   EXPECT_EQ(page->projectCreationForm()->nameEdit->text(), "Zone E");
 
   // The database refuses: its message is shown and the form stays for another attempt.
@@ -313,13 +372,13 @@ TEST_F(CreationPageTest, AWriteInFlightBlocksTheFormsAndAFailedOneKeepsTheForm) 
   EXPECT_TRUE(refused.contains("name taken elsewhere")) << refused.toStdString();
   ASSERT_TRUE(
       spinUntil([&] { return !page->catalogueWriter()->isBusy() && page->isSourceReady(databaseId); }));
-  EXPECT_EQ(page->currentCreationMode(), 1);
+  EXPECT_EQ(page->openCreationMode(), 1);
   EXPECT_EQ(page->projectCreationForm()->nameEdit->text(), "Zone E");
   EXPECT_EQ(project("Zone E"), nullptr);
 
   proxy->clearRules();
   submitAndReload();
-  EXPECT_EQ(page->currentCreationMode(), 0);
+  EXPECT_EQ(page->openCreationMode(), 0);
   EXPECT_EQ(selectedName(), "Zone E");
 }
 
