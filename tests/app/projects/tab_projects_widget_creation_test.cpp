@@ -346,6 +346,15 @@ TEST_F(CreationPageTest, AWriteInFlightBlocksTheFormsAndAFailedOneKeepsTheForm) 
   // The write never reaches the database, and the page learns of it only after the others were tried.
   proxy->setRules({FaultRule::dropRequest("POST", kProjects.toStdString())});
   page->select(ProjectsWidget::Database, databaseId);
+  // No form opens while any catalogue write runs.
+  bool ended = false;
+  page->catalogueWriter()->createProject(*page->currentServer(), "Direct",
+                                         [&](const QString&, const QString&) { ended = true; });
+  ASSERT_TRUE(page->catalogueWriter()->isBusy());
+  page->beginCreation(false);
+  EXPECT_EQ(page->openCreationMode(), 0);
+  ASSERT_TRUE(spinUntil([&] { return ended; }));
+
   page->beginCreation(false);
   page->projectCreationForm()->nameEdit->setText("Zone E");
   page->submitCreation();
