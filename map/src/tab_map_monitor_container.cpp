@@ -517,6 +517,12 @@ void MapMonitorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
       if (model_ && model_->viewMode() != MapViewMode::View2d)
         model_->setViewMode(MapViewMode::View2d, QSize(-1, -1));
       return;
+    case Action::ShowGlobe:
+      // The globe needs the GPU device the renderer brings up.
+      if (model_ && surface_ && surface_->mapView().backendReady() &&
+          model_->viewMode() != MapViewMode::Globe)
+        model_->setViewMode(MapViewMode::Globe, mapWidget_->size());
+      return;
     case Action::ToggleFullscreen:
       toggleFullscreen(true);
       return;

@@ -239,6 +239,9 @@ void MapMonitorContainer::applyVisualControlSymbology() {
 }
 
 void MapMonitorContainer::runVisualControlRefresh() {
+  // Nothing left when the refresh was flushed before its timer fired.
+  if (!refreshPending_)
+    return;
   refreshPending_ = false;
   if (editorMode_ || basemapOnly_)
     return;

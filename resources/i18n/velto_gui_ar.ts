@@ -3368,6 +3368,58 @@ This cannot be undone.</source>
         <source>&lt;b&gt;Terrain deletion failed:&lt;/b&gt; %1&lt;br&gt;Partially: %2</source>
         <translation>&lt;b&gt;فشل حذف التضاريس:&lt;/b&gt; %1&lt;br&gt;جزئياً: %2</translation>
     </message>
+    <message>
+        <source>Refresh catalogue</source>
+        <translation>تحديث الفهرس</translation>
+    </message>
+    <message>
+        <source>Use as my personal working database</source>
+        <translation>استخدامها كقاعدة بيانات العمل الشخصية</translation>
+    </message>
+    <message>
+        <source>Connection type</source>
+        <translation>نوع الاتصال</translation>
+    </message>
+    <message>
+        <source>REST endpoint</source>
+        <translation>نقطة نهاية REST</translation>
+    </message>
+    <message>
+        <source>Authentication (future)</source>
+        <translation>المصادقة (مستقبلًا)</translation>
+    </message>
+    <message>
+        <source>Automatically monitored and loaded. REST authentication is not yet supported; credentials and tokens are not stored.</source>
+        <translation>تُراقب وتُحمّل تلقائيًا. مصادقة REST غير مدعومة بعد؛ لا تُخزَّن بيانات الاعتماد ولا الرموز.</translation>
+    </message>
+    <message>
+        <source>Import WireGuard profile…</source>
+        <translation>استيراد ملف تعريف WireGuard…</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>التحقق من المستودع</translation>
+    </message>
+    <message>
+        <source>All traffic to this server uses WireGuard: catalogue, metadata writes, private checkouts and, for a personal server, drafts and saves. It never falls back to a direct connection.</source>
+        <translation>تمر كل حركة المرور إلى هذا الخادم عبر WireGuard: الفهرس وكتابة البيانات الوصفية والنسخ الخاصة، وللخادم الشخصي المسودات والحفظ. ولا يعود أبدًا إلى اتصال مباشر.</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>استعراض…</translation>
+    </message>
+    <message>
+        <source>Data directory</source>
+        <translation>دليل البيانات</translation>
+    </message>
+    <message>
+        <source>A local ZOFTA database runs in the embedded database library inside the application, without a server process. Choose a dedicated data directory, not a directory used by a running HTTP server.</source>
+        <translation>تعمل قاعدة بيانات ZOFTA المحلية في مكتبة قاعدة البيانات المضمنة داخل التطبيق، دون عملية خادم. اختر دليل بيانات مخصصًا، لا دليلًا يستخدمه خادم HTTP قيد التشغيل.</translation>
+    </message>
+    <message>
+        <source>Delete connection</source>
+        <translation>حذف الاتصال</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4973,6 +5025,206 @@ Committed base only; no private draft was found.</source>
         <translation>تغيّر HEAD منذ ملخص شبكته. حدّث قبل التصدير.</translation>
     </message>
     <message>
+        <source>Remote database (REST)</source>
+        <translation>قاعدة بيانات بعيدة (REST)</translation>
+    </message>
+    <message>
+        <source>Local database (embedded)</source>
+        <translation>قاعدة بيانات محلية (مضمنة)</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>لا شيء</translation>
+    </message>
+    <message>
+        <source>API token</source>
+        <translation>رمز API</translation>
+    </message>
+    <message>
+        <source>User login</source>
+        <translation>تسجيل دخول المستخدم</translation>
+    </message>
+    <message>
+        <source>Database name</source>
+        <translation>اسم قاعدة البيانات</translation>
+    </message>
+    <message>
+        <source>Reload this database now; automatic loading and health checks continue in the background</source>
+        <translation>أعد تحميل قاعدة البيانات هذه الآن؛ يستمر التحميل التلقائي وفحوص الحالة في الخلفية</translation>
+    </message>
+    <message>
+        <source>Choose a local ZOFTA data directory</source>
+        <translation>اختر دليل بيانات ZOFTA محليًا</translation>
+    </message>
+    <message>
+        <source>Remove this connection from VELTO without deleting the ZOFTA repository</source>
+        <translation>إزالة هذا الاتصال من VELTO دون حذف مستودع ZOFTA</translation>
+    </message>
+    <message>
+        <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
+        <translation>تُدار ملفات تعريف WireGuard في الإعدادات ← شبكة WireGuard الافتراضية</translation>
+    </message>
+    <message>
+        <source>Direct connection</source>
+        <translation>اتصال مباشر</translation>
+    </message>
+    <message>
+        <source>Missing profile (not usable)</source>
+        <translation>ملف تعريف مفقود (غير قابل للاستخدام)</translation>
+    </message>
+    <message>
+        <source>Select ZOFTA data directory</source>
+        <translation>اختيار دليل بيانات ZOFTA</translation>
+    </message>
+    <message>
+        <source>Invalid name</source>
+        <translation>اسم غير صالح</translation>
+    </message>
+    <message>
+        <source>Enter a database name.</source>
+        <translation>أدخل اسم قاعدة بيانات.</translation>
+    </message>
+    <message>
+        <source>Already exists</source>
+        <translation>موجود بالفعل</translation>
+    </message>
+    <message>
+        <source>Choose a different database name.</source>
+        <translation>اختر اسمًا مختلفًا لقاعدة البيانات.</translation>
+    </message>
+    <message>
+        <source>Invalid database URL</source>
+        <translation>عنوان URL لقاعدة البيانات غير صالح</translation>
+    </message>
+    <message>
+        <source>Enter an http:// or https:// URL with a host, without credentials, query or fragment.</source>
+        <translation>أدخل عنوان URL يبدأ بـ http:// أو https:// مع مضيف، دون بيانات اعتماد أو استعلام أو جزء.</translation>
+    </message>
+    <message>
+        <source>Invalid directory</source>
+        <translation>دليل غير صالح</translation>
+    </message>
+    <message>
+        <source>Enter an absolute path for the local ZOFTA data directory.</source>
+        <translation>أدخل مسارًا مطلقًا لدليل بيانات ZOFTA المحلي.</translation>
+    </message>
+    <message>
+        <source>Database already configured</source>
+        <translation>قاعدة البيانات مهيأة بالفعل</translation>
+    </message>
+    <message>
+        <source>This local data directory is already configured.</source>
+        <translation>دليل البيانات المحلي هذا مهيأ بالفعل.</translation>
+    </message>
+    <message>
+        <source>Embedded database unavailable</source>
+        <translation>قاعدة البيانات المضمنة غير متاحة</translation>
+    </message>
+    <message>
+        <source>The local database could not be opened: %1
+
+Save this connection as pending?</source>
+        <translation>تعذر فتح قاعدة البيانات المحلية: %1
+
+هل تريد حفظ هذا الاتصال كمعلّق؟</translation>
+    </message>
+    <message>
+        <source>Database unreachable</source>
+        <translation>تعذر الوصول إلى قاعدة البيانات</translation>
+    </message>
+    <message>
+        <source>Could not reach the database at %1 (%2).</source>
+        <translation>تعذر الوصول إلى قاعدة البيانات في %1 (%2).</translation>
+    </message>
+    <message>
+        <source>
+
+Save it as an unverified pending connection anyway?</source>
+        <translation>
+
+هل تريد حفظه على أي حال كاتصال معلّق غير متحقق منه؟</translation>
+    </message>
+    <message>
+        <source>ZOFTA verification failed</source>
+        <translation>فشل التحقق من ZOFTA</translation>
+    </message>
+    <message>
+        <source>The endpoint responded with HTTP %1 (%2), but its repository identity could not be verified. Check the URL or server configuration.</source>
+        <translation>استجابت نقطة النهاية بـ HTTP %1 (%2)، لكن تعذر التحقق من هوية مستودعها. تحقق من عنوان URL أو من إعداد الخادم.</translation>
+    </message>
+    <message>
+        <source>Missing ZOFTA identity response.</source>
+        <translation>استجابة هوية ZOFTA مفقودة.</translation>
+    </message>
+    <message>
+        <source>Incompatible MODEL codec</source>
+        <translation>ترميز MODEL غير متوافق</translation>
+    </message>
+    <message>
+        <source>Invalid ZOFTA identity</source>
+        <translation>هوية ZOFTA غير صالحة</translation>
+    </message>
+    <message>
+        <source>The endpoint did not return a valid repository UUIDv7.</source>
+        <translation>لم تُرجع نقطة النهاية معرّف UUIDv7 صالحًا للمستودع.</translation>
+    </message>
+    <message>
+        <source>This repository UUIDv7 is already configured as &apos;%1&apos;. Update its connection settings for %2?</source>
+        <translation>معرّف UUIDv7 لهذا المستودع مهيأ بالفعل باسم &apos;%1&apos;. هل تريد تحديث إعدادات اتصاله إلى %2؟</translation>
+    </message>
+    <message>
+        <source>This database endpoint is already configured.</source>
+        <translation>نقطة نهاية قاعدة البيانات هذه مهيأة بالفعل.</translation>
+    </message>
+    <message>
+        <source>Invalid database name</source>
+        <translation>اسم قاعدة البيانات غير صالح</translation>
+    </message>
+    <message>
+        <source>A database name cannot be empty.</source>
+        <translation>لا يمكن أن يكون اسم قاعدة البيانات فارغًا.</translation>
+    </message>
+    <message>
+        <source>Invalid server URL</source>
+        <translation>عنوان URL للخادم غير صالح</translation>
+    </message>
+    <message>
+        <source>Use an http:// or https:// URL with a host, without embedded credentials, query or fragment.</source>
+        <translation>استخدم عنوان URL يبدأ بـ http:// أو https:// مع مضيف، دون بيانات اعتماد مضمنة أو استعلام أو جزء.</translation>
+    </message>
+    <message>
+        <source>Uncheck &apos;Use as my personal working database&apos; before changing its endpoint or data directory.</source>
+        <translation>ألغِ تحديد &apos;استخدامها كقاعدة بيانات العمل الشخصية&apos; قبل تغيير نقطة نهايتها أو دليل بياناتها.</translation>
+    </message>
+    <message>
+        <source>Invalid project name</source>
+        <translation>اسم مشروع غير صالح</translation>
+    </message>
+    <message>
+        <source>A project name must contain between 1 and 200 UTF-8 bytes.</source>
+        <translation>يجب أن يحتوي اسم المشروع على ما بين 1 و200 بايت UTF-8.</translation>
+    </message>
+    <message>
+        <source>Choose a different project name.</source>
+        <translation>اختر اسمًا مختلفًا للمشروع.</translation>
+    </message>
+    <message>
+        <source>Project rename failed</source>
+        <translation>فشلت إعادة تسمية المشروع</translation>
+    </message>
+    <message>
+        <source>HTTP %1 (%2)</source>
+        <translation>HTTP %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>التحقق من المستودع</translation>
+    </message>
+    <message>
+        <source>Verified repository %1</source>
+        <translation>تم التحقق من المستودع %1</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>إلغاء</translation>
     </message>
@@ -5501,14 +5753,6 @@ Created: %5</source>
     <message>
         <source>hydraulics, testing</source>
         <translation>هيدروليكا، اختبار</translation>
-    </message>
-    <message>
-        <source>Already exists</source>
-        <translation>موجود بالفعل</translation>
-    </message>
-    <message>
-        <source>Choose a different project name.</source>
-        <translation>اختر اسمًا آخر للمشروع.</translation>
     </message>
     <message>
         <source>Choose a different branch name.</source>

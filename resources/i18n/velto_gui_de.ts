@@ -3356,6 +3356,58 @@ This cannot be undone.</source>
         <source>&lt;b&gt;Terrain deletion failed:&lt;/b&gt; %1&lt;br&gt;Partially: %2</source>
         <translation>&lt;b&gt;Löschen des Geländes fehlgeschlagen:&lt;/b&gt; %1&lt;br&gt;Teilweise: %2</translation>
     </message>
+    <message>
+        <source>Refresh catalogue</source>
+        <translation>Katalog aktualisieren</translation>
+    </message>
+    <message>
+        <source>Use as my personal working database</source>
+        <translation>Als meine persönliche Arbeitsdatenbank verwenden</translation>
+    </message>
+    <message>
+        <source>Connection type</source>
+        <translation>Verbindungsart</translation>
+    </message>
+    <message>
+        <source>REST endpoint</source>
+        <translation>REST-Endpunkt</translation>
+    </message>
+    <message>
+        <source>Authentication (future)</source>
+        <translation>Authentifizierung (künftig)</translation>
+    </message>
+    <message>
+        <source>Automatically monitored and loaded. REST authentication is not yet supported; credentials and tokens are not stored.</source>
+        <translation>Wird automatisch überwacht und geladen. REST-Authentifizierung wird noch nicht unterstützt; Zugangsdaten und Tokens werden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Import WireGuard profile…</source>
+        <translation>WireGuard-Profil importieren…</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>Repository prüfen</translation>
+    </message>
+    <message>
+        <source>All traffic to this server uses WireGuard: catalogue, metadata writes, private checkouts and, for a personal server, drafts and saves. It never falls back to a direct connection.</source>
+        <translation>Der gesamte Verkehr zu diesem Server läuft über WireGuard: Katalog, Metadaten-Schreibvorgänge, private Checkouts und bei einem persönlichen Server Entwürfe und Speicherungen. Es wird nie auf eine direkte Verbindung ausgewichen.</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>Durchsuchen…</translation>
+    </message>
+    <message>
+        <source>Data directory</source>
+        <translation>Datenverzeichnis</translation>
+    </message>
+    <message>
+        <source>A local ZOFTA database runs in the embedded database library inside the application, without a server process. Choose a dedicated data directory, not a directory used by a running HTTP server.</source>
+        <translation>Eine lokale ZOFTA-Datenbank läuft in der eingebetteten Datenbankbibliothek innerhalb der Anwendung, ohne Serverprozess. Wählen Sie ein eigenes Datenverzeichnis, kein Verzeichnis, das ein laufender HTTP-Server verwendet.</translation>
+    </message>
+    <message>
+        <source>Delete connection</source>
+        <translation>Verbindung löschen</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4949,6 +5001,206 @@ Nur committete Basis; kein privater Entwurf gefunden.</translation>
         <translation>Der HEAD hat sich seit seiner Netzübersicht geändert. Vor dem Export aktualisieren.</translation>
     </message>
     <message>
+        <source>Remote database (REST)</source>
+        <translation>Entfernte Datenbank (REST)</translation>
+    </message>
+    <message>
+        <source>Local database (embedded)</source>
+        <translation>Lokale Datenbank (eingebettet)</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>API token</source>
+        <translation>API-Token</translation>
+    </message>
+    <message>
+        <source>User login</source>
+        <translation>Benutzeranmeldung</translation>
+    </message>
+    <message>
+        <source>Database name</source>
+        <translation>Datenbankname</translation>
+    </message>
+    <message>
+        <source>Reload this database now; automatic loading and health checks continue in the background</source>
+        <translation>Diese Datenbank jetzt neu laden; automatisches Laden und Zustandsprüfungen laufen im Hintergrund weiter</translation>
+    </message>
+    <message>
+        <source>Choose a local ZOFTA data directory</source>
+        <translation>Ein lokales ZOFTA-Datenverzeichnis wählen</translation>
+    </message>
+    <message>
+        <source>Remove this connection from VELTO without deleting the ZOFTA repository</source>
+        <translation>Diese Verbindung aus VELTO entfernen, ohne das ZOFTA-Repository zu löschen</translation>
+    </message>
+    <message>
+        <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
+        <translation>WireGuard-Profile werden unter Einstellungen → WireGuard-VPN verwaltet</translation>
+    </message>
+    <message>
+        <source>Direct connection</source>
+        <translation>Direkte Verbindung</translation>
+    </message>
+    <message>
+        <source>Missing profile (not usable)</source>
+        <translation>Fehlendes Profil (nicht nutzbar)</translation>
+    </message>
+    <message>
+        <source>Select ZOFTA data directory</source>
+        <translation>ZOFTA-Datenverzeichnis auswählen</translation>
+    </message>
+    <message>
+        <source>Invalid name</source>
+        <translation>Ungültiger Name</translation>
+    </message>
+    <message>
+        <source>Enter a database name.</source>
+        <translation>Geben Sie einen Datenbanknamen ein.</translation>
+    </message>
+    <message>
+        <source>Already exists</source>
+        <translation>Bereits vorhanden</translation>
+    </message>
+    <message>
+        <source>Choose a different database name.</source>
+        <translation>Wählen Sie einen anderen Datenbanknamen.</translation>
+    </message>
+    <message>
+        <source>Invalid database URL</source>
+        <translation>Ungültige Datenbank-URL</translation>
+    </message>
+    <message>
+        <source>Enter an http:// or https:// URL with a host, without credentials, query or fragment.</source>
+        <translation>Geben Sie eine http://- oder https://-URL mit Host ein, ohne Zugangsdaten, Abfrage oder Fragment.</translation>
+    </message>
+    <message>
+        <source>Invalid directory</source>
+        <translation>Ungültiges Verzeichnis</translation>
+    </message>
+    <message>
+        <source>Enter an absolute path for the local ZOFTA data directory.</source>
+        <translation>Geben Sie einen absoluten Pfad für das lokale ZOFTA-Datenverzeichnis ein.</translation>
+    </message>
+    <message>
+        <source>Database already configured</source>
+        <translation>Datenbank bereits eingerichtet</translation>
+    </message>
+    <message>
+        <source>This local data directory is already configured.</source>
+        <translation>Dieses lokale Datenverzeichnis ist bereits eingerichtet.</translation>
+    </message>
+    <message>
+        <source>Embedded database unavailable</source>
+        <translation>Eingebettete Datenbank nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>The local database could not be opened: %1
+
+Save this connection as pending?</source>
+        <translation>Die lokale Datenbank konnte nicht geöffnet werden: %1
+
+Diese Verbindung als ausstehend speichern?</translation>
+    </message>
+    <message>
+        <source>Database unreachable</source>
+        <translation>Datenbank nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Could not reach the database at %1 (%2).</source>
+        <translation>Die Datenbank unter %1 war nicht erreichbar (%2).</translation>
+    </message>
+    <message>
+        <source>
+
+Save it as an unverified pending connection anyway?</source>
+        <translation>
+
+Trotzdem als ungeprüfte ausstehende Verbindung speichern?</translation>
+    </message>
+    <message>
+        <source>ZOFTA verification failed</source>
+        <translation>ZOFTA-Prüfung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The endpoint responded with HTTP %1 (%2), but its repository identity could not be verified. Check the URL or server configuration.</source>
+        <translation>Der Endpunkt antwortete mit HTTP %1 (%2), aber seine Repository-Identität konnte nicht geprüft werden. Prüfen Sie die URL oder die Serverkonfiguration.</translation>
+    </message>
+    <message>
+        <source>Missing ZOFTA identity response.</source>
+        <translation>ZOFTA-Identitätsantwort fehlt.</translation>
+    </message>
+    <message>
+        <source>Incompatible MODEL codec</source>
+        <translation>Inkompatibler MODEL-Codec</translation>
+    </message>
+    <message>
+        <source>Invalid ZOFTA identity</source>
+        <translation>Ungültige ZOFTA-Identität</translation>
+    </message>
+    <message>
+        <source>The endpoint did not return a valid repository UUIDv7.</source>
+        <translation>Der Endpunkt lieferte keine gültige Repository-UUIDv7.</translation>
+    </message>
+    <message>
+        <source>This repository UUIDv7 is already configured as &apos;%1&apos;. Update its connection settings for %2?</source>
+        <translation>Diese Repository-UUIDv7 ist bereits als „%1“ eingerichtet. Ihre Verbindungseinstellungen auf %2 ändern?</translation>
+    </message>
+    <message>
+        <source>This database endpoint is already configured.</source>
+        <translation>Dieser Datenbank-Endpunkt ist bereits eingerichtet.</translation>
+    </message>
+    <message>
+        <source>Invalid database name</source>
+        <translation>Ungültiger Datenbankname</translation>
+    </message>
+    <message>
+        <source>A database name cannot be empty.</source>
+        <translation>Ein Datenbankname darf nicht leer sein.</translation>
+    </message>
+    <message>
+        <source>Invalid server URL</source>
+        <translation>Ungültige Server-URL</translation>
+    </message>
+    <message>
+        <source>Use an http:// or https:// URL with a host, without embedded credentials, query or fragment.</source>
+        <translation>Verwenden Sie eine http://- oder https://-URL mit Host, ohne eingebettete Zugangsdaten, Abfrage oder Fragment.</translation>
+    </message>
+    <message>
+        <source>Uncheck &apos;Use as my personal working database&apos; before changing its endpoint or data directory.</source>
+        <translation>Deaktivieren Sie „Als meine persönliche Arbeitsdatenbank verwenden“, bevor Sie ihren Endpunkt oder ihr Datenverzeichnis ändern.</translation>
+    </message>
+    <message>
+        <source>Invalid project name</source>
+        <translation>Ungültiger Projektname</translation>
+    </message>
+    <message>
+        <source>A project name must contain between 1 and 200 UTF-8 bytes.</source>
+        <translation>Ein Projektname muss zwischen 1 und 200 UTF-8-Bytes enthalten.</translation>
+    </message>
+    <message>
+        <source>Choose a different project name.</source>
+        <translation>Wählen Sie einen anderen Projektnamen.</translation>
+    </message>
+    <message>
+        <source>Project rename failed</source>
+        <translation>Umbenennen des Projekts fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>HTTP %1 (%2)</source>
+        <translation>HTTP %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>Repository prüfen</translation>
+    </message>
+    <message>
+        <source>Verified repository %1</source>
+        <translation>Repository %1 geprüft</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -5477,14 +5729,6 @@ Erstellt: %5</translation>
     <message>
         <source>hydraulics, testing</source>
         <translation>Hydraulik, Test</translation>
-    </message>
-    <message>
-        <source>Already exists</source>
-        <translation>Bereits vorhanden</translation>
-    </message>
-    <message>
-        <source>Choose a different project name.</source>
-        <translation>Wählen Sie einen anderen Projektnamen.</translation>
     </message>
     <message>
         <source>Choose a different branch name.</source>

@@ -3356,6 +3356,58 @@ This cannot be undone.</source>
         <source>&lt;b&gt;Terrain deletion failed:&lt;/b&gt; %1&lt;br&gt;Partially: %2</source>
         <translation>&lt;b&gt;Error al eliminar el terreno:&lt;/b&gt; %1&lt;br&gt;Parcialmente: %2</translation>
     </message>
+    <message>
+        <source>Refresh catalogue</source>
+        <translation>Actualizar catálogo</translation>
+    </message>
+    <message>
+        <source>Use as my personal working database</source>
+        <translation>Usar como mi base de datos de trabajo personal</translation>
+    </message>
+    <message>
+        <source>Connection type</source>
+        <translation>Tipo de conexión</translation>
+    </message>
+    <message>
+        <source>REST endpoint</source>
+        <translation>Punto de acceso REST</translation>
+    </message>
+    <message>
+        <source>Authentication (future)</source>
+        <translation>Autenticación (futura)</translation>
+    </message>
+    <message>
+        <source>Automatically monitored and loaded. REST authentication is not yet supported; credentials and tokens are not stored.</source>
+        <translation>Se supervisa y carga automáticamente. La autenticación REST aún no está disponible; no se guardan credenciales ni tokens.</translation>
+    </message>
+    <message>
+        <source>Import WireGuard profile…</source>
+        <translation>Importar perfil de WireGuard…</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>Verificar repositorio</translation>
+    </message>
+    <message>
+        <source>All traffic to this server uses WireGuard: catalogue, metadata writes, private checkouts and, for a personal server, drafts and saves. It never falls back to a direct connection.</source>
+        <translation>Todo el tráfico hacia este servidor usa WireGuard: catálogo, escrituras de metadatos, extracciones privadas y, en un servidor personal, borradores y guardados. Nunca recurre a una conexión directa.</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>Examinar…</translation>
+    </message>
+    <message>
+        <source>Data directory</source>
+        <translation>Directorio de datos</translation>
+    </message>
+    <message>
+        <source>A local ZOFTA database runs in the embedded database library inside the application, without a server process. Choose a dedicated data directory, not a directory used by a running HTTP server.</source>
+        <translation>Una base de datos ZOFTA local se ejecuta en la biblioteca de base de datos integrada en la aplicación, sin proceso de servidor. Elija un directorio de datos dedicado, no uno que use un servidor HTTP en ejecución.</translation>
+    </message>
+    <message>
+        <source>Delete connection</source>
+        <translation>Eliminar conexión</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4949,6 +5001,206 @@ Solo la base confirmada; no se encontró ningún borrador privado.</translation>
         <translation>El HEAD ha cambiado desde su resumen de red. Actualice antes de exportar.</translation>
     </message>
     <message>
+        <source>Remote database (REST)</source>
+        <translation>Base de datos remota (REST)</translation>
+    </message>
+    <message>
+        <source>Local database (embedded)</source>
+        <translation>Base de datos local (integrada)</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguna</translation>
+    </message>
+    <message>
+        <source>API token</source>
+        <translation>Token de API</translation>
+    </message>
+    <message>
+        <source>User login</source>
+        <translation>Inicio de sesión de usuario</translation>
+    </message>
+    <message>
+        <source>Database name</source>
+        <translation>Nombre de la base de datos</translation>
+    </message>
+    <message>
+        <source>Reload this database now; automatic loading and health checks continue in the background</source>
+        <translation>Recargar esta base de datos ahora; la carga automática y las comprobaciones de estado siguen en segundo plano</translation>
+    </message>
+    <message>
+        <source>Choose a local ZOFTA data directory</source>
+        <translation>Elegir un directorio de datos ZOFTA local</translation>
+    </message>
+    <message>
+        <source>Remove this connection from VELTO without deleting the ZOFTA repository</source>
+        <translation>Quitar esta conexión de VELTO sin eliminar el repositorio ZOFTA</translation>
+    </message>
+    <message>
+        <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
+        <translation>Los perfiles de WireGuard se gestionan en Ajustes → VPN WireGuard</translation>
+    </message>
+    <message>
+        <source>Direct connection</source>
+        <translation>Conexión directa</translation>
+    </message>
+    <message>
+        <source>Missing profile (not usable)</source>
+        <translation>Perfil ausente (no utilizable)</translation>
+    </message>
+    <message>
+        <source>Select ZOFTA data directory</source>
+        <translation>Seleccionar directorio de datos ZOFTA</translation>
+    </message>
+    <message>
+        <source>Invalid name</source>
+        <translation>Nombre no válido</translation>
+    </message>
+    <message>
+        <source>Enter a database name.</source>
+        <translation>Introduzca un nombre de base de datos.</translation>
+    </message>
+    <message>
+        <source>Already exists</source>
+        <translation>Ya existe</translation>
+    </message>
+    <message>
+        <source>Choose a different database name.</source>
+        <translation>Elija otro nombre de base de datos.</translation>
+    </message>
+    <message>
+        <source>Invalid database URL</source>
+        <translation>URL de base de datos no válida</translation>
+    </message>
+    <message>
+        <source>Enter an http:// or https:// URL with a host, without credentials, query or fragment.</source>
+        <translation>Introduzca una URL http:// o https:// con un host, sin credenciales, consulta ni fragmento.</translation>
+    </message>
+    <message>
+        <source>Invalid directory</source>
+        <translation>Directorio no válido</translation>
+    </message>
+    <message>
+        <source>Enter an absolute path for the local ZOFTA data directory.</source>
+        <translation>Introduzca una ruta absoluta para el directorio de datos ZOFTA local.</translation>
+    </message>
+    <message>
+        <source>Database already configured</source>
+        <translation>Base de datos ya configurada</translation>
+    </message>
+    <message>
+        <source>This local data directory is already configured.</source>
+        <translation>Este directorio de datos local ya está configurado.</translation>
+    </message>
+    <message>
+        <source>Embedded database unavailable</source>
+        <translation>Base de datos integrada no disponible</translation>
+    </message>
+    <message>
+        <source>The local database could not be opened: %1
+
+Save this connection as pending?</source>
+        <translation>No se pudo abrir la base de datos local: %1
+
+¿Guardar esta conexión como pendiente?</translation>
+    </message>
+    <message>
+        <source>Database unreachable</source>
+        <translation>Base de datos inaccesible</translation>
+    </message>
+    <message>
+        <source>Could not reach the database at %1 (%2).</source>
+        <translation>No se pudo acceder a la base de datos en %1 (%2).</translation>
+    </message>
+    <message>
+        <source>
+
+Save it as an unverified pending connection anyway?</source>
+        <translation>
+
+¿Guardarla de todos modos como conexión pendiente sin verificar?</translation>
+    </message>
+    <message>
+        <source>ZOFTA verification failed</source>
+        <translation>Falló la verificación de ZOFTA</translation>
+    </message>
+    <message>
+        <source>The endpoint responded with HTTP %1 (%2), but its repository identity could not be verified. Check the URL or server configuration.</source>
+        <translation>El punto de acceso respondió HTTP %1 (%2), pero no se pudo verificar la identidad de su repositorio. Compruebe la URL o la configuración del servidor.</translation>
+    </message>
+    <message>
+        <source>Missing ZOFTA identity response.</source>
+        <translation>Falta la respuesta de identidad de ZOFTA.</translation>
+    </message>
+    <message>
+        <source>Incompatible MODEL codec</source>
+        <translation>Códec MODEL incompatible</translation>
+    </message>
+    <message>
+        <source>Invalid ZOFTA identity</source>
+        <translation>Identidad ZOFTA no válida</translation>
+    </message>
+    <message>
+        <source>The endpoint did not return a valid repository UUIDv7.</source>
+        <translation>El punto de acceso no devolvió un UUIDv7 de repositorio válido.</translation>
+    </message>
+    <message>
+        <source>This repository UUIDv7 is already configured as &apos;%1&apos;. Update its connection settings for %2?</source>
+        <translation>Este UUIDv7 de repositorio ya está configurado como «%1». ¿Actualizar su configuración de conexión para %2?</translation>
+    </message>
+    <message>
+        <source>This database endpoint is already configured.</source>
+        <translation>Este punto de acceso de base de datos ya está configurado.</translation>
+    </message>
+    <message>
+        <source>Invalid database name</source>
+        <translation>Nombre de base de datos no válido</translation>
+    </message>
+    <message>
+        <source>A database name cannot be empty.</source>
+        <translation>Un nombre de base de datos no puede estar vacío.</translation>
+    </message>
+    <message>
+        <source>Invalid server URL</source>
+        <translation>URL de servidor no válida</translation>
+    </message>
+    <message>
+        <source>Use an http:// or https:// URL with a host, without embedded credentials, query or fragment.</source>
+        <translation>Use una URL http:// o https:// con un host, sin credenciales incrustadas, consulta ni fragmento.</translation>
+    </message>
+    <message>
+        <source>Uncheck &apos;Use as my personal working database&apos; before changing its endpoint or data directory.</source>
+        <translation>Desmarque «Usar como mi base de datos de trabajo personal» antes de cambiar su punto de acceso o su directorio de datos.</translation>
+    </message>
+    <message>
+        <source>Invalid project name</source>
+        <translation>Nombre de proyecto no válido</translation>
+    </message>
+    <message>
+        <source>A project name must contain between 1 and 200 UTF-8 bytes.</source>
+        <translation>Un nombre de proyecto debe tener entre 1 y 200 bytes UTF-8.</translation>
+    </message>
+    <message>
+        <source>Choose a different project name.</source>
+        <translation>Elija otro nombre de proyecto.</translation>
+    </message>
+    <message>
+        <source>Project rename failed</source>
+        <translation>Falló el cambio de nombre del proyecto</translation>
+    </message>
+    <message>
+        <source>HTTP %1 (%2)</source>
+        <translation>HTTP %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>Verificar repositorio</translation>
+    </message>
+    <message>
+        <source>Verified repository %1</source>
+        <translation>Repositorio %1 verificado</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>Cancelar</translation>
     </message>
@@ -5477,14 +5729,6 @@ Creada: %5</translation>
     <message>
         <source>hydraulics, testing</source>
         <translation>hidráulica, pruebas</translation>
-    </message>
-    <message>
-        <source>Already exists</source>
-        <translation>Ya existe</translation>
-    </message>
-    <message>
-        <source>Choose a different project name.</source>
-        <translation>Elija otro nombre de proyecto.</translation>
     </message>
     <message>
         <source>Choose a different branch name.</source>

@@ -3356,6 +3356,58 @@ This cannot be undone.</source>
         <source>&lt;b&gt;Terrain deletion failed:&lt;/b&gt; %1&lt;br&gt;Partially: %2</source>
         <translation>&lt;b&gt;Échec de la suppression du terrain :&lt;/b&gt; %1&lt;br&gt;Partiellement : %2</translation>
     </message>
+    <message>
+        <source>Refresh catalogue</source>
+        <translation>Actualiser le catalogue</translation>
+    </message>
+    <message>
+        <source>Use as my personal working database</source>
+        <translation>Utiliser comme ma base de travail personnelle</translation>
+    </message>
+    <message>
+        <source>Connection type</source>
+        <translation>Type de connexion</translation>
+    </message>
+    <message>
+        <source>REST endpoint</source>
+        <translation>Point d’accès REST</translation>
+    </message>
+    <message>
+        <source>Authentication (future)</source>
+        <translation>Authentification (à venir)</translation>
+    </message>
+    <message>
+        <source>Automatically monitored and loaded. REST authentication is not yet supported; credentials and tokens are not stored.</source>
+        <translation>Surveillée et chargée automatiquement. L’authentification REST n’est pas encore prise en charge ; identifiants et jetons ne sont pas enregistrés.</translation>
+    </message>
+    <message>
+        <source>Import WireGuard profile…</source>
+        <translation>Importer un profil WireGuard…</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>Vérifier le dépôt</translation>
+    </message>
+    <message>
+        <source>All traffic to this server uses WireGuard: catalogue, metadata writes, private checkouts and, for a personal server, drafts and saves. It never falls back to a direct connection.</source>
+        <translation>Tout le trafic vers ce serveur passe par WireGuard : catalogue, écritures de métadonnées, extractions privées et, pour un serveur personnel, brouillons et enregistrements. Il ne revient jamais à une connexion directe.</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>Parcourir…</translation>
+    </message>
+    <message>
+        <source>Data directory</source>
+        <translation>Répertoire de données</translation>
+    </message>
+    <message>
+        <source>A local ZOFTA database runs in the embedded database library inside the application, without a server process. Choose a dedicated data directory, not a directory used by a running HTTP server.</source>
+        <translation>Une base ZOFTA locale fonctionne dans la bibliothèque de base de données intégrée à l’application, sans processus serveur. Choisissez un répertoire de données dédié, pas un répertoire utilisé par un serveur HTTP en cours d’exécution.</translation>
+    </message>
+    <message>
+        <source>Delete connection</source>
+        <translation>Supprimer la connexion</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4949,6 +5001,206 @@ Base validée uniquement ; aucun brouillon privé trouvé.</translation>
         <translation>Le HEAD a changé depuis son résumé du réseau. Actualisez avant d’exporter.</translation>
     </message>
     <message>
+        <source>Remote database (REST)</source>
+        <translation>Base distante (REST)</translation>
+    </message>
+    <message>
+        <source>Local database (embedded)</source>
+        <translation>Base locale (intégrée)</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucune</translation>
+    </message>
+    <message>
+        <source>API token</source>
+        <translation>Jeton d’API</translation>
+    </message>
+    <message>
+        <source>User login</source>
+        <translation>Connexion utilisateur</translation>
+    </message>
+    <message>
+        <source>Database name</source>
+        <translation>Nom de la base</translation>
+    </message>
+    <message>
+        <source>Reload this database now; automatic loading and health checks continue in the background</source>
+        <translation>Recharger cette base maintenant ; le chargement automatique et les contrôles d’état continuent en arrière-plan</translation>
+    </message>
+    <message>
+        <source>Choose a local ZOFTA data directory</source>
+        <translation>Choisir un répertoire de données ZOFTA local</translation>
+    </message>
+    <message>
+        <source>Remove this connection from VELTO without deleting the ZOFTA repository</source>
+        <translation>Retirer cette connexion de VELTO sans supprimer le dépôt ZOFTA</translation>
+    </message>
+    <message>
+        <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
+        <translation>Les profils WireGuard se gèrent dans Paramètres → VPN WireGuard</translation>
+    </message>
+    <message>
+        <source>Direct connection</source>
+        <translation>Connexion directe</translation>
+    </message>
+    <message>
+        <source>Missing profile (not usable)</source>
+        <translation>Profil manquant (inutilisable)</translation>
+    </message>
+    <message>
+        <source>Select ZOFTA data directory</source>
+        <translation>Sélectionner le répertoire de données ZOFTA</translation>
+    </message>
+    <message>
+        <source>Invalid name</source>
+        <translation>Nom non valide</translation>
+    </message>
+    <message>
+        <source>Enter a database name.</source>
+        <translation>Saisissez un nom de base.</translation>
+    </message>
+    <message>
+        <source>Already exists</source>
+        <translation>Existe déjà</translation>
+    </message>
+    <message>
+        <source>Choose a different database name.</source>
+        <translation>Choisissez un autre nom de base.</translation>
+    </message>
+    <message>
+        <source>Invalid database URL</source>
+        <translation>URL de base non valide</translation>
+    </message>
+    <message>
+        <source>Enter an http:// or https:// URL with a host, without credentials, query or fragment.</source>
+        <translation>Saisissez une URL http:// ou https:// avec un hôte, sans identifiants, requête ni fragment.</translation>
+    </message>
+    <message>
+        <source>Invalid directory</source>
+        <translation>Répertoire non valide</translation>
+    </message>
+    <message>
+        <source>Enter an absolute path for the local ZOFTA data directory.</source>
+        <translation>Saisissez un chemin absolu pour le répertoire de données ZOFTA local.</translation>
+    </message>
+    <message>
+        <source>Database already configured</source>
+        <translation>Base déjà configurée</translation>
+    </message>
+    <message>
+        <source>This local data directory is already configured.</source>
+        <translation>Ce répertoire de données local est déjà configuré.</translation>
+    </message>
+    <message>
+        <source>Embedded database unavailable</source>
+        <translation>Base intégrée indisponible</translation>
+    </message>
+    <message>
+        <source>The local database could not be opened: %1
+
+Save this connection as pending?</source>
+        <translation>La base locale n’a pas pu être ouverte : %1
+
+Enregistrer cette connexion comme en attente ?</translation>
+    </message>
+    <message>
+        <source>Database unreachable</source>
+        <translation>Base injoignable</translation>
+    </message>
+    <message>
+        <source>Could not reach the database at %1 (%2).</source>
+        <translation>Impossible de joindre la base à %1 (%2).</translation>
+    </message>
+    <message>
+        <source>
+
+Save it as an unverified pending connection anyway?</source>
+        <translation>
+
+L’enregistrer quand même comme connexion en attente non vérifiée ?</translation>
+    </message>
+    <message>
+        <source>ZOFTA verification failed</source>
+        <translation>Échec de la vérification ZOFTA</translation>
+    </message>
+    <message>
+        <source>The endpoint responded with HTTP %1 (%2), but its repository identity could not be verified. Check the URL or server configuration.</source>
+        <translation>Le point d’accès a répondu HTTP %1 (%2), mais l’identité de son dépôt n’a pas pu être vérifiée. Vérifiez l’URL ou la configuration du serveur.</translation>
+    </message>
+    <message>
+        <source>Missing ZOFTA identity response.</source>
+        <translation>Réponse d’identité ZOFTA absente.</translation>
+    </message>
+    <message>
+        <source>Incompatible MODEL codec</source>
+        <translation>Codec MODEL incompatible</translation>
+    </message>
+    <message>
+        <source>Invalid ZOFTA identity</source>
+        <translation>Identité ZOFTA non valide</translation>
+    </message>
+    <message>
+        <source>The endpoint did not return a valid repository UUIDv7.</source>
+        <translation>Le point d’accès n’a pas renvoyé d’UUIDv7 de dépôt valide.</translation>
+    </message>
+    <message>
+        <source>This repository UUIDv7 is already configured as &apos;%1&apos;. Update its connection settings for %2?</source>
+        <translation>Cet UUIDv7 de dépôt est déjà configuré sous « %1 ». Mettre à jour ses paramètres de connexion pour %2 ?</translation>
+    </message>
+    <message>
+        <source>This database endpoint is already configured.</source>
+        <translation>Ce point d’accès de base est déjà configuré.</translation>
+    </message>
+    <message>
+        <source>Invalid database name</source>
+        <translation>Nom de base non valide</translation>
+    </message>
+    <message>
+        <source>A database name cannot be empty.</source>
+        <translation>Un nom de base ne peut pas être vide.</translation>
+    </message>
+    <message>
+        <source>Invalid server URL</source>
+        <translation>URL de serveur non valide</translation>
+    </message>
+    <message>
+        <source>Use an http:// or https:// URL with a host, without embedded credentials, query or fragment.</source>
+        <translation>Utilisez une URL http:// ou https:// avec un hôte, sans identifiants intégrés, requête ni fragment.</translation>
+    </message>
+    <message>
+        <source>Uncheck &apos;Use as my personal working database&apos; before changing its endpoint or data directory.</source>
+        <translation>Décochez « Utiliser comme ma base de travail personnelle » avant de modifier son point d’accès ou son répertoire de données.</translation>
+    </message>
+    <message>
+        <source>Invalid project name</source>
+        <translation>Nom de projet non valide</translation>
+    </message>
+    <message>
+        <source>A project name must contain between 1 and 200 UTF-8 bytes.</source>
+        <translation>Un nom de projet doit contenir entre 1 et 200 octets UTF-8.</translation>
+    </message>
+    <message>
+        <source>Choose a different project name.</source>
+        <translation>Choisissez un autre nom de projet.</translation>
+    </message>
+    <message>
+        <source>Project rename failed</source>
+        <translation>Échec du renommage du projet</translation>
+    </message>
+    <message>
+        <source>HTTP %1 (%2)</source>
+        <translation>HTTP %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Verify repository</source>
+        <translation>Vérifier le dépôt</translation>
+    </message>
+    <message>
+        <source>Verified repository %1</source>
+        <translation>Dépôt %1 vérifié</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
     </message>
@@ -5477,14 +5729,6 @@ Créée : %5</translation>
     <message>
         <source>hydraulics, testing</source>
         <translation>hydraulique, test</translation>
-    </message>
-    <message>
-        <source>Already exists</source>
-        <translation>Existe déjà</translation>
-    </message>
-    <message>
-        <source>Choose a different project name.</source>
-        <translation>Choisissez un autre nom de projet.</translation>
     </message>
     <message>
         <source>Choose a different branch name.</source>

@@ -40,20 +40,6 @@ QColor tileColour(int z, int x, int y) {
   return QColor(40 * z, 10 + x * 9 % 240, 10 + y * 13 % 240);
 }
 
-class Directory final : public MapImageryProviderDirectory {
-public:
-  bool isProviderEnabled(const QString&) const override { return true; }
-  QString firstEnabledProviderId() const override { return QStringLiteral("p"); }
-  QString sourceForZoom(const QString&, int) const override { return QStringLiteral("src"); }
-  int maximumSourceZoom(const QString&) const override { return 19; }
-  bool sourceZoomRange(const QString&, int* minimum, int* maximum) const override {
-    *minimum = 0;
-    *maximum = 19;
-    return true;
-  }
-  QString builtinProviderId(MapProvider) const override { return QStringLiteral("p"); }
-};
-
 bool near(const QColor& a, const QColor& b, int tolerance = 3) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
          std::abs(a.blue() - b.blue()) <= tolerance;
@@ -150,7 +136,7 @@ protected:
     });
   }
 
-  Directory directory_;
+  test::OneSourceImageryDirectory directory_;
   std::unique_ptr<LocalHttpServer> server_;
   std::unique_ptr<MapTileRepository> tiles_;
   std::atomic<int> holdLevel_{-1};

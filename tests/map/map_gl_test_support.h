@@ -8,14 +8,18 @@
 #include <velto/map/map_bgfx_surface.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLayout>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 
@@ -96,6 +100,26 @@ inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 2000
     QThread::msleep(1);
   }
   return true;
+}
+
+// The widget's part of the whole X display, captured with ImageMagick's import and kept as
+// artifacts/<name>.png under the working folder (CI keeps them); null when the capture failed.
+inline QImage captureWidgetFromDisplay(const QWidget* widget, const QString& name) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("screen.png"));
+  QProcess import;
+  import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+  if (!import.waitForFinished(30000) || import.exitCode() != 0) {
+    ADD_FAILURE() << "import: " << import.readAllStandardError().toStdString();
+    return {};
+  }
+  const QImage shot = QImage(path)
+                          .copy(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()))
+                          .convertToFormat(QImage::Format_RGB32);
+  const QString folder = QDir::current().absoluteFilePath(QStringLiteral("artifacts"));
+  QDir().mkpath(folder);
+  shot.save(QStringLiteral("%1/%2.png").arg(folder, name));
+  return shot;
 }
 
 // Records the messages logged while it lives.

@@ -5,6 +5,7 @@
 
 #include <velto/map/interface_server_map.h>
 #include <velto/map/map_clock.h>
+#include <velto/map/map_model.h>
 #include <velto/map/map_terrain_tile.h>
 
 #include <QBuffer>
@@ -227,6 +228,21 @@ inline QImage generatedTileImage(int x, int y, int size = 256) {
   image.fill(QColor(x % 256, y % 256, (x * 7 + y * 13) % 256));
   return image;
 }
+
+// One imagery source, "src", for every zoom 0..19 and every provider.
+class OneSourceImageryDirectory final : public MapImageryProviderDirectory {
+public:
+  bool isProviderEnabled(const QString&) const override { return true; }
+  QString firstEnabledProviderId() const override { return QStringLiteral("p"); }
+  QString sourceForZoom(const QString&, int) const override { return QStringLiteral("src"); }
+  int maximumSourceZoom(const QString&) const override { return 19; }
+  bool sourceZoomRange(const QString&, int* minimum, int* maximum) const override {
+    *minimum = 0;
+    *maximum = 19;
+    return true;
+  }
+  QString builtinProviderId(MapProvider) const override { return QStringLiteral("p"); }
+};
 
 inline QByteArray encodeImage(const QImage& image, const char* format) {
   QByteArray bytes;

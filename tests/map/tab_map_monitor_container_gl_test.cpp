@@ -1,14 +1,17 @@
 #include "../app/hydraulic_data_test_support.h"
+#include "../app/network_test_support.h"
 #include "map_gl_test_support.h"
 #include "settings_test_support.h"
 
 #include <velto/app/hydraulic_data.h>
+#include <velto/app/shortcut_registry.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_widget.h>
 #include <velto/map/tab_map_monitor_container.h>
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,13 +27,7 @@ namespace velto::map {
 namespace {
 
 using test::waitFor;
-
-model::CoordinateWGS84 at(double longitude, double latitude) {
-  model::CoordinateWGS84 c;
-  c.longitude_deg = longitude;
-  c.latitude_deg = latitude;
-  return c;
-}
+using velto::test::at;
 
 class MapMonitorContainerGlTest : public ::testing::Test {
 protected:
@@ -98,6 +95,68 @@ TEST_F(MapMonitorContainerGlTest, ClicksSelectThroughTheNetworkModel) {
   QTest::mouseMove(container_->mapWidget(), *junction);
   EXPECT_TRUE(container_->networkHovered());
   EXPECT_EQ(container_->mapWidget()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// The HUD gets the first chance at a click: its zoom-in button zooms and nothing is selected.
+TEST_F(MapMonitorContainerGlTest, HudTakesAClickBeforeSelectionAndNavigation) {
+  const MapBgfxHudRect zoom = container_->surface()->mapView().hud().zoomPanelRect;
+  ASSERT_FALSE(zoom.isEmpty());
+  const QPoint zoomIn(int(zoom.x + zoom.width / 2), int(zoom.y + zoom.height / 4));
+  const double before = model_.view2dContinuousZoom();
+  const double longitude = model_.centerLon();
+  QSignalSpy selected(&data_, &app::HydraulicData::signalSelectedJunction);
+  QTest::mouseClick(container_->mapWidget(), Qt::LeftButton, Qt::NoModifier, zoomIn);
+  EXPECT_TRUE(waitFor([&] { return model_.view2dContinuousZoom() > before + 0.01; }))
+      << before << " " << model_.view2dContinuousZoom();
+  EXPECT_DOUBLE_EQ(model_.centerLon(), longitude) << "no pan";
+  EXPECT_EQ(selected.count(), 0);
+}
+
+// In 2D only a held button ends the hover; the globe's hold modifiers steer only on the globe.
+TEST_F(MapMonitorContainerGlTest, HoverIn2dEndsOnlyWithAHeldButton) {
+  const auto junction = findPoint([&](const MapBgfxEntityHit& hit) {
+    return hit.kind == app::InfrastructureEntity::Junction && hit.renderId != 0;
+  });
+  ASSERT_TRUE(junction.has_value()) << "no junction on the map";
+  const auto empty = findPoint([](const MapBgfxEntityHit& hit) { return hit.renderId == 0; });
+  ASSERT_TRUE(empty.has_value());
+  const Qt::KeyboardModifiers orbit = guiShortcutRegistry()->holdModifier(GuiHoldModifierId::GlobeOrbit);
+  struct Case {
+    const char* name;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+    bool hovered;
+  };
+  for (const Case& c :
+       {Case{"plain", Qt::NoButton, Qt::NoModifier, true}, Case{"orbit modifier", Qt::NoButton, orbit, true},
+        Case{"middle button", Qt::MiddleButton, Qt::NoModifier, false}}) {
+    QMouseEvent away(QEvent::MouseMove, QPointF(*empty),
+                     container_->mapWidget()->mapToGlobal(QPointF(*empty)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(container_->mapWidget(), &away);
+    ASSERT_FALSE(container_->networkHovered()) << c.name;
+    QMouseEvent over(QEvent::MouseMove, QPointF(*junction),
+                     container_->mapWidget()->mapToGlobal(QPointF(*junction)), Qt::NoButton, c.buttons,
+                     c.modifiers);
+    QCoreApplication::sendEvent(container_->mapWidget(), &over);
+    EXPECT_EQ(container_->networkHovered(), c.hovered) << c.name;
+  }
+}
+
+// The globe waits for the GPU device; the 2D map comes back at any time.
+TEST_F(MapMonitorContainerGlTest, HudSwitchesBetweenTheMapAndTheGlobe) {
+  QSignalSpy modes(&model_, &MapModel::viewModeChanged);
+  MapBgfxHud::Command command;
+  command.action = MapBgfxHud::Action::ShowGlobe;
+  ASSERT_TRUE(container_->surface()->mapView().backendReady());
+  container_->handleHudCommand(command);
+  EXPECT_EQ(model_.viewMode(), MapViewMode::Globe);
+  container_->handleHudCommand(command);
+  EXPECT_EQ(modes.count(), 1) << "already on the globe";
+  command.action = MapBgfxHud::Action::ShowMap2d;
+  container_->handleHudCommand(command);
+  EXPECT_EQ(model_.viewMode(), MapViewMode::View2d);
+  EXPECT_EQ(modes.count(), 2);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <QtGlobal>
@@ -48,6 +49,7 @@ namespace {
 using test::MessageLog;
 using test::waitFor;
 using Status = MapMonitorContainer::RendererStatusKind;
+constexpr int kDownloadPollMs = MapMonitorContainer::kDownloadActivityIntervalMs;
 
 class MapMonitorContainerTest : public ::testing::Test {
 protected:
@@ -148,6 +150,16 @@ TEST_F(MapMonitorContainerTest, FullscreenShortcutFollowsReadinessEditorModeAndC
   EXPECT_FALSE(container->fullscreenShortcut()->isEnabled()) << "capturing";
   registry->setShortcutCaptureActive(false);
   EXPECT_TRUE(container->fullscreenShortcut()->isEnabled());
+
+  // Switching on needs a shown container; switching off does not.
+  emit container->fullscreenShortcut()->activated();
+  EXPECT_FALSE(container->hudFullscreen()) << "hidden";
+  container->show();
+  emit container->fullscreenShortcut()->activated();
+  EXPECT_TRUE(container->hudFullscreen());
+  container->hide();
+  emit container->fullscreenShortcut()->activated();
+  EXPECT_FALSE(container->hudFullscreen());
 }
 
 TEST_F(MapMonitorContainerTest, FullscreenSwitchesSignalOnlyWhenTheContainerSwitched) {
@@ -232,6 +244,14 @@ TEST_F(MapMonitorContainerTest, InHudFullscreenKeysTryTheSidebarButtonsFirst) {
   container->applyMapFullscreen(true);
   press();
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MapMonitorContainerTest, GlobeWaitsForTheGpuDevice) {
+  const auto container = make();
+  reportReady(*container);
+  ASSERT_FALSE(container->surface()->mapView().backendReady());
+  hudAction(*container, MapBgfxHud::Action::ShowGlobe);
+  EXPECT_EQ(model_.viewMode(), MapViewMode::View2d);
 }
 
 TEST_F(MapMonitorContainerTest, DownloadCountersOfBothRepositoriesReachTheHud) {
@@ -414,6 +434,22 @@ TEST_F(MapMonitorContainerTest, PaletteChoicesAreSavedOnceAndReachTheSurfaceAtAc
   EXPECT_NE(view.symbology().linkPalette, NetworkSymbologyPalette::RedBlue);
   container->setEditorMode(false);
   EXPECT_EQ(view.symbology().linkPalette, NetworkSymbologyPalette::RedBlue);
+}
+
+// Without repositories and a GPS provider the polling, the HUD's cancels and their follow-up have
+// nothing to ask, and the HUD shows no counts and no position.
+TEST_F(MapMonitorContainerTest, NoRepositoriesAndNoGpsLeaveTheHudEmpty) {
+  const auto container = make();
+  const MapBgfxMapView& view = container->surface()->mapView();
+  reportReady(*container);
+  EXPECT_TRUE(container->downloadActivityTimer()->isActive());
+  hudAction(*container, MapBgfxHud::Action::CancelTileDownloads);
+  hudAction(*container, MapBgfxHud::Action::CancelTerrainDownloads);
+  QTest::qWait(kDownloadPollMs + 50);
+  EXPECT_EQ(view.hud().mapTileActive + view.hud().mapTileQueued + view.hud().terrainActive +
+                view.hud().terrainQueued,
+            0);
+  EXPECT_FALSE(view.hud().gpsValid);
 }
 
 TEST_F(MapMonitorContainerTest, MetricChosenBeforeTheRendererIsReadyGoesToTheDockLegend) {

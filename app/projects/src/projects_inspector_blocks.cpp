@@ -272,13 +272,22 @@ void BranchInspectorRelations::populate(const ProjectPreviewData* project,
     if (const QStringList* links = parents.value(id))
       stack.append(*links);
   }
+  // The rows go in as one insertion: a long history would otherwise pay a model insertion per
+  // row.
+  QStringList labels;
+  QList<const ProjectPreviewRevision*> listed;
   for (const ProjectPreviewRevision& revision : project->revisions) {
     if (!visited.contains(revision.id))
       continue;
-    QListWidgetItem* row = relationRow(relationList, QStringLiteral("r:") + revision.id);
-    row->setText(ZoftaIdentity::shortLabel(revision.id));
-    if (revision.id == branch->headRevisionId)
-      row->setData(kRelationNameRole, ZoftaIdentity::shortLabel(revision.id));
+    labels.append(ZoftaIdentity::shortLabel(revision.id));
+    listed.append(&revision);
+  }
+  relationList->insertItems(0, labels);
+  for (qsizetype i = 0; i < listed.size(); ++i) {
+    QListWidgetItem* row = relationList->item(int(i));
+    row->setData(kRelationKeyRole, QStringLiteral("r:") + listed[i]->id);
+    if (listed[i]->id == branch->headRevisionId)
+      row->setData(kRelationNameRole, labels[i]);
   }
   refreshLanguage();
 }

@@ -219,6 +219,7 @@ void ProjectsWidget::buildFrame() {
   splitter->setStretchFactor(1, 1);
 
   buildInspectorDock(dockHost);
+  connectConnectionEditor();
 
   connect(refreshButton, &QPushButton::clicked, this, &ProjectsWidget::connectSource);
   connect(personalCheckbox, &QCheckBox::toggled, this, &ProjectsWidget::setPersonalServer);
@@ -266,9 +267,6 @@ void ProjectsWidget::retranslate() {
   emptyAddDatabaseButton->setToolTip(
       QCoreApplication::translate("ProjectsWidget", "Configure a local or remote database"));
   inspectorDock->setWindowTitle(QCoreApplication::translate("ProjectsWidget", "Project Inspector"));
-  refreshButton->setText(QCoreApplication::translate("ProjectsWidget", "Refresh catalogue"));
-  personalCheckbox->setText(QCoreApplication::translate("ProjectsWidget", "Personal working database"));
-  deleteConnectionButton->setText(QCoreApplication::translate("ProjectsWidget", "Delete connection"));
   projectInspector->deleteProjectButton->setText(
       QCoreApplication::translate("ProjectsWidget", "Delete project…"));
   projectInspector->deleteProjectButton->setToolTip(

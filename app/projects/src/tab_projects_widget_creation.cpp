@@ -58,6 +58,9 @@ void ProjectsWidget::buildCreationForms() {
   connect(branchForm->tagsEdit, &QLineEdit::textChanged, this, revalidate);
   connect(branchForm->descriptionEdit, &QTextEdit::textChanged, this, revalidate);
   connect(branchForm->sourceCombo, &QComboBox::currentIndexChanged, this, revalidate);
+}
+
+void ProjectsWidget::connectCreationCommands() {
   for (ProjectsInspectorPanel* panel : std::initializer_list<ProjectsInspectorPanel*>{
            databaseInspector, projectInspector, branchInspector, revisionInspector}) {
     connect(panel->createButton, &QPushButton::clicked, this, &ProjectsWidget::submitCreation);

@@ -135,32 +135,12 @@ void ProjectsWidget::buildInspectorDock(QMainWindow* dockHost) {
     overviewStack->addWidget(page);
   overviewLayout->addWidget(overviewStack);
 
-  // The connection settings of a database; the connection editor joins this page.
+  // The connection settings of a database or a new connection.
   connectionTabPage = new QWidget(inspectorTabs);
   connectionTabPage->setObjectName(QStringLiteral("projectsInspectorConnectionPage"));
   auto* connectionPageLayout = new QVBoxLayout(connectionTabPage);
   connectionPageLayout->setContentsMargins(0, 12, 0, 4);
-  auto* connection = new QWidget(connectionTabPage);
-  connection->setObjectName(QStringLiteral("projectsInspectorConnection"));
-  auto* connectionLayout = new QVBoxLayout(connection);
-  connectionLayout->setContentsMargins(0, 0, 0, 0);
-  previewStatus = wrappingLabel(connection, "serversPreviewStatus");
-  refreshButton = new QPushButton(connection);
-  refreshButton->setObjectName(QStringLiteral("projectsSourceRefreshButton"));
-  serverOptions = new QWidget(connection);
-  serverOptions->setObjectName(QStringLiteral("projectServerOptions"));
-  auto* optionsLayout = new QVBoxLayout(serverOptions);
-  optionsLayout->setContentsMargins(0, 0, 0, 0);
-  personalCheckbox = new QCheckBox(serverOptions);
-  personalCheckbox->setObjectName(QStringLiteral("projectsPersonalServerCheckbox"));
-  deleteConnectionButton = new QPushButton(serverOptions);
-  deleteConnectionButton->setObjectName(QStringLiteral("projectsDeleteConnectionButton"));
-  optionsLayout->addWidget(personalCheckbox);
-  optionsLayout->addWidget(deleteConnectionButton);
-  connectionLayout->addWidget(previewStatus);
-  connectionLayout->addWidget(refreshButton);
-  connectionLayout->addWidget(serverOptions);
-  connectionPageLayout->addWidget(connection);
+  connectionPageLayout->addWidget(buildConnectionEditor(connectionTabPage));
   connectionPageLayout->addStretch(1);
 
   revisionDetailsPage = new QWidget(inspectorTabs);
@@ -271,6 +251,9 @@ void ProjectsWidget::updateInspector() {
   const ProjectServerProfile* profile = currentServer();
   const bool busy = writer->isBusy();
   const int kind = selectionKind;
+  // The walk that finds a revision's branch runs once per refresh.
+  const ProjectPreviewBranch* inspected =
+      kind == Head || kind == Revision ? inspectedRevisionBranch() : nullptr;
 
   ProjectsInspectorPresentation shown;
   switch (kind) {
@@ -289,7 +272,7 @@ void ProjectsWidget::updateInspector() {
       shown = Presentations::head(currentBranch(), project);
       break;
     case Revision:
-      shown = Presentations::revision(selectedRevision(), project, inspectedRevisionBranch());
+      shown = Presentations::revision(selectedRevision(), project, inspected);
       break;
     case NewConnection:
       shown = Presentations::newDatabase();
@@ -342,7 +325,7 @@ void ProjectsWidget::updateInspector() {
     overview->descriptionEdit->setEnabled(true);
     overview->descriptionEdit->setReadOnly(true);
   } else if (revisionLike) {
-    const bool branchEditable = inspectedRevisionBranch() && !busy;
+    const bool branchEditable = inspected && !busy;
     revisionOverview->present(shown.name, shown.tags, shown.description, shown.identity, true, true);
     setEditorRights(revisionOverview->nameEdit, revisionOverview->tagsEdit, revisionOverview->descriptionEdit,
                     branchEditable, false);
@@ -375,6 +358,8 @@ void ProjectsWidget::updateInspector() {
   updateInspectorTabs();
   if (!keepNetworkSummary)
     refreshNetworkSummary();
+  else if (revisionLike)
+    refreshNetworkHeading(inspected);
 
   ProjectsInspectorPanel* panel = databaseInspector;
   if (kind == Project)
@@ -538,12 +523,15 @@ void ProjectsWidget::updateButtons() {
     applyCommandSlot(widget, *commandSlot);
   revisionInspector->createBranchButton->setToolTip(state.revisionCreateBranchToolTip);
   networkOverview->openButton->setText(state.openNetworkText);
-  refreshNetworkActionText();
-  refreshCommitLabels();
+  applyNetworkActionText(state);
+  applyCommitLabels(state);
 }
 
 void ProjectsWidget::refreshNetworkActionText() {
-  const ProjectCommandState state = computeProjectCommandState(commandInputs());
+  applyNetworkActionText(computeProjectCommandState(commandInputs()));
+}
+
+void ProjectsWidget::applyNetworkActionText(const ProjectCommandState& state) {
   networkOverview->deleteButton->setText(state.deleteRevisionText);
   networkOverview->deleteButton->setToolTip(state.deleteRevisionToolTip);
   networkOverview->importButton->setToolTip(state.importToolTip);
@@ -551,7 +539,10 @@ void ProjectsWidget::refreshNetworkActionText() {
 }
 
 void ProjectsWidget::refreshCommitLabels() {
-  const ProjectCommandState state = computeProjectCommandState(commandInputs());
+  applyCommitLabels(computeProjectCommandState(commandInputs()));
+}
+
+void ProjectsWidget::applyCommitLabels(const ProjectCommandState& state) {
   revisionOverview->statusLabel->setText(state.headStatusLine);
   revisionInspector->commitButton->setText(state.commitText);
   revisionInspector->commitButton->setToolTip(state.commitToolTip);
@@ -588,12 +579,7 @@ void ProjectsWidget::refreshNetworkSummary() {
     return;
   const ProjectPreviewData* project = currentProject();
   const ProjectPreviewBranch* branch = inspectedRevisionBranch();
-  networkOverview->branchLabel->setText(
-      QCoreApplication::translate("ProjectsWidget", "Branch: %1")
-          .arg(branch ? branch->name : QCoreApplication::translate("ProjectsWidget", "Unknown")));
-  networkOverview->stateLabel->setText(
-      kind == Head ? QCoreApplication::translate("ProjectsWidget", "Writable HEAD")
-                   : QCoreApplication::translate("ProjectsWidget", "Immutable revision"));
+  refreshNetworkHeading(branch);
   networkOverview->clearCounts();
   networkOverview->setStatus({QStringLiteral(QT_TRANSLATE_NOOP("ProjectsWidget", "Checking network…")), {}});
   if (!project || !branch || !project->fromDatabase) {
@@ -633,6 +619,15 @@ void ProjectsWidget::refreshNetworkSummary() {
       [this, generation, projectId = project->projectId, branchName = branch->name] {
         readCommittedNetworkSummary(generation, projectId, branchName, QString());
       });
+}
+
+void ProjectsWidget::refreshNetworkHeading(const ProjectPreviewBranch* branch) {
+  networkOverview->branchLabel->setText(
+      QCoreApplication::translate("ProjectsWidget", "Branch: %1")
+          .arg(branch ? branch->name : QCoreApplication::translate("ProjectsWidget", "Unknown")));
+  networkOverview->stateLabel->setText(
+      selectionKind == Head ? QCoreApplication::translate("ProjectsWidget", "Writable HEAD")
+                            : QCoreApplication::translate("ProjectsWidget", "Immutable revision"));
 }
 
 void ProjectsWidget::readCommittedNetworkSummary(int generation, const QString& projectId,

@@ -5,14 +5,9 @@
 
 namespace velto::app {
 
-// Fills the connection editor for a database or a new connection and refreshes its fields.
-void ProjectsWidget::presentConnectionEditor() {
-  // Intentionally empty until the connection editor joins the page.
-}
-
 // Connects the creation buttons, the editors' edits, the deletions and the network commands.
 void ProjectsWidget::connectInspectorCommands() {
-  // Intentionally empty until those commands join the page.
+  connectCreationCommands();
 }
 
 // The network block's delete for an unborn HEAD (the branch) and a revision (later history).

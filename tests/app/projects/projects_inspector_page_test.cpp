@@ -477,6 +477,36 @@ TEST_F(InspectorPage, CommandButtonsShowTheCommandStateOfEachSelection) {
   EXPECT_TRUE(in<QPushButton>("projectsRevisionOverviewForm", "projectsHeadInspectorCommit")->isHidden());
 }
 
+TEST_F(InspectorPage, RevisionHistoryJumpsToTheHeadRevisionOrOnlyFocusesTheGraph) {
+  page->select(ProjectsWidget::Branch, branchKey("draft"));
+  page->showRevisionHistory();
+  EXPECT_EQ(page->currentSelectionKind(), ProjectsWidget::Branch);
+  page->select(ProjectsWidget::Branch, branchKey("side"));
+  page->findChild<QDockWidget*>("projectsInspectorDock")->hide();
+  QMetaObject::invokeMethod(page.get(), "showRevisionHistory");
+  EXPECT_EQ(page->currentSelectionKind(), ProjectsWidget::Revision);
+  EXPECT_EQ(page->currentSelectionId(), s1);
+  EXPECT_FALSE(page->findChild<QDockWidget*>("projectsInspectorDock")->isHidden());
+}
+
+// Kinds and keys that no selection has fall back to the empty inspector, without a crash.
+TEST_F(InspectorPage, UnknownKindsAndOddKeysShowTheEmptyInspector) {
+  for (int kind : {-1, 9}) {
+    SCOPED_TRACE(kind);
+    page->select(kind, QString(10000, QLatin1Char('x')));
+    EXPECT_EQ(tabTitles(tabs), QStringList({"Overview"}));
+    EXPECT_EQ(page->findChild<QLabel*>("projectsInspectorTitle")->text(), "Inspector");
+    EXPECT_EQ(page->findChild<QLabel*>("projectsInspectorSubtitle")->text(),
+              "Select a server, project, branch, or revision.");
+  }
+  page->select(ProjectsWidget::Project, projectKey);
+  for (const QString& key :
+       {QString(), QString("b:"), QString("r:") + QString(10000, QLatin1Char('r')), QString("p")})
+    page->activateInspectorRelation(key);
+  EXPECT_EQ(page->currentSelectionKind(), ProjectsWidget::Project);
+  EXPECT_EQ(page->currentSelectionId(), projectKey);
+}
+
 TEST_F(InspectorPage, TheRevisionsNetworkSummaryArrivesFromTheDatabase) {
   selectRevision("main", r1);
   auto* status = page->findChild<QLabel*>("projectsNetworkOverviewSummaryStatus");
@@ -529,6 +559,11 @@ TEST_F(InspectorPage, GermanAndArabicRetranslateTheDockLiveWithAScreenshotPerKin
     }
     EXPECT_EQ(ancestry->item(0)->text(),
               QCoreApplication::translate("ProjectsWidget", "Parent · %1").arg(r1.right(12)));
+    EXPECT_EQ(page->findChild<QLabel*>("projectsNetworkOverviewBranch")->text(),
+              QCoreApplication::translate("ProjectsWidget", "Branch: %1").arg("main"));
+    EXPECT_EQ(page->findChild<QLabel*>("projectsNetworkOverviewState")->text(),
+              QCoreApplication::translate("ProjectsWidget", "Immutable revision"));
+    EXPECT_NE(page->findChild<QLabel*>("projectsNetworkOverviewState")->text(), "Immutable revision");
     EXPECT_EQ(dock->layoutDirection(), std::string(code) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
     EXPECT_TRUE(dock->grab().toImage().save(folder + "/inspector-revision-" + code + ".png"));
   }

@@ -8,6 +8,7 @@
 #include <velto/map_server/embedded_zofta_host.h>
 
 #include "disk_gui_store.h"
+#include "page_fixture.h"
 #include "scoped_env.h"
 #include "scripted_http_server.h"
 
@@ -28,24 +29,10 @@ namespace {
 
 const QJsonObject kGraphAuthor{{"id", "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"}, {"name", "Engineer"}};
 
-QJsonObject apiCall(const QString& base, const QByteArray& verb, const QString& path,
-                    const QJsonObject& body = {}) {
-  QNetworkAccessManager manager;
-  QNetworkRequest request(QUrl(base + "/zofta/v1" + path));
-  request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-  QNetworkReply* reply = verb == "GET"
-                             ? manager.get(request)
-                             : manager.sendCustomRequest(request, verb, QJsonDocument(body).toJson());
-  test::spinUntil([&] { return reply->isFinished(); });
-  const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-  delete reply;
-  return answer;
-}
-
 // The database's heads of a project: branch name -> (branch id, revision id).
 QHash<QString, QPair<QString, QString>> headsOf(const QString& base, const QString& project) {
   QHash<QString, QPair<QString, QString>> heads;
-  const QJsonObject graph = apiCall(base, "GET", "/projects/" + project + "/revision-graph?limit=1000");
+  const QJsonObject graph = test::call(base, "GET", "/projects/" + project + "/revision-graph?limit=1000");
   for (const QJsonValue& value : graph.value("heads").toArray()) {
     const QJsonObject head = value.toObject();
     heads.insert(head.value("branch").toString(),
@@ -64,28 +51,28 @@ QString commitOn(const QString& base, const QString& project, const QString& bra
                            {"kind", 3},
                            {"references", QJsonArray()},
                            {"payloadBase64", QString::fromLatin1(QByteArray::number(serial).toBase64())}};
-  return apiCall(base, "POST", "/projects/" + project + "/branches/" + branch + "/model-commits",
-                 {{"expectedHead", headsOf(base, project).value(branch).second},
-                  {"changes", QJsonArray{change}},
-                  {"author", kGraphAuthor},
-                  {"message", QStringLiteral("edit %1").arg(serial)}})
+  return test::call(base, "POST", "/projects/" + project + "/branches/" + branch + "/model-commits",
+                    {{"expectedHead", headsOf(base, project).value(branch).second},
+                     {"changes", QJsonArray{change}},
+                     {"author", kGraphAuthor},
+                     {"message", QStringLiteral("edit %1").arg(serial)}})
       .value("id")
       .toString();
 }
 
 void forkFrom(const QString& base, const QString& project, const QString& name, const QString& from) {
-  apiCall(base, "POST", "/projects/" + project + "/branches",
-          {{"name", name}, {"fromBranchId", headsOf(base, project).value(from).first}});
+  test::call(base, "POST", "/projects/" + project + "/branches",
+             {{"name", name}, {"fromBranchId", headsOf(base, project).value(from).first}});
 }
 
 void mergeInto(const QString& base, const QString& project, const QString& target, const QString& source) {
   const auto heads = headsOf(base, project);
-  apiCall(base, "POST", "/projects/" + project + "/merges",
-          {{"target", target},
-           {"source", source},
-           {"expectedTargetHead", heads.value(target).second},
-           {"expectedSourceHead", heads.value(source).second},
-           {"author", kGraphAuthor}});
+  test::call(base, "POST", "/projects/" + project + "/merges",
+             {{"target", target},
+              {"source", source},
+              {"expectedTargetHead", heads.value(target).second},
+              {"expectedSourceHead", heads.value(source).second},
+              {"author", kGraphAuthor}});
 }
 
 const ProjectGraphNode* shownNode(const ProjectRevisionGraph& graph, const QString& id) {
@@ -116,10 +103,10 @@ TEST(ProjectsPageGraph, ACatalogueBuiltOverHttpShowsWholeOrByHeadsSelectsOnClick
   ASSERT_FALSE(url.isEmpty()) << error.toStdString();
 
   // main with a long run, a feature merged back, and a hotfix forked off the merged line.
-  const QString zone =
-      apiCall(url, "POST", "/projects", {{"name", "Zone A"}, {"author", kGraphAuthor}, {"message", "first"}})
-          .value("id")
-          .toString();
+  const QString zone = test::call(url, "POST", "/projects",
+                                  {{"name", "Zone A"}, {"author", kGraphAuthor}, {"message", "first"}})
+                           .value("id")
+                           .toString();
   ASSERT_FALSE(zone.isEmpty());
   int serial = 1;
   for (int i = 0; i < 6; ++i)
@@ -137,7 +124,7 @@ TEST(ProjectsPageGraph, ACatalogueBuiltOverHttpShowsWholeOrByHeadsSelectsOnClick
     commitOn(url, zone, "hotfix", serial++);
   for (int i = 0; i < 4; ++i)
     commitOn(url, zone, "main", serial++);
-  const int revisions = apiCall(url, "GET", "/projects/" + zone + "/revision-graph?limit=1000")
+  const int revisions = test::call(url, "GET", "/projects/" + zone + "/revision-graph?limit=1000")
                             .value("revisions")
                             .toArray()
                             .size();

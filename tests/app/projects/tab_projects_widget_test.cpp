@@ -13,7 +13,7 @@
 
 #include "catalogue_fixture.h"
 #include "disk_gui_store.h"
-#include "scoped_env.h"
+#include "page_fixture.h"
 #include "scripted_http_server.h"
 
 #include <QApplication>
@@ -43,57 +43,16 @@
 namespace velto::app {
 namespace {
 
+using test::call;
+using test::createProject;
 using test::DiskGuiStore;
+using test::LockHolder;
+using test::PageDataHome;
 using test::ScriptedReply;
 using test::ScriptedRequest;
+using test::ServedDatabase;
 using test::spinUntil;
-
-const QJsonObject kAuthor{{"id", "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"}, {"name", "Engineer"}};
-
-// A data location of its own, so that the built-in local database starts fresh.
-class PageDataHome {
-public:
-  PageDataHome() : env_("XDG_DATA_HOME", directory_.path().toStdString()) {}
-  QString path(const QString& name) const { return directory_.path() + "/" + name; }
-
-private:
-  QTemporaryDir directory_;
-  velto::test::ScopedEnv env_;
-};
-
-// Blocking JSON calls to a database's API.
-QJsonObject call(const QString& base, const QByteArray& verb, const QString& path,
-                 const QJsonObject& body = {}) {
-  QNetworkAccessManager manager;
-  QNetworkRequest request(QUrl(base + "/zofta/v1" + path));
-  request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-  QNetworkReply* reply = verb == "GET"
-                             ? manager.get(request)
-                             : manager.sendCustomRequest(request, verb, QJsonDocument(body).toJson());
-  spinUntil([&] { return reply->isFinished(); });
-  const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-  delete reply;
-  return answer;
-}
-
-QString createProject(const QString& base, const QString& name) {
-  return call(base, "POST", "/projects", {{"name", name}, {"author", kAuthor}, {"message", "first"}})
-      .value("id")
-      .toString();
-}
-
-// An embedded database in this process for a fresh directory: its base URL and identity.
-struct EmbeddedDatabase {
-  QString url;
-  QString id;
-};
-EmbeddedDatabase startEmbedded(const QString& directory) {
-  EmbeddedDatabase database;
-  QString error;
-  database.url = velto::map_server::embeddedZoftaEndpoint(directory, false, &database.id, &error);
-  EXPECT_FALSE(database.url.isEmpty()) << error.toStdString();
-  return database;
-}
+using test::startEmbedded;
 
 quint16 portOf(const QString& url) {
   return static_cast<quint16>(QUrl(url).port());
@@ -197,7 +156,7 @@ struct FrontServer {
 TEST(ProjectsPage, AFirstHourFromAnEmptyStoreToARemovedRemoteDatabase) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase other = startEmbedded(home.path("other"));
+  const ServedDatabase other = startEmbedded(home.path("other"));
   createProject(other.url, "Mains");
   FrontServer front(portOf(other.url));
   store({remote("Office", other.id, front.server.url() + "/")});
@@ -287,8 +246,8 @@ TEST(ProjectsPage, AFailingTransportRetriesWithBackOff) {
 TEST(ProjectsPage, ASwappedRepositoryIsRefusedAndItsProjectsKept) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase first = startEmbedded(home.path("first"));
-  const EmbeddedDatabase second = startEmbedded(home.path("second"));
+  const ServedDatabase first = startEmbedded(home.path("first"));
+  const ServedDatabase second = startEmbedded(home.path("second"));
   createProject(first.url, "Old town");
   createProject(second.url, "Elsewhere");
   FrontServer front(portOf(first.url));
@@ -308,7 +267,7 @@ TEST(ProjectsPage, ASwappedRepositoryIsRefusedAndItsProjectsKept) {
 TEST(ProjectsPage, APendingConnectionIsPromotedOrDroppedAsADuplicate) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  const ServedDatabase database = startEmbedded(home.path("db"));
   createProject(database.url, "Pumps");
   struct Case {
     const char* what;
@@ -392,7 +351,7 @@ TEST(ProjectsPage, AStoppedDatabaseBecomesUnstableThenUnavailableAndRecovers) {
 TEST(ProjectsPage, AForeignModelCodecIsIncompatibleAfterTwoPolls) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  const ServedDatabase database = startEmbedded(home.path("db"));
   FrontServer front(portOf(database.url));
   store({remote("Foreign", database.id, front.server.url())});
   ProjectsWidget page(nullptr, ProjectsTimings{.healthPollMs = 100});
@@ -417,7 +376,7 @@ TEST(ProjectsPage, AForeignModelCodecIsIncompatibleAfterTwoPolls) {
 TEST(ProjectsPage, RefusedPersonalSelectionsChangeNothing) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  const ServedDatabase database = startEmbedded(home.path("db"));
   FrontServer front(portOf(database.url));
   store({remote("Office", database.id, front.server.url())});
   ProjectsWidget page;
@@ -501,8 +460,8 @@ TEST(ProjectsPage, RefusedPersonalSelectionsChangeNothing) {
 TEST(ProjectsPage, AStaleSecondToggleWinsAndAPendingProfileStaysUnmarked) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase first = startEmbedded(home.path("first"));
-  const EmbeddedDatabase second = startEmbedded(home.path("second"));
+  const ServedDatabase first = startEmbedded(home.path("first"));
+  const ServedDatabase second = startEmbedded(home.path("second"));
   FrontServer slow(portOf(first.url));
   slow.override = [&](const ScriptedRequest& request) -> std::optional<ScriptedReply> {
     if (request.path() != "/zofta/v1/repository/tracking")
@@ -535,45 +494,10 @@ TEST(ProjectsPage, AStaleSecondToggleWinsAndAPendingProfileStaysUnmarked) {
   EXPECT_EQ(disk.payloads(), files);
 }
 
-// A child process that holds the GUI store's owner lock until it is killed.
-class LockHolder {
-public:
-  explicit LockHolder(const DiskGuiStore& store) {
-    std::array<int, 2> ready{};
-    EXPECT_EQ(::pipe(ready.data()), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      auto own = velto::config::OwnerStore::open(store.root(), velto::config::OpenOptions{});
-      // The session keeps the lock for as long as it lives, so it must outlive the wait below.
-      std::optional<velto::config::Result<velto::config::OwnerSession>> session;
-      if (own.ok())
-        session.emplace(own->lock());
-      const char signal = session && session->ok() ? 'y' : 'n';
-      (void)!::write(ready[1], &signal, 1);
-      while (true)
-        ::pause();
-    }
-    ::close(ready[1]);
-    char signal = 0;
-    EXPECT_EQ(::read(ready[0], &signal, 1), 1);
-    ::close(ready[0]);
-    EXPECT_EQ(signal, 'y');
-  }
-  ~LockHolder() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-
-private:
-  pid_t pid_ = -1;
-};
-
 TEST(ProjectsPage, ARemovalThatCannotBeSavedRestoresTheConnectionAndStartsItAgain) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  const ServedDatabase database = startEmbedded(home.path("db"));
   createProject(database.url, "Valves");
   store({remote("Kept", database.id, database.url)});
   ProjectsWidget page;
@@ -603,7 +527,7 @@ TEST(ProjectsPage, ARemovalThatCannotBeSavedRestoresTheConnectionAndStartsItAgai
 TEST(ProjectsPage, ABusyWriterSuspendsStartLoadAndRefresh) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase database = startEmbedded(home.path("db"));
+  const ServedDatabase database = startEmbedded(home.path("db"));
   FrontServer front(portOf(database.url));
   // A database that never answers: a write to it stays at its identity check.
   auto silent = std::make_unique<test::ScriptedHttpServer>([](const ScriptedRequest&) {
@@ -667,7 +591,7 @@ QTreeWidgetItem* rowOf(QTreeWidget* tree, const QString& key) {
 TEST(ProjectsPage, TheExplorerLabelsRowsAndRemembersExpansion) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const ServedDatabase office = startEmbedded(home.path("office"));
   createProject(office.url, "Zone A");
   createProject(office.url, "Zone B");
   ProjectServerProfile pending = remote("Pending", test::uuid(31), "http://127.0.0.1:9");
@@ -704,7 +628,7 @@ TEST(ProjectsPage, TheExplorerLabelsRowsAndRemembersExpansion) {
 TEST(ProjectsPage, ProjectRowsKeepTheirExpansionAcrossReloads) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const ServedDatabase office = startEmbedded(home.path("office"));
   const QString first = createProject(office.url, "Zone A");
   const QString second = createProject(office.url, "Zone B");
   store({remote("Office", office.id, office.url)});
@@ -736,8 +660,8 @@ TEST(ProjectsPage, ProjectRowsKeepTheirExpansionAcrossReloads) {
 TEST(ProjectsPage, EditableHeadsListThePersonalDatabasesBranchesInNameOrder) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase builtin = startEmbedded(QDir::cleanPath(defaultLocalZoftaPath()));
-  const EmbeddedDatabase shared = startEmbedded(home.path("shared"));
+  const ServedDatabase builtin = startEmbedded(QDir::cleanPath(defaultLocalZoftaPath()));
+  const ServedDatabase shared = startEmbedded(home.path("shared"));
   const QString upper = createProject(builtin.url, "Alpha");
   const QString lower = createProject(builtin.url, "alpha");
   createProject(builtin.url, "Beta");
@@ -778,7 +702,7 @@ TEST(ProjectsPage, EditableHeadsListThePersonalDatabasesBranchesInNameOrder) {
 TEST(ProjectsPage, ABusyWriterRefusesOnlySelectionsThatSwitchDatabase) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const ServedDatabase office = startEmbedded(home.path("office"));
   const QString first = createProject(office.url, "Zone A");
   const QString second = createProject(office.url, "Zone B");
   auto silent = std::make_unique<test::ScriptedHttpServer>([](const ScriptedRequest&) {
@@ -922,7 +846,7 @@ TEST(ProjectsPage, SwitchesLanguageLiveAndRunsRightToLeftInArabic) {
 TEST(ProjectsPage, TheGraphHoldsOneRevisionCardPerRevisionOfAVisibleDatabase) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const ServedDatabase office = startEmbedded(home.path("office"));
   const QString first = createProject(office.url, "Zone A");
   createProject(office.url, "Zone B");
   store({remote("Office", office.id, office.url)});
@@ -954,7 +878,7 @@ TEST(ProjectsPage, ScreensOfTheFirstStartAGreenAndARedDatabaseAndNoProjects) {
                              ? qEnvironmentVariable("VELTO_TEST_ARTEFACTS")
                              : QDir::tempPath() + "/velto-projects-page-screens";
   ASSERT_TRUE(QDir().mkpath(folder));
-  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const ServedDatabase office = startEmbedded(home.path("office"));
   createProject(office.url, "Zone A");
   ProjectServerProfile broken = remote("Unreachable", test::uuid(41), "http://10.0.0.1:8080");
   broken.wireGuardProfileId = "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a70";
@@ -1018,7 +942,7 @@ TEST(ProjectsPage, CollapsingTheExplorerHandsItsHeightToTheSpacer) {
 TEST(ProjectsPage, AFinishedWriteReloadsAndSelectsTheWrittenProject) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const ServedDatabase office = startEmbedded(home.path("office"));
   createProject(office.url, "Zone A");
   store({remote("Office", office.id, office.url)});
   ProjectsWidget page;
@@ -1109,7 +1033,7 @@ TEST(ProjectsPage, RepositoryRequestsEndInTheApiBaseWhateverTheEndpointsSuffix) 
 TEST(ProjectsPage, OnlyATunnelledSourceLendsItsConnectionForCheckouts) {
   PageDataHome home;
   DiskGuiStore disk;
-  const EmbeddedDatabase office = startEmbedded(home.path("office"));
+  const ServedDatabase office = startEmbedded(home.path("office"));
   ProjectServerProfile tunnelled = remote("Tunnelled", test::uuid(71), "http://10.0.0.1:8080");
   tunnelled.wireGuardProfileId = "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a70";
   const ProjectServerProfile direct = remote("Direct", office.id, office.url);

@@ -112,6 +112,8 @@ public:
   int symbologyFullApplies() const { return fullApplies_; }
   int symbologyFastApplies() const { return fastApplies_; }
   bool symbologyRefreshPending() const { return refreshPending_; }
+  // Runs a coalesced size refresh now rather than at the end of its interval.
+  void flushSymbologyRefresh() { runVisualControlRefresh(); }
 
   // Runs the renderer start watchdog now (tests: the watchdog interval is long).
   void fireRendererWatchdogForTest() { onRendererWatchdog(); }
@@ -196,7 +198,7 @@ private:
   bool networkHovered_ = false;
   Qt::CursorShape hudCursor_ = Qt::ArrowCursor;
   bool nodeDecluttering_ = true;
-  int backgroundOpacity_ = 100;
+  int backgroundOpacity_ = 0;
   int iconSizePercent_ = 100;
   app::InfrastructureEntity selectedKind_ = app::InfrastructureEntity::None;
   QUuid selectedUuid_;

@@ -26,6 +26,7 @@ class HttpHealthMonitor;
 class QCheckBox;
 class QDockWidget;
 class QLabel;
+class QLineEdit;
 class QNetworkReply;
 class QNetworkRequest;
 class QMainWindow;
@@ -44,10 +45,12 @@ class BranchInspectorRelations;
 class DatabaseInspector;
 class DatabaseInspectorOverview;
 class DatabaseInspectorRelations;
+class DatabaseInspectorConnection;
 struct HeadCommandMessage;
 struct HeadCommandTarget;
 struct NetworkSummaryView;
 struct ProjectCommandInputs;
+struct ProjectCommandState;
 class ProjectInspector;
 class ProjectInspectorOverview;
 class ProjectInspectorRelations;
@@ -65,6 +68,7 @@ struct ProjectGraphNode;
 class ProjectSourceReader;
 class ProjectSourceWriter;
 class ZoftaConnection;
+struct RepositoryProbeResult;
 
 // The page's timer periods, in one place so that tests can shorten them.
 struct ProjectsTimings {
@@ -168,6 +172,18 @@ public:
   void deleteConnection();
   void reportServerSaveFailure();
 
+  // The new-connection form: opened empty, verified (remote: the identity request; local: the
+  // embedded database) before a profile is saved, or saved pending when the user says so.
+  void createServer();
+  void saveNewSource();
+  void cancelNewSource();
+  // Shows, hides and enables the connection editor's fields for the selection and its type.
+  void updateSourceFields();
+  // Makes what the user edited in the inspector stick: a database's profile (saved, its source
+  // restarted when the way to reach it changed), a database project's name (renamed through the
+  // database) or a demonstration project's or branch's texts (in place).
+  void applyInspectorEdits();
+
   // Commit of the inspected HEAD's saved draft (or the reconciliation of a recorded one) and the
   // discard of its draft, both on the personal database. The typed message is kept per branch key.
   void commitSelectedHead();
@@ -187,6 +203,8 @@ public:
   void activateInspectorRelation(const QString& key);
   ProjectCommandInputs commandInputs() const;
   int openCreationMode() const { return creationMode; }
+  // Makes the dock describe the current selection or creation form; after every change of them.
+  void updateInspector();
   // Creation of a project (false) or a branch (true) through the inspector's forms: opened for
   // the current selection, revalidated after every edit, submitted once through the catalogue
   // writer (or at once in a demonstration database), closed by Cancel or a finished write.
@@ -222,6 +240,7 @@ protected:
 private:
   void buildFrame();
   void buildCreationForms();
+  void connectCreationCommands();  // the Create, Cancel and "Create …" buttons of the dock
   void createProject();
   void createBranch();
   void retranslate();
@@ -247,13 +266,39 @@ private:
   void appendProjectNodes(QList<ProjectGraphNode>& nodes, const ProjectPreviewData& project,
                           const QString& serverId, bool demonstration);
   void buildInspectorDock(QMainWindow* dockHost);
-  void updateInspector();
   void updateInspectorTabs();
   void updateButtons();
+  QWidget* buildConnectionEditor(QWidget* parent);
+  // The form's Create and Cancel, the name mirrors and the overview edits of the inspector.
+  void connectConnectionEditor();
+  void persistNewSource(ProjectServerProfile profile);
+  void finishNewSourceProbe(ProjectServerProfile profile, int generation, const RepositoryProbeResult& probe);
+  void updateNewSourceSettings(const QString& repositoryId, const QString& endpoint,
+                               const QString& wireGuardProfileId);
+  void setNewSourceCreateEnabled(bool enabled);
+  void clearNewSourceOverview();
+  QString newSourceDescription() const;
+  QString newSourceTags() const;
+  void chooseDataDirectory();
+  void verifyRepository();
+  void finishRepositoryVerification(const ProjectServerProfile& profile, const RepositoryProbeResult& probe);
+  bool newSourceFormOpen(int generation) const;
+  void applyWireGuardChoice(const QString& profileId);
+  // `nameField` is the overview's name field when it triggered the edit, else null.
+  void applyDatabaseEdits(QObject* trigger, QLineEdit* nameField, const QString& name,
+                          const QString& description, const QStringList& tags);
+  void applyProjectEdits(QLineEdit* nameField, const QString& name, const QString& description,
+                         const QStringList& tags);
+  void finishProjectRename(const QString& projectKey, const QString& sourceKey, const QString& error);
+  void applyPreviewBranchEdits(const QString& name, const QString& description, const QStringList& tags);
+  void refreshAfterPreviewRename();
   void refreshNetworkActionText();
   void refreshCommitLabels();
+  void applyNetworkActionText(const ProjectCommandState& state);
+  void applyCommitLabels(const ProjectCommandState& state);
   void refreshRevisionInspectorLanguage();
   void refreshNetworkSummary();
+  void refreshNetworkHeading(const ProjectPreviewBranch* branch);
   void readCommittedNetworkSummary(int generation, const QString& projectId, const QString& branchName,
                                    const QString& revisionId);
   void showNetworkSummary(int generation, const NetworkSummaryView& view);
@@ -319,6 +364,8 @@ private:
   QCheckBox* personalCheckbox = nullptr;
   QPushButton* deleteConnectionButton = nullptr;
   ProjectSourceWriter* writer = nullptr;
+  DatabaseInspectorConnection* connectionEditor = nullptr;
+  int newSourceGeneration = 0;  // identifies the open new-connection form; stale replies compare it
   QHash<QString, QString> commitMessageDrafts;  // branch key -> typed commit message
   MessageSeam messageSeam;
 
@@ -372,6 +419,15 @@ private:
 // first; empty when none does. Parent cycles in the data end the search, never hang it.
 QString sourceBranchForRevision(const ProjectPreviewData& project, const QString& revisionId,
                                 const QString& preferredBranchName);
+
+// The texts of a demonstration project or branch, edited in memory. A new name is taken unless it
+// is empty, unchanged or, ignoring case, another project's of the same database (another branch's
+// of the project); description and tags are taken always. A renamed branch's revisions carry the
+// new name. True when the name changed, so that the page must be refreshed.
+bool editPreviewProject(QList<ProjectPreviewData>& previews, const QString& projectKey, const QString& name,
+                        const QString& description, const QStringList& tags);
+bool editPreviewBranch(ProjectPreviewData& project, const QString& branchKey, const QString& name,
+                       const QString& description, const QStringList& tags);
 
 // The project's name, after "<database name> / " for a database project.
 QString projectContextLabel(const ProjectPreviewData& project, const QList<ProjectServerProfile>& profiles);
