@@ -46,6 +46,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(navigation);
   footer = new FooterStatusBar(this);
   setStatusBar(footer->statusBar);
+  connectPersonalDraftEditing();
+  connectHistoryDock();
 
   setMinimumHeight(700);
   setMinimumWidth(1222);
@@ -75,6 +77,7 @@ void MainWindow::connectSettingsRequests() {
   });
   // The History button shows the dock; its pages are fed once drafts and projects exist.
   connect(topControlBar, &TopControlBar::signalProjectHistoryRequested, this, [this] {
+    refreshHistoryDock();
     historyDock->show();
     historyDock->raise();
   });
@@ -110,6 +113,8 @@ void MainWindow::connectSimulation() {
   connect(simulationManager, &SimulationManager::signalEpanetLogAvailabilityChanged, topControlBar,
           &TopControlBar::setEpanetLogAvailable);
   connect(topControlBar, &TopControlBar::signalFullScreenToggle, this, &MainWindow::fullScreenToggle);
+  connect(simulationManager, &SimulationManager::signalEpanetNetworkImported, this,
+          &MainWindow::onEpanetNetworkImported);
 }
 
 void MainWindow::applyHeadlossFormulaChoice() {
@@ -165,6 +170,9 @@ void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::LanguageChange) {
     setWindowTitle(tr("VELTO Controller [Standalone]"));
+    if (stopEditingButton != nullptr) {
+      refreshPersonalEditButtonText();
+    }
   } else if (event->type() == QEvent::WindowStateChange) {
     QTimer::singleShot(0, this, [this] { followWindowState(); });
   }

@@ -265,10 +265,7 @@ void MapBgfxMapView::renderHud(const QSizeF& size, const MapBgfx2d::Camera& came
   inputs.viewportHeight = camera.viewportHeight;
   inputs.timeSeconds = hudTimeSeconds();
 
-  MapBgfxHud::Globe globe;
-  globe.mapTiles = true;
-  globe.terrainHillshade = true;
-  hud_.setGlobe(globe);
+  hud_.setGlobe(globeHudState(!view2d && globeReady));
 
   const MapBgfxHud::Palette palette =
       MapBgfxHud::Palette::fromQPalette(host_ != nullptr ? host_->mapViewPalette() : QPalette());
@@ -283,7 +280,7 @@ void MapBgfxMapView::composeOverlayAndHud(const MapCameraViewState& camera, cons
   if (camera.viewMode == MapViewMode::View2d) {
     renderOverlay(logical, camera2d);
     if (distributionNetworkVisible_) {
-      renderLabels(logical, camera2d,
+      renderLabels(logical, networkCamera(camera2d),
                    MapBgfx2dSymbology::sizes(symbology_, camera.centerLat, camera.view2dContinuousZoom));
     }
   }

@@ -217,7 +217,22 @@ void MapBgfxMapView::renderNetwork(const MapCameraViewState& camera, const QSize
     style.chevronSize = 0.0;
   }
   const MapRenderDiagnostics::Scope scope(MapRenderDiagnostics::Bgfx2dNetworkDraw);
-  networkStats_ = networkGpu_.draw(mainView, camera2d, style, entityStyle_);
+  networkStats_ = networkGpu_.draw(mainView, networkCamera(camera2d), style, entityStyle_);
+}
+
+void MapBgfxMapView::setNetworkScreenTranslation(const QPointF& translation) {
+  requestRedraw();
+  // The labels move with the camera they are drawn under, so they need no new build.
+  networkTranslation_ = translation;
+}
+
+MapBgfx2d::Camera MapBgfxMapView::networkCamera(const MapBgfx2d::Camera& camera) const {
+  MapBgfx2d::Camera moved = camera;
+  if (!networkTranslation_.isNull() && camera.worldSize > 0.0) {
+    moved.centerX -= networkTranslation_.x() / camera.worldSize;
+    moved.centerY -= networkTranslation_.y() / camera.worldSize;
+  }
+  return moved;
 }
 
 // Imagery.

@@ -3,6 +3,8 @@
 #include <velto/app/shortcut_registry.h>
 #include <velto/app/widgets/unit_aware_view.h>
 #include <velto/map/gps_provider.h>
+#include <velto/map/map_bgfx_editor_icons.h>
+#include <velto/map/map_bgfx_editor_overlay.h>
 #include <velto/map/map_bgfx_globe_hud_controller.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/map/map_mode_tool_panel.h>
@@ -28,6 +30,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velto::map {
 
@@ -67,6 +70,11 @@ QString statusText(const char* source) {
 }
 
 }  // namespace
+
+int monitorGlobeIconSize(double continuousZoom, int iconSizePercent) {
+  const double side = std::clamp((continuousZoom - 16.0) * 10.0 + 10.0, 10.0, 40.0);
+  return std::max(1, static_cast<int>(std::lround(side * iconSizePercent / 100.0)));
+}
 
 MapMonitorContainer::MapMonitorContainer(GpsProvider* gps, MapModel* model, MapTileRepository* tiles,
                                          MapTerrainRepository* terrain, HydraulicData* data, QWidget* parent)
@@ -136,6 +144,9 @@ MapMonitorContainer::~MapMonitorContainer() {
   mapWidget_->setRenderSurfaceScreenCoordinateResolver({});
   mapWidget_->setRenderSurfaceGlobeSurfacePointResolver({});
   mapWidget_->setCachedTerrainElevationResolver({});
+  // The globe builder holds this container: the surface must not call it once it is gone.
+  surface_->setGlobeOverlayBuilder({});
+  globeOverlay_.reset();
 }
 
 MapNavigationWidget* MapMonitorContainer::navigationWidget() const {
@@ -149,6 +160,7 @@ void MapMonitorContainer::buildSurface() {
           &MapMonitorContainer::refreshHudLegendText);
   installSurfaceHandlers();
   surface_->setTileRepository(tiles_);
+  surface_->setTerrainRepository(terrain_);
 
   surface_->setBackgroundOpacity(backgroundOpacity_);
   connect(navigation, &MapNavigationWidget::signalSlideOpacityChanged, this, [this](int percent) {
@@ -202,6 +214,21 @@ void MapMonitorContainer::installSurfaceHandlers() {
   const auto forward = [this](QMouseEvent* event) { return QCoreApplication::sendEvent(mapWidget_, event); };
   surface_->setNavigationMouseHandlers(forward, forward, forward);
   surface_->setHudActionHandler([this](const MapBgfxHud::Command& command) { handleHudCommand(command); });
+}
+
+void MapMonitorContainer::buildGlobeOverlay(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* textCache,
+                                            const MapBgfxMapView::GlobeProjection& projection,
+                                            const MapBgfxMapView::GlobeAltitudeProjection& altitudeProjection,
+                                            const QSizeF& size,
+                                            const MapBgfxGlobeIconIndex::Frustum& frustum) {
+  if (!globeOverlay_)
+    return;
+  // Nothing hovered or selected: the monitor's icons only mark where the entities are.
+  const app::NetworkRenderSnapshot* snapshot =
+      basemapOnly_ || !data_ ? nullptr : &data_->networkRenderSnapshot();
+  const int iconSize = monitorGlobeIconSize(model_->view2dContinuousZoom(), iconSizePercent_);
+  globeOverlay_->buildGlobe(canvas, textCache, MapEditorViewportRenderState{}, projection, snapshot, iconSize,
+                            size, frustum, nullptr, nullptr, altitudeProjection);
 }
 
 void MapMonitorContainer::connectData() {
@@ -405,10 +432,29 @@ void MapMonitorContainer::activateMonitorSurface() {
   installSurfaceHandlers();
   // The monitor draws no 2D overlay; the editor leaves its own behind.
   surface_->setOverlayBuilder({});
+  if (!globeOverlay_) {
+    globeIcons_ = std::make_shared<MapBgfxEditorIcons>();
+    globeOverlay_ = std::make_shared<MapBgfxEditorOverlay>();
+    globeOverlay_->iconProvider = [icons = globeIcons_](MapBgfxHudTextCache* cache, InfrastructureEntity kind,
+                                                        const QString& text, int size,
+                                                        MapBgfxEditorOverlay::Highlight highlight) {
+      return icons->icon(cache, kind, text, size, highlight);
+    };
+  }
+  surface_->setGlobeOverlayBuilder([this](MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* textCache,
+                                          const MapBgfxMapView::GlobeProjection& projection,
+                                          const MapBgfxMapView::GlobeAltitudeProjection& altitudeProjection,
+                                          const QSizeF& size, const MapBgfxGlobeIconIndex::Frustum& frustum) {
+    buildGlobeOverlay(canvas, textCache, projection, altitudeProjection, size, frustum);
+  });
+  surface_->setGlobeFlatEntityIconsEnabled(true);
   surface_->setLabelSymbolRects({}, {});
   surface_->setNodeDeclutteringEnabled(nodeDecluttering_);
+  surface_->setGlobe3dIconsEnabled(false);
   surface_->setBackgroundOpacity(backgroundOpacity_);
   surface_->setLabelSettings(navigationWidget()->labelSettings());
+  // The editor may leave the network shifted and entities hidden mid-move.
+  surface_->setNetworkScreenTranslation(QPointF(0.0, 0.0));
   surface_->setHiddenEntityUuids({});
   surface_->setSelectedEntity(selectedKind_, selectedUuid_);
   applyMonitorDiagnostics();
@@ -545,6 +591,23 @@ void MapMonitorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
         setHeatmapPalette(palette, command.flipped);
       return;
     }
+    case Action::ToggleTerrainWireframe:
+      if (surface_)
+        surface_->setTerrainWireframeVisible(!surface_->terrainWireframeVisible());
+      return;
+    case Action::ToggleGlobeMapTiles:
+      if (surface_)
+        surface_->setMapTilesVisible(!surface_->mapTilesVisible());
+      return;
+    case Action::ToggleTerrainHillshade:
+      if (surface_)
+        surface_->setTerrainHillshadeVisible(!surface_->terrainHillshadeVisible());
+      return;
+    case Action::SetUndergroundMode:
+      if (surface_ && command.value >= static_cast<int>(MapUndergroundMode::XRay) &&
+          command.value <= static_cast<int>(MapUndergroundMode::Solid))
+        surface_->setUndergroundMode(static_cast<MapUndergroundMode>(command.value));
+      return;
     default:
       return;
   }

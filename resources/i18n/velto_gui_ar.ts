@@ -643,6 +643,20 @@ Total base demand: %1</source>
 <context>
     <name>HistoryDock</name>
     <message>
+        <source>Commit %1</source>
+        <translation>Commit %1</translation>
+    </message>
+    <message>
+        <source>Immutable revision: %1</source>
+        <translation>مراجعة ثابتة: %1</translation>
+    </message>
+    <message>
+        <source>
+Merge commit: additional parent history is visible in Projects.</source>
+        <translation>
+Commit دمج: سجل الآباء الآخرين ظاهر في المشاريع.</translation>
+    </message>
+    <message>
         <source>History</source>
         <translation>السجل</translation>
     </message>
@@ -4052,6 +4066,90 @@ Branch: %2</source>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Delete entire branch</source>
+        <translation>حذف الفرع بالكامل</translation>
+    </message>
+    <message>
+        <source>Permanently remove the branch '%1' and its HEAD from this project? Its unique history will disappear from the branch graph. Immutable revisions still needed by other branches or merges remain stored. Deletion cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <translation>هل تريد إزالة الفرع '%1' ورأسه HEAD من هذا المشروع نهائيًا؟ سيختفي سجله الخاص من مخطط الفروع. تبقى المراجعات الثابتة التي ما زالت تحتاجها فروع أو عمليات دمج أخرى محفوظة. لا يمكن التراجع عن الحذف. ستُتجاهل كل نسخ العمل المحفوظة لهذا الفرع، بما فيها التعديلات غير المثبتة وسجل التراجع/الإعادة، ضمن هذه العملية.</translation>
+    </message>
+    <message>
+        <source>Branch deletion failed</source>
+        <translation>فشل حذف الفرع</translation>
+    </message>
+    <message>
+        <source>Delete revision history</source>
+        <translation>حذف سجل المراجعات</translation>
+    </message>
+    <message>
+        <source>Remove the selected revision and all subsequent first-parent revisions on branch '%1'? The branch may be deleted if this is its first revision. Shared merge ancestry is preserved. This cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <translation>هل تريد إزالة المراجعة المحددة وكل مراجعات الأصل الأول اللاحقة على الفرع '%1'؟ قد يُحذف الفرع إذا كانت هذه مراجعته الأولى. يُحفظ الأصل المشترك لعمليات الدمج. لا يمكن التراجع عن ذلك. ستُتجاهل كل نسخ العمل المحفوظة لهذا الفرع، بما فيها التعديلات غير المثبتة وسجل التراجع/الإعادة، ضمن هذه العملية.</translation>
+    </message>
+    <message>
+        <source>Revision deletion failed</source>
+        <translation>فشل حذف المراجعة</translation>
+    </message>
+    <message>
+        <source>project</source>
+        <translation>المشروع</translation>
+    </message>
+    <message>
+        <source>branch</source>
+        <translation>الفرع</translation>
+    </message>
+    <message>
+        <source>Delete from preview</source>
+        <translation>حذف من المعاينة</translation>
+    </message>
+    <message>
+        <source>Remove this %1 from the in-memory UI preview? No database data is touched.</source>
+        <translation>هل تريد إزالة %1 من معاينة الواجهة في الذاكرة؟ لا تُمس أي بيانات في قاعدة البيانات.</translation>
+    </message>
+    <message>
+        <source>Browse examples…</source>
+        <translation>تصفح الأمثلة…</translation>
+    </message>
+    <message>
+        <source>Open a bundled network or prepare a project from it</source>
+        <translation>افتح شبكة مرفقة أو جهّز مشروعًا منها</translation>
+    </message>
+    <message>
+        <source>Editable heads</source>
+        <translation>رؤوس قابلة للتحرير</translation>
+    </message>
+    <message>
+        <source>Show branch heads, shared ancestors, and expandable hidden history</source>
+        <translation>إظهار رؤوس الفروع والأسلاف المشتركة والسجل المخفي القابل للتوسيع</translation>
+    </message>
+    <message>
+        <source>Full tree</source>
+        <translation>الشجرة كاملة</translation>
+    </message>
+    <message>
+        <source>Show every revision in the graph</source>
+        <translation>إظهار كل مراجعة في المخطط</translation>
+    </message>
+    <message>
+        <source>Top down ↓</source>
+        <translation>من الأعلى إلى الأسفل ↓</translation>
+    </message>
+    <message>
+        <source>Bottom up ↑</source>
+        <translation>من الأسفل إلى الأعلى ↑</translation>
+    </message>
+    <message>
+        <source>Switch the order of revisions between top-down and bottom-up</source>
+        <translation>تبديل ترتيب المراجعات بين الأعلى إلى الأسفل والأسفل إلى الأعلى</translation>
+    </message>
+    <message>
+        <source>Fit graph</source>
+        <translation>ملاءمة المخطط</translation>
+    </message>
+    <message>
+        <source>Fit all revisions to the canvas</source>
+        <translation>ملاءمة كل المراجعات مع اللوحة</translation>
+    </message>
+    <message>
         <source>Personal database required</source>
         <translation>قاعدة البيانات الشخصية مطلوبة</translation>
     </message>
@@ -6497,6 +6595,21 @@ Click to unfold</source>
             <numerusform>+ %n مراجعة مخفية
 انقر للتوسيع</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)</source>
+        <translation>
+            <numerusform>+ لا مراجعات مخفية</numerusform>
+            <numerusform>+ مراجعة مخفية واحدة</numerusform>
+            <numerusform>+ مراجعتان مخفيتان</numerusform>
+            <numerusform>+ %n مراجعات مخفية</numerusform>
+            <numerusform>+ %n مراجعة مخفية</numerusform>
+            <numerusform>+ %n مراجعة مخفية</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Click to unfold</source>
+        <translation>انقر للتوسيع</translation>
     </message>
 </context>
 </TS>

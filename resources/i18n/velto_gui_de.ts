@@ -631,6 +631,20 @@ Gesamter Grundbedarf: %1</numerusform>
 <context>
     <name>HistoryDock</name>
     <message>
+        <source>Commit %1</source>
+        <translation>Commit %1</translation>
+    </message>
+    <message>
+        <source>Immutable revision: %1</source>
+        <translation>Unveränderliche Revision: %1</translation>
+    </message>
+    <message>
+        <source>
+Merge commit: additional parent history is visible in Projects.</source>
+        <translation>
+Merge-Commit: weitere Elternverläufe sind unter Projekte sichtbar.</translation>
+    </message>
+    <message>
         <source>History</source>
         <translation>Verlauf</translation>
     </message>
@@ -4040,6 +4054,90 @@ Zweig: %2</translation>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Delete entire branch</source>
+        <translation>Gesamten Zweig löschen</translation>
+    </message>
+    <message>
+        <source>Permanently remove the branch '%1' and its HEAD from this project? Its unique history will disappear from the branch graph. Immutable revisions still needed by other branches or merges remain stored. Deletion cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <translation>Den Zweig „%1“ und seinen HEAD endgültig aus diesem Projekt entfernen? Sein eigener Verlauf verschwindet aus dem Zweiggraphen. Unveränderliche Revisionen, die andere Zweige oder Zusammenführungen noch brauchen, bleiben gespeichert. Das Löschen kann nicht rückgängig gemacht werden. Alle gespeicherten Arbeitskopien dieses Zweigs, einschließlich nicht committeter Änderungen und des Rückgängig/Wiederholen-Verlaufs, werden dabei verworfen.</translation>
+    </message>
+    <message>
+        <source>Branch deletion failed</source>
+        <translation>Löschen des Zweigs fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Delete revision history</source>
+        <translation>Revisionsverlauf löschen</translation>
+    </message>
+    <message>
+        <source>Remove the selected revision and all subsequent first-parent revisions on branch '%1'? The branch may be deleted if this is its first revision. Shared merge ancestry is preserved. This cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <translation>Die ausgewählte Revision und alle folgenden Erst-Eltern-Revisionen auf dem Zweig „%1“ entfernen? Ist dies seine erste Revision, kann der Zweig gelöscht werden. Gemeinsame Vorfahren von Zusammenführungen bleiben erhalten. Dies kann nicht rückgängig gemacht werden. Alle gespeicherten Arbeitskopien dieses Zweigs, einschließlich nicht committeter Änderungen und des Rückgängig/Wiederholen-Verlaufs, werden dabei verworfen.</translation>
+    </message>
+    <message>
+        <source>Revision deletion failed</source>
+        <translation>Löschen der Revision fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>branch</source>
+        <translation>Zweig</translation>
+    </message>
+    <message>
+        <source>Delete from preview</source>
+        <translation>Aus der Vorschau löschen</translation>
+    </message>
+    <message>
+        <source>Remove this %1 from the in-memory UI preview? No database data is touched.</source>
+        <translation>%1 aus der Vorschau im Arbeitsspeicher entfernen? Daten in Datenbanken bleiben unberührt.</translation>
+    </message>
+    <message>
+        <source>Browse examples…</source>
+        <translation>Beispiele durchsuchen…</translation>
+    </message>
+    <message>
+        <source>Open a bundled network or prepare a project from it</source>
+        <translation>Ein mitgeliefertes Netz öffnen oder ein Projekt daraus vorbereiten</translation>
+    </message>
+    <message>
+        <source>Editable heads</source>
+        <translation>Bearbeitbare HEADs</translation>
+    </message>
+    <message>
+        <source>Show branch heads, shared ancestors, and expandable hidden history</source>
+        <translation>Zweig-HEADs, gemeinsame Vorfahren und aufklappbaren verborgenen Verlauf zeigen</translation>
+    </message>
+    <message>
+        <source>Full tree</source>
+        <translation>Ganzer Baum</translation>
+    </message>
+    <message>
+        <source>Show every revision in the graph</source>
+        <translation>Jede Revision im Graphen zeigen</translation>
+    </message>
+    <message>
+        <source>Top down ↓</source>
+        <translation>Von oben nach unten ↓</translation>
+    </message>
+    <message>
+        <source>Bottom up ↑</source>
+        <translation>Von unten nach oben ↑</translation>
+    </message>
+    <message>
+        <source>Switch the order of revisions between top-down and bottom-up</source>
+        <translation>Die Reihenfolge der Revisionen zwischen oben nach unten und unten nach oben umschalten</translation>
+    </message>
+    <message>
+        <source>Fit graph</source>
+        <translation>Graph einpassen</translation>
+    </message>
+    <message>
+        <source>Fit all revisions to the canvas</source>
+        <translation>Alle Revisionen in die Zeichenfläche einpassen</translation>
+    </message>
+    <message>
         <source>Personal database required</source>
         <translation>Persönliche Datenbank erforderlich</translation>
     </message>
@@ -6449,6 +6547,17 @@ Zum Aufklappen klicken</numerusform>
             <numerusform>+ %n verborgene Revisionen
 Zum Aufklappen klicken</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)</source>
+        <translation>
+            <numerusform>+ %n verborgene Revision</numerusform>
+            <numerusform>+ %n verborgene Revisionen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Click to unfold</source>
+        <translation>Zum Aufklappen klicken</translation>
     </message>
 </context>
 </TS>

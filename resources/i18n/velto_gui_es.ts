@@ -631,6 +631,20 @@ Demanda base total: %1</numerusform>
 <context>
     <name>HistoryDock</name>
     <message>
+        <source>Commit %1</source>
+        <translation>Commit %1</translation>
+    </message>
+    <message>
+        <source>Immutable revision: %1</source>
+        <translation>Revisión inmutable: %1</translation>
+    </message>
+    <message>
+        <source>
+Merge commit: additional parent history is visible in Projects.</source>
+        <translation>
+Commit de fusión: el historial de los demás padres está visible en Proyectos.</translation>
+    </message>
+    <message>
         <source>History</source>
         <translation>Historial</translation>
     </message>
@@ -4040,6 +4054,90 @@ Rama: %2</translation>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Delete entire branch</source>
+        <translation>Eliminar toda la rama</translation>
+    </message>
+    <message>
+        <source>Permanently remove the branch '%1' and its HEAD from this project? Its unique history will disappear from the branch graph. Immutable revisions still needed by other branches or merges remain stored. Deletion cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <translation>¿Eliminar de forma permanente la rama «%1» y su HEAD de este proyecto? Su historial propio desaparecerá del grafo de ramas. Las revisiones inmutables que aún necesiten otras ramas o fusiones se conservan. La eliminación no se puede deshacer. Todas las copias de trabajo guardadas de esta rama, incluidas las ediciones sin commit y el historial de Deshacer/Rehacer, se descartarán en esta operación.</translation>
+    </message>
+    <message>
+        <source>Branch deletion failed</source>
+        <translation>Error al eliminar la rama</translation>
+    </message>
+    <message>
+        <source>Delete revision history</source>
+        <translation>Eliminar el historial de revisiones</translation>
+    </message>
+    <message>
+        <source>Remove the selected revision and all subsequent first-parent revisions on branch '%1'? The branch may be deleted if this is its first revision. Shared merge ancestry is preserved. This cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <translation>¿Eliminar la revisión seleccionada y todas las revisiones de primer padre posteriores en la rama «%1»? La rama puede eliminarse si es su primera revisión. La ascendencia compartida de las fusiones se conserva. Esto no se puede deshacer. Todas las copias de trabajo guardadas de esta rama, incluidas las ediciones sin commit y el historial de Deshacer/Rehacer, se descartarán en esta operación.</translation>
+    </message>
+    <message>
+        <source>Revision deletion failed</source>
+        <translation>Error al eliminar la revisión</translation>
+    </message>
+    <message>
+        <source>project</source>
+        <translation>proyecto</translation>
+    </message>
+    <message>
+        <source>branch</source>
+        <translation>rama</translation>
+    </message>
+    <message>
+        <source>Delete from preview</source>
+        <translation>Eliminar de la vista previa</translation>
+    </message>
+    <message>
+        <source>Remove this %1 from the in-memory UI preview? No database data is touched.</source>
+        <translation>¿Quitar este/esta %1 de la vista previa en memoria? No se toca ningún dato de la base de datos.</translation>
+    </message>
+    <message>
+        <source>Browse examples…</source>
+        <translation>Explorar ejemplos…</translation>
+    </message>
+    <message>
+        <source>Open a bundled network or prepare a project from it</source>
+        <translation>Abrir una red incluida o preparar un proyecto a partir de ella</translation>
+    </message>
+    <message>
+        <source>Editable heads</source>
+        <translation>HEAD editables</translation>
+    </message>
+    <message>
+        <source>Show branch heads, shared ancestors, and expandable hidden history</source>
+        <translation>Mostrar los HEAD de las ramas, los ancestros compartidos y el historial oculto desplegable</translation>
+    </message>
+    <message>
+        <source>Full tree</source>
+        <translation>Árbol completo</translation>
+    </message>
+    <message>
+        <source>Show every revision in the graph</source>
+        <translation>Mostrar todas las revisiones en el grafo</translation>
+    </message>
+    <message>
+        <source>Top down ↓</source>
+        <translation>De arriba abajo ↓</translation>
+    </message>
+    <message>
+        <source>Bottom up ↑</source>
+        <translation>De abajo arriba ↑</translation>
+    </message>
+    <message>
+        <source>Switch the order of revisions between top-down and bottom-up</source>
+        <translation>Cambiar el orden de las revisiones entre de arriba abajo y de abajo arriba</translation>
+    </message>
+    <message>
+        <source>Fit graph</source>
+        <translation>Ajustar el grafo</translation>
+    </message>
+    <message>
+        <source>Fit all revisions to the canvas</source>
+        <translation>Ajustar todas las revisiones al lienzo</translation>
+    </message>
+    <message>
         <source>Personal database required</source>
         <translation>Se requiere la base de datos personal</translation>
     </message>
@@ -6449,6 +6547,17 @@ Haga clic para desplegar</numerusform>
             <numerusform>+ %n revisiones ocultas
 Haga clic para desplegar</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)</source>
+        <translation>
+            <numerusform>+ %n revisión oculta</numerusform>
+            <numerusform>+ %n revisiones ocultas</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Click to unfold</source>
+        <translation>Haga clic para desplegar</translation>
     </message>
 </context>
 </TS>

@@ -631,6 +631,20 @@ Demande de base totale : %1</numerusform>
 <context>
     <name>HistoryDock</name>
     <message>
+        <source>Commit %1</source>
+        <translation>Commit %1</translation>
+    </message>
+    <message>
+        <source>Immutable revision: %1</source>
+        <translation>Révision immuable : %1</translation>
+    </message>
+    <message>
+        <source>
+Merge commit: additional parent history is visible in Projects.</source>
+        <translation>
+Commit de fusion : l’historique des autres parents est visible dans Projets.</translation>
+    </message>
+    <message>
         <source>History</source>
         <translation>Historique</translation>
     </message>
@@ -4040,6 +4054,90 @@ Branche : %2</translation>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Delete entire branch</source>
+        <translation>Supprimer toute la branche</translation>
+    </message>
+    <message>
+        <source>Permanently remove the branch '%1' and its HEAD from this project? Its unique history will disappear from the branch graph. Immutable revisions still needed by other branches or merges remain stored. Deletion cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <translation>Supprimer définitivement la branche « %1 » et son HEAD de ce projet ? Son historique propre disparaîtra du graphe des branches. Les révisions immuables encore nécessaires à d’autres branches ou fusions restent stockées. La suppression est irréversible. Toutes les copies de travail enregistrées de cette branche, y compris les modifications non commitées et l’historique Annuler/Rétablir, seront supprimées au cours de cette opération.</translation>
+    </message>
+    <message>
+        <source>Branch deletion failed</source>
+        <translation>Échec de la suppression de la branche</translation>
+    </message>
+    <message>
+        <source>Delete revision history</source>
+        <translation>Supprimer l’historique des révisions</translation>
+    </message>
+    <message>
+        <source>Remove the selected revision and all subsequent first-parent revisions on branch '%1'? The branch may be deleted if this is its first revision. Shared merge ancestry is preserved. This cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <translation>Supprimer la révision sélectionnée et toutes les révisions de premier parent qui la suivent sur la branche « %1 » ? La branche peut être supprimée s’il s’agit de sa première révision. L’ascendance partagée des fusions est conservée. Cette action est irréversible. Toutes les copies de travail enregistrées de cette branche, y compris les modifications non commitées et l’historique Annuler/Rétablir, seront supprimées au cours de cette opération.</translation>
+    </message>
+    <message>
+        <source>Revision deletion failed</source>
+        <translation>Échec de la suppression de la révision</translation>
+    </message>
+    <message>
+        <source>project</source>
+        <translation>projet</translation>
+    </message>
+    <message>
+        <source>branch</source>
+        <translation>branche</translation>
+    </message>
+    <message>
+        <source>Delete from preview</source>
+        <translation>Supprimer de l’aperçu</translation>
+    </message>
+    <message>
+        <source>Remove this %1 from the in-memory UI preview? No database data is touched.</source>
+        <translation>Retirer ce/cette %1 de l’aperçu en mémoire ? Aucune donnée de base de données n’est modifiée.</translation>
+    </message>
+    <message>
+        <source>Browse examples…</source>
+        <translation>Parcourir les exemples…</translation>
+    </message>
+    <message>
+        <source>Open a bundled network or prepare a project from it</source>
+        <translation>Ouvrir un réseau fourni ou en préparer un projet</translation>
+    </message>
+    <message>
+        <source>Editable heads</source>
+        <translation>HEAD modifiables</translation>
+    </message>
+    <message>
+        <source>Show branch heads, shared ancestors, and expandable hidden history</source>
+        <translation>Afficher les HEAD des branches, les ancêtres communs et l’historique masqué dépliable</translation>
+    </message>
+    <message>
+        <source>Full tree</source>
+        <translation>Arbre complet</translation>
+    </message>
+    <message>
+        <source>Show every revision in the graph</source>
+        <translation>Afficher toutes les révisions dans le graphe</translation>
+    </message>
+    <message>
+        <source>Top down ↓</source>
+        <translation>De haut en bas ↓</translation>
+    </message>
+    <message>
+        <source>Bottom up ↑</source>
+        <translation>De bas en haut ↑</translation>
+    </message>
+    <message>
+        <source>Switch the order of revisions between top-down and bottom-up</source>
+        <translation>Basculer l’ordre des révisions entre haut en bas et bas en haut</translation>
+    </message>
+    <message>
+        <source>Fit graph</source>
+        <translation>Ajuster le graphe</translation>
+    </message>
+    <message>
+        <source>Fit all revisions to the canvas</source>
+        <translation>Ajuster toutes les révisions au canevas</translation>
+    </message>
+    <message>
         <source>Personal database required</source>
         <translation>Base de données personnelle requise</translation>
     </message>
@@ -6449,6 +6547,17 @@ Cliquer pour déplier</numerusform>
             <numerusform>+ %n révisions masquées
 Cliquer pour déplier</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)</source>
+        <translation>
+            <numerusform>+ %n révision masquée</numerusform>
+            <numerusform>+ %n révisions masquées</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Click to unfold</source>
+        <translation>Cliquer pour déplier</translation>
     </message>
 </context>
 </TS>

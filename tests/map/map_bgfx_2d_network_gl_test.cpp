@@ -271,6 +271,40 @@ TEST_F(NetworkGlTest, ColoursLayersAndVisibility) {
   EXPECT_GE(view_->entityStyle().uploads(), 4u);
 }
 
+// The screen translation shifts the drawn network by whole pixels and nothing else; back at
+// (0, 0) the network is where it was.
+TEST_F(NetworkGlTest, ScreenTranslationShiftsTheDrawnNetwork) {
+  const Network net;
+  view_->setNetworkSnapshot(net.snapshot);
+  app::MapNetworkRenderSymbology symbology;
+  symbology.flowArrowsVisible = false;
+  symbology.fixedColors[0] = 0xffff00ff;  // junctions magenta
+  view_->setSymbology(symbology);
+  const auto magenta = [](QColor c) { return near(c, QColor(255, 0, 255)); };
+  const QPointF junction = screen(Network::lon(6), Network::lat(6));
+  const QPointF shift(21, 17);  // clear of the grid's other junctions and pipes
+
+  QImage image = frame();
+  ASSERT_TRUE(near(at(image, junction), QColor(255, 0, 255))) << name(at(image, junction));
+  ASSERT_TRUE(near(at(image, junction + shift), kClear)) << name(at(image, junction + shift));
+  const quint64 uploads = view_->networkGpu().uploadCount();
+
+  view_->setNetworkScreenTranslation(shift);
+  image = frame();
+  EXPECT_TRUE(near(at(image, junction + shift), QColor(255, 0, 255))) << name(at(image, junction + shift));
+  EXPECT_EQ(count(image, junction, 2, magenta), 0) << "the junction left its place";
+  // The row's pipes moved down with it: the pipe's old middle is empty, the shifted one drawn.
+  EXPECT_TRUE(near(at(image, pipeMiddle(net, 6, 6)), kClear)) << name(at(image, pipeMiddle(net, 6, 6)));
+  EXPECT_FALSE(near(at(image, pipeMiddle(net, 6, 6) + shift), kClear))
+      << name(at(image, pipeMiddle(net, 6, 6) + shift));
+  EXPECT_EQ(view_->networkGpu().uploadCount(), uploads) << "a shift rebuilds no mesh";
+
+  view_->setNetworkScreenTranslation(QPointF(0, 0));
+  image = frame();
+  EXPECT_TRUE(near(at(image, junction), QColor(255, 0, 255))) << name(at(image, junction));
+  EXPECT_EQ(count(image, junction + shift, 2, magenta), 0);
+}
+
 TEST_F(NetworkGlTest, ChevronsContrastWithTheirLink) {
   const Network net;
   view_->setNetworkSnapshot(net.snapshot);

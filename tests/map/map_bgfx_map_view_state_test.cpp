@@ -1,11 +1,14 @@
 // The map view's setters without a GPU: what they store, clamp and mark for the next frame.
 
 #include <velto/map/map_bgfx_map_view.h>
+#include <velto/map/map_terrain_repository.h>
 
 #include <gtest/gtest.h>
 
 #include <QPalette>
 #include <QSignalSpy>
+
+#include <optional>
 
 namespace velto::map {
 namespace {
@@ -125,6 +128,62 @@ TEST_F(ViewFixture, SnapshotIntakeAndSwitches) {
   EXPECT_EQ(frames.count(), before + 1);
   // A hidden network or no visible host: nothing is hit.
   EXPECT_EQ(view.hitTest({50, 50}).renderId, 0u);
+}
+
+// The globe's sources and layer state wait in the view for the globe scene; each change asks for a
+// frame, and the HUD sees the layer state only while the globe is drawn.
+TEST_F(ViewFixture, GlobeStateIsKeptAndShownOnlyOnADrawnGlobe) {
+  QSignalSpy frames(&view, &MapBgfxMapView::hostFrameRequested);
+  const std::function<void()> setters[] = {
+      [&] { view.setTerrainWireframeVisible(true); },
+      [&] { view.setMapTilesVisible(false); },
+      [&] { view.setTerrainHillshadeVisible(false); },
+      [&] { view.setUndergroundMode(MapUndergroundMode::Solid); },
+      [&] { view.setGlobe3dIconsEnabled(true); },
+      [&] { view.setGlobeFlatEntityIconsEnabled(true); },
+      [&] { view.setNetworkScreenTranslation(QPointF(12, -7)); },
+      [&] { view.setGlobeOverlayBuilder({}); },
+  };
+  for (const auto& set : setters) {
+    const int before = frames.count();
+    set();
+    EXPECT_EQ(frames.count(), before + 1);
+  }
+  EXPECT_EQ(view.networkScreenTranslation(), QPointF(12, -7));
+  EXPECT_TRUE(view.globe3dIconsEnabled());
+  EXPECT_TRUE(view.globeFlatEntityIconsEnabled());
+  EXPECT_FALSE(view.labelsDirty()) << "a shifted network keeps its labels";
+
+  const MapBgfxHud::Globe flat = view.globeHudState(false);
+  EXPECT_FALSE(flat.active);
+  EXPECT_FALSE(flat.terrainWireframe);
+  EXPECT_TRUE(flat.mapTiles);
+  EXPECT_TRUE(flat.terrainHillshade);
+  EXPECT_EQ(flat.undergroundMode, 0);
+  const MapBgfxHud::Globe globe = view.globeHudState(true);
+  EXPECT_TRUE(globe.active);
+  EXPECT_TRUE(globe.terrainWireframe);
+  EXPECT_FALSE(globe.mapTiles);
+  EXPECT_FALSE(globe.terrainHillshade);
+  EXPECT_EQ(globe.undergroundMode, 2);
+
+  // The repository is not owned: one that goes away is forgotten, not left dangling.
+  std::optional<MapTerrainRepository> terrain(std::in_place, MapServerTransport{});
+  view.setTerrainRepository(&*terrain);
+  EXPECT_EQ(view.terrainRepository(), &*terrain);
+  terrain.reset();
+  EXPECT_EQ(view.terrainRepository(), nullptr);
+}
+
+// A shift of the screen translation moves the network camera's centre against it, in world units.
+TEST_F(ViewFixture, NetworkCameraMovesAgainstTheTranslation) {
+  const MapBgfx2d::Camera camera = MapBgfx2d::cameraFor(10.0, 45.0, 12.0, 400, 300);
+  EXPECT_EQ(view.networkCamera(camera).centerX, camera.centerX);
+  view.setNetworkScreenTranslation(QPointF(64, -32));
+  const MapBgfx2d::Camera moved = view.networkCamera(camera);
+  EXPECT_DOUBLE_EQ((camera.centerX - moved.centerX) * camera.worldSize, 64.0);
+  EXPECT_DOUBLE_EQ((camera.centerY - moved.centerY) * camera.worldSize, -32.0);
+  EXPECT_EQ(moved.worldSize, camera.worldSize);
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/shortcut_registry.h>
+#include <velto/map/map_bgfx_editor_overlay.h>
+#include <velto/map/map_bgfx_hud_canvas.h>
+#include <velto/map/map_bgfx_hud_text_cache.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/map/map_model.h>
+#include <velto/map/map_navigation_widget.h>
 #include <velto/map/map_widget.h>
 #include <velto/map/tab_map_monitor_container.h>
 
@@ -157,6 +161,56 @@ TEST_F(MapMonitorContainerGlTest, HudSwitchesBetweenTheMapAndTheGlobe) {
   container_->handleHudCommand(command);
   EXPECT_EQ(model_.viewMode(), MapViewMode::View2d);
   EXPECT_EQ(modes.count(), 2);
+}
+
+// The monitor's builder over the globe draws a flat icon at each network entity, sized by the
+// 2D zoom and the panel's icon size percent; in basemap only it draws none.
+TEST_F(MapMonitorContainerGlTest, GlobeOverlayDrawsIconsSizedByZoomAndPercent) {
+  MapBgfxSurface& surface = *container_->surface();
+  container_->activateMonitorSurface();
+  const MapBgfxMapView::GlobeOverlayBuilder& builder = surface.mapView().globeOverlayBuilder();
+  ASSERT_TRUE(builder);
+  ASSERT_NE(container_->globeOverlay(), nullptr);
+  // A plain linear projection around the sample network; everything visible.
+  const MapBgfxMapView::GlobeProjection projection = [](double lon, double lat, MapBgfxHudPoint* point,
+                                                        double* depth) {
+    *point = {450.0 + lon * 1e5, 350.0 - lat * 1e5};
+    if (depth)
+      *depth = 100.0;
+    return true;
+  };
+  const MapBgfxMapView::GlobeAltitudeProjection withAltitude = [&](double lon, double lat, double,
+                                                                   MapBgfxHudPoint* point, double* depth) {
+    return projection(lon, lat, point, depth);
+  };
+  const auto build = [&] {
+    MapBgfxHudCanvas canvas;
+    MapBgfxHudTextCache cache(1024);
+    builder(&canvas, &cache, projection, withAltitude, QSizeF(900, 700), MapBgfxGlobeIconIndex::Frustum{});
+    return container_->globeOverlay()->globeIconHitAreas;
+  };
+
+  struct Case {
+    double zoom;
+    int percent;
+    double side;
+  };
+  for (const Case& c : {Case{14, 100, 10}, Case{17.5, 100, 25}, Case{19, 100, 40}, Case{21, 100, 40},
+                        Case{17, 250, 50}, Case{14, 30, 5}, Case{18, 900, 180}}) {
+    model_.setView(0.001, 0.0005, c.zoom, container_->mapWidget()->size());
+    emit container_->navigationWidget()->signalIconSizeChanged(c.percent);
+    const auto areas = build();
+    ASSERT_FALSE(areas.isEmpty()) << c.zoom << " " << c.percent;
+    for (const auto& area : areas)
+      EXPECT_EQ(area.rect.width(), c.side) << c.zoom << " " << c.percent;
+    bool reservoir = false;
+    for (const auto& area : areas)
+      reservoir = reservoir || area.entity.uuid == network_.reservoir;
+    EXPECT_TRUE(reservoir) << "the reservoir has its icon";
+  }
+
+  container_->setBasemapOnly(true);
+  EXPECT_TRUE(build().isEmpty()) << "no network, no icons";
 }
 
 }  // namespace

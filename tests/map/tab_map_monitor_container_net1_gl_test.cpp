@@ -310,5 +310,27 @@ TEST_F(MonitorNet1Test, ScreenshotsOfAnErrorMarkerAndOfTheBasemapAlone) {
       << "the moved junction is drawn at its new place";
 }
 
+// The editor leaves the whole network shifted on the shared surface; the monitor's return puts it
+// back where the map holds it.
+TEST_F(MonitorNet1Test, ScreenshotsOfTheNetworkShiftedByTheEditorAndPutBack) {
+  emit container_->menu()->signalNodeVisualClicked(app::VisualNode::Pressure);
+  const QImage before = capture(QStringLiteral("unshifted"));
+  const QList<QPointF> points = junctionPoints();
+  ASSERT_GE(points.size(), 4);
+  const QPointF shift(24, 18);
+  container_->setEditorMode(true);
+  surface()->setNetworkScreenTranslation(shift);
+  const QImage shifted = capture(QStringLiteral("editor_shifted"));
+  int followed = 0;
+  for (const QPointF& p : points)
+    followed += near(shifted.pixelColor((p + shift).toPoint()), before.pixelColor(p.toPoint()), 12) ? 1 : 0;
+  EXPECT_GE(followed, points.size() - 1) << "each junction is drawn at its shifted place";
+  EXPECT_GE(changed(before, shifted, points), points.size() - 1) << "and has left its own";
+
+  container_->setEditorMode(false);
+  const QImage back = capture(QStringLiteral("editor_left"));
+  EXPECT_EQ(changed(before, back, points), 0);
+}
+
 }  // namespace
 }  // namespace velto::map

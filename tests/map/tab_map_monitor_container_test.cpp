@@ -268,6 +268,65 @@ TEST_F(MapMonitorContainerTest, DownloadCountersOfBothRepositoriesReachTheHud) {
   EXPECT_FALSE(container.downloadActivityTimer()->isActive()) << "polled only while the renderer is ready";
 }
 
+// The globe layer buttons of the HUD toggle the surface's state (the HUD shows it back while the
+// globe is drawn); the underground buttons choose a mode, and a value no button has changes nothing.
+TEST_F(MapMonitorContainerTest, GlobeLayerAndUndergroundActionsReachTheSurface) {
+  MapTerrainRepository terrain{MapServerTransport{}};
+  MapMonitorContainer container(nullptr, &model_, nullptr, &terrain, &data_);
+  const MapBgfxMapView& view = container.surface()->mapView();
+  EXPECT_EQ(view.terrainRepository(), &terrain);
+  using Action = MapBgfxHud::Action;
+  struct Case {
+    const char* name;
+    Action action;
+    int value;
+    bool wireframe, tiles, hillshade;
+    MapUndergroundMode mode;
+  };
+  const Case cases[] = {
+      {"start", Action::None, 0, false, true, true, MapUndergroundMode::XRay},
+      {"wireframe on", Action::ToggleTerrainWireframe, 0, true, true, true, MapUndergroundMode::XRay},
+      {"tiles off", Action::ToggleGlobeMapTiles, 0, true, false, true, MapUndergroundMode::XRay},
+      {"hillshade off", Action::ToggleTerrainHillshade, 0, true, false, false, MapUndergroundMode::XRay},
+      {"wireframe off", Action::ToggleTerrainWireframe, 0, false, false, false, MapUndergroundMode::XRay},
+      {"solid", Action::SetUndergroundMode, 2, false, false, false, MapUndergroundMode::Solid},
+      {"hide", Action::SetUndergroundMode, 1, false, false, false, MapUndergroundMode::Hide},
+      {"no such mode", Action::SetUndergroundMode, 7, false, false, false, MapUndergroundMode::Hide},
+      {"tiles on", Action::ToggleGlobeMapTiles, 0, false, true, false, MapUndergroundMode::Hide},
+  };
+  for (const Case& c : cases) {
+    MapBgfxHud::Command command;
+    command.action = c.action;
+    command.value = c.value;
+    container.handleHudCommand(command);
+    EXPECT_EQ(container.surface()->terrainWireframeVisible(), c.wireframe) << c.name;
+    EXPECT_EQ(container.surface()->mapTilesVisible(), c.tiles) << c.name;
+    EXPECT_EQ(container.surface()->terrainHillshadeVisible(), c.hillshade) << c.name;
+    EXPECT_EQ(view.undergroundMode(), c.mode) << c.name;
+    const MapBgfxHud::Globe shown = view.globeHudState(true);
+    EXPECT_EQ(shown.terrainWireframe, c.wireframe) << c.name;
+    EXPECT_EQ(shown.mapTiles, c.tiles) << c.name;
+    EXPECT_EQ(shown.terrainHillshade, c.hillshade) << c.name;
+    EXPECT_EQ(shown.undergroundMode, static_cast<int>(c.mode)) << c.name;
+  }
+}
+
+// The editor shifts the whole network and switches the globe icons its own way; each return to the
+// monitor puts the network back in place, the flat icons on and the 3D models off.
+TEST_F(MapMonitorContainerTest, ActivationUndoesTheEditorsShiftAndGlobeIcons) {
+  const auto container = make();
+  MapBgfxSurface& surface = *container->surface();
+  const MapBgfxMapView& view = surface.mapView();
+  container->setEditorMode(true);
+  surface.setNetworkScreenTranslation(QPointF(30, -20));
+  surface.setGlobe3dIconsEnabled(true);
+  surface.setGlobeFlatEntityIconsEnabled(false);
+  container->setEditorMode(false);
+  EXPECT_EQ(view.networkScreenTranslation(), QPointF(0, 0));
+  EXPECT_FALSE(view.globe3dIconsEnabled());
+  EXPECT_TRUE(view.globeFlatEntityIconsEnabled());
+}
+
 TEST_F(MapMonitorContainerTest, LanguageChangeRelabelsTheRendererStatus) {
   const auto container = make();
   container->fireRendererWatchdogForTest();

@@ -45,6 +45,7 @@ QLabel* titleLabel(QWidget* parent, const char* objectName) {
 }  // namespace
 
 ProjectsWidget::ProjectsWidget(QWidget* parent, ProjectsTimings timings) : QWidget(parent), timings(timings) {
+  seedPreview();
   profiles = loadProjectServerProfiles();
   ensureDefaultLocalZoftaProfile(profiles);
   for (const ProjectServerProfile& profile : profiles) {
@@ -55,6 +56,14 @@ ProjectsWidget::ProjectsWidget(QWidget* parent, ProjectsTimings timings) : QWidg
   }
   if (currentDatabaseKey.isEmpty() && !profiles.isEmpty())
     currentDatabaseKey = profiles.first().repositoryId;
+  // Only demonstration data is known this early: it gives a demonstration database its focus.
+  for (const ProjectPreviewData& project : previews) {
+    if (!currentDatabaseKey.isEmpty() && project.sourceKey == currentDatabaseKey) {
+      currentProjectKey = project.key;
+      currentBranchKey = project.branches.isEmpty() ? QString() : project.branches.first().key;
+      break;
+    }
+  }
   // Writes to a started remote source take its own connection, tunnel included.
   writer = new ProjectSourceWriter(
       this, [this](const ProjectServerProfile& profile) { return connectionFor(profile); });
@@ -65,7 +74,12 @@ ProjectsWidget::ProjectsWidget(QWidget* parent, ProjectsTimings timings) : QWidg
   updateEmptyState();
   populateEditableHeads();
   rebuildGraph();
-  if (!currentDatabaseKey.isEmpty()) {
+  const ProjectServerProfile* current = currentServer();
+  if (current && current->personal) {
+    select(Database, currentDatabaseKey);
+  } else if (!currentBranchKey.isEmpty()) {
+    select(Branch, currentBranchKey);
+  } else if (!currentDatabaseKey.isEmpty()) {
     select(Database, currentDatabaseKey);
   } else {
     updateInspector();
@@ -113,6 +127,8 @@ void ProjectsWidget::buildFrame() {
   auto* sidebarLayout = new QVBoxLayout(sidebar);
   sidebarLayout->setContentsMargins(8, 8, 8, 8);
   sidebarLayout->setSpacing(10);
+  if ((browseExamplesButton = buildExamplesButton(sidebar)))
+    sidebarLayout->addWidget(browseExamplesButton);
   auto* explorerGroup = new GroupBoxCollapsible(sidebar);
   explorerGroup->setObjectName(QStringLiteral("explorerCollapsibleGroup"));
   auto* explorerLayout = new QVBoxLayout(explorerGroup);
@@ -181,6 +197,8 @@ void ProjectsWidget::buildFrame() {
 
   auto* graphPanel = new QWidget(splitter);
   auto* graphLayout = new QVBoxLayout(graphPanel);
+  graphLayout->setContentsMargins(0, 8, 0, 8);
+  graphLayout->setSpacing(5);
   graphToolbar = new QWidget(graphPanel);
   graphToolbar->setObjectName(QStringLiteral("projectsGraphToolbar"));
   graphLayout->addWidget(graphToolbar);
@@ -188,6 +206,7 @@ void ProjectsWidget::buildFrame() {
   graphStack->setObjectName(QStringLiteral("projectsGraphStack"));
   graph = new ProjectRevisionGraph(graphStack);
   graphStack->addWidget(graph);
+  buildGraphToolbar();
   auto* noSourcesPage = new QWidget(graphStack);
   noSourcesPage->setObjectName(QStringLiteral("projectsNoSourcesPage"));
   auto* noSourcesLayout = new QVBoxLayout(noSourcesPage);
@@ -253,6 +272,9 @@ void ProjectsWidget::buildFrame() {
 }
 
 void ProjectsWidget::retranslate() {
+  if (retranslatePreviews(previews, previewTranslationSources).changed)
+    populateProjectTree();
+  retranslateGraphToolbar();
   if (auto* explorer = findChild<GroupBoxCollapsible*>(QStringLiteral("explorerCollapsibleGroup")))
     explorer->setTitle(QCoreApplication::translate("ProjectsWidget", "Explorer"));
   if (auto* heads = findChild<GroupBoxCollapsible*>(QStringLiteral("editableHeadsCollapsibleGroup")))

@@ -16,8 +16,10 @@ namespace velto::app {
 
 namespace {
 
-QTreeWidgetItem* newTreeItem(QTreeWidget* tree, const QString& text, const QString& key) {
-  auto* item = new QTreeWidgetItem(tree);
+// Top-level rows are made detached and added in one call: adding them one by one to a
+// thousand-row tree costs a model insertion each.
+QTreeWidgetItem* newTreeItem(const QString& text, const QString& key) {
+  auto* item = new QTreeWidgetItem;
   item->setText(0, text);
   item->setData(0, Qt::UserRole, key);
   item->setToolTip(0, text);
@@ -61,6 +63,8 @@ void ProjectsWidget::populateProjectTree() {
     return false;
   });
   projectsTree->clear();
+  QList<QTreeWidgetItem*> databases;
+  QList<QPair<QTreeWidgetItem*, bool>> expansions;  // applied once the rows are in the tree
   for (const ProjectServerProfile& profile : profiles) {
     QString text = profile.name;
     if (profile.personal)
@@ -68,7 +72,8 @@ void ProjectsWidget::populateProjectTree() {
     else if (profile.pending)
       text = QCoreApplication::translate("ProjectsWidget", "◷ %1").arg(profile.name);
     const QString databaseKey = QStringLiteral("s:") + profile.repositoryId;
-    QTreeWidgetItem* item = newTreeItem(projectsTree, text, databaseKey);
+    QTreeWidgetItem* item = newTreeItem(text, databaseKey);
+    databases.append(item);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, profile.visible ? Qt::Checked : Qt::Unchecked);
     item->setIcon(0, profile.connectionType == QLatin1String("local")
@@ -90,11 +95,15 @@ void ProjectsWidget::populateProjectTree() {
         QTreeWidgetItem* projectItem = newTreeChild(item, QStringLiteral("▣  ") + project.name, projectKey);
         for (const ProjectPreviewBranch& branch : project.branches)
           newTreeChild(projectItem, QStringLiteral("⑂  ") + branch.name, QStringLiteral("b:") + branch.key);
-        projectItem->setExpanded(treeExpansion.value(projectKey, project.key == currentProjectKey));
+        if (treeExpansion.value(projectKey, project.key == currentProjectKey))
+          expansions.append({projectItem, true});  // new rows start collapsed
       }
     }
-    item->setExpanded(treeExpansion.value(databaseKey, true));
+    expansions.append({item, treeExpansion.value(databaseKey, true)});
   }
+  projectsTree->addTopLevelItems(databases);
+  for (const auto& [row, expanded] : expansions)
+    row->setExpanded(expanded);
   QString selected;
   if (selectionKind == Database)
     selected = QStringLiteral("s:") + selectionId;
@@ -114,6 +123,7 @@ void ProjectsWidget::populateEditableHeads() {
     const ProjectServerProfile* profile;
     const ProjectPreviewData* project;
     const ProjectPreviewBranch* branch;
+    QString order;  // "<project>/<branch>" case-folded, made once rather than in every comparison
   };
   QList<Shortcut> rows;
   for (const ProjectServerProfile& profile : profiles) {
@@ -123,31 +133,34 @@ void ProjectsWidget::populateEditableHeads() {
       if (!project.fromDatabase || project.sourceKey != profile.repositoryId)
         continue;
       for (const ProjectPreviewBranch& branch : project.branches)
-        rows.append({&profile, &project, &branch});
+        rows.append(
+            {&profile, &project, &branch, (project.name + QLatin1Char('/') + branch.name).toCaseFolded()});
     }
   }
   std::sort(rows.begin(), rows.end(), [](const Shortcut& a, const Shortcut& b) {
-    const int names =
-        QString::compare(a.project->name + QLatin1Char('/') + a.branch->name,
-                         b.project->name + QLatin1Char('/') + b.branch->name, Qt::CaseInsensitive);
+    const int names = QString::compare(a.order, b.order, Qt::CaseSensitive);
     return names != 0 ? names < 0 : a.branch->key < b.branch->key;
   });
   const QIcon icon = themeIcon("document-edit", QStyle::SP_FileIcon);
+  // Translated once for all rows.
+  const QString unborn = QCoreApplication::translate("ProjectsWidget", "No commits yet");
+  const QString editable = QCoreApplication::translate("ProjectsWidget", "Editable working HEAD");
+  const QString textFormat = QCoreApplication::translate("ProjectsWidget", "%1 / %2\n%3 · %4");
+  const QString tipFormat = QCoreApplication::translate(
+      "ProjectsWidget",
+      "%1 / %2\nPersonal database: %3\n%4\nClick to inspect HEAD; double-click to open network");
+  QList<QTreeWidgetItem*> items;
+  items.reserve(rows.size());
   for (const Shortcut& row : rows) {
-    QTreeWidgetItem* item = newTreeItem(editableHeadsTree, QString(), QStringLiteral("h:") + row.branch->key);
-    const QString state = row.branch->headRevisionId.isEmpty()
-                              ? QCoreApplication::translate("ProjectsWidget", "No commits yet")
-                              : QCoreApplication::translate("ProjectsWidget", "Editable working HEAD");
-    item->setText(0, QCoreApplication::translate("ProjectsWidget", "%1 / %2\n%3 · %4")
-                         .arg(row.project->name, row.branch->name, row.profile->name, state));
+    QTreeWidgetItem* item = newTreeItem(QString(), QStringLiteral("h:") + row.branch->key);
+    items.append(item);
+    const QString& state = row.branch->headRevisionId.isEmpty() ? unborn : editable;
+    item->setText(0, textFormat.arg(row.project->name, row.branch->name, row.profile->name, state));
     item->setSizeHint(0, QSize(0, 44));
     item->setIcon(0, icon);
-    item->setToolTip(
-        0, QCoreApplication::translate(
-               "ProjectsWidget",
-               "%1 / %2\nPersonal database: %3\n%4\nClick to inspect HEAD; double-click to open network")
-               .arg(row.project->name, row.branch->name, row.profile->name, state));
+    item->setToolTip(0, tipFormat.arg(row.project->name, row.branch->name, row.profile->name, state));
   }
+  editableHeadsTree->addTopLevelItems(items);
   noEditableHeadsLabel->setVisible(rows.isEmpty());
   editableHeadsTree->setVisible(!rows.isEmpty());
   if (sidebarLayoutUpdate)

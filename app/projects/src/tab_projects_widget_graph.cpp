@@ -6,7 +6,11 @@
 #include "velto/app/projects/project_revision_graph.h"
 #include "velto/app/projects/tab_projects_widget.h"
 
+#include <QButtonGroup>
 #include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -130,6 +134,91 @@ void ProjectsWidget::appendProjectNodes(QList<ProjectGraphNode>& nodes, const Pr
       head.headTargetId = nodeIdOf(branch.forkRevisionId);
     nodes.append(head);
   }
+}
+
+QPushButton* compactButton(const QString& text, const QString& toolTip, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setToolTip(toolTip);
+  button->setMinimumHeight(28);
+  return button;
+}
+
+void ProjectsWidget::buildGraphToolbar() {
+  auto* layout = new QHBoxLayout(graphToolbar);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addStretch();
+  auto* segments = new QFrame(graphToolbar);
+  segments->setObjectName(QStringLiteral("projectsGraphViewSegmentedControl"));
+  segments->setStyleSheet(QStringLiteral(
+      "#projectsGraphViewSegmentedControl { border: 1px solid palette(mid); border-radius: 5px; "
+      "background: palette(button); }"
+      "#projectsGraphViewSegmentedControl QPushButton { border: none; border-radius: 0px; padding: 3px 9px; "
+      "background: transparent; }"
+      "#projectsGraphViewSegmentedControl QPushButton:checked { background: palette(highlight); "
+      "color: palette(highlighted-text); font-weight: bold; }"
+      "#projectsGraphViewSegmentedControl QPushButton:hover:!checked { background: palette(midlight); }"));
+  auto* segmentsLayout = new QHBoxLayout(segments);
+  segmentsLayout->setContentsMargins(2, 2, 2, 2);
+  segmentsLayout->setSpacing(0);
+  const auto translated = [](const char* text) {
+    return QCoreApplication::translate("ProjectsWidget", text);
+  };
+  headsOnlyButton = compactButton(
+      translated("Editable heads"),
+      translated("Show branch heads, shared ancestors, and expandable hidden history"), segments);
+  headsOnlyButton->setObjectName(QStringLiteral("projectsGraphHeadsOnlyButton"));
+  fullTreeButton =
+      compactButton(translated("Full tree"), translated("Show every revision in the graph"), segments);
+  fullTreeButton->setObjectName(QStringLiteral("projectsGraphFullTreeButton"));
+  auto* modes = new QButtonGroup(segments);
+  modes->setExclusive(true);
+  for (QPushButton* button : {headsOnlyButton, fullTreeButton}) {
+    button->setCheckable(true);
+    modes->addButton(button);
+    segmentsLayout->addWidget(button);
+  }
+  fullTreeButton->setChecked(true);
+  layout->addWidget(segments);
+  orientationToggle =
+      compactButton(translated("Top down ↓"),
+                    translated("Switch the order of revisions between top-down and bottom-up"), graphToolbar);
+  orientationToggle->setObjectName(QStringLiteral("projectsGraphOrientationToggle"));
+  orientationToggle->setCheckable(true);
+  layout->addWidget(orientationToggle);
+  fitButton =
+      compactButton(translated("Fit graph"), translated("Fit all revisions to the canvas"), graphToolbar);
+  fitButton->setObjectName(QStringLiteral("projectsGraphFitButton"));
+  layout->addWidget(fitButton);
+
+  connect(headsOnlyButton, &QPushButton::clicked, this, &ProjectsWidget::showHeadsOnly);
+  connect(fullTreeButton, &QPushButton::clicked, graph, [this] { graph->setShowFullTree(true); });
+  connect(fitButton, &QPushButton::clicked, graph, [this] { graph->fitGraph(); });
+  connect(orientationToggle, &QPushButton::toggled, this, [this](bool checked) {
+    retranslateGraphToolbar();
+    graph->setTopDown(!checked);  // unchecked means top down
+  });
+}
+
+void ProjectsWidget::retranslateGraphToolbar() {
+  // The tool tips keep the language they were made in.
+  headsOnlyButton->setText(QCoreApplication::translate("ProjectsWidget", "Editable heads"));
+  fullTreeButton->setText(QCoreApplication::translate("ProjectsWidget", "Full tree"));
+  orientationToggle->setText(orientationToggle->isChecked()
+                                 ? QCoreApplication::translate("ProjectsWidget", "Bottom up ↑")
+                                 : QCoreApplication::translate("ProjectsWidget", "Top down ↓"));
+  fitButton->setText(QCoreApplication::translate("ProjectsWidget", "Fit graph"));
+  if (browseExamplesButton)
+    browseExamplesButton->setText(QCoreApplication::translate("ProjectsWidget", "Browse examples…"));
+}
+
+void ProjectsWidget::showHeadsOnly() {
+  // A revision that the heads-only view would hide gives way to its branch's HEAD revision.
+  if (selectionKind == Revision && !isBranchHead(selectionId)) {
+    const ProjectPreviewBranch* branch = currentBranch();
+    if (branch && isBranchHead(branch->headRevisionId))
+      select(Revision, branch->headRevisionId);
+  }
+  graph->setShowFullTree(false);
 }
 
 void ProjectsWidget::connectGraph() {

@@ -8,11 +8,7 @@ namespace velto::app {
 // Connects the creation buttons, the editors' edits, the deletions and the network commands.
 void ProjectsWidget::connectInspectorCommands() {
   connectCreationCommands();
-}
-
-// The network block's delete for an unborn HEAD (the branch) and a revision (later history).
-void ProjectsWidget::deleteFromNetworkOverview() {
-  // Intentionally empty until the deletions join the page.
+  connectDeletionCommands();
 }
 
 }  // namespace velto::app

@@ -121,7 +121,8 @@ void ProjectsWidget::select(int kind, const QString& id) {
     if (!project)
       return;
     if (id != currentProjectKey) {
-      if (project->sourceKey != currentDatabaseKey) {
+      const bool otherDatabase = project->sourceKey != currentDatabaseKey;
+      if (otherDatabase) {
         if (busy)
           return;
         currentDatabaseKey = project->sourceKey;
@@ -129,7 +130,9 @@ void ProjectsWidget::select(int kind, const QString& id) {
       }
       currentProjectKey = id;
       currentBranchKey = project->branches.isEmpty() ? QString() : project->branches.first().key;
-      rebuildGraph();
+      // A database's graph shows all its projects: only a demonstration one shows the current one.
+      if (otherDatabase || isPreviewSource())
+        rebuildGraph();
     }
   } else if (kind == Branch || kind == Head) {
     const ProjectPreviewData* owner = nullptr;
@@ -137,14 +140,16 @@ void ProjectsWidget::select(int kind, const QString& id) {
     if (!branch)
       return;
     if (owner->key != currentProjectKey) {
-      if (owner->sourceKey != currentDatabaseKey) {
+      const bool otherDatabase = owner->sourceKey != currentDatabaseKey;
+      if (otherDatabase) {
         if (busy)
           return;
         currentDatabaseKey = owner->sourceKey;
         populateProjectTree();
       }
       currentProjectKey = owner->key;
-      rebuildGraph();
+      if (otherDatabase || isPreviewSource())
+        rebuildGraph();
     }
     currentBranchKey = id;
   } else if (kind == Revision) {

@@ -78,8 +78,11 @@ void openSourceMessage(QWidget* parent, QMessageBox::Icon icon, const QString& t
       new QMessageBox(icon, title, text, buttons, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::WindowModal);
+  // The safe answer is the default, so that Return never confirms a destructive command.
   if (buttons.testFlag(QMessageBox::No))
     box->setDefaultButton(QMessageBox::No);
+  else if (buttons.testFlag(QMessageBox::Cancel))
+    box->setDefaultButton(QMessageBox::Cancel);
   if (done) {
     QObject::connect(box, &QMessageBox::finished, box, [box, done](int result) {
       // finished() carries the dialog code for custom buttons; standard ones report themselves.

@@ -4,17 +4,12 @@
 // navigateHistory to the verified network. Median and p99 over a fixed number of rounds.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
-#include <velto/app/editing/personal_working_copy_client.h>
-#include <velto/app/projects/zofta_identity.h>
-#include <velto/map_server/embedded_zofta_host.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/uuid.h>
 
-#include "large_network.h"
+#include "large_draft_database.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -22,105 +17,33 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace velto;
+using bench::require;
+using bench::runUntil;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 100;
 
-void require(bool ok, const QString& what) {
-  if (!ok) {
-    std::fprintf(stderr, "bench setup failed: %s\n", qPrintable(what));
-    std::abort();
-  }
-}
-
-// Runs the event loop until `done` holds (checked after every event batch); aborts after 60 s.
-void runUntil(const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    require(Clock::now() < deadline, QStringLiteral("no progress within 60 s"));
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-  }
-}
-
-template <typename... Args, typename Start>
-std::tuple<std::decay_t<Args>...> await(Start start) {
-  std::optional<std::tuple<std::decay_t<Args>...>> result;
-  start([&](Args... args) { result.emplace(args...); });
-  runUntil([&] { return result.has_value(); });
-  return *result;
-}
-
 // A new draft in a database of its own holding the large network; the session is started on it.
 struct Bench {
-  QTemporaryDir data;
+  bench::LargeDraftDatabase database;
   QTemporaryDir queues;
-  app::PersonalRepositoryTarget target;
-  QString draftId;
-  QString networkId;
   app::PersonalDraftEditSession session;
   int saves = 0;
   int navigations = 0;
 
   Bench() {
-    QString repositoryId;
-    QString error;
-    const QString endpoint = map_server::embeddedZoftaEndpoint(data.path(), true, &repositoryId, &error);
-    require(!endpoint.isEmpty(), error);
-    target.kind = app::PersonalRepositoryTarget::Local;
-    target.profile = {endpoint, repositoryId};
-    app::PersonalWorkingCopyClient client;
-    const auto [project, projectError] = await<const QJsonObject&, const QString&>([&](auto done) {
-      client.request(target, "POST", QStringLiteral("/projects"),
-                     {{QStringLiteral("name"), QStringLiteral("bench")}, {QStringLiteral("unborn"), true}},
-                     done);
-    });
-    require(projectError.isEmpty(), projectError);
-    const QString projectId = project.value(QLatin1String("id")).toString();
-    const QString branchId = app::ZoftaIdentity::newUuidV7();
-    const auto [branch, branchError] = await<const QJsonObject&, const QString&>([&](auto done) {
-      client.request(target, "POST", QStringLiteral("/projects/%1/branches").arg(projectId),
-                     {{QStringLiteral("name"), QStringLiteral("work")},
-                      {QStringLiteral("unborn"), true},
-                      {QStringLiteral("id"), branchId}},
-                     done);
-    });
-    require(branchError.isEmpty(), branchError);
-    const auto [draft, createError] = await<const app::PersonalWorkingCopyInfo&, const QString&>(
-        [&](auto done) { client.create(target, projectId, branchId, QString(), done); });
-    require(createError.isEmpty(), createError);
-    draftId = draft.id;
-    const auto [lease, leaseError] = await<const app::PersonalWorkingCopyLease&, const QString&>(
-        [&](auto done) { client.acquireLease(target, draft.id, draft.sessionId, 90, done); });
-    require(leaseError.isEmpty(), leaseError);
-    // The model benchmarks' network without its links: whole, it exceeds what one import carries.
-    model::NetworkHydraulic network = bench::largeNetwork();
-    network.links_pipes.clear();
-    network.links_pumps.clear();
-    network.links_valves.clear();
-    networkId = network.uuid.toString(QUuid::WithoutBraces);
-    const auto [imported, importError] =
-        await<const app::PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
-          client.importNetworkIntoEmptyDraft(target, draft.id, draft.sessionId, lease.token, lease.generation,
-                                             network, done);
-        });
-    require(importError.isEmpty(), importError);
-
     QObject::connect(&session, &app::PersonalDraftEditSession::saveConfirmed, &session, [this] { ++saves; });
     QObject::connect(&session, &app::PersonalDraftEditSession::historyNavigationCompleted, &session,
                      [this] { ++navigations; });
     QObject::connect(&session, &app::PersonalDraftEditSession::blocked, &session,
                      [](const QString& message) { require(false, message); });
-    session.start(target, draftId, networkId, queues.path());
+    session.start(database.target, database.draftId, database.networkId, queues.path());
     runUntil([&] { return session.canCaptureHistoryEdits(); });
   }
 

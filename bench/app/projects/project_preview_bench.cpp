@@ -2,6 +2,8 @@
 // and 20 revisions each converted from a snapshot, every branch found again by its key, and the
 // demonstration texts retranslated beside them.
 
+#include "large_catalogue.h"
+
 #include <velto/app/projects/project_preview_catalogue.h>
 #include <velto/app/projects/project_preview_data.h>
 
@@ -12,54 +14,7 @@
 namespace {
 
 using namespace velto::app;
-
-// A UUIDv7-shaped id whose last 12 digits count n (the prefix tells the kinds apart).
-QString fakeId(char kind, int n) {
-  return QStringLiteral("01890a5d-ac96-774b-8cc%1-%2")
-      .arg(QLatin1Char(kind))
-      .arg(n, 12, 16, QLatin1Char('0'));
-}
-
-// Each branch holds a chain of 4 revisions forked from the first revision of the project.
-SourceSnapshot largeSnapshot(int projects, int branches, int revisions) {
-  SourceSnapshot snapshot;
-  snapshot.repositoryId = fakeId('0', 1);
-  int serial = 0;
-  for (int p = 0; p < projects; ++p) {
-    SourceProject project;
-    project.id = fakeId('1', p);
-    project.name = QStringLiteral("Project %1").arg(p);
-    project.graphComplete = true;
-    const int perBranch = revisions / branches;
-    QString root;
-    for (int b = 0; b < branches; ++b) {
-      QString parent = root;
-      QString head;
-      for (int r = 0; r < perBranch; ++r) {
-        SourceRevision revision;
-        revision.id = fakeId('2', ++serial);
-        if (!parent.isEmpty())
-          revision.parents = {parent};
-        revision.recordHash = QString(64, QLatin1Char('a' + (serial % 6)));
-        revision.message = QStringLiteral("Change %1").arg(serial);
-        parent = head = revision.id;
-        if (root.isEmpty())
-          root = revision.id;
-        project.revisions.prepend(std::move(revision));
-      }
-      SourceBranch branch;
-      branch.id = fakeId('3', serial);
-      branch.name = QStringLiteral("branch-%1").arg(b);
-      branch.headRevisionId = head;
-      branch.headRecordHash = QString(64, QLatin1Char('f'));
-      branch.description = QStringLiteral("Branch %1 of project %2").arg(b).arg(p);
-      branch.tags = {QStringLiteral("scenario")};
-      project.branches.append(std::move(branch));
-    }
-    snapshot.projects.append(std::move(project));
-  }
-  return snapshot;
-}
+using velto::bench::largeSnapshot;
 
 // The page's apply step: the source's old projects dropped, the fresh conversion appended.
 void applyCatalogue(benchmark::State& state) {

@@ -1,6 +1,10 @@
-// The Projects page's speed offscreen on a GUI store of its own: building the page, and
-// refreshing the availability of 100 unchanged database profiles.
+// The Projects page's speed offscreen on a GUI store of its own: building the page, refreshing
+// the availability of 100 unchanged database profiles, applying a catalogue of 1,000 projects,
+// selecting among them, and the History dock's context of a 10,000-revision chain.
 
+#include "large_catalogue.h"
+
+#include <velto/app/history_dock.h>
 #include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/projects/zofta_identity.h>
@@ -14,16 +18,44 @@
 
 #include <optional>
 
+namespace velto::app {
+
+// The steps of a catalogue load, reached from outside the page.
+class ProjectsPageProbe {
+public:
+  static void finishLoad(ProjectsWidget& page, const SourceSnapshot& snapshot) {
+    const ProjectServerProfile profile = *page.profileFor(snapshot.repositoryId);
+    page.finishLoad(snapshot.repositoryId, profile, snapshot, QString());
+  }
+  static void rebuildGraph(ProjectsWidget& page) { page.rebuildGraph(); }
+  // What a finished load runs for its database, in its order, all but the graph's rebuild.
+  static void applyWithoutGraph(ProjectsWidget& page, const SourceSnapshot& snapshot) {
+    page.removeDatabasePreviews(snapshot.repositoryId);
+    page.previews.append(previewsFromSnapshot(snapshot, snapshot.repositoryId));
+    page.restoreVisibleSelection();
+    page.populateEditableHeads();
+    page.broadcastContext();
+    page.populateProjectTree();
+    page.updateEmptyState();
+    page.updateInspector();
+    page.updateButtons();
+  }
+};
+
+}  // namespace velto::app
+
 namespace {
 
 using velto::app::ProjectServerProfile;
+using velto::app::ProjectsPageProbe;
 using velto::app::ProjectsWidget;
 
 // A GUI store holding `count` remote profiles that never connect (their authentication is not
 // supported), the last one personal.
 class PageStore {
 public:
-  explicit PageStore(int count) {
+  // The first profile takes `firstId` when it is given.
+  explicit PageStore(int count, const QString& firstId = QString()) {
     auto root = velto::config::ConfigRoot::fromNamespaceRoot(velto::config::OwnerId::parse("gui").value(),
                                                              directory_.path().toStdString() + "/velto");
     store_.emplace(velto::config::OwnerStore::open(root.value(), velto::config::OpenOptions{}).value());
@@ -32,7 +64,7 @@ public:
     for (int i = 0; i < count; ++i) {
       ProjectServerProfile profile;
       profile.name = QStringLiteral("Database %1").arg(i);
-      profile.repositoryId = velto::app::ZoftaIdentity::newUuidV7();
+      profile.repositoryId = i == 0 && !firstId.isEmpty() ? firstId : velto::app::ZoftaIdentity::newUuidV7();
       profile.authMode = QStringLiteral("API token");
       profile.endpoint = QStringLiteral("https://db%1.example/zofta/v1").arg(i);
       profile.personal = i == count - 1;
@@ -77,6 +109,98 @@ void updateConnectionStatus(benchmark::State& state) {
     page.updateConnectionStatus();
 }
 BENCHMARK(updateConnectionStatus)->Arg(100)->ArgNames({"profiles"})->Unit(benchmark::kMicrosecond);
+
+// A page whose only (personal) database has the catalogue applied, as a finished load leaves it.
+class LoadedPage {
+public:
+  // Without a stored profile the benchmark is skipped and get() stays null.
+  LoadedPage(const velto::app::SourceSnapshot& snapshot, benchmark::State& state)
+      : store(1, snapshot.repositoryId) {
+    if (!store.ok()) {
+      state.SkipWithError("profiles not stored");
+      return;
+    }
+    page.emplace();
+    QCoreApplication::processEvents();  // the deferred start makes the database's session
+    ProjectsPageProbe::finishLoad(*page, snapshot);
+  }
+  ProjectsWidget* get() { return page ? &*page : nullptr; }
+
+private:
+  PageStore store;
+  std::optional<ProjectsWidget> page;
+};
+
+// A load of 1,000 projects (5 branches, 20 revisions each) applied to the view model, explorer,
+// HEADs and status, without the graph's rebuild (measured on its own below).
+void applyCatalogueWithoutGraph(benchmark::State& state) {
+  const velto::app::SourceSnapshot snapshot = velto::bench::largeSnapshot(1000, 5, 20);
+  LoadedPage loaded(snapshot, state);
+  if (!loaded.get())
+    return;
+  for (auto _ : state)
+    ProjectsPageProbe::applyWithoutGraph(*loaded.get(), snapshot);
+  state.counters["projects"] = double(loaded.get()->projectPreviews().size());
+}
+BENCHMARK(applyCatalogueWithoutGraph)->Unit(benchmark::kMillisecond);
+
+// The same finished load whole, the graph's rebuild included.
+void applyCatalogueToPage(benchmark::State& state) {
+  const velto::app::SourceSnapshot snapshot = velto::bench::largeSnapshot(1000, 5, 20);
+  LoadedPage loaded(snapshot, state);
+  if (!loaded.get())
+    return;
+  for (auto _ : state)
+    ProjectsPageProbe::finishLoad(*loaded.get(), snapshot);
+  state.counters["projects"] = double(loaded.get()->projectPreviews().size());
+}
+BENCHMARK(applyCatalogueToPage)->Unit(benchmark::kMillisecond);
+
+void rebuildGraphOfCatalogue(benchmark::State& state) {
+  LoadedPage loaded(velto::bench::largeSnapshot(1000, 5, 20), state);
+  if (!loaded.get())
+    return;
+  for (auto _ : state)
+    ProjectsPageProbe::rebuildGraph(*loaded.get());
+}
+BENCHMARK(rebuildGraphOfCatalogue)->Unit(benchmark::kMillisecond);
+
+// Selecting the first and the last of 1,000 projects in turn.
+void selectAmongProjects(benchmark::State& state) {
+  LoadedPage loaded(velto::bench::largeSnapshot(1000, 5, 20), state);
+  if (!loaded.get())
+    return;
+  ProjectsWidget& page = *loaded.get();
+  const auto firstOfDatabase =
+      std::find_if(page.projectPreviews().cbegin(), page.projectPreviews().cend(),
+                   [](const velto::app::ProjectPreviewData& project) { return project.fromDatabase; });
+  const QString first = firstOfDatabase->key;  // the demonstration projects come first
+  const QString last = page.projectPreviews().last().key;
+  bool flip = false;
+  for (auto _ : state) {
+    page.select(ProjectsWidget::Project, (flip = !flip) ? last : first);
+    benchmark::DoNotOptimize(page.currentProjectKeyValue());
+  }
+}
+BENCHMARK(selectAmongProjects)->Unit(benchmark::kMillisecond);
+
+// The History dock's context of a branch whose HEAD has 10,000 first-parent ancestors.
+void historyContextOfLongChain(benchmark::State& state) {
+  LoadedPage loaded(velto::bench::largeSnapshot(1, 1, 10000), state);
+  if (!loaded.get())
+    return;
+  const velto::app::ProjectPreviewData& project = loaded.get()->projectPreviews().last();
+  const QString projectKey = project.key;
+  const QString branchKey = project.branches.first().key;
+  for (auto _ : state) {
+    const HistoryDockContext context = loaded.get()->historyContext(projectKey, branchKey);
+    if (context.commits.size() != 10000) {
+      state.SkipWithError("the chain was not walked whole");
+      break;
+    }
+  }
+}
+BENCHMARK(historyContextOfLongChain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

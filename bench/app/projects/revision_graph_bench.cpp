@@ -1,18 +1,24 @@
 // Speed of the revision graph on one project of 10,000 revisions in 50 branches (the layout
 // benchmark's history, a HEAD on every branch tip): placing the built list, deriving the full
 // tree and the heads-only display, and painting 1920 x 1080 frames at zoom 1 and 0.25; for the
-// GPU scene, rebuilding its index, one viewport query and a 1920 x 1080 scene build.
+// GPU scene, rebuilding its index, one viewport query and a 1920 x 1080 scene build; and with a
+// display (Xvfb: `xvfb-run -a -s "-screen 0 1920x1200x24"`), the GUI thread's time of a pan frame
+// through the GPU viewport on a real OpenGL context.
 
 #include <velto/app/projects/project_graph_bgfx_scene.h>
+#include <velto/app/projects/project_graph_bgfx_viewport.h>
 #include <velto/app/projects/project_graph_display.h>
 #include <velto/app/projects/project_graph_placement.h>
 #include <velto/app/projects/project_revision_graph.h>
+#include <velto/map/bgfx_device_manager.h>
 #include <velto/map/map_bgfx_glyph_atlas.h>
 #include <velto/map/map_bgfx_hud_canvas.h>
 #include <velto/map/map_bgfx_hud_text_cache.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -108,16 +114,15 @@ void deriveDisplay(benchmark::State& state) {
 }
 BENCHMARK(deriveDisplay)->Arg(1)->Arg(0)->ArgNames({"fullTree"})->Unit(benchmark::kMillisecond);
 
-// Frames while the camera jumps along the history: argument 100 is zoom 1, 25 is zoom 0.25.
-void paintFrame(benchmark::State& state) {
-  ProjectRevisionGraph graph;
-  qint64 now = 0;
+// The graph shown at 1920 x 1080 on the whole history, zoomed in to 1 (argument 100) or left at
+// its fitted 0.25 (argument 25), the zoom animation run on a test clock.
+void showAtZoom(ProjectRevisionGraph& graph, qint64& now, std::int64_t zoomPercent) {
   graph.setClockForTesting([&now] { return now; });
   graph.resize(1920, 1080);
   graph.show();
   graph.setNodes(placedProject());
   graph.fitGraph();
-  if (state.range(0) == 100) {
+  if (zoomPercent == 100) {
     const QPointF centre(960, 540);
     for (int notch = 0; notch < 4; ++notch) {
       QWheelEvent event(centre, centre, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
@@ -129,6 +134,13 @@ void paintFrame(benchmark::State& state) {
       graph.updateNavigation();
     }
   }
+}
+
+// Frames while the camera jumps along the history: argument 100 is zoom 1, 25 is zoom 0.25.
+void paintFrame(benchmark::State& state) {
+  ProjectRevisionGraph graph;
+  qint64 now = 0;
+  showAtZoom(graph, now, state.range(0));
   QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
   const QList<ProjectGraphNode>& nodes = graph.displayNodes();
   qsizetype next = 0;
@@ -143,6 +155,78 @@ void paintFrame(benchmark::State& state) {
   state.counters["zoom"] = graph.zoomFactor();
 }
 BENCHMARK(paintFrame)->Arg(100)->Arg(25)->ArgNames({"zoomPercent"})->Unit(benchmark::kMillisecond);
+
+// Processes events until the shared device presented another frame; false after 5 s.
+bool waitForFrame(std::uint64_t after) {
+  QElapsedTimer timer;
+  timer.start();
+  auto& coordinator = velto::map::BgfxDeviceManager::shared().coordinator();
+  while (coordinator.presentedFrames() <= after) {
+    if (timer.elapsed() > 5000) {
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  return true;
+}
+
+// One pan frame through the GPU viewport: a drag step of 8 pixels reaches the widget and its
+// frame is built, uploaded and submitted on the next event loop turn. The CPU figure is the GUI
+// thread's; the software rasteriser's own threads are not in it. The drag goes back and forth over
+// 400 pixels, so that after the warm-up every glyph is in the atlas.
+void panFrameOnGpu(benchmark::State& state) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    state.SkipWithError("needs an X display (run under Xvfb) for an OpenGL context");
+    return;
+  }
+  ProjectRevisionGraph graph;
+  graph.setWindowFlag(Qt::FramelessWindowHint);
+  auto* viewport = new velto::app::ProjectGraphBgfxViewport(&graph);
+  qint64 now = 0;
+  showAtZoom(graph, now, state.range(0));
+  QElapsedTimer attach;
+  attach.start();
+  while (!viewport->isAttached() && !viewport->isUnavailable() && attach.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  if (!viewport->isAttached()) {
+    state.SkipWithError("the viewport did not attach to an OpenGL device");
+    return;
+  }
+  QPointF at(960, 540);
+  const auto press = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, graph.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&graph, &event);
+  };
+  press(QEvent::MouseButtonPress, Qt::LeftButton);
+  int step = 0;
+  const auto pan = [&] {
+    at.rx() += (step++ / 50) % 2 == 0 ? 8 : -8;
+    now += 16;
+    const std::uint64_t frames = velto::map::BgfxDeviceManager::shared().coordinator().presentedFrames();
+    press(QEvent::MouseMove, Qt::LeftButton);
+    return waitForFrame(frames);
+  };
+  for (int i = 0; i < 200; ++i) {
+    if (!pan()) {
+      state.SkipWithError("a pan drew no frame");
+      return;
+    }
+  }
+  while (viewport->redrawPending()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  for (auto _ : state) {
+    if (!pan()) {
+      state.SkipWithError("a pan drew no frame");
+      break;
+    }
+  }
+  press(QEvent::MouseButtonRelease, Qt::NoButton);
+  state.counters["zoom"] = graph.zoomFactor();
+  state.counters["target_width"] = viewport->renderTargetSize().width();
+}
+BENCHMARK(panFrameOnGpu)->Arg(100)->Arg(25)->ArgNames({"zoomPercent"})->Unit(benchmark::kMillisecond);
 
 using velto::app::ProjectGraphBgfxScene;
 
@@ -224,7 +308,7 @@ int main(int argc, char** argv) {
     qputenv(variable, home.path().toUtf8());
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
   }
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -75,20 +75,9 @@ public:
   }
   QString commit(const QString& project, const QString& branch, int serial,
                  const QString& expectedHead = {}) {
-    QByteArray key(16, '\0');
-    key[0] = char(1 + serial % 200);
-    key[15] = char(serial / 200 + 1);
-    const QString uuid =
-        QString::fromLatin1(key.toHex()).insert(8, '-').insert(13, '-').insert(18, '-').insert(23, '-');
-    const QJsonObject change{{"uuid", uuid},
-                             {"kind", 3},
-                             {"references", QJsonArray()},
-                             {"payloadBase64", QString::fromLatin1(QByteArray::number(serial).toBase64())}};
     return call("POST", "/projects/" + project + "/branches/" + branch + "/model-commits",
-                {{"expectedHead", expectedHead.isEmpty() ? head(project, branch) : expectedHead},
-                 {"changes", QJsonArray{change}},
-                 {"author", kAuthor},
-                 {"message", QStringLiteral("edit %1").arg(serial)}},
+                test::modelCommitBody(serial, expectedHead.isEmpty() ? head(project, branch) : expectedHead,
+                                      kAuthor),
                 201)
         .value("id")
         .toString();

@@ -211,4 +211,20 @@ SourceProject chainProject(quint64 idBase, int revisions) {
   return project;
 }
 
+QJsonObject modelCommitBody(int serial, const QString& expectedHead, const QJsonObject& author) {
+  QByteArray key(16, '\0');
+  key[0] = char(1 + serial % 200);
+  key[15] = char(serial / 200 + 1);
+  const QString id =
+      QString::fromLatin1(key.toHex()).insert(8, '-').insert(13, '-').insert(18, '-').insert(23, '-');
+  const QJsonObject change{{"uuid", id},
+                           {"kind", 3},
+                           {"references", QJsonArray()},
+                           {"payloadBase64", QString::fromLatin1(QByteArray::number(serial).toBase64())}};
+  return {{"expectedHead", expectedHead},
+          {"changes", QJsonArray{change}},
+          {"author", author},
+          {"message", QStringLiteral("edit %1").arg(serial)}};
+}
+
 }  // namespace velto::app::test

@@ -37,6 +37,10 @@ SourceProject randomProject(std::mt19937& random, quint64 idBase, int revisions,
 // One chain of `revisions` commits with main at its end.
 SourceProject chainProject(quint64 idBase, int revisions);
 
+// The body of a model commit on a HEAD: one change made from `serial` (its own record UUID and
+// payload), "edit <serial>" as the message.
+QJsonObject modelCommitBody(int serial, const QString& expectedHead, const QJsonObject& author);
+
 // Every revision reachable from `start` through parents, `start` included.
 QSet<QString> ancestorsOf(const SourceProject& project, const QString& start);
 

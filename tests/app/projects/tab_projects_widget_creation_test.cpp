@@ -391,5 +391,56 @@ TEST_F(CreationPageTest, AWriteInFlightBlocksTheFormsAndAFailedOneKeepsTheForm) 
   EXPECT_EQ(selectedName(), "Zone E");
 }
 
+// The demonstration database lives in memory: creations there add to the page's lists at once.
+TEST(DemonstrationCreation, BranchesAreAddedAtOnceFromNothingABranchOrARevision) {
+  QTemporaryDir home;
+  velto::test::ScopedEnv dataHome("XDG_DATA_HOME", home.path().toStdString());
+  test::DiskGuiStore disk;
+  ProjectsWidget page(nullptr, ProjectsTimings{.healthPollMs = 3600000});
+  const auto north = [&]() -> const ProjectPreviewData* {
+    for (const ProjectPreviewData& project : page.projectPreviews())
+      if (project.key == "preview-north")
+        return &project;
+    return nullptr;
+  };
+  ASSERT_NE(north(), nullptr);
+  struct Case {
+    const char* what;
+    int kind;
+    QString id;
+    QString name;
+    QString head;    // of the new branch
+    QString origin;  // its source branch
+  };
+  const std::vector<Case> cases = {
+      {"with the project selected", ProjectsWidget::Project, "preview-north", "survey", {}, {}},
+      {"from a branch", ProjectsWidget::Branch, "north-study", "from-study", "ec9045df", "north-study"},
+      {"from a revision", ProjectsWidget::Revision, "93f0de41", "from-baseline", "93f0de41", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page.select(ProjectsWidget::Project, "preview-north");
+    page.select(c.kind, c.id);
+    ASSERT_EQ(page.currentSelectionKind(), c.kind);
+    page.beginCreation(true);
+    ASSERT_EQ(page.openCreationMode(), 2);
+    BranchInspectorCreationForm* form = page.branchCreationForm();
+    form->nameEdit->setText(c.name);
+    form->tagsEdit->setText("a, b");
+    ASSERT_TRUE(form->errorLabel->text().isEmpty()) << form->errorLabel->text().toStdString();
+    page.submitCreation();
+    EXPECT_EQ(page.openCreationMode(), 0);
+    ASSERT_EQ(page.currentSelectionKind(), ProjectsWidget::Branch);
+    const ProjectPreviewBranch* made = page.currentBranch();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->name, c.name);
+    EXPECT_TRUE(made->key.startsWith("b-"));
+    EXPECT_EQ(made->headRevisionId, c.head);
+    EXPECT_EQ(made->originBranchId, c.origin);
+  }
+  EXPECT_EQ(north()->branches.size(), 5);
+  EXPECT_FALSE(page.catalogueWriter()->isBusy());
+}
+
 }  // namespace
 }  // namespace velto::app

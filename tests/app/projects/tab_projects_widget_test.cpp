@@ -855,6 +855,8 @@ TEST(ProjectsPage, TheGraphHoldsOneRevisionCardPerRevisionOfAVisibleDatabase) {
   ASSERT_TRUE(spinUntil([&] { return page.isSourceReady(builtinKey(page)); }));
   QHash<QString, QPair<QString, QString>> expected;
   for (const ProjectPreviewData& project : page.projectPreviews()) {
+    if (!project.fromDatabase)
+      continue;  // the demonstration data, whose databases are not configured here
     for (const ProjectPreviewRevision& revision : project.revisions)
       expected.insert(project.key + "|" + revision.id, {project.key, revision.id});
   }

@@ -15,6 +15,7 @@
 #include <velto/map/map_bgfx_2d_imagery_gpu.h>
 #include <velto/map/map_bgfx_2d_scene.h>
 #include <velto/map/map_bgfx_entity_style.h>
+#include <velto/map/map_bgfx_globe_icon_index.h>
 #include <velto/map/map_bgfx_hud.h>
 #include <velto/map/map_bgfx_hud_canvas.h>
 #include <velto/map/map_bgfx_hud_gpu.h>
@@ -32,6 +33,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPalette>
+#include <QPointF>
 #include <QPointer>
 #include <QSet>
 #include <QSize>
@@ -54,7 +56,15 @@ class QWindow;
 
 namespace velto::map {
 
+class MapTerrainRepository;
 class MapTileRepository;
+
+// How the globe shows network sections below the terrain, in the order of the HUD's buttons.
+enum class MapUndergroundMode : int {
+  XRay = 0,   // buried sections drawn with a distinct pattern
+  Hide = 1,   // the terrain hides them
+  Solid = 2,  // drawn through the terrain without a pattern
+};
 
 // The entity under a screen point; valid only with a non-zero render id and kind and a UUID.
 struct MapBgfxEntityHit {
@@ -186,6 +196,46 @@ public:
   void setTileRepository(MapTileRepository* repository);
   void setBackgroundOpacity(int percent);
   int backgroundOpacity() const { return backgroundOpacity_; }
+
+  // The screen shift of the drawn 2D network (an editor moving the whole network); the labels
+  // follow it, the imagery, the overlay and the HUD do not.
+  void setNetworkScreenTranslation(const QPointF& translation);
+  QPointF networkScreenTranslation() const { return networkTranslation_; }
+  // The 2D camera under which the network appears shifted by the screen translation.
+  MapBgfx2d::Camera networkCamera(const MapBgfx2d::Camera& camera) const;
+
+  // Globe sources and display state. The view keeps them for the globe terrain and network
+  // scene, which draw from them; each setter requests a frame.
+  void setTerrainRepository(MapTerrainRepository* repository);
+  MapTerrainRepository* terrainRepository() const;
+  void setUndergroundMode(MapUndergroundMode mode);
+  MapUndergroundMode undergroundMode() const { return undergroundMode_; }
+  void setTerrainWireframeVisible(bool visible);
+  bool terrainWireframeVisible() const { return terrainWireframe_; }
+  void setMapTilesVisible(bool visible);
+  bool mapTilesVisible() const { return globeMapTiles_; }
+  void setTerrainHillshadeVisible(bool visible);
+  bool terrainHillshadeVisible() const { return terrainHillshade_; }
+  void setGlobeFlatEntityIconsEnabled(bool enabled);
+  bool globeFlatEntityIconsEnabled() const { return globeFlatIcons_; }
+  void setGlobe3dIconsEnabled(bool enabled);
+  bool globe3dIconsEnabled() const { return globe3dIcons_; }
+  // The host's drawing over the globe: the canvas, its text cache, the screen projection of a
+  // point on the terrain and of one at an altitude above the ellipsoid (true and the point in
+  // logical pixels when visible; the depth when asked for), the view size and the camera's
+  // frustum. The globe pass calls it in every globe frame.
+  using GlobeProjection =
+      std::function<bool(double longitude, double latitude, MapBgfxHudPoint* point, double* depth)>;
+  using GlobeAltitudeProjection = std::function<bool(double longitude, double latitude, double altitude,
+                                                     MapBgfxHudPoint* point, double* depth)>;
+  using GlobeOverlayBuilder = std::function<void(MapBgfxHudCanvas*, MapBgfxHudTextCache*,
+                                                 const GlobeProjection&, const GlobeAltitudeProjection&,
+                                                 const QSizeF&, const MapBgfxGlobeIconIndex::Frustum&)>;
+  void setGlobeOverlayBuilder(GlobeOverlayBuilder builder);
+  const GlobeOverlayBuilder& globeOverlayBuilder() const { return globeOverlayBuilder_; }
+  // The globe record the HUD gets in a frame: the layer toggles and the underground mode while
+  // the globe is drawn (`globeActive`), else the empty record with map tiles and hillshade on.
+  MapBgfxHud::Globe globeHudState(bool globeActive) const;
 
   // Picking.
   MapBgfxEntityHit hitTest(const QPointF& point) const;
@@ -436,6 +486,17 @@ private:
   int imageryQuadCount_ = 0;
   bool imageryUploadsPending_ = false;
   int backgroundOpacity_ = 0;
+  QPointF networkTranslation_;
+
+  // Globe state kept for the globe scene.
+  QPointer<MapTerrainRepository> terrainRepository_;
+  MapUndergroundMode undergroundMode_ = MapUndergroundMode::XRay;
+  bool terrainWireframe_ = false;
+  bool globeMapTiles_ = true;
+  bool terrainHillshade_ = true;
+  bool globeFlatIcons_ = false;
+  bool globe3dIcons_ = false;
+  GlobeOverlayBuilder globeOverlayBuilder_;
 };
 
 }  // namespace velto::map

@@ -93,7 +93,20 @@ public:
   void setVisualControlSettings(const app::NetworkSymbologySettings& settings) {
     view->setVisualControlSettings(settings);
   }
+  void setNetworkScreenTranslation(const QPointF& translation) {
+    view->setNetworkScreenTranslation(translation);
+  }
   void setTileRepository(MapTileRepository* repository) { view->setTileRepository(repository); }
+  void setTerrainRepository(MapTerrainRepository* repository) { view->setTerrainRepository(repository); }
+  void setUndergroundMode(MapUndergroundMode mode) { view->setUndergroundMode(mode); }
+  void setTerrainWireframeVisible(bool visible) { view->setTerrainWireframeVisible(visible); }
+  bool terrainWireframeVisible() const { return view->terrainWireframeVisible(); }
+  void setMapTilesVisible(bool visible) { view->setMapTilesVisible(visible); }
+  bool mapTilesVisible() const { return view->mapTilesVisible(); }
+  void setTerrainHillshadeVisible(bool visible) { view->setTerrainHillshadeVisible(visible); }
+  bool terrainHillshadeVisible() const { return view->terrainHillshadeVisible(); }
+  void setGlobeFlatEntityIconsEnabled(bool enabled) { view->setGlobeFlatEntityIconsEnabled(enabled); }
+  void setGlobe3dIconsEnabled(bool enabled) { view->setGlobe3dIconsEnabled(enabled); }
   void setBackgroundOpacity(int percent) { view->setBackgroundOpacity(percent); }
   void setSelectedEntity(InfrastructureEntity kind, const QUuid& uuid) {
     view->setSelectedEntity(kind, uuid);
@@ -132,6 +145,9 @@ public:
   void requestRedraw() { view->requestRedraw(); }
   void setOverlayBuilder(MapBgfxMapView::OverlayBuilder builder) {
     view->setOverlayBuilder(std::move(builder));
+  }
+  void setGlobeOverlayBuilder(MapBgfxMapView::GlobeOverlayBuilder builder) {
+    view->setGlobeOverlayBuilder(std::move(builder));
   }
   MapBgfxHudMouseResult handleHudMouseEvent(QMouseEvent* event) { return view->handleHudMouseEvent(event); }
   bool handleHudWheelEvent(QWheelEvent* event) { return view->handleHudWheelEvent(event); }

@@ -10,6 +10,7 @@
 #include <velto/app/network_symbology_palette.h>
 #include <velto/app/network_symbology_settings.h>
 #include <velto/map/map_bgfx_hud.h>
+#include <velto/map/map_bgfx_map_view.h>
 #include <velto/map/map_network_symbology_resolver.h>
 
 #include <QPointer>
@@ -33,6 +34,8 @@ class HydraulicData;
 namespace velto::map {
 
 class GpsProvider;
+class MapBgfxEditorIcons;
+class MapBgfxEditorOverlay;
 class MapBgfxGlobeHudController;
 class MapBgfxSurface;
 class MapModeToolPanel;
@@ -47,6 +50,10 @@ struct MapUpstreamActivity;
 // Clamps the monitor's symbology sizes, opacities and radii into their ranges, in place; metrics,
 // palettes and units stay. A flow-arrow size of 0 or less switches the arrows off.
 void normalizeMonitorSymbology(app::NetworkSymbologySettings& settings);
+
+// The side in pixels of the monitor's flat entity icons on the globe: 10 up to 2D zoom 16, growing
+// to 40 at zoom 19, scaled by the navigation panel's icon size percent, at least 1.
+int monitorGlobeIconSize(double continuousZoom, int iconSizePercent);
 
 class MapMonitorContainer : public QWidget {
   Q_OBJECT
@@ -90,6 +97,8 @@ public:
   void setBasemapOnly(bool on);
   void activateMonitorSurface();
   void applyMonitorDiagnostics();
+  // The overlay that draws the flat entity icons on the globe; made by the first activation.
+  const MapBgfxEditorOverlay* globeOverlay() const { return globeOverlay_.get(); }
 
   // Input routing: selection through the network model, hover and the cursor.
   bool selectNetworkEntity(quint32 renderId, app::InfrastructureEntity kind, const QUuid& uuid);
@@ -146,6 +155,10 @@ private:
   void chooseHudMetric(int kind, int value);
   void buildSurface();
   void installSurfaceHandlers();
+  void buildGlobeOverlay(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* textCache,
+                         const MapBgfxMapView::GlobeProjection& projection,
+                         const MapBgfxMapView::GlobeAltitudeProjection& altitudeProjection,
+                         const QSizeF& size, const MapBgfxGlobeIconIndex::Frustum& frustum);
   void connectData();
   void connectRepositories();
   void connectShortcut();
@@ -188,6 +201,8 @@ private:
   QTimer* activityTimer_ = nullptr;
   QShortcut* fullscreenShortcut_ = nullptr;
   QPointer<QWidget> editorCanvas_;
+  std::shared_ptr<MapBgfxEditorIcons> globeIcons_;
+  std::shared_ptr<MapBgfxEditorOverlay> globeOverlay_;
 
   RendererStatusKind statusKind_ = RendererStatusKind::Starting;
   QString statusDetail_;

@@ -5,6 +5,7 @@
 // connections, with the explorer sidebar, the revision graph area and the inspector dock.
 // GUI thread only; every asynchronous step checks that its session still exists.
 
+#include "velto/app/projects/project_preview_catalogue.h"
 #include "velto/app/projects/project_preview_data.h"
 #include "velto/app/projects/project_server_availability.h"
 #include "velto/app/projects/project_server_profile.h"
@@ -22,7 +23,10 @@
 #include <map>
 #include <memory>
 
+struct BuiltinExampleRevision;
 class HttpHealthMonitor;
+struct HistoryDockContext;
+class QButtonGroup;
 class QCheckBox;
 class QDockWidget;
 class QLabel;
@@ -195,6 +199,10 @@ public:
       QMessageBox::Icon, const QString&, const QString&, QMessageBox::StandardButtons)>;
   void setMessageSeam(MessageSeam seam);
 
+  // The committed first-parent history of a branch for the History dock, from the loaded
+  // catalogue only; empty keys mean the current project and branch.
+  HistoryDockContext historyContext(const QString& projectKey, const QString& branchKey) const;
+
   // The inspector: the branch the inspected HEAD or revision belongs to (for a revision, the
   // selected branch when its HEAD reaches it, else the only branch that does); a relation row's
   // key ("p:", "b:" or "r:" and an id) selects what it names; the command state's inputs as the
@@ -222,6 +230,15 @@ public slots:
   // Selects the current branch's HEAD revision and focuses the graph.
   void showRevisionHistory();
   void connectSource();
+  // Destructive commands behind the inspector's delete buttons; each asks first and does nothing
+  // for a busy writer, an incomplete selection or identities that are not UUIDv7s.
+  void deleteInspectedBranch();
+  void deleteInspectedRevision();
+  void deleteSelection();  // demonstration projects and branches only, in memory
+  // The Example Library: opens an example in the editor (builtinExampleRequested) or makes an
+  // in-memory preview project of it in a demonstration database.
+  void browseExamples();
+  void createProjectFromExample(const BuiltinExampleRevision& example);
   void selectToolbarProject(const QString& label);
   void selectToolbarBranch(const QString& name);
   void selectProjectByName(const QString& label);
@@ -233,16 +250,24 @@ signals:
   void projectContextChanged(const QStringList& projects, const QString& project, const QStringList& branches,
                              const QString& branch);
   void languageChanged();
+  // Asks the main window to load a built-in example network into the editor.
+  void builtinExampleRequested(const QString& resourcePath, const QString& fileName);
 
 protected:
   void changeEvent(QEvent* event) override;
 
 private:
+  friend class ProjectsPageProbe;  // benchmarks time the steps of a catalogue load
   void buildFrame();
   void buildCreationForms();
   void connectCreationCommands();  // the Create, Cancel and "Create …" buttons of the dock
   void createProject();
   void createBranch();
+  void buildGraphToolbar();
+  void retranslateGraphToolbar();
+  void showHeadsOnly();
+  QPushButton* buildExamplesButton(QWidget* parent);  // null when the built-in examples are off
+  void seedPreview();
   void retranslate();
   void openRemoteSource(const ProjectServerProfile& profile);
   void startRemoteHealth(const ProjectServerProfile& profile);
@@ -321,6 +346,8 @@ private:
                           std::function<void(QMessageBox::StandardButton)> done = {});
   void showHeadMessage(const HeadCommandMessage& message);
   bool inspectedPersonalHead(HeadCommandTarget* head, QString* branchKey);
+  void removePreviewSelection(int kind, const QString& id);
+  void connectDeletionCommands();
 
   ProjectsTimings timings;
   QList<ProjectServerProfile> profiles;
@@ -331,6 +358,7 @@ private:
   QString selectionId;
   std::map<QString, std::unique_ptr<SourceSession>> sources;
   QList<ProjectPreviewData> previews;
+  PreviewTranslationSources previewTranslationSources;  // demonstration texts as last translated
   QHash<QString, ProjectServerAvailability> availability;
   QHash<QString, QPair<QString, QString>> graphRevisionNodes;  // node id -> (project key, revision id)
   QHash<QString, bool> treeExpansion;  // explorer rows' expansion by key, kept across rebuilds
@@ -347,6 +375,11 @@ private:
   ProjectRevisionGraph* graph = nullptr;
   QStackedWidget* graphStack = nullptr;
   QWidget* graphToolbar = nullptr;
+  QPushButton* headsOnlyButton = nullptr;
+  QPushButton* fullTreeButton = nullptr;
+  QPushButton* orientationToggle = nullptr;
+  QPushButton* fitButton = nullptr;
+  QPushButton* browseExamplesButton = nullptr;
   QLabel* noSourcesTitle = nullptr;
   QLabel* noSourcesText = nullptr;
   QPushButton* emptyAddDatabaseButton = nullptr;
@@ -420,6 +453,12 @@ private:
 QString sourceBranchForRevision(const ProjectPreviewData& project, const QString& revisionId,
                                 const QString& preferredBranchName);
 
+// The branch's committed history as the History dock shows it (see historyContext), over
+// explicit records; the project and branch are found by key.
+HistoryDockContext branchHistoryContext(const QList<ProjectPreviewData>& previews,
+                                        const QList<ProjectServerProfile>& profiles,
+                                        const QString& projectKey, const QString& branchKey);
+
 // The texts of a demonstration project or branch, edited in memory. A new name is taken unless it
 // is empty, unchanged or, ignoring case, another project's of the same database (another branch's
 // of the project); description and tags are taken always. A renamed branch's revisions carry the
@@ -431,6 +470,9 @@ bool editPreviewBranch(ProjectPreviewData& project, const QString& branchKey, co
 
 // The project's name, after "<database name> / " for a database project.
 QString projectContextLabel(const ProjectPreviewData& project, const QList<ProjectServerProfile>& profiles);
+
+// A push button of the sidebar, graph toolbar and empty page: at least 28 pixels high.
+QPushButton* compactButton(const QString& text, const QString& toolTip, QWidget* parent);
 
 // A 16 by 16 pixmap with a filled circle of diameter 10 in the colour.
 QPixmap serverAvailabilityPixmap(const QColor& color);

@@ -1,0 +1,197 @@
+// Networks reaching the window's model: a prepared private draft started for editing, the network
+// a History step of the draft produced, and what follows every load and every import.
+
+#include <velto/app/main_window.h>
+
+#include <velto/app/editing/personal_draft_edit_session.h>
+#include <velto/app/hydraulic_data.h>
+#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/simulation_manager.h>
+#include <velto/app/top_control_bar.h>
+#include <velto/units/unit_profile_manager.h>
+
+#include <velto/app/widgets/main_navigation_widget.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QStatusBar>
+
+using velto::app::PersonalRepositoryTarget;
+using velto::app::ZoftaIdentity;
+using velto::simulation::WaterQualityAnalysisType;
+
+namespace {
+const char* const kOpening = QT_TRANSLATE_NOOP("LiveUiText", "Opening…");
+const char* const kOpeningNetwork = QT_TRANSLATE_NOOP("LiveUiText", "Opening network…");
+const char* const kPreviousSessionActive =
+    QT_TRANSLATE_NOOP("LiveUiText", "Save failed · Previous editing session still active");
+const char* const kNoTargetOrId =
+    QT_TRANSLATE_NOOP("LiveUiText", "Cannot open · Personal database or UUIDv7 missing");
+const char* const kNoQueueRoot =
+    QT_TRANSLATE_NOOP("LiveUiText", "Cannot open · Durable edit queue unavailable");
+const char* const kHistoryPositionSaved = QT_TRANSLATE_NOOP("LiveUiText", "History position saved");
+const char* const kReadOnlyRevision = QT_TRANSLATE_NOOP("LiveUiText", "Read-only · Revision %1");
+const char* const kReadOnly = QT_TRANSLATE_NOOP("LiveUiText", "Read-only");
+const char* const kImportedNotSaved = QT_TRANSLATE_NOOP("LiveUiText", "Imported · Not saved");
+
+QString openingText(const char* text) {
+  return QCoreApplication::translate("MainWindow", text);
+}
+}  // namespace
+
+void MainWindow::attachProjectsPage(ProjectsPageLink link) {
+  projectsPage = std::move(link);
+  refreshHistoryDock();
+}
+
+void MainWindow::adoptPendingOpen(const QString& projectId, const QString& branchId,
+                                  const QString& projectName, const QString& branchName) {
+  pendingOpenProjectId = projectId;
+  pendingOpenBranchId = branchId;
+  pendingOpenProjectName = projectName;
+  pendingOpenBranchName = branchName;
+  networkOpenPending = true;
+  setNetworkStatus(kOpening);
+}
+
+void MainWindow::refuseOpen(const char* statusKey) {
+  setNetworkStatus(statusKey);
+  networkOpenPending = false;
+  restoreOpenedNetworkSelection();
+}
+
+void MainWindow::startDraftNetworkEditing(const QString& draftId, const QString& networkId) {
+  if (personalDraftEditing) {
+    refuseOpen(kPreviousSessionActive);
+    return;
+  }
+  const PersonalRepositoryTarget target =
+      draftServices.resolveTarget ? draftServices.resolveTarget() : PersonalRepositoryTarget();
+  if ((target.kind != PersonalRepositoryTarget::Local && target.kind != PersonalRepositoryTarget::Remote) ||
+      !ZoftaIdentity::isUuidV7(draftId) || !ZoftaIdentity::isUuidV7(networkId)) {
+    refuseOpen(kNoTargetOrId);
+    return;
+  }
+  const QString queueRoot = draftServices.queueRoot ? draftServices.queueRoot() : QString();
+  if (queueRoot.isEmpty()) {
+    refuseOpen(kNoQueueRoot);
+    return;
+  }
+  setNetworkStatus(kOpeningNetwork);
+  setCapture(false);
+  personalDraftEditing = true;
+  personalDraftBlocked = false;
+  personalDraftClosing = false;
+  stopEditingButton->setEnabled(false);
+  stopEditingButton->setText(openingText("Opening private draft…"));
+  stopEditingButton->show();
+  // The pending open stays until the session reports ready or blocks.
+  personalDraftSession->start(target, draftId, networkId, queueRoot);
+}
+
+void MainWindow::showReadOnlyNetwork(const velto::model::NetworkHydraulic& network, const char* statusKey,
+                                     const QString& detail) {
+  hydraulicData->replaceNetworkHydraulic(network, {});
+  readOnlyNetworkShown = true;
+  setNetworkStatus(statusKey, detail);
+  setMapMode(DistributionMonitor);
+  if (mapPageIndex >= 0) {
+    navigation->setCurrentIndex(mapPageIndex);
+  }
+}
+
+void MainWindow::previewImmutableNetwork(const velto::model::NetworkHydraulic& network,
+                                         const QString& revision) {
+  if (personalDraftEditing) {
+    showMessage(QMessageBox::Warning, openingText("Private draft editing active"),
+                openingText("Stop your current editing session before opening a revision snapshot."));
+    return;
+  }
+  auto* box =
+      new QMessageBox(QMessageBox::Question, openingText("Open immutable revision"),
+                      openingText("Load revision %1 into Rirorirideda Zizidiz in read-only mode? This "
+                                  "replaces the current in-memory network.")
+                          .arg(revision),
+                      QMessageBox::Yes | QMessageBox::Cancel, this);
+  box->setObjectName(QStringLiteral("openImmutableRevisionBox"));
+  box->setDefaultButton(QMessageBox::Cancel);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  // The answer comes later: a draft bound meanwhile wins over the snapshot.
+  connect(box, &QMessageBox::finished, this, [this, network, revision](int result) {
+    if (result == QMessageBox::Yes && !personalDraftEditing) {
+      showReadOnlyNetwork(network, kReadOnlyRevision, revision);
+    }
+  });
+  box->open();
+}
+
+void MainWindow::previewDraftNetwork(const velto::model::NetworkHydraulic& network, const QString& draftId,
+                                     const QString& generation) {
+  if (personalDraftEditing) {
+    showMessage(QMessageBox::Warning, openingText("Private draft editing active"),
+                openingText("Stop the current editing session before replacing its hydraulic model."));
+    return;
+  }
+  QMessageBox box(
+      QMessageBox::Question, openingText("View private draft network"),
+      openingText("Replace the current in-memory hydraulic model with the verified private draft %1 "
+                  "(generation %2)?\n\nAny unsaved changes in the current model will be lost. The "
+                  "Rirorirideda Zizidiz can display this network, but editing and autosave are NOT "
+                  "bound to the draft yet.")
+          .arg(draftId, generation),
+      QMessageBox::Yes | QMessageBox::Cancel, this);
+  box.setObjectName(QStringLiteral("viewPrivateDraftBox"));
+  box.setDefaultButton(QMessageBox::Cancel);
+  if (box.exec() == QMessageBox::Yes) {
+    showReadOnlyNetwork(network, kReadOnly, QString());
+  }
+}
+
+void MainWindow::onHistoryNavigationCompleted(const velto::model::NetworkHydraulic& network) {
+  if (!personalDraftEditing || personalDraftBlocked) {
+    return;
+  }
+  hydraulicData->replaceNetworkHydraulic(network, {});
+  setCapture(false);
+  verifiedVisualRevision = -1;
+  draftModelCheckTimer.start();
+  checkPersonalDraftModel();
+  if (!personalDraftBlocked) {
+    setNetworkStatus(kHistoryPositionSaved);
+    statusBar()->showMessage(openingText("Editor updated from verified incremental ZOFTA History state."),
+                             5000);
+  }
+  refreshHistoryDock();
+}
+
+void MainWindow::onNetworkLoaded() {
+  const auto& network = hydraulicData->networkHydraulic();
+  // The context takes a value that is not finite or not positive as 1.0, and raises its revision
+  // and calls its listeners only when the value changes.
+  UnitProfileManager::instance().context.setSpecificGravity(network.options_hydraulic.specific_gravity);
+  topControlBar->setSelectedSimulationHeadlossFormula(network.options_hydraulic.headloss_formula);
+}
+
+void MainWindow::onEpanetNetworkImported() {
+  readOnlyNetworkShown = false;
+  QList<WaterQualityAnalysisType> analyses;
+  for (const auto& options : hydraulicData->simulationQualityRunOptions()) {
+    if (options.analysis_type != WaterQualityAnalysisType::None &&
+        !analyses.contains(options.analysis_type)) {
+      analyses.append(options.analysis_type);
+    }
+  }
+  topControlBar->setSelectedSimulationQualityAnalyses(analyses);
+  // The imported network is open but saved nowhere; the status line said otherwise before.
+  setNetworkStatus(kImportedNotSaved);
+}
+
+void MainWindow::restoreOpenedNetworkSelection() {
+  if (!openedProjectName.isEmpty() && projectsPage.selectProjectByName) {
+    projectsPage.selectProjectByName(openedProjectName);
+    if (!openedBranchName.isEmpty() && projectsPage.selectBranchByName) {
+      projectsPage.selectBranchByName(openedBranchName);
+    }
+  }
+  topControlBar->restoreOpenedContext();
+}

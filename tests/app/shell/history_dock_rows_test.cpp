@@ -1,0 +1,102 @@
+// The History dock's rows of draft actions, commits and archived actions.
+
+#include <velto/app/history_dock_rows.h>
+#include <velto/model/model_edit_transaction.h>
+#include <velto/model/uuid.h>
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray frame(const QString& operation, const QString& label, int edits) {
+  velto::model::ModelEditTransaction transaction;
+  transaction.transactionUuid = velto::model::createUuidV7();
+  transaction.operation = operation;
+  transaction.label = label;
+  for (int i = 0; i < edits; ++i) {
+    velto::model::ModelEntityEdit edit;
+    edit.entityUuid = velto::model::createUuidV7();
+    edit.entityType = QStringLiteral("HydraulicNodeJunction");
+    edit.after = QByteArray("image");
+    transaction.edits.append(edit);
+  }
+  QString error;
+  const QByteArray encoded = velto::model::ModelEditTransactionCodec::encode(transaction, &error);
+  EXPECT_FALSE(encoded.isEmpty()) << error.toStdString();
+  return encoded;
+}
+
+TEST(HistoryDockRowsTest, DraftActionsShowTheirLabelOrOperationAndPendingOnesSayso) {
+  struct Case {
+    const char* name;
+    QByteArray frame;
+    HistoryDockEntry::Kind kind;
+    const char* text;
+    const char* toolTipStart;
+  };
+  const Case cases[] = {
+      {"label trimmed", frame("hydraulic.junction.create", "  Add junction ", 1),
+       HistoryDockEntry::SavedAction, "Add junction", "hydraulic.junction.create\n1 entity edit(s)\nEvent "},
+      {"operation for an empty label", frame("hydraulic.pipe.split", "", 3), HistoryDockEntry::SavedAction,
+       "hydraulic pipe split", "hydraulic.pipe.split\n3 entity edit(s)\nEvent "},
+      {"pending, label only spaces", frame("hydraulic.junction.move", "   ", 1),
+       HistoryDockEntry::PendingAction, "hydraulic junction move (pending Save)",
+       "hydraulic.junction.move\n1 entity edit(s)"},
+      {"undecodable pending frame", QByteArray("not a frame"), HistoryDockEntry::PendingAction,
+       "Unrecognized stored edit (pending Save)", "This event could not be decoded for display."},
+      {"undecodable saved frame", QByteArray(), HistoryDockEntry::SavedAction, "Unrecognized stored edit",
+       "This event could not be decoded for display."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QList<HistoryDockEntry> rows;
+    appendDraftHistoryRows({c.frame}, c.kind, rows);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].kind, c.kind);
+    EXPECT_EQ(rows[0].rowText(), QString::fromUtf8(c.text));
+    EXPECT_TRUE(rows[0].rowToolTip().startsWith(QString::fromUtf8(c.toolTipStart)))
+        << rows[0].rowToolTip().toStdString();
+    if (!rows[0].id.isEmpty()) {
+      EXPECT_TRUE(rows[0].rowToolTip().endsWith(rows[0].id));
+      EXPECT_FALSE(rows[0].id.startsWith(QLatin1Char('{')));
+    }
+  }
+}
+
+TEST(HistoryDockRowsTest, CommitsAndArchivedActionsTakeTheirJsonFields) {
+  const QString id = QStringLiteral("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b");
+  HistoryDockEntry unnamed = committedHistoryRow({{"id", id}, {"firstParent", "parent"}, {"message", "  "}});
+  EXPECT_EQ(unnamed.kind, HistoryDockEntry::Commit);
+  EXPECT_EQ(unnamed.parentId, QStringLiteral("parent"));
+  EXPECT_EQ(unnamed.rowText(), QStringLiteral("Commit 0190a5b2"));
+  EXPECT_EQ(unnamed.rowToolTip(), QStringLiteral("Immutable revision: ") + id)
+      << "one line without checkpointOnly";
+  HistoryDockEntry named =
+      committedHistoryRow({{"id", "abc"}, {"message", " Pressure\n  zone\tfix "}, {"checkpointOnly", true}});
+  EXPECT_EQ(named.rowText(), QStringLiteral("Pressure zone fix"));
+  EXPECT_EQ(named.rowToolTip(),
+            QStringLiteral("Immutable revision: abc\nSnapshot-only checkpoint: no recorded "
+                           "MODEL actions."));
+  EXPECT_EQ(committedHistoryRow({{"id", "abc"}}).rowText(), QStringLiteral("Commit abc"));
+
+  const struct {
+    QJsonObject action;
+    const char* toolTip;
+  } actions[] = {
+      {{{"id", "a1"}, {"label", " Move "}, {"operation", "hydraulic.node.move"}, {"editCount", 2}},
+       "Original archived MODEL action: a1\nOperation: hydraulic.node.move\n2 entity edit(s)"},
+      {{{"id", "a2"}, {"label", "x"}, {"editCount", "2"}}, "Original archived MODEL action: a2"},
+      {{{"id", "a3"}, {"operation", ""}, {"editCount", 0}},
+       "Original archived MODEL action: a3\n0 entity edit(s)"},
+  };
+  for (const auto& a : actions) {
+    const HistoryDockEntry row = archivedActionHistoryRow(a.action);
+    EXPECT_EQ(row.kind, HistoryDockEntry::ArchivedAction);
+    EXPECT_EQ(row.text, a.action.value("label").toString()) << "the label unchanged";
+    EXPECT_EQ(row.rowToolTip(), QString::fromUtf8(a.toolTip));
+  }
+}
+
+}  // namespace
