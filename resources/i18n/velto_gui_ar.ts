@@ -5752,6 +5752,126 @@ Created: %5</source>
         <source>A connected ZOFTA HTTP endpoint is needed for network statistics.</source>
         <translation>يلزم منفذ HTTP متصل لـ ZOFTA لإحصاءات الشبكة.</translation>
     </message>
+    <message>
+        <source>Description must not exceed 512 UTF-8 bytes.</source>
+        <translation>يجب ألا يتجاوز الوصف 512 بايت UTF-8.</translation>
+    </message>
+    <message>
+        <source>Tags must be unique and at most 32 UTF-8 bytes each.</source>
+        <translation>يجب أن تكون الوسوم فريدة وألا يتجاوز كل منها 32 بايت UTF-8.</translation>
+    </message>
+    <message>
+        <source>A branch may have at most 12 tags.</source>
+        <translation>لا يجوز أن يحمل الفرع أكثر من 12 وسمًا.</translation>
+    </message>
+    <message>
+        <source>Commit the source branch before creating another database branch.</source>
+        <translation>نفّذ Commit للفرع المصدر قبل إنشاء فرع آخر في قاعدة البيانات.</translation>
+    </message>
+    <message>
+        <source>The selected revision cannot be reached from a branch HEAD.</source>
+        <translation>لا يمكن الوصول إلى المراجعة المختارة من أي HEAD لفرع.</translation>
+    </message>
+    <message>
+        <source>Choose a starting revision.</source>
+        <translation>اختر مراجعة البداية.</translation>
+    </message>
+    <message>
+        <source>Fork revision UUID: %1</source>
+        <translation>معرّف UUID لمراجعة التفرع: %1</translation>
+    </message>
+    <message>
+        <source>Source branch: %1</source>
+        <translation>الفرع المصدر: %1</translation>
+    </message>
+    <message>
+        <source>Source branch UUID: %1</source>
+        <translation>معرّف UUID للفرع المصدر: %1</translation>
+    </message>
+    <message>
+        <source>Revision SHA-256: %1</source>
+        <translation>SHA-256 للمراجعة: %1</translation>
+    </message>
+    <message>
+        <source>Creating a branch adds a reference only; it does not create a revision.</source>
+        <translation>إنشاء فرع يضيف مرجعًا فقط؛ ولا ينشئ مراجعة.</translation>
+    </message>
+    <message>
+        <source>Enter a name.</source>
+        <translation>أدخل اسمًا.</translation>
+    </message>
+    <message>
+        <source>A project with this name already exists.</source>
+        <translation>يوجد مشروع بهذا الاسم بالفعل.</translation>
+    </message>
+    <message>
+        <source>Creates an empty project with an initial main branch. </source>
+        <translation>ينشئ مشروعًا فارغًا بفرع main أولي. </translation>
+    </message>
+    <message>
+        <source>No network data or additional revision will be created.</source>
+        <translation>لن تُنشأ بيانات شبكة أو مراجعة إضافية.</translation>
+    </message>
+    <message>
+        <source>Branch name must be valid UTF-8, at most 96 bytes, without surrounding spaces.</source>
+        <translation>يجب أن يكون اسم الفرع UTF-8 صالحًا، بحد أقصى 96 بايت، ومن دون مسافات في بدايته أو نهايته.</translation>
+    </message>
+    <message>
+        <source>Branch name contains an unsupported control or path character.</source>
+        <translation>يحتوي اسم الفرع على محرف تحكم أو مسار غير مدعوم.</translation>
+    </message>
+    <message>
+        <source>The source project is no longer selected.</source>
+        <translation>لم يعد المشروع المصدر محددًا.</translation>
+    </message>
+    <message>
+        <source>A branch with this name already exists.</source>
+        <translation>يوجد فرع بهذا الاسم بالفعل.</translation>
+    </message>
+    <message>
+        <source>Creates a new unborn HEAD in this project. No revision is created.</source>
+        <translation>ينشئ HEAD جديدًا بلا عمليات Commit في هذا المشروع. لا تُنشأ أي مراجعة.</translation>
+    </message>
+    <message>
+        <source>%1 · No commits yet</source>
+        <translation>%1 · لا توجد عمليات Commit بعد</translation>
+    </message>
+    <message>
+        <source>%1 · HEAD %2</source>
+        <translation>%1 · HEAD %2</translation>
+    </message>
+    <message>
+        <source>Initial empty revision</source>
+        <translation>مراجعة أولية فارغة</translation>
+    </message>
+    <message>
+        <source>Start from</source>
+        <translation>البدء من</translation>
+    </message>
+    <message>
+        <source>hydraulics, testing</source>
+        <translation>هيدروليكا، اختبار</translation>
+    </message>
+    <message>
+        <source>Choose a different branch name.</source>
+        <translation>اختر اسمًا آخر للفرع.</translation>
+    </message>
+    <message>
+        <source>The selected revision is not reachable from any branch.</source>
+        <translation>لا يمكن الوصول إلى المراجعة المختارة من أي فرع.</translation>
+    </message>
+    <message>
+        <source>The source branch has no UUIDv7 identity.</source>
+        <translation>لا يملك الفرع المصدر هوية UUIDv7.</translation>
+    </message>
+    <message>
+        <source>Branch name already exists</source>
+        <translation>اسم الفرع موجود بالفعل</translation>
+    </message>
+    <message>
+        <source>Choose a different name for the new branch.</source>
+        <translation>اختر اسمًا آخر للفرع الجديد.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

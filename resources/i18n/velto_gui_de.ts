@@ -5728,6 +5728,126 @@ Erstellt: %5</translation>
         <source>A connected ZOFTA HTTP endpoint is needed for network statistics.</source>
         <translation>Für Netzstatistiken wird ein verbundener ZOFTA-HTTP-Endpunkt benötigt.</translation>
     </message>
+    <message>
+        <source>Description must not exceed 512 UTF-8 bytes.</source>
+        <translation>Die Beschreibung darf höchstens 512 UTF-8-Bytes lang sein.</translation>
+    </message>
+    <message>
+        <source>Tags must be unique and at most 32 UTF-8 bytes each.</source>
+        <translation>Schlagwörter müssen eindeutig und je höchstens 32 UTF-8-Bytes lang sein.</translation>
+    </message>
+    <message>
+        <source>A branch may have at most 12 tags.</source>
+        <translation>Ein Zweig darf höchstens 12 Schlagwörter haben.</translation>
+    </message>
+    <message>
+        <source>Commit the source branch before creating another database branch.</source>
+        <translation>Committen Sie den Quellzweig, bevor Sie einen weiteren Datenbankzweig anlegen.</translation>
+    </message>
+    <message>
+        <source>The selected revision cannot be reached from a branch HEAD.</source>
+        <translation>Die gewählte Revision ist von keinem Zweig-HEAD aus erreichbar.</translation>
+    </message>
+    <message>
+        <source>Choose a starting revision.</source>
+        <translation>Wählen Sie eine Ausgangsrevision.</translation>
+    </message>
+    <message>
+        <source>Fork revision UUID: %1</source>
+        <translation>UUID der Abzweigrevision: %1</translation>
+    </message>
+    <message>
+        <source>Source branch: %1</source>
+        <translation>Quellzweig: %1</translation>
+    </message>
+    <message>
+        <source>Source branch UUID: %1</source>
+        <translation>UUID des Quellzweigs: %1</translation>
+    </message>
+    <message>
+        <source>Revision SHA-256: %1</source>
+        <translation>SHA-256 der Revision: %1</translation>
+    </message>
+    <message>
+        <source>Creating a branch adds a reference only; it does not create a revision.</source>
+        <translation>Ein neuer Zweig fügt nur einen Verweis hinzu; er erzeugt keine Revision.</translation>
+    </message>
+    <message>
+        <source>Enter a name.</source>
+        <translation>Geben Sie einen Namen ein.</translation>
+    </message>
+    <message>
+        <source>A project with this name already exists.</source>
+        <translation>Ein Projekt mit diesem Namen gibt es bereits.</translation>
+    </message>
+    <message>
+        <source>Creates an empty project with an initial main branch. </source>
+        <translation>Legt ein leeres Projekt mit einem ersten Zweig „main“ an. </translation>
+    </message>
+    <message>
+        <source>No network data or additional revision will be created.</source>
+        <translation>Es werden keine Netzdaten und keine weitere Revision erzeugt.</translation>
+    </message>
+    <message>
+        <source>Branch name must be valid UTF-8, at most 96 bytes, without surrounding spaces.</source>
+        <translation>Der Zweigname muss gültiges UTF-8 sein, höchstens 96 Bytes lang und ohne umgebende Leerzeichen.</translation>
+    </message>
+    <message>
+        <source>Branch name contains an unsupported control or path character.</source>
+        <translation>Der Zweigname enthält ein nicht unterstütztes Steuer- oder Pfadzeichen.</translation>
+    </message>
+    <message>
+        <source>The source project is no longer selected.</source>
+        <translation>Das Ausgangsprojekt ist nicht mehr ausgewählt.</translation>
+    </message>
+    <message>
+        <source>A branch with this name already exists.</source>
+        <translation>Einen Zweig mit diesem Namen gibt es bereits.</translation>
+    </message>
+    <message>
+        <source>Creates a new unborn HEAD in this project. No revision is created.</source>
+        <translation>Legt in diesem Projekt einen neuen HEAD ohne Commits an. Es wird keine Revision erzeugt.</translation>
+    </message>
+    <message>
+        <source>%1 · No commits yet</source>
+        <translation>%1 · Noch keine Commits</translation>
+    </message>
+    <message>
+        <source>%1 · HEAD %2</source>
+        <translation>%1 · HEAD %2</translation>
+    </message>
+    <message>
+        <source>Initial empty revision</source>
+        <translation>Anfängliche leere Revision</translation>
+    </message>
+    <message>
+        <source>Start from</source>
+        <translation>Beginnen bei</translation>
+    </message>
+    <message>
+        <source>hydraulics, testing</source>
+        <translation>Hydraulik, Test</translation>
+    </message>
+    <message>
+        <source>Choose a different branch name.</source>
+        <translation>Wählen Sie einen anderen Zweignamen.</translation>
+    </message>
+    <message>
+        <source>The selected revision is not reachable from any branch.</source>
+        <translation>Die gewählte Revision ist von keinem Zweig aus erreichbar.</translation>
+    </message>
+    <message>
+        <source>The source branch has no UUIDv7 identity.</source>
+        <translation>Der Quellzweig hat keine UUIDv7-Kennung.</translation>
+    </message>
+    <message>
+        <source>Branch name already exists</source>
+        <translation>Zweigname bereits vorhanden</translation>
+    </message>
+    <message>
+        <source>Choose a different name for the new branch.</source>
+        <translation>Wählen Sie einen anderen Namen für den neuen Zweig.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

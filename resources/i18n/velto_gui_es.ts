@@ -5728,6 +5728,126 @@ Creada: %5</translation>
         <source>A connected ZOFTA HTTP endpoint is needed for network statistics.</source>
         <translation>Se necesita un punto de acceso HTTP ZOFTA conectado para las estadísticas de la red.</translation>
     </message>
+    <message>
+        <source>Description must not exceed 512 UTF-8 bytes.</source>
+        <translation>La descripción no debe superar 512 bytes UTF-8.</translation>
+    </message>
+    <message>
+        <source>Tags must be unique and at most 32 UTF-8 bytes each.</source>
+        <translation>Las etiquetas deben ser únicas y tener como máximo 32 bytes UTF-8 cada una.</translation>
+    </message>
+    <message>
+        <source>A branch may have at most 12 tags.</source>
+        <translation>Una rama puede tener como máximo 12 etiquetas.</translation>
+    </message>
+    <message>
+        <source>Commit the source branch before creating another database branch.</source>
+        <translation>Confirme la rama de origen antes de crear otra rama de la base de datos.</translation>
+    </message>
+    <message>
+        <source>The selected revision cannot be reached from a branch HEAD.</source>
+        <translation>La revisión elegida no es alcanzable desde ningún HEAD de rama.</translation>
+    </message>
+    <message>
+        <source>Choose a starting revision.</source>
+        <translation>Elija una revisión de partida.</translation>
+    </message>
+    <message>
+        <source>Fork revision UUID: %1</source>
+        <translation>UUID de la revisión de bifurcación: %1</translation>
+    </message>
+    <message>
+        <source>Source branch: %1</source>
+        <translation>Rama de origen: %1</translation>
+    </message>
+    <message>
+        <source>Source branch UUID: %1</source>
+        <translation>UUID de la rama de origen: %1</translation>
+    </message>
+    <message>
+        <source>Revision SHA-256: %1</source>
+        <translation>SHA-256 de la revisión: %1</translation>
+    </message>
+    <message>
+        <source>Creating a branch adds a reference only; it does not create a revision.</source>
+        <translation>Crear una rama solo añade una referencia; no crea ninguna revisión.</translation>
+    </message>
+    <message>
+        <source>Enter a name.</source>
+        <translation>Introduzca un nombre.</translation>
+    </message>
+    <message>
+        <source>A project with this name already exists.</source>
+        <translation>Ya existe un proyecto con este nombre.</translation>
+    </message>
+    <message>
+        <source>Creates an empty project with an initial main branch. </source>
+        <translation>Crea un proyecto vacío con una rama main inicial. </translation>
+    </message>
+    <message>
+        <source>No network data or additional revision will be created.</source>
+        <translation>No se crearán datos de red ni revisiones adicionales.</translation>
+    </message>
+    <message>
+        <source>Branch name must be valid UTF-8, at most 96 bytes, without surrounding spaces.</source>
+        <translation>El nombre de la rama debe ser UTF-8 válido, de 96 bytes como máximo y sin espacios al principio ni al final.</translation>
+    </message>
+    <message>
+        <source>Branch name contains an unsupported control or path character.</source>
+        <translation>El nombre de la rama contiene un carácter de control o de ruta no admitido.</translation>
+    </message>
+    <message>
+        <source>The source project is no longer selected.</source>
+        <translation>El proyecto de origen ya no está seleccionado.</translation>
+    </message>
+    <message>
+        <source>A branch with this name already exists.</source>
+        <translation>Ya existe una rama con este nombre.</translation>
+    </message>
+    <message>
+        <source>Creates a new unborn HEAD in this project. No revision is created.</source>
+        <translation>Crea un nuevo HEAD sin commits en este proyecto. No se crea ninguna revisión.</translation>
+    </message>
+    <message>
+        <source>%1 · No commits yet</source>
+        <translation>%1 · Aún sin commits</translation>
+    </message>
+    <message>
+        <source>%1 · HEAD %2</source>
+        <translation>%1 · HEAD %2</translation>
+    </message>
+    <message>
+        <source>Initial empty revision</source>
+        <translation>Revisión inicial vacía</translation>
+    </message>
+    <message>
+        <source>Start from</source>
+        <translation>Partir de</translation>
+    </message>
+    <message>
+        <source>hydraulics, testing</source>
+        <translation>hidráulica, pruebas</translation>
+    </message>
+    <message>
+        <source>Choose a different branch name.</source>
+        <translation>Elija otro nombre de rama.</translation>
+    </message>
+    <message>
+        <source>The selected revision is not reachable from any branch.</source>
+        <translation>La revisión elegida no es alcanzable desde ninguna rama.</translation>
+    </message>
+    <message>
+        <source>The source branch has no UUIDv7 identity.</source>
+        <translation>La rama de origen no tiene una identidad UUIDv7.</translation>
+    </message>
+    <message>
+        <source>Branch name already exists</source>
+        <translation>El nombre de la rama ya existe</translation>
+    </message>
+    <message>
+        <source>Choose a different name for the new branch.</source>
+        <translation>Elija otro nombre para la nueva rama.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

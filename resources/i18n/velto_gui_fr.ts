@@ -5728,6 +5728,126 @@ Créée : %5</translation>
         <source>A connected ZOFTA HTTP endpoint is needed for network statistics.</source>
         <translation>Un point d’accès HTTP ZOFTA connecté est nécessaire pour les statistiques du réseau.</translation>
     </message>
+    <message>
+        <source>Description must not exceed 512 UTF-8 bytes.</source>
+        <translation>La description ne doit pas dépasser 512 octets UTF-8.</translation>
+    </message>
+    <message>
+        <source>Tags must be unique and at most 32 UTF-8 bytes each.</source>
+        <translation>Les étiquettes doivent être uniques et faire au plus 32 octets UTF-8 chacune.</translation>
+    </message>
+    <message>
+        <source>A branch may have at most 12 tags.</source>
+        <translation>Une branche peut avoir au plus 12 étiquettes.</translation>
+    </message>
+    <message>
+        <source>Commit the source branch before creating another database branch.</source>
+        <translation>Validez la branche source avant de créer une autre branche de base de données.</translation>
+    </message>
+    <message>
+        <source>The selected revision cannot be reached from a branch HEAD.</source>
+        <translation>La révision choisie n’est atteignable depuis aucun HEAD de branche.</translation>
+    </message>
+    <message>
+        <source>Choose a starting revision.</source>
+        <translation>Choisissez une révision de départ.</translation>
+    </message>
+    <message>
+        <source>Fork revision UUID: %1</source>
+        <translation>UUID de la révision de départ : %1</translation>
+    </message>
+    <message>
+        <source>Source branch: %1</source>
+        <translation>Branche source : %1</translation>
+    </message>
+    <message>
+        <source>Source branch UUID: %1</source>
+        <translation>UUID de la branche source : %1</translation>
+    </message>
+    <message>
+        <source>Revision SHA-256: %1</source>
+        <translation>SHA-256 de la révision : %1</translation>
+    </message>
+    <message>
+        <source>Creating a branch adds a reference only; it does not create a revision.</source>
+        <translation>Créer une branche ajoute seulement une référence ; aucune révision n’est créée.</translation>
+    </message>
+    <message>
+        <source>Enter a name.</source>
+        <translation>Saisissez un nom.</translation>
+    </message>
+    <message>
+        <source>A project with this name already exists.</source>
+        <translation>Un projet portant ce nom existe déjà.</translation>
+    </message>
+    <message>
+        <source>Creates an empty project with an initial main branch. </source>
+        <translation>Crée un projet vide avec une branche main initiale. </translation>
+    </message>
+    <message>
+        <source>No network data or additional revision will be created.</source>
+        <translation>Aucune donnée de réseau ni révision supplémentaire ne sera créée.</translation>
+    </message>
+    <message>
+        <source>Branch name must be valid UTF-8, at most 96 bytes, without surrounding spaces.</source>
+        <translation>Le nom de branche doit être en UTF-8 valide, faire au plus 96 octets et ne pas commencer ni finir par une espace.</translation>
+    </message>
+    <message>
+        <source>Branch name contains an unsupported control or path character.</source>
+        <translation>Le nom de branche contient un caractère de contrôle ou de chemin non pris en charge.</translation>
+    </message>
+    <message>
+        <source>The source project is no longer selected.</source>
+        <translation>Le projet source n’est plus sélectionné.</translation>
+    </message>
+    <message>
+        <source>A branch with this name already exists.</source>
+        <translation>Une branche portant ce nom existe déjà.</translation>
+    </message>
+    <message>
+        <source>Creates a new unborn HEAD in this project. No revision is created.</source>
+        <translation>Crée un nouveau HEAD sans commit dans ce projet. Aucune révision n’est créée.</translation>
+    </message>
+    <message>
+        <source>%1 · No commits yet</source>
+        <translation>%1 · Aucun commit pour l’instant</translation>
+    </message>
+    <message>
+        <source>%1 · HEAD %2</source>
+        <translation>%1 · HEAD %2</translation>
+    </message>
+    <message>
+        <source>Initial empty revision</source>
+        <translation>Révision initiale vide</translation>
+    </message>
+    <message>
+        <source>Start from</source>
+        <translation>Partir de</translation>
+    </message>
+    <message>
+        <source>hydraulics, testing</source>
+        <translation>hydraulique, test</translation>
+    </message>
+    <message>
+        <source>Choose a different branch name.</source>
+        <translation>Choisissez un autre nom de branche.</translation>
+    </message>
+    <message>
+        <source>The selected revision is not reachable from any branch.</source>
+        <translation>La révision choisie n’est atteignable depuis aucune branche.</translation>
+    </message>
+    <message>
+        <source>The source branch has no UUIDv7 identity.</source>
+        <translation>La branche source n’a pas d’identité UUIDv7.</translation>
+    </message>
+    <message>
+        <source>Branch name already exists</source>
+        <translation>Ce nom de branche existe déjà</translation>
+    </message>
+    <message>
+        <source>Choose a different name for the new branch.</source>
+        <translation>Choisissez un autre nom pour la nouvelle branche.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -268,6 +268,7 @@ void ProjectsWidget::buildFrame() {
   });
   connect(this, &ProjectsWidget::languageChanged, this, &ProjectsWidget::retranslate);
   connectGraph();
+  buildCreationForms();
 }
 
 void ProjectsWidget::retranslate() {

@@ -16,6 +16,7 @@
 #include "velto/app/projects/tab_projects_widget.h"
 #include "velto/app/projects/zofta_connection.h"
 #include "velto/app/projects/zofta_identity.h"
+#include "wrapping_label.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -39,17 +40,6 @@ namespace velto::app {
 namespace {
 
 namespace Presentations = ProjectsInspectorPresentations;
-
-QLabel* inspectorWrappingLabel(QWidget* parent, const char* objectName) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QString::fromLatin1(objectName));
-  label->setWordWrap(true);
-  label->setMinimumWidth(0);
-  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  policy.setHeightForWidth(true);
-  label->setSizePolicy(policy);
-  return label;
-}
 
 void applyCommandSlot(QWidget* widget, const CommandSlot& state) {
   if (state.visible)
@@ -100,12 +90,12 @@ void ProjectsWidget::buildInspectorDock(QMainWindow* dockHost) {
   auto* inspectorLayout = new QVBoxLayout(inspector);
   inspectorLayout->setContentsMargins(12, 12, 12, 12);
   inspectorLayout->setSpacing(12);
-  inspectorTitle = inspectorWrappingLabel(inspector, "projectsInspectorTitle");
+  inspectorTitle = wrappingLabel(inspector, "projectsInspectorTitle");
   QFont titleFont = inspectorTitle->font();
   titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
   titleFont.setWeight(QFont::Bold);
   inspectorTitle->setFont(titleFont);
-  inspectorSubtitle = inspectorWrappingLabel(inspector, "projectsInspectorSubtitle");
+  inspectorSubtitle = wrappingLabel(inspector, "projectsInspectorSubtitle");
   healthRow = new QWidget(inspector);
   healthRow->setObjectName(QStringLiteral("projectsDatabaseHealthRow"));
   auto* healthLayout = new QHBoxLayout(healthRow);
@@ -114,7 +104,7 @@ void ProjectsWidget::buildInspectorDock(QMainWindow* dockHost) {
   healthIndicator = new QLabel(healthRow);
   healthIndicator->setObjectName(QStringLiteral("projectsDatabaseHealthIndicator"));
   healthIndicator->setFixedSize(16, 16);
-  healthStatus = inspectorWrappingLabel(healthRow, "projectsDatabaseHealthStatus");
+  healthStatus = wrappingLabel(healthRow, "projectsDatabaseHealthStatus");
   healthLayout->addWidget(healthIndicator);
   healthLayout->addWidget(healthStatus, 1);
   healthRow->hide();

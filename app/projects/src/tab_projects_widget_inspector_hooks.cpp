@@ -5,18 +5,9 @@
 
 namespace velto::app {
 
-// Fills and shows the open creation form on the creation page (`creationMode` 1 or 2).
-void ProjectsWidget::presentCreationForms() {
-  // Intentionally empty until the creation forms join the page.
-}
-
-// The open form's error line is empty; until the forms exist no creation is confirmable.
-bool ProjectsWidget::creationFormValid() const {
-  return false;
-}
-
 // Connects the creation buttons, the editors' edits, the deletions and the network commands.
 void ProjectsWidget::connectInspectorCommands() {
+  connectCreationCommands();
   connectDeletionCommands();
 }
 

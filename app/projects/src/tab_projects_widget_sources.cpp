@@ -250,7 +250,7 @@ void ProjectsWidget::selectPendingWrite() {
   const QString byId = project->key + QLatin1Char(':') + branchText;
   for (const ProjectPreviewBranch& branch : project->branches) {
     if (branch.key == byId || branch.name == branchText) {
-      select(Branch, branch.key);
+      select(std::exchange(openAfterSelect, false) ? Head : Branch, branch.key);
       return;
     }
   }
@@ -263,6 +263,7 @@ void ProjectsWidget::finishSourceWrite(const QString& writtenId, const QString& 
   if (!error.isEmpty()) {
     QMessageBox::warning(this, QCoreApplication::translate("ProjectsWidget", "ZOFTA write failed"), error);
   } else {
+    cancelCreation();
     pendingProjectKey = currentDatabaseKey + QLatin1Char('|') + (projectId.isEmpty() ? writtenId : projectId);
     pendingBranch = branch;
   }

@@ -64,6 +64,9 @@ class RevisionInspectorBranch;
 class RevisionInspectorOverview;
 class RevisionInspectorRelations;
 class RevisionNetworkOverview;
+class BranchInspectorCreationForm;
+class ProjectInspectorCreationForm;
+class ProjectsInspectorCreationForm;
 class ProjectRevisionGraph;
 struct ProjectGraphNode;
 class ProjectSourceReader;
@@ -210,6 +213,18 @@ public:
   int openCreationMode() const { return creationMode; }
   // Makes the dock describe the current selection or creation form; after every change of them.
   void updateInspector();
+  // Creation of a project (false) or a branch (true) through the inspector's forms: opened for
+  // the current selection, revalidated after every edit, submitted once through the catalogue
+  // writer (or at once in a demonstration database), closed by Cancel or a finished write.
+  void beginCreation(bool branch);
+  void validateCreation();
+  void cancelCreation();
+  void submitCreation();
+  // A branch of that name at the selected revision, opened for editing after the reload.
+  void createEditingBranchFromRevision(const QString& name);
+  ProjectsInspectorCreationForm* currentCreationForm() const;
+  ProjectInspectorCreationForm* projectCreationForm() const { return projectForm; }
+  BranchInspectorCreationForm* branchCreationForm() const { return branchForm; }
 
 public slots:
   // Selects the current branch's HEAD revision and focuses the graph.
@@ -244,6 +259,10 @@ protected:
 private:
   friend class ProjectsPageProbe;  // benchmarks time the steps of a catalogue load
   void buildFrame();
+  void buildCreationForms();
+  void connectCreationCommands();  // the Create, Cancel and "Create …" buttons of the dock
+  void createProject();
+  void createBranch();
   void buildGraphToolbar();
   void retranslateGraphToolbar();
   void showHeadsOnly();
@@ -421,6 +440,12 @@ private:
   bool headImportInProgress = false;
   QNetworkAccessManager* summaryManager = nullptr;  // local databases' summary reads
   QObject* summaryHost = nullptr;  // parent of the summary's working-copy clients, apart from the commands'
+  QString creationDatabaseKey;     // the database and project current when the form opened
+  QString creationProjectKey;
+  bool openAfterSelect = false;  // the pending branch is selected as a HEAD to edit
+  QStackedWidget* creationForms = nullptr;
+  ProjectInspectorCreationForm* projectForm = nullptr;
+  BranchInspectorCreationForm* branchForm = nullptr;
 };
 
 // The name of a branch whose HEAD reaches the revision through parents, the preferred name
