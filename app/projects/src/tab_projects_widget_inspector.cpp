@@ -110,7 +110,7 @@ void ProjectsWidget::buildInspectorDock(QMainWindow* dockHost) {
   healthRow->hide();
 
   inspectorContent = new QStackedWidget(inspector);
-  inspectorContent->setObjectName(QStringLiteral("projectsInspectorContent"));
+  inspectorContent->setObjectName(QStringLiteral("projectsInspectorContentStack"));
   inspectorTabs = new QTabWidget(inspectorContent);
   inspectorTabs->setObjectName(QStringLiteral("projectsInspectorTabs"));
   inspectorTabs->setDocumentMode(true);

@@ -261,7 +261,9 @@ void ProjectsWidget::finishSourceWrite(const QString& writtenId, const QString& 
   updateConnectionStatus();
   updateButtons();
   if (!error.isEmpty()) {
-    QMessageBox::warning(this, QCoreApplication::translate("ProjectsWidget", "ZOFTA write failed"), error);
+    showCommandMessage(QMessageBox::Warning,
+                       QCoreApplication::translate("ProjectsWidget", "ZOFTA write failed"), error,
+                       QMessageBox::Ok);
   } else {
     cancelCreation();
     pendingProjectKey = currentDatabaseKey + QLatin1Char('|') + (projectId.isEmpty() ? writtenId : projectId);

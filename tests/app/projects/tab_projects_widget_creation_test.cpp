@@ -326,22 +326,6 @@ TEST_F(CreationPageTest, ABranchToEditARevisionIsSelectedAsAHeadAfterTheReload) 
   EXPECT_EQ(shown.size(), 1);
 }
 
-// Accepts the next modal box, keeping its title and text.
-QString acceptNextModalBox() {
-  QString seen;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      seen = box->windowTitle() + ": " + box->text();
-      box->accept();
-    }
-  });
-  poll.start();
-  spinUntil([&] { return !seen.isEmpty(); }, 20000);
-  return seen;
-}
-
 TEST_F(CreationPageTest, AWriteInFlightBlocksTheFormsAndAFailedOneKeepsTheForm) {
   // The write never reaches the database, and the page learns of it only after the others were tried.
   proxy->setRules({FaultRule::dropRequest("POST", kProjects.toStdString())});
@@ -357,6 +341,12 @@ TEST_F(CreationPageTest, AWriteInFlightBlocksTheFormsAndAFailedOneKeepsTheForm) 
 
   page->beginCreation(false);
   page->projectCreationForm()->nameEdit->setText("Zone E");
+  // The page reports failures through its message seam, which the fixture records.
+  const auto nextMessage = [this](qsizetype before) {
+    spinUntil([&] { return shown.size() > before; }, 20000);
+    return shown.size() > before ? shown.at(before) : QString();
+  };
+  const qsizetype before = shown.size();
   page->submitCreation();
   ASSERT_TRUE(page->catalogueWriter()->isBusy());
   // While it runs nothing else starts, and the form cannot be closed.
@@ -365,7 +355,7 @@ TEST_F(CreationPageTest, AWriteInFlightBlocksTheFormsAndAFailedOneKeepsTheForm) 
   EXPECT_EQ(page->openCreationMode(), 1);
   page->beginCreation(true);
   EXPECT_EQ(page->openCreationMode(), 1);
-  const QString box = acceptNextModalBox();
+  const QString box = nextMessage(before);
   EXPECT_TRUE(box.startsWith("ZOFTA write failed: ")) << box.toStdString();
   EXPECT_EQ(writes(), 0);
   ASSERT_TRUE(
@@ -376,8 +366,9 @@ TEST_F(CreationPageTest, AWriteInFlightBlocksTheFormsAndAFailedOneKeepsTheForm) 
   // The database refuses: its message is shown and the form stays for another attempt.
   proxy->setRules({FaultRule::answer("POST", kProjects.toStdString(), 409,
                                      R"({"error":{"code":"conflict","message":"name taken elsewhere"}})")});
+  const qsizetype beforeRefusal = shown.size();
   page->submitCreation();
-  const QString refused = acceptNextModalBox();
+  const QString refused = nextMessage(beforeRefusal);
   EXPECT_TRUE(refused.contains("name taken elsewhere")) << refused.toStdString();
   ASSERT_TRUE(
       spinUntil([&] { return !page->catalogueWriter()->isBusy() && page->isSourceReady(databaseId); }));

@@ -962,14 +962,17 @@ TEST(ProjectsPage, AFinishedWriteReloadsAndSelectsTheWrittenProject) {
 
   // A failed write says so and still reloads, so the page shows the database's real state.
   const int lists = static_cast<int>(page.projectPreviews().size());
-  QTimer::singleShot(0, [] {
+  bool boxShown = false;
+  QTimer::singleShot(0, [&boxShown] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      boxShown = true;
       EXPECT_EQ(box->windowTitle(), "ZOFTA write failed");
       EXPECT_EQ(box->text(), "refused");
       box->accept();
     }
   });
   page.finishSourceWrite(QString(), "refused", QString(), QString());
+  ASSERT_TRUE(spinUntil([&] { return boxShown; }));
   ASSERT_TRUE(spinUntil([&] { return page.isSourceReady(office.id); }));
   EXPECT_EQ(page.projectPreviews().size(), lists);
   EXPECT_EQ(page.currentProjectKeyValue(), office.id + "|" + written);
