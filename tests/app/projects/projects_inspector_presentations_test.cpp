@@ -232,5 +232,52 @@ TEST(InspectorPresentations, BuildersSpeakTheLanguageActiveWhenCalled) {
   EXPECT_EQ(P::newDatabase().title, "New database");
 }
 
+// Records a damaged or hostile catalogue could hold: the builders keep what they are given and
+// never read past the records (run under the sanitizers).
+TEST(InspectorPresentations, OddRecordsAreShownAsTheyAreWithoutFailing) {
+  const QString longText(10000, QLatin1Char('x'));
+  ProjectPreviewData huge = databaseProject();
+  huge.name = longText;
+  huge.branches[0].name = longText;
+  huge.branches[0].tags = QStringList(200, longText);
+  huge.revisions[1].message = longText;
+  ProjectPreviewData empty;
+  ProjectPreviewBranch unnamed;
+  empty.branches = {unnamed};
+  ProjectPreviewRevision orphan;
+  orphan.parents = {QString(), orphan.id};
+  const QList<ProjectPreviewData> projects{huge, empty};
+
+  EXPECT_EQ(P::project(&huge).name, longText);
+  const ProjectsInspectorPresentation branch = P::branch(projects, huge.branches[0].key);
+  EXPECT_EQ(branch.name, longText);
+  EXPECT_EQ(branch.tags.size(), 200);
+  EXPECT_EQ(P::head(&huge.branches[0], &huge).tags.size(), 200);
+  EXPECT_EQ(P::revision(&huge.revisions[1], &huge, &huge.branches[0]).message, longText);
+
+  struct Odd {
+    const char* what;
+    std::function<ProjectsInspectorPresentation()> build;
+  };
+  const Odd odd[] = {
+      {"no project", [] { return P::project(nullptr); }},
+      {"empty project", [&] { return P::project(&empty); }},
+      {"empty branch key", [&] { return P::branch(projects, QString()); }},
+      {"unknown branch key", [&] { return P::branch(projects, "nowhere:x"); }},
+      {"unnamed branch of an empty project", [&] { return P::head(&empty.branches[0], &empty); }},
+      {"no branch", [&] { return P::head(nullptr, &huge); }},
+      {"orphan revision", [&] { return P::revision(&orphan, &empty, nullptr); }},
+      {"no revision", [&] { return P::revision(nullptr, nullptr, nullptr); }},
+      {"no profile", [] { return P::database(nullptr, QString()); }},
+  };
+  for (const Odd& c : odd) {
+    SCOPED_TRACE(c.what);
+    const ProjectsInspectorPresentation shown = c.build();
+    EXPECT_FALSE(shown.title.isEmpty());
+  }
+  EXPECT_EQ(P::revisionIdentityKind(QString()), "Unknown identity");
+  EXPECT_EQ(P::revisionIdentityKind(longText), "Unknown identity");
+}
+
 }  // namespace
 }  // namespace velto::app
