@@ -44,6 +44,7 @@ private:
 
   void begin(const QByteArray& method, const QUrl& url, const QByteArray& body, int timeoutMs,
              const QByteArray& contentType);
+  void writeRequest();
   void onReadable();
   void onDisconnected();
   bool parseHead();
@@ -53,7 +54,8 @@ private:
   Done done_;
   QTcpSocket* socket_ = nullptr;
   QTimer idle_;
-  QByteArray request_;
+  QByteArray request_;  // request line and headers
+  QByteArray body_;
   QByteArray buffer_;
   HttpOutcome outcome_;
   bool headParsed_ = false;
