@@ -4972,6 +4972,436 @@ Committed base only; no private draft was found.</source>
         <source>HEAD changed since its network summary. Refresh before exporting.</source>
         <translation>تغيّر HEAD منذ ملخص شبكته. حدّث قبل التصدير.</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Discard the creation form</source>
+        <translation>تجاهل نموذج الإنشاء</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>إنشاء</translation>
+    </message>
+    <message>
+        <source>Create the selected object</source>
+        <translation>إنشاء العنصر المحدد</translation>
+    </message>
+    <message>
+        <source>hydraulics, approved, scenario</source>
+        <translation>هيدروليك، معتمد، سيناريو</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>الاسم</translation>
+    </message>
+    <message>
+        <source>Branch name</source>
+        <translation>اسم الفرع</translation>
+    </message>
+    <message>
+        <source>Name / title</source>
+        <translation>الاسم / العنوان</translation>
+    </message>
+    <message>
+        <source>Create project</source>
+        <translation>إنشاء مشروع</translation>
+    </message>
+    <message>
+        <source>Create a project in this database</source>
+        <translation>إنشاء مشروع في قاعدة البيانات هذه</translation>
+    </message>
+    <message>
+        <source>Create branch</source>
+        <translation>إنشاء فرع</translation>
+    </message>
+    <message>
+        <source>Create a named unborn branch in this project</source>
+        <translation>إنشاء فرع مسمّى بلا إيداعات في هذا المشروع</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD %2</source>
+        <translation>%1  ·  ‏HEAD %2</translation>
+    </message>
+    <message>
+        <source>%1  ·  No commits yet</source>
+        <translation>%1  ·  لا إيداعات بعد</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD</source>
+        <translation>%1  ·  ‏HEAD</translation>
+    </message>
+    <message>
+        <source>Parent · %1</source>
+        <translation>الأصل · %1</translation>
+    </message>
+    <message>
+        <source>%1 · HEAD</source>
+        <translation>%1 · ‏HEAD</translation>
+    </message>
+    <message>
+        <source>Discard this unsaved database</source>
+        <translation>تجاهل قاعدة البيانات غير المحفوظة هذه</translation>
+    </message>
+    <message>
+        <source>Save the new database profile</source>
+        <translation>حفظ ملف تعريف قاعدة البيانات الجديد</translation>
+    </message>
+    <message>
+        <source>Delete project…</source>
+        <translation>حذف المشروع…</translation>
+    </message>
+    <message>
+        <source>Remove this preview project</source>
+        <translation>إزالة مشروع المعاينة هذا</translation>
+    </message>
+    <message>
+        <source>Create a named branch from an explicitly chosen revision</source>
+        <translation>إنشاء فرع مسمّى من مراجعة مختارة صراحة</translation>
+    </message>
+    <message>
+        <source>Delete branch…</source>
+        <translation>حذف الفرع…</translation>
+    </message>
+    <message>
+        <source>Delete the selected branch and its unshared branch history</source>
+        <translation>حذف الفرع المحدد وسجله غير المشترك</translation>
+    </message>
+    <message>
+        <source>Create a named branch from this selected revision or HEAD</source>
+        <translation>إنشاء فرع مسمّى من هذه المراجعة أو HEAD المحدد</translation>
+    </message>
+    <message>
+        <source>Commit the saved private working copy with the entered message</source>
+        <translation>إيداع نسخة العمل الخاصة المحفوظة مع الرسالة المدخلة</translation>
+    </message>
+    <message>
+        <source>♛ Personal working database</source>
+        <translation>♛ قاعدة بيانات العمل الشخصية</translation>
+    </message>
+    <message>
+        <source>Import network…</source>
+        <translation>استيراد شبكة…</translation>
+    </message>
+    <message>
+        <source>Import a network into the selected project</source>
+        <translation>استيراد شبكة إلى المشروع المحدد</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>الفرع</translation>
+    </message>
+    <message>
+        <source>Commit message</source>
+        <translation>رسالة الإيداع</translation>
+    </message>
+    <message>
+        <source>Why commit a revision?</source>
+        <translation>لماذا تودِع مراجعة؟</translation>
+    </message>
+    <message>
+        <source>Committing creates an immutable snapshot of your hydraulic network, preserving its exact state at that point in time.
+
+This allows you to:
+• Return to an earlier version of your network.
+• Compare changes between revisions.
+• Create new branches to explore alternatives without modifying the original.
+
+Each commit requires a short message describing your changes.
+
+You can continue editing afterward. Your HEAD remains writable, and changes are automatically saved to your private working copy.</source>
+        <translation>ينشئ الإيداع لقطة ثابتة لشبكتك الهيدروليكية تحفظ حالتها الدقيقة في تلك اللحظة.
+
+يتيح لك ذلك:
+• العودة إلى إصدار سابق من شبكتك.
+• مقارنة التغييرات بين المراجعات.
+• إنشاء فروع جديدة لاستكشاف بدائل دون تعديل الأصل.
+
+يتطلب كل إيداع رسالة قصيرة تصف تغييراتك.
+
+يمكنك متابعة التحرير بعد ذلك. يبقى HEAD قابلاً للكتابة، وتُحفظ التغييرات تلقائيًا في نسخة العمل الخاصة بك.</translation>
+    </message>
+    <message>
+        <source>Delete entire branch…</source>
+        <translation>حذف الفرع بالكامل…</translation>
+    </message>
+    <message>
+        <source>New database</source>
+        <translation>قاعدة بيانات جديدة</translation>
+    </message>
+    <message>
+        <source>Configure a data source. Nothing is saved until you select Create.</source>
+        <translation>اضبط مصدر بيانات. لن يُحفظ شيء حتى تختار إنشاء.</translation>
+    </message>
+    <message>
+        <source>Local Database: %1</source>
+        <translation>قاعدة بيانات محلية: %1</translation>
+    </message>
+    <message>
+        <source>Remote Database: %1</source>
+        <translation>قاعدة بيانات بعيدة: %1</translation>
+    </message>
+    <message>
+        <source>Identity: pending verification (temporary ID: %1)</source>
+        <translation>الهوية: بانتظار التحقق (معرّف مؤقت: %1)</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository UUIDv7: %1</source>
+        <translation>UUIDv7 لمستودع ZOFTA: %1</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration source (no ZOFTA repository)</source>
+        <translation>مصدر عرض توضيحي في الذاكرة (بلا مستودع ZOFTA)</translation>
+    </message>
+    <message>
+        <source>
+Identity mismatch: %1</source>
+        <translation>
+عدم تطابق الهوية: %1</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>المشروع</translation>
+    </message>
+    <message>
+        <source>ZOFTA project UUIDv7: %1</source>
+        <translation>UUIDv7 لمشروع ZOFTA: %1</translation>
+    </message>
+    <message>
+        <source>Preview project ID: %1</source>
+        <translation>معرّف مشروع المعاينة: %1</translation>
+    </message>
+    <message>
+        <source>
+Repository UUIDv7: %1</source>
+        <translation>
+UUIDv7 للمستودع: %1</translation>
+    </message>
+    <message>
+        <source>
+Source: bundled example (%1)
+Network data is NOT stored on this server; this is only a GUI preview.</source>
+        <translation>
+المصدر: مثال مرفق (%1)
+بيانات الشبكة غير مخزنة على هذا الخادم؛ هذه معاينة للواجهة فقط.</translation>
+    </message>
+    <message>
+        <source>Head revision: %1
+Branch: %2
+Revision identity: %3</source>
+        <translation>مراجعة الرأس: %1
+الفرع: %2
+هوية المراجعة: %3</translation>
+    </message>
+    <message>
+        <source>No commits yet
+Branch: %1</source>
+        <translation>لا إيداعات بعد
+الفرع: %1</translation>
+    </message>
+    <message>
+        <source>
+Created from branch: %1</source>
+        <translation>
+أُنشئ من الفرع: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision UUIDv7: %1</source>
+        <translation>
+UUIDv7 لمراجعة التفرع الأصلية: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch UUIDv7: %1</source>
+        <translation>
+UUIDv7 للفرع: %1</translation>
+    </message>
+    <message>
+        <source>Writable HEAD · Branch: %1</source>
+        <translation>HEAD قابل للكتابة · الفرع: %1</translation>
+    </message>
+    <message>
+        <source>Project UUIDv7: %1</source>
+        <translation>UUIDv7 للمشروع: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch ID: %1</source>
+        <translation>
+معرّف الفرع: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision: %1</source>
+        <translation>
+مراجعة التفرع الأصلية: %1</translation>
+    </message>
+    <message>
+        <source>
+Base revision: %1</source>
+        <translation>
+المراجعة الأساسية: %1</translation>
+    </message>
+    <message>
+        <source>
+No commits yet</source>
+        <translation>
+لا إيداعات بعد</translation>
+    </message>
+    <message>
+        <source>Revision</source>
+        <translation>المراجعة</translation>
+    </message>
+    <message>
+        <source>Immutable revision · commit message is a mutable display annotation</source>
+        <translation>مراجعة ثابتة · رسالة الإيداع تعليق عرض قابل للتعديل</translation>
+    </message>
+    <message>
+        <source>(root)</source>
+        <translation>(جذر)</translation>
+    </message>
+    <message>
+        <source>
+Revision UUIDv7: %1
+HEAD of: %2
+Parents: %3</source>
+        <translation>
+UUIDv7 للمراجعة: %1
+HEAD لـ: %2
+الأصول: %3</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(لا شيء)</translation>
+    </message>
+    <message>
+        <source>
+Canonical record SHA-256: %1</source>
+        <translation>
+SHA-256 للسجل القانوني: %1</translation>
+    </message>
+    <message>
+        <source>Revision: %1
+Branch: %2
+Parents: %3
+Author: %4
+Created: %5</source>
+        <translation>المراجعة: %1
+الفرع: %2
+الأصول: %3
+المؤلف: %4
+أُنشئت: %5</translation>
+    </message>
+    <message>
+        <source>Checking network…</source>
+        <translation>جارٍ فحص الشبكة…</translation>
+    </message>
+    <message>
+        <source>Junctions</source>
+        <translation>العقد</translation>
+    </message>
+    <message>
+        <source>Pipes</source>
+        <translation>الأنابيب</translation>
+    </message>
+    <message>
+        <source>Reservoirs</source>
+        <translation>الخزانات الرئيسية</translation>
+    </message>
+    <message>
+        <source>Tanks</source>
+        <translation>الخزانات</translation>
+    </message>
+    <message>
+        <source>Pumps</source>
+        <translation>المضخات</translation>
+    </message>
+    <message>
+        <source>Valves</source>
+        <translation>الصمامات</translation>
+    </message>
+    <message>
+        <source>Total hydraulic entities: %1</source>
+        <translation>إجمالي الكيانات الهيدروليكية: %1</translation>
+    </message>
+    <message>
+        <source>Hydraulic network</source>
+        <translation>الشبكة الهيدروليكية</translation>
+    </message>
+    <message>
+        <source>Export network…</source>
+        <translation>تصدير الشبكة…</translation>
+    </message>
+    <message>
+        <source>Select a server, project, branch, or revision.</source>
+        <translation>اختر خادمًا أو مشروعًا أو فرعًا أو مراجعة.</translation>
+    </message>
+    <message>
+        <source>Database: %1</source>
+        <translation>قاعدة البيانات: %1</translation>
+    </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>المشروع: %1</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>نظرة عامة</translation>
+    </message>
+    <message>
+        <source>Create the database connection in the Connection tab first.</source>
+        <translation>أنشئ اتصال قاعدة البيانات في تبويب الاتصال أولاً.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>الاتصال</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>المشاريع</translation>
+    </message>
+    <message>
+        <source>Branches</source>
+        <translation>الفروع</translation>
+    </message>
+    <message>
+        <source>Revisions</source>
+        <translation>المراجعات</translation>
+    </message>
+    <message>
+        <source>Ancestry</source>
+        <translation>الأصول</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>غير معروف</translation>
+    </message>
+    <message>
+        <source>Writable HEAD</source>
+        <translation>HEAD قابل للكتابة</translation>
+    </message>
+    <message>
+        <source>Immutable revision</source>
+        <translation>مراجعة ثابتة</translation>
+    </message>
+    <message>
+        <source>Cannot identify the selected HEAD in the personal database.</source>
+        <translation>تعذّر تحديد HEAD المحدد في قاعدة البيانات الشخصية.</translation>
+    </message>
+    <message>
+        <source>Network contents are not persisted for this preview.</source>
+        <translation>لا تُحفظ محتويات الشبكة لهذه المعاينة.</translation>
+    </message>
+    <message>
+        <source>No personal database selected. Only the committed base can be summarized.</source>
+        <translation>لم تُختر قاعدة بيانات شخصية. يمكن تلخيص الأساس المودَع فقط.</translation>
+    </message>
+    <message>
+        <source>A connected ZOFTA HTTP endpoint is needed for network statistics.</source>
+        <translation>يلزم منفذ HTTP متصل لـ ZOFTA لإحصاءات الشبكة.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -4948,6 +4948,436 @@ Nur committete Basis; kein privater Entwurf gefunden.</translation>
         <source>HEAD changed since its network summary. Refresh before exporting.</source>
         <translation>Der HEAD hat sich seit seiner Netzübersicht geändert. Vor dem Export aktualisieren.</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Discard the creation form</source>
+        <translation>Das Erstellungsformular verwerfen</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Erstellen</translation>
+    </message>
+    <message>
+        <source>Create the selected object</source>
+        <translation>Das gewählte Objekt erstellen</translation>
+    </message>
+    <message>
+        <source>hydraulics, approved, scenario</source>
+        <translation>Hydraulik, freigegeben, Szenario</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Branch name</source>
+        <translation>Zweigname</translation>
+    </message>
+    <message>
+        <source>Name / title</source>
+        <translation>Name / Titel</translation>
+    </message>
+    <message>
+        <source>Create project</source>
+        <translation>Projekt erstellen</translation>
+    </message>
+    <message>
+        <source>Create a project in this database</source>
+        <translation>Ein Projekt in dieser Datenbank erstellen</translation>
+    </message>
+    <message>
+        <source>Create branch</source>
+        <translation>Zweig erstellen</translation>
+    </message>
+    <message>
+        <source>Create a named unborn branch in this project</source>
+        <translation>Einen benannten Zweig ohne Commits in diesem Projekt erstellen</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD %2</source>
+        <translation>%1  ·  HEAD %2</translation>
+    </message>
+    <message>
+        <source>%1  ·  No commits yet</source>
+        <translation>%1  ·  Noch keine Commits</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD</source>
+        <translation>%1  ·  HEAD</translation>
+    </message>
+    <message>
+        <source>Parent · %1</source>
+        <translation>Eltern · %1</translation>
+    </message>
+    <message>
+        <source>%1 · HEAD</source>
+        <translation>%1 · HEAD</translation>
+    </message>
+    <message>
+        <source>Discard this unsaved database</source>
+        <translation>Diese nicht gespeicherte Datenbank verwerfen</translation>
+    </message>
+    <message>
+        <source>Save the new database profile</source>
+        <translation>Das neue Datenbankprofil speichern</translation>
+    </message>
+    <message>
+        <source>Delete project…</source>
+        <translation>Projekt löschen…</translation>
+    </message>
+    <message>
+        <source>Remove this preview project</source>
+        <translation>Dieses Vorschauprojekt entfernen</translation>
+    </message>
+    <message>
+        <source>Create a named branch from an explicitly chosen revision</source>
+        <translation>Einen benannten Zweig aus einer ausdrücklich gewählten Revision erstellen</translation>
+    </message>
+    <message>
+        <source>Delete branch…</source>
+        <translation>Zweig löschen…</translation>
+    </message>
+    <message>
+        <source>Delete the selected branch and its unshared branch history</source>
+        <translation>Den gewählten Zweig und seinen nicht geteilten Verlauf löschen</translation>
+    </message>
+    <message>
+        <source>Create a named branch from this selected revision or HEAD</source>
+        <translation>Einen benannten Zweig aus dieser gewählten Revision oder diesem HEAD erstellen</translation>
+    </message>
+    <message>
+        <source>Commit the saved private working copy with the entered message</source>
+        <translation>Die gespeicherte private Arbeitskopie mit der eingegebenen Nachricht committen</translation>
+    </message>
+    <message>
+        <source>♛ Personal working database</source>
+        <translation>♛ Persönliche Arbeitsdatenbank</translation>
+    </message>
+    <message>
+        <source>Import network…</source>
+        <translation>Netz importieren…</translation>
+    </message>
+    <message>
+        <source>Import a network into the selected project</source>
+        <translation>Ein Netz in das gewählte Projekt importieren</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>Zweig</translation>
+    </message>
+    <message>
+        <source>Commit message</source>
+        <translation>Commit-Nachricht</translation>
+    </message>
+    <message>
+        <source>Why commit a revision?</source>
+        <translation>Warum eine Revision committen?</translation>
+    </message>
+    <message>
+        <source>Committing creates an immutable snapshot of your hydraulic network, preserving its exact state at that point in time.
+
+This allows you to:
+• Return to an earlier version of your network.
+• Compare changes between revisions.
+• Create new branches to explore alternatives without modifying the original.
+
+Each commit requires a short message describing your changes.
+
+You can continue editing afterward. Your HEAD remains writable, and changes are automatically saved to your private working copy.</source>
+        <translation>Ein Commit erstellt eine unveränderliche Momentaufnahme Ihres hydraulischen Netzes und bewahrt seinen genauen Zustand zu diesem Zeitpunkt.
+
+Damit können Sie:
+• zu einer früheren Fassung Ihres Netzes zurückkehren.
+• Änderungen zwischen Revisionen vergleichen.
+• neue Zweige anlegen, um Alternativen zu erkunden, ohne das Original zu ändern.
+
+Jeder Commit braucht eine kurze Nachricht, die Ihre Änderungen beschreibt.
+
+Sie können danach weiter bearbeiten. Ihr HEAD bleibt beschreibbar, und Änderungen werden automatisch in Ihrer privaten Arbeitskopie gespeichert.</translation>
+    </message>
+    <message>
+        <source>Delete entire branch…</source>
+        <translation>Ganzen Zweig löschen…</translation>
+    </message>
+    <message>
+        <source>New database</source>
+        <translation>Neue Datenbank</translation>
+    </message>
+    <message>
+        <source>Configure a data source. Nothing is saved until you select Create.</source>
+        <translation>Richten Sie eine Datenquelle ein. Nichts wird gespeichert, bis Sie Erstellen wählen.</translation>
+    </message>
+    <message>
+        <source>Local Database: %1</source>
+        <translation>Lokale Datenbank: %1</translation>
+    </message>
+    <message>
+        <source>Remote Database: %1</source>
+        <translation>Entfernte Datenbank: %1</translation>
+    </message>
+    <message>
+        <source>Identity: pending verification (temporary ID: %1)</source>
+        <translation>Identität: Prüfung ausstehend (vorläufige ID: %1)</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository UUIDv7: %1</source>
+        <translation>ZOFTA-Repository-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration source (no ZOFTA repository)</source>
+        <translation>Demonstrationsquelle im Speicher (kein ZOFTA-Repository)</translation>
+    </message>
+    <message>
+        <source>
+Identity mismatch: %1</source>
+        <translation>
+Identität weicht ab: %1</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>ZOFTA project UUIDv7: %1</source>
+        <translation>ZOFTA-Projekt-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>Preview project ID: %1</source>
+        <translation>Vorschauprojekt-ID: %1</translation>
+    </message>
+    <message>
+        <source>
+Repository UUIDv7: %1</source>
+        <translation>
+Repository-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>
+Source: bundled example (%1)
+Network data is NOT stored on this server; this is only a GUI preview.</source>
+        <translation>
+Quelle: mitgeliefertes Beispiel (%1)
+Netzdaten sind NICHT auf diesem Server gespeichert; dies ist nur eine Vorschau der Oberfläche.</translation>
+    </message>
+    <message>
+        <source>Head revision: %1
+Branch: %2
+Revision identity: %3</source>
+        <translation>Kopfrevision: %1
+Zweig: %2
+Revisionsidentität: %3</translation>
+    </message>
+    <message>
+        <source>No commits yet
+Branch: %1</source>
+        <translation>Noch keine Commits
+Zweig: %1</translation>
+    </message>
+    <message>
+        <source>
+Created from branch: %1</source>
+        <translation>
+Erstellt aus Zweig: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision UUIDv7: %1</source>
+        <translation>
+UUIDv7 der ursprünglichen Abzweigrevision: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch UUIDv7: %1</source>
+        <translation>
+Zweig-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>Writable HEAD · Branch: %1</source>
+        <translation>Beschreibbarer HEAD · Zweig: %1</translation>
+    </message>
+    <message>
+        <source>Project UUIDv7: %1</source>
+        <translation>Projekt-UUIDv7: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch ID: %1</source>
+        <translation>
+Zweig-ID: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision: %1</source>
+        <translation>
+Ursprüngliche Abzweigrevision: %1</translation>
+    </message>
+    <message>
+        <source>
+Base revision: %1</source>
+        <translation>
+Basisrevision: %1</translation>
+    </message>
+    <message>
+        <source>
+No commits yet</source>
+        <translation>
+Noch keine Commits</translation>
+    </message>
+    <message>
+        <source>Revision</source>
+        <translation>Revision</translation>
+    </message>
+    <message>
+        <source>Immutable revision · commit message is a mutable display annotation</source>
+        <translation>Unveränderliche Revision · die Commit-Nachricht ist eine änderbare Anzeigenotiz</translation>
+    </message>
+    <message>
+        <source>(root)</source>
+        <translation>(Wurzel)</translation>
+    </message>
+    <message>
+        <source>
+Revision UUIDv7: %1
+HEAD of: %2
+Parents: %3</source>
+        <translation>
+Revisions-UUIDv7: %1
+HEAD von: %2
+Eltern: %3</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(keiner)</translation>
+    </message>
+    <message>
+        <source>
+Canonical record SHA-256: %1</source>
+        <translation>
+SHA-256 des kanonischen Datensatzes: %1</translation>
+    </message>
+    <message>
+        <source>Revision: %1
+Branch: %2
+Parents: %3
+Author: %4
+Created: %5</source>
+        <translation>Revision: %1
+Zweig: %2
+Eltern: %3
+Autor: %4
+Erstellt: %5</translation>
+    </message>
+    <message>
+        <source>Checking network…</source>
+        <translation>Netz wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Junctions</source>
+        <translation>Knoten</translation>
+    </message>
+    <message>
+        <source>Pipes</source>
+        <translation>Rohre</translation>
+    </message>
+    <message>
+        <source>Reservoirs</source>
+        <translation>Reservoire</translation>
+    </message>
+    <message>
+        <source>Tanks</source>
+        <translation>Behälter</translation>
+    </message>
+    <message>
+        <source>Pumps</source>
+        <translation>Pumpen</translation>
+    </message>
+    <message>
+        <source>Valves</source>
+        <translation>Ventile</translation>
+    </message>
+    <message>
+        <source>Total hydraulic entities: %1</source>
+        <translation>Hydraulische Objekte insgesamt: %1</translation>
+    </message>
+    <message>
+        <source>Hydraulic network</source>
+        <translation>Hydraulisches Netz</translation>
+    </message>
+    <message>
+        <source>Export network…</source>
+        <translation>Netz exportieren…</translation>
+    </message>
+    <message>
+        <source>Select a server, project, branch, or revision.</source>
+        <translation>Wählen Sie einen Server, ein Projekt, einen Zweig oder eine Revision.</translation>
+    </message>
+    <message>
+        <source>Database: %1</source>
+        <translation>Datenbank: %1</translation>
+    </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>Projekt: %1</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>Create the database connection in the Connection tab first.</source>
+        <translation>Legen Sie zuerst die Datenbankverbindung im Reiter Verbindung an.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>Projekte</translation>
+    </message>
+    <message>
+        <source>Branches</source>
+        <translation>Zweige</translation>
+    </message>
+    <message>
+        <source>Revisions</source>
+        <translation>Revisionen</translation>
+    </message>
+    <message>
+        <source>Ancestry</source>
+        <translation>Herkunft</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Writable HEAD</source>
+        <translation>Beschreibbarer HEAD</translation>
+    </message>
+    <message>
+        <source>Immutable revision</source>
+        <translation>Unveränderliche Revision</translation>
+    </message>
+    <message>
+        <source>Cannot identify the selected HEAD in the personal database.</source>
+        <translation>Der gewählte HEAD lässt sich in der persönlichen Datenbank nicht bestimmen.</translation>
+    </message>
+    <message>
+        <source>Network contents are not persisted for this preview.</source>
+        <translation>Netzinhalte dieser Vorschau werden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>No personal database selected. Only the committed base can be summarized.</source>
+        <translation>Keine persönliche Datenbank gewählt. Nur die festgeschriebene Basis lässt sich zusammenfassen.</translation>
+    </message>
+    <message>
+        <source>A connected ZOFTA HTTP endpoint is needed for network statistics.</source>
+        <translation>Für Netzstatistiken wird ein verbundener ZOFTA-HTTP-Endpunkt benötigt.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

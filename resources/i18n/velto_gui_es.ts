@@ -4948,6 +4948,436 @@ Solo la base confirmada; no se encontró ningún borrador privado.</translation>
         <source>HEAD changed since its network summary. Refresh before exporting.</source>
         <translation>El HEAD ha cambiado desde su resumen de red. Actualice antes de exportar.</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Discard the creation form</source>
+        <translation>Descartar el formulario de creación</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Crear</translation>
+    </message>
+    <message>
+        <source>Create the selected object</source>
+        <translation>Crear el objeto seleccionado</translation>
+    </message>
+    <message>
+        <source>hydraulics, approved, scenario</source>
+        <translation>hidráulica, aprobado, escenario</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Branch name</source>
+        <translation>Nombre de la rama</translation>
+    </message>
+    <message>
+        <source>Name / title</source>
+        <translation>Nombre / título</translation>
+    </message>
+    <message>
+        <source>Create project</source>
+        <translation>Crear proyecto</translation>
+    </message>
+    <message>
+        <source>Create a project in this database</source>
+        <translation>Crear un proyecto en esta base de datos</translation>
+    </message>
+    <message>
+        <source>Create branch</source>
+        <translation>Crear rama</translation>
+    </message>
+    <message>
+        <source>Create a named unborn branch in this project</source>
+        <translation>Crear una rama con nombre y sin commits en este proyecto</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD %2</source>
+        <translation>%1  ·  HEAD %2</translation>
+    </message>
+    <message>
+        <source>%1  ·  No commits yet</source>
+        <translation>%1  ·  Aún sin commits</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD</source>
+        <translation>%1  ·  HEAD</translation>
+    </message>
+    <message>
+        <source>Parent · %1</source>
+        <translation>Padre · %1</translation>
+    </message>
+    <message>
+        <source>%1 · HEAD</source>
+        <translation>%1 · HEAD</translation>
+    </message>
+    <message>
+        <source>Discard this unsaved database</source>
+        <translation>Descartar esta base de datos sin guardar</translation>
+    </message>
+    <message>
+        <source>Save the new database profile</source>
+        <translation>Guardar el nuevo perfil de base de datos</translation>
+    </message>
+    <message>
+        <source>Delete project…</source>
+        <translation>Eliminar proyecto…</translation>
+    </message>
+    <message>
+        <source>Remove this preview project</source>
+        <translation>Quitar este proyecto de vista previa</translation>
+    </message>
+    <message>
+        <source>Create a named branch from an explicitly chosen revision</source>
+        <translation>Crear una rama con nombre a partir de una revisión elegida explícitamente</translation>
+    </message>
+    <message>
+        <source>Delete branch…</source>
+        <translation>Eliminar rama…</translation>
+    </message>
+    <message>
+        <source>Delete the selected branch and its unshared branch history</source>
+        <translation>Eliminar la rama seleccionada y su historial no compartido</translation>
+    </message>
+    <message>
+        <source>Create a named branch from this selected revision or HEAD</source>
+        <translation>Crear una rama con nombre a partir de esta revisión o HEAD</translation>
+    </message>
+    <message>
+        <source>Commit the saved private working copy with the entered message</source>
+        <translation>Confirmar la copia de trabajo privada guardada con el mensaje introducido</translation>
+    </message>
+    <message>
+        <source>♛ Personal working database</source>
+        <translation>♛ Base de datos de trabajo personal</translation>
+    </message>
+    <message>
+        <source>Import network…</source>
+        <translation>Importar red…</translation>
+    </message>
+    <message>
+        <source>Import a network into the selected project</source>
+        <translation>Importar una red al proyecto seleccionado</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>Rama</translation>
+    </message>
+    <message>
+        <source>Commit message</source>
+        <translation>Mensaje de commit</translation>
+    </message>
+    <message>
+        <source>Why commit a revision?</source>
+        <translation>¿Por qué confirmar una revisión?</translation>
+    </message>
+    <message>
+        <source>Committing creates an immutable snapshot of your hydraulic network, preserving its exact state at that point in time.
+
+This allows you to:
+• Return to an earlier version of your network.
+• Compare changes between revisions.
+• Create new branches to explore alternatives without modifying the original.
+
+Each commit requires a short message describing your changes.
+
+You can continue editing afterward. Your HEAD remains writable, and changes are automatically saved to your private working copy.</source>
+        <translation>Un commit crea una instantánea inmutable de su red hidráulica y conserva su estado exacto en ese momento.
+
+Así puede:
+• volver a una versión anterior de su red.
+• comparar cambios entre revisiones.
+• crear ramas nuevas para explorar alternativas sin modificar el original.
+
+Cada commit requiere un mensaje breve que describa sus cambios.
+
+Puede seguir editando después. Su HEAD sigue siendo editable y los cambios se guardan automáticamente en su copia de trabajo privada.</translation>
+    </message>
+    <message>
+        <source>Delete entire branch…</source>
+        <translation>Eliminar toda la rama…</translation>
+    </message>
+    <message>
+        <source>New database</source>
+        <translation>Nueva base de datos</translation>
+    </message>
+    <message>
+        <source>Configure a data source. Nothing is saved until you select Create.</source>
+        <translation>Configure una fuente de datos. No se guarda nada hasta que seleccione Crear.</translation>
+    </message>
+    <message>
+        <source>Local Database: %1</source>
+        <translation>Base de datos local: %1</translation>
+    </message>
+    <message>
+        <source>Remote Database: %1</source>
+        <translation>Base de datos remota: %1</translation>
+    </message>
+    <message>
+        <source>Identity: pending verification (temporary ID: %1)</source>
+        <translation>Identidad: verificación pendiente (ID provisional: %1)</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository UUIDv7: %1</source>
+        <translation>UUIDv7 del repositorio ZOFTA: %1</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration source (no ZOFTA repository)</source>
+        <translation>Fuente de demostración en memoria (sin repositorio ZOFTA)</translation>
+    </message>
+    <message>
+        <source>
+Identity mismatch: %1</source>
+        <translation>
+Identidad no coincidente: %1</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Proyecto</translation>
+    </message>
+    <message>
+        <source>ZOFTA project UUIDv7: %1</source>
+        <translation>UUIDv7 del proyecto ZOFTA: %1</translation>
+    </message>
+    <message>
+        <source>Preview project ID: %1</source>
+        <translation>ID del proyecto de vista previa: %1</translation>
+    </message>
+    <message>
+        <source>
+Repository UUIDv7: %1</source>
+        <translation>
+UUIDv7 del repositorio: %1</translation>
+    </message>
+    <message>
+        <source>
+Source: bundled example (%1)
+Network data is NOT stored on this server; this is only a GUI preview.</source>
+        <translation>
+Origen: ejemplo incluido (%1)
+Los datos de la red NO se guardan en este servidor; es solo una vista previa de la interfaz.</translation>
+    </message>
+    <message>
+        <source>Head revision: %1
+Branch: %2
+Revision identity: %3</source>
+        <translation>Revisión de cabeza: %1
+Rama: %2
+Identidad de la revisión: %3</translation>
+    </message>
+    <message>
+        <source>No commits yet
+Branch: %1</source>
+        <translation>Aún sin commits
+Rama: %1</translation>
+    </message>
+    <message>
+        <source>
+Created from branch: %1</source>
+        <translation>
+Creada a partir de la rama: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision UUIDv7: %1</source>
+        <translation>
+UUIDv7 de la revisión de bifurcación original: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch UUIDv7: %1</source>
+        <translation>
+UUIDv7 de la rama: %1</translation>
+    </message>
+    <message>
+        <source>Writable HEAD · Branch: %1</source>
+        <translation>HEAD editable · Rama: %1</translation>
+    </message>
+    <message>
+        <source>Project UUIDv7: %1</source>
+        <translation>UUIDv7 del proyecto: %1</translation>
+    </message>
+    <message>
+        <source>
+Branch ID: %1</source>
+        <translation>
+ID de la rama: %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision: %1</source>
+        <translation>
+Revisión de bifurcación original: %1</translation>
+    </message>
+    <message>
+        <source>
+Base revision: %1</source>
+        <translation>
+Revisión base: %1</translation>
+    </message>
+    <message>
+        <source>
+No commits yet</source>
+        <translation>
+Aún sin commits</translation>
+    </message>
+    <message>
+        <source>Revision</source>
+        <translation>Revisión</translation>
+    </message>
+    <message>
+        <source>Immutable revision · commit message is a mutable display annotation</source>
+        <translation>Revisión inmutable · el mensaje de commit es una anotación de visualización modificable</translation>
+    </message>
+    <message>
+        <source>(root)</source>
+        <translation>(raíz)</translation>
+    </message>
+    <message>
+        <source>
+Revision UUIDv7: %1
+HEAD of: %2
+Parents: %3</source>
+        <translation>
+UUIDv7 de la revisión: %1
+HEAD de: %2
+Padres: %3</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(ninguna)</translation>
+    </message>
+    <message>
+        <source>
+Canonical record SHA-256: %1</source>
+        <translation>
+SHA-256 del registro canónico: %1</translation>
+    </message>
+    <message>
+        <source>Revision: %1
+Branch: %2
+Parents: %3
+Author: %4
+Created: %5</source>
+        <translation>Revisión: %1
+Rama: %2
+Padres: %3
+Autor: %4
+Creada: %5</translation>
+    </message>
+    <message>
+        <source>Checking network…</source>
+        <translation>Comprobando la red…</translation>
+    </message>
+    <message>
+        <source>Junctions</source>
+        <translation>Nudos</translation>
+    </message>
+    <message>
+        <source>Pipes</source>
+        <translation>Tuberías</translation>
+    </message>
+    <message>
+        <source>Reservoirs</source>
+        <translation>Embalses</translation>
+    </message>
+    <message>
+        <source>Tanks</source>
+        <translation>Depósitos</translation>
+    </message>
+    <message>
+        <source>Pumps</source>
+        <translation>Bombas</translation>
+    </message>
+    <message>
+        <source>Valves</source>
+        <translation>Válvulas</translation>
+    </message>
+    <message>
+        <source>Total hydraulic entities: %1</source>
+        <translation>Total de entidades hidráulicas: %1</translation>
+    </message>
+    <message>
+        <source>Hydraulic network</source>
+        <translation>Red hidráulica</translation>
+    </message>
+    <message>
+        <source>Export network…</source>
+        <translation>Exportar red…</translation>
+    </message>
+    <message>
+        <source>Select a server, project, branch, or revision.</source>
+        <translation>Seleccione un servidor, un proyecto, una rama o una revisión.</translation>
+    </message>
+    <message>
+        <source>Database: %1</source>
+        <translation>Base de datos: %1</translation>
+    </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>Proyecto: %1</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Resumen</translation>
+    </message>
+    <message>
+        <source>Create the database connection in the Connection tab first.</source>
+        <translation>Cree primero la conexión a la base de datos en la pestaña Conexión.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Conexión</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>Proyectos</translation>
+    </message>
+    <message>
+        <source>Branches</source>
+        <translation>Ramas</translation>
+    </message>
+    <message>
+        <source>Revisions</source>
+        <translation>Revisiones</translation>
+    </message>
+    <message>
+        <source>Ancestry</source>
+        <translation>Ascendencia</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocida</translation>
+    </message>
+    <message>
+        <source>Writable HEAD</source>
+        <translation>HEAD editable</translation>
+    </message>
+    <message>
+        <source>Immutable revision</source>
+        <translation>Revisión inmutable</translation>
+    </message>
+    <message>
+        <source>Cannot identify the selected HEAD in the personal database.</source>
+        <translation>No se puede identificar el HEAD seleccionado en la base de datos personal.</translation>
+    </message>
+    <message>
+        <source>Network contents are not persisted for this preview.</source>
+        <translation>El contenido de la red de esta vista previa no se conserva.</translation>
+    </message>
+    <message>
+        <source>No personal database selected. Only the committed base can be summarized.</source>
+        <translation>No hay base de datos personal seleccionada. Solo se puede resumir la base confirmada.</translation>
+    </message>
+    <message>
+        <source>A connected ZOFTA HTTP endpoint is needed for network statistics.</source>
+        <translation>Se necesita un punto de acceso HTTP ZOFTA conectado para las estadísticas de la red.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -4948,6 +4948,436 @@ Base validée uniquement ; aucun brouillon privé trouvé.</translation>
         <source>HEAD changed since its network summary. Refresh before exporting.</source>
         <translation>Le HEAD a changé depuis son résumé du réseau. Actualisez avant d’exporter.</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Discard the creation form</source>
+        <translation>Abandonner le formulaire de création</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Créer</translation>
+    </message>
+    <message>
+        <source>Create the selected object</source>
+        <translation>Créer l’objet sélectionné</translation>
+    </message>
+    <message>
+        <source>hydraulics, approved, scenario</source>
+        <translation>hydraulique, approuvé, scénario</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Branch name</source>
+        <translation>Nom de la branche</translation>
+    </message>
+    <message>
+        <source>Name / title</source>
+        <translation>Nom / titre</translation>
+    </message>
+    <message>
+        <source>Create project</source>
+        <translation>Créer un projet</translation>
+    </message>
+    <message>
+        <source>Create a project in this database</source>
+        <translation>Créer un projet dans cette base de données</translation>
+    </message>
+    <message>
+        <source>Create branch</source>
+        <translation>Créer une branche</translation>
+    </message>
+    <message>
+        <source>Create a named unborn branch in this project</source>
+        <translation>Créer une branche nommée sans commit dans ce projet</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD %2</source>
+        <translation>%1  ·  HEAD %2</translation>
+    </message>
+    <message>
+        <source>%1  ·  No commits yet</source>
+        <translation>%1  ·  Aucun commit</translation>
+    </message>
+    <message>
+        <source>%1  ·  HEAD</source>
+        <translation>%1  ·  HEAD</translation>
+    </message>
+    <message>
+        <source>Parent · %1</source>
+        <translation>Parent · %1</translation>
+    </message>
+    <message>
+        <source>%1 · HEAD</source>
+        <translation>%1 · HEAD</translation>
+    </message>
+    <message>
+        <source>Discard this unsaved database</source>
+        <translation>Abandonner cette base de données non enregistrée</translation>
+    </message>
+    <message>
+        <source>Save the new database profile</source>
+        <translation>Enregistrer le nouveau profil de base de données</translation>
+    </message>
+    <message>
+        <source>Delete project…</source>
+        <translation>Supprimer le projet…</translation>
+    </message>
+    <message>
+        <source>Remove this preview project</source>
+        <translation>Retirer ce projet d’aperçu</translation>
+    </message>
+    <message>
+        <source>Create a named branch from an explicitly chosen revision</source>
+        <translation>Créer une branche nommée à partir d’une révision choisie explicitement</translation>
+    </message>
+    <message>
+        <source>Delete branch…</source>
+        <translation>Supprimer la branche…</translation>
+    </message>
+    <message>
+        <source>Delete the selected branch and its unshared branch history</source>
+        <translation>Supprimer la branche sélectionnée et son historique non partagé</translation>
+    </message>
+    <message>
+        <source>Create a named branch from this selected revision or HEAD</source>
+        <translation>Créer une branche nommée à partir de cette révision ou de ce HEAD</translation>
+    </message>
+    <message>
+        <source>Commit the saved private working copy with the entered message</source>
+        <translation>Valider la copie de travail privée enregistrée avec le message saisi</translation>
+    </message>
+    <message>
+        <source>♛ Personal working database</source>
+        <translation>♛ Base de données de travail personnelle</translation>
+    </message>
+    <message>
+        <source>Import network…</source>
+        <translation>Importer un réseau…</translation>
+    </message>
+    <message>
+        <source>Import a network into the selected project</source>
+        <translation>Importer un réseau dans le projet sélectionné</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation>Branche</translation>
+    </message>
+    <message>
+        <source>Commit message</source>
+        <translation>Message de commit</translation>
+    </message>
+    <message>
+        <source>Why commit a revision?</source>
+        <translation>Pourquoi valider une révision ?</translation>
+    </message>
+    <message>
+        <source>Committing creates an immutable snapshot of your hydraulic network, preserving its exact state at that point in time.
+
+This allows you to:
+• Return to an earlier version of your network.
+• Compare changes between revisions.
+• Create new branches to explore alternatives without modifying the original.
+
+Each commit requires a short message describing your changes.
+
+You can continue editing afterward. Your HEAD remains writable, and changes are automatically saved to your private working copy.</source>
+        <translation>Un commit crée un instantané immuable de votre réseau hydraulique, qui conserve son état exact à ce moment.
+
+Vous pouvez ainsi :
+• revenir à une version antérieure de votre réseau.
+• comparer les changements entre révisions.
+• créer de nouvelles branches pour explorer des variantes sans modifier l’original.
+
+Chaque commit demande un court message décrivant vos changements.
+
+Vous pouvez continuer à modifier ensuite. Votre HEAD reste modifiable et les changements sont enregistrés automatiquement dans votre copie de travail privée.</translation>
+    </message>
+    <message>
+        <source>Delete entire branch…</source>
+        <translation>Supprimer toute la branche…</translation>
+    </message>
+    <message>
+        <source>New database</source>
+        <translation>Nouvelle base de données</translation>
+    </message>
+    <message>
+        <source>Configure a data source. Nothing is saved until you select Create.</source>
+        <translation>Configurez une source de données. Rien n’est enregistré avant que vous choisissiez Créer.</translation>
+    </message>
+    <message>
+        <source>Local Database: %1</source>
+        <translation>Base de données locale : %1</translation>
+    </message>
+    <message>
+        <source>Remote Database: %1</source>
+        <translation>Base de données distante : %1</translation>
+    </message>
+    <message>
+        <source>Identity: pending verification (temporary ID: %1)</source>
+        <translation>Identité : vérification en attente (ID provisoire : %1)</translation>
+    </message>
+    <message>
+        <source>ZOFTA repository UUIDv7: %1</source>
+        <translation>UUIDv7 du dépôt ZOFTA : %1</translation>
+    </message>
+    <message>
+        <source>In-memory demonstration source (no ZOFTA repository)</source>
+        <translation>Source de démonstration en mémoire (aucun dépôt ZOFTA)</translation>
+    </message>
+    <message>
+        <source>
+Identity mismatch: %1</source>
+        <translation>
+Identité différente : %1</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projet</translation>
+    </message>
+    <message>
+        <source>ZOFTA project UUIDv7: %1</source>
+        <translation>UUIDv7 du projet ZOFTA : %1</translation>
+    </message>
+    <message>
+        <source>Preview project ID: %1</source>
+        <translation>ID du projet d’aperçu : %1</translation>
+    </message>
+    <message>
+        <source>
+Repository UUIDv7: %1</source>
+        <translation>
+UUIDv7 du dépôt : %1</translation>
+    </message>
+    <message>
+        <source>
+Source: bundled example (%1)
+Network data is NOT stored on this server; this is only a GUI preview.</source>
+        <translation>
+Source : exemple fourni (%1)
+Les données du réseau ne sont PAS stockées sur ce serveur ; ceci n’est qu’un aperçu de l’interface.</translation>
+    </message>
+    <message>
+        <source>Head revision: %1
+Branch: %2
+Revision identity: %3</source>
+        <translation>Révision de tête : %1
+Branche : %2
+Identité de la révision : %3</translation>
+    </message>
+    <message>
+        <source>No commits yet
+Branch: %1</source>
+        <translation>Aucun commit
+Branche : %1</translation>
+    </message>
+    <message>
+        <source>
+Created from branch: %1</source>
+        <translation>
+Créée à partir de la branche : %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision UUIDv7: %1</source>
+        <translation>
+UUIDv7 de la révision de bifurcation d’origine : %1</translation>
+    </message>
+    <message>
+        <source>
+Branch UUIDv7: %1</source>
+        <translation>
+UUIDv7 de la branche : %1</translation>
+    </message>
+    <message>
+        <source>Writable HEAD · Branch: %1</source>
+        <translation>HEAD modifiable · Branche : %1</translation>
+    </message>
+    <message>
+        <source>Project UUIDv7: %1</source>
+        <translation>UUIDv7 du projet : %1</translation>
+    </message>
+    <message>
+        <source>
+Branch ID: %1</source>
+        <translation>
+ID de la branche : %1</translation>
+    </message>
+    <message>
+        <source>
+Original fork revision: %1</source>
+        <translation>
+Révision de bifurcation d’origine : %1</translation>
+    </message>
+    <message>
+        <source>
+Base revision: %1</source>
+        <translation>
+Révision de base : %1</translation>
+    </message>
+    <message>
+        <source>
+No commits yet</source>
+        <translation>
+Aucun commit</translation>
+    </message>
+    <message>
+        <source>Revision</source>
+        <translation>Révision</translation>
+    </message>
+    <message>
+        <source>Immutable revision · commit message is a mutable display annotation</source>
+        <translation>Révision immuable · le message de commit est une annotation d’affichage modifiable</translation>
+    </message>
+    <message>
+        <source>(root)</source>
+        <translation>(racine)</translation>
+    </message>
+    <message>
+        <source>
+Revision UUIDv7: %1
+HEAD of: %2
+Parents: %3</source>
+        <translation>
+UUIDv7 de la révision : %1
+HEAD de : %2
+Parents : %3</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(aucune)</translation>
+    </message>
+    <message>
+        <source>
+Canonical record SHA-256: %1</source>
+        <translation>
+SHA-256 de l’enregistrement canonique : %1</translation>
+    </message>
+    <message>
+        <source>Revision: %1
+Branch: %2
+Parents: %3
+Author: %4
+Created: %5</source>
+        <translation>Révision : %1
+Branche : %2
+Parents : %3
+Auteur : %4
+Créée : %5</translation>
+    </message>
+    <message>
+        <source>Checking network…</source>
+        <translation>Vérification du réseau…</translation>
+    </message>
+    <message>
+        <source>Junctions</source>
+        <translation>Nœuds</translation>
+    </message>
+    <message>
+        <source>Pipes</source>
+        <translation>Conduites</translation>
+    </message>
+    <message>
+        <source>Reservoirs</source>
+        <translation>Réservoirs</translation>
+    </message>
+    <message>
+        <source>Tanks</source>
+        <translation>Bâches</translation>
+    </message>
+    <message>
+        <source>Pumps</source>
+        <translation>Pompes</translation>
+    </message>
+    <message>
+        <source>Valves</source>
+        <translation>Vannes</translation>
+    </message>
+    <message>
+        <source>Total hydraulic entities: %1</source>
+        <translation>Total des entités hydrauliques : %1</translation>
+    </message>
+    <message>
+        <source>Hydraulic network</source>
+        <translation>Réseau hydraulique</translation>
+    </message>
+    <message>
+        <source>Export network…</source>
+        <translation>Exporter le réseau…</translation>
+    </message>
+    <message>
+        <source>Select a server, project, branch, or revision.</source>
+        <translation>Sélectionnez un serveur, un projet, une branche ou une révision.</translation>
+    </message>
+    <message>
+        <source>Database: %1</source>
+        <translation>Base de données : %1</translation>
+    </message>
+    <message>
+        <source>Project: %1</source>
+        <translation>Projet : %1</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Vue d’ensemble</translation>
+    </message>
+    <message>
+        <source>Create the database connection in the Connection tab first.</source>
+        <translation>Créez d’abord la connexion à la base de données dans l’onglet Connexion.</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Connexion</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>Projets</translation>
+    </message>
+    <message>
+        <source>Branches</source>
+        <translation>Branches</translation>
+    </message>
+    <message>
+        <source>Revisions</source>
+        <translation>Révisions</translation>
+    </message>
+    <message>
+        <source>Ancestry</source>
+        <translation>Ascendance</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Inconnue</translation>
+    </message>
+    <message>
+        <source>Writable HEAD</source>
+        <translation>HEAD modifiable</translation>
+    </message>
+    <message>
+        <source>Immutable revision</source>
+        <translation>Révision immuable</translation>
+    </message>
+    <message>
+        <source>Cannot identify the selected HEAD in the personal database.</source>
+        <translation>Impossible d’identifier le HEAD sélectionné dans la base de données personnelle.</translation>
+    </message>
+    <message>
+        <source>Network contents are not persisted for this preview.</source>
+        <translation>Le contenu du réseau de cet aperçu n’est pas conservé.</translation>
+    </message>
+    <message>
+        <source>No personal database selected. Only the committed base can be summarized.</source>
+        <translation>Aucune base de données personnelle sélectionnée. Seule la base validée peut être résumée.</translation>
+    </message>
+    <message>
+        <source>A connected ZOFTA HTTP endpoint is needed for network statistics.</source>
+        <translation>Un point d’accès HTTP ZOFTA connecté est nécessaire pour les statistiques du réseau.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -5,6 +5,8 @@
 #include "velto/app/projects/project_server_profile_storage.h"
 #include "velto/app/projects/project_source_reader.h"
 #include "velto/app/projects/project_source_writer.h"
+#include "velto/app/projects/projects_inspector_blocks.h"
+#include "velto/app/projects/projects_inspector_pages.h"
 #include "velto/app/projects/zofta_connection.h"
 #include "velto/app/widgets/group_box_collapsible.h"
 
@@ -37,17 +39,6 @@ QLabel* titleLabel(QWidget* parent, const char* objectName) {
   font.setWeight(QFont::Bold);
   label->setFont(font);
   label->setAlignment(Qt::AlignCenter);
-  return label;
-}
-
-QLabel* wrappingLabel(QWidget* parent, const char* objectName) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QString::fromLatin1(objectName));
-  label->setWordWrap(true);
-  label->setMinimumWidth(0);
-  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  policy.setHeightForWidth(true);
-  label->setSizePolicy(policy);
   return label;
 }
 
@@ -227,62 +218,7 @@ void ProjectsWidget::buildFrame() {
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
 
-  auto* inspector = new QWidget;
-  auto* inspectorLayout = new QVBoxLayout(inspector);
-  inspectorLayout->setContentsMargins(12, 12, 12, 12);
-  inspectorLayout->setSpacing(12);
-  inspectorTitle = wrappingLabel(inspector, "projectsInspectorTitle");
-  QFont titleFont = inspectorTitle->font();
-  titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
-  titleFont.setWeight(QFont::Bold);
-  inspectorTitle->setFont(titleFont);
-  inspectorSubtitle = wrappingLabel(inspector, "projectsInspectorSubtitle");
-  healthRow = new QWidget(inspector);
-  healthRow->setObjectName(QStringLiteral("projectsDatabaseHealthRow"));
-  auto* healthLayout = new QHBoxLayout(healthRow);
-  healthLayout->setContentsMargins(0, 0, 0, 0);
-  healthLayout->setSpacing(7);
-  healthIndicator = new QLabel(healthRow);
-  healthIndicator->setObjectName(QStringLiteral("projectsDatabaseHealthIndicator"));
-  healthIndicator->setFixedSize(16, 16);
-  healthStatus = wrappingLabel(healthRow, "projectsDatabaseHealthStatus");
-  healthLayout->addWidget(healthIndicator);
-  healthLayout->addWidget(healthStatus, 1);
-  healthRow->hide();
-  auto* connection = new QWidget(inspector);
-  connection->setObjectName(QStringLiteral("projectsInspectorConnection"));
-  auto* connectionLayout = new QVBoxLayout(connection);
-  connectionLayout->setContentsMargins(0, 0, 0, 0);
-  previewStatus = wrappingLabel(connection, "serversPreviewStatus");
-  refreshButton = new QPushButton(connection);
-  refreshButton->setObjectName(QStringLiteral("projectsSourceRefreshButton"));
-  serverOptions = new QWidget(connection);
-  serverOptions->setObjectName(QStringLiteral("projectServerOptions"));
-  auto* optionsLayout = new QVBoxLayout(serverOptions);
-  optionsLayout->setContentsMargins(0, 0, 0, 0);
-  personalCheckbox = new QCheckBox(serverOptions);
-  personalCheckbox->setObjectName(QStringLiteral("projectsPersonalServerCheckbox"));
-  deleteConnectionButton = new QPushButton(serverOptions);
-  deleteConnectionButton->setObjectName(QStringLiteral("projectsDeleteConnectionButton"));
-  optionsLayout->addWidget(personalCheckbox);
-  optionsLayout->addWidget(deleteConnectionButton);
-  connectionLayout->addWidget(previewStatus);
-  connectionLayout->addWidget(refreshButton);
-  connectionLayout->addWidget(serverOptions);
-  inspectorLayout->addWidget(inspectorTitle);
-  inspectorLayout->addWidget(inspectorSubtitle);
-  inspectorLayout->addWidget(healthRow);
-  inspectorLayout->addWidget(connection);
-  inspectorLayout->addStretch(1);
-
-  inspectorDock = new QDockWidget(dockHost);
-  inspectorDock->setObjectName(QStringLiteral("projectsInspectorDock"));
-  inspectorDock->setAllowedAreas(Qt::RightDockWidgetArea);
-  inspectorDock->setMinimumWidth(380);
-  inspectorDock->setMaximumWidth(380);
-  inspectorDock->setWidget(inspector);
-  dockHost->addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
-  inspectorDock->hide();
+  buildInspectorDock(dockHost);
 
   connect(refreshButton, &QPushButton::clicked, this, &ProjectsWidget::connectSource);
   connect(personalCheckbox, &QCheckBox::toggled, this, &ProjectsWidget::setPersonalServer);
@@ -332,7 +268,16 @@ void ProjectsWidget::retranslate() {
   refreshButton->setText(QCoreApplication::translate("ProjectsWidget", "Refresh catalogue"));
   personalCheckbox->setText(QCoreApplication::translate("ProjectsWidget", "Personal working database"));
   deleteConnectionButton->setText(QCoreApplication::translate("ProjectsWidget", "Delete connection"));
+  projectInspector->deleteProjectButton->setText(
+      QCoreApplication::translate("ProjectsWidget", "Delete project…"));
+  projectInspector->deleteProjectButton->setToolTip(
+      QCoreApplication::translate("ProjectsWidget", "Remove this preview project"));
+  projectRelations->refreshLanguage();
+  refreshRevisionInspectorLanguage();
+  // The network block renders its own messages again; the switch reads nothing anew.
+  keepNetworkSummary = true;
   updateInspector();
+  keepNetworkSummary = false;
   updateConnectionStatus();
   refreshGraphTexts();
 }
@@ -393,33 +338,6 @@ void ProjectsWidget::removeDatabasePreviews(const QString& key) {
     if (previews[i].fromDatabase && previews[i].sourceKey == key)
       previews.removeAt(i);
   }
-}
-
-void ProjectsWidget::updateInspector() {
-  const ProjectServerProfile* profile = selectionKind == Database ? currentServer() : nullptr;
-  if (!profile) {
-    inspectorTitle->setText(QCoreApplication::translate("ProjectsWidget", "Inspector"));
-    inspectorSubtitle->clear();
-    return;
-  }
-  const bool wasPopulating = populatingInspector;
-  populatingInspector = true;
-  inspectorTitle->setText(profile->name);
-  inspectorSubtitle->setText(profile->connectionType == QLatin1String("local") ? profile->localPath
-                                                                               : profile->endpoint);
-  {
-    const QSignalBlocker blocker(personalCheckbox);
-    personalCheckbox->setChecked(profile->personal);
-    personalCheckbox->setEnabled(!profile->pending && !writer->isBusy());
-  }
-  deleteConnectionButton->setEnabled(!isBuiltinLocalZoftaProfile(*profile));
-  populatingInspector = wasPopulating;
-  updateConnectionStatus();
-}
-
-void ProjectsWidget::updateButtons() {
-  if (const ProjectServerProfile* profile = currentServer())
-    deleteConnectionButton->setEnabled(!writer->isBusy() && !isBuiltinLocalZoftaProfile(*profile));
 }
 
 void ProjectsWidget::connectSource() {

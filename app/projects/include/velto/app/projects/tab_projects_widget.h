@@ -28,15 +28,35 @@ class QDockWidget;
 class QLabel;
 class QNetworkReply;
 class QNetworkRequest;
+class QMainWindow;
+class QNetworkAccessManager;
 class QPushButton;
 class QStackedWidget;
+class QTabWidget;
 class QTimer;
 class QTreeWidget;
 
 namespace velto::app {
 
+class BranchInspector;
+class BranchInspectorOverview;
+class BranchInspectorRelations;
+class DatabaseInspector;
+class DatabaseInspectorOverview;
+class DatabaseInspectorRelations;
 struct HeadCommandMessage;
 struct HeadCommandTarget;
+struct NetworkSummaryView;
+struct ProjectCommandInputs;
+class ProjectInspector;
+class ProjectInspectorOverview;
+class ProjectInspectorRelations;
+class ProjectsInspectorActionStack;
+class RevisionInspector;
+class RevisionInspectorBranch;
+class RevisionInspectorOverview;
+class RevisionInspectorRelations;
+class RevisionNetworkOverview;
 class ProjectRevisionGraph;
 struct ProjectGraphNode;
 class ProjectSourceReader;
@@ -156,7 +176,18 @@ public:
       QMessageBox::Icon, const QString&, const QString&, QMessageBox::StandardButtons)>;
   void setMessageSeam(MessageSeam seam);
 
+  // The inspector: the branch the inspected HEAD or revision belongs to (for a revision, the
+  // selected branch when its HEAD reaches it, else the only branch that does); a relation row's
+  // key ("p:", "b:" or "r:" and an id) selects what it names; the command state's inputs as the
+  // page sees them now.
+  const ProjectPreviewBranch* inspectedRevisionBranch() const;
+  void activateInspectorRelation(const QString& key);
+  ProjectCommandInputs commandInputs() const;
+  int openCreationMode() const { return creationMode; }
+
 public slots:
+  // Selects the current branch's HEAD revision and focuses the graph.
+  void showRevisionHistory();
   void connectSource();
   void selectToolbarProject(const QString& label);
   void selectToolbarBranch(const QString& name);
@@ -197,8 +228,25 @@ private:
   void refreshGraphTexts();  // captions and titles in place, after a language change
   void appendProjectNodes(QList<ProjectGraphNode>& nodes, const ProjectPreviewData& project,
                           const QString& serverId, bool demonstration);
+  void buildInspectorDock(QMainWindow* dockHost);
   void updateInspector();
+  void updateInspectorTabs();
   void updateButtons();
+  void refreshNetworkActionText();
+  void refreshCommitLabels();
+  void refreshRevisionInspectorLanguage();
+  void refreshNetworkSummary();
+  void readCommittedNetworkSummary(int generation, const QString& projectId, const QString& branchName,
+                                   const QString& revisionId);
+  void showNetworkSummary(int generation, const NetworkSummaryView& view);
+  void networkDeleteClicked();
+  // Where the creation forms, the connection editor, the deletions and the edits join the
+  // inspector (tab_projects_widget_inspector_hooks.cpp).
+  void presentCreationForms();
+  bool creationFormValid() const;
+  void presentConnectionEditor();
+  void connectInspectorCommands();
+  void deleteFromNetworkOverview();
   void broadcastContext();
   void restoreVisibleSelection();
   void removeDatabasePreviews(const QString& key);
@@ -255,6 +303,45 @@ private:
   ProjectSourceWriter* writer = nullptr;
   QHash<QString, QString> commitMessageDrafts;  // branch key -> typed commit message
   MessageSeam messageSeam;
+
+  // The inspector dock's blocks, built once by buildInspectorDock and re-filled by updateInspector.
+  int creationMode = 0;  // 0 none, 1 project form, 2 branch form
+  int lastTabsKind = -1;
+  bool keepNetworkSummary = false;  // a language switch re-renders the shown summary, reads nothing
+  QStackedWidget* inspectorContent = nullptr;  // page 0 the tabs, page 1 the creation page
+  QTabWidget* inspectorTabs = nullptr;
+  QWidget* creationPage = nullptr;
+  QWidget* overviewPage = nullptr;
+  QStackedWidget* overviewStack = nullptr;
+  QWidget* connectionTabPage = nullptr;
+  QWidget* revisionDetailsPage = nullptr;
+  DatabaseInspectorOverview* databaseOverview = nullptr;
+  ProjectInspectorOverview* projectOverview = nullptr;
+  BranchInspectorOverview* branchOverview = nullptr;
+  RevisionNetworkOverview* networkOverview = nullptr;
+  RevisionInspectorOverview* revisionOverview = nullptr;
+  RevisionInspectorBranch* revisionBranchEditor = nullptr;
+  DatabaseInspectorRelations* databaseRelations = nullptr;
+  ProjectInspectorRelations* projectRelations = nullptr;
+  BranchInspectorRelations* branchRelations = nullptr;
+  RevisionInspectorRelations* revisionRelations = nullptr;
+  ProjectsInspectorActionStack* actionStack = nullptr;
+  DatabaseInspector* databaseInspector = nullptr;
+  ProjectInspector* projectInspector = nullptr;
+  BranchInspector* branchInspector = nullptr;
+  RevisionInspector* revisionInspector = nullptr;
+  // The network block's summary of the inspected HEAD or revision; a reply whose generation has
+  // moved on is dropped.
+  int networkSummaryGeneration = 0;
+  int networkSummaryState = -1;
+  bool summaryFromDraft = false;
+  QString summaryNetworkId;
+  QString summaryDraftId;
+  QString summaryDraftGeneration;
+  QString commitRecoveryState;
+  bool headImportInProgress = false;
+  QNetworkAccessManager* summaryManager = nullptr;  // local databases' summary reads
+  QObject* summaryHost = nullptr;  // parent of the summary's working-copy clients, apart from the commands'
 };
 
 // The name of a branch whose HEAD reaches the revision through parents, the preferred name
