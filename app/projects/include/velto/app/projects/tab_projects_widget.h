@@ -10,6 +10,8 @@
 #include "velto/app/projects/project_server_profile.h"
 #include "velto/app/projects/source_snapshot.h"
 
+#include <velto/model/network_hydraulic.h>
+
 #include <QHash>
 #include <QList>
 #include <QMessageBox>
@@ -46,8 +48,10 @@ class DatabaseInspectorOverview;
 class DatabaseInspectorRelations;
 struct HeadCommandMessage;
 struct HeadCommandTarget;
+struct NetworkReadTransport;
 struct NetworkSummaryView;
 struct ProjectCommandInputs;
+struct RevisionInspectorEdit;
 class ProjectInspector;
 class ProjectInspectorOverview;
 class ProjectInspectorRelations;
@@ -185,7 +189,23 @@ public:
   ProjectCommandInputs commandInputs() const;
   int openCreationMode() const { return creationMode; }
 
+  // Opening a branch for editing: the current branch (or a project's only one) is offered to the
+  // main window, which confirms and calls `prepareNetworkOpen`; an inspected revision opens
+  // read-only or as a new branch.
+  void editProjectNetwork();
+  void requestNetworkOpen(const ProjectPreviewData& project, const ProjectPreviewBranch& branch);
+  void openInspectedNetwork();
+  // Whole networks into an unborn HEAD of the personal database and out of the inspected item.
+  void beginInspectedNetworkImport();
+  void exportInspectedNetwork();
+  // The inspected revision's one network, for a read-only view or an export.
+  void fetchInspectedNetwork(bool forExport);
+  // Writes the edited branch metadata of a HEAD or revision and a revision's message.
+  void saveRevisionInspectorChanges();
+
 public slots:
+  void prepareNetworkOpen(const QString& project_id, const QString& branch_id);
+  void importNetworkIntoSelectedHead(velto::model::NetworkHydraulic network);
   // Selects the current branch's HEAD revision and focuses the graph.
   void showRevisionHistory();
   void connectSource();
@@ -200,6 +220,16 @@ signals:
   void projectContextChanged(const QStringList& projects, const QString& project, const QStringList& branches,
                              const QString& branch);
   void languageChanged();
+  void networkOpenRequested(const QString& project_id, const QString& branch_id, const QString& project_name,
+                            const QString& branch_name, const QString& working_name, bool remote_checkout);
+  void networkOpenProgress(const QString& status, bool failed);
+  void draftNetworkEditRequested(const QString& draft_id, const QString& network_id);
+  void draftNetworkPreviewRequested(const velto::model::NetworkHydraulic& network, const QString& draft_id,
+                                    const QString& generation);
+  void selectedHeadImportFileRequested();
+  void selectedNetworkExportRequested(const velto::model::NetworkHydraulic& network);
+  void immutableNetworkPreviewRequested(const velto::model::NetworkHydraulic& network,
+                                        const QString& revision);
 
 protected:
   void changeEvent(QEvent* event) override;
@@ -239,6 +269,8 @@ private:
   void readCommittedNetworkSummary(int generation, const QString& projectId, const QString& branchName,
                                    const QString& revisionId);
   void showNetworkSummary(int generation, const NetworkSummaryView& view);
+  // The network block's reads: through a remote database's connection, else the page's manager.
+  NetworkReadTransport networkReadTransport(ZoftaConnection* connection);
   void networkDeleteClicked();
   // Where the creation forms, the connection editor, the deletions and the edits join the
   // inspector (tab_projects_widget_inspector_hooks.cpp).
@@ -246,6 +278,12 @@ private:
   bool creationFormValid() const;
   void presentConnectionEditor();
   void connectInspectorCommands();
+  // The page's buttons and editors joined to the commands, and the metadata autosave
+  // (tab_projects_widget_wiring.cpp).
+  void connectPageWiring();
+  void autosaveTick();
+  void writeRevisionInspectorChanges(const RevisionInspectorEdit& edit);
+  void openRevisionAsNewBranch(const QString& name);
   void deleteFromNetworkOverview();
   void broadcastContext();
   void restoreVisibleSelection();
@@ -342,6 +380,9 @@ private:
   bool headImportInProgress = false;
   QNetworkAccessManager* summaryManager = nullptr;  // local databases' summary reads
   QObject* summaryHost = nullptr;  // parent of the summary's working-copy clients, apart from the commands'
+  int pendingHeadImportGeneration = -1;
+  QTimer* revisionSaveTimer = nullptr;  // the metadata autosave, 800 ms after the last edit
+  bool revisionSaveInFlight = false;    // the rename question is open
 };
 
 // The name of a branch whose HEAD reaches the revision through parents, the preferred name
