@@ -10,6 +10,7 @@
 
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/projects/project_server_profile_storage.h>
+#include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/revision_network_overview.h>
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/projects/zofta_identity.h>
@@ -26,9 +27,11 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -211,6 +214,76 @@ TEST_F(HeadPageTest, DiscardRefusesNoneAndTwoDraftsAndThrowsAwayOne) {
   EXPECT_EQ(run(&ProjectsWidget::discardInspectedHead, 2),
             (QStringList{"Delete HEAD working changes", "Multiple working copies"}));
   EXPECT_EQ(draftCount(), 2);
+}
+
+// The HEAD's branch metadata as the revision inspector's editors hold it: each refusal shows its
+// warning and writes nothing; a valid rename is asked about once and lands in the catalogue.
+TEST_F(HeadPageTest, InspectorEditsAreRefusedAtTheirLimitsAndARenameIsWrittenOnceConfirmed) {
+  const QString otherName = QStringLiteral("walk sibling %1").arg(ZoftaIdentity::newUuidV7().right(6));
+  unbornBranch(client, otherName);
+  openPage(QStringLiteral("page edits %1").arg(ZoftaIdentity::newUuidV7().right(6)), 0);
+  // The revision overview is the nearest holder of both the message and the metadata editors.
+  QWidget* form = page->findChild<QPlainTextEdit*>(QStringLiteral("projectsRevisionCommitMessage"));
+  ASSERT_NE(form, nullptr);
+  while (form && !form->findChild<QLineEdit*>(QStringLiteral("projectInspectorName")))
+    form = form->parentWidget();
+  ASSERT_NE(form, nullptr);
+  auto* name = form->findChild<QLineEdit*>(QStringLiteral("projectInspectorName"));
+  auto* tags = form->findChild<QLineEdit*>(QStringLiteral("projectInspectorTags"));
+  auto* description = form->findChild<QTextEdit*>(QStringLiteral("projectInspectorDescription"));
+  ASSERT_TRUE(name && tags && description);
+  const QString original = branchName();
+  const auto twelveTags = [](int count) {
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+      list.append(QStringLiteral("t%1").arg(i));
+    return list.join(QLatin1Char(','));
+  };
+  const struct {
+    const char* name;
+    QString branch;
+    QString tags;
+    QString description;
+    QString title;
+  } refused[] = {
+      {"empty name", QStringLiteral("  "), {}, {}, "Invalid branch metadata"},
+      {"97-byte name", QString(97, QLatin1Char('n')), {}, {}, "Invalid branch metadata"},
+      {"49 two-byte characters", QString(49, QChar(0xe9)), {}, {}, "Invalid branch metadata"},
+      {"513-byte description", original, {}, QString(513, QLatin1Char('d')), "Invalid branch metadata"},
+      {"13 tags", original, twelveTags(13), {}, "Invalid branch metadata"},
+      {"33-byte tag", original, QString(33, QLatin1Char('t')), {}, "Invalid branch tag"},
+      {"another branch's name in other case", otherName.toUpper(), {}, {}, "Duplicate branch"},
+  };
+  for (const auto& c : refused) {
+    name->setText(c.branch);
+    tags->setText(c.tags);
+    description->setPlainText(c.description);
+    shown.clear();
+    page->saveRevisionInspectorChanges();
+    EXPECT_EQ(shown, QStringList{c.title}) << c.name;
+    EXPECT_FALSE(page->catalogueWriter()->isBusy()) << c.name;
+  }
+
+  // At the limits: a 96-byte name, twelve tags and 512 bytes of description are written.
+  const QString renamed = QString(90, QLatin1Char('r')) + ZoftaIdentity::newUuidV7().right(6);
+  name->setText(renamed);
+  tags->setText(twelveTags(12));
+  description->setPlainText(QString(512, QLatin1Char('d')));
+  shown.clear();
+  page->saveRevisionInspectorChanges();
+  EXPECT_EQ(shown, QStringList{"Rename branch?"});
+  waitUntil([&] {
+    const ProjectPreviewData* project = findPreviewProject(
+        page->projectPreviews(), previewProjectKey(database.target.profile.repositoryId, database.projectId));
+    const ProjectPreviewBranch* branch = project ? findPreviewBranch(*project, branchKey) : nullptr;
+    return branch && branch->name == renamed;
+  });
+  const ProjectPreviewBranch* branch = findPreviewBranch(
+      *findPreviewProject(page->projectPreviews(),
+                          previewProjectKey(database.target.profile.repositoryId, database.projectId)),
+      branchKey);
+  EXPECT_EQ(branch->tags.size(), 12);
+  EXPECT_EQ(branch->description.size(), 512);
 }
 
 // Net1 as the INP importer reads it.
