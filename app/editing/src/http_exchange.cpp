@@ -94,9 +94,13 @@ void HttpExchange::begin(const QByteArray& method, const QUrl& url, const QByteA
     request_ += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
   }
   request_ += "\r\n";
-  // Written on its own, the body is handed to the socket without being copied: a revision bundle
-  // may be tens of megabytes.
-  body_ = body;
+  // A large body is written on its own, so that the socket takes it without a copy: a revision
+  // bundle may be tens of megabytes. A small one goes in the same segment as the head.
+  if (body.size() < kSeparateBodyBytes) {
+    request_ += body;
+  } else {
+    body_ = body;
+  }
 
   idle_.setInterval(timeoutMs);
   idle_.start();
@@ -139,6 +143,8 @@ void HttpExchange::begin(const QByteArray& method, const QUrl& url, const QByteA
 }
 
 void HttpExchange::writeRequest() {
+  // The head must not wait for the peer's acknowledgement before the body follows.
+  socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   socket_->write(request_);
   if (!body_.isEmpty()) {
     socket_->write(body_);

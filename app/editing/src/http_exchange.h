@@ -33,6 +33,7 @@ public:
 
   static constexpr qsizetype kMaximumHeaderBytes = 65'536;
   static constexpr qsizetype kMaximumBodyBytes = 268'435'456;
+  static constexpr qsizetype kSeparateBodyBytes = 65'536;
 
   // Starts at once; `done` runs exactly once from the event loop unless `parent` goes first. The
   // exchange deletes itself after `done`. `timeoutMs` bounds every wait for progress.
