@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -367,6 +369,16 @@ TEST_F(HeadPageTest, AUsersPathFromAnEmptyHeadToACommittedRevision) {
                    [&](const QString& draftId, const QString& network) {
                      editing = {draftId, network};
                    });
+  // A double click on the HEAD in the editable HEADs list asks the same.
+  QTreeWidgetItem* headItem = nullptr;
+  for (QTreeWidgetItemIterator it(page->headsTree()); *it && !headItem; ++it)
+    if ((*it)->data(0, Qt::UserRole).toString() == QStringLiteral("h:") + branchKey)
+      headItem = *it;
+  ASSERT_NE(headItem, nullptr);
+  emit page->headsTree()->itemDoubleClicked(headItem, 0);
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked.at(1), branchKey);
+  asked.clear();
   waitUntil([&] { return openButton->isEnabled(); });
   openButton->click();
   ASSERT_EQ(asked.size(), 2);
