@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "projects_bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,27 +36,8 @@
 namespace {
 
 using namespace velto;
-
-template <typename... Args, typename Start>
-std::tuple<std::decay_t<Args>...> awaitLoop(Start start) {
-  std::optional<std::tuple<std::decay_t<Args>...>> result;
-  QEventLoop loop;
-  start([&](Args... args) {
-    result.emplace(args...);
-    loop.quit();
-  });
-  if (!result) {
-    loop.exec();
-  }
-  return *result;
-}
-
-void require(bool ok, const QString& what) {
-  if (!ok) {
-    std::fprintf(stderr, "bench setup failed: %s\n", qPrintable(what));
-    std::abort();
-  }
-}
+using bench::awaitLoop;
+using bench::require;
 
 // An embedded database of a scratch directory; `personal` stores it as the personal database.
 class Database {
@@ -323,23 +306,5 @@ BENCHMARK(BM_CheckoutHundredRevisionBranch)->Iterations(5)->UseManualTime()->Uni
 }  // namespace
 
 int main(int argc, char** argv) {
-  QTemporaryDir home;
-  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-    qputenv(variable, home.path().toUtf8());
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(argc, argv);
-  // The connection profiles live in a GUI store of the scratch home.
-  auto root = velto::config::ConfigRoot::fromNamespaceRoot(velto::config::OwnerId::parse("gui").value(),
-                                                           home.path().toStdString() + "/velto");
-  std::optional<velto::config::OwnerStore> store;
-  store.emplace(velto::config::OwnerStore::open(root.value(), velto::config::OpenOptions{}).value());
-  setGuiConfigStore(&*store);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  setGuiConfigStore(nullptr);
-  return 0;
+  return velto::bench::runProjectsBenchmarks(argc, argv);
 }
