@@ -5872,6 +5872,104 @@ Created: %5</source>
         <source>Choose a different name for the new branch.</source>
         <translation>اختر اسمًا آخر للفرع الجديد.</translation>
     </message>
+    <message>
+        <source>Select a branch in the toolbar to open its network.</source>
+        <translation>اختر فرعًا في شريط الأدوات لفتح شبكته.</translation>
+    </message>
+    <message>
+        <source>Open immutable revision</source>
+        <translation>فتح المراجعة الثابتة</translation>
+    </message>
+    <message>
+        <source>Revision %1
+Branch: %2</source>
+        <translation>المراجعة %1
+الفرع: %2</translation>
+    </message>
+    <message>
+        <source>Open read-only in Rirorirideda Zizidiz</source>
+        <translation>فتح للقراءة فقط في Rirorirideda Zizidiz</translation>
+    </message>
+    <message>
+        <source>Create branch and open for full editing</source>
+        <translation>إنشاء فرع وفتحه للتحرير الكامل</translation>
+    </message>
+    <message>
+        <source>New branch name</source>
+        <translation>اسم الفرع الجديد</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>فتح</translation>
+    </message>
+    <message>
+        <source>The database connection is not open.</source>
+        <translation>الاتصال بقاعدة البيانات غير مفتوح.</translation>
+    </message>
+    <message>
+        <source>Importing hydraulic network into saved private HEAD…</source>
+        <translation>جارٍ استيراد الشبكة الهيدروليكية إلى HEAD الخاص المحفوظ…</translation>
+    </message>
+    <message>
+        <source>Invalid branch metadata</source>
+        <translation>بيانات وصفية غير صالحة للفرع</translation>
+    </message>
+    <message>
+        <source>The name must be 1–96 bytes, description at most 512 bytes, and tags at most 12.</source>
+        <translation>يجب أن يكون الاسم من 1 إلى 96 بايت، والوصف 512 بايت على الأكثر، والوسوم 12 على الأكثر.</translation>
+    </message>
+    <message>
+        <source>Invalid branch tag</source>
+        <translation>وسم فرع غير صالح</translation>
+    </message>
+    <message>
+        <source>Each tag may contain at most 32 UTF-8 bytes.</source>
+        <translation>يمكن أن يحتوي كل وسم على 32 بايت UTF-8 على الأكثر.</translation>
+    </message>
+    <message>
+        <source>Branch context required</source>
+        <translation>يلزم سياق الفرع</translation>
+    </message>
+    <message>
+        <source>This revision belongs to more than one branch. Select a branch in the left tree first.</source>
+        <translation>تنتمي هذه المراجعة إلى أكثر من فرع. اختر فرعًا في الشجرة اليسرى أولًا.</translation>
+    </message>
+    <message>
+        <source>Duplicate branch</source>
+        <translation>فرع مكرر</translation>
+    </message>
+    <message>
+        <source>Another branch in this project already has that name.</source>
+        <translation>يحمل فرع آخر في هذا المشروع هذا الاسم بالفعل.</translation>
+    </message>
+    <message>
+        <source>Invalid commit message</source>
+        <translation>رسالة إيداع غير صالحة</translation>
+    </message>
+    <message>
+        <source>A revision commit message must be nonempty and at most 65536 UTF-8 bytes.</source>
+        <translation>يجب ألا تكون رسالة إيداع المراجعة فارغة وأن تكون 65536 بايت UTF-8 على الأكثر.</translation>
+    </message>
+    <message>
+        <source>Rename branch?</source>
+        <translation>إعادة تسمية الفرع؟</translation>
+    </message>
+    <message>
+        <source>Rename branch &apos;%1&apos; to &apos;%2&apos; everywhere in this project?
+
+Revision UUIDs, contents and record hashes remain unchanged.</source>
+        <translation>إعادة تسمية الفرع &apos;%1&apos; إلى &apos;%2&apos; في كل أنحاء هذا المشروع؟
+
+تبقى معرّفات UUID للمراجعات ومحتوياتها وبصمات السجلات دون تغيير.</translation>
+    </message>
+    <message>
+        <source>Commit message update failed</source>
+        <translation>فشل تحديث رسالة الإيداع</translation>
+    </message>
+    <message>
+        <source>Branch update failed</source>
+        <translation>فشل تحديث الفرع</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

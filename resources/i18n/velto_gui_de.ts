@@ -5848,6 +5848,104 @@ Erstellt: %5</translation>
         <source>Choose a different name for the new branch.</source>
         <translation>Wählen Sie einen anderen Namen für den neuen Zweig.</translation>
     </message>
+    <message>
+        <source>Select a branch in the toolbar to open its network.</source>
+        <translation>Wählen Sie in der Symbolleiste einen Zweig, um sein Netz zu öffnen.</translation>
+    </message>
+    <message>
+        <source>Open immutable revision</source>
+        <translation>Unveränderliche Revision öffnen</translation>
+    </message>
+    <message>
+        <source>Revision %1
+Branch: %2</source>
+        <translation>Revision %1
+Zweig: %2</translation>
+    </message>
+    <message>
+        <source>Open read-only in Rirorirideda Zizidiz</source>
+        <translation>Schreibgeschützt in Rirorirideda Zizidiz öffnen</translation>
+    </message>
+    <message>
+        <source>Create branch and open for full editing</source>
+        <translation>Zweig erstellen und vollständig bearbeiten</translation>
+    </message>
+    <message>
+        <source>New branch name</source>
+        <translation>Name des neuen Zweigs</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>The database connection is not open.</source>
+        <translation>Die Verbindung zur Datenbank ist nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>Importing hydraulic network into saved private HEAD…</source>
+        <translation>Hydraulisches Netz wird in den gespeicherten privaten HEAD importiert…</translation>
+    </message>
+    <message>
+        <source>Invalid branch metadata</source>
+        <translation>Ungültige Zweig-Metadaten</translation>
+    </message>
+    <message>
+        <source>The name must be 1–96 bytes, description at most 512 bytes, and tags at most 12.</source>
+        <translation>Der Name muss 1–96 Bytes lang sein, die Beschreibung höchstens 512 Bytes, und es sind höchstens 12 Schlagwörter erlaubt.</translation>
+    </message>
+    <message>
+        <source>Invalid branch tag</source>
+        <translation>Ungültiges Zweig-Schlagwort</translation>
+    </message>
+    <message>
+        <source>Each tag may contain at most 32 UTF-8 bytes.</source>
+        <translation>Jedes Schlagwort darf höchstens 32 UTF-8-Bytes enthalten.</translation>
+    </message>
+    <message>
+        <source>Branch context required</source>
+        <translation>Zweig-Kontext erforderlich</translation>
+    </message>
+    <message>
+        <source>This revision belongs to more than one branch. Select a branch in the left tree first.</source>
+        <translation>Diese Revision gehört zu mehr als einem Zweig. Wählen Sie zuerst links im Baum einen Zweig.</translation>
+    </message>
+    <message>
+        <source>Duplicate branch</source>
+        <translation>Doppelter Zweig</translation>
+    </message>
+    <message>
+        <source>Another branch in this project already has that name.</source>
+        <translation>Ein anderer Zweig dieses Projekts trägt diesen Namen bereits.</translation>
+    </message>
+    <message>
+        <source>Invalid commit message</source>
+        <translation>Ungültige Commit-Nachricht</translation>
+    </message>
+    <message>
+        <source>A revision commit message must be nonempty and at most 65536 UTF-8 bytes.</source>
+        <translation>Die Commit-Nachricht einer Revision darf nicht leer sein und höchstens 65536 UTF-8-Bytes umfassen.</translation>
+    </message>
+    <message>
+        <source>Rename branch?</source>
+        <translation>Zweig umbenennen?</translation>
+    </message>
+    <message>
+        <source>Rename branch &apos;%1&apos; to &apos;%2&apos; everywhere in this project?
+
+Revision UUIDs, contents and record hashes remain unchanged.</source>
+        <translation>Zweig „%1“ in diesem Projekt überall in „%2“ umbenennen?
+
+Revisions-UUIDs, Inhalte und Datensatz-Hashes bleiben unverändert.</translation>
+    </message>
+    <message>
+        <source>Commit message update failed</source>
+        <translation>Aktualisierung der Commit-Nachricht fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Branch update failed</source>
+        <translation>Aktualisierung des Zweigs fehlgeschlagen</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

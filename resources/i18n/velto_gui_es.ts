@@ -5848,6 +5848,104 @@ Creada: %5</translation>
         <source>Choose a different name for the new branch.</source>
         <translation>Elija otro nombre para la nueva rama.</translation>
     </message>
+    <message>
+        <source>Select a branch in the toolbar to open its network.</source>
+        <translation>Seleccione una rama en la barra de herramientas para abrir su red.</translation>
+    </message>
+    <message>
+        <source>Open immutable revision</source>
+        <translation>Abrir revisión inmutable</translation>
+    </message>
+    <message>
+        <source>Revision %1
+Branch: %2</source>
+        <translation>Revisión %1
+Rama: %2</translation>
+    </message>
+    <message>
+        <source>Open read-only in Rirorirideda Zizidiz</source>
+        <translation>Abrir en solo lectura en Rirorirideda Zizidiz</translation>
+    </message>
+    <message>
+        <source>Create branch and open for full editing</source>
+        <translation>Crear una rama y abrirla para edición completa</translation>
+    </message>
+    <message>
+        <source>New branch name</source>
+        <translation>Nombre de la nueva rama</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>The database connection is not open.</source>
+        <translation>La conexión con la base de datos no está abierta.</translation>
+    </message>
+    <message>
+        <source>Importing hydraulic network into saved private HEAD…</source>
+        <translation>Importando la red hidráulica en el HEAD privado guardado…</translation>
+    </message>
+    <message>
+        <source>Invalid branch metadata</source>
+        <translation>Metadatos de rama no válidos</translation>
+    </message>
+    <message>
+        <source>The name must be 1–96 bytes, description at most 512 bytes, and tags at most 12.</source>
+        <translation>El nombre debe tener de 1 a 96 bytes, la descripción como máximo 512 bytes y las etiquetas ser como máximo 12.</translation>
+    </message>
+    <message>
+        <source>Invalid branch tag</source>
+        <translation>Etiqueta de rama no válida</translation>
+    </message>
+    <message>
+        <source>Each tag may contain at most 32 UTF-8 bytes.</source>
+        <translation>Cada etiqueta puede contener como máximo 32 bytes UTF-8.</translation>
+    </message>
+    <message>
+        <source>Branch context required</source>
+        <translation>Se requiere el contexto de la rama</translation>
+    </message>
+    <message>
+        <source>This revision belongs to more than one branch. Select a branch in the left tree first.</source>
+        <translation>Esta revisión pertenece a más de una rama. Seleccione primero una rama en el árbol de la izquierda.</translation>
+    </message>
+    <message>
+        <source>Duplicate branch</source>
+        <translation>Rama duplicada</translation>
+    </message>
+    <message>
+        <source>Another branch in this project already has that name.</source>
+        <translation>Otra rama de este proyecto ya tiene ese nombre.</translation>
+    </message>
+    <message>
+        <source>Invalid commit message</source>
+        <translation>Mensaje de commit no válido</translation>
+    </message>
+    <message>
+        <source>A revision commit message must be nonempty and at most 65536 UTF-8 bytes.</source>
+        <translation>El mensaje de commit de una revisión no debe estar vacío y debe tener como máximo 65536 bytes UTF-8.</translation>
+    </message>
+    <message>
+        <source>Rename branch?</source>
+        <translation>¿Renombrar la rama?</translation>
+    </message>
+    <message>
+        <source>Rename branch &apos;%1&apos; to &apos;%2&apos; everywhere in this project?
+
+Revision UUIDs, contents and record hashes remain unchanged.</source>
+        <translation>¿Renombrar la rama «%1» como «%2» en todo este proyecto?
+
+Los UUID de las revisiones, su contenido y los hashes de los registros no cambian.</translation>
+    </message>
+    <message>
+        <source>Commit message update failed</source>
+        <translation>Error al actualizar el mensaje de commit</translation>
+    </message>
+    <message>
+        <source>Branch update failed</source>
+        <translation>Error al actualizar la rama</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -5848,6 +5848,104 @@ Créée : %5</translation>
         <source>Choose a different name for the new branch.</source>
         <translation>Choisissez un autre nom pour la nouvelle branche.</translation>
     </message>
+    <message>
+        <source>Select a branch in the toolbar to open its network.</source>
+        <translation>Choisissez une branche dans la barre d’outils pour ouvrir son réseau.</translation>
+    </message>
+    <message>
+        <source>Open immutable revision</source>
+        <translation>Ouvrir la révision immuable</translation>
+    </message>
+    <message>
+        <source>Revision %1
+Branch: %2</source>
+        <translation>Révision %1
+Branche : %2</translation>
+    </message>
+    <message>
+        <source>Open read-only in Rirorirideda Zizidiz</source>
+        <translation>Ouvrir en lecture seule dans Rirorirideda Zizidiz</translation>
+    </message>
+    <message>
+        <source>Create branch and open for full editing</source>
+        <translation>Créer une branche et l’ouvrir en édition complète</translation>
+    </message>
+    <message>
+        <source>New branch name</source>
+        <translation>Nom de la nouvelle branche</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>The database connection is not open.</source>
+        <translation>La connexion à la base de données n’est pas ouverte.</translation>
+    </message>
+    <message>
+        <source>Importing hydraulic network into saved private HEAD…</source>
+        <translation>Importation du réseau hydraulique dans le HEAD privé enregistré…</translation>
+    </message>
+    <message>
+        <source>Invalid branch metadata</source>
+        <translation>Métadonnées de branche non valides</translation>
+    </message>
+    <message>
+        <source>The name must be 1–96 bytes, description at most 512 bytes, and tags at most 12.</source>
+        <translation>Le nom doit compter de 1 à 96 octets, la description au plus 512 octets, et les étiquettes être au plus 12.</translation>
+    </message>
+    <message>
+        <source>Invalid branch tag</source>
+        <translation>Étiquette de branche non valide</translation>
+    </message>
+    <message>
+        <source>Each tag may contain at most 32 UTF-8 bytes.</source>
+        <translation>Chaque étiquette peut contenir au plus 32 octets UTF-8.</translation>
+    </message>
+    <message>
+        <source>Branch context required</source>
+        <translation>Contexte de branche requis</translation>
+    </message>
+    <message>
+        <source>This revision belongs to more than one branch. Select a branch in the left tree first.</source>
+        <translation>Cette révision appartient à plusieurs branches. Choisissez d’abord une branche dans l’arborescence de gauche.</translation>
+    </message>
+    <message>
+        <source>Duplicate branch</source>
+        <translation>Branche en double</translation>
+    </message>
+    <message>
+        <source>Another branch in this project already has that name.</source>
+        <translation>Une autre branche de ce projet porte déjà ce nom.</translation>
+    </message>
+    <message>
+        <source>Invalid commit message</source>
+        <translation>Message de commit non valide</translation>
+    </message>
+    <message>
+        <source>A revision commit message must be nonempty and at most 65536 UTF-8 bytes.</source>
+        <translation>Le message de commit d’une révision doit être non vide et compter au plus 65536 octets UTF-8.</translation>
+    </message>
+    <message>
+        <source>Rename branch?</source>
+        <translation>Renommer la branche ?</translation>
+    </message>
+    <message>
+        <source>Rename branch &apos;%1&apos; to &apos;%2&apos; everywhere in this project?
+
+Revision UUIDs, contents and record hashes remain unchanged.</source>
+        <translation>Renommer la branche « %1 » en « %2 » partout dans ce projet ?
+
+Les UUID des révisions, leur contenu et les empreintes des enregistrements restent inchangés.</translation>
+    </message>
+    <message>
+        <source>Commit message update failed</source>
+        <translation>Échec de la mise à jour du message de commit</translation>
+    </message>
+    <message>
+        <source>Branch update failed</source>
+        <translation>Échec de la mise à jour de la branche</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

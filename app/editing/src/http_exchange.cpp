@@ -93,17 +93,24 @@ void HttpExchange::begin(const QByteArray& method, const QUrl& url, const QByteA
   if (method != "GET" || !body.isEmpty()) {
     request_ += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
   }
-  request_ += "\r\n" + body;
+  request_ += "\r\n";
+  // A large body is written on its own, so that the socket takes it without a copy: a revision
+  // bundle may be tens of megabytes. A small one goes in the same segment as the head.
+  if (body.size() < kSeparateBodyBytes) {
+    request_ += body;
+  } else {
+    body_ = body;
+  }
 
   idle_.setInterval(timeoutMs);
   idle_.start();
   if (secure) {
     auto* tls = new QSslSocket(this);
     socket_ = tls;
-    connect(tls, &QSslSocket::encrypted, this, [this] { socket_->write(request_); });
+    connect(tls, &QSslSocket::encrypted, this, [this] { writeRequest(); });
   } else {
     socket_ = new QTcpSocket(this);
-    connect(socket_, &QTcpSocket::connected, this, [this] { socket_->write(request_); });
+    connect(socket_, &QTcpSocket::connected, this, [this] { writeRequest(); });
   }
   connect(socket_, &QTcpSocket::connected, this, [this] {
     // A small request must not wait for the peer's delayed acknowledgement.
@@ -132,6 +139,15 @@ void HttpExchange::begin(const QByteArray& method, const QUrl& url, const QByteA
     static_cast<QSslSocket*>(socket_)->connectToHostEncrypted(url.host(), quint16(url.port(defaultPort)));
   } else {
     socket_->connectToHost(url.host(), quint16(url.port(defaultPort)));
+  }
+}
+
+void HttpExchange::writeRequest() {
+  // The head must not wait for the peer's acknowledgement before the body follows.
+  socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  socket_->write(request_);
+  if (!body_.isEmpty()) {
+    socket_->write(body_);
   }
 }
 

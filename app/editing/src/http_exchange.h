@@ -33,6 +33,7 @@ public:
 
   static constexpr qsizetype kMaximumHeaderBytes = 65'536;
   static constexpr qsizetype kMaximumBodyBytes = 268'435'456;
+  static constexpr qsizetype kSeparateBodyBytes = 65'536;
 
   // Starts at once; `done` runs exactly once from the event loop unless `parent` goes first. The
   // exchange deletes itself after `done`. `timeoutMs` bounds every wait for progress.
@@ -44,6 +45,7 @@ private:
 
   void begin(const QByteArray& method, const QUrl& url, const QByteArray& body, int timeoutMs,
              const QByteArray& contentType);
+  void writeRequest();
   void onReadable();
   void onDisconnected();
   bool parseHead();
@@ -53,7 +55,8 @@ private:
   Done done_;
   QTcpSocket* socket_ = nullptr;
   QTimer idle_;
-  QByteArray request_;
+  QByteArray request_;  // request line and headers
+  QByteArray body_;
   QByteArray buffer_;
   HttpOutcome outcome_;
   bool headParsed_ = false;

@@ -367,6 +367,23 @@ void PersonalWorkingCopyClient::request(const PersonalRepositoryTarget& target, 
   }
 }
 
+namespace {
+
+// Replies from this size on are read on the thread pool: a draft of 20,000 records comes as
+// megabytes of JSON.
+constexpr qsizetype kOffThreadReplyBytes = 262144;
+
+std::optional<QJsonObject> replyObject(const QByteArray& bytes) {
+  QJsonParseError parseError;
+  const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+  if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+    return std::nullopt;
+  }
+  return document.object();
+}
+
+}  // namespace
+
 void PersonalWorkingCopyClient::identityChecked(const PersonalRepositoryTarget& target,
                                                 const QByteArray& method, const QString& path,
                                                 const QJsonObject& body, RequestCompletion completion,
@@ -393,18 +410,27 @@ void PersonalWorkingCopyClient::identityChecked(const PersonalRepositoryTarget& 
           completion({}, responseError(outcome));
           return;
         }
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(outcome.body, &parseError);
-        if (unreadableSuccess || parseError.error != QJsonParseError::NoError || !document.isObject()) {
-          if (retries > 0) {
-            retryLater(target, method, path, body, completion, retries - 1, uncertain);
+        const auto settle = [this, target, method, path, body, completion, retries,
+                             uncertain](const std::optional<QJsonObject>& reply) {
+          if (!reply) {
+            if (retries > 0) {
+              retryLater(target, method, path, body, completion, retries - 1, uncertain);
+              return;
+            }
+            setUncertain(uncertain);
+            completion({}, QStringLiteral("Invalid personal ZOFTA response."));
             return;
           }
-          setUncertain(uncertain);
-          completion({}, QStringLiteral("Invalid personal ZOFTA response."));
-          return;
+          completion(*reply, QString());
+        };
+        if (unreadableSuccess) {
+          settle(std::nullopt);
+        } else if (outcome.body.size() < kOffThreadReplyBytes) {
+          settle(replyObject(outcome.body));
+        } else {
+          working_copy_detail::afterWork(
+              this, [bytes = outcome.body] { return replyObject(bytes); }, settle);
         }
-        completion(document.object(), QString());
       });
   if (!sent) {
     completion({}, QStringLiteral("Personal ZOFTA WireGuard connection is not available."));

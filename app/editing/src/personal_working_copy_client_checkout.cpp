@@ -14,6 +14,8 @@
 #include <QNetworkReply>
 #include <QUuid>
 
+#include <memory>
+
 namespace velto::app {
 namespace {
 
@@ -170,14 +172,26 @@ void PersonalWorkingCopyClient::copyBundle(const PersonalRepositoryTarget& targe
       download->abort();
     }
   });
-  connect(download, &QNetworkReply::metaDataChanged, this, [download] {
-    if (download->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaximumBundleBytes) {
+  // Taken as it arrives: a bundle of tens of megabytes read at once would hold the GUI up.
+  auto received = std::make_shared<QByteArray>();
+  connect(download, &QNetworkReply::metaDataChanged, this, [download, received] {
+    const qint64 length = download->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (length > kMaximumBundleBytes) {
       download->abort();
+    } else if (length > 0) {
+      received->reserve(length);
+    }
+  });
+  connect(download, &QNetworkReply::readyRead, this, [download, received] {
+    if (download->error() == QNetworkReply::NoError) {
+      received->append(download->readAll());
     }
   });
   connect(download, &QNetworkReply::finished, this, [=, this] {
     download->deleteLater();
-    const SourceReply source = readSource(download);
+    SourceReply source = readSource(download);
+    received->append(source.body);
+    source.body = std::move(*received);
     if (!source.ok || !source.contentType.startsWith(kBundleMediaType) || source.body.isEmpty() ||
         source.body.size() > kMaximumBundleBytes) {
       completion(QStringLiteral("Revision bundle download failed or exceeded 64 MiB: ") + source.errorString);

@@ -21,6 +21,14 @@ QString draftPath(const QString& draftId, const char* tail = "") {
   return QStringLiteral("/working-copies/") + draftId + QLatin1String(tail);
 }
 
+// A draft whose change and event lists are this long is read on the thread pool.
+bool manyRecords(const QJsonObject& draft) {
+  constexpr qsizetype kOffThreadRecords = 512;
+  return draft.value(QLatin1String("changes")).toArray().size() +
+             draft.value(QLatin1String("events")).toArray().size() >=
+         kOffThreadRecords;
+}
+
 }  // namespace
 
 void PersonalWorkingCopyClient::list(const PersonalRepositoryTarget& target, const QString& projectId,
@@ -138,17 +146,30 @@ void PersonalWorkingCopyClient::reopen(const PersonalRepositoryTarget& target, c
     return;
   }
   request(target, "GET", draftPath(draftId), {},
-          [completion](const QJsonObject& reply, const QString& error) {
+          [this, completion](const QJsonObject& reply, const QString& error) {
             if (!error.isEmpty()) {
               completion({}, error);
               return;
             }
-            PersonalWorkingCopyInfo draft;
-            if (!parseDraft(reply, draft)) {
-              completion({}, QStringLiteral("Invalid reopened-draft response."));
-              return;
+            const auto read = [reply] {
+              std::optional<PersonalWorkingCopyInfo> draft(std::in_place);
+              if (!parseDraft(reply, *draft)) {
+                draft.reset();
+              }
+              return draft;
+            };
+            const auto finish = [completion](const std::optional<PersonalWorkingCopyInfo>& draft) {
+              if (!draft) {
+                completion({}, QStringLiteral("Invalid reopened-draft response."));
+                return;
+              }
+              completion(*draft, QString());
+            };
+            if (manyRecords(reply)) {
+              working_copy_detail::afterWork(this, read, finish);
+            } else {
+              finish(read());
             }
-            completion(draft, QString());
           });
 }
 

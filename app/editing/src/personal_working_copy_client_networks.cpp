@@ -34,6 +34,29 @@ QString networkPath(const QString& draftId, const QString& tail) {
   return QStringLiteral("/working-copies/") + draftId + tail;
 }
 
+struct NetworkRead {
+  std::optional<model::NetworkHydraulic> network;
+  QString error;
+};
+
+// The network of a canonical base64 image whose network UUID is `networkId`: the image must be
+// exactly what encoding the decoded network gives again.
+NetworkRead canonicalNetwork(const QString& payload, const QString& networkId) {
+  const QByteArray text = payload.toLatin1();
+  const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+  if (QString::fromLatin1(text) != payload || !decoded || decoded.decoded.toBase64() != text) {
+    return {std::nullopt, QStringLiteral("Invalid canonical draft network base64.")};
+  }
+  QString decodeError;
+  std::optional<model::NetworkHydraulic> network =
+      model::ModelCodec<model::NetworkHydraulic>::decode(decoded.decoded, &decodeError);
+  if (!network || editing_detail::uuidText(network->uuid) != networkId ||
+      model::ModelCodec<model::NetworkHydraulic>::encode(*network) != decoded.decoded) {
+    return {std::nullopt, QStringLiteral("Invalid canonical draft network: %1").arg(decodeError)};
+  }
+  return {std::move(network), QString()};
+}
+
 }  // namespace
 
 void PersonalWorkingCopyClient::summarizeDraftNetworks(const PersonalRepositoryTarget& target,
@@ -72,7 +95,7 @@ void PersonalWorkingCopyClient::loadDraftNetwork(const PersonalRepositoryTarget&
     return;
   }
   request(target, "GET", networkPath(draftId, QStringLiteral("/networks/") + networkId), {},
-          [draftId, networkId, completion](const QJsonObject& reply, const QString& error) {
+          [this, draftId, networkId, completion](const QJsonObject& reply, const QString& error) {
             if (!error.isEmpty()) {
               completion({}, {}, error);
               return;
@@ -86,23 +109,16 @@ void PersonalWorkingCopyClient::loadDraftNetwork(const PersonalRepositoryTarget&
               completion({}, {}, QStringLiteral("Invalid draft network identity, generation or payload."));
               return;
             }
-            const QByteArray text = payload.toString().toLatin1();
-            const auto decoded =
-                QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-            if (QString::fromLatin1(text) != payload.toString() || !decoded ||
-                decoded.decoded.toBase64() != text) {
-              completion({}, {}, QStringLiteral("Invalid canonical draft network base64."));
-              return;
-            }
-            QString decodeError;
-            const std::optional<model::NetworkHydraulic> network =
-                model::ModelCodec<model::NetworkHydraulic>::decode(decoded.decoded, &decodeError);
-            if (!network || editing_detail::uuidText(network->uuid) != networkId ||
-                model::ModelCodec<model::NetworkHydraulic>::encode(*network) != decoded.decoded) {
-              completion({}, {}, QStringLiteral("Invalid canonical draft network: %1").arg(decodeError));
-              return;
-            }
-            completion(*network, generation.toString(), QString());
+            // Decoding and the canonical re-encoding take tens of milliseconds for a large network.
+            working_copy_detail::afterWork(
+                this, [text = payload.toString(), networkId] { return canonicalNetwork(text, networkId); },
+                [completion, generation = generation.toString()](const NetworkRead& read) {
+                  if (!read.network) {
+                    completion({}, {}, read.error);
+                    return;
+                  }
+                  completion(*read.network, generation, QString());
+                });
           });
 }
 

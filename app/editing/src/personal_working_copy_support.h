@@ -5,10 +5,16 @@
 
 #include <velto/app/editing/hydraulic_draft_event_adapter.h>
 
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringView>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <type_traits>
+#include <utility>
 
 namespace velto::app::working_copy_detail {
 
@@ -37,5 +43,20 @@ bool changesMatch(const PersonalWorkingCopyChange& saved, const PersonalWorkingC
 // Every proposed change has its match among the saved ones (the first saved record of its UUID).
 bool matchingChanges(const QList<PersonalWorkingCopyChange>& saved,
                      const QList<PersonalWorkingCopyChange>& proposed);
+
+// Runs `work` on the global thread pool, so that reading a large reply never stalls the GUI, and
+// hands its result to `done` on `context`'s thread; nothing runs when `context` goes first. The
+// work must hold copies only.
+template <typename Work, typename Done>
+void afterWork(QObject* context, Work work, Done done) {
+  using Result = std::invoke_result_t<Work>;
+  auto* watcher = new QFutureWatcher<Result>(context);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                   [watcher, done = std::move(done)]() mutable {
+                     watcher->deleteLater();
+                     done(watcher->result());
+                   });
+  watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
 
 }  // namespace velto::app::working_copy_detail

@@ -74,6 +74,8 @@ void PersonalWorkingCopyDialog::buildWidgets() {
   statusLabel->setWordWrap(true);
   draftList = new QListWidget(this);
   draftList->setObjectName(QStringLiteral("projectsWorkingCopiesList"));
+  // Every row is one line of the same form: a thousand drafts need no per-row size measuring.
+  draftList->setUniformItemSizes(true);
   detailsLabel = new QLabel(this);
   detailsLabel->setObjectName(QStringLiteral("projectsWorkingCopyDetails"));
   detailsLabel->setWordWrap(true);

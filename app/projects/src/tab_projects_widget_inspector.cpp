@@ -205,6 +205,7 @@ void ProjectsWidget::buildInspectorDock(QMainWindow* dockHost) {
     updateButtons();
   });
   connectInspectorCommands();
+  connectPageWiring();
 }
 
 const ProjectPreviewBranch* ProjectsWidget::inspectedRevisionBranch() const {
@@ -646,11 +647,7 @@ void ProjectsWidget::readCommittedNetworkSummary(int generation, const QString& 
          {}});
     return;
   }
-  if (!summaryManager)
-    summaryManager = new QNetworkAccessManager(this);
-  NetworkReadTransport transport;
-  transport.connection = connection.get();
-  transport.localManager = connection ? nullptr : summaryManager;
+  const NetworkReadTransport transport = networkReadTransport(connection.get());
   const NetworkSummaryTicket ticket{generation, [this] { return networkSummaryGeneration; }};
   velto::app::readCommittedNetworkSummary(
       transport, committedSummaryUrl(base, projectId, branchName, revisionId), selectionKind == Head, ticket,

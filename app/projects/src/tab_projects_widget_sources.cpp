@@ -250,7 +250,11 @@ void ProjectsWidget::selectPendingWrite() {
   const QString byId = project->key + QLatin1Char(':') + branchText;
   for (const ProjectPreviewBranch& branch : project->branches) {
     if (branch.key == byId || branch.name == branchText) {
-      select(std::exchange(openAfterSelect, false) ? Head : Branch, branch.key);
+      const bool open = std::exchange(openAfterSelect, false);
+      select(open ? Head : Branch, branch.key);
+      // A branch made to edit a revision goes on to open, once this reload has finished.
+      if (open)
+        QTimer::singleShot(0, this, [this] { editProjectNetwork(); });
       return;
     }
   }

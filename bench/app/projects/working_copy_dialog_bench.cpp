@@ -1,8 +1,10 @@
 // The personal working copy dialog against the embedded database, stored as the personal
 // database: opening a branch whose draft holds a 10,000-junction network, from `start` to
-// Accepted, with the longest stretch the GUI thread spent without returning to its event loop;
-// and a refresh that fills the chooser with 1,000 drafts of one branch.
+// Accepted, with the longest stretch the GUI thread spent without returning to its event loop; a
+// refresh that fills the chooser with 1,000 drafts of one branch; and the checkout of a branch of
+// 100 revisions of that network from another database, with its draft.
 
+#include <velto/app/editing/hydraulic_draft_event_adapter.h>
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/projects/personal_working_copy_dialog.h>
 #include <velto/app/projects/project_server_profile_storage.h>
@@ -10,6 +12,8 @@
 #include <velto/config/gui_config_store.h>
 #include <velto/config/object_store.h>
 #include <velto/map_server/embedded_zofta_host.h>
+#include <velto/model/model_codec.h>
+#include <velto/model/model_edit_transaction.h>
 
 #include "junction_pipe_bench_network.h"
 
@@ -21,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "projects_bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -30,61 +36,44 @@
 namespace {
 
 using namespace velto;
+using bench::awaitLoop;
+using bench::require;
 
-template <typename... Args, typename Start>
-std::tuple<std::decay_t<Args>...> awaitLoop(Start start) {
-  std::optional<std::tuple<std::decay_t<Args>...>> result;
-  QEventLoop loop;
-  start([&](Args... args) {
-    result.emplace(args...);
-    loop.quit();
-  });
-  if (!result) {
-    loop.exec();
-  }
-  return *result;
-}
-
-void require(bool ok, const QString& what) {
-  if (!ok) {
-    std::fprintf(stderr, "bench setup failed: %s\n", qPrintable(what));
-    std::abort();
-  }
-}
-
-// The embedded database of a scratch directory stored as the personal database, with a project
-// and an unborn branch.
-class PersonalDatabase {
+// An embedded database of a scratch directory; `personal` stores it as the personal database.
+class Database {
 public:
-  PersonalDatabase() {
-    auto root = config::ConfigRoot::fromNamespaceRoot(config::OwnerId::parse("gui").value(),
-                                                      store_.path().toStdString() + "/velto");
-    owner_.emplace(config::OwnerStore::open(root.value(), config::OpenOptions{}).value());
-    setGuiConfigStore(&*owner_);
-    app::ProjectServerProfile profile;
-    profile.name = QStringLiteral("Personal");
-    profile.connectionType = QStringLiteral("local");
-    profile.localPath = data_.path();
-    profile.authMode = QStringLiteral("None");
-    profile.personal = true;
+  explicit Database(bool personal) {
     QString error;
-    require(!map_server::embeddedZoftaEndpoint(data_.path(), true, &profile.repositoryId, &error).isEmpty(),
-            error);
-    QList<app::ProjectServerProfile> profiles{profile};
-    require(app::saveProjectServerProfiles(profiles), QStringLiteral("profile"));
-    target = app::resolvePersonalRepositoryTarget();
-    require(target.kind != app::PersonalRepositoryTarget::None, QStringLiteral("personal target"));
-    const auto [project, projectError] = awaitLoop<const QJsonObject&, const QString&>([&](auto done) {
+    endpoint = map_server::embeddedZoftaEndpoint(data_.path(), true, &target.profile.repositoryId, &error);
+    require(!endpoint.isEmpty(), error);
+    target.kind = app::PersonalRepositoryTarget::Local;
+    target.profile.endpoint = endpoint;
+    if (personal) {
+      app::ProjectServerProfile profile;
+      profile.name = QStringLiteral("Personal");
+      profile.connectionType = QStringLiteral("local");
+      profile.localPath = data_.path();
+      profile.authMode = QStringLiteral("None");
+      profile.personal = true;
+      profile.repositoryId = target.profile.repositoryId;
+      QList<app::ProjectServerProfile> profiles{profile};
+      require(app::saveProjectServerProfiles(profiles), QStringLiteral("profile"));
+      target = app::resolvePersonalRepositoryTarget();
+      require(target.kind != app::PersonalRepositoryTarget::None, QStringLiteral("personal target"));
+    }
+  }
+
+  QString createProject() {
+    const auto [project, error] = awaitLoop<const QJsonObject&, const QString&>([&](auto done) {
       client.request(target, "POST", QStringLiteral("/projects"),
                      {{QStringLiteral("name"), QStringLiteral("bench")}, {QStringLiteral("unborn"), true}},
                      done);
     });
-    require(projectError.isEmpty(), projectError);
-    projectId = project.value(QLatin1String("id")).toString();
+    require(error.isEmpty(), error);
+    return project.value(QLatin1String("id")).toString();
   }
-  ~PersonalDatabase() { setGuiConfigStore(nullptr); }
 
-  QString unbornBranch() {
+  QString unbornBranch(const QString& projectId) {
     const QString branch = app::ZoftaIdentity::newUuidV7();
     const auto [reply, error] = awaitLoop<const QJsonObject&, const QString&>([&](auto done) {
       client.request(target, "POST", QStringLiteral("/projects/%1/branches").arg(projectId),
@@ -97,21 +86,77 @@ public:
     return branch;
   }
 
-  app::PersonalWorkingCopyInfo createDraft(const QString& branch) {
+  app::PersonalWorkingCopyInfo createDraft(const QString& projectId, const QString& branch,
+                                           const QString& base = QString()) {
     const auto [draft, error] = awaitLoop<const app::PersonalWorkingCopyInfo&, const QString&>(
-        [&](auto done) { client.create(target, projectId, branch, QString(), done); });
+        [&](auto done) { client.create(target, projectId, branch, base, done); });
     require(error.isEmpty(), error);
     return draft;
   }
 
+  app::PersonalWorkingCopyLease lease(const app::PersonalWorkingCopyInfo& draft, const QString& session) {
+    const auto [lease, error] = awaitLoop<const app::PersonalWorkingCopyLease&, const QString&>(
+        [&](auto done) { client.acquireLease(target, draft.id, session, 90, done); });
+    require(error.isEmpty(), error);
+    return lease;
+  }
+
+  void release(const app::PersonalWorkingCopyInfo& draft, const QString& session,
+               const app::PersonalWorkingCopyLease& lease) {
+    awaitLoop<const QString&>(
+        [&](auto done) { client.releaseLease(target, draft.id, session, lease.token, done); });
+  }
+
+  // An empty draft of the branch given `network`, its lease released.
+  app::PersonalWorkingCopyInfo importedDraft(const QString& projectId, const QString& branch,
+                                             const model::NetworkHydraulic& network) {
+    const app::PersonalWorkingCopyInfo draft = createDraft(projectId, branch);
+    const app::PersonalWorkingCopyLease leased = lease(draft, draft.sessionId);
+    const auto [imported, error] =
+        awaitLoop<const app::PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
+          client.importNetworkIntoEmptyDraft(target, draft.id, draft.sessionId, leased.token,
+                                             leased.generation, network, done);
+        });
+    require(error.isEmpty(), error);
+    release(draft, draft.sessionId, leased);
+    return imported;
+  }
+
+  // Commits the saved draft under a lease of its own; the new HEAD.
+  QString commit(const app::PersonalWorkingCopyInfo& saved, const QString& projectId, const QString& branch) {
+    const QString session = app::ZoftaIdentity::newUuidV7();
+    const app::PersonalWorkingCopyLease leased = lease(saved, session);
+    const auto [revision, error] = awaitLoop<const QString&, const QString&>([&](auto done) {
+      client.commitSavedDraft(target, saved, session, leased, QStringLiteral("step"), done);
+    });
+    require(error.isEmpty(), error);
+    app::PersonalWorkingCopyClient::acknowledgeRecordedCommit(target, projectId, branch);
+    release(saved, session, leased);
+    return revision;
+  }
+
   app::PersonalRepositoryTarget target;
   app::PersonalWorkingCopyClient client;
-  QString projectId;
+  QString endpoint;
 
 private:
-  QTemporaryDir store_;
   QTemporaryDir data_;
-  std::optional<config::OwnerStore> owner_;
+};
+
+// The 10,000-junction network of the benchmarks, within a draft's 20,000 records: the network
+// root, the junctions and 9,000 pipes.
+model::NetworkHydraulic benchNetwork() {
+  model::NetworkHydraulic network = junctionPipeBenchNetwork(10000);
+  network.uuid = QUuid::fromString(app::ZoftaIdentity::newUuidV7());
+  network.name = QStringLiteral("bench");
+  network.links_pipes.resize(9000);
+  return network;
+}
+
+// The personal database of the open and chooser benchmarks, with a project.
+struct PersonalDatabase {
+  Database database{true};
+  QString projectId = database.createProject();
 };
 
 PersonalDatabase& database() {
@@ -142,30 +187,13 @@ int runDialog(app::PersonalWorkingCopyDialog& dialog, const std::function<bool()
 
 void BM_OpenTenThousandJunctionDraft(benchmark::State& state) {
   PersonalDatabase& personal = database();
-  const QString branch = personal.unbornBranch();
-  const app::PersonalWorkingCopyInfo draft = personal.createDraft(branch);
-  const auto [lease, leaseError] = awaitLoop<const app::PersonalWorkingCopyLease&, const QString&>(
-      [&](auto done) { personal.client.acquireLease(personal.target, draft.id, draft.sessionId, 90, done); });
-  require(leaseError.isEmpty(), leaseError);
-  model::NetworkHydraulic network = junctionPipeBenchNetwork(10000);
-  network.uuid = QUuid::fromString(app::ZoftaIdentity::newUuidV7());
-  network.name = QStringLiteral("bench");
-  // A draft holds at most 20,000 records: the network root, the junctions and 9,000 pipes.
-  network.links_pipes.resize(9000);
-  const auto [imported, importError] =
-      awaitLoop<const app::PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
-        personal.client.importNetworkIntoEmptyDraft(personal.target, draft.id, draft.sessionId, lease.token,
-                                                    lease.generation, network, done);
-      });
-  require(importError.isEmpty(), importError);
-  awaitLoop<const QString&>([&](auto done) {
-    personal.client.releaseLease(personal.target, draft.id, draft.sessionId, lease.token, done);
-  });
+  const QString branch = personal.database.unbornBranch(personal.projectId);
+  personal.database.importedDraft(personal.projectId, branch, benchNetwork());
 
   double stretchMs = 0;
   for (auto _ : state) {
     app::PersonalWorkingCopyDialog dialog(personal.projectId, branch, QStringLiteral("work"), QString(),
-                                          personal.target.profile.repositoryId, QString(),
+                                          personal.database.target.profile.repositoryId, QString(),
                                           QStringLiteral("bench"), nullptr, {});
     if (runDialog(dialog, {}, stretchMs) != QDialog::Accepted) {
       state.SkipWithError("not accepted");
@@ -178,14 +206,14 @@ BENCHMARK(BM_OpenTenThousandJunctionDraft)->Iterations(10)->UseRealTime()->Unit(
 
 void BM_ChooserOfThousandDrafts(benchmark::State& state) {
   PersonalDatabase& personal = database();
-  const QString branch = personal.unbornBranch();
+  const QString branch = personal.database.unbornBranch(personal.projectId);
   for (int i = 0; i < 1000; ++i) {
-    personal.createDraft(branch);
+    personal.database.createDraft(personal.projectId, branch);
   }
   double stretchMs = 0;
   for (auto _ : state) {
     app::PersonalWorkingCopyDialog dialog(personal.projectId, branch, QStringLiteral("work"), QString(),
-                                          personal.target.profile.repositoryId, QString(),
+                                          personal.database.target.profile.repositoryId, QString(),
                                           QStringLiteral("bench"), nullptr, {});
     auto* list = dialog.findChild<QListWidget*>(QStringLiteral("projectsWorkingCopiesList"));
     auto* refresh = dialog.findChild<QPushButton*>(QStringLiteral("projectsWorkingCopiesRefresh"));
@@ -200,19 +228,83 @@ void BM_ChooserOfThousandDrafts(benchmark::State& state) {
 }
 BENCHMARK(BM_ChooserOfThousandDrafts)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// One junction more, as the editor records its creation.
+QByteArray junctionCreation(int number) {
+  model::HydraulicNodeJunction junction;
+  junction.id = QStringLiteral("N%1").arg(number);
+  junction.uuid = QUuid::fromString(app::ZoftaIdentity::newUuidV7());
+  junction.coordinate_wgs84 = {8.5, 47.0 + number * 0.0001, std::nullopt};
+  model::ModelEditTransaction transaction{QUuid::fromString(app::ZoftaIdentity::newUuidV7()),
+                                          QStringLiteral("hydraulic.junction.create"),
+                                          {},
+                                          {}};
+  transaction.edits.append({junction.uuid, QStringLiteral("HydraulicNodeJunction"), std::nullopt,
+                            model::ModelCodec<model::HydraulicNodeJunction>::encode(junction)});
+  return model::ModelEditTransactionCodec::encode(transaction);
+}
+
+// A branch of a source database with `revisions` revisions of the benchmark network, each after
+// the first adding one junction.
+struct CommittedBranch {
+  Database source{false};
+  QString projectId = source.createProject();
+  QString branchId = source.unbornBranch(projectId);
+  QString head;
+
+  explicit CommittedBranch(int revisions) {
+    model::NetworkHydraulic network = benchNetwork();
+    head = source.commit(source.importedDraft(projectId, branchId, network), projectId, branchId);
+    for (int i = 1; i < revisions; ++i) {
+      const app::PersonalWorkingCopyInfo draft = source.createDraft(projectId, branchId, head);
+      const QString session = app::ZoftaIdentity::newUuidV7();
+      const app::PersonalWorkingCopyLease leased = source.lease(draft, session);
+      const QByteArray frame = junctionCreation(i);
+      QList<app::PersonalWorkingCopyChange> changes;
+      QList<app::HydraulicDraftMembershipEdit> membership;
+      QString error;
+      require(
+          app::HydraulicDraftEventAdapter::prepareWithMembership(frame, network, changes, membership, &error),
+          error);
+      const auto [saved, uncertain, saveError] =
+          awaitLoop<const app::PersonalWorkingCopyEventSaveResult&, bool, const QString&>([&](auto done) {
+            source.client.saveEventsRecovering(source.target, draft.id, session, leased.token,
+                                               leased.generation, changes, {frame}, membership, done);
+          });
+      require(saveError.isEmpty(), saveError);
+      source.release(draft, session, leased);
+      const auto [reopened, reopenError] = awaitLoop<const app::PersonalWorkingCopyInfo&, const QString&>(
+          [&](auto done) { source.client.reopen(source.target, draft.id, done); });
+      require(reopenError.isEmpty(), reopenError);
+      head = source.commit(reopened, projectId, branchId);
+    }
+  }
+};
+
+// Opening a branch of 100 revisions that the personal database does not hold yet: its checkout
+// by revision bundle, the draft's creation, and its network's load, into a new personal database
+// each time.
+void BM_CheckoutHundredRevisionBranch(benchmark::State& state) {
+  static CommittedBranch branch(100);
+  double stretchMs = 0;
+  for (auto _ : state) {
+    Database personal(true);
+    app::PersonalWorkingCopyDialog dialog(branch.projectId, branch.branchId, QStringLiteral("work"),
+                                          branch.head, branch.source.target.profile.repositoryId,
+                                          branch.source.endpoint, QStringLiteral("bench"), nullptr, {});
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (runDialog(dialog, {}, stretchMs) != QDialog::Accepted) {
+      state.SkipWithError("not accepted");
+      return;
+    }
+    state.SetIterationTime(elapsed.nsecsElapsed() / 1e9);
+  }
+  state.counters["max_gui_stretch_ms"] = stretchMs;
+}
+BENCHMARK(BM_CheckoutHundredRevisionBranch)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QTemporaryDir home;
-  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-    qputenv(variable, home.path().toUtf8());
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return velto::bench::runProjectsBenchmarks(argc, argv);
 }

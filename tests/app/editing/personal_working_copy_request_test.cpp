@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 namespace velto::app::test {
 namespace {
@@ -462,6 +463,51 @@ TEST(WorkingCopyRecordsTest, CreatedAndReopenedDraftsAreCheckedAgainstTheRequest
   EXPECT_EQ(std::get<1>(await<const PersonalWorkingCopyInfo&, const QString&>(
                 [&](auto done) { client.reopen(database.target(), draft, done); })),
             QStringLiteral("Invalid reopened-draft response."));
+}
+
+// Drafts of thousands of records come as megabytes of JSON, which are read on the thread pool:
+// the same checks hold there, and the completion still comes on the client's thread.
+TEST(WorkingCopyRecordsTest, LargeDraftsAreCheckedLikeSmallOnes) {
+  ScriptedDatabase database;
+  PersonalWorkingCopyClient client;
+  const QString draft = ZoftaIdentity::newUuidV7();
+  const std::string path = QStringLiteral("/zofta/v1/working-copies/%1").arg(draft).toStdString();
+  QJsonArray changes;
+  for (int i = 0; i < 600; ++i) {
+    changes.append(
+        QJsonObject{{QStringLiteral("uuid"), model::createUuidV7().toString(QUuid::WithoutBraces)},
+                    {QStringLiteral("kind"), 10},
+                    {QStringLiteral("references"), QJsonArray{}},
+                    {QStringLiteral("payloadBase64"), QString::fromLatin1(QByteArray(600, 'x').toBase64())}});
+  }
+  QJsonObject large = draftJson(draft, QStringLiteral("3"));
+  large.insert(QStringLiteral("changes"), changes);
+  QJsonArray repeated = changes;
+  repeated.append(changes.first());
+  QJsonObject duplicate = large;
+  duplicate.insert(QStringLiteral("changes"), repeated);
+  const std::string unreadable = "{\"changes\": [" + std::string(300000, ' ');
+
+  database.script("GET", path,
+                  {jsonReply(large), jsonReply(duplicate), Reply{200, unreadable, "application/json"}});
+  const QThread* gui = QThread::currentThread();
+  const QThread* completedOn = nullptr;
+  const auto [read, error] = await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
+    client.reopen(database.target(), draft, [&, done](const PersonalWorkingCopyInfo& info, const QString& e) {
+      completedOn = QThread::currentThread();
+      done(info, e);
+    });
+  });
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_EQ(read.changes.size(), 600);
+  EXPECT_EQ(read.changes.last().payload, QByteArray(600, 'x'));
+  EXPECT_EQ(completedOn, gui);
+  EXPECT_EQ(std::get<1>(await<const PersonalWorkingCopyInfo&, const QString&>(
+                [&](auto done) { client.reopen(database.target(), draft, done); })),
+            QStringLiteral("Invalid reopened-draft response."));
+  EXPECT_EQ(std::get<1>(await<const PersonalWorkingCopyInfo&, const QString&>(
+                [&](auto done) { client.reopen(database.target(), draft, done); })),
+            QStringLiteral("Invalid personal ZOFTA response."));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Commit and discard of a HEAD's draft through the Projects page, offscreen, on the real embedded
+// Commit and discard of a HEAD's draft through the Projects page, and a user's whole path through
+// its network commands, offscreen, on the real embedded
 // personal database reached through the fault proxy: the boxes the page shows (answered through
 // its message seam), the typed message it keeps or drops, and what it reloads.
 
@@ -9,13 +10,31 @@
 
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/projects/project_server_profile_storage.h>
+#include <velto/app/projects/project_source_writer.h>
+#include <velto/app/projects/revision_network_overview.h>
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/projects/zofta_identity.h>
+#include <velto/model/model_codec.h>
+#include <velto/model/model_edit_transaction.h>
+#include <velto/model/uuid.h>
+#include <velto/simulation/epanet_runner.h>
+
+#include <test_paths.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +216,243 @@ TEST_F(HeadPageTest, DiscardRefusesNoneAndTwoDraftsAndThrowsAwayOne) {
   EXPECT_EQ(run(&ProjectsWidget::discardInspectedHead, 2),
             (QStringList{"Delete HEAD working changes", "Multiple working copies"}));
   EXPECT_EQ(draftCount(), 2);
+}
+
+// The HEAD's branch metadata as the revision inspector's editors hold it: each refusal shows its
+// warning and writes nothing; a valid rename is asked about once and lands in the catalogue.
+TEST_F(HeadPageTest, InspectorEditsAreRefusedAtTheirLimitsAndARenameIsWrittenOnceConfirmed) {
+  const QString otherName = QStringLiteral("walk sibling %1").arg(ZoftaIdentity::newUuidV7().right(6));
+  unbornBranch(client, otherName);
+  openPage(QStringLiteral("page edits %1").arg(ZoftaIdentity::newUuidV7().right(6)), 0);
+  // The revision overview is the nearest holder of both the message and the metadata editors.
+  QWidget* form = page->findChild<QPlainTextEdit*>(QStringLiteral("projectsRevisionCommitMessage"));
+  ASSERT_NE(form, nullptr);
+  while (form && !form->findChild<QLineEdit*>(QStringLiteral("projectInspectorName")))
+    form = form->parentWidget();
+  ASSERT_NE(form, nullptr);
+  auto* name = form->findChild<QLineEdit*>(QStringLiteral("projectInspectorName"));
+  auto* tags = form->findChild<QLineEdit*>(QStringLiteral("projectInspectorTags"));
+  auto* description = form->findChild<QTextEdit*>(QStringLiteral("projectInspectorDescription"));
+  ASSERT_TRUE(name && tags && description);
+  const QString original = branchName();
+  const auto twelveTags = [](int count) {
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+      list.append(QStringLiteral("t%1").arg(i));
+    return list.join(QLatin1Char(','));
+  };
+  const struct {
+    const char* name;
+    QString branch;
+    QString tags;
+    QString description;
+    QString title;
+  } refused[] = {
+      {"empty name", QStringLiteral("  "), {}, {}, "Invalid branch metadata"},
+      {"97-byte name", QString(97, QLatin1Char('n')), {}, {}, "Invalid branch metadata"},
+      {"49 two-byte characters", QString(49, QChar(0xe9)), {}, {}, "Invalid branch metadata"},
+      {"513-byte description", original, {}, QString(513, QLatin1Char('d')), "Invalid branch metadata"},
+      {"13 tags", original, twelveTags(13), {}, "Invalid branch metadata"},
+      {"33-byte tag", original, QString(33, QLatin1Char('t')), {}, "Invalid branch tag"},
+      {"another branch's name in other case", otherName.toUpper(), {}, {}, "Duplicate branch"},
+  };
+  for (const auto& c : refused) {
+    name->setText(c.branch);
+    tags->setText(c.tags);
+    description->setPlainText(c.description);
+    shown.clear();
+    page->saveRevisionInspectorChanges();
+    EXPECT_EQ(shown, QStringList{c.title}) << c.name;
+    EXPECT_FALSE(page->catalogueWriter()->isBusy()) << c.name;
+  }
+
+  // At the limits: a 96-byte name, twelve tags and 512 bytes of description are written.
+  const QString renamed = QString(90, QLatin1Char('r')) + ZoftaIdentity::newUuidV7().right(6);
+  name->setText(renamed);
+  tags->setText(twelveTags(12));
+  description->setPlainText(QString(512, QLatin1Char('d')));
+  shown.clear();
+  page->saveRevisionInspectorChanges();
+  EXPECT_EQ(shown, QStringList{"Rename branch?"});
+  waitUntil([&] {
+    const ProjectPreviewData* project = findPreviewProject(
+        page->projectPreviews(), previewProjectKey(database.target.profile.repositoryId, database.projectId));
+    const ProjectPreviewBranch* branch = project ? findPreviewBranch(*project, branchKey) : nullptr;
+    return branch && branch->name == renamed;
+  });
+  const ProjectPreviewBranch* branch = findPreviewBranch(
+      *findPreviewProject(page->projectPreviews(),
+                          previewProjectKey(database.target.profile.repositoryId, database.projectId)),
+      branchKey);
+  EXPECT_EQ(branch->tags.size(), 12);
+  EXPECT_EQ(branch->description.size(), 512);
+}
+
+// Net1 as the INP importer reads it.
+model::NetworkHydraulic net1() {
+  simulation::EpanetResultImport result = simulation::EpanetRunner().importInp(
+      QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string()));
+  EXPECT_TRUE(result.status.success) << result.status.message.toStdString();
+  return result.network;
+}
+
+// One junction more, recorded as the editor records its creation.
+QByteArray junctionCreation() {
+  model::HydraulicNodeJunction junction;
+  junction.id = QStringLiteral("Walk");
+  junction.uuid = model::createUuidV7();
+  junction.coordinate_wgs84 = {8.5, 47.0, std::nullopt};
+  model::ModelEditTransaction transaction{
+      model::createUuidV7(), QStringLiteral("hydraulic.junction.create"), {}, {}};
+  transaction.edits.append({junction.uuid, QStringLiteral("HydraulicNodeJunction"), std::nullopt,
+                            model::ModelCodec<model::HydraulicNodeJunction>::encode(junction)});
+  return model::ModelEditTransactionCodec::encode(transaction);
+}
+
+QByteArray image(const model::NetworkHydraulic& network) {
+  return model::ModelCodec<model::NetworkHydraulic>::encode(network);
+}
+
+// The whole path through the page's buttons: an empty HEAD filled with Net1, opened for editing,
+// edited, committed with a typed message, exported, and the revision opened read-only.
+TEST_F(HeadPageTest, AUsersPathFromAnEmptyHeadToACommittedRevision) {
+  openPage("page walk", 0);
+  // The block declares no meta-object of its own: found by its name.
+  auto* overview = static_cast<RevisionNetworkOverview*>(
+      page->findChild<QWidget*>(QStringLiteral("projectsRevisionNetworkOverview")));
+  ASSERT_NE(overview, nullptr);
+  QPushButton* importButton = page->findChild<QPushButton*>(QStringLiteral("projectsNetworkOverviewImport"));
+  QPushButton* openButton = page->findChild<QPushButton*>(QStringLiteral("projectsNetworkOverviewOpen"));
+  QPushButton* exportButton = page->findChild<QPushButton*>(QStringLiteral("projectsNetworkOverviewExport"));
+  QPushButton* commitButton = page->findChild<QPushButton*>(QStringLiteral("projectsHeadInspectorCommit"));
+  auto* message = page->findChild<QPlainTextEdit*>(QStringLiteral("projectsRevisionCommitMessage"));
+  ASSERT_TRUE(importButton && openButton && exportButton && commitButton && message);
+
+  // "Import network…" asks the main window for a file; the network it reads fills the HEAD.
+  int fileRequests = 0;
+  QObject::connect(page.get(), &ProjectsWidget::selectedHeadImportFileRequested, [&] { ++fileRequests; });
+  waitUntil([&] { return importButton->isEnabled(); });
+  importButton->click();
+  EXPECT_EQ(fileRequests, 1);
+  model::NetworkHydraulic network = net1();
+  network.uuid = model::createUuidV7();
+  page->importNetworkIntoSelectedHead(network);
+  waitUntil([&] { return overview->countValues.size() > 1 && overview->countValues.at(0)->text() == "9"; });
+  ASSERT_GT(overview->countValues.size(), 1)
+      << RevisionNetworkOverview::render(overview->status).toStdString();
+  EXPECT_EQ(overview->countValues.at(1)->text(), "12");  // pipes
+  ASSERT_EQ(draftCount(), 1);
+  const auto [drafts, listError] = await<const QList<PersonalWorkingCopyInfo>&, const QString&>(
+      [&](auto done) { client.list(database.target, database.projectId, done); });
+  PersonalWorkingCopyInfo draft;
+  for (const PersonalWorkingCopyInfo& candidate : drafts)
+    if (candidate.branchId == branchId)
+      draft = candidate;
+  const QString networkId = network.uuid.toString(QUuid::WithoutBraces);
+  const auto [held, heldAt, loadError] =
+      await<const model::NetworkHydraulic&, const QString&, const QString&>(
+          [&](auto done) { client.loadDraftNetwork(database.target, draft.id, networkId, done); });
+  ASSERT_TRUE(loadError.isEmpty()) << loadError.toStdString();
+  EXPECT_EQ(image(held), image(network));
+
+  // "Open network" asks the main window, which confirms and lets the page prepare the draft.
+  QStringList asked;
+  bool remoteCheckout = true;
+  QObject::connect(page.get(), &ProjectsWidget::networkOpenRequested,
+                   [&](const QString& project, const QString& branch, const QString&, const QString&,
+                       const QString&, bool remote) {
+                     asked = {project, branch};
+                     remoteCheckout = remote;
+                   });
+  QStringList editing;
+  QObject::connect(page.get(), &ProjectsWidget::draftNetworkEditRequested,
+                   [&](const QString& draftId, const QString& network) {
+                     editing = {draftId, network};
+                   });
+  // A double click on the HEAD in the editable HEADs list asks the same.
+  QTreeWidgetItem* headItem = nullptr;
+  for (QTreeWidgetItemIterator it(page->headsTree()); *it && !headItem; ++it)
+    if ((*it)->data(0, Qt::UserRole).toString() == QStringLiteral("h:") + branchKey)
+      headItem = *it;
+  ASSERT_NE(headItem, nullptr);
+  emit page->headsTree()->itemDoubleClicked(headItem, 0);
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked.at(1), branchKey);
+  asked.clear();
+  waitUntil([&] { return openButton->isEnabled(); });
+  openButton->click();
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked.at(1), branchKey);
+  EXPECT_FALSE(remoteCheckout);
+  page->prepareNetworkOpen(asked.at(0), asked.at(1));
+  waitUntil([&] { return !editing.isEmpty(); });
+  EXPECT_EQ(editing, (QStringList{draft.id, networkId}));
+
+  // One edit saved as the editor saves it.
+  const QString session = ZoftaIdentity::newUuidV7();
+  const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(
+      [&](auto done) { client.acquireLease(database.target, draft.id, session, 30, done); });
+  ASSERT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
+  model::NetworkHydraulic edited = held;
+  const PreparedFrame frame = prepared(edited, junctionCreation());
+  const auto [saved, uncertain, saveError] =
+      await<const PersonalWorkingCopyEventSaveResult&, bool, const QString&>([&](auto done) {
+        client.saveEventsRecovering(database.target, draft.id, session, lease.token, lease.generation,
+                                    frame.changes, {frame.frame}, frame.membership, done);
+      });
+  ASSERT_TRUE(saveError.isEmpty()) << saveError.toStdString();
+  await<const QString&>(
+      [&](auto done) { client.releaseLease(database.target, draft.id, session, lease.token, done); });
+
+  // A message typed, then Commit: one revision, and the reloaded catalogue's HEAD is on it.
+  page->select(ProjectsWidget::Head, branchKey);
+  message->setFocus();
+  QTest::keyClicks(message, "Walked the network");
+  EXPECT_EQ(page->commitMessageDraft(branchKey), "Walked the network");
+  waitUntil([&] { return commitButton->isEnabled(); });
+  shown.clear();
+  commitButton->click();
+  waitUntil([&] { return !shown.isEmpty(); });
+  EXPECT_EQ(shown, QStringList{"Committed"});
+  EXPECT_EQ(revisions(), 1);
+  waitUntil([&] {
+    const ProjectPreviewData* project = findPreviewProject(
+        page->projectPreviews(), previewProjectKey(database.target.profile.repositoryId, database.projectId));
+    const ProjectPreviewBranch* branch = project ? findPreviewBranch(*project, branchKey) : nullptr;
+    return branch && !branch->headRevisionId.isEmpty();
+  });
+  EXPECT_TRUE(recorded().isEmpty());
+
+  // The committed revision exports the edited network and opens read-only.
+  const QString head =
+      findPreviewBranch(
+          *findPreviewProject(page->projectPreviews(),
+                              previewProjectKey(database.target.profile.repositoryId, database.projectId)),
+          branchKey)
+          ->headRevisionId;
+  page->select(ProjectsWidget::Revision, head);
+  ASSERT_EQ(page->currentSelectionKind(), ProjectsWidget::Revision);
+  QByteArray exported;
+  QObject::connect(page.get(), &ProjectsWidget::selectedNetworkExportRequested,
+                   [&](const model::NetworkHydraulic& network) { exported = image(network); });
+  waitUntil([&] { return exportButton->isEnabled(); });
+  exportButton->click();
+  waitUntil([&] { return !exported.isEmpty(); });
+  EXPECT_EQ(exported, image(edited));
+
+  QString previewed;
+  QObject::connect(page.get(), &ProjectsWidget::immutableNetworkPreviewRequested,
+                   [&](const model::NetworkHydraulic& network, const QString& revision) {
+                     previewed = revision + ":" + QString::number(network.nodes_junctions.size());
+                   });
+  openButton->click();
+  auto* dialog = page->findChild<QDialog*>(QStringLiteral("projectsRevisionOpenDialog"));
+  ASSERT_NE(dialog, nullptr);
+  dialog->findChild<QDialogButtonBox*>(QStringLiteral("projectsRevisionOpenButtons"))
+      ->button(QDialogButtonBox::Ok)
+      ->click();
+  waitUntil([&] { return !previewed.isEmpty(); });
+  EXPECT_EQ(previewed, head + ":10");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -310,11 +311,19 @@ TEST_F(CreationPageTest, ABranchToEditARevisionIsSelectedAsAHeadAfterTheReload) 
   EXPECT_EQ(writes(), 0);
 
   page->select(ProjectsWidget::Revision, head);
+  QSignalSpy opened(page.get(), &ProjectsWidget::networkOpenRequested);
+  QSignalSpy progress(page.get(), &ProjectsWidget::networkOpenProgress);
   writeAndReload([&] { page->createEditingBranchFromRevision(" edit-me "); });
   EXPECT_EQ(writes(), 1);
   EXPECT_EQ(page->currentSelectionKind(), ProjectsWidget::Head);
   EXPECT_EQ(selectedName(), "edit-me");
   EXPECT_EQ(branch(mains(), "edit-me")->headRevisionId, head);
+  // The new branch goes on to open for editing once the reload has finished.
+  ASSERT_TRUE(spinUntil([&] { return !opened.isEmpty() || !progress.isEmpty(); }));
+  EXPECT_TRUE(progress.isEmpty());
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened.first().at(1).toString(), branch(mains(), "edit-me")->key);
+  EXPECT_EQ(opened.first().at(3).toString(), "edit-me");
 
   // A later creation selects its branch as a branch again.
   page->select(ProjectsWidget::Project, mains()->key);
@@ -324,6 +333,7 @@ TEST_F(CreationPageTest, ABranchToEditARevisionIsSelectedAsAHeadAfterTheReload) 
   EXPECT_EQ(page->currentSelectionKind(), ProjectsWidget::Branch);
   EXPECT_EQ(selectedName(), "plain");
   EXPECT_EQ(shown.size(), 1);
+  EXPECT_EQ(opened.size(), 1);
 }
 
 TEST_F(CreationPageTest, AWriteInFlightBlocksTheFormsAndAFailedOneKeepsTheForm) {

@@ -11,6 +11,8 @@
 #include "velto/app/projects/project_server_profile.h"
 #include "velto/app/projects/source_snapshot.h"
 
+#include <velto/model/network_hydraulic.h>
+
 #include <QHash>
 #include <QList>
 #include <QMessageBox>
@@ -52,9 +54,12 @@ class DatabaseInspectorRelations;
 class DatabaseInspectorConnection;
 struct HeadCommandMessage;
 struct HeadCommandTarget;
+struct NetworkReadTransport;
 struct NetworkSummaryView;
 struct ProjectCommandInputs;
 struct ProjectCommandState;
+
+struct RevisionInspectorEdit;
 class ProjectInspector;
 class ProjectInspectorOverview;
 class ProjectInspectorRelations;
@@ -226,7 +231,23 @@ public:
   ProjectInspectorCreationForm* projectCreationForm() const { return projectForm; }
   BranchInspectorCreationForm* branchCreationForm() const { return branchForm; }
 
+  // Opening a branch for editing: the current branch (or a project's only one) is offered to the
+  // main window, which confirms and calls `prepareNetworkOpen`; an inspected revision opens
+  // read-only or as a new branch.
+  void editProjectNetwork();
+  void requestNetworkOpen(const ProjectPreviewData& project, const ProjectPreviewBranch& branch);
+  void openInspectedNetwork();
+  // Whole networks into an unborn HEAD of the personal database and out of the inspected item.
+  void beginInspectedNetworkImport();
+  void exportInspectedNetwork();
+  // The inspected revision's one network, for a read-only view or an export.
+  void fetchInspectedNetwork(bool forExport);
+  // Writes the edited branch metadata of a HEAD or revision and a revision's message.
+  void saveRevisionInspectorChanges();
+
 public slots:
+  void prepareNetworkOpen(const QString& project_id, const QString& branch_id);
+  void importNetworkIntoSelectedHead(velto::model::NetworkHydraulic network);
   // Selects the current branch's HEAD revision and focuses the graph.
   void showRevisionHistory();
   void connectSource();
@@ -252,6 +273,17 @@ signals:
   void languageChanged();
   // Asks the main window to load a built-in example network into the editor.
   void builtinExampleRequested(const QString& resourcePath, const QString& fileName);
+
+  void networkOpenRequested(const QString& project_id, const QString& branch_id, const QString& project_name,
+                            const QString& branch_name, const QString& working_name, bool remote_checkout);
+  void networkOpenProgress(const QString& status, bool failed);
+  void draftNetworkEditRequested(const QString& draft_id, const QString& network_id);
+  void draftNetworkPreviewRequested(const velto::model::NetworkHydraulic& network, const QString& draft_id,
+                                    const QString& generation);
+  void selectedHeadImportFileRequested();
+  void selectedNetworkExportRequested(const velto::model::NetworkHydraulic& network);
+  void immutableNetworkPreviewRequested(const velto::model::NetworkHydraulic& network,
+                                        const QString& revision);
 
 protected:
   void changeEvent(QEvent* event) override;
@@ -327,6 +359,8 @@ private:
   void readCommittedNetworkSummary(int generation, const QString& projectId, const QString& branchName,
                                    const QString& revisionId);
   void showNetworkSummary(int generation, const NetworkSummaryView& view);
+  // The network block's reads: through a remote database's connection, else the page's manager.
+  NetworkReadTransport networkReadTransport(ZoftaConnection* connection);
   void networkDeleteClicked();
   // Where the creation forms, the connection editor, the deletions and the edits join the
   // inspector (tab_projects_widget_inspector_hooks.cpp).
@@ -334,6 +368,12 @@ private:
   bool creationFormValid() const;
   void presentConnectionEditor();
   void connectInspectorCommands();
+  // The page's buttons and editors joined to the commands, and the metadata autosave
+  // (tab_projects_widget_wiring.cpp).
+  void connectPageWiring();
+  void autosaveTick();
+  void writeRevisionInspectorChanges(const RevisionInspectorEdit& edit);
+  void openRevisionAsNewBranch(const QString& name);
   void deleteFromNetworkOverview();
   void broadcastContext();
   void restoreVisibleSelection();
@@ -446,6 +486,10 @@ private:
   QStackedWidget* creationForms = nullptr;
   ProjectInspectorCreationForm* projectForm = nullptr;
   BranchInspectorCreationForm* branchForm = nullptr;
+
+  int pendingHeadImportGeneration = -1;
+  QTimer* revisionSaveTimer = nullptr;  // the metadata autosave, 800 ms after the last edit
+  bool revisionSaveInFlight = false;    // the rename question is open
 };
 
 // The name of a branch whose HEAD reaches the revision through parents, the preferred name
