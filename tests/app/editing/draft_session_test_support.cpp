@@ -74,9 +74,18 @@ void DraftSessionFixture::stopSession() {
 }
 
 void DraftSessionFixture::settle() {
-  waitUntil([&] {
+  const auto settled = [&] {
     return session().isBlocked() || (session().pendingCount() == 0 && session().canNavigateHistory());
-  });
+  };
+  // A long queue may take longer than one wait on a loaded machine: give up only when the queue
+  // stops moving.
+  while (!settled()) {
+    const qsizetype pending = session().pendingCount();
+    if (!QTest::qWaitFor([&] { return settled() || session().pendingCount() != pending; }, 20000)) {
+      ADD_FAILURE() << "the save queue stalled at " << pending << " pending frames for 20 s";
+      return;
+    }
+  }
 }
 
 void DraftSessionFixture::randomEdit() {
