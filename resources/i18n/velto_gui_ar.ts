@@ -4066,6 +4066,14 @@ Branch: %2</source>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Add server connection</source>
+        <translation>إضافة اتصال خادم</translation>
+    </message>
+    <message>
+        <source>Add a database (local or REST)</source>
+        <translation>إضافة قاعدة بيانات (محلية أو REST)</translation>
+    </message>
+    <message>
         <source>Delete entire branch</source>
         <translation>حذف الفرع بالكامل</translation>
     </message>

@@ -4054,6 +4054,14 @@ Zweig: %2</translation>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Add server connection</source>
+        <translation>Serververbindung hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add a database (local or REST)</source>
+        <translation>Eine Datenbank hinzufügen (lokal oder REST)</translation>
+    </message>
+    <message>
         <source>Delete entire branch</source>
         <translation>Gesamten Zweig löschen</translation>
     </message>

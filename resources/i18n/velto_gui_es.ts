@@ -4054,6 +4054,14 @@ Rama: %2</translation>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Add server connection</source>
+        <translation>Añadir conexión de servidor</translation>
+    </message>
+    <message>
+        <source>Add a database (local or REST)</source>
+        <translation>Añadir una base de datos (local o REST)</translation>
+    </message>
+    <message>
         <source>Delete entire branch</source>
         <translation>Eliminar toda la rama</translation>
     </message>

@@ -4054,6 +4054,14 @@ Branche : %2</translation>
 <context>
     <name>ProjectsWidget</name>
     <message>
+        <source>Add server connection</source>
+        <translation>Ajouter une connexion serveur</translation>
+    </message>
+    <message>
+        <source>Add a database (local or REST)</source>
+        <translation>Ajouter une base de données (locale ou REST)</translation>
+    </message>
+    <message>
         <source>Delete entire branch</source>
         <translation>Supprimer toute la branche</translation>
     </message>

@@ -132,6 +132,12 @@ void ProjectsWidget::buildFrame() {
   auto* explorerGroup = new GroupBoxCollapsible(sidebar);
   explorerGroup->setObjectName(QStringLiteral("explorerCollapsibleGroup"));
   auto* explorerLayout = new QVBoxLayout(explorerGroup);
+  addConnectionButton = new QPushButton(explorerGroup);
+  addConnectionButton->setObjectName(QStringLiteral("projectsExplorerAddServerConnectionButton"));
+  addConnectionButton->setMinimumHeight(28);
+  addConnectionButton->setMinimumWidth(0);
+  addConnectionButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  explorerLayout->addWidget(addConnectionButton);
   projectsTree = new QTreeWidget(explorerGroup);
   projectsTree->setObjectName(QStringLiteral("projectsTree"));
   projectsTree->setColumnCount(2);
@@ -285,6 +291,9 @@ void ProjectsWidget::retranslate() {
   noSourcesTitle->setText(QCoreApplication::translate("ProjectsWidget", "No database configured"));
   noSourcesText->setText(QCoreApplication::translate(
       "ProjectsWidget", "Add a database to explore its projects, branches and revisions."));
+  addConnectionButton->setText(QCoreApplication::translate("ProjectsWidget", "Add server connection"));
+  addConnectionButton->setToolTip(
+      QCoreApplication::translate("ProjectsWidget", "Add a database (local or REST)"));
   emptyAddDatabaseButton->setText(QCoreApplication::translate("ProjectsWidget", "Add database"));
   emptyAddDatabaseButton->setToolTip(
       QCoreApplication::translate("ProjectsWidget", "Configure a local or remote database"));

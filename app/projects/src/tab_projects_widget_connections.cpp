@@ -88,6 +88,7 @@ QWidget* ProjectsWidget::buildConnectionEditor(QWidget* parent) {
 }
 
 void ProjectsWidget::connectConnectionEditor() {
+  connect(addConnectionButton, &QPushButton::clicked, this, &ProjectsWidget::createServer);
   connect(emptyAddDatabaseButton, &QPushButton::clicked, this, &ProjectsWidget::createServer);
   connect(databaseInspector->saveProfileButton, &QPushButton::clicked, this, &ProjectsWidget::saveNewSource);
   // The new connection's name is typed in either place; the overview side follows user edits only,

@@ -226,6 +226,17 @@ TEST(ProjectsPage, TheNewConnectionFormRefusesBadInputAndLeavesNoTrace) {
   page.cancelNewSource();
   EXPECT_EQ(page.currentSelectionKind(), ProjectsWidget::None);
   EXPECT_EQ(disk.payloads(), files);
+
+  // The explorer's own button opens the same form.
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  auto* add = page.findChild<QPushButton*>("projectsExplorerAddServerConnectionButton");
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add->text(), "Add server connection");
+  QTest::mouseClick(add, Qt::LeftButton);
+  EXPECT_EQ(page.currentSelectionKind(), ProjectsWidget::NewConnection);
+  page.cancelNewSource();
+  EXPECT_EQ(disk.payloads(), files);
 }
 
 TEST(ProjectsPage, ARemoteDatabaseAddedThroughTheFormIsVerifiedAndACancelledProbeChangesNothing) {

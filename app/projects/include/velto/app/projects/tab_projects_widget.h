@@ -422,6 +422,7 @@ private:
   QPushButton* browseExamplesButton = nullptr;
   QLabel* noSourcesTitle = nullptr;
   QLabel* noSourcesText = nullptr;
+  QPushButton* addConnectionButton = nullptr;  // the explorer's "Add server connection"
   QPushButton* emptyAddDatabaseButton = nullptr;
   QLabel* noProjectsTitle = nullptr;
   QLabel* noProjectsText = nullptr;
