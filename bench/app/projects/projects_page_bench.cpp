@@ -12,10 +12,12 @@
 #include <velto/config/object_store.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <optional>
 
 namespace velto::app {
@@ -95,6 +97,40 @@ void buildPage(benchmark::State& state) {
   }
 }
 BENCHMARK(buildPage)->Arg(1)->Arg(100)->ArgNames({"profiles"})->Unit(benchmark::kMillisecond);
+
+// A first start: an empty GUI store and no data yet, so the page adds the built-in local database,
+// opens it in this process and shows its (empty) catalogue. Measured from the page's construction
+// until that database is ready.
+void builtinCatalogueShown(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto data = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_DATA_HOME", data->path().toUtf8());
+    auto store = std::make_unique<PageStore>(0);
+    state.ResumeTiming();
+    auto page = std::make_unique<ProjectsWidget>();
+    QElapsedTimer waited;
+    waited.start();
+    const auto ready = [&page] {
+      return !page->serverProfiles().isEmpty() &&
+             page->isSourceReady(page->serverProfiles().first().repositoryId);
+    };
+    while (!ready() && waited.elapsed() < 20000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    state.PauseTiming();
+    const bool shown = ready();
+    page.reset();
+    store.reset();
+    data.reset();
+    state.ResumeTiming();
+    if (!shown) {
+      state.SkipWithError("the built-in database never became ready");
+      break;
+    }
+  }
+  qunsetenv("XDG_DATA_HOME");
+}
+BENCHMARK(builtinCatalogueShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void updateConnectionStatus(benchmark::State& state) {
   PageStore store(static_cast<int>(state.range(0)));
