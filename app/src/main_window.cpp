@@ -9,7 +9,6 @@
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
 #include <velto/app/widgets/main_navigation_widget.h>
-#include <velto/map/tab_map_workspace.h>
 
 #include <QDebug>
 #include <QEvent>
@@ -63,9 +62,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() {
   hydraulicData->setLogicalEditCaptureEnabled(false);
-  // The workspace goes first, while the containers, docks and model it uses still exist.
-  delete mapWorkspaceWidget;
-  mapWorkspaceWidget = nullptr;
+  tearDownRightDockArea();
 }
 
 void MainWindow::connectSettingsRequests() {

@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 using velto::app::EntityInspectorDock;
 using velto::app::EntityMapLegendDock;
@@ -45,6 +46,21 @@ void MainWindow::createRightDocks() {
   addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
   addDockWidget(Qt::RightDockWidgetArea, legendDock);
   addDockWidget(Qt::RightDockWidgetArea, editorGuideDock);
+}
+
+// Qt deletes the window's children before it drops their connections: what they report while
+// they go down must not reach the window, which is no longer whole by then.
+void MainWindow::tearDownRightDockArea() {
+  for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    disconnect(dock, nullptr, this, nullptr);
+  }
+  disconnect(navigation, nullptr, this, nullptr);
+  // The workspace goes first, while the containers, docks and model it uses still exist.
+  MapWorkspaceWidget* workspace = std::exchange(mapWorkspaceWidget, nullptr);
+  monitorMap = nullptr;
+  delete workspace;
+  mapMonitor = nullptr;
+  mapEditor = nullptr;
 }
 
 void MainWindow::connectDocks() {

@@ -176,6 +176,7 @@ private:
   void onSimulationResultsChanged(bool available);
   void followWindowState();
   void createRightDocks();
+  void tearDownRightDockArea();
   void connectDocks();
   void connectMapWorkspace();
   void requestLegend();
