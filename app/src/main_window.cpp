@@ -27,6 +27,7 @@ const char* const kSettingsTitle = QT_TRANSLATE_NOOP("MainNavigationWidget", "Se
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   hydraulicData = new HydraulicData(this);
+  createRightDocks();
   topControlBar = new TopControlBar(this);
   settingsWidget = new SettingsWidget(this);
   simulationManager = new SimulationManager(hydraulicData, this);
@@ -41,6 +42,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   addDockWidget(Qt::LeftDockWidgetArea, historyDock);
   historyDock->hide();
   addToolBar(Qt::TopToolBarArea, topControlBar);
+  connectDocks();
 
   navigation->setContentsMargins(0, 0, 0, 0);
   setCentralWidget(navigation);
@@ -60,6 +62,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() {
   hydraulicData->setLogicalEditCaptureEnabled(false);
+  tearDownRightDockArea();
 }
 
 void MainWindow::connectSettingsRequests() {
@@ -137,20 +140,6 @@ void MainWindow::onSimulationResultsChanged(bool available) {
   }
 }
 
-void MainWindow::fullScreenToggle() {
-  const bool entering = !isFullScreen();
-  if (entering) {
-    savedWindowState = windowState();
-    savedGeometry = geometry();
-    showFullScreen();
-  } else {
-    showNormal();
-    setGeometry(savedGeometry);
-    setWindowState(savedWindowState);
-  }
-  topControlBar->setFullScreenState(entering);
-}
-
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   GuiShortcutRegistry* registry = guiShortcutRegistry();
   // Keys being recorded by a shortcut editor are the editor's.
@@ -176,8 +165,4 @@ void MainWindow::changeEvent(QEvent* event) {
   } else if (event->type() == QEvent::WindowStateChange) {
     QTimer::singleShot(0, this, [this] { followWindowState(); });
   }
-}
-
-void MainWindow::followWindowState() {
-  topControlBar->setFullScreenState(isFullScreen());
 }

@@ -3469,6 +3469,10 @@ This cannot be undone.</source>
         <source>Demand Points</source>
         <translation>نقاط الطلب</translation>
     </message>
+    <message>
+        <source>Maps</source>
+        <translation>الخرائط</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -3457,6 +3457,10 @@ This cannot be undone.</source>
         <source>Demand Points</source>
         <translation>Abnahmestellen</translation>
     </message>
+    <message>
+        <source>Maps</source>
+        <translation>Karten</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -3457,6 +3457,10 @@ This cannot be undone.</source>
         <source>Demand Points</source>
         <translation>Puntos de consumo</translation>
     </message>
+    <message>
+        <source>Maps</source>
+        <translation>Mapas</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -3457,6 +3457,10 @@ This cannot be undone.</source>
         <source>Demand Points</source>
         <translation>Points de consommation</translation>
     </message>
+    <message>
+        <source>Maps</source>
+        <translation>Cartes</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -8,24 +8,38 @@
 #include <velto/app/history_dock.h>
 #include <velto/app/projects/personal_repository_storage.h>
 
+#include <QHash>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QRect>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
 
 class FooterStatusBar;
 class MainNavigationWidget;
+class QDockWidget;
 class QPushButton;
+class QShortcut;
 class SettingsWidget;
 class SimulationManager;
 class TopControlBar;
 
 namespace velto::app {
+class EntityInspectorDock;
+class EntityMapLegendDock;
 class HydraulicData;
 class PersonalDraftEditSession;
 }  // namespace velto::app
+namespace velto::map {
+class MapEditorContainer;
+class MapEditorGuideDock;
+class MapModel;
+class MapMonitorContainer;
+class MapWidget;
+class MapWorkspaceWidget;
+}  // namespace velto::map
 namespace velto::model {
 struct NetworkHydraulic;
 }  // namespace velto::model
@@ -62,8 +76,42 @@ public:
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // The window's own full screen on or off; the tool bar shows the new state.
+  // --- Right dock area and full screen ---
   void fullScreenToggle();
+  void setMapFullscreen(bool enable);
+  void applyMapFullscreenToMode();
+  void toggleRightDockArea();
+  void hideRightDock(QDockWidget* dock);
+  void onRightDockVisibilityChanged(QDockWidget* dock, bool visible);
+  void scheduleRightDockResize();
+  void resizeRightDocks();
+  void showEntityInspectorForSelection();
+  void updateActiveMapPanels();
+  void updateMapEdgePanning();
+  // Builds the map containers and the map workspace over `model` (taken over by the workspace)
+  // and adds the workspace as the "Maps" page.
+  void placeMapWorkspace(velto::map::MapModel* model);
+
+  // Heights the right docks share in a central height: the inspector, the legend and the
+  // editor guide, each -1 when it takes no part. Empty when fewer than two take part.
+  struct RightDockHeights {
+    int inspector = -1;
+    int legend = -1;
+    int guide = -1;
+    bool empty() const { return (inspector >= 0) + (legend >= 0) + (guide >= 0) < 2; }
+  };
+  static RightDockHeights shareRightDockHeight(int height, bool inspector, bool legend, bool guide,
+                                               int legendPreferred);
+
+  velto::app::EntityInspectorDock* inspectorPanel() const { return inspectorDock; }
+  velto::app::EntityMapLegendDock* legendPanel() const { return legendDock; }
+  velto::map::MapEditorGuideDock* editorGuidePanel() const { return editorGuideDock; }
+  velto::map::MapWorkspaceWidget* mapWorkspacePage() const { return mapWorkspaceWidget; }
+  velto::map::MapMonitorContainer* monitorContainer() const { return mapMonitor; }
+  velto::map::MapEditorContainer* editorContainer() const { return mapEditor; }
+  QShortcut* sidebarToggleShortcut() const { return sidebarShortcut; }
+  bool rightDockAreaIsCollapsed() const { return rightDockAreaCollapsed; }
+  bool mapFullscreenOn() const { return mapFullscreen; }
 
   velto::app::HydraulicData* networkModel() const { return hydraulicData; }
   TopControlBar* toolBar() const { return topControlBar; }
@@ -118,6 +166,7 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
 
 private:
@@ -126,6 +175,17 @@ private:
   void applyHeadlossFormulaChoice();
   void onSimulationResultsChanged(bool available);
   void followWindowState();
+  void createRightDocks();
+  void tearDownRightDockArea();
+  void connectDocks();
+  void connectMapWorkspace();
+  void requestLegend();
+  void onNavigationPageChanged();
+  void onMapModeChanged();
+  bool mapPageShown() const;
+  bool isRightDock(QDockWidget* dock) const;
+  void enterWindowFullScreen();
+  void leaveWindowFullScreen();
   void connectPersonalDraftEditing();
   void connectHistoryDock();
   void showMessage(QMessageBox::Icon icon, const QString& title, const QString& text);
@@ -152,9 +212,27 @@ private:
 
   Qt::WindowStates savedWindowState;
   QRect savedGeometry;
+  bool mapFullscreen = false;
+  bool windowFullScreenByMap = false;
+  bool rightAreaCollapsedByMap = false;
+  bool historyDockHiddenByMap = false;
+  bool toolBarVisibleBeforeMap = true;
+  bool statusBarVisibleBeforeMap = true;
   velto::app::HydraulicData* hydraulicData = nullptr;
   FooterStatusBar* footer = nullptr;
+  velto::app::EntityInspectorDock* inspectorDock = nullptr;
+  velto::app::EntityMapLegendDock* legendDock = nullptr;
+  velto::map::MapEditorGuideDock* editorGuideDock = nullptr;
   TopControlBar* topControlBar = nullptr;
+  bool rightDockAreaCollapsed = false;
+  QHash<QDockWidget*, bool> rightDockWantedVisibility;
+  QSet<QDockWidget*> docksHiddenByWindow;
+  bool rightDockResizePending = false;
+  velto::map::MapWidget* monitorMap = nullptr;
+  QShortcut* sidebarShortcut = nullptr;
+  velto::map::MapWorkspaceWidget* mapWorkspaceWidget = nullptr;
+  velto::map::MapMonitorContainer* mapMonitor = nullptr;
+  velto::map::MapEditorContainer* mapEditor = nullptr;
   MainNavigationWidget* navigation = nullptr;
   SettingsWidget* settingsWidget = nullptr;
   int settingsPageIndex = -1;

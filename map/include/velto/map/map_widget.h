@@ -98,6 +98,7 @@ public:
   // Deletes the cached imagery tiles of a tile range given at `zoom`, mapped to the imagery zoom.
   void deleteCachedTiles(int zoom, int x1, int y1, int x2, int y2);
   void setEdgePanningEnabled(bool enabled);
+  bool edgePanningEnabled() const { return edgePanningEnabled_; }
   // Hands the frame steps to an outside loop (on) or takes them back (off).
   void setNavigationFrameDriver(bool on);
   bool navigationFrameDriver() const { return frameDriver_; }
