@@ -355,9 +355,9 @@ TEST_F(MapWorkspaceGlTest, EditsOnTheMapAndBackToTheMonitor) {
   EXPECT_EQ(monitor_->selectedUuid(), j3);
 }
 
-// A move from a context menu lives through the focus moving to another popup and back; another
-// window taking the focus ends it with nothing changed.
-TEST_F(MapWorkspaceGlTest, MenuStartedMoveEndsOnlyWhenTheFocusLeavesTheMap) {
+// A move from a context menu lives through the focus moving to another popup and back, and the
+// keyboard reaches the map again; another window taking the focus ends it with nothing changed.
+TEST_F(MapWorkspaceGlTest, MenuStartedMoveKeepsTheKeyboardAndEndsOnlyWhenTheFocusLeaves) {
   ASSERT_NE(window(), nullptr);
   workspace_->setCurrentMode(MapWorkspaceWidget::DistributionEditor);
   chooseTool(QStringLiteral("Select"));
@@ -365,6 +365,8 @@ TEST_F(MapWorkspaceGlTest, MenuStartedMoveEndsOnlyWhenTheFocusLeavesTheMap) {
   QPoint entry;
   chooseFromContextMenu(j1At, QStringLiteral("Move"), &entry);
   ASSERT_TRUE(entities()->isMoveActive());
+  // The keyboard is back with the map's window, whose keys reach the canvas.
+  EXPECT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == window(); }));
 
   QMenu other(workspace_.get());
   other.addAction(QStringLiteral("Other"));
@@ -376,6 +378,7 @@ TEST_F(MapWorkspaceGlTest, MenuStartedMoveEndsOnlyWhenTheFocusLeavesTheMap) {
   EXPECT_TRUE(entities()->isMoveActive()) << "a popup took the focus for a moment";
   move(entry + QPoint(40, 0));
   EXPECT_TRUE(entities()->isMoveActive());
+  EXPECT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == window(); }));
 
   QWidget dialog;
   dialog.resize(200, 100);
