@@ -3,6 +3,7 @@
 #include <velto/map/bgfx_device_manager.h>
 #include <velto/map/map_bgfx_2d_picking.h>
 #include <velto/map/map_icon_atlas.h>
+#include <velto/map/map_input_focus.h>
 #include <velto/map/map_render_diagnostics.h>
 #include <velto/map/map_tile_repository.h>
 #include <velto/map/velto_bgfx_embedded_shaders.h>
@@ -964,15 +965,9 @@ void MapBgfxMapView::setMapCursor(Qt::CursorShape shape) {
 
 bool MapBgfxMapView::focusLossIsInternalPointerRouting() const {
   QWindow* focus = QGuiApplication::focusWindow();
-  const auto topLevel = [](QWindow* window) {
-    while (window->parent() != nullptr) {
-      window = window->parent();
-    }
-    return window;
-  };
   const bool internal = nativeWindow_ != nullptr && QGuiApplication::mouseButtons() != Qt::NoButton &&
                         QGuiApplication::applicationState() == Qt::ApplicationActive && focus != nullptr &&
-                        topLevel(focus) == topLevel(nativeWindow_.data());
+                        sameTopLevelWindow(focus, nativeWindow_.data());
   if (MapRenderDiagnostics::enabled()) {
     qInfo() << "VELTO map input: focus change during pointer press"
             << (internal ? "kept (internal routing)" : "cancels navigation") << "focus window" << focus;
@@ -981,7 +976,9 @@ bool MapBgfxMapView::focusLossIsInternalPointerRouting() const {
 }
 
 void MapBgfxMapView::focusLost() {
-  if (focusLossIsInternalPointerRouting()) {
+  // A context menu over the map and the focus coming back to the map's own window are no loss:
+  // a move the menu's entry started must go on.
+  if (focusLossIsInternalPointerRouting() || focusStaysAtMap(nativeWindow_.data())) {
     return;
   }
   if (focusLoss_) {

@@ -179,7 +179,11 @@ void MapBgfxSurface::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void MapBgfxSurface::focusOutEvent(QFocusEvent* event) {
-  view->handleFocusOut();
+  // Handing the focus on to the map's own window (as focusNavigationInput does) loses nothing.
+  if (QGuiApplication::focusWindow() != view->nativeInputWindow() ||
+      QGuiApplication::applicationState() != Qt::ApplicationActive) {
+    view->handleFocusOut();
+  }
   QWidget::focusOutEvent(event);
 }
 

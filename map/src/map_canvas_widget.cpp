@@ -2,6 +2,7 @@
 #include <velto/map/map_canvas_entities.h>
 #include <velto/map/map_canvas_widget.h>
 #include <velto/map/map_editor_controller.h>
+#include <velto/map/map_input_focus.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_widget.h>
 
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -23,6 +25,15 @@ MapCanvasWidget::MapCanvasWidget(MapModel* model, MapWidget* mapWidget, app::Hyd
   setMouseTracking(true);
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state != Qt::ApplicationActive) {
+      cancelActiveInput();
+    }
+  });
+  // Input ends when another window takes the focus. The canvas's own focus is no guide: over the
+  // shared map it is hidden and gives the focus up to the map's window, and a context menu's popup
+  // takes it for a moment, while the user is still at the map.
+  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+    const QWindow* own = window()->windowHandle();
+    if (focus != nullptr && own != nullptr && focus->type() != Qt::Popup && !sameTopLevelWindow(focus, own)) {
       cancelActiveInput();
     }
   });
@@ -210,11 +221,6 @@ void MapCanvasWidget::keyReleaseEvent(QKeyEvent* event) {
     mapWidget_->handleKeyReleaseEvent(event);
   }
   QWidget::keyReleaseEvent(event);
-}
-
-void MapCanvasWidget::focusOutEvent(QFocusEvent* event) {
-  cancelActiveInput();
-  QWidget::focusOutEvent(event);
 }
 
 void MapCanvasWidget::resizeEvent(QResizeEvent* event) {

@@ -17,6 +17,7 @@
 #include <velto/map/tab_map_editor_container.h>
 #include <velto/map/tab_map_monitor_container.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGeoPositionInfo>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolBox>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -141,6 +143,19 @@ void MapEditorContainer::setUpSurfaceHooks() {
     connect(map_, &MapWidget::navigationGestureChanged, surface_, &MapBgfxSurface::setHudNavigationGesture);
     connect(map_, &MapWidget::keyboardPanChanged, surface_, &MapBgfxSurface::setHudKeyboardPan);
     surface_->setTileRepository(tiles_);
+    // Over the shared map the hidden canvas gets its keys through the map's window. Once a context
+    // menu's popup is gone the window system gives the focus back to this window with no widget
+    // holding it, and keys (Escape ending the move the menu started) would go nowhere: the map's
+    // window takes the keyboard back once that has settled.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+      if (focus == nullptr || focus != window()->windowHandle())
+        return;
+      QTimer::singleShot(0, this, [this] {
+        if (surfaceActive_ && QApplication::focusWidget() == nullptr &&
+            QGuiApplication::focusWindow() == window()->windowHandle())
+          surface_->focusNavigationInput(Qt::PopupFocusReason);
+      });
+    });
   }
 
   overlay_ = std::make_shared<MapBgfxEditorOverlay>();

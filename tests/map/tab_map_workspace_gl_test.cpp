@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -91,6 +92,37 @@ protected:
     return screenOf(data_.nodeCommonData(InfrastructureEntity::Junction, uuid)->coordinate);
   }
   QStringList operations() const { return canvas_test::operationNames(log_->frames); }
+
+  // A right click at a point with the pointer there (as a user's is), then the menu's entry
+  // clicked: the real popup, its grab and the focus moves around it. The pointer is left on the
+  // entry, at `pointer` in the map's window.
+  void chooseFromContextMenu(QPoint point, const QString& entry, QPoint* pointer = nullptr) {
+    QCursor::setPos(window()->mapToGlobal(point));
+    click(Qt::RightButton, point);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+      return (menu = canvas()->findChild<QMenu*>()) != nullptr && menu->isVisible();
+    })) << "no context menu at "
+        << point.x() << "," << point.y();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == entry)
+        chosen = action;
+    }
+    ASSERT_NE(chosen, nullptr) << entry.toStdString();
+    const QPoint at = menu->actionGeometry(chosen).center();
+    QTest::mouseMove(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitFor([&] { return canvas()->findChild<QMenu*>() == nullptr; }));
+    if (pointer != nullptr)
+      *pointer = window()->mapFromGlobal(QCursor::pos());
+    // Whatever the window system does with the focus once the popup is gone arrives now.
+    for (int i = 0; i < 10; ++i) {
+      QTest::qWait(10);
+      QCoreApplication::processEvents();
+    }
+  }
 
   void move(QPoint point, Qt::MouseButtons buttons = Qt::NoButton) {
     if (buttons == Qt::NoButton) {
@@ -236,10 +268,10 @@ TEST_F(MapWorkspaceGlTest, EditsOnTheMapAndBackToTheMonitor) {
   const QPoint firstLeg = (screenOfNode(j3) + bend) / 2;
   EXPECT_TRUE(drawnNear(shot("pipe_drawn"), firstLeg, 1, 1, 1));
 
-  // The bend dragged (as its menu's "Move vertex" starts it, from the pointer): the leg follows.
+  // The bend moved through its menu's "Move vertex": the leg follows.
   chooseTool(QStringLiteral("Select"));
-  QCursor::setPos(window()->mapToGlobal(bend));
-  entities()->startPipeVertexMove(pipe32, 0);
+  chooseFromContextMenu(bend, QStringLiteral("Move vertex"));
+  ASSERT_TRUE(entities()->isMoveActive()) << "the move the menu started is still on";
   const QPoint bent(560, 120);
   move(bend + QPoint(-20, -20));
   move(bent);
@@ -266,17 +298,19 @@ TEST_F(MapWorkspaceGlTest, EditsOnTheMapAndBackToTheMonitor) {
             QStringList({"hydraulic.junction.create", "hydraulic.pipe.split"}));
   EXPECT_TRUE(drawnNear(shot("bend_split"), screenOfNode(j4)));
 
-  // J1 and J2 selected and dragged together by 60 pixels down.
+  // J1 and J2 selected and moved together by 60 pixels down from their menu.
   const QPoint j1At = screenOfNode(j1_);
   const QPoint j2At = screenOfNode(j2_);
   click(Qt::LeftButton, j1At);
   click(Qt::LeftButton, j2At, Qt::ShiftModifier);
   ASSERT_EQ(canvas()->visualState().selectedMarkerUuids.size(), 2);
-  QCursor::setPos(window()->mapToGlobal(j1At));
-  entities()->startSelectedMarkerMove(j1_, QPointF(j1At));
-  move(j1At + QPoint(0, 30));
-  move(j1At + QPoint(0, 60));
-  click(Qt::RightButton, j1At + QPoint(0, 60));
+  // The move starts from the pointer, which is on the menu's entry then.
+  QPoint entry;
+  chooseFromContextMenu(j1At, QStringLiteral("Move selected entities"), &entry);
+  ASSERT_TRUE(entities()->isMoveActive()) << "the move the menu started is still on";
+  move(entry + QPoint(0, 30));
+  move(entry + QPoint(0, 60));
+  click(Qt::RightButton, entry + QPoint(0, 60));
   EXPECT_EQ(screenOfNode(j1_), j1At + QPoint(0, 60));
   EXPECT_EQ(screenOfNode(j2_), j2At + QPoint(0, 60));
   EXPECT_EQ(operations().last(), QStringLiteral("hydraulic.geometry.batch"));
@@ -319,6 +353,41 @@ TEST_F(MapWorkspaceGlTest, EditsOnTheMapAndBackToTheMonitor) {
   ASSERT_EQ(selected.count(), 1);
   EXPECT_EQ(selected.at(0).at(0).value<model::HydraulicNodeJunction>().uuid, j3);
   EXPECT_EQ(monitor_->selectedUuid(), j3);
+}
+
+// A move from a context menu lives through the focus moving to another popup and back, and the
+// keyboard reaches the map again; another window taking the focus ends it with nothing changed.
+TEST_F(MapWorkspaceGlTest, MenuStartedMoveKeepsTheKeyboardAndEndsOnlyWhenTheFocusLeaves) {
+  ASSERT_NE(window(), nullptr);
+  workspace_->setCurrentMode(MapWorkspaceWidget::DistributionEditor);
+  chooseTool(QStringLiteral("Select"));
+  const QPoint j1At = screenOfNode(j1_);
+  QPoint entry;
+  chooseFromContextMenu(j1At, QStringLiteral("Move"), &entry);
+  ASSERT_TRUE(entities()->isMoveActive());
+  // The keyboard is back with the map's window, whose keys reach the canvas.
+  EXPECT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == window(); }));
+
+  QMenu other(workspace_.get());
+  other.addAction(QStringLiteral("Other"));
+  other.popup(window()->mapToGlobal(QPoint(700, 300)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == other.windowHandle(); }));
+  other.close();
+  ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() != other.windowHandle(); }));
+  EXPECT_TRUE(entities()->isMoveActive()) << "a popup took the focus for a moment";
+  move(entry + QPoint(40, 0));
+  EXPECT_TRUE(entities()->isMoveActive());
+  EXPECT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == window(); }));
+
+  QWidget dialog;
+  dialog.resize(200, 100);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  EXPECT_FALSE(entities()->isMoveActive()) << "another window has the focus";
+  EXPECT_EQ(screenOfNode(j1_), j1At);
+  EXPECT_TRUE(log_->frames.isEmpty());
 }
 
 }  // namespace
