@@ -30,6 +30,7 @@ public:
     page.finishLoad(snapshot.repositoryId, profile, snapshot, QString());
   }
   static void rebuildGraph(ProjectsWidget& page) { page.rebuildGraph(); }
+  static void updateButtons(ProjectsWidget& page) { page.updateButtons(); }
   // What a finished load runs for its database, in its order, all but the graph's rebuild.
   static void applyWithoutGraph(ProjectsWidget& page, const SourceSnapshot& snapshot) {
     page.removeDatabasePreviews(snapshot.repositoryId);
@@ -200,6 +201,32 @@ void rebuildGraphOfCatalogue(benchmark::State& state) {
     ProjectsPageProbe::rebuildGraph(*loaded.get());
 }
 BENCHMARK(rebuildGraphOfCatalogue)->Unit(benchmark::kMillisecond);
+
+// The command buttons' refresh for a selected project (0) and for a HEAD (1) among 1,000 projects.
+void updateButtonsForSelection(benchmark::State& state) {
+  LoadedPage loaded(velto::bench::largeSnapshot(1000, 5, 20), state);
+  if (!loaded.get())
+    return;
+  ProjectsWidget& page = *loaded.get();
+  const auto project =
+      std::find_if(page.projectPreviews().cbegin(), page.projectPreviews().cend(),
+                   [](const velto::app::ProjectPreviewData& candidate) { return candidate.fromDatabase; });
+  if (project == page.projectPreviews().cend() || project->branches.isEmpty()) {
+    state.SkipWithError("no database project");
+    return;
+  }
+  if (state.range(0) == 0)
+    page.select(ProjectsWidget::Project, project->key);
+  else
+    page.select(ProjectsWidget::Head, project->branches.first().key);
+  if (page.currentSelectionKind() != (state.range(0) == 0 ? ProjectsWidget::Project : ProjectsWidget::Head)) {
+    state.SkipWithError("the selection was refused");
+    return;
+  }
+  for (auto _ : state)
+    ProjectsPageProbe::updateButtons(page);
+}
+BENCHMARK(updateButtonsForSelection)->Arg(0)->Arg(1)->ArgNames({"head"})->Unit(benchmark::kMicrosecond);
 
 // Selecting the first and the last of 1,000 projects in turn.
 void selectAmongProjects(benchmark::State& state) {
