@@ -5,8 +5,8 @@
 #include "velto/app/projects/project_server_profile_storage.h"
 #include "velto/app/projects/project_source_reader.h"
 #include "velto/app/projects/project_source_writer.h"
-#include "velto/app/projects/projects_inspector_blocks.h"
-#include "velto/app/projects/projects_inspector_pages.h"
+#include "velto/app/projects/projects_dock_blocks.h"
+#include "velto/app/projects/projects_dock_pages.h"
 #include "velto/app/projects/zofta_connection.h"
 #include "velto/app/widgets/group_box_collapsible.h"
 

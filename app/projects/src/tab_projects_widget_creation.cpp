@@ -2,10 +2,10 @@
 // its submission in a demonstration database (in memory, at once) or through the catalogue writer
 // (one write, whose completion reloads and selects the result), and its cancellation.
 
+#include "velto/app/projects/project_creation_forms.h"
 #include "velto/app/projects/project_source_writer.h"
-#include "velto/app/projects/projects_inspector_blocks.h"
-#include "velto/app/projects/projects_inspector_creation_forms.h"
-#include "velto/app/projects/projects_inspector_pages.h"
+#include "velto/app/projects/projects_dock_blocks.h"
+#include "velto/app/projects/projects_dock_pages.h"
 #include "velto/app/projects/tab_projects_widget.h"
 #include "velto/app/projects/zofta_identity.h"
 

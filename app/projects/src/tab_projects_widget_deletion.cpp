@@ -4,8 +4,8 @@
 
 #include "velto/app/projects/project_revision_graph.h"
 #include "velto/app/projects/project_source_writer.h"
-#include "velto/app/projects/projects_inspector_pages.h"
-#include "velto/app/projects/revision_inspector_editors.h"
+#include "velto/app/projects/projects_dock_pages.h"
+#include "velto/app/projects/revision_editors.h"
 #include "velto/app/projects/tab_projects_widget.h"
 #include "velto/app/projects/zofta_identity.h"
 

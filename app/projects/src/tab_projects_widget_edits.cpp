@@ -5,13 +5,13 @@
 
 #include "zofta_rest_support.h"
 
-#include "velto/app/projects/database_inspector_connection.h"
+#include "velto/app/projects/database_connection_editor.h"
 #include "velto/app/projects/project_revision_graph.h"
 #include "velto/app/projects/project_server_profile_storage.h"
 #include "velto/app/projects/project_source_writer.h"
-#include "velto/app/projects/projects_inspector_blocks.h"
-#include "velto/app/projects/projects_inspector_pages.h"
-#include "velto/app/projects/projects_inspector_presentations.h"
+#include "velto/app/projects/projects_dock_blocks.h"
+#include "velto/app/projects/projects_dock_pages.h"
+#include "velto/app/projects/projects_dock_presentations.h"
 #include "velto/app/projects/tab_projects_widget.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // autosave with the save itself (validation, the rename question and the catalogue writes).
 
 #include "velto/app/projects/project_source_writer.h"
-#include "velto/app/projects/projects_inspector_pages.h"
-#include "velto/app/projects/revision_inspector_editors.h"
+#include "velto/app/projects/projects_dock_pages.h"
+#include "velto/app/projects/revision_editors.h"
 #include "velto/app/projects/revision_network_overview.h"
 #include "velto/app/projects/tab_projects_widget.h"
 

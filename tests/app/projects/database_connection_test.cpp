@@ -2,7 +2,7 @@
 // the edits of a saved connection, offscreen on a GUI store on disk, against embedded databases
 // and HTTPS servers on 127.0.0.1 that a test CA signed.
 
-#include <velto/app/projects/database_inspector_connection.h>
+#include <velto/app/projects/database_connection_editor.h>
 #include <velto/app/projects/project_preview_catalogue.h>
 #include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/project_source_writer.h>

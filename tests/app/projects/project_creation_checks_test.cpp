@@ -2,7 +2,7 @@
 // themselves offscreen (the "Start from" choice, its disabled items, texts after a language switch).
 
 #include <velto/app/projects/project_creation_checks.h>
-#include <velto/app/projects/projects_inspector_creation_forms.h>
+#include <velto/app/projects/project_creation_forms.h>
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/config/gui_language.h>
 

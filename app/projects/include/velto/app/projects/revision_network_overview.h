@@ -5,7 +5,7 @@
 // and messages in; messages are kept as untranslated source texts with their arguments and
 // rendered when shown, so a status set before a language switch reads in the new language.
 
-#include "velto/app/projects/projects_inspector_blocks.h"
+#include "velto/app/projects/projects_dock_blocks.h"
 
 #include <QJsonObject>
 #include <QList>

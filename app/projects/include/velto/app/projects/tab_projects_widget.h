@@ -363,7 +363,7 @@ private:
   NetworkReadTransport networkReadTransport(ZoftaConnection* connection);
   void networkDeleteClicked();
   // Where the creation forms, the connection editor, the deletions and the edits join the
-  // inspector (tab_projects_widget_inspector_hooks.cpp).
+  // inspector (tab_projects_widget_dock_hooks.cpp).
   void presentCreationForms();
   bool creationFormValid() const;
   void presentConnectionEditor();

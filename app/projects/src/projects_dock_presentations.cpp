@@ -1,4 +1,4 @@
-#include "velto/app/projects/projects_inspector_presentations.h"
+#include "velto/app/projects/projects_dock_presentations.h"
 
 #include "velto/app/projects/zofta_identity.h"
 

@@ -3,9 +3,9 @@
 // live German and Arabic switches through the compiled catalogues.
 
 #include <velto/app/projects/project_preview_data.h>
-#include <velto/app/projects/projects_inspector_blocks.h>
-#include <velto/app/projects/projects_inspector_pages.h>
-#include <velto/app/projects/revision_inspector_editors.h>
+#include <velto/app/projects/projects_dock_blocks.h>
+#include <velto/app/projects/projects_dock_pages.h>
+#include <velto/app/projects/revision_editors.h>
 #include <velto/config/gui_language.h>
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // branch and HEAD or revision. The buttons only exist here; the Projects page connects them to
 // its commands and decides their visibility.
 
-#include "velto/app/projects/projects_inspector_blocks.h"
+#include "velto/app/projects/projects_dock_blocks.h"
 
 class QHBoxLayout;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "velto/app/projects/database_inspector_connection.h"
+#include "velto/app/projects/database_connection_editor.h"
 
 #include "velto/app/gui_language.h"
 #include "velto/app/widgets/group_box_collapsible.h"

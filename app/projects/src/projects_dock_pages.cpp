@@ -1,7 +1,7 @@
-#include "velto/app/projects/projects_inspector_pages.h"
+#include "velto/app/projects/projects_dock_pages.h"
 
 #include "velto/app/gui_language.h"
-#include "velto/app/projects/revision_inspector_editors.h"
+#include "velto/app/projects/revision_editors.h"
 
 #include <QCoreApplication>
 #include <QEvent>

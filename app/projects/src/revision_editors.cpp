@@ -1,4 +1,4 @@
-#include "velto/app/projects/revision_inspector_editors.h"
+#include "velto/app/projects/revision_editors.h"
 
 #include <QCoreApplication>
 #include <QEvent>

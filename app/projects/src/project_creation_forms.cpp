@@ -1,4 +1,4 @@
-#include "velto/app/projects/projects_inspector_creation_forms.h"
+#include "velto/app/projects/project_creation_forms.h"
 
 #include "velto/app/gui_language.h"
 #include "velto/app/projects/zofta_identity.h"

@@ -4,7 +4,7 @@
 
 #include <velto/app/projects/project_preview_data.h>
 #include <velto/app/projects/project_server_profile_storage.h>
-#include <velto/app/projects/projects_inspector_blocks.h>
+#include <velto/app/projects/projects_dock_blocks.h>
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/config/gui_language.h>

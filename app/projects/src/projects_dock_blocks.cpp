@@ -1,4 +1,4 @@
-#include "velto/app/projects/projects_inspector_blocks.h"
+#include "velto/app/projects/projects_dock_blocks.h"
 
 #include "velto/app/gui_language.h"
 #include "velto/app/projects/project_preview_data.h"
