@@ -204,7 +204,8 @@ void ProjectsWidget::buildInspectorDock(QMainWindow* dockHost) {
     commitMessageDrafts.insert(currentBranchKey, revisionOverview->commitMessageEdit->toPlainText());
     updateButtons();
   });
-  connectInspectorCommands();
+  connectCreationCommands();
+  connectDeletionCommands();
   connectPageWiring();
 }
 

@@ -362,12 +362,10 @@ private:
   // The network block's reads: through a remote database's connection, else the page's manager.
   NetworkReadTransport networkReadTransport(ZoftaConnection* connection);
   void networkDeleteClicked();
-  // Where the creation forms, the connection editor, the deletions and the edits join the
-  // inspector (tab_projects_widget_dock_hooks.cpp).
+  // Where the creation forms and the connection editor join the inspector.
   void presentCreationForms();
   bool creationFormValid() const;
   void presentConnectionEditor();
-  void connectInspectorCommands();
   // The page's buttons and editors joined to the commands, and the metadata autosave
   // (tab_projects_widget_wiring.cpp).
   void connectPageWiring();
