@@ -11,19 +11,24 @@
 #include <velto/app/main_window.h>
 #include <velto/app/navigation_pages.h>
 #include <velto/app/settings_widget.h>
+#include <velto/app/shell_timer.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_widget.h>
+#include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolTip>
 
@@ -267,6 +272,40 @@ TEST_F(MainWindowAssemblyTest, AnImportFitsTheMonitorMapEvenOffTheMapPage) {
   EXPECT_GE(map->centerLat(), 47.0);
   EXPECT_LE(map->centerLat(), 47.004);
   EXPECT_NE(pages()->currentWidget(), workspace()) << "the page stays";
+}
+
+// The footer shows the monitor map's zoom and pointer position, and clears the position when the
+// pointer leaves the map.
+TEST_F(MainWindowAssemblyTest, TheFooterFollowsTheMonitorMap) {
+  FooterStatusBar* footer = window->footerBar();
+  auto* clock = new ManualShellTimer;
+  footer->setThrottleTimer(clock);
+  // The footer's widgets live in its status bar, which is the window's.
+  auto* latitude = window->statusBar()->findChild<QLabel*>(QStringLiteral("footerLatitude"));
+  auto* easting = window->statusBar()->findChild<QLabel*>(QStringLiteral("footerUtmEasting"));
+  auto* zoom = window->statusBar()->findChild<QDoubleSpinBox*>(QStringLiteral("footerZoom"));
+  ASSERT_TRUE(latitude != nullptr && easting != nullptr && zoom != nullptr);
+  velto::map::MapWidget* map = window->monitorContainer()->mapWidget();
+  zoom->clearFocus();  // a zoom being typed is not overwritten
+
+  // Each change shows by the end of the footer's display period at the latest.
+  emit map->signalZoomLevelChanged(13.25);
+  clock->fire();
+  EXPECT_DOUBLE_EQ(zoom->value(), 13.25);
+  emit map->signalCoordsChangedWgs84(at(8.5, 47.25));
+  clock->fire();
+  EXPECT_EQ(latitude->text(), QStringLiteral("WGS 84 Lat: 47.25000"));
+  velto::map::CoordinateUTM utm;
+  utm.zone = 32;
+  utm.northernHemisphere = true;
+  utm.easting = 462000.0;
+  utm.northing = 5236000.0;
+  emit map->signalCoordsChangedUTM(utm);
+  clock->fire();
+  EXPECT_TRUE(easting->text().contains(QStringLiteral("462"))) << easting->text().toStdString();
+  emit map->signalCoordsUnavailable();
+  EXPECT_TRUE(latitude->text().isEmpty());
+  EXPECT_TRUE(easting->text().isEmpty());
 }
 
 TEST_F(MainWindowAssemblyTest, AZoomTypedInTheFooterMovesOnlyTheShownMap) {
