@@ -33,6 +33,15 @@
 #include "fault_proxy.h"
 #include "working_copy_test_support.h"
 
+// The map's renderer is not wanted here: on a display the offscreen platform would make a GL
+// context through GLX for the window's map page.
+namespace {
+const bool kDraftTestDisplayForgotten = [] {
+  qunsetenv("DISPLAY");
+  return true;
+}();
+}  // namespace
+
 namespace velto::app::test {
 namespace {
 
