@@ -13,10 +13,14 @@
 #include <velto/app/settings_widget.h>
 #include <velto/app/shell_timer.h>
 #include <velto/app/simulation_manager.h>
+#include <velto/app/top_control_bar.h>
+#include <velto/app/widgets/entity_map_legend_dock.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/map/map_editor_guide_dock.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_widget.h>
+#include <velto/map/tab_map_editor_container.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
 
@@ -272,6 +276,70 @@ TEST_F(MainWindowAssemblyTest, AnImportFitsTheMonitorMapEvenOffTheMapPage) {
   EXPECT_GE(map->centerLat(), 47.0);
   EXPECT_LE(map->centerLat(), 47.004);
   EXPECT_NE(pages()->currentWidget(), workspace()) << "the page stays";
+}
+
+// Signals of the window's own objects and what the window makes of them, one row each.
+TEST_F(MainWindowAssemblyTest, TheWindowForwardsBetweenItsObjects) {
+  using Palette = NetworkSymbologyPalette;
+  velto::map::MapMonitorContainer* monitor = window->monitorContainer();
+  velto::map::MapEditorContainer* editor = window->editorContainer();
+  velto::app::EntityMapLegendDock* legend = window->legendPanel();
+  velto::map::MapEditorGuideDock* guide = window->editorGuidePanel();
+  SimulationManager* manager = window->simulation();
+  TopControlBar* bar = window->toolBar();
+  const auto symbology = [monitor] { return monitor->symbologySettings(); };
+  struct Row {
+    const char* name;
+    std::function<void()> act;
+    std::function<bool()> holds;
+  };
+  const Row rows[] = {
+      {"a node palette chosen in the legend colours the monitor",
+       [&] { emit legend->signalNodePaletteSelected(Palette::Magma, true); },
+       [&] { return symbology().nodePalette == Palette::Magma && symbology().nodePaletteFlipped; }},
+      {"a link palette chosen in the legend colours the monitor",
+       [&] { emit legend->signalLinkPaletteSelected(Palette::Plasma, false); },
+       [&] { return symbology().linkPalette == Palette::Plasma && !symbology().linkPaletteFlipped; }},
+      {"a heatmap palette chosen in the legend colours the monitor",
+       [&] { emit legend->signalHeatmapPaletteSelected(Palette::Turbo, true); },
+       [&] { return symbology().heatmapPalette == Palette::Turbo && symbology().heatmapPaletteFlipped; }},
+      {"the editor's guide asked for opens a collapsed right area",
+       [&] {
+         window->toggleRightDockArea();
+         emit editor->signalMapEditorGuideVisibilityChanged(true);
+       },
+       [&] { return !window->rightDockAreaIsCollapsed(); }},
+      {"the guide given up keeps a collapsed right area collapsed",
+       [&] {
+         window->toggleRightDockArea();
+         emit editor->signalMapEditorGuideVisibilityChanged(false);
+       },
+       [&] { return window->rightDockAreaIsCollapsed(); }},
+      {"the editor's network section closed hides the guide",
+       [&] {
+         window->toggleRightDockArea();
+         emit editor->signalMapEditorGuideVisibilityChanged(true);
+         pages()->setCurrentIndex(window->mapIndex());
+         workspace()->setCurrentMode(MapWorkspaceWidget::DistributionEditor);
+         emit editor->signalEditNetworkSectionActive(true);
+         EXPECT_TRUE(guide->shouldBeVisible());
+         emit editor->signalEditNetworkSectionActive(false);
+       },
+       [&] { return !guide->shouldBeVisible(); }},
+      {"a started run shows the running icon", [&] { emit manager->signalSimulationStarted(); },
+       [&] { return bar->simulationRunIconState() == SimulationRunIconState::Running; }},
+      {"a requested stop shows the stopping icon", [&] { emit manager->signalSimulationStopRequested(); },
+       [&] { return bar->simulationRunIconState() == SimulationRunIconState::Stopping; }},
+      {"a normal end leaves the icon to the results", [&] { emit manager->signalSimulationFinished(false); },
+       [&] { return bar->simulationRunIconState() == SimulationRunIconState::Stopping; }},
+      {"a cancelled run shows the cancelled icon", [&] { emit manager->signalSimulationFinished(true); },
+       [&] { return bar->simulationRunIconState() == SimulationRunIconState::Cancelled; }},
+  };
+  for (const Row& row : rows) {
+    row.act();
+    settle();
+    EXPECT_TRUE(row.holds()) << row.name;
+  }
 }
 
 // The footer shows the monitor map's zoom and pointer position, and clears the position when the
