@@ -96,6 +96,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   footer = new FooterStatusBar(this);
   setStatusBar(footer->statusBar);
   connectPersonalDraftEditing();
+  // First on the mode signal: the editor is refused to a blocked draft or a read-only snapshot,
+  // and left again while a draft's History position is being verified.
   connect(mapWorkspaceWidget, &velto::map::MapWorkspaceWidget::currentModeChanged, this,
           &MainWindow::onMapWorkspaceModeChanged);
 
@@ -113,6 +115,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   connectSelections();
 }
 
+// Nothing the teardown changes may reach a draft: capture goes off and the draft is stopped before
+// any child goes.
 MainWindow::~MainWindow() {
   hydraulicData->setLogicalEditCaptureEnabled(false);
   draftModelCheckTimer.stop();
