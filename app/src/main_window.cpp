@@ -32,6 +32,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   settingsWidget = new SettingsWidget(this);
   simulationManager = new SimulationManager(hydraulicData, this);
   navigation = new MainNavigationWidget(this);
+  createProjectsPage();
 
   setWindowTitle(tr("VELTO Controller [Standalone]"));
   const QLocale inputLocale = QGuiApplication::inputMethod()->locale();
@@ -57,6 +58,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   settingsPageIndex = navigation->addPage(settingsWidget, QIcon(QStringLiteral(":/icon/settings.png")),
                                           QString::fromLatin1(kSettingsTitle), MainNavigationWidget::Bottom);
   connectSettingsRequests();
+  connectProjectsPage();
   connectSimulation();
 }
 

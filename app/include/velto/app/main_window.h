@@ -1,9 +1,9 @@
 #pragma once
 
 // The application's one main window. It creates, owns (as Qt children) and wires the long-lived
-// objects of the interface: the network model, the tool bar, the navigation with its pages, the
-// History dock, the footer and the simulation manager. Every connection joins objects of the GUI
-// thread; deferred reactions are zero-delay calls with the window as context.
+// objects of the interface: the network model, the tool bar, the navigation with its pages (the
+// Projects page first), the History dock, the footer and the simulation manager. Every connection joins
+// objects of the GUI thread; deferred reactions are zero-delay calls with the window as context.
 
 #include <velto/app/history_dock.h>
 #include <velto/app/projects/personal_repository_storage.h>
@@ -31,6 +31,7 @@ class EntityInspectorDock;
 class EntityMapLegendDock;
 class HydraulicData;
 class PersonalDraftEditSession;
+class ProjectsWidget;
 }  // namespace velto::app
 namespace velto::map {
 class MapEditorContainer;
@@ -51,14 +52,6 @@ public:
   // Modes of the map workspace as the window switches them.
   enum MapMode : int { DistributionMonitor = 0, DistributionEditor = 1 };
 
-  // What the window asks of the Projects page. A window without it (no member set) has no
-  // Projects page: the History dock is not fed and selections are not restored there.
-  struct ProjectsPageLink {
-    std::function<HistoryDockContext(const QString& projectId, const QString& branchId)> historyContext;
-    std::function<void(const QString& projectId, const QString& branchId)> prepareNetworkOpen;
-    std::function<void(const QString& projectName)> selectProjectByName;
-    std::function<void(const QString& branchName)> selectBranchByName;
-  };
   // The map workspace's current mode and its switch; without them the window has no map
   // workspace and never turns edit capture on.
   struct MapWorkspaceLink {
@@ -121,8 +114,8 @@ public:
   SettingsWidget* settingsPage() const { return settingsWidget; }
   int settingsIndex() const { return settingsPageIndex; }
   SimulationManager* simulation() const { return simulationManager; }
+  velto::app::ProjectsWidget* projectsPage() const { return projectsWidget; }
 
-  void attachProjectsPage(ProjectsPageLink link);
   void attachMapWorkspace(MapWorkspaceLink link);
   void setPersonalDraftServices(PersonalDraftServices services);
   void setMessageSeam(MessageSeam seam);
@@ -137,9 +130,11 @@ public:
   void onMapWorkspaceModeChanged(int mode);
 
   // --- Opening networks ---
-  // A confirmed open of a branch for editing: kept until its draft is ready.
-  void adoptPendingOpen(const QString& projectId, const QString& branchId, const QString& projectName,
-                        const QString& branchName);
+  // The Projects page asks to open a branch for editing: confirmed by the user in a box first.
+  void requestNetworkOpen(const QString& projectId, const QString& branchId, const QString& projectName,
+                          const QString& branchName, const QString& workingName, bool remoteCheckout);
+  // The Projects page's preparation of the confirmed open reports a step or its failure.
+  void showNetworkOpenProgress(const QString& status, bool failed);
   // The Projects page prepared and verified this draft of the pending open.
   void startDraftNetworkEditing(const QString& draftId, const QString& networkId);
   void restoreOpenedNetworkSelection();
@@ -159,10 +154,12 @@ public:
   bool draftBlocked() const { return personalDraftBlocked; }
   bool draftClosing() const { return personalDraftClosing; }
   bool networkOpenInProgress() const { return networkOpenPending; }
+  bool openConfirmationOpen() const { return openConfirmationShown; }
   bool readOnlyNetwork() const { return readOnlyNetworkShown; }
   bool draftModelChecksRunning() const { return draftModelCheckTimer.isActive(); }
   QString openedProject() const { return openedProjectId; }
   QString openedBranch() const { return openedBranchId; }
+  QString openedBranchTitle() const { return openedBranchName; }
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -186,6 +183,10 @@ private:
   bool isRightDock(QDockWidget* dock) const;
   void enterWindowFullScreen();
   void leaveWindowFullScreen();
+  void createProjectsPage();
+  void connectProjectsPage();
+  void finishOpenConfirmation(bool confirmed, const QString& projectId, const QString& branchId,
+                              const QString& projectName, const QString& branchName);
   void connectPersonalDraftEditing();
   void connectHistoryDock();
   void showMessage(QMessageBox::Icon icon, const QString& title, const QString& text);
@@ -241,8 +242,8 @@ private:
   QPushButton* stopEditingButton = nullptr;
   velto::app::PersonalDraftEditSession* personalDraftSession = nullptr;
   QTimer draftModelCheckTimer;
+  velto::app::ProjectsWidget* projectsWidget = nullptr;
 
-  ProjectsPageLink projectsPage;
   MapWorkspaceLink mapWorkspace;
   PersonalDraftServices draftServices;
   MessageSeam messageSeam;
@@ -251,6 +252,7 @@ private:
   bool personalDraftBlocked = false;
   bool personalDraftClosing = false;
   bool networkOpenPending = false;
+  bool openConfirmationShown = false;
   bool readOnlyNetworkShown = false;
   qint64 verifiedVisualRevision = 0;
   QString openedProjectId;
