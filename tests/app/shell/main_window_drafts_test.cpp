@@ -366,6 +366,31 @@ TEST_F(MainWindowDraftTest, AnOpenOfAnotherBranchStopsTheBoundDraftFirst) {
   }
 }
 
+// A session that cannot start on the prepared draft blocks: the pending open is dropped, the
+// opened branch stays the one before, and the page is put back on it.
+TEST_F(MainWindowDraftTest, ASessionThatCannotStartDropsThePendingOpen) {
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  target = through(embeddedDatabase().target, proxy.url());
+  openNewDraft();
+  const Branch first = opened;
+  closeDraft();
+  const Branch next = newBranch();
+  proxy.setRules({FaultRule::answer("POST", draftRoute(next.draft.id, "/lease"), 409,
+                                    R"({"error":{"code":"conflict","message":"lease held"}})")});
+  answer(requestOpen(next), true);
+  waitUntil([&] { return window->draftBlocked(); });
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->networkOpenInProgress());
+  EXPECT_EQ(status(), QStringLiteral("Save failed"));
+  EXPECT_EQ(window->openedBranchTitle(), first.name);
+  EXPECT_EQ(page().currentBranchKeyValue(), first.key) << "the page is back on the opened branch";
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Cannot acquire private draft writer lease: ")))
+      << boxes[0].text.toStdString();
+  proxy.clearRules();
+  closeDraft();
+}
+
 // A lost undo reply: the window shows the reconnection, then the verified network, and edits again.
 TEST_F(MainWindowDraftTest, ALostUndoReplyIsShownAsReconnectingUntilTheStepIsVerified) {
   FaultProxy proxy(portOf(embeddedDatabase().target));
