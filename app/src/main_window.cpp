@@ -121,6 +121,8 @@ MainWindow::~MainWindow() {
   if (personalDraftSession != nullptr) {
     stopPersonalDraftEditing();
   }
+  // What the page reports while it goes down with the navigation must not reach the window.
+  disconnect(projectsWidget, nullptr, this, nullptr);
   const bool diagnostics = velto::map::MapRenderDiagnostics::enabled();
   if (diagnostics) {
     qInfo("VELTO map shutdown: workspace teardown starting");
