@@ -144,8 +144,11 @@ void BM_RefreshHistoryDock4000SavedActions(benchmark::State& state) {
   window.setMessageSeam(
       [](QMessageBox::Icon, const QString&, const QString& text) { bench::require(false, text); });
   window.startDraftNetworkEditing(draft.database.draftId, draft.database.networkId);
+  // The session holds the saved journal once it is ready; edit capture needs a map, which this
+  // window has none of.
   bench::runUntil([&] {
-    return window.networkModel()->logicalEditCaptureEnabled() && window.draftSession()->pendingCount() == 0;
+    return window.draftSession()->state() == app::PersonalDraftEditSession::Ready &&
+           window.draftSession()->pendingCount() == 0;
   });
   require(window.draftSession()->savedHistoryEvents().size() == 4000, QStringLiteral("saved actions"));
   for (auto _ : state) {
