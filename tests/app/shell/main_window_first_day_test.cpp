@@ -2,14 +2,28 @@
 // it, in a scratch home, driven by clicks and keys on the X server (xvfb-run). Screenshots of each
 // step are kept in a scratch folder whose path the test prints.
 
+#include "map_gl_test_support.h"
 #include "settings_test_support.h"
 #include "simulation_test_support.h"
 #include "test_paths.h"
 
+#include <velto/app/gui_configuration.h>
+#include <velto/app/gui_language.h>
 #include <velto/app/hydraulic_data.h>
+#include <velto/app/main_window.h>
+#include <velto/app/network_render_snapshot.h>
 #include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/simulation_manager.h>
+#include <velto/app/widgets/entity_details_dock.h>
+#include <velto/app/widgets/entity_details_widget.h>
+#include <velto/app/widgets/hydraulic_entity_table_widget.h>
+#include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/map/map_bgfx_2d_scene.h>
+#include <velto/map/map_bgfx_surface.h>
+#include <velto/map/map_model.h>
+#include <velto/map/tab_map_monitor_container.h>
+#include <velto/map/tab_map_workspace.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,19 +31,28 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +64,9 @@ VELTO_SETTINGS_TEST_ENVIRONMENT(true)
 
 namespace {
 
+using velto::app::HydraulicEntityTableWidget;
+using velto::app::JunctionsWidget;
+using velto::app::PipesWidget;
 using velto::app::ProjectServerProfile;
 using velto::app::ProjectsWidget;
 
@@ -337,6 +363,336 @@ TEST(FirstDay, APersonalDatabaseAProjectAndAnImportedNetworkOnTheProjectsPage) {
   EXPECT_EQ(open.first().at(3).toString(), QStringLiteral("main"));
   EXPECT_TRUE(open.first().at(4).toString().contains(QStringLiteral("My drafts")));
   EXPECT_FALSE(open.first().at(5).toBool());
+  QDir(scratch).removeRecursively();
+}
+
+// The window as `main` builds it: configuration, language and icon first, no parent.
+std::unique_ptr<MainWindow> buildAsTheProgramDoes() {
+  guiConfiguration();
+  GuiLanguage::instance().restore();
+  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/velto_light_128.png")));
+  auto window = std::make_unique<MainWindow>();
+  window->move(0, 0);
+  window->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  return window;
+}
+
+// Clicks the navigation entry whose tool tip, as the user sees it on hovering, is `title`.
+void openPage(MainWindow& window, const QString& title) {
+  MainNavigationBar* bar = nullptr;
+  for (QWidget* candidate : window.navigationPages()->findChildren<QWidget*>()) {
+    if (auto* found = dynamic_cast<MainNavigationBar*>(candidate))
+      bar = found;
+  }
+  ASSERT_NE(bar, nullptr);
+  for (int position = 0; position < bar->itemCount(); ++position) {
+    const QPoint at = bar->itemRect(position).center();
+    QHelpEvent hover(QEvent::ToolTip, at, bar->mapToGlobal(at));
+    QApplication::sendEvent(bar, &hover);
+    const bool wanted = QToolTip::text() == title;
+    QToolTip::hideText();
+    if (wanted) {
+      QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+      return;
+    }
+  }
+  FAIL() << "no navigation entry " << title.toStdString();
+}
+
+// Runs `act` on the widget named `name` as soon as it shows (a dialog run in a loop of its own).
+void whenShown(const QString& name, std::function<void(QWidget*)> act) {
+  auto* poll = new QTimer;
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, [poll, name, act = std::move(act)] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->isVisible() && top->objectName() == name) {
+        poll->stop();
+        poll->deleteLater();
+        act(top);
+        return;
+      }
+    }
+  });
+  poll->start();
+}
+
+// The message box titled `title` the window shows, once it is there.
+QMessageBox* messageBox(const QString& title) {
+  QMessageBox* box = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          auto* candidate = qobject_cast<QMessageBox*>(top);
+          if (candidate && candidate->isVisible() && candidate->windowTitle() == title)
+            box = candidate;
+        }
+        return box != nullptr;
+      },
+      10000))
+      << title.toStdString();
+  return box;
+}
+
+QPushButton* boxButton(QMessageBox* box, const QString& text) {
+  for (QAbstractButton* button : box->buttons()) {
+    if (button->text() == text)
+      return qobject_cast<QPushButton*>(button);
+  }
+  return nullptr;
+}
+
+bool near(QColor a, QColor b, int tolerance) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The cell of the table page's row for `id` under the column titled `column`.
+QString cellOf(const HydraulicEntityTableWidget& page, const QString& id, const QString& column) {
+  const QAbstractItemModel* model = page.tableView()->model();
+  int wanted = -1;
+  for (int c = 0; c < model->columnCount(); ++c) {
+    // Long titles wrap onto a second line, with the unit after them.
+    if (model->headerData(c, Qt::Horizontal).toString().simplified().startsWith(column))
+      wanted = c;
+  }
+  for (int row = 0; row < model->rowCount(); ++row) {
+    if (model->index(row, 0).data().toString() == id)
+      return wanted < 0 ? QStringLiteral("(no column %1)").arg(column)
+                        : model->index(row, wanted).data().toString();
+  }
+  return QStringLiteral("(no row %1)").arg(id);
+}
+
+// The first day on the window itself.
+struct WindowDay {
+  std::unique_ptr<MainWindow> window = buildAsTheProgramDoes();
+
+  velto::map::MapMonitorContainer* monitor() const { return window->monitorContainer(); }
+  velto::map::MapBgfxSurface* surface() const { return monitor()->surface(); }
+  velto::app::EntityInspectorDock* inspector() const { return window->inspectorPanel(); }
+
+  QPointF onScreen(const velto::model::CoordinateWGS84& c) const {
+    const velto::map::MapModel& model = *window->mapViewModel();
+    const QSize size = surface()->size();
+    const auto camera = velto::map::MapBgfx2d::cameraFor(
+        model.centerLon(), model.centerLat(), model.view2dContinuousZoom(), size.width(), size.height());
+    const auto p = velto::map::MapBgfx2d::worldFromWgs84(c.longitude_deg, c.latitude_deg);
+    return {(p.x - camera.centerX) * camera.worldSize + size.width() / 2.0,
+            (p.y - camera.centerY) * camera.worldSize + size.height() / 2.0};
+  }
+
+  // The map once it has settled, as the display shows it.
+  QImage mapShot(const QString& name) {
+    const velto::map::MapBgfxMapView& view = surface()->mapView();
+    EXPECT_TRUE(velto::map::test::waitFor([&] { return monitor()->rendererReady(); }));
+    EXPECT_TRUE(velto::map::test::waitFor([&] { return !monitor()->symbologyRefreshPending(); }));
+    const std::uint64_t ticks = view.frameCallbacks();
+    EXPECT_TRUE(velto::map::test::waitFor(
+        [&] { return view.frameCallbacks() >= ticks + 4 && !view.redrawRequested(); }));
+    const QImage image =
+        velto::map::test::captureWidgetFromDisplay(surface(), QStringLiteral("first_day_") + name);
+    image.save(artefactDirectory() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image;
+  }
+
+  // The network of the window's model is fitted into the map and drawn: every node on the map,
+  // most junctions and long pipes in other colours than the empty map's.
+  void expectFittedAndDrawn(const QImage& empty, const QString& name) {
+    const velto::app::NetworkRenderSnapshot& snapshot = window->networkModel()->networkRenderSnapshot();
+    ASSERT_FALSE(snapshot.nodes.empty());
+    const QImage drawn = mapShot(name);
+    ASSERT_FALSE(drawn.isNull());
+    const QRectF shown(QPointF(0, 0), QSizeF(surface()->size()));
+    int junctions = 0;
+    int changedJunctions = 0;
+    for (const velto::app::NetworkRenderNode& node : snapshot.nodes) {
+      const QPointF p = onScreen(node.coordinate);
+      ASSERT_TRUE(shown.contains(p)) << node.id.toStdString() << " at " << p.x() << "," << p.y();
+      if (node.kind == velto::app::InfrastructureEntity::Junction) {
+        ++junctions;
+        changedJunctions += near(empty.pixelColor(p.toPoint()), drawn.pixelColor(p.toPoint()), 12) ? 0 : 1;
+      }
+    }
+    EXPECT_GE(changedJunctions, junctions / 2 + 1) << "of " << junctions;
+    int pipes = 0;
+    int changedPipes = 0;
+    for (const velto::app::NetworkRenderLink& link : snapshot.links) {
+      if (link.kind != velto::app::InfrastructureEntity::Pipe || link.points.size() != 2)
+        continue;
+      const QPointF a = onScreen(link.points.front());
+      const QPointF b = onScreen(link.points.back());
+      if (QLineF(a, b).length() < 30.0)
+        continue;
+      const QPoint middle = ((a + b) / 2.0).toPoint();
+      ++pipes;
+      changedPipes += near(empty.pixelColor(middle), drawn.pixelColor(middle), 12) ? 0 : 1;
+    }
+    ASSERT_GE(pipes, 3);
+    EXPECT_GE(changedPipes, pipes / 2 + 1) << "of " << pipes;
+  }
+
+  // A junction with no other node within 15 pixels on the map, away from the map's edges.
+  const velto::app::NetworkRenderNode* lonelyJunction() const {
+    const velto::app::NetworkRenderSnapshot& snapshot = window->networkModel()->networkRenderSnapshot();
+    const QRectF inner = QRectF(QPointF(0, 0), QSizeF(surface()->size())).adjusted(60, 60, -60, -60);
+    for (const velto::app::NetworkRenderNode& node : snapshot.nodes) {
+      if (node.kind != velto::app::InfrastructureEntity::Junction ||
+          !inner.contains(onScreen(node.coordinate)))
+        continue;
+      const QPointF here = onScreen(node.coordinate);
+      const bool alone = std::none_of(snapshot.nodes.cbegin(), snapshot.nodes.cend(), [&](const auto& other) {
+        return &other != &node && QLineF(here, onScreen(other.coordinate)).length() < 15.0;
+      });
+      if (alone)
+        return &node;
+    }
+    return nullptr;
+  }
+
+  // A click where the user sees `point` of the map: the map's own window under the pointer
+  // takes it.
+  void clickMap(const QPoint& point) const {
+    QWindow* native = surface()->nativeInputWindow();
+    ASSERT_NE(native, nullptr);
+    const QPoint global = surface()->mapToGlobal(point);
+    QTest::mouseClick(native, Qt::LeftButton, {}, native->mapFromGlobal(global));
+  }
+
+  QString inspectedName() const {
+    velto::app::EntityInspectorWidget* shownInspector = inspector()->currentInspector();
+    auto* name = shownInspector ? shownInspector->findChild<QLineEdit*>(QStringLiteral("entityInspectorName"))
+                                : nullptr;
+    return name == nullptr ? QString() : name->text();
+  }
+};
+
+// A click on a junction of the monitor map shows it in the inspector, and its row on the
+// Junctions page holds the same; a click on a row of the Pipes page selects that pipe.
+void clickJunctionThenPipe(WindowDay& day) {
+  MainWindow& window = *day.window;
+  auto* modes = window.mapWorkspacePage()->findChild<QTabBar*>(QStringLiteral("mapModeTabs"));
+  ASSERT_NE(modes, nullptr);
+  QTest::mouseClick(modes, Qt::LeftButton, {}, modes->tabRect(0).center());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window.mapWorkspacePage()->isDistributionMonitorActive(); }, 5000));
+  const velto::app::NetworkRenderNode* junction = day.lonelyJunction();
+  ASSERT_NE(junction, nullptr);
+  const QString junctionId = junction->id;
+  day.clickMap(day.onScreen(junction->coordinate).toPoint());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return day.inspectedName() == junctionId; }, 5000))
+      << day.inspectedName().toStdString();
+  screenshot(&window, QStringLiteral("window-06-junction"));
+  const velto::app::EntityInspectorWidget* shownJunction = day.inspector()->currentInspector();
+  ASSERT_NE(shownJunction, nullptr);
+  auto* enabled = shownJunction->findChild<QCheckBox*>(QStringLiteral("entityInspectorEnabled"));
+  auto* latitude = shownJunction->findChild<QDoubleSpinBox*>(QStringLiteral("entityInspectorLatitude"));
+  auto* longitude = shownJunction->findChild<QDoubleSpinBox*>(QStringLiteral("entityInspectorLongitude"));
+  auto* elevationInput =
+      shownJunction->findChild<QComboBox*>(QStringLiteral("entityInspectorElevationInput"));
+  ASSERT_TRUE(enabled && latitude && longitude && elevationInput);
+  const bool shownEnabled = enabled->isChecked();
+  const double shownLatitude = latitude->value();
+  const double shownLongitude = longitude->value();
+  // The inspector names the direct choice after the elevation it holds; the table says "Direct Value".
+  const QString shownElevationInput =
+      elevationInput->currentIndex() == 0 ? QStringLiteral("Direct Value") : elevationInput->currentText();
+
+  openPage(window, QStringLiteral("Junctions"));
+  auto* junctions = qobject_cast<JunctionsWidget*>(window.navigationPages()->currentWidget());
+  ASSERT_NE(junctions, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return junctions->tableView()->model()->rowCount() > 0; }, 10000));
+  EXPECT_EQ(cellOf(*junctions, junctionId, QStringLiteral("ID")), junctionId);
+  EXPECT_EQ(cellOf(*junctions, junctionId, QStringLiteral("Enabled")),
+            shownEnabled ? QStringLiteral("Yes") : QStringLiteral("No"));
+  EXPECT_EQ(cellOf(*junctions, junctionId, QStringLiteral("Elevation Input")), shownElevationInput);
+  EXPECT_NEAR(QLocale().toDouble(cellOf(*junctions, junctionId, QStringLiteral("Latitude"))), shownLatitude,
+              1e-6);
+  EXPECT_NEAR(QLocale().toDouble(cellOf(*junctions, junctionId, QStringLiteral("Longitude"))), shownLongitude,
+              1e-6);
+
+  openPage(window, QStringLiteral("Pipes"));
+  auto* pipes = qobject_cast<PipesWidget*>(window.navigationPages()->currentWidget());
+  ASSERT_NE(pipes, nullptr);
+  QTableView* table = pipes->tableView();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() > 3; }, 10000));
+  const QModelIndex third = table->model()->index(2, 0);
+  const QString pipeId = third.data().toString();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(third).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return day.inspectedName() == pipeId; }, 5000))
+      << day.inspectedName().toStdString();
+  screenshot(&window, QStringLiteral("window-07-pipe"));
+}
+
+TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+      QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
+    GTEST_SKIP() << "needs an X display and ImageMagick's import";
+  }
+  VELTO_REQUIRE_GL();
+  const QString scratch = QString::fromStdString(velto::test::makeScratchDir("velto-first-day-db-").string());
+  WindowDay day;
+  MainWindow& window = *day.window;
+  auto* page = window.findChild<ProjectsWidget*>();
+  ASSERT_NE(page, nullptr) << "the window has no Projects page";
+  EXPECT_EQ(window.navigationPages()->currentWidget(), page);
+  screenshot(&window, QStringLiteral("window-01-start"));
+
+  // A look at the empty map first.
+  openPage(window, QStringLiteral("Maps"));
+  ASSERT_EQ(window.navigationPages()->currentWidget(), window.mapWorkspacePage());
+  const QImage empty = day.mapShot(QStringLiteral("window-02-empty-map"));
+  ASSERT_FALSE(empty.isNull());
+  openPage(window, QStringLiteral("Servers and projects"));
+  ASSERT_EQ(window.navigationPages()->currentWidget(), page);
+
+  ProjectsSteps steps{&window, page, scratch + QStringLiteral("/drafts")};
+  steps.createPersonalDatabase(QStringLiteral("My drafts"));
+  steps.createProject(QStringLiteral("Riverside"));
+  steps.importIntoHead(QStringLiteral("Riverside / main"),
+                       QString::fromStdString(velto::test::sharedNetwork("Net6.inp").string()));
+  screenshot(&window, QStringLiteral("window-03-imported"));
+
+  // Opening the HEAD: the window asks first; the branch then opens for editing on the map.
+  press(&window, "projectsNetworkOverviewOpen");
+  QMessageBox* confirm = messageBox(QStringLiteral("Open hydraulic network"));
+  ASSERT_NE(confirm, nullptr);
+  screenshot(confirm, QStringLiteral("window-04-confirm"));
+  click(boxButton(confirm, QStringLiteral("Open network")));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window.draftEditing() && !window.networkOpenInProgress(); }, 30000));
+  EXPECT_FALSE(window.draftBlocked());
+  EXPECT_EQ(window.navigationPages()->currentWidget(), window.mapWorkspacePage());
+  EXPECT_EQ(window.networkModel()->networkHydraulic().nodes_junctions.size(),
+            velto::test::sharedNetworkModel(QStringLiteral("Net6.inp")).nodes_junctions.size());
+  day.expectFittedAndDrawn(empty, QStringLiteral("window-05-net6"));
+
+  clickJunctionThenPipe(day);
+
+  // The same for a built-in example, once private editing is stopped.
+  press(&window, "personalDraftStopEditing");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.draftEditing(); }, 20000));
+  openPage(window, QStringLiteral("Servers and projects"));
+  whenShown(QStringLiteral("projectsExampleLibraryDialog"), [](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("exampleLibraryList"));
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem*> rows = list->findItems(QStringLiteral("NET3"), Qt::MatchStartsWith);
+    ASSERT_FALSE(rows.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows.first()).center());
+    click(dialog->findChild<QPushButton*>(QStringLiteral("exampleLibraryOpenButton")));
+  });
+  const qsizetype before = window.networkModel()->networkHydraulic().nodes_junctions.size();
+  press(&window, "projectsBrowseExamplesButton");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return window.networkModel()->networkHydraulic().nodes_junctions.size() != before; }, 20000));
+  EXPECT_EQ(window.networkModel()->networkHydraulic().nodes_junctions.size(), 92);
+  openPage(window, QStringLiteral("Maps"));
+  day.expectFittedAndDrawn(empty, QStringLiteral("window-08-example"));
+
+  // Closing the window ends the program's event loop with 0.
+  QTimer::singleShot(0, &window, [&] { window.close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
   QDir(scratch).removeRecursively();
 }
 
