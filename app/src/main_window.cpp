@@ -74,6 +74,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   createPages();
   simulationManager = new SimulationManager(hydraulicData, this);
   navigation = new MainNavigationWidget(this);
+  createProjectsPage();
   createMapWorkspace();
 
   setWindowTitle(tr("VELTO Controller [Standalone]"));
@@ -104,6 +105,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
   addNavigationPages();
   connectSettingsRequests();
+  connectProjectsPage();
   connectMapWorkspace();
   updateActiveMapPanels();
   connectFooter();
@@ -119,6 +121,8 @@ MainWindow::~MainWindow() {
   if (personalDraftSession != nullptr) {
     stopPersonalDraftEditing();
   }
+  // What the page reports while it goes down with the navigation must not reach the window.
+  disconnect(projectsWidget, nullptr, this, nullptr);
   const bool diagnostics = velto::map::MapRenderDiagnostics::enabled();
   if (diagnostics) {
     qInfo("VELTO map shutdown: workspace teardown starting");

@@ -10,6 +10,7 @@
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/main_window.h>
 #include <velto/app/navigation_pages.h>
+#include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/settings_widget.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
@@ -147,6 +148,8 @@ TEST_F(MainWindowAssemblyTest, TheNavigationHoldsItsPagesInOrderWithTitlesAndIco
   };
   MainWindow* w = window.get();
   const std::vector<Entry> table = {
+      {"Servers and projects", ":/icon/projects.png",
+       [w](QWidget* page) { return page == w->projectsPage(); }},
       {"Dashboard", ":/icon/dashboard_global.png", ofClass("QWidget")},
       {"Maps", ":/icon/map.png", [w](QWidget* page) { return page == w->mapWorkspacePage(); }},
       {"Energy", ":/icon/energy.png", ofClass("velto::app::EnergyWidget")},
@@ -162,9 +165,9 @@ TEST_F(MainWindowAssemblyTest, TheNavigationHoldsItsPagesInOrderWithTitlesAndIco
       {"Logs", ":/icon/log.png", ofClass("velto::app::LogsWidget")},
       {"Settings", ":/icon/settings.png", [w](QWidget* page) { return page == w->settingsPage(); }},
   };
-  // The Projects page, where the window has one, is the first entry and the page shown first.
+  // The Projects page is the first entry and the page shown first.
   const int first = pages()->count() - int(table.size());
-  ASSERT_GE(first, 0);
+  ASSERT_EQ(first, 0);
   ASSERT_EQ(bar()->itemCount(), pages()->count());
   EXPECT_EQ(pages()->currentIndex(), 0);
 
@@ -184,12 +187,12 @@ TEST_F(MainWindowAssemblyTest, TheNavigationHoldsItsPagesInOrderWithTitlesAndIco
   // Alarms, Logs and Settings stack up from the bar's bottom edge, the others down from its top.
   const int slot = bar()->slotHeight();
   for (int position = 0; position < bar()->itemCount(); ++position) {
-    const bool bottom = position >= first + 11;
+    const bool bottom = position >= 12;
     const int top = bottom ? bar()->height() - (bar()->itemCount() - position) * slot : position * slot;
     EXPECT_EQ(bar()->itemRect(position).top(), top) << position;
   }
-  EXPECT_EQ(window->mapIndex(), first + 1);
-  EXPECT_EQ(window->settingsIndex(), first + 13);
+  EXPECT_EQ(window->mapIndex(), 2);
+  EXPECT_EQ(window->settingsIndex(), 14);
 }
 
 TEST_F(MainWindowAssemblyTest, EachTablePageListsItsKindOnlyAndTheReservedPagesAreEmpty) {
