@@ -14,7 +14,7 @@
 #include <velto/app/network_render_snapshot.h>
 #include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
-#include <velto/app/simulation_manager.h>
+#include <velto/app/top_control_bar.h>
 #include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/entity_details_widget.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
@@ -29,20 +29,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMainWindow>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
@@ -56,9 +54,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <iostream>
+#include <memory>
 
 VELTO_SETTINGS_TEST_ENVIRONMENT(true)
 
@@ -194,13 +194,6 @@ void chooseFile(const QString& path) {
       QStringList{QStringLiteral("/")} + QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
   for (const QString& step : steps) {
     const QModelIndex entry = listedEntry(view, step);
-    if (!entry.isValid()) {
-      for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
-        std::cout << " [" << view->model()->index(row, 0, view->rootIndex()).data().toString().toStdString()
-                  << "]";
-      std::cout << " root " << view->rootIndex().data().toString().toStdString() << " dir "
-                << dialog->directory().path().toStdString() << "\n";
-    }
     ASSERT_TRUE(entry.isValid()) << step.toStdString();
     view->scrollTo(entry);
     const QPoint at = view->visualRect(entry).center();
@@ -244,7 +237,7 @@ int personalProfiles(const ProjectsWidget& page) {
   return count;
 }
 
-// The Projects page's part of the first day, on whatever window holds the page.
+// The Projects page's part of the first day.
 struct ProjectsSteps {
   QWidget* window;
   ProjectsWidget* page;
@@ -319,52 +312,6 @@ struct ProjectsSteps {
     }
   }
 };
-
-// The window's share of the Projects page, for the page on its own: the head import goes through
-// a simulation manager of its own, as the main window's does.
-struct PageWindow {
-  QMainWindow window;
-  ProjectsWidget* page = new ProjectsWidget(&window);
-  SimulationManager simulation{new velto::app::HydraulicData(&window), &window};
-
-  PageWindow() {
-    window.setCentralWidget(page);
-    window.resize(1280, 900);
-    QObject::connect(page, &ProjectsWidget::selectedHeadImportFileRequested, &simulation,
-                     &SimulationManager::importNetworkProjectForHead);
-    QObject::connect(&simulation, &SimulationManager::signalPrivateHeadNetworkImported, page,
-                     &ProjectsWidget::importNetworkIntoSelectedHead);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-  }
-};
-
-TEST(FirstDay, APersonalDatabaseAProjectAndAnImportedNetworkOnTheProjectsPage) {
-  VELTO_REQUIRE_SHARED_NETWORKS();
-  const QString scratch = QString::fromStdString(velto::test::makeScratchDir("velto-first-day-db-").string());
-  PageWindow w;
-  // A fresh home: only the built-in local database, which the page made personal itself.
-  ASSERT_EQ(w.page->serverProfiles().size(), 1);
-  ProjectsSteps steps{&w.window, w.page, scratch + QStringLiteral("/drafts")};
-  screenshot(&w.window, QStringLiteral("page-01-start"));
-
-  steps.createPersonalDatabase(QStringLiteral("My drafts"));
-  EXPECT_FALSE(w.page->serverProfiles().first().personal);  // the built-in one gave up the role
-  steps.createProject(QStringLiteral("Riverside"));
-  screenshot(&w.window, QStringLiteral("page-02-project"));
-  steps.importIntoHead(QStringLiteral("Riverside / main"),
-                       QString::fromStdString(velto::test::sharedNetwork("Net6.inp").string()));
-  screenshot(&w.window, QStringLiteral("page-03-imported"));
-
-  // Opening the filled HEAD asks the window, naming the personal database.
-  QSignalSpy open(w.page, &ProjectsWidget::networkOpenRequested);
-  press(&w.window, "projectsNetworkOverviewOpen");
-  ASSERT_EQ(open.count(), 1);
-  EXPECT_EQ(open.first().at(3).toString(), QStringLiteral("main"));
-  EXPECT_TRUE(open.first().at(4).toString().contains(QStringLiteral("My drafts")));
-  EXPECT_FALSE(open.first().at(5).toBool());
-  QDir(scratch).removeRecursively();
-}
 
 // The window as `main` builds it: configuration, language and icon first, no parent.
 std::unique_ptr<MainWindow> buildAsTheProgramDoes() {
@@ -634,9 +581,15 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
   const QString scratch = QString::fromStdString(velto::test::makeScratchDir("velto-first-day-db-").string());
   WindowDay day;
   MainWindow& window = *day.window;
-  auto* page = window.findChild<ProjectsWidget*>();
+  ProjectsWidget* page = window.projectsPage();
   ASSERT_NE(page, nullptr) << "the window has no Projects page";
   EXPECT_EQ(window.navigationPages()->currentWidget(), page);
+  // A fresh home holds no database: the page makes the built-in local one and gives it the
+  // personal role until the user picks another.
+  ASSERT_EQ(page->serverProfiles().size(), 1);
+  EXPECT_TRUE(page->serverProfiles().first().personal);
+  auto* status = window.toolBar()->findChild<QLabel*>(QStringLiteral("toolbarWorkingCopyStatus"));
+  ASSERT_NE(status, nullptr);
   screenshot(&window, QStringLiteral("window-01-start"));
 
   // A look at the empty map first.
@@ -649,6 +602,7 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
 
   ProjectsSteps steps{&window, page, scratch + QStringLiteral("/drafts")};
   steps.createPersonalDatabase(QStringLiteral("My drafts"));
+  EXPECT_FALSE(page->serverProfiles().first().personal);
   steps.createProject(QStringLiteral("Riverside"));
   steps.importIntoHead(QStringLiteral("Riverside / main"),
                        QString::fromStdString(velto::test::sharedNetwork("Net6.inp").string()));
@@ -664,8 +618,13 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
       QTest::qWaitFor([&] { return window.draftEditing() && !window.networkOpenInProgress(); }, 30000));
   EXPECT_FALSE(window.draftBlocked());
   EXPECT_EQ(window.navigationPages()->currentWidget(), window.mapWorkspacePage());
+  EXPECT_TRUE(window.mapWorkspacePage()->isDistributionEditorActive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QStringLiteral("Autosaved"); }, 10000))
+      << status->text().toStdString();
   EXPECT_EQ(window.networkModel()->networkHydraulic().nodes_junctions.size(),
             velto::test::sharedNetworkModel(QStringLiteral("Net6.inp")).nodes_junctions.size());
+  // An opened draft keeps the map where it was: the tool bar's button shows the network.
+  press<QToolButton>(&window, "toolbarShowNetworkOnMap");
   day.expectFittedAndDrawn(empty, QStringLiteral("window-05-net6"));
 
   clickJunctionThenPipe(day);
@@ -687,6 +646,7 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return window.networkModel()->networkHydraulic().nodes_junctions.size() != before; }, 20000));
   EXPECT_EQ(window.networkModel()->networkHydraulic().nodes_junctions.size(), 92);
+  EXPECT_EQ(status->text(), QStringLiteral("Imported · Not saved"));
   openPage(window, QStringLiteral("Maps"));
   day.expectFittedAndDrawn(empty, QStringLiteral("window-08-example"));
 
