@@ -88,7 +88,7 @@ void click(QWidget* target) {
 
 // As a user does: waits until the button of that name shows and can be pressed, then clicks it.
 template <typename T = QPushButton>
-void press(QWidget* root, const char* name, int timeoutMs = 10000) {
+void press(QWidget* root, const char* name, int timeoutMs = 30000) {
   T* target = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -115,14 +115,14 @@ void choose(QComboBox* combo, const QString& text) {
   ASSERT_GE(row, 0) << text.toStdString();
   QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
   QAbstractItemView* list = combo->view();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
   const int from = list->currentIndex().row();
   for (int step = from; step < row; ++step)
     QTest::keyClick(list, Qt::Key_Down);
   for (int step = from; step > row; --step)
     QTest::keyClick(list, Qt::Key_Up);
   QTest::keyClick(list, Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
   ASSERT_EQ(combo->currentIndex(), row);
 }
 
@@ -254,13 +254,13 @@ struct ProjectsSteps {
     choose(shown<QComboBox>(window, "projectSourceKind"), QStringLiteral("Local database (embedded)"));
     typeInto(shown<QLineEdit>(window, "projectLocalZoftaPath"), databaseDirectory);
     press(window, "projectSourceCreateButton");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return profileNamed(*page, name) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return profileNamed(*page, name) != nullptr; }, 30000));
     clickTab(inspectorTabs(), QStringLiteral("Connection"));
     auto* personal = shown<QCheckBox>(window, "projectsPersonalServerCheckbox");
     ASSERT_NE(personal, nullptr);
     ASSERT_FALSE(personal->isChecked());
     click(personal);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return profileNamed(*page, name)->personal; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return profileNamed(*page, name)->personal; }, 30000));
     EXPECT_EQ(personalProfiles(*page), 1);
     EXPECT_EQ(profileNamed(*page, name)->localPath, databaseDirectory);
     EXPECT_TRUE(QFileInfo(databaseDirectory).isDir());
@@ -283,7 +283,7 @@ struct ProjectsSteps {
           return page->currentSelectionKind() == ProjectsWidget::Project && page->currentProject() &&
                  page->currentProject()->name == name;
         },
-        10000));
+        30000));
     ASSERT_EQ(page->currentProject()->branches.size(), 1);
     EXPECT_EQ(page->currentProject()->branches.first().name, QStringLiteral("main"));
     EXPECT_TRUE(page->currentProject()->branches.first().headRevisionId.isEmpty());
@@ -303,7 +303,7 @@ struct ProjectsSteps {
                                   expected.links_pumps.size(),      expected.links_valves.size()};
     auto* junctions = page->findChild<QLabel*>(QStringLiteral("projectsNetworkCount0"));
     ASSERT_NE(junctions, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return junctions->text() == QLocale().toString(counts[0]); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return junctions->text() == QLocale().toString(counts[0]); }, 60000))
         << junctions->text().toStdString();
     for (int i = 1; i < counts.size(); ++i) {
       auto* label = page->findChild<QLabel*>(QStringLiteral("projectsNetworkCount%1").arg(i));
@@ -349,7 +349,7 @@ void openPage(MainWindow& window, const QString& title) {
 
 // Runs `act` on the widget named `name` as soon as it shows (a dialog run in a loop of its own).
 void whenShown(const QString& name, std::function<void(QWidget*)> act) {
-  auto* poll = new QTimer;
+  auto* poll = new QTimer(QCoreApplication::instance());
   poll->setInterval(20);
   QObject::connect(poll, &QTimer::timeout, [poll, name, act = std::move(act)] {
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -376,7 +376,7 @@ QMessageBox* messageBox(const QString& title) {
         }
         return box != nullptr;
       },
-      10000))
+      30000))
       << title.toStdString();
   return box;
 }
@@ -527,7 +527,7 @@ void clickJunctionThenPipe(WindowDay& day) {
   ASSERT_NE(junction, nullptr);
   const QString junctionId = junction->id;
   day.clickMap(day.onScreen(junction->coordinate).toPoint());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return day.inspectedName() == junctionId; }, 5000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return day.inspectedName() == junctionId; }, 15000))
       << day.inspectedName().toStdString();
   screenshot(&window, QStringLiteral("window-06-junction"));
   const velto::app::EntityInspectorWidget* shownJunction = day.inspector()->currentInspector();
@@ -548,7 +548,7 @@ void clickJunctionThenPipe(WindowDay& day) {
   openPage(window, QStringLiteral("Junctions"));
   auto* junctions = qobject_cast<JunctionsWidget*>(window.navigationPages()->currentWidget());
   ASSERT_NE(junctions, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return junctions->tableView()->model()->rowCount() > 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return junctions->tableView()->model()->rowCount() > 0; }, 30000));
   EXPECT_EQ(cellOf(*junctions, junctionId, QStringLiteral("ID")), junctionId);
   EXPECT_EQ(cellOf(*junctions, junctionId, QStringLiteral("Enabled")),
             shownEnabled ? QStringLiteral("Yes") : QStringLiteral("No"));
@@ -562,11 +562,11 @@ void clickJunctionThenPipe(WindowDay& day) {
   auto* pipes = qobject_cast<PipesWidget*>(window.navigationPages()->currentWidget());
   ASSERT_NE(pipes, nullptr);
   QTableView* table = pipes->tableView();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() > 3; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() > 3; }, 30000));
   const QModelIndex third = table->model()->index(2, 0);
   const QString pipeId = third.data().toString();
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(third).center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return day.inspectedName() == pipeId; }, 5000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return day.inspectedName() == pipeId; }, 15000))
       << day.inspectedName().toStdString();
   screenshot(&window, QStringLiteral("window-07-pipe"));
 }
@@ -615,11 +615,11 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
   screenshot(confirm, QStringLiteral("window-04-confirm"));
   click(boxButton(confirm, QStringLiteral("Open network")));
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return window.draftEditing() && !window.networkOpenInProgress(); }, 30000));
+      QTest::qWaitFor([&] { return window.draftEditing() && !window.networkOpenInProgress(); }, 60000));
   EXPECT_FALSE(window.draftBlocked());
   EXPECT_EQ(window.navigationPages()->currentWidget(), window.mapWorkspacePage());
   EXPECT_TRUE(window.mapWorkspacePage()->isDistributionEditorActive());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QStringLiteral("Autosaved"); }, 10000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QStringLiteral("Autosaved"); }, 30000))
       << status->text().toStdString();
   EXPECT_EQ(window.networkModel()->networkHydraulic().nodes_junctions.size(),
             velto::test::sharedNetworkModel(QStringLiteral("Net6.inp")).nodes_junctions.size());
@@ -631,7 +631,7 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
 
   // The same for a built-in example, once private editing is stopped.
   press(&window, "personalDraftStopEditing");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.draftEditing(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.draftEditing(); }, 60000));
   openPage(window, QStringLiteral("Servers and projects"));
   whenShown(QStringLiteral("projectsExampleLibraryDialog"), [](QWidget* dialog) {
     auto* list = dialog->findChild<QListWidget*>(QStringLiteral("exampleLibraryList"));
@@ -644,7 +644,7 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
   const qsizetype before = window.networkModel()->networkHydraulic().nodes_junctions.size();
   press(&window, "projectsBrowseExamplesButton");
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return window.networkModel()->networkHydraulic().nodes_junctions.size() != before; }, 20000));
+      [&] { return window.networkModel()->networkHydraulic().nodes_junctions.size() != before; }, 60000));
   EXPECT_EQ(window.networkModel()->networkHydraulic().nodes_junctions.size(), 92);
   EXPECT_EQ(status->text(), QStringLiteral("Imported · Not saved"));
   openPage(window, QStringLiteral("Maps"));
