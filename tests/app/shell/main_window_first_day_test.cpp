@@ -537,10 +537,13 @@ void clickJunctionThenPipe(WindowDay& day) {
   auto* longitude = shownJunction->findChild<QDoubleSpinBox*>(QStringLiteral("entityInspectorLongitude"));
   auto* elevationInput =
       shownJunction->findChild<QComboBox*>(QStringLiteral("entityInspectorElevationInput"));
-  ASSERT_TRUE(enabled && latitude && longitude && elevationInput);
+  auto* elevation =
+      shownJunction->findChild<QDoubleSpinBox*>(QStringLiteral("entityInspectorElevationTotal"));
+  ASSERT_TRUE(enabled && latitude && longitude && elevationInput && elevation);
   const bool shownEnabled = enabled->isChecked();
   const double shownLatitude = latitude->value();
   const double shownLongitude = longitude->value();
+  const double shownElevation = elevation->value();
   // The inspector names the direct choice after the elevation it holds; the table says "Direct Value".
   const QString shownElevationInput =
       elevationInput->currentIndex() == 0 ? QStringLiteral("Direct Value") : elevationInput->currentText();
@@ -555,6 +558,10 @@ void clickJunctionThenPipe(WindowDay& day) {
   EXPECT_EQ(cellOf(*junctions, junctionId, QStringLiteral("Elevation Input")), shownElevationInput);
   EXPECT_NEAR(QLocale().toDouble(cellOf(*junctions, junctionId, QStringLiteral("Latitude"))), shownLatitude,
               1e-6);
+  // The table writes the unit after the value: "7.62 m".
+  EXPECT_NEAR(QLocale().toDouble(
+                  cellOf(*junctions, junctionId, QStringLiteral("Elevation Resolved")).section(' ', 0, 0)),
+              shownElevation, 0.005);
   EXPECT_NEAR(QLocale().toDouble(cellOf(*junctions, junctionId, QStringLiteral("Longitude"))), shownLongitude,
               1e-6);
 
@@ -613,6 +620,8 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
   QMessageBox* confirm = messageBox(QStringLiteral("Open hydraulic network"));
   ASSERT_NE(confirm, nullptr);
   screenshot(confirm, QStringLiteral("window-04-confirm"));
+  EXPECT_TRUE(confirm->text().contains(QStringLiteral("\nBranch: main\n"))) << confirm->text().toStdString();
+  EXPECT_TRUE(confirm->text().contains(QStringLiteral("My drafts"))) << confirm->text().toStdString();
   click(boxButton(confirm, QStringLiteral("Open network")));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return window.draftEditing() && !window.networkOpenInProgress(); }, 60000));
