@@ -121,6 +121,7 @@ MainWindow::~MainWindow() {
   if (personalDraftSession != nullptr) {
     stopPersonalDraftEditing();
   }
+  detachProjectsPage();
   const bool diagnostics = velto::map::MapRenderDiagnostics::enabled();
   if (diagnostics) {
     qInfo("VELTO map shutdown: workspace teardown starting");

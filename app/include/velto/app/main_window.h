@@ -207,6 +207,7 @@ private:
   void leaveWindowFullScreen();
   void createProjectsPage();
   void connectProjectsPage();
+  void detachProjectsPage();
   void finishOpenConfirmation(bool confirmed, const QString& projectId, const QString& branchId,
                               const QString& projectName, const QString& branchName);
   void connectPersonalDraftEditing();
