@@ -54,9 +54,3 @@ void MainWindow::connectProjectsPage() {
   page->selectProjectByName(QString::fromLatin1(kSampleProject));
   navigation->setCurrentIndex(0);
 }
-
-void MainWindow::detachProjectsPage() {
-  // What the page reports while it goes down with the navigation must not reach the window, which
-  // is no longer whole by then.
-  disconnect(projectsWidget, nullptr, this, nullptr);
-}

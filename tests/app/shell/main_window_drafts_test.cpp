@@ -17,6 +17,7 @@
 #include <velto/units/unit_profile_manager.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -33,6 +34,15 @@
 #include "fault_proxy.h"
 #include "main_window_page_fixture.h"
 #include "working_copy_test_support.h"
+
+// The map's renderer is not wanted here: on a display the offscreen platform would make a GL
+// context through GLX for the window's map page.
+namespace {
+const bool kDraftTestDisplayForgotten = [] {
+  qunsetenv("DISPLAY");
+  return true;
+}();
+}  // namespace
 
 namespace velto::app::test {
 namespace {
@@ -615,6 +625,41 @@ TEST_F(MainWindowDraftTest, LoadsSetTheSpecificGravityAndImportsTheAnalysesAndSt
       (QList<WaterQualityAnalysisType>{WaterQualityAnalysisType(1), WaterQualityAnalysisType(2)}));
   EXPECT_EQ(status(), QStringLiteral("Imported · Not saved"));
   EXPECT_TRUE(importWith({WaterQualityAnalysisType::None}).isEmpty());
+}
+
+// A headloss formula chosen in the tool bar reaches the model (and the draft) only while the
+// bound draft takes edits; refused, the tool bar goes back to the model's formula after the event.
+TEST_F(MainWindowDraftTest, AHeadlossChoiceIsTakenOnlyWhileTheBoundDraftTakesEdits) {
+  auto* selector = window->toolBar()->findChild<QComboBox*>(QStringLiteral("toolbarHeadlossFormula"));
+  ASSERT_NE(selector, nullptr);
+  const auto formula = [&] { return model().networkHydraulic().options_hydraulic.headloss_formula; };
+  const int darcy = selector->findData(2);
+  const int manning = selector->findData(4);
+  ASSERT_GE(darcy, 0);
+  ASSERT_GE(manning, 0);
+
+  openNewDraft();
+  ASSERT_FALSE(window->draftBlocked()) << boxes.value(0).text.toStdString();
+  selector->setCurrentIndex(darcy);
+  EXPECT_EQ(formula(), model::HydraulicHeadlossFormula::DarcyWeisbach);
+  waitUntil([&] { return session().pendingCount() == 0 && session().savedHistoryEvents().size() == 1; });
+  EXPECT_FALSE(window->draftBlocked()) << boxes.value(0).text.toStdString();
+  EXPECT_EQ(savedNetwork().options_hydraulic.headloss_formula,
+            model::HydraulicHeadlossFormula::DarcyWeisbach);
+
+  window->blockPersonalDraftEditing(QStringLiteral("held for the test"));
+  ASSERT_TRUE(window->draftBlocked());
+  const QByteArray before = Codec::encode(model().networkHydraulic());
+  selector->setCurrentIndex(manning);
+  EXPECT_EQ(Codec::encode(model().networkHydraulic()), before) << "the model is left alone";
+  EXPECT_EQ(window->statusBar()->currentMessage(),
+            QStringLiteral("The private draft is not ready for editing."));
+  EXPECT_EQ(selector->currentIndex(), manning) << "put back only after the current event";
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(selector->currentIndex(), darcy);
+  EXPECT_EQ(Codec::encode(model().networkHydraulic()), before);
 }
 
 }  // namespace

@@ -207,7 +207,6 @@ private:
   void leaveWindowFullScreen();
   void createProjectsPage();
   void connectProjectsPage();
-  void detachProjectsPage();
   void finishOpenConfirmation(bool confirmed, const QString& projectId, const QString& branchId,
                               const QString& projectName, const QString& branchName);
   void connectPersonalDraftEditing();
