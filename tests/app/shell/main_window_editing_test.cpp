@@ -1,0 +1,414 @@
+// The real window on the X server (xcb under Xvfb, Mesa) bound to a private draft of the embedded
+// database, driven by QTest input: a junction placed and moved on the editor's map and an elevation
+// typed in the inspector each become one saved action of the draft, which equals the model byte for
+// byte; the History dock's Undo and Redo move draft, model, map and inspector back and forth. And a
+// run from the tool bar colouring the monitor's map, which the time selector steps.
+
+#include "map_gl_test_support.h"
+#include "settings_test_support.h"
+#include "simulation_test_support.h"
+#include "working_copy_test_support.h"
+
+#include <velto/app/editing/hydraulic_history_delta.h>
+#include <velto/app/editing/personal_draft_edit_session.h>
+#include <velto/app/history_dock.h>
+#include <velto/app/hydraulic_data.h>
+#include <velto/app/main_window.h>
+#include <velto/app/simulation_manager.h>
+#include <velto/app/top_control_bar.h>
+#include <velto/app/widgets/entity_details_dock.h>
+#include <velto/app/widgets/entity_details_widget.h>
+#include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/app/widgets/unit_numeric_spin_box.h>
+#include <velto/map/map_bgfx_surface.h>
+#include <velto/map/map_canvas_entities.h>
+#include <velto/map/map_canvas_widget.h>
+#include <velto/map/map_editor_menu_widget.h>
+#include <velto/map/map_mode_tool_panel.h>
+#include <velto/map/map_model.h>
+#include <velto/map/map_monitor_menu_widget.h>
+#include <velto/map/map_widget.h>
+#include <velto/map/tab_map_editor_container.h>
+#include <velto/map/tab_map_monitor_container.h>
+#include <velto/map/tab_map_workspace.h>
+#include <velto/model/model_codec.h>
+#include <velto/model/model_edit_transaction.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+VELTO_SETTINGS_TEST_ENVIRONMENT(true)
+
+namespace velto::app::test {
+namespace {
+
+using Codec = model::ModelCodec<model::NetworkHydraulic>;
+using map::test::waitFor;
+
+bool isBackground(const QColor& c) {
+  return std::abs(c.red() - 22) <= 2 && std::abs(c.green() - 50) <= 2 && std::abs(c.blue() - 74) <= 2;
+}
+
+// Whether anything but the map's background is drawn in the box around a point.
+bool drawnNear(const QImage& image, QPoint point, int half = 5) {
+  for (int y = point.y() - half; y <= point.y() + half; ++y) {
+    for (int x = point.x() - half; x <= point.x() + half; ++x) {
+      if (image.rect().contains(x, y) && !isBackground(image.pixelColor(x, y))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+QStringList operationNames(const QList<QByteArray>& frames) {
+  QStringList names;
+  for (const QByteArray& frame : frames) {
+    const auto transaction = model::ModelEditTransactionCodec::decode(frame);
+    names << (transaction ? transaction->operation : QStringLiteral("<undecodable>"));
+  }
+  return names;
+}
+
+// The window as the user sees it, with its map's renderer started.
+class MainWindowOnScreenTest : public ::testing::Test {
+public:
+  void SetUp() override {
+    VELTO_REQUIRE_GL();
+    QCoreApplication::processEvents();
+    window = std::make_unique<MainWindow>();
+    if (window->mapWorkspacePage() == nullptr) {
+      window->placeMapWorkspace(new map::MapModel);
+    }
+    window->setMessageSeam([this](QMessageBox::Icon, const QString& title, const QString& text) {
+      boxes.append(title + QStringLiteral(": ") + text);
+    });
+    window->resize(1500, 1000);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+
+  HydraulicData& model() const { return *window->networkModel(); }
+  map::MapMonitorContainer* monitor() const { return window->monitorContainer(); }
+  map::MapEditorContainer* editor() const { return window->editorContainer(); }
+  map::MapBgfxSurface* surface() const { return monitor()->surface(); }
+  map::MapModel* mapModel() const { return monitor()->mapWidget()->model(); }
+  QWindow* mapWindow() const { return surface()->nativeInputWindow(); }
+  QString status() const {
+    return window->toolBar()->findChild<QLabel*>(QStringLiteral("toolbarWorkingCopyStatus"))->text();
+  }
+
+  // A click on the navigation bar's entry of the map page.
+  void showMapPage() {
+    MainNavigationWidget* pages = window->navigationPages();
+    auto* bar = pages->findChild<MainNavigationBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (int position = 0; position < bar->itemCount(); ++position) {
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(position).center());
+      if (pages->currentWidget() == window->mapWorkspacePage()) {
+        break;
+      }
+    }
+    ASSERT_EQ(pages->currentWidget(), window->mapWorkspacePage());
+    ASSERT_TRUE(waitFor([&] { return monitor()->rendererReady(); })) << "the renderer did not start";
+  }
+
+  QPoint screenOf(const model::CoordinateWGS84& c) const {
+    return mapModel()->screenFromWgs84(c, surface()->size()).toPoint();
+  }
+  model::CoordinateWGS84 coordinateAt(QPoint point) const {
+    return mapModel()->wgs84FromScreen(point, surface()->size());
+  }
+  QPoint screenOfJunction(const QUuid& uuid) const {
+    return screenOf(model().nodeCommonData(InfrastructureEntity::Junction, uuid)->coordinate);
+  }
+
+  void move(QPoint point) {
+    QTest::mouseMove(mapWindow(), point);
+    QCoreApplication::processEvents();
+  }
+  void click(Qt::MouseButton button, QPoint point) {
+    move(point);
+    QTest::mouseClick(mapWindow(), button, {}, point);
+    QCoreApplication::processEvents();
+  }
+  // A right click with the pointer there, then the named entry of the canvas' menu.
+  void chooseFromContextMenu(QPoint point, const QString& entry, QPoint* pointer) {
+    QCursor::setPos(mapWindow()->mapToGlobal(point));
+    click(Qt::RightButton, point);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] { return (menu = editor()->canvas()->findChild<QMenu*>()) != nullptr && menu->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == entry) {
+        chosen = action;
+      }
+    }
+    ASSERT_NE(chosen, nullptr) << entry.toStdString();
+    const QPoint at = menu->actionGeometry(chosen).center();
+    QTest::mouseMove(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitFor([&] { return editor()->canvas()->findChild<QMenu*>() == nullptr; }));
+    *pointer = mapWindow()->mapFromGlobal(QCursor::pos());
+    for (int i = 0; i < 10; ++i) {
+      QTest::qWait(10);
+    }
+  }
+  QRadioButton* tool(const QString& label) const {
+    for (QRadioButton* button : editor()->editorTools()->findChildren<QRadioButton*>()) {
+      if (button->text().endsWith(label)) {
+        return button;
+      }
+    }
+    return nullptr;
+  }
+  void chooseTool(const QString& label) {
+    QRadioButton* button = tool(label);
+    ASSERT_NE(button, nullptr) << label.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    // A press on the map's window gives it the keyboard, as the user's next click would.
+    surface()->focusNavigationInput(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == mapWindow(); }));
+  }
+  // Escape is also the Select tool's key, whose button clicks itself a moment later.
+  void escapeToSelect() {
+    QTest::keyClick(mapWindow(), Qt::Key_Escape);
+    QRadioButton* select = tool(QStringLiteral("Select"));
+    ASSERT_NE(select, nullptr);
+    EXPECT_TRUE(waitFor([&] { return select->isChecked(); }));
+  }
+
+  // The frame drawn once the map has settled, kept under VELTO_TEST_ARTIFACTS when that is set.
+  QImage shot(const char* step) {
+    map::MapBgfxMapView& view = surface()->mapView();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(waitFor([&] { return !monitor()->symbologyRefreshPending(); })) << step;
+    // Two frames of the same state: the back buffer read after a swap holds the one before.
+    for (int i = 0; i < 2; ++i) {
+      const std::uint64_t presented = view.framesPresented();
+      surface()->requestRedraw();
+      EXPECT_TRUE(waitFor([&] { return view.framesPresented() > presented && !view.redrawRequested(); }))
+          << step;
+    }
+    const QImage image = map::bgfx::readPixels({});
+    const QString folder = qEnvironmentVariable("VELTO_TEST_ARTIFACTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+      image.save(QDir(folder).filePath(QStringLiteral("main_window_%1.png").arg(QLatin1String(step))));
+    }
+    return image;
+  }
+
+  std::unique_ptr<MainWindow> window;
+  QStringList boxes;
+};
+
+// The window bound to a new draft of the embedded database's branch, its History position verified.
+class MainWindowEditingTest : public MainWindowOnScreenTest {
+public:
+  void SetUp() override {
+    MainWindowOnScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) {
+      return;
+    }
+    target = embeddedDatabase().target;
+    queueRoot = queueDir.path();
+    MainWindow::ProjectsPageLink page;
+    page.historyContext = [](const QString&, const QString&) {
+      HistoryDockContext context;
+      context.projectLabel = QStringLiteral("Town");
+      context.branchLabel = QStringLiteral("work");
+      return context;
+    };
+    page.prepareNetworkOpen = [](const QString&, const QString&) {};
+    page.selectProjectByName = [](const QString&) {};
+    page.selectBranchByName = [](const QString&) {};
+    window->attachProjectsPage(page);
+    window->setPersonalDraftServices({[this] { return target; }, [this] { return queueRoot; }});
+
+    draft = leasedDraft(client);
+    window->adoptPendingOpen(embeddedDatabase().projectId, embeddedDatabase().branchId,
+                             QStringLiteral("Town"), QStringLiteral("work"));
+    window->startDraftNetworkEditing(draft.id, draft.network.uuid.toString(QUuid::WithoutBraces));
+    waitUntil([&] { return model().logicalEditCaptureEnabled() || window->draftBlocked(); });
+    ASSERT_FALSE(window->draftBlocked()) << boxes.join(QStringLiteral("; ")).toStdString();
+    ASSERT_EQ(window->navigationPages()->currentWidget(), window->mapWorkspacePage());
+    ASSERT_TRUE(waitFor([&] { return monitor()->rendererReady(); })) << "the renderer did not start";
+    // The editor was left while the position was being verified; the user goes back to it.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->mapWorkspacePage()->currentMode(), MainWindow::DistributionMonitor);
+    QTabBar* modes = monitor()->toolPanel()->modeSelector()->findChild<QTabBar*>();
+    ASSERT_NE(modes, nullptr);
+    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->tabRect(MainWindow::DistributionEditor).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->mapWorkspacePage()->currentMode(), MainWindow::DistributionEditor);
+    mapModel()->setView(8.0, 47.0, 17.0, surface()->size());
+    QObject::connect(draftSession(), &PersonalDraftEditSession::pendingCountChanged, window.get(),
+                     [this] { statuses.append(status()); });
+  }
+
+  PersonalDraftEditSession* draftSession() const { return window->draftSession(); }
+
+  model::NetworkHydraulic savedNetwork() {
+    return savedDraftNetwork(client, target, draft.id, draft.network.uuid.toString(QUuid::WithoutBraces));
+  }
+  // The operations of the draft's journal as the database keeps it.
+  QStringList journal() { return operationNames(savedDraftFrames(client, target, draft.id)); }
+  int draftRows() const {
+    const QListWidget* list = window->historyPanel()->timeline();
+    int rows = 0;
+    for (int i = 0; i < list->count(); ++i) {
+      rows += list->item(i)->text().startsWith(QStringLiteral("● ")) ? 1 : 0;
+    }
+    return rows;
+  }
+
+  // The user's last action became the journal's last frame, the only new one; it was saved through
+  // "Saving · 1 pending" to "Autosaved"; the saved draft is the model; the dock lists it.
+  void expectSavedAction(const QStringList& operations) {
+    waitUntil([&] {
+      return draftSession()->pendingCount() == 0 &&
+             draftSession()->savedHistoryEvents().size() == operations.size();
+    });
+    ASSERT_FALSE(window->draftBlocked()) << boxes.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(journal(), operations);
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Saving · 1 pending"), QStringLiteral("Autosaved")}));
+    EXPECT_EQ(status(), QStringLiteral("Autosaved"));
+    EXPECT_EQ(Codec::encode(savedNetwork()), Codec::encode(model().networkHydraulic()));
+    EXPECT_EQ(draftRows(), operations.size());
+    statuses.clear();
+  }
+
+  UnitNumericSpinBox* inspectorElevation() const {
+    EntityInspectorWidget* inspector = window->inspectorPanel()->currentInspector();
+    return inspector == nullptr
+               ? nullptr
+               : inspector->findChild<UnitNumericSpinBox*>(QStringLiteral("entityInspectorElevationTotal"));
+  }
+
+  PersonalWorkingCopyClient client;
+  LeasedDraft draft;
+  PersonalRepositoryTarget target;
+  QTemporaryDir queueDir;
+  QString queueRoot;
+  QStringList statuses;
+};
+
+TEST_F(MainWindowEditingTest, EditsOnTheMapAndInTheInspectorAreSavedAndUndoneFromTheHistoryDock) {
+  ASSERT_NE(mapWindow(), nullptr);
+  window->historyPanel()->show();
+
+  // A junction placed with the editor's Junction tool and a right click.
+  const QPoint placed(surface()->width() / 3, surface()->height() / 3);
+  EXPECT_FALSE(drawnNear(shot("draft_empty"), placed));
+  chooseTool(QStringLiteral("Junction"));
+  ASSERT_TRUE(editor()->canvas()->mapCanvasEntities()->positioningActive());
+  move(placed + QPoint(-10, -10));
+  move(placed);
+  click(Qt::RightButton, placed);
+  escapeToSelect();
+  ASSERT_EQ(model().networkHydraulic().nodes_junctions.size(), 1);
+  const QUuid junction = model().networkHydraulic().nodes_junctions.first().uuid;
+  expectSavedAction({QStringLiteral("hydraulic.junction.create")});
+  EXPECT_TRUE(drawnNear(shot("draft_junction_placed"), screenOfJunction(junction)));
+
+  // The junction moved through its menu's "Move": it follows the pointer from the menu's entry to
+  // 80 pixels below it.
+  chooseTool(QStringLiteral("Select"));
+  QPoint entry;
+  chooseFromContextMenu(placed, QStringLiteral("Move"), &entry);
+  ASSERT_TRUE(editor()->canvas()->mapCanvasEntities()->isMoveActive());
+  move(entry + QPoint(0, 40));
+  move(entry + QPoint(0, 80));
+  click(Qt::RightButton, entry + QPoint(0, 80));
+  const QPoint moved = entry + QPoint(0, 80);
+  EXPECT_EQ(screenOfJunction(junction), moved);
+  expectSavedAction(
+      {QStringLiteral("hydraulic.junction.create"), QStringLiteral("hydraulic.geometry.batch")});
+  const QImage afterMove = shot("draft_junction_moved");
+  EXPECT_TRUE(drawnNear(afterMove, moved));
+  EXPECT_FALSE(drawnNear(afterMove, placed, 3)) << "nothing is left where it was";
+
+  // A click selects it into the inspector, where the user types its elevation.
+  click(Qt::LeftButton, moved);
+  ASSERT_TRUE(waitFor([&] { return inspectorElevation() != nullptr; }));
+  UnitNumericSpinBox* elevation = inspectorElevation();
+  // Its page of the inspector, picked by its tab.
+  auto* tabs = window->inspectorPanel()->currentInspector()->findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  int page = 0;
+  while (page < tabs->count() && !tabs->widget(page)->isAncestorOf(elevation)) {
+    ++page;
+  }
+  ASSERT_LT(page, tabs->count());
+  QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+  ASSERT_TRUE(elevation->isVisible());
+  elevation->setFocus();
+  QTest::keyClick(elevation, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(elevation, QStringLiteral("123.5"));
+  QTest::keyClick(elevation, Qt::Key_Return);
+  EXPECT_EQ(model().junction(junction)->elevation_m, 123.5);
+  const QStringList all = {QStringLiteral("hydraulic.junction.create"),
+                           QStringLiteral("hydraulic.geometry.batch"),
+                           QStringLiteral("hydraulic.junction.elevation")};
+  expectSavedAction(all);
+
+  // Undo twice, then Redo twice, clicked in the History dock: each step moves the draft and the
+  // model together (same fingerprint), and the map and the inspector show where it stands.
+  struct Step {
+    QPushButton* button;
+    double elevation;
+    QPoint at;
+    const char* name;
+  };
+  HistoryDock* dock = window->historyPanel();
+  const Step steps[] = {{dock->undoButtonWidget(), 0.0, moved, "undo_elevation"},
+                        {dock->undoButtonWidget(), 0.0, placed, "undo_move"},
+                        {dock->redoButtonWidget(), 0.0, moved, "redo_move"},
+                        {dock->redoButtonWidget(), 123.5, moved, "redo_elevation"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(waitFor([&] { return step.button->isEnabled(); }));
+    bool started = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(draftSession(), &PersonalDraftEditSession::historyNavigationStarted, window.get(),
+                         [&] { started = true; });
+    QTest::mouseClick(step.button, Qt::LeftButton);
+    waitUntil([&] { return (started && model().logicalEditCaptureEnabled()) || window->draftBlocked(); });
+    QObject::disconnect(watch);
+    ASSERT_FALSE(window->draftBlocked()) << boxes.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(HydraulicHistoryDelta::digest(savedNetwork()),
+              HydraulicHistoryDelta::digest(model().networkHydraulic()));
+    EXPECT_EQ(model().junction(junction)->elevation_m, step.elevation);
+    EXPECT_EQ(screenOfJunction(junction), step.at);
+    const QImage image = shot(step.name);
+    EXPECT_TRUE(drawnNear(image, step.at));
+    EXPECT_FALSE(drawnNear(image, step.at == placed ? moved : placed, 3));
+    // The inspector follows the model: it shows the junction's elevation of this step.
+    click(Qt::LeftButton, step.at);
+    ASSERT_TRUE(waitFor([&] { return inspectorElevation() != nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return inspectorElevation()->value() == step.elevation; }))
+        << inspectorElevation()->value();
+  }
+  EXPECT_EQ(journal(), all) << "navigation keeps the journal";
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QStringLiteral("; ")).toStdString();
+}
+
+}  // namespace
+}  // namespace velto::app::test
