@@ -1,12 +1,14 @@
 // The real window on the X server (xcb under Xvfb, Mesa) bound to a private draft of the embedded
 // database, driven by QTest input: a junction placed and moved on the editor's map and an elevation
 // typed in the inspector each become one saved action of the draft, which equals the model byte for
-// byte; the History dock's Undo and Redo move draft, model, map and inspector back and forth. And a
-// run from the tool bar colouring the monitor's map, which the time selector steps.
+// byte; the History dock's Undo and Redo move draft, model, map, inspector and the Junctions page
+// back and forth. And a run from the tool bar colouring the monitor's map and filling the Junctions
+// page, both following the time selector. Each map frame is kept under VELTO_TEST_ARTIFACTS.
 
 #include "map_gl_test_support.h"
 #include "settings_test_support.h"
 #include "simulation_test_support.h"
+#include "test_paths.h"
 #include "working_copy_test_support.h"
 
 #include <velto/app/editing/hydraulic_history_delta.h>
@@ -16,8 +18,10 @@
 #include <velto/app/main_window.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
+#include <velto/app/widgets/combo_checkboxes.h>
 #include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/entity_details_widget.h>
+#include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/app/widgets/unit_numeric_spin_box.h>
 #include <velto/map/map_bgfx_surface.h>
@@ -34,6 +38,7 @@
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -44,6 +49,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -83,6 +89,22 @@ QStringList operationNames(const QList<QByteArray>& frames) {
   return names;
 }
 
+// The texts of the named column of a table page, row by row.
+QStringList columnTexts(const HydraulicEntityTableWidget& page, const QString& title) {
+  const QAbstractItemModel* table = page.tableView()->model();
+  int column = 0;
+  while (column < table->columnCount() &&
+         !table->headerData(column, Qt::Horizontal).toString().simplified().startsWith(title)) {
+    ++column;
+  }
+  EXPECT_LT(column, table->columnCount()) << title.toStdString();
+  QStringList texts;
+  for (int row = 0; row < table->rowCount(); ++row) {
+    texts.append(table->index(row, column).data().toString());
+  }
+  return texts;
+}
+
 // The window as the user sees it, with its map's renderer started.
 class MainWindowOnScreenTest : public ::testing::Test {
 public:
@@ -90,9 +112,6 @@ public:
     VELTO_REQUIRE_GL();
     QCoreApplication::processEvents();
     window = std::make_unique<MainWindow>();
-    if (window->mapWorkspacePage() == nullptr) {
-      window->placeMapWorkspace(new map::MapModel);
-    }
     window->setMessageSeam([this](QMessageBox::Icon, const QString& title, const QString& text) {
       boxes.append(title + QStringLiteral(": ") + text);
     });
@@ -107,24 +126,25 @@ public:
   map::MapMonitorContainer* monitor() const { return window->monitorContainer(); }
   map::MapEditorContainer* editor() const { return window->editorContainer(); }
   map::MapBgfxSurface* surface() const { return monitor()->surface(); }
-  map::MapModel* mapModel() const { return monitor()->mapWidget()->model(); }
+  map::MapModel* mapModel() const { return window->mapViewModel(); }
   QWindow* mapWindow() const { return surface()->nativeInputWindow(); }
   QString status() const {
     return window->toolBar()->findChild<QLabel*>(QStringLiteral("toolbarWorkingCopyStatus"))->text();
   }
 
-  // A click on the navigation bar's entry of the map page.
-  void showMapPage() {
+  // A click on the navigation bar's entry of the page.
+  void showPage(QWidget* page) {
     MainNavigationWidget* pages = window->navigationPages();
     auto* bar = pages->findChild<MainNavigationBar*>();
     ASSERT_NE(bar, nullptr);
-    for (int position = 0; position < bar->itemCount(); ++position) {
+    for (int position = 0; position < bar->itemCount() && pages->currentWidget() != page; ++position) {
       QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(position).center());
-      if (pages->currentWidget() == window->mapWorkspacePage()) {
-        break;
-      }
     }
-    ASSERT_EQ(pages->currentWidget(), window->mapWorkspacePage());
+    ASSERT_EQ(pages->currentWidget(), page);
+    QCoreApplication::processEvents();
+  }
+  void showMapPage() {
+    showPage(window->mapWorkspacePage());
     ASSERT_TRUE(waitFor([&] { return monitor()->rendererReady(); })) << "the renderer did not start";
   }
 
@@ -370,20 +390,33 @@ TEST_F(MainWindowEditingTest, EditsOnTheMapAndInTheInspectorAreSavedAndUndoneFro
   expectSavedAction(all);
 
   // Undo twice, then Redo twice, clicked in the History dock: each step moves the draft and the
-  // model together (same fingerprint), and the map and the inspector show where it stands.
+  // model together (same fingerprint), and the map, the inspector and the Junctions page show where
+  // it stands.
+  auto* junctionsPage = window->findChild<JunctionsWidget*>();
+  ASSERT_NE(junctionsPage, nullptr);
+  const auto tableRow = [&] {
+    showPage(junctionsPage);
+    const QStringList row = {columnTexts(*junctionsPage, QStringLiteral("Elevation Direct")).value(0),
+                             columnTexts(*junctionsPage, QStringLiteral("Latitude")).value(0)};
+    showMapPage();
+    return row;
+  };
+  const QStringList edited = tableRow();
   struct Step {
     QPushButton* button;
-    double elevation;
-    QPoint at;
+    bool elevationDone;
+    bool moveDone;
     const char* name;
   };
   HistoryDock* dock = window->historyPanel();
-  const Step steps[] = {{dock->undoButtonWidget(), 0.0, moved, "undo_elevation"},
-                        {dock->undoButtonWidget(), 0.0, placed, "undo_move"},
-                        {dock->redoButtonWidget(), 0.0, moved, "redo_move"},
-                        {dock->redoButtonWidget(), 123.5, moved, "redo_elevation"}};
+  const Step steps[] = {{dock->undoButtonWidget(), false, true, "undo_elevation"},
+                        {dock->undoButtonWidget(), false, false, "undo_move"},
+                        {dock->redoButtonWidget(), false, true, "redo_move"},
+                        {dock->redoButtonWidget(), true, true, "redo_elevation"}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
+    const double elevation = step.elevationDone ? 123.5 : 0.0;
+    const QPoint at = step.moveDone ? moved : placed;
     ASSERT_TRUE(waitFor([&] { return step.button->isEnabled(); }));
     bool started = false;
     const QMetaObject::Connection watch =
@@ -395,18 +428,112 @@ TEST_F(MainWindowEditingTest, EditsOnTheMapAndInTheInspectorAreSavedAndUndoneFro
     ASSERT_FALSE(window->draftBlocked()) << boxes.join(QStringLiteral("; ")).toStdString();
     EXPECT_EQ(HydraulicHistoryDelta::digest(savedNetwork()),
               HydraulicHistoryDelta::digest(model().networkHydraulic()));
-    EXPECT_EQ(model().junction(junction)->elevation_m, step.elevation);
-    EXPECT_EQ(screenOfJunction(junction), step.at);
+    EXPECT_EQ(model().junction(junction)->elevation_m, elevation);
+    EXPECT_EQ(screenOfJunction(junction), at);
     const QImage image = shot(step.name);
-    EXPECT_TRUE(drawnNear(image, step.at));
-    EXPECT_FALSE(drawnNear(image, step.at == placed ? moved : placed, 3));
-    // The inspector follows the model: it shows the junction's elevation of this step.
-    click(Qt::LeftButton, step.at);
+    EXPECT_TRUE(drawnNear(image, at));
+    EXPECT_FALSE(drawnNear(image, step.moveDone ? placed : moved, 3));
+    const QStringList row = tableRow();
+    EXPECT_EQ(row[0] == edited[0], step.elevationDone) << row[0].toStdString();
+    EXPECT_EQ(row[1] == edited[1], step.moveDone) << row[1].toStdString();
+    // The inspector of the junction, selected again, shows the elevation of this step.
+    click(Qt::LeftButton, at);
     ASSERT_TRUE(waitFor([&] { return inspectorElevation() != nullptr; }));
-    EXPECT_TRUE(waitFor([&] { return inspectorElevation()->value() == step.elevation; }))
+    EXPECT_TRUE(waitFor([&] { return inspectorElevation()->value() == elevation; }))
         << inspectorElevation()->value();
   }
   EXPECT_EQ(journal(), all) << "navigation keeps the journal";
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QStringLiteral("; ")).toStdString();
+}
+
+// The junctions of the shown network whose point on the map lies clear of the map's edges.
+QList<QUuid> junctionsOnMap(const MainWindowOnScreenTest& t) {
+  QList<QUuid> shown;
+  const QRect inner = QRect(QPoint(0, 0), t.surface()->size()).adjusted(140, 120, -140, -120);
+  for (const auto& junction : t.model().networkHydraulic().nodes_junctions) {
+    if (inner.contains(t.screenOfJunction(junction.uuid))) {
+      shown.append(junction.uuid);
+    }
+  }
+  return shown;
+}
+
+// How many of the points show another colour in the second image (by more than `tolerance`, summed
+// over the channels).
+int changedColours(const QImage& before, const QImage& after, const QList<QPoint>& points, int tolerance) {
+  int count = 0;
+  for (const QPoint& p : points) {
+    const QColor a = before.pixelColor(p);
+    const QColor b = after.pixelColor(p);
+    count += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) >
+             tolerance;
+  }
+  return count;
+}
+
+TEST_F(MainWindowOnScreenTest, ARunFromTheToolBarColoursTheMapAndFillsTheJunctionsPageAtEachTimeStep) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  model().replaceNetworkHydraulic(velto::test::sharedNetworkModel(QStringLiteral("Net1.inp")), {});
+  showMapPage();
+  QTest::mouseClick(window->toolBar()->findChild<QToolButton*>(QStringLiteral("toolbarShowNetworkOnMap")),
+                    Qt::LeftButton);
+  const QList<QUuid> junctions = junctionsOnMap(*this);
+  ASSERT_GE(junctions.size(), 4) << "the map is fitted to Net1";
+  QList<QPoint> points;
+  for (const QUuid& junction : junctions) {
+    points.append(screenOfJunction(junction));
+  }
+
+  // Pressure chosen as the nodes' colour in the monitor's menu, before there are results.
+  QRadioButton* pressure = nullptr;
+  for (QRadioButton* button : monitor()->menu()->findChildren<QRadioButton*>()) {
+    if (pressure == nullptr && button->text() == QStringLiteral("Pressure")) {
+      pressure = button;
+    }
+  }
+  ASSERT_NE(pressure, nullptr);
+  QTest::mouseClick(pressure, Qt::LeftButton, {}, QPoint(6, pressure->height() / 2));
+  ASSERT_TRUE(pressure->isChecked());
+  const QImage unrun = shot("run_none");
+
+  // Net1 names no trace source: the user leaves source tracing out of the run.
+  auto* analyses = window->toolBar()->findChild<ComboCheckboxes*>(QStringLiteral("toolbarQualityAnalyses"));
+  ASSERT_NE(analyses, nullptr);
+  QTest::mouseClick(analyses->itemCheckBox(2), Qt::LeftButton);
+  QTest::mouseClick(window->toolBar()->findChild<QPushButton*>(QStringLiteral("toolbarSimulationRun")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return !window->simulation()->isRunning(); }, 60000));
+  ASSERT_TRUE(model().simulationResultTimeline().has_value());
+  const QImage first = shot("run_first_step");
+  EXPECT_EQ(changedColours(unrun, first, points, 24), points.size())
+      << "every junction takes its pressure's colour";
+
+  // The Junctions page shows every junction's pressure.
+  auto* junctionsPage = window->findChild<JunctionsWidget*>();
+  ASSERT_NE(junctionsPage, nullptr);
+  showPage(junctionsPage);
+  const QStringList firstPressures = columnTexts(*junctionsPage, QStringLiteral("Pressure"));
+  ASSERT_EQ(firstPressures.size(), model().networkHydraulic().nodes_junctions.size());
+  EXPECT_FALSE(firstPressures.contains(QStringLiteral("—"))) << firstPressures.join(' ').toStdString();
+
+  // Ten steps later in the tool bar's time selector, chosen with the keyboard: the table and the
+  // map show that step's pressures.
+  auto* times = window->toolBar()->findChild<QComboBox*>(QStringLiteral("toolbarResultTime"));
+  ASSERT_NE(times, nullptr);
+  ASSERT_GT(times->count(), 10);
+  times->setFocus();
+  for (int step = 0; step < 10; ++step) {
+    QTest::keyClick(times, Qt::Key_Down);
+  }
+  ASSERT_EQ(times->currentIndex(), 10);
+  EXPECT_EQ(model().currentSimulationResultIndex(), 10);
+  QCoreApplication::processEvents();
+  const QStringList laterPressures = columnTexts(*junctionsPage, QStringLiteral("Pressure"));
+  EXPECT_NE(laterPressures, firstPressures);
+  EXPECT_FALSE(laterPressures.contains(QStringLiteral("—")));
+  showMapPage();
+  // The colour ramp spans each step's range, so the colours move only a little.
+  EXPECT_GE(changedColours(first, shot("run_later_step"), points, 3), 1);
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QStringLiteral("; ")).toStdString();
 }
 
