@@ -2,7 +2,7 @@
 
 // What the draft benchmarks share: a database of its own in a temporary folder holding a new
 // draft, under a live lease, whose one network is the model benchmarks' large network without its
-// links (whole, it exceeds what one import carries), and waiting on the event loop.
+// links (whole, it exceeds what one import carries) or the one given, and waiting on the event loop.
 
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/projects/zofta_identity.h>
@@ -53,7 +53,10 @@ struct LargeDraftDatabase {
   QString draftId;
   QString networkId;
 
-  LargeDraftDatabase() {
+  LargeDraftDatabase() : LargeDraftDatabase(linklessLargeNetwork()) {}
+
+  // `network` needs a UUIDv7 of its own.
+  explicit LargeDraftDatabase(const model::NetworkHydraulic& network) {
     QString repositoryId;
     QString error;
     const QString endpoint = map_server::embeddedZoftaEndpoint(data.path(), true, &repositoryId, &error);
@@ -84,10 +87,6 @@ struct LargeDraftDatabase {
     const auto [lease, leaseError] = await<const app::PersonalWorkingCopyLease&, const QString&>(
         [&](auto done) { client.acquireLease(target, draft.id, draft.sessionId, 90, done); });
     require(leaseError.isEmpty(), leaseError);
-    model::NetworkHydraulic network = largeNetwork();
-    network.links_pipes.clear();
-    network.links_pumps.clear();
-    network.links_valves.clear();
     networkId = network.uuid.toString(QUuid::WithoutBraces);
     const auto [imported, importError] =
         await<const app::PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
@@ -95,6 +94,14 @@ struct LargeDraftDatabase {
                                              network, done);
         });
     require(importError.isEmpty(), importError);
+  }
+
+  static model::NetworkHydraulic linklessLargeNetwork() {
+    model::NetworkHydraulic network = largeNetwork();
+    network.links_pipes.clear();
+    network.links_pumps.clear();
+    network.links_valves.clear();
+    return network;
   }
 };
 
