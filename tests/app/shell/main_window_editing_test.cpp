@@ -115,6 +115,8 @@ public:
     window->setMessageSeam([this](QMessageBox::Icon, const QString& title, const QString& text) {
       boxes.append(title + QStringLiteral(": ") + text);
     });
+    // Wide enough that the map keeps room for a menu beside a point between the docks; a part
+    // beyond a smaller screen is still drawn and takes the test's events.
     window->resize(1500, 1000);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
