@@ -214,14 +214,9 @@ struct Net6Draft {
   std::unique_ptr<MainWindow> window = startWindow();
 
   Net6Draft() {
-    MainWindow::ProjectsPageLink page;
-    page.historyContext = [](const QString&, const QString&) { return HistoryDockContext(); };
-    window->attachProjectsPage(page);
     window->setPersonalDraftServices({[this] { return database.target; }, [this] { return queues.path(); }});
     window->setMessageSeam(
         [](QMessageBox::Icon, const QString&, const QString& text) { require(false, text); });
-    window->adoptPendingOpen(QStringLiteral("p"), QStringLiteral("b"), QStringLiteral("Bench"),
-                             QStringLiteral("work"));
     window->startDraftNetworkEditing(database.draftId, database.networkId);
     settle();
     fitToNetwork(*window);

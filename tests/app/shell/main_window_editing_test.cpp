@@ -5,6 +5,7 @@
 // back and forth. And a run from the tool bar colouring the monitor's map and filling the Junctions
 // page, both following the time selector. Each map frame is kept under VELTO_TEST_ARTIFACTS.
 
+#include "main_window_page_fixture.h"
 #include "map_gl_test_support.h"
 #include "settings_test_support.h"
 #include "simulation_test_support.h"
@@ -111,17 +112,22 @@ public:
   void SetUp() override {
     VELTO_REQUIRE_GL();
     QCoreApplication::processEvents();
-    window = std::make_unique<MainWindow>();
-    window->setMessageSeam([this](QMessageBox::Icon, const QString& title, const QString& text) {
-      boxes.append(title + QStringLiteral(": ") + text);
-    });
+    fixture.buildWindow(true);
+    window = fixture.window.get();
     // Wide enough that the map keeps room for a menu beside a point between the docks; a part
     // beyond a smaller screen is still drawn and takes the test's events.
     window->resize(1500, 1000);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+  QString boxes() const {
+    QStringList shown;
+    for (const ShownBox& box : fixture.boxes) {
+      shown.append(box.title + QStringLiteral(": ") + box.text);
+    }
+    return shown.join(QStringLiteral("; "));
   }
 
   HydraulicData& model() const { return *window->networkModel(); }
@@ -237,8 +243,8 @@ public:
     return image;
   }
 
-  std::unique_ptr<MainWindow> window;
-  QStringList boxes;
+  WindowOnPersonalDatabase fixture;
+  MainWindow* window = nullptr;
 };
 
 // The window bound to a new draft of the embedded database's branch, its History position verified.
@@ -250,26 +256,12 @@ public:
       return;
     }
     target = embeddedDatabase().target;
-    queueRoot = queueDir.path();
-    MainWindow::ProjectsPageLink page;
-    page.historyContext = [](const QString&, const QString&) {
-      HistoryDockContext context;
-      context.projectLabel = QStringLiteral("Town");
-      context.branchLabel = QStringLiteral("work");
-      return context;
-    };
-    page.prepareNetworkOpen = [](const QString&, const QString&) {};
-    page.selectProjectByName = [](const QString&) {};
-    page.selectBranchByName = [](const QString&) {};
-    window->attachProjectsPage(page);
-    window->setPersonalDraftServices({[this] { return target; }, [this] { return queueRoot; }});
-
-    draft = leasedDraft(client);
-    window->adoptPendingOpen(embeddedDatabase().projectId, embeddedDatabase().branchId,
-                             QStringLiteral("Town"), QStringLiteral("work"));
-    window->startDraftNetworkEditing(draft.id, draft.network.uuid.toString(QUuid::WithoutBraces));
-    waitUntil([&] { return model().logicalEditCaptureEnabled() || window->draftBlocked(); });
-    ASSERT_FALSE(window->draftBlocked()) << boxes.join(QStringLiteral("; ")).toStdString();
+    window->setPersonalDraftServices({[this] { return target; }, [this] { return queueDir.path(); }});
+    // The branch opened for editing from the Projects page, confirmed in the window's box.
+    const WindowOnPersonalDatabase::Branch branch = fixture.newBranch();
+    draft = branch.draft;
+    fixture.open(branch);
+    ASSERT_TRUE(window->draftEditing() && model().logicalEditCaptureEnabled()) << boxes().toStdString();
     ASSERT_EQ(window->navigationPages()->currentWidget(), window->mapWorkspacePage());
     ASSERT_TRUE(waitFor([&] { return monitor()->rendererReady(); })) << "the renderer did not start";
     // The editor was left while the position was being verified; the user goes back to it.
@@ -281,7 +273,7 @@ public:
     QCoreApplication::processEvents();
     ASSERT_EQ(window->mapWorkspacePage()->currentMode(), MainWindow::DistributionEditor);
     mapModel()->setView(8.0, 47.0, 17.0, surface()->size());
-    QObject::connect(draftSession(), &PersonalDraftEditSession::pendingCountChanged, window.get(),
+    QObject::connect(draftSession(), &PersonalDraftEditSession::pendingCountChanged, window,
                      [this] { statuses.append(status()); });
   }
 
@@ -308,7 +300,7 @@ public:
       return draftSession()->pendingCount() == 0 &&
              draftSession()->savedHistoryEvents().size() == operations.size();
     });
-    ASSERT_FALSE(window->draftBlocked()) << boxes.join(QStringLiteral("; ")).toStdString();
+    ASSERT_FALSE(window->draftBlocked()) << boxes().toStdString();
     EXPECT_EQ(journal(), operations);
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("Saving · 1 pending"), QStringLiteral("Autosaved")}));
     EXPECT_EQ(status(), QStringLiteral("Autosaved"));
@@ -328,7 +320,6 @@ public:
   LeasedDraft draft;
   PersonalRepositoryTarget target;
   QTemporaryDir queueDir;
-  QString queueRoot;
   QStringList statuses;
 };
 
@@ -421,13 +412,12 @@ TEST_F(MainWindowEditingTest, EditsOnTheMapAndInTheInspectorAreSavedAndUndoneFro
     const QPoint at = step.moveDone ? moved : placed;
     ASSERT_TRUE(waitFor([&] { return step.button->isEnabled(); }));
     bool started = false;
-    const QMetaObject::Connection watch =
-        QObject::connect(draftSession(), &PersonalDraftEditSession::historyNavigationStarted, window.get(),
-                         [&] { started = true; });
+    const QMetaObject::Connection watch = QObject::connect(
+        draftSession(), &PersonalDraftEditSession::historyNavigationStarted, window, [&] { started = true; });
     QTest::mouseClick(step.button, Qt::LeftButton);
     waitUntil([&] { return (started && model().logicalEditCaptureEnabled()) || window->draftBlocked(); });
     QObject::disconnect(watch);
-    ASSERT_FALSE(window->draftBlocked()) << boxes.join(QStringLiteral("; ")).toStdString();
+    ASSERT_FALSE(window->draftBlocked()) << boxes().toStdString();
     EXPECT_EQ(HydraulicHistoryDelta::digest(savedNetwork()),
               HydraulicHistoryDelta::digest(model().networkHydraulic()));
     EXPECT_EQ(model().junction(junction)->elevation_m, elevation);
@@ -445,7 +435,7 @@ TEST_F(MainWindowEditingTest, EditsOnTheMapAndInTheInspectorAreSavedAndUndoneFro
         << inspectorElevation()->value();
   }
   EXPECT_EQ(journal(), all) << "navigation keeps the journal";
-  EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QStringLiteral("; ")).toStdString();
+  EXPECT_TRUE(fixture.boxes.isEmpty()) << boxes().toStdString();
 }
 
 // The junctions of the shown network whose point on the map lies clear of the map's edges.
@@ -536,7 +526,7 @@ TEST_F(MainWindowOnScreenTest, ARunFromTheToolBarColoursTheMapAndFillsTheJunctio
   showMapPage();
   // The colour ramp spans each step's range, so the colours move only a little.
   EXPECT_GE(changedColours(first, shot("run_later_step"), points, 3), 1);
-  EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QStringLiteral("; ")).toStdString();
+  EXPECT_TRUE(fixture.boxes.isEmpty()) << boxes().toStdString();
 }
 
 }  // namespace
