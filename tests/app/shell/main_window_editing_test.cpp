@@ -122,6 +122,11 @@ public:
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   }
+  // The window goes first: its session stops while what it uses of the test still exists.
+  void TearDown() override {
+    window = nullptr;
+    fixture.window.reset();
+  }
   QString boxes() const {
     QStringList shown;
     for (const ShownBox& box : fixture.boxes) {
