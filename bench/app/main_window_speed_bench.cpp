@@ -23,9 +23,9 @@
 #include <velto/model/uuid.h>
 #include <velto/simulation/epanet_runner.h>
 
+#include "bench_networks.h"
 #include "editing/large_draft_database.h"
 #include "gui_bench_main.h"
-#include "shared_networks.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -41,11 +41,9 @@ using namespace velto;
 using velto::bench::require;
 using velto::bench::runUntil;
 
-using velto::bench::sharedNetwork;
-
 const simulation::EpanetResultImport& net6() {
   static const simulation::EpanetResultImport imported =
-      simulation::EpanetRunner().importInp(sharedNetwork("Net6.inp"));
+      simulation::EpanetRunner().importInp(QString::fromStdString(bench::sharedNetworkPath("Net6.inp")));
   return imported;
 }
 

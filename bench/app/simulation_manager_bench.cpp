@@ -17,14 +17,22 @@
 #include <benchmark/benchmark.h>
 
 #include "gui_bench_main.h"
-#include "shared_networks.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
 using namespace velto::app;
 using namespace velto::simulation;
 
-using velto::bench::sharedNetwork;
+QString sharedNetwork(const char* name) {
+  const char* shared = std::getenv("VELTO_SHARED_DIR");
+  const std::filesystem::path dir =
+      shared != nullptr ? std::filesystem::path(shared) / "networks"
+                        : std::filesystem::path(VELTO_SOURCE_DIR) / ".." / "shared" / "networks";
+  return QString::fromStdString((dir / name).string());
+}
 
 const EpanetResultImport& net6() {
   static const EpanetResultImport imported = EpanetRunner().importInp(sharedNetwork("Net6.inp"));

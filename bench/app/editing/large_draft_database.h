@@ -2,7 +2,7 @@
 
 // What the draft benchmarks share: a database of its own in a temporary folder holding a new
 // draft, under a live lease, whose one network is the model benchmarks' large network without its
-// links (whole, it exceeds what one import carries) or the one given, and waiting on the event loop.
+// links (whole, it exceeds what one import carries), and waiting on the event loop.
 
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/projects/zofta_identity.h>
@@ -47,15 +47,23 @@ std::tuple<std::decay_t<Args>...> await(Start start) {
   return *result;
 }
 
+inline model::NetworkHydraulic largeNetworkWithoutLinks() {
+  model::NetworkHydraulic network = largeNetwork();
+  network.links_pipes.clear();
+  network.links_pumps.clear();
+  network.links_valves.clear();
+  return network;
+}
+
 struct LargeDraftDatabase {
   QTemporaryDir data;
   app::PersonalRepositoryTarget target;
   QString draftId;
+  QString sessionId;
   QString networkId;
 
-  LargeDraftDatabase() : LargeDraftDatabase(linklessLargeNetwork()) {}
+  LargeDraftDatabase() : LargeDraftDatabase(largeNetworkWithoutLinks()) {}
 
-  // `network` needs a UUIDv7 of its own.
   explicit LargeDraftDatabase(const model::NetworkHydraulic& network) {
     QString repositoryId;
     QString error;
@@ -84,6 +92,7 @@ struct LargeDraftDatabase {
         [&](auto done) { client.create(target, projectId, branchId, QString(), done); });
     require(createError.isEmpty(), createError);
     draftId = draft.id;
+    sessionId = draft.sessionId;
     const auto [lease, leaseError] = await<const app::PersonalWorkingCopyLease&, const QString&>(
         [&](auto done) { client.acquireLease(target, draft.id, draft.sessionId, 90, done); });
     require(leaseError.isEmpty(), leaseError);
@@ -94,14 +103,6 @@ struct LargeDraftDatabase {
                                              network, done);
         });
     require(importError.isEmpty(), importError);
-  }
-
-  static model::NetworkHydraulic linklessLargeNetwork() {
-    model::NetworkHydraulic network = largeNetwork();
-    network.links_pipes.clear();
-    network.links_pumps.clear();
-    network.links_valves.clear();
-    return network;
   }
 };
 

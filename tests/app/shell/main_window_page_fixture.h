@@ -46,6 +46,7 @@ public:
   QString projectKey() const;
   QString projectLabel() const;
   Branch newBranch();
+  void releaseLease(const LeasedDraft& draft);
   // The page's open command on the branch's HEAD; the window's confirmation box when it shows one.
   QMessageBox* requestOpen(const Branch& branch);
   // The "Open hydraulic network" box on screen, if any.
