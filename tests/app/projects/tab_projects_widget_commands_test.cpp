@@ -3,10 +3,7 @@
 // personal database reached through the fault proxy: the boxes the page shows (answered through
 // its message seam), the typed message it keeps or drops, and what it reloads.
 
-#include "disk_gui_store.h"
-#include "fault_proxy.h"
-#include "scoped_env.h"
-#include "working_copy_test_support.h"
+#include "head_page_fixture.h"
 
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/projects/project_server_profile_storage.h>
@@ -41,101 +38,9 @@
 namespace velto::app::test {
 namespace {
 
-using velto::test::FaultProxy;
 using velto::test::FaultRule;
 
 const std::string kCommits = "/zofta/v1/local-commits";
-
-class HeadPageTest : public ::testing::Test {
-protected:
-  HeadPageTest() : dataHome_("XDG_DATA_HOME", home_.path().toStdString()), proxy(portOf(database.target)) {
-    ProjectServerProfile personal;
-    personal.repositoryId = database.target.profile.repositoryId;
-    personal.name = QStringLiteral("Personal");
-    personal.endpoint = QString::fromStdString(proxy.url());
-    personal.authMode = QStringLiteral("None");
-    personal.personal = true;
-    EXPECT_TRUE(saveProjectServerProfiles({personal}));
-  }
-
-  // The page with a HEAD of its own on the personal database selected; `drafts` saved drafts.
-  void openPage(const QString& branchName, int drafts) {
-    branchId = unbornBranch(client, branchName);
-    for (int i = 0; i < drafts; ++i)
-      release(leasedDraft(client, branchId));
-    page = std::make_unique<ProjectsWidget>();
-    page->setMessageSeam([this](QMessageBox::Icon, const QString& title, const QString&,
-                                QMessageBox::StandardButtons buttons) {
-      shown.append(title);
-      return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-    });
-    const QString key = database.target.profile.repositoryId;
-    branchKey = previewBranchKey(previewProjectKey(key, database.projectId), branchId);
-    waitUntil([&] {
-      page->select(ProjectsWidget::Head, branchKey);
-      return page->currentSelectionKind() == ProjectsWidget::Head;
-    });
-  }
-  void release(const LeasedDraft& leased) {
-    const auto [error] = await<const QString&>([&](auto done) {
-      client.releaseLease(database.target, leased.id, leased.session, leased.token, done);
-    });
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-  }
-  // Runs one command until it showed `boxes` boxes and its clients are gone.
-  QStringList run(void (ProjectsWidget::*command)(), int boxes = 1) {
-    shown.clear();
-    const int before = clients();
-    (page.get()->*command)();
-    waitUntil([&] { return shown.size() >= boxes; });
-    EXPECT_TRUE(clientsGone(before)) << "a client was not deleted after " << shown.join(", ").toStdString();
-    return shown;
-  }
-  // The page's direct children of that class: a command's clients are among them until deleted.
-  int clients() const {
-    return int(page->findChildren<PersonalWorkingCopyClient*>(QString(), Qt::FindDirectChildrenOnly).size());
-  }
-  // Deferred deletions run when an event loop turns; a client may also wait for a lease release.
-  bool clientsGone(int before) {
-    for (int i = 0; i < 500 && clients() > before; ++i) {
-      QEventLoop loop;
-      QTimer::singleShot(10, &loop, &QEventLoop::quit);
-      loop.exec();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return clients() == before;
-  }
-  int revisions() {
-    const auto [rows, next, error] =
-        await<const QList<QJsonObject>&, const QString&, const QString&>([&](auto done) {
-          client.branchHistoryPage(database.target, database.projectId, branchName(), {}, done);
-        });
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    return int(rows.size());
-  }
-  QString branchName() const { return page->currentBranch() ? page->currentBranch()->name : QString(); }
-  int draftCount() {
-    const auto [all, error] = await<const QList<PersonalWorkingCopyInfo>&, const QString&>(
-        [&](auto done) { client.list(database.target, database.projectId, done); });
-    return int(
-        std::count_if(all.cbegin(), all.cend(), [&](const auto& d) { return d.branchId == branchId; }));
-  }
-  QString recorded() {
-    return PersonalWorkingCopyClient::recordedCommitState(resolvePersonalRepositoryTarget(),
-                                                          database.projectId, branchId);
-  }
-
-  QTemporaryDir home_;
-  velto::test::ScopedEnv dataHome_;
-  DiskGuiStore disk;
-  const EmbeddedDatabase& database = embeddedDatabase();
-  FaultProxy proxy;
-  PersonalWorkingCopyClient client;
-  std::unique_ptr<ProjectsWidget> page;
-  QString branchId;
-  QString branchKey;
-  QStringList shown;
-};
 
 TEST_F(HeadPageTest, ALostCommitKeepsTheMessageAndTheNextClickRecoversOneRevision) {
   openPage("page commit lost", 1);
@@ -288,14 +193,6 @@ TEST_F(HeadPageTest, InspectorEditsAreRefusedAtTheirLimitsAndARenameIsWrittenOnc
   EXPECT_EQ(branch->description.size(), 512);
 }
 
-// Net1 as the INP importer reads it.
-model::NetworkHydraulic net1() {
-  simulation::EpanetResultImport result = simulation::EpanetRunner().importInp(
-      QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string()));
-  EXPECT_TRUE(result.status.success) << result.status.message.toStdString();
-  return result.network;
-}
-
 // One junction more, recorded as the editor records its creation.
 QByteArray junctionCreation() {
   model::HydraulicNodeJunction junction;
@@ -307,10 +204,6 @@ QByteArray junctionCreation() {
   transaction.edits.append({junction.uuid, QStringLiteral("HydraulicNodeJunction"), std::nullopt,
                             model::ModelCodec<model::HydraulicNodeJunction>::encode(junction)});
   return model::ModelEditTransactionCodec::encode(transaction);
-}
-
-QByteArray image(const model::NetworkHydraulic& network) {
-  return model::ModelCodec<model::NetworkHydraulic>::encode(network);
 }
 
 // The whole path through the page's buttons: an empty HEAD filled with Net1, opened for editing,
