@@ -6,6 +6,7 @@
 #include "head_page_fixture.h"
 
 #include <velto/app/editing/personal_working_copy_client.h>
+#include <velto/app/projects/project_preview_data.h>
 #include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/revision_network_overview.h>
@@ -14,14 +15,9 @@
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/uuid.h>
-#include <velto/simulation/epanet_runner.h>
-
-#include <test_paths.h>
-
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,22 +119,51 @@ TEST_F(HeadPageTest, DiscardRefusesNoneAndTwoDraftsAndThrowsAwayOne) {
   EXPECT_EQ(draftCount(), 2);
 }
 
+// The branch metadata editors of the revision overview and the two lines that name the branch.
+struct MetadataEditors {
+  QLineEdit* name = nullptr;
+  QLineEdit* tags = nullptr;
+  QTextEdit* description = nullptr;
+  QLabel* branchLabel = nullptr;    // the overview's
+  QLabel* networkBranch = nullptr;  // the network block's "Branch: %1"
+  bool found() const { return name && tags && description && branchLabel && networkBranch; }
+};
+
+MetadataEditors metadataEditors(const ProjectsWidget& page) {
+  // The revision overview is the nearest holder of both the message and the metadata editors.
+  QWidget* form = page.findChild<QPlainTextEdit*>(QStringLiteral("projectsRevisionCommitMessage"));
+  while (form && !form->findChild<QLineEdit*>(QStringLiteral("projectInspectorName")))
+    form = form->parentWidget();
+  if (!form)
+    return {};
+  const auto* network = static_cast<const RevisionNetworkOverview*>(
+      page.findChild<QWidget*>(QStringLiteral("projectsRevisionNetworkOverview")));
+  return {form->findChild<QLineEdit*>(QStringLiteral("projectInspectorName")),
+          form->findChild<QLineEdit*>(QStringLiteral("projectInspectorTags")),
+          form->findChild<QTextEdit*>(QStringLiteral("projectInspectorDescription")),
+          form->findChild<QLabel*>(QStringLiteral("projectsRevisionBranchLabel")),
+          network ? network->branchLabel : nullptr};
+}
+
+// The HEAD's branch as the database holds it, read again through the page's catalogue.
+ProjectPreviewBranch reloadedBranch(ProjectsWidget& page, const QString& source, const QString& key) {
+  page.loadSource(source);
+  waitUntil([&] { return !page.sourceSession(source)->loading; });
+  const ProjectPreviewBranch* branch = findPreviewBranch(page.projectPreviews(), key);
+  return branch ? *branch : ProjectPreviewBranch();
+}
+
 // The HEAD's branch metadata as the revision inspector's editors hold it: each refusal shows its
 // warning and writes nothing; a valid rename is asked about once and lands in the catalogue.
 TEST_F(HeadPageTest, InspectorEditsAreRefusedAtTheirLimitsAndARenameIsWrittenOnceConfirmed) {
   const QString otherName = QStringLiteral("walk sibling %1").arg(ZoftaIdentity::newUuidV7().right(6));
   unbornBranch(client, otherName);
   openPage(QStringLiteral("page edits %1").arg(ZoftaIdentity::newUuidV7().right(6)), 0);
-  // The revision overview is the nearest holder of both the message and the metadata editors.
-  QWidget* form = page->findChild<QPlainTextEdit*>(QStringLiteral("projectsRevisionCommitMessage"));
-  ASSERT_NE(form, nullptr);
-  while (form && !form->findChild<QLineEdit*>(QStringLiteral("projectInspectorName")))
-    form = form->parentWidget();
-  ASSERT_NE(form, nullptr);
-  auto* name = form->findChild<QLineEdit*>(QStringLiteral("projectInspectorName"));
-  auto* tags = form->findChild<QLineEdit*>(QStringLiteral("projectInspectorTags"));
-  auto* description = form->findChild<QTextEdit*>(QStringLiteral("projectInspectorDescription"));
-  ASSERT_TRUE(name && tags && description);
+  const MetadataEditors editors = metadataEditors(*page);
+  ASSERT_TRUE(editors.found());
+  QLineEdit* name = editors.name;
+  QLineEdit* tags = editors.tags;
+  QTextEdit* description = editors.description;
   const QString original = branchName();
   const auto twelveTags = [](int count) {
     QStringList list;
@@ -191,6 +216,63 @@ TEST_F(HeadPageTest, InspectorEditsAreRefusedAtTheirLimitsAndARenameIsWrittenOnc
       branchKey);
   EXPECT_EQ(branch->tags.size(), 12);
   EXPECT_EQ(branch->description.size(), 512);
+}
+
+// Tags and description typed, no button pressed: the autosave alone writes them, once, and the
+// name stays.
+TEST_F(HeadPageTest, TheAutosaveAloneWritesTypedTagsAndDescriptionOnce) {
+  openPage(uniqueName("page autosave"), 0, ProjectsTimings{.autosaveMs = 20});
+  const MetadataEditors editors = metadataEditors(*page);
+  ASSERT_TRUE(editors.found());
+  const QString name = branchName();
+  const int writes = proxy.seenCount("PATCH", "/zofta/v1/projects/");
+  shown.clear();
+  QTest::keyClicks(editors.tags, "valves, zone 3");
+  QTest::keyClick(editors.tags, Qt::Key_Return);
+  QTest::keyClicks(editors.description, "Renewed in spring");
+  waitUntil([&] {
+    const ProjectPreviewBranch* branch = findPreviewBranch(page->projectPreviews(), branchKey);
+    return branch && branch->description == "Renewed in spring";
+  });
+  QTest::qWait(200);  // ten autosave intervals: the reloaded editors start no second write
+  EXPECT_EQ(proxy.seenCount("PATCH", "/zofta/v1/projects/"), writes + 1);
+  const ProjectPreviewBranch saved = reloadedBranch(*page, database.target.profile.repositoryId, branchKey);
+  EXPECT_EQ(saved.name, name);
+  EXPECT_EQ(saved.tags, (QStringList{"valves", "zone 3"}));
+  EXPECT_EQ(saved.description, "Renewed in spring");
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+}
+
+// A rename the user does not confirm writes nothing, not the tags typed with it either; the name
+// editor and both branch lines show the old name again, the other editors keep what was typed.
+TEST_F(HeadPageTest, ACancelledRenameWritesNothingAndPutsTheOldNameBack) {
+  openPage(uniqueName("page rename kept"), 0, ProjectsTimings{.autosaveMs = 3600000});
+  cancelled = QStringList{"Rename branch?"};
+  const MetadataEditors editors = metadataEditors(*page);
+  ASSERT_TRUE(editors.found());
+  const ProjectPreviewBranch before = *page->currentBranch();
+  const int writes = proxy.seenCount("PATCH", "/zofta/v1/projects/");
+  editors.tags->setText("typed");
+  editors.description->setPlainText("typed too");
+  editors.name->selectAll();
+  const QString renamed = uniqueName("renamed");
+  QTest::keyClicks(editors.name, renamed);
+  ASSERT_EQ(editors.networkBranch->text(), "Branch: " + renamed);
+  shown.clear();
+  QTest::keyClick(editors.name, Qt::Key_Return);
+  EXPECT_EQ(shown, QStringList{"Rename branch?"});
+  EXPECT_EQ(editors.name->text(), before.name);
+  EXPECT_EQ(editors.branchLabel->text(), before.name);
+  EXPECT_EQ(editors.networkBranch->text(), "Branch: " + before.name);
+  EXPECT_EQ(editors.tags->text(), "typed");
+  EXPECT_EQ(editors.description->toPlainText(), "typed too");
+  EXPECT_FALSE(page->catalogueWriter()->isBusy());
+
+  const ProjectPreviewBranch after = reloadedBranch(*page, database.target.profile.repositoryId, branchKey);
+  EXPECT_EQ(after.name, before.name);
+  EXPECT_EQ(after.tags, before.tags);
+  EXPECT_EQ(after.description, before.description);
+  EXPECT_EQ(proxy.seenCount("PATCH", "/zofta/v1/projects/"), writes);
 }
 
 // One junction more, recorded as the editor records its creation.

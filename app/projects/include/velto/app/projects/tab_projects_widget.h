@@ -85,6 +85,7 @@ struct ProjectsTimings {
   int healthPollMs = 5000;
   int retryBaseMs = 5000;
   int retryMaxMs = 60000;
+  int autosaveMs = 800;  // the revision inspector's metadata is saved this long after the last edit
 };
 
 class ProjectsWidget : public QWidget {
@@ -487,7 +488,7 @@ private:
   BranchInspectorCreationForm* branchForm = nullptr;
 
   int pendingHeadImportGeneration = -1;
-  QTimer* revisionSaveTimer = nullptr;  // the metadata autosave, 800 ms after the last edit
+  QTimer* revisionSaveTimer = nullptr;  // the metadata autosave, `timings.autosaveMs` after the last edit
   bool revisionSaveInFlight = false;    // the rename question is open
 };
 
