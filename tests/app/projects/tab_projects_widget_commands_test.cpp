@@ -275,6 +275,66 @@ TEST_F(HeadPageTest, ACancelledRenameWritesNothingAndPutsTheOldNameBack) {
   EXPECT_EQ(proxy.seenCount("PATCH", "/zofta/v1/projects/"), writes);
 }
 
+// A HEAD's typed message is never written as metadata; a revision's message is written once it is
+// not blank and fits in 65,536 UTF-8 bytes.
+TEST_F(HeadPageTest, ARevisionsMessageIsWrittenWithinItsLimitsAndAHeadsNever) {
+  openPage(uniqueName("page message"), 1, ProjectsTimings{.autosaveMs = 3600000});
+  auto* message = page->findChild<QPlainTextEdit*>(QStringLiteral("projectsRevisionCommitMessage"));
+  ASSERT_NE(message, nullptr);
+  const auto writes = [&] { return proxy.seenCount("PATCH", "/zofta/v1/projects/"); };
+  const int before = writes();
+  message->setPlainText("First revision");
+  shown.clear();
+  page->saveRevisionInspectorChanges();
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+  EXPECT_FALSE(page->catalogueWriter()->isBusy());
+  EXPECT_EQ(writes(), before);
+
+  EXPECT_EQ(run(&ProjectsWidget::commitSelectedHead), QStringList{"Committed"});
+  QString revision;
+  waitUntil([&] {
+    const ProjectPreviewBranch* branch = findPreviewBranch(page->projectPreviews(), branchKey);
+    revision = branch ? branch->headRevisionId : QString();
+    return !revision.isEmpty();
+  });
+  waitUntil([&] {
+    page->select(ProjectsWidget::Revision, revision);
+    return page->currentSelectionKind() == ProjectsWidget::Revision;
+  });
+  ASSERT_EQ(message->toPlainText(), "First revision");
+
+  const struct {
+    const char* name;
+    QString text;
+  } refused[] = {
+      {"blank", QStringLiteral(" \n\t ")},
+      {"65,537 bytes", QString(65537, QLatin1Char('m'))},
+      {"32,769 two-byte characters", QString(32769, QChar(0xe9))},
+  };
+  for (const auto& c : refused) {
+    message->setPlainText(c.text);
+    shown.clear();
+    page->saveRevisionInspectorChanges();
+    EXPECT_EQ(shown, QStringList{"Invalid commit message"}) << c.name;
+    EXPECT_EQ(writes(), before) << c.name;
+  }
+
+  // 65,536 bytes, the last character two of them, and the white space around kept as typed.
+  const QString longest = QStringLiteral(" ") + QString(65533, QLatin1Char('m')) + QChar(0xe9);
+  ASSERT_EQ(longest.toUtf8().size(), 65536);
+  message->setPlainText(longest);
+  shown.clear();
+  page->saveRevisionInspectorChanges();
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+  waitUntil([&] {
+    const ProjectPreviewData* project = findPreviewProject(
+        page->projectPreviews(), previewProjectKey(database.target.profile.repositoryId, database.projectId));
+    const ProjectPreviewRevision* written = project ? findPreviewRevision(*project, revision) : nullptr;
+    return written && written->message == longest;
+  });
+  EXPECT_EQ(writes(), before + 1);
+}
+
 // One junction more, recorded as the editor records its creation.
 QByteArray junctionCreation() {
   model::HydraulicNodeJunction junction;
