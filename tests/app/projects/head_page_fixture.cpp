@@ -65,6 +65,20 @@ void HeadPageTest::selectHead(const QString& key) {
   });
 }
 
+QString HeadPageTest::selectHeadRevision(const QString& key) {
+  QString revision;
+  waitUntil([&] {
+    const ProjectPreviewBranch* branch = findPreviewBranch(page->projectPreviews(), key);
+    revision = branch ? branch->headRevisionId : QString();
+    return !revision.isEmpty();
+  });
+  waitUntil([&] {
+    page->select(ProjectsWidget::Revision, revision);
+    return page->currentSelectionKind() == ProjectsWidget::Revision;
+  });
+  return revision;
+}
+
 void HeadPageTest::release(const LeasedDraft& leased) {
   const auto [error] = await<const QString&>([&](auto done) {
     client.releaseLease(database.target, leased.id, leased.session, leased.token, done);

@@ -36,6 +36,8 @@ protected:
   // Selects that HEAD once the catalogue holds its branch (reloading it when needed).
   void selectHead(const QString& key);
   QString headKey(const QString& branchId) const;
+  // Selects the HEAD revision of that branch once the reloaded catalogue has one; its id.
+  QString selectHeadRevision(const QString& key);
   void release(const LeasedDraft& leased);
   // Runs one command until it showed `boxes` boxes and its clients are gone.
   QStringList run(void (ProjectsWidget::*command)(), int boxes = 1);

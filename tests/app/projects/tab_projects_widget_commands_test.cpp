@@ -291,16 +291,7 @@ TEST_F(HeadPageTest, ARevisionsMessageIsWrittenWithinItsLimitsAndAHeadsNever) {
   EXPECT_EQ(writes(), before);
 
   EXPECT_EQ(run(&ProjectsWidget::commitSelectedHead), QStringList{"Committed"});
-  QString revision;
-  waitUntil([&] {
-    const ProjectPreviewBranch* branch = findPreviewBranch(page->projectPreviews(), branchKey);
-    revision = branch ? branch->headRevisionId : QString();
-    return !revision.isEmpty();
-  });
-  waitUntil([&] {
-    page->select(ProjectsWidget::Revision, revision);
-    return page->currentSelectionKind() == ProjectsWidget::Revision;
-  });
+  const QString revision = selectHeadRevision(branchKey);
   ASSERT_EQ(message->toPlainText(), "First revision");
 
   const struct {

@@ -151,16 +151,7 @@ protected:
     selectNewHead(stem, 1);
     page->setCommitMessageDraft(heldKey, QStringLiteral("Late revision"));
     EXPECT_EQ(run(&ProjectsWidget::commitSelectedHead), QStringList{"Committed"});
-    QString revision;
-    waitUntil([&] {
-      const ProjectPreviewBranch* branch = findPreviewBranch(page->projectPreviews(), heldKey);
-      revision = branch ? branch->headRevisionId : QString();
-      return !revision.isEmpty();
-    });
-    waitUntil([&] {
-      page->select(ProjectsWidget::Revision, revision);
-      return page->currentSelectionKind() == ProjectsWidget::Revision;
-    });
+    const QString revision = selectHeadRevision(heldKey);
     settle();
     EXPECT_EQ(page->commandInputs().networkSummaryState, 1) << block();
     return revision;
