@@ -6,6 +6,7 @@
 #include "head_page_fixture.h"
 
 #include <velto/app/editing/personal_working_copy_client.h>
+#include <velto/app/projects/project_command_state.h>
 #include <velto/app/projects/project_preview_data.h>
 #include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/project_source_writer.h>
@@ -339,6 +340,24 @@ QByteArray junctionCreation() {
   return model::ModelEditTransactionCodec::encode(transaction);
 }
 
+// One junction more saved into the draft as the editor saves it, under a lease of its own; the
+// network takes the edit.
+void saveOneEdit(PersonalWorkingCopyClient& client, const PersonalRepositoryTarget& target,
+                 const QString& draftId, model::NetworkHydraulic& network) {
+  const QString session = ZoftaIdentity::newUuidV7();
+  const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(
+      [&](auto done) { client.acquireLease(target, draftId, session, 30, done); });
+  ASSERT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
+  const PreparedFrame frame = prepared(network, junctionCreation());
+  const auto [saved, uncertain, saveError] =
+      await<const PersonalWorkingCopyEventSaveResult&, bool, const QString&>([&](auto done) {
+        client.saveEventsRecovering(target, draftId, session, lease.token, lease.generation, frame.changes,
+                                    {frame.frame}, frame.membership, done);
+      });
+  EXPECT_TRUE(saveError.isEmpty()) << saveError.toStdString();
+  await<const QString&>([&](auto done) { client.releaseLease(target, draftId, session, lease.token, done); });
+}
+
 // The whole path through the page's buttons: an empty HEAD filled with Net1, opened for editing,
 // edited, committed with a typed message, exported, and the revision opened read-only.
 TEST_F(HeadPageTest, AUsersPathFromAnEmptyHeadToACommittedRevision) {
@@ -415,20 +434,8 @@ TEST_F(HeadPageTest, AUsersPathFromAnEmptyHeadToACommittedRevision) {
   EXPECT_EQ(editing, (QStringList{draft.id, networkId}));
 
   // One edit saved as the editor saves it.
-  const QString session = ZoftaIdentity::newUuidV7();
-  const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(
-      [&](auto done) { client.acquireLease(database.target, draft.id, session, 30, done); });
-  ASSERT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
   model::NetworkHydraulic edited = held;
-  const PreparedFrame frame = prepared(edited, junctionCreation());
-  const auto [saved, uncertain, saveError] =
-      await<const PersonalWorkingCopyEventSaveResult&, bool, const QString&>([&](auto done) {
-        client.saveEventsRecovering(database.target, draft.id, session, lease.token, lease.generation,
-                                    frame.changes, {frame.frame}, frame.membership, done);
-      });
-  ASSERT_TRUE(saveError.isEmpty()) << saveError.toStdString();
-  await<const QString&>(
-      [&](auto done) { client.releaseLease(database.target, draft.id, session, lease.token, done); });
+  saveOneEdit(client, database.target, draft.id, edited);
 
   // A message typed, then Commit: one revision, and the reloaded catalogue's HEAD is on it.
   page->select(ProjectsWidget::Head, branchKey);
@@ -479,6 +486,56 @@ TEST_F(HeadPageTest, AUsersPathFromAnEmptyHeadToACommittedRevision) {
       ->click();
   waitUntil([&] { return !previewed.isEmpty(); });
   EXPECT_EQ(previewed, head + ":10");
+}
+
+// A HEAD's draft saved again after its summary: the export refuses it and says why, the block
+// offers no export until the summary is read again, and then exports the draft as saved.
+TEST_F(HeadPageTest, AnExportOfADraftSavedSinceItsSummaryIsRefusedUntilTheSummaryIsReadAgain) {
+  openPage(uniqueName("page export moved"), 1);
+  auto* overview = static_cast<RevisionNetworkOverview*>(
+      page->findChild<QWidget*>(QStringLiteral("projectsRevisionNetworkOverview")));
+  ASSERT_NE(overview, nullptr);
+  QPushButton* exportButton = overview->exportButton;
+  waitUntil([&] { return exportButton->isEnabled(); });
+  const ProjectCommandInputs summarized = page->commandInputs();
+  const QString summarizedStatus = overview->status.text;
+  int exports = 0;
+  QByteArray exported;
+  QObject::connect(page.get(), &ProjectsWidget::selectedNetworkExportRequested,
+                   [&](const model::NetworkHydraulic& network) {
+                     ++exports;
+                     exported = image(network);
+                   });
+
+  const auto [held, heldAt, loadError] =
+      await<const model::NetworkHydraulic&, const QString&, const QString&>([&](auto done) {
+        client.loadDraftNetwork(database.target, summarized.summaryDraftId, summarized.summaryNetworkId,
+                                done);
+      });
+  ASSERT_TRUE(loadError.isEmpty()) << loadError.toStdString();
+  model::NetworkHydraulic edited = held;
+  saveOneEdit(client, database.target, summarized.summaryDraftId, edited);
+
+  exportButton->click();
+  waitUntil([&] { return overview->status.text != summarizedStatus; });
+  EXPECT_TRUE(clientsGone(0));
+  EXPECT_EQ(overview->status.text, "HEAD changed since its network summary. Refresh before exporting.");
+  EXPECT_EQ(page->commandInputs().networkSummaryState, -1);
+  EXPECT_FALSE(exportButton->isEnabled());
+  const std::string draftReads = "/zofta/v1/working-copies/" + summarized.summaryDraftId.toStdString() +
+                                 "/networks/" + summarized.summaryNetworkId.toStdString();
+  const int reads = proxy.seenCount("GET", draftReads);
+  page->exportInspectedNetwork();
+  EXPECT_EQ(clients(), 0);
+  EXPECT_EQ(proxy.seenCount("GET", draftReads), reads);
+  EXPECT_EQ(exports, 0);
+
+  page->select(ProjectsWidget::Head, branchKey);
+  waitUntil([&] { return exportButton->isEnabled(); });
+  EXPECT_NE(page->commandInputs().summaryDraftGeneration, summarized.summaryDraftGeneration);
+  exportButton->click();
+  waitUntil([&] { return exports == 1; });
+  EXPECT_EQ(exported, image(edited));
 }
 
 }  // namespace
