@@ -1,9 +1,10 @@
 #pragma once
 
 // The application's one main window. It creates, owns (as Qt children) and wires the long-lived
-// objects of the interface: the network model, the tool bar, the navigation with its pages, the
-// History dock, the footer and the simulation manager. Every connection joins objects of the GUI
-// thread; deferred reactions are zero-delay calls with the window as context.
+// objects of the interface: the network model, the map (model, GPS source, monitor and editor
+// containers, workspace), the tool bar, the navigation with its pages (the Projects page first), the
+// docks, the footer, the simulation manager and the private draft session. Every connection joins
+// objects of the GUI thread; deferred reactions are zero-delay calls with the window as context.
 
 #include <velto/app/history_dock.h>
 #include <velto/app/projects/personal_repository_storage.h>
@@ -27,12 +28,25 @@ class SimulationManager;
 class TopControlBar;
 
 namespace velto::app {
+class AlarmsWidget;
+class CustomersWidget;
+class DemandPointsWidget;
+class EnergyWidget;
 class EntityInspectorDock;
 class EntityMapLegendDock;
 class HydraulicData;
+class JunctionsWidget;
+class LogsWidget;
 class PersonalDraftEditSession;
+class PipesWidget;
+class ProjectsWidget;
+class PumpsWidget;
+class ReservoirsWidget;
+class TanksWidget;
+class ValvesWidget;
 }  // namespace velto::app
 namespace velto::map {
+class GpsProvider;
 class MapEditorContainer;
 class MapEditorGuideDock;
 class MapModel;
@@ -51,16 +65,8 @@ public:
   // Modes of the map workspace as the window switches them.
   enum MapMode : int { DistributionMonitor = 0, DistributionEditor = 1 };
 
-  // What the window asks of the Projects page. A window without it (no member set) has no
-  // Projects page: the History dock is not fed and selections are not restored there.
-  struct ProjectsPageLink {
-    std::function<HistoryDockContext(const QString& projectId, const QString& branchId)> historyContext;
-    std::function<void(const QString& projectId, const QString& branchId)> prepareNetworkOpen;
-    std::function<void(const QString& projectName)> selectProjectByName;
-    std::function<void(const QString& branchName)> selectBranchByName;
-  };
-  // The map workspace's current mode and its switch; without them the window has no map
-  // workspace and never turns edit capture on.
+  // The map workspace's current mode and its switch: the window's own workspace unless a test
+  // puts another in its place; without them the window never turns edit capture on.
   struct MapWorkspaceLink {
     std::function<int()> currentMode;
     std::function<void(int)> setCurrentMode;
@@ -88,9 +94,6 @@ public:
   void showEntityInspectorForSelection();
   void updateActiveMapPanels();
   void updateMapEdgePanning();
-  // Builds the map containers and the map workspace over `model` (taken over by the workspace)
-  // and adds the workspace as the "Maps" page.
-  void placeMapWorkspace(velto::map::MapModel* model);
 
   // Heights the right docks share in a central height: the inspector, the legend and the
   // editor guide, each -1 when it takes no part. Empty when fewer than two take part.
@@ -109,6 +112,9 @@ public:
   velto::map::MapWorkspaceWidget* mapWorkspacePage() const { return mapWorkspaceWidget; }
   velto::map::MapMonitorContainer* monitorContainer() const { return mapMonitor; }
   velto::map::MapEditorContainer* editorContainer() const { return mapEditor; }
+  velto::map::MapModel* mapViewModel() const { return mapModel; }
+  velto::map::GpsProvider* positionSource() const { return gpsProvider; }
+  int mapIndex() const { return mapPageIndex; }
   QShortcut* sidebarToggleShortcut() const { return sidebarShortcut; }
   bool rightDockAreaIsCollapsed() const { return rightDockAreaCollapsed; }
   bool mapFullscreenOn() const { return mapFullscreen; }
@@ -121,8 +127,8 @@ public:
   SettingsWidget* settingsPage() const { return settingsWidget; }
   int settingsIndex() const { return settingsPageIndex; }
   SimulationManager* simulation() const { return simulationManager; }
+  velto::app::ProjectsWidget* projectsPage() const { return projectsWidget; }
 
-  void attachProjectsPage(ProjectsPageLink link);
   void attachMapWorkspace(MapWorkspaceLink link);
   void setPersonalDraftServices(PersonalDraftServices services);
   void setMessageSeam(MessageSeam seam);
@@ -137,9 +143,11 @@ public:
   void onMapWorkspaceModeChanged(int mode);
 
   // --- Opening networks ---
-  // A confirmed open of a branch for editing: kept until its draft is ready.
-  void adoptPendingOpen(const QString& projectId, const QString& branchId, const QString& projectName,
-                        const QString& branchName);
+  // The Projects page asks to open a branch for editing: confirmed by the user in a box first.
+  void requestNetworkOpen(const QString& projectId, const QString& branchId, const QString& projectName,
+                          const QString& branchName, const QString& workingName, bool remoteCheckout);
+  // The Projects page's preparation of the confirmed open reports a step or its failure.
+  void showNetworkOpenProgress(const QString& status, bool failed);
   // The Projects page prepared and verified this draft of the pending open.
   void startDraftNetworkEditing(const QString& draftId, const QString& networkId);
   void restoreOpenedNetworkSelection();
@@ -159,10 +167,12 @@ public:
   bool draftBlocked() const { return personalDraftBlocked; }
   bool draftClosing() const { return personalDraftClosing; }
   bool networkOpenInProgress() const { return networkOpenPending; }
+  bool openConfirmationOpen() const { return openConfirmationShown; }
   bool readOnlyNetwork() const { return readOnlyNetworkShown; }
   bool draftModelChecksRunning() const { return draftModelCheckTimer.isActive(); }
   QString openedProject() const { return openedProjectId; }
   QString openedBranch() const { return openedBranchId; }
+  QString openedBranchTitle() const { return openedBranchName; }
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -170,12 +180,21 @@ protected:
   void changeEvent(QEvent* event) override;
 
 private:
+  void createMapContainers();
+  void createMapWorkspace();
+  void createPages();
+  void addNavigationPages();
   void connectSettingsRequests();
+  void connectFooter();
   void connectSimulation();
+  void connectSelections();
+  void fitMonitorMap();
   void applyHeadlossFormulaChoice();
   void onSimulationResultsChanged(bool available);
   void followWindowState();
   void createRightDocks();
+  void placeRightDocks();
+  void connectMapContainers();
   void tearDownRightDockArea();
   void connectDocks();
   void connectMapWorkspace();
@@ -186,6 +205,10 @@ private:
   bool isRightDock(QDockWidget* dock) const;
   void enterWindowFullScreen();
   void leaveWindowFullScreen();
+  void createProjectsPage();
+  void connectProjectsPage();
+  void finishOpenConfirmation(bool confirmed, const QString& projectId, const QString& branchId,
+                              const QString& projectName, const QString& branchName);
   void connectPersonalDraftEditing();
   void connectHistoryDock();
   void showMessage(QMessageBox::Icon icon, const QString& title, const QString& text);
@@ -219,6 +242,7 @@ private:
   bool toolBarVisibleBeforeMap = true;
   bool statusBarVisibleBeforeMap = true;
   velto::app::HydraulicData* hydraulicData = nullptr;
+  velto::map::GpsProvider* gpsProvider = nullptr;
   FooterStatusBar* footer = nullptr;
   velto::app::EntityInspectorDock* inspectorDock = nullptr;
   velto::app::EntityMapLegendDock* legendDock = nullptr;
@@ -228,11 +252,24 @@ private:
   QHash<QDockWidget*, bool> rightDockWantedVisibility;
   QSet<QDockWidget*> docksHiddenByWindow;
   bool rightDockResizePending = false;
+  // Held by the map workspace once it is built (it dies with the workspace).
+  velto::map::MapModel* mapModel = nullptr;
   velto::map::MapWidget* monitorMap = nullptr;
   QShortcut* sidebarShortcut = nullptr;
   velto::map::MapWorkspaceWidget* mapWorkspaceWidget = nullptr;
   velto::map::MapMonitorContainer* mapMonitor = nullptr;
   velto::map::MapEditorContainer* mapEditor = nullptr;
+  velto::app::EnergyWidget* energyPage = nullptr;
+  velto::app::ReservoirsWidget* reservoirsPage = nullptr;
+  velto::app::TanksWidget* tanksPage = nullptr;
+  velto::app::PumpsWidget* pumpsPage = nullptr;
+  velto::app::ValvesWidget* valvesPage = nullptr;
+  velto::app::JunctionsWidget* junctionsPage = nullptr;
+  velto::app::PipesWidget* pipesPage = nullptr;
+  velto::app::DemandPointsWidget* demandPointsPage = nullptr;
+  velto::app::CustomersWidget* customersPage = nullptr;
+  velto::app::LogsWidget* logsPage = nullptr;
+  velto::app::AlarmsWidget* alarmsPage = nullptr;
   MainNavigationWidget* navigation = nullptr;
   SettingsWidget* settingsWidget = nullptr;
   int settingsPageIndex = -1;
@@ -241,8 +278,8 @@ private:
   QPushButton* stopEditingButton = nullptr;
   velto::app::PersonalDraftEditSession* personalDraftSession = nullptr;
   QTimer draftModelCheckTimer;
+  velto::app::ProjectsWidget* projectsWidget = nullptr;
 
-  ProjectsPageLink projectsPage;
   MapWorkspaceLink mapWorkspace;
   PersonalDraftServices draftServices;
   MessageSeam messageSeam;
@@ -251,6 +288,7 @@ private:
   bool personalDraftBlocked = false;
   bool personalDraftClosing = false;
   bool networkOpenPending = false;
+  bool openConfirmationShown = false;
   bool readOnlyNetworkShown = false;
   qint64 verifiedVisualRevision = 0;
   QString openedProjectId;
