@@ -81,6 +81,8 @@ void ProjectsWidget::connectPageWiring() {
           &ProjectsWidget::exportInspectedNetwork);
   connect(networkOverview->importButton, &QPushButton::clicked, this,
           &ProjectsWidget::beginInspectedNetworkImport);
+  connect(projectOverview->importButton, &QPushButton::clicked, this,
+          &ProjectsWidget::importProjectRequested);
   // Only a HEAD opens on a double click; the explorer tree has no such handler.
   connect(editableHeadsTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
     const QString text = item ? item->data(0, Qt::UserRole).toString() : QString();

@@ -278,6 +278,10 @@ signals:
   void networkOpenRequested(const QString& project_id, const QString& branch_id, const QString& project_name,
                             const QString& branch_name, const QString& working_name, bool remote_checkout);
   void networkOpenProgress(const QString& status, bool failed);
+  // The user closed the preparation dialog without choosing, and no failure had ended the open.
+  void networkOpenDismissed();
+  // The project overview's "Import network…": a network file to be opened in the editor.
+  void importProjectRequested();
   void draftNetworkEditRequested(const QString& draft_id, const QString& network_id);
   void draftNetworkPreviewRequested(const velto::model::NetworkHydraulic& network, const QString& draft_id,
                                     const QString& generation);
