@@ -38,9 +38,11 @@ QString WindowOnPersonalDatabase::projectLabel() const {
   return project ? projectContextLabel(*project, page().serverProfiles()) : QString();
 }
 
-void WindowOnPersonalDatabase::buildWindow() {
+void WindowOnPersonalDatabase::buildWindow(bool realMapWorkspace) {
   window = std::make_unique<MainWindow>();
-  window->attachMapWorkspace({[this] { return mode; }, [this](int m) { mode = m; }});
+  if (!realMapWorkspace) {
+    window->attachMapWorkspace({[this] { return mode; }, [this](int m) { mode = m; }});
+  }
   window->setMessageSeam([this](QMessageBox::Icon, const QString& title, const QString& text) {
     boxes.append({title, text});
   });

@@ -39,9 +39,9 @@ public:
   WindowOnPersonalDatabase(const WindowOnPersonalDatabase&) = delete;
   WindowOnPersonalDatabase& operator=(const WindowOnPersonalDatabase&) = delete;
 
-  // The window (its map workspace a plain mode, its warnings recorded), once its page has read
-  // the personal database.
-  void buildWindow();
+  // The window (its map workspace a plain mode unless the real one is asked for, its warnings
+  // recorded), once its page has read the personal database.
+  void buildWindow(bool realMapWorkspace = false);
   ProjectsWidget& page() const { return *window->projectsPage(); }
   QString projectKey() const;
   QString projectLabel() const;
