@@ -1,24 +1,33 @@
-// The real main window bound to a private draft, in a child process that edits the network
-// through the inspector as a user types and is killed with SIGKILL at seeded moments. Each child
-// reopens the draft its killed predecessor left: every edit the window accepted is in the draft
-// exactly once and in order, at most the one edit in flight at the kill follows them, and the
-// reopened window's model is the draft. The child is this test program run again, told by the
-// environment to play the child's part.
+// The real main window bound to a private draft, in a child process that edits the network as a
+// user does (typing elevations and latitudes in the inspector, placing junctions in the editor)
+// and is killed with SIGKILL at seeded moments. Each child reopens the draft its killed
+// predecessor left: every edit the window accepted is in the draft exactly once and in order, at
+// most the one edit in flight at the kill follows them, and the reopened window's model is the
+// draft. The child is this test program run again, told by the environment to play its part.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/main_window.h>
 #include <velto/app/widgets/entity_details_dock.h>
+#include <velto/map/map_canvas_widget.h>
+#include <velto/map/map_editor_controller.h>
+#include <velto/map/map_mode_tool_panel.h>
 #include <velto/map/map_model.h>
+#include <velto/map/tab_map_editor_container.h>
+#include <velto/map/tab_map_monitor_container.h>
+#include <velto/map/tab_map_workspace.h>
 #include <velto/model/model_codec.h>
 #include <velto/units/unit_profile_manager.h>
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
 #include <QJsonObject>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QSet>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,7 +35,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,6 +71,7 @@ struct ChildOrder {
   QString networkId;
   QString queueRoot;
   int preparedFrames = 0;
+  QList<QUuid> junctions;  // those the draft began with, ordered by UUID
   int edits = 0;
   quint32 seed = 0;
 };
@@ -73,7 +82,7 @@ void writeOrder(const QString& path, const ChildOrder& order) {
   QDataStream out(&file);
   out << order.target.profile.endpoint << order.target.profile.repositoryId << order.projectId
       << order.branchId << order.draftId << order.networkId << order.queueRoot << qint32(order.preparedFrames)
-      << qint32(order.edits) << order.seed;
+      << order.junctions << qint32(order.edits) << order.seed;
 }
 
 bool readOrder(const QString& path, ChildOrder& order) {
@@ -86,30 +95,33 @@ bool readOrder(const QString& path, ChildOrder& order) {
   qint32 edits = 0;
   order.target.kind = PersonalRepositoryTarget::Local;
   in >> order.target.profile.endpoint >> order.target.profile.repositoryId >> order.projectId >>
-      order.branchId >> order.draftId >> order.networkId >> order.queueRoot >> prepared >> edits >>
-      order.seed;
+      order.branchId >> order.draftId >> order.networkId >> order.queueRoot >> prepared >> order.junctions >>
+      edits >> order.seed;
   order.preparedFrames = prepared;
   order.edits = edits;
   return in.status() == QDataStream::Ok;
 }
 
-// The k-th edit of the draft's whole life, the same in every process: a junction (by its place
-// among the junctions ordered by UUID) gets a new total elevation or is moved to a new latitude.
-// Every k gives a value no other k gives, so each edit changes the model.
+// The k-th edit of the draft's whole life, the same in every process: one of the junctions the
+// draft began with (by its place among them ordered by UUID) gets a new total elevation in the
+// inspector or is moved there to a new latitude, or a new junction is placed in the editor at a
+// spot of its own. Every k gives a value no other k gives, so each edit changes the model.
 struct PlannedEdit {
+  enum Kind { Elevation, Latitude, Placement } kind = Elevation;
   int junction = 0;
-  bool move = false;
   double value = 0.0;
   QString text;
+  QPoint spot;  // on the editor's canvas
 };
 
 PlannedEdit plannedEdit(int k) {
   std::mt19937 random(7919u * unsigned(k) + 13u);
   PlannedEdit edit;
+  edit.kind = PlannedEdit::Kind(random() % 3);
   edit.junction = int(random() % kJunctions);
-  edit.move = random() % 3 == 0;
-  edit.value = edit.move ? 47.0 + 0.001 * (k + 1) : 100.0 + 0.5 * k;
-  edit.text = QString::number(edit.value, 'f', edit.move ? 3 : 1);
+  edit.value = edit.kind == PlannedEdit::Latitude ? 47.0 + 0.001 * (k + 1) : 100.0 + 0.5 * k;
+  edit.text = QString::number(edit.value, 'f', edit.kind == PlannedEdit::Latitude ? 3 : 1);
+  edit.spot = QPoint(60 + 30 * (k % 24), 60 + 30 * ((k / 24) % 16));
   return edit;
 }
 
@@ -166,7 +178,8 @@ TEST(MainWindowKillChild, EditsThroughTheInspectorUntilKilled) {
   units.callListeners();
 
   MainWindow window;
-  window.placeMapWorkspace(new map::MapModel);
+  auto* mapModel = new map::MapModel;
+  window.placeMapWorkspace(mapModel);
   window.setMessageSeam([fd](QMessageBox::Icon, const QString& title, const QString& text) {
     fail(fd, title + QStringLiteral(": ") + text);
   });
@@ -206,29 +219,49 @@ TEST(MainWindowKillChild, EditsThroughTheInspectorUntilKilled) {
     fail(fd, QStringLiteral("no word to edit"));
   }
 
+  // The window leaves the editor while it verifies the History position: back to it as a user
+  // does, on the monitor's mode selector.
+  if (window.mapWorkspacePage()->currentMode() != MainWindow::DistributionEditor) {
+    auto* modes = window.monitorContainer()->toolPanel()->modeSelector()->findChild<QTabBar*>();
+    if (modes != nullptr) {
+      QTest::mouseClick(modes, Qt::LeftButton, {}, modes->tabRect(MainWindow::DistributionEditor).center());
+    }
+  }
+  if (window.mapWorkspacePage()->currentMode() != MainWindow::DistributionEditor) {
+    fail(fd, QStringLiteral("the editor is not shown"));
+  }
+  // New junctions are placed far from those the draft began with.
+  map::MapCanvasWidget* canvas = window.editorContainer()->canvas();
+  mapModel->setView(20.0, 10.0, 17.0, canvas->size());
   std::mt19937 random(order.seed);
   const int first = saved - order.preparedFrames;
   for (int k = first; k < first + order.edits; ++k) {
     const PlannedEdit edit = plannedEdit(k);
-    const auto junctions = junctionsByUuid(model.networkHydraulic());
-    if (junctions.size() != size_t(kJunctions)) {
-      fail(fd, QStringLiteral("the draft has %1 junctions").arg(junctions.size()));
-    }
     report(fd, "T " + QByteArray::number(k));
     attempt = k;
-    model.setSelectedUuid(InfrastructureEntity::Junction, junctions[size_t(edit.junction)].uuid);
-    EntityInspectorWidget* inspector = window.inspectorPanel()->currentInspector();
-    QWidget* field =
-        inspector == nullptr
-            ? nullptr
-            : inspector->findChild<QWidget*>(edit.move ? QStringLiteral("entityInspectorLatitude")
-                                                       : QStringLiteral("entityInspectorElevationTotal"));
-    if (field == nullptr) {
-      fail(fd, QStringLiteral("no inspector field for edit %1").arg(k));
+    if (edit.kind == PlannedEdit::Placement) {
+      window.editorContainer()->controller()->startEntityPositioning(InfrastructureEntity::Junction);
+      QMouseEvent hover(QEvent::MouseMove, QPointF(edit.spot), QPointF(canvas->mapToGlobal(edit.spot)),
+                        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(canvas, &hover);
+      QTest::mouseClick(canvas, Qt::RightButton, {}, edit.spot);
+      QTest::keyClick(canvas, Qt::Key_Escape);
+    } else {
+      model.setSelectedUuid(InfrastructureEntity::Junction, order.junctions.value(edit.junction));
+      EntityInspectorWidget* inspector = window.inspectorPanel()->currentInspector();
+      QWidget* field =
+          inspector == nullptr
+              ? nullptr
+              : inspector->findChild<QWidget*>(edit.kind == PlannedEdit::Latitude
+                                                   ? QStringLiteral("entityInspectorLatitude")
+                                                   : QStringLiteral("entityInspectorElevationTotal"));
+      if (field == nullptr) {
+        fail(fd, QStringLiteral("no inspector field for edit %1").arg(k));
+      }
+      typeInto(field, edit.text);
     }
-    typeInto(field, edit.text);
     if (accepted != k) {
-      fail(fd, QStringLiteral("edit %1 (%2) was not accepted").arg(k).arg(edit.text));
+      fail(fd, QStringLiteral("edit %1 (%2) was not accepted").arg(k).arg(int(edit.kind)));
     }
     attempt = -1;
     if (random() % 3 == 0) {
@@ -416,6 +449,13 @@ public:
   }
 
   QString networkId() const { return draft.network.uuid.toString(QUuid::WithoutBraces); }
+  QList<QUuid> preparedUuids() const {
+    QList<QUuid> uuids;
+    for (const auto& junction : prepared) {
+      uuids.append(junction.uuid);
+    }
+    return uuids;
+  }
 
   // The draft as the database holds it, checked against every accepted edit and the model the
   // child reopened (its image hash, its saved event count). An edit in flight at the last kill
@@ -449,16 +489,23 @@ public:
       elevations.push_back(junction.elevation_m);
       latitudes.push_back(junction.coordinate_wgs84.latitude_deg);
     }
-    const auto junctions = junctionsByUuid(network);
-    ASSERT_EQ(junctions.size(), size_t(kJunctions));
+    int placed = 0;
     for (int k = 0; k < int(saved.size()) - kJunctions; ++k) {
       const PlannedEdit edit = plannedEdit(k);
-      (edit.move ? latitudes : elevations)[size_t(edit.junction)] = edit.value;
+      if (edit.kind == PlannedEdit::Placement) {
+        ++placed;
+      } else {
+        (edit.kind == PlannedEdit::Latitude ? latitudes : elevations)[size_t(edit.junction)] = edit.value;
+      }
     }
+    EXPECT_EQ(network.nodes_junctions.size(), kJunctions + placed);
     for (int j = 0; j < kJunctions; ++j) {
       SCOPED_TRACE(j);
-      EXPECT_NEAR(junctions[size_t(j)].elevation_m, elevations[size_t(j)], 1e-9);
-      EXPECT_NEAR(junctions[size_t(j)].coordinate_wgs84.latitude_deg, latitudes[size_t(j)], 1e-9);
+      const auto junction = std::find_if(network.nodes_junctions.begin(), network.nodes_junctions.end(),
+                                         [&](const auto& n) { return n.uuid == prepared[size_t(j)].uuid; });
+      ASSERT_NE(junction, network.nodes_junctions.end());
+      EXPECT_NEAR(junction->elevation_m, elevations[size_t(j)], 1e-9);
+      EXPECT_NEAR(junction->coordinate_wgs84.latitude_deg, latitudes[size_t(j)], 1e-9);
     }
   }
 
@@ -499,6 +546,7 @@ TEST_F(KilledWindowTest, EveryEditTheWindowAcceptedIsInTheReopenedDraftOnceAndIn
                      networkId(),
                      queueRoot.path(),
                      kJunctions,
+                     preparedUuids(),
                      last ? 0 : kEditsPerChild,
                      quint32(random())};
     const QString orderPath = scratch.filePath(QStringLiteral("order%1").arg(round));
