@@ -61,12 +61,11 @@ constexpr char kReportVariable[] = "VELTO_MAIN_WINDOW_KILL_REPORT_FD";
 constexpr int kJunctions = 6;
 constexpr int kEditsPerChild = 30;
 
-// What a child needs: the database, the draft and its branch, the queue root, the frames the
-// draft held before the first child (they are not the children's edits) and the seed of its pauses.
+// What a child needs: the database, the draft, the queue root, the frames and junctions the draft
+// held before the first child (they are not the children's edits), its edits and the seed of its
+// pauses.
 struct ChildOrder {
   PersonalRepositoryTarget target;
-  QString projectId;
-  QString branchId;
   QString draftId;
   QString networkId;
   QString queueRoot;
@@ -80,9 +79,9 @@ void writeOrder(const QString& path, const ChildOrder& order) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   QDataStream out(&file);
-  out << order.target.profile.endpoint << order.target.profile.repositoryId << order.projectId
-      << order.branchId << order.draftId << order.networkId << order.queueRoot << qint32(order.preparedFrames)
-      << order.junctions << qint32(order.edits) << order.seed;
+  out << order.target.profile.endpoint << order.target.profile.repositoryId << order.draftId
+      << order.networkId << order.queueRoot << qint32(order.preparedFrames) << order.junctions
+      << qint32(order.edits) << order.seed;
 }
 
 bool readOrder(const QString& path, ChildOrder& order) {
@@ -94,9 +93,8 @@ bool readOrder(const QString& path, ChildOrder& order) {
   qint32 prepared = 0;
   qint32 edits = 0;
   order.target.kind = PersonalRepositoryTarget::Local;
-  in >> order.target.profile.endpoint >> order.target.profile.repositoryId >> order.projectId >>
-      order.branchId >> order.draftId >> order.networkId >> order.queueRoot >> prepared >> order.junctions >>
-      edits >> order.seed;
+  in >> order.target.profile.endpoint >> order.target.profile.repositoryId >> order.draftId >>
+      order.networkId >> order.queueRoot >> prepared >> order.junctions >> edits >> order.seed;
   order.preparedFrames = prepared;
   order.edits = edits;
   return in.status() == QDataStream::Ok;
@@ -206,7 +204,6 @@ TEST(MainWindowKillChild, EditsThroughTheInspectorUntilKilled) {
   if (!QTest::qWaitForWindowExposed(&window)) {
     fail(fd, QStringLiteral("window not shown"));
   }
-  window.adoptPendingOpen(order.projectId, order.branchId, QStringLiteral("Town"), QStringLiteral("work"));
   window.startDraftNetworkEditing(order.draftId, order.networkId);
   const auto idle = [&] { return model.logicalEditCaptureEnabled() && session.pendingCount() == 0; };
   if (!QTest::qWaitFor([&] { return idle() || window.draftBlocked(); }, 60000) || window.draftBlocked()) {
@@ -539,16 +536,9 @@ TEST_F(KilledWindowTest, EveryEditTheWindowAcceptedIsInTheReopenedDraftOnceAndIn
   for (int round = 0; round <= rounds; ++round) {
     SCOPED_TRACE(round);
     const bool last = round == rounds;  // only reopens and verifies
-    ChildOrder order{embeddedDatabase().target,
-                     embeddedDatabase().projectId,
-                     embeddedDatabase().branchId,
-                     draft.id,
-                     networkId(),
-                     queueRoot.path(),
-                     kJunctions,
-                     preparedUuids(),
-                     last ? 0 : kEditsPerChild,
-                     quint32(random())};
+    ChildOrder order{embeddedDatabase().target, draft.id,         networkId(),
+                     queueRoot.path(),          kJunctions,       preparedUuids(),
+                     last ? 0 : kEditsPerChild, quint32(random())};
     const QString orderPath = scratch.filePath(QStringLiteral("order%1").arg(round));
     const QString logPath = scratch.filePath(QStringLiteral("child%1.log").arg(round));
     writeOrder(orderPath, order);
