@@ -4,11 +4,19 @@
 #include <velto/app/gui_configuration.h>
 #include <velto/app/history_dock.h>
 #include <velto/app/hydraulic_data.h>
+#include <velto/app/navigation_pages.h>
 #include <velto/app/settings_widget.h>
 #include <velto/app/shortcut_registry.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
+#include <velto/app/widgets/entity_details_dock.h>
+#include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/map/gps_provider.h>
+#include <velto/map/map_model.h>
+#include <velto/map/map_render_diagnostics.h>
+#include <velto/map/tab_map_monitor_container.h>
+#include <velto/map/tab_map_workspace.h>
 
 #include <QDebug>
 #include <QEvent>
@@ -18,51 +26,149 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <array>
+
 using velto::app::HydraulicData;
 
 namespace {
-// Navigation titles travel untranslated; the navigation translates them where it shows them.
-const char* const kSettingsTitle = QT_TRANSLATE_NOOP("MainNavigationWidget", "Settings");
+// The navigation's entries in their order. Titles travel untranslated; the navigation translates
+// them where it shows them. The Projects page, when the window has one, comes before them all.
+struct NavigationEntry {
+  const char* title;
+  const char* icon;
+  MainNavigationWidget::Placement placement;
+};
+constexpr MainNavigationWidget::Placement kTop = MainNavigationWidget::Top;
+constexpr MainNavigationWidget::Placement kBottom = MainNavigationWidget::Bottom;
+constexpr std::array<NavigationEntry, 14> kNavigationEntries{{
+    {QT_TRANSLATE_NOOP("MainNavigationWidget", "Dashboard"), ":/icon/dashboard_global.png", kTop},
+    {QT_TRANSLATE_NOOP("MainNavigationWidget", "Maps"), ":/icon/map.png", kTop},
+    {QT_TRANSLATE_NOOP("MainNavigationWidget", "Energy"), ":/icon/energy.png", kTop},
+    // "Hydraulic Libraries" and "Controls & Map Labels" come here once their editors exist.
+    {QT_TRANSLATE_NOOP("MainNavigationWidget", "Reservoirs"), ":/icon/reservoir.png", kTop},
+    {QT_TRANSLATE_NOOP("MainNavigationWidget", "Tanks"), ":/icon/tower.png", kTop},
+    {QT_TRANSLATE_NOOP("MainNavigationWidget", "Pumps"), ":/icon/pump.png", kTop},
+    {QT_TRANSLATE_NOOP("MainNavigationWidget", "Valves"), ":/icon/valve.png", kTop},
+    {QT_TRANSLATE_NOOP("MainNavigationWidget", "Junctions"), ":/icon/junction.png", kTop},
+    {QT_TRANSLATE_NOOP("MainNavigationWidget", "Pipes"), ":/icon/pipe.png", kTop},
+    {QT_TRANSLATE_NOOP("MainNavigationWidget", "Demand Points"), ":/icon/demand_point.png", kTop},
+    {QT_TRANSLATE_NOOP("MainNavigationWidget", "Customers"), ":/icon/users.png", kTop},
+    {QT_TRANSLATE_NOOP("MainNavigationWidget", "Alarms"), ":/icon/alarm.png", kBottom},
+    {QT_TRANSLATE_NOOP("MainNavigationWidget", "Logs"), ":/icon/log.png", kBottom},
+    {QT_TRANSLATE_NOOP("MainNavigationWidget", "Settings"), ":/icon/settings.png", kBottom},
+}};
+
+constexpr int kDraftNotReadyMessageMs = 8000;
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   hydraulicData = new HydraulicData(this);
+  gpsProvider = new velto::map::GpsProvider(this);
   createRightDocks();
   topControlBar = new TopControlBar(this);
+  // No imagery or terrain repositories and no provider directory while there are no map servers:
+  // the map shows the network on its plain background.
+  mapModel = new velto::map::MapModel(nullptr, this);
   settingsWidget = new SettingsWidget(this);
+  createMapContainers();
+  createPages();
   simulationManager = new SimulationManager(hydraulicData, this);
   navigation = new MainNavigationWidget(this);
+  createMapWorkspace();
 
   setWindowTitle(tr("VELTO Controller [Standalone]"));
   const QLocale inputLocale = QGuiApplication::inputMethod()->locale();
   qDebug().noquote() << QLocale::languageToCode(inputLocale.language()) + QLatin1Char('_') +
                             QLocale::territoryToCode(inputLocale.territory());
 
+  placeRightDocks();
   historyDock = new HistoryDock(this);
   addDockWidget(Qt::LeftDockWidgetArea, historyDock);
   historyDock->hide();
+  connectHistoryDock();
   addToolBar(Qt::TopToolBarArea, topControlBar);
   connectDocks();
+  connectMapContainers();
+  monitorMap = mapMonitor->mapWidget();
 
   navigation->setContentsMargins(0, 0, 0, 0);
   setCentralWidget(navigation);
   footer = new FooterStatusBar(this);
   setStatusBar(footer->statusBar);
   connectPersonalDraftEditing();
-  connectHistoryDock();
+  connect(mapWorkspaceWidget, &velto::map::MapWorkspaceWidget::currentModeChanged, this,
+          &MainWindow::onMapWorkspaceModeChanged);
 
   setMinimumHeight(700);
   setMinimumWidth(1222);
 
-  settingsPageIndex = navigation->addPage(settingsWidget, QIcon(QStringLiteral(":/icon/settings.png")),
-                                          QString::fromLatin1(kSettingsTitle), MainNavigationWidget::Bottom);
+  addNavigationPages();
   connectSettingsRequests();
+  connectMapWorkspace();
+  updateActiveMapPanels();
+  connectFooter();
+  // Read anew at every orbit step, so that a changed setting takes effect at once.
+  mapModel->setOrbitSensitivitySource([] { return guiConfiguration().mapNavigation.orbit3dSensitivity; });
   connectSimulation();
+  connectSelections();
 }
 
 MainWindow::~MainWindow() {
   hydraulicData->setLogicalEditCaptureEnabled(false);
+  draftModelCheckTimer.stop();
+  if (personalDraftSession != nullptr) {
+    stopPersonalDraftEditing();
+  }
+  const bool diagnostics = velto::map::MapRenderDiagnostics::enabled();
+  if (diagnostics) {
+    qInfo("VELTO map shutdown: workspace teardown starting");
+  }
   tearDownRightDockArea();
+  if (diagnostics) {
+    qInfo("VELTO map shutdown: workspace teardown completed");
+  }
+}
+
+void MainWindow::createPages() {
+  using namespace velto::app;
+  energyPage = new EnergyWidget(this);
+  reservoirsPage = new ReservoirsWidget(hydraulicData, this);
+  tanksPage = new TanksWidget(hydraulicData, this);
+  pumpsPage = new PumpsWidget(hydraulicData, this);
+  valvesPage = new ValvesWidget(hydraulicData, this);
+  junctionsPage = new JunctionsWidget(hydraulicData, this);
+  pipesPage = new PipesWidget(hydraulicData, this);
+  demandPointsPage = new DemandPointsWidget(hydraulicData, this);
+  customersPage = new CustomersWidget(this);
+  logsPage = new LogsWidget(this);
+  alarmsPage = new AlarmsWidget(this);
+}
+
+void MainWindow::addNavigationPages() {
+  const std::array<QWidget*, kNavigationEntries.size()> pages{new QWidget(navigation),
+                                                              mapWorkspaceWidget,
+                                                              energyPage,
+                                                              reservoirsPage,
+                                                              tanksPage,
+                                                              pumpsPage,
+                                                              valvesPage,
+                                                              junctionsPage,
+                                                              pipesPage,
+                                                              demandPointsPage,
+                                                              customersPage,
+                                                              alarmsPage,
+                                                              logsPage,
+                                                              settingsWidget};
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const NavigationEntry& entry = kNavigationEntries[i];
+    const int index = navigation->addPage(pages[i], QIcon(QString::fromLatin1(entry.icon)),
+                                          QString::fromLatin1(entry.title), entry.placement);
+    if (pages[i] == mapWorkspaceWidget) {
+      mapPageIndex = index;
+    } else if (pages[i] == settingsWidget) {
+      settingsPageIndex = index;
+    }
+  }
 }
 
 void MainWindow::connectSettingsRequests() {
@@ -78,7 +184,6 @@ void MainWindow::connectSettingsRequests() {
       settingsWidget->focusUnits();
     }
   });
-  // The History button shows the dock; its pages are fed once drafts and projects exist.
   connect(topControlBar, &TopControlBar::signalProjectHistoryRequested, this, [this] {
     refreshHistoryDock();
     historyDock->show();
@@ -87,6 +192,11 @@ void MainWindow::connectSettingsRequests() {
 }
 
 void MainWindow::connectSimulation() {
+  // The tool bar and the inspector number the formulas alike (1, 2, 4).
+  connect(topControlBar, &TopControlBar::signalHeadlossFormulaChanged, inspectorDock,
+          [this](HeadlossFormulas formulas) {
+            inspectorDock->onHeadlossFormulaChanged(velto::app::HeadlossFormulas(formulas.toInt()));
+          });
   connect(topControlBar, &TopControlBar::signalHeadlossFormulaChanged, this,
           [this] { applyHeadlossFormulaChoice(); });
   connect(topControlBar, &TopControlBar::signalSimulationStart, this,
@@ -107,6 +217,12 @@ void MainWindow::connectSimulation() {
           &SimulationManager::showEpanetLog);
   connect(topControlBar, &TopControlBar::signalExportEpanetNetwork, simulationManager,
           &SimulationManager::exportEpanetNetwork);
+  connect(simulationManager, &SimulationManager::signalEpanetNetworkImported, this,
+          &MainWindow::onEpanetNetworkImported);
+  // Every import also fits the map to the network, through the tool bar's own request.
+  connect(simulationManager, &SimulationManager::signalEpanetNetworkImported, topControlBar,
+          &TopControlBar::signalShowNetworkOnMap);
+  connect(topControlBar, &TopControlBar::signalShowNetworkOnMap, this, &MainWindow::fitMonitorMap);
   connect(hydraulicData, &HydraulicData::signalSimulationResultTimelineChanged, this,
           &MainWindow::onSimulationResultsChanged);
   connect(hydraulicData, &HydraulicData::signalCurrentSimulationResultChanged, topControlBar,
@@ -116,13 +232,21 @@ void MainWindow::connectSimulation() {
   connect(simulationManager, &SimulationManager::signalEpanetLogAvailabilityChanged, topControlBar,
           &TopControlBar::setEpanetLogAvailable);
   connect(topControlBar, &TopControlBar::signalFullScreenToggle, this, &MainWindow::fullScreenToggle);
-  connect(simulationManager, &SimulationManager::signalEpanetNetworkImported, this,
-          &MainWindow::onEpanetNetworkImported);
 }
 
 void MainWindow::applyHeadlossFormulaChoice() {
-  // Without a private draft bound to the window every choice is accepted.
-  hydraulicData->setSimulationHeadlossFormula(topControlBar->selectedSimulationHeadlossFormula());
+  const auto formula = topControlBar->selectedSimulationHeadlossFormula();
+  // A bound draft takes the change only while its edits are captured; otherwise the choice would
+  // change the model behind the draft's back.
+  if (!personalDraftEditing || (!personalDraftBlocked && hydraulicData->logicalEditCaptureEnabled())) {
+    hydraulicData->setSimulationHeadlossFormula(formula);
+    return;
+  }
+  QTimer::singleShot(0, this, [this] {
+    topControlBar->setSelectedSimulationHeadlossFormula(
+        hydraulicData->networkHydraulic().options_hydraulic.headloss_formula);
+  });
+  statusBar()->showMessage(tr("The private draft is not ready for editing."), kDraftNotReadyMessageMs);
 }
 
 void MainWindow::onSimulationResultsChanged(bool available) {

@@ -1,7 +1,8 @@
-// The window's right dock area (the entity inspector, the map legend and the map editor guide),
-// collapsed and expanded as a whole, the height the right docks share, and the two full-screen
-// modes: the window's own and the map-only one, in which the bars and the docks give way to the
-// map.
+// The window's map (the monitor and editor containers in the map workspace, what the footer shows
+// of the monitor's map and fitting it to the network) and its right dock area (the entity
+// inspector, the map legend and the map editor guide), collapsed and expanded as a whole, the height the
+// right docks share, and the two full-screen modes: the window's own and the map-only one, in which the bars
+// and the docks give way to the map.
 
 #include <velto/app/footer_status_bar.h>
 #include <velto/app/history_dock.h>
@@ -32,20 +33,35 @@ using velto::app::EntityMapLegendDock;
 using velto::app::HydraulicData;
 using velto::map::MapEditorContainer;
 using velto::map::MapEditorGuideDock;
+using velto::map::MapModel;
 using velto::map::MapMonitorContainer;
+using velto::map::MapWidget;
 using velto::map::MapWorkspaceWidget;
-
-namespace {
-const char* const kMapsPageTitle = QT_TRANSLATE_NOOP("MainNavigationWidget", "Maps");
-}  // namespace
 
 void MainWindow::createRightDocks() {
   inspectorDock = new EntityInspectorDock(hydraulicData, this);
   legendDock = new EntityMapLegendDock(hydraulicData, this);
   editorGuideDock = new MapEditorGuideDock(this);
+}
+
+void MainWindow::placeRightDocks() {
   addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
   addDockWidget(Qt::RightDockWidgetArea, legendDock);
   addDockWidget(Qt::RightDockWidgetArea, editorGuideDock);
+}
+
+void MainWindow::createMapContainers() {
+  mapMonitor = new MapMonitorContainer(gpsProvider, mapModel, nullptr, nullptr, hydraulicData, this);
+  mapEditor =
+      new MapEditorContainer(mapModel, nullptr, nullptr, hydraulicData, gpsProvider, mapMonitor, this);
+}
+
+// The workspace takes both containers (and the map model) into its viewport.
+void MainWindow::createMapWorkspace() {
+  mapWorkspaceWidget = new MapWorkspaceWidget(mapEditor, mapMonitor, navigation);
+  MapWorkspaceWidget* workspace = mapWorkspaceWidget;
+  mapWorkspace = {[workspace] { return workspace->currentMode(); },
+                  [workspace](int mode) { workspace->setCurrentMode(mode); }};
 }
 
 // Qt deletes the window's children before it drops their connections: what they report while
@@ -55,10 +71,13 @@ void MainWindow::tearDownRightDockArea() {
     disconnect(dock, nullptr, this, nullptr);
   }
   disconnect(navigation, nullptr, this, nullptr);
-  // The workspace goes first, while the containers, docks and model it uses still exist.
+  // The workspace goes first, while the containers, docks and model it uses still exist; the map
+  // model and the containers go with it.
   MapWorkspaceWidget* workspace = std::exchange(mapWorkspaceWidget, nullptr);
+  mapWorkspace = {};
   monitorMap = nullptr;
   delete workspace;
+  mapModel = nullptr;
   mapMonitor = nullptr;
   mapEditor = nullptr;
 }
@@ -92,7 +111,9 @@ void MainWindow::connectDocks() {
   legendDock->hide();
   editorGuideDock->hide();
   scheduleRightDockResize();
+}
 
+void MainWindow::connectSelections() {
   connect(hydraulicData, &HydraulicData::signalSelectedTank, this,
           &MainWindow::showEntityInspectorForSelection);
   connect(hydraulicData, &HydraulicData::signalSelectedReservoir, this,
@@ -109,25 +130,7 @@ void MainWindow::connectDocks() {
           &MainWindow::showEntityInspectorForSelection);
 }
 
-void MainWindow::placeMapWorkspace(velto::map::MapModel* model) {
-  if (mapWorkspaceWidget != nullptr) {
-    return;
-  }
-  mapMonitor = new MapMonitorContainer(nullptr, model, nullptr, nullptr, hydraulicData, this);
-  mapEditor = new MapEditorContainer(model, nullptr, nullptr, hydraulicData, nullptr, mapMonitor, this);
-  mapWorkspaceWidget = new MapWorkspaceWidget(mapEditor, mapMonitor, navigation);
-  monitorMap = mapMonitor->mapWidget();
-  mapPageIndex = navigation->addPage(mapWorkspaceWidget, QIcon(QStringLiteral(":/icon/map.png")),
-                                     QString::fromLatin1(kMapsPageTitle), MainNavigationWidget::Top);
-  MapWorkspaceWidget* workspace = mapWorkspaceWidget;
-  attachMapWorkspace({[workspace] { return workspace->currentMode(); },
-                      [workspace](int mode) { workspace->setCurrentMode(mode); }});
-  connect(workspace, &MapWorkspaceWidget::currentModeChanged, this, &MainWindow::onMapWorkspaceModeChanged);
-  connectMapWorkspace();
-  updateActiveMapPanels();
-}
-
-void MainWindow::connectMapWorkspace() {
+void MainWindow::connectMapContainers() {
   // A metric of 0 has nothing to explain and never opens the area.
   const auto legendRequest = [this](auto show) {
     return [this, show](auto metric) {
@@ -167,12 +170,47 @@ void MainWindow::connectMapWorkspace() {
   connect(editorGuideDock, &MapEditorGuideDock::requestedVisibilityChanged, mapEditor,
           &MapEditorContainer::setMapEditorGuideChecked);
   editorGuideDock->setEditNetworkSectionActive(mapEditor->isEditNetworkSectionActive());
+}
 
+void MainWindow::connectMapWorkspace() {
   connect(mapMonitor, &MapMonitorContainer::signalMapFullscreenRequested, this,
           &MainWindow::setMapFullscreen);
   connect(mapEditor, &MapEditorContainer::signalMapFullscreenRequested, this, &MainWindow::setMapFullscreen);
   connect(navigation, &MainNavigationWidget::currentChanged, this, [this] { onNavigationPageChanged(); });
   connect(mapWorkspaceWidget, &MapWorkspaceWidget::currentModeChanged, this, [this] { onMapModeChanged(); });
+}
+
+// The footer follows the monitor's map only; the editor's map does not feed it.
+void MainWindow::connectFooter() {
+  connect(monitorMap, &MapWidget::signalZoomLevelChanged, footer, &FooterStatusBar::setMapZoom);
+  connect(monitorMap, &MapWidget::signalCoordsChangedWgs84, footer, &FooterStatusBar::setMapCoordinatesWGS84);
+  connect(monitorMap, &MapWidget::signalCoordsChangedUTM, footer, &FooterStatusBar::setMapCoordinatesUTM);
+  connect(monitorMap, &MapWidget::signalCoordsUnavailable, footer, &FooterStatusBar::clearMapCoordinates);
+  connect(footer, &FooterStatusBar::zoomEdited, this, [this](double zoom) {
+    if (!mapPageShown()) {
+      return;
+    }
+    MapWidget* map = mapWorkspaceWidget->activeMap();
+    MapModel* model = mapWorkspaceWidget->activeModel();
+    if (map == nullptr || model == nullptr) {
+      return;
+    }
+    if (model->viewMode() == velto::map::MapViewMode::Globe) {
+      model->setViewGlobeZoomLevel(zoom, map->size());
+    } else {
+      model->setView2dContinuousZoom(zoom, map->size());
+    }
+  });
+}
+
+// Fits the monitor's map whether or not the map page is shown: it is fitted for the next time.
+void MainWindow::fitMonitorMap() {
+  if (monitorMap == nullptr || !hydraulicData->boundingBoxWgs84Valid()) {
+    return;
+  }
+  monitorMap->fitViewToBounds(hydraulicData->boundingBoxWgs84Minimum(),
+                              hydraulicData->boundingBoxWgs84Maximum(),
+                              hydraulicData->nodeElevationMMinimum(), hydraulicData->nodeElevationMMaximum());
 }
 
 // A legend the monitor wants explained is made visible: a collapsed area opens for it, but only

@@ -55,7 +55,6 @@ class MainWindowDocksTest : public ::testing::Test {
 public:
   void SetUp() override {
     window = std::make_unique<MainWindow>();
-    window->placeMapWorkspace(new velto::map::MapModel);
     window->resize(1280, 900);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

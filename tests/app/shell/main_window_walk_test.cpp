@@ -123,7 +123,7 @@ TEST(MainWindowWalk, ShowsTheShellAtItsMinimumSize) {
   EXPECT_EQ(w.window.statusBar(), w.window.footerBar()->statusBar);
   EXPECT_TRUE(w.window.footerBar()->statusBar->isVisible());
   EXPECT_FALSE(w.window.historyPanel()->isVisible());
-  EXPECT_EQ(w.window.navigationPages()->currentWidget(), w.window.settingsPage());
+  EXPECT_EQ(w.window.navigationPages()->currentIndex(), 0) << "the first page is shown";
 
   QTest::mouseClick(child<QToolButton>(w.bar, "toolbarHistoryButton"), Qt::LeftButton);
   EXPECT_TRUE(w.window.historyPanel()->isVisible());

@@ -1,8 +1,9 @@
 #pragma once
 
 // The application's one main window. It creates, owns (as Qt children) and wires the long-lived
-// objects of the interface: the network model, the tool bar, the navigation with its pages, the
-// History dock, the footer and the simulation manager. Every connection joins objects of the GUI
+// objects of the interface: the network model, the map (model, GPS source, monitor and editor
+// containers, workspace), the tool bar, the navigation with its pages, the docks, the footer, the
+// simulation manager and the private draft session. Every connection joins objects of the GUI
 // thread; deferred reactions are zero-delay calls with the window as context.
 
 #include <velto/app/history_dock.h>
@@ -27,12 +28,24 @@ class SimulationManager;
 class TopControlBar;
 
 namespace velto::app {
+class AlarmsWidget;
+class CustomersWidget;
+class DemandPointsWidget;
+class EnergyWidget;
 class EntityInspectorDock;
 class EntityMapLegendDock;
 class HydraulicData;
+class JunctionsWidget;
+class LogsWidget;
 class PersonalDraftEditSession;
+class PipesWidget;
+class PumpsWidget;
+class ReservoirsWidget;
+class TanksWidget;
+class ValvesWidget;
 }  // namespace velto::app
 namespace velto::map {
+class GpsProvider;
 class MapEditorContainer;
 class MapEditorGuideDock;
 class MapModel;
@@ -59,8 +72,8 @@ public:
     std::function<void(const QString& projectName)> selectProjectByName;
     std::function<void(const QString& branchName)> selectBranchByName;
   };
-  // The map workspace's current mode and its switch; without them the window has no map
-  // workspace and never turns edit capture on.
+  // The map workspace's current mode and its switch: the window's own workspace unless a test
+  // puts another in its place; without them the window never turns edit capture on.
   struct MapWorkspaceLink {
     std::function<int()> currentMode;
     std::function<void(int)> setCurrentMode;
@@ -88,9 +101,6 @@ public:
   void showEntityInspectorForSelection();
   void updateActiveMapPanels();
   void updateMapEdgePanning();
-  // Builds the map containers and the map workspace over `model` (taken over by the workspace)
-  // and adds the workspace as the "Maps" page.
-  void placeMapWorkspace(velto::map::MapModel* model);
 
   // Heights the right docks share in a central height: the inspector, the legend and the
   // editor guide, each -1 when it takes no part. Empty when fewer than two take part.
@@ -109,6 +119,9 @@ public:
   velto::map::MapWorkspaceWidget* mapWorkspacePage() const { return mapWorkspaceWidget; }
   velto::map::MapMonitorContainer* monitorContainer() const { return mapMonitor; }
   velto::map::MapEditorContainer* editorContainer() const { return mapEditor; }
+  velto::map::MapModel* mapViewModel() const { return mapModel; }
+  velto::map::GpsProvider* positionSource() const { return gpsProvider; }
+  int mapIndex() const { return mapPageIndex; }
   QShortcut* sidebarToggleShortcut() const { return sidebarShortcut; }
   bool rightDockAreaIsCollapsed() const { return rightDockAreaCollapsed; }
   bool mapFullscreenOn() const { return mapFullscreen; }
@@ -170,12 +183,21 @@ protected:
   void changeEvent(QEvent* event) override;
 
 private:
+  void createMapContainers();
+  void createMapWorkspace();
+  void createPages();
+  void addNavigationPages();
   void connectSettingsRequests();
+  void connectFooter();
   void connectSimulation();
+  void connectSelections();
+  void fitMonitorMap();
   void applyHeadlossFormulaChoice();
   void onSimulationResultsChanged(bool available);
   void followWindowState();
   void createRightDocks();
+  void placeRightDocks();
+  void connectMapContainers();
   void tearDownRightDockArea();
   void connectDocks();
   void connectMapWorkspace();
@@ -219,6 +241,7 @@ private:
   bool toolBarVisibleBeforeMap = true;
   bool statusBarVisibleBeforeMap = true;
   velto::app::HydraulicData* hydraulicData = nullptr;
+  velto::map::GpsProvider* gpsProvider = nullptr;
   FooterStatusBar* footer = nullptr;
   velto::app::EntityInspectorDock* inspectorDock = nullptr;
   velto::app::EntityMapLegendDock* legendDock = nullptr;
@@ -228,11 +251,24 @@ private:
   QHash<QDockWidget*, bool> rightDockWantedVisibility;
   QSet<QDockWidget*> docksHiddenByWindow;
   bool rightDockResizePending = false;
+  // Held by the map workspace once it is built (it dies with the workspace).
+  velto::map::MapModel* mapModel = nullptr;
   velto::map::MapWidget* monitorMap = nullptr;
   QShortcut* sidebarShortcut = nullptr;
   velto::map::MapWorkspaceWidget* mapWorkspaceWidget = nullptr;
   velto::map::MapMonitorContainer* mapMonitor = nullptr;
   velto::map::MapEditorContainer* mapEditor = nullptr;
+  velto::app::EnergyWidget* energyPage = nullptr;
+  velto::app::ReservoirsWidget* reservoirsPage = nullptr;
+  velto::app::TanksWidget* tanksPage = nullptr;
+  velto::app::PumpsWidget* pumpsPage = nullptr;
+  velto::app::ValvesWidget* valvesPage = nullptr;
+  velto::app::JunctionsWidget* junctionsPage = nullptr;
+  velto::app::PipesWidget* pipesPage = nullptr;
+  velto::app::DemandPointsWidget* demandPointsPage = nullptr;
+  velto::app::CustomersWidget* customersPage = nullptr;
+  velto::app::LogsWidget* logsPage = nullptr;
+  velto::app::AlarmsWidget* alarmsPage = nullptr;
   MainNavigationWidget* navigation = nullptr;
   SettingsWidget* settingsWidget = nullptr;
   int settingsPageIndex = -1;

@@ -1,0 +1,146 @@
+// The window's own map on the X server: Net1, imported through the window's simulation manager
+// as the user's file choice, is fitted into the monitor map of the "Maps" page and drawn there;
+// the captured pixels at its junctions and pipes differ from the empty map's. Each capture is
+// kept under artifacts/ in the working folder.
+
+#include "map_gl_test_support.h"
+#include "settings_test_support.h"
+#include "test_paths.h"
+
+#include <velto/app/hydraulic_data.h>
+#include <velto/app/main_window.h>
+#include <velto/app/network_render_snapshot.h>
+#include <velto/app/simulation_manager.h>
+#include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/map/map_bgfx_2d_scene.h>
+#include <velto/map/map_bgfx_surface.h>
+#include <velto/map/map_model.h>
+#include <velto/map/tab_map_monitor_container.h>
+#include <velto/map/tab_map_workspace.h>
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+VELTO_SETTINGS_TEST_ENVIRONMENT(true)
+
+namespace {
+
+using velto::map::test::waitFor;
+
+bool near(QColor a, QColor b, int tolerance) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class MainWindowMapTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    VELTO_REQUIRE_SHARED_NETWORKS();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
+      GTEST_SKIP() << "needs an X display and ImageMagick's import";
+    }
+    VELTO_REQUIRE_GL();
+    window = std::make_unique<MainWindow>();
+    window->move(0, 0);
+    window->resize(1222, 860);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->navigationPages()->setCurrentIndex(window->mapIndex());
+    ASSERT_EQ(window->navigationPages()->currentWidget(), window->mapWorkspacePage());
+    ASSERT_TRUE(waitFor([&] { return monitor()->rendererReady(); })) << "the renderer did not start";
+  }
+
+  velto::map::MapMonitorContainer* monitor() const { return window->monitorContainer(); }
+  velto::map::MapBgfxSurface* surface() const { return monitor()->surface(); }
+
+  // The user picks Net1 in the file chooser of the window's import.
+  void importNet1() {
+    const QString path = QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string());
+    SimulationManagerServices services = defaultSimulationManagerServices();
+    services.chooseImportFile = [path](QWidget*, const QString&, const auto& done) {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      done(path, file.readAll());
+    };
+    window->simulation()->setServices(services);
+    window->simulation()->importNetworkProject();
+  }
+
+  QPointF screen(const velto::model::CoordinateWGS84& c) const {
+    const velto::map::MapModel& model = *window->mapViewModel();
+    const QSize size = surface()->size();
+    const auto camera = velto::map::MapBgfx2d::cameraFor(
+        model.centerLon(), model.centerLat(), model.view2dContinuousZoom(), size.width(), size.height());
+    const auto p = velto::map::MapBgfx2d::worldFromWgs84(c.longitude_deg, c.latitude_deg);
+    return {(p.x - camera.centerX) * camera.worldSize + size.width() / 2.0,
+            (p.y - camera.centerY) * camera.worldSize + size.height() / 2.0};
+  }
+
+  // Lets the surface settle, then captures it as artifacts/main_window_map_<name>.png.
+  QImage capture(const char* name) {
+    const velto::map::MapBgfxMapView& view = surface()->mapView();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(waitFor([&] { return !monitor()->symbologyRefreshPending(); }));
+    const std::uint64_t ticks = view.frameCallbacks();
+    EXPECT_TRUE(waitFor([&] { return view.frameCallbacks() >= ticks + 4 && !view.redrawRequested(); }));
+    return velto::map::test::captureWidgetFromDisplay(
+        surface(), QStringLiteral("main_window_map_%1").arg(QLatin1String(name)));
+  }
+
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowMapTest, ScreenshotsOfAnImportedNetworkFittedAndDrawnOnTheMapsPage) {
+  const QImage empty = capture("empty");
+  ASSERT_FALSE(empty.isNull());
+
+  importNet1();
+  const velto::app::NetworkRenderSnapshot& snapshot = window->networkModel()->networkRenderSnapshot();
+  ASSERT_FALSE(snapshot.nodes.empty()) << "Net1 is in the window's model";
+  const QImage drawn = capture("net1");
+  ASSERT_FALSE(drawn.isNull());
+
+  // Fitted: every node lies on the map.
+  const QRectF shown(QPointF(0, 0), QSizeF(surface()->size()));
+  QList<QPointF> junctions;
+  for (const velto::app::NetworkRenderNode& node : snapshot.nodes) {
+    const QPointF p = screen(node.coordinate);
+    EXPECT_TRUE(shown.contains(p)) << node.id.toStdString() << " at " << p.x() << "," << p.y();
+    if (node.kind == velto::app::InfrastructureEntity::Junction) {
+      junctions.append(p);
+    }
+  }
+  ASSERT_GE(junctions.size(), 4);
+  // Drawn: most junctions (a panel of the map may lie over a few) and pipe middles show the network.
+  int changedJunctions = 0;
+  for (const QPointF& p : junctions) {
+    changedJunctions += near(empty.pixelColor(p.toPoint()), drawn.pixelColor(p.toPoint()), 12) ? 0 : 1;
+  }
+  EXPECT_GE(changedJunctions, junctions.size() / 2 + 1) << "of " << junctions.size();
+  int pipes = 0;
+  int changedPipes = 0;
+  for (const velto::app::NetworkRenderLink& link : snapshot.links) {
+    if (link.kind != velto::app::InfrastructureEntity::Pipe || link.points.size() != 2) {
+      continue;
+    }
+    const QPointF a = screen(link.points.front());
+    const QPointF b = screen(link.points.back());
+    if (QLineF(a, b).length() < 60.0) {
+      continue;
+    }
+    const QPoint middle = ((a + b) / 2.0).toPoint();
+    ++pipes;
+    changedPipes += near(empty.pixelColor(middle), drawn.pixelColor(middle), 12) ? 0 : 1;
+  }
+  ASSERT_GE(pipes, 3);
+  EXPECT_GE(changedPipes, pipes / 2 + 1) << "of " << pipes;
+}
+
+}  // namespace
