@@ -176,8 +176,6 @@ TEST(MainWindowKillChild, EditsThroughTheInspectorUntilKilled) {
   units.callListeners();
 
   MainWindow window;
-  auto* mapModel = new map::MapModel;
-  window.placeMapWorkspace(mapModel);
   window.setMessageSeam([fd](QMessageBox::Icon, const QString& title, const QString& text) {
     fail(fd, title + QStringLiteral(": ") + text);
   });
@@ -229,7 +227,7 @@ TEST(MainWindowKillChild, EditsThroughTheInspectorUntilKilled) {
   }
   // New junctions are placed far from those the draft began with.
   map::MapCanvasWidget* canvas = window.editorContainer()->canvas();
-  mapModel->setView(20.0, 10.0, 17.0, canvas->size());
+  window.mapViewModel()->setView(20.0, 10.0, 17.0, canvas->size());
   std::mt19937 random(order.seed);
   const int first = saved - order.preparedFrames;
   for (int k = first; k < first + order.edits; ++k) {
