@@ -9,8 +9,8 @@
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/main_window.h>
 #include <velto/app/widgets/entity_details_dock.h>
+#include <velto/map/map_canvas_entities.h>
 #include <velto/map/map_canvas_widget.h>
-#include <velto/map/map_editor_controller.h>
 #include <velto/map/map_mode_tool_panel.h>
 #include <velto/map/map_model.h>
 #include <velto/map/tab_map_editor_container.h>
@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QSet>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -155,6 +156,12 @@ void typeInto(QWidget* widget, const QString& text) {
   QTest::keyClick(widget, Qt::Key_Return);
 }
 
+void hover(QWidget* canvas, QPoint point) {
+  QMouseEvent event(QEvent::MouseMove, QPointF(point), QPointF(canvas->mapToGlobal(point)), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &event);
+}
+
 // Reports R (reopened: the model's image hash and the draft's saved event count) once edits are
 // captured with nothing pending, and waits for the parent's word (a file beside the order); then
 // reports T before and A after each edit the window accepted (handed to the session, which staged
@@ -225,9 +232,14 @@ TEST(MainWindowKillChild, EditsThroughTheInspectorUntilKilled) {
   if (window.mapWorkspacePage()->currentMode() != MainWindow::DistributionEditor) {
     fail(fd, QStringLiteral("the editor is not shown"));
   }
-  // New junctions are placed far from those the draft began with.
   map::MapCanvasWidget* canvas = window.editorContainer()->canvas();
-  window.mapViewModel()->setView(20.0, 10.0, 17.0, canvas->size());
+  QRadioButton* junctionTool = nullptr;
+  for (QRadioButton* button : window.findChildren<QRadioButton*>()) {
+    junctionTool = button->text().endsWith(QStringLiteral("] Junction")) ? button : junctionTool;
+  }
+  if (junctionTool == nullptr || !junctionTool->isVisible()) {
+    fail(fd, QStringLiteral("no Junction tool in the editor"));
+  }
   std::mt19937 random(order.seed);
   const int first = saved - order.preparedFrames;
   for (int k = first; k < first + order.edits; ++k) {
@@ -235,14 +247,29 @@ TEST(MainWindowKillChild, EditsThroughTheInspectorUntilKilled) {
     report(fd, "T " + QByteArray::number(k));
     attempt = k;
     if (edit.kind == PlannedEdit::Placement) {
-      window.editorContainer()->controller()->startEntityPositioning(InfrastructureEntity::Junction);
-      QMouseEvent hover(QEvent::MouseMove, QPointF(edit.spot), QPointF(canvas->mapToGlobal(edit.spot)),
-                        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(canvas, &hover);
+      // New junctions are placed far from those the draft began with.
+      window.mapViewModel()->setView(20.0, 10.0, 17.0, canvas->size());
+      // On its indicator: a radio button takes clicks on its indicator and label only.
+      QTest::mouseClick(junctionTool, Qt::LeftButton, {}, QPoint(8, junctionTool->height() / 2));
+      hover(canvas, edit.spot);
       QTest::mouseClick(canvas, Qt::RightButton, {}, edit.spot);
+      // Escape is the Select tool's key: it ends the placement once its button has been clicked.
       QTest::keyClick(canvas, Qt::Key_Escape);
+      if (!QTest::qWaitFor([&] { return !canvas->mapCanvasEntities()->positioningActive(); }, 5000)) {
+        fail(fd, QStringLiteral("Escape did not end the placement"));
+      }
     } else {
-      model.setSelectedUuid(InfrastructureEntity::Junction, order.junctions.value(edit.junction));
+      // The junction is selected with a click on the map, centred on it first.
+      const auto junction = model.junction(order.junctions.value(edit.junction));
+      if (!junction) {
+        fail(fd, QStringLiteral("a junction the draft began with is gone"));
+      }
+      window.mapViewModel()->setView(junction->coordinate_wgs84.longitude_deg,
+                                     junction->coordinate_wgs84.latitude_deg, 17.0, canvas->size());
+      const QPoint centre =
+          window.mapViewModel()->screenFromWgs84(junction->coordinate_wgs84, canvas->size()).toPoint();
+      hover(canvas, centre);
+      QTest::mouseClick(canvas, Qt::LeftButton, {}, centre);
       EntityInspectorWidget* inspector = window.inspectorPanel()->currentInspector();
       QWidget* field =
           inspector == nullptr
