@@ -166,7 +166,7 @@ void hover(QWidget* canvas, QPoint point) {
 // captured with nothing pending, and waits for the parent's word (a file beside the order); then
 // reports T before and A after each edit the window accepted (handed to the session, which staged
 // it durably), then D once everything is saved; X on any doubt.
-TEST(MainWindowKillChild, EditsThroughTheInspectorUntilKilled) {
+TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
   const QString orderPath = qEnvironmentVariable(kOrderVariable);
   if (orderPath.isEmpty()) {
     GTEST_SKIP() << "run only as the kill test's child";
