@@ -5,6 +5,7 @@
 #include <velto/app/history_dock.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/navigation_pages.h>
+#include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/settings_widget.h>
 #include <velto/app/shortcut_registry.h>
 #include <velto/app/simulation_manager.h>
@@ -74,6 +75,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   createPages();
   simulationManager = new SimulationManager(hydraulicData, this);
   navigation = new MainNavigationWidget(this);
+  createProjectsPage();
   createMapWorkspace();
 
   setWindowTitle(tr("VELTO Controller [Standalone]"));
@@ -96,6 +98,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   footer = new FooterStatusBar(this);
   setStatusBar(footer->statusBar);
   connectPersonalDraftEditing();
+  // First on the mode signal: the editor is refused to a blocked draft or a read-only snapshot,
+  // and left again while a draft's History position is being verified.
   connect(mapWorkspaceWidget, &velto::map::MapWorkspaceWidget::currentModeChanged, this,
           &MainWindow::onMapWorkspaceModeChanged);
 
@@ -104,6 +108,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
   addNavigationPages();
   connectSettingsRequests();
+  connectProjectsPage();
   connectMapWorkspace();
   updateActiveMapPanels();
   connectFooter();
@@ -113,12 +118,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   connectSelections();
 }
 
+// Nothing the teardown changes may reach a draft: capture goes off and the draft is stopped before
+// any child goes.
 MainWindow::~MainWindow() {
   hydraulicData->setLogicalEditCaptureEnabled(false);
   draftModelCheckTimer.stop();
   if (personalDraftSession != nullptr) {
     stopPersonalDraftEditing();
   }
+  // What the page reports while it goes down with the navigation must not reach the window.
+  disconnect(projectsWidget, nullptr, this, nullptr);
   const bool diagnostics = velto::map::MapRenderDiagnostics::enabled();
   if (diagnostics) {
     qInfo("VELTO map shutdown: workspace teardown starting");

@@ -9,6 +9,7 @@
 #include <velto/app/editing/personal_edit_queue.h>
 #include <velto/app/footer_status_bar.h>
 #include <velto/app/hydraulic_data.h>
+#include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/top_control_bar.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/model/model_codec.h>
@@ -305,8 +306,8 @@ void MainWindow::onDraftStopped(const QString& error) {
       setNetworkStatus(kOpenFailedReadOnly);
       statusBar()->showMessage(windowText("Cannot switch: %1").arg(error), 15000);
       restoreOpenedNetworkSelection();
-    } else if (projectsPage.prepareNetworkOpen) {
-      projectsPage.prepareNetworkOpen(pendingOpenProjectId, pendingOpenBranchId);
+    } else {
+      projectsWidget->prepareNetworkOpen(pendingOpenProjectId, pendingOpenBranchId);
     }
     return;
   }

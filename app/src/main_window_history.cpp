@@ -7,6 +7,7 @@
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/history_dock_rows.h>
+#include <velto/app/projects/tab_projects_widget.h>
 #include <velto/model/model_edit_transaction.h>
 
 #include <QCoreApplication>
@@ -122,12 +123,13 @@ QString MainWindow::historyRequestScope() const {
 }
 
 void MainWindow::refreshHistoryDock() {
-  if (historyDock == nullptr || !projectsPage.historyContext) {
+  if (historyDock == nullptr || projectsWidget == nullptr) {
     return;
   }
   const bool draftShown = personalDraftEditing && !openedProjectId.isEmpty();
-  const HistoryDockContext context = draftShown ? projectsPage.historyContext(openedProjectId, openedBranchId)
-                                                : projectsPage.historyContext(QString(), QString());
+  const HistoryDockContext context = draftShown
+                                         ? projectsWidget->historyContext(openedProjectId, openedBranchId)
+                                         : projectsWidget->historyContext(QString(), QString());
   QList<HistoryDockEntry> rows;
   QString archiveScope;
   if (personalDraftEditing) {

@@ -1,10 +1,13 @@
-// Networks reaching the window's model: a prepared private draft started for editing, the network
-// a History step of the draft produced, and what follows every load and every import.
+// Networks reaching the window's model: a branch of the Projects page opened for editing (asked
+// once, then the bound draft stopped and the preparation handed to the page), the prepared private
+// draft started for editing, the network a History step of the draft produced, and what follows
+// every load and every import.
 
 #include <velto/app/main_window.h>
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/hydraulic_data.h>
+#include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
@@ -22,6 +25,7 @@ using velto::simulation::WaterQualityAnalysisType;
 
 namespace {
 const char* const kOpening = QT_TRANSLATE_NOOP("LiveUiText", "Opening…");
+const char* const kOpenFailed = QT_TRANSLATE_NOOP("LiveUiText", "Open failed");
 const char* const kOpeningNetwork = QT_TRANSLATE_NOOP("LiveUiText", "Opening network…");
 const char* const kPreviousSessionActive =
     QT_TRANSLATE_NOOP("LiveUiText", "Save failed · Previous editing session still active");
@@ -39,19 +43,80 @@ QString openingText(const char* text) {
 }
 }  // namespace
 
-void MainWindow::attachProjectsPage(ProjectsPageLink link) {
-  projectsPage = std::move(link);
-  refreshHistoryDock();
+void MainWindow::requestNetworkOpen(const QString& projectId, const QString& branchId,
+                                    const QString& projectName, const QString& branchName,
+                                    const QString& workingName, bool remoteCheckout) {
+  if (networkOpenPending || openConfirmationShown) {
+    return;
+  }
+  QString pendingNote;
+  if (personalDraftEditing) {
+    // A blocked draft may be reopened; an editable one is already open.
+    if (!personalDraftBlocked && projectId == openedProjectId && branchId == openedBranchId) {
+      return;
+    }
+    const int pending = personalDraftSession->pendingCount();
+    if (pending > 0) {
+      pendingNote = openingText(
+                        "\n\nThe current draft has %1 locally queued edit(s). They remain durable "
+                        "on disk, but may not yet be saved to ZOFTA. Reopening that draft "
+                        "recovers its queue.")
+                        .arg(pending);
+    }
+  }
+  openConfirmationShown = true;
+  const QString remoteNote =
+      remoteCheckout
+          ? openingText("\n\nThe remote branch will first be checked out into %1.").arg(workingName)
+          : QString();
+  auto* box = new QMessageBox(this);
+  box->setObjectName(QStringLiteral("openHydraulicNetworkBox"));
+  box->setIcon(QMessageBox::Question);
+  box->setWindowTitle(openingText("Open hydraulic network"));
+  // One pass, so that a name holding "%2" stays as it is.
+  box->setText(openingText("Project: %1\nBranch: %2\nWorking database: %3\n\nOpening this network replaces "
+                           "the network currently displayed in the editor. Changes will be automatically "
+                           "saved to your personal working database.%4%5")
+                   .arg(projectName, branchName, workingName, remoteNote, pendingNote));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  QPushButton* open = box->addButton(openingText("Open network"), QMessageBox::AcceptRole);
+  QPushButton* cancel = box->addButton(openingText("Cancel"), QMessageBox::RejectRole);
+  box->setDefaultButton(cancel);
+  box->setEscapeButton(cancel);
+  connect(box, &QMessageBox::finished, this, [=, this] {
+    finishOpenConfirmation(box->clickedButton() == open, projectId, branchId, projectName, branchName);
+  });
+  box->open();
 }
 
-void MainWindow::adoptPendingOpen(const QString& projectId, const QString& branchId,
-                                  const QString& projectName, const QString& branchName) {
+void MainWindow::finishOpenConfirmation(bool confirmed, const QString& projectId, const QString& branchId,
+                                        const QString& projectName, const QString& branchName) {
+  openConfirmationShown = false;
+  if (!confirmed) {
+    restoreOpenedNetworkSelection();
+    return;
+  }
   pendingOpenProjectId = projectId;
   pendingOpenBranchId = branchId;
   pendingOpenProjectName = projectName;
   pendingOpenBranchName = branchName;
   networkOpenPending = true;
   setNetworkStatus(kOpening);
+  if (personalDraftEditing) {
+    // The open goes on once the session reports that it stopped.
+    stopPersonalDraftEditing();
+    return;
+  }
+  projectsWidget->prepareNetworkOpen(projectId, branchId);
+}
+
+void MainWindow::showNetworkOpenProgress(const QString& status, bool failed) {
+  setNetworkStatus(failed ? kOpenFailed : kOpening);
+  statusBar()->showMessage(status, failed ? 15000 : 5000);
+  if (failed) {
+    networkOpenPending = false;
+    restoreOpenedNetworkSelection();
+  }
 }
 
 void MainWindow::refuseOpen(const char* statusKey) {
@@ -187,10 +252,10 @@ void MainWindow::onEpanetNetworkImported() {
 }
 
 void MainWindow::restoreOpenedNetworkSelection() {
-  if (!openedProjectName.isEmpty() && projectsPage.selectProjectByName) {
-    projectsPage.selectProjectByName(openedProjectName);
-    if (!openedBranchName.isEmpty() && projectsPage.selectBranchByName) {
-      projectsPage.selectBranchByName(openedBranchName);
+  if (!openedProjectName.isEmpty()) {
+    projectsWidget->selectProjectByName(openedProjectName);
+    if (!openedBranchName.isEmpty()) {
+      projectsWidget->selectBranchByName(openedBranchName);
     }
   }
   topControlBar->restoreOpenedContext();

@@ -30,11 +30,6 @@ struct BoundWindow {
   int mode = MainWindow::DistributionMonitor;
 
   void bind() {
-    MainWindow::ProjectsPageLink page;
-    page.historyContext = [](const QString&, const QString&) { return HistoryDockContext(); };
-    window->attachProjectsPage(page);
-    window->adoptPendingOpen(QStringLiteral("p"), QStringLiteral("b"), QStringLiteral("Bench"),
-                             QStringLiteral("work"));
     window->attachMapWorkspace({[this] { return mode; }, [this](int m) { mode = m; }});
     window->setPersonalDraftServices({[this] { return database.target; }, [this] { return queues.path(); }});
     window->setMessageSeam(

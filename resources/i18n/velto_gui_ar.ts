@@ -1675,23 +1675,23 @@ Simulation result.</source>
     </message>
     <message>
         <source>Canonical: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>القياسية: %1</translation>
     </message>
     <message>
         <source>Unit Profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>ملفات الوحدات</translation>
     </message>
     <message>
         <source>Display-unit preferences only. Changes update unit-aware views and editors; canonical Model values remain unchanged.</source>
-        <translation type="unfinished"></translation>
+        <translation>تفضيلات وحدات العرض فقط. تُحدِّث التغييرات العروض والمحررات المراعية للوحدات؛ وتبقى القيم القياسية للنموذج دون تغيير.</translation>
     </message>
     <message>
         <source>New custom profile...</source>
-        <translation type="unfinished"></translation>
+        <translation>ملف مخصص جديد...</translation>
     </message>
     <message>
         <source>Rename...</source>
-        <translation type="unfinished"></translation>
+        <translation>إعادة تسمية...</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1699,52 +1699,53 @@ Simulation result.</source>
     </message>
     <message>
         <source>Search quantities or units…</source>
-        <translation type="unfinished"></translation>
+        <translation>البحث عن كميات أو وحدات…</translation>
     </message>
     <message>
         <source>Quantity</source>
-        <translation type="unfinished"></translation>
+        <translation>الكمية</translation>
     </message>
     <message>
         <source>Display unit</source>
-        <translation type="unfinished"></translation>
+        <translation>وحدة العرض</translation>
     </message>
     <message>
         <source>Canonical unit</source>
-        <translation type="unfinished"></translation>
+        <translation>الوحدة القياسية</translation>
     </message>
     <message>
         <source>Delete unit profile</source>
-        <translation type="unfinished"></translation>
+        <translation>حذف ملف الوحدات</translation>
     </message>
     <message>
         <source>Delete the custom unit profile &quot;%1&quot;?
 This cannot be undone.</source>
-        <translation type="unfinished"></translation>
+        <translation>حذف ملف الوحدات المخصص "%1"؟
+لا يمكن التراجع عن ذلك.</translation>
     </message>
     <message>
         <source>New unit profile</source>
-        <translation type="unfinished"></translation>
+        <translation>ملف وحدات جديد</translation>
     </message>
     <message>
         <source>Start from profile:</source>
-        <translation type="unfinished"></translation>
+        <translation>البدء من الملف:</translation>
     </message>
     <message>
         <source>Profile name:</source>
-        <translation type="unfinished"></translation>
+        <translation>اسم الملف:</translation>
     </message>
     <message>
         <source>Rename unit profile</source>
-        <translation type="unfinished"></translation>
+        <translation>إعادة تسمية ملف الوحدات</translation>
     </message>
     <message>
         <source>Unit profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>ملفات الوحدات</translation>
     </message>
     <message>
         <source>A profile with this name already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>يوجد ملف بهذا الاسم بالفعل.</translation>
     </message>
     <message>
         <source>Node Legend</source>
@@ -2848,7 +2849,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Details</source>
-        <translation type="unfinished">التفاصيل</translation>
+        <translation>التفاصيل</translation>
     </message>
     <message>
         <source>Describe this demand point...</source>
@@ -2864,15 +2865,15 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished">الوصف</translation>
+        <translation>الوصف</translation>
     </message>
     <message>
         <source>Tags</source>
-        <translation type="unfinished">الوسوم</translation>
+        <translation>الوسوم</translation>
     </message>
     <message>
         <source>Comment</source>
-        <translation type="unfinished">تعليق</translation>
+        <translation>تعليق</translation>
     </message>
     <message>
         <source>Network Attachment</source>
@@ -2920,7 +2921,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Pipe Position</source>
-        <translation type="unfinished">الموضع على الأنبوب</translation>
+        <translation>موضع الأنبوب</translation>
     </message>
     <message>
         <source>Water Meter</source>
@@ -2944,7 +2945,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>ID</source>
-        <translation type="unfinished">المعرف</translation>
+        <translation>المعرّف</translation>
     </message>
     <message>
         <source>Installation Date</source>
@@ -2972,7 +2973,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Tank</source>
-        <translation type="unfinished">خزان</translation>
+        <translation>الخزان</translation>
     </message>
     <message>
         <source>Geometry / Levels</source>
@@ -2984,19 +2985,19 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Cylindrical</source>
-        <translation type="unfinished">أسطواني</translation>
+        <translation>أسطواني</translation>
     </message>
     <message>
         <source>Uniform Area</source>
-        <translation type="unfinished">مساحة منتظمة</translation>
+        <translation>مساحة منتظمة</translation>
     </message>
     <message>
         <source>Maximum Volume</source>
-        <translation type="unfinished">الحجم الأقصى</translation>
+        <translation>الحجم الأقصى</translation>
     </message>
     <message>
         <source>Volume Curve</source>
-        <translation type="unfinished">منحنى الحجم</translation>
+        <translation>منحنى الحجم</translation>
     </message>
     <message>
         <source>Cross-Section Area</source>
@@ -3020,7 +3021,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Geometry Input</source>
-        <translation type="unfinished">إدخال الشكل الهندسي</translation>
+        <translation>إدخال الهندسة</translation>
     </message>
     <message>
         <source>Equivalent&lt;br&gt;Diameter</source>
@@ -3036,19 +3037,19 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Complete Mix</source>
-        <translation type="unfinished">خلط كامل</translation>
+        <translation>خلط كامل</translation>
     </message>
     <message>
         <source>Two-Compartment</source>
-        <translation type="unfinished">حجرتان</translation>
+        <translation>حجرتان</translation>
     </message>
     <message>
         <source>First In, First Out</source>
-        <translation type="unfinished">الداخل أولاً يخرج أولاً</translation>
+        <translation>الوارد أولًا يخرج أولًا</translation>
     </message>
     <message>
         <source>Last In, First Out</source>
-        <translation type="unfinished">الداخل أخيراً يخرج أولاً</translation>
+        <translation>الوارد أخيرًا يخرج أولًا</translation>
     </message>
     <message>
         <source>Mixing Model</source>
@@ -3434,6 +3435,74 @@ This cannot be undone.</source>
         <source>Delete connection</source>
         <translation>حذف الاتصال</translation>
     </message>
+    <message>
+        <source>Saving · %1 pending</source>
+        <translation>جارٍ الحفظ · %1 قيد الانتظار</translation>
+    </message>
+    <message>
+        <source>Autosaved</source>
+        <translation>حُفظ تلقائيًا</translation>
+    </message>
+    <message>
+        <source>Save failed</source>
+        <translation>فشل الحفظ</translation>
+    </message>
+    <message>
+        <source>Verifying writable History position…</source>
+        <translation>جارٍ التحقق من موضع السجل القابل للكتابة…</translation>
+    </message>
+    <message>
+        <source>Navigating History…</source>
+        <translation>جارٍ التنقل في السجل…</translation>
+    </message>
+    <message>
+        <source>Reconnecting History…</source>
+        <translation>جارٍ إعادة الاتصال بالسجل…</translation>
+    </message>
+    <message>
+        <source>Open failed · Read-only</source>
+        <translation>فشل الفتح · للقراءة فقط</translation>
+    </message>
+    <message>
+        <source>Read-only · Not editing</source>
+        <translation>للقراءة فقط · بلا تحرير</translation>
+    </message>
+    <message>
+        <source>Opening…</source>
+        <translation>جارٍ الفتح…</translation>
+    </message>
+    <message>
+        <source>Opening network…</source>
+        <translation>جارٍ فتح الشبكة…</translation>
+    </message>
+    <message>
+        <source>Save failed · Previous editing session still active</source>
+        <translation>فشل الحفظ · جلسة التحرير السابقة ما زالت نشطة</translation>
+    </message>
+    <message>
+        <source>Cannot open · Personal database or UUIDv7 missing</source>
+        <translation>تعذّر الفتح · قاعدة البيانات الشخصية أو UUIDv7 مفقود</translation>
+    </message>
+    <message>
+        <source>Cannot open · Durable edit queue unavailable</source>
+        <translation>تعذّر الفتح · قائمة انتظار التعديلات الدائمة غير متاحة</translation>
+    </message>
+    <message>
+        <source>History position saved</source>
+        <translation>حُفظ موضع السجل</translation>
+    </message>
+    <message>
+        <source>Read-only · Revision %1</source>
+        <translation>للقراءة فقط · المراجعة %1</translation>
+    </message>
+    <message>
+        <source>Read-only</source>
+        <translation>للقراءة فقط</translation>
+    </message>
+    <message>
+        <source>Imported · Not saved</source>
+        <translation>مستورد · غير محفوظ</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3473,6 +3542,26 @@ This cannot be undone.</source>
         <source>Maps</source>
         <translation>الخرائط</translation>
     </message>
+    <message>
+        <source>Dashboard</source>
+        <translation>لوحة المعلومات</translation>
+    </message>
+    <message>
+        <source>Energy</source>
+        <translation>الطاقة</translation>
+    </message>
+    <message>
+        <source>Customers</source>
+        <translation>العملاء</translation>
+    </message>
+    <message>
+        <source>Alarms</source>
+        <translation>الإنذارات</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>السجلات</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -3483,6 +3572,10 @@ This cannot be undone.</source>
     <message>
         <source>VELTO Controller [Standalone]</source>
         <translation>وحدة تحكم VELTO [مستقل]</translation>
+    </message>
+    <message>
+        <source>The private draft is not ready for editing.</source>
+        <translation>المسودة الخاصة غير جاهزة للتحرير.</translation>
     </message>
 </context>
 <context>
@@ -3532,36 +3625,54 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
-    <name>MapSettingsWidget</name>
+    <name>MapEditorMenuWidget</name>
     <message>
-        <source>Saved.</source>
-        <translation>تم الحفظ.</translation>
+        <source>Deleted %1 terrain tile</source>
+        <translation>حُذفت %1 بلاطة تضاريس</translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n terrain tiles</source>
+        <translation>
+            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
+            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
+            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
+            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
+            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
+            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
+        </translation>
     </message>
     <message>
-        <source>Failed to save map control settings.</source>
-        <translation>تعذّر حفظ إعدادات التحكم في الخريطة.</translation>
+        <source> and %1 source data file</source>
+        <translation> و%1 ملف بيانات مصدر</translation>
     </message>
-    <message>
-        <source>Failed to save map performance settings.</source>
-        <translation>تعذّر حفظ إعدادات أداء الخريطة.</translation>
+    <message numerus="yes">
+        <source> and %n source data files</source>
+        <translation>
+            <numerusform> و%n ملف بيانات مصدر</numerusform>
+            <numerusform> و%n ملف بيانات مصدر</numerusform>
+            <numerusform> و%n ملف بيانات مصدر</numerusform>
+            <numerusform> و%n ملف بيانات مصدر</numerusform>
+            <numerusform> و%n ملف بيانات مصدر</numerusform>
+            <numerusform> و%n ملف بيانات مصدر</numerusform>
+        </translation>
     </message>
 </context>
 <context>
     <name>MapMonitorContainer</name>
     <message>
         <source>Starting map renderer…</source>
-        <translation>جارٍ بدء عارض الخريطة…</translation>
+        <translation type="vanished">جارٍ بدء عارض الخريطة…</translation>
     </message>
     <message>
         <source>The bgfx map renderer could not start:
 %1</source>
-        <translation>تعذّر بدء عارض الخريطة bgfx:
+        <translation type="vanished">تعذّر بدء عارض الخريطة bgfx:
 %1</translation>
     </message>
     <message>
         <source>The bgfx map renderer has not presented a frame after 10 s.
 %1</source>
-        <translation>لم يعرض عارض الخريطة bgfx أي إطار بعد 10 ث.
+        <translation type="vanished">لم يعرض عارض الخريطة bgfx أي إطار بعد 10 ث.
 %1</translation>
     </message>
 </context>
@@ -3740,6 +3851,21 @@ Right-click to reset.</source>
     </message>
 </context>
 <context>
+    <name>MapSettingsWidget</name>
+    <message>
+        <source>Saved.</source>
+        <translation>تم الحفظ.</translation>
+    </message>
+    <message>
+        <source>Failed to save map control settings.</source>
+        <translation>تعذّر حفظ إعدادات التحكم في الخريطة.</translation>
+    </message>
+    <message>
+        <source>Failed to save map performance settings.</source>
+        <translation>تعذّر حفظ إعدادات أداء الخريطة.</translation>
+    </message>
+</context>
+<context>
     <name>MapSymbologyRampWidget</name>
     <message>
         <source>%1 · flipped</source>
@@ -3790,6 +3916,48 @@ Click to choose colors</source>
     <message>
         <source>Reset colors to the default palette</source>
         <translation>إعادة الألوان إلى اللوحة الافتراضية</translation>
+    </message>
+</context>
+<context>
+    <name>MapSymbologySlider</name>
+    <message>
+        <source>%1
+Current: %2%3
+Range: %4%3 to %5%3
+Default: %6%3
+Right-click to reset.</source>
+        <translation>%1
+الحالي: %2%3
+النطاق: %4%3 إلى %5%3
+الافتراضي: %6%3
+انقر بالزر الأيمن لإعادة التعيين.</translation>
+    </message>
+</context>
+<context>
+    <name>MapWorkspaceWidget</name>
+    <message>
+        <source>Map modes</source>
+        <translation type="vanished">أوضاع الخريطة</translation>
+    </message>
+    <message>
+        <source>Rirorirideda Zizidiz</source>
+        <translation>Rirorirideda Zizidiz</translation>
+    </message>
+    <message>
+        <source>Distribution Editor</source>
+        <translation>Distribution Editor</translation>
+    </message>
+    <message>
+        <source>Drainage Monitor</source>
+        <translation>مراقبة الصرف</translation>
+    </message>
+    <message>
+        <source>Drainage Editor</source>
+        <translation>محرر الصرف</translation>
+    </message>
+    <message>
+        <source>Map Management</source>
+        <translation>إدارة الخرائط</translation>
     </message>
 </context>
 <context>
@@ -4068,6 +4236,55 @@ Branch: %2</source>
     </message>
 </context>
 <context>
+    <name>ProjectRevisionGraph</name>
+    <message>
+        <source>No revisions to display
+Select a project or create a branch.</source>
+        <translation>لا توجد مراجعات لعرضها
+اختر مشروعًا أو أنشئ فرعًا.</translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)
+Click to unfold</source>
+        <translation>
+            <numerusform>+ لا مراجعات مخفية
+انقر للتوسيع</numerusform>
+            <numerusform>+ مراجعة مخفية واحدة
+انقر للتوسيع</numerusform>
+            <numerusform>+ مراجعتان مخفيتان
+انقر للتوسيع</numerusform>
+            <numerusform>+ %n مراجعات مخفية
+انقر للتوسيع</numerusform>
+            <numerusform>+ %n مراجعة مخفية
+انقر للتوسيع</numerusform>
+            <numerusform>+ %n مراجعة مخفية
+انقر للتوسيع</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)</source>
+        <translation>
+            <numerusform>+ لا مراجعات مخفية</numerusform>
+            <numerusform>+ مراجعة مخفية واحدة</numerusform>
+            <numerusform>+ مراجعتان مخفيتان</numerusform>
+            <numerusform>+ %n مراجعات مخفية</numerusform>
+            <numerusform>+ %n مراجعة مخفية</numerusform>
+            <numerusform>+ %n مراجعة مخفية</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Click to unfold</source>
+        <translation>انقر للتوسيع</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectSourceWriter</name>
+    <message>
+        <source>ZOFTA repository identity could not be verified. No write was sent.</source>
+        <translation>تعذّر التحقق من هوية مستودع ZOFTA. لم تُرسل أي كتابة.</translation>
+    </message>
+</context>
+<context>
     <name>ProjectsWidget</name>
     <message>
         <source>Add server connection</source>
@@ -4082,8 +4299,8 @@ Branch: %2</source>
         <translation>حذف الفرع بالكامل</translation>
     </message>
     <message>
-        <source>Permanently remove the branch '%1' and its HEAD from this project? Its unique history will disappear from the branch graph. Immutable revisions still needed by other branches or merges remain stored. Deletion cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
-        <translation>هل تريد إزالة الفرع '%1' ورأسه HEAD من هذا المشروع نهائيًا؟ سيختفي سجله الخاص من مخطط الفروع. تبقى المراجعات الثابتة التي ما زالت تحتاجها فروع أو عمليات دمج أخرى محفوظة. لا يمكن التراجع عن الحذف. ستُتجاهل كل نسخ العمل المحفوظة لهذا الفرع، بما فيها التعديلات غير المثبتة وسجل التراجع/الإعادة، ضمن هذه العملية.</translation>
+        <source>Permanently remove the branch &apos;%1&apos; and its HEAD from this project? Its unique history will disappear from the branch graph. Immutable revisions still needed by other branches or merges remain stored. Deletion cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <translation>هل تريد إزالة الفرع &apos;%1&apos; ورأسه HEAD من هذا المشروع نهائيًا؟ سيختفي سجله الخاص من مخطط الفروع. تبقى المراجعات الثابتة التي ما زالت تحتاجها فروع أو عمليات دمج أخرى محفوظة. لا يمكن التراجع عن الحذف. ستُتجاهل كل نسخ العمل المحفوظة لهذا الفرع، بما فيها التعديلات غير المثبتة وسجل التراجع/الإعادة، ضمن هذه العملية.</translation>
     </message>
     <message>
         <source>Branch deletion failed</source>
@@ -4094,8 +4311,8 @@ Branch: %2</source>
         <translation>حذف سجل المراجعات</translation>
     </message>
     <message>
-        <source>Remove the selected revision and all subsequent first-parent revisions on branch '%1'? The branch may be deleted if this is its first revision. Shared merge ancestry is preserved. This cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
-        <translation>هل تريد إزالة المراجعة المحددة وكل مراجعات الأصل الأول اللاحقة على الفرع '%1'؟ قد يُحذف الفرع إذا كانت هذه مراجعته الأولى. يُحفظ الأصل المشترك لعمليات الدمج. لا يمكن التراجع عن ذلك. ستُتجاهل كل نسخ العمل المحفوظة لهذا الفرع، بما فيها التعديلات غير المثبتة وسجل التراجع/الإعادة، ضمن هذه العملية.</translation>
+        <source>Remove the selected revision and all subsequent first-parent revisions on branch &apos;%1&apos;? The branch may be deleted if this is its first revision. Shared merge ancestry is preserved. This cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <translation>هل تريد إزالة المراجعة المحددة وكل مراجعات الأصل الأول اللاحقة على الفرع &apos;%1&apos;؟ قد يُحذف الفرع إذا كانت هذه مراجعته الأولى. يُحفظ الأصل المشترك لعمليات الدمج. لا يمكن التراجع عن ذلك. ستُتجاهل كل نسخ العمل المحفوظة لهذا الفرع، بما فيها التعديلات غير المثبتة وسجل التراجع/الإعادة، ضمن هذه العملية.</translation>
     </message>
     <message>
         <source>Revision deletion failed</source>
@@ -4131,7 +4348,7 @@ Branch: %2</source>
     </message>
     <message>
         <source>Show branch heads, shared ancestors, and expandable hidden history</source>
-        <translation>إظهار رؤوس الفروع والأسلاف المشتركة والسجل المخفي القابل للتوسيع</translation>
+        <translation type="vanished">إظهار رؤوس الفروع والأسلاف المشتركة والسجل المخفي القابل للتوسيع</translation>
     </message>
     <message>
         <source>Full tree</source>
@@ -4139,7 +4356,7 @@ Branch: %2</source>
     </message>
     <message>
         <source>Show every revision in the graph</source>
-        <translation>إظهار كل مراجعة في المخطط</translation>
+        <translation type="vanished">إظهار كل مراجعة في المخطط</translation>
     </message>
     <message>
         <source>Top down ↓</source>
@@ -4151,7 +4368,7 @@ Branch: %2</source>
     </message>
     <message>
         <source>Switch the order of revisions between top-down and bottom-up</source>
-        <translation>تبديل ترتيب المراجعات بين الأعلى إلى الأسفل والأسفل إلى الأعلى</translation>
+        <translation type="vanished">تبديل ترتيب المراجعات بين الأعلى إلى الأسفل والأسفل إلى الأعلى</translation>
     </message>
     <message>
         <source>Fit graph</source>
@@ -4159,7 +4376,7 @@ Branch: %2</source>
     </message>
     <message>
         <source>Fit all revisions to the canvas</source>
-        <translation>ملاءمة كل المراجعات مع اللوحة</translation>
+        <translation type="vanished">ملاءمة كل المراجعات مع اللوحة</translation>
     </message>
     <message>
         <source>Personal database required</source>
@@ -4211,15 +4428,15 @@ Branch: %2</source>
     </message>
     <message>
         <source>Refresh catalogue</source>
-        <translation>تحديث الفهرس</translation>
+        <translation type="vanished">تحديث الفهرس</translation>
     </message>
     <message>
         <source>Personal working database</source>
-        <translation>قاعدة بيانات العمل الشخصية</translation>
+        <translation type="vanished">قاعدة بيانات العمل الشخصية</translation>
     </message>
     <message>
         <source>Delete connection</source>
-        <translation>حذف الاتصال</translation>
+        <translation type="vanished">حذف الاتصال</translation>
     </message>
     <message>
         <source>Inspector</source>
@@ -5136,63 +5353,63 @@ Committed base only; no private draft was found.</source>
     </message>
     <message>
         <source>Remote database (REST)</source>
-        <translation>قاعدة بيانات بعيدة (REST)</translation>
+        <translation type="vanished">قاعدة بيانات بعيدة (REST)</translation>
     </message>
     <message>
         <source>Local database (embedded)</source>
-        <translation>قاعدة بيانات محلية (مضمنة)</translation>
+        <translation type="vanished">قاعدة بيانات محلية (مضمنة)</translation>
     </message>
     <message>
         <source>None</source>
-        <translation>لا شيء</translation>
+        <translation type="vanished">لا شيء</translation>
     </message>
     <message>
         <source>API token</source>
-        <translation>رمز API</translation>
+        <translation type="vanished">رمز API</translation>
     </message>
     <message>
         <source>User login</source>
-        <translation>تسجيل دخول المستخدم</translation>
+        <translation type="vanished">تسجيل دخول المستخدم</translation>
     </message>
     <message>
         <source>Database name</source>
-        <translation>اسم قاعدة البيانات</translation>
+        <translation type="vanished">اسم قاعدة البيانات</translation>
     </message>
     <message>
         <source>Reload this database now; automatic loading and health checks continue in the background</source>
-        <translation>أعد تحميل قاعدة البيانات هذه الآن؛ يستمر التحميل التلقائي وفحوص الحالة في الخلفية</translation>
+        <translation type="vanished">أعد تحميل قاعدة البيانات هذه الآن؛ يستمر التحميل التلقائي وفحوص الحالة في الخلفية</translation>
     </message>
     <message>
         <source>Choose a local ZOFTA data directory</source>
-        <translation>اختر دليل بيانات ZOFTA محليًا</translation>
+        <translation type="vanished">اختر دليل بيانات ZOFTA محليًا</translation>
     </message>
     <message>
         <source>Remove this connection from VELTO without deleting the ZOFTA repository</source>
-        <translation>إزالة هذا الاتصال من VELTO دون حذف مستودع ZOFTA</translation>
+        <translation type="vanished">إزالة هذا الاتصال من VELTO دون حذف مستودع ZOFTA</translation>
     </message>
     <message>
         <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
-        <translation>تُدار ملفات تعريف WireGuard في الإعدادات ← شبكة WireGuard الافتراضية</translation>
+        <translation type="vanished">تُدار ملفات تعريف WireGuard في الإعدادات ← شبكة WireGuard الافتراضية</translation>
     </message>
     <message>
         <source>Direct connection</source>
-        <translation>اتصال مباشر</translation>
+        <translation type="vanished">اتصال مباشر</translation>
     </message>
     <message>
         <source>Missing profile (not usable)</source>
-        <translation>ملف تعريف مفقود (غير قابل للاستخدام)</translation>
+        <translation type="vanished">ملف تعريف مفقود (غير قابل للاستخدام)</translation>
     </message>
     <message>
         <source>Select ZOFTA data directory</source>
-        <translation>اختيار دليل بيانات ZOFTA</translation>
+        <translation type="vanished">اختيار دليل بيانات ZOFTA</translation>
     </message>
     <message>
         <source>Invalid name</source>
-        <translation>اسم غير صالح</translation>
+        <translation type="vanished">اسم غير صالح</translation>
     </message>
     <message>
         <source>Enter a database name.</source>
-        <translation>أدخل اسم قاعدة بيانات.</translation>
+        <translation type="vanished">أدخل اسم قاعدة بيانات.</translation>
     </message>
     <message>
         <source>Already exists</source>
@@ -5200,119 +5417,119 @@ Committed base only; no private draft was found.</source>
     </message>
     <message>
         <source>Choose a different database name.</source>
-        <translation>اختر اسمًا مختلفًا لقاعدة البيانات.</translation>
+        <translation type="vanished">اختر اسمًا مختلفًا لقاعدة البيانات.</translation>
     </message>
     <message>
         <source>Invalid database URL</source>
-        <translation>عنوان URL لقاعدة البيانات غير صالح</translation>
+        <translation type="vanished">عنوان URL لقاعدة البيانات غير صالح</translation>
     </message>
     <message>
         <source>Enter an http:// or https:// URL with a host, without credentials, query or fragment.</source>
-        <translation>أدخل عنوان URL يبدأ بـ http:// أو https:// مع مضيف، دون بيانات اعتماد أو استعلام أو جزء.</translation>
+        <translation type="vanished">أدخل عنوان URL يبدأ بـ http:// أو https:// مع مضيف، دون بيانات اعتماد أو استعلام أو جزء.</translation>
     </message>
     <message>
         <source>Invalid directory</source>
-        <translation>دليل غير صالح</translation>
+        <translation type="vanished">دليل غير صالح</translation>
     </message>
     <message>
         <source>Enter an absolute path for the local ZOFTA data directory.</source>
-        <translation>أدخل مسارًا مطلقًا لدليل بيانات ZOFTA المحلي.</translation>
+        <translation type="vanished">أدخل مسارًا مطلقًا لدليل بيانات ZOFTA المحلي.</translation>
     </message>
     <message>
         <source>Database already configured</source>
-        <translation>قاعدة البيانات مهيأة بالفعل</translation>
+        <translation type="vanished">قاعدة البيانات مهيأة بالفعل</translation>
     </message>
     <message>
         <source>This local data directory is already configured.</source>
-        <translation>دليل البيانات المحلي هذا مهيأ بالفعل.</translation>
+        <translation type="vanished">دليل البيانات المحلي هذا مهيأ بالفعل.</translation>
     </message>
     <message>
         <source>Embedded database unavailable</source>
-        <translation>قاعدة البيانات المضمنة غير متاحة</translation>
+        <translation type="vanished">قاعدة البيانات المضمنة غير متاحة</translation>
     </message>
     <message>
         <source>The local database could not be opened: %1
 
 Save this connection as pending?</source>
-        <translation>تعذر فتح قاعدة البيانات المحلية: %1
+        <translation type="vanished">تعذر فتح قاعدة البيانات المحلية: %1
 
 هل تريد حفظ هذا الاتصال كمعلّق؟</translation>
     </message>
     <message>
         <source>Database unreachable</source>
-        <translation>تعذر الوصول إلى قاعدة البيانات</translation>
+        <translation type="vanished">تعذر الوصول إلى قاعدة البيانات</translation>
     </message>
     <message>
         <source>Could not reach the database at %1 (%2).</source>
-        <translation>تعذر الوصول إلى قاعدة البيانات في %1 (%2).</translation>
+        <translation type="vanished">تعذر الوصول إلى قاعدة البيانات في %1 (%2).</translation>
     </message>
     <message>
         <source>
 
 Save it as an unverified pending connection anyway?</source>
-        <translation>
+        <translation type="vanished">
 
 هل تريد حفظه على أي حال كاتصال معلّق غير متحقق منه؟</translation>
     </message>
     <message>
         <source>ZOFTA verification failed</source>
-        <translation>فشل التحقق من ZOFTA</translation>
+        <translation type="vanished">فشل التحقق من ZOFTA</translation>
     </message>
     <message>
         <source>The endpoint responded with HTTP %1 (%2), but its repository identity could not be verified. Check the URL or server configuration.</source>
-        <translation>استجابت نقطة النهاية بـ HTTP %1 (%2)، لكن تعذر التحقق من هوية مستودعها. تحقق من عنوان URL أو من إعداد الخادم.</translation>
+        <translation type="vanished">استجابت نقطة النهاية بـ HTTP %1 (%2)، لكن تعذر التحقق من هوية مستودعها. تحقق من عنوان URL أو من إعداد الخادم.</translation>
     </message>
     <message>
         <source>Missing ZOFTA identity response.</source>
-        <translation>استجابة هوية ZOFTA مفقودة.</translation>
+        <translation type="vanished">استجابة هوية ZOFTA مفقودة.</translation>
     </message>
     <message>
         <source>Incompatible MODEL codec</source>
-        <translation>ترميز MODEL غير متوافق</translation>
+        <translation type="vanished">ترميز MODEL غير متوافق</translation>
     </message>
     <message>
         <source>Invalid ZOFTA identity</source>
-        <translation>هوية ZOFTA غير صالحة</translation>
+        <translation type="vanished">هوية ZOFTA غير صالحة</translation>
     </message>
     <message>
         <source>The endpoint did not return a valid repository UUIDv7.</source>
-        <translation>لم تُرجع نقطة النهاية معرّف UUIDv7 صالحًا للمستودع.</translation>
+        <translation type="vanished">لم تُرجع نقطة النهاية معرّف UUIDv7 صالحًا للمستودع.</translation>
     </message>
     <message>
         <source>This repository UUIDv7 is already configured as &apos;%1&apos;. Update its connection settings for %2?</source>
-        <translation>معرّف UUIDv7 لهذا المستودع مهيأ بالفعل باسم &apos;%1&apos;. هل تريد تحديث إعدادات اتصاله إلى %2؟</translation>
+        <translation type="vanished">معرّف UUIDv7 لهذا المستودع مهيأ بالفعل باسم &apos;%1&apos;. هل تريد تحديث إعدادات اتصاله إلى %2؟</translation>
     </message>
     <message>
         <source>This database endpoint is already configured.</source>
-        <translation>نقطة نهاية قاعدة البيانات هذه مهيأة بالفعل.</translation>
+        <translation type="vanished">نقطة نهاية قاعدة البيانات هذه مهيأة بالفعل.</translation>
     </message>
     <message>
         <source>Invalid database name</source>
-        <translation>اسم قاعدة البيانات غير صالح</translation>
+        <translation type="vanished">اسم قاعدة البيانات غير صالح</translation>
     </message>
     <message>
         <source>A database name cannot be empty.</source>
-        <translation>لا يمكن أن يكون اسم قاعدة البيانات فارغًا.</translation>
+        <translation type="vanished">لا يمكن أن يكون اسم قاعدة البيانات فارغًا.</translation>
     </message>
     <message>
         <source>Invalid server URL</source>
-        <translation>عنوان URL للخادم غير صالح</translation>
+        <translation type="vanished">عنوان URL للخادم غير صالح</translation>
     </message>
     <message>
         <source>Use an http:// or https:// URL with a host, without embedded credentials, query or fragment.</source>
-        <translation>استخدم عنوان URL يبدأ بـ http:// أو https:// مع مضيف، دون بيانات اعتماد مضمنة أو استعلام أو جزء.</translation>
+        <translation type="vanished">استخدم عنوان URL يبدأ بـ http:// أو https:// مع مضيف، دون بيانات اعتماد مضمنة أو استعلام أو جزء.</translation>
     </message>
     <message>
         <source>Uncheck &apos;Use as my personal working database&apos; before changing its endpoint or data directory.</source>
-        <translation>ألغِ تحديد &apos;استخدامها كقاعدة بيانات العمل الشخصية&apos; قبل تغيير نقطة نهايتها أو دليل بياناتها.</translation>
+        <translation type="vanished">ألغِ تحديد &apos;استخدامها كقاعدة بيانات العمل الشخصية&apos; قبل تغيير نقطة نهايتها أو دليل بياناتها.</translation>
     </message>
     <message>
         <source>Invalid project name</source>
-        <translation>اسم مشروع غير صالح</translation>
+        <translation type="vanished">اسم مشروع غير صالح</translation>
     </message>
     <message>
         <source>A project name must contain between 1 and 200 UTF-8 bytes.</source>
-        <translation>يجب أن يحتوي اسم المشروع على ما بين 1 و200 بايت UTF-8.</translation>
+        <translation type="vanished">يجب أن يحتوي اسم المشروع على ما بين 1 و200 بايت UTF-8.</translation>
     </message>
     <message>
         <source>Choose a different project name.</source>
@@ -5320,19 +5537,19 @@ Save it as an unverified pending connection anyway?</source>
     </message>
     <message>
         <source>Project rename failed</source>
-        <translation>فشلت إعادة تسمية المشروع</translation>
+        <translation type="vanished">فشلت إعادة تسمية المشروع</translation>
     </message>
     <message>
         <source>HTTP %1 (%2)</source>
-        <translation>HTTP %1 (%2)</translation>
+        <translation type="vanished">HTTP %1 (%2)</translation>
     </message>
     <message>
         <source>Verify repository</source>
-        <translation>التحقق من المستودع</translation>
+        <translation type="vanished">التحقق من المستودع</translation>
     </message>
     <message>
         <source>Verified repository %1</source>
-        <translation>تم التحقق من المستودع %1</translation>
+        <translation type="vanished">تم التحقق من المستودع %1</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -5999,25 +6216,10 @@ Revision UUIDs, contents and record hashes remain unchanged.</source>
     </message>
 </context>
 <context>
-    <name>MapSymbologySlider</name>
-    <message>
-        <source>%1
-Current: %2%3
-Range: %4%3 to %5%3
-Default: %6%3
-Right-click to reset.</source>
-        <translation>%1
-الحالي: %2%3
-النطاق: %4%3 إلى %5%3
-الافتراضي: %6%3
-انقر بالزر الأيمن لإعادة التعيين.</translation>
-    </message>
-</context>
-<context>
     <name>SettingsWidget</name>
     <message>
         <source>Keyboard Shortcuts</source>
-        <translation type="unfinished">اختصارات لوحة المفاتيح</translation>
+        <translation>اختصارات لوحة المفاتيح</translation>
     </message>
     <message>
         <source>Units</source>
@@ -6443,7 +6645,7 @@ change [%1]</source>
     </message>
     <message>
         <source>Export EPANET network</source>
-        <translation type="unfinished">تصدير شبكة EPANET</translation>
+        <translation>تصدير شبكة EPANET</translation>
     </message>
     <message>
         <source>Simulation settings</source>
@@ -6523,7 +6725,7 @@ change [%1]</source>
     </message>
     <message>
         <source>Failed</source>
-        <translation type="unfinished">فاشلة</translation>
+        <translation>فشل</translation>
     </message>
     <message>
         <source>Completed with %1 error</source>
@@ -6531,13 +6733,13 @@ change [%1]</source>
     </message>
     <message numerus="yes">
         <source>Completed with %n errors</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>اكتمل بلا أخطاء</numerusform>
+            <numerusform>اكتمل مع خطأ واحد</numerusform>
+            <numerusform>اكتمل مع خطأين</numerusform>
+            <numerusform>اكتمل مع %n أخطاء</numerusform>
+            <numerusform>اكتمل مع %n خطأً</numerusform>
+            <numerusform>اكتمل مع %n خطأ</numerusform>
         </translation>
     </message>
     <message>
@@ -6550,18 +6752,18 @@ change [%1]</source>
     </message>
     <message numerus="yes">
         <source>Successful with %n warnings</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>ناجح بلا تحذيرات</numerusform>
+            <numerusform>ناجح مع تحذير واحد</numerusform>
+            <numerusform>ناجح مع تحذيرين</numerusform>
+            <numerusform>ناجح مع %n تحذيرات</numerusform>
+            <numerusform>ناجح مع %n تحذيرًا</numerusform>
+            <numerusform>ناجح مع %n تحذير</numerusform>
         </translation>
     </message>
     <message>
         <source>Successful</source>
-        <translation type="unfinished">ناجحة</translation>
+        <translation>ناجح</translation>
     </message>
     <message>
         <source>Run Configured Simulations&lt;br&gt;</source>
@@ -6584,169 +6786,67 @@ change [%1]</source>
     <name>UnitProfileMenu</name>
     <message>
         <source>VELTO Canonical — standard VELTO units</source>
-        <translation type="unfinished"></translation>
+        <translation>VELTO القياسي — وحدات VELTO المعيارية</translation>
     </message>
     <message>
         <source>CMH — cubic meters per hour</source>
-        <translation type="unfinished"></translation>
+        <translation>CMH — متر مكعب في الساعة</translation>
     </message>
     <message>
         <source>LPS — liters per second</source>
-        <translation type="unfinished"></translation>
+        <translation>LPS — لتر في الثانية</translation>
     </message>
     <message>
         <source>LPM — liters per minute</source>
-        <translation type="unfinished"></translation>
+        <translation>LPM — لتر في الدقيقة</translation>
     </message>
     <message>
         <source>MLD — million liters per day</source>
-        <translation type="unfinished"></translation>
+        <translation>MLD — مليون لتر في اليوم</translation>
     </message>
     <message>
         <source>CMD — cubic meters per day</source>
-        <translation type="unfinished"></translation>
+        <translation>CMD — متر مكعب في اليوم</translation>
     </message>
     <message>
         <source>CMS — cubic meters per second</source>
-        <translation type="unfinished"></translation>
+        <translation>CMS — متر مكعب في الثانية</translation>
     </message>
     <message>
         <source>CFS — cubic feet per second</source>
-        <translation type="unfinished"></translation>
+        <translation>CFS — قدم مكعب في الثانية</translation>
     </message>
     <message>
         <source>GPM — US gallons per minute</source>
-        <translation type="unfinished"></translation>
+        <translation>GPM — غالون أمريكي في الدقيقة</translation>
     </message>
     <message>
         <source>MGD — million US gallons per day</source>
-        <translation type="unfinished"></translation>
+        <translation>MGD — مليون غالون أمريكي في اليوم</translation>
     </message>
     <message>
         <source>IMGD — million Imperial gallons per day</source>
-        <translation type="unfinished"></translation>
+        <translation>IMGD — مليون غالون إمبراطوري في اليوم</translation>
     </message>
     <message>
         <source>AFD — acre-feet per day</source>
-        <translation type="unfinished"></translation>
+        <translation>AFD — فدان-قدم في اليوم</translation>
     </message>
     <message>
         <source>Other metric</source>
-        <translation type="unfinished"></translation>
+        <translation>مترية أخرى</translation>
     </message>
     <message>
         <source>Imperial / US</source>
-        <translation type="unfinished"></translation>
+        <translation>إمبراطوري / أمريكي</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>مخصص</translation>
     </message>
     <message>
         <source>Manage Units…</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>MapEditorMenuWidget</name>
-    <message>
-        <source>Deleted %1 terrain tile</source>
-        <translation>حُذفت %1 بلاطة تضاريس</translation>
-    </message>
-    <message numerus="yes">
-        <source>Deleted %n terrain tiles</source>
-        <translation>
-            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
-            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
-            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
-            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
-            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
-            <numerusform>حُذفت %n بلاطة تضاريس</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source> and %1 source data file</source>
-        <translation> و%1 ملف بيانات مصدر</translation>
-    </message>
-    <message numerus="yes">
-        <source> and %n source data files</source>
-        <translation>
-            <numerusform> و%n ملف بيانات مصدر</numerusform>
-            <numerusform> و%n ملف بيانات مصدر</numerusform>
-            <numerusform> و%n ملف بيانات مصدر</numerusform>
-            <numerusform> و%n ملف بيانات مصدر</numerusform>
-            <numerusform> و%n ملف بيانات مصدر</numerusform>
-            <numerusform> و%n ملف بيانات مصدر</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>ProjectRevisionGraph</name>
-    <message>
-        <source>No revisions to display
-Select a project or create a branch.</source>
-        <translation>لا توجد مراجعات لعرضها
-اختر مشروعًا أو أنشئ فرعًا.</translation>
-    </message>
-    <message numerus="yes">
-        <source>+ %n hidden revision(s)
-Click to unfold</source>
-        <translation>
-            <numerusform>+ لا مراجعات مخفية
-انقر للتوسيع</numerusform>
-            <numerusform>+ مراجعة مخفية واحدة
-انقر للتوسيع</numerusform>
-            <numerusform>+ مراجعتان مخفيتان
-انقر للتوسيع</numerusform>
-            <numerusform>+ %n مراجعات مخفية
-انقر للتوسيع</numerusform>
-            <numerusform>+ %n مراجعة مخفية
-انقر للتوسيع</numerusform>
-            <numerusform>+ %n مراجعة مخفية
-انقر للتوسيع</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>+ %n hidden revision(s)</source>
-        <translation>
-            <numerusform>+ لا مراجعات مخفية</numerusform>
-            <numerusform>+ مراجعة مخفية واحدة</numerusform>
-            <numerusform>+ مراجعتان مخفيتان</numerusform>
-            <numerusform>+ %n مراجعات مخفية</numerusform>
-            <numerusform>+ %n مراجعة مخفية</numerusform>
-            <numerusform>+ %n مراجعة مخفية</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Click to unfold</source>
-        <translation>انقر للتوسيع</translation>
-    </message>
-</context>
-<context>
-    <name>MapWorkspaceWidget</name>
-    <message>
-        <source>Map modes</source>
-        <translation>أوضاع الخريطة</translation>
-    </message>
-    <message>
-        <source>Rirorirideda Zizidiz</source>
-        <translation>Rirorirideda Zizidiz</translation>
-    </message>
-    <message>
-        <source>Distribution Editor</source>
-        <translation>Distribution Editor</translation>
-    </message>
-    <message>
-        <source>Drainage Monitor</source>
-        <translation>مراقبة الصرف</translation>
-    </message>
-    <message>
-        <source>Drainage Editor</source>
-        <translation>محرر الصرف</translation>
-    </message>
-    <message>
-        <source>Map Management</source>
-        <translation>إدارة الخرائط</translation>
+        <translation>إدارة الوحدات…</translation>
     </message>
 </context>
 </TS>

@@ -1663,23 +1663,23 @@ Simulationsergebnis.</translation>
     </message>
     <message>
         <source>Canonical: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanonisch: %1</translation>
     </message>
     <message>
         <source>Unit Profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Einheitenprofile</translation>
     </message>
     <message>
         <source>Display-unit preferences only. Changes update unit-aware views and editors; canonical Model values remain unchanged.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nur Einstellungen der Anzeigeeinheiten. Änderungen aktualisieren einheitenbewusste Ansichten und Editoren; die kanonischen Modellwerte bleiben unverändert.</translation>
     </message>
     <message>
         <source>New custom profile...</source>
-        <translation type="unfinished"></translation>
+        <translation>Neues eigenes Profil...</translation>
     </message>
     <message>
         <source>Rename...</source>
-        <translation type="unfinished"></translation>
+        <translation>Umbenennen...</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1687,52 +1687,53 @@ Simulationsergebnis.</translation>
     </message>
     <message>
         <source>Search quantities or units…</source>
-        <translation type="unfinished"></translation>
+        <translation>Größen oder Einheiten suchen…</translation>
     </message>
     <message>
         <source>Quantity</source>
-        <translation type="unfinished"></translation>
+        <translation>Größe</translation>
     </message>
     <message>
         <source>Display unit</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzeigeeinheit</translation>
     </message>
     <message>
         <source>Canonical unit</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanonische Einheit</translation>
     </message>
     <message>
         <source>Delete unit profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Einheitenprofil löschen</translation>
     </message>
     <message>
         <source>Delete the custom unit profile &quot;%1&quot;?
 This cannot be undone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das eigene Einheitenprofil „%1“ löschen?
+Dies kann nicht rückgängig gemacht werden.</translation>
     </message>
     <message>
         <source>New unit profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Neues Einheitenprofil</translation>
     </message>
     <message>
         <source>Start from profile:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgehend vom Profil:</translation>
     </message>
     <message>
         <source>Profile name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Profilname:</translation>
     </message>
     <message>
         <source>Rename unit profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Einheitenprofil umbenennen</translation>
     </message>
     <message>
         <source>Unit profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Einheitenprofile</translation>
     </message>
     <message>
         <source>A profile with this name already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Profil mit diesem Namen existiert bereits.</translation>
     </message>
     <message>
         <source>Node Legend</source>
@@ -2836,7 +2837,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Details</source>
-        <translation type="unfinished">Details</translation>
+        <translation>Details</translation>
     </message>
     <message>
         <source>Describe this demand point...</source>
@@ -2852,15 +2853,15 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished">Beschreibung</translation>
+        <translation>Beschreibung</translation>
     </message>
     <message>
         <source>Tags</source>
-        <translation type="unfinished">Schlagwörter</translation>
+        <translation>Schlagwörter</translation>
     </message>
     <message>
         <source>Comment</source>
-        <translation type="unfinished">Kommentar</translation>
+        <translation>Kommentar</translation>
     </message>
     <message>
         <source>Network Attachment</source>
@@ -2908,7 +2909,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Pipe Position</source>
-        <translation type="unfinished">Position auf Leitung</translation>
+        <translation>Rohrposition</translation>
     </message>
     <message>
         <source>Water Meter</source>
@@ -2932,7 +2933,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>ID</source>
-        <translation type="unfinished">ID</translation>
+        <translation>ID</translation>
     </message>
     <message>
         <source>Installation Date</source>
@@ -2960,7 +2961,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Tank</source>
-        <translation type="unfinished">Behälter</translation>
+        <translation>Behälter</translation>
     </message>
     <message>
         <source>Geometry / Levels</source>
@@ -2972,19 +2973,19 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Cylindrical</source>
-        <translation type="unfinished">Zylindrisch</translation>
+        <translation>Zylindrisch</translation>
     </message>
     <message>
         <source>Uniform Area</source>
-        <translation type="unfinished">Gleichmäßige Fläche</translation>
+        <translation>Konstante Fläche</translation>
     </message>
     <message>
         <source>Maximum Volume</source>
-        <translation type="unfinished">Maximales Volumen</translation>
+        <translation>Maximales Volumen</translation>
     </message>
     <message>
         <source>Volume Curve</source>
-        <translation type="unfinished">Volumenkurve</translation>
+        <translation>Volumenkurve</translation>
     </message>
     <message>
         <source>Cross-Section Area</source>
@@ -3008,7 +3009,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Geometry Input</source>
-        <translation type="unfinished">Geometrie Eingabe</translation>
+        <translation>Geometrieangabe</translation>
     </message>
     <message>
         <source>Equivalent&lt;br&gt;Diameter</source>
@@ -3024,19 +3025,19 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Complete Mix</source>
-        <translation type="unfinished">Vollständige Durchmischung</translation>
+        <translation>Vollständige Durchmischung</translation>
     </message>
     <message>
         <source>Two-Compartment</source>
-        <translation type="unfinished">Zwei Kammern</translation>
+        <translation>Zwei Kammern</translation>
     </message>
     <message>
         <source>First In, First Out</source>
-        <translation type="unfinished">First In, First Out</translation>
+        <translation>First In, First Out</translation>
     </message>
     <message>
         <source>Last In, First Out</source>
-        <translation type="unfinished">Last In, First Out</translation>
+        <translation>Last In, First Out</translation>
     </message>
     <message>
         <source>Mixing Model</source>
@@ -3422,6 +3423,74 @@ This cannot be undone.</source>
         <source>Delete connection</source>
         <translation>Verbindung löschen</translation>
     </message>
+    <message>
+        <source>Saving · %1 pending</source>
+        <translation>Speichern · %1 ausstehend</translation>
+    </message>
+    <message>
+        <source>Autosaved</source>
+        <translation>Automatisch gespeichert</translation>
+    </message>
+    <message>
+        <source>Save failed</source>
+        <translation>Speichern fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Verifying writable History position…</source>
+        <translation>Beschreibbare Verlaufsposition wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Navigating History…</source>
+        <translation>Navigation im Verlauf…</translation>
+    </message>
+    <message>
+        <source>Reconnecting History…</source>
+        <translation>Verlauf wird neu verbunden…</translation>
+    </message>
+    <message>
+        <source>Open failed · Read-only</source>
+        <translation>Öffnen fehlgeschlagen · Schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>Read-only · Not editing</source>
+        <translation>Schreibgeschützt · Keine Bearbeitung</translation>
+    </message>
+    <message>
+        <source>Opening…</source>
+        <translation>Wird geöffnet…</translation>
+    </message>
+    <message>
+        <source>Opening network…</source>
+        <translation>Netz wird geöffnet…</translation>
+    </message>
+    <message>
+        <source>Save failed · Previous editing session still active</source>
+        <translation>Speichern fehlgeschlagen · Vorherige Bearbeitungssitzung noch aktiv</translation>
+    </message>
+    <message>
+        <source>Cannot open · Personal database or UUIDv7 missing</source>
+        <translation>Öffnen nicht möglich · Persönliche Datenbank oder UUIDv7 fehlt</translation>
+    </message>
+    <message>
+        <source>Cannot open · Durable edit queue unavailable</source>
+        <translation>Öffnen nicht möglich · Dauerhafte Bearbeitungswarteschlange nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>History position saved</source>
+        <translation>Verlaufsposition gespeichert</translation>
+    </message>
+    <message>
+        <source>Read-only · Revision %1</source>
+        <translation>Schreibgeschützt · Revision %1</translation>
+    </message>
+    <message>
+        <source>Read-only</source>
+        <translation>Schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>Imported · Not saved</source>
+        <translation>Importiert · Nicht gespeichert</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3461,6 +3530,26 @@ This cannot be undone.</source>
         <source>Maps</source>
         <translation>Karten</translation>
     </message>
+    <message>
+        <source>Dashboard</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>Energy</source>
+        <translation>Energie</translation>
+    </message>
+    <message>
+        <source>Customers</source>
+        <translation>Kunden</translation>
+    </message>
+    <message>
+        <source>Alarms</source>
+        <translation>Alarme</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Protokolle</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -3471,6 +3560,10 @@ This cannot be undone.</source>
     <message>
         <source>VELTO Controller [Standalone]</source>
         <translation>VELTO Controller [Eigenständig]</translation>
+    </message>
+    <message>
+        <source>The private draft is not ready for editing.</source>
+        <translation>Der private Entwurf ist noch nicht zur Bearbeitung bereit.</translation>
     </message>
 </context>
 <context>
@@ -3520,36 +3613,46 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
-    <name>MapSettingsWidget</name>
+    <name>MapEditorMenuWidget</name>
     <message>
-        <source>Saved.</source>
-        <translation>Gespeichert.</translation>
+        <source>Deleted %1 terrain tile</source>
+        <translation>%1 Geländekachel gelöscht</translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n terrain tiles</source>
+        <translation>
+            <numerusform>%n Geländekachel gelöscht</numerusform>
+            <numerusform>%n Geländekacheln gelöscht</numerusform>
+        </translation>
     </message>
     <message>
-        <source>Failed to save map control settings.</source>
-        <translation>Die Einstellungen der Kartensteuerung konnten nicht gespeichert werden.</translation>
+        <source> and %1 source data file</source>
+        <translation> und %1 Quelldatendatei</translation>
     </message>
-    <message>
-        <source>Failed to save map performance settings.</source>
-        <translation>Die Einstellungen der Kartenleistung konnten nicht gespeichert werden.</translation>
+    <message numerus="yes">
+        <source> and %n source data files</source>
+        <translation>
+            <numerusform> und %n Quelldatendatei</numerusform>
+            <numerusform> und %n Quelldatendateien</numerusform>
+        </translation>
     </message>
 </context>
 <context>
     <name>MapMonitorContainer</name>
     <message>
         <source>Starting map renderer…</source>
-        <translation>Kartendarstellung wird gestartet…</translation>
+        <translation type="vanished">Kartendarstellung wird gestartet…</translation>
     </message>
     <message>
         <source>The bgfx map renderer could not start:
 %1</source>
-        <translation>Die bgfx-Kartendarstellung konnte nicht starten:
+        <translation type="vanished">Die bgfx-Kartendarstellung konnte nicht starten:
 %1</translation>
     </message>
     <message>
         <source>The bgfx map renderer has not presented a frame after 10 s.
 %1</source>
-        <translation>Die bgfx-Kartendarstellung hat nach 10 s noch kein Bild gezeigt.
+        <translation type="vanished">Die bgfx-Kartendarstellung hat nach 10 s noch kein Bild gezeigt.
 %1</translation>
     </message>
 </context>
@@ -3728,6 +3831,21 @@ Rechtsklick zum Zurücksetzen.</translation>
     </message>
 </context>
 <context>
+    <name>MapSettingsWidget</name>
+    <message>
+        <source>Saved.</source>
+        <translation>Gespeichert.</translation>
+    </message>
+    <message>
+        <source>Failed to save map control settings.</source>
+        <translation>Die Einstellungen der Kartensteuerung konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Failed to save map performance settings.</source>
+        <translation>Die Einstellungen der Kartenleistung konnten nicht gespeichert werden.</translation>
+    </message>
+</context>
+<context>
     <name>MapSymbologyRampWidget</name>
     <message>
         <source>%1 · flipped</source>
@@ -3778,6 +3896,48 @@ Klicken, um Farben zu wählen</translation>
     <message>
         <source>Reset colors to the default palette</source>
         <translation>Farben auf die Standardpalette zurücksetzen</translation>
+    </message>
+</context>
+<context>
+    <name>MapSymbologySlider</name>
+    <message>
+        <source>%1
+Current: %2%3
+Range: %4%3 to %5%3
+Default: %6%3
+Right-click to reset.</source>
+        <translation>%1
+Aktuell: %2%3
+Bereich: %4%3 bis %5%3
+Standard: %6%3
+Rechtsklick zum Zurücksetzen.</translation>
+    </message>
+</context>
+<context>
+    <name>MapWorkspaceWidget</name>
+    <message>
+        <source>Map modes</source>
+        <translation type="vanished">Kartenmodi</translation>
+    </message>
+    <message>
+        <source>Rirorirideda Zizidiz</source>
+        <translation>Rirorirideda Zizidiz</translation>
+    </message>
+    <message>
+        <source>Distribution Editor</source>
+        <translation>Distribution Editor</translation>
+    </message>
+    <message>
+        <source>Drainage Monitor</source>
+        <translation>Entwässerungsmonitor</translation>
+    </message>
+    <message>
+        <source>Drainage Editor</source>
+        <translation>Entwässerungseditor</translation>
+    </message>
+    <message>
+        <source>Map Management</source>
+        <translation>Kartenverwaltung</translation>
     </message>
 </context>
 <context>
@@ -4056,6 +4216,43 @@ Zweig: %2</translation>
     </message>
 </context>
 <context>
+    <name>ProjectRevisionGraph</name>
+    <message>
+        <source>No revisions to display
+Select a project or create a branch.</source>
+        <translation>Keine Revisionen anzuzeigen
+Wählen Sie ein Projekt oder erstellen Sie einen Zweig.</translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)
+Click to unfold</source>
+        <translation>
+            <numerusform>+ %n verborgene Revision
+Zum Aufklappen klicken</numerusform>
+            <numerusform>+ %n verborgene Revisionen
+Zum Aufklappen klicken</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)</source>
+        <translation>
+            <numerusform>+ %n verborgene Revision</numerusform>
+            <numerusform>+ %n verborgene Revisionen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Click to unfold</source>
+        <translation>Zum Aufklappen klicken</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectSourceWriter</name>
+    <message>
+        <source>ZOFTA repository identity could not be verified. No write was sent.</source>
+        <translation>Die Identität des ZOFTA-Repositorys konnte nicht geprüft werden. Es wurde nichts geschrieben.</translation>
+    </message>
+</context>
+<context>
     <name>ProjectsWidget</name>
     <message>
         <source>Add server connection</source>
@@ -4070,7 +4267,7 @@ Zweig: %2</translation>
         <translation>Gesamten Zweig löschen</translation>
     </message>
     <message>
-        <source>Permanently remove the branch '%1' and its HEAD from this project? Its unique history will disappear from the branch graph. Immutable revisions still needed by other branches or merges remain stored. Deletion cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <source>Permanently remove the branch &apos;%1&apos; and its HEAD from this project? Its unique history will disappear from the branch graph. Immutable revisions still needed by other branches or merges remain stored. Deletion cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
         <translation>Den Zweig „%1“ und seinen HEAD endgültig aus diesem Projekt entfernen? Sein eigener Verlauf verschwindet aus dem Zweiggraphen. Unveränderliche Revisionen, die andere Zweige oder Zusammenführungen noch brauchen, bleiben gespeichert. Das Löschen kann nicht rückgängig gemacht werden. Alle gespeicherten Arbeitskopien dieses Zweigs, einschließlich nicht committeter Änderungen und des Rückgängig/Wiederholen-Verlaufs, werden dabei verworfen.</translation>
     </message>
     <message>
@@ -4082,7 +4279,7 @@ Zweig: %2</translation>
         <translation>Revisionsverlauf löschen</translation>
     </message>
     <message>
-        <source>Remove the selected revision and all subsequent first-parent revisions on branch '%1'? The branch may be deleted if this is its first revision. Shared merge ancestry is preserved. This cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <source>Remove the selected revision and all subsequent first-parent revisions on branch &apos;%1&apos;? The branch may be deleted if this is its first revision. Shared merge ancestry is preserved. This cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
         <translation>Die ausgewählte Revision und alle folgenden Erst-Eltern-Revisionen auf dem Zweig „%1“ entfernen? Ist dies seine erste Revision, kann der Zweig gelöscht werden. Gemeinsame Vorfahren von Zusammenführungen bleiben erhalten. Dies kann nicht rückgängig gemacht werden. Alle gespeicherten Arbeitskopien dieses Zweigs, einschließlich nicht committeter Änderungen und des Rückgängig/Wiederholen-Verlaufs, werden dabei verworfen.</translation>
     </message>
     <message>
@@ -4119,7 +4316,7 @@ Zweig: %2</translation>
     </message>
     <message>
         <source>Show branch heads, shared ancestors, and expandable hidden history</source>
-        <translation>Zweig-HEADs, gemeinsame Vorfahren und aufklappbaren verborgenen Verlauf zeigen</translation>
+        <translation type="vanished">Zweig-HEADs, gemeinsame Vorfahren und aufklappbaren verborgenen Verlauf zeigen</translation>
     </message>
     <message>
         <source>Full tree</source>
@@ -4127,7 +4324,7 @@ Zweig: %2</translation>
     </message>
     <message>
         <source>Show every revision in the graph</source>
-        <translation>Jede Revision im Graphen zeigen</translation>
+        <translation type="vanished">Jede Revision im Graphen zeigen</translation>
     </message>
     <message>
         <source>Top down ↓</source>
@@ -4139,7 +4336,7 @@ Zweig: %2</translation>
     </message>
     <message>
         <source>Switch the order of revisions between top-down and bottom-up</source>
-        <translation>Die Reihenfolge der Revisionen zwischen oben nach unten und unten nach oben umschalten</translation>
+        <translation type="vanished">Die Reihenfolge der Revisionen zwischen oben nach unten und unten nach oben umschalten</translation>
     </message>
     <message>
         <source>Fit graph</source>
@@ -4147,7 +4344,7 @@ Zweig: %2</translation>
     </message>
     <message>
         <source>Fit all revisions to the canvas</source>
-        <translation>Alle Revisionen in die Zeichenfläche einpassen</translation>
+        <translation type="vanished">Alle Revisionen in die Zeichenfläche einpassen</translation>
     </message>
     <message>
         <source>Personal database required</source>
@@ -4199,15 +4396,15 @@ Zweig: %2</translation>
     </message>
     <message>
         <source>Refresh catalogue</source>
-        <translation>Katalog aktualisieren</translation>
+        <translation type="vanished">Katalog aktualisieren</translation>
     </message>
     <message>
         <source>Personal working database</source>
-        <translation>Persönliche Arbeitsdatenbank</translation>
+        <translation type="vanished">Persönliche Arbeitsdatenbank</translation>
     </message>
     <message>
         <source>Delete connection</source>
-        <translation>Verbindung löschen</translation>
+        <translation type="vanished">Verbindung löschen</translation>
     </message>
     <message>
         <source>Inspector</source>
@@ -5112,63 +5309,63 @@ Nur committete Basis; kein privater Entwurf gefunden.</translation>
     </message>
     <message>
         <source>Remote database (REST)</source>
-        <translation>Entfernte Datenbank (REST)</translation>
+        <translation type="vanished">Entfernte Datenbank (REST)</translation>
     </message>
     <message>
         <source>Local database (embedded)</source>
-        <translation>Lokale Datenbank (eingebettet)</translation>
+        <translation type="vanished">Lokale Datenbank (eingebettet)</translation>
     </message>
     <message>
         <source>None</source>
-        <translation>Keine</translation>
+        <translation type="vanished">Keine</translation>
     </message>
     <message>
         <source>API token</source>
-        <translation>API-Token</translation>
+        <translation type="vanished">API-Token</translation>
     </message>
     <message>
         <source>User login</source>
-        <translation>Benutzeranmeldung</translation>
+        <translation type="vanished">Benutzeranmeldung</translation>
     </message>
     <message>
         <source>Database name</source>
-        <translation>Datenbankname</translation>
+        <translation type="vanished">Datenbankname</translation>
     </message>
     <message>
         <source>Reload this database now; automatic loading and health checks continue in the background</source>
-        <translation>Diese Datenbank jetzt neu laden; automatisches Laden und Zustandsprüfungen laufen im Hintergrund weiter</translation>
+        <translation type="vanished">Diese Datenbank jetzt neu laden; automatisches Laden und Zustandsprüfungen laufen im Hintergrund weiter</translation>
     </message>
     <message>
         <source>Choose a local ZOFTA data directory</source>
-        <translation>Ein lokales ZOFTA-Datenverzeichnis wählen</translation>
+        <translation type="vanished">Ein lokales ZOFTA-Datenverzeichnis wählen</translation>
     </message>
     <message>
         <source>Remove this connection from VELTO without deleting the ZOFTA repository</source>
-        <translation>Diese Verbindung aus VELTO entfernen, ohne das ZOFTA-Repository zu löschen</translation>
+        <translation type="vanished">Diese Verbindung aus VELTO entfernen, ohne das ZOFTA-Repository zu löschen</translation>
     </message>
     <message>
         <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
-        <translation>WireGuard-Profile werden unter Einstellungen → WireGuard-VPN verwaltet</translation>
+        <translation type="vanished">WireGuard-Profile werden unter Einstellungen → WireGuard-VPN verwaltet</translation>
     </message>
     <message>
         <source>Direct connection</source>
-        <translation>Direkte Verbindung</translation>
+        <translation type="vanished">Direkte Verbindung</translation>
     </message>
     <message>
         <source>Missing profile (not usable)</source>
-        <translation>Fehlendes Profil (nicht nutzbar)</translation>
+        <translation type="vanished">Fehlendes Profil (nicht nutzbar)</translation>
     </message>
     <message>
         <source>Select ZOFTA data directory</source>
-        <translation>ZOFTA-Datenverzeichnis auswählen</translation>
+        <translation type="vanished">ZOFTA-Datenverzeichnis auswählen</translation>
     </message>
     <message>
         <source>Invalid name</source>
-        <translation>Ungültiger Name</translation>
+        <translation type="vanished">Ungültiger Name</translation>
     </message>
     <message>
         <source>Enter a database name.</source>
-        <translation>Geben Sie einen Datenbanknamen ein.</translation>
+        <translation type="vanished">Geben Sie einen Datenbanknamen ein.</translation>
     </message>
     <message>
         <source>Already exists</source>
@@ -5176,119 +5373,119 @@ Nur committete Basis; kein privater Entwurf gefunden.</translation>
     </message>
     <message>
         <source>Choose a different database name.</source>
-        <translation>Wählen Sie einen anderen Datenbanknamen.</translation>
+        <translation type="vanished">Wählen Sie einen anderen Datenbanknamen.</translation>
     </message>
     <message>
         <source>Invalid database URL</source>
-        <translation>Ungültige Datenbank-URL</translation>
+        <translation type="vanished">Ungültige Datenbank-URL</translation>
     </message>
     <message>
         <source>Enter an http:// or https:// URL with a host, without credentials, query or fragment.</source>
-        <translation>Geben Sie eine http://- oder https://-URL mit Host ein, ohne Zugangsdaten, Abfrage oder Fragment.</translation>
+        <translation type="vanished">Geben Sie eine http://- oder https://-URL mit Host ein, ohne Zugangsdaten, Abfrage oder Fragment.</translation>
     </message>
     <message>
         <source>Invalid directory</source>
-        <translation>Ungültiges Verzeichnis</translation>
+        <translation type="vanished">Ungültiges Verzeichnis</translation>
     </message>
     <message>
         <source>Enter an absolute path for the local ZOFTA data directory.</source>
-        <translation>Geben Sie einen absoluten Pfad für das lokale ZOFTA-Datenverzeichnis ein.</translation>
+        <translation type="vanished">Geben Sie einen absoluten Pfad für das lokale ZOFTA-Datenverzeichnis ein.</translation>
     </message>
     <message>
         <source>Database already configured</source>
-        <translation>Datenbank bereits eingerichtet</translation>
+        <translation type="vanished">Datenbank bereits eingerichtet</translation>
     </message>
     <message>
         <source>This local data directory is already configured.</source>
-        <translation>Dieses lokale Datenverzeichnis ist bereits eingerichtet.</translation>
+        <translation type="vanished">Dieses lokale Datenverzeichnis ist bereits eingerichtet.</translation>
     </message>
     <message>
         <source>Embedded database unavailable</source>
-        <translation>Eingebettete Datenbank nicht verfügbar</translation>
+        <translation type="vanished">Eingebettete Datenbank nicht verfügbar</translation>
     </message>
     <message>
         <source>The local database could not be opened: %1
 
 Save this connection as pending?</source>
-        <translation>Die lokale Datenbank konnte nicht geöffnet werden: %1
+        <translation type="vanished">Die lokale Datenbank konnte nicht geöffnet werden: %1
 
 Diese Verbindung als ausstehend speichern?</translation>
     </message>
     <message>
         <source>Database unreachable</source>
-        <translation>Datenbank nicht erreichbar</translation>
+        <translation type="vanished">Datenbank nicht erreichbar</translation>
     </message>
     <message>
         <source>Could not reach the database at %1 (%2).</source>
-        <translation>Die Datenbank unter %1 war nicht erreichbar (%2).</translation>
+        <translation type="vanished">Die Datenbank unter %1 war nicht erreichbar (%2).</translation>
     </message>
     <message>
         <source>
 
 Save it as an unverified pending connection anyway?</source>
-        <translation>
+        <translation type="vanished">
 
 Trotzdem als ungeprüfte ausstehende Verbindung speichern?</translation>
     </message>
     <message>
         <source>ZOFTA verification failed</source>
-        <translation>ZOFTA-Prüfung fehlgeschlagen</translation>
+        <translation type="vanished">ZOFTA-Prüfung fehlgeschlagen</translation>
     </message>
     <message>
         <source>The endpoint responded with HTTP %1 (%2), but its repository identity could not be verified. Check the URL or server configuration.</source>
-        <translation>Der Endpunkt antwortete mit HTTP %1 (%2), aber seine Repository-Identität konnte nicht geprüft werden. Prüfen Sie die URL oder die Serverkonfiguration.</translation>
+        <translation type="vanished">Der Endpunkt antwortete mit HTTP %1 (%2), aber seine Repository-Identität konnte nicht geprüft werden. Prüfen Sie die URL oder die Serverkonfiguration.</translation>
     </message>
     <message>
         <source>Missing ZOFTA identity response.</source>
-        <translation>ZOFTA-Identitätsantwort fehlt.</translation>
+        <translation type="vanished">ZOFTA-Identitätsantwort fehlt.</translation>
     </message>
     <message>
         <source>Incompatible MODEL codec</source>
-        <translation>Inkompatibler MODEL-Codec</translation>
+        <translation type="vanished">Inkompatibler MODEL-Codec</translation>
     </message>
     <message>
         <source>Invalid ZOFTA identity</source>
-        <translation>Ungültige ZOFTA-Identität</translation>
+        <translation type="vanished">Ungültige ZOFTA-Identität</translation>
     </message>
     <message>
         <source>The endpoint did not return a valid repository UUIDv7.</source>
-        <translation>Der Endpunkt lieferte keine gültige Repository-UUIDv7.</translation>
+        <translation type="vanished">Der Endpunkt lieferte keine gültige Repository-UUIDv7.</translation>
     </message>
     <message>
         <source>This repository UUIDv7 is already configured as &apos;%1&apos;. Update its connection settings for %2?</source>
-        <translation>Diese Repository-UUIDv7 ist bereits als „%1“ eingerichtet. Ihre Verbindungseinstellungen auf %2 ändern?</translation>
+        <translation type="vanished">Diese Repository-UUIDv7 ist bereits als „%1“ eingerichtet. Ihre Verbindungseinstellungen auf %2 ändern?</translation>
     </message>
     <message>
         <source>This database endpoint is already configured.</source>
-        <translation>Dieser Datenbank-Endpunkt ist bereits eingerichtet.</translation>
+        <translation type="vanished">Dieser Datenbank-Endpunkt ist bereits eingerichtet.</translation>
     </message>
     <message>
         <source>Invalid database name</source>
-        <translation>Ungültiger Datenbankname</translation>
+        <translation type="vanished">Ungültiger Datenbankname</translation>
     </message>
     <message>
         <source>A database name cannot be empty.</source>
-        <translation>Ein Datenbankname darf nicht leer sein.</translation>
+        <translation type="vanished">Ein Datenbankname darf nicht leer sein.</translation>
     </message>
     <message>
         <source>Invalid server URL</source>
-        <translation>Ungültige Server-URL</translation>
+        <translation type="vanished">Ungültige Server-URL</translation>
     </message>
     <message>
         <source>Use an http:// or https:// URL with a host, without embedded credentials, query or fragment.</source>
-        <translation>Verwenden Sie eine http://- oder https://-URL mit Host, ohne eingebettete Zugangsdaten, Abfrage oder Fragment.</translation>
+        <translation type="vanished">Verwenden Sie eine http://- oder https://-URL mit Host, ohne eingebettete Zugangsdaten, Abfrage oder Fragment.</translation>
     </message>
     <message>
         <source>Uncheck &apos;Use as my personal working database&apos; before changing its endpoint or data directory.</source>
-        <translation>Deaktivieren Sie „Als meine persönliche Arbeitsdatenbank verwenden“, bevor Sie ihren Endpunkt oder ihr Datenverzeichnis ändern.</translation>
+        <translation type="vanished">Deaktivieren Sie „Als meine persönliche Arbeitsdatenbank verwenden“, bevor Sie ihren Endpunkt oder ihr Datenverzeichnis ändern.</translation>
     </message>
     <message>
         <source>Invalid project name</source>
-        <translation>Ungültiger Projektname</translation>
+        <translation type="vanished">Ungültiger Projektname</translation>
     </message>
     <message>
         <source>A project name must contain between 1 and 200 UTF-8 bytes.</source>
-        <translation>Ein Projektname muss zwischen 1 und 200 UTF-8-Bytes enthalten.</translation>
+        <translation type="vanished">Ein Projektname muss zwischen 1 und 200 UTF-8-Bytes enthalten.</translation>
     </message>
     <message>
         <source>Choose a different project name.</source>
@@ -5296,19 +5493,19 @@ Trotzdem als ungeprüfte ausstehende Verbindung speichern?</translation>
     </message>
     <message>
         <source>Project rename failed</source>
-        <translation>Umbenennen des Projekts fehlgeschlagen</translation>
+        <translation type="vanished">Umbenennen des Projekts fehlgeschlagen</translation>
     </message>
     <message>
         <source>HTTP %1 (%2)</source>
-        <translation>HTTP %1 (%2)</translation>
+        <translation type="vanished">HTTP %1 (%2)</translation>
     </message>
     <message>
         <source>Verify repository</source>
-        <translation>Repository prüfen</translation>
+        <translation type="vanished">Repository prüfen</translation>
     </message>
     <message>
         <source>Verified repository %1</source>
-        <translation>Repository %1 geprüft</translation>
+        <translation type="vanished">Repository %1 geprüft</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -5975,25 +6172,10 @@ Revisions-UUIDs, Inhalte und Datensatz-Hashes bleiben unverändert.</translation
     </message>
 </context>
 <context>
-    <name>MapSymbologySlider</name>
-    <message>
-        <source>%1
-Current: %2%3
-Range: %4%3 to %5%3
-Default: %6%3
-Right-click to reset.</source>
-        <translation>%1
-Aktuell: %2%3
-Bereich: %4%3 bis %5%3
-Standard: %6%3
-Rechtsklick zum Zurücksetzen.</translation>
-    </message>
-</context>
-<context>
     <name>SettingsWidget</name>
     <message>
         <source>Keyboard Shortcuts</source>
-        <translation type="unfinished">Tastenkombinationen</translation>
+        <translation>Tastenkombinationen</translation>
     </message>
     <message>
         <source>Units</source>
@@ -6419,7 +6601,7 @@ change [%1]</source>
     </message>
     <message>
         <source>Export EPANET network</source>
-        <translation type="unfinished">EPANET-Netz exportieren</translation>
+        <translation>EPANET-Netz exportieren</translation>
     </message>
     <message>
         <source>Simulation settings</source>
@@ -6499,7 +6681,7 @@ change [%1]</source>
     </message>
     <message>
         <source>Failed</source>
-        <translation type="unfinished">Fehlgeschlagen</translation>
+        <translation>Fehlgeschlagen</translation>
     </message>
     <message>
         <source>Completed with %1 error</source>
@@ -6507,9 +6689,9 @@ change [%1]</source>
     </message>
     <message numerus="yes">
         <source>Completed with %n errors</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Abgeschlossen mit %n Fehler</numerusform>
+            <numerusform>Abgeschlossen mit %n Fehlern</numerusform>
         </translation>
     </message>
     <message>
@@ -6522,14 +6704,14 @@ change [%1]</source>
     </message>
     <message numerus="yes">
         <source>Successful with %n warnings</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Erfolgreich mit %n Warnung</numerusform>
+            <numerusform>Erfolgreich mit %n Warnungen</numerusform>
         </translation>
     </message>
     <message>
         <source>Successful</source>
-        <translation type="unfinished">Erfolgreich</translation>
+        <translation>Erfolgreich</translation>
     </message>
     <message>
         <source>Run Configured Simulations&lt;br&gt;</source>
@@ -6552,149 +6734,67 @@ change [%1]</source>
     <name>UnitProfileMenu</name>
     <message>
         <source>VELTO Canonical — standard VELTO units</source>
-        <translation type="unfinished"></translation>
+        <translation>VELTO kanonisch — Standardeinheiten von VELTO</translation>
     </message>
     <message>
         <source>CMH — cubic meters per hour</source>
-        <translation type="unfinished"></translation>
+        <translation>CMH — Kubikmeter pro Stunde</translation>
     </message>
     <message>
         <source>LPS — liters per second</source>
-        <translation type="unfinished"></translation>
+        <translation>LPS — Liter pro Sekunde</translation>
     </message>
     <message>
         <source>LPM — liters per minute</source>
-        <translation type="unfinished"></translation>
+        <translation>LPM — Liter pro Minute</translation>
     </message>
     <message>
         <source>MLD — million liters per day</source>
-        <translation type="unfinished"></translation>
+        <translation>MLD — Millionen Liter pro Tag</translation>
     </message>
     <message>
         <source>CMD — cubic meters per day</source>
-        <translation type="unfinished"></translation>
+        <translation>CMD — Kubikmeter pro Tag</translation>
     </message>
     <message>
         <source>CMS — cubic meters per second</source>
-        <translation type="unfinished"></translation>
+        <translation>CMS — Kubikmeter pro Sekunde</translation>
     </message>
     <message>
         <source>CFS — cubic feet per second</source>
-        <translation type="unfinished"></translation>
+        <translation>CFS — Kubikfuß pro Sekunde</translation>
     </message>
     <message>
         <source>GPM — US gallons per minute</source>
-        <translation type="unfinished"></translation>
+        <translation>GPM — US-Gallonen pro Minute</translation>
     </message>
     <message>
         <source>MGD — million US gallons per day</source>
-        <translation type="unfinished"></translation>
+        <translation>MGD — Millionen US-Gallonen pro Tag</translation>
     </message>
     <message>
         <source>IMGD — million Imperial gallons per day</source>
-        <translation type="unfinished"></translation>
+        <translation>IMGD — Millionen imperiale Gallonen pro Tag</translation>
     </message>
     <message>
         <source>AFD — acre-feet per day</source>
-        <translation type="unfinished"></translation>
+        <translation>AFD — Acre-Fuß pro Tag</translation>
     </message>
     <message>
         <source>Other metric</source>
-        <translation type="unfinished"></translation>
+        <translation>Weitere metrische</translation>
     </message>
     <message>
         <source>Imperial / US</source>
-        <translation type="unfinished"></translation>
+        <translation>Imperial / US</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Eigene</translation>
     </message>
     <message>
         <source>Manage Units…</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>MapEditorMenuWidget</name>
-    <message>
-        <source>Deleted %1 terrain tile</source>
-        <translation>%1 Geländekachel gelöscht</translation>
-    </message>
-    <message numerus="yes">
-        <source>Deleted %n terrain tiles</source>
-        <translation>
-            <numerusform>%n Geländekachel gelöscht</numerusform>
-            <numerusform>%n Geländekacheln gelöscht</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source> and %1 source data file</source>
-        <translation> und %1 Quelldatendatei</translation>
-    </message>
-    <message numerus="yes">
-        <source> and %n source data files</source>
-        <translation>
-            <numerusform> und %n Quelldatendatei</numerusform>
-            <numerusform> und %n Quelldatendateien</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>ProjectRevisionGraph</name>
-    <message>
-        <source>No revisions to display
-Select a project or create a branch.</source>
-        <translation>Keine Revisionen anzuzeigen
-Wählen Sie ein Projekt oder erstellen Sie einen Zweig.</translation>
-    </message>
-    <message numerus="yes">
-        <source>+ %n hidden revision(s)
-Click to unfold</source>
-        <translation>
-            <numerusform>+ %n verborgene Revision
-Zum Aufklappen klicken</numerusform>
-            <numerusform>+ %n verborgene Revisionen
-Zum Aufklappen klicken</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>+ %n hidden revision(s)</source>
-        <translation>
-            <numerusform>+ %n verborgene Revision</numerusform>
-            <numerusform>+ %n verborgene Revisionen</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Click to unfold</source>
-        <translation>Zum Aufklappen klicken</translation>
-    </message>
-</context>
-<context>
-    <name>MapWorkspaceWidget</name>
-    <message>
-        <source>Map modes</source>
-        <translation>Kartenmodi</translation>
-    </message>
-    <message>
-        <source>Rirorirideda Zizidiz</source>
-        <translation>Rirorirideda Zizidiz</translation>
-    </message>
-    <message>
-        <source>Distribution Editor</source>
-        <translation>Distribution Editor</translation>
-    </message>
-    <message>
-        <source>Drainage Monitor</source>
-        <translation>Entwässerungsmonitor</translation>
-    </message>
-    <message>
-        <source>Drainage Editor</source>
-        <translation>Entwässerungseditor</translation>
-    </message>
-    <message>
-        <source>Map Management</source>
-        <translation>Kartenverwaltung</translation>
+        <translation>Einheiten verwalten…</translation>
     </message>
 </context>
 </TS>

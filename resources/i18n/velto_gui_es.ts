@@ -1663,23 +1663,23 @@ Resultado de la simulación.</translation>
     </message>
     <message>
         <source>Canonical: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Canónica: %1</translation>
     </message>
     <message>
         <source>Unit Profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Perfiles de unidades</translation>
     </message>
     <message>
         <source>Display-unit preferences only. Changes update unit-aware views and editors; canonical Model values remain unchanged.</source>
-        <translation type="unfinished"></translation>
+        <translation>Solo preferencias de unidades de visualización. Los cambios actualizan las vistas y editores con unidades; los valores canónicos del modelo no cambian.</translation>
     </message>
     <message>
         <source>New custom profile...</source>
-        <translation type="unfinished"></translation>
+        <translation>Nuevo perfil personalizado...</translation>
     </message>
     <message>
         <source>Rename...</source>
-        <translation type="unfinished"></translation>
+        <translation>Cambiar nombre...</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1687,52 +1687,53 @@ Resultado de la simulación.</translation>
     </message>
     <message>
         <source>Search quantities or units…</source>
-        <translation type="unfinished"></translation>
+        <translation>Buscar magnitudes o unidades…</translation>
     </message>
     <message>
         <source>Quantity</source>
-        <translation type="unfinished"></translation>
+        <translation>Magnitud</translation>
     </message>
     <message>
         <source>Display unit</source>
-        <translation type="unfinished"></translation>
+        <translation>Unidad de visualización</translation>
     </message>
     <message>
         <source>Canonical unit</source>
-        <translation type="unfinished"></translation>
+        <translation>Unidad canónica</translation>
     </message>
     <message>
         <source>Delete unit profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Eliminar perfil de unidades</translation>
     </message>
     <message>
         <source>Delete the custom unit profile &quot;%1&quot;?
 This cannot be undone.</source>
-        <translation type="unfinished"></translation>
+        <translation>¿Eliminar el perfil de unidades personalizado «%1»?
+Esta acción no se puede deshacer.</translation>
     </message>
     <message>
         <source>New unit profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Nuevo perfil de unidades</translation>
     </message>
     <message>
         <source>Start from profile:</source>
-        <translation type="unfinished"></translation>
+        <translation>Partir del perfil:</translation>
     </message>
     <message>
         <source>Profile name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre del perfil:</translation>
     </message>
     <message>
         <source>Rename unit profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Cambiar nombre del perfil de unidades</translation>
     </message>
     <message>
         <source>Unit profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Perfiles de unidades</translation>
     </message>
     <message>
         <source>A profile with this name already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ya existe un perfil con este nombre.</translation>
     </message>
     <message>
         <source>Node Legend</source>
@@ -2836,7 +2837,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Details</source>
-        <translation type="unfinished">Detalles</translation>
+        <translation>Detalles</translation>
     </message>
     <message>
         <source>Describe this demand point...</source>
@@ -2852,15 +2853,15 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished">Descripción</translation>
+        <translation>Descripción</translation>
     </message>
     <message>
         <source>Tags</source>
-        <translation type="unfinished">Etiquetas</translation>
+        <translation>Etiquetas</translation>
     </message>
     <message>
         <source>Comment</source>
-        <translation type="unfinished">Comentario</translation>
+        <translation>Comentario</translation>
     </message>
     <message>
         <source>Network Attachment</source>
@@ -2908,7 +2909,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Pipe Position</source>
-        <translation type="unfinished">Posición en la tubería</translation>
+        <translation>Posición en la tubería</translation>
     </message>
     <message>
         <source>Water Meter</source>
@@ -2932,7 +2933,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>ID</source>
-        <translation type="unfinished">ID</translation>
+        <translation>ID</translation>
     </message>
     <message>
         <source>Installation Date</source>
@@ -2960,7 +2961,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Tank</source>
-        <translation type="unfinished">Depósito</translation>
+        <translation>Depósito</translation>
     </message>
     <message>
         <source>Geometry / Levels</source>
@@ -2972,19 +2973,19 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Cylindrical</source>
-        <translation type="unfinished">Cilíndrico</translation>
+        <translation>Cilíndrico</translation>
     </message>
     <message>
         <source>Uniform Area</source>
-        <translation type="unfinished">Área uniforme</translation>
+        <translation>Área uniforme</translation>
     </message>
     <message>
         <source>Maximum Volume</source>
-        <translation type="unfinished">Volumen máximo</translation>
+        <translation>Volumen máximo</translation>
     </message>
     <message>
         <source>Volume Curve</source>
-        <translation type="unfinished">Curva de volumen</translation>
+        <translation>Curva de volumen</translation>
     </message>
     <message>
         <source>Cross-Section Area</source>
@@ -3008,7 +3009,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Geometry Input</source>
-        <translation type="unfinished">Entrada de geometría</translation>
+        <translation>Entrada de geometría</translation>
     </message>
     <message>
         <source>Equivalent&lt;br&gt;Diameter</source>
@@ -3024,19 +3025,19 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Complete Mix</source>
-        <translation type="unfinished">Mezcla completa</translation>
+        <translation>Mezcla completa</translation>
     </message>
     <message>
         <source>Two-Compartment</source>
-        <translation type="unfinished">Dos compartimentos</translation>
+        <translation>Dos compartimentos</translation>
     </message>
     <message>
         <source>First In, First Out</source>
-        <translation type="unfinished">Primero en entrar, primero en salir</translation>
+        <translation>Primero en entrar, primero en salir</translation>
     </message>
     <message>
         <source>Last In, First Out</source>
-        <translation type="unfinished">Último en entrar, primero en salir</translation>
+        <translation>Último en entrar, primero en salir</translation>
     </message>
     <message>
         <source>Mixing Model</source>
@@ -3422,6 +3423,74 @@ This cannot be undone.</source>
         <source>Delete connection</source>
         <translation>Eliminar conexión</translation>
     </message>
+    <message>
+        <source>Saving · %1 pending</source>
+        <translation>Guardando · %1 pendientes</translation>
+    </message>
+    <message>
+        <source>Autosaved</source>
+        <translation>Guardado automáticamente</translation>
+    </message>
+    <message>
+        <source>Save failed</source>
+        <translation>Error al guardar</translation>
+    </message>
+    <message>
+        <source>Verifying writable History position…</source>
+        <translation>Verificando la posición editable del historial…</translation>
+    </message>
+    <message>
+        <source>Navigating History…</source>
+        <translation>Navegando por el historial…</translation>
+    </message>
+    <message>
+        <source>Reconnecting History…</source>
+        <translation>Reconectando el historial…</translation>
+    </message>
+    <message>
+        <source>Open failed · Read-only</source>
+        <translation>Error al abrir · Solo lectura</translation>
+    </message>
+    <message>
+        <source>Read-only · Not editing</source>
+        <translation>Solo lectura · Sin edición</translation>
+    </message>
+    <message>
+        <source>Opening…</source>
+        <translation>Abriendo…</translation>
+    </message>
+    <message>
+        <source>Opening network…</source>
+        <translation>Abriendo la red…</translation>
+    </message>
+    <message>
+        <source>Save failed · Previous editing session still active</source>
+        <translation>Error al guardar · La sesión de edición anterior sigue activa</translation>
+    </message>
+    <message>
+        <source>Cannot open · Personal database or UUIDv7 missing</source>
+        <translation>No se puede abrir · Falta la base de datos personal o el UUIDv7</translation>
+    </message>
+    <message>
+        <source>Cannot open · Durable edit queue unavailable</source>
+        <translation>No se puede abrir · Cola de ediciones persistente no disponible</translation>
+    </message>
+    <message>
+        <source>History position saved</source>
+        <translation>Posición del historial guardada</translation>
+    </message>
+    <message>
+        <source>Read-only · Revision %1</source>
+        <translation>Solo lectura · Revisión %1</translation>
+    </message>
+    <message>
+        <source>Read-only</source>
+        <translation>Solo lectura</translation>
+    </message>
+    <message>
+        <source>Imported · Not saved</source>
+        <translation>Importado · Sin guardar</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3461,6 +3530,26 @@ This cannot be undone.</source>
         <source>Maps</source>
         <translation>Mapas</translation>
     </message>
+    <message>
+        <source>Dashboard</source>
+        <translation>Panel</translation>
+    </message>
+    <message>
+        <source>Energy</source>
+        <translation>Energía</translation>
+    </message>
+    <message>
+        <source>Customers</source>
+        <translation>Clientes</translation>
+    </message>
+    <message>
+        <source>Alarms</source>
+        <translation>Alarmas</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Registros</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -3471,6 +3560,10 @@ This cannot be undone.</source>
     <message>
         <source>VELTO Controller [Standalone]</source>
         <translation>VELTO Controller [Independiente]</translation>
+    </message>
+    <message>
+        <source>The private draft is not ready for editing.</source>
+        <translation>El borrador privado no está listo para editarse.</translation>
     </message>
 </context>
 <context>
@@ -3520,36 +3613,46 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
-    <name>MapSettingsWidget</name>
+    <name>MapEditorMenuWidget</name>
     <message>
-        <source>Saved.</source>
-        <translation>Guardado.</translation>
+        <source>Deleted %1 terrain tile</source>
+        <translation>Se eliminó %1 tesela de terreno</translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n terrain tiles</source>
+        <translation>
+            <numerusform>Se eliminó %n tesela de terreno</numerusform>
+            <numerusform>Se eliminaron %n teselas de terreno</numerusform>
+        </translation>
     </message>
     <message>
-        <source>Failed to save map control settings.</source>
-        <translation>No se pudieron guardar los ajustes de los controles del mapa.</translation>
+        <source> and %1 source data file</source>
+        <translation> y %1 archivo de datos de origen</translation>
     </message>
-    <message>
-        <source>Failed to save map performance settings.</source>
-        <translation>No se pudieron guardar los ajustes de rendimiento del mapa.</translation>
+    <message numerus="yes">
+        <source> and %n source data files</source>
+        <translation>
+            <numerusform> y %n archivo de datos de origen</numerusform>
+            <numerusform> y %n archivos de datos de origen</numerusform>
+        </translation>
     </message>
 </context>
 <context>
     <name>MapMonitorContainer</name>
     <message>
         <source>Starting map renderer…</source>
-        <translation>Iniciando el renderizador del mapa…</translation>
+        <translation type="vanished">Iniciando el renderizador del mapa…</translation>
     </message>
     <message>
         <source>The bgfx map renderer could not start:
 %1</source>
-        <translation>El renderizador de mapas bgfx no pudo iniciarse:
+        <translation type="vanished">El renderizador de mapas bgfx no pudo iniciarse:
 %1</translation>
     </message>
     <message>
         <source>The bgfx map renderer has not presented a frame after 10 s.
 %1</source>
-        <translation>El renderizador de mapas bgfx no ha presentado ninguna imagen tras 10 s.
+        <translation type="vanished">El renderizador de mapas bgfx no ha presentado ninguna imagen tras 10 s.
 %1</translation>
     </message>
 </context>
@@ -3728,6 +3831,21 @@ Clic derecho para restablecer.</translation>
     </message>
 </context>
 <context>
+    <name>MapSettingsWidget</name>
+    <message>
+        <source>Saved.</source>
+        <translation>Guardado.</translation>
+    </message>
+    <message>
+        <source>Failed to save map control settings.</source>
+        <translation>No se pudieron guardar los ajustes de los controles del mapa.</translation>
+    </message>
+    <message>
+        <source>Failed to save map performance settings.</source>
+        <translation>No se pudieron guardar los ajustes de rendimiento del mapa.</translation>
+    </message>
+</context>
+<context>
     <name>MapSymbologyRampWidget</name>
     <message>
         <source>%1 · flipped</source>
@@ -3778,6 +3896,48 @@ Haga clic para elegir los colores</translation>
     <message>
         <source>Reset colors to the default palette</source>
         <translation>Volver a la paleta predeterminada</translation>
+    </message>
+</context>
+<context>
+    <name>MapSymbologySlider</name>
+    <message>
+        <source>%1
+Current: %2%3
+Range: %4%3 to %5%3
+Default: %6%3
+Right-click to reset.</source>
+        <translation>%1
+Actual: %2%3
+Intervalo: %4%3 a %5%3
+Predeterminado: %6%3
+Clic derecho para restablecer.</translation>
+    </message>
+</context>
+<context>
+    <name>MapWorkspaceWidget</name>
+    <message>
+        <source>Map modes</source>
+        <translation type="vanished">Modos del mapa</translation>
+    </message>
+    <message>
+        <source>Rirorirideda Zizidiz</source>
+        <translation>Rirorirideda Zizidiz</translation>
+    </message>
+    <message>
+        <source>Distribution Editor</source>
+        <translation>Distribution Editor</translation>
+    </message>
+    <message>
+        <source>Drainage Monitor</source>
+        <translation>Monitor de drenaje</translation>
+    </message>
+    <message>
+        <source>Drainage Editor</source>
+        <translation>Editor de drenaje</translation>
+    </message>
+    <message>
+        <source>Map Management</source>
+        <translation>Gestión de mapas</translation>
     </message>
 </context>
 <context>
@@ -4056,6 +4216,43 @@ Rama: %2</translation>
     </message>
 </context>
 <context>
+    <name>ProjectRevisionGraph</name>
+    <message>
+        <source>No revisions to display
+Select a project or create a branch.</source>
+        <translation>No hay revisiones que mostrar
+Seleccione un proyecto o cree una rama.</translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)
+Click to unfold</source>
+        <translation>
+            <numerusform>+ %n revisión oculta
+Haga clic para desplegar</numerusform>
+            <numerusform>+ %n revisiones ocultas
+Haga clic para desplegar</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)</source>
+        <translation>
+            <numerusform>+ %n revisión oculta</numerusform>
+            <numerusform>+ %n revisiones ocultas</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Click to unfold</source>
+        <translation>Haga clic para desplegar</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectSourceWriter</name>
+    <message>
+        <source>ZOFTA repository identity could not be verified. No write was sent.</source>
+        <translation>No se pudo verificar la identidad del repositorio ZOFTA. No se envió ninguna escritura.</translation>
+    </message>
+</context>
+<context>
     <name>ProjectsWidget</name>
     <message>
         <source>Add server connection</source>
@@ -4070,7 +4267,7 @@ Rama: %2</translation>
         <translation>Eliminar toda la rama</translation>
     </message>
     <message>
-        <source>Permanently remove the branch '%1' and its HEAD from this project? Its unique history will disappear from the branch graph. Immutable revisions still needed by other branches or merges remain stored. Deletion cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <source>Permanently remove the branch &apos;%1&apos; and its HEAD from this project? Its unique history will disappear from the branch graph. Immutable revisions still needed by other branches or merges remain stored. Deletion cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
         <translation>¿Eliminar de forma permanente la rama «%1» y su HEAD de este proyecto? Su historial propio desaparecerá del grafo de ramas. Las revisiones inmutables que aún necesiten otras ramas o fusiones se conservan. La eliminación no se puede deshacer. Todas las copias de trabajo guardadas de esta rama, incluidas las ediciones sin commit y el historial de Deshacer/Rehacer, se descartarán en esta operación.</translation>
     </message>
     <message>
@@ -4082,7 +4279,7 @@ Rama: %2</translation>
         <translation>Eliminar el historial de revisiones</translation>
     </message>
     <message>
-        <source>Remove the selected revision and all subsequent first-parent revisions on branch '%1'? The branch may be deleted if this is its first revision. Shared merge ancestry is preserved. This cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <source>Remove the selected revision and all subsequent first-parent revisions on branch &apos;%1&apos;? The branch may be deleted if this is its first revision. Shared merge ancestry is preserved. This cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
         <translation>¿Eliminar la revisión seleccionada y todas las revisiones de primer padre posteriores en la rama «%1»? La rama puede eliminarse si es su primera revisión. La ascendencia compartida de las fusiones se conserva. Esto no se puede deshacer. Todas las copias de trabajo guardadas de esta rama, incluidas las ediciones sin commit y el historial de Deshacer/Rehacer, se descartarán en esta operación.</translation>
     </message>
     <message>
@@ -4119,7 +4316,7 @@ Rama: %2</translation>
     </message>
     <message>
         <source>Show branch heads, shared ancestors, and expandable hidden history</source>
-        <translation>Mostrar los HEAD de las ramas, los ancestros compartidos y el historial oculto desplegable</translation>
+        <translation type="vanished">Mostrar los HEAD de las ramas, los ancestros compartidos y el historial oculto desplegable</translation>
     </message>
     <message>
         <source>Full tree</source>
@@ -4127,7 +4324,7 @@ Rama: %2</translation>
     </message>
     <message>
         <source>Show every revision in the graph</source>
-        <translation>Mostrar todas las revisiones en el grafo</translation>
+        <translation type="vanished">Mostrar todas las revisiones en el grafo</translation>
     </message>
     <message>
         <source>Top down ↓</source>
@@ -4139,7 +4336,7 @@ Rama: %2</translation>
     </message>
     <message>
         <source>Switch the order of revisions between top-down and bottom-up</source>
-        <translation>Cambiar el orden de las revisiones entre de arriba abajo y de abajo arriba</translation>
+        <translation type="vanished">Cambiar el orden de las revisiones entre de arriba abajo y de abajo arriba</translation>
     </message>
     <message>
         <source>Fit graph</source>
@@ -4147,7 +4344,7 @@ Rama: %2</translation>
     </message>
     <message>
         <source>Fit all revisions to the canvas</source>
-        <translation>Ajustar todas las revisiones al lienzo</translation>
+        <translation type="vanished">Ajustar todas las revisiones al lienzo</translation>
     </message>
     <message>
         <source>Personal database required</source>
@@ -4199,15 +4396,15 @@ Rama: %2</translation>
     </message>
     <message>
         <source>Refresh catalogue</source>
-        <translation>Actualizar catálogo</translation>
+        <translation type="vanished">Actualizar catálogo</translation>
     </message>
     <message>
         <source>Personal working database</source>
-        <translation>Base de datos de trabajo personal</translation>
+        <translation type="vanished">Base de datos de trabajo personal</translation>
     </message>
     <message>
         <source>Delete connection</source>
-        <translation>Eliminar conexión</translation>
+        <translation type="vanished">Eliminar conexión</translation>
     </message>
     <message>
         <source>Inspector</source>
@@ -5112,63 +5309,63 @@ Solo la base confirmada; no se encontró ningún borrador privado.</translation>
     </message>
     <message>
         <source>Remote database (REST)</source>
-        <translation>Base de datos remota (REST)</translation>
+        <translation type="vanished">Base de datos remota (REST)</translation>
     </message>
     <message>
         <source>Local database (embedded)</source>
-        <translation>Base de datos local (integrada)</translation>
+        <translation type="vanished">Base de datos local (integrada)</translation>
     </message>
     <message>
         <source>None</source>
-        <translation>Ninguna</translation>
+        <translation type="vanished">Ninguna</translation>
     </message>
     <message>
         <source>API token</source>
-        <translation>Token de API</translation>
+        <translation type="vanished">Token de API</translation>
     </message>
     <message>
         <source>User login</source>
-        <translation>Inicio de sesión de usuario</translation>
+        <translation type="vanished">Inicio de sesión de usuario</translation>
     </message>
     <message>
         <source>Database name</source>
-        <translation>Nombre de la base de datos</translation>
+        <translation type="vanished">Nombre de la base de datos</translation>
     </message>
     <message>
         <source>Reload this database now; automatic loading and health checks continue in the background</source>
-        <translation>Recargar esta base de datos ahora; la carga automática y las comprobaciones de estado siguen en segundo plano</translation>
+        <translation type="vanished">Recargar esta base de datos ahora; la carga automática y las comprobaciones de estado siguen en segundo plano</translation>
     </message>
     <message>
         <source>Choose a local ZOFTA data directory</source>
-        <translation>Elegir un directorio de datos ZOFTA local</translation>
+        <translation type="vanished">Elegir un directorio de datos ZOFTA local</translation>
     </message>
     <message>
         <source>Remove this connection from VELTO without deleting the ZOFTA repository</source>
-        <translation>Quitar esta conexión de VELTO sin eliminar el repositorio ZOFTA</translation>
+        <translation type="vanished">Quitar esta conexión de VELTO sin eliminar el repositorio ZOFTA</translation>
     </message>
     <message>
         <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
-        <translation>Los perfiles de WireGuard se gestionan en Ajustes → VPN WireGuard</translation>
+        <translation type="vanished">Los perfiles de WireGuard se gestionan en Ajustes → VPN WireGuard</translation>
     </message>
     <message>
         <source>Direct connection</source>
-        <translation>Conexión directa</translation>
+        <translation type="vanished">Conexión directa</translation>
     </message>
     <message>
         <source>Missing profile (not usable)</source>
-        <translation>Perfil ausente (no utilizable)</translation>
+        <translation type="vanished">Perfil ausente (no utilizable)</translation>
     </message>
     <message>
         <source>Select ZOFTA data directory</source>
-        <translation>Seleccionar directorio de datos ZOFTA</translation>
+        <translation type="vanished">Seleccionar directorio de datos ZOFTA</translation>
     </message>
     <message>
         <source>Invalid name</source>
-        <translation>Nombre no válido</translation>
+        <translation type="vanished">Nombre no válido</translation>
     </message>
     <message>
         <source>Enter a database name.</source>
-        <translation>Introduzca un nombre de base de datos.</translation>
+        <translation type="vanished">Introduzca un nombre de base de datos.</translation>
     </message>
     <message>
         <source>Already exists</source>
@@ -5176,119 +5373,119 @@ Solo la base confirmada; no se encontró ningún borrador privado.</translation>
     </message>
     <message>
         <source>Choose a different database name.</source>
-        <translation>Elija otro nombre de base de datos.</translation>
+        <translation type="vanished">Elija otro nombre de base de datos.</translation>
     </message>
     <message>
         <source>Invalid database URL</source>
-        <translation>URL de base de datos no válida</translation>
+        <translation type="vanished">URL de base de datos no válida</translation>
     </message>
     <message>
         <source>Enter an http:// or https:// URL with a host, without credentials, query or fragment.</source>
-        <translation>Introduzca una URL http:// o https:// con un host, sin credenciales, consulta ni fragmento.</translation>
+        <translation type="vanished">Introduzca una URL http:// o https:// con un host, sin credenciales, consulta ni fragmento.</translation>
     </message>
     <message>
         <source>Invalid directory</source>
-        <translation>Directorio no válido</translation>
+        <translation type="vanished">Directorio no válido</translation>
     </message>
     <message>
         <source>Enter an absolute path for the local ZOFTA data directory.</source>
-        <translation>Introduzca una ruta absoluta para el directorio de datos ZOFTA local.</translation>
+        <translation type="vanished">Introduzca una ruta absoluta para el directorio de datos ZOFTA local.</translation>
     </message>
     <message>
         <source>Database already configured</source>
-        <translation>Base de datos ya configurada</translation>
+        <translation type="vanished">Base de datos ya configurada</translation>
     </message>
     <message>
         <source>This local data directory is already configured.</source>
-        <translation>Este directorio de datos local ya está configurado.</translation>
+        <translation type="vanished">Este directorio de datos local ya está configurado.</translation>
     </message>
     <message>
         <source>Embedded database unavailable</source>
-        <translation>Base de datos integrada no disponible</translation>
+        <translation type="vanished">Base de datos integrada no disponible</translation>
     </message>
     <message>
         <source>The local database could not be opened: %1
 
 Save this connection as pending?</source>
-        <translation>No se pudo abrir la base de datos local: %1
+        <translation type="vanished">No se pudo abrir la base de datos local: %1
 
 ¿Guardar esta conexión como pendiente?</translation>
     </message>
     <message>
         <source>Database unreachable</source>
-        <translation>Base de datos inaccesible</translation>
+        <translation type="vanished">Base de datos inaccesible</translation>
     </message>
     <message>
         <source>Could not reach the database at %1 (%2).</source>
-        <translation>No se pudo acceder a la base de datos en %1 (%2).</translation>
+        <translation type="vanished">No se pudo acceder a la base de datos en %1 (%2).</translation>
     </message>
     <message>
         <source>
 
 Save it as an unverified pending connection anyway?</source>
-        <translation>
+        <translation type="vanished">
 
 ¿Guardarla de todos modos como conexión pendiente sin verificar?</translation>
     </message>
     <message>
         <source>ZOFTA verification failed</source>
-        <translation>Falló la verificación de ZOFTA</translation>
+        <translation type="vanished">Falló la verificación de ZOFTA</translation>
     </message>
     <message>
         <source>The endpoint responded with HTTP %1 (%2), but its repository identity could not be verified. Check the URL or server configuration.</source>
-        <translation>El punto de acceso respondió HTTP %1 (%2), pero no se pudo verificar la identidad de su repositorio. Compruebe la URL o la configuración del servidor.</translation>
+        <translation type="vanished">El punto de acceso respondió HTTP %1 (%2), pero no se pudo verificar la identidad de su repositorio. Compruebe la URL o la configuración del servidor.</translation>
     </message>
     <message>
         <source>Missing ZOFTA identity response.</source>
-        <translation>Falta la respuesta de identidad de ZOFTA.</translation>
+        <translation type="vanished">Falta la respuesta de identidad de ZOFTA.</translation>
     </message>
     <message>
         <source>Incompatible MODEL codec</source>
-        <translation>Códec MODEL incompatible</translation>
+        <translation type="vanished">Códec MODEL incompatible</translation>
     </message>
     <message>
         <source>Invalid ZOFTA identity</source>
-        <translation>Identidad ZOFTA no válida</translation>
+        <translation type="vanished">Identidad ZOFTA no válida</translation>
     </message>
     <message>
         <source>The endpoint did not return a valid repository UUIDv7.</source>
-        <translation>El punto de acceso no devolvió un UUIDv7 de repositorio válido.</translation>
+        <translation type="vanished">El punto de acceso no devolvió un UUIDv7 de repositorio válido.</translation>
     </message>
     <message>
         <source>This repository UUIDv7 is already configured as &apos;%1&apos;. Update its connection settings for %2?</source>
-        <translation>Este UUIDv7 de repositorio ya está configurado como «%1». ¿Actualizar su configuración de conexión para %2?</translation>
+        <translation type="vanished">Este UUIDv7 de repositorio ya está configurado como «%1». ¿Actualizar su configuración de conexión para %2?</translation>
     </message>
     <message>
         <source>This database endpoint is already configured.</source>
-        <translation>Este punto de acceso de base de datos ya está configurado.</translation>
+        <translation type="vanished">Este punto de acceso de base de datos ya está configurado.</translation>
     </message>
     <message>
         <source>Invalid database name</source>
-        <translation>Nombre de base de datos no válido</translation>
+        <translation type="vanished">Nombre de base de datos no válido</translation>
     </message>
     <message>
         <source>A database name cannot be empty.</source>
-        <translation>Un nombre de base de datos no puede estar vacío.</translation>
+        <translation type="vanished">Un nombre de base de datos no puede estar vacío.</translation>
     </message>
     <message>
         <source>Invalid server URL</source>
-        <translation>URL de servidor no válida</translation>
+        <translation type="vanished">URL de servidor no válida</translation>
     </message>
     <message>
         <source>Use an http:// or https:// URL with a host, without embedded credentials, query or fragment.</source>
-        <translation>Use una URL http:// o https:// con un host, sin credenciales incrustadas, consulta ni fragmento.</translation>
+        <translation type="vanished">Use una URL http:// o https:// con un host, sin credenciales incrustadas, consulta ni fragmento.</translation>
     </message>
     <message>
         <source>Uncheck &apos;Use as my personal working database&apos; before changing its endpoint or data directory.</source>
-        <translation>Desmarque «Usar como mi base de datos de trabajo personal» antes de cambiar su punto de acceso o su directorio de datos.</translation>
+        <translation type="vanished">Desmarque «Usar como mi base de datos de trabajo personal» antes de cambiar su punto de acceso o su directorio de datos.</translation>
     </message>
     <message>
         <source>Invalid project name</source>
-        <translation>Nombre de proyecto no válido</translation>
+        <translation type="vanished">Nombre de proyecto no válido</translation>
     </message>
     <message>
         <source>A project name must contain between 1 and 200 UTF-8 bytes.</source>
-        <translation>Un nombre de proyecto debe tener entre 1 y 200 bytes UTF-8.</translation>
+        <translation type="vanished">Un nombre de proyecto debe tener entre 1 y 200 bytes UTF-8.</translation>
     </message>
     <message>
         <source>Choose a different project name.</source>
@@ -5296,19 +5493,19 @@ Save it as an unverified pending connection anyway?</source>
     </message>
     <message>
         <source>Project rename failed</source>
-        <translation>Falló el cambio de nombre del proyecto</translation>
+        <translation type="vanished">Falló el cambio de nombre del proyecto</translation>
     </message>
     <message>
         <source>HTTP %1 (%2)</source>
-        <translation>HTTP %1 (%2)</translation>
+        <translation type="vanished">HTTP %1 (%2)</translation>
     </message>
     <message>
         <source>Verify repository</source>
-        <translation>Verificar repositorio</translation>
+        <translation type="vanished">Verificar repositorio</translation>
     </message>
     <message>
         <source>Verified repository %1</source>
-        <translation>Repositorio %1 verificado</translation>
+        <translation type="vanished">Repositorio %1 verificado</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -5975,25 +6172,10 @@ Los UUID de las revisiones, su contenido y los hashes de los registros no cambia
     </message>
 </context>
 <context>
-    <name>MapSymbologySlider</name>
-    <message>
-        <source>%1
-Current: %2%3
-Range: %4%3 to %5%3
-Default: %6%3
-Right-click to reset.</source>
-        <translation>%1
-Actual: %2%3
-Intervalo: %4%3 a %5%3
-Predeterminado: %6%3
-Clic derecho para restablecer.</translation>
-    </message>
-</context>
-<context>
     <name>SettingsWidget</name>
     <message>
         <source>Keyboard Shortcuts</source>
-        <translation type="unfinished">Atajos de teclado</translation>
+        <translation>Atajos de teclado</translation>
     </message>
     <message>
         <source>Units</source>
@@ -6419,7 +6601,7 @@ de caudal [%1]</translation>
     </message>
     <message>
         <source>Export EPANET network</source>
-        <translation type="unfinished">Exportar red EPANET</translation>
+        <translation>Exportar red EPANET</translation>
     </message>
     <message>
         <source>Simulation settings</source>
@@ -6499,7 +6681,7 @@ de caudal [%1]</translation>
     </message>
     <message>
         <source>Failed</source>
-        <translation type="unfinished">Fallida</translation>
+        <translation>Fallida</translation>
     </message>
     <message>
         <source>Completed with %1 error</source>
@@ -6507,9 +6689,9 @@ de caudal [%1]</translation>
     </message>
     <message numerus="yes">
         <source>Completed with %n errors</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Completada con %n error</numerusform>
+            <numerusform>Completada con %n errores</numerusform>
         </translation>
     </message>
     <message>
@@ -6522,14 +6704,14 @@ de caudal [%1]</translation>
     </message>
     <message numerus="yes">
         <source>Successful with %n warnings</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Correcta con %n advertencia</numerusform>
+            <numerusform>Correcta con %n advertencias</numerusform>
         </translation>
     </message>
     <message>
         <source>Successful</source>
-        <translation type="unfinished">Correcta</translation>
+        <translation>Correcta</translation>
     </message>
     <message>
         <source>Run Configured Simulations&lt;br&gt;</source>
@@ -6552,149 +6734,67 @@ de caudal [%1]</translation>
     <name>UnitProfileMenu</name>
     <message>
         <source>VELTO Canonical — standard VELTO units</source>
-        <translation type="unfinished"></translation>
+        <translation>VELTO canónico — unidades estándar de VELTO</translation>
     </message>
     <message>
         <source>CMH — cubic meters per hour</source>
-        <translation type="unfinished"></translation>
+        <translation>CMH — metros cúbicos por hora</translation>
     </message>
     <message>
         <source>LPS — liters per second</source>
-        <translation type="unfinished"></translation>
+        <translation>LPS — litros por segundo</translation>
     </message>
     <message>
         <source>LPM — liters per minute</source>
-        <translation type="unfinished"></translation>
+        <translation>LPM — litros por minuto</translation>
     </message>
     <message>
         <source>MLD — million liters per day</source>
-        <translation type="unfinished"></translation>
+        <translation>MLD — millones de litros por día</translation>
     </message>
     <message>
         <source>CMD — cubic meters per day</source>
-        <translation type="unfinished"></translation>
+        <translation>CMD — metros cúbicos por día</translation>
     </message>
     <message>
         <source>CMS — cubic meters per second</source>
-        <translation type="unfinished"></translation>
+        <translation>CMS — metros cúbicos por segundo</translation>
     </message>
     <message>
         <source>CFS — cubic feet per second</source>
-        <translation type="unfinished"></translation>
+        <translation>CFS — pies cúbicos por segundo</translation>
     </message>
     <message>
         <source>GPM — US gallons per minute</source>
-        <translation type="unfinished"></translation>
+        <translation>GPM — galones estadounidenses por minuto</translation>
     </message>
     <message>
         <source>MGD — million US gallons per day</source>
-        <translation type="unfinished"></translation>
+        <translation>MGD — millones de galones estadounidenses por día</translation>
     </message>
     <message>
         <source>IMGD — million Imperial gallons per day</source>
-        <translation type="unfinished"></translation>
+        <translation>IMGD — millones de galones imperiales por día</translation>
     </message>
     <message>
         <source>AFD — acre-feet per day</source>
-        <translation type="unfinished"></translation>
+        <translation>AFD — acres-pie por día</translation>
     </message>
     <message>
         <source>Other metric</source>
-        <translation type="unfinished"></translation>
+        <translation>Otras métricas</translation>
     </message>
     <message>
         <source>Imperial / US</source>
-        <translation type="unfinished"></translation>
+        <translation>Imperial / EE. UU.</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Personalizados</translation>
     </message>
     <message>
         <source>Manage Units…</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>MapEditorMenuWidget</name>
-    <message>
-        <source>Deleted %1 terrain tile</source>
-        <translation>Se eliminó %1 tesela de terreno</translation>
-    </message>
-    <message numerus="yes">
-        <source>Deleted %n terrain tiles</source>
-        <translation>
-            <numerusform>Se eliminó %n tesela de terreno</numerusform>
-            <numerusform>Se eliminaron %n teselas de terreno</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source> and %1 source data file</source>
-        <translation> y %1 archivo de datos de origen</translation>
-    </message>
-    <message numerus="yes">
-        <source> and %n source data files</source>
-        <translation>
-            <numerusform> y %n archivo de datos de origen</numerusform>
-            <numerusform> y %n archivos de datos de origen</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>ProjectRevisionGraph</name>
-    <message>
-        <source>No revisions to display
-Select a project or create a branch.</source>
-        <translation>No hay revisiones que mostrar
-Seleccione un proyecto o cree una rama.</translation>
-    </message>
-    <message numerus="yes">
-        <source>+ %n hidden revision(s)
-Click to unfold</source>
-        <translation>
-            <numerusform>+ %n revisión oculta
-Haga clic para desplegar</numerusform>
-            <numerusform>+ %n revisiones ocultas
-Haga clic para desplegar</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>+ %n hidden revision(s)</source>
-        <translation>
-            <numerusform>+ %n revisión oculta</numerusform>
-            <numerusform>+ %n revisiones ocultas</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Click to unfold</source>
-        <translation>Haga clic para desplegar</translation>
-    </message>
-</context>
-<context>
-    <name>MapWorkspaceWidget</name>
-    <message>
-        <source>Map modes</source>
-        <translation>Modos del mapa</translation>
-    </message>
-    <message>
-        <source>Rirorirideda Zizidiz</source>
-        <translation>Rirorirideda Zizidiz</translation>
-    </message>
-    <message>
-        <source>Distribution Editor</source>
-        <translation>Distribution Editor</translation>
-    </message>
-    <message>
-        <source>Drainage Monitor</source>
-        <translation>Monitor de drenaje</translation>
-    </message>
-    <message>
-        <source>Drainage Editor</source>
-        <translation>Editor de drenaje</translation>
-    </message>
-    <message>
-        <source>Map Management</source>
-        <translation>Gestión de mapas</translation>
+        <translation>Gestionar unidades…</translation>
     </message>
 </context>
 </TS>

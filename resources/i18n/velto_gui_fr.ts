@@ -1663,23 +1663,23 @@ Résultat de simulation.</translation>
     </message>
     <message>
         <source>Canonical: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Canonique : %1</translation>
     </message>
     <message>
         <source>Unit Profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Profils d’unités</translation>
     </message>
     <message>
         <source>Display-unit preferences only. Changes update unit-aware views and editors; canonical Model values remain unchanged.</source>
-        <translation type="unfinished"></translation>
+        <translation>Préférences d’unités d’affichage uniquement. Les modifications mettent à jour les vues et éditeurs tenant compte des unités ; les valeurs canoniques du modèle restent inchangées.</translation>
     </message>
     <message>
         <source>New custom profile...</source>
-        <translation type="unfinished"></translation>
+        <translation>Nouveau profil personnalisé...</translation>
     </message>
     <message>
         <source>Rename...</source>
-        <translation type="unfinished"></translation>
+        <translation>Renommer...</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1687,52 +1687,53 @@ Résultat de simulation.</translation>
     </message>
     <message>
         <source>Search quantities or units…</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechercher des grandeurs ou des unités…</translation>
     </message>
     <message>
         <source>Quantity</source>
-        <translation type="unfinished"></translation>
+        <translation>Grandeur</translation>
     </message>
     <message>
         <source>Display unit</source>
-        <translation type="unfinished"></translation>
+        <translation>Unité d’affichage</translation>
     </message>
     <message>
         <source>Canonical unit</source>
-        <translation type="unfinished"></translation>
+        <translation>Unité canonique</translation>
     </message>
     <message>
         <source>Delete unit profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer le profil d’unités</translation>
     </message>
     <message>
         <source>Delete the custom unit profile &quot;%1&quot;?
 This cannot be undone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer le profil d’unités personnalisé « %1 » ?
+Cette action est irréversible.</translation>
     </message>
     <message>
         <source>New unit profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Nouveau profil d’unités</translation>
     </message>
     <message>
         <source>Start from profile:</source>
-        <translation type="unfinished"></translation>
+        <translation>À partir du profil :</translation>
     </message>
     <message>
         <source>Profile name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom du profil :</translation>
     </message>
     <message>
         <source>Rename unit profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Renommer le profil d’unités</translation>
     </message>
     <message>
         <source>Unit profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Profils d’unités</translation>
     </message>
     <message>
         <source>A profile with this name already exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un profil portant ce nom existe déjà.</translation>
     </message>
     <message>
         <source>Node Legend</source>
@@ -2836,7 +2837,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Details</source>
-        <translation type="unfinished">Détails</translation>
+        <translation>Détails</translation>
     </message>
     <message>
         <source>Describe this demand point...</source>
@@ -2852,15 +2853,15 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished">Description</translation>
+        <translation>Description</translation>
     </message>
     <message>
         <source>Tags</source>
-        <translation type="unfinished">Étiquettes</translation>
+        <translation>Étiquettes</translation>
     </message>
     <message>
         <source>Comment</source>
-        <translation type="unfinished">Commentaire</translation>
+        <translation>Commentaire</translation>
     </message>
     <message>
         <source>Network Attachment</source>
@@ -2908,7 +2909,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Pipe Position</source>
-        <translation type="unfinished">Position sur la conduite</translation>
+        <translation>Position sur la conduite</translation>
     </message>
     <message>
         <source>Water Meter</source>
@@ -2932,7 +2933,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>ID</source>
-        <translation type="unfinished">ID</translation>
+        <translation>ID</translation>
     </message>
     <message>
         <source>Installation Date</source>
@@ -2960,7 +2961,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Tank</source>
-        <translation type="unfinished">Bâche</translation>
+        <translation>Réservoir</translation>
     </message>
     <message>
         <source>Geometry / Levels</source>
@@ -2972,19 +2973,19 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Cylindrical</source>
-        <translation type="unfinished">Cylindrique</translation>
+        <translation>Cylindrique</translation>
     </message>
     <message>
         <source>Uniform Area</source>
-        <translation type="unfinished">Surface uniforme</translation>
+        <translation>Section uniforme</translation>
     </message>
     <message>
         <source>Maximum Volume</source>
-        <translation type="unfinished">Volume maximal</translation>
+        <translation>Volume maximal</translation>
     </message>
     <message>
         <source>Volume Curve</source>
-        <translation type="unfinished">Courbe de volume</translation>
+        <translation>Courbe de volume</translation>
     </message>
     <message>
         <source>Cross-Section Area</source>
@@ -3008,7 +3009,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Geometry Input</source>
-        <translation type="unfinished">Saisie de la géométrie</translation>
+        <translation>Saisie de la géométrie</translation>
     </message>
     <message>
         <source>Equivalent&lt;br&gt;Diameter</source>
@@ -3024,19 +3025,19 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Complete Mix</source>
-        <translation type="unfinished">Mélange complet</translation>
+        <translation>Mélange complet</translation>
     </message>
     <message>
         <source>Two-Compartment</source>
-        <translation type="unfinished">Deux compartiments</translation>
+        <translation>Deux compartiments</translation>
     </message>
     <message>
         <source>First In, First Out</source>
-        <translation type="unfinished">Premier entré, premier sorti</translation>
+        <translation>Premier entré, premier sorti</translation>
     </message>
     <message>
         <source>Last In, First Out</source>
-        <translation type="unfinished">Dernier entré, premier sorti</translation>
+        <translation>Dernier entré, premier sorti</translation>
     </message>
     <message>
         <source>Mixing Model</source>
@@ -3204,7 +3205,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Delete entity</source>
-        <translation>Supprimer l'élément</translation>
+        <translation>Supprimer l&apos;élément</translation>
     </message>
     <message>
         <source>Do you really want to delete this entity?</source>
@@ -3422,6 +3423,74 @@ This cannot be undone.</source>
         <source>Delete connection</source>
         <translation>Supprimer la connexion</translation>
     </message>
+    <message>
+        <source>Saving · %1 pending</source>
+        <translation>Enregistrement · %1 en attente</translation>
+    </message>
+    <message>
+        <source>Autosaved</source>
+        <translation>Enregistré automatiquement</translation>
+    </message>
+    <message>
+        <source>Save failed</source>
+        <translation>Échec de l’enregistrement</translation>
+    </message>
+    <message>
+        <source>Verifying writable History position…</source>
+        <translation>Vérification de la position modifiable de l’historique…</translation>
+    </message>
+    <message>
+        <source>Navigating History…</source>
+        <translation>Navigation dans l’historique…</translation>
+    </message>
+    <message>
+        <source>Reconnecting History…</source>
+        <translation>Reconnexion de l’historique…</translation>
+    </message>
+    <message>
+        <source>Open failed · Read-only</source>
+        <translation>Échec de l’ouverture · Lecture seule</translation>
+    </message>
+    <message>
+        <source>Read-only · Not editing</source>
+        <translation>Lecture seule · Pas de modification</translation>
+    </message>
+    <message>
+        <source>Opening…</source>
+        <translation>Ouverture…</translation>
+    </message>
+    <message>
+        <source>Opening network…</source>
+        <translation>Ouverture du réseau…</translation>
+    </message>
+    <message>
+        <source>Save failed · Previous editing session still active</source>
+        <translation>Échec de l’enregistrement · La session de modification précédente est encore active</translation>
+    </message>
+    <message>
+        <source>Cannot open · Personal database or UUIDv7 missing</source>
+        <translation>Ouverture impossible · Base de données personnelle ou UUIDv7 manquant</translation>
+    </message>
+    <message>
+        <source>Cannot open · Durable edit queue unavailable</source>
+        <translation>Ouverture impossible · File de modifications durable indisponible</translation>
+    </message>
+    <message>
+        <source>History position saved</source>
+        <translation>Position de l’historique enregistrée</translation>
+    </message>
+    <message>
+        <source>Read-only · Revision %1</source>
+        <translation>Lecture seule · Révision %1</translation>
+    </message>
+    <message>
+        <source>Read-only</source>
+        <translation>Lecture seule</translation>
+    </message>
+    <message>
+        <source>Imported · Not saved</source>
+        <translation>Importé · Non enregistré</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3461,6 +3530,26 @@ This cannot be undone.</source>
         <source>Maps</source>
         <translation>Cartes</translation>
     </message>
+    <message>
+        <source>Dashboard</source>
+        <translation>Tableau de bord</translation>
+    </message>
+    <message>
+        <source>Energy</source>
+        <translation>Énergie</translation>
+    </message>
+    <message>
+        <source>Customers</source>
+        <translation>Clients</translation>
+    </message>
+    <message>
+        <source>Alarms</source>
+        <translation>Alarmes</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Journaux</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -3471,6 +3560,10 @@ This cannot be undone.</source>
     <message>
         <source>VELTO Controller [Standalone]</source>
         <translation>VELTO Controller [Autonome]</translation>
+    </message>
+    <message>
+        <source>The private draft is not ready for editing.</source>
+        <translation>Le brouillon privé n’est pas prêt pour la modification.</translation>
     </message>
 </context>
 <context>
@@ -3520,36 +3613,46 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
-    <name>MapSettingsWidget</name>
+    <name>MapEditorMenuWidget</name>
     <message>
-        <source>Saved.</source>
-        <translation>Enregistré.</translation>
+        <source>Deleted %1 terrain tile</source>
+        <translation>%1 tuile de terrain supprimée</translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n terrain tiles</source>
+        <translation>
+            <numerusform>%n tuile de terrain supprimée</numerusform>
+            <numerusform>%n tuiles de terrain supprimées</numerusform>
+        </translation>
     </message>
     <message>
-        <source>Failed to save map control settings.</source>
-        <translation>Impossible d&apos;enregistrer les réglages des commandes de la carte.</translation>
+        <source> and %1 source data file</source>
+        <translation> et %1 fichier de données sources</translation>
     </message>
-    <message>
-        <source>Failed to save map performance settings.</source>
-        <translation>Impossible d&apos;enregistrer les réglages de performances de la carte.</translation>
+    <message numerus="yes">
+        <source> and %n source data files</source>
+        <translation>
+            <numerusform> et %n fichier de données sources</numerusform>
+            <numerusform> et %n fichiers de données sources</numerusform>
+        </translation>
     </message>
 </context>
 <context>
     <name>MapMonitorContainer</name>
     <message>
         <source>Starting map renderer…</source>
-        <translation>Démarrage du rendu de la carte…</translation>
+        <translation type="vanished">Démarrage du rendu de la carte…</translation>
     </message>
     <message>
         <source>The bgfx map renderer could not start:
 %1</source>
-        <translation>Le rendu de carte bgfx n’a pas pu démarrer :
+        <translation type="vanished">Le rendu de carte bgfx n’a pas pu démarrer :
 %1</translation>
     </message>
     <message>
         <source>The bgfx map renderer has not presented a frame after 10 s.
 %1</source>
-        <translation>Le rendu de carte bgfx n’a présenté aucune image après 10 s.
+        <translation type="vanished">Le rendu de carte bgfx n’a présenté aucune image après 10 s.
 %1</translation>
     </message>
 </context>
@@ -3728,6 +3831,21 @@ Clic droit pour réinitialiser.</translation>
     </message>
 </context>
 <context>
+    <name>MapSettingsWidget</name>
+    <message>
+        <source>Saved.</source>
+        <translation>Enregistré.</translation>
+    </message>
+    <message>
+        <source>Failed to save map control settings.</source>
+        <translation>Impossible d&apos;enregistrer les réglages des commandes de la carte.</translation>
+    </message>
+    <message>
+        <source>Failed to save map performance settings.</source>
+        <translation>Impossible d&apos;enregistrer les réglages de performances de la carte.</translation>
+    </message>
+</context>
+<context>
     <name>MapSymbologyRampWidget</name>
     <message>
         <source>%1 · flipped</source>
@@ -3778,6 +3896,48 @@ Cliquer pour choisir les couleurs</translation>
     <message>
         <source>Reset colors to the default palette</source>
         <translation>Revenir à la palette par défaut</translation>
+    </message>
+</context>
+<context>
+    <name>MapSymbologySlider</name>
+    <message>
+        <source>%1
+Current: %2%3
+Range: %4%3 to %5%3
+Default: %6%3
+Right-click to reset.</source>
+        <translation>%1
+Actuel : %2%3
+Plage : %4%3 à %5%3
+Par défaut : %6%3
+Clic droit pour réinitialiser.</translation>
+    </message>
+</context>
+<context>
+    <name>MapWorkspaceWidget</name>
+    <message>
+        <source>Map modes</source>
+        <translation type="vanished">Modes de la carte</translation>
+    </message>
+    <message>
+        <source>Rirorirideda Zizidiz</source>
+        <translation>Rirorirideda Zizidiz</translation>
+    </message>
+    <message>
+        <source>Distribution Editor</source>
+        <translation>Distribution Editor</translation>
+    </message>
+    <message>
+        <source>Drainage Monitor</source>
+        <translation>Moniteur de drainage</translation>
+    </message>
+    <message>
+        <source>Drainage Editor</source>
+        <translation>Éditeur de drainage</translation>
+    </message>
+    <message>
+        <source>Map Management</source>
+        <translation>Gestion des cartes</translation>
     </message>
 </context>
 <context>
@@ -4056,6 +4216,43 @@ Branche : %2</translation>
     </message>
 </context>
 <context>
+    <name>ProjectRevisionGraph</name>
+    <message>
+        <source>No revisions to display
+Select a project or create a branch.</source>
+        <translation>Aucune révision à afficher
+Sélectionnez un projet ou créez une branche.</translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)
+Click to unfold</source>
+        <translation>
+            <numerusform>+ %n révision masquée
+Cliquer pour déplier</numerusform>
+            <numerusform>+ %n révisions masquées
+Cliquer pour déplier</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n hidden revision(s)</source>
+        <translation>
+            <numerusform>+ %n révision masquée</numerusform>
+            <numerusform>+ %n révisions masquées</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Click to unfold</source>
+        <translation>Cliquer pour déplier</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectSourceWriter</name>
+    <message>
+        <source>ZOFTA repository identity could not be verified. No write was sent.</source>
+        <translation>L’identité du dépôt ZOFTA n’a pas pu être vérifiée. Aucune écriture n’a été envoyée.</translation>
+    </message>
+</context>
+<context>
     <name>ProjectsWidget</name>
     <message>
         <source>Add server connection</source>
@@ -4070,7 +4267,7 @@ Branche : %2</translation>
         <translation>Supprimer toute la branche</translation>
     </message>
     <message>
-        <source>Permanently remove the branch '%1' and its HEAD from this project? Its unique history will disappear from the branch graph. Immutable revisions still needed by other branches or merges remain stored. Deletion cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <source>Permanently remove the branch &apos;%1&apos; and its HEAD from this project? Its unique history will disappear from the branch graph. Immutable revisions still needed by other branches or merges remain stored. Deletion cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
         <translation>Supprimer définitivement la branche « %1 » et son HEAD de ce projet ? Son historique propre disparaîtra du graphe des branches. Les révisions immuables encore nécessaires à d’autres branches ou fusions restent stockées. La suppression est irréversible. Toutes les copies de travail enregistrées de cette branche, y compris les modifications non commitées et l’historique Annuler/Rétablir, seront supprimées au cours de cette opération.</translation>
     </message>
     <message>
@@ -4082,7 +4279,7 @@ Branche : %2</translation>
         <translation>Supprimer l’historique des révisions</translation>
     </message>
     <message>
-        <source>Remove the selected revision and all subsequent first-parent revisions on branch '%1'? The branch may be deleted if this is its first revision. Shared merge ancestry is preserved. This cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
+        <source>Remove the selected revision and all subsequent first-parent revisions on branch &apos;%1&apos;? The branch may be deleted if this is its first revision. Shared merge ancestry is preserved. This cannot be undone. Any saved working copies for this branch, including uncommitted edits and Undo/Redo history, will be discarded as part of this operation.</source>
         <translation>Supprimer la révision sélectionnée et toutes les révisions de premier parent qui la suivent sur la branche « %1 » ? La branche peut être supprimée s’il s’agit de sa première révision. L’ascendance partagée des fusions est conservée. Cette action est irréversible. Toutes les copies de travail enregistrées de cette branche, y compris les modifications non commitées et l’historique Annuler/Rétablir, seront supprimées au cours de cette opération.</translation>
     </message>
     <message>
@@ -4119,7 +4316,7 @@ Branche : %2</translation>
     </message>
     <message>
         <source>Show branch heads, shared ancestors, and expandable hidden history</source>
-        <translation>Afficher les HEAD des branches, les ancêtres communs et l’historique masqué dépliable</translation>
+        <translation type="vanished">Afficher les HEAD des branches, les ancêtres communs et l’historique masqué dépliable</translation>
     </message>
     <message>
         <source>Full tree</source>
@@ -4127,7 +4324,7 @@ Branche : %2</translation>
     </message>
     <message>
         <source>Show every revision in the graph</source>
-        <translation>Afficher toutes les révisions dans le graphe</translation>
+        <translation type="vanished">Afficher toutes les révisions dans le graphe</translation>
     </message>
     <message>
         <source>Top down ↓</source>
@@ -4139,7 +4336,7 @@ Branche : %2</translation>
     </message>
     <message>
         <source>Switch the order of revisions between top-down and bottom-up</source>
-        <translation>Basculer l’ordre des révisions entre haut en bas et bas en haut</translation>
+        <translation type="vanished">Basculer l’ordre des révisions entre haut en bas et bas en haut</translation>
     </message>
     <message>
         <source>Fit graph</source>
@@ -4147,7 +4344,7 @@ Branche : %2</translation>
     </message>
     <message>
         <source>Fit all revisions to the canvas</source>
-        <translation>Ajuster toutes les révisions au canevas</translation>
+        <translation type="vanished">Ajuster toutes les révisions au canevas</translation>
     </message>
     <message>
         <source>Personal database required</source>
@@ -4199,15 +4396,15 @@ Branche : %2</translation>
     </message>
     <message>
         <source>Refresh catalogue</source>
-        <translation>Actualiser le catalogue</translation>
+        <translation type="vanished">Actualiser le catalogue</translation>
     </message>
     <message>
         <source>Personal working database</source>
-        <translation>Base de travail personnelle</translation>
+        <translation type="vanished">Base de travail personnelle</translation>
     </message>
     <message>
         <source>Delete connection</source>
-        <translation>Supprimer la connexion</translation>
+        <translation type="vanished">Supprimer la connexion</translation>
     </message>
     <message>
         <source>Inspector</source>
@@ -5112,63 +5309,63 @@ Base validée uniquement ; aucun brouillon privé trouvé.</translation>
     </message>
     <message>
         <source>Remote database (REST)</source>
-        <translation>Base distante (REST)</translation>
+        <translation type="vanished">Base distante (REST)</translation>
     </message>
     <message>
         <source>Local database (embedded)</source>
-        <translation>Base locale (intégrée)</translation>
+        <translation type="vanished">Base locale (intégrée)</translation>
     </message>
     <message>
         <source>None</source>
-        <translation>Aucune</translation>
+        <translation type="vanished">Aucune</translation>
     </message>
     <message>
         <source>API token</source>
-        <translation>Jeton d’API</translation>
+        <translation type="vanished">Jeton d’API</translation>
     </message>
     <message>
         <source>User login</source>
-        <translation>Connexion utilisateur</translation>
+        <translation type="vanished">Connexion utilisateur</translation>
     </message>
     <message>
         <source>Database name</source>
-        <translation>Nom de la base</translation>
+        <translation type="vanished">Nom de la base</translation>
     </message>
     <message>
         <source>Reload this database now; automatic loading and health checks continue in the background</source>
-        <translation>Recharger cette base maintenant ; le chargement automatique et les contrôles d’état continuent en arrière-plan</translation>
+        <translation type="vanished">Recharger cette base maintenant ; le chargement automatique et les contrôles d’état continuent en arrière-plan</translation>
     </message>
     <message>
         <source>Choose a local ZOFTA data directory</source>
-        <translation>Choisir un répertoire de données ZOFTA local</translation>
+        <translation type="vanished">Choisir un répertoire de données ZOFTA local</translation>
     </message>
     <message>
         <source>Remove this connection from VELTO without deleting the ZOFTA repository</source>
-        <translation>Retirer cette connexion de VELTO sans supprimer le dépôt ZOFTA</translation>
+        <translation type="vanished">Retirer cette connexion de VELTO sans supprimer le dépôt ZOFTA</translation>
     </message>
     <message>
         <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
-        <translation>Les profils WireGuard se gèrent dans Paramètres → VPN WireGuard</translation>
+        <translation type="vanished">Les profils WireGuard se gèrent dans Paramètres → VPN WireGuard</translation>
     </message>
     <message>
         <source>Direct connection</source>
-        <translation>Connexion directe</translation>
+        <translation type="vanished">Connexion directe</translation>
     </message>
     <message>
         <source>Missing profile (not usable)</source>
-        <translation>Profil manquant (inutilisable)</translation>
+        <translation type="vanished">Profil manquant (inutilisable)</translation>
     </message>
     <message>
         <source>Select ZOFTA data directory</source>
-        <translation>Sélectionner le répertoire de données ZOFTA</translation>
+        <translation type="vanished">Sélectionner le répertoire de données ZOFTA</translation>
     </message>
     <message>
         <source>Invalid name</source>
-        <translation>Nom non valide</translation>
+        <translation type="vanished">Nom non valide</translation>
     </message>
     <message>
         <source>Enter a database name.</source>
-        <translation>Saisissez un nom de base.</translation>
+        <translation type="vanished">Saisissez un nom de base.</translation>
     </message>
     <message>
         <source>Already exists</source>
@@ -5176,119 +5373,119 @@ Base validée uniquement ; aucun brouillon privé trouvé.</translation>
     </message>
     <message>
         <source>Choose a different database name.</source>
-        <translation>Choisissez un autre nom de base.</translation>
+        <translation type="vanished">Choisissez un autre nom de base.</translation>
     </message>
     <message>
         <source>Invalid database URL</source>
-        <translation>URL de base non valide</translation>
+        <translation type="vanished">URL de base non valide</translation>
     </message>
     <message>
         <source>Enter an http:// or https:// URL with a host, without credentials, query or fragment.</source>
-        <translation>Saisissez une URL http:// ou https:// avec un hôte, sans identifiants, requête ni fragment.</translation>
+        <translation type="vanished">Saisissez une URL http:// ou https:// avec un hôte, sans identifiants, requête ni fragment.</translation>
     </message>
     <message>
         <source>Invalid directory</source>
-        <translation>Répertoire non valide</translation>
+        <translation type="vanished">Répertoire non valide</translation>
     </message>
     <message>
         <source>Enter an absolute path for the local ZOFTA data directory.</source>
-        <translation>Saisissez un chemin absolu pour le répertoire de données ZOFTA local.</translation>
+        <translation type="vanished">Saisissez un chemin absolu pour le répertoire de données ZOFTA local.</translation>
     </message>
     <message>
         <source>Database already configured</source>
-        <translation>Base déjà configurée</translation>
+        <translation type="vanished">Base déjà configurée</translation>
     </message>
     <message>
         <source>This local data directory is already configured.</source>
-        <translation>Ce répertoire de données local est déjà configuré.</translation>
+        <translation type="vanished">Ce répertoire de données local est déjà configuré.</translation>
     </message>
     <message>
         <source>Embedded database unavailable</source>
-        <translation>Base intégrée indisponible</translation>
+        <translation type="vanished">Base intégrée indisponible</translation>
     </message>
     <message>
         <source>The local database could not be opened: %1
 
 Save this connection as pending?</source>
-        <translation>La base locale n’a pas pu être ouverte : %1
+        <translation type="vanished">La base locale n’a pas pu être ouverte : %1
 
 Enregistrer cette connexion comme en attente ?</translation>
     </message>
     <message>
         <source>Database unreachable</source>
-        <translation>Base injoignable</translation>
+        <translation type="vanished">Base injoignable</translation>
     </message>
     <message>
         <source>Could not reach the database at %1 (%2).</source>
-        <translation>Impossible de joindre la base à %1 (%2).</translation>
+        <translation type="vanished">Impossible de joindre la base à %1 (%2).</translation>
     </message>
     <message>
         <source>
 
 Save it as an unverified pending connection anyway?</source>
-        <translation>
+        <translation type="vanished">
 
 L’enregistrer quand même comme connexion en attente non vérifiée ?</translation>
     </message>
     <message>
         <source>ZOFTA verification failed</source>
-        <translation>Échec de la vérification ZOFTA</translation>
+        <translation type="vanished">Échec de la vérification ZOFTA</translation>
     </message>
     <message>
         <source>The endpoint responded with HTTP %1 (%2), but its repository identity could not be verified. Check the URL or server configuration.</source>
-        <translation>Le point d’accès a répondu HTTP %1 (%2), mais l’identité de son dépôt n’a pas pu être vérifiée. Vérifiez l’URL ou la configuration du serveur.</translation>
+        <translation type="vanished">Le point d’accès a répondu HTTP %1 (%2), mais l’identité de son dépôt n’a pas pu être vérifiée. Vérifiez l’URL ou la configuration du serveur.</translation>
     </message>
     <message>
         <source>Missing ZOFTA identity response.</source>
-        <translation>Réponse d’identité ZOFTA absente.</translation>
+        <translation type="vanished">Réponse d’identité ZOFTA absente.</translation>
     </message>
     <message>
         <source>Incompatible MODEL codec</source>
-        <translation>Codec MODEL incompatible</translation>
+        <translation type="vanished">Codec MODEL incompatible</translation>
     </message>
     <message>
         <source>Invalid ZOFTA identity</source>
-        <translation>Identité ZOFTA non valide</translation>
+        <translation type="vanished">Identité ZOFTA non valide</translation>
     </message>
     <message>
         <source>The endpoint did not return a valid repository UUIDv7.</source>
-        <translation>Le point d’accès n’a pas renvoyé d’UUIDv7 de dépôt valide.</translation>
+        <translation type="vanished">Le point d’accès n’a pas renvoyé d’UUIDv7 de dépôt valide.</translation>
     </message>
     <message>
         <source>This repository UUIDv7 is already configured as &apos;%1&apos;. Update its connection settings for %2?</source>
-        <translation>Cet UUIDv7 de dépôt est déjà configuré sous « %1 ». Mettre à jour ses paramètres de connexion pour %2 ?</translation>
+        <translation type="vanished">Cet UUIDv7 de dépôt est déjà configuré sous « %1 ». Mettre à jour ses paramètres de connexion pour %2 ?</translation>
     </message>
     <message>
         <source>This database endpoint is already configured.</source>
-        <translation>Ce point d’accès de base est déjà configuré.</translation>
+        <translation type="vanished">Ce point d’accès de base est déjà configuré.</translation>
     </message>
     <message>
         <source>Invalid database name</source>
-        <translation>Nom de base non valide</translation>
+        <translation type="vanished">Nom de base non valide</translation>
     </message>
     <message>
         <source>A database name cannot be empty.</source>
-        <translation>Un nom de base ne peut pas être vide.</translation>
+        <translation type="vanished">Un nom de base ne peut pas être vide.</translation>
     </message>
     <message>
         <source>Invalid server URL</source>
-        <translation>URL de serveur non valide</translation>
+        <translation type="vanished">URL de serveur non valide</translation>
     </message>
     <message>
         <source>Use an http:// or https:// URL with a host, without embedded credentials, query or fragment.</source>
-        <translation>Utilisez une URL http:// ou https:// avec un hôte, sans identifiants intégrés, requête ni fragment.</translation>
+        <translation type="vanished">Utilisez une URL http:// ou https:// avec un hôte, sans identifiants intégrés, requête ni fragment.</translation>
     </message>
     <message>
         <source>Uncheck &apos;Use as my personal working database&apos; before changing its endpoint or data directory.</source>
-        <translation>Décochez « Utiliser comme ma base de travail personnelle » avant de modifier son point d’accès ou son répertoire de données.</translation>
+        <translation type="vanished">Décochez « Utiliser comme ma base de travail personnelle » avant de modifier son point d’accès ou son répertoire de données.</translation>
     </message>
     <message>
         <source>Invalid project name</source>
-        <translation>Nom de projet non valide</translation>
+        <translation type="vanished">Nom de projet non valide</translation>
     </message>
     <message>
         <source>A project name must contain between 1 and 200 UTF-8 bytes.</source>
-        <translation>Un nom de projet doit contenir entre 1 et 200 octets UTF-8.</translation>
+        <translation type="vanished">Un nom de projet doit contenir entre 1 et 200 octets UTF-8.</translation>
     </message>
     <message>
         <source>Choose a different project name.</source>
@@ -5296,19 +5493,19 @@ L’enregistrer quand même comme connexion en attente non vérifiée ?</transla
     </message>
     <message>
         <source>Project rename failed</source>
-        <translation>Échec du renommage du projet</translation>
+        <translation type="vanished">Échec du renommage du projet</translation>
     </message>
     <message>
         <source>HTTP %1 (%2)</source>
-        <translation>HTTP %1 (%2)</translation>
+        <translation type="vanished">HTTP %1 (%2)</translation>
     </message>
     <message>
         <source>Verify repository</source>
-        <translation>Vérifier le dépôt</translation>
+        <translation type="vanished">Vérifier le dépôt</translation>
     </message>
     <message>
         <source>Verified repository %1</source>
-        <translation>Dépôt %1 vérifié</translation>
+        <translation type="vanished">Dépôt %1 vérifié</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -5975,25 +6172,10 @@ Les UUID des révisions, leur contenu et les empreintes des enregistrements rest
     </message>
 </context>
 <context>
-    <name>MapSymbologySlider</name>
-    <message>
-        <source>%1
-Current: %2%3
-Range: %4%3 to %5%3
-Default: %6%3
-Right-click to reset.</source>
-        <translation>%1
-Actuel : %2%3
-Plage : %4%3 à %5%3
-Par défaut : %6%3
-Clic droit pour réinitialiser.</translation>
-    </message>
-</context>
-<context>
     <name>SettingsWidget</name>
     <message>
         <source>Keyboard Shortcuts</source>
-        <translation type="unfinished">Raccourcis clavier</translation>
+        <translation>Raccourcis clavier</translation>
     </message>
     <message>
         <source>Units</source>
@@ -6419,7 +6601,7 @@ max. [%1]</translation>
     </message>
     <message>
         <source>Export EPANET network</source>
-        <translation type="unfinished">Exporter le réseau EPANET</translation>
+        <translation>Exporter le réseau EPANET</translation>
     </message>
     <message>
         <source>Simulation settings</source>
@@ -6499,7 +6681,7 @@ max. [%1]</translation>
     </message>
     <message>
         <source>Failed</source>
-        <translation type="unfinished">Échouée</translation>
+        <translation>Échec</translation>
     </message>
     <message>
         <source>Completed with %1 error</source>
@@ -6507,9 +6689,9 @@ max. [%1]</translation>
     </message>
     <message numerus="yes">
         <source>Completed with %n errors</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Terminée avec %n erreur</numerusform>
+            <numerusform>Terminée avec %n erreurs</numerusform>
         </translation>
     </message>
     <message>
@@ -6522,14 +6704,14 @@ max. [%1]</translation>
     </message>
     <message numerus="yes">
         <source>Successful with %n warnings</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Réussie avec %n avertissement</numerusform>
+            <numerusform>Réussie avec %n avertissements</numerusform>
         </translation>
     </message>
     <message>
         <source>Successful</source>
-        <translation type="unfinished">Réussie</translation>
+        <translation>Réussie</translation>
     </message>
     <message>
         <source>Run Configured Simulations&lt;br&gt;</source>
@@ -6552,149 +6734,67 @@ max. [%1]</translation>
     <name>UnitProfileMenu</name>
     <message>
         <source>VELTO Canonical — standard VELTO units</source>
-        <translation type="unfinished"></translation>
+        <translation>VELTO canonique — unités standard de VELTO</translation>
     </message>
     <message>
         <source>CMH — cubic meters per hour</source>
-        <translation type="unfinished"></translation>
+        <translation>CMH — mètres cubes par heure</translation>
     </message>
     <message>
         <source>LPS — liters per second</source>
-        <translation type="unfinished"></translation>
+        <translation>LPS — litres par seconde</translation>
     </message>
     <message>
         <source>LPM — liters per minute</source>
-        <translation type="unfinished"></translation>
+        <translation>LPM — litres par minute</translation>
     </message>
     <message>
         <source>MLD — million liters per day</source>
-        <translation type="unfinished"></translation>
+        <translation>MLD — millions de litres par jour</translation>
     </message>
     <message>
         <source>CMD — cubic meters per day</source>
-        <translation type="unfinished"></translation>
+        <translation>CMD — mètres cubes par jour</translation>
     </message>
     <message>
         <source>CMS — cubic meters per second</source>
-        <translation type="unfinished"></translation>
+        <translation>CMS — mètres cubes par seconde</translation>
     </message>
     <message>
         <source>CFS — cubic feet per second</source>
-        <translation type="unfinished"></translation>
+        <translation>CFS — pieds cubes par seconde</translation>
     </message>
     <message>
         <source>GPM — US gallons per minute</source>
-        <translation type="unfinished"></translation>
+        <translation>GPM — gallons US par minute</translation>
     </message>
     <message>
         <source>MGD — million US gallons per day</source>
-        <translation type="unfinished"></translation>
+        <translation>MGD — millions de gallons US par jour</translation>
     </message>
     <message>
         <source>IMGD — million Imperial gallons per day</source>
-        <translation type="unfinished"></translation>
+        <translation>IMGD — millions de gallons impériaux par jour</translation>
     </message>
     <message>
         <source>AFD — acre-feet per day</source>
-        <translation type="unfinished"></translation>
+        <translation>AFD — acres-pieds par jour</translation>
     </message>
     <message>
         <source>Other metric</source>
-        <translation type="unfinished"></translation>
+        <translation>Autres métriques</translation>
     </message>
     <message>
         <source>Imperial / US</source>
-        <translation type="unfinished"></translation>
+        <translation>Impérial / US</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Personnalisés</translation>
     </message>
     <message>
         <source>Manage Units…</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>MapEditorMenuWidget</name>
-    <message>
-        <source>Deleted %1 terrain tile</source>
-        <translation>%1 tuile de terrain supprimée</translation>
-    </message>
-    <message numerus="yes">
-        <source>Deleted %n terrain tiles</source>
-        <translation>
-            <numerusform>%n tuile de terrain supprimée</numerusform>
-            <numerusform>%n tuiles de terrain supprimées</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source> and %1 source data file</source>
-        <translation> et %1 fichier de données sources</translation>
-    </message>
-    <message numerus="yes">
-        <source> and %n source data files</source>
-        <translation>
-            <numerusform> et %n fichier de données sources</numerusform>
-            <numerusform> et %n fichiers de données sources</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>ProjectRevisionGraph</name>
-    <message>
-        <source>No revisions to display
-Select a project or create a branch.</source>
-        <translation>Aucune révision à afficher
-Sélectionnez un projet ou créez une branche.</translation>
-    </message>
-    <message numerus="yes">
-        <source>+ %n hidden revision(s)
-Click to unfold</source>
-        <translation>
-            <numerusform>+ %n révision masquée
-Cliquer pour déplier</numerusform>
-            <numerusform>+ %n révisions masquées
-Cliquer pour déplier</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>+ %n hidden revision(s)</source>
-        <translation>
-            <numerusform>+ %n révision masquée</numerusform>
-            <numerusform>+ %n révisions masquées</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Click to unfold</source>
-        <translation>Cliquer pour déplier</translation>
-    </message>
-</context>
-<context>
-    <name>MapWorkspaceWidget</name>
-    <message>
-        <source>Map modes</source>
-        <translation>Modes de la carte</translation>
-    </message>
-    <message>
-        <source>Rirorirideda Zizidiz</source>
-        <translation>Rirorirideda Zizidiz</translation>
-    </message>
-    <message>
-        <source>Distribution Editor</source>
-        <translation>Distribution Editor</translation>
-    </message>
-    <message>
-        <source>Drainage Monitor</source>
-        <translation>Moniteur de drainage</translation>
-    </message>
-    <message>
-        <source>Drainage Editor</source>
-        <translation>Éditeur de drainage</translation>
-    </message>
-    <message>
-        <source>Map Management</source>
-        <translation>Gestion des cartes</translation>
+        <translation>Gérer les unités…</translation>
     </message>
 </context>
 </TS>

@@ -210,8 +210,7 @@ std::string requestDigest(std::string_view repositoryId, std::string_view draftI
   return localDigest(text);
 }
 
-std::string localCommitBody(const PersistedLocalCommit& record) {
-  const std::string state = stateWord(record.state);
+std::string localCommitPayload(const PersistedLocalCommit& record) {
   std::string text;
   text.reserve(4096);
   const auto line = [&](std::string_view key, std::string_view value) {
@@ -220,23 +219,6 @@ std::string localCommitBody(const PersistedLocalCommit& record) {
     text.append(value);
     text += '\n';
   };
-  text.append(recordMagic);
-  text += '\n';
-  line("repository", record.repository);
-  line("project", record.project);
-  line("branch", record.branch);
-  line("draft", record.draft);
-  line("generation", std::to_string(record.generation));
-  line("expected", record.expected ? record.expected->toString() : "-");
-  line("reserved", record.reserved);
-  line("committed-at", std::to_string(record.committedAt));
-  line("author-id", record.metadata.authorId.toString());
-  line("author-name", hexOf(record.metadata.authorName));
-  line("message", hexOf(record.metadata.message));
-  line("request-digest", record.requestDigest);
-  line("payload-digest", record.payloadDigest);
-  line("state", state);
-  line("rejection", record.rejection.empty() ? "-" : record.rejection);
   line("changes", std::to_string(record.changes.size()));
   invalidUnless(record.changes.size() <= maxRecordChanges, "local commit has too many changes");
   for (std::size_t i = 0; i < record.changes.size(); ++i) {
@@ -267,6 +249,38 @@ std::string localCommitBody(const PersistedLocalCommit& record) {
     text += '\n';
     invalidUnless(text.size() <= maxRecordBytes, "local commit record exceeds size limit");
   }
+  return text;
+}
+
+std::string localCommitBody(const PersistedLocalCommit& record, const std::string* payload) {
+  const std::string state = stateWord(record.state);
+  std::string text;
+  text.reserve(4096 + (payload ? payload->size() : 0));
+  const auto line = [&](std::string_view key, std::string_view value) {
+    text.append(key);
+    text += '\t';
+    text.append(value);
+    text += '\n';
+  };
+  text.append(recordMagic);
+  text += '\n';
+  line("repository", record.repository);
+  line("project", record.project);
+  line("branch", record.branch);
+  line("draft", record.draft);
+  line("generation", std::to_string(record.generation));
+  line("expected", record.expected ? record.expected->toString() : "-");
+  line("reserved", record.reserved);
+  line("committed-at", std::to_string(record.committedAt));
+  line("author-id", record.metadata.authorId.toString());
+  line("author-name", hexOf(record.metadata.authorName));
+  line("message", hexOf(record.metadata.message));
+  line("request-digest", record.requestDigest);
+  line("payload-digest", record.payloadDigest);
+  line("state", state);
+  line("rejection", record.rejection.empty() ? "-" : record.rejection);
+  text.append(payload ? *payload : localCommitPayload(record));
+  invalidUnless(text.size() <= maxRecordBytes, "local commit record exceeds size limit");
   if (record.forkRevision) {
     invalidUnless(record.forkPosition && record.forkOperation, "incomplete archived fork provenance");
     line("fork-revision", *record.forkRevision);
@@ -430,14 +444,15 @@ PersistedLocalCommit parseLocalCommit(std::string_view text, std::string_view op
   return record;
 }
 
-void persistLocalCommit(const fs::path& root, const PersistedLocalCommit& record, bool creating) {
+void persistLocalCommit(const fs::path& root, const PersistedLocalCommit& record, bool creating,
+                        const std::string* payload) {
   const fs::path directory = working_copy::localCommitDirectory(root);
   requireStoreDirectory(root, directory, "create local commit operation directory",
                         "unsafe local commit directory");
   const fs::path target = directory / record.operationId;
   const fs::path staging =
       directory / ((creating ? ".creating-" : ".updating-") + UuidV7::generate().toString());
-  const std::string text = localCommitBody(record);
+  const std::string text = localCommitBody(record, payload);
   project_files::writeNewFile(staging, text,
                               {"stage local commit operation", "write local commit operation",
                                "sync local commit operation", "close local commit operation"},

@@ -32,14 +32,19 @@ std::string requestDigest(std::string_view repositoryId, std::string_view draftI
                           std::string_view fencingToken, std::uint64_t expectedGeneration,
                           const std::optional<RevisionId>& expectedHead, const CommitMetadata& metadata);
 
-// The record text, checked as the writer checks it (limits, order, frames, fork provenance).
-std::string localCommitBody(const PersistedLocalCommit& record);
+// The record's change and action lines, checked as the writer checks them (limits, order, frames).
+// They do not change with the record's state, so an outcome reuses those of its pending record.
+std::string localCommitPayload(const PersistedLocalCommit& record);
+// The record text, checked as the writer checks it (limits, order, frames, fork provenance);
+// `payload`, when given, is `localCommitPayload(record)`.
+std::string localCommitBody(const PersistedLocalCommit& record, const std::string* payload = nullptr);
 // Parses and verifies a record text stored under the name `operationId`; corruption otherwise.
 PersistedLocalCommit parseLocalCommit(std::string_view text, std::string_view operationId);
 
 // Writes the record: `creating` publishes it once (fails when the name exists), otherwise the
 // outcome replaces the record.
-void persistLocalCommit(const std::filesystem::path& root, const PersistedLocalCommit& record, bool creating);
+void persistLocalCommit(const std::filesystem::path& root, const PersistedLocalCommit& record, bool creating,
+                        const std::string* payload = nullptr);
 PersistedLocalCommit readLocalCommit(const std::filesystem::path& path);
 
 // The revision index of one reserved revision.

@@ -36,9 +36,9 @@ RecordIds recordIds(const PersistedLocalCommit& record) {
 }
 
 void publishOutcome(const fs::path& root, const PersistedLocalCommit& record,
-                    const std::function<void()>& onPersistFailure) {
+                    const std::function<void()>& onPersistFailure, const std::string* payload = nullptr) {
   try {
-    persistLocalCommit(root, record, false);
+    persistLocalCommit(root, record, false, payload);
   } catch (...) {
     onPersistFailure();
     throw;
@@ -176,6 +176,7 @@ LocalCommitInfo ProjectService::commitWorkingCopy(std::string_view operationId, 
     const std::lock_guard draftGuard(*mutex);
     requirePrivateRepository("not a private repository");
     PersistedLocalCommit record;
+    std::optional<std::string> payload;
     if (project_files::entryExists(recordPath)) {
       record = readLocalCommit(recordPath);
       // A repeated request is answered from its record, whatever the draft did since.
@@ -213,7 +214,8 @@ LocalCommitInfo ProjectService::commitWorkingCopy(std::string_view operationId, 
       record.payloadDigest = payloadDigest(record);
       try {
         publishLocalRevisionIndex(root_, {repositoryId_, project, record.reserved, record.operationId});
-        persistLocalCommit(root_, record, true);
+        payload = localCommitPayload(record);
+        persistLocalCommit(root_, record, true, &*payload);
       } catch (...) {
         markUncertain();
         throw;
@@ -221,7 +223,7 @@ LocalCommitInfo ProjectService::commitWorkingCopy(std::string_view operationId, 
     }
     if (!resolvePendingLocalCommit(repository, record, root_, uncertain)) {
       commitReserved(repository, record);
-      publishOutcome(root_, record, uncertain);
+      publishOutcome(root_, record, uncertain, payload ? &*payload : nullptr);
     }
     rebaseCommittedDraft(root_, record, uncertain);
     return localCommitInfo(record);

@@ -47,13 +47,24 @@ std::tuple<std::decay_t<Args>...> await(Start start) {
   return *result;
 }
 
+inline model::NetworkHydraulic largeNetworkWithoutLinks() {
+  model::NetworkHydraulic network = largeNetwork();
+  network.links_pipes.clear();
+  network.links_pumps.clear();
+  network.links_valves.clear();
+  return network;
+}
+
 struct LargeDraftDatabase {
   QTemporaryDir data;
   app::PersonalRepositoryTarget target;
   QString draftId;
+  QString sessionId;
   QString networkId;
 
-  LargeDraftDatabase() {
+  LargeDraftDatabase() : LargeDraftDatabase(largeNetworkWithoutLinks()) {}
+
+  explicit LargeDraftDatabase(const model::NetworkHydraulic& network) {
     QString repositoryId;
     QString error;
     const QString endpoint = map_server::embeddedZoftaEndpoint(data.path(), true, &repositoryId, &error);
@@ -81,13 +92,10 @@ struct LargeDraftDatabase {
         [&](auto done) { client.create(target, projectId, branchId, QString(), done); });
     require(createError.isEmpty(), createError);
     draftId = draft.id;
+    sessionId = draft.sessionId;
     const auto [lease, leaseError] = await<const app::PersonalWorkingCopyLease&, const QString&>(
         [&](auto done) { client.acquireLease(target, draft.id, draft.sessionId, 90, done); });
     require(leaseError.isEmpty(), leaseError);
-    model::NetworkHydraulic network = largeNetwork();
-    network.links_pipes.clear();
-    network.links_pumps.clear();
-    network.links_valves.clear();
     networkId = network.uuid.toString(QUuid::WithoutBraces);
     const auto [imported, importError] =
         await<const app::PersonalWorkingCopyInfo&, const QString&>([&](auto done) {

@@ -7,6 +7,7 @@
 
 #include <velto/model/model_codec.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -16,22 +17,26 @@
 namespace velto::zofta::http::detail {
 namespace {
 
-using ChangeMap = std::map<ModelKey, std::optional<ModelRecord>>;
+// The draft's changes, sorted by key (as its candidate file keeps them), looked up in place:
+// a Net6 draft holds thousands of records, too many to copy into a map per request.
+using ChangeMap = std::vector<ModelChange>;
 
-ChangeMap changeMapOf(const WorkingCopyInfo& draft) {
-  ChangeMap map;
-  for (const ModelChange& change : draft.changes) {
-    requireInput(map.emplace(change.key, change.record).second, "duplicate draft candidate model record");
+const ChangeMap& changeMapOf(const WorkingCopyInfo& draft) {
+  for (std::size_t i = 1; i < draft.changes.size(); ++i) {
+    requireInput(draft.changes[i - 1].key < draft.changes[i].key, "duplicate draft candidate model record");
   }
-  return map;
+  return draft.changes;
 }
 
 // The saved draft: its own changes over its base revision's records (`base`, absent for an
 // unborn draft).
 hydraulic::RecordLookup draftLookup(const ChangeMap& changes, const hydraulic::RecordLookup* base) {
   return [&changes, base](const ModelKey& key) -> std::optional<ModelRecord> {
-    if (const auto found = changes.find(key); found != changes.end()) {
-      return found->second;
+    const auto found =
+        std::lower_bound(changes.begin(), changes.end(), key,
+                         [](const ModelChange& change, const ModelKey& k) { return change.key < k; });
+    if (found != changes.end() && found->key == key) {
+      return found->record;
     }
     return base != nullptr ? (*base)(key) : std::nullopt;
   };
@@ -61,7 +66,7 @@ void readSavedDraft(ProjectService& service, const WorkingCopyInfo& draft, const
 
 void draftSummary(ProjectService& service, Call& call) {
   const WorkingCopyInfo draft = service.workingCopy(pathParam(call, "draft"), false);
-  const ChangeMap changes = changeMapOf(draft);
+  const ChangeMap& changes = changeMapOf(draft);
   QJsonArray networks;
   const auto summarize = [&](const hydraulic::RecordLookup& lookup, const BaseScan& scanBase) {
     std::set<ModelKey> roots;
@@ -72,11 +77,11 @@ void draftSummary(ProjectService& service, Call& call) {
         }
       }
     }
-    for (const auto& [key, record] : changes) {
-      if (record && record->kind == hydraulic::kNetworkRootKind) {
-        roots.insert(key);
+    for (const ModelChange& change : changes) {
+      if (change.record && change.record->kind == hydraulic::kNetworkRootKind) {
+        roots.insert(change.key);
       } else {
-        roots.erase(key);
+        roots.erase(change.key);
       }
     }
     for (const ModelKey& key : roots) {
@@ -101,7 +106,7 @@ void draftNetworkImage(ProjectService& service, Call& call) {
   const WorkingCopyInfo draft = service.workingCopy(pathParam(call, "draft"), false);
   const std::string networkText = pathParam(call, "network");
   requireInput(UuidV7::parse(networkText).has_value(), "networkId must be UUIDv7");
-  const ChangeMap changes = changeMapOf(draft);
+  const ChangeMap& changes = changeMapOf(draft);
   std::optional<model::NetworkHydraulic> network;
   readSavedDraft(service, draft, changes, [&](const hydraulic::RecordLookup& lookup, const BaseScan&) {
     network = hydraulic::loadDraftHydraulicNetwork(lookup, QUuid::fromString(qtext(networkText)));

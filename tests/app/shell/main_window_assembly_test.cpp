@@ -10,20 +10,30 @@
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/main_window.h>
 #include <velto/app/navigation_pages.h>
+#include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/settings_widget.h>
+#include <velto/app/shell_timer.h>
 #include <velto/app/simulation_manager.h>
+#include <velto/app/top_control_bar.h>
+#include <velto/app/widgets/entity_map_legend_dock.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/map/map_editor_guide_dock.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_widget.h>
+#include <velto/map/tab_map_editor_container.h>
+#include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolTip>
 
@@ -147,6 +157,8 @@ TEST_F(MainWindowAssemblyTest, TheNavigationHoldsItsPagesInOrderWithTitlesAndIco
   };
   MainWindow* w = window.get();
   const std::vector<Entry> table = {
+      {"Servers and projects", ":/icon/projects.png",
+       [w](QWidget* page) { return page == w->projectsPage(); }},
       {"Dashboard", ":/icon/dashboard_global.png", ofClass("QWidget")},
       {"Maps", ":/icon/map.png", [w](QWidget* page) { return page == w->mapWorkspacePage(); }},
       {"Energy", ":/icon/energy.png", ofClass("velto::app::EnergyWidget")},
@@ -162,9 +174,9 @@ TEST_F(MainWindowAssemblyTest, TheNavigationHoldsItsPagesInOrderWithTitlesAndIco
       {"Logs", ":/icon/log.png", ofClass("velto::app::LogsWidget")},
       {"Settings", ":/icon/settings.png", [w](QWidget* page) { return page == w->settingsPage(); }},
   };
-  // The Projects page, where the window has one, is the first entry and the page shown first.
+  // The Projects page is the first entry and the page shown first.
   const int first = pages()->count() - int(table.size());
-  ASSERT_GE(first, 0);
+  ASSERT_EQ(first, 0);
   ASSERT_EQ(bar()->itemCount(), pages()->count());
   EXPECT_EQ(pages()->currentIndex(), 0);
 
@@ -184,12 +196,12 @@ TEST_F(MainWindowAssemblyTest, TheNavigationHoldsItsPagesInOrderWithTitlesAndIco
   // Alarms, Logs and Settings stack up from the bar's bottom edge, the others down from its top.
   const int slot = bar()->slotHeight();
   for (int position = 0; position < bar()->itemCount(); ++position) {
-    const bool bottom = position >= first + 11;
+    const bool bottom = position >= 12;
     const int top = bottom ? bar()->height() - (bar()->itemCount() - position) * slot : position * slot;
     EXPECT_EQ(bar()->itemRect(position).top(), top) << position;
   }
-  EXPECT_EQ(window->mapIndex(), first + 1);
-  EXPECT_EQ(window->settingsIndex(), first + 13);
+  EXPECT_EQ(window->mapIndex(), 2);
+  EXPECT_EQ(window->settingsIndex(), 14);
 }
 
 TEST_F(MainWindowAssemblyTest, EachTablePageListsItsKindOnlyAndTheReservedPagesAreEmpty) {
@@ -267,6 +279,104 @@ TEST_F(MainWindowAssemblyTest, AnImportFitsTheMonitorMapEvenOffTheMapPage) {
   EXPECT_GE(map->centerLat(), 47.0);
   EXPECT_LE(map->centerLat(), 47.004);
   EXPECT_NE(pages()->currentWidget(), workspace()) << "the page stays";
+}
+
+// Signals of the window's own objects and what the window makes of them, one row each.
+TEST_F(MainWindowAssemblyTest, TheWindowForwardsBetweenItsObjects) {
+  using Palette = NetworkSymbologyPalette;
+  velto::map::MapMonitorContainer* monitor = window->monitorContainer();
+  velto::map::MapEditorContainer* editor = window->editorContainer();
+  velto::app::EntityMapLegendDock* legend = window->legendPanel();
+  velto::map::MapEditorGuideDock* guide = window->editorGuidePanel();
+  SimulationManager* manager = window->simulation();
+  TopControlBar* bar = window->toolBar();
+  const auto symbology = [monitor] { return monitor->symbologySettings(); };
+  struct Row {
+    const char* name;
+    std::function<void()> act;
+    std::function<bool()> holds;
+  };
+  const Row rows[] = {
+      {"a node palette chosen in the legend colours the monitor",
+       [&] { emit legend->signalNodePaletteSelected(Palette::Magma, true); },
+       [&] { return symbology().nodePalette == Palette::Magma && symbology().nodePaletteFlipped; }},
+      {"a link palette chosen in the legend colours the monitor",
+       [&] { emit legend->signalLinkPaletteSelected(Palette::Plasma, false); },
+       [&] { return symbology().linkPalette == Palette::Plasma && !symbology().linkPaletteFlipped; }},
+      {"a heatmap palette chosen in the legend colours the monitor",
+       [&] { emit legend->signalHeatmapPaletteSelected(Palette::Turbo, true); },
+       [&] { return symbology().heatmapPalette == Palette::Turbo && symbology().heatmapPaletteFlipped; }},
+      {"the editor's guide asked for opens a collapsed right area",
+       [&] {
+         window->toggleRightDockArea();
+         emit editor->signalMapEditorGuideVisibilityChanged(true);
+       },
+       [&] { return !window->rightDockAreaIsCollapsed(); }},
+      {"the guide given up keeps a collapsed right area collapsed",
+       [&] {
+         window->toggleRightDockArea();
+         emit editor->signalMapEditorGuideVisibilityChanged(false);
+       },
+       [&] { return window->rightDockAreaIsCollapsed(); }},
+      {"the editor's network section closed hides the guide",
+       [&] {
+         window->toggleRightDockArea();
+         emit editor->signalMapEditorGuideVisibilityChanged(true);
+         pages()->setCurrentIndex(window->mapIndex());
+         workspace()->setCurrentMode(MapWorkspaceWidget::DistributionEditor);
+         emit editor->signalEditNetworkSectionActive(true);
+         EXPECT_TRUE(guide->shouldBeVisible());
+         emit editor->signalEditNetworkSectionActive(false);
+       },
+       [&] { return !guide->shouldBeVisible(); }},
+      {"a started run shows the running icon", [&] { emit manager->signalSimulationStarted(); },
+       [&] { return bar->simulationRunIconState() == SimulationRunIconState::Running; }},
+      {"a requested stop shows the stopping icon", [&] { emit manager->signalSimulationStopRequested(); },
+       [&] { return bar->simulationRunIconState() == SimulationRunIconState::Stopping; }},
+      {"a normal end leaves the icon to the results", [&] { emit manager->signalSimulationFinished(false); },
+       [&] { return bar->simulationRunIconState() == SimulationRunIconState::Stopping; }},
+      {"a cancelled run shows the cancelled icon", [&] { emit manager->signalSimulationFinished(true); },
+       [&] { return bar->simulationRunIconState() == SimulationRunIconState::Cancelled; }},
+  };
+  for (const Row& row : rows) {
+    row.act();
+    settle();
+    EXPECT_TRUE(row.holds()) << row.name;
+  }
+}
+
+// The footer shows the monitor map's zoom and pointer position, and clears the position when the
+// pointer leaves the map.
+TEST_F(MainWindowAssemblyTest, TheFooterFollowsTheMonitorMap) {
+  FooterStatusBar* footer = window->footerBar();
+  auto* clock = new ManualShellTimer;
+  footer->setThrottleTimer(clock);
+  // The footer's widgets live in its status bar, which is the window's.
+  auto* latitude = window->statusBar()->findChild<QLabel*>(QStringLiteral("footerLatitude"));
+  auto* easting = window->statusBar()->findChild<QLabel*>(QStringLiteral("footerUtmEasting"));
+  auto* zoom = window->statusBar()->findChild<QDoubleSpinBox*>(QStringLiteral("footerZoom"));
+  ASSERT_TRUE(latitude != nullptr && easting != nullptr && zoom != nullptr);
+  velto::map::MapWidget* map = window->monitorContainer()->mapWidget();
+  zoom->clearFocus();  // a zoom being typed is not overwritten
+
+  // Each change shows by the end of the footer's display period at the latest.
+  emit map->signalZoomLevelChanged(13.25);
+  clock->fire();
+  EXPECT_DOUBLE_EQ(zoom->value(), 13.25);
+  emit map->signalCoordsChangedWgs84(at(8.5, 47.25));
+  clock->fire();
+  EXPECT_EQ(latitude->text(), QStringLiteral("WGS 84 Lat: 47.25000"));
+  velto::map::CoordinateUTM utm;
+  utm.zone = 32;
+  utm.northernHemisphere = true;
+  utm.easting = 462000.0;
+  utm.northing = 5236000.0;
+  emit map->signalCoordsChangedUTM(utm);
+  clock->fire();
+  EXPECT_TRUE(easting->text().contains(QStringLiteral("462"))) << easting->text().toStdString();
+  emit map->signalCoordsUnavailable();
+  EXPECT_TRUE(latitude->text().isEmpty());
+  EXPECT_TRUE(easting->text().isEmpty());
 }
 
 TEST_F(MainWindowAssemblyTest, AZoomTypedInTheFooterMovesOnlyTheShownMap) {

@@ -1,13 +1,14 @@
 // The main window with a private draft of the real embedded database bound to its model, behind
-// the fault proxy: opening a prepared draft, the editing states and each way of blocking, closing
-// a blocked draft, the editor mode guard, the refusals that leave the model alone, and what every
-// load and import sets.
+// the fault proxy, opened from its Projects page: opening a prepared draft, the editing states and
+// each way of blocking, closing a blocked draft, switching to another branch, the editor mode
+// guard, the refusals that leave the model alone, and what every load and import sets.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_edit_queue.h>
 #include <velto/app/history_dock.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/main_window.h>
+#include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
@@ -16,6 +17,7 @@
 #include <velto/units/unit_profile_manager.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -30,7 +32,17 @@
 #include <memory>
 
 #include "fault_proxy.h"
+#include "main_window_page_fixture.h"
 #include "working_copy_test_support.h"
+
+// The map's renderer is not wanted here: on a display the offscreen platform would make a GL
+// context through GLX for the window's map page.
+namespace {
+const bool kDraftTestDisplayForgotten = [] {
+  qunsetenv("DISPLAY");
+  return true;
+}();
+}  // namespace
 
 namespace velto::app::test {
 namespace {
@@ -43,53 +55,26 @@ std::string draftRoute(const QString& draftId, const char* tail) {
   return "/zofta/v1/working-copies/" + draftId.toStdString() + tail;
 }
 
-struct Box {
-  QString title;
-  QString text;
-};
-
-class MainWindowDraftTest : public ::testing::Test {
+class MainWindowDraftTest : public ::testing::Test, public WindowOnPersonalDatabase {
 public:
   void SetUp() override {
     target = embeddedDatabase().target;
-    window = std::make_unique<MainWindow>();
-    window->attachMapWorkspace({[this] { return mode; }, [this](int m) { mode = m; }});
-    MainWindow::ProjectsPageLink page;
-    page.historyContext = [this](const QString& project, const QString& branch) {
-      contextRequests.append(project + QLatin1Char('/') + branch);
-      HistoryDockContext context;
-      context.projectLabel = QStringLiteral("Town");
-      context.branchLabel = QStringLiteral("main");
-      return context;
-    };
-    page.prepareNetworkOpen = [this](const QString& project, const QString&) { prepared.append(project); };
-    page.selectProjectByName = [this](const QString& name) { restoredProjects.append(name); };
-    page.selectBranchByName = [](const QString&) {};
-    window->attachProjectsPage(page);
-    window->setMessageSeam([this](QMessageBox::Icon, const QString& title, const QString& text) {
-      boxes.append({title, text});
-    });
-    window->setPersonalDraftServices({[this] { return target; }, [this] { return queueRoot; }});
     queueRoot = queueDir.path();
+    buildWindow();
+    // The session reaches the database through the test's proxy when there is one.
+    window->setPersonalDraftServices({[this] { return target; }, [this] { return queueRoot; }});
   }
 
   PersonalDraftEditSession& session() { return *window->draftSession(); }
   HydraulicData& model() { return *window->networkModel(); }
-  QString status() const {
-    return window->toolBar()->findChild<QLabel*>(QStringLiteral("toolbarWorkingCopyStatus"))->text();
-  }
   QPushButton& stopButton() { return *window->stopEditingWidget(); }
 
-  // A new draft of the embedded database's branch, opened through the window as the Projects
-  // page hands it over; waits until edits are captured (or the window blocked) unless told not to.
-  void openNewDraft(bool wait = true) {
-    draft = leasedDraft(client);
-    window->adoptPendingOpen(embeddedDatabase().projectId, embeddedDatabase().branchId,
-                             QStringLiteral("Town"), QStringLiteral("work"));
-    window->startDraftNetworkEditing(draft.id, draft.network.uuid.toString(QUuid::WithoutBraces));
-    if (wait) {
-      waitUntil([&] { return model().logicalEditCaptureEnabled() || window->draftBlocked(); });
-    }
+  // A new branch with one draft, opened from the Projects page; waits until edits are captured
+  // (or the window blocked).
+  void openNewDraft() {
+    opened = newBranch();
+    draft = opened.draft;
+    open(opened);
   }
   void addJunction() {
     model::CoordinateWGS84 at;
@@ -125,24 +110,17 @@ public:
         queueRoot, QUuid::fromString(target.profile.repositoryId), QUuid::fromString(draft.id));
   }
 
-  PersonalWorkingCopyClient client;
+  Branch opened;
   LeasedDraft draft;
   PersonalRepositoryTarget target;
   QTemporaryDir queueDir;
   QString queueRoot;
-  std::unique_ptr<MainWindow> window;
-  int mode = MainWindow::DistributionMonitor;
   int junctions = 0;
-  QStringList contextRequests;
-  QStringList prepared;
-  QStringList restoredProjects;
-  QList<Box> boxes;
 };
 
 TEST_F(MainWindowDraftTest, APreparedDraftOpensIntoTheEditorAndEveryEditIsSavedAndProven) {
-  // Without a draft the dock shows the page's selection and offers no navigation.
+  // Without a draft the dock offers no navigation.
   window->refreshHistoryDock();
-  EXPECT_EQ(contextRequests.last(), QStringLiteral("/"));
   EXPECT_FALSE(window->historyPanel()->undoButtonWidget()->isEnabled());
   EXPECT_EQ(window->historyPanel()->undoButtonWidget()->toolTip(),
             QStringLiteral("Open a private draft to enable History navigation."));
@@ -152,8 +130,9 @@ TEST_F(MainWindowDraftTest, APreparedDraftOpensIntoTheEditorAndEveryEditIsSavedA
   ASSERT_FALSE(window->draftBlocked()) << boxes.value(0).text.toStdString();
   EXPECT_EQ(mode, MainWindow::DistributionEditor);
   EXPECT_FALSE(window->networkOpenInProgress());
-  EXPECT_EQ(window->openedProject(), embeddedDatabase().projectId);
-  EXPECT_EQ(restoredProjects, QStringList{QStringLiteral("Town")});
+  EXPECT_EQ(window->openedProject(), projectKey());
+  EXPECT_EQ(page().currentSelectionKind(), ProjectsWidget::Branch) << "the page shows the opened branch";
+  EXPECT_EQ(page().currentBranchKeyValue(), opened.key);
   EXPECT_EQ(status(), QStringLiteral("Autosaved"));
   EXPECT_TRUE(stopButton().isEnabled());
   EXPECT_TRUE(window->draftModelChecksRunning());
@@ -170,8 +149,6 @@ TEST_F(MainWindowDraftTest, APreparedDraftOpensIntoTheEditorAndEveryEditIsSavedA
   EXPECT_EQ(stopButton().text(), QStringLiteral("Stop private editing (0 pending)"));
   EXPECT_EQ(Codec::encode(savedNetwork()), Codec::encode(model().networkHydraulic()))
       << "the draft is the model";
-  EXPECT_TRUE(contextRequests.contains(embeddedDatabase().projectId + QLatin1Char('/') +
-                                       embeddedDatabase().branchId));
   EXPECT_EQ(draftRows(), 2) << "the History dock lists each saved action";
   EXPECT_TRUE(archiveScoped());
 
@@ -212,9 +189,7 @@ TEST_F(MainWindowDraftTest, APreparedDraftOpensIntoTheEditorAndEveryEditIsSavedA
 
   // A second prepared draft while this one is bound is refused and changes nothing.
   const QByteArray before = Codec::encode(model().networkHydraulic());
-  window->adoptPendingOpen(QStringLiteral("p"), QStringLiteral("b"), QStringLiteral("Other"),
-                           QStringLiteral("x"));
-  window->startDraftNetworkEditing(ZoftaIdentity::newUuidV7(), ZoftaIdentity::newUuidV7());
+  emit page().draftNetworkEditRequested(ZoftaIdentity::newUuidV7(), ZoftaIdentity::newUuidV7());
   EXPECT_EQ(status(), QStringLiteral("Save failed · Previous editing session still active"));
   EXPECT_FALSE(window->networkOpenInProgress());
   EXPECT_EQ(Codec::encode(model().networkHydraulic()), before);
@@ -337,36 +312,93 @@ TEST_F(MainWindowDraftTest, AFailedLeaseReleaseIsShownWhenTheDraftCloses) {
   EXPECT_FALSE(stopButton().isVisible());
 }
 
-// A confirmed open of another branch waits for the bound draft to stop: a clean stop continues
-// it on the Projects page, a failed one abandons it.
-TEST_F(MainWindowDraftTest, AnOpenOfAnotherBranchContinuesOnlyAfterACleanStop) {
+// A confirmed open of another branch stops the bound draft first; the box says how many of its
+// edits wait in the queue. A clean stop lets the Projects page prepare the other branch, which the
+// window then edits; a failed stop abandons the open and puts the selection back.
+TEST_F(MainWindowDraftTest, AnOpenOfAnotherBranchStopsTheBoundDraftFirst) {
   FaultProxy proxy(portOf(embeddedDatabase().target));
   target = through(embeddedDatabase().target, proxy.url());
+  const QString noteEnd = QStringLiteral("saved to your personal working database.");
   for (const bool releaseFails : {false, true}) {
     SCOPED_TRACE(releaseFails ? "release fails" : "clean stop");
-    prepared.clear();
     openNewDraft();
     ASSERT_FALSE(window->draftBlocked());
+    const Branch first = opened;
+    const Branch next = newBranch();
+
+    addJunction();
+    ASSERT_EQ(session().pendingCount(), 1);
+    emit page().networkOpenRequested(projectKey(), next.key, projectLabel(), next.name,
+                                     QStringLiteral("Personal"), true);
+    QMessageBox* box = confirmationBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().endsWith(
+        noteEnd +
+        QStringLiteral("\n\nThe remote branch will first be checked out into Personal.\n\nThe current draft "
+                       "has 1 locally queued edit(s). They remain durable on disk, but may not yet be saved "
+                       "to ZOFTA. Reopening that draft recovers its queue.")))
+        << box->text().toStdString();
+    answer(box, false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->openConfirmationOpen());
+    EXPECT_EQ(window->openedBranchTitle(), first.name) << "declined: the bound draft stays";
+    waitUntil([&] { return session().pendingCount() == 0; });
+
     if (releaseFails) {
-      proxy.setRules({FaultRule::answer("POST", draftRoute(draft.id, "/release"), 503,
+      proxy.setRules({FaultRule::answer("POST", draftRoute(first.draft.id, "/release"), 503,
                                         R"({"error":{"code":"unavailable","message":"try later"}})")});
     }
-    window->adoptPendingOpen(QStringLiteral("next-project"), QStringLiteral("next-branch"),
-                             QStringLiteral("Next"), QStringLiteral("dev"));
-    window->stopPersonalDraftEditing();
-    waitUntil([&] { return !window->draftEditing(); });
-    proxy.clearRules();
+    box = requestOpen(next);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().endsWith(noteEnd)) << "no notes: nothing queued, nothing to check out";
+    answer(box, true);
+    EXPECT_TRUE(window->draftClosing()) << "the bound draft is stopped first";
+    EXPECT_EQ(stopButton().text(), QStringLiteral("Closing private draft…"));
+    EXPECT_TRUE(window->networkOpenInProgress());
+    EXPECT_EQ(status(), QStringLiteral("Opening…"));
     if (releaseFails) {
-      EXPECT_TRUE(prepared.isEmpty());
+      waitUntil([&] { return !window->draftEditing(); });
+      proxy.clearRules();
       EXPECT_FALSE(window->networkOpenInProgress());
       EXPECT_EQ(status(), QStringLiteral("Open failed · Read-only"));
       EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Cannot switch: ")));
+      EXPECT_EQ(page().currentBranchKeyValue(), first.key) << "the selection is put back";
     } else {
-      EXPECT_EQ(prepared, QStringList{QStringLiteral("next-project")});
-      EXPECT_TRUE(window->networkOpenInProgress()) << "the open goes on";
+      waitUntil(
+          [&] { return window->openedBranchTitle() == next.name && model().logicalEditCaptureEnabled(); });
+      EXPECT_FALSE(window->networkOpenInProgress());
+      EXPECT_EQ(window->draftSession()->historyScopeKey().section(QLatin1Char(':'), 2), next.draft.id);
+      draft = next.draft;
+      EXPECT_EQ(Codec::encode(model().networkHydraulic()), Codec::encode(draft.network));
+      closeDraft();
     }
     EXPECT_TRUE(boxes.isEmpty());
   }
+}
+
+// A session that cannot start on the prepared draft blocks: the pending open is dropped, the
+// opened branch stays the one before, and the page is put back on it.
+TEST_F(MainWindowDraftTest, ASessionThatCannotStartDropsThePendingOpen) {
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  target = through(embeddedDatabase().target, proxy.url());
+  openNewDraft();
+  const Branch first = opened;
+  closeDraft();
+  const Branch next = newBranch();
+  proxy.setRules({FaultRule::answer("POST", draftRoute(next.draft.id, "/lease"), 409,
+                                    R"({"error":{"code":"conflict","message":"lease held"}})")});
+  answer(requestOpen(next), true);
+  waitUntil([&] { return window->draftBlocked(); });
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->networkOpenInProgress());
+  EXPECT_EQ(status(), QStringLiteral("Save failed"));
+  EXPECT_EQ(window->openedBranchTitle(), first.name);
+  EXPECT_EQ(page().currentBranchKeyValue(), first.key) << "the page is back on the opened branch";
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Cannot acquire private draft writer lease: ")))
+      << boxes[0].text.toStdString();
+  proxy.clearRules();
+  closeDraft();
 }
 
 // A lost undo reply: the window shows the reconnection, then the verified network, and edits again.
@@ -407,15 +439,17 @@ TEST_F(MainWindowDraftTest, ALostUndoReplyIsShownAsReconnectingUntilTheStepIsVer
 TEST_F(MainWindowDraftTest, TheEditorIsLeftAfterTheSwitchWhileThePositionIsVerified) {
   FaultProxy proxy(portOf(embeddedDatabase().target));
   target = through(embeddedDatabase().target, proxy.url());
-  draft = leasedDraft(client);
+  opened = newBranch();
+  draft = opened.draft;
   proxy.setRules({FaultRule::holdReply("GET", draftRoute(draft.id, "/history/cursor"))});
-  window->adoptPendingOpen(embeddedDatabase().projectId, embeddedDatabase().branchId, QStringLiteral("Town"),
-                           QStringLiteral("work"));
-  window->startDraftNetworkEditing(draft.id, draft.network.uuid.toString(QUuid::WithoutBraces));
-  EXPECT_EQ(status(), QStringLiteral("Opening network…"));
-  EXPECT_FALSE(stopButton().isEnabled());
-  EXPECT_EQ(stopButton().text(), QStringLiteral("Opening private draft…"));
+  // What the window shows once it started the session on the prepared draft.
+  QStringList starting;
+  QObject::connect(&page(), &ProjectsWidget::draftNetworkEditRequested, window.get(), [&] {
+    starting = {status(), stopButton().text(), stopButton().isEnabled() ? "enabled" : "disabled"};
+  });
+  answer(requestOpen(opened), true);
   waitUntil([&] { return session().isReady(); });
+  EXPECT_EQ(starting, (QStringList{"Opening network…", "Opening private draft…", "disabled"}));
   ASSERT_FALSE(session().canCaptureHistoryEdits());
   EXPECT_FALSE(model().logicalEditCaptureEnabled());
   EXPECT_TRUE(window->draftModelChecksRunning());
@@ -533,17 +567,15 @@ TEST_F(MainWindowDraftTest, RefusedDraftsLeaveTheModelAlone) {
     SCOPED_TRACE(refusal.name);
     target = refusal.target;
     queueRoot = refusal.queueRoot;
-    const qsizetype restores = restoredProjects.size();
-    window->adoptPendingOpen(QStringLiteral("p"), QStringLiteral("b"), QStringLiteral("Town"),
-                             QStringLiteral("main"));
-    window->startDraftNetworkEditing(refusal.draftId, refusal.networkId);
+    const QString selected = page().currentSelectionId();
+    emit page().draftNetworkEditRequested(refusal.draftId, refusal.networkId);
     EXPECT_EQ(status(), QString::fromUtf8(refusal.status));
     EXPECT_FALSE(window->networkOpenInProgress());
     EXPECT_FALSE(window->draftEditing());
     EXPECT_EQ(session().state(), PersonalDraftEditSession::Idle);
     EXPECT_FALSE(stopButton().isVisible());
     EXPECT_EQ(Codec::encode(model().networkHydraulic()), before);
-    EXPECT_EQ(restoredProjects.size(), restores) << "no network open: the page's selection stays";
+    EXPECT_EQ(page().currentSelectionId(), selected) << "no network open: the page's selection stays";
   }
 }
 
@@ -593,6 +625,41 @@ TEST_F(MainWindowDraftTest, LoadsSetTheSpecificGravityAndImportsTheAnalysesAndSt
       (QList<WaterQualityAnalysisType>{WaterQualityAnalysisType(1), WaterQualityAnalysisType(2)}));
   EXPECT_EQ(status(), QStringLiteral("Imported · Not saved"));
   EXPECT_TRUE(importWith({WaterQualityAnalysisType::None}).isEmpty());
+}
+
+// A headloss formula chosen in the tool bar reaches the model (and the draft) only while the
+// bound draft takes edits; refused, the tool bar goes back to the model's formula after the event.
+TEST_F(MainWindowDraftTest, AHeadlossChoiceIsTakenOnlyWhileTheBoundDraftTakesEdits) {
+  auto* selector = window->toolBar()->findChild<QComboBox*>(QStringLiteral("toolbarHeadlossFormula"));
+  ASSERT_NE(selector, nullptr);
+  const auto formula = [&] { return model().networkHydraulic().options_hydraulic.headloss_formula; };
+  const int darcy = selector->findData(2);
+  const int manning = selector->findData(4);
+  ASSERT_GE(darcy, 0);
+  ASSERT_GE(manning, 0);
+
+  openNewDraft();
+  ASSERT_FALSE(window->draftBlocked()) << boxes.value(0).text.toStdString();
+  selector->setCurrentIndex(darcy);
+  EXPECT_EQ(formula(), model::HydraulicHeadlossFormula::DarcyWeisbach);
+  waitUntil([&] { return session().pendingCount() == 0 && session().savedHistoryEvents().size() == 1; });
+  EXPECT_FALSE(window->draftBlocked()) << boxes.value(0).text.toStdString();
+  EXPECT_EQ(savedNetwork().options_hydraulic.headloss_formula,
+            model::HydraulicHeadlossFormula::DarcyWeisbach);
+
+  window->blockPersonalDraftEditing(QStringLiteral("held for the test"));
+  ASSERT_TRUE(window->draftBlocked());
+  const QByteArray before = Codec::encode(model().networkHydraulic());
+  selector->setCurrentIndex(manning);
+  EXPECT_EQ(Codec::encode(model().networkHydraulic()), before) << "the model is left alone";
+  EXPECT_EQ(window->statusBar()->currentMessage(),
+            QStringLiteral("The private draft is not ready for editing."));
+  EXPECT_EQ(selector->currentIndex(), manning) << "put back only after the current event";
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(selector->currentIndex(), darcy);
+  EXPECT_EQ(Codec::encode(model().networkHydraulic()), before);
 }
 
 }  // namespace

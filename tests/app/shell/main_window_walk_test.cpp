@@ -11,6 +11,7 @@
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/keyboard_shortcuts_settings_widget.h>
 #include <velto/app/main_window.h>
+#include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/settings_widget.h>
 #include <velto/app/shell_timer.h>
 #include <velto/app/shortcut_registry.h>
@@ -123,7 +124,7 @@ TEST(MainWindowWalk, ShowsTheShellAtItsMinimumSize) {
   EXPECT_EQ(w.window.statusBar(), w.window.footerBar()->statusBar);
   EXPECT_TRUE(w.window.footerBar()->statusBar->isVisible());
   EXPECT_FALSE(w.window.historyPanel()->isVisible());
-  EXPECT_EQ(w.window.navigationPages()->currentIndex(), 0) << "the first page is shown";
+  EXPECT_EQ(w.window.navigationPages()->currentWidget(), w.window.projectsPage());
 
   QTest::mouseClick(child<QToolButton>(w.bar, "toolbarHistoryButton"), Qt::LeftButton);
   EXPECT_TRUE(w.window.historyPanel()->isVisible());

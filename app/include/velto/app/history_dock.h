@@ -7,6 +7,8 @@
 // page requests the dock sends; answers are matched to requests by cursor, revision and offset,
 // so a late answer from an earlier scope never mixes in. History counters are decimal strings.
 
+#include <velto/app/projects/history_dock_entry.h>
+
 #include <QDockWidget>
 #include <QHash>
 #include <QJsonObject>
@@ -19,28 +21,6 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
-
-struct HistoryDockEntry {
-  enum Kind : qint32 { Commit = 0, ArchivedAction = 1, SavedAction = 2, PendingAction = 3 };
-
-  Kind kind = Commit;
-  QString text;
-  QString id;
-  QString toolTip;
-  QString parentId;  // commits only; empty for a root commit
-  std::function<QString()> textProvider;
-  std::function<QString()> toolTipProvider;
-
-  QString rowText() const { return textProvider ? textProvider() : text; }
-  QString rowToolTip() const { return toolTipProvider ? toolTipProvider() : toolTip; }
-};
-
-struct HistoryDockContext {
-  QString projectLabel;
-  QString branchLabel;
-  QList<HistoryDockEntry> commits;  // oldest first
-  bool ancestorsMissing = false;
-};
 
 class HistoryDock : public QDockWidget {
   Q_OBJECT

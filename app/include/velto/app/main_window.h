@@ -2,9 +2,9 @@
 
 // The application's one main window. It creates, owns (as Qt children) and wires the long-lived
 // objects of the interface: the network model, the map (model, GPS source, monitor and editor
-// containers, workspace), the tool bar, the navigation with its pages, the docks, the footer, the
-// simulation manager and the private draft session. Every connection joins objects of the GUI
-// thread; deferred reactions are zero-delay calls with the window as context.
+// containers, workspace), the tool bar, the navigation with its pages (the Projects page first), the
+// docks, the footer, the simulation manager and the private draft session. Every connection joins
+// objects of the GUI thread; deferred reactions are zero-delay calls with the window as context.
 
 #include <velto/app/history_dock.h>
 #include <velto/app/projects/personal_repository_storage.h>
@@ -39,6 +39,7 @@ class JunctionsWidget;
 class LogsWidget;
 class PersonalDraftEditSession;
 class PipesWidget;
+class ProjectsWidget;
 class PumpsWidget;
 class ReservoirsWidget;
 class TanksWidget;
@@ -64,14 +65,6 @@ public:
   // Modes of the map workspace as the window switches them.
   enum MapMode : int { DistributionMonitor = 0, DistributionEditor = 1 };
 
-  // What the window asks of the Projects page. A window without it (no member set) has no
-  // Projects page: the History dock is not fed and selections are not restored there.
-  struct ProjectsPageLink {
-    std::function<HistoryDockContext(const QString& projectId, const QString& branchId)> historyContext;
-    std::function<void(const QString& projectId, const QString& branchId)> prepareNetworkOpen;
-    std::function<void(const QString& projectName)> selectProjectByName;
-    std::function<void(const QString& branchName)> selectBranchByName;
-  };
   // The map workspace's current mode and its switch: the window's own workspace unless a test
   // puts another in its place; without them the window never turns edit capture on.
   struct MapWorkspaceLink {
@@ -134,8 +127,8 @@ public:
   SettingsWidget* settingsPage() const { return settingsWidget; }
   int settingsIndex() const { return settingsPageIndex; }
   SimulationManager* simulation() const { return simulationManager; }
+  velto::app::ProjectsWidget* projectsPage() const { return projectsWidget; }
 
-  void attachProjectsPage(ProjectsPageLink link);
   void attachMapWorkspace(MapWorkspaceLink link);
   void setPersonalDraftServices(PersonalDraftServices services);
   void setMessageSeam(MessageSeam seam);
@@ -150,9 +143,11 @@ public:
   void onMapWorkspaceModeChanged(int mode);
 
   // --- Opening networks ---
-  // A confirmed open of a branch for editing: kept until its draft is ready.
-  void adoptPendingOpen(const QString& projectId, const QString& branchId, const QString& projectName,
-                        const QString& branchName);
+  // The Projects page asks to open a branch for editing: confirmed by the user in a box first.
+  void requestNetworkOpen(const QString& projectId, const QString& branchId, const QString& projectName,
+                          const QString& branchName, const QString& workingName, bool remoteCheckout);
+  // The Projects page's preparation of the confirmed open reports a step or its failure.
+  void showNetworkOpenProgress(const QString& status, bool failed);
   // The Projects page prepared and verified this draft of the pending open.
   void startDraftNetworkEditing(const QString& draftId, const QString& networkId);
   void restoreOpenedNetworkSelection();
@@ -172,10 +167,12 @@ public:
   bool draftBlocked() const { return personalDraftBlocked; }
   bool draftClosing() const { return personalDraftClosing; }
   bool networkOpenInProgress() const { return networkOpenPending; }
+  bool openConfirmationOpen() const { return openConfirmationShown; }
   bool readOnlyNetwork() const { return readOnlyNetworkShown; }
   bool draftModelChecksRunning() const { return draftModelCheckTimer.isActive(); }
   QString openedProject() const { return openedProjectId; }
   QString openedBranch() const { return openedBranchId; }
+  QString openedBranchTitle() const { return openedBranchName; }
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -208,6 +205,10 @@ private:
   bool isRightDock(QDockWidget* dock) const;
   void enterWindowFullScreen();
   void leaveWindowFullScreen();
+  void createProjectsPage();
+  void connectProjectsPage();
+  void finishOpenConfirmation(bool confirmed, const QString& projectId, const QString& branchId,
+                              const QString& projectName, const QString& branchName);
   void connectPersonalDraftEditing();
   void connectHistoryDock();
   void showMessage(QMessageBox::Icon icon, const QString& title, const QString& text);
@@ -277,8 +278,8 @@ private:
   QPushButton* stopEditingButton = nullptr;
   velto::app::PersonalDraftEditSession* personalDraftSession = nullptr;
   QTimer draftModelCheckTimer;
+  velto::app::ProjectsWidget* projectsWidget = nullptr;
 
-  ProjectsPageLink projectsPage;
   MapWorkspaceLink mapWorkspace;
   PersonalDraftServices draftServices;
   MessageSeam messageSeam;
@@ -287,6 +288,7 @@ private:
   bool personalDraftBlocked = false;
   bool personalDraftClosing = false;
   bool networkOpenPending = false;
+  bool openConfirmationShown = false;
   bool readOnlyNetworkShown = false;
   qint64 verifiedVisualRevision = 0;
   QString openedProjectId;

@@ -1,0 +1,56 @@
+// The Projects page in the window: created first of the navigation's pages, and joined to the
+// window's opening of networks, to the tool bar's project and branch selectors, to the History
+// dock and to the simulation manager's imports and exports.
+
+#include <velto/app/main_window.h>
+
+#include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/simulation_manager.h>
+#include <velto/app/top_control_bar.h>
+#include <velto/app/widgets/main_navigation_widget.h>
+
+using velto::app::ProjectsWidget;
+
+namespace {
+// Navigation titles travel untranslated; the navigation translates them where it shows them.
+const char* const kProjectsTitle = QT_TRANSLATE_NOOP("MainNavigationWidget", "Servers and projects");
+const char* const kSampleProject = "Sample North Network";
+}  // namespace
+
+void MainWindow::createProjectsPage() {
+  projectsWidget = new ProjectsWidget(navigation);
+  // The first page added, so it keeps index 0 whatever follows.
+  navigation->addPage(projectsWidget, QIcon(QStringLiteral(":/icon/projects.png")),
+                      QString::fromLatin1(kProjectsTitle), MainNavigationWidget::Top);
+}
+
+void MainWindow::connectProjectsPage() {
+  ProjectsWidget* page = projectsWidget;
+  connect(page, &ProjectsWidget::draftNetworkPreviewRequested, this,
+          [this](const velto::model::NetworkHydraulic& network, const QString& draftId,
+                 const QString& generation) {
+            // The preview ends the open that led to it; further opens must not stay ignored.
+            networkOpenPending = false;
+            previewDraftNetwork(network, draftId, generation);
+          });
+  connect(page, &ProjectsWidget::immutableNetworkPreviewRequested, this,
+          &MainWindow::previewImmutableNetwork);
+  connect(page, &ProjectsWidget::selectedNetworkExportRequested, simulationManager,
+          &SimulationManager::exportSelectedEpanetNetwork);
+  connect(page, &ProjectsWidget::selectedHeadImportFileRequested, simulationManager,
+          &SimulationManager::importNetworkProjectForHead);
+  connect(simulationManager, &SimulationManager::signalPrivateHeadNetworkImported, page,
+          &ProjectsWidget::importNetworkIntoSelectedHead);
+  connect(page, &ProjectsWidget::draftNetworkEditRequested, this, &MainWindow::startDraftNetworkEditing);
+  connect(page, &ProjectsWidget::networkOpenProgress, this, &MainWindow::showNetworkOpenProgress);
+  connect(page, &ProjectsWidget::networkOpenRequested, this, &MainWindow::requestNetworkOpen);
+  connect(page, &ProjectsWidget::projectContextChanged, topControlBar, &TopControlBar::setProjectContext);
+  connect(topControlBar, &TopControlBar::signalProjectSelected, page, &ProjectsWidget::selectToolbarProject);
+  connect(topControlBar, &TopControlBar::signalBranchSelected, page, &ProjectsWidget::selectToolbarBranch);
+  connect(page, &ProjectsWidget::projectContextChanged, this, [this] { refreshHistoryDock(); });
+  connect(page, &ProjectsWidget::builtinExampleRequested, simulationManager,
+          &SimulationManager::importNetworkProjectResource);
+
+  page->selectProjectByName(QString::fromLatin1(kSampleProject));
+  navigation->setCurrentIndex(0);
+}

@@ -1,0 +1,119 @@
+#include "main_window_page_fixture.h"
+
+#include <velto/app/hydraulic_data.h>
+#include <velto/app/projects/project_preview_data.h>
+#include <velto/app/projects/project_server_profile_storage.h>
+#include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/top_control_bar.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace velto::app::test {
+
+WindowOnPersonalDatabase::WindowOnPersonalDatabase()
+    : dataHome_("XDG_DATA_HOME", home_.path().toStdString()) {
+  ProjectServerProfile personal;
+  personal.repositoryId = embeddedDatabase().target.profile.repositoryId;
+  personal.name = QStringLiteral("Personal");
+  personal.endpoint = embeddedDatabase().target.profile.endpoint;
+  personal.authMode = QStringLiteral("None");
+  personal.personal = true;
+  EXPECT_TRUE(saveProjectServerProfiles(QList<ProjectServerProfile>{personal}));
+}
+
+WindowOnPersonalDatabase::~WindowOnPersonalDatabase() {
+  window.reset();
+}
+
+QString WindowOnPersonalDatabase::projectKey() const {
+  return previewProjectKey(embeddedDatabase().target.profile.repositoryId, embeddedDatabase().projectId);
+}
+
+QString WindowOnPersonalDatabase::projectLabel() const {
+  const ProjectPreviewData* project = findPreviewProject(page().projectPreviews(), projectKey());
+  return project ? projectContextLabel(*project, page().serverProfiles()) : QString();
+}
+
+void WindowOnPersonalDatabase::buildWindow() {
+  window = std::make_unique<MainWindow>();
+  window->attachMapWorkspace({[this] { return mode; }, [this](int m) { mode = m; }});
+  window->setMessageSeam([this](QMessageBox::Icon, const QString& title, const QString& text) {
+    boxes.append({title, text});
+  });
+  waitUntil([&] { return findPreviewProject(page().projectPreviews(), projectKey()) != nullptr; });
+}
+
+WindowOnPersonalDatabase::Branch WindowOnPersonalDatabase::newBranch() {
+  Branch branch;
+  // The database outlives the test: names of earlier tests' branches are taken.
+  branch.name = QStringLiteral("work-%1-%2").arg(++branches_).arg(ZoftaIdentity::newUuidV7().right(6));
+  branch.id = unbornBranch(client, branch.name);
+  branch.draft = leasedDraft(client, branch.id);
+  const auto [error] = await<const QString&>([&](auto done) {
+    client.releaseLease(embeddedDatabase().target, branch.draft.id, branch.draft.session, branch.draft.token,
+                        done);
+  });
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  branch.key = previewBranchKey(projectKey(), branch.id);
+  page().loadSource(embeddedDatabase().target.profile.repositoryId);
+  waitUntil([&] {
+    const ProjectPreviewData* project = findPreviewProject(page().projectPreviews(), projectKey());
+    return project && findPreviewBranch(*project, branch.key);
+  });
+  return branch;
+}
+
+QMessageBox* WindowOnPersonalDatabase::confirmationBox() const {
+  // An answered box is deleted later: only the shown one counts.
+  for (QMessageBox* box : window->findChildren<QMessageBox*>(QStringLiteral("openHydraulicNetworkBox"))) {
+    if (box->isVisible()) {
+      return box;
+    }
+  }
+  return nullptr;
+}
+
+QMessageBox* WindowOnPersonalDatabase::requestOpen(const Branch& branch) {
+  waitUntil([&] {
+    page().select(ProjectsWidget::Head, branch.key);
+    return page().currentSelectionKind() == ProjectsWidget::Head && page().currentSelectionId() == branch.key;
+  });
+  auto* openButton = page().findChild<QPushButton*>(QStringLiteral("projectsNetworkOverviewOpen"));
+  EXPECT_NE(openButton, nullptr);
+  if (openButton == nullptr) {
+    return nullptr;
+  }
+  waitUntil([&] { return openButton->isEnabled(); });
+  openButton->click();
+  return confirmationBox();
+}
+
+void WindowOnPersonalDatabase::answer(QMessageBox* box, bool open) {
+  ASSERT_NE(box, nullptr);
+  for (QAbstractButton* button : box->buttons()) {
+    if (box->buttonRole(button) == (open ? QMessageBox::AcceptRole : QMessageBox::RejectRole)) {
+      QTest::mouseClick(button, Qt::LeftButton);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no such button";
+}
+
+void WindowOnPersonalDatabase::open(const Branch& branch) {
+  QMessageBox* box = requestOpen(branch);
+  answer(box, true);
+  waitUntil([&] {
+    return (window->draftEditing() && window->networkModel()->logicalEditCaptureEnabled()) ||
+           window->draftBlocked() || (!window->networkOpenInProgress() && !window->draftEditing());
+  });
+}
+
+QString WindowOnPersonalDatabase::status() const {
+  return window->toolBar()->findChild<QLabel*>(QStringLiteral("toolbarWorkingCopyStatus"))->text();
+}
+
+}  // namespace velto::app::test
