@@ -1,13 +1,18 @@
 // The real main window bound to a private draft, in a child process that edits the network as a
 // user does (typing elevations and latitudes in the inspector, placing junctions in the editor)
-// and is killed with SIGKILL at seeded moments. Each child reopens the draft its killed
-// predecessor left: every edit the window accepted is in the draft exactly once and in order, at
-// most the one edit in flight at the kill follows them, and the reopened window's model is the
-// draft. The child is this test program run again, told by the environment to play its part.
+// and is killed with SIGKILL at seeded moments. Each child opens the branch from the Projects page
+// again, with the program's own data folder, and so reopens the draft its killed predecessor left:
+// every edit the window accepted is in the draft exactly once and in order, at most the one edit
+// in flight at the kill follows them, and the reopened window's model is the draft. The child is
+// this test program run again, told by the environment to play its part.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/main_window.h>
+#include <velto/app/projects/project_preview_data.h>
+#include <velto/app/projects/project_server_profile_storage.h>
+#include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/projects/zofta_identity.h>
 #include <velto/app/widgets/entity_details_dock.h>
 #include <velto/map/map_canvas_entities.h>
 #include <velto/map/map_canvas_widget.h>
@@ -19,13 +24,16 @@
 #include <velto/model/model_codec.h>
 #include <velto/units/unit_profile_manager.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
 #include <QJsonObject>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTabBar>
@@ -62,14 +70,17 @@ constexpr char kReportVariable[] = "VELTO_MAIN_WINDOW_KILL_REPORT_FD";
 constexpr int kJunctions = 6;
 constexpr int kEditsPerChild = 30;
 
-// What a child needs: the database, the draft, the queue root, the frames and junctions the draft
-// held before the first child (they are not the children's edits), its edits and the seed of its
-// pauses.
+// What a child needs: the personal database, the branch and its draft, the program's data folder
+// (the same for every child, as for every start of the program), the frames and junctions the
+// draft held before the first child (they are not the children's edits), its edits and the seed of
+// its pauses.
 struct ChildOrder {
   PersonalRepositoryTarget target;
+  QString projectId;
+  QString branchId;
   QString draftId;
   QString networkId;
-  QString queueRoot;
+  QString dataHome;  // the program's data folder: its edit queues and built-in database
   int preparedFrames = 0;
   QList<QUuid> junctions;  // those the draft began with, ordered by UUID
   int edits = 0;
@@ -80,9 +91,9 @@ void writeOrder(const QString& path, const ChildOrder& order) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   QDataStream out(&file);
-  out << order.target.profile.endpoint << order.target.profile.repositoryId << order.draftId
-      << order.networkId << order.queueRoot << qint32(order.preparedFrames) << order.junctions
-      << qint32(order.edits) << order.seed;
+  out << order.target.profile.endpoint << order.target.profile.repositoryId << order.projectId
+      << order.branchId << order.draftId << order.networkId << order.dataHome << qint32(order.preparedFrames)
+      << order.junctions << qint32(order.edits) << order.seed;
 }
 
 bool readOrder(const QString& path, ChildOrder& order) {
@@ -94,8 +105,9 @@ bool readOrder(const QString& path, ChildOrder& order) {
   qint32 prepared = 0;
   qint32 edits = 0;
   order.target.kind = PersonalRepositoryTarget::Local;
-  in >> order.target.profile.endpoint >> order.target.profile.repositoryId >> order.draftId >>
-      order.networkId >> order.queueRoot >> prepared >> order.junctions >> edits >> order.seed;
+  in >> order.target.profile.endpoint >> order.target.profile.repositoryId >> order.projectId >>
+      order.branchId >> order.draftId >> order.networkId >> order.dataHome >> prepared >> order.junctions >>
+      edits >> order.seed;
   order.preparedFrames = prepared;
   order.edits = edits;
   return in.status() == QDataStream::Ok;
@@ -162,6 +174,48 @@ void hover(QWidget* canvas, QPoint point) {
   QApplication::sendEvent(canvas, &event);
 }
 
+// The branch opened as a user does: its HEAD selected on the Projects page, Open, and the
+// window's box answered; the page prepares the branch's draft and hands it to the window.
+void openFromProjectsPage(MainWindow& window, const ChildOrder& order, int fd) {
+  ProjectsWidget& page = *window.projectsPage();
+  const QString repositoryId = order.target.profile.repositoryId;
+  const QString projectKey = previewProjectKey(repositoryId, order.projectId);
+  const QString branchKey = previewBranchKey(projectKey, order.branchId);
+  page.loadSource(repositoryId);
+  const bool listed = QTest::qWaitFor(
+      [&] {
+        const ProjectPreviewData* project = findPreviewProject(page.projectPreviews(), projectKey);
+        return project != nullptr && findPreviewBranch(*project, branchKey) != nullptr;
+      },
+      60000);
+  if (!listed || !QTest::qWaitFor(
+                     [&] {
+                       page.select(ProjectsWidget::Head, branchKey);
+                       return page.currentSelectionKind() == ProjectsWidget::Head &&
+                              page.currentSelectionId() == branchKey;
+                     },
+                     60000)) {
+    fail(fd, QStringLiteral("the branch is not on the Projects page"));
+  }
+  auto* open = page.findChild<QPushButton*>(QStringLiteral("projectsNetworkOverviewOpen"));
+  if (open == nullptr || !QTest::qWaitFor([&] { return open->isEnabled(); }, 60000)) {
+    fail(fd, QStringLiteral("no Open button"));
+  }
+  QTest::mouseClick(open, Qt::LeftButton);
+  QMessageBox* box = nullptr;
+  for (QMessageBox* shown : window.findChildren<QMessageBox*>(QStringLiteral("openHydraulicNetworkBox"))) {
+    box = shown->isVisible() ? shown : box;
+  }
+  QAbstractButton* confirm = nullptr;
+  for (QAbstractButton* button : box != nullptr ? box->buttons() : QList<QAbstractButton*>()) {
+    confirm = box->buttonRole(button) == QMessageBox::AcceptRole ? button : confirm;
+  }
+  if (confirm == nullptr) {
+    fail(fd, QStringLiteral("no box to confirm the open"));
+  }
+  QTest::mouseClick(confirm, Qt::LeftButton);
+}
+
 // Reports R (reopened: the model's image hash and the draft's saved event count) once edits are
 // captured with nothing pending, and waits for the parent's word (a file beside the order); then
 // reports T before and A after each edit the window accepted (handed to the session, which staged
@@ -182,11 +236,23 @@ TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
   ++units.revision;
   units.callListeners();
 
+  // The program's own services find the draft's database and edit queue: the personal database's
+  // profile in the GUI store and the data folder that every child shares.
+  qputenv("XDG_DATA_HOME", order.dataHome.toLocal8Bit());
+  ProjectServerProfile personal;
+  personal.repositoryId = order.target.profile.repositoryId;
+  personal.name = QStringLiteral("Personal");
+  personal.endpoint = order.target.profile.endpoint;
+  personal.authMode = QStringLiteral("None");
+  personal.personal = true;
+  if (!saveProjectServerProfiles(QList<ProjectServerProfile>{personal})) {
+    fail(fd, QStringLiteral("the personal database was not stored"));
+  }
+
   MainWindow window;
   window.setMessageSeam([fd](QMessageBox::Icon, const QString& title, const QString& text) {
     fail(fd, title + QStringLiteral(": ") + text);
   });
-  window.setPersonalDraftServices({[&order] { return order.target; }, [&order] { return order.queueRoot; }});
   HydraulicData& model = *window.networkModel();
   PersonalDraftEditSession& session = *window.draftSession();
 
@@ -209,7 +275,7 @@ TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
   if (!QTest::qWaitForWindowExposed(&window)) {
     fail(fd, QStringLiteral("window not shown"));
   }
-  window.startDraftNetworkEditing(order.draftId, order.networkId);
+  openFromProjectsPage(window, order, fd);
   const auto idle = [&] { return model.logicalEditCaptureEnabled() && session.pendingCount() == 0; };
   if (!QTest::qWaitFor([&] { return idle() || window.draftBlocked(); }, 60000) || window.draftBlocked()) {
     fail(fd, QStringLiteral("the draft did not reopen for editing"));
@@ -435,12 +501,13 @@ QString logTail(const QString& path) {
   return QString::fromUtf8(all.right(3000));
 }
 
-// A draft of the embedded database with a few junctions saved in it, added by a session of the
-// parent's own that is closed again before the first child opens the draft.
+// A branch of the embedded database with one draft, a few junctions saved in it by a session of
+// the parent's own that is closed again before the first child opens the branch.
 class KilledWindowTest : public ::testing::Test {
 public:
   void SetUp() override {
-    draft = leasedDraft(client);
+    branchId = unbornBranch(client, QStringLiteral("kill ") + ZoftaIdentity::newUuidV7());
+    draft = leasedDraft(client, branchId);
     PersonalDraftEditSession session;
     HydraulicData data;
     QObject::connect(&session, &PersonalDraftEditSession::ready, &session, [&] {
@@ -547,7 +614,9 @@ public:
 
   PersonalWorkingCopyClient client;
   LeasedDraft draft;
-  QTemporaryDir queueRoot;
+  QString branchId;
+  QTemporaryDir queueRoot;                             // of the session that prepares the draft
+  QTemporaryDir dataHome;                              // the children's
   std::vector<model::HydraulicNodeJunction> prepared;  // as the first child finds them
   QStringList saved;  // transactions every accepted edit was reported with, in order
   int inFlight = -1;  // the edit a killed child had begun without reporting it accepted
@@ -561,9 +630,16 @@ TEST_F(KilledWindowTest, EveryEditTheWindowAcceptedIsInTheReopenedDraftOnceAndIn
   for (int round = 0; round <= rounds; ++round) {
     SCOPED_TRACE(round);
     const bool last = round == rounds;  // only reopens and verifies
-    ChildOrder order{embeddedDatabase().target, draft.id,         networkId(),
-                     queueRoot.path(),          kJunctions,       preparedUuids(),
-                     last ? 0 : kEditsPerChild, quint32(random())};
+    ChildOrder order{embeddedDatabase().target,
+                     embeddedDatabase().projectId,
+                     branchId,
+                     draft.id,
+                     networkId(),
+                     dataHome.path(),
+                     kJunctions,
+                     preparedUuids(),
+                     last ? 0 : kEditsPerChild,
+                     quint32(random())};
     const QString orderPath = scratch.filePath(QStringLiteral("order%1").arg(round));
     const QString logPath = scratch.filePath(QStringLiteral("child%1.log").arg(round));
     writeOrder(orderPath, order);
