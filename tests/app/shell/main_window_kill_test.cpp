@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <random>
 #include <string>
@@ -219,7 +220,7 @@ void openFromProjectsPage(MainWindow& window, const ChildOrder& order, int fd) {
 // Reports R (reopened: the model's image hash and the draft's saved event count) once edits are
 // captured with nothing pending, and waits for the parent's word (a file beside the order); then
 // reports T before and A after each edit the window accepted (handed to the session, which staged
-// it durably), then D once everything is saved; X on any doubt.
+// it durably), then C as it closes the draft and D once it is closed; X on any doubt.
 TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
   const QString orderPath = qEnvironmentVariable(kOrderVariable);
   if (orderPath.isEmpty()) {
@@ -356,9 +357,11 @@ TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
       QTest::qWait(int(random() % 25));  // let saves run between some edits
     }
   }
-  if (!QTest::qWaitFor([&] { return session.pendingCount() == 0 || window.draftBlocked(); }, 60000) ||
-      window.draftBlocked()) {
-    fail(fd, QStringLiteral("the edits were not saved"));
+  // The user closes the draft at once, whatever is still being saved; the next start finds the rest.
+  report(fd, "C");
+  QTest::mouseClick(window.stopEditingWidget(), Qt::LeftButton);
+  if (!QTest::qWaitFor([&] { return !window.draftEditing(); }, 60000)) {
+    fail(fd, QStringLiteral("the draft did not close"));
   }
   report(fd, "D");
   ::pause();
@@ -643,14 +646,18 @@ TEST_F(KilledWindowTest, EveryEditTheWindowAcceptedIsInTheReopenedDraftOnceAndIn
     const QString orderPath = scratch.filePath(QStringLiteral("order%1").arg(round));
     const QString logPath = scratch.filePath(QStringLiteral("child%1.log").arg(round));
     writeOrder(orderPath, order);
-    // A seeded moment: while the window opens and recovers the draft, or while it edits.
-    const bool whileOpening = !last && random() % 4 == 0;
-    const int delayMs = int(random() % (whileOpening ? 1500 : 900));
+    // A seeded moment: a delay after the child starts (while the window opens the branch and
+    // recovers the draft), after it may edit, or after it begins to close the draft.
+    enum Phase { Opening, Editing, Closing };
+    const Phase phase = last ? Editing : Phase(std::array{0, 1, 1, 2}[random() % 4]);
+    const int delayMs = int(random() % (phase == Opening ? 1500 : phase == Editing ? 900 : 300));
+    const auto after = [](int ms) {
+      return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    };
 
     Child child(orderPath, logPath);
     ASSERT_TRUE(child.started());
-    const auto spawned = std::chrono::steady_clock::now();
-    auto killAt = spawned + std::chrono::milliseconds(whileOpening ? delayMs : 120000);
+    auto killAt = after(phase == Opening ? delayMs : 120000);
     bool reopened = false;
     bool done = false;
     QByteArray line;
@@ -669,12 +676,14 @@ TEST_F(KilledWindowTest, EveryEditTheWindowAcceptedIsInTheReopenedDraftOnceAndIn
         reopened = true;
         QFile go(orderPath + QStringLiteral(".go"));
         ASSERT_TRUE(go.open(QIODevice::WriteOnly));
-        if (!whileOpening) {
-          killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+        if (phase == Editing) {
+          killAt = after(delayMs);
         }
         if (last) {
           break;
         }
+      } else if (line == "C") {
+        killAt = phase == Closing ? after(delayMs) : killAt;
       } else if (line == "D") {
         done = true;
       } else {
