@@ -105,7 +105,6 @@ bool readOrder(const QString& path, ChildOrder& order) {
   QDataStream in(&file);
   qint32 prepared = 0;
   qint32 edits = 0;
-  order.target.kind = PersonalRepositoryTarget::Local;
   in >> order.target.profile.endpoint >> order.target.profile.repositoryId >> order.projectId >>
       order.branchId >> order.draftId >> order.networkId >> order.dataHome >> prepared >> order.junctions >>
       edits >> order.seed;
@@ -123,7 +122,8 @@ struct PlannedEdit {
   int junction = 0;
   double value = 0.0;
   QString text;
-  QPoint spot;  // on the editor's canvas
+  double viewLongitude = 0.0;  // of the editor's view for a placement, far from the other junctions
+  QPoint spot;                 // on the editor's canvas
 };
 
 PlannedEdit plannedEdit(int k) {
@@ -133,7 +133,9 @@ PlannedEdit plannedEdit(int k) {
   edit.junction = int(random() % kJunctions);
   edit.value = edit.kind == PlannedEdit::Latitude ? 47.0 + 0.001 * (k + 1) : 100.0 + 0.5 * k;
   edit.text = QString::number(edit.value, 'f', edit.kind == PlannedEdit::Latitude ? 3 : 1);
-  edit.spot = QPoint(60 + 30 * (k % 24), 60 + 30 * ((k / 24) % 16));
+  // 384 spots on one view (the canvas is about 600 by 800 pixels), then the next view.
+  edit.viewLongitude = 20.0 + 0.05 * (k / 384);
+  edit.spot = QPoint(40 + 30 * (k % 16), 40 + 30 * ((k / 16) % 24));
   return edit;
 }
 
@@ -315,7 +317,7 @@ TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
     attempt = k;
     if (edit.kind == PlannedEdit::Placement) {
       // New junctions are placed far from those the draft began with.
-      window.mapViewModel()->setView(20.0, 10.0, 17.0, canvas->size());
+      window.mapViewModel()->setView(edit.viewLongitude, 10.0, 17.0, canvas->size());
       // On its indicator: a radio button takes clicks on its indicator and label only.
       QTest::mouseClick(junctionTool, Qt::LeftButton, {}, QPoint(8, junctionTool->height() / 2));
       hover(canvas, edit.spot);
