@@ -197,6 +197,9 @@ void MainWindow::previewDraftNetwork(const velto::model::NetworkHydraulic& netwo
                 openingText("Stop the current editing session before replacing its hydraulic model."));
     return;
   }
+  // The question waits in a nested loop, in which the sender of `network` (the Projects page's
+  // preparation dialog) may be deleted: the network is copied first.
+  const velto::model::NetworkHydraulic shown = network;
   QMessageBox box(
       QMessageBox::Question, openingText("View private draft network"),
       openingText("Replace the current in-memory hydraulic model with the verified private draft %1 "
@@ -208,7 +211,7 @@ void MainWindow::previewDraftNetwork(const velto::model::NetworkHydraulic& netwo
   box.setObjectName(QStringLiteral("viewPrivateDraftBox"));
   box.setDefaultButton(QMessageBox::Cancel);
   if (box.exec() == QMessageBox::Yes) {
-    showReadOnlyNetwork(network, kReadOnly, QString());
+    showReadOnlyNetwork(shown, kReadOnly, QString());
   }
 }
 

@@ -13,11 +13,15 @@
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/model/model_codec.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +205,47 @@ TEST_F(MainWindowOpenTest, TheDockFollowsTheOpenedBranchAndAFailedPreparationRes
   emit page().networkOpenProgress(QStringLiteral("Checking out the branch…"), false);
   EXPECT_EQ(status(), QStringLiteral("Opening…"));
   EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Checking out the branch…"));
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
+// An open that ends in viewing a draft read-only (the user chose View in the page's chooser of two
+// drafts) is over: the next request is asked again instead of being ignored.
+TEST_F(MainWindowOpenTest, AnOpenEndedInAViewedDraftLetsTheNextOpenBeAsked) {
+  const Branch branch = newBranch();
+  const LeasedDraft second = leasedDraft(client, branch.id);
+  releaseLease(second);
+  answer(requestOpen(branch), true);
+  auto* drafts = page().findChild<QListWidget*>(QStringLiteral("projectsWorkingCopiesList"));
+  auto* reopen = page().findChild<QPushButton*>(QStringLiteral("projectsWorkingCopiesReopen"));
+  auto* view = page().findChild<QPushButton*>(QStringLiteral("projectsWorkingCopiesViewNetwork"));
+  ASSERT_TRUE(drafts && reopen && view);
+  waitUntil([&] { return drafts->isVisible() && drafts->count() == 2 && drafts->isEnabled(); });
+  drafts->setCurrentRow(0);
+  QTest::mouseClick(reopen, Qt::LeftButton);
+  waitUntil([&] { return view->isEnabled(); });
+
+  // The window asks before it replaces the model; Yes.
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (question && question->objectName() == QStringLiteral("viewPrivateDraftBox")) {
+      answerer.stop();
+      QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
+    }
+  });
+  answerer.start(10);
+  QTest::mouseClick(view, Qt::LeftButton);
+  waitUntil([&] { return window->readOnlyNetwork(); });
+  EXPECT_FALSE(window->networkOpenInProgress());
+  EXPECT_FALSE(window->draftEditing());
+  EXPECT_EQ(status(), QStringLiteral("Read-only"));
+  const QByteArray shown = Codec::encode(window->networkModel()->networkHydraulic());
+  EXPECT_TRUE(shown == Codec::encode(branch.draft.network) || shown == Codec::encode(second.network))
+      << "one of the branch's drafts";
+
+  QMessageBox* box = requestOpen(branch);
+  ASSERT_NE(box, nullptr) << "asked again";
+  answer(box, false);
   EXPECT_TRUE(boxes.isEmpty());
 }
 
