@@ -66,3 +66,33 @@ update() {
 
 update gui "${gui_sources[@]}"
 update render "${render_sources[@]}"
+
+# Some texts reach tr() through small helpers (for instance a page's `projectsText("...")`), which
+# lupdate does not follow, so it marks their entries vanished although the code still shows them.
+# Such an entry keeps its translation while its source text still occurs in the code.
+step "Keeping the translations of texts still in the code"
+python3 - "${gui_sources[@]}" "${render_sources[@]}" <<'PYTHON'
+import html, re, sys
+code = "".join(open(path, encoding="utf-8", errors="replace").read() for path in sys.argv[1:])
+def in_code(source):
+    text = html.unescape(source)
+    # The start of the first non-empty line finds the text even where the C++ literal is split
+    # over several lines; quotes in C++ literals are escaped.
+    lines = [line for line in text.split("\n") if line.strip()]
+    start = lines[0][:40] if lines else ""
+    return bool(start) and (start in code or start.replace('"', '\\"') in code)
+for catalogue in ("gui", "render"):
+    for lang in ("ar", "de", "es", "fr"):
+        path = f"resources/i18n/velto_{catalogue}_{lang}.ts"
+        try:
+            ts = open(path, encoding="utf-8").read()
+        except FileNotFoundError:
+            continue
+        def keep(match):
+            message = match.group(0)
+            source = re.search(r"<source>(.*?)</source>", message, re.S)
+            if 'type="vanished"' in message and source and in_code(source.group(1)):
+                return message.replace(' type="vanished"', "", 1)
+            return message
+        open(path, "w", encoding="utf-8").write(re.sub(r"<message[^>]*>.*?</message>", keep, ts, flags=re.S))
+PYTHON

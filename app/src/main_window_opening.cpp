@@ -37,6 +37,8 @@ const char* const kHistoryPositionSaved = QT_TRANSLATE_NOOP("LiveUiText", "Histo
 const char* const kReadOnlyRevision = QT_TRANSLATE_NOOP("LiveUiText", "Read-only · Revision %1");
 const char* const kReadOnly = QT_TRANSLATE_NOOP("LiveUiText", "Read-only");
 const char* const kImportedNotSaved = QT_TRANSLATE_NOOP("LiveUiText", "Imported · Not saved");
+// What a stopped draft leaves on the status line (as the drafts' own stop shows it).
+const char* const kStoppedForOpen = QT_TRANSLATE_NOOP("LiveUiText", "Read-only · Not editing");
 
 QString openingText(const char* text) {
   return QCoreApplication::translate("MainWindow", text);
@@ -101,6 +103,9 @@ void MainWindow::finishOpenConfirmation(bool confirmed, const QString& projectId
   pendingOpenProjectName = projectName;
   pendingOpenBranchName = branchName;
   networkOpenPending = true;
+  // A draft the open stops first is no longer bound when the open is dismissed.
+  statusBeforeOpen = personalDraftEditing ? kStoppedForOpen : topControlBar->networkStatus();
+  statusBeforeOpenDetail = personalDraftEditing ? QString() : topControlBar->networkStatusArgument();
   setNetworkStatus(kOpening);
   if (personalDraftEditing) {
     // The open goes on once the session reports that it stopped.
@@ -117,6 +122,15 @@ void MainWindow::showNetworkOpenProgress(const QString& status, bool failed) {
     networkOpenPending = false;
     restoreOpenedNetworkSelection();
   }
+}
+
+void MainWindow::dismissNetworkOpen() {
+  if (!networkOpenPending) {
+    return;
+  }
+  networkOpenPending = false;
+  restoreOpenedNetworkSelection();
+  setNetworkStatus(statusBeforeOpen, statusBeforeOpenDetail);
 }
 
 void MainWindow::refuseOpen(const char* statusKey) {
@@ -197,6 +211,9 @@ void MainWindow::previewDraftNetwork(const velto::model::NetworkHydraulic& netwo
                 openingText("Stop the current editing session before replacing its hydraulic model."));
     return;
   }
+  // The question waits in a nested loop, in which the sender of `network` (the Projects page's
+  // preparation dialog) may be deleted: the network is copied first.
+  const velto::model::NetworkHydraulic shown = network;
   QMessageBox box(
       QMessageBox::Question, openingText("View private draft network"),
       openingText("Replace the current in-memory hydraulic model with the verified private draft %1 "
@@ -208,7 +225,7 @@ void MainWindow::previewDraftNetwork(const velto::model::NetworkHydraulic& netwo
   box.setObjectName(QStringLiteral("viewPrivateDraftBox"));
   box.setDefaultButton(QMessageBox::Cancel);
   if (box.exec() == QMessageBox::Yes) {
-    showReadOnlyNetwork(network, kReadOnly, QString());
+    showReadOnlyNetwork(shown, kReadOnly, QString());
   }
 }
 

@@ -43,6 +43,9 @@ void MainWindow::connectProjectsPage() {
           &ProjectsWidget::importNetworkIntoSelectedHead);
   connect(page, &ProjectsWidget::draftNetworkEditRequested, this, &MainWindow::startDraftNetworkEditing);
   connect(page, &ProjectsWidget::networkOpenProgress, this, &MainWindow::showNetworkOpenProgress);
+  connect(page, &ProjectsWidget::networkOpenDismissed, this, &MainWindow::dismissNetworkOpen);
+  connect(page, &ProjectsWidget::importProjectRequested, simulationManager,
+          &SimulationManager::importNetworkProject);
   connect(page, &ProjectsWidget::networkOpenRequested, this, &MainWindow::requestNetworkOpen);
   connect(page, &ProjectsWidget::projectContextChanged, topControlBar, &TopControlBar::setProjectContext);
   connect(topControlBar, &TopControlBar::signalProjectSelected, page, &ProjectsWidget::selectToolbarProject);

@@ -1720,7 +1720,7 @@ Simulation result.</source>
     <message>
         <source>Delete the custom unit profile &quot;%1&quot;?
 This cannot be undone.</source>
-        <translation>حذف ملف الوحدات المخصص "%1"؟
+        <translation>حذف ملف الوحدات المخصص &quot;%1&quot;؟
 لا يمكن التراجع عن ذلك.</translation>
     </message>
     <message>
@@ -3503,6 +3503,10 @@ This cannot be undone.</source>
         <source>Imported · Not saved</source>
         <translation>مستورد · غير محفوظ</translation>
     </message>
+    <message>
+        <source>Open failed</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3562,12 +3566,16 @@ This cannot be undone.</source>
         <source>Logs</source>
         <translation>السجلات</translation>
     </message>
+    <message>
+        <source>Servers and projects</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Velto</source>
-        <translation type="vanished">Velto</translation>
+        <translation>Velto</translation>
     </message>
     <message>
         <source>VELTO Controller [Standalone]</source>
@@ -3661,18 +3669,18 @@ This cannot be undone.</source>
     <name>MapMonitorContainer</name>
     <message>
         <source>Starting map renderer…</source>
-        <translation type="vanished">جارٍ بدء عارض الخريطة…</translation>
+        <translation>جارٍ بدء عارض الخريطة…</translation>
     </message>
     <message>
         <source>The bgfx map renderer could not start:
 %1</source>
-        <translation type="vanished">تعذّر بدء عارض الخريطة bgfx:
+        <translation>تعذّر بدء عارض الخريطة bgfx:
 %1</translation>
     </message>
     <message>
         <source>The bgfx map renderer has not presented a frame after 10 s.
 %1</source>
-        <translation type="vanished">لم يعرض عارض الخريطة bgfx أي إطار بعد 10 ث.
+        <translation>لم يعرض عارض الخريطة bgfx أي إطار بعد 10 ث.
 %1</translation>
     </message>
 </context>
@@ -3937,7 +3945,7 @@ Right-click to reset.</source>
     <name>MapWorkspaceWidget</name>
     <message>
         <source>Map modes</source>
-        <translation type="vanished">أوضاع الخريطة</translation>
+        <translation>أوضاع الخريطة</translation>
     </message>
     <message>
         <source>Rirorirideda Zizidiz</source>
@@ -4348,7 +4356,7 @@ Click to unfold</source>
     </message>
     <message>
         <source>Show branch heads, shared ancestors, and expandable hidden history</source>
-        <translation type="vanished">إظهار رؤوس الفروع والأسلاف المشتركة والسجل المخفي القابل للتوسيع</translation>
+        <translation>إظهار رؤوس الفروع والأسلاف المشتركة والسجل المخفي القابل للتوسيع</translation>
     </message>
     <message>
         <source>Full tree</source>
@@ -4356,7 +4364,7 @@ Click to unfold</source>
     </message>
     <message>
         <source>Show every revision in the graph</source>
-        <translation type="vanished">إظهار كل مراجعة في المخطط</translation>
+        <translation>إظهار كل مراجعة في المخطط</translation>
     </message>
     <message>
         <source>Top down ↓</source>
@@ -4368,7 +4376,7 @@ Click to unfold</source>
     </message>
     <message>
         <source>Switch the order of revisions between top-down and bottom-up</source>
-        <translation type="vanished">تبديل ترتيب المراجعات بين الأعلى إلى الأسفل والأسفل إلى الأعلى</translation>
+        <translation>تبديل ترتيب المراجعات بين الأعلى إلى الأسفل والأسفل إلى الأعلى</translation>
     </message>
     <message>
         <source>Fit graph</source>
@@ -4376,7 +4384,7 @@ Click to unfold</source>
     </message>
     <message>
         <source>Fit all revisions to the canvas</source>
-        <translation type="vanished">ملاءمة كل المراجعات مع اللوحة</translation>
+        <translation>ملاءمة كل المراجعات مع اللوحة</translation>
     </message>
     <message>
         <source>Personal database required</source>
@@ -4428,15 +4436,15 @@ Click to unfold</source>
     </message>
     <message>
         <source>Refresh catalogue</source>
-        <translation type="vanished">تحديث الفهرس</translation>
+        <translation>تحديث الفهرس</translation>
     </message>
     <message>
         <source>Personal working database</source>
-        <translation type="vanished">قاعدة بيانات العمل الشخصية</translation>
+        <translation>قاعدة بيانات العمل الشخصية</translation>
     </message>
     <message>
         <source>Delete connection</source>
-        <translation type="vanished">حذف الاتصال</translation>
+        <translation>حذف الاتصال</translation>
     </message>
     <message>
         <source>Inspector</source>
@@ -5353,63 +5361,63 @@ Committed base only; no private draft was found.</source>
     </message>
     <message>
         <source>Remote database (REST)</source>
-        <translation type="vanished">قاعدة بيانات بعيدة (REST)</translation>
+        <translation>قاعدة بيانات بعيدة (REST)</translation>
     </message>
     <message>
         <source>Local database (embedded)</source>
-        <translation type="vanished">قاعدة بيانات محلية (مضمنة)</translation>
+        <translation>قاعدة بيانات محلية (مضمنة)</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="vanished">لا شيء</translation>
+        <translation>لا شيء</translation>
     </message>
     <message>
         <source>API token</source>
-        <translation type="vanished">رمز API</translation>
+        <translation>رمز API</translation>
     </message>
     <message>
         <source>User login</source>
-        <translation type="vanished">تسجيل دخول المستخدم</translation>
+        <translation>تسجيل دخول المستخدم</translation>
     </message>
     <message>
         <source>Database name</source>
-        <translation type="vanished">اسم قاعدة البيانات</translation>
+        <translation>اسم قاعدة البيانات</translation>
     </message>
     <message>
         <source>Reload this database now; automatic loading and health checks continue in the background</source>
-        <translation type="vanished">أعد تحميل قاعدة البيانات هذه الآن؛ يستمر التحميل التلقائي وفحوص الحالة في الخلفية</translation>
+        <translation>أعد تحميل قاعدة البيانات هذه الآن؛ يستمر التحميل التلقائي وفحوص الحالة في الخلفية</translation>
     </message>
     <message>
         <source>Choose a local ZOFTA data directory</source>
-        <translation type="vanished">اختر دليل بيانات ZOFTA محليًا</translation>
+        <translation>اختر دليل بيانات ZOFTA محليًا</translation>
     </message>
     <message>
         <source>Remove this connection from VELTO without deleting the ZOFTA repository</source>
-        <translation type="vanished">إزالة هذا الاتصال من VELTO دون حذف مستودع ZOFTA</translation>
+        <translation>إزالة هذا الاتصال من VELTO دون حذف مستودع ZOFTA</translation>
     </message>
     <message>
         <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
-        <translation type="vanished">تُدار ملفات تعريف WireGuard في الإعدادات ← شبكة WireGuard الافتراضية</translation>
+        <translation>تُدار ملفات تعريف WireGuard في الإعدادات ← شبكة WireGuard الافتراضية</translation>
     </message>
     <message>
         <source>Direct connection</source>
-        <translation type="vanished">اتصال مباشر</translation>
+        <translation>اتصال مباشر</translation>
     </message>
     <message>
         <source>Missing profile (not usable)</source>
-        <translation type="vanished">ملف تعريف مفقود (غير قابل للاستخدام)</translation>
+        <translation>ملف تعريف مفقود (غير قابل للاستخدام)</translation>
     </message>
     <message>
         <source>Select ZOFTA data directory</source>
-        <translation type="vanished">اختيار دليل بيانات ZOFTA</translation>
+        <translation>اختيار دليل بيانات ZOFTA</translation>
     </message>
     <message>
         <source>Invalid name</source>
-        <translation type="vanished">اسم غير صالح</translation>
+        <translation>اسم غير صالح</translation>
     </message>
     <message>
         <source>Enter a database name.</source>
-        <translation type="vanished">أدخل اسم قاعدة بيانات.</translation>
+        <translation>أدخل اسم قاعدة بيانات.</translation>
     </message>
     <message>
         <source>Already exists</source>
@@ -5417,119 +5425,119 @@ Committed base only; no private draft was found.</source>
     </message>
     <message>
         <source>Choose a different database name.</source>
-        <translation type="vanished">اختر اسمًا مختلفًا لقاعدة البيانات.</translation>
+        <translation>اختر اسمًا مختلفًا لقاعدة البيانات.</translation>
     </message>
     <message>
         <source>Invalid database URL</source>
-        <translation type="vanished">عنوان URL لقاعدة البيانات غير صالح</translation>
+        <translation>عنوان URL لقاعدة البيانات غير صالح</translation>
     </message>
     <message>
         <source>Enter an http:// or https:// URL with a host, without credentials, query or fragment.</source>
-        <translation type="vanished">أدخل عنوان URL يبدأ بـ http:// أو https:// مع مضيف، دون بيانات اعتماد أو استعلام أو جزء.</translation>
+        <translation>أدخل عنوان URL يبدأ بـ http:// أو https:// مع مضيف، دون بيانات اعتماد أو استعلام أو جزء.</translation>
     </message>
     <message>
         <source>Invalid directory</source>
-        <translation type="vanished">دليل غير صالح</translation>
+        <translation>دليل غير صالح</translation>
     </message>
     <message>
         <source>Enter an absolute path for the local ZOFTA data directory.</source>
-        <translation type="vanished">أدخل مسارًا مطلقًا لدليل بيانات ZOFTA المحلي.</translation>
+        <translation>أدخل مسارًا مطلقًا لدليل بيانات ZOFTA المحلي.</translation>
     </message>
     <message>
         <source>Database already configured</source>
-        <translation type="vanished">قاعدة البيانات مهيأة بالفعل</translation>
+        <translation>قاعدة البيانات مهيأة بالفعل</translation>
     </message>
     <message>
         <source>This local data directory is already configured.</source>
-        <translation type="vanished">دليل البيانات المحلي هذا مهيأ بالفعل.</translation>
+        <translation>دليل البيانات المحلي هذا مهيأ بالفعل.</translation>
     </message>
     <message>
         <source>Embedded database unavailable</source>
-        <translation type="vanished">قاعدة البيانات المضمنة غير متاحة</translation>
+        <translation>قاعدة البيانات المضمنة غير متاحة</translation>
     </message>
     <message>
         <source>The local database could not be opened: %1
 
 Save this connection as pending?</source>
-        <translation type="vanished">تعذر فتح قاعدة البيانات المحلية: %1
+        <translation>تعذر فتح قاعدة البيانات المحلية: %1
 
 هل تريد حفظ هذا الاتصال كمعلّق؟</translation>
     </message>
     <message>
         <source>Database unreachable</source>
-        <translation type="vanished">تعذر الوصول إلى قاعدة البيانات</translation>
+        <translation>تعذر الوصول إلى قاعدة البيانات</translation>
     </message>
     <message>
         <source>Could not reach the database at %1 (%2).</source>
-        <translation type="vanished">تعذر الوصول إلى قاعدة البيانات في %1 (%2).</translation>
+        <translation>تعذر الوصول إلى قاعدة البيانات في %1 (%2).</translation>
     </message>
     <message>
         <source>
 
 Save it as an unverified pending connection anyway?</source>
-        <translation type="vanished">
+        <translation>
 
 هل تريد حفظه على أي حال كاتصال معلّق غير متحقق منه؟</translation>
     </message>
     <message>
         <source>ZOFTA verification failed</source>
-        <translation type="vanished">فشل التحقق من ZOFTA</translation>
+        <translation>فشل التحقق من ZOFTA</translation>
     </message>
     <message>
         <source>The endpoint responded with HTTP %1 (%2), but its repository identity could not be verified. Check the URL or server configuration.</source>
-        <translation type="vanished">استجابت نقطة النهاية بـ HTTP %1 (%2)، لكن تعذر التحقق من هوية مستودعها. تحقق من عنوان URL أو من إعداد الخادم.</translation>
+        <translation>استجابت نقطة النهاية بـ HTTP %1 (%2)، لكن تعذر التحقق من هوية مستودعها. تحقق من عنوان URL أو من إعداد الخادم.</translation>
     </message>
     <message>
         <source>Missing ZOFTA identity response.</source>
-        <translation type="vanished">استجابة هوية ZOFTA مفقودة.</translation>
+        <translation>استجابة هوية ZOFTA مفقودة.</translation>
     </message>
     <message>
         <source>Incompatible MODEL codec</source>
-        <translation type="vanished">ترميز MODEL غير متوافق</translation>
+        <translation>ترميز MODEL غير متوافق</translation>
     </message>
     <message>
         <source>Invalid ZOFTA identity</source>
-        <translation type="vanished">هوية ZOFTA غير صالحة</translation>
+        <translation>هوية ZOFTA غير صالحة</translation>
     </message>
     <message>
         <source>The endpoint did not return a valid repository UUIDv7.</source>
-        <translation type="vanished">لم تُرجع نقطة النهاية معرّف UUIDv7 صالحًا للمستودع.</translation>
+        <translation>لم تُرجع نقطة النهاية معرّف UUIDv7 صالحًا للمستودع.</translation>
     </message>
     <message>
         <source>This repository UUIDv7 is already configured as &apos;%1&apos;. Update its connection settings for %2?</source>
-        <translation type="vanished">معرّف UUIDv7 لهذا المستودع مهيأ بالفعل باسم &apos;%1&apos;. هل تريد تحديث إعدادات اتصاله إلى %2؟</translation>
+        <translation>معرّف UUIDv7 لهذا المستودع مهيأ بالفعل باسم &apos;%1&apos;. هل تريد تحديث إعدادات اتصاله إلى %2؟</translation>
     </message>
     <message>
         <source>This database endpoint is already configured.</source>
-        <translation type="vanished">نقطة نهاية قاعدة البيانات هذه مهيأة بالفعل.</translation>
+        <translation>نقطة نهاية قاعدة البيانات هذه مهيأة بالفعل.</translation>
     </message>
     <message>
         <source>Invalid database name</source>
-        <translation type="vanished">اسم قاعدة البيانات غير صالح</translation>
+        <translation>اسم قاعدة البيانات غير صالح</translation>
     </message>
     <message>
         <source>A database name cannot be empty.</source>
-        <translation type="vanished">لا يمكن أن يكون اسم قاعدة البيانات فارغًا.</translation>
+        <translation>لا يمكن أن يكون اسم قاعدة البيانات فارغًا.</translation>
     </message>
     <message>
         <source>Invalid server URL</source>
-        <translation type="vanished">عنوان URL للخادم غير صالح</translation>
+        <translation>عنوان URL للخادم غير صالح</translation>
     </message>
     <message>
         <source>Use an http:// or https:// URL with a host, without embedded credentials, query or fragment.</source>
-        <translation type="vanished">استخدم عنوان URL يبدأ بـ http:// أو https:// مع مضيف، دون بيانات اعتماد مضمنة أو استعلام أو جزء.</translation>
+        <translation>استخدم عنوان URL يبدأ بـ http:// أو https:// مع مضيف، دون بيانات اعتماد مضمنة أو استعلام أو جزء.</translation>
     </message>
     <message>
         <source>Uncheck &apos;Use as my personal working database&apos; before changing its endpoint or data directory.</source>
-        <translation type="vanished">ألغِ تحديد &apos;استخدامها كقاعدة بيانات العمل الشخصية&apos; قبل تغيير نقطة نهايتها أو دليل بياناتها.</translation>
+        <translation>ألغِ تحديد &apos;استخدامها كقاعدة بيانات العمل الشخصية&apos; قبل تغيير نقطة نهايتها أو دليل بياناتها.</translation>
     </message>
     <message>
         <source>Invalid project name</source>
-        <translation type="vanished">اسم مشروع غير صالح</translation>
+        <translation>اسم مشروع غير صالح</translation>
     </message>
     <message>
         <source>A project name must contain between 1 and 200 UTF-8 bytes.</source>
-        <translation type="vanished">يجب أن يحتوي اسم المشروع على ما بين 1 و200 بايت UTF-8.</translation>
+        <translation>يجب أن يحتوي اسم المشروع على ما بين 1 و200 بايت UTF-8.</translation>
     </message>
     <message>
         <source>Choose a different project name.</source>
@@ -5537,19 +5545,19 @@ Save it as an unverified pending connection anyway?</source>
     </message>
     <message>
         <source>Project rename failed</source>
-        <translation type="vanished">فشلت إعادة تسمية المشروع</translation>
+        <translation>فشلت إعادة تسمية المشروع</translation>
     </message>
     <message>
         <source>HTTP %1 (%2)</source>
-        <translation type="vanished">HTTP %1 (%2)</translation>
+        <translation>HTTP %1 (%2)</translation>
     </message>
     <message>
         <source>Verify repository</source>
-        <translation type="vanished">التحقق من المستودع</translation>
+        <translation>التحقق من المستودع</translation>
     </message>
     <message>
         <source>Verified repository %1</source>
-        <translation type="vanished">تم التحقق من المستودع %1</translation>
+        <translation>تم التحقق من المستودع %1</translation>
     </message>
     <message>
         <source>Cancel</source>

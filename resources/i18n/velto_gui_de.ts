@@ -3491,6 +3491,10 @@ Dies kann nicht rückgängig gemacht werden.</translation>
         <source>Imported · Not saved</source>
         <translation>Importiert · Nicht gespeichert</translation>
     </message>
+    <message>
+        <source>Open failed</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3550,12 +3554,16 @@ Dies kann nicht rückgängig gemacht werden.</translation>
         <source>Logs</source>
         <translation>Protokolle</translation>
     </message>
+    <message>
+        <source>Servers and projects</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Velto</source>
-        <translation type="vanished">Velto</translation>
+        <translation>Velto</translation>
     </message>
     <message>
         <source>VELTO Controller [Standalone]</source>
@@ -3641,18 +3649,18 @@ Dies kann nicht rückgängig gemacht werden.</translation>
     <name>MapMonitorContainer</name>
     <message>
         <source>Starting map renderer…</source>
-        <translation type="vanished">Kartendarstellung wird gestartet…</translation>
+        <translation>Kartendarstellung wird gestartet…</translation>
     </message>
     <message>
         <source>The bgfx map renderer could not start:
 %1</source>
-        <translation type="vanished">Die bgfx-Kartendarstellung konnte nicht starten:
+        <translation>Die bgfx-Kartendarstellung konnte nicht starten:
 %1</translation>
     </message>
     <message>
         <source>The bgfx map renderer has not presented a frame after 10 s.
 %1</source>
-        <translation type="vanished">Die bgfx-Kartendarstellung hat nach 10 s noch kein Bild gezeigt.
+        <translation>Die bgfx-Kartendarstellung hat nach 10 s noch kein Bild gezeigt.
 %1</translation>
     </message>
 </context>
@@ -3917,7 +3925,7 @@ Rechtsklick zum Zurücksetzen.</translation>
     <name>MapWorkspaceWidget</name>
     <message>
         <source>Map modes</source>
-        <translation type="vanished">Kartenmodi</translation>
+        <translation>Kartenmodi</translation>
     </message>
     <message>
         <source>Rirorirideda Zizidiz</source>
@@ -4316,7 +4324,7 @@ Zum Aufklappen klicken</numerusform>
     </message>
     <message>
         <source>Show branch heads, shared ancestors, and expandable hidden history</source>
-        <translation type="vanished">Zweig-HEADs, gemeinsame Vorfahren und aufklappbaren verborgenen Verlauf zeigen</translation>
+        <translation>Zweig-HEADs, gemeinsame Vorfahren und aufklappbaren verborgenen Verlauf zeigen</translation>
     </message>
     <message>
         <source>Full tree</source>
@@ -4324,7 +4332,7 @@ Zum Aufklappen klicken</numerusform>
     </message>
     <message>
         <source>Show every revision in the graph</source>
-        <translation type="vanished">Jede Revision im Graphen zeigen</translation>
+        <translation>Jede Revision im Graphen zeigen</translation>
     </message>
     <message>
         <source>Top down ↓</source>
@@ -4336,7 +4344,7 @@ Zum Aufklappen klicken</numerusform>
     </message>
     <message>
         <source>Switch the order of revisions between top-down and bottom-up</source>
-        <translation type="vanished">Die Reihenfolge der Revisionen zwischen oben nach unten und unten nach oben umschalten</translation>
+        <translation>Die Reihenfolge der Revisionen zwischen oben nach unten und unten nach oben umschalten</translation>
     </message>
     <message>
         <source>Fit graph</source>
@@ -4344,7 +4352,7 @@ Zum Aufklappen klicken</numerusform>
     </message>
     <message>
         <source>Fit all revisions to the canvas</source>
-        <translation type="vanished">Alle Revisionen in die Zeichenfläche einpassen</translation>
+        <translation>Alle Revisionen in die Zeichenfläche einpassen</translation>
     </message>
     <message>
         <source>Personal database required</source>
@@ -4396,15 +4404,15 @@ Zum Aufklappen klicken</numerusform>
     </message>
     <message>
         <source>Refresh catalogue</source>
-        <translation type="vanished">Katalog aktualisieren</translation>
+        <translation>Katalog aktualisieren</translation>
     </message>
     <message>
         <source>Personal working database</source>
-        <translation type="vanished">Persönliche Arbeitsdatenbank</translation>
+        <translation>Persönliche Arbeitsdatenbank</translation>
     </message>
     <message>
         <source>Delete connection</source>
-        <translation type="vanished">Verbindung löschen</translation>
+        <translation>Verbindung löschen</translation>
     </message>
     <message>
         <source>Inspector</source>
@@ -5309,63 +5317,63 @@ Nur committete Basis; kein privater Entwurf gefunden.</translation>
     </message>
     <message>
         <source>Remote database (REST)</source>
-        <translation type="vanished">Entfernte Datenbank (REST)</translation>
+        <translation>Entfernte Datenbank (REST)</translation>
     </message>
     <message>
         <source>Local database (embedded)</source>
-        <translation type="vanished">Lokale Datenbank (eingebettet)</translation>
+        <translation>Lokale Datenbank (eingebettet)</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="vanished">Keine</translation>
+        <translation>Keine</translation>
     </message>
     <message>
         <source>API token</source>
-        <translation type="vanished">API-Token</translation>
+        <translation>API-Token</translation>
     </message>
     <message>
         <source>User login</source>
-        <translation type="vanished">Benutzeranmeldung</translation>
+        <translation>Benutzeranmeldung</translation>
     </message>
     <message>
         <source>Database name</source>
-        <translation type="vanished">Datenbankname</translation>
+        <translation>Datenbankname</translation>
     </message>
     <message>
         <source>Reload this database now; automatic loading and health checks continue in the background</source>
-        <translation type="vanished">Diese Datenbank jetzt neu laden; automatisches Laden und Zustandsprüfungen laufen im Hintergrund weiter</translation>
+        <translation>Diese Datenbank jetzt neu laden; automatisches Laden und Zustandsprüfungen laufen im Hintergrund weiter</translation>
     </message>
     <message>
         <source>Choose a local ZOFTA data directory</source>
-        <translation type="vanished">Ein lokales ZOFTA-Datenverzeichnis wählen</translation>
+        <translation>Ein lokales ZOFTA-Datenverzeichnis wählen</translation>
     </message>
     <message>
         <source>Remove this connection from VELTO without deleting the ZOFTA repository</source>
-        <translation type="vanished">Diese Verbindung aus VELTO entfernen, ohne das ZOFTA-Repository zu löschen</translation>
+        <translation>Diese Verbindung aus VELTO entfernen, ohne das ZOFTA-Repository zu löschen</translation>
     </message>
     <message>
         <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
-        <translation type="vanished">WireGuard-Profile werden unter Einstellungen → WireGuard-VPN verwaltet</translation>
+        <translation>WireGuard-Profile werden unter Einstellungen → WireGuard-VPN verwaltet</translation>
     </message>
     <message>
         <source>Direct connection</source>
-        <translation type="vanished">Direkte Verbindung</translation>
+        <translation>Direkte Verbindung</translation>
     </message>
     <message>
         <source>Missing profile (not usable)</source>
-        <translation type="vanished">Fehlendes Profil (nicht nutzbar)</translation>
+        <translation>Fehlendes Profil (nicht nutzbar)</translation>
     </message>
     <message>
         <source>Select ZOFTA data directory</source>
-        <translation type="vanished">ZOFTA-Datenverzeichnis auswählen</translation>
+        <translation>ZOFTA-Datenverzeichnis auswählen</translation>
     </message>
     <message>
         <source>Invalid name</source>
-        <translation type="vanished">Ungültiger Name</translation>
+        <translation>Ungültiger Name</translation>
     </message>
     <message>
         <source>Enter a database name.</source>
-        <translation type="vanished">Geben Sie einen Datenbanknamen ein.</translation>
+        <translation>Geben Sie einen Datenbanknamen ein.</translation>
     </message>
     <message>
         <source>Already exists</source>
@@ -5373,119 +5381,119 @@ Nur committete Basis; kein privater Entwurf gefunden.</translation>
     </message>
     <message>
         <source>Choose a different database name.</source>
-        <translation type="vanished">Wählen Sie einen anderen Datenbanknamen.</translation>
+        <translation>Wählen Sie einen anderen Datenbanknamen.</translation>
     </message>
     <message>
         <source>Invalid database URL</source>
-        <translation type="vanished">Ungültige Datenbank-URL</translation>
+        <translation>Ungültige Datenbank-URL</translation>
     </message>
     <message>
         <source>Enter an http:// or https:// URL with a host, without credentials, query or fragment.</source>
-        <translation type="vanished">Geben Sie eine http://- oder https://-URL mit Host ein, ohne Zugangsdaten, Abfrage oder Fragment.</translation>
+        <translation>Geben Sie eine http://- oder https://-URL mit Host ein, ohne Zugangsdaten, Abfrage oder Fragment.</translation>
     </message>
     <message>
         <source>Invalid directory</source>
-        <translation type="vanished">Ungültiges Verzeichnis</translation>
+        <translation>Ungültiges Verzeichnis</translation>
     </message>
     <message>
         <source>Enter an absolute path for the local ZOFTA data directory.</source>
-        <translation type="vanished">Geben Sie einen absoluten Pfad für das lokale ZOFTA-Datenverzeichnis ein.</translation>
+        <translation>Geben Sie einen absoluten Pfad für das lokale ZOFTA-Datenverzeichnis ein.</translation>
     </message>
     <message>
         <source>Database already configured</source>
-        <translation type="vanished">Datenbank bereits eingerichtet</translation>
+        <translation>Datenbank bereits eingerichtet</translation>
     </message>
     <message>
         <source>This local data directory is already configured.</source>
-        <translation type="vanished">Dieses lokale Datenverzeichnis ist bereits eingerichtet.</translation>
+        <translation>Dieses lokale Datenverzeichnis ist bereits eingerichtet.</translation>
     </message>
     <message>
         <source>Embedded database unavailable</source>
-        <translation type="vanished">Eingebettete Datenbank nicht verfügbar</translation>
+        <translation>Eingebettete Datenbank nicht verfügbar</translation>
     </message>
     <message>
         <source>The local database could not be opened: %1
 
 Save this connection as pending?</source>
-        <translation type="vanished">Die lokale Datenbank konnte nicht geöffnet werden: %1
+        <translation>Die lokale Datenbank konnte nicht geöffnet werden: %1
 
 Diese Verbindung als ausstehend speichern?</translation>
     </message>
     <message>
         <source>Database unreachable</source>
-        <translation type="vanished">Datenbank nicht erreichbar</translation>
+        <translation>Datenbank nicht erreichbar</translation>
     </message>
     <message>
         <source>Could not reach the database at %1 (%2).</source>
-        <translation type="vanished">Die Datenbank unter %1 war nicht erreichbar (%2).</translation>
+        <translation>Die Datenbank unter %1 war nicht erreichbar (%2).</translation>
     </message>
     <message>
         <source>
 
 Save it as an unverified pending connection anyway?</source>
-        <translation type="vanished">
+        <translation>
 
 Trotzdem als ungeprüfte ausstehende Verbindung speichern?</translation>
     </message>
     <message>
         <source>ZOFTA verification failed</source>
-        <translation type="vanished">ZOFTA-Prüfung fehlgeschlagen</translation>
+        <translation>ZOFTA-Prüfung fehlgeschlagen</translation>
     </message>
     <message>
         <source>The endpoint responded with HTTP %1 (%2), but its repository identity could not be verified. Check the URL or server configuration.</source>
-        <translation type="vanished">Der Endpunkt antwortete mit HTTP %1 (%2), aber seine Repository-Identität konnte nicht geprüft werden. Prüfen Sie die URL oder die Serverkonfiguration.</translation>
+        <translation>Der Endpunkt antwortete mit HTTP %1 (%2), aber seine Repository-Identität konnte nicht geprüft werden. Prüfen Sie die URL oder die Serverkonfiguration.</translation>
     </message>
     <message>
         <source>Missing ZOFTA identity response.</source>
-        <translation type="vanished">ZOFTA-Identitätsantwort fehlt.</translation>
+        <translation>ZOFTA-Identitätsantwort fehlt.</translation>
     </message>
     <message>
         <source>Incompatible MODEL codec</source>
-        <translation type="vanished">Inkompatibler MODEL-Codec</translation>
+        <translation>Inkompatibler MODEL-Codec</translation>
     </message>
     <message>
         <source>Invalid ZOFTA identity</source>
-        <translation type="vanished">Ungültige ZOFTA-Identität</translation>
+        <translation>Ungültige ZOFTA-Identität</translation>
     </message>
     <message>
         <source>The endpoint did not return a valid repository UUIDv7.</source>
-        <translation type="vanished">Der Endpunkt lieferte keine gültige Repository-UUIDv7.</translation>
+        <translation>Der Endpunkt lieferte keine gültige Repository-UUIDv7.</translation>
     </message>
     <message>
         <source>This repository UUIDv7 is already configured as &apos;%1&apos;. Update its connection settings for %2?</source>
-        <translation type="vanished">Diese Repository-UUIDv7 ist bereits als „%1“ eingerichtet. Ihre Verbindungseinstellungen auf %2 ändern?</translation>
+        <translation>Diese Repository-UUIDv7 ist bereits als „%1“ eingerichtet. Ihre Verbindungseinstellungen auf %2 ändern?</translation>
     </message>
     <message>
         <source>This database endpoint is already configured.</source>
-        <translation type="vanished">Dieser Datenbank-Endpunkt ist bereits eingerichtet.</translation>
+        <translation>Dieser Datenbank-Endpunkt ist bereits eingerichtet.</translation>
     </message>
     <message>
         <source>Invalid database name</source>
-        <translation type="vanished">Ungültiger Datenbankname</translation>
+        <translation>Ungültiger Datenbankname</translation>
     </message>
     <message>
         <source>A database name cannot be empty.</source>
-        <translation type="vanished">Ein Datenbankname darf nicht leer sein.</translation>
+        <translation>Ein Datenbankname darf nicht leer sein.</translation>
     </message>
     <message>
         <source>Invalid server URL</source>
-        <translation type="vanished">Ungültige Server-URL</translation>
+        <translation>Ungültige Server-URL</translation>
     </message>
     <message>
         <source>Use an http:// or https:// URL with a host, without embedded credentials, query or fragment.</source>
-        <translation type="vanished">Verwenden Sie eine http://- oder https://-URL mit Host, ohne eingebettete Zugangsdaten, Abfrage oder Fragment.</translation>
+        <translation>Verwenden Sie eine http://- oder https://-URL mit Host, ohne eingebettete Zugangsdaten, Abfrage oder Fragment.</translation>
     </message>
     <message>
         <source>Uncheck &apos;Use as my personal working database&apos; before changing its endpoint or data directory.</source>
-        <translation type="vanished">Deaktivieren Sie „Als meine persönliche Arbeitsdatenbank verwenden“, bevor Sie ihren Endpunkt oder ihr Datenverzeichnis ändern.</translation>
+        <translation>Deaktivieren Sie „Als meine persönliche Arbeitsdatenbank verwenden“, bevor Sie ihren Endpunkt oder ihr Datenverzeichnis ändern.</translation>
     </message>
     <message>
         <source>Invalid project name</source>
-        <translation type="vanished">Ungültiger Projektname</translation>
+        <translation>Ungültiger Projektname</translation>
     </message>
     <message>
         <source>A project name must contain between 1 and 200 UTF-8 bytes.</source>
-        <translation type="vanished">Ein Projektname muss zwischen 1 und 200 UTF-8-Bytes enthalten.</translation>
+        <translation>Ein Projektname muss zwischen 1 und 200 UTF-8-Bytes enthalten.</translation>
     </message>
     <message>
         <source>Choose a different project name.</source>
@@ -5493,19 +5501,19 @@ Trotzdem als ungeprüfte ausstehende Verbindung speichern?</translation>
     </message>
     <message>
         <source>Project rename failed</source>
-        <translation type="vanished">Umbenennen des Projekts fehlgeschlagen</translation>
+        <translation>Umbenennen des Projekts fehlgeschlagen</translation>
     </message>
     <message>
         <source>HTTP %1 (%2)</source>
-        <translation type="vanished">HTTP %1 (%2)</translation>
+        <translation>HTTP %1 (%2)</translation>
     </message>
     <message>
         <source>Verify repository</source>
-        <translation type="vanished">Repository prüfen</translation>
+        <translation>Repository prüfen</translation>
     </message>
     <message>
         <source>Verified repository %1</source>
-        <translation type="vanished">Repository %1 geprüft</translation>
+        <translation>Repository %1 geprüft</translation>
     </message>
     <message>
         <source>Cancel</source>

@@ -3491,6 +3491,10 @@ Esta acción no se puede deshacer.</translation>
         <source>Imported · Not saved</source>
         <translation>Importado · Sin guardar</translation>
     </message>
+    <message>
+        <source>Open failed</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3550,12 +3554,16 @@ Esta acción no se puede deshacer.</translation>
         <source>Logs</source>
         <translation>Registros</translation>
     </message>
+    <message>
+        <source>Servers and projects</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Velto</source>
-        <translation type="vanished">Velto</translation>
+        <translation>Velto</translation>
     </message>
     <message>
         <source>VELTO Controller [Standalone]</source>
@@ -3641,18 +3649,18 @@ Esta acción no se puede deshacer.</translation>
     <name>MapMonitorContainer</name>
     <message>
         <source>Starting map renderer…</source>
-        <translation type="vanished">Iniciando el renderizador del mapa…</translation>
+        <translation>Iniciando el renderizador del mapa…</translation>
     </message>
     <message>
         <source>The bgfx map renderer could not start:
 %1</source>
-        <translation type="vanished">El renderizador de mapas bgfx no pudo iniciarse:
+        <translation>El renderizador de mapas bgfx no pudo iniciarse:
 %1</translation>
     </message>
     <message>
         <source>The bgfx map renderer has not presented a frame after 10 s.
 %1</source>
-        <translation type="vanished">El renderizador de mapas bgfx no ha presentado ninguna imagen tras 10 s.
+        <translation>El renderizador de mapas bgfx no ha presentado ninguna imagen tras 10 s.
 %1</translation>
     </message>
 </context>
@@ -3917,7 +3925,7 @@ Clic derecho para restablecer.</translation>
     <name>MapWorkspaceWidget</name>
     <message>
         <source>Map modes</source>
-        <translation type="vanished">Modos del mapa</translation>
+        <translation>Modos del mapa</translation>
     </message>
     <message>
         <source>Rirorirideda Zizidiz</source>
@@ -4316,7 +4324,7 @@ Haga clic para desplegar</numerusform>
     </message>
     <message>
         <source>Show branch heads, shared ancestors, and expandable hidden history</source>
-        <translation type="vanished">Mostrar los HEAD de las ramas, los ancestros compartidos y el historial oculto desplegable</translation>
+        <translation>Mostrar los HEAD de las ramas, los ancestros compartidos y el historial oculto desplegable</translation>
     </message>
     <message>
         <source>Full tree</source>
@@ -4324,7 +4332,7 @@ Haga clic para desplegar</numerusform>
     </message>
     <message>
         <source>Show every revision in the graph</source>
-        <translation type="vanished">Mostrar todas las revisiones en el grafo</translation>
+        <translation>Mostrar todas las revisiones en el grafo</translation>
     </message>
     <message>
         <source>Top down ↓</source>
@@ -4336,7 +4344,7 @@ Haga clic para desplegar</numerusform>
     </message>
     <message>
         <source>Switch the order of revisions between top-down and bottom-up</source>
-        <translation type="vanished">Cambiar el orden de las revisiones entre de arriba abajo y de abajo arriba</translation>
+        <translation>Cambiar el orden de las revisiones entre de arriba abajo y de abajo arriba</translation>
     </message>
     <message>
         <source>Fit graph</source>
@@ -4344,7 +4352,7 @@ Haga clic para desplegar</numerusform>
     </message>
     <message>
         <source>Fit all revisions to the canvas</source>
-        <translation type="vanished">Ajustar todas las revisiones al lienzo</translation>
+        <translation>Ajustar todas las revisiones al lienzo</translation>
     </message>
     <message>
         <source>Personal database required</source>
@@ -4396,15 +4404,15 @@ Haga clic para desplegar</numerusform>
     </message>
     <message>
         <source>Refresh catalogue</source>
-        <translation type="vanished">Actualizar catálogo</translation>
+        <translation>Actualizar catálogo</translation>
     </message>
     <message>
         <source>Personal working database</source>
-        <translation type="vanished">Base de datos de trabajo personal</translation>
+        <translation>Base de datos de trabajo personal</translation>
     </message>
     <message>
         <source>Delete connection</source>
-        <translation type="vanished">Eliminar conexión</translation>
+        <translation>Eliminar conexión</translation>
     </message>
     <message>
         <source>Inspector</source>
@@ -5309,63 +5317,63 @@ Solo la base confirmada; no se encontró ningún borrador privado.</translation>
     </message>
     <message>
         <source>Remote database (REST)</source>
-        <translation type="vanished">Base de datos remota (REST)</translation>
+        <translation>Base de datos remota (REST)</translation>
     </message>
     <message>
         <source>Local database (embedded)</source>
-        <translation type="vanished">Base de datos local (integrada)</translation>
+        <translation>Base de datos local (integrada)</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="vanished">Ninguna</translation>
+        <translation>Ninguna</translation>
     </message>
     <message>
         <source>API token</source>
-        <translation type="vanished">Token de API</translation>
+        <translation>Token de API</translation>
     </message>
     <message>
         <source>User login</source>
-        <translation type="vanished">Inicio de sesión de usuario</translation>
+        <translation>Inicio de sesión de usuario</translation>
     </message>
     <message>
         <source>Database name</source>
-        <translation type="vanished">Nombre de la base de datos</translation>
+        <translation>Nombre de la base de datos</translation>
     </message>
     <message>
         <source>Reload this database now; automatic loading and health checks continue in the background</source>
-        <translation type="vanished">Recargar esta base de datos ahora; la carga automática y las comprobaciones de estado siguen en segundo plano</translation>
+        <translation>Recargar esta base de datos ahora; la carga automática y las comprobaciones de estado siguen en segundo plano</translation>
     </message>
     <message>
         <source>Choose a local ZOFTA data directory</source>
-        <translation type="vanished">Elegir un directorio de datos ZOFTA local</translation>
+        <translation>Elegir un directorio de datos ZOFTA local</translation>
     </message>
     <message>
         <source>Remove this connection from VELTO without deleting the ZOFTA repository</source>
-        <translation type="vanished">Quitar esta conexión de VELTO sin eliminar el repositorio ZOFTA</translation>
+        <translation>Quitar esta conexión de VELTO sin eliminar el repositorio ZOFTA</translation>
     </message>
     <message>
         <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
-        <translation type="vanished">Los perfiles de WireGuard se gestionan en Ajustes → VPN WireGuard</translation>
+        <translation>Los perfiles de WireGuard se gestionan en Ajustes → VPN WireGuard</translation>
     </message>
     <message>
         <source>Direct connection</source>
-        <translation type="vanished">Conexión directa</translation>
+        <translation>Conexión directa</translation>
     </message>
     <message>
         <source>Missing profile (not usable)</source>
-        <translation type="vanished">Perfil ausente (no utilizable)</translation>
+        <translation>Perfil ausente (no utilizable)</translation>
     </message>
     <message>
         <source>Select ZOFTA data directory</source>
-        <translation type="vanished">Seleccionar directorio de datos ZOFTA</translation>
+        <translation>Seleccionar directorio de datos ZOFTA</translation>
     </message>
     <message>
         <source>Invalid name</source>
-        <translation type="vanished">Nombre no válido</translation>
+        <translation>Nombre no válido</translation>
     </message>
     <message>
         <source>Enter a database name.</source>
-        <translation type="vanished">Introduzca un nombre de base de datos.</translation>
+        <translation>Introduzca un nombre de base de datos.</translation>
     </message>
     <message>
         <source>Already exists</source>
@@ -5373,119 +5381,119 @@ Solo la base confirmada; no se encontró ningún borrador privado.</translation>
     </message>
     <message>
         <source>Choose a different database name.</source>
-        <translation type="vanished">Elija otro nombre de base de datos.</translation>
+        <translation>Elija otro nombre de base de datos.</translation>
     </message>
     <message>
         <source>Invalid database URL</source>
-        <translation type="vanished">URL de base de datos no válida</translation>
+        <translation>URL de base de datos no válida</translation>
     </message>
     <message>
         <source>Enter an http:// or https:// URL with a host, without credentials, query or fragment.</source>
-        <translation type="vanished">Introduzca una URL http:// o https:// con un host, sin credenciales, consulta ni fragmento.</translation>
+        <translation>Introduzca una URL http:// o https:// con un host, sin credenciales, consulta ni fragmento.</translation>
     </message>
     <message>
         <source>Invalid directory</source>
-        <translation type="vanished">Directorio no válido</translation>
+        <translation>Directorio no válido</translation>
     </message>
     <message>
         <source>Enter an absolute path for the local ZOFTA data directory.</source>
-        <translation type="vanished">Introduzca una ruta absoluta para el directorio de datos ZOFTA local.</translation>
+        <translation>Introduzca una ruta absoluta para el directorio de datos ZOFTA local.</translation>
     </message>
     <message>
         <source>Database already configured</source>
-        <translation type="vanished">Base de datos ya configurada</translation>
+        <translation>Base de datos ya configurada</translation>
     </message>
     <message>
         <source>This local data directory is already configured.</source>
-        <translation type="vanished">Este directorio de datos local ya está configurado.</translation>
+        <translation>Este directorio de datos local ya está configurado.</translation>
     </message>
     <message>
         <source>Embedded database unavailable</source>
-        <translation type="vanished">Base de datos integrada no disponible</translation>
+        <translation>Base de datos integrada no disponible</translation>
     </message>
     <message>
         <source>The local database could not be opened: %1
 
 Save this connection as pending?</source>
-        <translation type="vanished">No se pudo abrir la base de datos local: %1
+        <translation>No se pudo abrir la base de datos local: %1
 
 ¿Guardar esta conexión como pendiente?</translation>
     </message>
     <message>
         <source>Database unreachable</source>
-        <translation type="vanished">Base de datos inaccesible</translation>
+        <translation>Base de datos inaccesible</translation>
     </message>
     <message>
         <source>Could not reach the database at %1 (%2).</source>
-        <translation type="vanished">No se pudo acceder a la base de datos en %1 (%2).</translation>
+        <translation>No se pudo acceder a la base de datos en %1 (%2).</translation>
     </message>
     <message>
         <source>
 
 Save it as an unverified pending connection anyway?</source>
-        <translation type="vanished">
+        <translation>
 
 ¿Guardarla de todos modos como conexión pendiente sin verificar?</translation>
     </message>
     <message>
         <source>ZOFTA verification failed</source>
-        <translation type="vanished">Falló la verificación de ZOFTA</translation>
+        <translation>Falló la verificación de ZOFTA</translation>
     </message>
     <message>
         <source>The endpoint responded with HTTP %1 (%2), but its repository identity could not be verified. Check the URL or server configuration.</source>
-        <translation type="vanished">El punto de acceso respondió HTTP %1 (%2), pero no se pudo verificar la identidad de su repositorio. Compruebe la URL o la configuración del servidor.</translation>
+        <translation>El punto de acceso respondió HTTP %1 (%2), pero no se pudo verificar la identidad de su repositorio. Compruebe la URL o la configuración del servidor.</translation>
     </message>
     <message>
         <source>Missing ZOFTA identity response.</source>
-        <translation type="vanished">Falta la respuesta de identidad de ZOFTA.</translation>
+        <translation>Falta la respuesta de identidad de ZOFTA.</translation>
     </message>
     <message>
         <source>Incompatible MODEL codec</source>
-        <translation type="vanished">Códec MODEL incompatible</translation>
+        <translation>Códec MODEL incompatible</translation>
     </message>
     <message>
         <source>Invalid ZOFTA identity</source>
-        <translation type="vanished">Identidad ZOFTA no válida</translation>
+        <translation>Identidad ZOFTA no válida</translation>
     </message>
     <message>
         <source>The endpoint did not return a valid repository UUIDv7.</source>
-        <translation type="vanished">El punto de acceso no devolvió un UUIDv7 de repositorio válido.</translation>
+        <translation>El punto de acceso no devolvió un UUIDv7 de repositorio válido.</translation>
     </message>
     <message>
         <source>This repository UUIDv7 is already configured as &apos;%1&apos;. Update its connection settings for %2?</source>
-        <translation type="vanished">Este UUIDv7 de repositorio ya está configurado como «%1». ¿Actualizar su configuración de conexión para %2?</translation>
+        <translation>Este UUIDv7 de repositorio ya está configurado como «%1». ¿Actualizar su configuración de conexión para %2?</translation>
     </message>
     <message>
         <source>This database endpoint is already configured.</source>
-        <translation type="vanished">Este punto de acceso de base de datos ya está configurado.</translation>
+        <translation>Este punto de acceso de base de datos ya está configurado.</translation>
     </message>
     <message>
         <source>Invalid database name</source>
-        <translation type="vanished">Nombre de base de datos no válido</translation>
+        <translation>Nombre de base de datos no válido</translation>
     </message>
     <message>
         <source>A database name cannot be empty.</source>
-        <translation type="vanished">Un nombre de base de datos no puede estar vacío.</translation>
+        <translation>Un nombre de base de datos no puede estar vacío.</translation>
     </message>
     <message>
         <source>Invalid server URL</source>
-        <translation type="vanished">URL de servidor no válida</translation>
+        <translation>URL de servidor no válida</translation>
     </message>
     <message>
         <source>Use an http:// or https:// URL with a host, without embedded credentials, query or fragment.</source>
-        <translation type="vanished">Use una URL http:// o https:// con un host, sin credenciales incrustadas, consulta ni fragmento.</translation>
+        <translation>Use una URL http:// o https:// con un host, sin credenciales incrustadas, consulta ni fragmento.</translation>
     </message>
     <message>
         <source>Uncheck &apos;Use as my personal working database&apos; before changing its endpoint or data directory.</source>
-        <translation type="vanished">Desmarque «Usar como mi base de datos de trabajo personal» antes de cambiar su punto de acceso o su directorio de datos.</translation>
+        <translation>Desmarque «Usar como mi base de datos de trabajo personal» antes de cambiar su punto de acceso o su directorio de datos.</translation>
     </message>
     <message>
         <source>Invalid project name</source>
-        <translation type="vanished">Nombre de proyecto no válido</translation>
+        <translation>Nombre de proyecto no válido</translation>
     </message>
     <message>
         <source>A project name must contain between 1 and 200 UTF-8 bytes.</source>
-        <translation type="vanished">Un nombre de proyecto debe tener entre 1 y 200 bytes UTF-8.</translation>
+        <translation>Un nombre de proyecto debe tener entre 1 y 200 bytes UTF-8.</translation>
     </message>
     <message>
         <source>Choose a different project name.</source>
@@ -5493,19 +5501,19 @@ Save it as an unverified pending connection anyway?</source>
     </message>
     <message>
         <source>Project rename failed</source>
-        <translation type="vanished">Falló el cambio de nombre del proyecto</translation>
+        <translation>Falló el cambio de nombre del proyecto</translation>
     </message>
     <message>
         <source>HTTP %1 (%2)</source>
-        <translation type="vanished">HTTP %1 (%2)</translation>
+        <translation>HTTP %1 (%2)</translation>
     </message>
     <message>
         <source>Verify repository</source>
-        <translation type="vanished">Verificar repositorio</translation>
+        <translation>Verificar repositorio</translation>
     </message>
     <message>
         <source>Verified repository %1</source>
-        <translation type="vanished">Repositorio %1 verificado</translation>
+        <translation>Repositorio %1 verificado</translation>
     </message>
     <message>
         <source>Cancel</source>

@@ -3491,6 +3491,10 @@ Cette action est irréversible.</translation>
         <source>Imported · Not saved</source>
         <translation>Importé · Non enregistré</translation>
     </message>
+    <message>
+        <source>Open failed</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -3550,12 +3554,16 @@ Cette action est irréversible.</translation>
         <source>Logs</source>
         <translation>Journaux</translation>
     </message>
+    <message>
+        <source>Servers and projects</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Velto</source>
-        <translation type="vanished">Velto</translation>
+        <translation>Velto</translation>
     </message>
     <message>
         <source>VELTO Controller [Standalone]</source>
@@ -3641,18 +3649,18 @@ Cette action est irréversible.</translation>
     <name>MapMonitorContainer</name>
     <message>
         <source>Starting map renderer…</source>
-        <translation type="vanished">Démarrage du rendu de la carte…</translation>
+        <translation>Démarrage du rendu de la carte…</translation>
     </message>
     <message>
         <source>The bgfx map renderer could not start:
 %1</source>
-        <translation type="vanished">Le rendu de carte bgfx n’a pas pu démarrer :
+        <translation>Le rendu de carte bgfx n’a pas pu démarrer :
 %1</translation>
     </message>
     <message>
         <source>The bgfx map renderer has not presented a frame after 10 s.
 %1</source>
-        <translation type="vanished">Le rendu de carte bgfx n’a présenté aucune image après 10 s.
+        <translation>Le rendu de carte bgfx n’a présenté aucune image après 10 s.
 %1</translation>
     </message>
 </context>
@@ -3917,7 +3925,7 @@ Clic droit pour réinitialiser.</translation>
     <name>MapWorkspaceWidget</name>
     <message>
         <source>Map modes</source>
-        <translation type="vanished">Modes de la carte</translation>
+        <translation>Modes de la carte</translation>
     </message>
     <message>
         <source>Rirorirideda Zizidiz</source>
@@ -4316,7 +4324,7 @@ Cliquer pour déplier</numerusform>
     </message>
     <message>
         <source>Show branch heads, shared ancestors, and expandable hidden history</source>
-        <translation type="vanished">Afficher les HEAD des branches, les ancêtres communs et l’historique masqué dépliable</translation>
+        <translation>Afficher les HEAD des branches, les ancêtres communs et l’historique masqué dépliable</translation>
     </message>
     <message>
         <source>Full tree</source>
@@ -4324,7 +4332,7 @@ Cliquer pour déplier</numerusform>
     </message>
     <message>
         <source>Show every revision in the graph</source>
-        <translation type="vanished">Afficher toutes les révisions dans le graphe</translation>
+        <translation>Afficher toutes les révisions dans le graphe</translation>
     </message>
     <message>
         <source>Top down ↓</source>
@@ -4336,7 +4344,7 @@ Cliquer pour déplier</numerusform>
     </message>
     <message>
         <source>Switch the order of revisions between top-down and bottom-up</source>
-        <translation type="vanished">Basculer l’ordre des révisions entre haut en bas et bas en haut</translation>
+        <translation>Basculer l’ordre des révisions entre haut en bas et bas en haut</translation>
     </message>
     <message>
         <source>Fit graph</source>
@@ -4344,7 +4352,7 @@ Cliquer pour déplier</numerusform>
     </message>
     <message>
         <source>Fit all revisions to the canvas</source>
-        <translation type="vanished">Ajuster toutes les révisions au canevas</translation>
+        <translation>Ajuster toutes les révisions au canevas</translation>
     </message>
     <message>
         <source>Personal database required</source>
@@ -4396,15 +4404,15 @@ Cliquer pour déplier</numerusform>
     </message>
     <message>
         <source>Refresh catalogue</source>
-        <translation type="vanished">Actualiser le catalogue</translation>
+        <translation>Actualiser le catalogue</translation>
     </message>
     <message>
         <source>Personal working database</source>
-        <translation type="vanished">Base de travail personnelle</translation>
+        <translation>Base de travail personnelle</translation>
     </message>
     <message>
         <source>Delete connection</source>
-        <translation type="vanished">Supprimer la connexion</translation>
+        <translation>Supprimer la connexion</translation>
     </message>
     <message>
         <source>Inspector</source>
@@ -5309,63 +5317,63 @@ Base validée uniquement ; aucun brouillon privé trouvé.</translation>
     </message>
     <message>
         <source>Remote database (REST)</source>
-        <translation type="vanished">Base distante (REST)</translation>
+        <translation>Base distante (REST)</translation>
     </message>
     <message>
         <source>Local database (embedded)</source>
-        <translation type="vanished">Base locale (intégrée)</translation>
+        <translation>Base locale (intégrée)</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="vanished">Aucune</translation>
+        <translation>Aucune</translation>
     </message>
     <message>
         <source>API token</source>
-        <translation type="vanished">Jeton d’API</translation>
+        <translation>Jeton d’API</translation>
     </message>
     <message>
         <source>User login</source>
-        <translation type="vanished">Connexion utilisateur</translation>
+        <translation>Connexion utilisateur</translation>
     </message>
     <message>
         <source>Database name</source>
-        <translation type="vanished">Nom de la base</translation>
+        <translation>Nom de la base</translation>
     </message>
     <message>
         <source>Reload this database now; automatic loading and health checks continue in the background</source>
-        <translation type="vanished">Recharger cette base maintenant ; le chargement automatique et les contrôles d’état continuent en arrière-plan</translation>
+        <translation>Recharger cette base maintenant ; le chargement automatique et les contrôles d’état continuent en arrière-plan</translation>
     </message>
     <message>
         <source>Choose a local ZOFTA data directory</source>
-        <translation type="vanished">Choisir un répertoire de données ZOFTA local</translation>
+        <translation>Choisir un répertoire de données ZOFTA local</translation>
     </message>
     <message>
         <source>Remove this connection from VELTO without deleting the ZOFTA repository</source>
-        <translation type="vanished">Retirer cette connexion de VELTO sans supprimer le dépôt ZOFTA</translation>
+        <translation>Retirer cette connexion de VELTO sans supprimer le dépôt ZOFTA</translation>
     </message>
     <message>
         <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
-        <translation type="vanished">Les profils WireGuard se gèrent dans Paramètres → VPN WireGuard</translation>
+        <translation>Les profils WireGuard se gèrent dans Paramètres → VPN WireGuard</translation>
     </message>
     <message>
         <source>Direct connection</source>
-        <translation type="vanished">Connexion directe</translation>
+        <translation>Connexion directe</translation>
     </message>
     <message>
         <source>Missing profile (not usable)</source>
-        <translation type="vanished">Profil manquant (inutilisable)</translation>
+        <translation>Profil manquant (inutilisable)</translation>
     </message>
     <message>
         <source>Select ZOFTA data directory</source>
-        <translation type="vanished">Sélectionner le répertoire de données ZOFTA</translation>
+        <translation>Sélectionner le répertoire de données ZOFTA</translation>
     </message>
     <message>
         <source>Invalid name</source>
-        <translation type="vanished">Nom non valide</translation>
+        <translation>Nom non valide</translation>
     </message>
     <message>
         <source>Enter a database name.</source>
-        <translation type="vanished">Saisissez un nom de base.</translation>
+        <translation>Saisissez un nom de base.</translation>
     </message>
     <message>
         <source>Already exists</source>
@@ -5373,119 +5381,119 @@ Base validée uniquement ; aucun brouillon privé trouvé.</translation>
     </message>
     <message>
         <source>Choose a different database name.</source>
-        <translation type="vanished">Choisissez un autre nom de base.</translation>
+        <translation>Choisissez un autre nom de base.</translation>
     </message>
     <message>
         <source>Invalid database URL</source>
-        <translation type="vanished">URL de base non valide</translation>
+        <translation>URL de base non valide</translation>
     </message>
     <message>
         <source>Enter an http:// or https:// URL with a host, without credentials, query or fragment.</source>
-        <translation type="vanished">Saisissez une URL http:// ou https:// avec un hôte, sans identifiants, requête ni fragment.</translation>
+        <translation>Saisissez une URL http:// ou https:// avec un hôte, sans identifiants, requête ni fragment.</translation>
     </message>
     <message>
         <source>Invalid directory</source>
-        <translation type="vanished">Répertoire non valide</translation>
+        <translation>Répertoire non valide</translation>
     </message>
     <message>
         <source>Enter an absolute path for the local ZOFTA data directory.</source>
-        <translation type="vanished">Saisissez un chemin absolu pour le répertoire de données ZOFTA local.</translation>
+        <translation>Saisissez un chemin absolu pour le répertoire de données ZOFTA local.</translation>
     </message>
     <message>
         <source>Database already configured</source>
-        <translation type="vanished">Base déjà configurée</translation>
+        <translation>Base déjà configurée</translation>
     </message>
     <message>
         <source>This local data directory is already configured.</source>
-        <translation type="vanished">Ce répertoire de données local est déjà configuré.</translation>
+        <translation>Ce répertoire de données local est déjà configuré.</translation>
     </message>
     <message>
         <source>Embedded database unavailable</source>
-        <translation type="vanished">Base intégrée indisponible</translation>
+        <translation>Base intégrée indisponible</translation>
     </message>
     <message>
         <source>The local database could not be opened: %1
 
 Save this connection as pending?</source>
-        <translation type="vanished">La base locale n’a pas pu être ouverte : %1
+        <translation>La base locale n’a pas pu être ouverte : %1
 
 Enregistrer cette connexion comme en attente ?</translation>
     </message>
     <message>
         <source>Database unreachable</source>
-        <translation type="vanished">Base injoignable</translation>
+        <translation>Base injoignable</translation>
     </message>
     <message>
         <source>Could not reach the database at %1 (%2).</source>
-        <translation type="vanished">Impossible de joindre la base à %1 (%2).</translation>
+        <translation>Impossible de joindre la base à %1 (%2).</translation>
     </message>
     <message>
         <source>
 
 Save it as an unverified pending connection anyway?</source>
-        <translation type="vanished">
+        <translation>
 
 L’enregistrer quand même comme connexion en attente non vérifiée ?</translation>
     </message>
     <message>
         <source>ZOFTA verification failed</source>
-        <translation type="vanished">Échec de la vérification ZOFTA</translation>
+        <translation>Échec de la vérification ZOFTA</translation>
     </message>
     <message>
         <source>The endpoint responded with HTTP %1 (%2), but its repository identity could not be verified. Check the URL or server configuration.</source>
-        <translation type="vanished">Le point d’accès a répondu HTTP %1 (%2), mais l’identité de son dépôt n’a pas pu être vérifiée. Vérifiez l’URL ou la configuration du serveur.</translation>
+        <translation>Le point d’accès a répondu HTTP %1 (%2), mais l’identité de son dépôt n’a pas pu être vérifiée. Vérifiez l’URL ou la configuration du serveur.</translation>
     </message>
     <message>
         <source>Missing ZOFTA identity response.</source>
-        <translation type="vanished">Réponse d’identité ZOFTA absente.</translation>
+        <translation>Réponse d’identité ZOFTA absente.</translation>
     </message>
     <message>
         <source>Incompatible MODEL codec</source>
-        <translation type="vanished">Codec MODEL incompatible</translation>
+        <translation>Codec MODEL incompatible</translation>
     </message>
     <message>
         <source>Invalid ZOFTA identity</source>
-        <translation type="vanished">Identité ZOFTA non valide</translation>
+        <translation>Identité ZOFTA non valide</translation>
     </message>
     <message>
         <source>The endpoint did not return a valid repository UUIDv7.</source>
-        <translation type="vanished">Le point d’accès n’a pas renvoyé d’UUIDv7 de dépôt valide.</translation>
+        <translation>Le point d’accès n’a pas renvoyé d’UUIDv7 de dépôt valide.</translation>
     </message>
     <message>
         <source>This repository UUIDv7 is already configured as &apos;%1&apos;. Update its connection settings for %2?</source>
-        <translation type="vanished">Cet UUIDv7 de dépôt est déjà configuré sous « %1 ». Mettre à jour ses paramètres de connexion pour %2 ?</translation>
+        <translation>Cet UUIDv7 de dépôt est déjà configuré sous « %1 ». Mettre à jour ses paramètres de connexion pour %2 ?</translation>
     </message>
     <message>
         <source>This database endpoint is already configured.</source>
-        <translation type="vanished">Ce point d’accès de base est déjà configuré.</translation>
+        <translation>Ce point d’accès de base est déjà configuré.</translation>
     </message>
     <message>
         <source>Invalid database name</source>
-        <translation type="vanished">Nom de base non valide</translation>
+        <translation>Nom de base non valide</translation>
     </message>
     <message>
         <source>A database name cannot be empty.</source>
-        <translation type="vanished">Un nom de base ne peut pas être vide.</translation>
+        <translation>Un nom de base ne peut pas être vide.</translation>
     </message>
     <message>
         <source>Invalid server URL</source>
-        <translation type="vanished">URL de serveur non valide</translation>
+        <translation>URL de serveur non valide</translation>
     </message>
     <message>
         <source>Use an http:// or https:// URL with a host, without embedded credentials, query or fragment.</source>
-        <translation type="vanished">Utilisez une URL http:// ou https:// avec un hôte, sans identifiants intégrés, requête ni fragment.</translation>
+        <translation>Utilisez une URL http:// ou https:// avec un hôte, sans identifiants intégrés, requête ni fragment.</translation>
     </message>
     <message>
         <source>Uncheck &apos;Use as my personal working database&apos; before changing its endpoint or data directory.</source>
-        <translation type="vanished">Décochez « Utiliser comme ma base de travail personnelle » avant de modifier son point d’accès ou son répertoire de données.</translation>
+        <translation>Décochez « Utiliser comme ma base de travail personnelle » avant de modifier son point d’accès ou son répertoire de données.</translation>
     </message>
     <message>
         <source>Invalid project name</source>
-        <translation type="vanished">Nom de projet non valide</translation>
+        <translation>Nom de projet non valide</translation>
     </message>
     <message>
         <source>A project name must contain between 1 and 200 UTF-8 bytes.</source>
-        <translation type="vanished">Un nom de projet doit contenir entre 1 et 200 octets UTF-8.</translation>
+        <translation>Un nom de projet doit contenir entre 1 et 200 octets UTF-8.</translation>
     </message>
     <message>
         <source>Choose a different project name.</source>
@@ -5493,19 +5501,19 @@ L’enregistrer quand même comme connexion en attente non vérifiée ?</transla
     </message>
     <message>
         <source>Project rename failed</source>
-        <translation type="vanished">Échec du renommage du projet</translation>
+        <translation>Échec du renommage du projet</translation>
     </message>
     <message>
         <source>HTTP %1 (%2)</source>
-        <translation type="vanished">HTTP %1 (%2)</translation>
+        <translation>HTTP %1 (%2)</translation>
     </message>
     <message>
         <source>Verify repository</source>
-        <translation type="vanished">Vérifier le dépôt</translation>
+        <translation>Vérifier le dépôt</translation>
     </message>
     <message>
         <source>Verified repository %1</source>
-        <translation type="vanished">Dépôt %1 vérifié</translation>
+        <translation>Dépôt %1 vérifié</translation>
     </message>
     <message>
         <source>Cancel</source>

@@ -358,13 +358,6 @@ std::string answerBytes(const FaultRule& rule, bool close) {
   return bytes + "\r\n" + rule.body;
 }
 
-// Returns once the peer has closed its end or the proxy has shut the socket down; reads nothing.
-void holdUntilClosed(int fd) {
-  pollfd entry{fd, POLLRDHUP, 0};
-  while (::poll(&entry, 1, -1) < 0 && errno == EINTR) {
-  }
-}
-
 int listenLoopback(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
@@ -515,6 +508,7 @@ struct FaultProxy::Impl {
   mutable std::mutex mutex;
   mutable std::condition_variable logged;
   bool stopping = false;
+  int releases = 0;  // counts releaseHeldReplies calls
   int upstreamPort = 0;
   int switchFrom = 0;  // 0: no switch planned
   int switchPort = 0;
@@ -638,6 +632,32 @@ struct FaultProxy::Impl {
     }
   }
 
+  int releaseMark() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return releases;
+  }
+
+  // True once the test released held replies after `mark`; false when the peer closed its end or
+  // the proxy is stopping. Reads nothing from the client.
+  bool holdUntilReleased(int fd, int mark) const {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping) {
+          return false;
+        }
+        if (releases != mark) {
+          return true;
+        }
+      }
+      pollfd entry{fd, POLLRDHUP, 0};
+      const int ready = ::poll(&entry, 1, 10);
+      if (ready > 0 || (ready < 0 && errno != EINTR)) {
+        return false;
+      }
+    }
+  }
+
   // Under the mutex: a test with many connections does not keep a thread for each of them.
   void joinFinishedWorkers() {
     for (auto it = workers.begin(); it != workers.end();) {
@@ -678,6 +698,8 @@ struct FaultProxy::Impl {
     const std::string* connectionHeader = findHeader(head->headers, "Connection");
     const bool clientCloses = connectionHeader != nullptr && containsToken(*connectionHeader, "close");
     const FaultRule rule = decide(request);
+    // Taken before forwarding: a release that comes while the request is upstream lets it pass.
+    const int held = releaseMark();
     switch (rule.action) {
       case FaultAction::DropRequest:
         return false;
@@ -722,8 +744,10 @@ struct FaultProxy::Impl {
       case FaultAction::DropReply:
         return false;
       case FaultAction::HoldReply:
-        holdUntilClosed(client);
-        return false;
+        if (!holdUntilReleased(client, held)) {
+          return false;
+        }
+        return sendAll(client, reply.raw) && reply.complete && reply.keepAlive && !clientCloses;
       case FaultAction::CutReply:
         sendAll(client, reply.raw.data(),
                 std::min(rule.cutBytes + (rule.cutInBody ? reply.headEnd : 0), reply.raw.size()));
@@ -791,6 +815,11 @@ void FaultProxy::addRule(FaultRule rule) {
 
 void FaultProxy::clearRules() {
   setRules({});
+}
+
+void FaultProxy::releaseHeldReplies() {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  ++impl_->releases;
 }
 
 void FaultProxy::setUpstream(int upstreamPort) {

@@ -3,10 +3,10 @@
 // A loopback HTTP/1.1 proxy for tests that need a database to lose requests or replies. It listens
 // on 127.0.0.1 and forwards each request to an upstream port on 127.0.0.1, unless the first rule
 // that matches the request says otherwise: drop the request, drop the reply after the upstream has
-// handled the request, cut the reply after a number of bytes, hold the reply back, or answer a
-// chosen reply itself. It runs on threads of its own, so a test may or may not run an event loop,
-// and it logs every request it saw and every request that reached an upstream. No Qt here: Qt and
-// plain tests both use it.
+// handled the request, cut the reply after a number of bytes, hold the reply back (until the client
+// goes away or the test releases it), or answer a chosen reply itself. It runs on threads of its own, so a
+// test may or may not run an event loop, and it logs every request it saw and every request that reached an
+// upstream. No Qt here: Qt and plain tests both use it.
 //
 // Qt's network access sends a request again by itself, POST as well as GET, once or twice, when its
 // connection closes before the reply's head has arrived whole. A request of a Qt client is
@@ -44,7 +44,8 @@ enum class FaultAction {
   DropReply,    // forward, read the whole reply, then close the client connection sending nothing
   CutReply,     // forward, then send only the first cutBytes of the reply and close
   Answer,       // answer the reply below without forwarding
-  HoldReply,    // forward, read the whole reply, then send nothing until the client goes away
+  HoldReply,    // forward, read the whole reply, then send nothing until the client goes away or
+                // releaseHeldReplies() lets it go on as Forward would
 };
 
 struct FaultRule {
@@ -97,6 +98,10 @@ public:
   void setRules(std::vector<FaultRule> rules);
   void addRule(FaultRule rule);
   void clearRules();
+
+  // Sends the replies held so far, and those of held requests already on their way upstream, as
+  // Forward would: a reply that arrives late. Later requests are held again as the rules say.
+  void releaseHeldReplies();
 
   // Forwards to that port from now on.
   void setUpstream(int upstreamPort);

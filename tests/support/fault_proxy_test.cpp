@@ -283,6 +283,36 @@ TEST(FaultProxyTest, HoldsAReplyUntilTheProxyEnds) {
   EXPECT_FALSE(answered);
 }
 
+TEST(FaultProxyTest, AReleasedHoldDeliversTheWholeReplyLateAndTheNextRequestIsHeldAgain) {
+  Upstream upstream("A");
+  FaultProxy proxy(upstream.port());
+  proxy.setRules({FaultRule::holdReply("GET", "/echo")});
+  std::atomic<int> answers{0};
+  std::string body;
+  std::thread client([&, port = proxy.port()] {
+    httplib::Client http("127.0.0.1", port);
+    http.set_keep_alive(true);
+    for (int i = 0; i < 2; ++i) {
+      const auto reply = http.Get("/echo");
+      if (reply && reply->status == 200) {
+        body = reply->body;
+        ++answers;
+      }
+    }
+  });
+  ASSERT_TRUE(proxy.waitForUpstreamReplies("GET", "/echo", 1, std::chrono::seconds(10)));
+  EXPECT_EQ(answers, 0);
+  proxy.releaseHeldReplies();
+  // The connection stays usable: the second request reaches the upstream and is held in turn.
+  ASSERT_TRUE(proxy.waitForUpstreamReplies("GET", "/echo", 2, std::chrono::seconds(10)));
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(body.substr(0, 1), "A");
+  EXPECT_EQ(proxy.forwarded().at(0).connection, proxy.forwarded().at(1).connection);
+  proxy.releaseHeldReplies();
+  client.join();
+  EXPECT_EQ(answers, 2);
+}
+
 TEST(FaultProxyTest, ClosesTheClientWhenTheUpstreamIsGone) {
   int deadPort = 0;
   {

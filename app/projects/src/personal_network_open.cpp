@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 
+#include <memory>
+
 namespace velto::app {
 
 namespace {
@@ -13,9 +15,14 @@ void reportOpenFailure(const NetworkOpenHandlers& handlers, const char* text) {
   }
 }
 
-void finishNetworkOpen(PersonalWorkingCopyDialog* dialog, int result, const NetworkOpenHandlers& handlers) {
+void finishNetworkOpen(PersonalWorkingCopyDialog* dialog, int result, bool failed,
+                       const NetworkOpenHandlers& handlers) {
   dialog->deleteLater();
   if (result != QDialog::Accepted) {
+    // A failure has told the window already; a plain dismissal must end the open too.
+    if (!failed && handlers.dismissed) {
+      handlers.dismissed();
+    }
     return;
   }
   const auto& network = dialog->selectedPreviewNetwork();
@@ -47,13 +54,21 @@ void finishNetworkOpen(PersonalWorkingCopyDialog* dialog, int result, const Netw
 PersonalWorkingCopyDialog* runPersonalWorkingCopyDialog(QWidget* page, const NetworkOpenInputs& inputs,
                                                         PersonalWorkingCopyClient::SourceGetter sourceGet,
                                                         NetworkOpenHandlers handlers) {
-  auto* dialog = new PersonalWorkingCopyDialog(
-      inputs.projectId, inputs.branchId, inputs.branchName, inputs.headRevision, inputs.sourceRepositoryId,
-      inputs.sourceEndpoint, inputs.projectName, page, handlers.progress);
+  auto failed = std::make_shared<bool>(false);
+  auto progress = [failed, report = handlers.progress](const QString& text, bool failure) {
+    *failed = *failed || failure;
+    if (report) {
+      report(text, failure);
+    }
+  };
+  auto* dialog = new PersonalWorkingCopyDialog(inputs.projectId, inputs.branchId, inputs.branchName,
+                                               inputs.headRevision, inputs.sourceRepositoryId,
+                                               inputs.sourceEndpoint, inputs.projectName, page, progress);
   dialog->workingCopyClient().sourceGetter = std::move(sourceGet);
-  QObject::connect(
-      dialog, &QDialog::finished, page ? static_cast<QObject*>(page) : dialog,
-      [dialog, handlers = std::move(handlers)](int result) { finishNetworkOpen(dialog, result, handlers); });
+  QObject::connect(dialog, &QDialog::finished, page ? static_cast<QObject*>(page) : dialog,
+                   [dialog, failed, handlers = std::move(handlers)](int result) {
+                     finishNetworkOpen(dialog, result, *failed, handlers);
+                   });
   dialog->start();
   return dialog;
 }

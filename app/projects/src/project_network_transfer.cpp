@@ -52,7 +52,7 @@ void releaseAfterImport(const ImportPtr& job, const PersonalWorkingCopyInfo& dra
               {importedId.isEmpty() ? draftId : importedId, releaseError}};
         job->hooks.imported(importedId.isEmpty() ? draftId : importedId, releaseStatus);
       });
-}  // namespace
+}
 
 void leaseAndImport(const ImportPtr& job, const PersonalWorkingCopyInfo& draft) {
   job->client->acquireLease(
@@ -72,8 +72,7 @@ void leaseAndImport(const ImportPtr& job, const PersonalWorkingCopyInfo& draft) 
                                   [job](const QString&) {
                                     job->fail(QCoreApplication::translate(
                                         "QObject", "Draft changed before import; no data was overwritten."));
-                                  }  // namespace velto::app
-        );
+                                  });
       });
 }
 

@@ -121,6 +121,7 @@ void ProjectsWidget::prepareNetworkOpen(const QString& project_id, const QString
                                      const QString& generation) {
     emit draftNetworkPreviewRequested(network, draftId, generation);
   };
+  handlers.dismissed = [this] { emit networkOpenDismissed(); };
   runPersonalWorkingCopyDialog(
       this,
       {arguments.projectId, arguments.branchId, arguments.branchName, arguments.headRevisionId,

@@ -42,7 +42,6 @@ struct RevisionInspectorEdit {
 
 namespace {
 
-constexpr int kAutosaveDelayMs = 800;
 constexpr qsizetype kMaximumBranchNameBytes = 96;
 constexpr qsizetype kMaximumDescriptionBytes = 512;
 constexpr qsizetype kMaximumTags = 12;
@@ -82,6 +81,8 @@ void ProjectsWidget::connectPageWiring() {
           &ProjectsWidget::exportInspectedNetwork);
   connect(networkOverview->importButton, &QPushButton::clicked, this,
           &ProjectsWidget::beginInspectedNetworkImport);
+  connect(projectOverview->importButton, &QPushButton::clicked, this,
+          &ProjectsWidget::importProjectRequested);
   // Only a HEAD opens on a double click; the explorer tree has no such handler.
   connect(editableHeadsTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
     const QString text = item ? item->data(0, Qt::UserRole).toString() : QString();
@@ -95,7 +96,7 @@ void ProjectsWidget::connectPageWiring() {
 
   revisionSaveTimer = new QTimer(this);
   revisionSaveTimer->setSingleShot(true);
-  revisionSaveTimer->setInterval(kAutosaveDelayMs);
+  revisionSaveTimer->setInterval(timings.autosaveMs);
   connect(revisionSaveTimer, &QTimer::timeout, this, &ProjectsWidget::autosaveTick);
   const auto restartAutosave = [this] {
     if (!populatingInspector)
@@ -253,7 +254,10 @@ void ProjectsWidget::saveRevisionInspectorChanges() {
             const QSignalBlocker blocker(revisionOverview->nameEdit);
             revisionOverview->nameEdit->setText(edit.oldName);
           }
+          // Both lines named the refused name as it was typed; the blocked editor told neither.
           revisionOverview->branchLabel->setText(edit.oldName);
+          networkOverview->branchLabel->setText(
+              wiringText(QT_TRANSLATE_NOOP("ProjectsWidget", "Branch: %1")).arg(edit.oldName));
           revisionSaveTimer->start();
         }
       });

@@ -105,23 +105,11 @@ void DraftSessionFixture::addJunction() {
 }
 
 QList<QByteArray> DraftSessionFixture::savedFrames() {
-  const auto [saved, error] = await<const PersonalWorkingCopyInfo&, const QString&>(
-      [&](auto done) { client.reopen(embeddedDatabase().target, draft.id, done); });
-  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-  QList<QByteArray> frames;
-  for (const PersonalWorkingCopyEvent& event : saved.events) {
-    frames.append(event.payload);
-  }
-  return frames;
+  return savedDraftFrames(client, embeddedDatabase().target, draft.id);
 }
 
 model::NetworkHydraulic DraftSessionFixture::savedNetwork() {
-  const auto [network, generation, error] =
-      await<const model::NetworkHydraulic&, const QString&, const QString&>([&](auto done) {
-        client.loadDraftNetwork(embeddedDatabase().target, draft.id, networkId(), done);
-      });
-  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-  return network;
+  return savedDraftNetwork(client, embeddedDatabase().target, draft.id, networkId());
 }
 
 QString DraftSessionFixture::savedFingerprint() {

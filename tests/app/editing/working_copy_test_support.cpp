@@ -119,6 +119,28 @@ LeasedDraft leasedDraft(PersonalWorkingCopyClient& client, const QString& branch
   return leased;
 }
 
+model::NetworkHydraulic savedDraftNetwork(PersonalWorkingCopyClient& client,
+                                          const PersonalRepositoryTarget& target, const QString& draftId,
+                                          const QString& networkId) {
+  const auto [network, generation, error] =
+      await<const model::NetworkHydraulic&, const QString&, const QString&>(
+          [&](auto done) { client.loadDraftNetwork(target, draftId, networkId, done); });
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  return network;
+}
+
+QList<QByteArray> savedDraftFrames(PersonalWorkingCopyClient& client, const PersonalRepositoryTarget& target,
+                                   const QString& draftId) {
+  const auto [saved, error] = await<const PersonalWorkingCopyInfo&, const QString&>(
+      [&](auto done) { client.reopen(target, draftId, done); });
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  QList<QByteArray> frames;
+  for (const PersonalWorkingCopyEvent& event : saved.events) {
+    frames.append(event.payload);
+  }
+  return frames;
+}
+
 PreparedFrame prepared(model::NetworkHydraulic& network, const QByteArray& frame) {
   PreparedFrame result{frame, {}, {}};
   QString error;

@@ -60,6 +60,12 @@ struct LeasedDraft {
   model::NetworkHydraulic network;  // as the draft holds it
 };
 LeasedDraft leasedDraft(PersonalWorkingCopyClient& client, const QString& branchId = QString());
+// The draft's network and its saved journal's frames (oldest first) as the database keeps them.
+model::NetworkHydraulic savedDraftNetwork(PersonalWorkingCopyClient& client,
+                                          const PersonalRepositoryTarget& target, const QString& draftId,
+                                          const QString& networkId);
+QList<QByteArray> savedDraftFrames(PersonalWorkingCopyClient& client, const PersonalRepositoryTarget& target,
+                                   const QString& draftId);
 // A new branch without commits in the embedded database's project, named `name`; its id.
 QString unbornBranch(PersonalWorkingCopyClient& client, const QString& name);
 

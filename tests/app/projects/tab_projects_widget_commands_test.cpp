@@ -3,12 +3,11 @@
 // personal database reached through the fault proxy: the boxes the page shows (answered through
 // its message seam), the typed message it keeps or drops, and what it reloads.
 
-#include "disk_gui_store.h"
-#include "fault_proxy.h"
-#include "scoped_env.h"
-#include "working_copy_test_support.h"
+#include "head_page_fixture.h"
 
 #include <velto/app/editing/personal_working_copy_client.h>
+#include <velto/app/projects/project_command_state.h>
+#include <velto/app/projects/project_preview_data.h>
 #include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/revision_network_overview.h>
@@ -17,14 +16,9 @@
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/uuid.h>
-#include <velto/simulation/epanet_runner.h>
-
-#include <test_paths.h>
-
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,101 +35,9 @@
 namespace velto::app::test {
 namespace {
 
-using velto::test::FaultProxy;
 using velto::test::FaultRule;
 
 const std::string kCommits = "/zofta/v1/local-commits";
-
-class HeadPageTest : public ::testing::Test {
-protected:
-  HeadPageTest() : dataHome_("XDG_DATA_HOME", home_.path().toStdString()), proxy(portOf(database.target)) {
-    ProjectServerProfile personal;
-    personal.repositoryId = database.target.profile.repositoryId;
-    personal.name = QStringLiteral("Personal");
-    personal.endpoint = QString::fromStdString(proxy.url());
-    personal.authMode = QStringLiteral("None");
-    personal.personal = true;
-    EXPECT_TRUE(saveProjectServerProfiles({personal}));
-  }
-
-  // The page with a HEAD of its own on the personal database selected; `drafts` saved drafts.
-  void openPage(const QString& branchName, int drafts) {
-    branchId = unbornBranch(client, branchName);
-    for (int i = 0; i < drafts; ++i)
-      release(leasedDraft(client, branchId));
-    page = std::make_unique<ProjectsWidget>();
-    page->setMessageSeam([this](QMessageBox::Icon, const QString& title, const QString&,
-                                QMessageBox::StandardButtons buttons) {
-      shown.append(title);
-      return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-    });
-    const QString key = database.target.profile.repositoryId;
-    branchKey = previewBranchKey(previewProjectKey(key, database.projectId), branchId);
-    waitUntil([&] {
-      page->select(ProjectsWidget::Head, branchKey);
-      return page->currentSelectionKind() == ProjectsWidget::Head;
-    });
-  }
-  void release(const LeasedDraft& leased) {
-    const auto [error] = await<const QString&>([&](auto done) {
-      client.releaseLease(database.target, leased.id, leased.session, leased.token, done);
-    });
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-  }
-  // Runs one command until it showed `boxes` boxes and its clients are gone.
-  QStringList run(void (ProjectsWidget::*command)(), int boxes = 1) {
-    shown.clear();
-    const int before = clients();
-    (page.get()->*command)();
-    waitUntil([&] { return shown.size() >= boxes; });
-    EXPECT_TRUE(clientsGone(before)) << "a client was not deleted after " << shown.join(", ").toStdString();
-    return shown;
-  }
-  // The page's direct children of that class: a command's clients are among them until deleted.
-  int clients() const {
-    return int(page->findChildren<PersonalWorkingCopyClient*>(QString(), Qt::FindDirectChildrenOnly).size());
-  }
-  // Deferred deletions run when an event loop turns; a client may also wait for a lease release.
-  bool clientsGone(int before) {
-    for (int i = 0; i < 500 && clients() > before; ++i) {
-      QEventLoop loop;
-      QTimer::singleShot(10, &loop, &QEventLoop::quit);
-      loop.exec();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return clients() == before;
-  }
-  int revisions() {
-    const auto [rows, next, error] =
-        await<const QList<QJsonObject>&, const QString&, const QString&>([&](auto done) {
-          client.branchHistoryPage(database.target, database.projectId, branchName(), {}, done);
-        });
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    return int(rows.size());
-  }
-  QString branchName() const { return page->currentBranch() ? page->currentBranch()->name : QString(); }
-  int draftCount() {
-    const auto [all, error] = await<const QList<PersonalWorkingCopyInfo>&, const QString&>(
-        [&](auto done) { client.list(database.target, database.projectId, done); });
-    return int(
-        std::count_if(all.cbegin(), all.cend(), [&](const auto& d) { return d.branchId == branchId; }));
-  }
-  QString recorded() {
-    return PersonalWorkingCopyClient::recordedCommitState(resolvePersonalRepositoryTarget(),
-                                                          database.projectId, branchId);
-  }
-
-  QTemporaryDir home_;
-  velto::test::ScopedEnv dataHome_;
-  DiskGuiStore disk;
-  const EmbeddedDatabase& database = embeddedDatabase();
-  FaultProxy proxy;
-  PersonalWorkingCopyClient client;
-  std::unique_ptr<ProjectsWidget> page;
-  QString branchId;
-  QString branchKey;
-  QStringList shown;
-};
 
 TEST_F(HeadPageTest, ALostCommitKeepsTheMessageAndTheNextClickRecoversOneRevision) {
   openPage("page commit lost", 1);
@@ -218,22 +120,51 @@ TEST_F(HeadPageTest, DiscardRefusesNoneAndTwoDraftsAndThrowsAwayOne) {
   EXPECT_EQ(draftCount(), 2);
 }
 
+// The branch metadata editors of the revision overview and the two lines that name the branch.
+struct MetadataEditors {
+  QLineEdit* name = nullptr;
+  QLineEdit* tags = nullptr;
+  QTextEdit* description = nullptr;
+  QLabel* branchLabel = nullptr;    // the overview's
+  QLabel* networkBranch = nullptr;  // the network block's "Branch: %1"
+  bool found() const { return name && tags && description && branchLabel && networkBranch; }
+};
+
+MetadataEditors metadataEditors(const ProjectsWidget& page) {
+  // The revision overview is the nearest holder of both the message and the metadata editors.
+  QWidget* form = page.findChild<QPlainTextEdit*>(QStringLiteral("projectsRevisionCommitMessage"));
+  while (form && !form->findChild<QLineEdit*>(QStringLiteral("projectInspectorName")))
+    form = form->parentWidget();
+  if (!form)
+    return {};
+  const auto* network = static_cast<const RevisionNetworkOverview*>(
+      page.findChild<QWidget*>(QStringLiteral("projectsRevisionNetworkOverview")));
+  return {form->findChild<QLineEdit*>(QStringLiteral("projectInspectorName")),
+          form->findChild<QLineEdit*>(QStringLiteral("projectInspectorTags")),
+          form->findChild<QTextEdit*>(QStringLiteral("projectInspectorDescription")),
+          form->findChild<QLabel*>(QStringLiteral("projectsRevisionBranchLabel")),
+          network ? network->branchLabel : nullptr};
+}
+
+// The HEAD's branch as the database holds it, read again through the page's catalogue.
+ProjectPreviewBranch reloadedBranch(ProjectsWidget& page, const QString& source, const QString& key) {
+  page.loadSource(source);
+  waitUntil([&] { return !page.sourceSession(source)->loading; });
+  const ProjectPreviewBranch* branch = findPreviewBranch(page.projectPreviews(), key);
+  return branch ? *branch : ProjectPreviewBranch();
+}
+
 // The HEAD's branch metadata as the revision inspector's editors hold it: each refusal shows its
 // warning and writes nothing; a valid rename is asked about once and lands in the catalogue.
 TEST_F(HeadPageTest, InspectorEditsAreRefusedAtTheirLimitsAndARenameIsWrittenOnceConfirmed) {
   const QString otherName = QStringLiteral("walk sibling %1").arg(ZoftaIdentity::newUuidV7().right(6));
   unbornBranch(client, otherName);
   openPage(QStringLiteral("page edits %1").arg(ZoftaIdentity::newUuidV7().right(6)), 0);
-  // The revision overview is the nearest holder of both the message and the metadata editors.
-  QWidget* form = page->findChild<QPlainTextEdit*>(QStringLiteral("projectsRevisionCommitMessage"));
-  ASSERT_NE(form, nullptr);
-  while (form && !form->findChild<QLineEdit*>(QStringLiteral("projectInspectorName")))
-    form = form->parentWidget();
-  ASSERT_NE(form, nullptr);
-  auto* name = form->findChild<QLineEdit*>(QStringLiteral("projectInspectorName"));
-  auto* tags = form->findChild<QLineEdit*>(QStringLiteral("projectInspectorTags"));
-  auto* description = form->findChild<QTextEdit*>(QStringLiteral("projectInspectorDescription"));
-  ASSERT_TRUE(name && tags && description);
+  const MetadataEditors editors = metadataEditors(*page);
+  ASSERT_TRUE(editors.found());
+  QLineEdit* name = editors.name;
+  QLineEdit* tags = editors.tags;
+  QTextEdit* description = editors.description;
   const QString original = branchName();
   const auto twelveTags = [](int count) {
     QStringList list;
@@ -288,12 +219,112 @@ TEST_F(HeadPageTest, InspectorEditsAreRefusedAtTheirLimitsAndARenameIsWrittenOnc
   EXPECT_EQ(branch->description.size(), 512);
 }
 
-// Net1 as the INP importer reads it.
-model::NetworkHydraulic net1() {
-  simulation::EpanetResultImport result = simulation::EpanetRunner().importInp(
-      QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string()));
-  EXPECT_TRUE(result.status.success) << result.status.message.toStdString();
-  return result.network;
+// Tags and description typed, no button pressed: the autosave alone writes them, once, and the
+// name stays.
+TEST_F(HeadPageTest, TheAutosaveAloneWritesTypedTagsAndDescriptionOnce) {
+  openPage(uniqueName("page autosave"), 0, ProjectsTimings{.autosaveMs = 20});
+  const MetadataEditors editors = metadataEditors(*page);
+  ASSERT_TRUE(editors.found());
+  const QString name = branchName();
+  const int writes = proxy.seenCount("PATCH", "/zofta/v1/projects/");
+  shown.clear();
+  QTest::keyClicks(editors.tags, "valves, zone 3");
+  QTest::keyClick(editors.tags, Qt::Key_Return);
+  QTest::keyClicks(editors.description, "Renewed in spring");
+  waitUntil([&] {
+    const ProjectPreviewBranch* branch = findPreviewBranch(page->projectPreviews(), branchKey);
+    return branch && branch->description == "Renewed in spring";
+  });
+  QTest::qWait(200);  // ten autosave intervals: the reloaded editors start no second write
+  EXPECT_EQ(proxy.seenCount("PATCH", "/zofta/v1/projects/"), writes + 1);
+  const ProjectPreviewBranch saved = reloadedBranch(*page, database.target.profile.repositoryId, branchKey);
+  EXPECT_EQ(saved.name, name);
+  EXPECT_EQ(saved.tags, (QStringList{"valves", "zone 3"}));
+  EXPECT_EQ(saved.description, "Renewed in spring");
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+}
+
+// A rename the user does not confirm writes nothing, not the tags typed with it either; the name
+// editor and both branch lines show the old name again, the other editors keep what was typed.
+TEST_F(HeadPageTest, ACancelledRenameWritesNothingAndPutsTheOldNameBack) {
+  openPage(uniqueName("page rename kept"), 0, ProjectsTimings{.autosaveMs = 3600000});
+  cancelled = QStringList{"Rename branch?"};
+  const MetadataEditors editors = metadataEditors(*page);
+  ASSERT_TRUE(editors.found());
+  const ProjectPreviewBranch before = *page->currentBranch();
+  const int writes = proxy.seenCount("PATCH", "/zofta/v1/projects/");
+  editors.tags->setText("typed");
+  editors.description->setPlainText("typed too");
+  editors.name->selectAll();
+  const QString renamed = uniqueName("renamed");
+  QTest::keyClicks(editors.name, renamed);
+  ASSERT_EQ(editors.networkBranch->text(), "Branch: " + renamed);
+  shown.clear();
+  QTest::keyClick(editors.name, Qt::Key_Return);
+  EXPECT_EQ(shown, QStringList{"Rename branch?"});
+  EXPECT_EQ(editors.name->text(), before.name);
+  EXPECT_EQ(editors.branchLabel->text(), before.name);
+  EXPECT_EQ(editors.networkBranch->text(), "Branch: " + before.name);
+  EXPECT_EQ(editors.tags->text(), "typed");
+  EXPECT_EQ(editors.description->toPlainText(), "typed too");
+  EXPECT_FALSE(page->catalogueWriter()->isBusy());
+
+  const ProjectPreviewBranch after = reloadedBranch(*page, database.target.profile.repositoryId, branchKey);
+  EXPECT_EQ(after.name, before.name);
+  EXPECT_EQ(after.tags, before.tags);
+  EXPECT_EQ(after.description, before.description);
+  EXPECT_EQ(proxy.seenCount("PATCH", "/zofta/v1/projects/"), writes);
+}
+
+// A HEAD's typed message is never written as metadata; a revision's message is written once it is
+// not blank and fits in 65,536 UTF-8 bytes.
+TEST_F(HeadPageTest, ARevisionsMessageIsWrittenWithinItsLimitsAndAHeadsNever) {
+  openPage(uniqueName("page message"), 1, ProjectsTimings{.autosaveMs = 3600000});
+  auto* message = page->findChild<QPlainTextEdit*>(QStringLiteral("projectsRevisionCommitMessage"));
+  ASSERT_NE(message, nullptr);
+  const auto writes = [&] { return proxy.seenCount("PATCH", "/zofta/v1/projects/"); };
+  const int before = writes();
+  message->setPlainText("First revision");
+  shown.clear();
+  page->saveRevisionInspectorChanges();
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+  EXPECT_FALSE(page->catalogueWriter()->isBusy());
+  EXPECT_EQ(writes(), before);
+
+  EXPECT_EQ(run(&ProjectsWidget::commitSelectedHead), QStringList{"Committed"});
+  const QString revision = selectHeadRevision(branchKey);
+  ASSERT_EQ(message->toPlainText(), "First revision");
+
+  const struct {
+    const char* name;
+    QString text;
+  } refused[] = {
+      {"blank", QStringLiteral(" \n\t ")},
+      {"65,537 bytes", QString(65537, QLatin1Char('m'))},
+      {"32,769 two-byte characters", QString(32769, QChar(0xe9))},
+  };
+  for (const auto& c : refused) {
+    message->setPlainText(c.text);
+    shown.clear();
+    page->saveRevisionInspectorChanges();
+    EXPECT_EQ(shown, QStringList{"Invalid commit message"}) << c.name;
+    EXPECT_EQ(writes(), before) << c.name;
+  }
+
+  // 65,536 bytes, the last character two of them, and the white space around kept as typed.
+  const QString longest = QStringLiteral(" ") + QString(65533, QLatin1Char('m')) + QChar(0xe9);
+  ASSERT_EQ(longest.toUtf8().size(), 65536);
+  message->setPlainText(longest);
+  shown.clear();
+  page->saveRevisionInspectorChanges();
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+  waitUntil([&] {
+    const ProjectPreviewData* project = findPreviewProject(
+        page->projectPreviews(), previewProjectKey(database.target.profile.repositoryId, database.projectId));
+    const ProjectPreviewRevision* written = project ? findPreviewRevision(*project, revision) : nullptr;
+    return written && written->message == longest;
+  });
+  EXPECT_EQ(writes(), before + 1);
 }
 
 // One junction more, recorded as the editor records its creation.
@@ -309,8 +340,22 @@ QByteArray junctionCreation() {
   return model::ModelEditTransactionCodec::encode(transaction);
 }
 
-QByteArray image(const model::NetworkHydraulic& network) {
-  return model::ModelCodec<model::NetworkHydraulic>::encode(network);
+// One junction more saved into the draft as the editor saves it, under a lease of its own; the
+// network takes the edit.
+void saveOneEdit(PersonalWorkingCopyClient& client, const PersonalRepositoryTarget& target,
+                 const QString& draftId, model::NetworkHydraulic& network) {
+  const QString session = ZoftaIdentity::newUuidV7();
+  const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(
+      [&](auto done) { client.acquireLease(target, draftId, session, 30, done); });
+  ASSERT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
+  const PreparedFrame frame = prepared(network, junctionCreation());
+  const auto [saved, uncertain, saveError] =
+      await<const PersonalWorkingCopyEventSaveResult&, bool, const QString&>([&](auto done) {
+        client.saveEventsRecovering(target, draftId, session, lease.token, lease.generation, frame.changes,
+                                    {frame.frame}, frame.membership, done);
+      });
+  EXPECT_TRUE(saveError.isEmpty()) << saveError.toStdString();
+  await<const QString&>([&](auto done) { client.releaseLease(target, draftId, session, lease.token, done); });
 }
 
 // The whole path through the page's buttons: an empty HEAD filled with Net1, opened for editing,
@@ -389,20 +434,8 @@ TEST_F(HeadPageTest, AUsersPathFromAnEmptyHeadToACommittedRevision) {
   EXPECT_EQ(editing, (QStringList{draft.id, networkId}));
 
   // One edit saved as the editor saves it.
-  const QString session = ZoftaIdentity::newUuidV7();
-  const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(
-      [&](auto done) { client.acquireLease(database.target, draft.id, session, 30, done); });
-  ASSERT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
   model::NetworkHydraulic edited = held;
-  const PreparedFrame frame = prepared(edited, junctionCreation());
-  const auto [saved, uncertain, saveError] =
-      await<const PersonalWorkingCopyEventSaveResult&, bool, const QString&>([&](auto done) {
-        client.saveEventsRecovering(database.target, draft.id, session, lease.token, lease.generation,
-                                    frame.changes, {frame.frame}, frame.membership, done);
-      });
-  ASSERT_TRUE(saveError.isEmpty()) << saveError.toStdString();
-  await<const QString&>(
-      [&](auto done) { client.releaseLease(database.target, draft.id, session, lease.token, done); });
+  saveOneEdit(client, database.target, draft.id, edited);
 
   // A message typed, then Commit: one revision, and the reloaded catalogue's HEAD is on it.
   page->select(ProjectsWidget::Head, branchKey);
@@ -453,6 +486,56 @@ TEST_F(HeadPageTest, AUsersPathFromAnEmptyHeadToACommittedRevision) {
       ->click();
   waitUntil([&] { return !previewed.isEmpty(); });
   EXPECT_EQ(previewed, head + ":10");
+}
+
+// A HEAD's draft saved again after its summary: the export refuses it and says why, the block
+// offers no export until the summary is read again, and then exports the draft as saved.
+TEST_F(HeadPageTest, AnExportOfADraftSavedSinceItsSummaryIsRefusedUntilTheSummaryIsReadAgain) {
+  openPage(uniqueName("page export moved"), 1);
+  auto* overview = static_cast<RevisionNetworkOverview*>(
+      page->findChild<QWidget*>(QStringLiteral("projectsRevisionNetworkOverview")));
+  ASSERT_NE(overview, nullptr);
+  QPushButton* exportButton = overview->exportButton;
+  waitUntil([&] { return exportButton->isEnabled(); });
+  const ProjectCommandInputs summarized = page->commandInputs();
+  const QString summarizedStatus = overview->status.text;
+  int exports = 0;
+  QByteArray exported;
+  QObject::connect(page.get(), &ProjectsWidget::selectedNetworkExportRequested,
+                   [&](const model::NetworkHydraulic& network) {
+                     ++exports;
+                     exported = image(network);
+                   });
+
+  const auto [held, heldAt, loadError] =
+      await<const model::NetworkHydraulic&, const QString&, const QString&>([&](auto done) {
+        client.loadDraftNetwork(database.target, summarized.summaryDraftId, summarized.summaryNetworkId,
+                                done);
+      });
+  ASSERT_TRUE(loadError.isEmpty()) << loadError.toStdString();
+  model::NetworkHydraulic edited = held;
+  saveOneEdit(client, database.target, summarized.summaryDraftId, edited);
+
+  exportButton->click();
+  waitUntil([&] { return overview->status.text != summarizedStatus; });
+  EXPECT_TRUE(clientsGone(0));
+  EXPECT_EQ(overview->status.text, "HEAD changed since its network summary. Refresh before exporting.");
+  EXPECT_EQ(page->commandInputs().networkSummaryState, -1);
+  EXPECT_FALSE(exportButton->isEnabled());
+  const std::string draftReads = "/zofta/v1/working-copies/" + summarized.summaryDraftId.toStdString() +
+                                 "/networks/" + summarized.summaryNetworkId.toStdString();
+  const int reads = proxy.seenCount("GET", draftReads);
+  page->exportInspectedNetwork();
+  EXPECT_EQ(clients(), 0);
+  EXPECT_EQ(proxy.seenCount("GET", draftReads), reads);
+  EXPECT_EQ(exports, 0);
+
+  page->select(ProjectsWidget::Head, branchKey);
+  waitUntil([&] { return exportButton->isEnabled(); });
+  EXPECT_NE(page->commandInputs().summaryDraftGeneration, summarized.summaryDraftGeneration);
+  exportButton->click();
+  waitUntil([&] { return exports == 1; });
+  EXPECT_EQ(exported, image(edited));
 }
 
 }  // namespace

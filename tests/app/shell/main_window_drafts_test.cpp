@@ -98,12 +98,7 @@ public:
     return list->count() > 0 && list->item(0)->text() == QStringLiteral("⟳ Refresh committed History");
   }
   model::NetworkHydraulic savedNetwork() {
-    const auto [saved, generation, error] =
-        await<const model::NetworkHydraulic&, const QString&, const QString&>([&](auto done) {
-          client.loadDraftNetwork(target, draft.id, draft.network.uuid.toString(QUuid::WithoutBraces), done);
-        });
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    return saved;
+    return savedDraftNetwork(client, target, draft.id, draft.network.uuid.toString(QUuid::WithoutBraces));
   }
   int queuedFiles() const {
     return PersonalEditQueue::pendingTransactionFileCount(

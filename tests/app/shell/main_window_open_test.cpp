@@ -9,15 +9,22 @@
 #include <velto/app/main_window.h>
 #include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/model/model_codec.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +209,96 @@ TEST_F(MainWindowOpenTest, TheDockFollowsTheOpenedBranchAndAFailedPreparationRes
   EXPECT_EQ(status(), QStringLiteral("Opening…"));
   EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Checking out the branch…"));
   EXPECT_TRUE(boxes.isEmpty());
+}
+
+// An open that ends in viewing a draft read-only (the user chose View in the page's chooser of two
+// drafts) is over: the next request is asked again instead of being ignored.
+TEST_F(MainWindowOpenTest, AnOpenEndedInAViewedDraftLetsTheNextOpenBeAsked) {
+  const Branch branch = newBranch();
+  const LeasedDraft second = leasedDraft(client, branch.id);
+  releaseLease(second);
+  answer(requestOpen(branch), true);
+  auto* drafts = page().findChild<QListWidget*>(QStringLiteral("projectsWorkingCopiesList"));
+  auto* reopen = page().findChild<QPushButton*>(QStringLiteral("projectsWorkingCopiesReopen"));
+  auto* view = page().findChild<QPushButton*>(QStringLiteral("projectsWorkingCopiesViewNetwork"));
+  ASSERT_TRUE(drafts && reopen && view);
+  waitUntil([&] { return drafts->isVisible() && drafts->count() == 2 && drafts->isEnabled(); });
+  drafts->setCurrentRow(0);
+  QTest::mouseClick(reopen, Qt::LeftButton);
+  waitUntil([&] { return view->isEnabled(); });
+
+  // The window asks before it replaces the model; Yes.
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (question && question->objectName() == QStringLiteral("viewPrivateDraftBox")) {
+      answerer.stop();
+      QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
+    }
+  });
+  answerer.start(10);
+  QTest::mouseClick(view, Qt::LeftButton);
+  waitUntil([&] { return window->readOnlyNetwork(); });
+  EXPECT_FALSE(window->networkOpenInProgress());
+  EXPECT_FALSE(window->draftEditing());
+  EXPECT_EQ(status(), QStringLiteral("Read-only"));
+  const QByteArray shown = Codec::encode(window->networkModel()->networkHydraulic());
+  EXPECT_TRUE(shown == Codec::encode(branch.draft.network) || shown == Codec::encode(second.network))
+      << "one of the branch's drafts";
+
+  QMessageBox* box = requestOpen(branch);
+  ASSERT_NE(box, nullptr) << "asked again";
+  answer(box, false);
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
+// The user closes the page's drafts list without choosing: the open ends, the status line and the
+// selection are what they were before it, and the next open is asked again.
+TEST_F(MainWindowOpenTest, ADismissedPreparationEndsTheOpenAndPutsTheStatusBack) {
+  const Branch branch = newBranch();
+  releaseLease(leasedDraft(client, branch.id));  // two drafts: the dialog lets the user choose
+  const QString before = status();
+  answer(requestOpen(branch), true);
+  EXPECT_TRUE(window->networkOpenInProgress());
+  auto* drafts = page().findChild<QListWidget*>(QStringLiteral("projectsWorkingCopiesList"));
+  ASSERT_NE(drafts, nullptr);
+  waitUntil([&] { return drafts->isVisible() && drafts->count() == 2 && drafts->isEnabled(); });
+  EXPECT_NE(status(), before);
+  auto* dialog = page().findChild<QDialog*>(QStringLiteral("projectsWorkingCopiesDialog"));
+  ASSERT_NE(dialog, nullptr);
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  EXPECT_FALSE(window->networkOpenInProgress());
+  EXPECT_FALSE(window->draftEditing());
+  EXPECT_EQ(status(), before);
+  EXPECT_TRUE(boxes.isEmpty());
+
+  QMessageBox* box = requestOpen(branch);
+  ASSERT_NE(box, nullptr) << "asked again";
+  answer(box, false);
+  EXPECT_EQ(status(), before);
+}
+
+// "Import network…" of a selected project asks the simulation manager for a network file.
+TEST_F(MainWindowOpenTest, TheProjectsImportButtonOpensTheNetworkFileChooser) {
+  QStringList filters;
+  SimulationManagerServices services = defaultSimulationManagerServices();
+  services.chooseImportFile = [&](QWidget*, const QString& filter, const auto& done) {
+    filters.append(filter);
+    done(QString(), QByteArray());  // the user cancels
+  };
+  window->simulation()->setServices(services);
+  QSignalSpy asked(&page(), &ProjectsWidget::importProjectRequested);
+  waitUntil([&] {
+    page().select(ProjectsWidget::Project, projectKey());
+    return page().currentSelectionKind() == ProjectsWidget::Project;
+  });
+  auto* import = page().findChild<QPushButton*>(QStringLiteral("projectsInspectorImport"));
+  ASSERT_NE(import, nullptr);
+  waitUntil([&] { return import->isEnabled(); });
+  QTest::mouseClick(import, Qt::LeftButton);
+  EXPECT_EQ(asked.size(), 1);
+  EXPECT_EQ(filters, QStringList{"Water network projects (*.inp)"});
+  EXPECT_FALSE(window->networkOpenInProgress());
 }
 
 }  // namespace

@@ -38,9 +38,11 @@ QString WindowOnPersonalDatabase::projectLabel() const {
   return project ? projectContextLabel(*project, page().serverProfiles()) : QString();
 }
 
-void WindowOnPersonalDatabase::buildWindow() {
+void WindowOnPersonalDatabase::buildWindow(bool realMapWorkspace) {
   window = std::make_unique<MainWindow>();
-  window->attachMapWorkspace({[this] { return mode; }, [this](int m) { mode = m; }});
+  if (!realMapWorkspace) {
+    window->attachMapWorkspace({[this] { return mode; }, [this](int m) { mode = m; }});
+  }
   window->setMessageSeam([this](QMessageBox::Icon, const QString& title, const QString& text) {
     boxes.append({title, text});
   });
@@ -53,11 +55,7 @@ WindowOnPersonalDatabase::Branch WindowOnPersonalDatabase::newBranch() {
   branch.name = QStringLiteral("work-%1-%2").arg(++branches_).arg(ZoftaIdentity::newUuidV7().right(6));
   branch.id = unbornBranch(client, branch.name);
   branch.draft = leasedDraft(client, branch.id);
-  const auto [error] = await<const QString&>([&](auto done) {
-    client.releaseLease(embeddedDatabase().target, branch.draft.id, branch.draft.session, branch.draft.token,
-                        done);
-  });
-  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  releaseLease(branch.draft);
   branch.key = previewBranchKey(projectKey(), branch.id);
   page().loadSource(embeddedDatabase().target.profile.repositoryId);
   waitUntil([&] {
@@ -65,6 +63,13 @@ WindowOnPersonalDatabase::Branch WindowOnPersonalDatabase::newBranch() {
     return project && findPreviewBranch(*project, branch.key);
   });
   return branch;
+}
+
+void WindowOnPersonalDatabase::releaseLease(const LeasedDraft& draft) {
+  const auto [error] = await<const QString&>([&](auto done) {
+    client.releaseLease(embeddedDatabase().target, draft.id, draft.session, draft.token, done);
+  });
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 }
 
 QMessageBox* WindowOnPersonalDatabase::confirmationBox() const {

@@ -39,13 +39,14 @@ public:
   WindowOnPersonalDatabase(const WindowOnPersonalDatabase&) = delete;
   WindowOnPersonalDatabase& operator=(const WindowOnPersonalDatabase&) = delete;
 
-  // The window (its map workspace a plain mode, its warnings recorded), once its page has read
-  // the personal database.
-  void buildWindow();
+  // The window (its map workspace a plain mode unless the real one is asked for, its warnings
+  // recorded), once its page has read the personal database.
+  void buildWindow(bool realMapWorkspace = false);
   ProjectsWidget& page() const { return *window->projectsPage(); }
   QString projectKey() const;
   QString projectLabel() const;
   Branch newBranch();
+  void releaseLease(const LeasedDraft& draft);
   // The page's open command on the branch's HEAD; the window's confirmation box when it shows one.
   QMessageBox* requestOpen(const Branch& branch);
   // The "Open hydraulic network" box on screen, if any.

@@ -148,6 +148,8 @@ public:
                           const QString& branchName, const QString& workingName, bool remoteCheckout);
   // The Projects page's preparation of the confirmed open reports a step or its failure.
   void showNetworkOpenProgress(const QString& status, bool failed);
+  // The user closed the page's preparation without choosing: the open ends as if never asked.
+  void dismissNetworkOpen();
   // The Projects page prepared and verified this draft of the pending open.
   void startDraftNetworkEditing(const QString& draftId, const QString& networkId);
   void restoreOpenedNetworkSelection();
@@ -288,6 +290,9 @@ private:
   bool personalDraftBlocked = false;
   bool personalDraftClosing = false;
   bool networkOpenPending = false;
+  // The network status line from before the pending open, put back when the open is dismissed.
+  const char* statusBeforeOpen = nullptr;
+  QString statusBeforeOpenDetail;
   bool openConfirmationShown = false;
   bool readOnlyNetworkShown = false;
   qint64 verifiedVisualRevision = 0;

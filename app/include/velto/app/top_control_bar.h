@@ -58,6 +58,8 @@ public:
   void restoreOpenedContext();
   // `key` is a static, untranslated source text (context "LiveUiText"); "%1" takes the detail.
   void setNetworkStatus(const char* key, const QString& detail);
+  const char* networkStatus() const { return networkStatusKey; }
+  const QString& networkStatusArgument() const { return networkStatusDetail; }
 
   // ---- simulation controls ----
   void setSimulationResultsAvailable(bool available);

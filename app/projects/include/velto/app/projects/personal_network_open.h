@@ -36,6 +36,8 @@ struct NetworkOpenHandlers {
   std::function<void(const model::NetworkHydraulic& network, const QString& draftId,
                      const QString& generation)>
       previewRequested;
+  // The dialog was closed without a choice and without a failure reported through `progress`.
+  std::function<void()> dismissed;
 };
 
 // The dialog is the page's child; the returned pointer is only valid until it finished.

@@ -85,6 +85,7 @@ struct ProjectsTimings {
   int healthPollMs = 5000;
   int retryBaseMs = 5000;
   int retryMaxMs = 60000;
+  int autosaveMs = 800;  // the revision inspector's metadata is saved this long after the last edit
 };
 
 class ProjectsWidget : public QWidget {
@@ -277,6 +278,10 @@ signals:
   void networkOpenRequested(const QString& project_id, const QString& branch_id, const QString& project_name,
                             const QString& branch_name, const QString& working_name, bool remote_checkout);
   void networkOpenProgress(const QString& status, bool failed);
+  // The user closed the preparation dialog without choosing, and no failure had ended the open.
+  void networkOpenDismissed();
+  // The project overview's "Import network…": a network file to be opened in the editor.
+  void importProjectRequested();
   void draftNetworkEditRequested(const QString& draft_id, const QString& network_id);
   void draftNetworkPreviewRequested(const velto::model::NetworkHydraulic& network, const QString& draft_id,
                                     const QString& generation);
@@ -487,7 +492,7 @@ private:
   BranchInspectorCreationForm* branchForm = nullptr;
 
   int pendingHeadImportGeneration = -1;
-  QTimer* revisionSaveTimer = nullptr;  // the metadata autosave, 800 ms after the last edit
+  QTimer* revisionSaveTimer = nullptr;  // the metadata autosave, `timings.autosaveMs` after the last edit
   bool revisionSaveInFlight = false;    // the rename question is open
 };
 

@@ -1,0 +1,538 @@
+// The real window on the X server (xcb under Xvfb, Mesa) bound to a private draft of the embedded
+// database, driven by QTest input: a junction placed and moved on the editor's map and an elevation
+// typed in the inspector each become one saved action of the draft, which equals the model byte for
+// byte; the History dock's Undo and Redo move draft, model, map, inspector and the Junctions page
+// back and forth. And a run from the tool bar colouring the monitor's map and filling the Junctions
+// page, both following the time selector. Each map frame is kept under VELTO_TEST_ARTIFACTS.
+
+#include "main_window_page_fixture.h"
+#include "map_gl_test_support.h"
+#include "settings_test_support.h"
+#include "simulation_test_support.h"
+#include "test_paths.h"
+#include "working_copy_test_support.h"
+
+#include <velto/app/editing/hydraulic_history_delta.h>
+#include <velto/app/editing/personal_draft_edit_session.h>
+#include <velto/app/history_dock.h>
+#include <velto/app/hydraulic_data.h>
+#include <velto/app/main_window.h>
+#include <velto/app/simulation_manager.h>
+#include <velto/app/top_control_bar.h>
+#include <velto/app/widgets/combo_checkboxes.h>
+#include <velto/app/widgets/entity_details_dock.h>
+#include <velto/app/widgets/entity_details_widget.h>
+#include <velto/app/widgets/hydraulic_entity_table_widget.h>
+#include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/app/widgets/unit_numeric_spin_box.h>
+#include <velto/map/map_bgfx_surface.h>
+#include <velto/map/map_canvas_entities.h>
+#include <velto/map/map_canvas_widget.h>
+#include <velto/map/map_editor_menu_widget.h>
+#include <velto/map/map_mode_tool_panel.h>
+#include <velto/map/map_model.h>
+#include <velto/map/map_monitor_menu_widget.h>
+#include <velto/map/map_widget.h>
+#include <velto/map/tab_map_editor_container.h>
+#include <velto/map/tab_map_monitor_container.h>
+#include <velto/map/tab_map_workspace.h>
+#include <velto/model/model_codec.h>
+#include <velto/model/model_edit_transaction.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+VELTO_SETTINGS_TEST_ENVIRONMENT(true)
+
+namespace velto::app::test {
+namespace {
+
+using Codec = model::ModelCodec<model::NetworkHydraulic>;
+using map::test::waitFor;
+
+bool isBackground(const QColor& c) {
+  return std::abs(c.red() - 22) <= 2 && std::abs(c.green() - 50) <= 2 && std::abs(c.blue() - 74) <= 2;
+}
+
+// Whether anything but the map's background is drawn in the box around a point.
+bool drawnNear(const QImage& image, QPoint point, int half = 5) {
+  for (int y = point.y() - half; y <= point.y() + half; ++y) {
+    for (int x = point.x() - half; x <= point.x() + half; ++x) {
+      if (image.rect().contains(x, y) && !isBackground(image.pixelColor(x, y))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+QStringList operationNames(const QList<QByteArray>& frames) {
+  QStringList names;
+  for (const QByteArray& frame : frames) {
+    const auto transaction = model::ModelEditTransactionCodec::decode(frame);
+    names << (transaction ? transaction->operation : QStringLiteral("<undecodable>"));
+  }
+  return names;
+}
+
+// The texts of the named column of a table page, row by row.
+QStringList columnTexts(const HydraulicEntityTableWidget& page, const QString& title) {
+  const QAbstractItemModel* table = page.tableView()->model();
+  int column = 0;
+  while (column < table->columnCount() &&
+         !table->headerData(column, Qt::Horizontal).toString().simplified().startsWith(title)) {
+    ++column;
+  }
+  EXPECT_LT(column, table->columnCount()) << title.toStdString();
+  QStringList texts;
+  for (int row = 0; row < table->rowCount(); ++row) {
+    texts.append(table->index(row, column).data().toString());
+  }
+  return texts;
+}
+
+// The window as the user sees it, with its map's renderer started.
+class MainWindowOnScreenTest : public ::testing::Test {
+public:
+  void SetUp() override {
+    VELTO_REQUIRE_GL();
+    QCoreApplication::processEvents();
+    fixture.buildWindow(true);
+    window = fixture.window.get();
+    // Wide enough that the map keeps room for a menu beside a point between the docks; a part
+    // beyond a smaller screen is still drawn and takes the test's events.
+    window->resize(1500, 1000);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+  // The window goes first: its session stops while what it uses of the test still exists.
+  void TearDown() override {
+    window = nullptr;
+    fixture.window.reset();
+  }
+  QString boxes() const {
+    QStringList shown;
+    for (const ShownBox& box : fixture.boxes) {
+      shown.append(box.title + QStringLiteral(": ") + box.text);
+    }
+    return shown.join(QStringLiteral("; "));
+  }
+
+  HydraulicData& model() const { return *window->networkModel(); }
+  map::MapMonitorContainer* monitor() const { return window->monitorContainer(); }
+  map::MapEditorContainer* editor() const { return window->editorContainer(); }
+  map::MapBgfxSurface* surface() const { return monitor()->surface(); }
+  map::MapModel* mapModel() const { return window->mapViewModel(); }
+  QWindow* mapWindow() const { return surface()->nativeInputWindow(); }
+  QString status() const {
+    return window->toolBar()->findChild<QLabel*>(QStringLiteral("toolbarWorkingCopyStatus"))->text();
+  }
+
+  // A click on the navigation bar's entry of the page.
+  void showPage(QWidget* page) {
+    MainNavigationWidget* pages = window->navigationPages();
+    auto* bar = pages->findChild<MainNavigationBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (int position = 0; position < bar->itemCount() && pages->currentWidget() != page; ++position) {
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(position).center());
+    }
+    ASSERT_EQ(pages->currentWidget(), page);
+    QCoreApplication::processEvents();
+  }
+  void showMapPage() {
+    showPage(window->mapWorkspacePage());
+    ASSERT_TRUE(waitFor([&] { return monitor()->rendererReady(); })) << "the renderer did not start";
+  }
+
+  QPoint screenOf(const model::CoordinateWGS84& c) const {
+    return mapModel()->screenFromWgs84(c, surface()->size()).toPoint();
+  }
+  model::CoordinateWGS84 coordinateAt(QPoint point) const {
+    return mapModel()->wgs84FromScreen(point, surface()->size());
+  }
+  QPoint screenOfJunction(const QUuid& uuid) const {
+    return screenOf(model().nodeCommonData(InfrastructureEntity::Junction, uuid)->coordinate);
+  }
+
+  void move(QPoint point) {
+    QTest::mouseMove(mapWindow(), point);
+    QCoreApplication::processEvents();
+  }
+  void click(Qt::MouseButton button, QPoint point) {
+    move(point);
+    QTest::mouseClick(mapWindow(), button, {}, point);
+    QCoreApplication::processEvents();
+  }
+  // A right click with the pointer there, then the named entry of the canvas' menu.
+  void chooseFromContextMenu(QPoint point, const QString& entry, QPoint* pointer) {
+    QCursor::setPos(mapWindow()->mapToGlobal(point));
+    click(Qt::RightButton, point);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] { return (menu = editor()->canvas()->findChild<QMenu*>()) != nullptr && menu->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == entry) {
+        chosen = action;
+      }
+    }
+    ASSERT_NE(chosen, nullptr) << entry.toStdString();
+    const QPoint at = menu->actionGeometry(chosen).center();
+    QTest::mouseMove(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitFor([&] { return editor()->canvas()->findChild<QMenu*>() == nullptr; }));
+    *pointer = mapWindow()->mapFromGlobal(QCursor::pos());
+    for (int i = 0; i < 10; ++i) {
+      QTest::qWait(10);
+    }
+  }
+  QRadioButton* tool(const QString& label) const {
+    for (QRadioButton* button : editor()->editorTools()->findChildren<QRadioButton*>()) {
+      if (button->text().endsWith(label)) {
+        return button;
+      }
+    }
+    return nullptr;
+  }
+  void chooseTool(const QString& label) {
+    QRadioButton* button = tool(label);
+    ASSERT_NE(button, nullptr) << label.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    // A press on the map's window gives it the keyboard, as the user's next click would.
+    surface()->focusNavigationInput(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == mapWindow(); }));
+  }
+  // Escape is also the Select tool's key, whose button clicks itself a moment later.
+  void escapeToSelect() {
+    QTest::keyClick(mapWindow(), Qt::Key_Escape);
+    QRadioButton* select = tool(QStringLiteral("Select"));
+    ASSERT_NE(select, nullptr);
+    EXPECT_TRUE(waitFor([&] { return select->isChecked(); }));
+  }
+
+  // The frame drawn once the map has settled, kept under VELTO_TEST_ARTIFACTS when that is set.
+  QImage shot(const char* step) {
+    map::MapBgfxMapView& view = surface()->mapView();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(waitFor([&] { return !monitor()->symbologyRefreshPending(); })) << step;
+    // Two frames of the same state: the back buffer read after a swap holds the one before.
+    for (int i = 0; i < 2; ++i) {
+      const std::uint64_t presented = view.framesPresented();
+      surface()->requestRedraw();
+      EXPECT_TRUE(waitFor([&] { return view.framesPresented() > presented && !view.redrawRequested(); }))
+          << step;
+    }
+    const QImage image = map::bgfx::readPixels({});
+    const QString folder = qEnvironmentVariable("VELTO_TEST_ARTIFACTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+      image.save(QDir(folder).filePath(QStringLiteral("main_window_%1.png").arg(QLatin1String(step))));
+    }
+    return image;
+  }
+
+  WindowOnPersonalDatabase fixture;
+  MainWindow* window = nullptr;
+};
+
+// The window bound to a new draft of the embedded database's branch, its History position verified.
+class MainWindowEditingTest : public MainWindowOnScreenTest {
+public:
+  void SetUp() override {
+    MainWindowOnScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) {
+      return;
+    }
+    target = embeddedDatabase().target;
+    window->setPersonalDraftServices({[this] { return target; }, [this] { return queueDir.path(); }});
+    // The branch opened for editing from the Projects page, confirmed in the window's box.
+    const WindowOnPersonalDatabase::Branch branch = fixture.newBranch();
+    draft = branch.draft;
+    fixture.open(branch);
+    ASSERT_TRUE(window->draftEditing() && model().logicalEditCaptureEnabled()) << boxes().toStdString();
+    ASSERT_EQ(window->navigationPages()->currentWidget(), window->mapWorkspacePage());
+    ASSERT_TRUE(waitFor([&] { return monitor()->rendererReady(); })) << "the renderer did not start";
+    // The editor was left while the position was being verified; the user goes back to it.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->mapWorkspacePage()->currentMode(), MainWindow::DistributionMonitor);
+    QTabBar* modes = monitor()->toolPanel()->modeSelector()->findChild<QTabBar*>();
+    ASSERT_NE(modes, nullptr);
+    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->tabRect(MainWindow::DistributionEditor).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->mapWorkspacePage()->currentMode(), MainWindow::DistributionEditor);
+    mapModel()->setView(8.0, 47.0, 17.0, surface()->size());
+    QObject::connect(draftSession(), &PersonalDraftEditSession::pendingCountChanged, window,
+                     [this] { statuses.append(status()); });
+  }
+
+  PersonalDraftEditSession* draftSession() const { return window->draftSession(); }
+
+  model::NetworkHydraulic savedNetwork() {
+    return savedDraftNetwork(client, target, draft.id, draft.network.uuid.toString(QUuid::WithoutBraces));
+  }
+  // The operations of the draft's journal as the database keeps it.
+  QStringList journal() { return operationNames(savedDraftFrames(client, target, draft.id)); }
+  int draftRows() const {
+    const QListWidget* list = window->historyPanel()->timeline();
+    int rows = 0;
+    for (int i = 0; i < list->count(); ++i) {
+      rows += list->item(i)->text().startsWith(QStringLiteral("● ")) ? 1 : 0;
+    }
+    return rows;
+  }
+
+  // The user's last action became the journal's last frame, the only new one; it was saved through
+  // "Saving · 1 pending" to "Autosaved"; the saved draft is the model; the dock lists it.
+  void expectSavedAction(const QStringList& operations) {
+    waitUntil([&] {
+      return draftSession()->pendingCount() == 0 &&
+             draftSession()->savedHistoryEvents().size() == operations.size();
+    });
+    ASSERT_FALSE(window->draftBlocked()) << boxes().toStdString();
+    EXPECT_EQ(journal(), operations);
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Saving · 1 pending"), QStringLiteral("Autosaved")}));
+    EXPECT_EQ(status(), QStringLiteral("Autosaved"));
+    EXPECT_EQ(Codec::encode(savedNetwork()), Codec::encode(model().networkHydraulic()));
+    EXPECT_EQ(draftRows(), operations.size());
+    statuses.clear();
+  }
+
+  UnitNumericSpinBox* inspectorElevation() const {
+    EntityInspectorWidget* inspector = window->inspectorPanel()->currentInspector();
+    return inspector == nullptr
+               ? nullptr
+               : inspector->findChild<UnitNumericSpinBox*>(QStringLiteral("entityInspectorElevationTotal"));
+  }
+
+  PersonalWorkingCopyClient client;
+  LeasedDraft draft;
+  PersonalRepositoryTarget target;
+  QTemporaryDir queueDir;
+  QStringList statuses;
+};
+
+TEST_F(MainWindowEditingTest, EditsOnTheMapAndInTheInspectorAreSavedAndUndoneFromTheHistoryDock) {
+  ASSERT_NE(mapWindow(), nullptr);
+  window->historyPanel()->show();
+
+  // A junction placed with the editor's Junction tool and a right click.
+  const QPoint placed(surface()->width() / 3, surface()->height() / 3);
+  EXPECT_FALSE(drawnNear(shot("draft_empty"), placed));
+  chooseTool(QStringLiteral("Junction"));
+  ASSERT_TRUE(editor()->canvas()->mapCanvasEntities()->positioningActive());
+  move(placed + QPoint(-10, -10));
+  move(placed);
+  click(Qt::RightButton, placed);
+  escapeToSelect();
+  ASSERT_EQ(model().networkHydraulic().nodes_junctions.size(), 1);
+  const QUuid junction = model().networkHydraulic().nodes_junctions.first().uuid;
+  expectSavedAction({QStringLiteral("hydraulic.junction.create")});
+  EXPECT_TRUE(drawnNear(shot("draft_junction_placed"), screenOfJunction(junction)));
+
+  // The junction moved through its menu's "Move": it follows the pointer from the menu's entry to
+  // 80 pixels below it.
+  chooseTool(QStringLiteral("Select"));
+  QPoint entry;
+  chooseFromContextMenu(placed, QStringLiteral("Move"), &entry);
+  ASSERT_TRUE(editor()->canvas()->mapCanvasEntities()->isMoveActive());
+  move(entry + QPoint(0, 40));
+  move(entry + QPoint(0, 80));
+  click(Qt::RightButton, entry + QPoint(0, 80));
+  const QPoint moved = entry + QPoint(0, 80);
+  EXPECT_EQ(screenOfJunction(junction), moved);
+  expectSavedAction(
+      {QStringLiteral("hydraulic.junction.create"), QStringLiteral("hydraulic.geometry.batch")});
+  const QImage afterMove = shot("draft_junction_moved");
+  EXPECT_TRUE(drawnNear(afterMove, moved));
+  EXPECT_FALSE(drawnNear(afterMove, placed, 3)) << "nothing is left where it was";
+
+  // A click selects it into the inspector, where the user types its elevation.
+  click(Qt::LeftButton, moved);
+  ASSERT_TRUE(waitFor([&] { return inspectorElevation() != nullptr; }));
+  UnitNumericSpinBox* elevation = inspectorElevation();
+  // Its page of the inspector, picked by its tab.
+  auto* tabs = window->inspectorPanel()->currentInspector()->findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  int page = 0;
+  while (page < tabs->count() && !tabs->widget(page)->isAncestorOf(elevation)) {
+    ++page;
+  }
+  ASSERT_LT(page, tabs->count());
+  QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+  ASSERT_TRUE(elevation->isVisible());
+  elevation->setFocus();
+  QTest::keyClick(elevation, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(elevation, QStringLiteral("123.5"));
+  QTest::keyClick(elevation, Qt::Key_Return);
+  EXPECT_EQ(model().junction(junction)->elevation_m, 123.5);
+  const QStringList all = {QStringLiteral("hydraulic.junction.create"),
+                           QStringLiteral("hydraulic.geometry.batch"),
+                           QStringLiteral("hydraulic.junction.elevation")};
+  expectSavedAction(all);
+
+  // Undo twice, then Redo twice, clicked in the History dock: each step moves the draft and the
+  // model together (same fingerprint), and the map, the inspector and the Junctions page show where
+  // it stands.
+  auto* junctionsPage = window->findChild<JunctionsWidget*>();
+  ASSERT_NE(junctionsPage, nullptr);
+  const auto tableRow = [&] {
+    showPage(junctionsPage);
+    const QStringList row = {columnTexts(*junctionsPage, QStringLiteral("Elevation Direct")).value(0),
+                             columnTexts(*junctionsPage, QStringLiteral("Latitude")).value(0)};
+    showMapPage();
+    return row;
+  };
+  const QStringList edited = tableRow();
+  struct Step {
+    QPushButton* button;
+    bool elevationDone;
+    bool moveDone;
+    const char* name;
+  };
+  HistoryDock* dock = window->historyPanel();
+  const Step steps[] = {{dock->undoButtonWidget(), false, true, "undo_elevation"},
+                        {dock->undoButtonWidget(), false, false, "undo_move"},
+                        {dock->redoButtonWidget(), false, true, "redo_move"},
+                        {dock->redoButtonWidget(), true, true, "redo_elevation"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const double elevation = step.elevationDone ? 123.5 : 0.0;
+    const QPoint at = step.moveDone ? moved : placed;
+    ASSERT_TRUE(waitFor([&] { return step.button->isEnabled(); }));
+    bool started = false;
+    const QMetaObject::Connection watch = QObject::connect(
+        draftSession(), &PersonalDraftEditSession::historyNavigationStarted, window, [&] { started = true; });
+    QTest::mouseClick(step.button, Qt::LeftButton);
+    waitUntil([&] { return (started && model().logicalEditCaptureEnabled()) || window->draftBlocked(); });
+    QObject::disconnect(watch);
+    ASSERT_FALSE(window->draftBlocked()) << boxes().toStdString();
+    EXPECT_EQ(HydraulicHistoryDelta::digest(savedNetwork()),
+              HydraulicHistoryDelta::digest(model().networkHydraulic()));
+    EXPECT_EQ(model().junction(junction)->elevation_m, elevation);
+    EXPECT_EQ(screenOfJunction(junction), at);
+    const QImage image = shot(step.name);
+    EXPECT_TRUE(drawnNear(image, at));
+    EXPECT_FALSE(drawnNear(image, step.moveDone ? placed : moved, 3));
+    const QStringList row = tableRow();
+    EXPECT_EQ(row[0] == edited[0], step.elevationDone) << row[0].toStdString();
+    EXPECT_EQ(row[1] == edited[1], step.moveDone) << row[1].toStdString();
+    // The inspector of the junction, selected again, shows the elevation of this step.
+    click(Qt::LeftButton, at);
+    ASSERT_TRUE(waitFor([&] { return inspectorElevation() != nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return inspectorElevation()->value() == elevation; }))
+        << inspectorElevation()->value();
+  }
+  EXPECT_EQ(journal(), all) << "navigation keeps the journal";
+  EXPECT_TRUE(fixture.boxes.isEmpty()) << boxes().toStdString();
+}
+
+// The junctions of the shown network whose point on the map lies clear of the map's edges.
+QList<QUuid> junctionsOnMap(const MainWindowOnScreenTest& t) {
+  QList<QUuid> shown;
+  const QRect inner = QRect(QPoint(0, 0), t.surface()->size()).adjusted(140, 120, -140, -120);
+  for (const auto& junction : t.model().networkHydraulic().nodes_junctions) {
+    if (inner.contains(t.screenOfJunction(junction.uuid))) {
+      shown.append(junction.uuid);
+    }
+  }
+  return shown;
+}
+
+// How many of the points show another colour in the second image (by more than `tolerance`, summed
+// over the channels).
+int changedColours(const QImage& before, const QImage& after, const QList<QPoint>& points, int tolerance) {
+  int count = 0;
+  for (const QPoint& p : points) {
+    const QColor a = before.pixelColor(p);
+    const QColor b = after.pixelColor(p);
+    count += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) >
+             tolerance;
+  }
+  return count;
+}
+
+TEST_F(MainWindowOnScreenTest, ARunFromTheToolBarColoursTheMapAndFillsTheJunctionsPageAtEachTimeStep) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  model().replaceNetworkHydraulic(velto::test::sharedNetworkModel(QStringLiteral("Net1.inp")), {});
+  showMapPage();
+  QTest::mouseClick(window->toolBar()->findChild<QToolButton*>(QStringLiteral("toolbarShowNetworkOnMap")),
+                    Qt::LeftButton);
+  const QList<QUuid> junctions = junctionsOnMap(*this);
+  ASSERT_GE(junctions.size(), 4) << "the map is fitted to Net1";
+  QList<QPoint> points;
+  for (const QUuid& junction : junctions) {
+    points.append(screenOfJunction(junction));
+  }
+
+  // Pressure chosen as the nodes' colour in the monitor's menu, before there are results.
+  QRadioButton* pressure = nullptr;
+  for (QRadioButton* button : monitor()->menu()->findChildren<QRadioButton*>()) {
+    if (pressure == nullptr && button->text() == QStringLiteral("Pressure")) {
+      pressure = button;
+    }
+  }
+  ASSERT_NE(pressure, nullptr);
+  QTest::mouseClick(pressure, Qt::LeftButton, {}, QPoint(6, pressure->height() / 2));
+  ASSERT_TRUE(pressure->isChecked());
+  const QImage unrun = shot("run_none");
+
+  // Net1 names no trace source: the user leaves source tracing out of the run.
+  auto* analyses = window->toolBar()->findChild<ComboCheckboxes*>(QStringLiteral("toolbarQualityAnalyses"));
+  ASSERT_NE(analyses, nullptr);
+  QTest::mouseClick(analyses->itemCheckBox(2), Qt::LeftButton);
+  QTest::mouseClick(window->toolBar()->findChild<QPushButton*>(QStringLiteral("toolbarSimulationRun")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return !window->simulation()->isRunning(); }, 60000));
+  ASSERT_TRUE(model().simulationResultTimeline().has_value());
+  const QImage first = shot("run_first_step");
+  EXPECT_EQ(changedColours(unrun, first, points, 24), points.size())
+      << "every junction takes its pressure's colour";
+
+  // The Junctions page shows every junction's pressure.
+  auto* junctionsPage = window->findChild<JunctionsWidget*>();
+  ASSERT_NE(junctionsPage, nullptr);
+  showPage(junctionsPage);
+  const QStringList firstPressures = columnTexts(*junctionsPage, QStringLiteral("Pressure"));
+  ASSERT_EQ(firstPressures.size(), model().networkHydraulic().nodes_junctions.size());
+  EXPECT_FALSE(firstPressures.contains(QStringLiteral("—"))) << firstPressures.join(' ').toStdString();
+
+  // Ten steps later in the tool bar's time selector, chosen with the keyboard: the table and the
+  // map show that step's pressures.
+  auto* times = window->toolBar()->findChild<QComboBox*>(QStringLiteral("toolbarResultTime"));
+  ASSERT_NE(times, nullptr);
+  ASSERT_GT(times->count(), 10);
+  times->setFocus();
+  for (int step = 0; step < 10; ++step) {
+    QTest::keyClick(times, Qt::Key_Down);
+  }
+  ASSERT_EQ(times->currentIndex(), 10);
+  EXPECT_EQ(model().currentSimulationResultIndex(), 10);
+  QCoreApplication::processEvents();
+  const QStringList laterPressures = columnTexts(*junctionsPage, QStringLiteral("Pressure"));
+  EXPECT_NE(laterPressures, firstPressures);
+  EXPECT_FALSE(laterPressures.contains(QStringLiteral("—")));
+  showMapPage();
+  // The colour ramp spans each step's range, so the colours move only a little.
+  EXPECT_GE(changedColours(first, shot("run_later_step"), points, 3), 1);
+  EXPECT_TRUE(fixture.boxes.isEmpty()) << boxes().toStdString();
+}
+
+}  // namespace
+}  // namespace velto::app::test

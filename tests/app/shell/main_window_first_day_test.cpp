@@ -1,0 +1,684 @@
+// A user's first day with the program, through the screen only: the window as the program builds
+// it, in a scratch home, driven by clicks and keys on the X server (xvfb-run). Screenshots of each
+// step are kept in a scratch folder whose path the test prints.
+
+#include "map_gl_test_support.h"
+#include "settings_test_support.h"
+#include "simulation_test_support.h"
+#include "test_paths.h"
+
+#include <velto/app/gui_configuration.h>
+#include <velto/app/gui_language.h>
+#include <velto/app/hydraulic_data.h>
+#include <velto/app/main_window.h>
+#include <velto/app/network_render_snapshot.h>
+#include <velto/app/projects/project_server_profile_storage.h>
+#include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/top_control_bar.h>
+#include <velto/app/widgets/entity_details_dock.h>
+#include <velto/app/widgets/entity_details_widget.h>
+#include <velto/app/widgets/hydraulic_entity_table_widget.h>
+#include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/map/map_bgfx_2d_scene.h>
+#include <velto/map/map_bgfx_surface.h>
+#include <velto/map/map_model.h>
+#include <velto/map/tab_map_monitor_container.h>
+#include <velto/map/tab_map_workspace.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <memory>
+
+VELTO_SETTINGS_TEST_ENVIRONMENT(true)
+
+namespace {
+
+using velto::app::HydraulicEntityTableWidget;
+using velto::app::JunctionsWidget;
+using velto::app::PipesWidget;
+using velto::app::ProjectServerProfile;
+using velto::app::ProjectsWidget;
+
+// The visible widget of that type and name below `root`.
+template <typename T>
+T* shown(QWidget* root, const char* name) {
+  for (T* found : root->findChildren<T*>(QString::fromLatin1(name))) {
+    if (found->isVisible())
+      return found;
+  }
+  return nullptr;
+}
+
+void click(QWidget* target) {
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(target->isEnabled()) << target->objectName().toStdString();
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+}
+
+// As a user does: waits until the button of that name shows and can be pressed, then clicks it.
+template <typename T = QPushButton>
+void press(QWidget* root, const char* name, int timeoutMs = 30000) {
+  T* target = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        target = shown<T>(root, name);
+        return target != nullptr && target->isEnabled();
+      },
+      timeoutMs))
+      << name;
+  click(target);
+}
+
+void typeInto(QLineEdit* edit, const QString& text) {
+  ASSERT_NE(edit, nullptr);
+  QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, text);
+}
+
+// Opens the combo box's list and picks the item with that text by the arrow keys and Return
+// (the list drops a click that comes too soon after it opened).
+void choose(QComboBox* combo, const QString& text) {
+  ASSERT_NE(combo, nullptr);
+  const int row = combo->findText(text);
+  ASSERT_GE(row, 0) << text.toStdString();
+  QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
+  QAbstractItemView* list = combo->view();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+  const int from = list->currentIndex().row();
+  for (int step = from; step < row; ++step)
+    QTest::keyClick(list, Qt::Key_Down);
+  for (int step = from; step > row; --step)
+    QTest::keyClick(list, Qt::Key_Up);
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
+  ASSERT_EQ(combo->currentIndex(), row);
+}
+
+void clickTab(QTabWidget* tabs, const QString& text) {
+  ASSERT_NE(tabs, nullptr);
+  for (int i = 0; i < tabs->count(); ++i) {
+    if (tabs->tabText(i) == text) {
+      QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+      ASSERT_EQ(tabs->currentIndex(), i);
+      return;
+    }
+  }
+  FAIL() << "no tab " << text.toStdString();
+}
+
+// Clicks the row of the tree whose first column starts with `text`.
+void clickRow(QTreeWidget* tree, const QString& text) {
+  ASSERT_NE(tree, nullptr);
+  QList<QTreeWidgetItem*> rows = tree->findItems(text, Qt::MatchStartsWith | Qt::MatchRecursive, 0);
+  ASSERT_FALSE(rows.isEmpty()) << text.toStdString();
+  tree->scrollToItem(rows.first());
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(rows.first()).center());
+}
+
+// The row named `name` the file chooser's view shows in its current folder, once it is listed.
+QModelIndex listedEntry(QAbstractItemView* view, const QString& name) {
+  QModelIndex found;
+  const bool listed = QTest::qWaitFor(
+      [&] {
+        const QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+          const QModelIndex entry = model->index(row, 0, view->rootIndex());
+          if (entry.data().toString() == name)
+            found = entry;
+        }
+        return found.isValid();
+      },
+      5000);
+  return listed ? found : QModelIndex();
+}
+
+// Waits for the file chooser the program opens and picks `path` in it as a user does: a
+// double click on each folder from the top down, then on the file.
+void chooseFile(const QString& path) {
+  QPointer<QFileDialog> dialog;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          if (auto* found = qobject_cast<QFileDialog*>(top); found && found->isVisible())
+            dialog = found;
+        }
+        return dialog != nullptr;
+      },
+      5000));
+  // Up to the top first, with the chooser's own button.
+  auto* up = dialog->findChild<QToolButton*>(QStringLiteral("toParentButton"));
+  ASSERT_NE(up, nullptr);
+  while (up->isEnabled())
+    click(up);
+  QAbstractItemView* view = nullptr;
+  for (const char* name : {"treeView", "listView"}) {
+    if (auto* candidate = dialog->findChild<QAbstractItemView*>(QString::fromLatin1(name));
+        candidate && candidate->isVisible())
+      view = candidate;
+  }
+  ASSERT_NE(view, nullptr);
+  // The top lists the file system's root as "/".
+  const QStringList steps =
+      QStringList{QStringLiteral("/")} + QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  for (const QString& step : steps) {
+    const QModelIndex entry = listedEntry(view, step);
+    ASSERT_TRUE(entry.isValid()) << step.toStdString();
+    view->scrollTo(entry);
+    const QPoint at = view->visualRect(entry).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    if (dialog.isNull() || !dialog->isVisible())
+      break;
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 5000));
+}
+
+// Where this run keeps its screenshots: printed once, left behind for whoever looks into a failure.
+const QString& artefactDirectory() {
+  static const QString directory = [] {
+    const QString made = QString::fromStdString(velto::test::makeScratchDir("velto-first-day-").string());
+    std::cout << "Screenshots of the first day: " << made.toStdString() << std::endl;
+    return made;
+  }();
+  return directory;
+}
+
+// The window as the X server shows it, kept as `name`.png; the image for pixel checks.
+QImage screenshot(QWidget* window, const QString& name) {
+  const QImage image = window->screen()->grabWindow(window->winId()).toImage();
+  image.save(artefactDirectory() + QLatin1Char('/') + name + QStringLiteral(".png"));
+  return image;
+}
+
+const ProjectServerProfile* profileNamed(const ProjectsWidget& page, const QString& name) {
+  for (const ProjectServerProfile& profile : page.serverProfiles()) {
+    if (profile.name == name)
+      return &profile;
+  }
+  return nullptr;
+}
+
+int personalProfiles(const ProjectsWidget& page) {
+  int count = 0;
+  for (const ProjectServerProfile& profile : page.serverProfiles())
+    count += profile.personal ? 1 : 0;
+  return count;
+}
+
+// The Projects page's part of the first day.
+struct ProjectsSteps {
+  QWidget* window;
+  ProjectsWidget* page;
+  QString databaseDirectory;
+
+  QTabWidget* inspectorTabs() const {
+    return page->findChild<QTabWidget*>(QStringLiteral("projectsInspectorTabs"));
+  }
+
+  // A new local database, made the personal working database.
+  void createPersonalDatabase(const QString& name) {
+    press(window, "projectsExplorerAddServerConnectionButton");
+    typeInto(shown<QLineEdit>(window, "projectsNewSourceName"), name);
+    choose(shown<QComboBox>(window, "projectSourceKind"), QStringLiteral("Local database (embedded)"));
+    typeInto(shown<QLineEdit>(window, "projectLocalZoftaPath"), databaseDirectory);
+    press(window, "projectSourceCreateButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return profileNamed(*page, name) != nullptr; }, 30000));
+    clickTab(inspectorTabs(), QStringLiteral("Connection"));
+    auto* personal = shown<QCheckBox>(window, "projectsPersonalServerCheckbox");
+    ASSERT_NE(personal, nullptr);
+    ASSERT_FALSE(personal->isChecked());
+    click(personal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return profileNamed(*page, name)->personal; }, 30000));
+    EXPECT_EQ(personalProfiles(*page), 1);
+    EXPECT_EQ(profileNamed(*page, name)->localPath, databaseDirectory);
+    EXPECT_TRUE(QFileInfo(databaseDirectory).isDir());
+    // What the page shows is what it stored.
+    const QList<ProjectServerProfile> stored = velto::app::loadProjectServerProfiles();
+    EXPECT_EQ(std::count_if(stored.cbegin(), stored.cend(),
+                            [&](const ProjectServerProfile& profile) {
+                              return profile.personal && profile.name == name;
+                            }),
+              1);
+    clickTab(inspectorTabs(), QStringLiteral("Overview"));
+  }
+
+  void createProject(const QString& name) {
+    press(window, "projectsInspectorCreateProject");
+    typeInto(shown<QLineEdit>(window, "projectsProjectCreationName"), name);
+    press(window, "projectsCreationConfirm");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return page->currentSelectionKind() == ProjectsWidget::Project && page->currentProject() &&
+                 page->currentProject()->name == name;
+        },
+        30000));
+    ASSERT_EQ(page->currentProject()->branches.size(), 1);
+    EXPECT_EQ(page->currentProject()->branches.first().name, QStringLiteral("main"));
+    EXPECT_TRUE(page->currentProject()->branches.first().headRevisionId.isEmpty());
+  }
+
+  // Fills the project's empty HEAD from `file` through the chooser; the network block then
+  // counts what the file holds.
+  void importIntoHead(const QString& head, const QString& file) {
+    clickRow(page->headsTree(), head);
+    ASSERT_EQ(page->currentSelectionKind(), ProjectsWidget::Head);
+    press(window, "projectsNetworkOverviewImport");
+    chooseFile(file);
+    const velto::model::NetworkHydraulic expected =
+        velto::test::sharedNetworkModel(QFileInfo(file).fileName());
+    const QList<qsizetype> counts{expected.nodes_junctions.size(),  expected.links_pipes.size(),
+                                  expected.nodes_reservoirs.size(), expected.nodes_tanks.size(),
+                                  expected.links_pumps.size(),      expected.links_valves.size()};
+    auto* junctions = page->findChild<QLabel*>(QStringLiteral("projectsNetworkCount0"));
+    ASSERT_NE(junctions, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return junctions->text() == QLocale().toString(counts[0]); }, 60000))
+        << junctions->text().toStdString();
+    for (int i = 1; i < counts.size(); ++i) {
+      auto* label = page->findChild<QLabel*>(QStringLiteral("projectsNetworkCount%1").arg(i));
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->text(), QLocale().toString(counts[i])) << i;
+    }
+  }
+};
+
+// The window as `main` builds it: configuration, language and icon first, no parent.
+std::unique_ptr<MainWindow> buildAsTheProgramDoes() {
+  guiConfiguration();
+  GuiLanguage::instance().restore();
+  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/velto_light_128.png")));
+  auto window = std::make_unique<MainWindow>();
+  window->move(0, 0);
+  window->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  return window;
+}
+
+// Clicks the navigation entry whose tool tip, as the user sees it on hovering, is `title`.
+void openPage(MainWindow& window, const QString& title) {
+  MainNavigationBar* bar = nullptr;
+  for (QWidget* candidate : window.navigationPages()->findChildren<QWidget*>()) {
+    if (auto* found = dynamic_cast<MainNavigationBar*>(candidate))
+      bar = found;
+  }
+  ASSERT_NE(bar, nullptr);
+  for (int position = 0; position < bar->itemCount(); ++position) {
+    const QPoint at = bar->itemRect(position).center();
+    QHelpEvent hover(QEvent::ToolTip, at, bar->mapToGlobal(at));
+    QApplication::sendEvent(bar, &hover);
+    const bool wanted = QToolTip::text() == title;
+    QToolTip::hideText();
+    if (wanted) {
+      QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+      return;
+    }
+  }
+  FAIL() << "no navigation entry " << title.toStdString();
+}
+
+// Runs `act` on the widget named `name` as soon as it shows (a dialog run in a loop of its own).
+void whenShown(const QString& name, std::function<void(QWidget*)> act) {
+  auto* poll = new QTimer(QCoreApplication::instance());
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, [poll, name, act = std::move(act)] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->isVisible() && top->objectName() == name) {
+        poll->stop();
+        poll->deleteLater();
+        act(top);
+        return;
+      }
+    }
+  });
+  poll->start();
+}
+
+// The message box titled `title` the window shows, once it is there.
+QMessageBox* messageBox(const QString& title) {
+  QMessageBox* box = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          auto* candidate = qobject_cast<QMessageBox*>(top);
+          if (candidate && candidate->isVisible() && candidate->windowTitle() == title)
+            box = candidate;
+        }
+        return box != nullptr;
+      },
+      30000))
+      << title.toStdString();
+  return box;
+}
+
+QPushButton* boxButton(QMessageBox* box, const QString& text) {
+  for (QAbstractButton* button : box->buttons()) {
+    if (button->text() == text)
+      return qobject_cast<QPushButton*>(button);
+  }
+  return nullptr;
+}
+
+bool near(QColor a, QColor b, int tolerance) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The cell of the table page's row for `id` under the column titled `column`.
+QString cellOf(const HydraulicEntityTableWidget& page, const QString& id, const QString& column) {
+  const QAbstractItemModel* model = page.tableView()->model();
+  int wanted = -1;
+  for (int c = 0; c < model->columnCount(); ++c) {
+    // Long titles wrap onto a second line, with the unit after them.
+    if (model->headerData(c, Qt::Horizontal).toString().simplified().startsWith(column))
+      wanted = c;
+  }
+  for (int row = 0; row < model->rowCount(); ++row) {
+    if (model->index(row, 0).data().toString() == id)
+      return wanted < 0 ? QStringLiteral("(no column %1)").arg(column)
+                        : model->index(row, wanted).data().toString();
+  }
+  return QStringLiteral("(no row %1)").arg(id);
+}
+
+// The first day on the window itself.
+struct WindowDay {
+  std::unique_ptr<MainWindow> window = buildAsTheProgramDoes();
+
+  velto::map::MapMonitorContainer* monitor() const { return window->monitorContainer(); }
+  velto::map::MapBgfxSurface* surface() const { return monitor()->surface(); }
+  velto::app::EntityInspectorDock* inspector() const { return window->inspectorPanel(); }
+
+  QPointF onScreen(const velto::model::CoordinateWGS84& c) const {
+    const velto::map::MapModel& model = *window->mapViewModel();
+    const QSize size = surface()->size();
+    const auto camera = velto::map::MapBgfx2d::cameraFor(
+        model.centerLon(), model.centerLat(), model.view2dContinuousZoom(), size.width(), size.height());
+    const auto p = velto::map::MapBgfx2d::worldFromWgs84(c.longitude_deg, c.latitude_deg);
+    return {(p.x - camera.centerX) * camera.worldSize + size.width() / 2.0,
+            (p.y - camera.centerY) * camera.worldSize + size.height() / 2.0};
+  }
+
+  // The map once it has settled, as the display shows it.
+  QImage mapShot(const QString& name) {
+    const velto::map::MapBgfxMapView& view = surface()->mapView();
+    EXPECT_TRUE(velto::map::test::waitFor([&] { return monitor()->rendererReady(); }));
+    EXPECT_TRUE(velto::map::test::waitFor([&] { return !monitor()->symbologyRefreshPending(); }));
+    const std::uint64_t ticks = view.frameCallbacks();
+    EXPECT_TRUE(velto::map::test::waitFor(
+        [&] { return view.frameCallbacks() >= ticks + 4 && !view.redrawRequested(); }));
+    const QImage image =
+        velto::map::test::captureWidgetFromDisplay(surface(), QStringLiteral("first_day_") + name);
+    image.save(artefactDirectory() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image;
+  }
+
+  // The network of the window's model is fitted into the map and drawn: every node on the map,
+  // most junctions and long pipes in other colours than the empty map's.
+  void expectFittedAndDrawn(const QImage& empty, const QString& name) {
+    const velto::app::NetworkRenderSnapshot& snapshot = window->networkModel()->networkRenderSnapshot();
+    ASSERT_FALSE(snapshot.nodes.empty());
+    const QImage drawn = mapShot(name);
+    ASSERT_FALSE(drawn.isNull());
+    const QRectF shown(QPointF(0, 0), QSizeF(surface()->size()));
+    int junctions = 0;
+    int changedJunctions = 0;
+    for (const velto::app::NetworkRenderNode& node : snapshot.nodes) {
+      const QPointF p = onScreen(node.coordinate);
+      ASSERT_TRUE(shown.contains(p)) << node.id.toStdString() << " at " << p.x() << "," << p.y();
+      if (node.kind == velto::app::InfrastructureEntity::Junction) {
+        ++junctions;
+        changedJunctions += near(empty.pixelColor(p.toPoint()), drawn.pixelColor(p.toPoint()), 12) ? 0 : 1;
+      }
+    }
+    EXPECT_GE(changedJunctions, junctions / 2 + 1) << "of " << junctions;
+    int pipes = 0;
+    int changedPipes = 0;
+    for (const velto::app::NetworkRenderLink& link : snapshot.links) {
+      if (link.kind != velto::app::InfrastructureEntity::Pipe || link.points.size() != 2)
+        continue;
+      const QPointF a = onScreen(link.points.front());
+      const QPointF b = onScreen(link.points.back());
+      if (QLineF(a, b).length() < 30.0)
+        continue;
+      const QPoint middle = ((a + b) / 2.0).toPoint();
+      ++pipes;
+      changedPipes += near(empty.pixelColor(middle), drawn.pixelColor(middle), 12) ? 0 : 1;
+    }
+    ASSERT_GE(pipes, 3);
+    EXPECT_GE(changedPipes, pipes / 2 + 1) << "of " << pipes;
+  }
+
+  // A junction with no other node within 15 pixels on the map, away from the map's edges.
+  const velto::app::NetworkRenderNode* lonelyJunction() const {
+    const velto::app::NetworkRenderSnapshot& snapshot = window->networkModel()->networkRenderSnapshot();
+    const QRectF inner = QRectF(QPointF(0, 0), QSizeF(surface()->size())).adjusted(60, 60, -60, -60);
+    for (const velto::app::NetworkRenderNode& node : snapshot.nodes) {
+      if (node.kind != velto::app::InfrastructureEntity::Junction ||
+          !inner.contains(onScreen(node.coordinate)))
+        continue;
+      const QPointF here = onScreen(node.coordinate);
+      const bool alone = std::none_of(snapshot.nodes.cbegin(), snapshot.nodes.cend(), [&](const auto& other) {
+        return &other != &node && QLineF(here, onScreen(other.coordinate)).length() < 15.0;
+      });
+      if (alone)
+        return &node;
+    }
+    return nullptr;
+  }
+
+  // A click where the user sees `point` of the map: the map's own window under the pointer
+  // takes it.
+  void clickMap(const QPoint& point) const {
+    QWindow* native = surface()->nativeInputWindow();
+    ASSERT_NE(native, nullptr);
+    const QPoint global = surface()->mapToGlobal(point);
+    QTest::mouseClick(native, Qt::LeftButton, {}, native->mapFromGlobal(global));
+  }
+
+  QString inspectedName() const {
+    velto::app::EntityInspectorWidget* shownInspector = inspector()->currentInspector();
+    auto* name = shownInspector ? shownInspector->findChild<QLineEdit*>(QStringLiteral("entityInspectorName"))
+                                : nullptr;
+    return name == nullptr ? QString() : name->text();
+  }
+};
+
+// A click on a junction of the monitor map shows it in the inspector, and its row on the
+// Junctions page holds the same; a click on a row of the Pipes page selects that pipe.
+void clickJunctionThenPipe(WindowDay& day) {
+  MainWindow& window = *day.window;
+  auto* modes = window.mapWorkspacePage()->findChild<QTabBar*>(QStringLiteral("mapModeTabs"));
+  ASSERT_NE(modes, nullptr);
+  QTest::mouseClick(modes, Qt::LeftButton, {}, modes->tabRect(0).center());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window.mapWorkspacePage()->isDistributionMonitorActive(); }, 5000));
+  const velto::app::NetworkRenderNode* junction = day.lonelyJunction();
+  ASSERT_NE(junction, nullptr);
+  const QString junctionId = junction->id;
+  day.clickMap(day.onScreen(junction->coordinate).toPoint());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return day.inspectedName() == junctionId; }, 15000))
+      << day.inspectedName().toStdString();
+  screenshot(&window, QStringLiteral("window-06-junction"));
+  const velto::app::EntityInspectorWidget* shownJunction = day.inspector()->currentInspector();
+  ASSERT_NE(shownJunction, nullptr);
+  auto* enabled = shownJunction->findChild<QCheckBox*>(QStringLiteral("entityInspectorEnabled"));
+  auto* latitude = shownJunction->findChild<QDoubleSpinBox*>(QStringLiteral("entityInspectorLatitude"));
+  auto* longitude = shownJunction->findChild<QDoubleSpinBox*>(QStringLiteral("entityInspectorLongitude"));
+  auto* elevationInput =
+      shownJunction->findChild<QComboBox*>(QStringLiteral("entityInspectorElevationInput"));
+  auto* elevation =
+      shownJunction->findChild<QDoubleSpinBox*>(QStringLiteral("entityInspectorElevationTotal"));
+  ASSERT_TRUE(enabled && latitude && longitude && elevationInput && elevation);
+  const bool shownEnabled = enabled->isChecked();
+  const double shownLatitude = latitude->value();
+  const double shownLongitude = longitude->value();
+  const double shownElevation = elevation->value();
+  // The inspector names the direct choice after the elevation it holds; the table says "Direct Value".
+  const QString shownElevationInput =
+      elevationInput->currentIndex() == 0 ? QStringLiteral("Direct Value") : elevationInput->currentText();
+
+  openPage(window, QStringLiteral("Junctions"));
+  auto* junctions = qobject_cast<JunctionsWidget*>(window.navigationPages()->currentWidget());
+  ASSERT_NE(junctions, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return junctions->tableView()->model()->rowCount() > 0; }, 30000));
+  EXPECT_EQ(cellOf(*junctions, junctionId, QStringLiteral("ID")), junctionId);
+  EXPECT_EQ(cellOf(*junctions, junctionId, QStringLiteral("Enabled")),
+            shownEnabled ? QStringLiteral("Yes") : QStringLiteral("No"));
+  EXPECT_EQ(cellOf(*junctions, junctionId, QStringLiteral("Elevation Input")), shownElevationInput);
+  EXPECT_NEAR(QLocale().toDouble(cellOf(*junctions, junctionId, QStringLiteral("Latitude"))), shownLatitude,
+              1e-6);
+  // The table writes the unit after the value: "7.62 m".
+  EXPECT_NEAR(QLocale().toDouble(
+                  cellOf(*junctions, junctionId, QStringLiteral("Elevation Resolved")).section(' ', 0, 0)),
+              shownElevation, 0.005);
+  EXPECT_NEAR(QLocale().toDouble(cellOf(*junctions, junctionId, QStringLiteral("Longitude"))), shownLongitude,
+              1e-6);
+
+  openPage(window, QStringLiteral("Pipes"));
+  auto* pipes = qobject_cast<PipesWidget*>(window.navigationPages()->currentWidget());
+  ASSERT_NE(pipes, nullptr);
+  QTableView* table = pipes->tableView();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() > 3; }, 30000));
+  const QModelIndex third = table->model()->index(2, 0);
+  const QString pipeId = third.data().toString();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(third).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return day.inspectedName() == pipeId; }, 15000))
+      << day.inspectedName().toStdString();
+  screenshot(&window, QStringLiteral("window-07-pipe"));
+}
+
+TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+      QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
+    GTEST_SKIP() << "needs an X display and ImageMagick's import";
+  }
+  VELTO_REQUIRE_GL();
+  const QString scratch = QString::fromStdString(velto::test::makeScratchDir("velto-first-day-db-").string());
+  WindowDay day;
+  MainWindow& window = *day.window;
+  ProjectsWidget* page = window.projectsPage();
+  ASSERT_NE(page, nullptr) << "the window has no Projects page";
+  EXPECT_EQ(window.navigationPages()->currentWidget(), page);
+  // A fresh home holds no database: the page makes the built-in local one and gives it the
+  // personal role until the user picks another.
+  ASSERT_EQ(page->serverProfiles().size(), 1);
+  EXPECT_TRUE(page->serverProfiles().first().personal);
+  auto* status = window.toolBar()->findChild<QLabel*>(QStringLiteral("toolbarWorkingCopyStatus"));
+  ASSERT_NE(status, nullptr);
+  screenshot(&window, QStringLiteral("window-01-start"));
+
+  // A look at the empty map first.
+  openPage(window, QStringLiteral("Maps"));
+  ASSERT_EQ(window.navigationPages()->currentWidget(), window.mapWorkspacePage());
+  const QImage empty = day.mapShot(QStringLiteral("window-02-empty-map"));
+  ASSERT_FALSE(empty.isNull());
+  openPage(window, QStringLiteral("Servers and projects"));
+  ASSERT_EQ(window.navigationPages()->currentWidget(), page);
+
+  ProjectsSteps steps{&window, page, scratch + QStringLiteral("/drafts")};
+  steps.createPersonalDatabase(QStringLiteral("My drafts"));
+  EXPECT_FALSE(page->serverProfiles().first().personal);
+  steps.createProject(QStringLiteral("Riverside"));
+  steps.importIntoHead(QStringLiteral("Riverside / main"),
+                       QString::fromStdString(velto::test::sharedNetwork("Net6.inp").string()));
+  screenshot(&window, QStringLiteral("window-03-imported"));
+
+  // Opening the HEAD: the window asks first; the branch then opens for editing on the map.
+  press(&window, "projectsNetworkOverviewOpen");
+  QMessageBox* confirm = messageBox(QStringLiteral("Open hydraulic network"));
+  ASSERT_NE(confirm, nullptr);
+  screenshot(confirm, QStringLiteral("window-04-confirm"));
+  EXPECT_TRUE(confirm->text().contains(QStringLiteral("\nBranch: main\n"))) << confirm->text().toStdString();
+  EXPECT_TRUE(confirm->text().contains(QStringLiteral("My drafts"))) << confirm->text().toStdString();
+  click(boxButton(confirm, QStringLiteral("Open network")));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window.draftEditing() && !window.networkOpenInProgress(); }, 60000));
+  EXPECT_FALSE(window.draftBlocked());
+  EXPECT_EQ(window.navigationPages()->currentWidget(), window.mapWorkspacePage());
+  EXPECT_TRUE(window.mapWorkspacePage()->isDistributionEditorActive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QStringLiteral("Autosaved"); }, 30000))
+      << status->text().toStdString();
+  EXPECT_EQ(window.networkModel()->networkHydraulic().nodes_junctions.size(),
+            velto::test::sharedNetworkModel(QStringLiteral("Net6.inp")).nodes_junctions.size());
+  // An opened draft keeps the map where it was: the tool bar's button shows the network.
+  press<QToolButton>(&window, "toolbarShowNetworkOnMap");
+  day.expectFittedAndDrawn(empty, QStringLiteral("window-05-net6"));
+
+  clickJunctionThenPipe(day);
+
+  // The same for a built-in example, once private editing is stopped.
+  press(&window, "personalDraftStopEditing");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.draftEditing(); }, 60000));
+  openPage(window, QStringLiteral("Servers and projects"));
+  whenShown(QStringLiteral("projectsExampleLibraryDialog"), [](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("exampleLibraryList"));
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem*> rows = list->findItems(QStringLiteral("NET3"), Qt::MatchStartsWith);
+    ASSERT_FALSE(rows.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows.first()).center());
+    click(dialog->findChild<QPushButton*>(QStringLiteral("exampleLibraryOpenButton")));
+  });
+  const qsizetype before = window.networkModel()->networkHydraulic().nodes_junctions.size();
+  press(&window, "projectsBrowseExamplesButton");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return window.networkModel()->networkHydraulic().nodes_junctions.size() != before; }, 60000));
+  EXPECT_EQ(window.networkModel()->networkHydraulic().nodes_junctions.size(), 92);
+  EXPECT_EQ(status->text(), QStringLiteral("Imported · Not saved"));
+  openPage(window, QStringLiteral("Maps"));
+  day.expectFittedAndDrawn(empty, QStringLiteral("window-08-example"));
+
+  // Closing the window ends the program's event loop with 0.
+  QTimer::singleShot(0, &window, [&] { window.close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  QDir(scratch).removeRecursively();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
+  if (!qEnvironmentVariableIsEmpty("DISPLAY") && sanitizerOptions.contains("strict_string_checks=1")) {
+    QByteArray relaxed = sanitizerOptions;
+    relaxed.replace("strict_string_checks=1", "strict_string_checks=0");
+    qputenv("ASAN_OPTIONS", relaxed);
+    execv("/proc/self/exe", argv);
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+  }
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
