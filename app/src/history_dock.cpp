@@ -59,12 +59,17 @@ bool isCurrentHistoryPosition(const QJsonObject& cursor, const QJsonObject& sele
   return false;
 }
 
-QListWidgetItem* addRow(QListWidget* list, const QString& text, const QString& key = QString(),
-                        const QString& action = QString(), const QString& toolTip = QString()) {
-  auto* item = new QListWidgetItem(text);
+// A row without a key (a null text) carries no key role at all.
+void setRowKey(QListWidgetItem* item, const QString& key) {
   if (!key.isNull()) {
     item->setData(HistoryDock::KeyRole, key);
   }
+}
+
+QListWidgetItem* addRow(QListWidget* list, const QString& text, const QString& key = QString(),
+                        const QString& action = QString(), const QString& toolTip = QString()) {
+  auto* item = new QListWidgetItem(text);
+  setRowKey(item, key);
   if (!action.isEmpty()) {
     item->setData(HistoryDock::ActionRole, action);
   }
@@ -74,6 +79,37 @@ QListWidgetItem* addRow(QListWidget* list, const QString& text, const QString& k
   list->addItem(item);
   return item;
 }
+
+// A row of an entry whose tool tip is made when the view asks for it (on hover), not for each of
+// the thousands of rows at every rebuild. The item holds a shallow copy of the list it came from.
+class EntryRowItem : public QListWidgetItem {
+public:
+  EntryRowItem(const QString& text, const QList<HistoryDockEntry>& entries, qsizetype index, QString suffix,
+               bool idWhenNoTip)
+      : QListWidgetItem(text),
+        entries(entries),
+        index(index),
+        suffix(std::move(suffix)),
+        idWhenNoTip(idWhenNoTip) {}
+
+  QVariant data(int role) const override {
+    if (role != Qt::ToolTipRole) {
+      return QListWidgetItem::data(role);
+    }
+    const HistoryDockEntry& entry = entries.at(index);
+    QString tip = entry.rowToolTip();
+    if (tip.isEmpty() && idWhenNoTip) {
+      tip = entry.id;
+    }
+    return QString(tip + suffix);
+  }
+
+private:
+  QList<HistoryDockEntry> entries;
+  qsizetype index;
+  QString suffix;
+  bool idWhenNoTip;
+};
 
 void makeBold(QListWidgetItem* item) {
   QFont font = item->font();
@@ -229,18 +265,22 @@ void HistoryDock::rebuild() {
   QHash<QString, int> firstRowOfCommit;
   firstRowOfCommit.reserve(commits.size());
   const ArchivedPage initialPage;
-  for (const HistoryDockEntry& commit : commits) {
+  for (qsizetype c = 0; c < commits.size(); ++c) {
+    const HistoryDockEntry& commit = commits.at(c);
     const auto found = archivedPages.constFind(commit.id);
     const ArchivedPage& page = found != archivedPages.constEnd() ? *found : initialPage;
     firstRowOfCommit.insert(commit.id, timelineList->count());
     if (page.expanded) {
+      const QString suffix = tr("\nClick to select this verified action state.");
       for (int k = 1; k <= page.entries.size(); ++k) {
-        const HistoryDockEntry& entry = page.entries[k - 1];
-        QListWidgetItem* row =
-            addRow(timelineList, QStringLiteral("    ● ") + entry.rowText(), commit.id, kArchivedAction,
-                   entry.rowToolTip() + tr("\nClick to select this verified action state."));
+        const HistoryDockEntry& entry = page.entries.at(k - 1);
+        auto* row =
+            new EntryRowItem(QStringLiteral("    ● ") + entry.rowText(), page.entries, k - 1, suffix, false);
+        setRowKey(row, commit.id);
+        row->setData(ActionRole, kArchivedAction);
         row->setData(PositionRole, k);
         row->setData(ArchivedIdRole, entry.id);
+        timelineList->addItem(row);
       }
       if (page.complete && page.entries.isEmpty()) {
         addRow(timelineList, tr("    Snapshot-only checkpoint (no archived actions)"));
@@ -259,32 +299,34 @@ void HistoryDock::rebuild() {
              page.expanded ? tr("    ▾ Hide archived actions") : tr("    ▸ Show archived actions"), commit.id,
              kExpand, tr("Expand or collapse the original archived MODEL actions."));
     }
-    QString toolTip = commit.rowToolTip();
+    QString suffix;
     if (scoped) {
-      toolTip += page.totalCount != 0 ? tr("\nClick to navigate to this checkpoint (verified by ZOFTA).")
-                                      : tr("\nSnapshot-only checkpoint: no executable action archive.");
+      suffix = page.totalCount != 0 ? tr("\nClick to navigate to this checkpoint (verified by ZOFTA).")
+                                    : tr("\nSnapshot-only checkpoint: no executable action archive.");
     }
-    QListWidgetItem* row =
-        addRow(timelineList, QStringLiteral("◆ ") + commit.rowText(), commit.id, kCommit, toolTip);
+    auto* row = new EntryRowItem(QStringLiteral("◆ ") + commit.rowText(), commits, c, suffix, false);
+    setRowKey(row, commit.id);
+    row->setData(ActionRole, kCommit);
     makeBold(row);
+    timelineList->addItem(row);
   }
 
   // 6. The private draft's actions.
   const int draftStartRow = timelineList->count();
   int savedIndex = 0;
-  for (const HistoryDockEntry& action : draftActions) {
+  const QString savedSuffix = tr("\nClick to select this saved action state.");
+  for (qsizetype a = 0; a < draftActions.size(); ++a) {
+    const HistoryDockEntry& action = draftActions.at(a);
     const bool pending = action.kind == HistoryDockEntry::PendingAction;
-    const QString baseTip = action.rowToolTip().isEmpty() ? action.id : action.rowToolTip();
-    QListWidgetItem* row = addRow(
-        timelineList, (pending ? QStringLiteral("◌ ") : QStringLiteral("● ")) + action.rowText(), action.id);
-    if (action.kind == HistoryDockEntry::SavedAction) {
-      ++savedIndex;
+    const bool saved = action.kind == HistoryDockEntry::SavedAction;
+    auto* row = new EntryRowItem((pending ? QStringLiteral("◌ ") : QStringLiteral("● ")) + action.rowText(),
+                                 draftActions, a, saved ? savedSuffix : QString(), true);
+    setRowKey(row, action.id);
+    if (saved) {
       row->setData(ActionRole, kDraftAction);
-      row->setData(PositionRole, savedIndex);
-      row->setToolTip(baseTip + tr("\nClick to select this saved action state."));
-    } else {
-      row->setToolTip(baseTip);
+      row->setData(PositionRole, ++savedIndex);
     }
+    timelineList->addItem(row);
   }
 
   // 7. The position marker.

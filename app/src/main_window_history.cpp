@@ -14,6 +14,8 @@
 #include <QJsonValue>
 #include <QPointer>
 
+#include <algorithm>
+
 using velto::model::ModelEditTransactionCodec;
 
 namespace {
@@ -24,6 +26,11 @@ QString dockText(const char* text) {
 
 QString refusalText(const char* text) {
   return QCoreApplication::translate("MainWindow", text);
+}
+
+// The session hands out the same shared frames each time, so most comparisons end at the pointer.
+bool sameFrame(const QByteArray& a, const QByteArray& b) {
+  return a.size() == b.size() && (a.constData() == b.constData() || a == b);
 }
 
 }  // namespace
@@ -60,6 +67,39 @@ void appendDraftHistoryRows(const QList<QByteArray>& frames, HistoryDockEntry::K
     };
     rows.append(row);
   }
+}
+
+bool DraftHistoryRows::Run::update(const QList<QByteArray>& next, HistoryDockEntry::Kind kind) {
+  qsizetype kept = 0;
+  const qsizetype common = std::min(frames.size(), next.size());
+  while (kept < common && sameFrame(frames[kept], next[kept])) {
+    ++kept;
+  }
+  if (kept == frames.size() && kept == next.size()) {
+    frames = next;
+    return false;
+  }
+  rows.resize(kept);
+  appendDraftHistoryRows(next.mid(kept), kind, rows);
+  frames = next;
+  return true;
+}
+
+const QList<HistoryDockEntry>& DraftHistoryRows::rows(const QList<QByteArray>& saved,
+                                                      const QList<QByteArray>& pending) {
+  const bool savedChanged = savedRun.update(saved, HistoryDockEntry::SavedAction);
+  const bool pendingChanged = pendingRun.update(pending, HistoryDockEntry::PendingAction);
+  if (savedChanged || pendingChanged) {
+    combined = savedRun.rows;
+    combined.append(pendingRun.rows);
+  }
+  return combined;
+}
+
+void DraftHistoryRows::clear() {
+  savedRun = {};
+  pendingRun = {};
+  combined.clear();
 }
 
 HistoryDockEntry committedHistoryRow(const QJsonObject& commit) {
@@ -133,9 +173,8 @@ void MainWindow::refreshHistoryDock() {
   QList<HistoryDockEntry> rows;
   QString archiveScope;
   if (personalDraftEditing) {
-    appendDraftHistoryRows(personalDraftSession->savedHistoryEvents(), HistoryDockEntry::SavedAction, rows);
-    appendDraftHistoryRows(personalDraftSession->pendingHistoryEvents(), HistoryDockEntry::PendingAction,
-                           rows);
+    rows = draftHistoryRows.rows(personalDraftSession->savedHistoryEvents(),
+                                 personalDraftSession->pendingHistoryEvents());
     if (!openedBranchName.isEmpty()) {
       archiveScope = historyRequestScope();
       const QJsonObject cursor = personalDraftSession->historyCursor();
@@ -145,6 +184,9 @@ void MainWindow::refreshHistoryDock() {
                         cursor.value(QStringLiteral("forkActionPosition")).toString();
       }
     }
+  }
+  if (!personalDraftEditing) {
+    draftHistoryRows.clear();  // the next draft's journal shares nothing with this one's
   }
   historyDock->setArchiveScope(archiveScope);
   historyDock->setTimeline(context, rows, personalDraftEditing, personalDraftBlocked);

@@ -133,11 +133,6 @@ void BM_RefreshHistoryDock4000SavedActions(benchmark::State& state) {
   QTemporaryDir queues;
   MainWindow window;
   int mode = MainWindow::DistributionMonitor;
-  MainWindow::ProjectsPageLink page;
-  page.historyContext = [](const QString&, const QString&) { return HistoryDockContext(); };
-  window.attachProjectsPage(page);
-  window.adoptPendingOpen(QStringLiteral("p"), QStringLiteral("b"), QStringLiteral("Bench"),
-                          QStringLiteral("work"));
   window.attachMapWorkspace({[&mode] { return mode; }, [&mode](int m) { mode = m; }});
   window.setPersonalDraftServices(
       {[&draft] { return draft.database.target; }, [&queues] { return queues.path(); }});

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -98,7 +99,8 @@ void BM_CommitNet6HeadFromClickToReloadedCatalogue(benchmark::State& state) {
       });
   auto* commit = page.findChild<QPushButton*>(QStringLiteral("projectsHeadInspectorCommit"));
   auto* message = page.findChild<QPlainTextEdit*>(QStringLiteral("projectsRevisionCommitMessage"));
-  require(commit && message, QStringLiteral("Commit button and message editor"));
+  auto* junctions = page.findChild<QLabel*>(QStringLiteral("projectsNetworkCount0"));
+  require(commit && message && junctions, QStringLiteral("Commit button, message editor and counts"));
   const QString projectKey = app::previewProjectKey(target.profile.repositoryId, projectId);
 
   double stretchMs = 0;
@@ -137,6 +139,8 @@ void BM_CommitNet6HeadFromClickToReloadedCatalogue(benchmark::State& state) {
     });
     message->setPlainText(QStringLiteral("bench"));
     runUntil("Commit enabled", [&] { return commit->isEnabled(); });
+    // The HEAD's draft summary, read on selection, is on screen before the user clicks.
+    runUntil("network summary shown", [&] { return junctions->text() != QStringLiteral("\u2014"); });
 
     QElapsedTimer elapsed;
     elapsed.start();

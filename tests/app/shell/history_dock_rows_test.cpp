@@ -99,4 +99,46 @@ TEST(HistoryDockRowsTest, CommitsAndArchivedActionsTakeTheirJsonFields) {
   }
 }
 
+// The rows kept between refreshes always equal rows made afresh from the session's lists, through
+// appended saves, pending edits saved, a journal tail replaced after Undo, undecodable frames,
+// frames equal in content but copied, and a new draft.
+TEST(HistoryDockRowsTest, KeptDraftRowsFollowTheJournal) {
+  const QByteArray a = frame("hydraulic.junction.create", "Add", 1);
+  const QByteArray b = frame("hydraulic.junction.move", "Move", 1);
+  const QByteArray c = frame("hydraulic.pipe.split", "", 2);
+  const QByteArray p = frame("hydraulic.junction.edit", "Elevation", 1);
+  const QByteArray bad("not a frame");
+  const QByteArray aCopy(a.constData(), a.size());
+  const struct {
+    const char* step;
+    QList<QByteArray> saved;
+    QList<QByteArray> pending;
+  } steps[] = {
+      {"first refresh", {a, b}, {p}},
+      {"same lists again", {a, b}, {p}},
+      {"the pending edit saved", {a, b, p}, {}},
+      {"a new pending edit", {a, b, p}, {c}},
+      {"Undo, then another action replaces the tail", {a, c}, {}},
+      {"an undecodable frame in the middle", {a, bad, c}, {bad}},
+      {"the journal read again as copies", {aCopy, bad, c}, {}},
+      {"another draft", {p}, {a}},
+      {"nothing bound", {}, {}},
+  };
+  DraftHistoryRows kept;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    QList<HistoryDockEntry> fresh;
+    appendDraftHistoryRows(step.saved, HistoryDockEntry::SavedAction, fresh);
+    appendDraftHistoryRows(step.pending, HistoryDockEntry::PendingAction, fresh);
+    const QList<HistoryDockEntry> rows = kept.rows(step.saved, step.pending);
+    ASSERT_EQ(rows.size(), fresh.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].kind, fresh[i].kind) << i;
+      EXPECT_EQ(rows[i].id, fresh[i].id) << i;
+      EXPECT_EQ(rows[i].rowText(), fresh[i].rowText()) << i;
+      EXPECT_EQ(rows[i].rowToolTip(), fresh[i].rowToolTip()) << i;
+    }
+  }
+}
+
 }  // namespace

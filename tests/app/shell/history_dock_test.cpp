@@ -368,3 +368,40 @@ TEST(HistoryDock, AClickedRowThatRedrawsTheListIsSafe) {
   EXPECT_EQ(requests.count(), 2);
   EXPECT_TRUE(rows(dock).contains(QStringLiteral("Loading committed History…")));
 }
+
+// Row tool tips are made when asked for, so a journal of thousands of actions costs no tip text
+// per rebuild; each one still reads its entry's tip (or, for draft rows, its id) and its row's hint.
+TEST(HistoryDock, RowToolTipsAreMadeWhenAskedFor) {
+  int made = 0;
+  const auto tipped = [&made](HistoryDockEntry entry, const QString& tip) {
+    entry.toolTipProvider = [&made, tip] {
+      ++made;
+      return tip;
+    };
+    return entry;
+  };
+  const QList<HistoryDockEntry> drafts{tipped(action(HistoryDockEntry::SavedAction, "s1"), "saved tip"),
+                                       action(HistoryDockEntry::SavedAction, "s2"),
+                                       action(HistoryDockEntry::PendingAction, "p1")};
+  HistoryDock dock;
+  dock.setArchiveScope(QStringLiteral("scope"));
+  dock.setTimeline(branchContext({tipped(commit("r1", ""), "commit tip")}), drafts, true, false);
+  dock.setNavigationState({}, true, QString());
+  EXPECT_EQ(made, 0);
+  struct Case {
+    const char* row;
+    const char* toolTip;
+  };
+  const Case cases[] = {
+      {"◆ commit r1", "commit tip\nClick to navigate to this checkpoint (verified by ZOFTA)."},
+      {"● action s1", "saved tip\nClick to select this saved action state."},
+      {"● action s2", "s2\nClick to select this saved action state."},
+      {"◌ action p1", "p1"},
+  };
+  for (const Case& c : cases) {
+    QListWidgetItem* row = rowWithText(dock, QString::fromUtf8(c.row));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->toolTip(), QString::fromUtf8(c.toolTip)) << c.row;
+  }
+  EXPECT_EQ(made, 2);
+}

@@ -6,7 +6,7 @@
 // docks, the footer, the simulation manager and the private draft session. Every connection joins
 // objects of the GUI thread; deferred reactions are zero-delay calls with the window as context.
 
-#include <velto/app/history_dock.h>
+#include <velto/app/history_dock_rows.h>
 #include <velto/app/projects/personal_repository_storage.h>
 
 #include <QHash>
@@ -304,5 +304,6 @@ private:
   QString pendingOpenBranchId;
   QString pendingOpenProjectName;
   QString pendingOpenBranchName;
+  DraftHistoryRows draftHistoryRows;
   int mapPageIndex = -1;  // no map page in the navigation yet
 };
