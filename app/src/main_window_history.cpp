@@ -20,14 +20,6 @@ using velto::model::ModelEditTransactionCodec;
 
 namespace {
 
-QString dockText(const char* text) {
-  return QCoreApplication::translate("HistoryDock", text);
-}
-
-QString refusalText(const char* text) {
-  return QCoreApplication::translate("MainWindow", text);
-}
-
 // The session hands out the same shared frames each time, so most comparisons end at the pointer.
 bool sameFrame(const QByteArray& a, const QByteArray& b) {
   return a.size() == b.size() && (a.constData() == b.constData() || a == b);
@@ -46,9 +38,12 @@ void appendDraftHistoryRows(const QList<QByteArray>& frames, HistoryDockEntry::K
     const auto transaction = ModelEditTransactionCodec::decode(frame);
     if (!transaction) {
       row.textProvider = [pending] {
-        return dockText("Unrecognized stored edit") + (pending ? dockText(" (pending Save)") : QString());
+        return QCoreApplication::translate("HistoryDock", "Unrecognized stored edit") +
+               (pending ? QCoreApplication::translate("HistoryDock", " (pending Save)") : QString());
       };
-      row.toolTipProvider = [] { return dockText("This event could not be decoded for display."); };
+      row.toolTipProvider = [] {
+        return QCoreApplication::translate("HistoryDock", "This event could not be decoded for display.");
+      };
       rows.append(row);
       continue;
     }
@@ -58,12 +53,15 @@ void appendDraftHistoryRows(const QList<QByteArray>& frames, HistoryDockEntry::K
     }
     row.id = transaction->transactionUuid.toString(QUuid::WithoutBraces);
     row.textProvider = [text = row.text, pending] {
-      return (text.isEmpty() ? dockText("Hydraulic edit") : text) +
-             (pending ? dockText(" (pending Save)") : QString());
+      return (text.isEmpty() ? QCoreApplication::translate("HistoryDock", "Hydraulic edit") : text) +
+             (pending ? QCoreApplication::translate("HistoryDock", " (pending Save)") : QString());
     };
     row.toolTipProvider = [operation = transaction->operation, edits = transaction->edits.size(),
                            id = row.id] {
-      return dockText("%1\n%2 entity edit(s)\nEvent %3").arg(operation).arg(edits).arg(id);
+      return QCoreApplication::translate("HistoryDock", "%1\n%2 entity edit(s)\nEvent %3")
+          .arg(operation)
+          .arg(edits)
+          .arg(id);
     };
     rows.append(row);
   }
@@ -109,13 +107,16 @@ HistoryDockEntry committedHistoryRow(const QJsonObject& commit) {
   row.parentId = commit.value(QStringLiteral("firstParent")).toString();
   row.text = commit.value(QStringLiteral("message")).toString().simplified();
   if (row.text.isEmpty()) {
-    row.textProvider = [id = row.id] { return dockText("Commit %1").arg(id.left(8)); };
+    row.textProvider = [id = row.id] {
+      return QCoreApplication::translate("HistoryDock", "Commit %1").arg(id.left(8));
+    };
   }
   const bool checkpointOnly = commit.value(QStringLiteral("checkpointOnly")).toBool(false);
   row.toolTipProvider = [id = row.id, checkpointOnly] {
-    QString tip = dockText("Immutable revision: %1").arg(id);
+    QString tip = QCoreApplication::translate("HistoryDock", "Immutable revision: %1").arg(id);
     if (checkpointOnly) {
-      tip += dockText("\nSnapshot-only checkpoint: no recorded MODEL actions.");
+      tip += QCoreApplication::translate("HistoryDock",
+                                         "\nSnapshot-only checkpoint: no recorded MODEL actions.");
     }
     return tip;
   };
@@ -132,12 +133,12 @@ HistoryDockEntry archivedActionHistoryRow(const QJsonObject& action) {
   const bool counted = editCount.isDouble();
   const int edits = editCount.toInt();
   row.toolTipProvider = [id = row.id, operation, counted, edits] {
-    QString tip = dockText("Original archived MODEL action: %1").arg(id);
+    QString tip = QCoreApplication::translate("HistoryDock", "Original archived MODEL action: %1").arg(id);
     if (!operation.isEmpty()) {
-      tip += dockText("\nOperation: %1").arg(operation);
+      tip += QCoreApplication::translate("HistoryDock", "\nOperation: %1").arg(operation);
     }
     if (counted) {
-      tip += dockText("\n%1 entity edit(s)").arg(edits);
+      tip += QCoreApplication::translate("HistoryDock", "\n%1 entity edit(s)").arg(edits);
     }
     return tip;
   };
@@ -195,15 +196,17 @@ void MainWindow::refreshHistoryDock() {
                                     !personalDraftBlocked && personalDraftSession->canNavigateHistory(),
                                     personalDraftSession->historyNavigationStatus());
   } else {
-    historyDock->setNavigationState(QJsonObject(), false,
-                                    refusalText("Open a private draft to enable History navigation."));
+    historyDock->setNavigationState(
+        QJsonObject(), false,
+        QCoreApplication::translate("MainWindow", "Open a private draft to enable History navigation."));
   }
 }
 
 void MainWindow::loadBranchHistoryPage(const QString& afterRevision) {
   if (!personalDraftEditing || openedBranchName.isEmpty()) {
-    historyDock->failBranchHistoryPage(afterRevision,
-                                       refusalText("Open a private branch to read committed History."));
+    historyDock->failBranchHistoryPage(
+        afterRevision,
+        QCoreApplication::translate("MainWindow", "Open a private branch to read committed History."));
     return;
   }
   const QString scope = historyRequestScope();
@@ -229,8 +232,9 @@ void MainWindow::loadBranchHistoryPage(const QString& afterRevision) {
 
 void MainWindow::loadArchivedActionPage(const QString& revision, int offset) {
   if (!personalDraftEditing || openedBranchName.isEmpty()) {
-    historyDock->failArchivedActionPage(revision,
-                                        refusalText("Open a private branch to read archived actions."));
+    historyDock->failArchivedActionPage(
+        revision,
+        QCoreApplication::translate("MainWindow", "Open a private branch to read archived actions."));
     return;
   }
   const QString scope = historyRequestScope();

@@ -40,9 +40,6 @@ const char* const kImportedNotSaved = QT_TRANSLATE_NOOP("LiveUiText", "Imported 
 // What a stopped draft leaves on the status line (as the drafts' own stop shows it).
 const char* const kStoppedForOpen = QT_TRANSLATE_NOOP("LiveUiText", "Read-only · Not editing");
 
-QString openingText(const char* text) {
-  return QCoreApplication::translate("MainWindow", text);
-}
 }  // namespace
 
 void MainWindow::requestNetworkOpen(const QString& projectId, const QString& branchId,
@@ -59,7 +56,8 @@ void MainWindow::requestNetworkOpen(const QString& projectId, const QString& bra
     }
     const int pending = personalDraftSession->pendingCount();
     if (pending > 0) {
-      pendingNote = openingText(
+      pendingNote = QCoreApplication::translate(
+                        "MainWindow",
                         "\n\nThe current draft has %1 locally queued edit(s). They remain durable "
                         "on disk, but may not yet be saved to ZOFTA. Reopening that draft "
                         "recovers its queue.")
@@ -68,21 +66,26 @@ void MainWindow::requestNetworkOpen(const QString& projectId, const QString& bra
   }
   openConfirmationShown = true;
   const QString remoteNote =
-      remoteCheckout
-          ? openingText("\n\nThe remote branch will first be checked out into %1.").arg(workingName)
-          : QString();
+      remoteCheckout ? QCoreApplication::translate("MainWindow",
+                                                   "\n\nThe remote branch will first be checked out into %1.")
+                           .arg(workingName)
+                     : QString();
   auto* box = new QMessageBox(this);
   box->setObjectName(QStringLiteral("openHydraulicNetworkBox"));
   box->setIcon(QMessageBox::Question);
-  box->setWindowTitle(openingText("Open hydraulic network"));
+  box->setWindowTitle(QCoreApplication::translate("MainWindow", "Open hydraulic network"));
   // One pass, so that a name holding "%2" stays as it is.
-  box->setText(openingText("Project: %1\nBranch: %2\nWorking database: %3\n\nOpening this network replaces "
-                           "the network currently displayed in the editor. Changes will be automatically "
-                           "saved to your personal working database.%4%5")
+  box->setText(QCoreApplication::translate(
+                   "MainWindow",
+                   "Project: %1\nBranch: %2\nWorking database: %3\n\nOpening this network replaces "
+                   "the network currently displayed in the editor. Changes will be automatically "
+                   "saved to your personal working database.%4%5")
                    .arg(projectName, branchName, workingName, remoteNote, pendingNote));
   box->setAttribute(Qt::WA_DeleteOnClose);
-  QPushButton* open = box->addButton(openingText("Open network"), QMessageBox::AcceptRole);
-  QPushButton* cancel = box->addButton(openingText("Cancel"), QMessageBox::RejectRole);
+  QPushButton* open =
+      box->addButton(QCoreApplication::translate("MainWindow", "Open network"), QMessageBox::AcceptRole);
+  QPushButton* cancel =
+      box->addButton(QCoreApplication::translate("MainWindow", "Cancel"), QMessageBox::RejectRole);
   box->setDefaultButton(cancel);
   box->setEscapeButton(cancel);
   connect(box, &QMessageBox::finished, this, [=, this] {
@@ -162,7 +165,7 @@ void MainWindow::startDraftNetworkEditing(const QString& draftId, const QString&
   personalDraftBlocked = false;
   personalDraftClosing = false;
   stopEditingButton->setEnabled(false);
-  stopEditingButton->setText(openingText("Opening private draft…"));
+  stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Opening private draft…"));
   stopEditingButton->show();
   // The pending open stays until the session reports ready or blocks.
   personalDraftSession->start(target, draftId, networkId, queueRoot);
@@ -182,16 +185,19 @@ void MainWindow::showReadOnlyNetwork(const velto::model::NetworkHydraulic& netwo
 void MainWindow::previewImmutableNetwork(const velto::model::NetworkHydraulic& network,
                                          const QString& revision) {
   if (personalDraftEditing) {
-    showMessage(QMessageBox::Warning, openingText("Private draft editing active"),
-                openingText("Stop your current editing session before opening a revision snapshot."));
+    showMessage(QMessageBox::Warning,
+                QCoreApplication::translate("MainWindow", "Private draft editing active"),
+                QCoreApplication::translate(
+                    "MainWindow", "Stop your current editing session before opening a revision snapshot."));
     return;
   }
-  auto* box =
-      new QMessageBox(QMessageBox::Question, openingText("Open immutable revision"),
-                      openingText("Load revision %1 into Rirorirideda Zizidiz in read-only mode? This "
+  auto* box = new QMessageBox(
+      QMessageBox::Question, QCoreApplication::translate("MainWindow", "Open immutable revision"),
+      QCoreApplication::translate("MainWindow",
+                                  "Load revision %1 into Rirorirideda Zizidiz in read-only mode? This "
                                   "replaces the current in-memory network.")
-                          .arg(revision),
-                      QMessageBox::Yes | QMessageBox::Cancel, this);
+          .arg(revision),
+      QMessageBox::Yes | QMessageBox::Cancel, this);
   box->setObjectName(QStringLiteral("openImmutableRevisionBox"));
   box->setDefaultButton(QMessageBox::Cancel);
   box->setAttribute(Qt::WA_DeleteOnClose);
@@ -207,21 +213,25 @@ void MainWindow::previewImmutableNetwork(const velto::model::NetworkHydraulic& n
 void MainWindow::previewDraftNetwork(const velto::model::NetworkHydraulic& network, const QString& draftId,
                                      const QString& generation) {
   if (personalDraftEditing) {
-    showMessage(QMessageBox::Warning, openingText("Private draft editing active"),
-                openingText("Stop the current editing session before replacing its hydraulic model."));
+    showMessage(QMessageBox::Warning,
+                QCoreApplication::translate("MainWindow", "Private draft editing active"),
+                QCoreApplication::translate(
+                    "MainWindow", "Stop the current editing session before replacing its hydraulic model."));
     return;
   }
   // The question waits in a nested loop, in which the sender of `network` (the Projects page's
   // preparation dialog) may be deleted: the network is copied first.
   const velto::model::NetworkHydraulic shown = network;
-  QMessageBox box(
-      QMessageBox::Question, openingText("View private draft network"),
-      openingText("Replace the current in-memory hydraulic model with the verified private draft %1 "
-                  "(generation %2)?\n\nAny unsaved changes in the current model will be lost. The "
-                  "Rirorirideda Zizidiz can display this network, but editing and autosave are NOT "
-                  "bound to the draft yet.")
-          .arg(draftId, generation),
-      QMessageBox::Yes | QMessageBox::Cancel, this);
+  QMessageBox box(QMessageBox::Question,
+                  QCoreApplication::translate("MainWindow", "View private draft network"),
+                  QCoreApplication::translate(
+                      "MainWindow",
+                      "Replace the current in-memory hydraulic model with the verified private draft %1 "
+                      "(generation %2)?\n\nAny unsaved changes in the current model will be lost. The "
+                      "Rirorirideda Zizidiz can display this network, but editing and autosave are NOT "
+                      "bound to the draft yet.")
+                      .arg(draftId, generation),
+                  QMessageBox::Yes | QMessageBox::Cancel, this);
   box.setObjectName(QStringLiteral("viewPrivateDraftBox"));
   box.setDefaultButton(QMessageBox::Cancel);
   if (box.exec() == QMessageBox::Yes) {
@@ -240,8 +250,10 @@ void MainWindow::onHistoryNavigationCompleted(const velto::model::NetworkHydraul
   checkPersonalDraftModel();
   if (!personalDraftBlocked) {
     setNetworkStatus(kHistoryPositionSaved);
-    statusBar()->showMessage(openingText("Editor updated from verified incremental ZOFTA History state."),
-                             5000);
+    statusBar()->showMessage(
+        QCoreApplication::translate("MainWindow",
+                                    "Editor updated from verified incremental ZOFTA History state."),
+        5000);
   }
   refreshHistoryDock();
 }

@@ -868,6 +868,52 @@ Click to select this saved action state.</source>
         <source>Archived actions are unavailable.</source>
         <translation>الإجراءات المؤرشفة غير متاحة.</translation>
     </message>
+    <message>
+        <source>Unrecognized stored edit</source>
+        <translation>تعديل محفوظ غير معروف</translation>
+    </message>
+    <message>
+        <source> (pending Save)</source>
+        <translation> (بانتظار الحفظ)</translation>
+    </message>
+    <message>
+        <source>This event could not be decoded for display.</source>
+        <translation>تعذّر فك ترميز هذا الحدث لعرضه.</translation>
+    </message>
+    <message>
+        <source>Hydraulic edit</source>
+        <translation>تعديل هيدروليكي</translation>
+    </message>
+    <message>
+        <source>%1
+%2 entity edit(s)
+Event %3</source>
+        <translation>%1
+%2 تعديل (تعديلات) على العناصر
+الحدث %3</translation>
+    </message>
+    <message>
+        <source>
+Snapshot-only checkpoint: no recorded MODEL actions.</source>
+        <translation>
+نقطة تحقق للقطة فقط: لا توجد إجراءات MODEL مسجلة.</translation>
+    </message>
+    <message>
+        <source>Original archived MODEL action: %1</source>
+        <translation>إجراء MODEL المؤرشف الأصلي: %1</translation>
+    </message>
+    <message>
+        <source>
+Operation: %1</source>
+        <translation>
+العملية: %1</translation>
+    </message>
+    <message>
+        <source>
+%1 entity edit(s)</source>
+        <translation>
+%1 تعديل (تعديلات) على العناصر</translation>
+    </message>
 </context>
 <context>
     <name>HydraulicTableColumns</name>
@@ -3505,7 +3551,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Open failed</source>
-        <translation type="unfinished"></translation>
+        <translation>فشل الفتح</translation>
     </message>
 </context>
 <context>
@@ -3568,7 +3614,7 @@ This cannot be undone.</source>
     </message>
     <message>
         <source>Servers and projects</source>
-        <translation type="unfinished"></translation>
+        <translation>الخوادم والمشاريع</translation>
     </message>
 </context>
 <context>
@@ -3584,6 +3630,98 @@ This cannot be undone.</source>
     <message>
         <source>The private draft is not ready for editing.</source>
         <translation>المسودة الخاصة غير جاهزة للتحرير.</translation>
+    </message>
+    <message>
+        <source>Open a private draft to enable History navigation.</source>
+        <translation>افتح مسودة خاصة لتمكين التنقل في السجل.</translation>
+    </message>
+    <message>
+        <source>Open a private branch to read committed History.</source>
+        <translation>افتح فرعًا خاصًا لقراءة السجل المُثبَّت.</translation>
+    </message>
+    <message>
+        <source>Open a private branch to read archived actions.</source>
+        <translation>افتح فرعًا خاصًا لقراءة الإجراءات المؤرشفة.</translation>
+    </message>
+    <message>
+        <source>
+
+The current draft has %1 locally queued edit(s). They remain durable on disk, but may not yet be saved to ZOFTA. Reopening that draft recovers its queue.</source>
+        <translation>
+
+تحتوي المسودة الحالية على %1 تعديل (تعديلات) في قائمة الانتظار المحلية. تبقى محفوظة على القرص، لكنها قد لا تكون حُفظت بعد في ZOFTA. تؤدي إعادة فتح تلك المسودة إلى استعادة قائمتها.</translation>
+    </message>
+    <message>
+        <source>
+
+The remote branch will first be checked out into %1.</source>
+        <translation>
+
+سيُسحب الفرع البعيد أولًا إلى %1.</translation>
+    </message>
+    <message>
+        <source>Open hydraulic network</source>
+        <translation>فتح الشبكة الهيدروليكية</translation>
+    </message>
+    <message>
+        <source>Project: %1
+Branch: %2
+Working database: %3
+
+Opening this network replaces the network currently displayed in the editor. Changes will be automatically saved to your personal working database.%4%5</source>
+        <translation>المشروع: %1
+الفرع: %2
+قاعدة بيانات العمل: %3
+
+يؤدي فتح هذه الشبكة إلى استبدال الشبكة المعروضة حاليًا في المحرر. ستُحفظ التغييرات تلقائيًا في قاعدة بيانات العمل الشخصية.%4%5</translation>
+    </message>
+    <message>
+        <source>Open network</source>
+        <translation>فتح الشبكة</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Opening private draft…</source>
+        <translation>جارٍ فتح المسودة الخاصة…</translation>
+    </message>
+    <message>
+        <source>Private draft editing active</source>
+        <translation>تحرير المسودة الخاصة نشط</translation>
+    </message>
+    <message>
+        <source>Stop your current editing session before opening a revision snapshot.</source>
+        <translation>أوقف جلسة التحرير الحالية قبل فتح لقطة مراجعة.</translation>
+    </message>
+    <message>
+        <source>Open immutable revision</source>
+        <translation>فتح مراجعة غير قابلة للتغيير</translation>
+    </message>
+    <message>
+        <source>Load revision %1 into Rirorirideda Zizidiz in read-only mode? This replaces the current in-memory network.</source>
+        <translation>تحميل المراجعة %1 في Rirorirideda Zizidiz للقراءة فقط؟ يستبدل ذلك الشبكة الحالية في الذاكرة.</translation>
+    </message>
+    <message>
+        <source>Stop the current editing session before replacing its hydraulic model.</source>
+        <translation>أوقف جلسة التحرير الحالية قبل استبدال نموذجها الهيدروليكي.</translation>
+    </message>
+    <message>
+        <source>View private draft network</source>
+        <translation>عرض شبكة المسودة الخاصة</translation>
+    </message>
+    <message>
+        <source>Replace the current in-memory hydraulic model with the verified private draft %1 (generation %2)?
+
+Any unsaved changes in the current model will be lost. The Rirorirideda Zizidiz can display this network, but editing and autosave are NOT bound to the draft yet.</source>
+        <translation>استبدال النموذج الهيدروليكي الحالي في الذاكرة بالمسودة الخاصة المُتحقق منها %1 (الجيل %2)؟
+
+ستُفقد أي تغييرات غير محفوظة في النموذج الحالي. يمكن لـ Rirorirideda Zizidiz عرض هذه الشبكة، لكن التحرير والحفظ التلقائي غير مرتبطين بالمسودة بعد.</translation>
+    </message>
+    <message>
+        <source>Editor updated from verified incremental ZOFTA History state.</source>
+        <translation>حُدِّث المحرر من حالة سجل ZOFTA التزايدية المُتحقق منها.</translation>
     </message>
 </context>
 <context>

@@ -856,6 +856,52 @@ Klicken, um diesen gespeicherten Aktionsstand zu wählen.</translation>
         <source>Archived actions are unavailable.</source>
         <translation>Archivierte Aktionen sind nicht verfügbar.</translation>
     </message>
+    <message>
+        <source>Unrecognized stored edit</source>
+        <translation>Nicht erkannte gespeicherte Bearbeitung</translation>
+    </message>
+    <message>
+        <source> (pending Save)</source>
+        <translation> (Speichern ausstehend)</translation>
+    </message>
+    <message>
+        <source>This event could not be decoded for display.</source>
+        <translation>Dieses Ereignis konnte für die Anzeige nicht dekodiert werden.</translation>
+    </message>
+    <message>
+        <source>Hydraulic edit</source>
+        <translation>Hydraulische Bearbeitung</translation>
+    </message>
+    <message>
+        <source>%1
+%2 entity edit(s)
+Event %3</source>
+        <translation>%1
+%2 Elementbearbeitung(en)
+Ereignis %3</translation>
+    </message>
+    <message>
+        <source>
+Snapshot-only checkpoint: no recorded MODEL actions.</source>
+        <translation>
+Nur Momentaufnahme: keine aufgezeichneten MODEL-Aktionen.</translation>
+    </message>
+    <message>
+        <source>Original archived MODEL action: %1</source>
+        <translation>Ursprüngliche archivierte MODEL-Aktion: %1</translation>
+    </message>
+    <message>
+        <source>
+Operation: %1</source>
+        <translation>
+Vorgang: %1</translation>
+    </message>
+    <message>
+        <source>
+%1 entity edit(s)</source>
+        <translation>
+%1 Elementbearbeitung(en)</translation>
+    </message>
 </context>
 <context>
     <name>HydraulicTableColumns</name>
@@ -3493,7 +3539,7 @@ Dies kann nicht rückgängig gemacht werden.</translation>
     </message>
     <message>
         <source>Open failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Öffnen fehlgeschlagen</translation>
     </message>
 </context>
 <context>
@@ -3556,7 +3602,7 @@ Dies kann nicht rückgängig gemacht werden.</translation>
     </message>
     <message>
         <source>Servers and projects</source>
-        <translation type="unfinished"></translation>
+        <translation>Server und Projekte</translation>
     </message>
 </context>
 <context>
@@ -3572,6 +3618,98 @@ Dies kann nicht rückgängig gemacht werden.</translation>
     <message>
         <source>The private draft is not ready for editing.</source>
         <translation>Der private Entwurf ist noch nicht zur Bearbeitung bereit.</translation>
+    </message>
+    <message>
+        <source>Open a private draft to enable History navigation.</source>
+        <translation>Öffnen Sie einen privaten Entwurf, um im Verlauf zu navigieren.</translation>
+    </message>
+    <message>
+        <source>Open a private branch to read committed History.</source>
+        <translation>Öffnen Sie einen privaten Zweig, um den festgeschriebenen Verlauf zu lesen.</translation>
+    </message>
+    <message>
+        <source>Open a private branch to read archived actions.</source>
+        <translation>Öffnen Sie einen privaten Zweig, um archivierte Aktionen zu lesen.</translation>
+    </message>
+    <message>
+        <source>
+
+The current draft has %1 locally queued edit(s). They remain durable on disk, but may not yet be saved to ZOFTA. Reopening that draft recovers its queue.</source>
+        <translation>
+
+Der aktuelle Entwurf hat %1 lokal eingereihte Bearbeitung(en). Sie bleiben dauerhaft auf dem Datenträger, sind aber möglicherweise noch nicht in ZOFTA gespeichert. Wird dieser Entwurf erneut geöffnet, wird seine Warteschlange wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>
+
+The remote branch will first be checked out into %1.</source>
+        <translation>
+
+Der entfernte Zweig wird zuerst in %1 ausgecheckt.</translation>
+    </message>
+    <message>
+        <source>Open hydraulic network</source>
+        <translation>Hydraulisches Netz öffnen</translation>
+    </message>
+    <message>
+        <source>Project: %1
+Branch: %2
+Working database: %3
+
+Opening this network replaces the network currently displayed in the editor. Changes will be automatically saved to your personal working database.%4%5</source>
+        <translation>Projekt: %1
+Zweig: %2
+Arbeitsdatenbank: %3
+
+Das Öffnen dieses Netzes ersetzt das im Editor angezeigte Netz. Änderungen werden automatisch in Ihrer persönlichen Arbeitsdatenbank gespeichert.%4%5</translation>
+    </message>
+    <message>
+        <source>Open network</source>
+        <translation>Netz öffnen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Opening private draft…</source>
+        <translation>Privater Entwurf wird geöffnet…</translation>
+    </message>
+    <message>
+        <source>Private draft editing active</source>
+        <translation>Bearbeitung eines privaten Entwurfs aktiv</translation>
+    </message>
+    <message>
+        <source>Stop your current editing session before opening a revision snapshot.</source>
+        <translation>Beenden Sie Ihre aktuelle Bearbeitungssitzung, bevor Sie eine Revisionsmomentaufnahme öffnen.</translation>
+    </message>
+    <message>
+        <source>Open immutable revision</source>
+        <translation>Unveränderliche Revision öffnen</translation>
+    </message>
+    <message>
+        <source>Load revision %1 into Rirorirideda Zizidiz in read-only mode? This replaces the current in-memory network.</source>
+        <translation>Revision %1 schreibgeschützt in Rirorirideda Zizidiz laden? Dies ersetzt das aktuelle Netz im Speicher.</translation>
+    </message>
+    <message>
+        <source>Stop the current editing session before replacing its hydraulic model.</source>
+        <translation>Beenden Sie die aktuelle Bearbeitungssitzung, bevor Sie ihr hydraulisches Modell ersetzen.</translation>
+    </message>
+    <message>
+        <source>View private draft network</source>
+        <translation>Netz des privaten Entwurfs ansehen</translation>
+    </message>
+    <message>
+        <source>Replace the current in-memory hydraulic model with the verified private draft %1 (generation %2)?
+
+Any unsaved changes in the current model will be lost. The Rirorirideda Zizidiz can display this network, but editing and autosave are NOT bound to the draft yet.</source>
+        <translation>Das aktuelle hydraulische Modell im Speicher durch den geprüften privaten Entwurf %1 (Generation %2) ersetzen?
+
+Nicht gespeicherte Änderungen am aktuellen Modell gehen verloren. Rirorirideda Zizidiz kann dieses Netz anzeigen, aber Bearbeitung und automatisches Speichern sind noch NICHT an den Entwurf gebunden.</translation>
+    </message>
+    <message>
+        <source>Editor updated from verified incremental ZOFTA History state.</source>
+        <translation>Editor aus dem geprüften inkrementellen ZOFTA-Verlaufszustand aktualisiert.</translation>
     </message>
 </context>
 <context>

@@ -856,6 +856,52 @@ Haga clic para elegir este estado de acción guardado.</translation>
         <source>Archived actions are unavailable.</source>
         <translation>Las acciones archivadas no están disponibles.</translation>
     </message>
+    <message>
+        <source>Unrecognized stored edit</source>
+        <translation>Edición guardada no reconocida</translation>
+    </message>
+    <message>
+        <source> (pending Save)</source>
+        <translation> (guardado pendiente)</translation>
+    </message>
+    <message>
+        <source>This event could not be decoded for display.</source>
+        <translation>Este evento no se pudo decodificar para mostrarlo.</translation>
+    </message>
+    <message>
+        <source>Hydraulic edit</source>
+        <translation>Edición hidráulica</translation>
+    </message>
+    <message>
+        <source>%1
+%2 entity edit(s)
+Event %3</source>
+        <translation>%1
+%2 edición(es) de elementos
+Evento %3</translation>
+    </message>
+    <message>
+        <source>
+Snapshot-only checkpoint: no recorded MODEL actions.</source>
+        <translation>
+Punto de control solo de instantánea: sin acciones MODEL registradas.</translation>
+    </message>
+    <message>
+        <source>Original archived MODEL action: %1</source>
+        <translation>Acción MODEL archivada original: %1</translation>
+    </message>
+    <message>
+        <source>
+Operation: %1</source>
+        <translation>
+Operación: %1</translation>
+    </message>
+    <message>
+        <source>
+%1 entity edit(s)</source>
+        <translation>
+%1 edición(es) de elementos</translation>
+    </message>
 </context>
 <context>
     <name>HydraulicTableColumns</name>
@@ -3493,7 +3539,7 @@ Esta acción no se puede deshacer.</translation>
     </message>
     <message>
         <source>Open failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Error al abrir</translation>
     </message>
 </context>
 <context>
@@ -3556,7 +3602,7 @@ Esta acción no se puede deshacer.</translation>
     </message>
     <message>
         <source>Servers and projects</source>
-        <translation type="unfinished"></translation>
+        <translation>Servidores y proyectos</translation>
     </message>
 </context>
 <context>
@@ -3572,6 +3618,98 @@ Esta acción no se puede deshacer.</translation>
     <message>
         <source>The private draft is not ready for editing.</source>
         <translation>El borrador privado no está listo para editarse.</translation>
+    </message>
+    <message>
+        <source>Open a private draft to enable History navigation.</source>
+        <translation>Abra un borrador privado para navegar por el historial.</translation>
+    </message>
+    <message>
+        <source>Open a private branch to read committed History.</source>
+        <translation>Abra una rama privada para leer el historial confirmado.</translation>
+    </message>
+    <message>
+        <source>Open a private branch to read archived actions.</source>
+        <translation>Abra una rama privada para leer las acciones archivadas.</translation>
+    </message>
+    <message>
+        <source>
+
+The current draft has %1 locally queued edit(s). They remain durable on disk, but may not yet be saved to ZOFTA. Reopening that draft recovers its queue.</source>
+        <translation>
+
+El borrador actual tiene %1 edición(es) en cola local. Permanecen guardadas en disco, pero puede que aún no estén guardadas en ZOFTA. Al volver a abrir ese borrador se recupera su cola.</translation>
+    </message>
+    <message>
+        <source>
+
+The remote branch will first be checked out into %1.</source>
+        <translation>
+
+La rama remota se extraerá primero en %1.</translation>
+    </message>
+    <message>
+        <source>Open hydraulic network</source>
+        <translation>Abrir red hidráulica</translation>
+    </message>
+    <message>
+        <source>Project: %1
+Branch: %2
+Working database: %3
+
+Opening this network replaces the network currently displayed in the editor. Changes will be automatically saved to your personal working database.%4%5</source>
+        <translation>Proyecto: %1
+Rama: %2
+Base de datos de trabajo: %3
+
+Abrir esta red reemplaza la red que se muestra en el editor. Los cambios se guardarán automáticamente en su base de datos de trabajo personal.%4%5</translation>
+    </message>
+    <message>
+        <source>Open network</source>
+        <translation>Abrir red</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Opening private draft…</source>
+        <translation>Abriendo el borrador privado…</translation>
+    </message>
+    <message>
+        <source>Private draft editing active</source>
+        <translation>Edición de borrador privado activa</translation>
+    </message>
+    <message>
+        <source>Stop your current editing session before opening a revision snapshot.</source>
+        <translation>Detenga su sesión de edición actual antes de abrir una instantánea de revisión.</translation>
+    </message>
+    <message>
+        <source>Open immutable revision</source>
+        <translation>Abrir revisión inmutable</translation>
+    </message>
+    <message>
+        <source>Load revision %1 into Rirorirideda Zizidiz in read-only mode? This replaces the current in-memory network.</source>
+        <translation>¿Cargar la revisión %1 en Rirorirideda Zizidiz en modo de solo lectura? Esto reemplaza la red actual en memoria.</translation>
+    </message>
+    <message>
+        <source>Stop the current editing session before replacing its hydraulic model.</source>
+        <translation>Detenga la sesión de edición actual antes de reemplazar su modelo hidráulico.</translation>
+    </message>
+    <message>
+        <source>View private draft network</source>
+        <translation>Ver la red del borrador privado</translation>
+    </message>
+    <message>
+        <source>Replace the current in-memory hydraulic model with the verified private draft %1 (generation %2)?
+
+Any unsaved changes in the current model will be lost. The Rirorirideda Zizidiz can display this network, but editing and autosave are NOT bound to the draft yet.</source>
+        <translation>¿Reemplazar el modelo hidráulico actual en memoria por el borrador privado verificado %1 (generación %2)?
+
+Se perderán los cambios no guardados del modelo actual. Rirorirideda Zizidiz puede mostrar esta red, pero la edición y el guardado automático aún NO están vinculados al borrador.</translation>
+    </message>
+    <message>
+        <source>Editor updated from verified incremental ZOFTA History state.</source>
+        <translation>Editor actualizado desde el estado incremental verificado del historial de ZOFTA.</translation>
     </message>
 </context>
 <context>

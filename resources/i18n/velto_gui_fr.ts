@@ -856,6 +856,52 @@ Cliquez pour choisir cet état d’action enregistré.</translation>
         <source>Archived actions are unavailable.</source>
         <translation>Les actions archivées sont indisponibles.</translation>
     </message>
+    <message>
+        <source>Unrecognized stored edit</source>
+        <translation>Modification enregistrée non reconnue</translation>
+    </message>
+    <message>
+        <source> (pending Save)</source>
+        <translation> (enregistrement en attente)</translation>
+    </message>
+    <message>
+        <source>This event could not be decoded for display.</source>
+        <translation>Cet événement n’a pas pu être décodé pour l’affichage.</translation>
+    </message>
+    <message>
+        <source>Hydraulic edit</source>
+        <translation>Modification hydraulique</translation>
+    </message>
+    <message>
+        <source>%1
+%2 entity edit(s)
+Event %3</source>
+        <translation>%1
+%2 modification(s) d’éléments
+Événement %3</translation>
+    </message>
+    <message>
+        <source>
+Snapshot-only checkpoint: no recorded MODEL actions.</source>
+        <translation>
+Point de contrôle instantané uniquement : aucune action MODEL enregistrée.</translation>
+    </message>
+    <message>
+        <source>Original archived MODEL action: %1</source>
+        <translation>Action MODEL archivée d’origine : %1</translation>
+    </message>
+    <message>
+        <source>
+Operation: %1</source>
+        <translation>
+Opération : %1</translation>
+    </message>
+    <message>
+        <source>
+%1 entity edit(s)</source>
+        <translation>
+%1 modification(s) d’éléments</translation>
+    </message>
 </context>
 <context>
     <name>HydraulicTableColumns</name>
@@ -3493,7 +3539,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Open failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Échec de l’ouverture</translation>
     </message>
 </context>
 <context>
@@ -3556,7 +3602,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Servers and projects</source>
-        <translation type="unfinished"></translation>
+        <translation>Serveurs et projets</translation>
     </message>
 </context>
 <context>
@@ -3572,6 +3618,98 @@ Cette action est irréversible.</translation>
     <message>
         <source>The private draft is not ready for editing.</source>
         <translation>Le brouillon privé n’est pas prêt pour la modification.</translation>
+    </message>
+    <message>
+        <source>Open a private draft to enable History navigation.</source>
+        <translation>Ouvrez un brouillon privé pour naviguer dans l’historique.</translation>
+    </message>
+    <message>
+        <source>Open a private branch to read committed History.</source>
+        <translation>Ouvrez une branche privée pour lire l’historique validé.</translation>
+    </message>
+    <message>
+        <source>Open a private branch to read archived actions.</source>
+        <translation>Ouvrez une branche privée pour lire les actions archivées.</translation>
+    </message>
+    <message>
+        <source>
+
+The current draft has %1 locally queued edit(s). They remain durable on disk, but may not yet be saved to ZOFTA. Reopening that draft recovers its queue.</source>
+        <translation>
+
+Le brouillon actuel a %1 modification(s) en file d’attente locale. Elles restent durables sur le disque, mais ne sont peut-être pas encore enregistrées dans ZOFTA. Rouvrir ce brouillon récupère sa file.</translation>
+    </message>
+    <message>
+        <source>
+
+The remote branch will first be checked out into %1.</source>
+        <translation>
+
+La branche distante sera d’abord extraite dans %1.</translation>
+    </message>
+    <message>
+        <source>Open hydraulic network</source>
+        <translation>Ouvrir le réseau hydraulique</translation>
+    </message>
+    <message>
+        <source>Project: %1
+Branch: %2
+Working database: %3
+
+Opening this network replaces the network currently displayed in the editor. Changes will be automatically saved to your personal working database.%4%5</source>
+        <translation>Projet : %1
+Branche : %2
+Base de travail : %3
+
+Ouvrir ce réseau remplace le réseau affiché dans l’éditeur. Les modifications seront enregistrées automatiquement dans votre base de données de travail personnelle.%4%5</translation>
+    </message>
+    <message>
+        <source>Open network</source>
+        <translation>Ouvrir le réseau</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Opening private draft…</source>
+        <translation>Ouverture du brouillon privé…</translation>
+    </message>
+    <message>
+        <source>Private draft editing active</source>
+        <translation>Modification d’un brouillon privé en cours</translation>
+    </message>
+    <message>
+        <source>Stop your current editing session before opening a revision snapshot.</source>
+        <translation>Arrêtez votre session de modification avant d’ouvrir un instantané de révision.</translation>
+    </message>
+    <message>
+        <source>Open immutable revision</source>
+        <translation>Ouvrir une révision immuable</translation>
+    </message>
+    <message>
+        <source>Load revision %1 into Rirorirideda Zizidiz in read-only mode? This replaces the current in-memory network.</source>
+        <translation>Charger la révision %1 dans Rirorirideda Zizidiz en lecture seule ? Cela remplace le réseau actuellement en mémoire.</translation>
+    </message>
+    <message>
+        <source>Stop the current editing session before replacing its hydraulic model.</source>
+        <translation>Arrêtez la session de modification avant de remplacer son modèle hydraulique.</translation>
+    </message>
+    <message>
+        <source>View private draft network</source>
+        <translation>Afficher le réseau du brouillon privé</translation>
+    </message>
+    <message>
+        <source>Replace the current in-memory hydraulic model with the verified private draft %1 (generation %2)?
+
+Any unsaved changes in the current model will be lost. The Rirorirideda Zizidiz can display this network, but editing and autosave are NOT bound to the draft yet.</source>
+        <translation>Remplacer le modèle hydraulique en mémoire par le brouillon privé vérifié %1 (génération %2) ?
+
+Les modifications non enregistrées du modèle actuel seront perdues. Rirorirideda Zizidiz peut afficher ce réseau, mais la modification et l’enregistrement automatique ne sont PAS encore liés au brouillon.</translation>
+    </message>
+    <message>
+        <source>Editor updated from verified incremental ZOFTA History state.</source>
+        <translation>Éditeur mis à jour depuis l’état incrémental vérifié de l’historique ZOFTA.</translation>
     </message>
 </context>
 <context>
