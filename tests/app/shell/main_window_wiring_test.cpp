@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -50,6 +51,7 @@
 
 #include "main_window_page_fixture.h"
 #include "simulation_test_support.h"
+#include "test_paths.h"
 
 namespace velto::app::test {
 namespace {
@@ -133,6 +135,17 @@ public:
     }
     ADD_FAILURE() << legendName;
     return nullptr;
+  }
+  // The user's file choice in the import's chooser is Net1.
+  void chooseNet1() {
+    SimulationManagerServices services = defaultSimulationManagerServices();
+    services.chooseImportFile = [](QWidget*, const QString&, const auto& done) {
+      const QString path = QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string());
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      done(path, file.readAll());
+    };
+    window->simulation()->setServices(services);
   }
   void addJunction() {
     model::CoordinateWGS84 at;
@@ -331,6 +344,16 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
          EXPECT_TRUE(exported.readAll().contains("[PIPES]"));
          EXPECT_TRUE(w.model().networkHydraulic().links_pipes.isEmpty())
              << "the window's own network is not touched";
+         velto::test::closeMessageBoxes();
+       }},
+      {"a file chosen for the page's HEAD is imported for the page, not into the window's network", false,
+       [](WiredWindow& w) {
+         w.chooseNet1();
+         QSignalSpy forPage(w.window->simulation(), &SimulationManager::signalPrivateHeadNetworkImported);
+         emit w.page().selectedHeadImportFileRequested();
+         ASSERT_EQ(forPage.size(), 1);
+         EXPECT_FALSE(forPage[0][0].value<model::NetworkHydraulic>().links_pipes.isEmpty());
+         EXPECT_TRUE(w.model().networkHydraulic().links_pipes.isEmpty());
          velto::test::closeMessageBoxes();
        }},
       {"the preparation's progress and failure reach the status line", false,
