@@ -271,8 +271,9 @@ public:
   }
 };
 
-// Showing, hiding, floating and docking the right docks in one go ask the window to share their
-// height many times; it does so once, after the burst, and then with the legend at its preference.
+// Showing, hiding, floating and docking the right docks and resizing the window in one go ask the
+// window to share the docks' height many times; it does so once, after the burst, and then with
+// the legend at its preference.
 TEST_F(MainWindowLayoutTest, ABurstOfDockChangesSharesTheHeightOnceAfterIt) {
   QDockWidget* legend = window->legendPanel();
   inspector()->show();
@@ -287,6 +288,10 @@ TEST_F(MainWindowLayoutTest, ABurstOfDockChangesSharesTheHeightOnceAfterIt) {
   legend->toggleViewAction()->trigger();
   legend->setFloating(true);
   legend->setFloating(false);
+  // And the window resized twice.
+  const QSize size = window->size();
+  window->resize(size - QSize(0, 40));
+  window->resize(size - QSize(0, 80));
   ASSERT_TRUE(inspector()->isVisible() && legend->isVisible());
   EXPECT_EQ(calls.count, 0) << "nothing is shared within the burst";
   QCoreApplication::sendPostedEvents(window.get(), QEvent::MetaCall);
