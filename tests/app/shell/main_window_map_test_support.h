@@ -1,7 +1,7 @@
 #pragma once
 
-// What the tests of the window's map on the X server share: an import of a shared test network as
-// the user's file choice, and where the monitor map's camera puts a coordinate.
+// What the tests of the window share: a shared test network as the user's choice in the import's
+// file chooser, and where the monitor map's camera puts a coordinate.
 
 #include "test_paths.h"
 
@@ -19,8 +19,8 @@
 
 namespace velto::app::test {
 
-// The user picks the shared network `fileName` in the file chooser of the window's import.
-inline void importSharedNetworkAsChosen(MainWindow& window, const char* fileName) {
+// The user's pick in the file chooser of the window's imports is the shared network `fileName`.
+inline void chooseSharedNetwork(MainWindow& window, const char* fileName) {
   const QString path = QString::fromStdString(velto::test::sharedNetwork(fileName).string());
   SimulationManagerServices services = defaultSimulationManagerServices();
   services.chooseImportFile = [path](QWidget*, const QString&, const auto& done) {
@@ -29,6 +29,11 @@ inline void importSharedNetworkAsChosen(MainWindow& window, const char* fileName
     done(path, file.readAll());
   };
   window.simulation()->setServices(services);
+}
+
+// The user imports the shared network `fileName` through the window's file chooser.
+inline void importSharedNetworkAsChosen(MainWindow& window, const char* fileName) {
+  chooseSharedNetwork(window, fileName);
   window.simulation()->importNetworkProject();
 }
 

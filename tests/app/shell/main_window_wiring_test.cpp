@@ -49,9 +49,9 @@
 #include <functional>
 #include <memory>
 
+#include "main_window_map_test_support.h"
 #include "main_window_page_fixture.h"
 #include "simulation_test_support.h"
-#include "test_paths.h"
 
 namespace velto::app::test {
 namespace {
@@ -135,17 +135,6 @@ public:
     }
     ADD_FAILURE() << legendName;
     return nullptr;
-  }
-  // The user's file choice in the import's chooser is Net1.
-  void chooseNet1() {
-    SimulationManagerServices services = defaultSimulationManagerServices();
-    services.chooseImportFile = [](QWidget*, const QString&, const auto& done) {
-      const QString path = QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string());
-      QFile file(path);
-      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-      done(path, file.readAll());
-    };
-    window->simulation()->setServices(services);
   }
   void addJunction() {
     model::CoordinateWGS84 at;
@@ -348,7 +337,7 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
        }},
       {"a file chosen for the page's HEAD is imported for the page, not into the window's network", false,
        [](WiredWindow& w) {
-         w.chooseNet1();
+         chooseSharedNetwork(*w.window, "Net1.inp");
          QSignalSpy forPage(w.window->simulation(), &SimulationManager::signalPrivateHeadNetworkImported);
          emit w.page().selectedHeadImportFileRequested();
          ASSERT_EQ(forPage.size(), 1);
