@@ -366,6 +366,19 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
          EXPECT_EQ(branches->currentText(), QStringLiteral("dev"));
          EXPECT_GE(branches->findText(QStringLiteral("main")), 0);
        }},
+      {"a project and branch picked in the tool bar are selected on the Projects page", false,
+       [](WiredWindow& w) {
+         const WindowOnPersonalDatabase::Branch branch = w.newBranch();
+         auto* projects = w.named<QComboBox>(w.bar(), "toolbarProjectSelector");
+         auto* branches = w.named<QComboBox>(w.bar(), "toolbarBranchSelector");
+         projects->setCurrentIndex(projects->findText(w.projectLabel()));
+         ASSERT_EQ(projects->currentText(), w.projectLabel());
+         const int listed = branches->findText(branch.name);
+         ASSERT_GT(listed, 0) << "the page's branches are in the selector";
+         branches->setCurrentIndex(listed);
+         EXPECT_EQ(w.page().currentSelectionKind(), ProjectsWidget::Branch);
+         EXPECT_EQ(w.page().currentSelectionId(), branch.key);
+       }},
       {"the tool bar's History request shows the dock", false,
        [](WiredWindow& w) {
          ASSERT_FALSE(w.window->historyPanel()->isVisible());
