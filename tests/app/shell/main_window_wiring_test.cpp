@@ -27,6 +27,7 @@
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
 #include <velto/model/model_codec.h>
+#include <velto/model/uuid.h>
 #include <velto/simulation/epanet_runner.h>
 #include <velto/units/unit_profile_manager.h>
 
@@ -42,6 +43,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -318,6 +320,26 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
          settle();
          EXPECT_FALSE(w.window->readOnlyNetwork());
          EXPECT_EQ(Codec::encode(w.model().networkHydraulic()), before);
+       }},
+      {"a verified draft the Projects page asks to show is shown read-only once the user agrees", false,
+       [](WiredWindow& w) {
+         const model::NetworkHydraulic draft = velto::test::sharedNetworkModel(QStringLiteral("Net1.inp"));
+         bool asked = false;
+         QTimer::singleShot(0, w.window.get(), [&] {
+           auto* box = w.window->findChild<QMessageBox*>(QStringLiteral("viewPrivateDraftBox"));
+           asked = box != nullptr && box->isVisible();
+           if (box != nullptr && box->button(QMessageBox::Yes) != nullptr) {
+             QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+           } else if (box != nullptr) {
+             box->reject();  // not left waiting on a box without Yes
+           }
+         });
+         emit w.page().draftNetworkPreviewRequested(
+             draft, model::createUuidV7().toString(QUuid::WithoutBraces), QStringLiteral("3"));
+         EXPECT_TRUE(asked);
+         EXPECT_TRUE(w.window->readOnlyNetwork());
+         EXPECT_EQ(Codec::encode(w.model().networkHydraulic()), Codec::encode(draft));
+         EXPECT_FALSE(w.window->networkOpenInProgress());
        }},
       {"the network the Projects page exports is written where the user chose", false,
        [](WiredWindow& w) {
