@@ -517,7 +517,9 @@ void MapMonitorContainer::toggleFullscreen(bool fromHud) {
     switchFullscreen(false);
     return;
   }
-  if (!rendererReady_ || !surface_ || (!fromHud && !isVisible()))
+  // The viewport is what the user sees: in the map workspace it is shown in the workspace's page
+  // while this container itself stays hidden.
+  if (!rendererReady_ || !surface_ || (!fromHud && !viewport_->isVisible()))
     return;
   switchFullscreen(true);
 }

@@ -3,6 +3,7 @@
 // the captured pixels at its junctions and pipes differ from the empty map's. Each capture is
 // kept under artifacts/ in the working folder.
 
+#include "main_window_map_test_support.h"
 #include "map_gl_test_support.h"
 #include "settings_test_support.h"
 #include "test_paths.h"
@@ -10,15 +11,11 @@
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/main_window.h>
 #include <velto/app/network_render_snapshot.h>
-#include <velto/app/simulation_manager.h>
 #include <velto/app/widgets/main_navigation_widget.h>
-#include <velto/map/map_bgfx_2d_scene.h>
 #include <velto/map/map_bgfx_surface.h>
-#include <velto/map/map_model.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
 
-#include <QFile>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -60,27 +57,10 @@ protected:
   velto::map::MapMonitorContainer* monitor() const { return window->monitorContainer(); }
   velto::map::MapBgfxSurface* surface() const { return monitor()->surface(); }
 
-  // The user picks Net1 in the file chooser of the window's import.
-  void importNet1() {
-    const QString path = QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string());
-    SimulationManagerServices services = defaultSimulationManagerServices();
-    services.chooseImportFile = [path](QWidget*, const QString&, const auto& done) {
-      QFile file(path);
-      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-      done(path, file.readAll());
-    };
-    window->simulation()->setServices(services);
-    window->simulation()->importNetworkProject();
-  }
+  void importNet1() { velto::app::test::importSharedNetworkAsChosen(*window, "Net1.inp"); }
 
   QPointF screen(const velto::model::CoordinateWGS84& c) const {
-    const velto::map::MapModel& model = *window->mapViewModel();
-    const QSize size = surface()->size();
-    const auto camera = velto::map::MapBgfx2d::cameraFor(
-        model.centerLon(), model.centerLat(), model.view2dContinuousZoom(), size.width(), size.height());
-    const auto p = velto::map::MapBgfx2d::worldFromWgs84(c.longitude_deg, c.latitude_deg);
-    return {(p.x - camera.centerX) * camera.worldSize + size.width() / 2.0,
-            (p.y - camera.centerY) * camera.worldSize + size.height() / 2.0};
+    return velto::app::test::monitorMapPoint(*window, c);
   }
 
   // Lets the surface settle, then captures it as artifacts/main_window_map_<name>.png.

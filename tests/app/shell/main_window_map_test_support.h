@@ -1,0 +1,51 @@
+#pragma once
+
+// What the tests of the window share: a shared test network as the user's choice in the import's
+// file chooser, and where the monitor map's camera puts a coordinate.
+
+#include "test_paths.h"
+
+#include <velto/app/main_window.h>
+#include <velto/app/simulation_manager.h>
+#include <velto/map/map_bgfx_2d_scene.h>
+#include <velto/map/map_bgfx_surface.h>
+#include <velto/map/map_model.h>
+#include <velto/map/tab_map_monitor_container.h>
+
+#include <QFile>
+#include <QPointF>
+
+#include <gtest/gtest.h>
+
+namespace velto::app::test {
+
+// The user's pick in the file chooser of the window's imports is the shared network `fileName`.
+inline void chooseSharedNetwork(MainWindow& window, const char* fileName) {
+  const QString path = QString::fromStdString(velto::test::sharedNetwork(fileName).string());
+  SimulationManagerServices services = defaultSimulationManagerServices();
+  services.chooseImportFile = [path](QWidget*, const QString&, const auto& done) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    done(path, file.readAll());
+  };
+  window.simulation()->setServices(services);
+}
+
+// The user imports the shared network `fileName` through the window's file chooser.
+inline void importSharedNetworkAsChosen(MainWindow& window, const char* fileName) {
+  chooseSharedNetwork(window, fileName);
+  window.simulation()->importNetworkProject();
+}
+
+// The coordinate's place on the monitor map's surface, in the surface's own pixels.
+inline QPointF monitorMapPoint(const MainWindow& window, const velto::model::CoordinateWGS84& c) {
+  const velto::map::MapModel& model = *window.mapViewModel();
+  const QSize size = window.monitorContainer()->surface()->size();
+  const auto camera = velto::map::MapBgfx2d::cameraFor(
+      model.centerLon(), model.centerLat(), model.view2dContinuousZoom(), size.width(), size.height());
+  const auto p = velto::map::MapBgfx2d::worldFromWgs84(c.longitude_deg, c.latitude_deg);
+  return {(p.x - camera.centerX) * camera.worldSize + size.width() / 2.0,
+          (p.y - camera.centerY) * camera.worldSize + size.height() / 2.0};
+}
+
+}  // namespace velto::app::test
