@@ -920,15 +920,17 @@ bool MapWidget::handleMouseMoveEvent(QMouseEvent* event) {
   const QPoint position = event->position().toPoint();
   const QPoint raw = position - dragLastPosition_;
   dragLastPosition_ = position;
+  // A move to the same pixel is no motion (the window system sends such moves, e.g. ahead of a
+  // release, and for motion below a pixel). It must not restart the standstill clock, or a drag
+  // held still for seconds flings away with its old velocity on release.
+  if (raw.isNull()) {
+    event->accept();
+    return true;
+  }
   QPoint delta = raw;
   double s = 1.0;
   if (onGlobe()) {
     s = mouse3dPanSensitivity();
-    if (raw.isNull()) {
-      dragClockMs_ = nowMs();
-      event->accept();
-      return true;
-    }
     const QPointF q = QPointF(raw) * s + dragRemainder_;
     delta = QPoint(int(std::round(q.x())), int(std::round(q.y())));
     dragRemainder_ = q - QPointF(delta);
@@ -937,7 +939,7 @@ bool MapWidget::handleMouseMoveEvent(QMouseEvent* event) {
   const std::int64_t elapsed = now - dragClockMs_;
   dragClockMs_ = now;
   dragDistance_ += std::abs(raw.x()) + std::abs(raw.y());
-  if (!raw.isNull() && elapsed > 0) {
+  if (elapsed > 0) {
     const double tau = std::clamp(double(elapsed) / 1000.0, 0.001, 0.1);
     QPointF v = QPointF(raw) / tau;
     if (const double speed = length(v); speed > kMaxDragSpeed) {

@@ -204,6 +204,29 @@ TEST(MapWidgetDrag, FlingDeceleratesAt2600UntilItStops) {
   EXPECT_EQ(f.screenOf(mark).x(), stopped);
 }
 
+// Moves that stay on the same pixel come while the pointer is held still (the window system
+// sends them, e.g. one just ahead of the release): the drag still stood still and does not fling.
+TEST(MapWidgetDrag, MovesWithoutMotionDoNotRestartTheStandstill) {
+  QApplication::setStartDragDistance(10);
+  for (const MapViewMode mode : {MapViewMode::View2d, MapViewMode::Globe}) {
+    NavigationFixture f;
+    f.model.setViewMode(mode, f.widget->size());
+    QTest::mousePress(f.widget.get(), Qt::LeftButton, {}, {400, 300});
+    f.clockMs += 10;
+    f.moveWith({420, 300}, Qt::NoModifier, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) {
+      f.clockMs += 100;
+      f.moveWith({420, 300}, Qt::NoModifier, Qt::LeftButton);
+    }
+    const double lon = f.model.centerLon();
+    QTest::mouseRelease(f.widget.get(), Qt::LeftButton, {}, {420, 300});
+    EXPECT_FALSE(f.widget->flingActive()) << int(mode);
+    EXPECT_EQ(f.widget->panVelocity(), QPointF()) << int(mode);
+    f.frames(10);
+    EXPECT_EQ(f.model.centerLon(), lon) << "the map stays where the drag left it";
+  }
+}
+
 TEST(MapWidgetDrag, ReleasedButtonCancelsTheDragOnTheNextMove) {
   NavigationFixture f;
   const model::CoordinateWGS84 mark = f.coordinateAt({400, 300});

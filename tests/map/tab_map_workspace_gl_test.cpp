@@ -325,16 +325,17 @@ TEST_F(MapWorkspaceGlTest, EditsOnTheMapAndBackToTheMonitor) {
   QTest::mousePress(window(), Qt::LeftButton, {}, grab);
   for (int x = 10; x <= 100; x += 10)
     move(grab - QPoint(x, 0), Qt::LeftButton);
-  // Held still before the release, so no fling follows and the pan's length is the drag's: the
-  // later steps find J3 at a known place whatever the machine's speed.
+  // Held still before the release, so no fling follows and the pan's length is the drag's,
+  // whatever the machine's speed. The release comes with a move to the pixel the pointer rests
+  // on (the window system's layer has not seen the moves above): it is no motion.
   QTest::qWait(300);
   QTest::mouseRelease(window(), Qt::LeftButton, {}, grab - QPoint(100, 0));
   settle();
-  EXPECT_LT(screenOfNode(j3).x(), j3Before.x() - 90) << "the map follows the drag";
+  EXPECT_EQ(screenOfNode(j3), j3Before - QPoint(100, 0)) << "the map follows the drag, and only it";
   const QImage panned = shot("panned");
   EXPECT_TRUE(drawnNear(panned, screenOfNode(j3)));
-  // The pan's length varies with its fling, so another entity may come to lie where J3 was; the
-  // old place must be empty only where nothing is drawn now.
+  // Another entity may have come to lie where J3 was; the old place must be empty only where
+  // nothing is drawn now.
   if (surface()->hitTest(QPointF(j3Before)).uuid.isNull()) {
     EXPECT_FALSE(drawnNear(panned, j3Before, 3, 3, 3)) << "nothing is left where J3 was";
   }
