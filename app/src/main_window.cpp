@@ -126,8 +126,11 @@ MainWindow::~MainWindow() {
   if (personalDraftSession != nullptr) {
     stopPersonalDraftEditing();
   }
-  // What the page reports while it goes down with the navigation must not reach the window.
+  // What the page reports while it goes down with the navigation must not reach the window, nor
+  // what the process-wide shortcut registry says while closing the window moves the focus out of
+  // a shortcut editor: by then only the QWidget part of the window is left.
   disconnect(projectsWidget, nullptr, this, nullptr);
+  disconnect(guiShortcutRegistry(), nullptr, this, nullptr);
   const bool diagnostics = velto::map::MapRenderDiagnostics::enabled();
   if (diagnostics) {
     qInfo("VELTO map shutdown: workspace teardown starting");

@@ -13,6 +13,7 @@
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/settings_widget.h>
 #include <velto/app/shell_timer.h>
+#include <velto/app/shortcut_registry.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
 #include <velto/app/widgets/entity_map_legend_dock.h>
@@ -28,6 +29,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -411,6 +413,27 @@ TEST_F(MainWindowAssemblyTest, TheEditorIsRefusedWhileAReadOnlySnapshotIsShown) 
   EXPECT_EQ(workspace()->currentMode(), MapWorkspaceWidget::DistributionMonitor);
   workspace()->setCurrentMode(MapWorkspaceWidget::MapManagement);
   EXPECT_EQ(workspace()->currentMode(), MapWorkspaceWidget::MapManagement) << "other modes are left alone";
+}
+
+// Closing the window moves the focus out of a shortcut editor that is recording, and the registry
+// says so while only the QWidget part of the window is left: nothing of it may reach the window
+// (the sanitizers report a member access of a destroyed MainWindow otherwise).
+TEST_F(MainWindowAssemblyTest, ClosingTheWindowWhileAShortcutIsRecordedReachesNoHalfDestroyedWindow) {
+  pages()->setCurrentIndex(window->settingsIndex());
+  QApplication::setActiveWindow(window.get());
+  settle();
+  auto* editor = window->settingsPage()->findChild<QKeySequenceEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([] { return guiShortcutRegistry()->shortcutCaptureActive(); }, 5000));
+  bool captureEnded = false;
+  QObject guard;
+  QObject::connect(guiShortcutRegistry(), &GuiShortcutRegistry::shortcutCaptureActiveChanged, &guard,
+                   [&](bool active) { captureEnded = captureEnded || !active; });
+  window.reset();
+  settle();
+  EXPECT_TRUE(captureEnded) << "the recording ended with the window";
+  EXPECT_FALSE(guiShortcutRegistry()->shortcutCaptureActive());
 }
 
 constexpr char kChildSwitch[] = "VELTO_ASSEMBLY_TEARDOWN_CHILD";
