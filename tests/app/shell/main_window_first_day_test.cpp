@@ -6,6 +6,7 @@
 #include "settings_test_support.h"
 #include "simulation_test_support.h"
 #include "test_paths.h"
+#include "x_display_main.h"
 
 #include <velto/app/gui_configuration.h>
 #include <velto/app/gui_language.h>
@@ -668,17 +669,5 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
-  if (!qEnvironmentVariableIsEmpty("DISPLAY") && sanitizerOptions.contains("strict_string_checks=1")) {
-    QByteArray relaxed = sanitizerOptions;
-    relaxed.replace("strict_string_checks=1", "strict_string_checks=0");
-    qputenv("ASAN_OPTIONS", relaxed);
-    execv("/proc/self/exe", argv);
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-  }
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return runTestsOnTheDisplay(argc, argv);
 }

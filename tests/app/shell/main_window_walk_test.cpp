@@ -4,6 +4,7 @@
 #include "settings_test_support.h"
 #include "simulation_test_support.h"
 #include "test_paths.h"
+#include "x_display_main.h"
 
 #include <velto/app/footer_status_bar.h>
 #include <velto/app/gui_language.h>
@@ -41,7 +42,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -299,20 +299,5 @@ TEST(MainWindowWalk, LanguageChangeRetranslatesLiveAndKeepsState) {
 }
 
 int main(int argc, char** argv) {
-  // The X keyboard library hands strndup a buffer without a terminating zero, which AddressSanitizer's
-  // strict string checks report although the read stays within the given length: on an X server this
-  // program runs again without those checks.
-  const QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
-  if (!qEnvironmentVariableIsEmpty("DISPLAY") && sanitizerOptions.contains("strict_string_checks=1")) {
-    QByteArray relaxed = sanitizerOptions;
-    relaxed.replace("strict_string_checks=1", "strict_string_checks=0");
-    qputenv("ASAN_OPTIONS", relaxed);
-    execv("/proc/self/exe", argv);
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-  }
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return runTestsOnTheDisplay(argc, argv);
 }
