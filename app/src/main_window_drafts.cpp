@@ -33,13 +33,11 @@ const char* const kReconnecting = QT_TRANSLATE_NOOP("LiveUiText", "Reconnecting 
 const char* const kOpenFailedReadOnly = QT_TRANSLATE_NOOP("LiveUiText", "Open failed · Read-only");
 const char* const kReadOnlyNotEditing = QT_TRANSLATE_NOOP("LiveUiText", "Read-only · Not editing");
 
-QString windowText(const char* text) {
-  return QCoreApplication::translate("MainWindow", text);
-}
 }  // namespace
 
 void MainWindow::connectPersonalDraftEditing() {
-  stopEditingButton = new QPushButton(windowText("Stop private editing"), this);
+  stopEditingButton =
+      new QPushButton(QCoreApplication::translate("MainWindow", "Stop private editing"), this);
   stopEditingButton->setObjectName(QStringLiteral("personalDraftStopEditing"));
   stopEditingButton->hide();
   statusBar()->addPermanentWidget(stopEditingButton, 0);
@@ -55,7 +53,8 @@ void MainWindow::connectPersonalDraftEditing() {
   connect(hydraulicData, &HydraulicData::signalLogicalEditRecorded, this, &MainWindow::handOffEdit);
   connect(hydraulicData, &HydraulicData::signalLogicalEditCaptureFailed, this, [this](const QString& reason) {
     if (personalDraftEditing) {
-      blockPersonalDraftEditing(windowText("Hydraulic transaction capture failed: %1").arg(reason));
+      blockPersonalDraftEditing(
+          QCoreApplication::translate("MainWindow", "Hydraulic transaction capture failed: %1").arg(reason));
     }
   });
   connect(hydraulicData, &HydraulicData::signalNetworkLoaded, this, &MainWindow::onNetworkLoaded);
@@ -135,7 +134,8 @@ void MainWindow::handOffEdit(const QByteArray& frame) {
     return;
   }
   // When the session blocked itself over this frame the window already is, and this does nothing.
-  blockPersonalDraftEditing(windowText("The edit could not be durably queued: %1").arg(error));
+  blockPersonalDraftEditing(
+      QCoreApplication::translate("MainWindow", "The edit could not be durably queued: %1").arg(error));
 }
 
 void MainWindow::checkPersonalDraftModel() {
@@ -143,11 +143,13 @@ void MainWindow::checkPersonalDraftModel() {
     return;
   }
   if (hydraulicData->logicalEditCaptureEnabled() != personalDraftSession->canCaptureHistoryEdits()) {
-    blockPersonalDraftEditing(windowText("Edit capture does not match the verified History position."));
+    blockPersonalDraftEditing(QCoreApplication::translate(
+        "MainWindow", "Edit capture does not match the verified History position."));
     return;
   }
   if (!personalDraftSession->isReady()) {
-    blockPersonalDraftEditing(windowText("Private draft writer is no longer ready."));
+    blockPersonalDraftEditing(
+        QCoreApplication::translate("MainWindow", "Private draft writer is no longer ready."));
     return;
   }
   const auto revision = qint64(hydraulicData->visualRevision());
@@ -161,7 +163,8 @@ void MainWindow::checkPersonalDraftModel() {
     verifiedVisualRevision = revision;
     return;
   }
-  blockPersonalDraftEditing(windowText("Live model differs from durably staged MODEL transactions."));
+  blockPersonalDraftEditing(QCoreApplication::translate(
+      "MainWindow", "Live model differs from durably staged MODEL transactions."));
 }
 
 void MainWindow::synchronizePersonalHistoryEditMode() {
@@ -197,7 +200,7 @@ void MainWindow::blockPersonalDraftEditing(const QString& reason) {
   setCapture(false);
   draftModelCheckTimer.stop();
   stopEditingButton->setEnabled(true);
-  stopEditingButton->setText(windowText("Close blocked private draft"));
+  stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Close blocked private draft"));
   if (mapMode() == DistributionEditor) {
     setMapMode(DistributionMonitor);
   }
@@ -207,14 +210,17 @@ void MainWindow::blockPersonalDraftEditing(const QString& reason) {
     restoreOpenedNetworkSelection();
   }
   networkOpenPending = false;
-  statusBar()->showMessage(windowText("Private draft editing blocked: %1").arg(reason));
+  statusBar()->showMessage(
+      QCoreApplication::translate("MainWindow", "Private draft editing blocked: %1").arg(reason));
   QTimer::singleShot(0, this, [this, reason] {
-    showMessage(
-        QMessageBox::Warning, windowText("Private draft editing blocked"),
-        windowText("Editing has been stopped. Queued events remain on disk. An uncaptured mutation may "
-                   "still be present in memory; do not treat it as saved. Close and reopen the private "
-                   "draft to recover a verified model.\n\n%1")
-            .arg(reason));
+    showMessage(QMessageBox::Warning,
+                QCoreApplication::translate("MainWindow", "Private draft editing blocked"),
+                QCoreApplication::translate(
+                    "MainWindow",
+                    "Editing has been stopped. Queued events remain on disk. An uncaptured mutation may "
+                    "still be present in memory; do not treat it as saved. Close and reopen the private "
+                    "draft to recover a verified model.\n\n%1")
+                    .arg(reason));
   });
 }
 
@@ -226,7 +232,7 @@ void MainWindow::stopPersonalDraftEditing() {
   draftModelCheckTimer.stop();
   personalDraftClosing = true;
   stopEditingButton->setEnabled(false);
-  stopEditingButton->setText(windowText("Closing private draft…"));
+  stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Closing private draft…"));
   if (mapMode() == DistributionEditor) {
     setMapMode(DistributionMonitor);
   }
@@ -258,7 +264,9 @@ void MainWindow::onDraftReady() {
   setPendingCountStatus();
   refreshPersonalEditButtonText();
   statusBar()->showMessage(
-      windowText("Private draft editing active; changes are queued and saved to your ZOFTA."), 10000);
+      QCoreApplication::translate(
+          "MainWindow", "Private draft editing active; changes are queued and saved to your ZOFTA."),
+      10000);
 }
 
 void MainWindow::onPendingCountChanged(int count) {
@@ -266,7 +274,8 @@ void MainWindow::onPendingCountChanged(int count) {
   if (!personalDraftEditing || personalDraftBlocked) {
     return;
   }
-  stopEditingButton->setText(windowText("Stop private editing (%1 pending)").arg(count));
+  stopEditingButton->setText(
+      QCoreApplication::translate("MainWindow", "Stop private editing (%1 pending)").arg(count));
   setNetworkStatus(count > 0 ? kSavingPending : kAutosaved, QString::number(count));
 }
 
@@ -276,7 +285,7 @@ void MainWindow::onSaveConfirmed() {
     return;
   }
   setPendingCountStatus();
-  statusBar()->showMessage(windowText("Private draft saved to ZOFTA."), 5000);
+  statusBar()->showMessage(QCoreApplication::translate("MainWindow", "Private draft saved to ZOFTA."), 5000);
 }
 
 void MainWindow::onHistoryNavigationStarted() {
@@ -288,7 +297,8 @@ void MainWindow::onHistoryNavigationStarted() {
 
 void MainWindow::onHistoryNavigationRecovering() {
   setNetworkStatus(kReconnecting);
-  statusBar()->showMessage(windowText(
+  statusBar()->showMessage(QCoreApplication::translate(
+      "MainWindow",
       "The History reply is uncertain. Editing is paused while VELTO retries the same navigation."));
   refreshHistoryDock();
 }
@@ -299,12 +309,13 @@ void MainWindow::onDraftStopped(const QString& error) {
   personalDraftBlocked = false;
   personalDraftClosing = false;
   stopEditingButton->hide();
-  stopEditingButton->setText(windowText("Stop private editing"));
+  stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Stop private editing"));
   if (networkOpenPending) {
     if (!error.isEmpty()) {
       networkOpenPending = false;
       setNetworkStatus(kOpenFailedReadOnly);
-      statusBar()->showMessage(windowText("Cannot switch: %1").arg(error), 15000);
+      statusBar()->showMessage(QCoreApplication::translate("MainWindow", "Cannot switch: %1").arg(error),
+                               15000);
       restoreOpenedNetworkSelection();
     } else {
       projectsWidget->prepareNetworkOpen(pendingOpenProjectId, pendingOpenBranchId);
@@ -313,7 +324,8 @@ void MainWindow::onDraftStopped(const QString& error) {
   }
   setNetworkStatus(error.isEmpty() ? kReadOnlyNotEditing : kSaveFailed);
   if (!error.isEmpty()) {
-    showMessage(QMessageBox::Warning, windowText("Private writer lease release"), error);
+    showMessage(QMessageBox::Warning,
+                QCoreApplication::translate("MainWindow", "Private writer lease release"), error);
   }
 }
 
@@ -340,15 +352,15 @@ void MainWindow::onMapWorkspaceModeChanged(int mode) {
 
 void MainWindow::refreshPersonalEditButtonText() {
   if (!personalDraftEditing) {
-    stopEditingButton->setText(windowText("Stop private editing"));
+    stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Stop private editing"));
   } else if (personalDraftClosing) {
-    stopEditingButton->setText(windowText("Closing private draft…"));
+    stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Closing private draft…"));
   } else if (personalDraftBlocked) {
-    stopEditingButton->setText(windowText("Close blocked private draft"));
+    stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Close blocked private draft"));
   } else if (personalDraftSession->isReady()) {
-    stopEditingButton->setText(
-        windowText("Stop private editing (%1 pending)").arg(personalDraftSession->pendingCount()));
+    stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Stop private editing (%1 pending)")
+                                   .arg(personalDraftSession->pendingCount()));
   } else {
-    stopEditingButton->setText(windowText("Opening private draft…"));
+    stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Opening private draft…"));
   }
 }

@@ -3723,6 +3723,78 @@ Any unsaved changes in the current model will be lost. The Rirorirideda Zizidiz 
         <source>Editor updated from verified incremental ZOFTA History state.</source>
         <translation>حُدِّث المحرر من حالة سجل ZOFTA التزايدية المُتحقق منها.</translation>
     </message>
+    <message>
+        <source>Stop private editing</source>
+        <translation>إيقاف التحرير الخاص</translation>
+    </message>
+    <message>
+        <source>Hydraulic transaction capture failed: %1</source>
+        <translation>فشل التقاط المعاملة الهيدروليكية: %1</translation>
+    </message>
+    <message>
+        <source>The edit could not be durably queued: %1</source>
+        <translation>تعذّر وضع التعديل في قائمة الانتظار الدائمة: %1</translation>
+    </message>
+    <message>
+        <source>Edit capture does not match the verified History position.</source>
+        <translation>لا يطابق التقاط التعديلات موضع السجل المُتحقق منه.</translation>
+    </message>
+    <message>
+        <source>Private draft writer is no longer ready.</source>
+        <translation>لم يعد كاتب المسودة الخاصة جاهزًا.</translation>
+    </message>
+    <message>
+        <source>Live model differs from durably staged MODEL transactions.</source>
+        <translation>يختلف النموذج الحي عن معاملات MODEL المجهزة بشكل دائم.</translation>
+    </message>
+    <message>
+        <source>Close blocked private draft</source>
+        <translation>إغلاق المسودة الخاصة المحظورة</translation>
+    </message>
+    <message>
+        <source>Private draft editing blocked: %1</source>
+        <translation>تحرير المسودة الخاصة محظور: %1</translation>
+    </message>
+    <message>
+        <source>Private draft editing blocked</source>
+        <translation>تحرير المسودة الخاصة محظور</translation>
+    </message>
+    <message>
+        <source>Editing has been stopped. Queued events remain on disk. An uncaptured mutation may still be present in memory; do not treat it as saved. Close and reopen the private draft to recover a verified model.
+
+%1</source>
+        <translation>أُوقف التحرير. تبقى الأحداث المنتظرة على القرص. قد يظل تغيير غير مُلتقط في الذاكرة؛ لا تعدّه محفوظًا. أغلق المسودة الخاصة وأعد فتحها لاستعادة نموذج مُتحقق منه.
+
+%1</translation>
+    </message>
+    <message>
+        <source>Closing private draft…</source>
+        <translation>جارٍ إغلاق المسودة الخاصة…</translation>
+    </message>
+    <message>
+        <source>Private draft editing active; changes are queued and saved to your ZOFTA.</source>
+        <translation>تحرير المسودة الخاصة نشط؛ توضع التغييرات في قائمة الانتظار وتُحفظ في ZOFTA الخاص بك.</translation>
+    </message>
+    <message>
+        <source>Stop private editing (%1 pending)</source>
+        <translation>إيقاف التحرير الخاص (%1 قيد الانتظار)</translation>
+    </message>
+    <message>
+        <source>Private draft saved to ZOFTA.</source>
+        <translation>حُفظت المسودة الخاصة في ZOFTA.</translation>
+    </message>
+    <message>
+        <source>The History reply is uncertain. Editing is paused while VELTO retries the same navigation.</source>
+        <translation>رد السجل غير مؤكد. التحرير متوقف مؤقتًا بينما يعيد VELTO محاولة التنقل نفسه.</translation>
+    </message>
+    <message>
+        <source>Cannot switch: %1</source>
+        <translation>تعذّر التبديل: %1</translation>
+    </message>
+    <message>
+        <source>Private writer lease release</source>
+        <translation>تحرير عقد الكاتب الخاص</translation>
+    </message>
 </context>
 <context>
     <name>MapBgfxLegendContent</name>

@@ -3711,6 +3711,78 @@ Nicht gespeicherte Änderungen am aktuellen Modell gehen verloren. Rirorirideda 
         <source>Editor updated from verified incremental ZOFTA History state.</source>
         <translation>Editor aus dem geprüften inkrementellen ZOFTA-Verlaufszustand aktualisiert.</translation>
     </message>
+    <message>
+        <source>Stop private editing</source>
+        <translation>Private Bearbeitung beenden</translation>
+    </message>
+    <message>
+        <source>Hydraulic transaction capture failed: %1</source>
+        <translation>Erfassung der hydraulischen Transaktion fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>The edit could not be durably queued: %1</source>
+        <translation>Die Bearbeitung konnte nicht dauerhaft eingereiht werden: %1</translation>
+    </message>
+    <message>
+        <source>Edit capture does not match the verified History position.</source>
+        <translation>Die Bearbeitungserfassung passt nicht zur geprüften Verlaufsposition.</translation>
+    </message>
+    <message>
+        <source>Private draft writer is no longer ready.</source>
+        <translation>Der Schreiber des privaten Entwurfs ist nicht mehr bereit.</translation>
+    </message>
+    <message>
+        <source>Live model differs from durably staged MODEL transactions.</source>
+        <translation>Das aktuelle Modell weicht von den dauerhaft bereitgestellten MODEL-Transaktionen ab.</translation>
+    </message>
+    <message>
+        <source>Close blocked private draft</source>
+        <translation>Blockierten privaten Entwurf schließen</translation>
+    </message>
+    <message>
+        <source>Private draft editing blocked: %1</source>
+        <translation>Bearbeitung des privaten Entwurfs blockiert: %1</translation>
+    </message>
+    <message>
+        <source>Private draft editing blocked</source>
+        <translation>Bearbeitung des privaten Entwurfs blockiert</translation>
+    </message>
+    <message>
+        <source>Editing has been stopped. Queued events remain on disk. An uncaptured mutation may still be present in memory; do not treat it as saved. Close and reopen the private draft to recover a verified model.
+
+%1</source>
+        <translation>Die Bearbeitung wurde beendet. Eingereihte Ereignisse bleiben auf dem Datenträger. Eine nicht erfasste Änderung kann noch im Speicher sein; betrachten Sie sie nicht als gespeichert. Schließen Sie den privaten Entwurf und öffnen Sie ihn erneut, um ein geprüftes Modell wiederherzustellen.
+
+%1</translation>
+    </message>
+    <message>
+        <source>Closing private draft…</source>
+        <translation>Privater Entwurf wird geschlossen…</translation>
+    </message>
+    <message>
+        <source>Private draft editing active; changes are queued and saved to your ZOFTA.</source>
+        <translation>Bearbeitung des privaten Entwurfs aktiv; Änderungen werden eingereiht und in Ihrer ZOFTA gespeichert.</translation>
+    </message>
+    <message>
+        <source>Stop private editing (%1 pending)</source>
+        <translation>Private Bearbeitung beenden (%1 ausstehend)</translation>
+    </message>
+    <message>
+        <source>Private draft saved to ZOFTA.</source>
+        <translation>Privater Entwurf in ZOFTA gespeichert.</translation>
+    </message>
+    <message>
+        <source>The History reply is uncertain. Editing is paused while VELTO retries the same navigation.</source>
+        <translation>Die Antwort des Verlaufs ist unsicher. Die Bearbeitung ruht, während VELTO dieselbe Navigation wiederholt.</translation>
+    </message>
+    <message>
+        <source>Cannot switch: %1</source>
+        <translation>Wechsel nicht möglich: %1</translation>
+    </message>
+    <message>
+        <source>Private writer lease release</source>
+        <translation>Freigabe der privaten Schreibsperre</translation>
+    </message>
 </context>
 <context>
     <name>MapBgfxLegendContent</name>

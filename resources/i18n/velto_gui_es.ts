@@ -3711,6 +3711,78 @@ Se perderán los cambios no guardados del modelo actual. Rirorirideda Zizidiz pu
         <source>Editor updated from verified incremental ZOFTA History state.</source>
         <translation>Editor actualizado desde el estado incremental verificado del historial de ZOFTA.</translation>
     </message>
+    <message>
+        <source>Stop private editing</source>
+        <translation>Detener la edición privada</translation>
+    </message>
+    <message>
+        <source>Hydraulic transaction capture failed: %1</source>
+        <translation>Error al capturar la transacción hidráulica: %1</translation>
+    </message>
+    <message>
+        <source>The edit could not be durably queued: %1</source>
+        <translation>La edición no se pudo poner en cola de forma persistente: %1</translation>
+    </message>
+    <message>
+        <source>Edit capture does not match the verified History position.</source>
+        <translation>La captura de ediciones no coincide con la posición verificada del historial.</translation>
+    </message>
+    <message>
+        <source>Private draft writer is no longer ready.</source>
+        <translation>El escritor del borrador privado ya no está listo.</translation>
+    </message>
+    <message>
+        <source>Live model differs from durably staged MODEL transactions.</source>
+        <translation>El modelo en memoria difiere de las transacciones MODEL preparadas de forma persistente.</translation>
+    </message>
+    <message>
+        <source>Close blocked private draft</source>
+        <translation>Cerrar el borrador privado bloqueado</translation>
+    </message>
+    <message>
+        <source>Private draft editing blocked: %1</source>
+        <translation>Edición del borrador privado bloqueada: %1</translation>
+    </message>
+    <message>
+        <source>Private draft editing blocked</source>
+        <translation>Edición del borrador privado bloqueada</translation>
+    </message>
+    <message>
+        <source>Editing has been stopped. Queued events remain on disk. An uncaptured mutation may still be present in memory; do not treat it as saved. Close and reopen the private draft to recover a verified model.
+
+%1</source>
+        <translation>Se ha detenido la edición. Los eventos en cola permanecen en disco. Puede que quede en memoria un cambio no capturado; no lo considere guardado. Cierre y vuelva a abrir el borrador privado para recuperar un modelo verificado.
+
+%1</translation>
+    </message>
+    <message>
+        <source>Closing private draft…</source>
+        <translation>Cerrando el borrador privado…</translation>
+    </message>
+    <message>
+        <source>Private draft editing active; changes are queued and saved to your ZOFTA.</source>
+        <translation>Edición del borrador privado activa; los cambios se ponen en cola y se guardan en su ZOFTA.</translation>
+    </message>
+    <message>
+        <source>Stop private editing (%1 pending)</source>
+        <translation>Detener la edición privada (%1 pendientes)</translation>
+    </message>
+    <message>
+        <source>Private draft saved to ZOFTA.</source>
+        <translation>Borrador privado guardado en ZOFTA.</translation>
+    </message>
+    <message>
+        <source>The History reply is uncertain. Editing is paused while VELTO retries the same navigation.</source>
+        <translation>La respuesta del historial es incierta. La edición se pausa mientras VELTO reintenta la misma navegación.</translation>
+    </message>
+    <message>
+        <source>Cannot switch: %1</source>
+        <translation>No se puede cambiar: %1</translation>
+    </message>
+    <message>
+        <source>Private writer lease release</source>
+        <translation>Liberación del bloqueo de escritura privado</translation>
+    </message>
 </context>
 <context>
     <name>MapBgfxLegendContent</name>

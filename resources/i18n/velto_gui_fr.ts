@@ -3711,6 +3711,78 @@ Les modifications non enregistrées du modèle actuel seront perdues. Riroriride
         <source>Editor updated from verified incremental ZOFTA History state.</source>
         <translation>Éditeur mis à jour depuis l’état incrémental vérifié de l’historique ZOFTA.</translation>
     </message>
+    <message>
+        <source>Stop private editing</source>
+        <translation>Arrêter la modification privée</translation>
+    </message>
+    <message>
+        <source>Hydraulic transaction capture failed: %1</source>
+        <translation>Échec de la capture de la transaction hydraulique : %1</translation>
+    </message>
+    <message>
+        <source>The edit could not be durably queued: %1</source>
+        <translation>La modification n’a pas pu être mise en file de façon durable : %1</translation>
+    </message>
+    <message>
+        <source>Edit capture does not match the verified History position.</source>
+        <translation>La capture des modifications ne correspond pas à la position vérifiée de l’historique.</translation>
+    </message>
+    <message>
+        <source>Private draft writer is no longer ready.</source>
+        <translation>Le rédacteur du brouillon privé n’est plus prêt.</translation>
+    </message>
+    <message>
+        <source>Live model differs from durably staged MODEL transactions.</source>
+        <translation>Le modèle en mémoire diffère des transactions MODEL préparées de façon durable.</translation>
+    </message>
+    <message>
+        <source>Close blocked private draft</source>
+        <translation>Fermer le brouillon privé bloqué</translation>
+    </message>
+    <message>
+        <source>Private draft editing blocked: %1</source>
+        <translation>Modification du brouillon privé bloquée : %1</translation>
+    </message>
+    <message>
+        <source>Private draft editing blocked</source>
+        <translation>Modification du brouillon privé bloquée</translation>
+    </message>
+    <message>
+        <source>Editing has been stopped. Queued events remain on disk. An uncaptured mutation may still be present in memory; do not treat it as saved. Close and reopen the private draft to recover a verified model.
+
+%1</source>
+        <translation>La modification a été arrêtée. Les événements en file restent sur le disque. Une modification non capturée peut encore se trouver en mémoire ; ne la considérez pas comme enregistrée. Fermez puis rouvrez le brouillon privé pour retrouver un modèle vérifié.
+
+%1</translation>
+    </message>
+    <message>
+        <source>Closing private draft…</source>
+        <translation>Fermeture du brouillon privé…</translation>
+    </message>
+    <message>
+        <source>Private draft editing active; changes are queued and saved to your ZOFTA.</source>
+        <translation>Modification du brouillon privé en cours ; les modifications sont mises en file et enregistrées dans votre ZOFTA.</translation>
+    </message>
+    <message>
+        <source>Stop private editing (%1 pending)</source>
+        <translation>Arrêter la modification privée (%1 en attente)</translation>
+    </message>
+    <message>
+        <source>Private draft saved to ZOFTA.</source>
+        <translation>Brouillon privé enregistré dans ZOFTA.</translation>
+    </message>
+    <message>
+        <source>The History reply is uncertain. Editing is paused while VELTO retries the same navigation.</source>
+        <translation>La réponse de l’historique est incertaine. La modification est suspendue pendant que VELTO relance la même navigation.</translation>
+    </message>
+    <message>
+        <source>Cannot switch: %1</source>
+        <translation>Changement impossible : %1</translation>
+    </message>
+    <message>
+        <source>Private writer lease release</source>
+        <translation>Libération du bail d’écriture privé</translation>
+    </message>
 </context>
 <context>
     <name>MapBgfxLegendContent</name>
