@@ -88,6 +88,13 @@ std::optional<VerifiedHydraulicDraftActionNavigationPlan> planVerifiedHydraulicD
     ProjectService& service, std::string_view workingCopyId, unsigned long long actionPosition,
     unsigned long long expectedGeneration, QString* error = nullptr);
 
+// Whether a verified plan reaches each of `actionPositions`, as
+// `planVerifiedHydraulicDraftActionNavigation` would answer for each alone; the journal's start and
+// persisted state are proven once for all of them.
+std::vector<bool> verifiedHydraulicDraftActionTargets(ProjectService& service, std::string_view workingCopyId,
+                                                      const std::vector<unsigned long long>& actionPositions,
+                                                      unsigned long long expectedGeneration);
+
 std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
     ProjectService& service, std::string_view operationId, std::string_view workingCopyId,
     std::string_view sessionId, std::string_view fencingToken, std::optional<RevisionId> expectedHead,
