@@ -300,8 +300,8 @@ std::optional<JournalNavigationPlan> planPreparedJournalNavigation(ProjectServic
       !branchAgain || branchAgain->revision != draft.baseRevision) {
     return fail(QStringLiteral("Active draft changed while verifying navigation"));
   }
-  return JournalNavigationPlan{draft.draftId, draft.baseRevision, draft.generation, position,
-                               std::move(changes)};
+  return JournalNavigationPlan{draft.draftId, draft.baseRevision, draft.generation,
+                               position,      std::move(changes), std::move(*readBack)};
 }
 
 std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& service,
@@ -356,7 +356,8 @@ std::vector<bool> verifiedHydraulicDraftActionTargets(ProjectService& service, s
 std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
     ProjectService& service, std::string_view operationId, std::string_view workingCopyId,
     std::string_view sessionId, std::string_view fencingToken, std::optional<RevisionId> expectedHead,
-    unsigned long long actionPosition, unsigned long long expectedGeneration, QString* error) {
+    unsigned long long actionPosition, unsigned long long expectedGeneration, QString* error,
+    std::optional<model::NetworkHydraulic>* published) {
   if (error) {
     *error = QString();
   }
@@ -379,9 +380,13 @@ std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
         planned->expectedGeneration != expectedGeneration || planned->actionPosition != actionPosition) {
       return fail(QStringLiteral("Verified draft action plan identity or HEAD mismatch"));
     }
-    return service.publishVerifiedDraftActionNavigation(operationId, workingCopyId, sessionId, fencingToken,
-                                                        expectedGeneration, expectedHead, actionPosition,
-                                                        planned->changes);
+    WorkingCopyInfo result = service.publishVerifiedDraftActionNavigation(
+        operationId, workingCopyId, sessionId, fencingToken, expectedGeneration, expectedHead, actionPosition,
+        planned->changes);
+    if (published) {
+      *published = planned->target;
+    }
+    return result;
   } catch (const std::exception& failure) {
     return fail(failure);
   }

@@ -441,6 +441,7 @@ void historyNavigate(ProjectService& service, Call& call) {
     source = navigationSource(service, request);
   }
   QString error;
+  std::optional<model::NetworkHydraulic> published;
   const std::optional<WorkingCopyInfo> result =
       request.revision
           ? hydraulic::navigateVerifiedHydraulicAction(
@@ -449,7 +450,7 @@ void historyNavigate(ProjectService& service, Call& call) {
                 &error)
           : hydraulic::navigateVerifiedHydraulicDraftAction(
                 service, request.operationId, request.draftId, request.sessionId, request.fencingToken,
-                request.expectedHead, request.actionPosition, request.expectedGeneration, &error);
+                request.expectedHead, request.actionPosition, request.expectedGeneration, &error, &published);
   if (!result) {
     send(call.response,
          errorReply(409, "history_not_navigable",
@@ -458,9 +459,11 @@ void historyNavigate(ProjectService& service, Call& call) {
   }
   QJsonObject reply = workingCopyJson(*result, false);
   if (request.networkId && source) {
-    reply.insert(
-        QStringLiteral("historyDelta"),
-        verifiedHistoryNetworkDelta(*source, historyNetworkAtDraft(service, *result, *request.networkId)));
+    // A new draft navigation's plan already read its published changes back as a network.
+    if (!published || published->uuid != *request.networkId) {
+      published = historyNetworkAtDraft(service, *result, *request.networkId);
+    }
+    reply.insert(QStringLiteral("historyDelta"), verifiedHistoryNetworkDelta(*source, *published));
   } else if (request.networkId) {
     reply.insert(QStringLiteral("deltaRecoveryRequired"), true);
   }

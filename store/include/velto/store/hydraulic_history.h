@@ -82,6 +82,7 @@ struct VerifiedHydraulicDraftActionNavigationPlan {
   std::uint64_t expectedGeneration = 0;
   std::uint64_t actionPosition = 0;
   std::vector<ModelChange> changes;  // replaces the draft's saved changes, ascending by key
+  model::NetworkHydraulic target;    // what `changes` give over the base, as read back
 };
 
 std::optional<VerifiedHydraulicDraftActionNavigationPlan> planVerifiedHydraulicDraftActionNavigation(
@@ -95,9 +96,12 @@ std::vector<bool> verifiedHydraulicDraftActionTargets(ProjectService& service, s
                                                       const std::vector<unsigned long long>& actionPositions,
                                                       unsigned long long expectedGeneration);
 
+// `published`, when given, receives the plan's proven network once a new navigation is published
+// (a repeated request, answered from the record, leaves it empty).
 std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
     ProjectService& service, std::string_view operationId, std::string_view workingCopyId,
     std::string_view sessionId, std::string_view fencingToken, std::optional<RevisionId> expectedHead,
-    unsigned long long actionPosition, unsigned long long expectedGeneration, QString* error = nullptr);
+    unsigned long long actionPosition, unsigned long long expectedGeneration, QString* error = nullptr,
+    std::optional<model::NetworkHydraulic>* published = nullptr);
 
 }  // namespace velto::zofta::hydraulic
