@@ -88,7 +88,7 @@ std::optional<std::vector<Bytes>> invertedUnbornActions(const std::vector<Workin
   return inverted;
 }
 
-bool refused(const HistoryFailure& fail, const QString& message) {
+bool refuseJournal(const HistoryFailure& fail, const QString& message) {
   fail(message);
   return false;
 }
@@ -124,63 +124,64 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
   const QString ineligible = QStringLiteral("Active draft journal, generation or HEAD is not eligible");
   if (draft.generation != generation || draft.eventCount == 0 || draft.eventCount != draft.events.size() ||
       position > draft.eventCount) {
-    return refused(fail, ineligible);
+    return refuseJournal(fail, ineligible);
   }
   std::uint64_t current = draft.eventCount;
   if (onArchive) {
     if (!draft.historyActionPosition || !draft.historyArchiveOperationId ||
         draft.draftActionPosition != std::uint64_t{0}) {
-      return refused(fail, ineligible);
+      return refuseJournal(fail, ineligible);
     }
     current = 0;
   } else if (draft.draftActionPosition) {
     if (*draft.draftActionPosition > draft.eventCount) {
-      return refused(fail, QStringLiteral("Persisted draft cursor is outside the journal"));
+      return refuseJournal(fail, QStringLiteral("Persisted draft cursor is outside the journal"));
     }
     current = *draft.draftActionPosition;
   }
   const std::optional<RevisionGraphHead> branch = service.branchById(draft.projectId, draft.branchId);
   if (!branch || branch->revision != draft.baseRevision) {
-    return refused(fail, QStringLiteral("Active draft branch HEAD has changed"));
+    return refuseJournal(fail, QStringLiteral("Active draft branch HEAD has changed"));
   }
   const std::optional<ProjectId> project = ProjectId::parse(draft.projectId);
   if (!project) {
-    return refused(fail, QStringLiteral("Invalid draft project identity"));
+    return refuseJournal(fail, QStringLiteral("Invalid draft project identity"));
   }
   // The base revision never changes: its one scan answers every later read at the base.
   prepared.baseRecords = journalBaseRecords(service, draft, *project);
   const std::vector<ModelKey> roots = journalNetworkRoots(draft, prepared.baseRecords);
   if (roots.size() != 1) {
-    return refused(fail, QStringLiteral("Active journal replay requires one unambiguous hydraulic network"));
+    return refuseJournal(fail,
+                         QStringLiteral("Active journal replay requires one unambiguous hydraulic network"));
   }
   const QUuid network = uuidFromKey(roots.front());
   prepared.network = network;
   NativeOverlay saved;
   for (const ModelChange& change : draft.changes) {
     if (!saved.emplace(change.key, change.record).second) {
-      return refused(fail, QStringLiteral("Active draft contains duplicate native keys"));
+      return refuseJournal(fail, QStringLiteral("Active draft contains duplicate native keys"));
     }
   }
   const RecordLookup atBase = prepared.atBase();
   const RecordLookup persistedLookup = overlayLookup(saved, atBase);
   const std::optional<NetworkHydraulic> persisted = loadDraftHydraulicNetwork(persistedLookup, network);
   if (!persisted) {
-    return refused(fail, QStringLiteral("Active draft cannot be loaded as its hydraulic network"));
+    return refuseJournal(fail, QStringLiteral("Active draft cannot be loaded as its hydraulic network"));
   }
 
   std::optional<NetworkHydraulic>& start = prepared.start;
   if (draft.baseRevision) {
     start = loadDraftHydraulicNetwork(atBase, network);
     if (!start) {
-      return refused(fail, QStringLiteral("Active draft committed network base cannot be loaded"));
+      return refuseJournal(fail, QStringLiteral("Active draft committed network base cannot be loaded"));
     }
     if (draft.forkRevisionId) {
       if (!draft.forkActionPosition || !draft.forkOperationId) {
-        return refused(fail, QStringLiteral("Active journal has an incomplete History fork origin"));
+        return refuseJournal(fail, QStringLiteral("Active journal has an incomplete History fork origin"));
       }
       const std::optional<RevisionId> fork = RevisionId::parse(*draft.forkRevisionId);
       if (!fork) {
-        return refused(fail, QStringLiteral("Active journal fork revision is invalid"));
+        return refuseJournal(fail, QStringLiteral("Active journal fork revision is invalid"));
       }
       QString reason;
       const std::optional<VerifiedHydraulicRevisionCoverage> coverage =
@@ -188,7 +189,8 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
       if (!coverage || coverage->commitOperationId != *draft.forkOperationId ||
           coverage->networkTracks.size() != 1 || coverage->actionCount < *draft.forkActionPosition ||
           coverage->networkTracks.front().checkpoint.uuid != network) {
-        return refused(fail, QStringLiteral("Cannot verify the journal's archived fork source: ") + reason);
+        return refuseJournal(fail,
+                             QStringLiteral("Cannot verify the journal's archived fork source: ") + reason);
       }
       const VerifiedHydraulicNetworkActionTrack& track = coverage->networkTracks.front();
       const auto kept = std::count_if(track.actionPositions.begin(), track.actionPositions.end(),
@@ -196,8 +198,8 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
       start = replayHydraulicActionBoundary(track.checkpoint, &track.committed, track.frames,
                                             std::uint64_t(kept), nullptr, &reason);
       if (!start) {
-        return refused(fail,
-                       QStringLiteral("Cannot reconstruct the journal's archived fork state: ") + reason);
+        return refuseJournal(
+            fail, QStringLiteral("Cannot reconstruct the journal's archived fork state: ") + reason);
       }
     }
   }
@@ -211,7 +213,7 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
   for (const auto& [key, record] : saved) {
     const bool owned = prepared.baseKeys.count(key) != 0 || prepared.currentKeys.count(key) != 0;
     if (!owned && (record || atBase(key))) {
-      return refused(fail, QStringLiteral("Unjournaled or unowned native draft record is present"));
+      return refuseJournal(fail, QStringLiteral("Unjournaled or unowned native draft record is present"));
     }
   }
 
@@ -223,7 +225,7 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
         model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(event.frame), &reason);
     if (!action ||
         action->transactionUuid.toString(QUuid::WithoutBraces) != QString::fromStdString(event.eventId)) {
-      return refused(fail, QStringLiteral("Active MODEL journal identity mismatch: ") + reason);
+      return refuseJournal(fail, QStringLiteral("Active MODEL journal identity mismatch: ") + reason);
     }
     journal.push_back(event.frame);
   }
@@ -235,7 +237,7 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
     QString reason;
     start = replayHydraulicActionBoundary(*persisted, nullptr, *inverted, inverted->size(), nullptr, &reason);
     if (!start) {
-      return refused(fail, QStringLiteral("Cannot verify unborn network seed: ") + reason);
+      return refuseJournal(fail, QStringLiteral("Cannot verify unborn network seed: ") + reason);
     }
   }
 
@@ -243,12 +245,13 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
   const std::optional<NetworkHydraulic> atCurrent =
       replayHydraulicActionBoundary(*start, nullptr, journal, current, &prepared.tip, &reason);
   if (!atCurrent) {
-    return refused(fail, QStringLiteral("Active MODEL journal cannot be replayed: ") + reason);
+    return refuseJournal(fail, QStringLiteral("Active MODEL journal cannot be replayed: ") + reason);
   }
   // A draft parked on archived history holds the archive's records, not its journal's.
   if (!onArchive &&
       ModelCodec<NetworkHydraulic>::encode(*persisted) != ModelCodec<NetworkHydraulic>::encode(*atCurrent)) {
-    return refused(fail, QStringLiteral("Active MODEL actions do not explain the persisted draft model"));
+    return refuseJournal(fail,
+                         QStringLiteral("Active MODEL actions do not explain the persisted draft model"));
   }
   return true;
 }
