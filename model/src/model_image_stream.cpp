@@ -19,6 +19,8 @@ QByteArray ModelImageWriter::take() {
   }
   bytes_.truncate(size_);
   size_ = 0;
+  buffer_ = nullptr;
+  capacity_ = 0;
   return std::move(bytes_);
 }
 
@@ -27,13 +29,11 @@ char* ModelImageWriter::grow(qsizetype count) {
   if (needed > bytes_.size()) {
     bytes_.resize(std::max(needed, std::max(kInitialCapacity, bytes_.size() * 2)));
   }
-  char* out = bytes_.data() + size_;
+  buffer_ = bytes_.data();
+  capacity_ = bytes_.size();
+  char* out = buffer_ + size_;
   size_ = needed;
   return out;
-}
-
-void ModelImageWriter::writeRaw(const void* data, qsizetype count) {
-  std::memcpy(grow(count), data, size_t(count));
 }
 
 void ModelImageWriter::writeHeader(const QString& typeName) {

@@ -88,75 +88,100 @@ std::optional<std::vector<Bytes>> invertedUnbornActions(const std::vector<Workin
   return inverted;
 }
 
-std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& service,
-                                                           std::string_view workingCopyId,
-                                                           std::uint64_t position, std::uint64_t generation,
-                                                           QString* error) {
-  const HistoryFailure fail{error};
-  const WorkingCopyInfo draft = service.workingCopy(workingCopyId, true);
+bool refuseJournal(const HistoryFailure& fail, const QString& message) {
+  fail(message);
+  return false;
+}
+
+// What every target position of one journal shares: the draft as read, its base records, the
+// network the journal starts from and the journal itself, replayed up to the persisted cursor
+// and proven to explain the persisted draft.
+struct PreparedJournal {
+  WorkingCopyInfo draft;
+  std::map<ModelKey, ModelRecord> baseRecords;
+  QUuid network;
+  KeySet baseKeys;
+  KeySet currentKeys;
+  std::optional<NetworkHydraulic> start;
+  NetworkHydraulic tip;
+  std::vector<Bytes> journal;
+
+  RecordLookup atBase() const {
+    return [this](const ModelKey& key) -> std::optional<ModelRecord> {
+      const auto found = baseRecords.find(key);
+      return found != baseRecords.end() ? std::optional<ModelRecord>(found->second) : std::nullopt;
+    };
+  }
+};
+
+// Fills `prepared` (kept in place: its base lookup refers to it); false with the reason set
+// when the journal is not eligible (or shorter than `position`) or does not explain the draft.
+bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std::uint64_t generation,
+                    std::uint64_t position, PreparedJournal& prepared, const HistoryFailure& fail) {
+  prepared.draft = service.workingCopy(workingCopyId, true);
+  const WorkingCopyInfo& draft = prepared.draft;
   const bool onArchive = draft.historyRevisionId.has_value();
   const QString ineligible = QStringLiteral("Active draft journal, generation or HEAD is not eligible");
   if (draft.generation != generation || draft.eventCount == 0 || draft.eventCount != draft.events.size() ||
       position > draft.eventCount) {
-    return fail(ineligible);
+    return refuseJournal(fail, ineligible);
   }
   std::uint64_t current = draft.eventCount;
   if (onArchive) {
     if (!draft.historyActionPosition || !draft.historyArchiveOperationId ||
         draft.draftActionPosition != std::uint64_t{0}) {
-      return fail(ineligible);
+      return refuseJournal(fail, ineligible);
     }
     current = 0;
   } else if (draft.draftActionPosition) {
     if (*draft.draftActionPosition > draft.eventCount) {
-      return fail(QStringLiteral("Persisted draft cursor is outside the journal"));
+      return refuseJournal(fail, QStringLiteral("Persisted draft cursor is outside the journal"));
     }
     current = *draft.draftActionPosition;
   }
   const std::optional<RevisionGraphHead> branch = service.branchById(draft.projectId, draft.branchId);
   if (!branch || branch->revision != draft.baseRevision) {
-    return fail(QStringLiteral("Active draft branch HEAD has changed"));
+    return refuseJournal(fail, QStringLiteral("Active draft branch HEAD has changed"));
   }
   const std::optional<ProjectId> project = ProjectId::parse(draft.projectId);
   if (!project) {
-    return fail(QStringLiteral("Invalid draft project identity"));
+    return refuseJournal(fail, QStringLiteral("Invalid draft project identity"));
   }
   // The base revision never changes: its one scan answers every later read at the base.
-  const std::map<ModelKey, ModelRecord> baseRecords = journalBaseRecords(service, draft, *project);
-  const std::vector<ModelKey> roots = journalNetworkRoots(draft, baseRecords);
+  prepared.baseRecords = journalBaseRecords(service, draft, *project);
+  const std::vector<ModelKey> roots = journalNetworkRoots(draft, prepared.baseRecords);
   if (roots.size() != 1) {
-    return fail(QStringLiteral("Active journal replay requires one unambiguous hydraulic network"));
+    return refuseJournal(fail,
+                         QStringLiteral("Active journal replay requires one unambiguous hydraulic network"));
   }
   const QUuid network = uuidFromKey(roots.front());
+  prepared.network = network;
   NativeOverlay saved;
   for (const ModelChange& change : draft.changes) {
     if (!saved.emplace(change.key, change.record).second) {
-      return fail(QStringLiteral("Active draft contains duplicate native keys"));
+      return refuseJournal(fail, QStringLiteral("Active draft contains duplicate native keys"));
     }
   }
-  const RecordLookup atBase = [&](const ModelKey& key) -> std::optional<ModelRecord> {
-    const auto found = baseRecords.find(key);
-    return found != baseRecords.end() ? std::optional<ModelRecord>(found->second) : std::nullopt;
-  };
+  const RecordLookup atBase = prepared.atBase();
   const RecordLookup persistedLookup = overlayLookup(saved, atBase);
   const std::optional<NetworkHydraulic> persisted = loadDraftHydraulicNetwork(persistedLookup, network);
   if (!persisted) {
-    return fail(QStringLiteral("Active draft cannot be loaded as its hydraulic network"));
+    return refuseJournal(fail, QStringLiteral("Active draft cannot be loaded as its hydraulic network"));
   }
 
-  std::optional<NetworkHydraulic> start;
+  std::optional<NetworkHydraulic>& start = prepared.start;
   if (draft.baseRevision) {
     start = loadDraftHydraulicNetwork(atBase, network);
     if (!start) {
-      return fail(QStringLiteral("Active draft committed network base cannot be loaded"));
+      return refuseJournal(fail, QStringLiteral("Active draft committed network base cannot be loaded"));
     }
     if (draft.forkRevisionId) {
       if (!draft.forkActionPosition || !draft.forkOperationId) {
-        return fail(QStringLiteral("Active journal has an incomplete History fork origin"));
+        return refuseJournal(fail, QStringLiteral("Active journal has an incomplete History fork origin"));
       }
       const std::optional<RevisionId> fork = RevisionId::parse(*draft.forkRevisionId);
       if (!fork) {
-        return fail(QStringLiteral("Active journal fork revision is invalid"));
+        return refuseJournal(fail, QStringLiteral("Active journal fork revision is invalid"));
       }
       QString reason;
       const std::optional<VerifiedHydraulicRevisionCoverage> coverage =
@@ -164,7 +189,8 @@ std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& servi
       if (!coverage || coverage->commitOperationId != *draft.forkOperationId ||
           coverage->networkTracks.size() != 1 || coverage->actionCount < *draft.forkActionPosition ||
           coverage->networkTracks.front().checkpoint.uuid != network) {
-        return fail(QStringLiteral("Cannot verify the journal's archived fork source: ") + reason);
+        return refuseJournal(fail,
+                             QStringLiteral("Cannot verify the journal's archived fork source: ") + reason);
       }
       const VerifiedHydraulicNetworkActionTrack& track = coverage->networkTracks.front();
       const auto kept = std::count_if(track.actionPositions.begin(), track.actionPositions.end(),
@@ -172,26 +198,26 @@ std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& servi
       start = replayHydraulicActionBoundary(track.checkpoint, &track.committed, track.frames,
                                             std::uint64_t(kept), nullptr, &reason);
       if (!start) {
-        return fail(QStringLiteral("Cannot reconstruct the journal's archived fork state: ") + reason);
+        return refuseJournal(
+            fail, QStringLiteral("Cannot reconstruct the journal's archived fork state: ") + reason);
       }
     }
   }
 
   const char* badRoot = "Invalid active history network root";
   const char* badChunk = "Invalid active history membership chunk";
-  KeySet baseKeys;
   if (draft.baseRevision) {
-    baseKeys = networkKeySet(atBase, network, badRoot, badChunk);
+    prepared.baseKeys = networkKeySet(atBase, network, badRoot, badChunk);
   }
-  const KeySet currentKeys = networkKeySet(persistedLookup, network, badRoot, badChunk);
+  prepared.currentKeys = networkKeySet(persistedLookup, network, badRoot, badChunk);
   for (const auto& [key, record] : saved) {
-    const bool owned = baseKeys.count(key) != 0 || currentKeys.count(key) != 0;
+    const bool owned = prepared.baseKeys.count(key) != 0 || prepared.currentKeys.count(key) != 0;
     if (!owned && (record || atBase(key))) {
-      return fail(QStringLiteral("Unjournaled or unowned native draft record is present"));
+      return refuseJournal(fail, QStringLiteral("Unjournaled or unowned native draft record is present"));
     }
   }
 
-  std::vector<Bytes> journal;
+  std::vector<Bytes>& journal = prepared.journal;
   journal.reserve(draft.events.size());
   for (const WorkingCopyEvent& event : draft.events) {
     QString reason;
@@ -199,36 +225,48 @@ std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& servi
         model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(event.frame), &reason);
     if (!action ||
         action->transactionUuid.toString(QUuid::WithoutBraces) != QString::fromStdString(event.eventId)) {
-      return fail(QStringLiteral("Active MODEL journal identity mismatch: ") + reason);
+      return refuseJournal(fail, QStringLiteral("Active MODEL journal identity mismatch: ") + reason);
     }
     journal.push_back(event.frame);
   }
   if (!draft.baseRevision) {
     const std::optional<std::vector<Bytes>> inverted = invertedUnbornActions(draft.events, current, fail);
     if (!inverted) {
-      return std::nullopt;
+      return false;
     }
     QString reason;
     start = replayHydraulicActionBoundary(*persisted, nullptr, *inverted, inverted->size(), nullptr, &reason);
     if (!start) {
-      return fail(QStringLiteral("Cannot verify unborn network seed: ") + reason);
+      return refuseJournal(fail, QStringLiteral("Cannot verify unborn network seed: ") + reason);
     }
   }
 
   QString reason;
-  NetworkHydraulic tip;
   const std::optional<NetworkHydraulic> atCurrent =
-      replayHydraulicActionBoundary(*start, nullptr, journal, current, &tip, &reason);
+      replayHydraulicActionBoundary(*start, nullptr, journal, current, &prepared.tip, &reason);
   if (!atCurrent) {
-    return fail(QStringLiteral("Active MODEL journal cannot be replayed: ") + reason);
+    return refuseJournal(fail, QStringLiteral("Active MODEL journal cannot be replayed: ") + reason);
   }
   // A draft parked on archived history holds the archive's records, not its journal's.
   if (!onArchive &&
       ModelCodec<NetworkHydraulic>::encode(*persisted) != ModelCodec<NetworkHydraulic>::encode(*atCurrent)) {
-    return fail(QStringLiteral("Active MODEL actions do not explain the persisted draft model"));
+    return refuseJournal(fail,
+                         QStringLiteral("Active MODEL actions do not explain the persisted draft model"));
   }
-  const std::optional<NetworkHydraulic> target =
-      replayHydraulicActionBoundary(*start, &tip, journal, position, nullptr, &reason);
+  return true;
+}
+
+std::optional<JournalNavigationPlan> planPreparedJournalNavigation(ProjectService& service,
+                                                                   const PreparedJournal& prepared,
+                                                                   std::uint64_t position,
+                                                                   const HistoryFailure& fail) {
+  const WorkingCopyInfo& draft = prepared.draft;
+  if (position > draft.eventCount) {
+    return fail(QStringLiteral("Active draft journal, generation or HEAD is not eligible"));
+  }
+  QString reason;
+  const std::optional<NetworkHydraulic> target = replayHydraulicActionBoundary(
+      *prepared.start, &prepared.tip, prepared.journal, position, nullptr, &reason);
   if (!target) {
     return fail(QStringLiteral("Selected active action cannot be reconstructed: ") + reason);
   }
@@ -241,7 +279,7 @@ std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& servi
     }
     replacement[change.key] = std::move(change.record);
   }
-  for (const KeySet* keys : std::initializer_list<const KeySet*>{&baseKeys, &currentKeys}) {
+  for (const KeySet* keys : std::initializer_list<const KeySet*>{&prepared.baseKeys, &prepared.currentKeys}) {
     for (const ModelKey& key : *keys) {
       if (targetKeys.count(key) == 0) {
         replacement[key] = std::nullopt;
@@ -251,20 +289,34 @@ std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& servi
   if (replacement.size() > maxDraftChanges) {
     return fail(QStringLiteral("Active draft replacement exceeds native change limit"));
   }
+  const RecordLookup atBase = prepared.atBase();
   std::vector<ModelChange> changes = prunedChanges(replacement, atBase);
   const std::optional<NetworkHydraulic> readBack =
-      loadDraftHydraulicNetwork(overlayLookup(replacement, atBase), network);
+      loadDraftHydraulicNetwork(overlayLookup(replacement, atBase), prepared.network);
   if (!readBack ||
       ModelCodec<NetworkHydraulic>::encode(*readBack) != ModelCodec<NetworkHydraulic>::encode(*target)) {
     return fail(QStringLiteral("Native active overlay differs from verified MODEL action state"));
   }
-  const WorkingCopyInfo again = service.workingCopy(workingCopyId, false);
+  const WorkingCopyInfo again = service.workingCopy(draft.draftId, false);
   const std::optional<RevisionGraphHead> branchAgain = service.branchById(draft.projectId, draft.branchId);
-  if (again.generation != generation || again.baseRevision != draft.baseRevision || !branchAgain ||
-      branchAgain->revision != draft.baseRevision) {
+  if (again.generation != prepared.draft.generation || again.baseRevision != draft.baseRevision ||
+      !branchAgain || branchAgain->revision != draft.baseRevision) {
     return fail(QStringLiteral("Active draft changed while verifying navigation"));
   }
-  return JournalNavigationPlan{draft.draftId, draft.baseRevision, generation, position, std::move(changes)};
+  return JournalNavigationPlan{draft.draftId, draft.baseRevision, draft.generation,
+                               position,      std::move(changes), std::move(*readBack)};
+}
+
+std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& service,
+                                                           std::string_view workingCopyId,
+                                                           std::uint64_t position, std::uint64_t generation,
+                                                           QString* error) {
+  const HistoryFailure fail{error};
+  PreparedJournal prepared;
+  if (!prepareJournal(service, workingCopyId, generation, position, prepared, fail)) {
+    return std::nullopt;
+  }
+  return planPreparedJournalNavigation(service, prepared, position, fail);
 }
 
 }  // namespace
@@ -282,10 +334,33 @@ std::optional<VerifiedHydraulicDraftActionNavigationPlan> planVerifiedHydraulicD
   }
 }
 
+std::vector<bool> verifiedHydraulicDraftActionTargets(ProjectService& service, std::string_view workingCopyId,
+                                                      const std::vector<unsigned long long>& actionPositions,
+                                                      unsigned long long expectedGeneration) {
+  std::vector<bool> reached(actionPositions.size(), false);
+  try {
+    const HistoryFailure fail{nullptr};
+    PreparedJournal prepared;
+    if (!prepareJournal(service, workingCopyId, expectedGeneration, 0, prepared, fail)) {
+      return reached;
+    }
+    for (std::size_t i = 0; i < actionPositions.size(); ++i) {
+      try {
+        reached[i] = planPreparedJournalNavigation(service, prepared, actionPositions[i], fail).has_value();
+      } catch (const std::exception&) {
+        reached[i] = false;
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  return reached;
+}
+
 std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
     ProjectService& service, std::string_view operationId, std::string_view workingCopyId,
     std::string_view sessionId, std::string_view fencingToken, std::optional<RevisionId> expectedHead,
-    unsigned long long actionPosition, unsigned long long expectedGeneration, QString* error) {
+    unsigned long long actionPosition, unsigned long long expectedGeneration, QString* error,
+    std::optional<model::NetworkHydraulic>* published) {
   if (error) {
     *error = QString();
   }
@@ -308,9 +383,13 @@ std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
         planned->expectedGeneration != expectedGeneration || planned->actionPosition != actionPosition) {
       return fail(QStringLiteral("Verified draft action plan identity or HEAD mismatch"));
     }
-    return service.publishVerifiedDraftActionNavigation(operationId, workingCopyId, sessionId, fencingToken,
-                                                        expectedGeneration, expectedHead, actionPosition,
-                                                        planned->changes);
+    WorkingCopyInfo result = service.publishVerifiedDraftActionNavigation(
+        operationId, workingCopyId, sessionId, fencingToken, expectedGeneration, expectedHead, actionPosition,
+        planned->changes);
+    if (published) {
+      *published = planned->target;
+    }
+    return result;
   } catch (const std::exception& failure) {
     return fail(failure);
   }

@@ -622,6 +622,19 @@ TEST(HydraulicDraftNavigationTest, StartsAForkedJournalAtItsArchivedForkPoint) {
   EXPECT_EQ(imageOf(next.persisted()), imageOf(history.states.back()[1]));
 }
 
+// The cursor's check of several targets at once answers for each as a plan of its own would.
+void expectTargetsAsPlans(HydraulicDraft& draft, const std::vector<unsigned long long>& positions) {
+  const std::vector<bool> reached = hydraulic::verifiedHydraulicDraftActionTargets(
+      *draft.service, draft.draftId, positions, draft.generation);
+  ASSERT_EQ(reached.size(), positions.size());
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "position " << positions[i]);
+    EXPECT_EQ(reached[i], hydraulic::planVerifiedHydraulicDraftActionNavigation(
+                              *draft.service, draft.draftId, positions[i], draft.generation)
+                              .has_value());
+  }
+}
+
 TEST(HydraulicDraftNavigationTest, RebuildsTheSeedOfAnUnbornDraftButNotAcrossADeletion) {
   test::ScratchDir dir("velto-hydraulic-journal-unborn");
   test::DraftRoot root(dir.path() / "db");
@@ -630,8 +643,13 @@ TEST(HydraulicDraftNavigationTest, RebuildsTheSeedOfAnUnbornDraftButNotAcrossADe
   draft.edit(test::raiseFirstJunction);
   draft.edit(test::extendWithPipe);
   walkJournal(draft);
+  expectTargetsAsPlans(draft, {1, 0, 2, 3});
+  EXPECT_EQ(
+      hydraulic::verifiedHydraulicDraftActionTargets(*draft.service, draft.draftId, {1, 3}, draft.generation),
+      (std::vector<bool>{true, false}));
 
   draft.edit(test::dropMapLabel);
+  expectTargetsAsPlans(draft, {1, 2});
   const WorkingCopyInfo before = draft.info();
   QString error;
   EXPECT_FALSE(moveInJournal(draft, 1, &error));

@@ -222,7 +222,8 @@ void PersonalDraftEditSession::navigateHistoryTo(const QJsonObject& target) {
   intent.sourceNetwork = stage_.persistedNetwork();
   intent.journalEvents = savedHistoryEvents_;
   QString storeError;
-  if (!PersonalHistoryNavigationIntentStore(queueRoot_).create(intent, &storeError)) {
+  QByteArray intentBytes;
+  if (!PersonalHistoryNavigationIntentStore(queueRoot_).create(intent, &storeError, &intentBytes)) {
     fail(QStringLiteral("Cannot durably record History navigation: %1").arg(storeError));
     return;
   }
@@ -234,6 +235,7 @@ void PersonalDraftEditSession::navigateHistoryTo(const QJsonObject& target) {
   emit historyCursorChanged();
   emit historyNavigationStarted();
   pendingOperationId_ = operationId;
+  pendingIntentBytes_ = std::move(intentBytes);
   pendingSourceGeneration_ = generation_;
   pendingTarget_ = target;
   recoveryAttempts_ = 0;
@@ -326,7 +328,8 @@ void PersonalDraftEditSession::completeHistoryNavigation(const model::NetworkHyd
   }
   QString storeError;
   if (!PersonalHistoryNavigationIntentStore(queueRoot_)
-           .clear(target_.profile.repositoryId, draftId_, pendingOperationId_, &storeError)) {
+           .clear(target_.profile.repositoryId, draftId_, pendingOperationId_, &storeError,
+                  pendingIntentBytes_)) {
     fail(QStringLiteral("Cannot acknowledge durable History intent: %1").arg(storeError));
     return;
   }
@@ -486,6 +489,7 @@ void PersonalDraftEditSession::resumeHistoryAfterReconcile(bool applied, bool sa
 void PersonalDraftEditSession::clearHistoryRecovery() {
   historyRecoveryTimer_.stop();
   pendingOperationId_.clear();
+  pendingIntentBytes_.clear();
   pendingSourceGeneration_.clear();
   reconciledDestinationSha256_.clear();
   pendingTarget_ = QJsonObject();

@@ -104,6 +104,30 @@ QByteArray compact(const QJsonObject& object) {
   return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// The compact form of {"payload": payload, "payloadSha256": digest} (keys in their sorted order),
+// built around the payload's compact bytes instead of serialising the snapshot a second time.
+QByteArray envelopeBytes(const QByteArray& payloadBytes, const QByteArray& digestHex) {
+  QByteArray bytes;
+  bytes.reserve(payloadBytes.size() + digestHex.size() + 32);
+  bytes.append("{\"payload\":")
+      .append(payloadBytes)
+      .append(",\"payloadSha256\":\"")
+      .append(digestHex)
+      .append("\"}");
+  return bytes;
+}
+
+// Whether the file at `info` still holds `written`, which names `operationId` as its own.
+bool holdsWrittenIntent(const QFileInfo& info, const QByteArray& written, const QString& operationId) {
+  const QByteArray own = "\"operationId\":\"" + operationId.toLatin1() + '"';
+  if (written.isEmpty() || !written.contains(own) || info.isSymLink() || !info.isFile() ||
+      info.size() != written.size()) {
+    return false;
+  }
+  QFile file(info.filePath());
+  return file.open(QIODevice::ReadOnly) && file.read(written.size() + 1) == written;
+}
+
 bool decodeIntent(const QByteArray& bytes, PersonalHistoryNavigationIntent& intent, QString* error) {
   QJsonParseError parseError;
   const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
@@ -188,7 +212,7 @@ QString PersonalHistoryNavigationIntentStore::path(const QString& repositoryId,
 }
 
 bool PersonalHistoryNavigationIntentStore::create(const PersonalHistoryNavigationIntent& intent,
-                                                  QString* error) const {
+                                                  QString* error, QByteArray* written) const {
   if (error) {
     error->clear();
   }
@@ -222,8 +246,8 @@ bool PersonalHistoryNavigationIntentStore::create(const PersonalHistoryNavigatio
       {QStringLiteral("sourceSha256"), sha256Hex(*image)},
       {QStringLiteral("journalEvents"), journal},
   };
-  const QByteArray bytes = compact(QJsonObject{
-      {QStringLiteral("payload"), payload}, {QStringLiteral("payloadSha256"), sha256Hex(compact(payload))}});
+  const QByteArray payloadBytes = compact(payload);
+  const QByteArray bytes = envelopeBytes(payloadBytes, sha256Hex(payloadBytes).toLatin1());
   if (bytes.size() > kMaximumFileBytes) {
     return failIntent(error, QStringLiteral("History recovery snapshot exceeds 32 MiB"));
   }
@@ -235,6 +259,9 @@ bool PersonalHistoryNavigationIntentStore::create(const PersonalHistoryNavigatio
   if (!editing_detail::syncDirectory(info.absolutePath())) {
     QFile::remove(target);
     return failIntent(error, QStringLiteral("Cannot write durable History navigation intent"));
+  }
+  if (written) {
+    *written = bytes;
   }
   return true;
 }
@@ -274,10 +301,14 @@ Store::ReadResult PersonalHistoryNavigationIntentStore::read(const QString& repo
 }
 
 bool PersonalHistoryNavigationIntentStore::clear(const QString& repositoryId, const QString& draftId,
-                                                 const QString& operationId, QString* error) const {
+                                                 const QString& operationId, QString* error,
+                                                 const QByteArray& written) const {
   PersonalHistoryNavigationIntent intent;
-  if (read(repositoryId, draftId, intent, error) != ReadResult::Present ||
-      intent.operationId != operationId) {
+  const bool known = !root_.isEmpty() && isCanonicalUuidV7Text(repositoryId) &&
+                     isCanonicalUuidV7Text(draftId) &&
+                     holdsWrittenIntent(QFileInfo(path(repositoryId, draftId)), written, operationId);
+  if (!known && (read(repositoryId, draftId, intent, error) != ReadResult::Present ||
+                 intent.operationId != operationId)) {
     return failIntent(error, QStringLiteral("Cannot clear a missing or different History operation"));
   }
   if (error) {

@@ -217,19 +217,42 @@ Adjacent adjacentActions(ProjectService& service, const WorkingCopyInfo& draft) 
   return adjacent;
 }
 
-// A journal target of an unborn draft stays only while a verified plan reaches it.
-Reference verifiedDraftTarget(ProjectService& service, const WorkingCopyInfo& draft, Reference reference) {
-  if (!reference) {
-    return reference;
-  }
+// The journal position a reference names, when it is a canonical decimal.
+std::optional<unsigned long long> referencePosition(const Reference& reference) {
   const std::string text = utf8(reference->value(QLatin1String("actionPosition")).toString());
-  bool ok = !text.empty() && text.size() <= 20 && text.find_first_not_of("0123456789") == std::string::npos;
-  const unsigned long long position = ok ? std::stoull(text) : 0;
-  QString error;
-  ok = ok && hydraulic::planVerifiedHydraulicDraftActionNavigation(service, draft.draftId, position,
-                                                                   draft.generation, &error)
-                 .has_value();
-  return ok ? reference : std::nullopt;
+  if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoull(text);
+}
+
+// The journal targets of an unborn draft stay only while a verified plan reaches them; the
+// journal is proven once for both.
+void keepVerifiedDraftTargets(ProjectService& service, const WorkingCopyInfo& draft, Adjacent& adjacent) {
+  std::vector<Reference*> kept;
+  std::vector<unsigned long long> positions;
+  for (Reference* reference : {&adjacent.previous, &adjacent.next}) {
+    if (!*reference) {
+      continue;
+    }
+    const std::optional<unsigned long long> position = referencePosition(*reference);
+    if (!position) {
+      reference->reset();
+      continue;
+    }
+    kept.push_back(reference);
+    positions.push_back(*position);
+  }
+  if (positions.empty()) {
+    return;
+  }
+  const std::vector<bool> reached =
+      hydraulic::verifiedHydraulicDraftActionTargets(service, draft.draftId, positions, draft.generation);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (!reached[i]) {
+      kept[i]->reset();
+    }
+  }
 }
 
 bool samePosition(const WorkingCopyInfo& a, const WorkingCopyInfo& b) {
@@ -242,8 +265,7 @@ void historyCursor(ProjectService& service, Call& call) {
   const WorkingCopyInfo draft = service.workingCopy(pathParam(call, "draft"), false);
   Adjacent adjacent = adjacentActions(service, draft);
   if (!draft.baseRevision && !draft.historyRevisionId) {
-    adjacent.previous = verifiedDraftTarget(service, draft, adjacent.previous);
-    adjacent.next = verifiedDraftTarget(service, draft, adjacent.next);
+    keepVerifiedDraftTargets(service, draft, adjacent);
   }
   const WorkingCopyInfo again = service.workingCopy(draft.draftId, false);
   const std::optional<RevisionGraphHead> head = service.branchById(draft.projectId, draft.branchId);
@@ -419,6 +441,7 @@ void historyNavigate(ProjectService& service, Call& call) {
     source = navigationSource(service, request);
   }
   QString error;
+  std::optional<model::NetworkHydraulic> published;
   const std::optional<WorkingCopyInfo> result =
       request.revision
           ? hydraulic::navigateVerifiedHydraulicAction(
@@ -427,7 +450,7 @@ void historyNavigate(ProjectService& service, Call& call) {
                 &error)
           : hydraulic::navigateVerifiedHydraulicDraftAction(
                 service, request.operationId, request.draftId, request.sessionId, request.fencingToken,
-                request.expectedHead, request.actionPosition, request.expectedGeneration, &error);
+                request.expectedHead, request.actionPosition, request.expectedGeneration, &error, &published);
   if (!result) {
     send(call.response,
          errorReply(409, "history_not_navigable",
@@ -436,9 +459,11 @@ void historyNavigate(ProjectService& service, Call& call) {
   }
   QJsonObject reply = workingCopyJson(*result, false);
   if (request.networkId && source) {
-    reply.insert(
-        QStringLiteral("historyDelta"),
-        verifiedHistoryNetworkDelta(*source, historyNetworkAtDraft(service, *result, *request.networkId)));
+    // A new draft navigation's plan already read its published changes back as a network.
+    if (!published || published->uuid != *request.networkId) {
+      published = historyNetworkAtDraft(service, *result, *request.networkId);
+    }
+    reply.insert(QStringLiteral("historyDelta"), verifiedHistoryNetworkDelta(*source, *published));
   } else if (request.networkId) {
     reply.insert(QStringLiteral("deltaRecoveryRequired"), true);
   }

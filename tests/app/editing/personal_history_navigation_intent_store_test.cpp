@@ -86,7 +86,14 @@ TEST(PersonalHistoryNavigationIntentStoreTest, AnIntentWithALargeSnapshotRoundTr
   QString error;
   EXPECT_EQ(store.read(intent.repositoryId, intent.draftId, read, &error), Result::Absent);
   EXPECT_TRUE(error.isEmpty());
-  ASSERT_TRUE(store.create(intent, &error)) << error.toStdString();
+  QByteArray written;
+  ASSERT_TRUE(store.create(intent, &error, &written)) << error.toStdString();
+  QFile file(store.path(intent.repositoryId, intent.draftId));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray stored = file.readAll();
+  EXPECT_EQ(written, stored);
+  // The file is the compact JSON of its own object.
+  EXPECT_EQ(stored, QJsonDocument(QJsonDocument::fromJson(stored).object()).toJson(QJsonDocument::Compact));
   ASSERT_EQ(store.read(intent.repositoryId, intent.draftId, read, &error), Result::Present)
       << error.toStdString();
   EXPECT_EQ(read.operationId, intent.operationId);
@@ -101,8 +108,13 @@ TEST(PersonalHistoryNavigationIntentStoreTest, AnIntentWithALargeSnapshotRoundTr
   second.operationId = newId();
   EXPECT_FALSE(store.create(second, &error));
   EXPECT_EQ(error, "History intent already exists or its directory is unavailable");
-  EXPECT_FALSE(store.clear(intent.repositoryId, intent.draftId, second.operationId, &error));
-  EXPECT_EQ(error, "Cannot clear a missing or different History operation");
+  for (const QByteArray& known : {QByteArray(), written}) {
+    EXPECT_FALSE(store.clear(intent.repositoryId, intent.draftId, second.operationId, &error, known));
+    EXPECT_EQ(error, "Cannot clear a missing or different History operation");
+  }
+  ASSERT_TRUE(store.clear(intent.repositoryId, intent.draftId, intent.operationId, &error, written));
+  EXPECT_EQ(store.read(intent.repositoryId, intent.draftId, read, &error), Result::Absent);
+  ASSERT_TRUE(store.create(intent, &error));
   ASSERT_TRUE(store.clear(intent.repositoryId, intent.draftId, intent.operationId, &error));
   EXPECT_EQ(store.read(intent.repositoryId, intent.draftId, read, &error), Result::Absent);
 }
@@ -229,13 +241,15 @@ TEST(PersonalHistoryNavigationIntentStoreTest, DamagedOrForeignFilesFailToRead) 
     SCOPED_TRACE(c.name);
     const PersonalHistoryNavigationIntent intent = sampleIntent();
     QString error;
-    ASSERT_TRUE(store.create(intent, &error)) << error.toStdString();
+    QByteArray written;
+    ASSERT_TRUE(store.create(intent, &error, &written)) << error.toStdString();
     c.damage(store.path(intent.repositoryId, intent.draftId));
     PersonalHistoryNavigationIntent read;
     EXPECT_EQ(store.read(intent.repositoryId, intent.draftId, read, &error), Result::Failed);
     EXPECT_EQ(error, c.expected);
-    // A damaged file cannot be cleared through the store.
+    // A damaged file cannot be cleared through the store, not even with the bytes first written.
     EXPECT_FALSE(store.clear(intent.repositoryId, intent.draftId, intent.operationId, &error));
+    EXPECT_FALSE(store.clear(intent.repositoryId, intent.draftId, intent.operationId, &error, written));
   }
   PersonalHistoryNavigationIntent read;
   QString error;

@@ -31,6 +31,7 @@
 #include <QUuid>
 #include <QtEndian>
 
+#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -59,6 +60,11 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 // Writes fields into one growing byte array.
 class ModelImageWriter {
 public:
+  ModelImageWriter() = default;
+  // The writer points into its own buffer: a copy would write into bytes it shares.
+  ModelImageWriter(const ModelImageWriter&) = delete;
+  ModelImageWriter& operator=(const ModelImageWriter&) = delete;
+
   bool failed() const { return failed_; }
   void fail() { failed_ = true; }
 
@@ -88,11 +94,21 @@ public:
 
 private:
   char* grow(qsizetype count);
-  void writeRaw(const void* data, qsizetype count);
+  // Inline: a whole-network image writes a few fields per entity thousands of times.
+  void writeRaw(const void* data, qsizetype count) {
+    if (buffer_ != nullptr && count <= capacity_ - size_) {
+      std::memcpy(buffer_ + size_, data, size_t(count));
+      size_ += count;
+      return;
+    }
+    std::memcpy(grow(count), data, size_t(count));
+  }
   template <class U>
   void writeBigEndian(U value);
 
   QByteArray bytes_;
+  char* buffer_ = nullptr;  // bytes_.data(), set by grow
+  qsizetype capacity_ = 0;  // bytes_.size()
   qsizetype size_ = 0;
   bool failed_ = false;
 };

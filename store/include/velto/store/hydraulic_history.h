@@ -82,15 +82,26 @@ struct VerifiedHydraulicDraftActionNavigationPlan {
   std::uint64_t expectedGeneration = 0;
   std::uint64_t actionPosition = 0;
   std::vector<ModelChange> changes;  // replaces the draft's saved changes, ascending by key
+  model::NetworkHydraulic target;    // what `changes` give over the base, as read back
 };
 
 std::optional<VerifiedHydraulicDraftActionNavigationPlan> planVerifiedHydraulicDraftActionNavigation(
     ProjectService& service, std::string_view workingCopyId, unsigned long long actionPosition,
     unsigned long long expectedGeneration, QString* error = nullptr);
 
+// Whether a verified plan reaches each of `actionPositions`, as
+// `planVerifiedHydraulicDraftActionNavigation` would answer for each alone; the journal's start and
+// persisted state are proven once for all of them.
+std::vector<bool> verifiedHydraulicDraftActionTargets(ProjectService& service, std::string_view workingCopyId,
+                                                      const std::vector<unsigned long long>& actionPositions,
+                                                      unsigned long long expectedGeneration);
+
+// `published`, when given, receives the plan's proven network once a new navigation is published
+// (a repeated request, answered from the record, leaves it empty).
 std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
     ProjectService& service, std::string_view operationId, std::string_view workingCopyId,
     std::string_view sessionId, std::string_view fencingToken, std::optional<RevisionId> expectedHead,
-    unsigned long long actionPosition, unsigned long long expectedGeneration, QString* error = nullptr);
+    unsigned long long actionPosition, unsigned long long expectedGeneration, QString* error = nullptr,
+    std::optional<model::NetworkHydraulic>* published = nullptr);
 
 }  // namespace velto::zofta::hydraulic

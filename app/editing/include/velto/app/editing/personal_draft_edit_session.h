@@ -172,6 +172,8 @@ private:
   bool requestInFlight_ = false;
 
   QString pendingOperationId_;
+  // The intent file as this session wrote it: its acknowledgement then needs no full decode.
+  QByteArray pendingIntentBytes_;
   QString pendingSourceGeneration_;
   QString reconciledDestinationSha256_;
   QJsonObject pendingTarget_;

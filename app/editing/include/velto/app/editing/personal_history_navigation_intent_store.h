@@ -47,13 +47,16 @@ public:
   explicit PersonalHistoryNavigationIntentStore(QString root) : root_(std::move(root)) {}
 
   QString path(const QString& repositoryId, const QString& draftId) const;
-  bool create(const PersonalHistoryNavigationIntent& intent, QString* error = nullptr) const;
+  // `written`, when given, receives the file's bytes for a later `clear`.
+  bool create(const PersonalHistoryNavigationIntent& intent, QString* error = nullptr,
+              QByteArray* written = nullptr) const;
   // On Failed the intent may be partly filled and must not be used.
   ReadResult read(const QString& repositoryId, const QString& draftId,
                   PersonalHistoryNavigationIntent& intent, QString* error = nullptr) const;
-  // Removes the intent only when it belongs to that operation.
+  // Removes the intent only when it belongs to that operation. A file still holding exactly
+  // `written` (what `create` wrote for that operation) is known valid without a full decode.
   bool clear(const QString& repositoryId, const QString& draftId, const QString& operationId,
-             QString* error = nullptr) const;
+             QString* error = nullptr, const QByteArray& written = {}) const;
 
 private:
   QString root_;
