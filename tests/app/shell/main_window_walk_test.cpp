@@ -42,7 +42,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <atomic>
 #include <memory>
 
