@@ -1,10 +1,14 @@
 #include <velto/app/editing/personal_edit_queue.h>
 #include <velto/app/projects/personal_repository_storage.h>
 #include <velto/app/projects/project_head_commands.h>
+#include <velto/app/projects/project_preview_data.h>
 #include <velto/app/projects/project_source_writer.h>
+#include <velto/app/projects/projects_dock_pages.h>
 #include <velto/app/projects/tab_projects_widget.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTextEdit>
 
 namespace velto::app {
 
@@ -46,30 +50,36 @@ void ProjectsWidget::showHeadMessage(const HeadCommandMessage& message) {
       message.title, message.text, QMessageBox::Ok);
 }
 
-bool ProjectsWidget::inspectedPersonalHead(HeadCommandTarget* head, QString* branchKey) {
+void ProjectsWidget::commitSelectedHead() {
+  if (selectionKind != Head || (writer && writer->isBusy()))
+    return;
   const ProjectPreviewData* project = currentProject();
   const ProjectPreviewBranch* branch = currentBranch();
-  if (selectionKind != Head || !project || !branch || !project->fromDatabase)
-    return false;
-  const PersonalRepositoryTarget target = resolvePersonalRepositoryTarget();
-  if (target.profile.repositoryId.isEmpty() || target.profile.repositoryId != project->repositoryId) {
+  if (!project || !branch || !project->fromDatabase) {
     showCommandMessage(
-        QMessageBox::Warning, commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Personal database required")),
-        commandsText(QT_TRANSLATE_NOOP("ProjectsWidget",
-                                       "Only a HEAD of the personal database has a private working copy.")),
+        QMessageBox::Information, commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit HEAD")),
+        commandsText(QT_TRANSLATE_NOOP(
+            "ProjectsWidget", "A real, database-backed private HEAD and saved working copy are required.")),
         QMessageBox::Ok);
-    return false;
-  }
-  *head = {target, project->projectId, databaseBranchId(*project, *branch)};
-  *branchKey = branch->key;
-  return true;
-}
-
-void ProjectsWidget::commitSelectedHead() {
-  HeadCommandTarget head;
-  QString branchKey;
-  if ((writer && writer->isBusy()) || !inspectedPersonalHead(&head, &branchKey))
     return;
+  }
+  const PersonalRepositoryTarget target = resolvePersonalRepositoryTarget();
+  if (target.kind == PersonalRepositoryTarget::None || target.profile.repositoryId != project->repositoryId) {
+    showCommandMessage(
+        QMessageBox::Warning,
+        commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Private working copy required")),
+        commandsText(QT_TRANSLATE_NOOP(
+            "ProjectsWidget",
+            "Checkout the branch into your personal database and select its HEAD before committing.")),
+        QMessageBox::Ok);
+    return;
+  }
+  const HeadCommandTarget head{target, project->projectId, databaseBranchId(*project, *branch)};
+  // Edits the autosave has not written yet, or whose write the catalogue does not show yet.
+  const bool metadataPending = !branchMetadataSaved(
+      revisionOverview->nameEdit->text(), parseTags(revisionOverview->tagsEdit->text()),
+      revisionOverview->descriptionEdit->toPlainText(), branch->name, branch->tags, branch->description);
+  const QString branchKey = branch->key;
   HeadCommandHooks hooks;
   hooks.show = [this](const HeadCommandMessage& message) { showHeadMessage(message); };
   // Only the database current at the start is reloaded: the user may have switched meanwhile.
@@ -79,29 +89,43 @@ void ProjectsWidget::commitSelectedHead() {
       loadSource(source);
   };
   hooks.ended = [this] { updateButtons(); };
-  commitHead(this, head, {commitMessageDrafts.value(branchKey), false, PersonalEditQueue::defaultRoot()},
+  commitHead(this, head,
+             {commitMessageDrafts.value(branchKey), metadataPending, PersonalEditQueue::defaultRoot()},
              std::move(hooks));
 }
 
 void ProjectsWidget::discardInspectedHead() {
-  HeadCommandTarget head;
-  QString branchKey;
-  if (!inspectedPersonalHead(&head, &branchKey))
+  if (selectionKind != Head || (writer && writer->isBusy()))
     return;
-  const QString branchName = currentBranch()->name;
+  const ProjectPreviewData* project = currentProject();
+  const ProjectPreviewBranch* branch = inspectedRevisionBranch();
+  if (!project || !branch || !project->fromDatabase)
+    return;
+  const PersonalRepositoryTarget target = resolvePersonalRepositoryTarget();
+  if (target.kind == PersonalRepositoryTarget::None) {
+    showCommandMessage(
+        QMessageBox::Warning, commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Cannot discard HEAD")),
+        commandsText(QT_TRANSLATE_NOOP(
+            "ProjectsWidget", "A personal working database must be available to discard HEAD changes.")),
+        QMessageBox::Ok);
+    return;
+  }
+  const HeadCommandTarget head{target, project->projectId, databaseBranchId(*project, *branch)};
   showCommandMessage(
-      QMessageBox::Question, commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Delete HEAD working changes")),
+      QMessageBox::Warning, commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Delete HEAD working changes")),
       commandsText(QT_TRANSLATE_NOOP("ProjectsWidget",
-                                     "Delete the saved working changes of HEAD \"%1\"? Committed history is "
-                                     "unchanged."))
-          .arg(branchName),
-      QMessageBox::Yes | QMessageBox::No, [this, head](QMessageBox::StandardButton answer) {
+                                     "Discard the saved private working copy of branch '%1', including its "
+                                     "Undo/Redo journal? Committed revisions and other branches remain "
+                                     "unchanged. This operation cannot be undone."))
+          .arg(branch->name),
+      QMessageBox::Yes | QMessageBox::Cancel,
+      [this, head, source = currentDatabaseKey](QMessageBox::StandardButton answer) {
         if (answer != QMessageBox::Yes)
           return;
         HeadCommandHooks hooks;
         hooks.show = [this](const HeadCommandMessage& message) { showHeadMessage(message); };
-        // A discard reloads whichever database is current when it ends.
-        hooks.ended = [this] { loadSource(currentDatabaseKey); };
+        // Runs after the discard itself only: the database the HEAD was selected in is read again.
+        hooks.ended = [this, source] { loadSource(source); };
         discardHeadDraft(this, head, std::move(hooks));
       });
 }

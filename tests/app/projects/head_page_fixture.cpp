@@ -33,13 +33,14 @@ void HeadPageTest::openPage(const QString& branchName, int drafts, ProjectsTimin
   for (int i = 0; i < drafts; ++i)
     release(leasedDraft(client, branchId));
   page = std::make_unique<ProjectsWidget>(nullptr, timings);
-  page->setMessageSeam(
-      [this](QMessageBox::Icon, const QString& title, const QString&, QMessageBox::StandardButtons buttons) {
-        shown.append(title);
-        if (cancelled.contains(title) && buttons.testFlag(QMessageBox::Cancel))
-          return QMessageBox::Cancel;
-        return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-      });
+  page->setMessageSeam([this](QMessageBox::Icon icon, const QString& title, const QString& text,
+                              QMessageBox::StandardButtons buttons) {
+    shown.append(title);
+    boxes.append({icon, title, text, buttons});
+    if (cancelled.contains(title) && buttons.testFlag(QMessageBox::Cancel))
+      return QMessageBox::Cancel;
+    return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+  });
   branchKey = headKey(branchId);
   selectHead(branchKey);
 }

@@ -60,7 +60,14 @@ protected:
   std::unique_ptr<ProjectsWidget> page;
   QString branchId;
   QString branchKey;
+  struct Box {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+  };
   QStringList shown;      // the titles of the boxes shown, in order
+  QList<Box> boxes;       // the same boxes whole, never cleared by `run`
   QStringList cancelled;  // titles of questions answered with Cancel; any other Yes or OK
 };
 

@@ -314,11 +314,11 @@ TEST_F(InspectorPage, FillingEmitsNoEditorSignalAndEachHeadKeepsItsOwnMessage) {
   page->select(ProjectsWidget::Head, branchKey("main"));
   EXPECT_EQ(message->toPlainText(), "Pipes resized");
   EXPECT_EQ(page->commitMessageDraft(branchKey("main")), "Pipes resized");
-  // The HEAD's commit button runs the commit, which asks for a personal database first.
+  // The HEAD's commit button runs the commit, which needs the branch in the personal database.
   auto* commit = page->findChild<QPushButton*>("projectsHeadInspectorCommit");
   ASSERT_TRUE(commit->isEnabled());
   commit->click();
-  EXPECT_EQ(boxes, QStringList({"Personal database required"}));
+  EXPECT_EQ(boxes, QStringList({"Private working copy required"}));
 }
 
 // Whether each field of the inspected kind is enabled and read-only, idle and with a busy writer.

@@ -4,6 +4,7 @@
 // its message seam), the typed message it keeps or drops, and what it reloads.
 
 #include "head_page_fixture.h"
+#include "scripted_http_server.h"
 
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/projects/project_command_state.h>
@@ -118,6 +119,145 @@ TEST_F(HeadPageTest, DiscardRefusesNoneAndTwoDraftsAndThrowsAwayOne) {
   EXPECT_EQ(run(&ProjectsWidget::discardInspectedHead, 2),
             (QStringList{"Delete HEAD working changes", "Multiple working copies"}));
   EXPECT_EQ(draftCount(), 2);
+}
+
+// A successful discard reads the HEAD's database again; a discard that ends before it does not.
+TEST_F(HeadPageTest, OnlyADiscardThatRanReloadsTheCatalogue) {
+  openPage(uniqueName("page discard reload"), 1);
+  waitUntil([&] { return page->isSourceReady(database.target.profile.repositoryId); });
+  const auto reads = [&] { return proxy.seenCount("GET", "/zofta/v1/projects"); };
+  const int before = reads();
+  EXPECT_EQ(run(&ProjectsWidget::discardInspectedHead, 1), QStringList{"Delete HEAD working changes"});
+  EXPECT_EQ(draftCount(), 0);
+  waitUntil([&] { return reads() > before; });
+  waitUntil([&] { return page->isSourceReady(database.target.profile.repositoryId); });
+
+  selectHead(branchKey);
+  const int clean = reads();
+  EXPECT_EQ(run(&ProjectsWidget::discardInspectedHead, 2),
+            (QStringList{"Delete HEAD working changes", "HEAD is clean"}));
+  QTest::qWait(50);  // a reload would have sent its first read by now
+  EXPECT_EQ(reads(), clean);
+}
+
+// Commit and discard refused on the page before they start: each shows its one box, or none, no
+// client is made, nothing is posted to the personal database and the branch's draft stays.
+TEST_F(HeadPageTest, PageRefusalsShowTheirBoxAndSendNothing) {
+  openPage(uniqueName("page refusals"), 1, ProjectsTimings{.autosaveMs = 3600000});
+  const QString headName = branchName();
+  auto* tags = page->findChild<QLineEdit*>(QStringLiteral("projectInspectorTags"));
+  ASSERT_NE(tags, nullptr);
+  const auto storeWithPersonal = [&](bool personal) {
+    QList<ProjectServerProfile> stored = loadProjectServerProfiles();
+    for (ProjectServerProfile& profile : stored)
+      if (profile.repositoryId == database.target.profile.repositoryId)
+        profile.personal = personal;
+    ASSERT_TRUE(saveProjectServerProfiles(stored));
+  };
+  const QString demoHead = [&] {
+    for (const ProjectPreviewData& project : page->projectPreviews())
+      if (!project.fromDatabase && !project.branches.isEmpty())
+        return project.branches.first().key;
+    return QString();
+  }();
+  ASSERT_FALSE(demoHead.isEmpty());
+  const QString discardText =
+      QStringLiteral(
+          "Discard the saved private working copy of branch '%1', including its Undo/Redo "
+          "journal? Committed revisions and other branches remain unchanged. This "
+          "operation cannot be undone.")
+          .arg(headName);
+  using Box = HeadPageTest::Box;
+  const struct {
+    const char* name;
+    void (ProjectsWidget::*command)();
+    std::function<void()> arrange;
+    std::function<void()> restore;
+    QList<Box> expected;
+  } cases[] = {
+      {"commit without a personal database",
+       &ProjectsWidget::commitSelectedHead,
+       [&] { storeWithPersonal(false); },
+       [&] { storeWithPersonal(true); },
+       {{QMessageBox::Warning, "Private working copy required",
+         "Checkout the branch into your personal database and select its HEAD before committing.",
+         QMessageBox::Ok}}},
+      {"discard without a personal database, before any question",
+       &ProjectsWidget::discardInspectedHead,
+       [&] { storeWithPersonal(false); },
+       [&] { storeWithPersonal(true); },
+       {{QMessageBox::Warning, "Cannot discard HEAD",
+         "A personal working database must be available to discard HEAD changes.", QMessageBox::Ok}}},
+      {"commit with tags typed and not saved",
+       &ProjectsWidget::commitSelectedHead,
+       [&] {
+         page->setCommitMessageDraft(branchKey, "Fine");
+         tags->setText("zone 3");
+       },
+       [&] { tags->setText(QString()); },
+       {{QMessageBox::Information, "Branch metadata still pending",
+         "Finish editing the branch metadata and allow the automatic save to complete before committing "
+         "HEAD.",
+         QMessageBox::Ok}}},
+      {"discard answered with Cancel",
+       &ProjectsWidget::discardInspectedHead,
+       [&] { cancelled = QStringList{"Delete HEAD working changes"}; },
+       [&] { cancelled.clear(); },
+       {{QMessageBox::Warning, "Delete HEAD working changes", discardText,
+         QMessageBox::Yes | QMessageBox::Cancel}}},
+      {"commit of a demonstration HEAD",
+       &ProjectsWidget::commitSelectedHead,
+       [&] { page->select(ProjectsWidget::Head, demoHead); },
+       [&] { selectHead(branchKey); },
+       {{QMessageBox::Information, "Commit HEAD",
+         "A real, database-backed private HEAD and saved working copy are required.", QMessageBox::Ok}}},
+      {"discard of a demonstration HEAD",
+       &ProjectsWidget::discardInspectedHead,
+       [&] { page->select(ProjectsWidget::Head, demoHead); },
+       [&] { selectHead(branchKey); },
+       {}},
+  };
+  const int requests = proxy.seenCount("POST", "/zofta/v1/");
+  for (const auto& c : cases) {
+    c.arrange();
+    boxes.clear();
+    (page.get()->*c.command)();
+    QCoreApplication::processEvents();
+    c.restore();
+    ASSERT_EQ(boxes.size(), c.expected.size()) << c.name;
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+      EXPECT_EQ(boxes[i].icon, c.expected[i].icon) << c.name;
+      EXPECT_EQ(boxes[i].title, c.expected[i].title) << c.name;
+      EXPECT_EQ(boxes[i].text, c.expected[i].text) << c.name;
+      EXPECT_EQ(boxes[i].buttons, c.expected[i].buttons) << c.name;
+    }
+    EXPECT_EQ(clients(), 0) << c.name;
+    EXPECT_EQ(proxy.seenCount("POST", "/zofta/v1/"), requests) << c.name;
+  }
+
+  // A catalogue write that never ends keeps both commands silent.
+  ScriptedHttpServer silent([](const ScriptedRequest&) {
+    ScriptedReply reply;
+    reply.silent = true;
+    return reply;
+  });
+  ProjectServerProfile mute;
+  mute.repositoryId = ZoftaIdentity::newUuidV7();
+  mute.endpoint = silent.url();
+  mute.authMode = "None";
+  mute.name = "Silent";
+  page->setCommitMessageDraft(branchKey, "Fine");
+  page->startSource(mute);
+  page->catalogueWriter()->createProject(mute, "New", [](const QString&, const QString&) {});
+  ASSERT_TRUE(page->catalogueWriter()->isBusy());
+  ASSERT_EQ(page->currentSelectionId(), branchKey);
+  boxes.clear();
+  page->commitSelectedHead();
+  page->discardInspectedHead();
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_EQ(clients(), 0);
+  EXPECT_EQ(proxy.seenCount("POST", "/zofta/v1/"), requests);
+  EXPECT_EQ(draftCount(), 1);
 }
 
 // The branch metadata editors of the revision overview and the two lines that name the branch.

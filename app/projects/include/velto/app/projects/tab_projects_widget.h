@@ -388,7 +388,6 @@ private:
                           QMessageBox::StandardButtons buttons,
                           std::function<void(QMessageBox::StandardButton)> done = {});
   void showHeadMessage(const HeadCommandMessage& message);
-  bool inspectedPersonalHead(HeadCommandTarget* head, QString* branchKey);
   void removePreviewSelection(int kind, const QString& id);
   void connectDeletionCommands();
 
