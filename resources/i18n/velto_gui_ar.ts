@@ -4598,11 +4598,11 @@ Click to unfold</source>
     </message>
     <message>
         <source>Personal database required</source>
-        <translation>قاعدة البيانات الشخصية مطلوبة</translation>
+        <translation type="vanished">قاعدة البيانات الشخصية مطلوبة</translation>
     </message>
     <message>
         <source>Only a HEAD of the personal database has a private working copy.</source>
-        <translation>فقط HEAD في قاعدة البيانات الشخصية له نسخة عمل خاصة.</translation>
+        <translation type="vanished">فقط HEAD في قاعدة البيانات الشخصية له نسخة عمل خاصة.</translation>
     </message>
     <message>
         <source>Delete HEAD working changes</source>
@@ -4610,7 +4610,7 @@ Click to unfold</source>
     </message>
     <message>
         <source>Delete the saved working changes of HEAD &quot;%1&quot;? Committed history is unchanged.</source>
-        <translation>حذف تغييرات العمل المحفوظة في HEAD &quot;%1&quot;؟ يبقى السجل المعتمد دون تغيير.</translation>
+        <translation type="vanished">حذف تغييرات العمل المحفوظة في HEAD &quot;%1&quot;؟ يبقى السجل المعتمد دون تغيير.</translation>
     </message>
     <message>
         <source>Personal database changed during opening. Try again.</source>
@@ -6416,6 +6416,30 @@ Revision UUIDs, contents and record hashes remain unchanged.</source>
     <message>
         <source>Branch update failed</source>
         <translation>فشل تحديث الفرع</translation>
+    </message>
+    <message>
+        <source>Commit HEAD</source>
+        <translation>تثبيت HEAD</translation>
+    </message>
+    <message>
+        <source>A real, database-backed private HEAD and saved working copy are required.</source>
+        <translation>يلزم HEAD خاص حقيقي مدعوم بقاعدة بيانات ونسخة عمل محفوظة.</translation>
+    </message>
+    <message>
+        <source>Private working copy required</source>
+        <translation>تلزم نسخة عمل خاصة</translation>
+    </message>
+    <message>
+        <source>Checkout the branch into your personal database and select its HEAD before committing.</source>
+        <translation>اسحب الفرع إلى قاعدة بياناتك الشخصية واختر HEAD الخاص به قبل التثبيت.</translation>
+    </message>
+    <message>
+        <source>A personal working database must be available to discard HEAD changes.</source>
+        <translation>يجب أن تتوفر قاعدة بيانات عمل شخصية لتجاهل تغييرات HEAD.</translation>
+    </message>
+    <message>
+        <source>Discard the saved private working copy of branch &apos;%1&apos;, including its Undo/Redo journal? Committed revisions and other branches remain unchanged. This operation cannot be undone.</source>
+        <translation>تجاهل نسخة العمل الخاصة المحفوظة للفرع '%1'، بما في ذلك سجل التراجع/الإعادة؟ تبقى المراجعات المُثبّتة والفروع الأخرى دون تغيير. لا يمكن التراجع عن هذه العملية.</translation>
     </message>
 </context>
 <context>

@@ -4566,11 +4566,11 @@ Zum Aufklappen klicken</numerusform>
     </message>
     <message>
         <source>Personal database required</source>
-        <translation>Persönliche Datenbank erforderlich</translation>
+        <translation type="vanished">Persönliche Datenbank erforderlich</translation>
     </message>
     <message>
         <source>Only a HEAD of the personal database has a private working copy.</source>
-        <translation>Nur ein HEAD der persönlichen Datenbank hat eine private Arbeitskopie.</translation>
+        <translation type="vanished">Nur ein HEAD der persönlichen Datenbank hat eine private Arbeitskopie.</translation>
     </message>
     <message>
         <source>Delete HEAD working changes</source>
@@ -4578,7 +4578,7 @@ Zum Aufklappen klicken</numerusform>
     </message>
     <message>
         <source>Delete the saved working changes of HEAD &quot;%1&quot;? Committed history is unchanged.</source>
-        <translation>Die gespeicherten Arbeitsänderungen von HEAD „%1“ löschen? Der festgeschriebene Verlauf bleibt unverändert.</translation>
+        <translation type="vanished">Die gespeicherten Arbeitsänderungen von HEAD „%1“ löschen? Der festgeschriebene Verlauf bleibt unverändert.</translation>
     </message>
     <message>
         <source>Personal database changed during opening. Try again.</source>
@@ -6372,6 +6372,30 @@ Revisions-UUIDs, Inhalte und Datensatz-Hashes bleiben unverändert.</translation
     <message>
         <source>Branch update failed</source>
         <translation>Aktualisierung des Zweigs fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Commit HEAD</source>
+        <translation>HEAD festschreiben</translation>
+    </message>
+    <message>
+        <source>A real, database-backed private HEAD and saved working copy are required.</source>
+        <translation>Ein echter, in einer Datenbank geführter privater HEAD und eine gespeicherte Arbeitskopie sind erforderlich.</translation>
+    </message>
+    <message>
+        <source>Private working copy required</source>
+        <translation>Private Arbeitskopie erforderlich</translation>
+    </message>
+    <message>
+        <source>Checkout the branch into your personal database and select its HEAD before committing.</source>
+        <translation>Checken Sie den Zweig in Ihre persönliche Datenbank aus und wählen Sie seinen HEAD, bevor Sie festschreiben.</translation>
+    </message>
+    <message>
+        <source>A personal working database must be available to discard HEAD changes.</source>
+        <translation>Zum Verwerfen von HEAD-Änderungen muss eine persönliche Arbeitsdatenbank verfügbar sein.</translation>
+    </message>
+    <message>
+        <source>Discard the saved private working copy of branch &apos;%1&apos;, including its Undo/Redo journal? Committed revisions and other branches remain unchanged. This operation cannot be undone.</source>
+        <translation>Die gespeicherte private Arbeitskopie des Zweigs „%1“ samt ihrem Rückgängig/Wiederholen-Journal verwerfen? Festgeschriebene Revisionen und andere Zweige bleiben unverändert. Dieser Vorgang kann nicht rückgängig gemacht werden.</translation>
     </message>
 </context>
 <context>

@@ -4566,11 +4566,11 @@ Haga clic para desplegar</numerusform>
     </message>
     <message>
         <source>Personal database required</source>
-        <translation>Se requiere la base de datos personal</translation>
+        <translation type="vanished">Se requiere la base de datos personal</translation>
     </message>
     <message>
         <source>Only a HEAD of the personal database has a private working copy.</source>
-        <translation>Solo un HEAD de la base de datos personal tiene una copia de trabajo privada.</translation>
+        <translation type="vanished">Solo un HEAD de la base de datos personal tiene una copia de trabajo privada.</translation>
     </message>
     <message>
         <source>Delete HEAD working changes</source>
@@ -4578,7 +4578,7 @@ Haga clic para desplegar</numerusform>
     </message>
     <message>
         <source>Delete the saved working changes of HEAD &quot;%1&quot;? Committed history is unchanged.</source>
-        <translation>¿Eliminar los cambios de trabajo guardados de HEAD «%1»? El historial confirmado no cambia.</translation>
+        <translation type="vanished">¿Eliminar los cambios de trabajo guardados de HEAD «%1»? El historial confirmado no cambia.</translation>
     </message>
     <message>
         <source>Personal database changed during opening. Try again.</source>
@@ -6372,6 +6372,30 @@ Los UUID de las revisiones, su contenido y los hashes de los registros no cambia
     <message>
         <source>Branch update failed</source>
         <translation>Error al actualizar la rama</translation>
+    </message>
+    <message>
+        <source>Commit HEAD</source>
+        <translation>Confirmar HEAD</translation>
+    </message>
+    <message>
+        <source>A real, database-backed private HEAD and saved working copy are required.</source>
+        <translation>Se necesitan un HEAD privado real respaldado por una base de datos y una copia de trabajo guardada.</translation>
+    </message>
+    <message>
+        <source>Private working copy required</source>
+        <translation>Se necesita una copia de trabajo privada</translation>
+    </message>
+    <message>
+        <source>Checkout the branch into your personal database and select its HEAD before committing.</source>
+        <translation>Extraiga la rama en su base de datos personal y seleccione su HEAD antes de confirmar.</translation>
+    </message>
+    <message>
+        <source>A personal working database must be available to discard HEAD changes.</source>
+        <translation>Debe haber una base de datos de trabajo personal disponible para descartar los cambios del HEAD.</translation>
+    </message>
+    <message>
+        <source>Discard the saved private working copy of branch &apos;%1&apos;, including its Undo/Redo journal? Committed revisions and other branches remain unchanged. This operation cannot be undone.</source>
+        <translation>¿Descartar la copia de trabajo privada guardada de la rama «%1», incluido su diario de deshacer/rehacer? Las revisiones confirmadas y las demás ramas no cambian. Esta operación no se puede deshacer.</translation>
     </message>
 </context>
 <context>

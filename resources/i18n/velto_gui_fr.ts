@@ -4566,11 +4566,11 @@ Cliquer pour déplier</numerusform>
     </message>
     <message>
         <source>Personal database required</source>
-        <translation>Base de données personnelle requise</translation>
+        <translation type="vanished">Base de données personnelle requise</translation>
     </message>
     <message>
         <source>Only a HEAD of the personal database has a private working copy.</source>
-        <translation>Seul un HEAD de la base de données personnelle a une copie de travail privée.</translation>
+        <translation type="vanished">Seul un HEAD de la base de données personnelle a une copie de travail privée.</translation>
     </message>
     <message>
         <source>Delete HEAD working changes</source>
@@ -4578,7 +4578,7 @@ Cliquer pour déplier</numerusform>
     </message>
     <message>
         <source>Delete the saved working changes of HEAD &quot;%1&quot;? Committed history is unchanged.</source>
-        <translation>Supprimer les modifications de travail enregistrées du HEAD « %1 » ? L’historique validé reste inchangé.</translation>
+        <translation type="vanished">Supprimer les modifications de travail enregistrées du HEAD « %1 » ? L’historique validé reste inchangé.</translation>
     </message>
     <message>
         <source>Personal database changed during opening. Try again.</source>
@@ -6372,6 +6372,30 @@ Les UUID des révisions, leur contenu et les empreintes des enregistrements rest
     <message>
         <source>Branch update failed</source>
         <translation>Échec de la mise à jour de la branche</translation>
+    </message>
+    <message>
+        <source>Commit HEAD</source>
+        <translation>Valider le HEAD</translation>
+    </message>
+    <message>
+        <source>A real, database-backed private HEAD and saved working copy are required.</source>
+        <translation>Un HEAD privé réel, adossé à une base de données, et une copie de travail enregistrée sont nécessaires.</translation>
+    </message>
+    <message>
+        <source>Private working copy required</source>
+        <translation>Copie de travail privée requise</translation>
+    </message>
+    <message>
+        <source>Checkout the branch into your personal database and select its HEAD before committing.</source>
+        <translation>Extrayez la branche dans votre base de données personnelle et sélectionnez son HEAD avant de valider.</translation>
+    </message>
+    <message>
+        <source>A personal working database must be available to discard HEAD changes.</source>
+        <translation>Une base de données de travail personnelle doit être disponible pour abandonner les modifications du HEAD.</translation>
+    </message>
+    <message>
+        <source>Discard the saved private working copy of branch &apos;%1&apos;, including its Undo/Redo journal? Committed revisions and other branches remain unchanged. This operation cannot be undone.</source>
+        <translation>Abandonner la copie de travail privée enregistrée de la branche « %1 », y compris son journal Annuler/Rétablir ? Les révisions validées et les autres branches restent inchangées. Cette opération est irréversible.</translation>
     </message>
 </context>
 <context>
