@@ -86,6 +86,8 @@ void reconcile(QObject* page, const HeadCommandTarget& head, HeadCommandHooks ho
         // A settled outcome is cleared so that the next click commits afresh; an open one waits.
         if (state == QLatin1String("succeeded") || state == QLatin1String("rejected"))
           acknowledge(*attempt);
+        if (attempt->hooks.outcome)
+          attempt->hooks.outcome();
         attempt->end();
       });
 }
@@ -116,6 +118,8 @@ void commitLeased(const AttemptPtr& attempt, const PersonalWorkingCopyInfo& draf
           acknowledge(*attempt);
         } else
           attempt->hooks.show(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit not confirmed"), error));
+        if (attempt->hooks.outcome)
+          attempt->hooks.outcome();
         attempt->end();
       });
 }

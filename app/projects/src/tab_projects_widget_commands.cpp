@@ -82,9 +82,9 @@ void ProjectsWidget::commitSelectedHead() {
   const QString branchKey = branch->key;
   HeadCommandHooks hooks;
   hooks.show = [this](const HeadCommandMessage& message) { showHeadMessage(message); };
+  hooks.committed = [this, branchKey] { commitMessageDrafts.remove(branchKey); };
   // Only the database current at the start is reloaded: the user may have switched meanwhile.
-  hooks.committed = [this, branchKey, source = currentDatabaseKey] {
-    commitMessageDrafts.remove(branchKey);
+  hooks.outcome = [this, source = currentDatabaseKey] {
     if (currentDatabaseKey == source)
       loadSource(source);
   };

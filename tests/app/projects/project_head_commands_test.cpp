@@ -50,7 +50,7 @@ protected:
   std::vector<HeadCommandMessage> run(const std::function<void(HeadCommandHooks)>& start) {
     std::vector<HeadCommandMessage> shown;
     bool ended = false;
-    start({[&](const HeadCommandMessage& m) { shown.push_back(m); }, [&] { ended = true; }, {}});
+    start({[&](const HeadCommandMessage& m) { shown.push_back(m); }, [&] { ended = true; }, {}, {}});
     // The client may stay a little longer than the outcome, until the lease release answered.
     waitUntil([&] {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -44,13 +44,19 @@ TEST_F(HeadPageTest, ALostCommitKeepsTheMessageAndTheNextClickRecoversOneRevisio
   openPage("page commit lost", 1);
   page->setCommitMessageDraft(branchKey, "Valves renewed");
   proxy.setRules({FaultRule::dropReply("POST", kCommits), FaultRule::dropReply("GET", kCommits)});
+  const auto catalogueReads = [&] { return proxy.seenCount("GET", "/zofta/v1/projects"); };
+  int reads = catalogueReads();
   EXPECT_EQ(run(&ProjectsWidget::commitSelectedHead), QStringList{"Commit not confirmed"});
   EXPECT_EQ(page->commitMessageDraft(branchKey), "Valves renewed");
   EXPECT_EQ(recorded(), "pending");
+  // The revision may exist although its reply was lost: the catalogue is read again.
+  waitUntil([&] { return catalogueReads() > reads; });
 
-  // Still unreachable: the outcome stays open, warned about and kept.
+  // Still unreachable: the outcome stays open, warned about and kept; the catalogue is read again.
+  reads = catalogueReads();
   EXPECT_EQ(run(&ProjectsWidget::commitSelectedHead), QStringList{"Commit recovery"});
   EXPECT_EQ(recorded(), "pending");
+  waitUntil([&] { return catalogueReads() > reads; });
 
   proxy.setRules({});
   EXPECT_EQ(run(&ProjectsWidget::commitSelectedHead), QStringList{"Commit recovered"});

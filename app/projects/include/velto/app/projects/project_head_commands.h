@@ -38,6 +38,9 @@ struct HeadCommandHooks {
   std::function<void(const HeadCommandMessage&)> show;  // one modal box with a single OK button
   std::function<void()> ended;                          // reload the database's catalogue
   std::function<void()> committed;  // a revision was created or confirmed, before its box is shown
+  // The commit or its reconciliation has reported, whatever the outcome: the revision may exist
+  // even where the reply was lost, so the catalogue is read again.
+  std::function<void()> outcome;
 };
 
 // A commit message is taken as typed: not empty after trimming, at most 65536 UTF-8 bytes whole.
