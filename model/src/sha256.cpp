@@ -1,11 +1,100 @@
 #include <velto/model/sha256.h>
 
+#include "sha256_blocks.h"
+
 #include <QCryptographicHash>
 
+#include <cstring>
+
 namespace velto::model {
+namespace {
+
+constexpr std::array<std::uint32_t, 8> initialState = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                                       0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+QByteArray digestOf(const std::array<std::uint32_t, 8>& state) {
+  QByteArray digest(32, Qt::Uninitialized);
+  for (std::size_t i = 0; i < state.size(); ++i) {
+    for (std::size_t j = 0; j < 4; ++j) {
+      digest[qsizetype(4 * i + j)] = static_cast<char>(static_cast<std::uint8_t>(state[i] >> (24 - 8 * j)));
+    }
+  }
+  return digest;
+}
+
+// The padding of the last block or two: 0x80, zeros, the bit length big-endian.
+void finishBlocks(std::array<std::uint32_t, 8>& state, const std::uint8_t* tail, std::size_t tailBytes,
+                  std::uint64_t totalBytes) {
+  std::array<std::uint8_t, 128> last{};
+  if (tailBytes > 0) {
+    std::memcpy(last.data(), tail, tailBytes);
+  }
+  last[tailBytes] = 0x80;
+  const std::size_t blocks = tailBytes < 56 ? 1 : 2;
+  const std::uint64_t bits = totalBytes * 8;
+  for (std::size_t i = 0; i < 8; ++i) {
+    last[64 * blocks - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  }
+  detail::sha256Blocks(state.data(), last.data(), blocks);
+}
+
+}  // namespace
 
 QByteArray sha256(QByteArrayView data) {
-  return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+  if (!detail::sha256BlocksAvailable()) {
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+  }
+  std::array<std::uint32_t, 8> state = initialState;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+  const auto length = static_cast<std::uint64_t>(data.size());
+  const std::uint64_t whole = length / 64;
+  detail::sha256Blocks(state.data(), bytes, static_cast<std::size_t>(whole));
+  finishBlocks(state, bytes + whole * 64, static_cast<std::size_t>(length % 64), length);
+  return digestOf(state);
+}
+
+Sha256Stream::Sha256Stream() : state_(initialState) {
+  if (!detail::sha256BlocksAvailable()) {
+    library_ = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+  }
+}
+
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::addData(QByteArrayView data) {
+  if (library_) {
+    library_->addData(data);
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+  auto length = static_cast<std::uint64_t>(data.size());
+  std::size_t held = static_cast<std::size_t>(total_ % 64);
+  total_ += length;
+  if (held > 0) {
+    const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(64 - held, length));
+    std::memcpy(pending_.data() + held, bytes, take);
+    bytes += take;
+    length -= take;
+    held += take;
+    if (held < 64) {
+      return;
+    }
+    detail::sha256Blocks(state_.data(), pending_.data(), 1);
+  }
+  const std::uint64_t whole = length / 64;
+  detail::sha256Blocks(state_.data(), bytes, static_cast<std::size_t>(whole));
+  if (length % 64 > 0) {
+    std::memcpy(pending_.data(), bytes + whole * 64, static_cast<std::size_t>(length % 64));
+  }
+}
+
+QByteArray Sha256Stream::result() const {
+  if (library_) {
+    return library_->result();
+  }
+  std::array<std::uint32_t, 8> state = state_;
+  finishBlocks(state, pending_.data(), static_cast<std::size_t>(total_ % 64), total_);
+  return digestOf(state);
 }
 
 }  // namespace velto::model

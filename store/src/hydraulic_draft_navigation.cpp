@@ -88,6 +88,8 @@ std::optional<std::vector<Bytes>> invertedUnbornActions(const std::vector<Workin
   return inverted;
 }
 
+const char* const kIneligibleJournal = "Active draft journal, generation or HEAD is not eligible";
+
 bool refuseJournal(const HistoryFailure& fail, const QString& message) {
   fail(message);
   return false;
@@ -121,7 +123,7 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
   prepared.draft = service.workingCopy(workingCopyId, true);
   const WorkingCopyInfo& draft = prepared.draft;
   const bool onArchive = draft.historyRevisionId.has_value();
-  const QString ineligible = QStringLiteral("Active draft journal, generation or HEAD is not eligible");
+  const QString ineligible = QString::fromLatin1(kIneligibleJournal);
   if (draft.generation != generation || draft.eventCount == 0 || draft.eventCount != draft.events.size() ||
       position > draft.eventCount) {
     return refuseJournal(fail, ineligible);
@@ -262,7 +264,7 @@ std::optional<JournalNavigationPlan> planPreparedJournalNavigation(ProjectServic
                                                                    const HistoryFailure& fail) {
   const WorkingCopyInfo& draft = prepared.draft;
   if (position > draft.eventCount) {
-    return fail(QStringLiteral("Active draft journal, generation or HEAD is not eligible"));
+    return fail(QString::fromLatin1(kIneligibleJournal));
   }
   QString reason;
   const std::optional<NetworkHydraulic> target = replayHydraulicActionBoundary(

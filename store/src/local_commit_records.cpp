@@ -185,6 +185,14 @@ void requireStoreDirectory(const fs::path& root, const fs::path& directory, std:
   }
 }
 
+// One "key<TAB>value" line of a local commit record.
+void appendRecordLine(std::string& text, std::string_view key, std::string_view value) {
+  text.append(key);
+  text += '\t';
+  text.append(value);
+  text += '\n';
+}
+
 }  // namespace
 
 std::string actionChain(const std::vector<WorkingCopyEvent>& actions) {
@@ -213,11 +221,8 @@ std::string requestDigest(std::string_view repositoryId, std::string_view draftI
 std::string localCommitPayload(const PersistedLocalCommit& record) {
   std::string text;
   text.reserve(4096);
-  const auto line = [&](std::string_view key, std::string_view value) {
-    text.append(key);
-    text += '\t';
-    text.append(value);
-    text += '\n';
+  const auto line = [&text](std::string_view key, std::string_view value) {
+    appendRecordLine(text, key, value);
   };
   line("changes", std::to_string(record.changes.size()));
   invalidUnless(record.changes.size() <= maxRecordChanges, "local commit has too many changes");
@@ -256,11 +261,8 @@ std::string localCommitBody(const PersistedLocalCommit& record, const std::strin
   const std::string state = stateWord(record.state);
   std::string text;
   text.reserve(4096 + (payload ? payload->size() : 0));
-  const auto line = [&](std::string_view key, std::string_view value) {
-    text.append(key);
-    text += '\t';
-    text.append(value);
-    text += '\n';
+  const auto line = [&text](std::string_view key, std::string_view value) {
+    appendRecordLine(text, key, value);
   };
   text.append(recordMagic);
   text += '\n';

@@ -6,7 +6,11 @@
 #include <velto/model/sha256.h>
 #include <velto/model/uuid.h>
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <thread>
 
@@ -213,6 +217,29 @@ TEST(Sha256, KnownDigests) {
   EXPECT_EQ(sha256(QByteArrayView()).toHex(),
             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_EQ(sha256("abc").toHex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// The processor's SHA instructions, where present, must give the library hash's digests, whole and
+// fed in pieces across block boundaries.
+TEST(Sha256, AgreesWithTheLibraryHashAtEveryLength) {
+  std::mt19937 random(11);
+  QByteArray data(300 + 3 * 65536, Qt::Uninitialized);
+  for (char& byte : data) {
+    byte = static_cast<char>(random());
+  }
+  const auto library = [&](qsizetype length) {
+    return QCryptographicHash::hash(QByteArrayView(data).first(length), QCryptographicHash::Sha256).toHex();
+  };
+  for (qsizetype length = 0; length <= 300; ++length) {
+    EXPECT_EQ(sha256(QByteArrayView(data).first(length)).toHex(), library(length)) << length;
+  }
+  for (const qsizetype first : {qsizetype(0), qsizetype(7), qsizetype(64), qsizetype(65), qsizetype(121)}) {
+    Sha256Stream pieces;
+    pieces.addData(QByteArrayView(data).first(first));
+    pieces.addData(QByteArrayView(data).sliced(first, 3));
+    pieces.addData(QByteArrayView(data).sliced(first + 3));
+    EXPECT_EQ(pieces.result().toHex(), library(data.size())) << first;
+  }
 }
 
 }  // namespace

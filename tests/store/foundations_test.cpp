@@ -6,8 +6,6 @@
 #include <velto/store/object_id.h>
 #include <velto/store/zofta_crypto.h>
 
-#include <velto/model/sha256.h>
-
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -66,29 +64,6 @@ TEST(Sha256Test, MatchesKnownDigestsAcrossPaddingBoundaries) {
       EXPECT_EQ(hash.finish(), whole) << length << " in pieces of " << piece;
     }
   }
-}
-
-// The processor's SHA instructions, where present, must give the library hash's digests.
-TEST(Sha256Test, AgreesWithTheLibraryHashAtEveryLength) {
-  std::mt19937 random(11);
-  Bytes data(300 + 3 * 65536);
-  for (auto& byte : data) {
-    byte = static_cast<std::uint8_t>(random());
-  }
-  const auto libraryDigest = [&](std::size_t length) {
-    const QByteArray digest = model::sha256(
-        QByteArrayView(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(length)));
-    Digest copied{};
-    std::memcpy(copied.data(), digest.constData(), copied.size());
-    return toHex(copied);
-  };
-  for (std::size_t length = 0; length <= 300; ++length) {
-    EXPECT_EQ(toHex(crypto::sha256(data.data(), length)), libraryDigest(length)) << length;
-  }
-  crypto::Sha256 pieces;
-  pieces.update(data.data(), 7);
-  pieces.update(data.data() + 7, data.size() - 7);
-  EXPECT_EQ(toHex(pieces.finish()), libraryDigest(data.size()));
 }
 
 TEST(Sha256Test, FinishedHashRefusesMoreCalls) {

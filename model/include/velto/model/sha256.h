@@ -2,24 +2,39 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QCryptographicHash>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QCryptographicHash;
 
 namespace velto::model {
 
-// The 32-byte SHA-256 digest of the bytes.
+// The 32-byte SHA-256 digest of the bytes. Drafts, packs, records and edit frames are hashed
+// whole on every read, so this runs on the processor's SHA instructions where it has them and on
+// the library hash otherwise.
 QByteArray sha256(QByteArrayView data);
 
 // The same hash fed piece by piece, for data that does not sit in one buffer (a region of a
 // file read in chunks). `result` may be called once, after the last `addData`.
 class Sha256Stream {
 public:
-  Sha256Stream() : hash_(QCryptographicHash::Sha256) {}
+  Sha256Stream();
+  ~Sha256Stream();
+  Sha256Stream(const Sha256Stream&) = delete;
+  Sha256Stream& operator=(const Sha256Stream&) = delete;
 
-  void addData(QByteArrayView data) { hash_.addData(data); }
-  QByteArray result() const { return hash_.result(); }
+  void addData(QByteArrayView data);
+  QByteArray result() const;
 
 private:
-  QCryptographicHash hash_;
+  // The library hash, used when the processor has no SHA instructions.
+  std::unique_ptr<QCryptographicHash> library_;
+  // Otherwise the state, the bytes of an incomplete block and the count of all bytes.
+  std::array<std::uint32_t, 8> state_{};
+  std::array<std::uint8_t, 64> pending_{};
+  std::uint64_t total_ = 0;
 };
 
 }  // namespace velto::model

@@ -4,7 +4,6 @@
 
 #include <velto/store/storage_error.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -30,12 +29,7 @@ public:
   Digest finish();
 
 private:
-  // The library hash, used when the processor has no SHA instructions.
   std::unique_ptr<model::Sha256Stream> stream_;
-  // Otherwise the state, the bytes of an incomplete block and the count of all bytes.
-  std::array<std::uint32_t, 8> state_{};
-  std::array<std::uint8_t, 64> pending_{};
-  std::uint64_t total_ = 0;
   bool finished_ = false;
 };
 

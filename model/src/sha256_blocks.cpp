@@ -6,7 +6,7 @@
 #define VELTO_SHA256_BLOCKS 1
 #endif
 
-namespace velto::zofta::crypto::detail {
+namespace velto::model::detail {
 
 #ifdef VELTO_SHA256_BLOCKS
 namespace {
@@ -98,4 +98,4 @@ void sha256Blocks(std::uint32_t*, const std::uint8_t*, std::size_t) {}
 
 #endif
 
-}  // namespace velto::zofta::crypto::detail
+}  // namespace velto::model::detail

@@ -1,12 +1,12 @@
 #pragma once
 
-// SHA-256 on the processor's SHA extensions, when it has them. Drafts, packs and commit records
-// are hashed whole on every read; the library hash runs at a tenth of the instructions' speed.
+// SHA-256 on the processor's SHA extensions, when it has them. Drafts, packs, records and edit
+// frames are hashed whole on every read; the library hash runs at a tenth of the instructions' speed.
 
 #include <cstddef>
 #include <cstdint>
 
-namespace velto::zofta::crypto::detail {
+namespace velto::model::detail {
 
 // True when this processor runs `sha256Blocks` (SHA, SSSE3 and SSE4.1 instructions).
 bool sha256BlocksAvailable();
@@ -15,4 +15,4 @@ bool sha256BlocksAvailable();
 // words a to h). Only when `sha256BlocksAvailable()` holds.
 void sha256Blocks(std::uint32_t state[8], const std::uint8_t* data, std::size_t blocks);
 
-}  // namespace velto::zofta::crypto::detail
+}  // namespace velto::model::detail
