@@ -1,8 +1,9 @@
 # Helpers that keep each folder's CMakeLists short.
 #
-# Build speed (see VeltoCompiler.cmake for the options): libraries are built in unity batches when
-# VELTO_UNITY_BUILD is on, so names at file scope (anonymous namespaces included) must be unique
-# within a library; with VELTO_PCH the
+# Build speed (see VeltoCompiler.cmake for the options): libraries and the test objects are built
+# in unity batches when VELTO_UNITY_BUILD is on, so names at file scope (anonymous namespaces
+# included) must be unique within a library or a test object (a helper that two test files share
+# belongs in a support header); with VELTO_PCH the
 # standard library, Qt and GoogleTest come from a precompiled header (cmake/pch/).
 
 set(VELTO_PCH_DIR "${CMAKE_CURRENT_LIST_DIR}/pch")
@@ -146,8 +147,12 @@ function(velto_add_test name)
     list(APPEND sources "${source}")
     set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAM_SOURCES_${program} "${path}")
   endforeach()
-  # No unity batches here: test files repeat helper names in their anonymous namespaces freely.
   add_library(${name} OBJECT ${sources})
+  # Test files are large and share most of their headers and template instances: batches of them
+  # compile in far less time than the files one by one.
+  if(VELTO_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELTO_TEST_UNITY_BATCH_SIZE})
+  endif()
   target_link_libraries(${name} PUBLIC velto_test_support ${ARG_DEPS} GTest::gmock PRIVATE velto_warnings)
   _velto_test_optimization(${name})
   _velto_automoc_if_needed(${name})

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <limits>
+#include "test_numbers.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ bool made(const QUuid& uuid) {
   return !uuid.isNull();
 }
 const QUuid kNobody = QUuid::fromString(QStringLiteral("{0190a000-0000-7000-8000-00000000dead}"));
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using velto::test::kInf;
+using velto::test::kNaN;
 
 // A value past the declared enumerators, as a caller with a stale or corrupt index may pass one.
 template <class Enum>

@@ -22,7 +22,7 @@ QKeySequence keys(const char* text) {
   return guiShortcutKeySequence(QString::fromLatin1(text));
 }
 
-QJsonValue storedMember(const char* key) {
+QJsonValue storedShortcut(const char* key) {
   GuiPreferences::reload();
   return GuiPreferences::value(QStringLiteral("shortcuts"), QString::fromLatin1(key));
 }
@@ -113,11 +113,11 @@ TEST_F(ShortcutRegistryTest, SettingWritesTheMemberAndAnnouncesTheChangeAfterSto
   accepted(Id::SimulationRun, "Ctrl+Shift+R");
   EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(seenInStore, QStringLiteral("Ctrl+Shift+R"));
-  EXPECT_EQ(storedMember("simulation_run").toString(), QStringLiteral("Ctrl+Shift+R"));
+  EXPECT_EQ(storedShortcut("simulation_run").toString(), QStringLiteral("Ctrl+Shift+R"));
 
   // Setting the current value writes again but announces nothing.
   accepted(Id::MapPanUp, "W");
-  EXPECT_EQ(storedMember("map_pan_up").toString(), QStringLiteral("W"));
+  EXPECT_EQ(storedShortcut("map_pan_up").toString(), QStringLiteral("W"));
   EXPECT_EQ(changed.count(), 1);
 }
 
@@ -149,15 +149,15 @@ TEST_F(ShortcutRegistryTest, AnEmptySequenceDisablesTheShortcut) {
   accepted(Id::MapZoomIn, "");
   EXPECT_TRUE(registry->shortcut(Id::MapZoomIn).isEmpty());
   EXPECT_TRUE(registry->keySequence(Id::MapZoomIn).isEmpty());
-  EXPECT_EQ(storedMember("map_zoom_in").toString(), QString());
-  EXPECT_TRUE(storedMember("map_zoom_in").isString());
+  EXPECT_EQ(storedShortcut("map_zoom_in").toString(), QString());
+  EXPECT_TRUE(storedShortcut("map_zoom_in").isString());
   accepted(Id::Fullscreen, "E");  // the disabled shortcut held E
 }
 
 TEST_F(ShortcutRegistryTest, TheWindowsKeyIsStoredAsWin) {
   accepted(Id::Fullscreen, "Meta+F");
   EXPECT_EQ(registry->shortcut(Id::Fullscreen), QStringLiteral("Win+F"));
-  EXPECT_EQ(storedMember("fullscreen").toString(), QStringLiteral("Win+F"));
+  EXPECT_EQ(storedShortcut("fullscreen").toString(), QStringLiteral("Win+F"));
   EXPECT_EQ(guiShortcutDisplayText(
                 QKeySequence(QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_Tab))),
             QStringLiteral("Win+Shift+Tab"));
@@ -178,7 +178,7 @@ TEST_F(ShortcutRegistryTest, ResetsWriteTheDefaultOrRefuseWhenItIsTaken) {
 
   ASSERT_TRUE(registry->resetShortcut(Id::Fullscreen));
   ASSERT_TRUE(registry->resetShortcut(Id::SimulationRun));
-  EXPECT_EQ(storedMember("simulation_run").toString(), QStringLiteral("Ctrl+R"));
+  EXPECT_EQ(storedShortcut("simulation_run").toString(), QStringLiteral("Ctrl+R"));
 }
 
 TEST_F(ShortcutRegistryTest, ResetAllWritesEveryShortcutAndAnnouncesOnlyChanges) {
@@ -201,7 +201,7 @@ TEST_F(ShortcutRegistryTest, ResetAllWritesEveryShortcutAndAnnouncesOnlyChanges)
   ASSERT_EQ(holds.count(), 1);
   EXPECT_EQ(holds[0][0].value<Hold>(), Hold::GlobeOrbit);
   EXPECT_EQ(reset.count(), 1);
-  EXPECT_EQ(storedMember("globe_orbit_modifier").toString(), QStringLiteral("Ctrl"));
+  EXPECT_EQ(storedShortcut("globe_orbit_modifier").toString(), QStringLiteral("Ctrl"));
 }
 
 TEST_F(ShortcutRegistryTest, HoldModifiersRefuseShiftAndCollisions) {
@@ -219,10 +219,10 @@ TEST_F(ShortcutRegistryTest, HoldModifiersRefuseShiftAndCollisions) {
   QSignalSpy holds(registry.get(), &GuiShortcutRegistry::holdModifierChanged);
   EXPECT_TRUE(
       registry->setHoldModifier(Hold::GlobeOrbit, Qt::ControlModifier));  // current: no write, no signal
-  EXPECT_TRUE(storedMember("globe_orbit_modifier").isUndefined());
+  EXPECT_TRUE(storedShortcut("globe_orbit_modifier").isUndefined());
   EXPECT_EQ(holds.count(), 0);
   EXPECT_TRUE(registry->setHoldModifier(Hold::GlobeOrbit, Qt::MetaModifier));
-  EXPECT_EQ(storedMember("globe_orbit_modifier").toString(), QStringLiteral("Win"));
+  EXPECT_EQ(storedShortcut("globe_orbit_modifier").toString(), QStringLiteral("Win"));
   EXPECT_EQ(registry->holdModifierKey(Hold::GlobeOrbit), Qt::Key_Meta);
   EXPECT_EQ(holds.count(), 1);
 }
@@ -267,7 +267,7 @@ TEST_F(ShortcutRegistryTest, ResettingAGestureMovesTheOtherOutOfTheWay) {
   ASSERT_EQ(holds.count(), 2);
   EXPECT_EQ(holds[0][0].value<Hold>(), Hold::GlobeLook);
   EXPECT_EQ(holds[1][0].value<Hold>(), Hold::GlobeOrbit);
-  EXPECT_EQ(storedMember("globe_look_modifier").toString(), QStringLiteral("Win"));
+  EXPECT_EQ(storedShortcut("globe_look_modifier").toString(), QStringLiteral("Win"));
 }
 
 TEST_F(ShortcutRegistryTest, CaptureFlagAnnouncesOnlyChanges) {

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const ObjectId someId = ObjectId::parse("01890a5d-ac96-774b-bcce-b302099a8057").value();
+const ObjectId posixId = ObjectId::parse("01890a5d-ac96-774b-bcce-b302099a8057").value();
 const std::string otherIdText = "01890a5d-ac96-774b-bcce-b302099a8058";
 
 mode_t modeOf(const fs::path& path) {
@@ -129,14 +129,14 @@ TEST_F(PosixBackendTest, CreatesEverythingPrivateWhateverTheUmask) {
     ASSERT_TRUE(session.ok()) << session.error().message;
     auto items = session.value()->collection("items", true);
     ASSERT_TRUE(items.ok()) << items.error().message;
-    ASSERT_TRUE(items.value()->writeEntry(someId, "{}", true).ok());
+    ASSERT_TRUE(items.value()->writeEntry(posixId, "{}", true).ok());
 
     EXPECT_EQ(modeOf(scratch.path() / "a"), 0700u);
     EXPECT_EQ(modeOf(scratch.path() / "a" / "velto"), 0700u);
     EXPECT_EQ(modeOf(ownerDir()), 0700u);
     EXPECT_EQ(modeOf(ownerDir() / ".lock"), 0600u);
     EXPECT_EQ(modeOf(ownerDir() / "items"), 0700u);
-    EXPECT_EQ(modeOf(ownerDir() / "items" / (someId.text() + ".json")), 0600u);
+    EXPECT_EQ(modeOf(ownerDir() / "items" / (posixId.text() + ".json")), 0600u);
   }
 }
 
@@ -260,24 +260,24 @@ TEST_F(PosixBackendTest, ObjectFilesMustBePrivateRegularFiles) {
   prepare();
   ASSERT_TRUE(collection(BackendMode::ReadWrite, "items", true).ok());
   const fs::path items = ownerDir() / "items";
-  const fs::path file = items / (someId.text() + ".json");
+  const fs::path file = items / (posixId.text() + ".json");
 
   writeFile(file, "{}", 0644);
-  auto shared = collection(BackendMode::ReadWrite, "items", false).value()->readEntry(someId);
+  auto shared = collection(BackendMode::ReadWrite, "items", false).value()->readEntry(posixId);
   ASSERT_FALSE(shared.ok());
   EXPECT_EQ(shared.error().code, ErrorCode::UnsafeStorage);
   EXPECT_EQ(shared.error().message,
             "Object file must be a regular file owned by this user and private to it");
-  EXPECT_EQ(collection(BackendMode::ReadOnly, "items", false).value()->readEntry(someId).value(), "{}");
+  EXPECT_EQ(collection(BackendMode::ReadOnly, "items", false).value()->readEntry(posixId).value(), "{}");
 
   ::chmod(file.c_str(), 0666);
-  EXPECT_EQ(collection(BackendMode::ReadOnly, "items", false).value()->readEntry(someId).error().message,
+  EXPECT_EQ(collection(BackendMode::ReadOnly, "items", false).value()->readEntry(posixId).error().message,
             "Read-only object file must be regular, have a trusted owner and not be writable by others");
 
   fs::remove(file);
   writeFile(scratch.path() / "private", "{}");
   fs::create_symlink(scratch.path() / "private", file);
-  auto linked = collection(BackendMode::ReadWrite, "items", false).value()->readEntry(someId);
+  auto linked = collection(BackendMode::ReadWrite, "items", false).value()->readEntry(posixId);
   ASSERT_FALSE(linked.ok());
   EXPECT_EQ(linked.error().code, ErrorCode::UnsafeStorage);
   EXPECT_EQ(linked.error().message, "Object file is a directory or reparse point");
@@ -287,19 +287,20 @@ TEST_F(PosixBackendTest, ObjectFilesMustBePrivateRegularFiles) {
   auto items2 = collection(BackendMode::ReadWrite, "items", false);
   auto names = items2.value()->entryNames();
   ASSERT_TRUE(names.ok());
-  EXPECT_EQ(names.value(), (std::vector<std::string>{someId.text() + ".json"}));
-  EXPECT_EQ(items2.value()->readEntry(someId).error().message, "Object file is a directory or reparse point");
+  EXPECT_EQ(names.value(), (std::vector<std::string>{posixId.text() + ".json"}));
+  EXPECT_EQ(items2.value()->readEntry(posixId).error().message,
+            "Object file is a directory or reparse point");
 }
 
 TEST_F(PosixBackendTest, ObjectFilesUpToEightMebibytesAreRead) {
   prepare();
   ASSERT_TRUE(collection(BackendMode::ReadWrite, "items", true).ok());
-  const fs::path file = ownerDir() / "items" / (someId.text() + ".json");
+  const fs::path file = ownerDir() / "items" / (posixId.text() + ".json");
   writeFile(file, std::string(maxStoredObjectBytes, 'x'));
-  EXPECT_EQ(collection(BackendMode::ReadWrite, "items", false).value()->readEntry(someId)->size(),
+  EXPECT_EQ(collection(BackendMode::ReadWrite, "items", false).value()->readEntry(posixId)->size(),
             maxStoredObjectBytes);
   writeFile(file, std::string(maxStoredObjectBytes + 1, 'x'));
-  auto tooLarge = collection(BackendMode::ReadWrite, "items", false).value()->readEntry(someId);
+  auto tooLarge = collection(BackendMode::ReadWrite, "items", false).value()->readEntry(posixId);
   ASSERT_FALSE(tooLarge.ok());
   EXPECT_EQ(tooLarge.error().code, ErrorCode::TooLarge);
   EXPECT_EQ(tooLarge.error().message, "Stored object exceeds size limit");
@@ -310,9 +311,9 @@ TEST_F(PosixBackendTest, FailedAndSuccessfulWritesLeaveNoTemporaryFile) {
   auto session = open()->lock();
   ASSERT_TRUE(session.ok());
   auto items = session.value()->collection("items", true).value();
-  ASSERT_TRUE(items->writeEntry(someId, "one", true).ok());
-  EXPECT_EQ(items->writeEntry(someId, "two", true).error().code, ErrorCode::Conflict);
-  ASSERT_TRUE(items->writeEntry(someId, "three", false).ok());
+  ASSERT_TRUE(items->writeEntry(posixId, "one", true).ok());
+  EXPECT_EQ(items->writeEntry(posixId, "two", true).error().code, ErrorCode::Conflict);
+  ASSERT_TRUE(items->writeEntry(posixId, "three", false).ok());
   // A directory in the object's place makes the install fail.
   const ObjectId blocked = ObjectId::parse(otherIdText).value();
   fs::create_directory(ownerDir() / "items" / (otherIdText + ".json"));
@@ -323,8 +324,8 @@ TEST_F(PosixBackendTest, FailedAndSuccessfulWritesLeaveNoTemporaryFile) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{someId.text() + ".json", otherIdText + ".json"}));
-  EXPECT_EQ(items->readEntry(someId).value(), "three");
+  EXPECT_EQ(names, (std::vector<std::string>{posixId.text() + ".json", otherIdText + ".json"}));
+  EXPECT_EQ(items->readEntry(posixId).value(), "three");
 }
 
 }  // namespace

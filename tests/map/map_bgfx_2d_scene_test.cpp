@@ -10,13 +10,14 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include "test_numbers.h"
 
 namespace velto::map {
 namespace {
 
 using app::InfrastructureEntity;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using velto::test::kInf;
+using velto::test::kNaN;
 
 app::NetworkRenderNode node(quint32 id, InfrastructureEntity kind, double lon, double lat,
                             QUuid uuid = QUuid::createUuid()) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include "test_numbers.h"
 
 namespace velto::map {
 namespace {
@@ -22,7 +23,7 @@ using testing_support::renderLink;
 using testing_support::renderNode;
 using Frustum = MapBgfxGlobeIconIndex::Frustum;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using velto::test::kNaN;
 
 // A plain test projection: 100 px per degree around (0, 0) at the centre of 800 × 600, the far
 // side (|longitude| > 90) hidden, the distance growing with latitude so that north lies farther.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include "test_numbers.h"
 
 namespace velto::map {
 namespace {
@@ -17,7 +18,7 @@ using testing_support::renderLink;
 using testing_support::renderNode;
 using Highlight = MapBgfxEditorHighlight;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using velto::test::kNaN;
 
 std::uint32_t vertexColour(std::uint32_t argb) {
   return MapBgfxHudCanvas::premultipliedAbgr(argb);

@@ -5,12 +5,13 @@
 
 #include <cmath>
 #include <limits>
+#include "test_numbers.h"
 
 namespace velto::map {
 namespace {
 
 using app::InfrastructureEntity;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using velto::test::kNaN;
 
 app::NetworkRenderSnapshot snapshotWith(int junctions, QList<InfrastructureEntity> otherNodes,
                                         QList<InfrastructureEntity> links) {

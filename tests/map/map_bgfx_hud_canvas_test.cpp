@@ -5,12 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include "test_numbers.h"
 
 namespace velto::map {
 namespace {
 
 using Canvas = MapBgfxHudCanvas;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using velto::test::kNaN;
 
 void expectConsistent(const Canvas& canvas) {
   ASSERT_EQ(canvas.indices.size() % 3, 0);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include "test_numbers.h"
 
 namespace velto::map {
 namespace {
@@ -20,8 +21,8 @@ namespace {
 using Hud = MapBgfxHud;
 using Element = Hud::Element;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using velto::test::kInf;
+using velto::test::kNaN;
 
 // One colour per role, so that shapes can be found on the canvas by their colour.
 Hud::Palette testPalette() {
@@ -43,7 +44,7 @@ Hud::Palette testPalette() {
 }
 
 // DejaVu Sans at the pixel size whose combo height is 24 (its button height is then 22).
-QFont hudFont() {
+QFont frameHudFont() {
   for (int size = 8; size < 30; ++size) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(size);
@@ -101,7 +102,7 @@ struct Frame {
   Hud::FrameInputs inputs;
 
   explicit Frame(double width = 1000, double height = 700) {
-    hud.setFont(hudFont());
+    hud.setFont(frameHudFont());
     hud.viewSwitchVisible = false;  // its checked "2D" button would add a highlight
     inputs.size = QSizeF(width, height);
   }

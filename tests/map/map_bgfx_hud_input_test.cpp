@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include "test_numbers.h"
 
 namespace velto::map {
 
@@ -23,7 +24,7 @@ void PrintTo(const Command& c, std::ostream* os) {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using velto::test::kNaN;
 
 // One frame's worth of geometry, as a build would record it: a tool bar on a panel, the globe
 // controls, the joystick and zoom panel, one legend section with its combo popup (5 of 30 rows

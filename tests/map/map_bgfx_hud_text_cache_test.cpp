@@ -19,7 +19,7 @@ QImage solid(int width, int height, QRgb colour = 0xFF336699U) {
   return image;
 }
 
-QFont hudFont(int pixelSize = 14) {
+QFont cacheHudFont(int pixelSize = 14) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(pixelSize);
   return font;
@@ -141,7 +141,7 @@ TEST(MapBgfxHudTextCache, RatioAndDpiSettings) {
 }
 
 TEST(MapBgfxHudTextCache, TextSpritesAreCachedPerFontAndSizedByRatio) {
-  const QFont font = hudFont();
+  const QFont font = cacheHudFont();
   for (const double ratio : {1.0, 2.0}) {
     MapBgfxHudTextCache cache(1024);
     cache.setDevicePixelRatio(ratio);
@@ -174,8 +174,8 @@ TEST(MapBgfxHudTextCache, TextSpritesAreCachedPerFontAndSizedByRatio) {
     EXPECT_EQ(again.uMin, sprite.uMin);
     EXPECT_EQ(cache.dirtyRect, dirty);
     EXPECT_EQ(cache.generation, generation);
-    EXPECT_FALSE(cache.containsText(QStringLiteral("Pump"), hudFont(20)));
-    EXPECT_NE(cache.text(QStringLiteral("Pump"), hudFont(20)).uMin, sprite.uMin);
+    EXPECT_FALSE(cache.containsText(QStringLiteral("Pump"), cacheHudFont(20)));
+    EXPECT_NE(cache.text(QStringLiteral("Pump"), cacheHudFont(20)).uMin, sprite.uMin);
   }
   MapBgfxHudTextCache cache(64);
   const MapBgfxHudSprite empty = cache.text(QString(), font);
@@ -185,7 +185,7 @@ TEST(MapBgfxHudTextCache, TextSpritesAreCachedPerFontAndSizedByRatio) {
 }
 
 TEST(MapBgfxHudTextCache, HaloText) {
-  const QFont font = hudFont(16);
+  const QFont font = cacheHudFont(16);
   EXPECT_EQ(MapBgfxHudTextCache::measureBlock(QStringLiteral("a\n\nb"), font).height(),
             3 * MapBgfxHudTextCache::measure(QStringLiteral("a"), font).height());
   for (const double ratio : {1.0, 2.0}) {
@@ -224,7 +224,7 @@ TEST(MapBgfxHudTextCache, HaloText) {
   // with transparent text only that half-coverage halo remains.
   MapBgfxHudTextCache cache(256);
   const MapBgfxHudSprite sprite =
-      cache.haloText(QStringLiteral("O"), hudFont(30), 0x00000000U, 0xFF0000FFU, 0);
+      cache.haloText(QStringLiteral("O"), cacheHudFont(30), 0x00000000U, 0xFF0000FFU, 0);
   const QRect pixels = pixelsOf(sprite, 256);
   int maxAlpha = 0;
   for (int y = pixels.top(); y <= pixels.bottom(); ++y) {

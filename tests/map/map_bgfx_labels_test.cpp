@@ -20,6 +20,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include "test_numbers.h"
 
 namespace velto::map {
 namespace {
@@ -30,8 +31,8 @@ using test::labelFont;
 using test::linkSymbol;
 using test::nodeSymbol;
 using Net = test::LabelNetwork;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using velto::test::kInf;
+using velto::test::kNaN;
 
 quint64 keyOf(InfrastructureEntity kind, quint32 id) {
   return (static_cast<quint64>(kind) << 32) | id;

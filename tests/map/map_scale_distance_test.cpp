@@ -8,12 +8,13 @@
 #include <limits>
 
 #include "scratch_settings.h"
+#include "test_numbers.h"
 
 namespace velto::map {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using velto::test::kInf;
+using velto::test::kNaN;
 
 class MapScaleDistanceTest : public ::testing::Test {
 protected:

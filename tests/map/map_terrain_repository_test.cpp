@@ -34,11 +34,11 @@ QString tkey(int z, unsigned x, unsigned y) {
   return mapTerrainTileKey("dem-a", {z, x, y});
 }
 
-struct Fixture {
+struct TerrainFixture {
   FakeClock clock;
   TransportProbe probe;
   std::unique_ptr<MapTerrainRepository> repo;
-  Fixture() {
+  TerrainFixture() {
     probe.setUp = [](ScriptedTransport* t) {
       t->onDatasets = [](ScriptedTransport* self) { emit self->signalTerrainDatasetsReceived(kCatalog); };
     };
@@ -52,7 +52,7 @@ TEST(MapTerrainRepository, PoolSizesAndCatalogue) {
   for (const auto& row : table) {
     EXPECT_EQ(MapTerrainRepository::decodeThreadCountFor(row[0]), row[1]) << row[0];
   }
-  Fixture f;
+  TerrainFixture f;
   ASSERT_NE(f.repo->activeDataset(), nullptr);
   EXPECT_EQ(f.repo->activeDataset()->dataset, "dem-a");
   EXPECT_EQ(f.repo->activeDataset()->verticalDatum, MapTerrainVerticalDatum::Egm96);
@@ -64,7 +64,7 @@ TEST(MapTerrainRepository, PoolSizesAndCatalogue) {
 }
 
 TEST(MapTerrainRepository, RequestsDecodeOnThePoolAndDeduplicate) {
-  Fixture f;
+  TerrainFixture f;
   QSignalSpy available(f.repo.get(), &MapTerrainRepository::signalTerrainTileAvailable);
   QSignalSpy failed(f.repo.get(), &MapTerrainRepository::signalTerrainTileFailed);
   f.repo->requestTile("dem-a", 3, 5, 2);
@@ -84,7 +84,7 @@ TEST(MapTerrainRepository, RequestsDecodeOnThePoolAndDeduplicate) {
 }
 
 TEST(MapTerrainRepository, RefusedTilesEnterTheBackoffWithTheirMessages) {
-  Fixture f;
+  TerrainFixture f;
   QSignalSpy failed(f.repo.get(), &MapTerrainRepository::signalTerrainTileFailed);
   const struct {
     QByteArray bytes;
@@ -111,7 +111,7 @@ TEST(MapTerrainRepository, RefusedTilesEnterTheBackoffWithTheirMessages) {
 }
 
 TEST(MapTerrainRepository, BackoffAndRecoveryWithoutWaiting) {
-  Fixture f;
+  TerrainFixture f;
   QSignalSpy retry(f.repo.get(), &MapTerrainRepository::signalTerrainTileRetryReady);
   QSignalSpy available(f.repo.get(), &MapTerrainRepository::signalTerrainTileAvailable);
   for (const int delay : {1000, 2000, 4000, 8000, 16000, 30000, 30000}) {
@@ -137,7 +137,7 @@ TEST(MapTerrainRepository, BackoffAndRecoveryWithoutWaiting) {
   EXPECT_EQ(retry.size(), 1);
 
   // Two failures within one back-off: one retry signal, from the later timer, after 2 s.
-  Fixture g;
+  TerrainFixture g;
   QSignalSpy again(g.repo.get(), &MapTerrainRepository::signalTerrainTileRetryReady);
   g.repo->requestTile("dem-a", 2, 0, 0);
   emit g.transport()->signalTerrainTileFailed(tkey(2, 0, 0), "a");
@@ -175,7 +175,7 @@ TEST(MapTerrainRepository, CatalogueRetriesWhileNoDatasetIsActive) {
 }
 
 TEST(MapTerrainRepository, DeletionBatchesSendTheSourceRequestFirst) {
-  Fixture f;
+  TerrainFixture f;
   QList<QVariantList> finished;
   QObject::connect(f.repo.get(), &MapTerrainRepository::signalTerrainCacheDeletionFinished,
                    [&finished](int tiles, int sources, const QString& error) {

@@ -16,6 +16,7 @@
 #include <limits>
 #include <utility>
 #include <vector>
+#include "test_numbers.h"
 
 namespace velto::model {
 namespace {
@@ -23,7 +24,7 @@ namespace {
 using namespace velto::test;
 using Issues = std::vector<std::pair<QString, QString>>;
 
-const double kNaN = std::nan("");
+using velto::test::kNaN;
 const double kInfinity = std::numeric_limits<double>::infinity();
 
 Issues issuesOf(const ModelValidationReport& report) {

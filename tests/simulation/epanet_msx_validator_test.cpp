@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <limits>
+#include "test_numbers.h"
 
 namespace velto::simulation::test {
 namespace {
@@ -21,9 +22,9 @@ using Stage = HydraulicSimulationStatusEnums::Stage;
 using Operation = HydraulicSimulationStatusEnums::Operation;
 using EntityType = HydraulicSimulationStatusEnums::EntityType;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using velto::test::kNaN;
 
-QString text(const char* value) {
+QString msxText(const char* value) {
   return QString::fromUtf8(value);
 }
 
@@ -31,9 +32,9 @@ ExpectedFailure msx(const char* message, const QStringList& details = {}) {
   return {Stage::ConfigureOptions,
           Operation::ConfigureMultiSpecies,
           EntityType::MultiSpeciesSolver,
-          text("net"),
+          msxText("net"),
           uuidOf("net"),
-          text(message),
+          msxText(message),
           details};
 }
 
@@ -42,19 +43,20 @@ ExpectedFailure msxReference(const char* message, const char* target) {
 }
 
 QString uuidLine(const char* label, const char* name) {
-  return QStringLiteral("%1: %2").arg(text(label), uuidTextOf(name));
+  return QStringLiteral("%1: %2").arg(msxText(label), uuidTextOf(name));
 }
 
 ExpectedFailure invalidValue(const QString& field, bool nonNegative) {
-  return msx("Multi-species model contains an invalid numeric value",
-             {QStringLiteral("Field: %1").arg(field),
-              nonNegative ? text("Value must be finite and non-negative") : text("Value must be finite")});
+  return msx(
+      "Multi-species model contains an invalid numeric value",
+      {QStringLiteral("Field: %1").arg(field),
+       nonNegative ? msxText("Value must be finite and non-negative") : msxText("Value must be finite")});
 }
 
 template <class Record>
 Record named(const char* id, const char* uuidName) {
   Record record;
-  record.id = text(id);
+  record.id = msxText(id);
   record.uuid = uuidOf(uuidName);
   return record;
 }
@@ -65,7 +67,7 @@ MultiSpeciesReaction reaction(const char* uuidName, const char* species,
   r.uuid = uuidOf(uuidName);
   r.species_uuid = uuidOf(species);
   r.location = location;
-  r.expression = text(expression);
+  r.expression = msxText(expression);
   return r;
 }
 
@@ -82,7 +84,7 @@ NetworkHydraulic modelNetwork() {
   m.constants[0].value = 0.5;
   m.parameters = {named<MultiSpeciesParameter>("kw", "PR1")};
   m.terms = {named<MultiSpeciesTerm>("Rate", "TM1")};
-  m.terms[0].expression = text("Kb * Cl");
+  m.terms[0].expression = msxText("Kb * Cl");
   m.reactions = {reaction("RX1", "S1", MultiSpeciesReactionLocation::Pipe, "-Rate"),
                  reaction("RX2", "S1", MultiSpeciesReactionLocation::Tank, "-Kb*Cl"),
                  reaction("RX3", "S2", MultiSpeciesReactionLocation::Pipe, "kw * Cl * AV")};
@@ -100,66 +102,66 @@ NetworkHydraulic modelNetwork() {
   source.pattern_uuid = uuidOf("MP1");
   m.sources = {source};
   HydraulicNodeJunction disabled;
-  disabled.id = text("J7");
+  disabled.id = msxText("J7");
   disabled.uuid = uuidOf("J7");
   disabled.metadata.enabled = false;
   n.nodes_junctions.append(disabled);
   return n;
 }
 
-struct Case {
+struct MsxCase {
   const char* name;
   std::function<void(NetworkMultiSpecies&)> mutate;
   QList<ExpectedFailure> expected;
 };
 
-const QString kIdentifierRule = text(
+const QString kIdentifierRule = msxText(
     "Identifiers must be non-empty single MSX tokens without whitespace, comments, quotes, or section "
     "delimiters");
 
-QList<Case> identityCases() {
+QList<MsxCase> identityCases() {
   return {
       {"species without UUID",
        [](auto& m) {
          m.species << named<MultiSpeciesSpecies>("Fe", "S3");
          m.species.last().uuid = QUuid();
        },
-       {msx("Multi-species species has no UUID", {text("ID: Fe")})}},
+       {msx("Multi-species species has no UUID", {msxText("ID: Fe")})}},
       {"constant repeating a species UUID",
        [](auto& m) { m.constants[0].uuid = uuidOf("S1"); },
        {msx("Multi-species UUID is duplicated",
-            {text("constant ID: Kb"), uuidLine("Duplicate UUID", "S1")})}},
+            {msxText("constant ID: Kb"), uuidLine("Duplicate UUID", "S1")})}},
       {"invalid identifiers are not entered in the namespace",
        [](auto& m) {
-         m.patterns[0].id = text("P;1");
+         m.patterns[0].id = msxText("P;1");
          m.constants << named<MultiSpeciesConstant>("a b", "K2") << named<MultiSpeciesConstant>("a b", "K3")
                      << named<MultiSpeciesConstant>("q\"", "K4") << named<MultiSpeciesConstant>("", "K5");
        },
-       {msx("Multi-species constant has an invalid identifier", {text("ID: a b"), kIdentifierRule}),
-        msx("Multi-species constant has an invalid identifier", {text("ID: a b"), kIdentifierRule}),
-        msx("Multi-species constant has an invalid identifier", {text("ID: q\""), kIdentifierRule}),
-        msx("Multi-species constant has an invalid identifier", {text("ID: "), kIdentifierRule}),
-        msx("Multi-species pattern has an invalid identifier", {text("ID: P;1"), kIdentifierRule})}},
+       {msx("Multi-species constant has an invalid identifier", {msxText("ID: a b"), kIdentifierRule}),
+        msx("Multi-species constant has an invalid identifier", {msxText("ID: a b"), kIdentifierRule}),
+        msx("Multi-species constant has an invalid identifier", {msxText("ID: q\""), kIdentifierRule}),
+        msx("Multi-species constant has an invalid identifier", {msxText("ID: "), kIdentifierRule}),
+        msx("Multi-species pattern has an invalid identifier", {msxText("ID: P;1"), kIdentifierRule})}},
       {"whitespace of every kind makes an identifier invalid",
        [](auto& m) {
          for (const char* id : {"a\tb", " a", "a\xC2\xA0", "[x]"}) {
            m.parameters << named<MultiSpeciesParameter>(id, id);
          }
        },
-       {msx("Multi-species parameter has an invalid identifier", {text("ID: a\tb"), kIdentifierRule}),
-        msx("Multi-species parameter has an invalid identifier", {text("ID:  a"), kIdentifierRule}),
-        msx("Multi-species parameter has an invalid identifier", {text("ID: a\xC2\xA0"), kIdentifierRule}),
-        msx("Multi-species parameter has an invalid identifier", {text("ID: [x]"), kIdentifierRule})}},
+       {msx("Multi-species parameter has an invalid identifier", {msxText("ID: a\tb"), kIdentifierRule}),
+        msx("Multi-species parameter has an invalid identifier", {msxText("ID:  a"), kIdentifierRule}),
+        msx("Multi-species parameter has an invalid identifier", {msxText("ID: a\xC2\xA0"), kIdentifierRule}),
+        msx("Multi-species parameter has an invalid identifier", {msxText("ID: [x]"), kIdentifierRule})}},
       {"reserved names in any case; function names are not reserved",
        [](auto& m) {
          m.constants << named<MultiSpeciesConstant>("len", "K2") << named<MultiSpeciesConstant>("SIN", "K3");
          m.parameters << named<MultiSpeciesParameter>("Kc", "PR2");
        },
-       {msx("Multi-species constant uses a reserved MSX identifier", {text("ID: len")}),
-        msx("Multi-species parameter uses a reserved MSX identifier", {text("ID: Kc")})}},
+       {msx("Multi-species constant uses a reserved MSX identifier", {msxText("ID: len")}),
+        msx("Multi-species parameter uses a reserved MSX identifier", {msxText("ID: Kc")})}},
       {"a constant repeating a species identifier",
        [](auto& m) { m.constants << named<MultiSpeciesConstant>("Cl", "K2"); },
-       {msx("Multi-species identifier is duplicated in the MSX namespace", {text("constant ID: Cl")})}},
+       {msx("Multi-species identifier is duplicated in the MSX namespace", {msxText("constant ID: Cl")})}},
       {"identifiers differing in case, patterns and odd characters do not collide",
        [](auto& m) {
          m.constants << named<MultiSpeciesConstant>("cl", "K2") << named<MultiSpeciesConstant>("a-b.c", "K3");
@@ -177,7 +179,7 @@ QList<Case> identityCases() {
   };
 }
 
-QList<Case> assignmentCases() {
+QList<MsxCase> assignmentCases() {
   return {
       {"reaction of a missing species is measured with an empty species",
        [](auto& m) { m.reactions[1].species_uuid = uuidOf("nope"); },
@@ -190,7 +192,7 @@ QList<Case> assignmentCases() {
       {"second pipe reaction for one species",
        [](auto& m) { m.reactions << reaction("RX4", "S1", MultiSpeciesReactionLocation::Pipe, "0"); },
        {msx("Multi-species model defines more than one reaction for the same species and location",
-            {uuidLine("Species UUID", "S1"), text("Location: 0")})}},
+            {uuidLine("Species UUID", "S1"), msxText("Location: 0")})}},
       {"pipe parameter overrides",
        [](auto& m) {
          m.parameter_overrides_pipes << MultiSpeciesParameterOverridePipe{uuidOf("V1"), uuidOf("nope"), 1.0}
@@ -246,7 +248,7 @@ QList<Case> assignmentCases() {
   };
 }
 
-QList<Case> numericCases() {
+QList<MsxCase> numericCases() {
   return {
       {"bounded options",
        [](auto& m) {
@@ -257,12 +259,12 @@ QList<Case> numericCases() {
          m.options.default_relative_tolerance = -0.0;
        },
        {msx("Multi-species timestep must be finite and at least 0.001 seconds",
-            {text("Field: multi_species.options.timestep_s")}),
+            {msxText("Field: multi_species.options.timestep_s")}),
         msx("Multi-species Peclet-number threshold must be finite and at least 1",
-            {text("Field: multi_species.options.peclet_number_threshold")}),
+            {msxText("Field: multi_species.options.peclet_number_threshold")}),
         msx("Multi-species maximum segment count must be at least 50",
-            {text("Field: multi_species.options.maximum_segments")}),
-        invalidValue(text("multi_species.options.default_absolute_tolerance"), true)}},
+            {msxText("Field: multi_species.options.maximum_segments")}),
+        invalidValue(msxText("multi_species.options.default_absolute_tolerance"), true)}},
       {"bounds themselves pass",
        [](auto& m) {
          m.options.timestep_s = 0.001;
@@ -279,13 +281,14 @@ QList<Case> numericCases() {
        },
        {msx("Multi-species species cannot define both molecular diffusivity and fixed longitudinal "
             "dispersion",
-            {text("Species: Cl")}),
-        invalidValue(text("multi_species.species[1].relative_tolerance"), true),
-        invalidValue(text("multi_species.species[1].molecular_diffusivity_m2_per_s"), true),
-        msx("Multi-species dispersion coefficients are valid only for bulk species", {text("Species: Bio")}),
+            {msxText("Species: Cl")}),
+        invalidValue(msxText("multi_species.species[1].relative_tolerance"), true),
+        invalidValue(msxText("multi_species.species[1].molecular_diffusivity_m2_per_s"), true),
+        msx("Multi-species dispersion coefficients are valid only for bulk species",
+            {msxText("Species: Bio")}),
         msx("Multi-species species cannot define both molecular diffusivity and fixed longitudinal "
             "dispersion",
-            {text("Species: Bio")})}},
+            {msxText("Species: Bio")})}},
       {"list values in list order",
        [](auto& m) {
          m.sources[0].value = -1.0;
@@ -294,40 +297,40 @@ QList<Case> numericCases() {
          m.parameter_overrides_tanks[0].value = kNaN;
          m.constants[0].value = kNaN;
        },
-       {invalidValue(text("multi_species.constants[0].value"), false),
-        invalidValue(text("multi_species.parameter_overrides_tanks[0].value"), false),
-        invalidValue(text("multi_species.patterns[0].multipliers[1]"), false),
-        invalidValue(text("multi_species.initial_quality_pipes[0].value"), true),
-        invalidValue(text("multi_species.sources[0].value"), true)}},
+       {invalidValue(msxText("multi_species.constants[0].value"), false),
+        invalidValue(msxText("multi_species.parameter_overrides_tanks[0].value"), false),
+        invalidValue(msxText("multi_species.patterns[0].multipliers[1]"), false),
+        invalidValue(msxText("multi_species.initial_quality_pipes[0].value"), true),
+        invalidValue(msxText("multi_species.sources[0].value"), true)}},
       {"pattern without multipliers",
        [](auto& m) { m.patterns[0].multipliers.clear(); },
-       {msx("Multi-species pattern must contain at least one multiplier", {text("Pattern: Pat")})}},
+       {msx("Multi-species pattern must contain at least one multiplier", {msxText("Pattern: Pat")})}},
   };
 }
 
-QList<Case> expressionCases() {
+QList<MsxCase> expressionCases() {
   return {
       {"term the tokenizer rejects",
-       [](auto& m) { m.terms[0].expression = text("(Kb * Cl"); },
+       [](auto& m) { m.terms[0].expression = msxText("(Kb * Cl"); },
        {msx("Multi-species term has an invalid expression",
-            {text("Term: Rate"), text("expression has unbalanced parentheses")})}},
+            {msxText("Term: Rate"), msxText("expression has unbalanced parentheses")})}},
       {"term naming unknown symbols, a pattern and a case variant among them",
-       [](auto& m) { m.terms[0].expression = text("Kb * X + Pat - kb"); },
+       [](auto& m) { m.terms[0].expression = msxText("Kb * X + Pat - kb"); },
        {msx("Multi-species term references an unknown expression symbol",
-            {text("Term: Rate"), text("Symbol: X")}),
+            {msxText("Term: Rate"), msxText("Symbol: X")}),
         msx("Multi-species term references an unknown expression symbol",
-            {text("Term: Rate"), text("Symbol: Pat")}),
+            {msxText("Term: Rate"), msxText("Symbol: Pat")}),
         msx("Multi-species term references an unknown expression symbol",
-            {text("Term: Rate"), text("Symbol: kb")})}},
+            {msxText("Term: Rate"), msxText("Symbol: kb")})}},
       {"reactions: rejected, unknown symbol",
        [](auto& m) {
-         m.reactions[0].expression = text("Cl, 2");
-         m.reactions[1].expression = text("-Y * Cl");
+         m.reactions[0].expression = msxText("Cl, 2");
+         m.reactions[1].expression = msxText("-Y * Cl");
        },
        {msx("Multi-species reaction has an invalid expression",
-            {uuidLine("Reaction UUID", "RX1"), text("expression contains an unsupported character ','")}),
+            {uuidLine("Reaction UUID", "RX1"), msxText("expression contains an unsupported character ','")}),
         msx("Multi-species reaction references an unknown expression symbol",
-            {uuidLine("Reaction UUID", "RX2"), text("Symbol: Y")})}},
+            {uuidLine("Reaction UUID", "RX2"), msxText("Symbol: Y")})}},
       {"term line of 1023 bytes passes, 1024 fails",
        [](auto& m) {
          auto fits = named<MultiSpeciesTerm>("abc", "TM2");
@@ -338,8 +341,9 @@ QList<Case> expressionCases() {
          wide.expression = QString(1019, QLatin1Char('1'));
          m.terms << fits << over << wide;
        },
-       {msx("Multi-species term exceeds the EPANET-MSX input line limit", {text("Term: abd")}),
-        msx("Multi-species term exceeds the EPANET-MSX input line limit", {text("Term: \xC3\xA9\xC3\xA9")})}},
+       {msx("Multi-species term exceeds the EPANET-MSX input line limit", {msxText("Term: abd")}),
+        msx("Multi-species term exceeds the EPANET-MSX input line limit",
+            {msxText("Term: \xC3\xA9\xC3\xA9")})}},
       {"reaction line measured with FORMULA and the species identifier",
        [](auto& m) {
          m.reactions[0].expression = QString(1023 - 11, QLatin1Char('1'));  // "FORMULA Cl " + 1012 = 1023
@@ -355,34 +359,34 @@ QList<Case> expressionCases() {
              {"A", "B + 1"}, {"B", "C * Kb"}, {"C", "A"}, {"E", "A"}};
          for (const auto& [id, expression] : terms) {
            auto term = named<MultiSpeciesTerm>(id, id);
-           term.expression = text(expression);
+           term.expression = msxText(expression);
            m.terms << term;
          }
        },
        {msx("Multi-species terms contain a cyclic expression dependency",
-            {text("Cycle: A -> B -> C -> A")})}},
+            {msxText("Cycle: A -> B -> C -> A")})}},
       {"a term using itself",
-       [](auto& m) { m.terms[0].expression = text("Rate * 2"); },
-       {msx("Multi-species terms contain a cyclic expression dependency", {text("Cycle: Rate -> Rate")})}},
+       [](auto& m) { m.terms[0].expression = msxText("Rate * 2"); },
+       {msx("Multi-species terms contain a cyclic expression dependency", {msxText("Cycle: Rate -> Rate")})}},
       {"a cycle through a rejected term is not reported; one through an unknown symbol is",
        [](auto& m) {
          auto a = named<MultiSpeciesTerm>("A", "A");
-         a.expression = text("B +");
+         a.expression = msxText("B +");
          auto b = named<MultiSpeciesTerm>("B", "B");
-         b.expression = text("A #");
+         b.expression = msxText("A #");
          m.terms << a << b;
-         m.terms[0].expression = text("Rate * Q9");
+         m.terms[0].expression = msxText("Rate * Q9");
        },
        {msx("Multi-species term references an unknown expression symbol",
-            {text("Term: Rate"), text("Symbol: Q9")}),
+            {msxText("Term: Rate"), msxText("Symbol: Q9")}),
         msx("Multi-species term has an invalid expression",
-            {text("Term: B"), text("expression contains an unsupported character '#'")}),
-        msx("Multi-species terms contain a cyclic expression dependency", {text("Cycle: Rate -> Rate")})}},
+            {msxText("Term: B"), msxText("expression contains an unsupported character '#'")}),
+        msx("Multi-species terms contain a cyclic expression dependency", {msxText("Cycle: Rate -> Rate")})}},
   };
 }
 
-void runCases(const QList<Case>& cases) {
-  for (const Case& c : cases) {
+void runMsxCases(const QList<MsxCase>& cases) {
+  for (const MsxCase& c : cases) {
     SCOPED_TRACE(c.name);
     NetworkHydraulic n = modelNetwork();
     c.mutate(n.multi_species);
@@ -413,32 +417,32 @@ TEST(EpanetMsxValidator, ModelWithoutSpeciesIsStillValidatedThrough) {
   n.multi_species.constants[0].uuid = QUuid();
   n.multi_species.constants[0].value = kNaN;
   n.multi_species.terms = {named<MultiSpeciesTerm>("T", "TM1")};
-  n.multi_species.terms[0].expression = text("Cl");
+  n.multi_species.terms[0].expression = msxText("Cl");
   QList<HydraulicSimulationStatus> failures;
   validateEpanetMultiSpeciesModel(n, &failures);
   const QList<ExpectedFailure> expected{
       msx("A non-empty multi-species model must define at least one species"),
-      msx("Multi-species constant has no UUID", {text("ID: Kb")}),
-      invalidValue(text("multi_species.constants[0].value"), false),
+      msx("Multi-species constant has no UUID", {msxText("ID: Kb")}),
+      invalidValue(msxText("multi_species.constants[0].value"), false),
       msx("Multi-species term references an unknown expression symbol",
-          {text("Term: T"), text("Symbol: Cl")})};
+          {msxText("Term: T"), msxText("Symbol: Cl")})};
   EXPECT_EQ(describe(failures), describe(expected));
 }
 
 TEST(EpanetMsxValidator, Identities) {
-  runCases(identityCases());
+  runMsxCases(identityCases());
 }
 
 TEST(EpanetMsxValidator, ReferencesAndAssignments) {
-  runCases(assignmentCases());
+  runMsxCases(assignmentCases());
 }
 
 TEST(EpanetMsxValidator, Numbers) {
-  runCases(numericCases());
+  runMsxCases(numericCases());
 }
 
 TEST(EpanetMsxValidator, Expressions) {
-  runCases(expressionCases());
+  runMsxCases(expressionCases());
 }
 
 TEST(EpanetMsxValidator, LongTermChainsAreSearchedWithoutExhaustingTheStack) {
@@ -454,7 +458,7 @@ TEST(EpanetMsxValidator, LongTermChainsAreSearchedWithoutExhaustingTheStack) {
   QList<HydraulicSimulationStatus> failures;
   validateEpanetMultiSpeciesModel(n, &failures);
   ASSERT_EQ(failures.size(), 1);
-  EXPECT_EQ(failures.front().message, text("Multi-species terms contain a cyclic expression dependency"));
+  EXPECT_EQ(failures.front().message, msxText("Multi-species terms contain a cyclic expression dependency"));
   EXPECT_TRUE(failures.front().details.front().startsWith(QStringLiteral("Cycle: T0 -> T1 -> T2")));
   EXPECT_TRUE(failures.front().details.front().endsWith(QStringLiteral("T49999 -> T0")));
 }
@@ -486,7 +490,7 @@ TEST(EpanetMsxExpression, TokenizerAcceptsAndRejects) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.expression);
-    const ExpressionAnalysis analysis = analyzeExpression(text(row.expression));
+    const ExpressionAnalysis analysis = analyzeExpression(msxText(row.expression));
     EXPECT_EQ(analysis.ok, *row.message == '\0');
     EXPECT_EQ(analysis.message.toStdString(), std::string(row.message));
     EXPECT_EQ(analysis.symbols, row.symbols);
@@ -505,7 +509,7 @@ TEST(EpanetMsxRunValidator, OutputSpeciesSelection) {
     return ExpectedFailure{Stage::ConfigureOptions,
                            Operation::ConfigureMultiSpecies,
                            EntityType::MultiSpeciesSolver,
-                           text("net"),
+                           msxText("net"),
                            uuidOf("net"),
                            unresolved.arg(uuidTextOf(name)),
                            {}};

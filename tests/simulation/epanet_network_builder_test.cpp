@@ -16,6 +16,7 @@
 
 #include "builder_test_network.h"
 #include "qt_printers.h"
+#include "test_numbers.h"
 
 namespace velto::simulation {
 namespace {
@@ -25,7 +26,7 @@ namespace Enums = HydraulicSimulationStatusEnums;
 using Premise = HydraulicControlRulePremise;
 using Variable = HydraulicControlRuleVariable;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using velto::test::kNaN;
 
 template <class T>
 T& byId(QList<T>& list, const QString& id) {

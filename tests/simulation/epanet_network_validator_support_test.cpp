@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include "test_numbers.h"
 
 namespace velto::simulation::test {
 namespace {
@@ -16,8 +17,8 @@ namespace {
 using namespace EpanetNetworkValidatorSupport;
 using Stage = HydraulicSimulationStatusEnums::Stage;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using velto::test::kInf;
+using velto::test::kNaN;
 constexpr double kMax = std::numeric_limits<double>::max();
 
 using Primitive = HydraulicSimulationStatus (*)(double, EntityType, const QString&, const QUuid&,

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <limits>
+#include "test_numbers.h"
 
 namespace velto::simulation::test {
 namespace {
@@ -21,8 +22,8 @@ using Stage = HydraulicSimulationStatusEnums::Stage;
 using Operation = HydraulicSimulationStatusEnums::Operation;
 using EntityType = HydraulicSimulationStatusEnums::EntityType;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using velto::test::kInf;
+using velto::test::kNaN;
 
 const QString kFinite = QStringLiteral("must be finite");
 const QString kNonNegative = QStringLiteral("must be finite and non-negative");

@@ -11,19 +11,19 @@ using test::readFile;
 using test::writeFile;
 namespace fs = std::filesystem;
 
-const BranchId fileId = *BranchId::parse("0190f5a7-3b2c-7d4e-8f01-23456789abcd");
+const BranchId branchFileId = *BranchId::parse("0190f5a7-3b2c-7d4e-8f01-23456789abcd");
 const RevisionId head = *RevisionId::parse("0190f5a7-3b2c-7d4e-8f01-000000000001");
 const BranchId origin = *BranchId::parse("0190f5a7-3b2c-7d4e-8f01-000000000002");
 const RevisionId fork = *RevisionId::parse("0190f5a7-3b2c-7d4e-8f01-000000000003");
-const std::string hashHex = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+const std::string recordHashHex = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 
 StoredBranch branchWith(bool withHead, bool withOrigin, bool withFork, BranchMetadata metadata = {}) {
   StoredBranch branch;
-  branch.branchId = fileId;
+  branch.branchId = branchFileId;
   branch.name = "main";
   if (withHead) {
     branch.revision = head;
-    branch.recordHash = fromHex(hashHex);
+    branch.recordHash = fromHex(recordHashHex);
   }
   if (withOrigin) {
     branch.originBranchId = origin;
@@ -56,18 +56,18 @@ TEST_F(BranchRecordTest, EachKindOfBranchHasItsRecord) {
     StoredBranch readBack;
   };
   const std::vector<Case> cases = {
-      {branchWith(true, false, false), "VELTO-BRANCH-2\nmain\n" + h + "\n" + hashHex + "\n",
+      {branchWith(true, false, false), "VELTO-BRANCH-2\nmain\n" + h + "\n" + recordHashHex + "\n",
        branchWith(true, false, false)},
-      {branchWith(true, false, true), "VELTO-BRANCH-2\nmain\n" + h + "\n" + hashHex + "\n",
+      {branchWith(true, false, true), "VELTO-BRANCH-2\nmain\n" + h + "\n" + recordHashHex + "\n",
        branchWith(true, false, false)},
-      {branchWith(true, true, false), "VELTO-BRANCH-3\nmain\n" + h + "\n" + o + "\n" + hashHex + "\n",
+      {branchWith(true, true, false), "VELTO-BRANCH-3\nmain\n" + h + "\n" + o + "\n" + recordHashHex + "\n",
        branchWith(true, true, false)},
       {branchWith(false, true, true), "VELTO-BRANCH-4\nmain\n-\n-\n", branchWith(false, false, false)},
       {branchWith(true, true, true),
-       "VELTO-BRANCH-5\nmain\n" + h + "\n" + o + "\n" + f + "\n" + hashHex + "\n",
+       "VELTO-BRANCH-5\nmain\n" + h + "\n" + o + "\n" + f + "\n" + recordHashHex + "\n",
        branchWith(true, true, true)},
       {branchWith(true, true, true, {"ab", {"x", "yz"}}),
-       "VELTO-BRANCH-6\nmain\n" + h + "\n" + o + "\n" + f + "\n" + hashHex + "\n6162\n78,797a\n",
+       "VELTO-BRANCH-6\nmain\n" + h + "\n" + o + "\n" + f + "\n" + recordHashHex + "\n6162\n78,797a\n",
        branchWith(true, true, true, {"ab", {"x", "yz"}})},
       {branchWith(false, false, false, {"", {"t"}}), "VELTO-BRANCH-6\nmain\n-\n-\n-\n-\n\n74\n",
        branchWith(false, false, false, {"", {"t"}})},
@@ -91,11 +91,11 @@ TEST_F(BranchRecordTest, SmallestRecordIsTwentyOneBytes) {
 }
 
 TEST_F(BranchRecordTest, MetadataRecordWithEmptyLinesReadsAsEmptyMetadata) {
-  writeFile(heads() / fileId.toString(), "VELTO-BRANCH-6\nmain\n-\n-\n-\n-\n\n\n");
+  writeFile(heads() / branchFileId.toString(), "VELTO-BRANCH-6\nmain\n-\n-\n-\n-\n\n\n");
   const auto branches = readStoredBranches(dir.path());
   ASSERT_EQ(branches.size(), 1u);
   EXPECT_TRUE(branches[0].metadata.empty());
-  writeFile(heads() / fileId.toString(), "VELTO-BRANCH-6\nmain\n-\n-\n-\n-\n\n6162,\n");
+  writeFile(heads() / branchFileId.toString(), "VELTO-BRANCH-6\nmain\n-\n-\n-\n-\n\n6162,\n");
   EXPECT_EQ(readStoredBranches(dir.path()).at(0).metadata.tags, std::vector<std::string>{"ab"});
 }
 
@@ -111,7 +111,7 @@ TEST_F(BranchRecordTest, RecordsAreSortedByNameAndNamesAreUnique) {
   const auto branches = readStoredBranches(dir.path());
   ASSERT_EQ(branches.size(), 2u);
   EXPECT_EQ(branches[0].name, "alpha");
-  EXPECT_EQ(findStoredBranch(dir.path(), "zeta")->branchId, fileId);
+  EXPECT_EQ(findStoredBranch(dir.path(), "zeta")->branchId, branchFileId);
   EXPECT_FALSE(findStoredBranch(dir.path(), "other"));
   EXPECT_STORAGE_ERROR(findStoredBranch(dir.path(), "a/b"), StorageErrorKind::InvalidInput,
                        "invalid branch name");
@@ -134,7 +134,7 @@ TEST_F(BranchRecordTest, FailedPublicationChangesNothingAndLeavesNoStagingFile) 
   EXPECT_STORAGE_ERROR(publishStoredBranch(dir.path(), branchWith(false, false, false), true),
                        StorageErrorKind::Io,
                        "publish new UUID branch record without replacement: File exists");
-  EXPECT_EQ(readFile(heads() / fileId.toString()), first);
+  EXPECT_EQ(readFile(heads() / branchFileId.toString()), first);
   StoredBranch mismatched = branch;
   mismatched.recordHash = Digest{};
   EXPECT_STORAGE_ERROR(publishStoredBranch(dir.path(), mismatched, false), StorageErrorKind::Internal,

@@ -13,12 +13,12 @@
 namespace velto::zofta::test {
 
 inline ModelChange rootChange(int key) {
-  return putChange(modelKey(static_cast<std::uint8_t>(key)), "network", 100);
+  return putChange(byteKey(static_cast<std::uint8_t>(key)), "network", 100);
 }
 
 inline ModelChange keyed(int key, std::string_view value) {
-  return value.empty() ? removeChange(modelKey(static_cast<std::uint8_t>(key)))
-                       : putChange(modelKey(static_cast<std::uint8_t>(key)), value);
+  return value.empty() ? removeChange(byteKey(static_cast<std::uint8_t>(key)))
+                       : putChange(byteKey(static_cast<std::uint8_t>(key)), value);
 }
 
 struct CommittedHistory {

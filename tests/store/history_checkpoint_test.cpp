@@ -47,7 +47,7 @@ TEST(HistoryCheckpointTest, NavigationShowsEachFirstParentRevisionKeyForKey) {
     EXPECT_EQ(moved.baseRevision, history.head());
     EXPECT_EQ(moved.dirty, target != history.head());
     for (int key = 1; key <= modelKeys; ++key) {
-      const ModelKey modelKey = test::modelKey(static_cast<std::uint8_t>(key));
+      const ModelKey modelKey = test::byteKey(static_cast<std::uint8_t>(key));
       EXPECT_EQ(draftRecord(service, moved, modelKey),
                 service.getModelAtRevision(moved.projectId, target, modelKey))
           << "key " << key << " at revision " << index;

@@ -245,7 +245,8 @@ TEST(HistoryCrashTest, KilledCommitsAndMergesKeepEverythingAcknowledged) {
 }
 
 // Runs the workload in this process under `backend` until the power goes.
-std::vector<Acknowledged> runUntilPowerCut(const fs::path& root, test::PowerLossBackend& backend, int steps) {
+std::vector<Acknowledged> runHistoryUntilPowerCut(const fs::path& root, test::PowerLossBackend& backend,
+                                                  int steps) {
   sys::Backend* previous = sys::installBackend(&backend);
   std::vector<Acknowledged> acked;
   try {
@@ -269,7 +270,7 @@ TEST(HistoryCrashTest, PowerCutsKeepAcknowledgedCommitsAndMerges) {
   {
     test::ScratchDir dir("velto-history-power-calibration");
     test::PowerLossBackend backend(dir.path() / "repo", dir.path() / "shadow");
-    runUntilPowerCut(dir.path() / "repo", backend, steps);
+    runHistoryUntilPowerCut(dir.path() / "repo", backend, steps);
     ASSERT_FALSE(backend.powerIsOff());
     totalCalls = backend.mutatingCalls();
   }
@@ -286,7 +287,7 @@ TEST(HistoryCrashTest, PowerCutsKeepAcknowledgedCommitsAndMerges) {
     const fs::path root = dir.path() / "repo";
     test::PowerLossBackend backend(root, dir.path() / "shadow");
     backend.cutPowerAt(cut);
-    const std::vector<Acknowledged> acked = runUntilPowerCut(root, backend, steps);
+    const std::vector<Acknowledged> acked = runHistoryUntilPowerCut(root, backend, steps);
     backend.losePower(mode, random);
     if (!fs::exists(root / "refs" / "heads")) {
       ASSERT_TRUE(acked.empty());

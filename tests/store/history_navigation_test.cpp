@@ -136,7 +136,7 @@ TEST(NativeActionWitnessTest, WitnessesArchivesThatReproduceTheirRevision) {
                                           test::keyed(7, ""), test::rootChange(8)};
   EXPECT_EQ(second.nativeChanges, delta);
   EXPECT_EQ(second.nativeKeys.size(), delta.size());
-  EXPECT_EQ(second.rootKeys, (std::vector<ModelKey>{test::modelKey(7), test::modelKey(8)}));
+  EXPECT_EQ(second.rootKeys, (std::vector<ModelKey>{test::byteKey(7), test::byteKey(8)}));
   const RevisionNativeActionWitness first =
       service.verifiedRevisionNativeActionWitness(project, "main", history.revisions[0]);
   EXPECT_FALSE(first.parentRevision.has_value());

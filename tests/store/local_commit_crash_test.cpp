@@ -42,7 +42,7 @@ Prepared prepareRoot(const fs::path& root, test::ManualClock& clock) {
   Prepared prepared{setup.projectId, RevisionId{}, {}, test::numberedChanges(0, 6)};
   prepared.first = setup.service->commitModel(setup.projectId, "main", test::numberedChanges(40, 2),
                                               test::commitAuthor("base"), std::nullopt);
-  prepared.changes.push_back(test::removeChange(test::modelKey(0x10, 40)));
+  prepared.changes.push_back(test::removeChange(test::byteKey(0x10, 40)));
   prepared.request =
       test::savedDraft(*setup.service, setup.projectId, setup.branchId, prepared.first, prepared.changes, 3);
   return prepared;

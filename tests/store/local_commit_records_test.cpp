@@ -38,7 +38,7 @@ PersistedLocalCommit smallRecord() {
   record.metadata = annFix();
   record.requestDigest = requestDigest(record.repository, record.draft, prefix + "07", prefix + "08", 7,
                                        std::nullopt, record.metadata);
-  record.changes = {test::removeChange(test::modelKey(0, 1))};
+  record.changes = {test::removeChange(test::byteKey(0, 1))};
   record.payloadDigest = payloadDigest(record);
   return record;
 }
@@ -47,7 +47,7 @@ PersistedLocalCommit smallRecord() {
 PersistedLocalCommit fullRecord() {
   PersistedLocalCommit record = smallRecord();
   record.expected = RevisionId::parse(prefix + "09");
-  record.changes = {test::putChange(test::modelKey(1), "pipe"), test::removeChange(test::modelKey(2))};
+  record.changes = {test::putChange(test::byteKey(1), "pipe"), test::removeChange(test::byteKey(2))};
   record.actions = {
       working_copy::verifiedEditEvent(test::editFrame(*UuidV7::parse(prefix + "c1"), "first")),
       working_copy::verifiedEditEvent(test::editFrame(*UuidV7::parse(prefix + "c2"), "second"))};
@@ -202,7 +202,7 @@ TEST(LocalCommitRecordsTest, WriterRefusesRecordsOverItsLimits) {
   record.changes.clear();
   for (int i = 0; i < 20001; ++i) {
     record.changes.push_back(
-        test::removeChange(test::modelKey(static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i))));
+        test::removeChange(test::byteKey(static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i))));
   }
   EXPECT_EQ(refused(record), "local commit has too many changes");
   record.changes.resize(20000);
@@ -211,7 +211,7 @@ TEST(LocalCommitRecordsTest, WriterRefusesRecordsOverItsLimits) {
     change = test::putChange(change.key, large);
   }
   EXPECT_EQ(refused(record), "local commit record exceeds size limit");
-  record.changes = {test::removeChange(test::modelKey(1)), test::removeChange(test::modelKey(1))};
+  record.changes = {test::removeChange(test::byteKey(1)), test::removeChange(test::byteKey(1))};
   EXPECT_EQ(refused(record), "unordered local commit changes");
   record = fullRecord();
   record.actions[1].eventId = record.actions[0].eventId;

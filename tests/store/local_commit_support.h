@@ -40,7 +40,7 @@ inline std::vector<ModelChange> numberedChanges(int first, int count, std::size_
   std::vector<ModelChange> changes;
   for (int i = first; i < first + count; ++i) {
     changes.push_back(
-        putChange(modelKey(static_cast<std::uint8_t>(0x10 + (i >> 8)), static_cast<std::uint8_t>(i)),
+        putChange(byteKey(static_cast<std::uint8_t>(0x10 + (i >> 8)), static_cast<std::uint8_t>(i)),
                   std::string(payload, static_cast<char>('a' + i % 26))));
   }
   return changes;

@@ -28,8 +28,8 @@ PersistedLocalCommit recordOf(DraftRoot& root, const std::string& operationId) {
 TEST(LocalCommitTest, DraftBecomesOneRevisionAndRepeatsAnswerFromTheRecord) {
   test::ScratchDir dir("velto-lc-commit");
   DraftRoot root(dir.path() / "db");
-  const std::vector<ModelChange> changes = {test::putChange(test::modelKey(1), "pump"),
-                                            test::putChange(test::modelKey(2), "tank")};
+  const std::vector<ModelChange> changes = {test::putChange(test::byteKey(1), "pump"),
+                                            test::putChange(test::byteKey(2), "tank")};
   const CommitRequest request =
       test::savedDraft(*root.service, root.projectId, root.branchId, std::nullopt, changes);
   const WorkingCopyInfo before = root.service->workingCopy(request.draftId, true);
@@ -44,7 +44,7 @@ TEST(LocalCommitTest, DraftBecomesOneRevisionAndRepeatsAnswerFromTheRecord) {
   EXPECT_EQ(info.generation, request.expectedGeneration);
   const RevisionId revision = *RevisionId::parse(info.revision);
   EXPECT_EQ(root.service->head(root.projectId, "main"), revision);
-  EXPECT_EQ(root.service->getModelAtRevision(root.projectId, revision, test::modelKey(2)), changes[1].record);
+  EXPECT_EQ(root.service->getModelAtRevision(root.projectId, revision, test::byteKey(2)), changes[1].record);
 
   // The draft is clean on the new revision, one generation on, its lease kept.
   const WorkingCopyInfo rebased = root.service->workingCopy(request.draftId, true);
@@ -75,7 +75,7 @@ TEST(LocalCommitTest, DraftBecomesOneRevisionAndRepeatsAnswerFromTheRecord) {
 
   // A second draft commits on top with the new head as its base.
   const CommitRequest next = test::savedDraft(*root.service, root.projectId, root.branchId, revision,
-                                              {test::removeChange(test::modelKey(1))});
+                                              {test::removeChange(test::byteKey(1))});
   EXPECT_EQ(next.send(*root.service).state, LocalCommitState::Succeeded);
   EXPECT_EQ(mainHistory(root).size(), 2u);
 }

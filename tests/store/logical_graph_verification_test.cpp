@@ -13,7 +13,6 @@ namespace velto::zofta {
 namespace {
 
 using test::bundleProject;
-using Kind = StorageErrorKind;
 
 TEST(RepositoryVerificationTest, ACleanRepositoryVerifiesWithTheCountsOfWhatItHolds) {
   test::ScratchDir dir("velto-verify-clean");
@@ -148,7 +147,7 @@ TEST(RepositoryVerificationTest, DamageIsReportedAsCorruptionWithItsContext) {
     test::seedHistory(repository, 9, 3);
     c.damage(repository);
     const StorageError error = test::captureStorageError([&] { repository.verifyRepository(); });
-    EXPECT_EQ(error.kind(), Kind::Corruption) << error.what();
+    EXPECT_EQ(error.kind(), StorageErrorKind::Corruption) << error.what();
     if (c.prefixOnly) {
       EXPECT_TRUE(std::string(error.what()).starts_with(c.message)) << error.what();
     } else {
@@ -172,7 +171,7 @@ TEST(RepositoryVerificationTest, ManyReferenceEdgesSpillToAnUnlinkedFileWithinTh
   setInternalScratchLimit(4096);
   const StorageError error = test::captureStorageError([&] { repository.verifyRepository(); });
   setInternalScratchLimit(0);
-  EXPECT_EQ(error.kind(), Kind::Busy);
+  EXPECT_EQ(error.kind(), StorageErrorKind::Busy);
   EXPECT_TRUE(std::string(error.what()).ends_with("native internal scratch limit exceeded")) << error.what();
   EXPECT_EQ(internalScratchReservedBytes(), 0u);
   EXPECT_TRUE(std::filesystem::is_empty(repository.scratchDirectory()));
@@ -208,12 +207,12 @@ TEST(SortedReferenceEdgesTest, EdgesComeBackAscendingFromMemoryOrFromMergedRuns)
       got.push_back(*next);
     }
     EXPECT_EQ(got, expected);
-    EXPECT_STORAGE_ERROR(sorter.append(edge(1)), Kind::Internal,
+    EXPECT_STORAGE_ERROR(sorter.append(edge(1)), StorageErrorKind::Internal,
                          "cannot append to finalized reference sorter");
-    EXPECT_STORAGE_ERROR(sorter.finalize(), Kind::Internal, "reference sorter finalized twice");
+    EXPECT_STORAGE_ERROR(sorter.finalize(), StorageErrorKind::Internal, "reference sorter finalized twice");
   }
   SortedReferenceEdges unfinished(dir.path());
-  EXPECT_STORAGE_ERROR(unfinished.next(), Kind::Internal, "reference sorter must be finalized");
+  EXPECT_STORAGE_ERROR(unfinished.next(), StorageErrorKind::Internal, "reference sorter must be finalized");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -228,7 +227,7 @@ TEST(LogicalGraphVerificationTest, StructureFaultsCarryTheirTreeContext) {
   const LogicalObjectLoader loader = [&](const Digest& digest) {
     const auto it = objects.find(digest);
     if (it == objects.end()) {
-      throw StorageError(Kind::Corruption, "missing");
+      throw StorageError(StorageErrorKind::Corruption, "missing");
     }
     return it->second;
   };
@@ -319,7 +318,7 @@ TEST(LogicalGraphVerificationTest, StructureFaultsCarryTheirTreeContext) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const StorageError error = test::captureStorageError([&] { verify(c.root); });
-    EXPECT_EQ(error.kind(), Kind::Corruption);
+    EXPECT_EQ(error.kind(), StorageErrorKind::Corruption);
     EXPECT_TRUE(std::string(error.what()).ends_with(c.message)) << error.what();
   }
   // A trusted root revision is read but nothing below it.

@@ -138,13 +138,13 @@ Op nextOp(const State& state, std::mt19937& random) {
           "new"};
 }
 
-const CommitMetadata author{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000aa"), "Engineer", "first"};
+const CommitMetadata crashAuthor{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000aa"), "Engineer", "first"};
 
 // Performs the operation; returns the id of a project created with a first revision.
 std::string perform(ProjectService& service, const Op& op) {
   if (op[0] == "create") {
     if (op[3] == "first") {
-      return service.createProject(unhex(op[2]), author).id;
+      return service.createProject(unhex(op[2]), crashAuthor).id;
     }
     if (op[3] == "unborn") {
       service.createUnbornProject(unhex(op[2]), op[1]);
@@ -353,8 +353,8 @@ public:
 
 // Runs the workload on a new root under `backend` until the power goes; returns the journal and
 // the identity the service started with (empty when it never started).
-std::pair<Outcome, std::string> runUntilPowerCut(const fs::path& root, test::PowerLossBackend& backend,
-                                                 std::uint32_t seed, int steps) {
+std::pair<Outcome, std::string> runServiceUntilPowerCut(const fs::path& root, test::PowerLossBackend& backend,
+                                                        std::uint32_t seed, int steps) {
   MemoryJournal journal;
   std::string identity;
   const test::InstalledBackend installed(backend);
@@ -376,7 +376,7 @@ TEST(ProjectServiceCrashTest, FlushOrderKeepsAcknowledgedChangesWhateverTheDiskD
   {
     test::ScratchDir dir("velto-project-power-calibration");
     test::PowerLossBackend backend(dir.path() / "db", dir.path() / "shadow");
-    const auto [outcome, identity] = runUntilPowerCut(dir.path() / "db", backend, seed, steps);
+    const auto [outcome, identity] = runServiceUntilPowerCut(dir.path() / "db", backend, seed, steps);
     ASSERT_EQ(outcome.acknowledged.size(), static_cast<std::size_t>(steps));
     totalCalls = backend.mutatingCalls();
   }
@@ -393,7 +393,7 @@ TEST(ProjectServiceCrashTest, FlushOrderKeepsAcknowledgedChangesWhateverTheDiskD
     const fs::path root = dir.path() / "db";
     test::PowerLossBackend backend(root, dir.path() / "shadow");
     backend.cutPowerAt(cut);
-    const auto [outcome, identity] = runUntilPowerCut(root, backend, seed, steps);
+    const auto [outcome, identity] = runServiceUntilPowerCut(root, backend, seed, steps);
     backend.losePower(modes[round % 3], random);
     if (identity.empty()) {
       // The first start did not finish: whatever it published, a start now succeeds.

@@ -13,7 +13,6 @@ namespace velto::zofta {
 namespace {
 
 using test::bundleProject;
-using Kind = StorageErrorKind;
 
 Digest digestOf(std::uint32_t n) {
   return sha256(test::bytesOf("object " + std::to_string(n)));
@@ -37,25 +36,25 @@ TEST(RevisionBundleExportTest, RefusesBeforeWritingAnything) {
       repository.exportRevisionBundle(bundleProject, branch, file.fd(), {});
     }
   };
-  EXPECT_STORAGE_ERROR(exportInto("main", std::nullopt, "x"), Kind::InvalidInput,
+  EXPECT_STORAGE_ERROR(exportInto("main", std::nullopt, "x"), StorageErrorKind::InvalidInput,
                        "bundle export requires an empty regular file");
-  EXPECT_STORAGE_ERROR(exportInto("nothing", std::nullopt, ""), Kind::NotFound,
+  EXPECT_STORAGE_ERROR(exportInto("nothing", std::nullopt, ""), StorageErrorKind::NotFound,
                        "bundle branch was not found");
-  EXPECT_STORAGE_ERROR(exportInto("unborn", std::nullopt, ""), Kind::Unavailable,
+  EXPECT_STORAGE_ERROR(exportInto("unborn", std::nullopt, ""), StorageErrorKind::Unavailable,
                        "replication requires UUIDv7 branch HEAD");
-  EXPECT_STORAGE_ERROR(exportInto("main", rawHead, ""), Kind::Conflict,
+  EXPECT_STORAGE_ERROR(exportInto("main", rawHead, ""), StorageErrorKind::Conflict,
                        "incremental recipient base is not an ancestor of source HEAD");
-  EXPECT_STORAGE_ERROR(exportInto("main", RevisionId::generate(), ""), Kind::NotFound,
+  EXPECT_STORAGE_ERROR(exportInto("main", RevisionId::generate(), ""), StorageErrorKind::NotFound,
                        "incremental recipient base is not published");
   BundleLimits limits;
   limits.maxObjectBytes = 8;
   ScratchFile limited = repository.createScratchFile();
   EXPECT_STORAGE_ERROR(repository.exportRevisionBundle(bundleProject, "main", limited.fd(), limits),
-                       Kind::LimitExceeded, "bundle object is larger than configured limit");
+                       StorageErrorKind::LimitExceeded, "bundle object is larger than configured limit");
   limits = {};
   limits.maxObjectCount = 3;
   EXPECT_STORAGE_ERROR(repository.exportRevisionBundle(bundleProject, "main", limited.fd(), limits),
-                       Kind::LimitExceeded, "replication bundle object budget exceeded");
+                       StorageErrorKind::LimitExceeded, "replication bundle object budget exceeded");
   EXPECT_EQ(::lseek(limited.fd(), 0, SEEK_END), 0);
 
   // The path form publishes a complete file once and leaves no temporary name.
@@ -63,14 +62,14 @@ TEST(RevisionBundleExportTest, RefusesBeforeWritingAnything) {
   repository.exportRevisionBundle(bundleProject, "main", out, {});
   const std::string written = test::readFile(out);
   EXPECT_EQ(written, test::exportBundle(repository, "main"));
-  EXPECT_STORAGE_ERROR(repository.exportRevisionBundle(bundleProject, "main", out, {}), Kind::Conflict,
-                       "replication bundle destination already exists");
+  EXPECT_STORAGE_ERROR(repository.exportRevisionBundle(bundleProject, "main", out, {}),
+                       StorageErrorKind::Conflict, "replication bundle destination already exists");
   EXPECT_EQ(test::readFile(out), written);
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".velto-export-")) << entry.path();
   }
   EXPECT_STORAGE_ERROR(repository.exportRevisionBundle(bundleProject, "main", dir.path() / "..", {}),
-                       Kind::InvalidInput, "invalid replication bundle destination");
+                       StorageErrorKind::InvalidInput, "invalid replication bundle destination");
 }
 
 TEST(RevisionBundleExportTest, TheVisitedSetGrowsAtHalfLoadAndTheSortSpillsFullBuffers) {
@@ -108,15 +107,15 @@ TEST(RevisionBundleExportTest, TheVisitedSetGrowsAtHalfLoadAndTheSortSpillsFullB
 
 TEST(BundleLimitsTest, TheByteRuleComesFirstAndZeroSetsNoCeiling) {
   EXPECT_NO_THROW(checkRevisionBundleLimit(68719476736ull, 1000000, {}));
-  EXPECT_STORAGE_ERROR(checkRevisionBundleLimit(68719476737ull, 1000000, {}), Kind::LimitExceeded,
+  EXPECT_STORAGE_ERROR(checkRevisionBundleLimit(68719476737ull, 1000000, {}), StorageErrorKind::LimitExceeded,
                        "replication bundle byte budget exceeded");
-  EXPECT_STORAGE_ERROR(checkRevisionBundleLimit(68719476736ull, 1000001, {}), Kind::LimitExceeded,
+  EXPECT_STORAGE_ERROR(checkRevisionBundleLimit(68719476736ull, 1000001, {}), StorageErrorKind::LimitExceeded,
                        "replication bundle object budget exceeded");
   const BundleLimits limits{100, 1, 0};
   EXPECT_NO_THROW(checkRevisionBundleLimit(100, 1, limits));
-  EXPECT_STORAGE_ERROR(checkRevisionBundleLimit(101, 2, limits), Kind::LimitExceeded,
+  EXPECT_STORAGE_ERROR(checkRevisionBundleLimit(101, 2, limits), StorageErrorKind::LimitExceeded,
                        "replication bundle byte budget exceeded");
-  EXPECT_STORAGE_ERROR(checkRevisionBundleLimit(100, 2, limits), Kind::LimitExceeded,
+  EXPECT_STORAGE_ERROR(checkRevisionBundleLimit(100, 2, limits), StorageErrorKind::LimitExceeded,
                        "replication bundle object budget exceeded");
 }
 
@@ -138,7 +137,7 @@ TEST(BundleVerificationTablesTest, MarksAndSummariesLiveInMappedTablesOfTheBundl
     index.append(hashes[i], 100 * i, i);
   }
   index.finalize();
-  EXPECT_STORAGE_ERROR(index.append(digestOf(4), 0, 0), Kind::Internal,
+  EXPECT_STORAGE_ERROR(index.append(digestOf(4), 0, 0), StorageErrorKind::Internal,
                        "cannot append to finalized replication index");
   EXPECT_EQ(index.find(hashes[2]), 2u);
   EXPECT_FALSE(index.find(digestOf(4)));
@@ -148,8 +147,9 @@ TEST(BundleVerificationTablesTest, MarksAndSummariesLiveInMappedTablesOfTheBundl
   tables.storeMark(hashes[1], 1);
   tables.storeMark(hashes[1], 0x81);
   EXPECT_EQ(tables.markedCount(), 1u);
-  EXPECT_STORAGE_ERROR(tables.storeMark(digestOf(4), 1), Kind::Internal, "missing bundle verification mark");
-  EXPECT_STORAGE_ERROR(tables.storeMark(hashes[0], 0), Kind::Internal, "empty verification mark");
+  EXPECT_STORAGE_ERROR(tables.storeMark(digestOf(4), 1), StorageErrorKind::Internal,
+                       "missing bundle verification mark");
+  EXPECT_STORAGE_ERROR(tables.storeMark(hashes[0], 0), StorageErrorKind::Internal, "empty verification mark");
   std::vector<Digest> revisions;
   tables.forEachMarkedRevision([&](const Digest& d) { revisions.push_back(d); });
   EXPECT_EQ(revisions, std::vector<Digest>{hashes[1]});
@@ -161,12 +161,12 @@ TEST(BundleVerificationTablesTest, MarksAndSummariesLiveInMappedTablesOfTheBundl
     tables.storeSummary(hashes[0], kind, summary);
     EXPECT_EQ(tables.lookupSummary(hashes[0], kind), summary);
   }
-  EXPECT_STORAGE_ERROR(tables.storeSummary(hashes[0], 1, summary), Kind::Internal,
+  EXPECT_STORAGE_ERROR(tables.storeSummary(hashes[0], 1, summary), StorageErrorKind::Internal,
                        "duplicate replication trie summary");
-  EXPECT_STORAGE_ERROR(tables.lookupSummary(hashes[0], 3), Kind::Internal,
+  EXPECT_STORAGE_ERROR(tables.lookupSummary(hashes[0], 3), StorageErrorKind::Internal,
                        "replication trie summary lookup out of range");
   summary.depth = 32;
-  EXPECT_STORAGE_ERROR(tables.storeSummary(hashes[2], 0, summary), Kind::Internal,
+  EXPECT_STORAGE_ERROR(tables.storeSummary(hashes[2], 0, summary), StorageErrorKind::Internal,
                        "invalid replication trie summary depth");
   EXPECT_FALSE(tables.everyObjectMarked());
 }

@@ -10,7 +10,6 @@ namespace {
 
 using test::BundleParts;
 using test::bundleProject;
-using Kind = StorageErrorKind;
 namespace fs = std::filesystem;
 
 // A model revision whose two records and incoming-reference index are given as raw objects,
@@ -139,53 +138,54 @@ TEST(RevisionBundleRefusalTest, DamagedBundlesAreRefusedWithoutATrace) {
   struct Case {
     const char* name;
     std::string bundle;
-    Kind kind;
+    StorageErrorKind kind;
     std::string message;
     std::string branch = "main";
   };
   const std::string invalidBundle = "invalid replication bundle: ";
   std::vector<Case> cases = {
-      {"wrong magic", edit(full, [](std::string& b) { b[7] = '9'; }), Kind::InvalidInput,
+      {"wrong magic", edit(full, [](std::string& b) { b[7] = '9'; }), StorageErrorKind::InvalidInput,
        "unsupported UUIDv7 revision replication format"},
-      {"shorter than 96 bytes", full.substr(0, 95), Kind::InvalidInput, "invalid replication bundle file"},
-      {"truncated incremental header", incremental.substr(0, 120), Kind::InvalidInput,
+      {"shorter than 96 bytes", full.substr(0, 95), StorageErrorKind::InvalidInput,
+       "invalid replication bundle file"},
+      {"truncated incremental header", incremental.substr(0, 120), StorageErrorKind::InvalidInput,
        "truncated replication header"},
       {"zero tip digest", edit(full, [](std::string& b) { std::fill(b.begin() + 56, b.begin() + 88, '\0'); }),
-       Kind::InvalidInput, "invalid bundle tip digest or count"},
+       StorageErrorKind::InvalidInput, "invalid bundle tip digest or count"},
       {"full bundle with no objects", edit(full.substr(0, 96), [](std::string& b) { test::putCount(b, 0); }),
-       Kind::InvalidInput, "invalid bundle tip digest or count"},
+       StorageErrorKind::InvalidInput, "invalid bundle tip digest or count"},
       {"count beyond the file", edit(full, [](std::string& b) { test::putCount(b, b.size()); }),
-       Kind::InvalidInput, "invalid bundle tip digest or count"},
+       StorageErrorKind::InvalidInput, "invalid bundle tip digest or count"},
       {"unsorted hashes", parts(fullParts, [](BundleParts& p) { std::swap(p.entries[0], p.entries[1]); }),
-       Kind::InvalidInput, "invalid bundle object order or size"},
+       StorageErrorKind::InvalidInput, "invalid bundle object order or size"},
       {"repeated hash",
        parts(fullParts, [](BundleParts& p) { p.entries.insert(p.entries.begin(), p.entries[0]); }),
-       Kind::InvalidInput, "invalid bundle object order or size"},
-      {"last object one byte short", full.substr(0, full.size() - 1), Kind::InvalidInput,
+       StorageErrorKind::InvalidInput, "invalid bundle object order or size"},
+      {"last object one byte short", full.substr(0, full.size() - 1), StorageErrorKind::InvalidInput,
        "invalid bundle object order or size"},
-      {"flipped payload bit", edit(full, [](std::string& b) { b[96 + 40] ^= 0x04; }), Kind::InvalidInput,
-       "bundle object checksum mismatch"},
-      {"trailing byte", full + "x", Kind::InvalidInput, "bundle has trailing bytes"},
-      {"unauthenticated HEAD", edit(full, [](std::string& b) { b[60] ^= 1; }), Kind::InvalidInput,
+      {"flipped payload bit", edit(full, [](std::string& b) { b[96 + 40] ^= 0x04; }),
+       StorageErrorKind::InvalidInput, "bundle object checksum mismatch"},
+      {"trailing byte", full + "x", StorageErrorKind::InvalidInput, "bundle has trailing bytes"},
+      {"unauthenticated HEAD", edit(full, [](std::string& b) { b[60] ^= 1; }), StorageErrorKind::InvalidInput,
        "bundle does not authenticate its HEAD revision"},
       {"revision of another project",
        parts(fullParts,
              [&](BundleParts& p) {
                test::insertSorted(p, std::string(foreignRecord.begin(), foreignRecord.end()));
              }),
-       Kind::InvalidInput, "duplicate or cross-project revision in bundle"},
+       StorageErrorKind::InvalidInput, "duplicate or cross-project revision in bundle"},
       {"unreachable extra object", parts(fullParts, [](BundleParts& p) { test::insertSorted(p, "Vextra"); }),
-       Kind::InvalidInput, "bundle includes unreachable or redundant objects"},
+       StorageErrorKind::InvalidInput, "bundle includes unreachable or redundant objects"},
       {"missing ancestor",
        parts(deltaParts, [&](BundleParts& p) { p.entries.erase(p.entries.begin() + olderRevision); }),
-       Kind::InvalidInput, invalidBundle + "missing parent revision"},
+       StorageErrorKind::InvalidInput, invalidBundle + "missing parent revision"},
       {"incremental base not a UUIDv7", edit(incremental, [](std::string& b) { b[102] ^= 0x10; }),
-       Kind::InvalidInput, "invalid incremental base UUID"},
+       StorageErrorKind::InvalidInput, "invalid incremental base UUID"},
       {"zero incremental base digest",
        edit(incremental, [](std::string& b) { std::fill(b.begin() + 112, b.begin() + 144, '\0'); }),
-       Kind::InvalidInput, "invalid incremental base digest"},
-      {"base the recipient is not at", edit(incremental, [](std::string& b) { b[100] ^= 1; }), Kind::Conflict,
-       "incremental recipient HEAD differs from pinned base"},
+       StorageErrorKind::InvalidInput, "invalid incremental base digest"},
+      {"base the recipient is not at", edit(incremental, [](std::string& b) { b[100] ^= 1; }),
+       StorageErrorKind::Conflict, "incremental recipient HEAD differs from pinned base"},
   };
   {
     // A leaf value missing from a full bundle.
@@ -196,7 +196,7 @@ TEST(RevisionBundleRefusalTest, DamagedBundlesAreRefusedWithoutATrace) {
         break;
       }
     }
-    cases.push_back({"missing leaf value", test::joinBundle(p), Kind::InvalidInput,
+    cases.push_back({"missing leaf value", test::joinBundle(p), StorageErrorKind::InvalidInput,
                      invalidBundle + "bundle omits reachable object"});
   }
 
@@ -209,7 +209,7 @@ TEST(RevisionBundleRefusalTest, DamagedBundlesAreRefusedWithoutATrace) {
                     {test::modelKey(3), valueOf(recordWith({}))}};
     model.referrers = std::move(referrers);
     const std::string bundle = craftedBundle(dir.path() / ("crafted-" + std::string(name)), model);
-    cases.push_back({name, bundle, Kind::InvalidInput, invalidBundle + message, "crafted"});
+    cases.push_back({name, bundle, StorageErrorKind::InvalidInput, invalidBundle + message, "crafted"});
   };
   const std::pair<ModelKey, Bytes> to2{test::modelKey(2), referrerObject({1}, 1)};
   const std::pair<ModelKey, Bytes> to3{test::modelKey(3), referrerObject({1}, 1)};
@@ -258,8 +258,8 @@ TEST(RevisionBundleRefusalTest, ImportsThatDoNotFitTheLocalHistoryAreConflicts) 
   {
     Repository unrelated(dir.path() / "unrelated");
     unrelated.createUnbornBranch(bundleProject, "main", std::nullopt, {});
-    EXPECT_STORAGE_ERROR(test::importBundle(unrelated, dir.path(), baseBundle, "main"), Kind::Conflict,
-                         "replication would rebind branch UUID");
+    EXPECT_STORAGE_ERROR(test::importBundle(unrelated, dir.path(), baseBundle, "main"),
+                         StorageErrorKind::Conflict, "replication would rebind branch UUID");
   }
   Repository recipient(dir.path() / "recipient");
   BundleImportProfile profile;
@@ -271,34 +271,34 @@ TEST(RevisionBundleRefusalTest, ImportsThatDoNotFitTheLocalHistoryAreConflicts) 
   EXPECT_GT(profile.bundleObjectsRead, 0u);
   EXPECT_GE(profile.totalMs, profile.readMs + profile.storeMs);
   const test::ByteFingerprint start = test::byteFingerprint(recipient);
-  EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), ahead, "other"), Kind::Conflict,
+  EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), ahead, "other"), StorageErrorKind::Conflict,
                        "incoming branch UUID is assigned to a different name");
-  EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), ahead, "raw"), Kind::Conflict,
+  EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), ahead, "raw"), StorageErrorKind::Conflict,
                        "incoming branch UUID is assigned to a different name");
   EXPECT_STORAGE_ERROR(
       recipient.importRevisionBundle(*ProjectId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000c2"),
                                      test::Fd(::open("/dev/null", O_RDONLY)).get(), "main", {}),
-      Kind::InvalidInput, "invalid replication bundle file");
-  EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), ahead, "bad name\n"), Kind::InvalidInput,
-                       "invalid branch name");
+      StorageErrorKind::InvalidInput, "invalid replication bundle file");
+  EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), ahead, "bad name\n"),
+                       StorageErrorKind::InvalidInput, "invalid branch name");
   BundleLimits tight;
   tight.maxBundleBytes = 100;
   tight.maxObjectCount = 1;
-  EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), ahead, "main", tight), Kind::LimitExceeded,
-                       "replication bundle byte budget exceeded");
+  EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), ahead, "main", tight),
+                       StorageErrorKind::LimitExceeded, "replication bundle byte budget exceeded");
   tight = {};
   tight.maxObjectBytes = 10;
-  EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), ahead, "main", tight), Kind::LimitExceeded,
-                       "bundle object exceeds configured limit");
+  EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), ahead, "main", tight),
+                       StorageErrorKind::LimitExceeded, "bundle object exceeds configured limit");
   EXPECT_EQ(test::byteFingerprint(recipient), start);
 
   // The recipient moves on by itself: the delta no longer fits, and a full bundle diverges.
   recipient.commitModel(bundleProject, "main", {test::put(801)}, test::commitBy(), std::nullopt, false,
                         std::nullopt);
   const test::ByteFingerprint moved = test::byteFingerprint(recipient);
-  EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), delta, "main"), Kind::Conflict,
+  EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), delta, "main"), StorageErrorKind::Conflict,
                        "incremental recipient HEAD differs from pinned base");
-  EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), ahead, "main"), Kind::Conflict,
+  EXPECT_STORAGE_ERROR(test::importBundle(recipient, dir.path(), ahead, "main"), StorageErrorKind::Conflict,
                        "replication would replace divergent branch history");
   // A full bundle of an older HEAD than the recipient's: up to date, the local HEAD reported.
   const BundleImportResult older = test::importBundle(recipient, dir.path(), baseBundle, "main");

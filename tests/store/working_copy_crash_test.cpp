@@ -40,7 +40,7 @@ struct Batch {
   std::vector<ModelChange> modelChanges() const {
     std::vector<ModelChange> result;
     for (const auto& [key, value] : changes) {
-      const ModelKey modelKey = test::modelKey(static_cast<std::uint8_t>(key));
+      const ModelKey modelKey = test::byteKey(static_cast<std::uint8_t>(key));
       result.push_back(value == "-" ? test::removeChange(modelKey) : test::putChange(modelKey, value));
     }
     return result;
@@ -279,8 +279,8 @@ public:
   Outcome outcome;
 };
 
-Outcome runUntilPowerCut(const fs::path& root, const std::string& draftId, test::PowerLossBackend& backend,
-                         std::uint32_t seed, int steps) {
+Outcome runDraftUntilPowerCut(const fs::path& root, const std::string& draftId,
+                              test::PowerLossBackend& backend, std::uint32_t seed, int steps) {
   MemoryJournal journal;
   const test::InstalledBackend installed(backend);
   try {
@@ -301,7 +301,7 @@ TEST(WorkingCopyCrashTest, PowerCutKeepsAcknowledgedSavesWhateverTheDiskDrops) {
     test::ScratchDir dir("velto-wc-power-calibration");
     const std::string draftId = prepareRoot(dir.path() / "db");
     test::PowerLossBackend backend(dir.path() / "db", dir.path() / "shadow");
-    const Outcome outcome = runUntilPowerCut(dir.path() / "db", draftId, backend, seed, steps);
+    const Outcome outcome = runDraftUntilPowerCut(dir.path() / "db", draftId, backend, seed, steps);
     ASSERT_EQ(outcome.acknowledged.size(), static_cast<std::size_t>(steps));
     totalCalls = backend.mutatingCalls();
   }
@@ -319,7 +319,7 @@ TEST(WorkingCopyCrashTest, PowerCutKeepsAcknowledgedSavesWhateverTheDiskDrops) {
     const std::string draftId = prepareRoot(root);
     test::PowerLossBackend backend(root, dir.path() / "shadow");
     backend.cutPowerAt(cut);
-    const Outcome outcome = runUntilPowerCut(root, draftId, backend, seed, steps);
+    const Outcome outcome = runDraftUntilPowerCut(root, draftId, backend, seed, steps);
     backend.losePower(modes[round % 3], random);
     verifyRestart(root, draftId, DraftState{}, outcome);
     if (HasFailure()) {

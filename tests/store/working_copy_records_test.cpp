@@ -329,7 +329,7 @@ TEST(WorkingCopyRecordsTest, PreparedUpdatesStayWithinTheFileLimits) {
 
   DraftUpdate big;
   big.changes =
-      std::vector<ModelChange>{test::putChange(test::modelKey(1), std::string(maxDraftFileBytes, 'p'))};
+      std::vector<ModelChange>{test::putChange(test::byteKey(1), std::string(maxDraftFileBytes, 'p'))};
   const StorageError tooBig = captureStorageError([&] { prepareDraftUpdate(stored, big); });
   EXPECT_EQ(tooBig.kind(), StorageErrorKind::LimitExceeded);
   EXPECT_EQ(std::string(tooBig.what()), "draft candidate exceeds the 8 MiB storage limit");
@@ -343,8 +343,8 @@ TEST(WorkingCopyRecordsTest, PreparedUpdatesStayWithinTheFileLimits) {
 TEST(WorkingCopyRecordsTest, FingerprintIsOverSortedChangesAndOrderedEvents) {
   // No changes and no events: two zero counts.
   EXPECT_EQ(saveBatchFingerprint({}, {}), toHex(sha256(Bytes(16, 0))));
-  const ModelChange a = test::putChange(test::modelKey(1), "a");
-  const ModelChange b = test::removeChange(test::modelKey(2));
+  const ModelChange a = test::putChange(test::byteKey(1), "a");
+  const ModelChange b = test::removeChange(test::byteKey(2));
   const WorkingCopyEvent e1 = verifiedEditEvent(test::freshFrame("1"));
   const WorkingCopyEvent e2 = verifiedEditEvent(test::freshFrame("2"));
   EXPECT_EQ(saveBatchFingerprint({a, b}, {e1, e2}), saveBatchFingerprint({b, a}, {e1, e2}));
@@ -359,9 +359,9 @@ TEST(WorkingCopyRecordsTest, FingerprintIsOverSortedChangesAndOrderedEvents) {
 }
 
 TEST(WorkingCopyRecordsTest, MergedCandidateKeepsTheLastChangeOfEachKey) {
-  const ModelKey k1 = test::modelKey(1);
-  const ModelKey k2 = test::modelKey(2);
-  const ModelKey k3 = test::modelKey(3);
+  const ModelKey k1 = test::byteKey(1);
+  const ModelKey k2 = test::byteKey(2);
+  const ModelKey k3 = test::byteKey(3);
   EXPECT_TRUE(mergedCandidate({}, {}).empty());
   const std::vector<ModelChange> candidate{test::putChange(k1, "one"), test::removeChange(k3)};
   const std::vector<ModelChange> merged =
@@ -373,11 +373,11 @@ TEST(WorkingCopyRecordsTest, MergedCandidateKeepsTheLastChangeOfEachKey) {
   std::vector<ModelChange> full;
   for (std::uint32_t i = 0; i < maxDraftChanges; ++i) {
     full.push_back(
-        test::removeChange(test::modelKey(static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i))));
+        test::removeChange(test::byteKey(static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i))));
   }
   EXPECT_EQ(mergedCandidate(full, {test::putChange(full[5].key, "again")}).size(), maxDraftChanges);
   const StorageError error = captureStorageError(
-      [&] { mergedCandidate(full, {test::putChange(test::modelKey(0xff, 0xff), "new")}); });
+      [&] { mergedCandidate(full, {test::putChange(test::byteKey(0xff, 0xff), "new")}); });
   EXPECT_EQ(error.kind(), StorageErrorKind::LimitExceeded);
   EXPECT_EQ(std::string(error.what()), "draft candidate has too many changes");
 }

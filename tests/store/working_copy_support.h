@@ -37,7 +37,7 @@ inline Bytes freshFrame(std::string_view extra = "edit") {
   return editFrame(UuidV7::generate(), extra);
 }
 
-inline ModelKey modelKey(std::uint8_t first, std::uint8_t last = 0) {
+inline ModelKey byteKey(std::uint8_t first, std::uint8_t last = 0) {
   ModelKey key{};
   key[0] = first;
   key[15] = last;

@@ -51,7 +51,7 @@ TEST(WorkingCopyTest, CreationIsIdempotentByDraftIdAndChecksTheBase) {
   // Repeated after a save: the stored draft, with its changes.
   const WorkingCopyLease lease = root.service->acquireWorkingCopyLease(draftId, session, 60);
   root.service->saveWorkingCopyChanges(draftId, session, lease.token, 0,
-                                       {test::putChange(test::modelKey(1), "a")});
+                                       {test::putChange(test::byteKey(1), "a")});
   const WorkingCopyInfo again = root.createDraft(session, draftId);
   EXPECT_EQ(again.generation, 1u);
   EXPECT_EQ(again.changes.size(), 1u);
@@ -219,8 +219,8 @@ TEST(WorkingCopyTest, EventSavesAreAcceptedExactlyOnce) {
   const WorkingCopyLease lease = service.acquireWorkingCopyLease(draft.draftId, draft.session, 120);
   const Bytes e1 = freshFrame("one");
   const Bytes e2 = freshFrame("two");
-  const std::vector<ModelChange> changes{test::putChange(test::modelKey(1), "a"),
-                                         test::removeChange(test::modelKey(2))};
+  const std::vector<ModelChange> changes{test::putChange(test::byteKey(1), "a"),
+                                         test::removeChange(test::byteKey(2))};
   const WorkingCopyInfo saved = draft.save(lease.token, 0, {e1, e2}, changes);
   EXPECT_EQ(saved.generation, 1u);
   EXPECT_EQ(saved.eventCount, 2u);
@@ -277,8 +277,8 @@ TEST(WorkingCopyTest, LimitsRefuseASaveAndLeaveTheDraftAsItWas) {
 
   std::vector<ModelChange> many;
   for (std::uint32_t i = 0; i <= maxDraftChanges; ++i) {
-    many.push_back(test::putChange(
-        test::modelKey(static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)), "v"));
+    many.push_back(
+        test::putChange(test::byteKey(static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)), "v"));
   }
   EXPECT_PROJECT_ERROR(service.saveWorkingCopyChanges(draft.draftId, draft.session, lease.token, 0, many),
                        Kind::Invalid, "invalid draft save parameters");
@@ -336,7 +336,7 @@ TEST(WorkingCopyTest, ReadsTakeOnlyThePublishedPrefixAndRefuseDamage) {
   LeasedDraft draft(dir.path() / "db");
   ProjectService& service = *draft.root.service;
   const WorkingCopyLease lease = service.acquireWorkingCopyLease(draft.draftId, draft.session, 120);
-  draft.save(lease.token, 0, {freshFrame()}, {test::putChange(test::modelKey(1), "a")});
+  draft.save(lease.token, 0, {freshFrame()}, {test::putChange(test::byteKey(1), "a")});
   const fs::path path = draftPath(draft.root, draft.draftId);
   const working_copy::StoredDraft stored = *working_copy::readDraftMeta(path);
   const fs::path journal = path / stored.files.journal;
@@ -430,7 +430,7 @@ TEST(WorkingCopyTest, RestartRemovesWhatNoMetaRecordReferences) {
   LeasedDraft draft(dir.path() / "db");
   const WorkingCopyLease lease =
       draft.root.service->acquireWorkingCopyLease(draft.draftId, draft.session, 30);
-  draft.save(lease.token, 0, {freshFrame()}, {test::putChange(test::modelKey(1), "a")});
+  draft.save(lease.token, 0, {freshFrame()}, {test::putChange(test::byteKey(1), "a")});
   const fs::path path = draftPath(draft.root, draft.draftId);
   const fs::path copies = working_copy::workingCopyDirectory(draft.root.root);
   const std::vector<fs::path> remnants{path / ("candidate-" + freshId()), path / ("journal-" + freshId()),
@@ -478,7 +478,7 @@ TEST(WorkingCopyTest, ReadersBesideAWriterSeeOnlyWholeGenerations) {
   });
   for (std::uint64_t generation = 0; generation < saves; ++generation) {
     draft.save(lease.token, generation, {freshFrame()},
-               {test::putChange(test::modelKey(static_cast<std::uint8_t>(generation)), "v")});
+               {test::putChange(test::byteKey(static_cast<std::uint8_t>(generation)), "v")});
   }
   done = true;
   reader.join();

@@ -11,8 +11,8 @@
 
 namespace {
 
-const QString nbsp = QStringLiteral("\u00A0");
-const QLocale english(QLocale::English, QLocale::UnitedStates);
+const QString kNbsp = QStringLiteral("\u00A0");
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
 struct ParseCase {
   QString text;
@@ -40,10 +40,10 @@ TEST(NumericTextParseTest, StatusesOfTypedTexts) {
       {"12,345.6", true, "", NumericParseStatus::Ok, 12345.6},
       {"-0.25", false, "", NumericParseStatus::Ok, -0.25},
       {"1e-3", false, "", NumericParseStatus::Ok, 0.001},
-      {"7" + nbsp + "m", false, nbsp + "m", NumericParseStatus::Ok, 7.0},
+      {"7" + kNbsp + "m", false, kNbsp + "m", NumericParseStatus::Ok, 7.0},
   };
   for (const ParseCase& c : cases) {
-    const NumericParseResult result = NumericText::parse(c.text, english, c.grouping, c.suffix);
+    const NumericParseResult result = NumericText::parse(c.text, kEnglish, c.grouping, c.suffix);
     EXPECT_EQ(c.status, result.status) << c.text.toStdString();
     EXPECT_EQ(c.value, result.value) << c.text.toStdString();
   }
@@ -51,15 +51,15 @@ TEST(NumericTextParseTest, StatusesOfTypedTexts) {
 
 TEST(NumericTextParseTest, SuffixIsANoBreakSpaceAndTheSymbol) {
   EXPECT_TRUE(NumericText::suffix(QString()).isNull());
-  EXPECT_EQ(nbsp + "m", NumericText::suffix("m"));
-  EXPECT_EQ(nbsp + "m\u00B3/h", NumericText::suffix("m3/h"));
-  EXPECT_EQ(nbsp + "\u00B0", NumericText::suffix("deg"));
+  EXPECT_EQ(kNbsp + "m", NumericText::suffix("m"));
+  EXPECT_EQ(kNbsp + "m\u00B3/h", NumericText::suffix("m3/h"));
+  EXPECT_EQ(kNbsp + "\u00B0", NumericText::suffix("deg"));
 }
 
 // Formatting and reading back round-trip to the policy's precision in every language the
 // interface ships: German commas, French narrow no-break space groups, Arabic-Indic digits.
 TEST(NumericTextParseTest, FormatThenParseRoundTripsInEveryLocaleAndNotation) {
-  const QLocale locales[] = {english, QLocale(QLocale::German, QLocale::Germany),
+  const QLocale locales[] = {kEnglish, QLocale(QLocale::German, QLocale::Germany),
                              QLocale(QLocale::French, QLocale::France),
                              QLocale(QLocale::Arabic, QLocale::Egypt)};
   const NumericFormatPolicy policies[] = {

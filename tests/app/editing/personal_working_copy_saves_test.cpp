@@ -21,8 +21,8 @@ using map::test::Reply;
 using DraftResult = std::tuple<PersonalWorkingCopyInfo, QString>;
 using EventSaveResult = std::tuple<PersonalWorkingCopyEventSaveResult, bool, QString>;
 
-EventSaveResult saveEvents(PersonalWorkingCopyClient& client, const PersonalRepositoryTarget& target,
-                           const LeasedDraft& draft, const PreparedFrame& frame) {
+EventSaveResult collectSaveEvents(PersonalWorkingCopyClient& client, const PersonalRepositoryTarget& target,
+                                  const LeasedDraft& draft, const PreparedFrame& frame) {
   return await<const PersonalWorkingCopyEventSaveResult&, bool, const QString&>([&](auto done) {
     client.saveEventsRecovering(target, draft.id, draft.session, draft.token, draft.generation, frame.changes,
                                 {frame.frame}, frame.membership, done);
@@ -221,7 +221,7 @@ TEST(WorkingCopyEventSaveTest, AFrameIsSavedToTheDraftJournalAndConfirmedByTheRe
   LeasedDraft draft = leasedDraft(client);
   const PreparedFrame frame =
       prepared(draft.network, velto::test::junctionCreationFrame(model::createUuidV7()));
-  const auto [result, uncertain, error] = saveEvents(client, database.target, draft, frame);
+  const auto [result, uncertain, error] = collectSaveEvents(client, database.target, draft, frame);
   ASSERT_TRUE(error.isEmpty()) << error.toStdString();
   EXPECT_FALSE(uncertain);
   EXPECT_EQ(result.draftId, draft.id);
@@ -237,13 +237,13 @@ TEST(WorkingCopyEventSaveTest, AFrameIsSavedToTheDraftJournalAndConfirmedByTheRe
 
   // The same batch again at its old generation (a save whose reply was lost, sent again) is
   // confirmed without reaching the journal twice.
-  const auto [again, againUncertain, againError] = saveEvents(client, database.target, draft, frame);
+  const auto [again, againUncertain, againError] = collectSaveEvents(client, database.target, draft, frame);
   EXPECT_TRUE(againError.isEmpty()) << againError.toStdString();
   EXPECT_EQ(again.eventCount, QStringLiteral("1"));
   EXPECT_EQ(std::get<0>(reopenDraft(client, database.target, draft.id)).events.size(), 1);
 
   draft.generation = result.generation;
-  const auto [stale, staleUncertain, staleError] = saveEvents(client, database.target, draft, frame);
+  const auto [stale, staleUncertain, staleError] = collectSaveEvents(client, database.target, draft, frame);
   EXPECT_TRUE(staleError.startsWith(QLatin1String("Event Save not confirmed: "))) << staleError.toStdString();
   EXPECT_FALSE(staleUncertain);
   EXPECT_TRUE(stale.draftId.isEmpty());
@@ -284,8 +284,8 @@ TEST(WorkingCopyEventSaveTest, TheQueueFlushAcknowledgesTheOldestFrameOnlyAfterC
 
   // Saved, but left queued (its acknowledgement lost): a later flush at a stale generation finds
   // it at the journal's tail and acknowledges it.
-  const auto [saved, savedUncertain, savedError] =
-      saveEvents(client, database.target, {draft.id, draft.session, draft.token, generation, {}}, second);
+  const auto [saved, savedUncertain, savedError] = collectSaveEvents(
+      client, database.target, {draft.id, draft.session, draft.token, generation, {}}, second);
   ASSERT_TRUE(savedError.isEmpty()) << savedError.toStdString();
   const auto [recovered, recoveredUncertain, recoveredError] = flush(second, draft.generation);
   EXPECT_TRUE(recoveredError.isEmpty()) << recoveredError.toStdString();
@@ -370,7 +370,7 @@ TEST(WorkingCopyEventSaveTest, AnUnprovenReplyIsSettledByReadingTheDraftAgain) {
   for (const auto& c : cases) {
     database.script("POST", path + "/save-events", {c.save});
     database.script("GET", path, {c.read});
-    const auto [result, uncertain, error] = saveEvents(client, database.target(), draft, frame);
+    const auto [result, uncertain, error] = collectSaveEvents(client, database.target(), draft, frame);
     EXPECT_EQ(error, c.error) << c.name;
     EXPECT_EQ(uncertain, c.uncertain) << c.name;
     EXPECT_EQ(result.eventCount, c.eventCount) << c.name;

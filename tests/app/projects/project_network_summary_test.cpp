@@ -33,7 +33,7 @@ using test::ScriptedRequest;
 using test::spinUntil;
 
 constexpr const char* kRevision = "01890a5d-ac96-774b-bcce-b302099a8001";
-constexpr const char* kDraft = "01890a5d-ac96-774b-bcce-b302099a8002";
+constexpr const char* kSummaryDraft = "01890a5d-ac96-774b-bcce-b302099a8002";
 constexpr const char* kOther = "01890a5d-ac96-774b-bcce-b302099a8003";
 
 const model::NetworkHydraulic& net1() {
@@ -66,7 +66,7 @@ QJsonObject summary(const QString& scope, const QJsonArray& networks,
 
 QJsonObject draftSummary(const QJsonArray& networks) {
   QJsonObject object = summary("working-copy", networks);
-  object.insert("draftId", kDraft);
+  object.insert("draftId", kSummaryDraft);
   object.insert("generation", "4");
   return object;
 }
@@ -77,7 +77,7 @@ TEST(NetworkSummary, UntrustedSummariesAreRefusedWithTheirStatus) {
   QJsonObject noGeneration = draftSummary(one);
   noGeneration.remove("generation");
   QJsonObject badDraft = draftSummary(one);
-  badDraft.insert("draftId", QString(kDraft).toUpper());
+  badDraft.insert("draftId", QString(kSummaryDraft).toUpper());
   const struct {
     const char* name;
     QJsonObject reply;
@@ -137,7 +137,7 @@ TEST(NetworkSummary, CountsAreAddedKindByKindAndTheStatusNamesWhatWasSummarized)
 
   view = interpretNetworkSummary(draftSummary(one), true, true);
   EXPECT_EQ(view.networkState, 1);
-  EXPECT_EQ(view.draftId, kDraft);
+  EXPECT_EQ(view.draftId, kSummaryDraft);
   EXPECT_EQ(view.draftGeneration, "4");
   EXPECT_TRUE(view.revisionId.isEmpty());
   EXPECT_EQ(view.detail, (NetworkStatusMessage{"\nSaved private working copy · generation %1", {"4"}}));
@@ -275,11 +275,12 @@ TEST(NetworkSummary, ApiBaseAndPathsCarryTheBranchNameEscapedAndTheIdsAsTheyAre)
   EXPECT_TRUE(databaseApiBase(&remote).isEmpty());
   EXPECT_TRUE(databaseApiBase(nullptr).isEmpty());
 
-  const QUrl url = committedSummaryUrl("http://h/zofta/v1", kDraft, QString::fromUtf8("Main line/ä~x"), {});
-  EXPECT_EQ(
-      url.toString(QUrl::FullyEncoded),
-      QString("http://h/zofta/v1/projects/%1/branches/Main%20line%2F%C3%A4~x/networks/summary").arg(kDraft));
-  EXPECT_EQ(revisionNetworkUrl("http://h/zofta/v1", kDraft, "b", kOther, kRevision).query(),
+  const QUrl url =
+      committedSummaryUrl("http://h/zofta/v1", kSummaryDraft, QString::fromUtf8("Main line/ä~x"), {});
+  EXPECT_EQ(url.toString(QUrl::FullyEncoded),
+            QString("http://h/zofta/v1/projects/%1/branches/Main%20line%2F%C3%A4~x/networks/summary")
+                .arg(kSummaryDraft));
+  EXPECT_EQ(revisionNetworkUrl("http://h/zofta/v1", kSummaryDraft, "b", kOther, kRevision).query(),
             QString("revision=%1").arg(kRevision));
 }
 
@@ -306,21 +307,21 @@ TEST_F(NetworkReadOverConnection, ACommittedSummaryAndItsNetworkArriveValidated)
                              model::ModelCodec<model::NetworkHydraulic>::encode(net1()).toBase64()));
   };
   std::optional<NetworkSummaryView> view;
-  readCommittedNetworkSummary(transport(), committedSummaryUrl(apiBase(), kDraft, "main", kRevision), false,
-                              {}, &context, [&](const NetworkSummaryView& v) { view = v; });
+  readCommittedNetworkSummary(transport(), committedSummaryUrl(apiBase(), kSummaryDraft, "main", kRevision),
+                              false, {}, &context, [&](const NetworkSummaryView& v) { view = v; });
   ASSERT_TRUE(spinUntil([&] { return view.has_value(); }));
   EXPECT_EQ(view->networkState, 1);
   EXPECT_EQ(view->networkId, net1Id());
 
   std::optional<NetworkReadResult> read;
-  readRevisionNetwork(transport(), revisionNetworkUrl(apiBase(), kDraft, "main", net1Id(), kRevision),
+  readRevisionNetwork(transport(), revisionNetworkUrl(apiBase(), kSummaryDraft, "main", net1Id(), kRevision),
                       net1Id(), kRevision, {}, &context, [&](const NetworkReadResult& r) { read = r; });
   ASSERT_TRUE(spinUntil([&] { return read.has_value(); }));
   ASSERT_TRUE(read->network) << read->text.toStdString();
   ASSERT_EQ(server.requests().size(), 2);
   EXPECT_EQ(server.requests()[1].target,
             QString("/zofta/v1/projects/%1/branches/main/networks/%2?revision=%3")
-                .arg(kDraft, net1Id(), kRevision)
+                .arg(kSummaryDraft, net1Id(), kRevision)
                 .toUtf8());
 }
 
@@ -331,8 +332,8 @@ TEST_F(NetworkReadOverConnection, ASilentOrFailingServerEndsInTheTransportsError
     return reply;
   };
   std::optional<NetworkSummaryView> view;
-  readCommittedNetworkSummary(transport(200), committedSummaryUrl(apiBase(), kDraft, "main", {}), true, {},
-                              &context, [&](const NetworkSummaryView& v) { view = v; });
+  readCommittedNetworkSummary(transport(200), committedSummaryUrl(apiBase(), kSummaryDraft, "main", {}), true,
+                              {}, &context, [&](const NetworkSummaryView& v) { view = v; });
   ASSERT_TRUE(spinUntil([&] { return view.has_value(); }, 10000));
   EXPECT_EQ(view->networkState, -1);
   EXPECT_EQ(view->status.source, "Committed network summary unavailable: %1");
@@ -341,8 +342,8 @@ TEST_F(NetworkReadOverConnection, ASilentOrFailingServerEndsInTheTransportsError
 
   script = [](const ScriptedRequest&) { return json("not json"); };
   view.reset();
-  readCommittedNetworkSummary(transport(), committedSummaryUrl(apiBase(), kDraft, "main", {}), true, {},
-                              &context, [&](const NetworkSummaryView& v) { view = v; });
+  readCommittedNetworkSummary(transport(), committedSummaryUrl(apiBase(), kSummaryDraft, "main", {}), true,
+                              {}, &context, [&](const NetworkSummaryView& v) { view = v; });
   ASSERT_TRUE(spinUntil([&] { return view.has_value(); }));
   EXPECT_EQ(view->status,
             (NetworkStatusMessage{"Committed network summary unavailable: %1", {"Invalid response"}}));
@@ -351,7 +352,7 @@ TEST_F(NetworkReadOverConnection, ASilentOrFailingServerEndsInTheTransportsError
     return json(R"({"error":{"code":"not_found","message":"no"}})", 404);
   };
   std::optional<NetworkReadResult> read;
-  readRevisionNetwork(transport(), revisionNetworkUrl(apiBase(), kDraft, "main", net1Id(), kRevision),
+  readRevisionNetwork(transport(), revisionNetworkUrl(apiBase(), kSummaryDraft, "main", net1Id(), kRevision),
                       net1Id(), kRevision, {}, &context, [&](const NetworkReadResult& r) { read = r; });
   ASSERT_TRUE(spinUntil([&] { return read.has_value(); }));
   EXPECT_FALSE(read->network);
@@ -359,7 +360,7 @@ TEST_F(NetworkReadOverConnection, ASilentOrFailingServerEndsInTheTransportsError
 
   // No connection and no local manager: refused at once, never sent outside a connection.
   std::optional<QString> error;
-  sendNetworkRead({}, committedSummaryUrl(apiBase(), kDraft, "main", {}), &context,
+  sendNetworkRead({}, committedSummaryUrl(apiBase(), kSummaryDraft, "main", {}), &context,
                   [&](const QByteArray&, const QString& e) { error = e; });
   ASSERT_TRUE(error.has_value());
   EXPECT_FALSE(error->isEmpty());
@@ -373,11 +374,11 @@ TEST_F(NetworkReadOverConnection, ALateReplyForAnEarlierSelectionReportsNothing)
     return json(QJsonDocument(summary("committed", networks)).toJson());
   };
   std::vector<int> reported;
-  readCommittedNetworkSummary(transport(), committedSummaryUrl(apiBase(), kDraft, "slow", {}), false,
+  readCommittedNetworkSummary(transport(), committedSummaryUrl(apiBase(), kSummaryDraft, "slow", {}), false,
                               {1, [&] { return generation; }}, &context,
                               [&](const NetworkSummaryView& v) { reported.push_back(v.networkState); });
   generation = 2;  // the user selected another item before the reply came
-  readCommittedNetworkSummary(transport(), committedSummaryUrl(apiBase(), kDraft, "fast", {}), false,
+  readCommittedNetworkSummary(transport(), committedSummaryUrl(apiBase(), kSummaryDraft, "fast", {}), false,
                               {2, [&] { return generation; }}, &context,
                               [&](const NetworkSummaryView& v) { reported.push_back(v.networkState); });
   ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 2 && !reported.empty(); }));
@@ -387,7 +388,7 @@ TEST_F(NetworkReadOverConnection, ALateReplyForAnEarlierSelectionReportsNothing)
   // A read whose page went first calls nothing.
   auto* page = new QObject;
   bool called = false;
-  readRevisionNetwork(transport(), revisionNetworkUrl(apiBase(), kDraft, "main", net1Id(), kRevision),
+  readRevisionNetwork(transport(), revisionNetworkUrl(apiBase(), kSummaryDraft, "main", net1Id(), kRevision),
                       net1Id(), kRevision, {}, page, [&](const NetworkReadResult&) { called = true; });
   delete page;
   ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 3; }));

@@ -35,7 +35,7 @@ struct LoadOutcome {
   int calls = 0;
 };
 
-ProjectServerProfile remoteProfile(const QString& endpoint) {
+ProjectServerProfile readerRemoteProfile(const QString& endpoint) {
   ProjectServerProfile profile;
   profile.endpoint = endpoint;
   return profile;
@@ -455,7 +455,7 @@ TEST(ProjectSourceReaderTest, EveryRefusedReplyEndsTheWholeLoadWithItsMessage) {
     SCOPED_TRACE(row.name);
     ScriptedHttpServer server(test::inOrder(row.replies()));
     ProjectSourceReader reader;
-    const LoadOutcome outcome = loadNow(reader, remoteProfile(server.url()));
+    const LoadOutcome outcome = loadNow(reader, readerRemoteProfile(server.url()));
     EXPECT_EQ(outcome.error, row.message);
     if (row.message.isEmpty()) {
       EXPECT_EQ(outcome.snapshot.repositoryId, uuid(7));
@@ -471,7 +471,7 @@ TEST(ProjectSourceReaderTest, EveryRefusedReplyEndsTheWholeLoadWithItsMessage) {
 TEST(ProjectSourceReaderTest, AServerErrorEndsTheLoadWithTheNetworkText) {
   ScriptedHttpServer server(test::inOrder({json(R"({"error":{"code":"x","message":"broken"}})", 500)}));
   ProjectSourceReader reader;
-  const LoadOutcome outcome = loadNow(reader, remoteProfile(server.url()));
+  const LoadOutcome outcome = loadNow(reader, readerRemoteProfile(server.url()));
   EXPECT_TRUE(outcome.error.startsWith("ZOFTA request failed: ")) << outcome.error.toStdString();
   EXPECT_GT(outcome.error.size(), QString("ZOFTA request failed: ").size());
 }
@@ -487,7 +487,7 @@ TEST(ProjectSourceReaderTest, ReadsEachProjectPageByPageWithEncodedCursors) {
       json(test::pageDocument(empty.branches, {}, true, QJsonValue()))};
   ScriptedHttpServer server(test::inOrder(replies));
   ProjectSourceReader reader;
-  const LoadOutcome outcome = loadNow(reader, remoteProfile(server.url() + "//"));
+  const LoadOutcome outcome = loadNow(reader, readerRemoteProfile(server.url() + "//"));
   ASSERT_EQ(outcome.error, QString());
   EXPECT_EQ(outcome.snapshot, (SourceSnapshot{uuid(7), {first, empty}}));
   QList<QByteArray> targets;
@@ -507,7 +507,7 @@ TEST(ProjectSourceReaderTest, ADatabaseWithoutProjectsCompletesAfterTwoRequests)
   ScriptedHttpServer server(
       test::inOrder({json(test::repositoryDocument(uuid(7))), json(R"({"projects":[]})")}));
   ProjectSourceReader reader;
-  const LoadOutcome outcome = loadNow(reader, remoteProfile(server.url() + "/zofta/v1/"));
+  const LoadOutcome outcome = loadNow(reader, readerRemoteProfile(server.url() + "/zofta/v1/"));
   EXPECT_EQ(outcome.error, QString());
   EXPECT_EQ(outcome.snapshot, (SourceSnapshot{uuid(7), {}}));
   EXPECT_EQ(server.requests().size(), 2);
@@ -523,21 +523,21 @@ TEST(ProjectSourceReaderTest, ProfilesThatCannotBeReadFailBeforeAnyRequest) {
     ProjectServerProfile profile;
     QString message;
   };
-  ProjectServerProfile token = remoteProfile(server.url());
+  ProjectServerProfile token = readerRemoteProfile(server.url());
   token.authMode = QStringLiteral("API token");
-  ProjectServerProfile odd = remoteProfile(server.url());
+  ProjectServerProfile odd = readerRemoteProfile(server.url());
   odd.connectionType = QStringLiteral("serial");
   ProjectServerProfile relative;
   relative.connectionType = QStringLiteral("local");
   relative.localPath = QStringLiteral("relative/dir");
-  ProjectServerProfile tunnel = remoteProfile(server.url());
+  ProjectServerProfile tunnel = readerRemoteProfile(server.url());
   tunnel.wireGuardProfileId = QStringLiteral("wg-1");
   const QList<Row> rows = {
-      {"query", remoteProfile("http://" + host + "/?a=1"), invalid},
-      {"fragment", remoteProfile("http://" + host + "/#top"), invalid},
-      {"user information", remoteProfile("http://user@" + host + "/"), invalid},
-      {"empty host", remoteProfile("http:///zofta/v1"), invalid},
-      {"ftp", remoteProfile("ftp://" + host + "/"), invalid},
+      {"query", readerRemoteProfile("http://" + host + "/?a=1"), invalid},
+      {"fragment", readerRemoteProfile("http://" + host + "/#top"), invalid},
+      {"user information", readerRemoteProfile("http://user@" + host + "/"), invalid},
+      {"empty host", readerRemoteProfile("http:///zofta/v1"), invalid},
+      {"ftp", readerRemoteProfile("ftp://" + host + "/"), invalid},
       {"authentication", token, "ZOFTA REST authentication is not implemented; select 'None' to connect."},
       {"connection type", odd, "Unsupported database connection type."},
       {"relative local directory", relative, "Choose a dedicated absolute local ZOFTA data directory."},
@@ -557,7 +557,7 @@ TEST(ProjectSourceReaderTest, ProfilesThatCannotBeReadFailBeforeAnyRequest) {
 
 TEST(ProjectSourceReaderTest, ASenderThatSendsNothingEndsTheLoad) {
   ProjectSourceReader reader(nullptr, [](const QNetworkRequest&) -> QNetworkReply* { return nullptr; });
-  const auto outcome = startLoad(reader, remoteProfile("http://127.0.0.1:1"));
+  const auto outcome = startLoad(reader, readerRemoteProfile("http://127.0.0.1:1"));
   EXPECT_EQ(outcome->calls, 1);
   EXPECT_TRUE(outcome->error.startsWith("ZOFTA request failed: ")) << outcome->error.toStdString();
   EXPECT_FALSE(reader.isLoading());
@@ -575,7 +575,7 @@ TEST(ProjectSourceReaderTest, ASenderCarriesEveryRequest) {
               int(QNetworkRequest::ManualRedirectPolicy));
     return manager.get(request);
   });
-  const LoadOutcome outcome = loadNow(reader, remoteProfile(server.url()));
+  const LoadOutcome outcome = loadNow(reader, readerRemoteProfile(server.url()));
   EXPECT_EQ(outcome.error, QString());
   EXPECT_EQ(sent, (QList<QUrl>{QUrl(server.url() + "/zofta/v1/repository"),
                                QUrl(server.url() + "/zofta/v1/projects")}));
@@ -589,16 +589,16 @@ TEST(ProjectSourceReaderTest, LateResultsNeverCompleteTwice) {
 
   {  // load twice: only the second completes
     ProjectSourceReader reader;
-    const auto first = startLoad(reader, remoteProfile(silent.url()));
+    const auto first = startLoad(reader, readerRemoteProfile(silent.url()));
     ASSERT_TRUE(test::spinUntil([&] { return silent.requests().size() == 1; }, 10000));
-    const LoadOutcome second = loadNow(reader, remoteProfile(answering.url()));
+    const LoadOutcome second = loadNow(reader, readerRemoteProfile(answering.url()));
     EXPECT_EQ(second.error, QString());
     QTest::qWait(50);
     EXPECT_EQ(first->calls, 0);
   }
   {  // cancel: nothing completes, and the held request is abandoned
     ProjectSourceReader reader;
-    const auto outcome = startLoad(reader, remoteProfile(silent.url()));
+    const auto outcome = startLoad(reader, readerRemoteProfile(silent.url()));
     ASSERT_TRUE(test::spinUntil([&] { return silent.requests().size() == 2; }, 10000));
     reader.cancel();
     EXPECT_FALSE(reader.isLoading());
@@ -607,7 +607,7 @@ TEST(ProjectSourceReaderTest, LateResultsNeverCompleteTwice) {
   }
   {  // destruction with the request in flight
     auto reader = std::make_unique<ProjectSourceReader>();
-    const auto outcome = startLoad(*reader, remoteProfile(silent.url()));
+    const auto outcome = startLoad(*reader, readerRemoteProfile(silent.url()));
     ASSERT_TRUE(test::spinUntil([&] { return silent.requests().size() == 3; }, 10000));
     reader.reset();
     QTest::qWait(50);
@@ -617,7 +617,7 @@ TEST(ProjectSourceReaderTest, LateResultsNeverCompleteTwice) {
     QNetworkAccessManager manager;
     auto reader = std::make_unique<ProjectSourceReader>(
         nullptr, [&](const QNetworkRequest& request) { return manager.get(request); });
-    const auto outcome = startLoad(*reader, remoteProfile(silent.url()));
+    const auto outcome = startLoad(*reader, readerRemoteProfile(silent.url()));
     ASSERT_TRUE(test::spinUntil([&] { return silent.requests().size() == 4; }, 10000));
     reader.reset();
     QTest::qWait(50);
@@ -631,7 +631,7 @@ TEST(ProjectSourceReaderTest, ASilentServerEndsAtTheWatchdog) {
   ZoftaRequestTimeouts timeouts;
   timeouts.watchdogMs = 200;
   reader.setTimeouts(timeouts);
-  const LoadOutcome outcome = loadNow(reader, remoteProfile(silent.url()), 10000);
+  const LoadOutcome outcome = loadNow(reader, readerRemoteProfile(silent.url()), 10000);
   EXPECT_TRUE(outcome.error.startsWith("ZOFTA request failed: ")) << outcome.error.toStdString();
   EXPECT_EQ(outcome.snapshot, SourceSnapshot());
 }

@@ -40,7 +40,7 @@ struct WriteOutcome {
 using Call =
     std::function<void(ProjectSourceWriter&, const ProjectServerProfile&, ProjectSourceWriter::Completion)>;
 
-ProjectServerProfile remoteProfile(const QString& endpoint) {
+ProjectServerProfile writerRemoteProfile(const QString& endpoint) {
   ProjectServerProfile profile;
   profile.repositoryId = kRepository;
   profile.endpoint = endpoint;
@@ -132,7 +132,7 @@ Call updateMessage(const QString& revision) {
   };
 }
 
-QStringList tagsOf(int count, int bytes) {
+QStringList writerTagsOf(int count, int bytes) {
   QStringList tags;
   for (int i = 0; i < count; ++i) {
     tags.append(QStringLiteral("%1").arg(i, bytes, 10, QLatin1Char('0')));
@@ -142,7 +142,7 @@ QStringList tagsOf(int count, int bytes) {
 
 TEST(ProjectSourceWriterTest, RefusalsBeforeAnyRequestLeaveTheWriterIdle) {
   ScriptedHttpServer server(serving(json(identity("shared")), json("{}", 201)));
-  const ProjectServerProfile good = remoteProfile(server.url());
+  const ProjectServerProfile good = writerRemoteProfile(server.url());
   ProjectServerProfile pending = good;
   pending.pending = true;
   ProjectServerProfile upperId = good;
@@ -154,7 +154,7 @@ TEST(ProjectSourceWriterTest, RefusalsBeforeAnyRequestLeaveTheWriterIdle) {
   root.localPath = "/";
   ProjectServerProfile login = good;
   login.authMode = "User login";
-  ProjectServerProfile query = remoteProfile(server.url() + "/?x=1");
+  ProjectServerProfile query = writerRemoteProfile(server.url() + "/?x=1");
   ProjectServerProfile serial = good;
   serial.connectionType = "serial";
   const QString verified = "Select a verified database with a UUIDv7 repository identity.";
@@ -189,8 +189,8 @@ TEST(ProjectSourceWriterTest, RefusalsBeforeAnyRequestLeaveTheWriterIdle) {
       {"unborn branch of a non-canonical project", good, createUnborn("p1", "b", {}, ""),
        "Canonical ZOFTA branch creation requires a UUIDv7 project ID."},
       {"description of 513 bytes", good, createUnborn(kProject, "b", {}, QString(513, 'd')), limits},
-      {"13 tags", good, createUnborn(kProject, "b", tagsOf(13, 2), ""), limits},
-      {"tag of 33 bytes", good, createUnborn(kProject, "b", tagsOf(1, 33), ""), badTag},
+      {"13 tags", good, createUnborn(kProject, "b", writerTagsOf(13, 2), ""), limits},
+      {"tag of 33 bytes", good, createUnborn(kProject, "b", writerTagsOf(1, 33), ""), badTag},
       {"empty tag", good, createUnborn(kProject, "b", {"a", ""}, ""), badTag},
       {"repeated tag", good, createUnborn(kProject, "b", {"a", "a"}, ""), badTag},
       {"rename to 201 bytes", good, renameProject(kProject, "a", QString(201, 'n')), badRename},
@@ -223,7 +223,7 @@ TEST(ProjectSourceWriterTest, AWriteInProgressRefusesTheNextButNotItsOwnIdentity
   ZoftaRequestTimeouts timeouts;
   timeouts.identityWatchdogMs = 300;
   writer.setTimeouts(timeouts);
-  const ProjectServerProfile profile = remoteProfile(server.url());
+  const ProjectServerProfile profile = writerRemoteProfile(server.url());
   const auto first = startWrite(writer, profile, createProject("first"));
   EXPECT_TRUE(writer.isBusy());
   const auto busy = startWrite(writer, profile, createProject("second"));
@@ -291,7 +291,7 @@ TEST(ProjectSourceWriterTest, IdentityCheckRefusalsSendNoWrite) {
     SCOPED_TRACE(row.name);
     ScriptedHttpServer server(
         serving(row.check, json(test::toBytes({{"branchId", kBranch}, {"name", "trunk"}}))));
-    ProjectServerProfile profile = remoteProfile(server.url());
+    ProjectServerProfile profile = writerRemoteProfile(server.url());
     profile.personal = row.personal;
     ProjectSourceWriter writer;
     const WriteOutcome outcome = writeNow(writer, profile, updateBranch(kBranch));
@@ -301,8 +301,9 @@ TEST(ProjectSourceWriterTest, IdentityCheckRefusalsSendNoWrite) {
   }
   {
     ProjectSourceWriter writer;
-    const WriteOutcome refused = writeNow(
-        writer, remoteProfile(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)), updateBranch(kBranch));
+    const WriteOutcome refused =
+        writeNow(writer, writerRemoteProfile(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)),
+                 updateBranch(kBranch));
     EXPECT_TRUE(refused.error.startsWith(unverified + " (")) << refused.error.toStdString();
     EXPECT_FALSE(refused.error.contains("HTTP")) << refused.error.toStdString();
   }
@@ -312,12 +313,12 @@ TEST(ProjectSourceWriterTest, WritesArePinnedToTheVerifiedRepository) {
   ScriptedHttpServer server(serving(json(identity("shared")), json("{}", 500)));
   ProjectSourceWriter writer;
   const QString base = server.url() + "/zofta/v1/";
-  writeNow(writer, remoteProfile(base), deleteBranch(kProject, kBranch, ""));
-  writeNow(writer, remoteProfile(server.url() + "//"),
+  writeNow(writer, writerRemoteProfile(base), deleteBranch(kProject, kBranch, ""));
+  writeNow(writer, writerRemoteProfile(server.url() + "//"),
            truncateBranch(kProject, kBranch, kRevision, uuid(11)));
-  writeNow(writer, remoteProfile(server.url()), createBranch(kProject, "b", kBranch, ""));
-  writeNow(writer, remoteProfile(server.url()), renameProject(kProject, "old", "new"));
-  writeNow(writer, remoteProfile(server.url()), updateMessage(kRevision));
+  writeNow(writer, writerRemoteProfile(server.url()), createBranch(kProject, "b", kBranch, ""));
+  writeNow(writer, writerRemoteProfile(server.url()), renameProject(kProject, "old", "new"));
+  writeNow(writer, writerRemoteProfile(server.url()), updateMessage(kRevision));
   const QList<ScriptedRequest>& log = server.requests();
   ASSERT_EQ(log.size(), 10);
   for (int i = 0; i < 10; i += 2) {
@@ -371,7 +372,7 @@ TEST(ProjectSourceWriterTest, EachOperationReadsItsReply) {
     return QJsonObject{
         {"error", QJsonObject{{"code", "repository_mismatch"}, {"message", "repository identity changed"}}}};
   };
-  const QStringList tags = tagsOf(12, 32);
+  const QStringList tags = writerTagsOf(12, 32);
   const QString description(512, 'd');
   const QString wide = QString(16, QChar(0xe9));  // 32 bytes
   const struct {
@@ -471,7 +472,7 @@ TEST(ProjectSourceWriterTest, EachOperationReadsItsReply) {
       return json(test::toBytes(row.reply(QJsonDocument::fromJson(request.body).object())), row.status);
     });
     ProjectSourceWriter writer;
-    const WriteOutcome outcome = writeNow(writer, remoteProfile(server.url()), row.call);
+    const WriteOutcome outcome = writeNow(writer, writerRemoteProfile(server.url()), row.call);
     if (row.error.endsWith(": ")) {
       EXPECT_TRUE(outcome.error.startsWith(row.error)) << outcome.error.toStdString();
     } else {
@@ -505,7 +506,7 @@ TEST(ProjectSourceWriterTest, ALostWriteReplyGivesEachOperationsText) {
     SCOPED_TRACE(row.prefix.toStdString());
     ProjectSourceWriter writer;
     writer.setTimeouts(timeouts);
-    const WriteOutcome outcome = writeNow(writer, remoteProfile(server.url()), row.call);
+    const WriteOutcome outcome = writeNow(writer, writerRemoteProfile(server.url()), row.call);
     EXPECT_TRUE(outcome.error.startsWith(row.prefix)) << outcome.error.toStdString();
     EXPECT_EQ(outcome.result, QString());
   }
@@ -514,7 +515,7 @@ TEST(ProjectSourceWriterTest, ALostWriteReplyGivesEachOperationsText) {
 TEST(ProjectSourceWriterTest, TheFactorysConnectionCarriesBothRequests) {
   ScriptedHttpServer server(
       serving(json(identity("shared")), json(test::toBytes({{"revision", kRevision}, {"message", "new"}}))));
-  const ProjectServerProfile profile = remoteProfile(server.url());
+  const ProjectServerProfile profile = writerRemoteProfile(server.url());
   std::shared_ptr<ZoftaConnection> shared;
   int asked = 0;
   ProjectSourceWriter writer(nullptr, [&](const ProjectServerProfile&) {
@@ -542,7 +543,7 @@ TEST(ProjectSourceWriterTest, ASecondWriteStartsFromTheFirstsCompletion) {
     const QJsonObject sent = QJsonDocument::fromJson(request.body).object();
     return json(test::toBytes({{"id", sent.value("id")}, {"name", sent.value("name")}}), 201);
   });
-  const ProjectServerProfile profile = remoteProfile(server.url());
+  const ProjectServerProfile profile = writerRemoteProfile(server.url());
   ProjectSourceWriter writer;
   QStringList results;
   writer.createProject(profile, "one", [&](const QString& result, const QString& error) {
@@ -565,7 +566,7 @@ TEST(ProjectSourceWriterTest, DestructionWithAWriteInFlightCallsNothing) {
   });
   for (ScriptedHttpServer* server : {&silentCheck, &silentWrite}) {
     auto writer = std::make_unique<ProjectSourceWriter>();
-    const auto outcome = startWrite(*writer, remoteProfile(server->url()), createProject("p"));
+    const auto outcome = startWrite(*writer, writerRemoteProfile(server->url()), createProject("p"));
     const qsizetype held = server == &silentCheck ? 1 : 2;
     ASSERT_TRUE(test::spinUntil([&] { return server->requests().size() == held; }));
     writer.reset();

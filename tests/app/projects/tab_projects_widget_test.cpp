@@ -58,7 +58,7 @@ quint16 portOf(const QString& url) {
   return static_cast<quint16>(QUrl(url).port());
 }
 
-ProjectServerProfile remote(const QString& name, const QString& id, const QString& endpoint) {
+ProjectServerProfile remoteOf(const QString& name, const QString& id, const QString& endpoint) {
   ProjectServerProfile profile;
   profile.repositoryId = id;
   profile.name = name;
@@ -68,7 +68,7 @@ ProjectServerProfile remote(const QString& name, const QString& id, const QStrin
 }
 
 // Stores the profiles as the page will find them at start.
-void store(QList<ProjectServerProfile> list) {
+void storeProfiles(QList<ProjectServerProfile> list) {
   ASSERT_TRUE(saveProjectServerProfiles(list));
 }
 
@@ -88,7 +88,7 @@ bool waitForLabel(const ProjectsWidget& page, const QString& key, const QString&
   return reached;
 }
 
-const ProjectServerProfile* profileOf(const ProjectsWidget& page, const QString& key) {
+const ProjectServerProfile* pageProfileOf(const ProjectsWidget& page, const QString& key) {
   for (const ProjectServerProfile& profile : page.serverProfiles()) {
     if (profile.repositoryId == key)
       return &profile;
@@ -159,14 +159,14 @@ TEST(ProjectsPage, AFirstHourFromAnEmptyStoreToARemovedRemoteDatabase) {
   const ServedDatabase other = startEmbedded(home.path("other"));
   createProject(other.url, "Mains");
   FrontServer front(portOf(other.url));
-  store({remote("Office", other.id, front.server.url() + "/")});
+  storeProfiles({remoteOf("Office", other.id, front.server.url() + "/")});
 
   ProjectsWidget page;
   const QString builtin = builtinKey(page);
   ASSERT_TRUE(ZoftaIdentity::isUuidV7(builtin));
   ASSERT_EQ(page.serverProfiles().size(), 2);
   // A copy: the page's list changes under pointers into it.
-  const ProjectServerProfile local = *profileOf(page, builtin);
+  const ProjectServerProfile local = *pageProfileOf(page, builtin);
   EXPECT_EQ(local.name, "Local database");
   EXPECT_TRUE(local.personal);
   EXPECT_EQ(page.currentDatabase(), builtin);
@@ -185,8 +185,8 @@ TEST(ProjectsPage, AFirstHourFromAnEmptyStoreToARemovedRemoteDatabase) {
   page.select(ProjectsWidget::Database, other.id);
   auto* personal = page.findChild<QCheckBox*>("projectsPersonalServerCheckbox");
   personal->setChecked(true);
-  ASSERT_TRUE(spinUntil([&] { return profileOf(page, other.id)->personal; }, 10000));
-  EXPECT_FALSE(profileOf(page, builtin)->personal);
+  ASSERT_TRUE(spinUntil([&] { return pageProfileOf(page, other.id)->personal; }, 10000));
+  EXPECT_FALSE(pageProfileOf(page, builtin)->personal);
   EXPECT_EQ(front.count("POST", "/zofta/v1/repository/role"), 1);
   EXPECT_EQ(call(other.url, "GET", "/repository/tracking").value("role").toString(), "private");
   const QList<ProjectServerProfile> stored = loadProjectServerProfiles();
@@ -195,13 +195,13 @@ TEST(ProjectsPage, AFirstHourFromAnEmptyStoreToARemovedRemoteDatabase) {
   // Unmarked: the built-in database takes the role back and says so.
   personal->setChecked(false);
   EXPECT_TRUE(answer("Personal database", QMessageBox::Ok));
-  EXPECT_FALSE(profileOf(page, other.id)->personal);
-  EXPECT_TRUE(profileOf(page, builtin)->personal);
+  EXPECT_FALSE(pageProfileOf(page, other.id)->personal);
+  EXPECT_TRUE(pageProfileOf(page, builtin)->personal);
 
   // Removed after the question; the built-in database cannot be.
   page.deleteConnection();
   ASSERT_TRUE(answer("Remove connection", QMessageBox::Yes));
-  EXPECT_EQ(profileOf(page, other.id), nullptr);
+  EXPECT_EQ(pageProfileOf(page, other.id), nullptr);
   EXPECT_EQ(page.sourceSession(other.id), nullptr);
   EXPECT_EQ(loadProjectServerProfiles().size(), 1);
   EXPECT_EQ(page.currentDatabase(), builtin);
@@ -215,11 +215,11 @@ TEST(ProjectsPage, AFailingTransportRetriesWithBackOff) {
   PageDataHome home;
   DiskGuiStore disk;
   // A tunnel that cannot start fails every open.
-  ProjectServerProfile tunnelled = remote("Tunnelled", test::uuid(7), "http://10.0.0.1:8080");
+  ProjectServerProfile tunnelled = remoteOf("Tunnelled", test::uuid(7), "http://10.0.0.1:8080");
   tunnelled.wireGuardProfileId = "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a70";
-  ProjectServerProfile token = remote("Token", test::uuid(8), "http://10.0.0.2:8080");
+  ProjectServerProfile token = remoteOf("Token", test::uuid(8), "http://10.0.0.2:8080");
   token.authMode = "API token";
-  store({tunnelled, token});
+  storeProfiles({tunnelled, token});
   ProjectsWidget page;
   ASSERT_TRUE(spinUntil([&] { return page.sourceSession(tunnelled.repositoryId) != nullptr; }));
   const ProjectsWidget::SourceSession* session = page.sourceSession(tunnelled.repositoryId);
@@ -251,7 +251,7 @@ TEST(ProjectsPage, ASwappedRepositoryIsRefusedAndItsProjectsKept) {
   createProject(first.url, "Old town");
   createProject(second.url, "Elsewhere");
   FrontServer front(portOf(first.url));
-  store({remote("Swapped", first.id, front.server.url())});
+  storeProfiles({remoteOf("Swapped", first.id, front.server.url())});
   // No health poll after the first, so that only the catalogue load meets the swap.
   ProjectsWidget page(nullptr, ProjectsTimings{.healthPollMs = 3600000});
   ASSERT_TRUE(waitForLabel(page, first.id, "Available"));
@@ -276,17 +276,17 @@ TEST(ProjectsPage, APendingConnectionIsPromotedOrDroppedAsADuplicate) {
   for (const Case& c : {Case{"a new repository", false}, Case{"a repository configured already", true}}) {
     SCOPED_TRACE(c.what);
     DiskGuiStore fresh;
-    ProjectServerProfile pending = remote("Pending", test::uuid(900), database.url);
+    ProjectServerProfile pending = remoteOf("Pending", test::uuid(900), database.url);
     pending.pending = true;
     QList<ProjectServerProfile> list{pending};
     if (c.alreadyConfigured)
-      list.prepend(remote("Configured", database.id, database.url + "/"));
-    store(list);
+      list.prepend(remoteOf("Configured", database.id, database.url + "/"));
+    storeProfiles(list);
     ProjectsWidget page;
     page.select(ProjectsWidget::Database, pending.repositoryId);
     EXPECT_EQ(label(page, pending.repositoryId), "Unverified");
-    ASSERT_TRUE(spinUntil([&] { return profileOf(page, pending.repositoryId) == nullptr; }));
-    const ProjectServerProfile* verified = profileOf(page, database.id);
+    ASSERT_TRUE(spinUntil([&] { return pageProfileOf(page, pending.repositoryId) == nullptr; }));
+    const ProjectServerProfile* verified = pageProfileOf(page, database.id);
     ASSERT_NE(verified, nullptr);
     EXPECT_FALSE(verified->pending);
     EXPECT_EQ(verified->name, c.alreadyConfigured ? "Configured" : "Pending");
@@ -333,7 +333,7 @@ TEST(ProjectsPage, AStoppedDatabaseBecomesUnstableThenUnavailableAndRecovers) {
   ASSERT_TRUE(child.url().startsWith("http://127.0.0.1:")) << child.url().toStdString();
   createProject(child.url(), "Reservoir");
   const QString id = call(child.url(), "GET", "/repository").value("repositoryId").toString();
-  store({remote("Child", id, child.url())});
+  storeProfiles({remoteOf("Child", id, child.url())});
   ProjectsWidget page(nullptr, ProjectsTimings{.healthPollMs = 200});
   ASSERT_TRUE(waitForLabel(page, id, "Available"));
   child.signal(SIGSTOP);
@@ -341,7 +341,7 @@ TEST(ProjectsPage, AStoppedDatabaseBecomesUnstableThenUnavailableAndRecovers) {
   EXPECT_EQ(projectNames(page, id), QStringList{"Reservoir"});
   ASSERT_TRUE(waitForLabel(page, id, "Unavailable"));
   EXPECT_EQ(page.sourceSession(id)->state, 3);
-  EXPECT_EQ(page.databaseAvailability(*profileOf(page, id)).color, QColor("#c24848"));
+  EXPECT_EQ(page.databaseAvailability(*pageProfileOf(page, id)).color, QColor("#c24848"));
   child.signal(SIGCONT);
   ASSERT_TRUE(waitForLabel(page, id, "Available"));
   EXPECT_EQ(page.sourceSession(id)->state, 2);
@@ -353,7 +353,7 @@ TEST(ProjectsPage, AForeignModelCodecIsIncompatibleAfterTwoPolls) {
   DiskGuiStore disk;
   const ServedDatabase database = startEmbedded(home.path("db"));
   FrontServer front(portOf(database.url));
-  store({remote("Foreign", database.id, front.server.url())});
+  storeProfiles({remoteOf("Foreign", database.id, front.server.url())});
   ProjectsWidget page(nullptr, ProjectsTimings{.healthPollMs = 100});
   ASSERT_TRUE(waitForLabel(page, database.id, "Available"));
   front.override = [&](const ScriptedRequest& request) -> std::optional<ScriptedReply> {
@@ -364,7 +364,7 @@ TEST(ProjectsPage, AForeignModelCodecIsIncompatibleAfterTwoPolls) {
   };
   ASSERT_TRUE(waitForLabel(page, database.id, "Unstable"));
   ASSERT_TRUE(waitForLabel(page, database.id, "Incompatible MODEL"));
-  const ProjectServerAvailability shown = page.databaseAvailability(*profileOf(page, database.id));
+  const ProjectServerAvailability shown = page.databaseAvailability(*pageProfileOf(page, database.id));
   EXPECT_TRUE(shown.detail.startsWith("MODEL codec mismatch between GUI and ZOFTA"))
       << shown.detail.toStdString();
   EXPECT_TRUE(shown.detail.contains("other-codec"));
@@ -378,7 +378,7 @@ TEST(ProjectsPage, RefusedPersonalSelectionsChangeNothing) {
   DiskGuiStore disk;
   const ServedDatabase database = startEmbedded(home.path("db"));
   FrontServer front(portOf(database.url));
-  store({remote("Office", database.id, front.server.url())});
+  storeProfiles({remoteOf("Office", database.id, front.server.url())});
   ProjectsWidget page;
   ASSERT_TRUE(waitForLabel(page, database.id, "Available"));
   const QString builtin = builtinKey(page);
@@ -449,8 +449,8 @@ TEST(ProjectsPage, RefusedPersonalSelectionsChangeNothing) {
         << messageBox("Cannot select personal database")->text().toStdString();
     ASSERT_TRUE(answer("Cannot select personal database", QMessageBox::Ok));
     EXPECT_FALSE(personal->isChecked());
-    EXPECT_FALSE(profileOf(page, database.id)->personal);
-    EXPECT_TRUE(profileOf(page, builtin)->personal);
+    EXPECT_FALSE(pageProfileOf(page, database.id)->personal);
+    EXPECT_TRUE(pageProfileOf(page, builtin)->personal);
     EXPECT_EQ(disk.payloads(), files);
   }
   front.override = {};
@@ -470,9 +470,10 @@ TEST(ProjectsPage, AStaleSecondToggleWinsAndAPendingProfileStaysUnmarked) {
     silent.silent = true;
     return silent;
   };
-  ProjectServerProfile pending = remote("Pending", test::uuid(77), "http://127.0.0.1:9");
+  ProjectServerProfile pending = remoteOf("Pending", test::uuid(77), "http://127.0.0.1:9");
   pending.pending = true;
-  store({remote("Slow", first.id, slow.server.url()), remote("Quick", second.id, second.url), pending});
+  storeProfiles(
+      {remoteOf("Slow", first.id, slow.server.url()), remoteOf("Quick", second.id, second.url), pending});
   ProjectsWidget page;
   ASSERT_TRUE(waitForLabel(page, first.id, "Available"));
   ASSERT_TRUE(waitForLabel(page, second.id, "Available"));
@@ -482,15 +483,15 @@ TEST(ProjectsPage, AStaleSecondToggleWinsAndAPendingProfileStaysUnmarked) {
   ASSERT_TRUE(spinUntil([&] { return slow.count("GET", "/zofta/v1/repository/tracking") == 1; }));
   page.select(ProjectsWidget::Database, second.id);
   personal->setChecked(true);
-  ASSERT_TRUE(spinUntil([&] { return profileOf(page, second.id)->personal; }));
-  EXPECT_FALSE(profileOf(page, first.id)->personal);
+  ASSERT_TRUE(spinUntil([&] { return pageProfileOf(page, second.id)->personal; }));
+  EXPECT_FALSE(pageProfileOf(page, first.id)->personal);
 
   const auto files = disk.payloads();
   page.select(ProjectsWidget::Database, pending.repositoryId);
   personal->setEnabled(true);
   personal->setChecked(true);
   EXPECT_FALSE(personal->isChecked());
-  EXPECT_FALSE(profileOf(page, pending.repositoryId)->personal);
+  EXPECT_FALSE(pageProfileOf(page, pending.repositoryId)->personal);
   EXPECT_EQ(disk.payloads(), files);
 }
 
@@ -499,7 +500,7 @@ TEST(ProjectsPage, ARemovalThatCannotBeSavedRestoresTheConnectionAndStartsItAgai
   DiskGuiStore disk;
   const ServedDatabase database = startEmbedded(home.path("db"));
   createProject(database.url, "Valves");
-  store({remote("Kept", database.id, database.url)});
+  storeProfiles({remoteOf("Kept", database.id, database.url)});
   ProjectsWidget page;
   ASSERT_TRUE(waitForLabel(page, database.id, "Available"));
   page.select(ProjectsWidget::Database, database.id);
@@ -535,7 +536,8 @@ TEST(ProjectsPage, ABusyWriterSuspendsStartLoadAndRefresh) {
     reply.silent = true;
     return reply;
   });
-  store({remote("Watched", database.id, front.server.url()), remote("Silent", test::uuid(3), silent->url())});
+  storeProfiles({remoteOf("Watched", database.id, front.server.url()),
+                 remoteOf("Silent", test::uuid(3), silent->url())});
   ProjectsWidget page(nullptr, ProjectsTimings{.healthPollMs = 3600000});
   ASSERT_TRUE(waitForLabel(page, database.id, "Available"));
   const QString builtin = builtinKey(page);
@@ -545,12 +547,12 @@ TEST(ProjectsPage, ABusyWriterSuspendsStartLoadAndRefresh) {
   // A write whose identity check never answers keeps the writer busy.
   page.select(ProjectsWidget::Database, database.id);
   bool finished = false;
-  page.catalogueWriter()->createProject(*profileOf(page, test::uuid(3)), "New",
+  page.catalogueWriter()->createProject(*pageProfileOf(page, test::uuid(3)), "New",
                                         [&](const QString&, const QString&) { finished = true; });
   ASSERT_TRUE(page.catalogueWriter()->isBusy());
   // A load that began before the write may still finish.
   ASSERT_TRUE(spinUntil([&] { return !page.sourceSession(database.id)->loading; }));
-  const ProjectServerProfile local = *profileOf(page, builtin);
+  const ProjectServerProfile local = *pageProfileOf(page, builtin);
   page.resetSource(builtin);
   page.startSource(local);
   EXPECT_EQ(page.sourceSession(builtin), nullptr);
@@ -594,13 +596,13 @@ TEST(ProjectsPage, TheExplorerLabelsRowsAndRemembersExpansion) {
   const ServedDatabase office = startEmbedded(home.path("office"));
   createProject(office.url, "Zone A");
   createProject(office.url, "Zone B");
-  ProjectServerProfile pending = remote("Pending", test::uuid(31), "http://127.0.0.1:9");
+  ProjectServerProfile pending = remoteOf("Pending", test::uuid(31), "http://127.0.0.1:9");
   pending.pending = true;
-  ProjectServerProfile hidden = remote("Hidden", office.id, office.url);
+  ProjectServerProfile hidden = remoteOf("Hidden", office.id, office.url);
   hidden.visible = false;
-  ProjectServerProfile token = remote("Token", test::uuid(32), "http://127.0.0.1:9");
+  ProjectServerProfile token = remoteOf("Token", test::uuid(32), "http://127.0.0.1:9");
   token.authMode = "API token";
-  store({hidden, pending, token});
+  storeProfiles({hidden, pending, token});
   ProjectsWidget page;
   QTreeWidget* tree = page.explorerTree();
   ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
@@ -631,7 +633,7 @@ TEST(ProjectsPage, ProjectRowsKeepTheirExpansionAcrossReloads) {
   const ServedDatabase office = startEmbedded(home.path("office"));
   const QString first = createProject(office.url, "Zone A");
   const QString second = createProject(office.url, "Zone B");
-  store({remote("Office", office.id, office.url)});
+  storeProfiles({remoteOf("Office", office.id, office.url)});
   ProjectsWidget page;
   ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
   page.select(ProjectsWidget::Database, office.id);
@@ -666,7 +668,7 @@ TEST(ProjectsPage, EditableHeadsListThePersonalDatabasesBranchesInNameOrder) {
   const QString lower = createProject(builtin.url, "alpha");
   createProject(builtin.url, "Beta");
   createProject(shared.url, "Aardvark");  // not personal: never listed
-  store({remote("Shared", shared.id, shared.url)});
+  storeProfiles({remoteOf("Shared", shared.id, shared.url)});
   ProjectsWidget page;
   ASSERT_TRUE(
       spinUntil([&] { return page.isSourceReady(builtinKey(page)) && page.isSourceReady(shared.id); }));
@@ -710,12 +712,13 @@ TEST(ProjectsPage, ABusyWriterRefusesOnlySelectionsThatSwitchDatabase) {
     reply.silent = true;
     return reply;
   });
-  store({remote("Office", office.id, office.url), remote("Silent", test::uuid(3), silent->url())});
+  storeProfiles(
+      {remoteOf("Office", office.id, office.url), remoteOf("Silent", test::uuid(3), silent->url())});
   ProjectsWidget page;
   ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
   page.select(ProjectsWidget::Database, office.id);
   EXPECT_EQ(page.currentProjectKeyValue(), office.id + "|" + first);
-  page.catalogueWriter()->createProject(*profileOf(page, test::uuid(3)), "New",
+  page.catalogueWriter()->createProject(*pageProfileOf(page, test::uuid(3)), "New",
                                         [](const QString&, const QString&) {});
   ASSERT_TRUE(page.catalogueWriter()->isBusy());
   page.select(ProjectsWidget::Project, office.id + "|" + second);
@@ -826,7 +829,7 @@ TEST(ProjectsPage, SwitchesLanguageLiveAndRunsRightToLeftInArabic) {
     EXPECT_EQ(status->text(), QString::fromUtf8(c.status));
     EXPECT_EQ(refresh->text(), QString::fromUtf8(c.refresh));
     EXPECT_EQ(page.layoutDirection(), c.direction);
-    EXPECT_EQ(page.databaseAvailability(*profileOf(page, builtin)).label,
+    EXPECT_EQ(page.databaseAvailability(*pageProfileOf(page, builtin)).label,
               c.code == std::string("en") ? "Available"
                                           : QCoreApplication::translate("ProjectsWidget", "Available"));
     // The graph's cards take the new texts in place: same list, the server card's availability
@@ -835,7 +838,7 @@ TEST(ProjectsPage, SwitchesLanguageLiveAndRunsRightToLeftInArabic) {
     EXPECT_EQ(&graph->displayNodes().first(), shownCard);
     for (const ProjectGraphNode& node : graph->displayNodes()) {
       if (node.id == serverCard) {
-        EXPECT_EQ(node.statusText, page.databaseAvailability(*profileOf(page, builtin)).label);
+        EXPECT_EQ(node.statusText, page.databaseAvailability(*pageProfileOf(page, builtin)).label);
       }
     }
   }
@@ -849,7 +852,7 @@ TEST(ProjectsPage, TheGraphHoldsOneRevisionCardPerRevisionOfAVisibleDatabase) {
   const ServedDatabase office = startEmbedded(home.path("office"));
   const QString first = createProject(office.url, "Zone A");
   createProject(office.url, "Zone B");
-  store({remote("Office", office.id, office.url)});
+  storeProfiles({remoteOf("Office", office.id, office.url)});
   ProjectsWidget page;
   ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
   ASSERT_TRUE(spinUntil([&] { return page.isSourceReady(builtinKey(page)); }));
@@ -866,7 +869,7 @@ TEST(ProjectsPage, TheGraphHoldsOneRevisionCardPerRevisionOfAVisibleDatabase) {
   QTreeWidgetItem* row = rowOf(page.explorerTree(), "s:" + office.id);
   row->setCheckState(0, Qt::Unchecked);
   ASSERT_TRUE(spinUntil([&] { return page.revisionNodes().isEmpty(); }, 2000));
-  EXPECT_FALSE(profileOf(page, office.id)->visible);
+  EXPECT_FALSE(pageProfileOf(page, office.id)->visible);
   EXPECT_FALSE(loadProjectServerProfiles()[1].visible);
   Q_UNUSED(first);
 }
@@ -882,9 +885,9 @@ TEST(ProjectsPage, ScreensOfTheFirstStartAGreenAndARedDatabaseAndNoProjects) {
   ASSERT_TRUE(QDir().mkpath(folder));
   const ServedDatabase office = startEmbedded(home.path("office"));
   createProject(office.url, "Zone A");
-  ProjectServerProfile broken = remote("Unreachable", test::uuid(41), "http://10.0.0.1:8080");
+  ProjectServerProfile broken = remoteOf("Unreachable", test::uuid(41), "http://10.0.0.1:8080");
   broken.wireGuardProfileId = "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a70";
-  store({remote("Office", office.id, office.url), broken});
+  storeProfiles({remoteOf("Office", office.id, office.url), broken});
   ProjectsWidget page;
   page.resize(1280, 800);
   page.show();
@@ -946,12 +949,12 @@ TEST(ProjectsPage, AFinishedWriteReloadsAndSelectsTheWrittenProject) {
   DiskGuiStore disk;
   const ServedDatabase office = startEmbedded(home.path("office"));
   createProject(office.url, "Zone A");
-  store({remote("Office", office.id, office.url)});
+  storeProfiles({remoteOf("Office", office.id, office.url)});
   ProjectsWidget page;
   ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
   page.select(ProjectsWidget::Database, office.id);
   QString written;
-  page.catalogueWriter()->createProject(*profileOf(page, office.id), "Zone C",
+  page.catalogueWriter()->createProject(*pageProfileOf(page, office.id), "Zone C",
                                         [&](const QString& id, const QString& error) {
                                           written = id;
                                           page.finishSourceWrite(id, error, QString(), QString());
@@ -986,10 +989,10 @@ TEST(ProjectsPage, AvailabilityAndStatusBeforeAndJustAfterTheStart) {
     reply.silent = true;
     return reply;
   });
-  ProjectServerProfile pending = remote("Pending", test::uuid(61), silent.url());
+  ProjectServerProfile pending = remoteOf("Pending", test::uuid(61), silent.url());
   pending.pending = true;
-  const ProjectServerProfile quiet = remote("Quiet", test::uuid(62), silent.url());
-  store({quiet, pending});
+  const ProjectServerProfile quiet = remoteOf("Quiet", test::uuid(62), silent.url());
+  storeProfiles({quiet, pending});
   ProjectsWidget page;
   const QString builtin = builtinKey(page);
   struct Row {
@@ -1001,7 +1004,7 @@ TEST(ProjectsPage, AvailabilityAndStatusBeforeAndJustAfterTheStart) {
   const auto check = [&](const std::vector<Row>& rows) {
     for (const Row& row : rows) {
       SCOPED_TRACE(row.label.toStdString() + " " + row.status.toStdString());
-      const ProjectServerAvailability shown = page.databaseAvailability(*profileOf(page, row.key));
+      const ProjectServerAvailability shown = page.databaseAvailability(*pageProfileOf(page, row.key));
       EXPECT_EQ(shown.label, row.label);
       EXPECT_EQ(shown.detail, row.detail);
       page.select(ProjectsWidget::Database, row.key);
@@ -1039,19 +1042,19 @@ TEST(ProjectsPage, OnlyATunnelledSourceLendsItsConnectionForCheckouts) {
   PageDataHome home;
   DiskGuiStore disk;
   const ServedDatabase office = startEmbedded(home.path("office"));
-  ProjectServerProfile tunnelled = remote("Tunnelled", test::uuid(71), "http://10.0.0.1:8080");
+  ProjectServerProfile tunnelled = remoteOf("Tunnelled", test::uuid(71), "http://10.0.0.1:8080");
   tunnelled.wireGuardProfileId = "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a70";
-  const ProjectServerProfile direct = remote("Direct", office.id, office.url);
-  store({direct, tunnelled});
+  const ProjectServerProfile direct = remoteOf("Direct", office.id, office.url);
+  storeProfiles({direct, tunnelled});
   ProjectsWidget page;
   ASSERT_TRUE(waitForLabel(page, office.id, "Available"));
   EXPECT_FALSE(page.checkoutSourceGet(nullptr));
-  EXPECT_FALSE(page.checkoutSourceGet(profileOf(page, office.id)));
-  EXPECT_NE(page.connectionFor(*profileOf(page, office.id)), nullptr);
-  ProjectServerProfile moved = *profileOf(page, office.id);
+  EXPECT_FALSE(page.checkoutSourceGet(pageProfileOf(page, office.id)));
+  EXPECT_NE(page.connectionFor(*pageProfileOf(page, office.id)), nullptr);
+  ProjectServerProfile moved = *pageProfileOf(page, office.id);
   moved.endpoint = "http://127.0.0.1:9";
   EXPECT_EQ(page.connectionFor(moved), nullptr);  // settings changed since the source started
-  const auto get = page.checkoutSourceGet(profileOf(page, tunnelled.repositoryId));
+  const auto get = page.checkoutSourceGet(pageProfileOf(page, tunnelled.repositoryId));
   ASSERT_TRUE(get);
   EXPECT_EQ(get(QNetworkRequest(QUrl("http://10.0.0.1:8080/zofta/v1/repository"))), nullptr);  // never opened
 }

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "test_numbers.h"
 
 using velto::app::LayeredCrossings;
 using velto::app::LayeredDag;
@@ -24,7 +25,7 @@ using velto::app::layoutLayeredDag;
 namespace {
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using velto::test::kInf;
 
 LayeredVertex card(std::string id, std::vector<std::string> parents = {}, double w = 224, double h = 84) {
   return {std::move(id), std::move(parents), w, h};

@@ -33,6 +33,7 @@ using namespace velto::app;
 using velto::model::HydraulicDemand;
 using velto::model::HydraulicTimePatternMode;
 using velto::model::NetworkHydraulic;
+using velto::test::child;
 using velto::test::EditLog;
 
 class InspectorEditing : public ::testing::Test {
@@ -169,13 +170,6 @@ TEST_F(InspectorEditing, OpeningBrowsingAndSwitchingUnitsOrLanguageRecordsNoEdit
     EXPECT_EQ(QStringList(), log.operations);
     EXPECT_EQ(before, velto::model::ModelCodec<NetworkHydraulic>::encode(data->networkHydraulic()));
   }
-}
-
-template <class T>
-T* child(QWidget& root, const char* name) {
-  T* found = root.findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(nullptr, found) << name;
-  return found;
 }
 
 void typeInto(QWidget* widget, const QString& text, bool replace = true) {

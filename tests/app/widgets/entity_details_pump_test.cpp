@@ -125,12 +125,12 @@ NetworkHydraulic pumpNetwork(int controls = 0) {
   return network;
 }
 
-struct Shown {
+struct ShownPump {
   std::unique_ptr<HydraulicData> data;
   QWidget window;
   EntityInspectorPump* inspector = nullptr;
 
-  explicit Shown(const NetworkHydraulic& network) : data(velto::test::modelOf(network)) {
+  explicit ShownPump(const NetworkHydraulic& network) : data(velto::test::modelOf(network)) {
     window.resize(700, 1000);
     inspector = new EntityInspectorPump(data.get(), data->networkHydraulic().links_pumps.first(), &window);
     inspector->resize(700, 1000);
@@ -151,7 +151,7 @@ struct Shown {
   void settle() const { QCoreApplication::processEvents(); }
 };
 
-void typeAndCommit(QWidget* editor, const QString& text) {
+void typeAndCommitPump(QWidget* editor, const QString& text) {
   editor->setFocus();
   QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(editor, text);
@@ -166,7 +166,7 @@ TEST_F(PumpInspector, InputsShowWhatThePumpStoresWithTheirSpecialTexts) {
   pump.speed_pattern_uuid = QUuid::createUuid();  // deleted
   pump.constant_efficiency_percent = 75.0;
   pump.energy_price_input_type = velto::model::HydraulicLinkPumpEnergyPriceInputType::Pattern;
-  Shown shown(network);
+  ShownPump shown(network);
   EditLog log(*shown.data);
   auto* type = child<QComboBox>(*shown.inspector, "entityInspectorPumpType");
   EXPECT_EQ(QStringLiteral("Constant power"), type->currentText());
@@ -217,7 +217,7 @@ TEST_F(PumpInspector, InputsShowWhatThePumpStoresWithTheirSpecialTexts) {
 }
 
 TEST_F(PumpInspector, EveryUserActionIsOneEditOfItsOperation) {
-  Shown shown(pumpNetwork());
+  ShownPump shown(pumpNetwork());
   EditLog log(*shown.data);
   const auto combo = [&](const char* name) { return child<QComboBox>(*shown.inspector, name); };
   const QUuid pattern = shown.data->networkHydraulic().patterns_time.first().uuid;
@@ -230,11 +230,11 @@ TEST_F(PumpInspector, EveryUserActionIsOneEditOfItsOperation) {
   };
   const std::vector<Row> rows = {
       {"power",
-       [&] { typeAndCommit(child<QWidget>(*shown.inspector, "entityInspectorPumpPower"), "22.5"); },
+       [&] { typeAndCommitPump(child<QWidget>(*shown.inspector, "entityInspectorPumpPower"), "22.5"); },
        {"hydraulic.setPumpConstantPowerKw"},
        [&] { return shown.pump().constant_power_kw == 22.5; }},
       {"initial speed",
-       [&] { typeAndCommit(child<QWidget>(*shown.inspector, "entityInspectorPumpInitialSpeed"), "0.8"); },
+       [&] { typeAndCommitPump(child<QWidget>(*shown.inspector, "entityInspectorPumpInitialSpeed"), "0.8"); },
        {"hydraulic.setPumpInitialSpeed"},
        [&] { return shown.pump().initial_speed_ratio == 0.8; }},
       {"initial status",
@@ -257,7 +257,7 @@ TEST_F(PumpInspector, EveryUserActionIsOneEditOfItsOperation) {
                 velto::model::HydraulicLinkPumpEnergyPriceInputType::Constant;
        }},
       {"energy price",
-       [&] { typeAndCommit(child<QWidget>(*shown.inspector, "entityInspectorPumpEnergyPrice"), "0.25"); },
+       [&] { typeAndCommitPump(child<QWidget>(*shown.inspector, "entityInspectorPumpEnergyPrice"), "0.25"); },
        {"hydraulic.setPumpEnergyPricePerKwh"},
        [&] { return shown.pump().energy_price_per_kw_h == 0.25; }},
       {"type, while a power is half typed",
@@ -286,7 +286,7 @@ TEST_F(PumpInspector, EveryUserActionIsOneEditOfItsOperation) {
 }
 
 TEST_F(PumpInspector, ControlsAreAddedChangedAndRemovedByTheirRules) {
-  Shown shown(pumpNetwork());
+  ShownPump shown(pumpNetwork());
   const auto& network = shown.data->networkHydraulic();
   const QUuid tank2 = network.nodes_tanks.at(1).uuid;
   const QUuid junction = network.nodes_junctions.at(0).uuid;
@@ -319,7 +319,7 @@ TEST_F(PumpInspector, ControlsAreAddedChangedAndRemovedByTheirRules) {
   shown.settle();
   EXPECT_EQ(junction, control(0).trigger_node_uuid);
   EXPECT_TRUE(shown.cell<UnitNumericSpinBox>(0, 3)->suffix().endsWith(QStringLiteral(" pressure")));
-  typeAndCommit(shown.cell<UnitNumericSpinBox>(0, 3), QStringLiteral("12.5"));
+  typeAndCommitPump(shown.cell<UnitNumericSpinBox>(0, 3), QStringLiteral("12.5"));
   shown.settle();
   EXPECT_EQ(12.5, control(0).trigger_pressure_head_m);
   EXPECT_EQ(0.0, control(0).trigger_water_level_m);
@@ -365,7 +365,7 @@ TEST_F(PumpInspector, ControlsAreAddedChangedAndRemovedByTheirRules) {
   shown.settle();
   EXPECT_EQ(1.0, control(1).setting.pump_speed_ratio);
   EXPECT_TRUE(shown.cell<UnitNumericSpinBox>(1, 5)->isEnabled());
-  typeAndCommit(shown.cell<UnitNumericSpinBox>(1, 5), QStringLiteral("0.9"));
+  typeAndCommitPump(shown.cell<UnitNumericSpinBox>(1, 5), QStringLiteral("0.9"));
   shown.settle();
   EXPECT_EQ(0.9, control(1).setting.pump_speed_ratio);
   shown.cell<QComboBox>(1, 4)->setCurrentIndex(0);
@@ -391,7 +391,7 @@ TEST_F(PumpInspector, TimeOfDayWritesWhenItsEditingEnds) {
   control.link_uuid = network.links_pumps.first().uuid;
   control.trigger_time_of_day_s = 90000;
   network.controls_simple << control;
-  Shown shown(network);
+  ShownPump shown(network);
   EditLog log(*shown.data);
   auto* time = shown.cell<QTimeEdit>(0, 3);
   EXPECT_EQ(QStringLiteral("01:00:00"), time->text());
@@ -417,12 +417,12 @@ TEST_F(PumpInspector, TimeOfDayWritesWhenItsEditingEnds) {
 }
 
 TEST_F(PumpInspector, TheLastOfTwoHundredControlsIsEditedAndKeepsItsFocus) {
-  Shown shown(pumpNetwork(200));
+  ShownPump shown(pumpNetwork(200));
   ASSERT_EQ(200, shown.table()->rowCount());
   EditLog log(*shown.data);
   shown.table()->scrollToBottom();
   auto* elapsed = shown.cell<UnitNumericSpinBox>(199, 3);
-  typeAndCommit(elapsed, QStringLiteral("7200"));
+  typeAndCommitPump(elapsed, QStringLiteral("7200"));
   shown.settle();
   EXPECT_EQ(QStringList({"hydraulic.setPumpSimpleControl"}), log.take());
   EXPECT_EQ(7200u, shown.controls().at(199).trigger_elapsed_time_s);

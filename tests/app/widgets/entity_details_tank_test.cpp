@@ -26,6 +26,7 @@
 
 #include "entity_details_test_support.h"
 #include "settings_test_support.h"
+#include "test_numbers.h"
 
 VELTO_SETTINGS_TEST_ENVIRONMENT(true)
 
@@ -40,8 +41,8 @@ using velto::model::NetworkHydraulic;
 using velto::test::child;
 using velto::test::EditLog;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using velto::test::kInf;
+using velto::test::kNaN;
 
 QJsonObject tankUnits(bool us) {
   QJsonObject units = us ? velto::test::usUnits() : velto::test::metricUnits();
@@ -288,7 +289,7 @@ void clickBox(QCheckBox* box) {
                     QPoint(box->isRightToLeft() ? box->width() - 8 : 8, box->height() / 2));
 }
 
-UnitNumericSpinBox* spin(QWidget& root, const char* name) {
+UnitNumericSpinBox* tankSpin(QWidget& root, const char* name) {
   return child<UnitNumericSpinBox>(root, name);
 }
 
@@ -365,7 +366,7 @@ TEST_F(TankInspector, EachFormLetsTheUserWriteOnlyItsStoredInputs) {
     EXPECT_EQ(c.type == Type::VolumeCurve, curveCombo->isVisible());
     for (int editor = 0; editor < 4; ++editor) {
       SCOPED_TRACE(kGeometryEditors[editor]);
-      UnitNumericSpinBox* box = spin(*inspector, kGeometryEditors[editor]);
+      UnitNumericSpinBox* box = tankSpin(*inspector, kGeometryEditors[editor]);
       EXPECT_EQ(c.rowShown[editor], box->isVisible());
       if (!c.rowShown[editor]) {
         continue;
@@ -382,8 +383,9 @@ TEST_F(TankInspector, EachFormLetsTheUserWriteOnlyItsStoredInputs) {
     }
   }
   // Volume curve form: minimum level 1 m lies on VC1 at 50 m3, maximum 6 m beyond its end.
-  EXPECT_EQ(50.0, spin(*inspector, "entityInspectorTankMinimumVolume")->value());
-  EXPECT_EQ(QStringLiteral("[Not available]"), spin(*inspector, "entityInspectorTankMaximumVolume")->text());
+  EXPECT_EQ(50.0, tankSpin(*inspector, "entityInspectorTankMinimumVolume")->value());
+  EXPECT_EQ(QStringLiteral("[Not available]"),
+            tankSpin(*inspector, "entityInspectorTankMaximumVolume")->text());
 
   // Collapsing and expanding shows every row, then hides the diameter and area rows again.
   auto* group =
@@ -395,9 +397,9 @@ TEST_F(TankInspector, EachFormLetsTheUserWriteOnlyItsStoredInputs) {
   group->setChecked(true);
   QCoreApplication::processEvents();
   EXPECT_TRUE(curveCombo->isVisible());
-  EXPECT_FALSE(spin(*inspector, "entityInspectorTankDiameter")->isVisible());
-  EXPECT_FALSE(spin(*inspector, "entityInspectorTankArea")->isVisible());
-  EXPECT_TRUE(spin(*inspector, "entityInspectorTankMaximumVolume")->isVisible());
+  EXPECT_FALSE(tankSpin(*inspector, "entityInspectorTankDiameter")->isVisible());
+  EXPECT_FALSE(tankSpin(*inspector, "entityInspectorTankArea")->isVisible());
+  EXPECT_TRUE(tankSpin(*inspector, "entityInspectorTankMaximumVolume")->isVisible());
 }
 
 TEST_F(TankInspector, AMissingCurveStaysSelectedAndFollowsTheLanguage) {
@@ -448,7 +450,7 @@ TEST_F(TankInspector, EveryUserActionIsOneEditAndChangesFromElsewhereShowAtOnce)
   EditLog log(*data);
   const auto tank = [&] { return *data->tank(uuid); };
   const auto typeAndCommit = [&](const char* name, const QString& text) {
-    auto* editor = spin(*inspector, name);
+    auto* editor = tankSpin(*inspector, name);
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, text);
@@ -500,8 +502,8 @@ TEST_F(TankInspector, EveryUserActionIsOneEditAndChangesFromElsewhereShowAtOnce)
        [&] {
          chooseNextForm();
          // The new form's editors apply at once, and the stored value shows for editing.
-         EXPECT_FALSE(spin(*inspector, "entityInspectorTankMaximumVolume")->isReadOnly());
-         EXPECT_TRUE(spin(*inspector, "entityInspectorTankArea")->isReadOnly());
+         EXPECT_FALSE(tankSpin(*inspector, "entityInspectorTankMaximumVolume")->isReadOnly());
+         EXPECT_TRUE(tankSpin(*inspector, "entityInspectorTankArea")->isReadOnly());
        },
        {"hydraulic.setTankGeometryInputType"},
        [&] { return tank().geometry_input_type == HydraulicNodeTankGeometryInputType::MaximumVolume; }},
@@ -547,13 +549,13 @@ TEST_F(TankInspector, EveryUserActionIsOneEditAndChangesFromElsewhereShowAtOnce)
   // Another view's edits show at once: the curve form's volumes follow the new levels.
   inspector->setCurrentTabIndex(1);
   ASSERT_TRUE(data->setTankWaterLevelMinimumM(uuid, 3.0));
-  EXPECT_EQ(200.0, spin(*inspector, "entityInspectorTankMinimumVolume")->value());
-  EXPECT_EQ(3.0, spin(*inspector, "entityInspectorTankMinimumLevel")->value());
+  EXPECT_EQ(200.0, tankSpin(*inspector, "entityInspectorTankMinimumVolume")->value());
+  EXPECT_EQ(3.0, tankSpin(*inspector, "entityInspectorTankMinimumLevel")->value());
 
   // Typing a maximum volume while another view leaves the maximum-volume form: the typed text
   // is dropped for the derived value, and Return writes nothing.
   ASSERT_TRUE(data->setTankGeometryInputType(uuid, HydraulicNodeTankGeometryInputType::MaximumVolume));
-  UnitNumericSpinBox* maximum = spin(*inspector, "entityInspectorTankMaximumVolume");
+  UnitNumericSpinBox* maximum = tankSpin(*inspector, "entityInspectorTankMaximumVolume");
   maximum->setFocus();
   QTest::keyClick(maximum, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(maximum, QStringLiteral("999"));
@@ -574,8 +576,8 @@ TEST_F(TankInspector, QualityInputsFollowTheMixingModelOverrideAndReactionOrder)
   const QUuid uuid = network.nodes_tanks.first().uuid;
   EditLog log(*data);
   EntityInspectorTank inspector(data.get(), uuid, nullptr);
-  UnitNumericSpinBox* fraction = spin(inspector, "entityInspectorTankMixingFraction");
-  UnitNumericSpinBox* coefficient = spin(inspector, "entityInspectorTankBulkCoefficient");
+  UnitNumericSpinBox* fraction = tankSpin(inspector, "entityInspectorTankMixingFraction");
+  UnitNumericSpinBox* coefficient = tankSpin(inspector, "entityInspectorTankBulkCoefficient");
   EXPECT_EQ(QString(), fraction->suffix());
   EXPECT_FALSE(fraction->isEnabled());
   EXPECT_FALSE(coefficient->isEnabled());
@@ -690,7 +692,7 @@ TEST_F(TankInspector, TheDockShowsASelectedTankInSiUsAndArabicAndGermanKeepsType
   EditLog log(*data);
   QTabBar* bar = inspector->tabs()->tabBar();
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
-  UnitNumericSpinBox* diameter = spin(*inspector, "entityInspectorTankDiameter");
+  UnitNumericSpinBox* diameter = tankSpin(*inspector, "entityInspectorTankDiameter");
   ASSERT_TRUE(diameter->isVisible());
   QTest::mouseClick(diameter->findChild<QLineEdit*>(), Qt::LeftButton);
   QTest::keyClick(diameter, Qt::Key_A, Qt::ControlModifier);
@@ -699,7 +701,7 @@ TEST_F(TankInspector, TheDockShowsASelectedTankInSiUsAndArabicAndGermanKeepsType
   EXPECT_EQ(QStringList({"hydraulic.setTankDiameterM"}), log.take());
   EXPECT_EQ(20.0, data->tank(uuid)->diameter_m);
   // The derived area follows: pi x 20 x 20 / 4.
-  EXPECT_NEAR(314.159, spin(*inspector, "entityInspectorTankArea")->value(), 1e-3);
+  EXPECT_NEAR(314.159, tankSpin(*inspector, "entityInspectorTankArea")->value(), 1e-3);
 
   const auto shoot = [&](const char* name) {
     EXPECT_TRUE(
@@ -710,7 +712,7 @@ TEST_F(TankInspector, TheDockShowsASelectedTankInSiUsAndArabicAndGermanKeepsType
   EXPECT_EQ(QStringLiteral("\u00A0ft"), diameter->suffix());
   EXPECT_NEAR(20.0 / 0.3048, diameter->value(), 1e-3);
   EXPECT_EQ(NumericText::suffix(QStringLiteral("ft2")),
-            spin(*inspector, "entityInspectorTankArea")->suffix());
+            tankSpin(*inspector, "entityInspectorTankArea")->suffix());
   shoot("us");
   velto::test::useUnits(tankUnits(false));
 

@@ -13,6 +13,7 @@
 
 #include "entity_table_test_support.h"
 #include "settings_test_support.h"
+#include "test_numbers.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ constexpr int kSort = Qt::UserRole;
 constexpr int kDiagnostics = Qt::UserRole + 2;
 constexpr int kOrder = Qt::UserRole + 3;
 constexpr int kGroup = Qt::UserRole + 4;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using velto::test::kInf;
+using velto::test::kNaN;
 
 class Proxy : public HydraulicEntityFilterProxyModel {
 public:

@@ -14,6 +14,7 @@
 
 #include "entity_table_test_support.h"
 #include "settings_test_support.h"
+#include "test_numbers.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ using namespace velto::simulation;
 using velto::test::fixedUuid;
 
 const QString kDash = QStringLiteral("\u2014");
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using velto::test::kInf;
+using velto::test::kNaN;
 
 int columnOf(const HydraulicEntityTableModel& model, const QString& title, int from = 0) {
   for (int c = from; c < model.tableColumns().size(); ++c) {

@@ -32,7 +32,7 @@ using namespace velto::model;
 using velto::test::deliverEvents;
 using velto::test::fixedUuid;
 
-int columnOf(const HydraulicEntityTableModel& model, const QString& title, int from = 0) {
+int widgetColumnOf(const HydraulicEntityTableModel& model, const QString& title, int from = 0) {
   for (int c = from; c < model.columnCount(); ++c) {
     if (model.tableColumns().at(c).title == title) {
       return c;
@@ -203,7 +203,7 @@ TEST_F(EntityTablePageTest, RequestsCoalesceAndWaitForAHiddenPage) {
 TEST_F(EntityTablePageTest, UnitSwitchRepaintsWithoutReset) {
   auto* junctions = open<JunctionsWidget>();
   HydraulicEntityTableModel* model = junctions->tableModel();
-  const int elevation = columnOf(*model, QStringLiteral("Elevation Direct [m]"));
+  const int elevation = widgetColumnOf(*model, QStringLiteral("Elevation Direct [m]"));
   QSignalSpy resets(model, &QAbstractItemModel::modelReset);
   const auto* range = junctions->filterBar()->numericControl(elevation);
   ASSERT_NE(range, nullptr);
@@ -234,7 +234,7 @@ TEST_F(EntityTablePageTest, UnitSwitchRepaintsWithoutReset) {
 TEST_F(EntityTablePageTest, EnergyPriceBoundsAreTypedPerSelectedEnergyUnit) {
   velto::test::useTableUnits({{"energy", "MJ"}});
   auto* pumps = open<PumpsWidget>();
-  const int price = columnOf(*pumps->tableModel(), QStringLiteral("Energy Price [/kWh]"));
+  const int price = widgetColumnOf(*pumps->tableModel(), QStringLiteral("Energy Price [/kWh]"));
   const auto* range = pumps->filterBar()->numericControl(price);
   ASSERT_NE(range, nullptr);
   EXPECT_NEAR(range->minimumSpinBox->minimum(), 0.1, 1e-9);
@@ -250,7 +250,7 @@ TEST_F(EntityTablePageTest, BarControlsFilterAndFollowTheHeader) {
   HydraulicEntityFilterBar* bar = junctions->filterBar();
   HydraulicEntityFilterProxyModel* proxy = junctions->filterProxy();
   QTableView* view = junctions->tableView();
-  const int description = columnOf(*junctions->tableModel(), QStringLiteral("Description"));
+  const int description = widgetColumnOf(*junctions->tableModel(), QStringLiteral("Description"));
   auto* edit = qobject_cast<QLineEdit*>(bar->control(description));
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->placeholderText(), QStringLiteral("Filter…"));
@@ -353,7 +353,7 @@ TEST_F(EntityTablePageTest, ClickOnASortedFilteredValveRowSelectsTheValve) {
   auto* valves = open<ValvesWidget>();
   QTableView* view = valves->tableView();
   HydraulicEntityTableModel* model = valves->tableModel();
-  const int diameter = columnOf(*model, QStringLiteral("Diameter [mm]"));
+  const int diameter = widgetColumnOf(*model, QStringLiteral("Diameter [mm]"));
   QHeaderView* header = view->horizontalHeader();
   view->scrollTo(view->model()->index(0, diameter));
   const QPoint sectionCentre(header->sectionViewportPosition(diameter) + header->sectionSize(diameter) / 2,
@@ -365,8 +365,8 @@ TEST_F(EntityTablePageTest, ClickOnASortedFilteredValveRowSelectsTheValve) {
   }
   ASSERT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
-  auto* type =
-      qobject_cast<QComboBox*>(valves->filterBar()->control(columnOf(*model, QStringLiteral("Valve Type"))));
+  auto* type = qobject_cast<QComboBox*>(
+      valves->filterBar()->control(widgetColumnOf(*model, QStringLiteral("Valve Type"))));
   ASSERT_NE(type, nullptr);
   type->setFocus();
   while (type->currentText() != QStringLiteral("PRV") && type->currentIndex() < type->count() - 1) {
@@ -383,7 +383,7 @@ TEST_F(EntityTablePageTest, ClickOnASortedFilteredValveRowSelectsTheValve) {
     EXPECT_EQ(selected.last().at(0).value<HydraulicLinkValve>().uuid, fixedUuid(32)) << column;
   }
   // The valve-setting column sorts within its groups and is never filtered numerically.
-  const int setting = columnOf(*model, QStringLiteral("Setting"));
+  const int setting = widgetColumnOf(*model, QStringLiteral("Setting"));
   EXPECT_EQ(valves->filterBar()->control(setting), nullptr);
 }
 

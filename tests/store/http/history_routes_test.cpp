@@ -95,9 +95,9 @@ protected:
 TEST_F(ActionHistoryRoutes, CommitsArePagedWithTheirArchivedActions) {
   const std::vector<Bytes> frames = {labelledFrame("Move junction J1"), labelledFrame(""),
                                      zofta::test::freshFrame("opaque")};
-  const std::string firstOperation = commit({zofta::test::putChange(zofta::test::modelKey(1), "a")}, frames);
+  const std::string firstOperation = commit({zofta::test::putChange(zofta::test::byteKey(1), "a")}, frames);
   const RevisionId first = *head;
-  commit({zofta::test::putChange(zofta::test::modelKey(2), "b")}, {});
+  commit({zofta::test::putChange(zofta::test::byteKey(2), "b")}, {});
   const RevisionId second = *head;
 
   const ApiReply all = get(historyPath());
@@ -156,13 +156,13 @@ TEST_F(ActionHistoryRoutes, CommitsArePagedWithTheirArchivedActions) {
 }
 
 TEST_F(ActionHistoryRoutes, DraftJournalWindowsRestartWhenTheDraftMoves) {
-  commit({zofta::test::putChange(zofta::test::modelKey(1), "a")}, {zofta::test::freshFrame()});
+  commit({zofta::test::putChange(zofta::test::byteKey(1), "a")}, {zofta::test::freshFrame()});
   Writer writer = leasedDraft();
   std::vector<Bytes> frames;
   for (int i = 0; i < 101; ++i) {
     frames.push_back(zofta::test::freshFrame("event " + std::to_string(i)));
   }
-  save(writer, {zofta::test::putChange(zofta::test::modelKey(3), "c")}, frames);
+  save(writer, {zofta::test::putChange(zofta::test::byteKey(3), "c")}, frames);
   const std::string generation = std::to_string(writer.generation);
 
   const ApiReply first = get(historyPath("?draftId=" + writer.draft));
@@ -188,7 +188,7 @@ TEST_F(ActionHistoryRoutes, DraftJournalWindowsRestartWhenTheDraftMoves) {
 }
 
 TEST_F(ActionHistoryRoutes, MalformedQueriesAreRefusedInOrder) {
-  commit({zofta::test::putChange(zofta::test::modelKey(1), "a")}, {zofta::test::freshFrame()});
+  commit({zofta::test::putChange(zofta::test::byteKey(1), "a")}, {zofta::test::freshFrame()});
   const std::string events = historyPath("/" + head->toString() + "/events");
   const std::vector<std::pair<std::string, std::string>> cases = {
       {historyPath("?limit=11"), "invalid action-history limit"},
@@ -251,7 +251,7 @@ protected:
 
 TEST_F(MergeRoutes, EveryOutcomeAnswersWithTheMergeResult) {
   const RevisionId start = head("main");
-  const RevisionId feature = put("feature", zofta::test::modelKey(1), "f");
+  const RevisionId feature = put("feature", zofta::test::byteKey(1), "f");
   const ApiReply forward = merge(mergeBody());
   ASSERT_EQ(forward.status, 200) << forward.text;
   EXPECT_EQ(forward.text, compact({{"base", text(start)},
@@ -264,8 +264,8 @@ TEST_F(MergeRoutes, EveryOutcomeAnswersWithTheMergeResult) {
   EXPECT_EQ(current.body["status"].toString(), "up_to_date");
   EXPECT_EQ(current.body["head"], current.body["targetBefore"]);
 
-  put("main", zofta::test::modelKey(2), "m");
-  put("feature", zofta::test::modelKey(3), "f");
+  put("main", zofta::test::byteKey(2), "m");
+  put("feature", zofta::test::byteKey(3), "f");
   const ApiReply merged = merge(mergeBody());
   ASSERT_EQ(merged.status, 200) << merged.text;
   EXPECT_EQ(merged.body["status"].toString(), "merged");
@@ -273,8 +273,8 @@ TEST_F(MergeRoutes, EveryOutcomeAnswersWithTheMergeResult) {
   EXPECT_EQ(server.service().revision(project, head("main")).message, "Merge feature into main");
 
   // Both sides write key 4: a conflict commits nothing.
-  const RevisionId target = put("main", zofta::test::modelKey(4), "main side");
-  put("feature", zofta::test::modelKey(4), "feature side");
+  const RevisionId target = put("main", zofta::test::byteKey(4), "main side");
+  put("feature", zofta::test::byteKey(4), "feature side");
   const std::map<std::string, std::string> files = contentsOf(server.root());
   const ApiReply conflicted = merge(mergeBody());
   EXPECT_EQ(conflicted.status, 409);
@@ -283,7 +283,7 @@ TEST_F(MergeRoutes, EveryOutcomeAnswersWithTheMergeResult) {
   const QJsonArray conflicts = conflicted.body["conflicts"].toArray();
   ASSERT_EQ(conflicts.size(), 1);
   const QJsonObject conflict = conflicts[0].toObject();
-  EXPECT_EQ(conflict["uuid"].toString().toStdString(), detail::modelKeyString(zofta::test::modelKey(4)));
+  EXPECT_EQ(conflict["uuid"].toString().toStdString(), detail::modelKeyString(zofta::test::byteKey(4)));
   EXPECT_TRUE(conflict["base"].isNull());
   EXPECT_EQ(conflict["target"].toString().size(), 64);
   EXPECT_NE(conflict["target"], conflict["source"]);
@@ -333,14 +333,14 @@ TEST_F(MergeRoutes, RefusedMergesAndDiffsChangeNothing) {
 
   // Differences key by key.
   const RevisionId before = head("main");
-  const RevisionId after = put("main", zofta::test::modelKey(9), "new");
+  const RevisionId after = put("main", zofta::test::byteKey(9), "new");
   EXPECT_EQ(diff("?from=" + before.toString() + "&to=" + before.toString()).body["changes"].toArray(),
             QJsonArray());
   const QJsonArray added =
       diff("?from=" + before.toString() + "&to=" + after.toString()).body["changes"].toArray();
   ASSERT_EQ(added.size(), 1);
   EXPECT_EQ(added[0].toObject()["uuid"].toString().toStdString(),
-            detail::modelKeyString(zofta::test::modelKey(9)));
+            detail::modelKeyString(zofta::test::byteKey(9)));
   EXPECT_TRUE(added[0].toObject()["before"].isNull());
   EXPECT_EQ(added[0].toObject()["after"].toString().size(), 64);
   const QJsonArray removed =
