@@ -69,11 +69,63 @@ function(velto_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE velto_warnings ${ARG_PRIVATE_DEPS})
   _velto_unity(${name})
   if(VELTO_PCH)
-    # Each library's own header: it holds Qt only where the library uses Qt.
-    target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${VELTO_PCH_DIR}/library.h>")
-    # Source properties are set after this call, in the folder's CMakeLists.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL _velto_skip_pch_for_special_sources [[${name}]])")
+    # The libraries share a few precompiled headers (see _velto_share_pch), assigned once every
+    # folder has declared what its libraries link.
+    get_property(libraries GLOBAL PROPERTY VELTO_PCH_LIBRARIES)
+    if(NOT libraries)
+      cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL _velto_assign_library_pch)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY VELTO_PCH_LIBRARIES ${name})
   endif()
+endfunction()
+
+function(_velto_assign_library_pch)
+  get_property(libraries GLOBAL PROPERTY VELTO_PCH_LIBRARIES)
+  foreach(library IN LISTS libraries)
+    _velto_share_pch(${library} velto_library_pch library.h library.h library.h)
+  endforeach()
+endfunction()
+
+# Gives <target> the precompiled header of its kind, made once by a holder target that the targets
+# of that kind share: <plain_header> without Qt, <core_header> with Qt Core, <widgets_header> with
+# Qt Widgets (each sees the QT_*_LIB macros of what it links). GCC takes a precompiled header where
+# every macro defined when it was made is defined alike and no macro defined since is one the
+# header tests, so the holder links the least its kind needs (the extra QT_*_LIB, library and
+# package macros of a target appear in no precompiled header; a mismatch would stop the build
+# under -Winvalid-pch and -Werror rather than pass unnoticed). TEST: the holders of test objects,
+# which link GoogleTest and compile at the tests' optimisation level.
+function(_velto_share_pch target prefix plain_header core_header widgets_header)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+  _velto_imported_targets_seen(${target} packages)
+  if("Qt6::Widgets" IN_LIST packages)
+    set(kind widgets)
+    set(header ${widgets_header})
+    set(holder_packages Qt6::Widgets)
+  elseif("Qt6::Core" IN_LIST packages)
+    set(kind core)
+    set(header ${core_header})
+    set(holder_packages Qt6::Core)
+  else()
+    set(kind plain)
+    set(header ${plain_header})
+    set(holder_packages)
+  endif()
+  _velto_skip_pch_for_special_sources(${target})
+  set(holder ${prefix}_${kind})
+  if(NOT TARGET ${holder})
+    add_library(${holder} OBJECT "${VELTO_PCH_DIR}/pch_holder.cpp" "${VELTO_PCH_DIR}/pch_holder.c")
+    set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${holder} PRIVATE ${holder_packages} velto_warnings)
+    if(ARG_TEST)
+      target_link_libraries(${holder} PRIVATE GTest::gmock)
+      _velto_test_optimization(${holder})
+    endif()
+    target_precompile_headers(${holder} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${VELTO_PCH_DIR}/${header}>"
+      "$<$<COMPILE_LANGUAGE:C>:${VELTO_PCH_DIR}/test_c.h>")
+  endif()
+  set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${holder})
+  add_dependencies(${target} ${holder})
 endfunction()
 
 # velto_add_test(<name> SOURCES ... [DEPS ...] [QT_APP | QT_CORE] [OWN_PROGRAM])
@@ -208,9 +260,7 @@ function(_velto_add_test_program program)
 endfunction()
 
 # velto_add_test_pch_holders(): called once tests/support is declared. The test objects share
-# precompiled headers, one per set of imported packages (Qt modules, GoogleTest ...) whose usage
-# requirements reach a test: GCC takes a precompiled header only where the macros it tests are
-# defined as they were when it was made, and the packages' QT_*_LIB and like macros come with them.
+# three precompiled headers (without Qt, with Qt Core, with Qt Widgets; see _velto_share_pch).
 function(velto_add_test_pch_holders)
   if(NOT VELTO_PCH)
     return()
@@ -261,44 +311,7 @@ endfunction()
 function(_velto_assign_test_pch)
   get_property(objects GLOBAL PROPERTY VELTO_TEST_OBJECTS)
   foreach(object IN LISTS objects)
-    _velto_imported_targets_seen(${object} packages)
-    if("Qt6::Widgets" IN_LIST packages)
-      set(header test_qt_widgets.h)
-    elseif("Qt6::Core" IN_LIST packages)
-      set(header test_qt_core.h)
-    else()
-      set(header test_plain.h)
-    endif()
-    # A package whose macros depend on the target using it (Qt Test's QT_TESTCASE_BUILDDIR names
-    # the target's folder): such a test object makes its own precompiled header.
-    set(own FALSE)
-    foreach(package IN LISTS packages)
-      get_target_property(definitions ${package} INTERFACE_COMPILE_DEFINITIONS)
-      if(definitions MATCHES "\\$<TARGET_PROPERTY:")
-        set(own TRUE)
-      endif()
-    endforeach()
-    _velto_skip_pch_for_special_sources(${object})
-    if(own)
-      target_precompile_headers(${object} PRIVATE
-        "$<$<COMPILE_LANGUAGE:CXX>:${VELTO_PCH_DIR}/${header}>"
-        "$<$<COMPILE_LANGUAGE:C>:${VELTO_PCH_DIR}/test_c.h>")
-      continue()
-    endif()
-    string(MD5 key "${packages}")
-    string(SUBSTRING "${key}" 0 8 key)
-    set(holder velto_test_pch_${key})
-    if(NOT TARGET ${holder})
-      add_library(${holder} OBJECT "${VELTO_PCH_DIR}/pch_holder.cpp" "${VELTO_PCH_DIR}/pch_holder.c")
-      set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
-      target_link_libraries(${holder} PRIVATE ${packages} velto_warnings)
-      _velto_test_optimization(${holder})
-      target_precompile_headers(${holder} PRIVATE
-        "$<$<COMPILE_LANGUAGE:CXX>:${VELTO_PCH_DIR}/${header}>"
-        "$<$<COMPILE_LANGUAGE:C>:${VELTO_PCH_DIR}/test_c.h>")
-    endif()
-    set_target_properties(${object} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${holder})
-    add_dependencies(${object} ${holder})
+    _velto_share_pch(${object} velto_test_pch test_plain.h test_qt_core.h test_qt_widgets.h TEST)
   endforeach()
 endfunction()
 
