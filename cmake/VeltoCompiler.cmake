@@ -7,8 +7,9 @@ option(VELTO_PCH "Precompiled headers for the standard library, Qt and GoogleTes
 option(VELTO_LLD "Link with lld when the compiler accepts it (sanitize and fuzz builds)" ON)
 # Test sources are mostly assertions around calls into the libraries; optimising them costs more
 # compile time than it saves at run time (under the sanitizers a large test file takes minutes at
-# -O1 and a third of that at -O0). The libraries keep the configuration's level.
-set(VELTO_TEST_OPTIMIZATION "" CACHE STRING "Optimisation flag for the test sources (empty: as the configuration)")
+# -O1 and a third of that at -O0). The libraries keep the configuration's level. Benchmarks take
+# it too: where it is set they are only compiled, never timed.
+set(VELTO_TEST_OPTIMIZATION "" CACHE STRING "Optimisation flag for the test and benchmark sources (empty: as the configuration)")
 
 find_program(VELTO_CCACHE ccache)
 if(VELTO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)

@@ -84,6 +84,10 @@ function(_velto_assign_library_pch)
   foreach(library IN LISTS libraries)
     _velto_share_pch(${library} velto_library_pch library.h library.h library.h)
   endforeach()
+  get_property(benchmarks GLOBAL PROPERTY VELTO_PCH_BENCHMARKS)
+  foreach(benchmark IN LISTS benchmarks)
+    _velto_share_pch(${benchmark} velto_bench_pch library.h library.h library.h OPTIMIZATION EXECUTABLE)
+  endforeach()
 endfunction()
 
 # Gives <target> the precompiled header of its kind, made once by a holder target that the targets
@@ -92,10 +96,11 @@ endfunction()
 # every macro defined when it was made is defined alike and no macro defined since is one the
 # header tests, so the holder links the least its kind needs (the extra QT_*_LIB, library and
 # package macros of a target appear in no precompiled header; a mismatch would stop the build
-# under -Winvalid-pch and -Werror rather than pass unnoticed). TEST: the holders of test objects,
-# which link GoogleTest and compile at the tests' optimisation level.
+# under -Winvalid-pch and -Werror rather than pass unnoticed). OPTIMIZATION: the holders compile
+# at the test sources' optimisation level; TEST: they also link GoogleTest, for test objects;
+# EXECUTABLE: for sources of executables, which compile as position-independent executables.
 function(_velto_share_pch target prefix plain_header core_header widgets_header)
-  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "TEST;OPTIMIZATION;EXECUTABLE" "" "" ${ARGN})
   _velto_imported_targets_seen(${target} packages)
   if("Qt6::Widgets" IN_LIST packages)
     set(kind widgets)
@@ -118,7 +123,14 @@ function(_velto_share_pch target prefix plain_header core_header widgets_header)
     target_link_libraries(${holder} PRIVATE ${holder_packages} velto_warnings)
     if(ARG_TEST)
       target_link_libraries(${holder} PRIVATE GTest::gmock)
+    endif()
+    if(ARG_TEST OR ARG_OPTIMIZATION)
       _velto_test_optimization(${holder})
+    endif()
+    if(ARG_EXECUTABLE)
+      # The holder is an object library (-fPIC); GCC takes its header only where -fPIE matches,
+      # and the later of the two flags wins.
+      target_compile_options(${holder} PRIVATE -fPIE)
     endif()
     target_precompile_headers(${holder} PRIVATE
       "$<$<COMPILE_LANGUAGE:CXX>:${VELTO_PCH_DIR}/${header}>"
@@ -315,12 +327,18 @@ function(_velto_assign_test_pch)
   endforeach()
 endfunction()
 
-# velto_add_benchmark(<name> SOURCES ... [DEPS ...]): built, never run by the tests.
+# velto_add_benchmark(<name> SOURCES ... [DEPS ...]): built, never run by the tests. The test build
+# only compiles them (their figures come from the bench preset), so there they take the test
+# sources' optimisation level, and a shared precompiled header as the libraries do.
 function(velto_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _velto_automoc_if_needed(${name})
   target_link_libraries(${name} PRIVATE velto_warnings ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  _velto_test_optimization(${name})
+  if(VELTO_PCH)
+    set_property(GLOBAL APPEND PROPERTY VELTO_PCH_BENCHMARKS ${name})
+  endif()
 endfunction()
 
 # velto_add_fuzzer(<name> SOURCES ... [DEPS ...] [SEED_DIRS ...]): a libFuzzer target,
