@@ -1,8 +1,8 @@
 # Compiler settings shared by every target of the project.
 
 option(VELTO_UNITY_BUILD "Unity (jumbo) builds: the sources of a target compiled in batches" OFF)
-set(VELTO_UNITY_BATCH_SIZE 6 CACHE STRING "Sources per unity batch")
-set(VELTO_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per unity batch")
+set(VELTO_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
+set(VELTO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources per unity batch")
 option(VELTO_PCH "Precompiled headers for the standard library, Qt and GoogleTest" ON)
 option(VELTO_LLD "Link with lld when the compiler accepts it (sanitize and fuzz builds)" ON)
 # Test sources are mostly assertions around calls into the libraries; optimising them costs more

@@ -27,7 +27,6 @@ using velto::simulation::HydraulicSimulationResultSteps;
 
 namespace {
 
-const QString kNoValue = QStringLiteral("\u2014");
 constexpr int kHeadColumn = 3;
 constexpr int kFlowColumn = 4;
 
@@ -61,14 +60,14 @@ QString formatElapsedTime(unsigned long long seconds) {
 
 QString statisticTime(const HydraulicSimulationResultSteps& results, int index) {
   if (index < 0 || index >= results.size()) {
-    return kNoValue;
+    return SimulationStatisticsUnits::noValue();
   }
   return formatElapsedTime(static_cast<unsigned long long>(results.summary(index).time_s));
 }
 
 QString formatDouble(double value) {
   if (!std::isfinite(value)) {
-    return kNoValue;
+    return SimulationStatisticsUnits::noValue();
   }
   const double magnitude = std::fabs(value);
   if (value != 0.0 && (magnitude < 0.0001 || magnitude >= 1000000.0)) {
@@ -287,7 +286,7 @@ void SimulationStatisticsDialog::refreshSummary() {
   addSummaryValue(simulation, tr("Start UTC"),
                   timeline.start_time.isValid()
                       ? timeline.start_time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"))
-                      : kNoValue,
+                      : SimulationStatisticsUnits::noValue(),
                   QString());
 
   QTreeWidgetItem* convergence = addSummaryGroup(summaryTree, tr("Hydraulic convergence"));

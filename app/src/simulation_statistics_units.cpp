@@ -87,3 +87,7 @@ QString SimulationStatisticsUnits::formatWithUnit(const UnitPresentationContext&
   }
   return number + QLatin1Char(' ') + selectedUnit(context, head);
 }
+
+QString SimulationStatisticsUnits::noValue() {
+  return kNoValue;
+}

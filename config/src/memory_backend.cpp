@@ -3,6 +3,8 @@
 #include <velto/config/backend.h>
 #include <velto/config/owner_id.h>
 
+#include "backend_errors.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -25,16 +27,6 @@ struct MemoryState {
 };
 
 namespace {
-
-constexpr std::string_view entrySuffix = ".json";
-
-Error readOnlyWrite() {
-  return makeError(ErrorCode::PermissionDenied, "Configuration store is opened read-only");
-}
-
-Error objectMissing() {
-  return makeError(ErrorCode::NotFound, "Object does not exist");
-}
 
 std::string entryName(const ObjectId& id) {
   return id.text() + std::string(entrySuffix);

@@ -1,5 +1,7 @@
 #include "posix_backend.h"
 
+#include "backend_errors.h"
+
 #include <velto/config/backend.h>
 #include <velto/config/json.h>
 #include <velto/config/object_id.h>
@@ -22,7 +24,6 @@ namespace {
 
 constexpr std::string_view lockFileName = ".lock";
 constexpr std::string_view tempPrefix = ".tmp-";
-constexpr std::string_view entrySuffix = ".json";
 constexpr std::size_t readChunkBytes = 8192;
 constexpr std::size_t writePieceBytes = 1048576;
 constexpr auto lockPollInterval = std::chrono::milliseconds(10);
@@ -81,14 +82,6 @@ bool acceptable(const struct stat& status, BackendMode mode, const Identity& ide
 
 Error unsafe(std::string_view message) {
   return makeError(ErrorCode::UnsafeStorage, message);
-}
-
-Error objectMissing() {
-  return makeError(ErrorCode::NotFound, "Object does not exist");
-}
-
-Error readOnlyWrite() {
-  return makeError(ErrorCode::PermissionDenied, "Configuration store is opened read-only");
 }
 
 // Opens (and in read-write mode first creates) a directory below parentFd (or an

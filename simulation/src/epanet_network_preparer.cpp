@@ -1,6 +1,7 @@
 #include "epanet_network_preparer.h"
 #include <velto/model/hydraulic_pipe_materials.h>
 #include "epanet_network_validator.h"
+#include "epanet_network_validator_support.h"
 #include "epanet_status_helpers.h"
 #include "hydraulic_node_demand_projection.h"
 
@@ -145,29 +146,6 @@ NetworkHydraulic enabledCopy(const NetworkHydraulic& working) {
   return enabled;
 }
 
-template <class T>
-void insertUuids(QSet<QUuid>& set, const QList<T>& list) {
-  for (const auto& entity : list) {
-    set.insert(entity.uuid);
-  }
-}
-
-QSet<QUuid> nodeUuids(const NetworkHydraulic& network) {
-  QSet<QUuid> uuids;
-  insertUuids(uuids, network.nodes_junctions);
-  insertUuids(uuids, network.nodes_reservoirs);
-  insertUuids(uuids, network.nodes_tanks);
-  return uuids;
-}
-
-QSet<QUuid> linkUuids(const NetworkHydraulic& network) {
-  QSet<QUuid> uuids;
-  insertUuids(uuids, network.links_pipes);
-  insertUuids(uuids, network.links_pumps);
-  insertUuids(uuids, network.links_valves);
-  return uuids;
-}
-
 // A listed entity that preparation removed goes; a UUID the source never had is left alone.
 void removeDisabledReportSelections(HydraulicSimulationReportSelection& selection,
                                     const QSet<QUuid>& sourceUuids, const QSet<QUuid>& derivedUuids) {
@@ -213,6 +191,8 @@ HydraulicSimulationStatus prepareEpanetNetwork(const NetworkHydraulic& source, N
     }
     return status;
   }
+  using EpanetNetworkValidatorSupport::linkUuids;
+  using EpanetNetworkValidatorSupport::nodeUuids;
   removeDisabledReportSelections(derived.options_report.selection_nodes, nodeUuids(source),
                                  nodeUuids(derived));
   removeDisabledReportSelections(derived.options_report.selection_links, linkUuids(source),

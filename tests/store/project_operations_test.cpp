@@ -474,9 +474,15 @@ TEST(ProjectServiceConcurrencyTest, CatalogueChangesAndCommitsInterleaveSafely) 
   ASSERT_EQ(failures.load(), 0);
   EXPECT_EQ(service.history(shared, "main", 1000, std::nullopt).size(), 1u + threads * rounds);
   for (int t = 0; t < threads; ++t) {
+    // The branch's own commits, newest first, on top of what main held when it branched (other
+    // threads may have committed to main by then).
     const auto history = service.history(shared, "t" + std::to_string(t), 1000, std::nullopt);
-    ASSERT_EQ(history.size(), 1u + rounds);
-    EXPECT_EQ(history.front().id, committed[static_cast<std::size_t>(t)].back());
+    const auto& mine = committed[static_cast<std::size_t>(t)];
+    ASSERT_GE(history.size(), 1u + rounds);
+    ASSERT_LE(history.size(), 1u + rounds + threads * rounds);
+    for (int i = 0; i < rounds; ++i) {
+      EXPECT_EQ(history[static_cast<std::size_t>(i)].id, mine[static_cast<std::size_t>(rounds - 1 - i)]);
+    }
     EXPECT_EQ(service.project(created[static_cast<std::size_t>(t)].id), created[static_cast<std::size_t>(t)]);
   }
 }

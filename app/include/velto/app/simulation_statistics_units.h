@@ -15,4 +15,6 @@ public:
   static QString format(const UnitPresentationContext& context, bool head, double value);
   // format, a space and the unit symbol; just "—" when format gives "—".
   static QString formatWithUnit(const UnitPresentationContext& context, bool head, double value);
+  // "—", what the statistics show for a value that cannot be shown.
+  static QString noValue();
 };
