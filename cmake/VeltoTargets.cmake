@@ -239,6 +239,23 @@ function(velto_add_test name)
   set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAM_PARTS_${program} ${name})
 endfunction()
 
+# velto_test_program(<target>): a test program made with add_executable (one with a main of its
+# own, such as the GPU tests') compiles as the test objects do: in unity batches, at the test
+# sources' optimisation level, with their shared precompiled header, and (as a sanitized program
+# that CTest starts once per test case) at a fixed address.
+function(velto_test_program target)
+  if(VELTO_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELTO_TEST_UNITY_BATCH_SIZE})
+  endif()
+  _velto_test_optimization(${target})
+  if(VELTO_SANITIZE)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+  if(VELTO_PCH)
+    set_property(GLOBAL APPEND PROPERTY VELTO_TEST_EXECUTABLES ${target})
+  endif()
+endfunction()
+
 # The test sources' own optimisation level; their precompiled headers must be made with the same
 # one (GCC refuses a header made with another __OPTIMIZE__).
 function(_velto_test_optimization target)
@@ -324,6 +341,11 @@ function(_velto_assign_test_pch)
   get_property(objects GLOBAL PROPERTY VELTO_TEST_OBJECTS)
   foreach(object IN LISTS objects)
     _velto_share_pch(${object} velto_test_pch test_plain.h test_qt_core.h test_qt_widgets.h TEST)
+  endforeach()
+  get_property(executables GLOBAL PROPERTY VELTO_TEST_EXECUTABLES)
+  foreach(executable IN LISTS executables)
+    _velto_share_pch(${executable} velto_test_program_pch test_plain.h test_qt_core.h test_qt_widgets.h
+      TEST EXECUTABLE)
   endforeach()
 endfunction()
 

@@ -30,19 +30,16 @@
 namespace velto::map {
 namespace {
 
+using test::near;
+
 using test::LocalHttpServer;
 using test::RecordedRequest;
 using test::Reply;
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
+constexpr int kImageryWidth = 400;
+constexpr int kImageryHeight = 300;
 
 QColor tileColour(int z, int x, int y) {
   return QColor(40 * z, 10 + x * 9 % 240, 10 + y * 13 % 240);
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance = 3) {
-  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-         std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 class ImageryGlTest : public ::testing::Test {
@@ -63,10 +60,10 @@ protected:
     surface_.setFormat(context_.format());
     surface_.create();
     ASSERT_TRUE(context_.makeCurrent(&surface_));
-    fbo_ = std::make_unique<QOpenGLFramebufferObject>(kWidth, kHeight);
+    fbo_ = std::make_unique<QOpenGLFramebufferObject>(kImageryWidth, kImageryHeight);
     ASSERT_TRUE(fbo_->bind());
     model_ = std::make_unique<MapModel>(&directory_);
-    model_->setView(10.0, 20.0, 2.0, QSize(kWidth, kHeight));
+    model_->setView(10.0, 20.0, 2.0, QSize(kImageryWidth, kImageryHeight));
     view_ = std::make_unique<MapBgfxMapView>(model_.get(), &host_,
                                              MapBgfxMapView::RenderTarget::HostGraphicsContext);
     view_->setTileRepository(tiles_.get());
@@ -103,8 +100,8 @@ protected:
   }
   MapBgfx2dImagery::Camera camera() const {
     const MapCameraViewState state = model_->cameraViewState();
-    return MapBgfx2dImagery::cameraFor(state.centerLon, state.centerLat, state.view2dContinuousZoom, kWidth,
-                                       kHeight);
+    return MapBgfx2dImagery::cameraFor(state.centerLon, state.centerLat, state.view2dContinuousZoom,
+                                       kImageryWidth, kImageryHeight);
   }
   // The visible cells of the current view's level whose centre lies inside the frame, with it.
   struct Cell {
@@ -121,9 +118,9 @@ protected:
       // Unwrapped columns are those nearest the centre for this small view.
       double column = request.tile.x;
       column += std::round((c.x * n - column - 0.5) / n) * n;
-      const QPoint centre(int((column + 0.5 - c.x * n) * tilePx + kWidth / 2.0),
-                          int((request.tile.y + 0.5 - c.y * n) * tilePx + kHeight / 2.0));
-      if (centre.x() >= 0 && centre.y() >= 0 && centre.x() < kWidth && centre.y() < kHeight) {
+      const QPoint centre(int((column + 0.5 - c.x * n) * tilePx + kImageryWidth / 2.0),
+                          int((request.tile.y + 0.5 - c.y * n) * tilePx + kImageryHeight / 2.0));
+      if (centre.x() >= 0 && centre.y() >= 0 && centre.x() < kImageryWidth && centre.y() < kImageryHeight) {
         cells.append({request.tile, centre});
       }
     }
@@ -144,7 +141,7 @@ protected:
   QOffscreenSurface surface_;
   std::unique_ptr<QOpenGLFramebufferObject> fbo_;
   std::unique_ptr<MapModel> model_;
-  test::FixedSizeHost host_{QSize(kWidth, kHeight), QColor(200, 100, 50)};
+  test::FixedSizeHost host_{QSize(kImageryWidth, kImageryHeight), QColor(200, 100, 50)};
   std::unique_ptr<MapBgfxMapView> view_;
 };
 
@@ -164,7 +161,7 @@ TEST_F(ImageryGlTest, TilesFallbacksBudgetDeletionAndBackground) {
 
   // Level 3 held back at the server: the parent's quarter shows meanwhile.
   holdLevel_ = 3;
-  model_->setView(10.0, 20.0, 3.0, QSize(kWidth, kHeight));
+  model_->setView(10.0, 20.0, 3.0, QSize(kImageryWidth, kImageryHeight));
   cells = visibleCells();
   QImage image = frame();
   for (const Cell& cell : cells) {
@@ -179,15 +176,15 @@ TEST_F(ImageryGlTest, TilesFallbacksBudgetDeletionAndBackground) {
   // (a zoom where 17 to 24 tiles are visible: three frames' worth)
   double zoom = 5.5;
   while (zoom < 7.0) {
-    const auto probe =
-        MapBgfx2dImagery::buildLayout(MapBgfx2dImagery::cameraFor(10.0, 20.0, zoom, kWidth, kHeight), 1, 19,
-                                      [](const auto&) { return false; });
+    const auto probe = MapBgfx2dImagery::buildLayout(
+        MapBgfx2dImagery::cameraFor(10.0, 20.0, zoom, kImageryWidth, kImageryHeight), 1, 19,
+        [](const auto&) { return false; });
     if (probe.requests.size() > 16 && probe.requests.size() <= 24) {
       break;
     }
     zoom += 0.05;
   }
-  model_->setView(10.0, 20.0, zoom, QSize(kWidth, kHeight));
+  model_->setView(10.0, 20.0, zoom, QSize(kImageryWidth, kImageryHeight));
   frame();  // a moving frame: requests go out, at most 2 uploads
   const auto layout = MapBgfx2dImagery::buildLayout(camera(), 1, 19, [](const auto&) { return false; });
   ASSERT_TRUE(test::waitFor([&] {

@@ -25,18 +25,15 @@
 namespace velto::map {
 namespace {
 
+using test::kClear;
+using test::near;
+
 using app::InfrastructureEntity;
 using test::MessageLog;
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 constexpr double kZoom = 14.0;
 constexpr double kStep = 0.004;  // degrees between grid junctions, about 47 pixels at this zoom
-const QColor kClear(22, 50, 74);
-
-bool near(const QColor& a, const QColor& b, int tolerance = 3) {
-  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-         std::abs(a.blue() - b.blue()) <= tolerance;
-}
 
 std::string name(const QColor& c) {
   return c.name().toStdString();

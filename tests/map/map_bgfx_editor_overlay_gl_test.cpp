@@ -14,18 +14,14 @@
 namespace velto::map {
 namespace {
 
+using test::kClear;
+using test::near;
+
 using app::InfrastructureEntity;
 using test::waitFor;
 using testing_support::OverlayScene;
 using testing_support::renderLink;
 using testing_support::renderNode;
-
-const QColor kClear(22, 50, 74);
-
-bool near(const QColor& c, QColor wanted, int tolerance) {
-  return std::abs(c.red() - wanted.red()) <= tolerance && std::abs(c.green() - wanted.green()) <= tolerance &&
-         std::abs(c.blue() - wanted.blue()) <= tolerance;
-}
 
 class EditorOverlayGlTest : public ::testing::Test {
 protected:

@@ -24,6 +24,8 @@
 namespace velto::map {
 namespace {
 
+using test::kClear;
+
 using test::waitFor;
 
 QPalette hudPalette() {
@@ -61,8 +63,6 @@ void expectColour(const QImage& image, QPointF at, QColor wanted, int tolerance 
   EXPECT_LE(std::abs(c.green() - wanted.green()), tolerance) << at.x() << "," << at.y();
   EXPECT_LE(std::abs(c.blue() - wanted.blue()), tolerance) << at.x() << "," << at.y();
 }
-
-const QColor kClear(22, 50, 74);
 
 MapBgfxHud::Legend legendOf(int items) {
   MapBgfxHud::Legend legend;

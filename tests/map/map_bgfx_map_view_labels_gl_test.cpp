@@ -23,12 +23,12 @@
 namespace velto::map {
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 360;
+constexpr int kLabelsWidth = 480;
+constexpr int kLabelsHeight = 360;
 
 class LabelHost : public test::FixedSizeHost {
 public:
-  LabelHost() : FixedSizeHost(QSize(kWidth, kHeight), QColor(200, 100, 50)) {}
+  LabelHost() : FixedSizeHost(QSize(kLabelsWidth, kLabelsHeight), QColor(200, 100, 50)) {}
   QFont mapViewFont() const override {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(10.0);  // 12 pixels at 96 DPI after the labels' 0.92
@@ -59,7 +59,7 @@ protected:
     surface_.setFormat(context_.format());
     surface_.create();
     ASSERT_TRUE(context_.makeCurrent(&surface_));
-    fbo_ = std::make_unique<QOpenGLFramebufferObject>(kWidth, kHeight);
+    fbo_ = std::make_unique<QOpenGLFramebufferObject>(kLabelsWidth, kLabelsHeight);
     ASSERT_TRUE(fbo_->bind());
 
     const auto path = velto::test::sharedNetwork("Net1.inp");
@@ -78,8 +78,8 @@ protected:
     centreLon_ = (west + east) / 2;
     centreLat_ = (south + north) / 2;
     // The network's width over about half the view.
-    zoom_ = std::log2(kWidth * 0.5 * 360.0 / std::max(east - west, 1e-9) / 256.0);
-    model_.setView(centreLon_, centreLat_, zoom_, QSize(kWidth, kHeight));
+    zoom_ = std::log2(kLabelsWidth * 0.5 * 360.0 / std::max(east - west, 1e-9) / 256.0);
+    model_.setView(centreLon_, centreLat_, zoom_, QSize(kLabelsWidth, kLabelsHeight));
     view_ =
         std::make_unique<MapBgfxMapView>(&model_, &host_, MapBgfxMapView::RenderTarget::HostGraphicsContext);
     view_->setNetworkSnapshot(snapshot_);
@@ -112,7 +112,7 @@ protected:
     for (const MapBgfxLabels::Placed& p : view_->labels().placed) {
       rects.append(QRectF(p.rect.x + offset.x(), p.rect.y + offset.y(), p.rect.width, p.rect.height)
                        .toAlignedRect()
-                       .intersected(QRect(0, 0, kWidth, kHeight)));
+                       .intersected(QRect(0, 0, kLabelsWidth, kLabelsHeight)));
     }
     return rects;
   }
@@ -162,8 +162,8 @@ TEST_F(LabelsGlTest, Net1IsLabelledWhereLabelsFit) {
   }
   // Nothing anywhere else: the frame differs from the unlabelled one only around the labels.
   int outside = 0;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+  for (int y = 0; y < kLabelsHeight; ++y) {
+    for (int x = 0; x < kLabelsWidth; ++x) {
       if (with.pixel(x, y) == without.pixel(x, y))
         continue;
       const bool near = std::any_of(rects.begin(), rects.end(),
@@ -216,8 +216,8 @@ TEST_F(LabelsGlTest, Net1IsLabelledWhereLabelsFit) {
   view_->setLabelSettings({});
   const QImage off = frame();
   int changed = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
+  for (int y = 0; y < kLabelsHeight; ++y)
+    for (int x = 0; x < kLabelsWidth; ++x)
       changed += off.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
   EXPECT_EQ(changed, 0);
 }
@@ -232,18 +232,18 @@ TEST_F(LabelsGlTest, PanningWithinTheMarginShiftsWithoutRebuilding) {
 
   // The first pan at this zoom lays the labels out for the view grown by the margin.
   const double degreesPerPixel = 360.0 / (256.0 * std::exp2(zoom_));
-  model_.setView(centreLon_ + 4 * degreesPerPixel, centreLat_, zoom_, QSize(kWidth, kHeight));
+  model_.setView(centreLon_ + 4 * degreesPerPixel, centreLat_, zoom_, QSize(kLabelsWidth, kLabelsHeight));
   settledFrame();
   const std::uint64_t second = view_->labelBuilds();
   EXPECT_GT(second, first);
   const double margin = -view_->labelDrawOffset().x();
-  EXPECT_EQ(margin, std::ceil(std::min(kWidth * 0.2, 400.0)));
+  EXPECT_EQ(margin, std::ceil(std::min(kLabelsWidth * 0.2, 400.0)));
   const QImage before = frame();
   const QList<QRect> rectsBefore = placedRects();
   ASSERT_FALSE(rectsBefore.isEmpty());
 
   // 20 pixels further east: the same labels, drawn 20 pixels further left.
-  model_.setView(centreLon_ + 24 * degreesPerPixel, centreLat_, zoom_, QSize(kWidth, kHeight));
+  model_.setView(centreLon_ + 24 * degreesPerPixel, centreLat_, zoom_, QSize(kLabelsWidth, kLabelsHeight));
   const QImage after = frame();
   EXPECT_EQ(view_->labelBuilds(), second);
   EXPECT_NEAR(view_->labelDrawOffset().x(), -margin - 20, 1e-6);
@@ -253,7 +253,8 @@ TEST_F(LabelsGlTest, PanningWithinTheMarginShiftsWithoutRebuilding) {
   for (qsizetype i = 0; i < rectsBefore.size(); ++i) {
     const QRect& a = rectsBefore[i];
     const QRect b = a.translated(-20, 0);
-    if (!QRect(0, 0, kWidth, kHeight).contains(b) || !QRect(0, 0, kWidth, kHeight).contains(a))
+    if (!QRect(0, 0, kLabelsWidth, kLabelsHeight).contains(b) ||
+        !QRect(0, 0, kLabelsWidth, kLabelsHeight).contains(a))
       continue;
     EXPECT_EQ(rectsAfter[i], b);
     EXPECT_NEAR(count(after, b, dark), count(before, a, dark), 2);
@@ -263,7 +264,7 @@ TEST_F(LabelsGlTest, PanningWithinTheMarginShiftsWithoutRebuilding) {
 
   // Panning past the margin builds anew.
   model_.setView(centreLon_ + (24 + margin + 10) * degreesPerPixel, centreLat_, zoom_,
-                 QSize(kWidth, kHeight));
+                 QSize(kLabelsWidth, kLabelsHeight));
   frame();
   EXPECT_GT(view_->labelBuilds(), second);
 }

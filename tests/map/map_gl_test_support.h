@@ -7,6 +7,7 @@
 #include <velto/map/map_bgfx_map_view.h>
 #include <velto/map/map_bgfx_surface.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
+#include <cstdlib>
 
 #include <cstring>
 #include <functional>
@@ -89,6 +91,15 @@ inline QString glUnavailableReason() {
   } while (false)
 
 // Processes events until the condition holds; false after the safety timeout.
+// The colour the GPU tests clear their views to.
+inline const QColor kClear(22, 50, 74);
+
+// Whether two colours agree channel by channel within a tolerance (GPU rasterisers round).
+inline bool near(const QColor& a, const QColor& b, int tolerance = 3) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
   QElapsedTimer timer;
   timer.start();
