@@ -11,15 +11,8 @@
 #                             longer run; 0 replays the regression inputs only)
 #   VELTO_FUZZ_JOBS           targets fuzzed at once (default: the number of cores)
 #   scripts/fuzz.sh [target...]   only these targets
-#   scripts/fuzz.sh --build-only  configures and builds the targets, nothing more
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$VELTO_ROOT"
-
-build_only=0
-if [ "${1:-}" = "--build-only" ]; then
-  build_only=1
-  shift
-fi
 
 if [ "${CI:-}" = "true" ]; then default_total=240; else default_total=30; fi
 total="${VELTO_FUZZ_TOTAL_SECONDS:-$default_total}"
@@ -38,7 +31,6 @@ mapfile -t targets < <(grep -v "^$" build/fuzz/fuzz-targets.txt 2>/dev/null || t
 [ ${#targets[@]} -gt 0 ] || { step "No fuzz targets yet"; exit 0; }
 # Only the fuzz targets and what they link: the rest is built by the test build.
 "$VELTO_ROOT/scripts/build.sh" fuzz "${targets[@]}"
-[ "$build_only" -eq 0 ] || exit 0
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -49,16 +49,6 @@ step "Running the tests under Xvfb"
 start_tests=$(seconds)
 cpu_now
 cpu_tests=$cpu
-# Many tests wait (on sockets, timers, child processes, the display), leaving processor time
-# unused: the fuzz build uses it meanwhile, at the lowest priority so that the tests' timing
-# barely changes. Its time counts with the fuzzing, which waits for it; a failure shows again when
-# the fuzz phase builds.
-fuzz_build=""
-if [ "${VELTO_FUZZ_SECONDS:-}" != "0" ]; then
-  fuzz_build_log=$(mktemp "${TMPDIR:-/tmp}/velto-fuzz-build.XXXXXX")
-  nice -n 19 "$VELTO_ROOT/scripts/fuzz.sh" --build-only >"$fuzz_build_log" 2>&1 &
-  fuzz_build=$!
-fi
 set +e
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --preset sanitize -j "$(jobs_count)" --no-tests=error --output-on-failure
@@ -76,9 +66,6 @@ if [ "${VELTO_FUZZ_SECONDS:-}" != "0" ]; then
   cpu_now
   cpu_fuzz=$cpu
   set +e
-  step "Waiting for the fuzz build that ran beside the tests"
-  wait "$fuzz_build"
-  rm -f "$fuzz_build_log"
   "$VELTO_ROOT/scripts/fuzz.sh"
   fuzz_rc=$?
   set -e
