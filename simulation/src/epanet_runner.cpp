@@ -3,6 +3,7 @@
 #include <velto/simulation/epanet_inp_export.h>
 #include "epanet_diagnostic_helpers.h"
 #include "epanet_hydraulic_run_configurator.h"
+#include "epanet_msx_project.h"
 #include "epanet_msx_validator.h"
 #include "epanet_multi_quality_run_executor.h"
 #include "epanet_network_validator.h"
@@ -157,33 +158,27 @@ EpanetResultRun cancelledRun(EpanetResultRun result, const EpanetPreparedProject
   return result;
 }
 
-// The multi-species engine is not part of this build: a request for it fails visibly, with the
-// hydraulic and water-quality results kept.
-HydraulicSimulationStatus runMultiSpeciesAnalysis(MultiSpeciesSimulationResultTimeline& timeline) {
-  HydraulicSimulationStatus status = makeEpanetStatus(
-      E::Stage::RunQuality, E::Operation::RunMultiSpecies, E::EntityType::MultiSpeciesSolver, QString(),
-      QStringLiteral("The multi-species (EPANET-MSX) analysis is not available in this build"));
-  timeline.status = status;
-  appendEpanetDiagnosticIfUnique(timeline.diagnostics, epanetDiagnosticFromStatus(status));
-  return status;
-}
-
-void runMultiSpeciesStage(EpanetResultRun& result, const EpanetMultiQualityRunExecutor& executor,
-                          const EpanetCancelCallback& cancel, const QDateTime& start) {
+void runMultiSpeciesStage(EpanetResultRun& result, const NetworkHydraulic& network,
+                          const EpanetMultiQualityRunExecutor& executor, const EpanetCancelCallback& cancel,
+                          const QDateTime& start) {
   EpanetMultiSpeciesResult& multi = *result.multi_species;
   if (result.cancelled) {
     markPendingMultiSpecies(result, EpanetRunState::Cancelled);
     return;
   }
-  if (!result.hydraulics.status.success || !executor.hasHydraulicFile()) {
+  // Only over hydraulics and quality analyses that all succeeded, and a saved hydraulics file.
+  if (!result.status.success || !result.hydraulics.status.success || !executor.hasHydraulicFile()) {
     markPendingMultiSpecies(result, EpanetRunState::Skipped);
     return;
   }
   multi.state = EpanetRunState::Running;
-  const HydraulicSimulationStatus status = runMultiSpeciesAnalysis(multi.timeline);
+  bool cancelled = false;
+  const HydraulicSimulationStatus status =
+      EpanetMsxProject().run(network, multi.options, executor.hydraulicInpText(),
+                             executor.hydraulicFilePath(), multi.timeline, cancel, cancelled);
   multi.timeline.start_time = start;
   appendEpanetDiagnostics(result.diagnostics, multi.timeline.diagnostics, 0, -1);
-  if (epanetCancelRequested(cancel)) {
+  if (cancelled || epanetCancelRequested(cancel)) {
     multi.state = EpanetRunState::Cancelled;
     result.state = EpanetRunState::Cancelled;
     result.cancelled = true;
@@ -256,7 +251,7 @@ EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request, const EpanetC
                                          qualityThreads_);
   result = executor.run(std::move(result), cancel);
   if (request.multi_species_run && result.multi_species) {
-    runMultiSpeciesStage(result, executor, cancel, start);
+    runMultiSpeciesStage(result, request.network, executor, cancel, start);
   }
   finalizeReportText(result, request.network);
   return result;
