@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <random>
@@ -366,6 +368,225 @@ TEST(EpanetMsxExporter, ARefusedModelGivesTheValidationsFirstFailureAndNoText) {
   EXPECT_FALSE(run.success);
   EXPECT_EQ(run.message, validateEpanetMultiSpeciesRun(network, options).message);
   EXPECT_TRUE(text.isEmpty());
+}
+
+
+// A seeded model the validation accepts: every species reacts in pipes and every bulk species in
+// tanks, so the engine must accept the text too.
+NetworkHydraulic randomMsxNetwork(std::mt19937& random) {
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto real = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+  NetworkHydraulic network = exporterNetwork();
+  NetworkMultiSpecies& m = network.multi_species;
+  m.species.clear();
+  m.options.area_units = static_cast<MultiSpeciesAreaUnits>(pick(3));
+  m.options.rate_units = static_cast<MultiSpeciesRateUnits>(pick(4));
+  m.options.solver = static_cast<MultiSpeciesSolver>(pick(3));
+  m.options.coupling = static_cast<MultiSpeciesCoupling>(pick(2));
+  m.options.timestep_s = 60.0 * (1 + pick(10));
+  m.options.default_absolute_tolerance = real(1e-6, 0.1);
+  m.options.default_relative_tolerance = real(1e-6, 0.1);
+  const int speciesCount = 1 + pick(4);
+  for (int i = 0; i < speciesCount; ++i) {
+    const std::string id = "S" + std::to_string(i);
+    MultiSpeciesSpecies s = exporterSpecies(id.c_str(), i == 0 || pick(3) > 0 ? MultiSpeciesSpeciesType::BULK
+                                                                              : MultiSpeciesSpeciesType::WALL,
+                                            static_cast<MultiSpeciesUnits>(pick(4)));
+    s.absolute_tolerance = pick(2) ? real(1e-6, 0.1) : 0.0;
+    s.relative_tolerance = pick(2) ? real(1e-6, 0.1) : 0.0;
+    m.species.append(s);
+  }
+  m.constants = {{QStringLiteral("k0"), exporterUuid("k0"), real(-1, 1)}};
+  m.parameters = {{QStringLiteral("p0"), exporterUuid("p0"), real(0, 2)},
+                  {QStringLiteral("p1"), exporterUuid("p1"), real(0, 2)}};
+  m.patterns = {exporterPattern("PA", 1 + pick(13)), exporterPattern("PB", 1 + pick(13))};
+  for (double& f : m.patterns[1].multipliers) {
+    f = real(0, 3);
+  }
+  for (const MultiSpeciesSpecies& s : m.species) {
+    const QString wall = s.type == MultiSpeciesSpeciesType::WALL ? QStringLiteral("*Av") : QString();
+    m.reactions.append({exporterUuid(("rp" + s.id.toStdString()).c_str()), s.uuid, MultiSpeciesReactionLocation::Pipe,
+                        MultiSpeciesReactionType::RATE, QStringLiteral("-p0*%1%2").arg(s.id, wall)});
+    if (s.type == MultiSpeciesSpeciesType::BULK) {
+      m.reactions.append({exporterUuid(("rt" + s.id.toStdString()).c_str()), s.uuid,
+                          MultiSpeciesReactionLocation::Tank, MultiSpeciesReactionType::RATE,
+                          QStringLiteral("k0*p1*%1").arg(s.id)});
+      if (pick(2)) {
+        m.initial_quality_nodes.append({exporterUuid(pick(2) ? "J1" : "T1"), s.uuid, real(0, 5)});
+      }
+      if (pick(2)) {
+        const char* pattern = pick(3) == 0 ? nullptr : (pick(2) ? "PA" : "PB");
+        m.sources.append({exporterUuid(pick(2) ? "R1" : "J1"), s.uuid, static_cast<MultiSpeciesSourceType>(pick(4)),
+                          real(0, 10), pattern ? exporterUuid(pattern) : QUuid()});
+      }
+    }
+    if (pick(2)) {
+      m.initial_quality_global.append({s.uuid, real(0, 5)});
+    }
+    if (pick(2)) {
+      m.initial_quality_pipes.append({exporterUuid("P2"), s.uuid, real(0, 5)});
+    }
+  }
+  if (pick(2)) {
+    m.parameter_overrides_pipes.append({exporterUuid("P1"), exporterUuid("p1"), real(0, 9)});
+  }
+  if (pick(2)) {
+    m.parameter_overrides_tanks.append({exporterUuid("T1"), exporterUuid("p0"), real(0, 9)});
+  }
+  return network;
+}
+
+void expectNearRelative(double actual, double expected, const char* what) {
+  EXPECT_NEAR(actual, expected, 1e-13 * std::max(1.0, std::abs(expected))) << what;
+}
+
+int msxIndexOf(int type, const QString& id) {
+  int index = 0;
+  EXPECT_EQ(MSXgetindex(type, id.toUtf8().constData(), &index), 0) << id.toStdString();
+  return index;
+}
+
+// The engine's getters give back every value of the model times its factor.
+void expectEngineHoldsModel(const NetworkHydraulic& network) {
+  const NetworkMultiSpecies& m = network.multi_species;
+  const MultiSpeciesAreaUnits area = m.options.area_units;
+  int count = 0;
+  ASSERT_EQ(MSXgetcount(MSX_SPECIES, &count), 0);
+  ASSERT_EQ(count, m.species.size());
+  static const char* const units[] = {"MG", "UG", "MOLE", "MMOL"};
+  for (int i = 0; i < count; ++i) {
+    const MultiSpeciesSpecies& s = m.species[i];
+    EXPECT_EQ(msxIndexOf(MSX_SPECIES, s.id), i + 1);
+    int type = -1;
+    char unitText[16] = {};
+    double aTol = 0.0;
+    double rTol = 0.0;
+    ASSERT_EQ(MSXgetspecies(i + 1, &type, unitText, &aTol, &rTol), 0);
+    EXPECT_EQ(type, s.type == MultiSpeciesSpeciesType::WALL ? MSX_WALL : MSX_BULK);
+    EXPECT_STREQ(unitText, units[static_cast<int>(s.units)]);
+    const double scale = epanetMsxConcentrationScale(s, area);
+    expectNearRelative(aTol,
+                       (s.absolute_tolerance > 0 ? s.absolute_tolerance : m.options.default_absolute_tolerance) * scale,
+                       "absolute tolerance");
+    expectNearRelative(rTol, s.relative_tolerance > 0 ? s.relative_tolerance : m.options.default_relative_tolerance,
+                       "relative tolerance");
+    double global = 0.0;
+    for (const auto& q : m.initial_quality_global) {
+      global = q.species_uuid == s.uuid ? q.value : global;
+    }
+    for (const char* node : {"J1", "R1", "T1"}) {
+      if (s.type == MultiSpeciesSpeciesType::WALL) {
+        break;
+      }
+      double expected = global;
+      for (const auto& q : m.initial_quality_nodes) {
+        expected = q.species_uuid == s.uuid && q.node_uuid == exporterUuid(node) ? q.value : expected;
+      }
+      double value = -1.0;
+      int nodeIndex = 0;
+      ASSERT_EQ(ENgetnodeindex(node, &nodeIndex), 0);
+      ASSERT_EQ(MSXgetinitqual(MSX_NODE, nodeIndex, i + 1, &value), 0);
+      expectNearRelative(value, expected * scale, node);
+      int sourceType = -2;
+      double level = -1.0;
+      int pattern = -1;
+      ASSERT_EQ(MSXgetsource(nodeIndex, i + 1, &sourceType, &level, &pattern), 0);
+      int wantType = MSX_NOSOURCE;
+      double wantLevel = 0.0;
+      int wantPattern = 0;
+      for (const auto& src : m.sources) {
+        if (src.species_uuid == s.uuid && src.node_uuid == exporterUuid(node)) {
+          static const int kinds[] = {MSX_CONCEN, MSX_MASS, MSX_FLOWPACED, MSX_SETPOINT};
+          wantType = kinds[static_cast<int>(src.type)];
+          const double factor =
+              s.units == MultiSpeciesUnits::UG ? 1000.0 : s.units == MultiSpeciesUnits::MOLE ? 0.001 : 1.0;
+          wantLevel = src.value * factor;
+          wantPattern = src.pattern_uuid.isNull()
+                            ? 0
+                            : msxIndexOf(MSX_PATTERN, src.pattern_uuid == exporterUuid("PA") ? QStringLiteral("PA")
+                                                                                            : QStringLiteral("PB"));
+        }
+      }
+      EXPECT_EQ(sourceType, wantType) << node;
+      if (wantType != MSX_NOSOURCE) {
+        expectNearRelative(level, wantLevel, "source strength");
+        EXPECT_EQ(pattern, wantPattern) << node;
+      }
+    }
+    for (const char* pipe : {"P1", "P2"}) {
+      double expected = global;
+      for (const auto& q : m.initial_quality_pipes) {
+        expected = q.species_uuid == s.uuid && q.pipe_uuid == exporterUuid(pipe) ? q.value : expected;
+      }
+      int linkIndex = 0;
+      ASSERT_EQ(ENgetlinkindex(pipe, &linkIndex), 0);
+      double value = -1.0;
+      ASSERT_EQ(MSXgetinitqual(MSX_LINK, linkIndex, i + 1, &value), 0);
+      expectNearRelative(value, expected * scale, pipe);
+    }
+  }
+  double constant = 0.0;
+  ASSERT_EQ(MSXgetconstant(msxIndexOf(MSX_CONSTANT, QStringLiteral("k0")), &constant), 0);
+  expectNearRelative(constant, m.constants[0].value, "constant");
+  for (const MultiSpeciesParameter& parameter : m.parameters) {
+    const int index = msxIndexOf(MSX_PARAMETER, parameter.id);
+    double pipeValue = parameter.default_value;
+    for (const auto& o : m.parameter_overrides_pipes) {
+      pipeValue = o.parameter_uuid == parameter.uuid ? o.value : pipeValue;
+    }
+    double tankValue = parameter.default_value;
+    for (const auto& o : m.parameter_overrides_tanks) {
+      tankValue = o.parameter_uuid == parameter.uuid ? o.value : tankValue;
+    }
+    int link = 0;
+    int tank = 0;
+    ASSERT_EQ(ENgetlinkindex("P1", &link), 0);
+    ASSERT_EQ(ENgetnodeindex("T1", &tank), 0);
+    double value = 0.0;
+    ASSERT_EQ(MSXgetparameter(MSX_LINK, link, index, &value), 0);
+    expectNearRelative(value, pipeValue, "pipe parameter");
+    ASSERT_EQ(MSXgetparameter(MSX_NODE, tank, index, &value), 0);
+    expectNearRelative(value, tankValue, "tank parameter");
+  }
+  for (const MultiSpeciesPattern& pattern : m.patterns) {
+    const int index = msxIndexOf(MSX_PATTERN, pattern.id);
+    int length = 0;
+    ASSERT_EQ(MSXgetpatternlen(index, &length), 0);
+    ASSERT_EQ(length, pattern.multipliers.size());
+    for (int p = 0; p < length; ++p) {
+      double value = 0.0;
+      ASSERT_EQ(MSXgetpatternvalue(index, p + 1, &value), 0);
+      expectNearRelative(value, pattern.multipliers[p], "multiplier");
+    }
+  }
+}
+
+TEST(EpanetMsxExporter, TheEngineReadsBackEverySeededModel) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray inp = QFile::encodeName(test::writeInputFile(dir.path(), test::kSmallNetwork));
+  const QByteArray msx = QFile::encodeName(dir.filePath(QStringLiteral("model.msx")));
+  const QByteArray rpt = QFile::encodeName(dir.filePath(QStringLiteral("model.rpt")));
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const NetworkHydraulic network = randomMsxNetwork(random);
+    QString text;
+    const HydraulicSimulationStatus status = retrieveEpanetMsxText(network, MultiSpeciesRunOptions{}, text);
+    ASSERT_TRUE(status.success) << status.message.toStdString() << " " << status.details.join(';').toStdString();
+    QFile file(QString::fromLocal8Bit(msx));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+    ASSERT_EQ(MSXENopen(inp.constData(), rpt.constData(), ""), 0);
+    const int opened = MSXopen(msx.constData());
+    EXPECT_EQ(opened, 0) << text.toStdString();
+    if (opened == 0) {
+      expectEngineHoldsModel(network);
+      EXPECT_EQ(MSXclose(), 0);
+    }
+    EXPECT_EQ(MSXENclose(), 0);
+  }
 }
 
 }  // namespace
