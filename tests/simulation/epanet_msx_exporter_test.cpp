@@ -370,12 +370,13 @@ TEST(EpanetMsxExporter, ARefusedModelGivesTheValidationsFirstFailureAndNoText) {
   EXPECT_TRUE(text.isEmpty());
 }
 
-
 // A seeded model the validation accepts: every species reacts in pipes and every bulk species in
 // tanks, so the engine must accept the text too.
 NetworkHydraulic randomMsxNetwork(std::mt19937& random) {
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  auto real = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+  auto real = [&](double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+  };
   NetworkHydraulic network = exporterNetwork();
   NetworkMultiSpecies& m = network.multi_species;
   m.species.clear();
@@ -389,9 +390,9 @@ NetworkHydraulic randomMsxNetwork(std::mt19937& random) {
   const int speciesCount = 1 + pick(4);
   for (int i = 0; i < speciesCount; ++i) {
     const std::string id = "S" + std::to_string(i);
-    MultiSpeciesSpecies s = exporterSpecies(id.c_str(), i == 0 || pick(3) > 0 ? MultiSpeciesSpeciesType::BULK
-                                                                              : MultiSpeciesSpeciesType::WALL,
-                                            static_cast<MultiSpeciesUnits>(pick(4)));
+    MultiSpeciesSpecies s = exporterSpecies(
+        id.c_str(), i == 0 || pick(3) > 0 ? MultiSpeciesSpeciesType::BULK : MultiSpeciesSpeciesType::WALL,
+        static_cast<MultiSpeciesUnits>(pick(4)));
     s.absolute_tolerance = pick(2) ? real(1e-6, 0.1) : 0.0;
     s.relative_tolerance = pick(2) ? real(1e-6, 0.1) : 0.0;
     m.species.append(s);
@@ -405,8 +406,9 @@ NetworkHydraulic randomMsxNetwork(std::mt19937& random) {
   }
   for (const MultiSpeciesSpecies& s : m.species) {
     const QString wall = s.type == MultiSpeciesSpeciesType::WALL ? QStringLiteral("*Av") : QString();
-    m.reactions.append({exporterUuid(("rp" + s.id.toStdString()).c_str()), s.uuid, MultiSpeciesReactionLocation::Pipe,
-                        MultiSpeciesReactionType::RATE, QStringLiteral("-p0*%1%2").arg(s.id, wall)});
+    m.reactions.append({exporterUuid(("rp" + s.id.toStdString()).c_str()), s.uuid,
+                        MultiSpeciesReactionLocation::Pipe, MultiSpeciesReactionType::RATE,
+                        QStringLiteral("-p0*%1%2").arg(s.id, wall)});
     if (s.type == MultiSpeciesSpeciesType::BULK) {
       m.reactions.append({exporterUuid(("rt" + s.id.toStdString()).c_str()), s.uuid,
                           MultiSpeciesReactionLocation::Tank, MultiSpeciesReactionType::RATE,
@@ -416,8 +418,9 @@ NetworkHydraulic randomMsxNetwork(std::mt19937& random) {
       }
       if (pick(2)) {
         const char* pattern = pick(3) == 0 ? nullptr : (pick(2) ? "PA" : "PB");
-        m.sources.append({exporterUuid(pick(2) ? "R1" : "J1"), s.uuid, static_cast<MultiSpeciesSourceType>(pick(4)),
-                          real(0, 10), pattern ? exporterUuid(pattern) : QUuid()});
+        m.sources.append({exporterUuid(pick(2) ? "R1" : "J1"), s.uuid,
+                          static_cast<MultiSpeciesSourceType>(pick(4)), real(0, 10),
+                          pattern ? exporterUuid(pattern) : QUuid()});
       }
     }
     if (pick(2)) {
@@ -465,10 +468,12 @@ void expectEngineHoldsModel(const NetworkHydraulic& network) {
     EXPECT_EQ(type, s.type == MultiSpeciesSpeciesType::WALL ? MSX_WALL : MSX_BULK);
     EXPECT_STREQ(unitText, units[static_cast<int>(s.units)]);
     const double scale = epanetMsxConcentrationScale(s, area);
-    expectNearRelative(aTol,
-                       (s.absolute_tolerance > 0 ? s.absolute_tolerance : m.options.default_absolute_tolerance) * scale,
-                       "absolute tolerance");
-    expectNearRelative(rTol, s.relative_tolerance > 0 ? s.relative_tolerance : m.options.default_relative_tolerance,
+    expectNearRelative(
+        aTol,
+        (s.absolute_tolerance > 0 ? s.absolute_tolerance : m.options.default_absolute_tolerance) * scale,
+        "absolute tolerance");
+    expectNearRelative(rTol,
+                       s.relative_tolerance > 0 ? s.relative_tolerance : m.options.default_relative_tolerance,
                        "relative tolerance");
     double global = 0.0;
     for (const auto& q : m.initial_quality_global) {
@@ -498,13 +503,15 @@ void expectEngineHoldsModel(const NetworkHydraulic& network) {
         if (src.species_uuid == s.uuid && src.node_uuid == exporterUuid(node)) {
           static const int kinds[] = {MSX_CONCEN, MSX_MASS, MSX_FLOWPACED, MSX_SETPOINT};
           wantType = kinds[static_cast<int>(src.type)];
-          const double factor =
-              s.units == MultiSpeciesUnits::UG ? 1000.0 : s.units == MultiSpeciesUnits::MOLE ? 0.001 : 1.0;
+          const double factor = s.units == MultiSpeciesUnits::UG     ? 1000.0
+                                : s.units == MultiSpeciesUnits::MOLE ? 0.001
+                                                                     : 1.0;
           wantLevel = src.value * factor;
-          wantPattern = src.pattern_uuid.isNull()
-                            ? 0
-                            : msxIndexOf(MSX_PATTERN, src.pattern_uuid == exporterUuid("PA") ? QStringLiteral("PA")
-                                                                                            : QStringLiteral("PB"));
+          wantPattern =
+              src.pattern_uuid.isNull()
+                  ? 0
+                  : msxIndexOf(MSX_PATTERN, src.pattern_uuid == exporterUuid("PA") ? QStringLiteral("PA")
+                                                                                   : QStringLiteral("PB"));
         }
       }
       EXPECT_EQ(sourceType, wantType) << node;
@@ -573,7 +580,8 @@ TEST(EpanetMsxExporter, TheEngineReadsBackEverySeededModel) {
     const NetworkHydraulic network = randomMsxNetwork(random);
     QString text;
     const HydraulicSimulationStatus status = retrieveEpanetMsxText(network, MultiSpeciesRunOptions{}, text);
-    ASSERT_TRUE(status.success) << status.message.toStdString() << " " << status.details.join(';').toStdString();
+    ASSERT_TRUE(status.success) << status.message.toStdString() << " "
+                                << status.details.join(';').toStdString();
     QFile file(QString::fromLocal8Bit(msx));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
