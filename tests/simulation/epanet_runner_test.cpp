@@ -7,10 +7,12 @@
 
 #include <QRegularExpression>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -214,20 +216,121 @@ TEST_F(Runner, AFailedAnalysisDoesNotStopTheNextOne) {
   EXPECT_TRUE(result.report_text.contains(section)) << result.report_text.toStdString();
 }
 
-TEST_F(Runner, MultiSpeciesIsReportedUnavailableNeverSilentlySkipped) {
+// A decaying species fed by the reservoir, reacting in pipes and the tank.
+NetworkMultiSpecies decayModel(const NetworkHydraulic& network, const QString& pipeExpression) {
+  NetworkMultiSpecies m;
   MultiSpeciesSpecies species;
-  species.id = QStringLiteral("CL2");
-  species.uuid = QUuid::createUuid();
-  request_.network.multi_species.species = {species};
+  species.id = QStringLiteral("C");
+  species.uuid = QUuid::createUuidV5(QUuid(), QByteArray("runner-C"));
+  m.species = {species};
+  m.constants = {{QStringLiteral("k"), QUuid::createUuidV5(QUuid(), QByteArray("runner-k")), 0.5}};
+  m.reactions = {
+      {QUuid::createUuidV5(QUuid(), QByteArray("runner-r1")), species.uuid,
+       MultiSpeciesReactionLocation::Pipe, MultiSpeciesReactionType::RATE, pipeExpression},
+      {QUuid::createUuidV5(QUuid(), QByteArray("runner-r2")), species.uuid,
+       MultiSpeciesReactionLocation::Tank, MultiSpeciesReactionType::RATE, QStringLiteral("-k*C")}};
+  m.initial_quality_nodes = {{network.nodes_reservoirs[0].uuid, species.uuid, 1.0}};
+  return m;
+}
+
+TEST_F(Runner, TheMultiSpeciesStageRunsOnlyOverASucceededRunWithSavedHydraulics) {
+  request_.network.multi_species = decayModel(request_.network, QStringLiteral("-k*C"));
+  // The polls a run without the stage makes, to cancel right at the stage's first one.
+  std::atomic<int> polls{0};
+  EpanetRunRequest plain = request_;
+  plain.quality_runs = {waterAge()};
+  runner_.run(plain, [&] {
+    ++polls;
+    return false;
+  });
+  const int beforeStage = polls.load();
+
+  QTemporaryDir notTemporary;
+  ASSERT_TRUE(notTemporary.isValid());
+  const QString plainFile = notTemporary.filePath(QStringLiteral("file"));
+  QFile(plainFile).open(QIODevice::WriteOnly);
+
+  struct Row {
+    const char* name;
+    bool options;
+    bool brokenQuality;
+    bool cancelAtStage;
+    bool noTemporaryFolder;  // the hydraulics cannot be kept as a file
+    std::optional<EpanetRunState> stage;
+    EpanetRunState run;
+  };
+  const Row rows[] = {
+      {"succeeds", true, false, false, false, EpanetRunState::Succeeded, EpanetRunState::Succeeded},
+      {"no options", false, false, false, false, std::nullopt, EpanetRunState::Succeeded},
+      {"cancelled", true, false, true, false, EpanetRunState::Cancelled, EpanetRunState::Cancelled},
+      {"a failed quality analysis", true, true, false, false, EpanetRunState::Skipped,
+       EpanetRunState::Failed},
+      {"no hydraulics file", true, false, false, true, EpanetRunState::Skipped, EpanetRunState::Failed},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EpanetRunRequest request = request_;
+    request.quality_runs = {waterAge()};
+    if (row.brokenQuality) {
+      WaterQualitySolverOptions broken = chemical(QStringLiteral("Cl"));
+      broken.chemical_tolerance_mg_per_l = -1.0;
+      request.quality_runs.append(broken);
+    }
+    if (row.options) {
+      request.multi_species_run = MultiSpeciesRunOptions{};
+    }
+    const QByteArray previousTmp = qgetenv("TMPDIR");
+    if (row.noTemporaryFolder) {
+      qputenv("TMPDIR", QFile::encodeName(plainFile));
+    }
+    std::atomic<int> seen{0};
+    const EpanetResultRun result =
+        runner_.run(request, [&] { return row.cancelAtStage && ++seen > beforeStage; });
+    qputenv("TMPDIR", previousTmp);
+    SKIP_WITHOUT_SOLVER(result);
+    EXPECT_EQ(result.state, row.run) << result.status.message.toStdString();
+    EXPECT_EQ(result.hydraulics.status.success, !row.noTemporaryFolder);
+    if (row.cancelAtStage) {
+      EXPECT_EQ(result.quality_results[0].state, EpanetRunState::Succeeded);  // cancelled after it
+    }
+    ASSERT_EQ(result.multi_species.has_value(), row.stage.has_value());
+    if (!row.stage) {
+      continue;
+    }
+    const MultiSpeciesSimulationResultTimeline& timeline = result.multi_species->timeline;
+    EXPECT_EQ(result.multi_species->state, *row.stage);
+    EXPECT_EQ(timeline.start_time, result.hydraulics.start_time);
+    if (*row.stage == EpanetRunState::Succeeded) {
+      EXPECT_EQ(timeline.validity, MultiSpeciesSimulationResultValidity::Complete);
+      ASSERT_FALSE(timeline.results.isEmpty());
+      EXPECT_EQ(timeline.results.back().time_s, 7200.0);
+      EXPECT_GT(timeline.results.back().junctions[0].values[0].value, 0.0);
+      EXPECT_LT(timeline.results.back().junctions[0].values[0].value, 1.0);
+    } else {
+      EXPECT_TRUE(timeline.results.isEmpty());
+    }
+  }
+}
+
+TEST_F(Runner, AMultiSpeciesFailureFailsTheRunWithOneDiagnostic) {
+  // An operand missing: the tokenizer passes it, the engine refuses it at open.
+  request_.network.multi_species = decayModel(request_.network, QStringLiteral("-k*"));
   request_.multi_species_run = MultiSpeciesRunOptions{};
   const EpanetResultRun result = runner_.run(request_);
   SKIP_WITHOUT_SOLVER(result);
   ASSERT_TRUE(result.multi_species.has_value());
-  EXPECT_TRUE(result.hydraulics.status.success) << result.hydraulics.status.message.toStdString();
+  EXPECT_TRUE(result.hydraulics.status.success);
+  EXPECT_FALSE(result.hydraulics.results.isEmpty());
   EXPECT_EQ(result.multi_species->state, EpanetRunState::Failed);
   EXPECT_EQ(result.state, EpanetRunState::Failed);
-  EXPECT_EQ(result.status.operation, E::Operation::RunMultiSpecies);
-  EXPECT_FALSE(result.hydraulics.results.isEmpty());
+  EXPECT_EQ(result.status.message, QStringLiteral("Failed to open the multi-species reaction model"));
+  EXPECT_EQ(result.status.backend_operation, QStringLiteral("MSXopen"));
+  EXPECT_EQ(result.status.backend, QStringLiteral("EPANET-MSX"));
+  EXPECT_GT(result.status.backend_code, 99);
+  const auto count = std::count_if(result.diagnostics.begin(), result.diagnostics.end(),
+                                   [&](const auto& d) { return d.message == result.status.message; });
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(result.multi_species->timeline.validity, MultiSpeciesSimulationResultValidity::NoResults);
 }
 
 // A run long enough to be cancelled from another thread in the middle of its hydraulic loop.
