@@ -348,5 +348,89 @@ TEST(EpanetMsxProject, TheRunEnginesStageAgreesWithTheReference) {
   EXPECT_EQ(outside, 0);
 }
 
+bool sameTimelineValues(const MultiSpeciesSimulationResultTimeline& a,
+                        const MultiSpeciesSimulationResultTimeline& b) {
+  if (a.results.size() != b.results.size()) {
+    return false;
+  }
+  for (qsizetype i = 0; i < a.results.size(); ++i) {
+    const auto& x = a.results[i];
+    const auto& y = b.results[i];
+    if (x.time_s != y.time_s || x.junctions.size() != y.junctions.size() ||
+        x.pipes.size() != y.pipes.size()) {
+      return false;
+    }
+    for (qsizetype e = 0; e < x.pipes.size(); ++e) {
+      for (qsizetype v = 0; v < x.pipes[e].values.size(); ++v) {
+        if (x.pipes[e].values[v].value != y.pipes[e].values[v].value) {
+          return false;
+        }
+      }
+    }
+    for (qsizetype e = 0; e < x.junctions.size(); ++e) {
+      for (qsizetype v = 0; v < x.junctions[e].values.size(); ++v) {
+        if (x.junctions[e].values[v].value != y.junctions[e].values[v].value) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// Two runs of different networks at once take turns on the one engine and give what each gives
+// alone.
+TEST(EpanetMsxProject, TwoThreadsGiveTheirSoloResults) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const velto::test::ScratchDir scratch = velto::test::makeScratchDir("msx_threads");
+  struct Job {
+    NetworkHydraulic network;
+    QString inp;
+    QString hyd;
+    MultiSpeciesSimulationResultTimeline solo;
+    MultiSpeciesSimulationResultTimeline together;
+  };
+  std::vector<Job> jobs(2);
+  const std::string net3 = velto::test::sharedNetwork("Net3.inp").string();
+  jobs[0].network = net3WithArsenic();
+  jobs[0].inp = readWholeFile(net3);
+  jobs[0].hyd = QString::fromStdString((scratch.path() / "net3.hyd").string());
+  ASSERT_EQ(velto::test::writeOwnHydraulics(net3, jobs[0].hyd.toStdString()), 0);
+  const std::string example = velto::test::sharedNetwork("msx_example.inp").string();
+  const EpanetResultImport imported = EpanetRunner().importInp(QString::fromStdString(example));
+  ASSERT_TRUE(imported.status.success);
+  jobs[1].network = imported.network;
+  jobs[1].network.multi_species = arsenicModel();
+  jobs[1].network.multi_species.options.solver = MultiSpeciesSolver::ROS2;
+  jobs[1].network.multi_species.initial_quality_global = {{arsenicUuid("AS3"), 0.005},
+                                                          {arsenicUuid("NH2CL"), 1.0}};
+  jobs[1].inp = readWholeFile(example);
+  jobs[1].hyd = QString::fromStdString((scratch.path() / "example.hyd").string());
+  ASSERT_EQ(velto::test::writeOwnHydraulics(example, jobs[1].hyd.toStdString()), 0);
+  for (Job& job : jobs) {
+    bool cancelled = false;
+    const HydraulicSimulationStatus status = EpanetMsxProject().run(
+        job.network, MultiSpeciesRunOptions{}, job.inp, job.hyd, job.solo, {}, cancelled);
+    ASSERT_TRUE(status.success) << status.message.toStdString() << " "
+                                << status.backend_message.toStdString();
+  }
+  std::vector<std::thread> threads;
+  for (Job& job : jobs) {
+    threads.emplace_back([&job] {
+      bool cancelled = false;
+      EpanetMsxProject().run(job.network, MultiSpeciesRunOptions{}, job.inp, job.hyd, job.together, {},
+                             cancelled);
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  for (const Job& job : jobs) {
+    EXPECT_TRUE(job.together.status.success) << job.together.status.message.toStdString();
+    EXPECT_FALSE(job.solo.results.isEmpty());
+    EXPECT_TRUE(sameTimelineValues(job.solo, job.together));
+  }
+}
+
 }  // namespace
 }  // namespace velto::simulation
