@@ -3,6 +3,7 @@
 // order, and repeated runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "msx_api_state.h"
 #include "msx_run_util.h"
 #include "test_paths.h"
+#include "velto_epanet.h"
 #include "velto_epanetmsx.h"
 
 namespace velto::test {
@@ -248,6 +250,121 @@ TEST(EpanetMsxBehaviour, FourThreadsGiveTheResultsOfOne) {
     ASSERT_EQ(one.steps[i].link, four.steps[i].link) << i;
   }
   EXPECT_EQ(one.ratios, four.ratios);
+}
+
+// A tank between two reservoirs 20 ft apart through equal pipes, its level at the middle head, so
+// that its volume stays put while the upstream reservoir feeds a conservative species into it;
+// J2 lies halfway along the outlet.
+std::string tankNetwork(const char* mixing) {
+  return std::string(R"([JUNCTIONS]
+ J2 0 0
+[RESERVOIRS]
+ R1 100
+ R2 80
+[TANKS]
+ T 80 10 0 20 10 0
+[PIPES]
+ P1 R1 T 1000 2 100
+ P2 T J2 500 2 100
+ P3 J2 R2 500 2 100
+[MIXING]
+ T )") + mixing +
+         R"(
+[TIMES]
+ Duration 12:00
+ Hydraulic Timestep 1:00
+ Quality Timestep 0:01
+[OPTIONS]
+ Units GPM
+ Quality NONE
+[END]
+)";
+}
+
+constexpr const char* kTankTracer = R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER RK5
+ TIMESTEP 60
+[SPECIES]
+ BULK C MG 1e-9 1e-9
+[PIPES]
+ RATE C 0
+[TANKS]
+ RATE C 0
+[QUALITY]
+ NODE R1 C 1
+[END]
+)";
+
+// The steady flow through the tank (ft3/s), its volume (ft3) and the volumes of P1 and P2.
+struct TankFlow {
+  double q = 0.0, volume = 0.0, p1 = 0.0, p2 = 0.0;
+};
+
+TankFlow steadyTankFlow(const std::string& inp) {
+  TankFlow f;
+  EN_Project ph = nullptr;
+  EN_createproject(&ph);
+  EXPECT_EQ(EN_open(ph, inp.c_str(), "", ""), 0);
+  EN_openH(ph);
+  EN_initH(ph, 0);
+  long t = 0;
+  EN_runH(ph, &t);
+  int tank = 0;
+  EN_getnodeindex(ph, "T", &tank);
+  double gpm = 0.0;
+  double out = 0.0;
+  EN_getlinkvalue(ph, 1, EN_FLOW, &gpm);
+  EN_getlinkvalue(ph, 2, EN_FLOW, &out);
+  EXPECT_NEAR(gpm, out, 1e-3 * gpm);  // the tank neither fills nor drains
+  EN_getnodevalue(ph, tank, EN_TANKVOLUME, &f.volume);
+  EN_closeH(ph);
+  EN_deleteproject(ph);
+  f.q = gpm / 448.831;
+  const double area = 3.14159265358979 / 4.0 * (2.0 / 12.0) * (2.0 / 12.0);
+  f.p1 = area * 1000.0;
+  f.p2 = area * 500.0;
+  return f;
+}
+
+// A mixed tank approaches the inflow's concentration as 1 - exp(-Q t / V) from the time the front
+// arrives; a FIFO tank passes the front on one tank volume later, unmixed.
+TEST(EpanetMsxBehaviour, MixedTankApproachAndFifoDelay) {
+  const MsxScratch scratch;
+  for (const char* mixing : {"MIXED", "FIFO"}) {
+    SCOPED_TRACE(mixing);
+    const std::string inp = scratch.file(std::string(mixing) + ".inp", tankNetwork(mixing));
+    const std::string hyd = (scratch.dir / (std::string(mixing) + ".hyd")).string();
+    ASSERT_EQ(writeOwnHydraulics(inp, hyd), 0);
+    const TankFlow f = steadyTankFlow(inp);
+    const double theta = f.volume / f.q;
+    const double arrival = f.p1 / f.q;
+    const double toJ2 = f.p2 / f.q;
+    ASSERT_GT(theta, 3.0 * 3600.0);
+    ASSERT_LT(theta + arrival + toJ2, 10.0 * 3600.0);
+    const MsxRun run = runOurMsx(inp, scratch.file("tracer.msx", kTankTracer), hyd);
+    ASSERT_EQ(run.open, 0);
+    ASSERT_EQ(run.init, 0);
+    ASSERT_EQ(run.steps.size(), 720u);
+    double worst = 0.0;
+    for (const MsxStepValues& s : run.steps) {
+      const double tank = s.node[3][0];  // J2, R1, R2, T
+      const double j2 = s.node[0][0];
+      if (std::string(mixing) == "MIXED") {
+        const double expected = s.t <= arrival ? 0.0 : 1.0 - std::exp(-(s.t - arrival) / theta);
+        worst = std::max(worst, std::abs(tank - expected));
+      } else {
+        const double front = arrival + theta + toJ2;
+        if (s.t < front - 180.0) {
+          EXPECT_NEAR(j2, 0.0, 1e-9) << "t=" << s.t;
+        } else if (s.t > front + 180.0) {
+          EXPECT_NEAR(j2, 1.0, 1e-9) << "t=" << s.t;
+        }
+      }
+    }
+    EXPECT_LT(worst, 0.002);
+    EXPECT_NEAR(run.ratios[0], 1.0, 0.001);
+  }
 }
 
 TEST(EpanetMsxBehaviour, RepeatedRunsGiveEqualResults) {
