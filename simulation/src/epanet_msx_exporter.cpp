@@ -31,6 +31,9 @@ QString msxNumber(double value) {
 
 MsxLookups buildMsxLookups(const NetworkHydraulic& network) {
   MsxLookups lookups;
+  lookups.nodeIds.reserve(network.nodes_junctions.size() + network.nodes_reservoirs.size() +
+                          network.nodes_tanks.size());
+  lookups.pipeIds.reserve(network.links_pipes.size());
   for (const auto& node : network.nodes_junctions) {
     lookups.nodeIds.insert(node.uuid, node.id);
   }
@@ -58,17 +61,24 @@ MsxLookups buildMsxLookups(const NetworkHydraulic& network) {
   return lookups;
 }
 
-HydraulicSimulationStatus resolveMsxIdOrFail(const QHash<QUuid, QString>& map, const QUuid& uuid,
-                                             const NetworkHydraulic& network, const char* kind, QString& id) {
+HydraulicSimulationStatus unresolvedMsxReference(const NetworkHydraulic& network, const char* kind,
+                                                 const QUuid& uuid) {
+  return makeEpanetStatus(E::Stage::ConfigureOptions, E::Operation::ConfigureMultiSpecies,
+                          E::EntityType::MultiSpeciesSolver, network.name, network.uuid,
+                          QStringLiteral("Multi-species model references an unresolved %1 UUID %2")
+                              .arg(QString::fromLatin1(kind), uuid.toString(QUuid::WithoutBraces)));
+}
+
+// The id of `uuid` in `map`; on a miss the failure naming `kind`, and false.
+bool resolveMsxIdOrFail(const QHash<QUuid, QString>& map, const QUuid& uuid, const NetworkHydraulic& network,
+                        const char* kind, QString& id, HydraulicSimulationStatus& failure) {
   const auto found = map.constFind(uuid);
   if (found == map.constEnd()) {
-    return makeEpanetStatus(E::Stage::ConfigureOptions, E::Operation::ConfigureMultiSpecies,
-                            E::EntityType::MultiSpeciesSolver, network.name, network.uuid,
-                            QStringLiteral("Multi-species model references an unresolved %1 UUID %2")
-                                .arg(QString::fromLatin1(kind), uuid.toString(QUuid::WithoutBraces)));
+    failure = unresolvedMsxReference(network, kind, uuid);
+    return false;
   }
   id = *found;
-  return makeEpanetSuccess();
+  return true;
 }
 
 // The scale of the species a value belongs to; 1 when the species is unknown.
@@ -77,99 +87,133 @@ double msxScaleOf(const MsxLookups& lookups, const QUuid& speciesUuid, MultiSpec
   return found == lookups.speciesRecords.constEnd() ? 1.0 : epanetMsxConcentrationScale(*found, areaUnits);
 }
 
-const char* msxAreaUnitsKeyword(MultiSpeciesAreaUnits units) {
+QStringView msxAreaUnitsKeyword(MultiSpeciesAreaUnits units) {
   switch (units) {
     case MultiSpeciesAreaUnits::M2:
-      return "M2";
+      return u"M2";
     case MultiSpeciesAreaUnits::CM2:
-      return "CM2";
+      return u"CM2";
     default:
-      return "FT2";
+      return u"FT2";
   }
 }
 
-const char* msxRateUnitsKeyword(MultiSpeciesRateUnits units) {
+QStringView msxRateUnitsKeyword(MultiSpeciesRateUnits units) {
   switch (units) {
     case MultiSpeciesRateUnits::MIN:
-      return "MIN";
+      return u"MIN";
     case MultiSpeciesRateUnits::HR:
-      return "HR";
+      return u"HR";
     case MultiSpeciesRateUnits::DAY:
-      return "DAY";
+      return u"DAY";
     default:
-      return "SEC";
+      return u"SEC";
   }
 }
 
-const char* msxSolverKeyword(MultiSpeciesSolver solver) {
+QStringView msxSolverKeyword(MultiSpeciesSolver solver) {
   switch (solver) {
     case MultiSpeciesSolver::RK5:
-      return "RK5";
+      return u"RK5";
     case MultiSpeciesSolver::ROS2:
-      return "ROS2";
+      return u"ROS2";
     default:
-      return "EUL";
+      return u"EUL";
   }
 }
 
-const char* msxUnitsKeyword(MultiSpeciesUnits units) {
+QStringView msxUnitsKeyword(MultiSpeciesUnits units) {
   switch (units) {
     case MultiSpeciesUnits::UG:
-      return "UG";
+      return u"UG";
     case MultiSpeciesUnits::MOLE:
-      return "MOLE";
+      return u"MOLE";
     case MultiSpeciesUnits::MMOL:
-      return "MMOL";
+      return u"MMOL";
     default:
-      return "MG";
+      return u"MG";
   }
 }
 
-const char* msxReactionKeyword(MultiSpeciesReactionType type) {
+QStringView msxReactionKeyword(MultiSpeciesReactionType type) {
   switch (type) {
     case MultiSpeciesReactionType::FORMULA:
-      return "FORMULA";
+      return u"FORMULA";
     case MultiSpeciesReactionType::EQUIL:
-      return "EQUIL";
+      return u"EQUIL";
     default:
-      return "RATE";
+      return u"RATE";
   }
 }
 
-const char* msxSourceKeyword(MultiSpeciesSourceType type) {
+QStringView msxSourceKeyword(MultiSpeciesSourceType type) {
   switch (type) {
     case MultiSpeciesSourceType::MASS:
-      return "MASS";
+      return u"MASS";
     case MultiSpeciesSourceType::FLOWPACED:
-      return "FLOWPACED";
+      return u"FLOWPACED";
     case MultiSpeciesSourceType::SETPOINT:
-      return "SETPOINT";
+      return u"SETPOINT";
     default:
-      return "CONC";
+      return u"CONC";
   }
 }
 
-QString msxLine(std::initializer_list<QString> fields) {
-  QStringList list;
-  for (const QString& field : fields) {
-    list.append(field);
+// The text under construction: lines appended with a line feed between them, none after the
+// last, so that the whole text is built in one buffer.
+class MsxText {
+public:
+  explicit MsxText(qsizetype expectedSize) { text_.reserve(expectedSize); }
+
+  MsxText& operator<<(const QString& line) {
+    startLine();
+    text_ += line;
+    return *this;
   }
-  return list.join(QLatin1Char(' '));
+  // One line of fields separated by single spaces.
+  void line(std::initializer_list<QStringView> fields) {
+    startLine();
+    bool first = true;
+    for (const QStringView field : fields) {
+      if (!first) {
+        text_ += QLatin1Char(' ');
+      }
+      first = false;
+      text_ += field;
+    }
+  }
+  // One more field at the end of the last line.
+  void field(QStringView value) {
+    text_ += QLatin1Char(' ');
+    text_ += value;
+  }
+  QString take() { return std::move(text_); }
+
+private:
+  void startLine() {
+    if (!empty_) {
+      text_ += QLatin1Char('\n');
+    }
+    empty_ = false;
+  }
+  QString text_;
+  bool empty_ = true;
+};
+
+void appendMsxOptionsSection(MsxText& lines, const MultiSpeciesOptions& options) {
+  lines << QStringLiteral("[OPTIONS]");
+  lines.line({u"AREA_UNITS", msxAreaUnitsKeyword(options.area_units)});
+  lines.line({u"RATE_UNITS", msxRateUnitsKeyword(options.rate_units)});
+  lines.line({u"SOLVER", msxSolverKeyword(options.solver)});
+  lines.line({u"COUPLING",
+              options.coupling == MultiSpeciesCoupling::NONE ? QStringView(u"NONE") : QStringView(u"FULL")});
+  lines.line({u"TIMESTEP", msxNumber(options.timestep_s)});
+  lines.line({u"SEGMENTS", QString::number(options.maximum_segments)});
+  lines.line({u"PECLET", msxNumber(options.peclet_number_threshold)});
+  lines << QString();
 }
 
-void appendMsxOptionsSection(QStringList& lines, const MultiSpeciesOptions& options) {
-  lines << QStringLiteral("[OPTIONS]")
-        << QStringLiteral("AREA_UNITS ") + QLatin1String(msxAreaUnitsKeyword(options.area_units))
-        << QStringLiteral("RATE_UNITS ") + QLatin1String(msxRateUnitsKeyword(options.rate_units))
-        << QStringLiteral("SOLVER ") + QLatin1String(msxSolverKeyword(options.solver))
-        << QStringLiteral("COUPLING ") +
-               QLatin1String(options.coupling == MultiSpeciesCoupling::NONE ? "NONE" : "FULL")
-        << QStringLiteral("TIMESTEP ") + msxNumber(options.timestep_s)
-        << QStringLiteral("SEGMENTS ") + QString::number(options.maximum_segments)
-        << QStringLiteral("PECLET ") + msxNumber(options.peclet_number_threshold) << QString();
-}
-
-void appendMsxSpeciesSection(QStringList& lines, const NetworkHydraulic& network) {
+void appendMsxSpeciesSection(MsxText& lines, const NetworkHydraulic& network) {
   const MultiSpeciesOptions& options = network.multi_species.options;
   lines << QStringLiteral("[SPECIES]");
   for (const MultiSpeciesSpecies& species : network.multi_species.species) {
@@ -177,68 +221,64 @@ void appendMsxSpeciesSection(QStringList& lines, const NetworkHydraulic& network
         species.absolute_tolerance > 0.0 ? species.absolute_tolerance : options.default_absolute_tolerance;
     const double relative =
         species.relative_tolerance > 0.0 ? species.relative_tolerance : options.default_relative_tolerance;
-    lines << msxLine({QLatin1String(species.type == MultiSpeciesSpeciesType::WALL ? "WALL" : "BULK"),
-                      species.id, QLatin1String(msxUnitsKeyword(species.units)),
-                      msxNumber(absolute * epanetMsxConcentrationScale(species, options.area_units)),
-                      msxNumber(relative)});
+    lines.line({species.type == MultiSpeciesSpeciesType::WALL ? QStringView(u"WALL") : QStringView(u"BULK"),
+                species.id, msxUnitsKeyword(species.units),
+                msxNumber(absolute * epanetMsxConcentrationScale(species, options.area_units)),
+                msxNumber(relative)});
   }
   lines << QString();
 }
 
-void appendMsxCoefficientsAndTerms(QStringList& lines, const NetworkMultiSpecies& model) {
+void appendMsxCoefficientsAndTerms(MsxText& lines, const NetworkMultiSpecies& model) {
   lines << QStringLiteral("[COEFFICIENTS]");
   for (const MultiSpeciesConstant& constant : model.constants) {
-    lines << msxLine({QStringLiteral("CONSTANT"), constant.id, msxNumber(constant.value)});
+    lines.line({u"CONSTANT", constant.id, msxNumber(constant.value)});
   }
   for (const MultiSpeciesParameter& parameter : model.parameters) {
-    lines << msxLine({QStringLiteral("PARAMETER"), parameter.id, msxNumber(parameter.default_value)});
+    lines.line({u"PARAMETER", parameter.id, msxNumber(parameter.default_value)});
   }
   lines << QString() << QStringLiteral("[TERMS]");
   for (const MultiSpeciesTerm& term : model.terms) {
-    lines << msxLine({term.id, term.expression});
+    lines.line({term.id, term.expression});
   }
   lines << QString();
 }
 
-HydraulicSimulationStatus appendMsxReactionSection(QStringList& lines, const char* section,
+HydraulicSimulationStatus appendMsxReactionSection(MsxText& lines, const char* section,
                                                    MultiSpeciesReactionLocation location,
                                                    const NetworkHydraulic& network,
                                                    const MsxLookups& lookups) {
   lines << QStringLiteral("[%1]").arg(QLatin1String(section));
+  HydraulicSimulationStatus failure;
+  QString species;
   for (const MultiSpeciesReaction& reaction : network.multi_species.reactions) {
     if (reaction.location != location) {
       continue;
     }
-    QString species;
-    HydraulicSimulationStatus status =
-        resolveMsxIdOrFail(lookups.speciesIds, reaction.species_uuid, network, "reaction species", species);
-    if (!status.success) {
-      return status;
+    if (!resolveMsxIdOrFail(lookups.speciesIds, reaction.species_uuid, network, "reaction species", species,
+                            failure)) {
+      return failure;
     }
-    lines << msxLine({QLatin1String(msxReactionKeyword(reaction.type)), species, reaction.expression});
+    lines.line({msxReactionKeyword(reaction.type), species, reaction.expression});
   }
   lines << QString();
   return makeEpanetSuccess();
 }
 
-HydraulicSimulationStatus appendMsxSourcesSection(QStringList& lines, const NetworkHydraulic& network,
+HydraulicSimulationStatus appendMsxSourcesSection(MsxText& lines, const NetworkHydraulic& network,
                                                   const MsxLookups& lookups) {
   lines << QStringLiteral("[SOURCES]");
+  HydraulicSimulationStatus failure;
+  QString species;
+  QString node;
+  QString pattern;
   for (const MultiSpeciesNodeSource& source : network.multi_species.sources) {
-    QString species;
-    QString node;
-    HydraulicSimulationStatus status =
-        resolveMsxIdOrFail(lookups.speciesIds, source.species_uuid, network, "source species", species);
-    if (status.success) {
-      status = resolveMsxIdOrFail(lookups.nodeIds, source.node_uuid, network, "source node", node);
-    }
-    QString pattern;
-    if (status.success && !source.pattern_uuid.isNull()) {
-      status =
-          resolveMsxIdOrFail(lookups.patternIds, source.pattern_uuid, network, "source pattern", pattern);
-    }
-    if (!status.success) {
-      return status;
+    if (!resolveMsxIdOrFail(lookups.speciesIds, source.species_uuid, network, "source species", species,
+                            failure) ||
+        !resolveMsxIdOrFail(lookups.nodeIds, source.node_uuid, network, "source node", node, failure) ||
+        (!source.pattern_uuid.isNull() && !resolveMsxIdOrFail(lookups.patternIds, source.pattern_uuid,
+                                                              network, "source pattern", pattern, failure))) {
+      return failure;
     }
     // Strengths carry no area factor: sources feed bulk species only.
     double factor = 1.0;
@@ -248,101 +288,85 @@ HydraulicSimulationStatus appendMsxSourcesSection(QStringList& lines, const Netw
                : record->units == MultiSpeciesUnits::MOLE ? 0.001
                                                           : 1.0;
     }
-    QString line = msxLine(
-        {QLatin1String(msxSourceKeyword(source.type)), node, species, msxNumber(source.value * factor)});
+    lines.line({msxSourceKeyword(source.type), node, species, msxNumber(source.value * factor)});
     if (!source.pattern_uuid.isNull()) {
-      line += QLatin1Char(' ') + pattern;
+      lines.field(pattern);
     }
-    lines << line;
   }
   lines << QString();
   return makeEpanetSuccess();
 }
 
-HydraulicSimulationStatus appendMsxQualitySection(QStringList& lines, const NetworkHydraulic& network,
+HydraulicSimulationStatus appendMsxQualitySection(MsxText& lines, const NetworkHydraulic& network,
                                                   const MsxLookups& lookups) {
   const NetworkMultiSpecies& model = network.multi_species;
   const MultiSpeciesAreaUnits area = model.options.area_units;
   lines << QStringLiteral("[QUALITY]");
+  HydraulicSimulationStatus failure;
+  QString species;
+  QString entity;
   for (const MultiSpeciesGlobalInitialQuality& quality : model.initial_quality_global) {
-    QString species;
-    HydraulicSimulationStatus status = resolveMsxIdOrFail(lookups.speciesIds, quality.species_uuid, network,
-                                                          "initial-quality species", species);
-    if (!status.success) {
-      return status;
+    if (!resolveMsxIdOrFail(lookups.speciesIds, quality.species_uuid, network, "initial-quality species",
+                            species, failure)) {
+      return failure;
     }
-    lines << msxLine({QStringLiteral("GLOBAL"), species,
-                      msxNumber(quality.value * msxScaleOf(lookups, quality.species_uuid, area))});
+    lines.line(
+        {u"GLOBAL", species, msxNumber(quality.value * msxScaleOf(lookups, quality.species_uuid, area))});
   }
   for (const MultiSpeciesNodeInitialQuality& quality : model.initial_quality_nodes) {
-    QString species;
-    QString node;
-    HydraulicSimulationStatus status = resolveMsxIdOrFail(lookups.speciesIds, quality.species_uuid, network,
-                                                          "initial-quality species", species);
-    if (status.success) {
-      status = resolveMsxIdOrFail(lookups.nodeIds, quality.node_uuid, network, "initial-quality node", node);
+    if (!resolveMsxIdOrFail(lookups.speciesIds, quality.species_uuid, network, "initial-quality species",
+                            species, failure) ||
+        !resolveMsxIdOrFail(lookups.nodeIds, quality.node_uuid, network, "initial-quality node", entity,
+                            failure)) {
+      return failure;
     }
-    if (!status.success) {
-      return status;
-    }
-    lines << msxLine({QStringLiteral("NODE"), node, species,
-                      msxNumber(quality.value * msxScaleOf(lookups, quality.species_uuid, area))});
+    lines.line({u"NODE", entity, species,
+                msxNumber(quality.value * msxScaleOf(lookups, quality.species_uuid, area))});
   }
   for (const MultiSpeciesPipeInitialQuality& quality : model.initial_quality_pipes) {
-    QString species;
-    QString pipe;
-    HydraulicSimulationStatus status = resolveMsxIdOrFail(lookups.speciesIds, quality.species_uuid, network,
-                                                          "initial-quality species", species);
-    if (status.success) {
-      status = resolveMsxIdOrFail(lookups.pipeIds, quality.pipe_uuid, network, "initial-quality pipe", pipe);
+    if (!resolveMsxIdOrFail(lookups.speciesIds, quality.species_uuid, network, "initial-quality species",
+                            species, failure) ||
+        !resolveMsxIdOrFail(lookups.pipeIds, quality.pipe_uuid, network, "initial-quality pipe", entity,
+                            failure)) {
+      return failure;
     }
-    if (!status.success) {
-      return status;
-    }
-    lines << msxLine({QStringLiteral("LINK"), pipe, species,
-                      msxNumber(quality.value * msxScaleOf(lookups, quality.species_uuid, area))});
+    lines.line({u"LINK", entity, species,
+                msxNumber(quality.value * msxScaleOf(lookups, quality.species_uuid, area))});
   }
   lines << QString();
   return makeEpanetSuccess();
 }
 
-HydraulicSimulationStatus appendMsxParametersSection(QStringList& lines, const NetworkHydraulic& network,
+HydraulicSimulationStatus appendMsxParametersSection(MsxText& lines, const NetworkHydraulic& network,
                                                      const MsxLookups& lookups) {
   const NetworkMultiSpecies& model = network.multi_species;
   lines << QStringLiteral("[PARAMETERS]");
+  HydraulicSimulationStatus failure;
+  QString entity;
+  QString parameter;
   for (const MultiSpeciesParameterOverridePipe& entry : model.parameter_overrides_pipes) {
-    QString pipe;
-    QString parameter;
-    HydraulicSimulationStatus status =
-        resolveMsxIdOrFail(lookups.pipeIds, entry.pipe_uuid, network, "parameter-override pipe", pipe);
-    if (status.success) {
-      status = resolveMsxIdOrFail(lookups.parameterIds, entry.parameter_uuid, network,
-                                  "parameter-override parameter", parameter);
+    if (!resolveMsxIdOrFail(lookups.pipeIds, entry.pipe_uuid, network, "parameter-override pipe", entity,
+                            failure) ||
+        !resolveMsxIdOrFail(lookups.parameterIds, entry.parameter_uuid, network,
+                            "parameter-override parameter", parameter, failure)) {
+      return failure;
     }
-    if (!status.success) {
-      return status;
-    }
-    lines << msxLine({QStringLiteral("PIPE"), pipe, parameter, msxNumber(entry.value)});
+    lines.line({u"PIPE", entity, parameter, msxNumber(entry.value)});
   }
   for (const MultiSpeciesParameterOverrideTank& entry : model.parameter_overrides_tanks) {
-    QString tank;
-    QString parameter;
-    HydraulicSimulationStatus status =
-        resolveMsxIdOrFail(lookups.tankIds, entry.tank_uuid, network, "parameter-override tank", tank);
-    if (status.success) {
-      status = resolveMsxIdOrFail(lookups.parameterIds, entry.parameter_uuid, network,
-                                  "parameter-override parameter", parameter);
+    if (!resolveMsxIdOrFail(lookups.tankIds, entry.tank_uuid, network, "parameter-override tank", entity,
+                            failure) ||
+        !resolveMsxIdOrFail(lookups.parameterIds, entry.parameter_uuid, network,
+                            "parameter-override parameter", parameter, failure)) {
+      return failure;
     }
-    if (!status.success) {
-      return status;
-    }
-    lines << msxLine({QStringLiteral("TANK"), tank, parameter, msxNumber(entry.value)});
+    lines.line({u"TANK", entity, parameter, msxNumber(entry.value)});
   }
   lines << QString();
   return makeEpanetSuccess();
 }
 
-void appendMsxPatternsSection(QStringList& lines, const NetworkMultiSpecies& model) {
+void appendMsxPatternsSection(MsxText& lines, const NetworkMultiSpecies& model) {
   constexpr qsizetype kMultipliersPerLine = 6;
   lines << QStringLiteral("[PATTERNS]");
   for (const MultiSpeciesPattern& pattern : model.patterns) {
@@ -363,7 +387,7 @@ double msxRelativeDiffusivity(double squareMetresPerSecond) {
   return squareMetresPerSecond / 0.09290304 / 1.29e-08;
 }
 
-void appendMsxDiffusivitySection(QStringList& lines, const NetworkMultiSpecies& model) {
+void appendMsxDiffusivitySection(MsxText& lines, const NetworkMultiSpecies& model) {
   bool needed = false;
   for (const MultiSpeciesSpecies& species : model.species) {
     needed = needed || species.molecular_diffusivity_m2_per_s ||
@@ -375,14 +399,12 @@ void appendMsxDiffusivitySection(QStringList& lines, const NetworkMultiSpecies& 
   lines << QStringLiteral("[DIFFUSIVITY]");
   for (const MultiSpeciesSpecies& species : model.species) {
     if (species.molecular_diffusivity_m2_per_s) {
-      lines << msxLine(
-          {species.id, msxNumber(msxRelativeDiffusivity(*species.molecular_diffusivity_m2_per_s))});
+      lines.line({species.id, msxNumber(msxRelativeDiffusivity(*species.molecular_diffusivity_m2_per_s))});
     }
     if (species.longitudinal_dispersion_coefficient_m2_per_s) {
-      lines << msxLine(
-          {species.id,
-           msxNumber(msxRelativeDiffusivity(*species.longitudinal_dispersion_coefficient_m2_per_s)),
-           QStringLiteral("FIXED")});
+      lines.line({species.id,
+                  msxNumber(msxRelativeDiffusivity(*species.longitudinal_dispersion_coefficient_m2_per_s)),
+                  QStringLiteral("FIXED")});
     }
   }
   lines << QString();
@@ -422,7 +444,12 @@ HydraulicSimulationStatus retrieveEpanetMsxText(const NetworkHydraulic& network,
   }
   const MsxLookups lookups = buildMsxLookups(network);
   const NetworkMultiSpecies& model = network.multi_species;
-  QStringList lines;
+  const qsizetype records = model.species.size() + model.constants.size() + model.parameters.size() +
+                            model.terms.size() + model.reactions.size() + model.sources.size() +
+                            model.initial_quality_global.size() + model.initial_quality_nodes.size() +
+                            model.initial_quality_pipes.size() + model.parameter_overrides_pipes.size() +
+                            model.parameter_overrides_tanks.size() + model.patterns.size();
+  MsxText lines(512 + 48 * records);
   if (!network.title_line_1.isEmpty()) {
     lines << QStringLiteral("[TITLE]") << network.title_line_1 << QString();
   }
@@ -448,7 +475,7 @@ HydraulicSimulationStatus retrieveEpanetMsxText(const NetworkHydraulic& network,
   appendMsxPatternsSection(lines, model);
   appendMsxDiffusivitySection(lines, model);
   lines << QStringLiteral("[END]");
-  text = lines.join(QLatin1Char('\n'));
+  text = lines.take();
   return makeEpanetSuccess();
 }
 
