@@ -357,7 +357,12 @@ struct Engine::Impl : MsxReactionModel {
   }
   std::vector<SpeciesMassBalance>* balance = nullptr;
 
+  bool anyDispersion = false;
+
   void setup() {
+    anyDispersion = false;
+    for (const Species& sp : m_.species)
+      anyDispersion = anyDispersion || (sp.hasDiffusivity && sp.kind != SpeciesKind::Wall);
     S = m_.speciesCount();
     N = p_.net.Nnodes();
     L = p_.net.Nlinks();
@@ -1013,6 +1018,122 @@ struct Engine::Impl : MsxReactionModel {
 
   std::vector<double> cmixNode;
 
+  // The longitudinal dispersion coefficient (ft2/s) of species s in link k at velocity u: the
+  // fixed one, or from the molecular diffusivity by Taylor's laminar law, or in turbulent flow
+  // from the friction velocity (E = 10.1 r u*, with Blasius's friction factor).
+  double dispersionCoefficient(int s, int k, double u) const {
+    const Species& sp = m_.species[static_cast<std::size_t>(s)];
+    if (sp.fixedDispersion)
+      return sp.diffusivity;
+    const double d = p_.net.links[k].Diam;
+    const double r = d / 2.0;
+    const double re = p_.hyd.Viscos > 0.0 ? u * d / p_.hyd.Viscos : 0.0;
+    if (re < 2300.0)
+      return sp.diffusivity + r * r * u * u / (48.0 * sp.diffusivity);
+    const double f = 0.316 / std::pow(re, 0.25);
+    return 10.1 * r * u * std::sqrt(f / 8.0);
+  }
+
+  std::vector<double> dispLength, dispLower, dispDiag, dispUpper, dispRhs, dispCoefficient;
+
+  // Cuts parcels of more than `maxVolume` into equal parts (within the SEGMENTS cap), so that a
+  // pipe's profile is fine enough for the diffusion step; the concentrations stay as they were.
+  void splitLongParcels(MsxQueue& q, double maxVolume) {
+    for (int i = q.front; i >= 0;) {
+      const int after = pool.next(i);
+      int pieces = static_cast<int>(std::ceil(pool.vol(i) / maxVolume - 1e-9));
+      pieces = std::min(pieces, m_.options.segments - q.count + 1);
+      if (pieces > 1) {
+        std::copy(pool.conc(i), pool.conc(i) + S, cmix.begin());
+        const double v = pool.vol(i) / pieces;
+        pool.vol(i) = v;
+        int prev = i;
+        for (int piece = 1; piece < pieces; ++piece) {
+          const int j = pool.allocate(v, cmix.data());
+          pool.setNext(prev, j);
+          prev = j;
+          ++q.count;
+        }
+        pool.setNext(prev, after);
+        if (q.back == i)
+          q.back = prev;
+      }
+      i = after;
+    }
+  }
+  std::vector<int> dispSegs;
+
+  // Dispersion along each pipe after the water has moved: an implicit diffusion step over the
+  // pipe's parcels with no flux through its ends (so the pipe keeps its mass), for every bulk
+  // species with a coefficient, in pipes whose Peclet number U L / E is below the threshold.
+  void disperse(double dt) {
+    for (int k = 1; k <= L; ++k) {
+      const auto ku = static_cast<std::size_t>(k);
+      MsxQueue& q = linkSegs[ku];
+      if (linkVol[ku] <= 0.0 || q.front < 0)
+        continue;
+      const Link& l = p_.net.links[k];
+      const double area = kPi * l.Diam * l.Diam / 4.0;
+      const double u = std::fabs(flow[ku]) / area;
+      dispCoefficient.assign(static_cast<std::size_t>(S), 0.0);
+      bool any = false;
+      for (int s = 0; s < S; ++s) {
+        const Species& sp = m_.species[static_cast<std::size_t>(s)];
+        if (wall[static_cast<std::size_t>(s)] || !sp.hasDiffusivity)
+          continue;
+        const double e = dispersionCoefficient(s, k, u);
+        if (e > 0.0 && u * l.Len / e < m_.options.peclet) {
+          dispCoefficient[static_cast<std::size_t>(s)] = e;
+          any = true;
+        }
+      }
+      if (!any)
+        continue;
+      splitLongParcels(q, l.Len / 100.0 * area);
+      dispSegs.clear();
+      dispLength.clear();
+      for (int i = q.front; i >= 0; i = pool.next(i)) {
+        dispSegs.push_back(i);
+        dispLength.push_back(pool.vol(i) / area);
+      }
+      const std::size_t n = dispSegs.size();
+      if (n < 2)
+        continue;
+      for (int s = 0; s < S; ++s) {
+        const double e = dispCoefficient[static_cast<std::size_t>(s)];
+        if (e <= 0.0)
+          continue;
+        dispLower.assign(n, 0.0);
+        dispDiag.assign(n, 0.0);
+        dispUpper.assign(n, 0.0);
+        dispRhs.assign(n, 0.0);
+        for (std::size_t i = 0; i < n; ++i) {
+          dispDiag[i] = dispLength[i];
+          dispRhs[i] = dispLength[i] * pool.conc(dispSegs[i])[s];
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+          if (i + 1 < n) {
+            const double g = dt * e / (0.5 * (dispLength[i] + dispLength[i + 1]));
+            dispDiag[i] += g;
+            dispUpper[i] = -g;
+            dispDiag[i + 1] += g;
+            dispLower[i + 1] = -g;
+          }
+        }
+        // Thomas's algorithm; the matrix is diagonally dominant.
+        for (std::size_t i = 1; i < n; ++i) {
+          const double w = dispLower[i] / dispDiag[i - 1];
+          dispDiag[i] -= w * dispUpper[i - 1];
+          dispRhs[i] -= w * dispRhs[i - 1];
+        }
+        pool.conc(dispSegs[n - 1])[s] = dispRhs[n - 1] / dispDiag[n - 1];
+        for (std::size_t i = n - 1; i-- > 0;)
+          pool.conc(dispSegs[i])[s] =
+              (dispRhs[i] - dispUpper[i] * pool.conc(dispSegs[i + 1])[s]) / dispDiag[i];
+      }
+    }
+  }
+
   // A node that nothing flows into shows the mean of the water next to it in its links (a link
   // that stands is read as flowing from its start node); a pump or valve that holds no water
   // passes on the water of the node it last drew from; with no water next to it the node keeps
@@ -1246,6 +1367,8 @@ struct Engine::Impl : MsxReactionModel {
       if (int code = reactTanks(static_cast<double>(dt)); code != 0)
         return code;
       transport(static_cast<double>(dt));
+      if (anyDispersion)
+        disperse(static_cast<double>(dt));
       if (mathFailed)
         return kMsxErrMath;
       qtime += dt;

@@ -367,6 +367,87 @@ TEST(EpanetMsxBehaviour, MixedTankApproachAndFifoDelay) {
   }
 }
 
+// A pulse fed into a long pipe at steady flow: without dispersion it leaves as it came; with a
+// fixed dispersion coefficient E its passing time's variance grows by 2 E L / U^3, its mass kept.
+TEST(EpanetMsxBehaviour, DispersionSpreadsAPulseAsTheAnalyticLaw) {
+  const MsxScratch scratch;
+  const std::string inp = scratch.file("pulse.inp", R"([JUNCTIONS]
+ J0 0 0
+ J1 0 500
+[RESERVOIRS]
+ R 100
+[PIPES]
+ P0 R J0 10 12 100
+ P1 J0 J1 10212.6375 12 100
+[TIMES]
+ Duration 4:00
+ Hydraulic Timestep 1:00
+ Quality Timestep 0:01
+ Pattern Timestep 0:05
+[OPTIONS]
+ Units GPM
+ Quality NONE
+[END]
+)");
+  const std::string hyd = (scratch.dir / "pulse.hyd").string();
+  ASSERT_EQ(writeOwnHydraulics(inp, hyd), 0);
+  const double e = 5.0;  // ft2/s
+  auto model = [&](bool dispersion) {
+    std::string text = R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 60
+ PECLET 1e9
+[SPECIES]
+ BULK C MG 1e-12 1e-9
+[PIPES]
+ RATE C 0
+[TANKS]
+ RATE C 0
+[SOURCES]
+ MASS J0 C 1000 PULSE
+[PATTERNS]
+ PULSE 1
+)";
+    for (int i = 1; i < 48; ++i)
+      text += " PULSE 0\n";
+    if (dispersion)
+      text += "[DIFFUSIVITY]\n C " + std::to_string(e / 1.29e-08) + " FIXED\n";
+    return text + "[END]\n";
+  };
+  struct Moments {
+    double mass = 0.0, mean = 0.0, variance = 0.0;
+  };
+  auto moments = [](const MsxRun& run) {
+    Moments m;
+    for (const MsxStepValues& s : run.steps)
+      m.mass += s.node[1][0];
+    for (const MsxStepValues& s : run.steps)
+      m.mean += s.t * s.node[1][0] / m.mass;
+    for (const MsxStepValues& s : run.steps)
+      m.variance += (s.t - m.mean) * (s.t - m.mean) * s.node[1][0] / m.mass;
+    return m;
+  };
+  const MsxRun plug = runOurMsx(inp, scratch.file("plug.msx", model(false)), hyd);
+  const MsxRun spread = runOurMsx(inp, scratch.file("spread.msx", model(true)), hyd);
+  ASSERT_EQ(plug.init, 0);
+  ASSERT_EQ(spread.init, 0);
+  ASSERT_EQ(spread.steps.size(), plug.steps.size());
+  const Moments a = moments(plug);
+  const Moments b = moments(spread);
+  ASSERT_GT(a.mass, 0.0);
+  // The pipe holds two hours of flow; the pulse fills the first five minutes.
+  EXPECT_NEAR(a.mean, 7200.0 + 150.0, 90.0);
+  EXPECT_NEAR(a.variance, 300.0 * 300.0 / 12.0, 1500.0);
+  EXPECT_NEAR(b.mass, a.mass, 1e-6 * a.mass);
+  const double q = 500.0 / 448.831;
+  const double u = q / (3.14159265358979 / 4.0);
+  const double expected = 2.0 * e * 10212.6375 / (u * u * u);
+  EXPECT_NEAR(b.variance - a.variance, expected, 0.03 * expected);
+  EXPECT_NEAR(b.mean, a.mean, 120.0);
+  EXPECT_NEAR(spread.ratios[0], 1.0, 0.001);
+}
+
 TEST(EpanetMsxBehaviour, RepeatedRunsGiveEqualResults) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const MsxScratch scratch;
