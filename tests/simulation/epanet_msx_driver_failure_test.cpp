@@ -174,13 +174,13 @@ NetworkHydraulic scriptedNetwork() {
   return n;
 }
 
-QString msxText(int code) {
+QString scriptMsxText(int code) {
   std::array<char, 257> buffer{};
   MSXgeterror(code, buffer.data(), 255);
   return QString::fromUtf8(buffer.data());
 }
 
-QString enText(int code) {
+QString scriptEnText(int code) {
   std::array<char, 257> buffer{};
   ENgeterror(code, buffer.data(), 255);
   return QString::fromUtf8(buffer.data());
@@ -683,8 +683,8 @@ TEST_F(ScriptedDriver, EveryFailureGivesItsStatusDiagnosticValidityAndClosingCal
     EXPECT_EQ(status.backend, QStringLiteral("EPANET-MSX"));
     EXPECT_EQ(status.backend_operation.toStdString(), row.backend_operation);
     EXPECT_EQ(status.backend_code, row.code);
-    EXPECT_EQ(status.backend_message, row.text == 1   ? msxText(row.code)
-                                      : row.text == 2 ? enText(row.code)
+    EXPECT_EQ(status.backend_message, row.text == 1   ? scriptMsxText(row.code)
+                                      : row.text == 2 ? scriptEnText(row.code)
                                                       : QString());
     EXPECT_EQ(status.details, row.details);
     const bool read = row.stage == S::ReadJunctionResults || row.stage == S::ReadPipeResults ||

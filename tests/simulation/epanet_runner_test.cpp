@@ -279,6 +279,7 @@ TEST_F(Runner, TheMultiSpeciesStageRunsOnlyOverASucceededRunWithSavedHydraulics)
     if (row.options) {
       request.multi_species_run = MultiSpeciesRunOptions{};
     }
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
     const QByteArray previousTmp = qgetenv("TMPDIR");
     if (row.noTemporaryFolder) {
       qputenv("TMPDIR", QFile::encodeName(plainFile));
@@ -286,7 +287,11 @@ TEST_F(Runner, TheMultiSpeciesStageRunsOnlyOverASucceededRunWithSavedHydraulics)
     std::atomic<int> seen{0};
     const EpanetResultRun result =
         runner_.run(request, [&] { return row.cancelAtStage && ++seen > beforeStage; });
-    qputenv("TMPDIR", previousTmp);
+    if (hadTmp) {
+      qputenv("TMPDIR", previousTmp);
+    } else {
+      qunsetenv("TMPDIR");
+    }
     SKIP_WITHOUT_SOLVER(result);
     EXPECT_EQ(result.state, row.run) << result.status.message.toStdString();
     EXPECT_EQ(result.hydraulics.status.success, !row.noTemporaryFolder);
