@@ -233,6 +233,7 @@ public:
     const NetworkMultiSpecies& model = network_.multi_species;
     checkReactions(model.reactions);
     QSet<std::pair<QUuid, QUuid>> pairs;
+    pairs.reserve(model.parameter_overrides_pipes.size());
     for (const auto& record : model.parameter_overrides_pipes) {
       reference(pipes_, record.pipe_uuid, "parameter-override pipe");
       reference(parameters_, record.parameter_uuid, "parameter-override parameter");
@@ -240,6 +241,7 @@ public:
                 "Multi-species pipe parameter override is duplicated");
     }
     pairs.clear();
+    pairs.reserve(model.parameter_overrides_tanks.size());
     for (const auto& record : model.parameter_overrides_tanks) {
       reference(tanks_, record.tank_uuid, "parameter-override tank");
       reference(parameters_, record.parameter_uuid, "parameter-override parameter");
@@ -247,12 +249,14 @@ public:
                 "Multi-species tank parameter override is duplicated");
     }
     pairs.clear();
+    pairs.reserve(model.initial_quality_global.size());
     for (const auto& record : model.initial_quality_global) {
       reference(species_, record.species_uuid, "global initial-quality species");
       duplicate(pairs, {record.species_uuid, QUuid()},
                 "Multi-species global initial quality is duplicated for a species");
     }
     pairs.clear();
+    pairs.reserve(model.initial_quality_nodes.size());
     for (const auto& record : model.initial_quality_nodes) {
       reference(nodes_, record.node_uuid, "initial-quality node");
       reference(species_, record.species_uuid, "initial-quality species");
@@ -262,6 +266,7 @@ public:
                 "Multi-species node initial quality is duplicated");
     }
     pairs.clear();
+    pairs.reserve(model.initial_quality_pipes.size());
     for (const auto& record : model.initial_quality_pipes) {
       reference(pipes_, record.pipe_uuid, "initial-quality pipe");
       reference(species_, record.species_uuid, "initial-quality species");
@@ -269,6 +274,7 @@ public:
                 "Multi-species pipe initial quality is duplicated");
     }
     pairs.clear();
+    pairs.reserve(model.sources.size());
     for (const auto& record : model.sources) {
       reference(nodes_, record.node_uuid, "source node");
       reference(species_, record.species_uuid, "source species");
@@ -309,6 +315,10 @@ private:
   }
 
   void reference(const TargetSet& targets, const QUuid& reference, const char* label) const {
+    // The common case, a reference to an enabled record, without building a status.
+    if (!reference.isNull() && targets.enabled.contains(reference) && targets.all.contains(reference)) {
+      return;
+    }
     HydraulicSimulationStatus status = EpanetNetworkValidatorSupport::validateReference(
         targets.all, targets.enabled, reference, EntityType::MultiSpeciesSolver, network_.name, network_.uuid,
         QString::fromLatin1(label), false);
@@ -333,10 +343,10 @@ private:
   // The first record of a pair is accepted; every later one with the same pair fails.
   void duplicate(QSet<std::pair<QUuid, QUuid>>& seen, const std::pair<QUuid, QUuid>& key,
                  const char* message) const {
-    if (seen.contains(key)) {
+    const qsizetype before = seen.size();
+    seen.insert(key);
+    if (seen.size() == before) {
       failures_.append(msxValidationFailure(network_, QString::fromLatin1(message)));
-    } else {
-      seen.insert(key);
     }
   }
 
