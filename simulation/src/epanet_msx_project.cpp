@@ -63,8 +63,10 @@ bool writeMsxTextFile(const QString& path, const QString& text) {
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     return false;
   }
-  file.write(text.toUtf8());
-  return file.error() == QFileDevice::NoError;
+  const QByteArray bytes = text.toUtf8();
+  // Flushed here, so that a full disk shows as an error of this write, not of the close.
+  const bool written = file.write(bytes) == bytes.size() && file.flush();
+  return written && file.error() == QFileDevice::NoError;
 }
 
 template <class Record>

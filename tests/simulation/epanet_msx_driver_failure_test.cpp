@@ -15,10 +15,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -734,6 +737,31 @@ TEST_F(ScriptedDriver, ThePreparationFailuresOfTheWriterAndTheFolder) {
   EXPECT_EQ(status.backend, QStringLiteral("EPANET-MSX"));
   EXPECT_EQ(timeline.validity, Validity::NoResults);
   EXPECT_TRUE(second.calls.empty());
+}
+
+// Files may grow to 16 bytes only: the INP snapshot cannot be written.
+TEST_F(ScriptedDriver, AFileThatCannotBeWrittenFailsBeforeTheEngine) {
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = previous;
+  small.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  MsxScript script;
+  MultiSpeciesSimulationResultTimeline timeline;
+  bool cancelled = false;
+  const HydraulicSimulationStatus status =
+      runScript(script, scriptedNetwork(), timeline, cancelled, {}, QString(64, QLatin1Char('x')));
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(status.message,
+            QStringLiteral("Failed to write the temporary INP/MSX files for the multi-species run"));
+  EXPECT_EQ(status.stage, E::Stage::RunQuality);
+  EXPECT_EQ(status.operation, E::Operation::OpenMultiSpecies);
+  EXPECT_EQ(status.backend, QStringLiteral("EPANET-MSX"));
+  EXPECT_EQ(timeline.validity, Validity::NoResults);
+  EXPECT_TRUE(script.calls.empty());
+  EXPECT_TRUE(tempEntries().isEmpty());
 }
 
 TEST_F(ScriptedDriver, AFullRunReadsEveryEntityAndKeepsItsStartTime) {
