@@ -1,4 +1,4 @@
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/config/gui_preferences.h>
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // program places the configuration home below a regular file.
 
 #include <velto/app/gui_configuration.h>
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/app/shortcut_registry.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/config/gui_preferences.h>

@@ -2,8 +2,8 @@
 // into the editors, picking modifiers, pressing the reset buttons and
 // searching; what the page shows and what the store then holds.
 
-#include <velto/app/gui_language.h>
 #include <velto/app/keyboard_shortcuts_settings_widget.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/app/shortcut_registry.h>
 #include <velto/config/gui_preferences.h>
 

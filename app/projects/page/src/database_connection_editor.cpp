@@ -1,6 +1,6 @@
 #include "velto/app/projects/database_connection_editor.h"
 
-#include "velto/app/gui_language.h"
+#include "velto/app/live_ui_text.h"
 #include "velto/app/widgets/group_box_collapsible.h"
 
 #include <velto/tunnel/wireguard_profile_list.h>

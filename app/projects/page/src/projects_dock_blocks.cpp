@@ -1,6 +1,6 @@
 #include "velto/app/projects/projects_dock_blocks.h"
 
-#include "velto/app/gui_language.h"
+#include "velto/app/live_ui_text.h"
 #include "velto/app/projects/project_preview_data.h"
 #include "velto/app/projects/zofta_identity.h"
 

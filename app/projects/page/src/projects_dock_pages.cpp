@@ -1,6 +1,6 @@
 #include "velto/app/projects/projects_dock_pages.h"
 
-#include "velto/app/gui_language.h"
+#include "velto/app/live_ui_text.h"
 #include "velto/app/projects/revision_editors.h"
 
 #include <QCoreApplication>

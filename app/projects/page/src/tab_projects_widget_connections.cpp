@@ -15,7 +15,7 @@
 #include "velto/app/projects/zofta_connection.h"
 #include "velto/app/projects/zofta_identity.h"
 
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/group_box_collapsible.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/map_server/embedded_zofta_host.h>

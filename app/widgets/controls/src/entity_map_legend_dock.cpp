@@ -1,8 +1,8 @@
 #include <velto/app/widgets/entity_map_legend_dock.h>
 
 #include <velto/app/gui_configuration.h>
-#include <velto/app/gui_language.h>
 #include <velto/app/hydraulic_data.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/group_box_collapsible.h>
 #include <velto/app/widgets/map_symbology_ramp_widget.h>
 #include <velto/app/widgets/unit_aware_view.h>

@@ -1,6 +1,6 @@
 #include <velto/app/widgets/map_symbology_ramp_widget.h>
 
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/group_box_collapsible.h>
 #include <velto/units/unit_display_text.h>
 #include <velto/units/units.h>

@@ -1,6 +1,6 @@
 #include <velto/app/keyboard_shortcuts_settings_widget.h>
 
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/config/gui_config_store.h>
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include <velto/app/shortcut_registry.h>
 
 #include <velto/app/gui_configuration.h>
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/config/gui_preferences.h>
 
 #include <QAction>

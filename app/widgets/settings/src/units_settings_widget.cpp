@@ -22,7 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/app/unit_profile_menu.h>
 #include <velto/units/unit_display_text.h>
 #include <velto/units/unit_profile_manager.h>

@@ -1,4 +1,4 @@
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/hydraulic_entity_filter_bar.h>
 #include <velto/units/unit_profile_manager.h>
 #include <velto/units/units.h>

@@ -1,4 +1,4 @@
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/unit_aware_view.h>
 #include <velto/units/unit_profile_manager.h>

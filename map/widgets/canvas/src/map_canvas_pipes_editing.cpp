@@ -1,7 +1,7 @@
 // The canvas side of pipe editing: drawing, bends, splits, the context menu and the conversion
 // question. The owner edits the network and then brings this object into line.
 
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/map/map_canvas_pipes.h>
 #include <velto/map/map_canvas_projection.h>
 

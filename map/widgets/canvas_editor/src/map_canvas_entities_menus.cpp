@@ -1,4 +1,4 @@
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/map/map_canvas_entities.h>
 
 #include <QAction>

@@ -1,5 +1,5 @@
-#include <velto/app/gui_language.h>
 #include <velto/app/infrastructure_entity.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/app/shortcut_registry.h>
 #include <velto/map/map_canvas_widget.h>
 #include <velto/map/map_editor_controller.h>

@@ -1,4 +1,4 @@
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/group_box_collapsible.h>
 #include <velto/app/widgets/unit_aware_view.h>
 #include <velto/map/map_monitor_menu_widget.h>
