@@ -3,8 +3,9 @@
 # - each folder's targets link only targets of their own folder or of folders of a lower layer
 #   (so the folders form no cycle either);
 # - no target of a layer without widgets links Qt Widgets, directly or through others.
-# The configure fails naming the offending link. README ("Layout") shows the table and the links
-# between folders that the configure writes to layout-links.md in the build folder.
+# The configure fails naming the offending link. It writes the layer table with each folder's
+# libraries and the folders they link to layout-links.md in the build folder, and a full build
+# stops when README's "Layout" table differs from it.
 
 # The layers, lowest first: "<layer> <kind> <folders...>". A target belongs to the deepest folder
 # listed that holds its CMakeLists (epanet/legacy is epanet, app/editing is not app). Folders of
@@ -260,7 +261,8 @@ function(velto_check_target_graph)
     file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${dir}")
     set(VELTO_GRAPH_DIR_${target} "${folder}")
     get_target_property(type ${target} TYPE)
-    if(type MATCHES "LIBRARY$")
+    # Object libraries are the compiled resources and the test objects, never linked on their own.
+    if(type MATCHES "LIBRARY$" AND NOT type STREQUAL "OBJECT_LIBRARY")
       set(VELTO_GRAPH_LIBRARY_${target} TRUE)
     endif()
   endforeach()
@@ -275,27 +277,67 @@ function(velto_check_target_graph)
     list(JOIN messages "\n  " text)
     message(FATAL_ERROR "The targets break the layers (cmake/VeltoTargetGraph.cmake, VELTO_LAYERS):\n  ${text}")
   endif()
-  velto_write_layout_links("${CMAKE_BINARY_DIR}/layout-links.md")
+  velto_layout_table("${nodes}" table)
+  file(WRITE "${CMAKE_BINARY_DIR}/layout-links.md" "${table}")
+  # A fuzz build holds only some of the libraries, so only the full builds check README.
+  if(VELTO_LAYOUT_README AND NOT VELTO_FUZZ)
+    velto_check_layout_readme("${table}" "${VELTO_LAYOUT_README}")
+  endif()
 endfunction()
 
-# velto_write_layout_links(<file>): the layer table and the links between folders that the graph
-# holds, as the Markdown table README's "Layout" shows.
-function(velto_write_layout_links file)
-  set(text "| layer | kind | folder | links folders |\n| --- | --- | --- | --- |\n")
+# velto_layout_table(<nodes> <out>): the layer table with each folder's libraries and the folders
+# they link (VELTO_LAYER_FOLDER_LINKS), as the Markdown table README's "Layout" shows. The tools
+# layers (tests, benchmarks) are left out.
+function(velto_layout_table nodes out)
+  set(text "| Layer | Kind | Folder | Libraries | Links folders |\n| --- | --- | --- | --- | --- |\n")
   foreach(row IN LISTS VELTO_LAYERS)
     string(REGEX REPLACE " +" ";" fields "${row}")
     list(POP_FRONT fields name kind)
+    if(kind STREQUAL "tools")
+      continue()
+    endif()
     foreach(folder IN LISTS fields)
+      set(libraries)
+      foreach(node IN LISTS nodes)
+        if(VELTO_GRAPH_LIBRARY_${node} AND DEFINED VELTO_GRAPH_DIR_${node})
+          velto_layer_of("${VELTO_GRAPH_DIR_${node}}" node_folder index node_kind)
+          if(node_folder STREQUAL folder)
+            list(APPEND libraries "${node}")
+          endif()
+        endif()
+      endforeach()
       set(targets)
       foreach(link IN LISTS VELTO_LAYER_FOLDER_LINKS)
         if(link MATCHES "^${folder} -> (.*)$")
-          list(APPEND targets "${CMAKE_MATCH_1}")
+          list(APPEND targets "${CMAKE_MATCH_1}/")
         endif()
       endforeach()
+      list(SORT libraries)
       list(SORT targets)
+      list(TRANSFORM libraries PREPEND "`")
+      list(TRANSFORM libraries APPEND "`")
+      list(JOIN libraries ", " library_text)
       list(JOIN targets ", " links)
-      string(APPEND text "| ${name} | ${kind} | ${folder}/ | ${links} |\n")
+      string(APPEND text "| ${name} | ${kind} | ${folder}/ | ${library_text} | ${links} |\n")
     endforeach()
   endforeach()
-  file(WRITE "${file}" "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# velto_check_layout_readme(<table> <readme>): the table between the lines
+# "<!-- layout table: begin -->" and "<!-- layout table: end -->" of <readme> must be <table>.
+function(velto_check_layout_readme table readme)
+  file(READ "${readme}" text)
+  string(FIND "${text}" "<!-- layout table: begin -->\n" begin)
+  string(FIND "${text}" "<!-- layout table: end -->" end)
+  if(begin EQUAL -1 OR end EQUAL -1)
+    message(FATAL_ERROR "${readme} has no layout table between its begin and end lines")
+  endif()
+  math(EXPR begin "${begin} + 29")
+  math(EXPR length "${end} - ${begin}")
+  string(SUBSTRING "${text}" ${begin} ${length} shown)
+  if(NOT shown STREQUAL table)
+    message(FATAL_ERROR "The layout table of ${readme} no longer matches the target graph: copy "
+      "${CMAKE_BINARY_DIR}/layout-links.md between its begin and end lines.")
+  endif()
 endfunction()

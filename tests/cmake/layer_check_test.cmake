@@ -86,3 +86,18 @@ set(VELTO_GRAPH_DIR_stray elsewhere/deep)
 expect_layers("sideways link" "l;a;b;stray"
   "^a \\(left, layer middle\\) links b \\(right, layer middle\\)"
   "^stray \\(elsewhere/deep\\) lies in no folder of the layer table")
+
+# The layout table names each folder's libraries and the folders they link, tools left out.
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/VeltoTargetGraph.cmake")
+velto_layer_violations("${kept}" messages)
+velto_layout_table("${kept}" table)
+foreach(row "| network-model | core | app/model/ | `network` | model/ |"
+    "| shared-gui | gui | app/widgets/ | `controls` | map/core/ |" "| records | core | model/ | `model_records` |  |")
+  string(FIND "${table}" "${row}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "layout table: no row '${row}' in\n${table}")
+  endif()
+endforeach()
+if(table MATCHES "tests/")
+  message(FATAL_ERROR "layout table: the tools layers are shown:\n${table}")
+endif()
