@@ -2,7 +2,7 @@
 #include <QIcon>
 
 #include <velto/app/gui_configuration.h>
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/app/main_window.h>
 #include <velto/simulation/run_result_heap_policy.h>
 

@@ -154,12 +154,27 @@ endfunction()
 # for tests that prepare their process before main in a way the folder's other tests must not
 # share. WHOLE_SCREEN is for tests that capture the whole X display, where another test's window
 # may lie on top of theirs: they get a program of their own that runs with no other test beside it.
+#
+# X_DISPLAY: tests of real windows on the X server (xcb under Xvfb; a real OpenGL 3.3 core context
+# for the GPU tests). They get a program of their own named <name> (their sources are then the
+# object library <name>_objects) with the X-display main of tests/support, which falls back to
+# the offscreen platform without a display, and they take the display one at a time
+# (RESOURCE_LOCK velto_x_display). The X keyboard library reads past the strings it copies, which
+# AddressSanitizer's strict string checks report: those checks are off for them. SERIAL_TESTS
+# <pattern>: the tests matching that GoogleTest filter (screenshots of the whole display) run with
+# nothing beside them; WHOLE_SCREEN makes all of them so. OWN_MAIN: the sources hold main.
 function(velto_add_test name)
-  cmake_parse_arguments(ARG "QT_APP;QT_CORE;OWN_PROGRAM;WHOLE_SCREEN" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_APP;QT_CORE;OWN_PROGRAM;WHOLE_SCREEN;X_DISPLAY;OWN_MAIN" "SERIAL_TESTS" "SOURCES;DEPS"
+    ${ARGN})
   if(ARG_WHOLE_SCREEN)
     set(ARG_OWN_PROGRAM TRUE)
   endif()
-  if(ARG_QT_APP)
+  if(ARG_X_DISPLAY)
+    set(kind x_display)
+    set(program ${name})
+    set(name ${name}_objects)
+    set(program_dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  elseif(ARG_QT_APP)
     set(kind qt_app)
   elseif(ARG_QT_CORE)
     set(kind qt_core)
@@ -190,7 +205,9 @@ function(velto_add_test name)
     set(program_dir "${PROJECT_SOURCE_DIR}/tests/${source_folder}")
   endif()
 
-  if(ARG_OWN_PROGRAM)
+  if(ARG_X_DISPLAY)
+    set(program_dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  elseif(ARG_OWN_PROGRAM)
     set(program ${name}_program)
     set(program_dir "${CMAKE_CURRENT_SOURCE_DIR}")
   elseif(kind STREQUAL "plain")
@@ -227,6 +244,8 @@ function(velto_add_test name)
     set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAMS ${program})
     set_property(GLOBAL PROPERTY VELTO_TEST_PROGRAM_KIND_${program} ${kind})
     set_property(GLOBAL PROPERTY VELTO_TEST_PROGRAM_SERIAL_${program} ${ARG_WHOLE_SCREEN})
+    set_property(GLOBAL PROPERTY VELTO_TEST_PROGRAM_SERIAL_TESTS_${program} "${ARG_SERIAL_TESTS}")
+    set_property(GLOBAL PROPERTY VELTO_TEST_PROGRAM_OWN_MAIN_${program} ${ARG_OWN_MAIN})
     # The program is made once its folder has declared all its tests.
     cmake_language(EVAL CODE
       "cmake_language(DEFER DIRECTORY [[${program_dir}]] CALL _velto_add_test_program [[${program}]])")
@@ -267,9 +286,13 @@ endfunction()
 function(_velto_add_test_program program)
   get_property(parts GLOBAL PROPERTY VELTO_TEST_PROGRAM_PARTS_${program})
   get_property(kind GLOBAL PROPERTY VELTO_TEST_PROGRAM_KIND_${program})
+  get_property(own_main GLOBAL PROPERTY VELTO_TEST_PROGRAM_OWN_MAIN_${program})
   add_executable(${program})
   set_target_properties(${program} PROPERTIES AUTOMOC OFF)
-  target_link_libraries(${program} PRIVATE ${parts} velto_test_main_${kind})
+  target_link_libraries(${program} PRIVATE ${parts})
+  if(NOT own_main)
+    target_link_libraries(${program} PRIVATE velto_test_main_${kind})
+  endif()
   if(VELTO_SANITIZE)
     # CTest starts the program once per test case. As a position-independent executable the
     # sanitized program spends about a third of each start applying relocations; the code stays
@@ -282,12 +305,31 @@ function(_velto_add_test_program program)
   else()
     set(serial)
   endif()
+  set(display)
+  if(kind STREQUAL "x_display")
+    set(display RESOURCE_LOCK velto_x_display
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0")
+  endif()
+  get_property(serial_tests GLOBAL PROPERTY VELTO_TEST_PROGRAM_SERIAL_TESTS_${program})
+  set(filter)
+  if(serial_tests)
+    set(filter TEST_FILTER "-${serial_tests}")
+  endif()
   # Each test runs as a process of its own (one CTest test per GoogleTest case).
   gtest_discover_tests(${program}
     DISCOVERY_TIMEOUT 60
     TEST_LIST velto_discovered_tests
-    PROPERTIES ENVIRONMENT "VELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${serial})
+    ${filter}
+    PROPERTIES ENVIRONMENT "VELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${serial} ${display})
   velto_test_costs_apply()
+  if(serial_tests)
+    gtest_discover_tests(${program}
+      DISCOVERY_TIMEOUT 60
+      TEST_LIST velto_discovered_tests
+      TEST_FILTER "${serial_tests}"
+      PROPERTIES ENVIRONMENT "VELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" RUN_SERIAL TRUE ${display})
+    velto_test_costs_apply()
+  endif()
 endfunction()
 
 # velto_test_cost(<test> <seconds>): the CTest COST of a discovered test, named as GoogleTest names

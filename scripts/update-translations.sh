@@ -31,8 +31,11 @@ existing_folders=()
 include_options=()
 for folder in "${gui_folders[@]}"; do
   [ -d "$folder" ] && existing_folders+=("$folder")
-  [ -d "$folder/include" ] && include_options+=(-I "$folder/include")
 done
+# Each library keeps its public headers in an include/ of its own.
+while IFS= read -r include_dir; do
+  include_options+=(-I "$include_dir")
+done < <(find "${existing_folders[@]}" -type d -name include -not -path '*/include/*' | sort)
 mapfile -t sources < <(git ls-files --cached --others --exclude-standard -- "${existing_folders[@]}" |
   grep -E '\.(cpp|h)$' || true)
 gui_sources=()

@@ -1,6 +1,6 @@
 #include <velto/app/history_dock.h>
 
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 
 #include <QHBoxLayout>
 #include <QJsonValue>

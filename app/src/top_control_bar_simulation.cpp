@@ -6,7 +6,7 @@
 
 #include "top_control_bar_support.h"
 
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/app/shell_timer.h>
 #include <velto/app/shortcut_registry.h>
 #include <velto/app/unit_profile_menu.h>

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace velto::app {
+namespace velto::tunnel {
 namespace {
 
 using velto::config::MemoryStorage;
@@ -89,4 +89,4 @@ TEST(WireGuardProfileList, AFailedListingIsEmptyWithTheStoreMessage) {
 }
 
 }  // namespace
-}  // namespace velto::app
+}  // namespace velto::tunnel

@@ -2,7 +2,7 @@
 // looks like and how the page follows the interface language.
 
 #include <velto/app/gui_configuration.h>
-#include <velto/app/gui_language.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/app/projects/map_settings_widget.h>
 #include <velto/app/widgets/slider_number_control.h>
 #include <velto/config/gui_config_store.h>

@@ -218,9 +218,9 @@ TEST(ProjectsPage, AFailingTransportRetriesWithBackOff) {
   PageDataHome home;
   DiskGuiStore disk;
   // A tunnel that cannot start fails every open.
-  ProjectServerProfile tunnelled = remoteOf("Tunnelled", test::uuid(7), "http://10.0.0.1:8080");
+  ProjectServerProfile tunnelled = remoteOf("Tunnelled", test::uuid(7), "http://127.0.0.2:9");
   tunnelled.wireGuardProfileId = "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a70";
-  ProjectServerProfile token = remoteOf("Token", test::uuid(8), "http://10.0.0.2:8080");
+  ProjectServerProfile token = remoteOf("Token", test::uuid(8), "http://127.0.0.3:9");
   token.authMode = "API token";
   storeProfiles({tunnelled, token});
   ProjectsWidget page;
@@ -896,7 +896,7 @@ TEST(ProjectsPage, ScreensOfTheFirstStartAGreenAndARedDatabaseAndNoProjects) {
   ASSERT_TRUE(QDir().mkpath(folder));
   const ServedDatabase office = startEmbedded(home.path("office"));
   createProject(office.url, "Zone A");
-  ProjectServerProfile broken = remoteOf("Unreachable", test::uuid(41), "http://10.0.0.1:8080");
+  ProjectServerProfile broken = remoteOf("Unreachable", test::uuid(41), "http://127.0.0.2:9");
   broken.wireGuardProfileId = "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a70";
   storeProfiles({remoteOf("Office", office.id, office.url), broken});
   ProjectsWidget page;
@@ -1053,7 +1053,7 @@ TEST(ProjectsPage, OnlyATunnelledSourceLendsItsConnectionForCheckouts) {
   PageDataHome home;
   DiskGuiStore disk;
   const ServedDatabase office = startEmbedded(home.path("office"));
-  ProjectServerProfile tunnelled = remoteOf("Tunnelled", test::uuid(71), "http://10.0.0.1:8080");
+  ProjectServerProfile tunnelled = remoteOf("Tunnelled", test::uuid(71), "http://127.0.0.2:9");
   tunnelled.wireGuardProfileId = "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a70";
   const ProjectServerProfile direct = remoteOf("Direct", office.id, office.url);
   storeProfiles({direct, tunnelled});
@@ -1067,7 +1067,7 @@ TEST(ProjectsPage, OnlyATunnelledSourceLendsItsConnectionForCheckouts) {
   EXPECT_EQ(page.connectionFor(moved), nullptr);  // settings changed since the source started
   const auto get = page.checkoutSourceGet(pageProfileOf(page, tunnelled.repositoryId));
   ASSERT_TRUE(get);
-  EXPECT_EQ(get(QNetworkRequest(QUrl("http://10.0.0.1:8080/zofta/v1/repository"))), nullptr);  // never opened
+  EXPECT_EQ(get(QNetworkRequest(QUrl("http://127.0.0.2:9/zofta/v1/repository"))), nullptr);  // never opened
 }
 
 }  // namespace

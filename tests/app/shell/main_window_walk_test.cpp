@@ -7,10 +7,10 @@
 #include "x_display_main.h"
 
 #include <velto/app/footer_status_bar.h>
-#include <velto/app/gui_language.h>
 #include <velto/app/history_dock.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/keyboard_shortcuts_settings_widget.h>
+#include <velto/app/live_ui_text.h>
 #include <velto/app/main_window.h>
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/settings_widget.h>
