@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace velto::app {
@@ -99,13 +98,8 @@ QByteArray encodeCommitIntent(const PersonalCommitIntent& intent) {
 
 // Atomic replacement, then a flush of the directory so that the rename itself is durable.
 bool writeCommitIntent(const QString& path, const PersonalCommitIntent& intent, QString* error) {
-  const QByteArray bytes = encodeCommitIntent(intent);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return failCommitIntent(error, QStringLiteral("Cannot open durable Commit intent for writing"));
-  }
-  if (file.write(bytes) != bytes.size() || !file.commit() ||
-      !editing_detail::syncDirectory(QFileInfo(path).absolutePath())) {
+  if (editing_detail::writeFileDurably(path, encodeCommitIntent(intent)) !=
+      editing_detail::DurableWrite::Written) {
     return failCommitIntent(error, QStringLiteral("Cannot persist durable Commit intent"));
   }
   return true;
@@ -198,7 +192,7 @@ bool PersonalCommitIntentStore::create(const PersonalCommitIntent& intent, QStri
   if (!writeCommitIntent(path, intent, error)) {
     // Nothing is sent after a failed create, so nothing of it may stay behind.
     if (QFileInfo::exists(path)) {
-      QFile::remove(path);
+      editing_detail::removeFile(path);
     }
     return false;
   }
@@ -290,7 +284,7 @@ bool PersonalCommitIntentStore::acknowledge(const PersonalCommitIntent& intent, 
   if (!readOwnCommitIntent(*this, intent, stored) || stored.state == kCommitPending) {
     return failCommitIntent(error, unresolved);
   }
-  if (!QFile::remove(path) || !editing_detail::syncDirectory(QFileInfo(path).absolutePath())) {
+  if (!editing_detail::removeFileDurably(path)) {
     return failCommitIntent(error, QStringLiteral("Cannot clear acknowledged Commit intent"));
   }
   return true;

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -261,22 +260,18 @@ bool PersonalEditQueue::append(const QByteArray& frame, QString* error) {
     setQueueError(error, QStringLiteral("Personal editing queue sequence collision"));
     return false;
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    setQueueError(error, QStringLiteral("Cannot write editing transaction to local disk"));
-    return false;
-  }
-  const QByteArray image = queueFileImage(nextSequence_, frame);
-  // The commit flushes the file to stable storage before its rename; the directory flush makes
-  // the rename itself durable, so a power loss cannot take back an edit that was reported stored.
-  if (file.write(image) != image.size() || !file.commit()) {
-    setQueueError(error, QStringLiteral("Cannot durably commit editing transaction to local disk"));
-    return false;
-  }
-  if (!syncDirectory(directoryPath_)) {
-    QFile::remove(path);
-    setQueueError(error, QStringLiteral("Cannot durably commit editing transaction to local disk"));
-    return false;
+  // The file is flushed to stable storage before its rename, and the directory after it, so a
+  // power loss cannot take back an edit that was reported stored.
+  switch (editing_detail::writeFileDurably(path, queueFileImage(nextSequence_, frame))) {
+    case editing_detail::DurableWrite::Written:
+      break;
+    case editing_detail::DurableWrite::NotWritten:
+      setQueueError(error, QStringLiteral("Cannot durably commit editing transaction to local disk"));
+      return false;
+    case editing_detail::DurableWrite::RenamedUnflushed:
+      editing_detail::removeFile(path);
+      setQueueError(error, QStringLiteral("Cannot durably commit editing transaction to local disk"));
+      return false;
   }
   entries_.append(Entry{nextSequence_, transactionId, frame});
   ++nextSequence_;
@@ -295,7 +290,8 @@ bool PersonalEditQueue::acknowledgePersisted(const QUuid& transactionId, QString
     return false;
   }
   const Entry& oldest = entries_.constFirst();
-  if (!QFile::remove(QDir(directoryPath_).filePath(fileName(oldest.sequence, oldest.transactionId)))) {
+  if (!editing_detail::removeFile(
+          QDir(directoryPath_).filePath(fileName(oldest.sequence, oldest.transactionId)))) {
     setQueueError(error, QStringLiteral("Cannot remove acknowledged editing transaction"));
     return false;
   }

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -251,13 +250,12 @@ bool PersonalHistoryNavigationIntentStore::create(const PersonalHistoryNavigatio
   if (bytes.size() > kMaximumFileBytes) {
     return failIntent(error, QStringLiteral("History recovery snapshot exceeds 32 MiB"));
   }
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    return failIntent(error, QStringLiteral("Cannot write durable History navigation intent"));
-  }
   // The rename is durable only once the directory is flushed.
-  if (!editing_detail::syncDirectory(info.absolutePath())) {
-    QFile::remove(target);
+  const editing_detail::DurableWrite outcome = editing_detail::writeFileDurably(target, bytes);
+  if (outcome != editing_detail::DurableWrite::Written) {
+    if (outcome == editing_detail::DurableWrite::RenamedUnflushed) {
+      editing_detail::removeFile(target);
+    }
     return failIntent(error, QStringLiteral("Cannot write durable History navigation intent"));
   }
   if (written) {
@@ -315,7 +313,7 @@ bool PersonalHistoryNavigationIntentStore::clear(const QString& repositoryId, co
     error->clear();
   }
   const QString target = path(repositoryId, draftId);
-  if (!QFile::remove(target) || !editing_detail::syncDirectory(QFileInfo(target).absolutePath())) {
+  if (!editing_detail::removeFileDurably(target)) {
     return failIntent(error, QStringLiteral("Cannot remove acknowledged History intent"));
   }
   return true;
