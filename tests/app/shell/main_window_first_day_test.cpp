@@ -615,14 +615,20 @@ void deleteAJunctionOnTheMap(WindowDay& day) {
   QPointer<QLineEdit> name =
       day.inspector()->currentInspector()->findChild<QLineEdit*>(QStringLiteral("entityInspectorName"));
   ASSERT_FALSE(name.isNull());
+  // The editor's tools show once the editor has taken the map.
   QToolButton* remove = nullptr;
-  for (auto* menu : window.findChildren<velto::map::MapEditorMenuWidget*>()) {
-    for (QToolButton* button : menu->findChildren<QToolButton*>()) {
-      if (button->isVisible() && button->text().endsWith(QStringLiteral("] Delete Selected")))
-        remove = button;
-    }
-  }
-  ASSERT_NE(remove, nullptr);
+  const bool shownTools = QTest::qWaitFor(
+      [&] {
+        for (auto* menu : window.findChildren<velto::map::MapEditorMenuWidget*>()) {
+          for (QToolButton* button : menu->findChildren<QToolButton*>()) {
+            if (button->isVisible() && button->text().endsWith(QStringLiteral("] Delete Selected")))
+              remove = button;
+          }
+        }
+        return remove != nullptr;
+      },
+      5000);
+  ASSERT_TRUE(shownTools && remove != nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return remove->isEnabled(); }, 5000));
   click(remove);
   ASSERT_TRUE(QTest::qWaitFor([&] { return junctions() == before - 1; }, 15000)) << junctions();
@@ -703,6 +709,7 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
 
   clickJunctionThenPipe(day);
   deleteAJunctionOnTheMap(day);
+
 
   // The same for a built-in example, once private editing is stopped.
   press(&window, "personalDraftStopEditing");
