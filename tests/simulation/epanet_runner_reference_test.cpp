@@ -477,9 +477,9 @@ INSTANTIATE_TEST_SUITE_P(Shared, SharedNetworkRun, testing::ValuesIn(sharedNetwo
 
 // Pumps in every initial status (open or closed, with and without a speed pattern, at speed 1 or
 // not, an open [STATUS] over a [PUMPS] speed) and active valves, then opened, closed and set by
-// controls: their settings agree with the
-// reference from the start of the run. Hydraulics only: water held in a pump for a step is the
-// toolkit's known quality difference (loop_pump_holds_water_age).
+// controls: their settings agree with the reference from the start of the run. Hydraulics only:
+// water held in a pump for a step is the toolkit's known quality difference
+// (loop_pump_holds_water_age).
 TEST(InitialStatusRun, SettingsAgreeWithTheReferenceFromTheStart) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   const velto::test::ScratchDir scratchDir = test::makeScratchDir("velto-runner-initial-status");
