@@ -710,7 +710,6 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
   clickJunctionThenPipe(day);
   deleteAJunctionOnTheMap(day);
 
-
   // The same for a built-in example, once private editing is stopped.
   press(&window, "personalDraftStopEditing");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window.draftEditing(); }, 60000));
