@@ -4488,6 +4488,14 @@ Branch: %2</source>
         <source>Opening the older draft was cancelled.</source>
         <translation>تم إلغاء فتح المسودة الأقدم.</translation>
     </message>
+    <message>
+        <source>Cannot read the private drafts in your personal ZOFTA: %1</source>
+        <translation>تعذّرت قراءة المسودات الخاصة في ZOFTA الشخصية: %1</translation>
+    </message>
+    <message>
+        <source>Cannot reopen the private draft: %1</source>
+        <translation>تعذّرت إعادة فتح المسودة الخاصة: %1</translation>
+    </message>
 </context>
 <context>
     <name>ProjectRevisionGraph</name>
@@ -6541,6 +6549,18 @@ The draft is open for editing. Stop editing it first (the &quot;Stop private edi
         <source>Import a network file into the editor&apos;s in-memory network; nothing is saved into this project (to fill a HEAD, select it and use its Import)</source>
         <translation>استيراد ملف شبكة إلى شبكة المحرر في الذاكرة؛ لا يُحفظ شيء في هذا المشروع (لملء HEAD، حدّده واستخدم الاستيراد الخاص به)</translation>
     </message>
+    <message>
+        <source>branch %1 of project %2 could not be removed from the personal database: %3</source>
+        <translation>تعذّرت إزالة الفرع %1 من المشروع %2 من قاعدة البيانات الشخصية: %3</translation>
+    </message>
+    <message>
+        <source>Network import was not confirmed: %1 The empty draft it created is left: %2 Its private checkout is left: %3</source>
+        <translation>لم يتم تأكيد استيراد الشبكة: %1 المسودة الفارغة التي أنشأها الاستيراد باقية: %2 سحبه الخاص باقٍ: %3</translation>
+    </message>
+    <message>
+        <source>Network import was not confirmed: %1 Its private checkout is left: %2</source>
+        <translation>لم يتم تأكيد استيراد الشبكة: %1 سحبه الخاص باقٍ: %2</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -7229,6 +7249,1065 @@ change [%1]</source>
     <message>
         <source>Manage Units…</source>
         <translation>إدارة الوحدات…</translation>
+    </message>
+</context>
+<context>
+    <name>HttpExchange</name>
+    <message>
+        <source>The personal ZOFTA request timed out.</source>
+        <translation>انتهت مهلة طلب ZOFTA الشخصية.</translation>
+    </message>
+    <message>
+        <source>Invalid personal ZOFTA request URL.</source>
+        <translation>عنوان URL لطلب ZOFTA الشخصية غير صالح.</translation>
+    </message>
+    <message>
+        <source>The personal ZOFTA connection closed before a reply arrived.</source>
+        <translation>أُغلق الاتصال بـ ZOFTA الشخصية قبل وصول رد.</translation>
+    </message>
+    <message>
+        <source>The personal ZOFTA connection closed in the middle of a reply.</source>
+        <translation>أُغلق الاتصال بـ ZOFTA الشخصية في منتصف رد.</translation>
+    </message>
+    <message>
+        <source>The personal ZOFTA reply header is too large.</source>
+        <translation>ترويسة رد ZOFTA الشخصية كبيرة جدًا.</translation>
+    </message>
+    <message>
+        <source>The personal ZOFTA reply is not HTTP.</source>
+        <translation>رد ZOFTA الشخصية ليس HTTP.</translation>
+    </message>
+    <message>
+        <source>The personal ZOFTA reply is too large.</source>
+        <translation>رد ZOFTA الشخصية كبير جدًا.</translation>
+    </message>
+    <message>
+        <source>The personal ZOFTA reply is malformed.</source>
+        <translation>رد ZOFTA الشخصية مشوّه.</translation>
+    </message>
+</context>
+<context>
+    <name>HydraulicDraftEventAdapter</name>
+    <message>
+        <source>Duplicate model entity UUID</source>
+        <translation>UUID مكرر لعنصر في النموذج</translation>
+    </message>
+    <message>
+        <source>Event&apos;s before-image does not match the staged model</source>
+        <translation>الصورة السابقة للحدث لا تطابق النموذج المُجهّز</translation>
+    </message>
+    <message>
+        <source>Stale or out-of-order event before-image</source>
+        <translation>صورة سابقة للحدث قديمة أو خارج الترتيب</translation>
+    </message>
+    <message>
+        <source>Cannot delete a missing hydraulic entity</source>
+        <translation>لا يمكن حذف عنصر هيدروليكي غير موجود</translation>
+    </message>
+    <message>
+        <source>Invalid or noncanonical hydraulic after-image: </source>
+        <translation>صورة لاحقة هيدروليكية غير صالحة أو غير قانونية: </translation>
+    </message>
+    <message>
+        <source>Stale or invalid hydraulic network-root event</source>
+        <translation>حدث جذر الشبكة قديم أو غير صالح</translation>
+    </message>
+    <message>
+        <source>Invalid network-root metadata: </source>
+        <translation>بيانات وصفية لجذر الشبكة غير صالحة: </translation>
+    </message>
+    <message>
+        <source>Invalid MODEL editing event: </source>
+        <translation>حدث تحرير MODEL غير صالح: </translation>
+    </message>
+    <message>
+        <source>Null or duplicate hydraulic member UUID</source>
+        <translation>UUID فارغ أو مكرر لعضو هيدروليكي</translation>
+    </message>
+    <message>
+        <source>Duplicate or null event entity UUID</source>
+        <translation>UUID مكرر أو فارغ لعنصر الحدث</translation>
+    </message>
+    <message>
+        <source>Unsupported hydraulic entity type: </source>
+        <translation>نوع عنصر هيدروليكي غير مدعوم: </translation>
+    </message>
+    <message>
+        <source>Inconsistent hydraulic membership intent</source>
+        <translation>نية عضوية هيدروليكية غير متسقة</translation>
+    </message>
+    <message>
+        <source>Unrepresented hydraulic membership mutation</source>
+        <translation>تغيير عضوية هيدروليكية غير ممثّل</translation>
+    </message>
+    <message>
+        <source>Invalid staged hydraulic model: </source>
+        <translation>نموذج هيدروليكي مُجهّز غير صالح: </translation>
+    </message>
+    <message>
+        <source>Hydraulic membership changes require server-side atomic membership materialization</source>
+        <translation>تتطلب تغييرات العضوية الهيدروليكية تنفيذًا ذريًا للعضوية على الخادم</translation>
+    </message>
+</context>
+<context>
+    <name>HydraulicHistoryDelta</name>
+    <message>
+        <source>History root before-image mismatch</source>
+        <translation>الصورة السابقة لجذر السجل غير مطابقة</translation>
+    </message>
+    <message>
+        <source>Invalid History root after-image: </source>
+        <translation>صورة لاحقة لجذر السجل غير صالحة: </translation>
+    </message>
+    <message>
+        <source>History edit is not an object</source>
+        <translation>تحرير السجل ليس كائنًا</translation>
+    </message>
+    <message>
+        <source>Malformed History entity edit</source>
+        <translation>تحرير عنصر في السجل مشوّه</translation>
+    </message>
+    <message>
+        <source>Invalid or duplicate History entity identity</source>
+        <translation>هوية عنصر في السجل غير صالحة أو مكررة</translation>
+    </message>
+    <message>
+        <source>History entity images are invalid</source>
+        <translation>صور عنصر السجل غير صالحة</translation>
+    </message>
+    <message>
+        <source>Unknown History entity type: </source>
+        <translation>نوع عنصر في السجل غير معروف: </translation>
+    </message>
+    <message>
+        <source>History move is not an object</source>
+        <translation>نقل السجل ليس كائنًا</translation>
+    </message>
+    <message>
+        <source>Malformed History membership move</source>
+        <translation>نقل عضوية في السجل مشوّه</translation>
+    </message>
+    <message>
+        <source>Invalid History membership UUID</source>
+        <translation>UUID عضوية في السجل غير صالح</translation>
+    </message>
+    <message>
+        <source>Invalid History membership index</source>
+        <translation>فهرس عضوية في السجل غير صالح</translation>
+    </message>
+    <message>
+        <source>Unknown History membership kind</source>
+        <translation>نوع عضوية في السجل غير معروف</translation>
+    </message>
+    <message>
+        <source>Invalid History image field</source>
+        <translation>حقل صورة في السجل غير صالح</translation>
+    </message>
+    <message>
+        <source>Invalid History image size</source>
+        <translation>حجم صورة في السجل غير صالح</translation>
+    </message>
+    <message>
+        <source>Noncanonical History base64 image</source>
+        <translation>صورة base64 في السجل غير قانونية</translation>
+    </message>
+    <message>
+        <source>Duplicate History entity UUID</source>
+        <translation>UUID مكرر لعنصر في السجل</translation>
+    </message>
+    <message>
+        <source>History membership before-image mismatch</source>
+        <translation>الصورة السابقة لعضوية في السجل غير مطابقة</translation>
+    </message>
+    <message>
+        <source>Stale History entity before-image</source>
+        <translation>صورة سابقة قديمة لعنصر في السجل</translation>
+    </message>
+    <message>
+        <source>Noncanonical History entity after-image: </source>
+        <translation>صورة لاحقة غير قانونية لعنصر في السجل: </translation>
+    </message>
+    <message>
+        <source>Invalid History membership position</source>
+        <translation>موضع عضوية في السجل غير صالح</translation>
+    </message>
+    <message>
+        <source>Duplicate History move entity UUID</source>
+        <translation>UUID مكرر لعنصر نقل في السجل</translation>
+    </message>
+    <message>
+        <source>History move refers to missing entity</source>
+        <translation>يشير نقل السجل إلى عنصر غير موجود</translation>
+    </message>
+    <message>
+        <source>Invalid History delta envelope</source>
+        <translation>غلاف فرق السجل غير صالح</translation>
+    </message>
+    <message>
+        <source>History delta source digest mismatch</source>
+        <translation>بصمة مصدر فرق السجل غير مطابقة</translation>
+    </message>
+    <message>
+        <source>History delta exceeds entity limit</source>
+        <translation>يتجاوز فرق السجل حد العناصر</translation>
+    </message>
+    <message>
+        <source>History destination digest mismatch</source>
+        <translation>بصمة وجهة السجل غير مطابقة</translation>
+    </message>
+</context>
+<context>
+    <name>PersonalCommitIntentStore</name>
+    <message>
+        <source>Another GUI process is updating this Commit intent</source>
+        <translation>عملية أخرى في الواجهة تحدّث نية الالتزام هذه</translation>
+    </message>
+    <message>
+        <source>Cannot persist durable Commit intent</source>
+        <translation>تعذّر حفظ نية الالتزام بشكل دائم</translation>
+    </message>
+    <message>
+        <source>Invalid initial Commit intent</source>
+        <translation>نية التزام أولية غير صالحة</translation>
+    </message>
+    <message>
+        <source>Cannot create Commit intent directory</source>
+        <translation>تعذّر إنشاء مجلد نية الالتزام</translation>
+    </message>
+    <message>
+        <source>A Commit intent already exists for this branch; reconcile it first</source>
+        <translation>توجد نية التزام لهذا الفرع بالفعل؛ قم بمطابقتها أولًا</translation>
+    </message>
+    <message>
+        <source>Invalid Commit intent directory or UUIDv7 scope</source>
+        <translation>مجلد نية الالتزام أو نطاق UUIDv7 غير صالح</translation>
+    </message>
+    <message>
+        <source>Cannot safely read stored Commit intent</source>
+        <translation>تعذّرت القراءة الآمنة لنية الالتزام المحفوظة</translation>
+    </message>
+    <message>
+        <source>Corrupt or mismatched durable Commit intent; refusing a new Commit</source>
+        <translation>نية التزام دائمة تالفة أو غير مطابقة؛ يُرفض التزام جديد</translation>
+    </message>
+    <message>
+        <source>Cannot resolve Commit intent without a terminal state</source>
+        <translation>لا يمكن حسم نية الالتزام دون حالة نهائية</translation>
+    </message>
+    <message>
+        <source>Commit response has invalid revision UUIDv7</source>
+        <translation>يحتوي رد الالتزام على UUIDv7 مراجعة غير صالح</translation>
+    </message>
+    <message>
+        <source>Stored Commit operation changed during reconciliation</source>
+        <translation>تغيّرت عملية الالتزام المحفوظة أثناء المطابقة</translation>
+    </message>
+    <message>
+        <source>Conflicting terminal Commit outcome</source>
+        <translation>نتيجة نهائية متعارضة للالتزام</translation>
+    </message>
+    <message>
+        <source>Cannot acknowledge an unresolved Commit intent</source>
+        <translation>لا يمكن تأكيد نية التزام غير محسومة</translation>
+    </message>
+    <message>
+        <source>Cannot clear acknowledged Commit intent</source>
+        <translation>تعذّر مسح نية الالتزام المؤكدة</translation>
+    </message>
+</context>
+<context>
+    <name>PersonalDraftEditSession</name>
+    <message>
+        <source>Close the previous private draft session before opening another.</source>
+        <translation>أغلق جلسة المسودة الخاصة السابقة قبل فتح أخرى.</translation>
+    </message>
+    <message>
+        <source>A verified private repository, draft, network and queue root are required.</source>
+        <translation>يلزم مستودع خاص مُتحقَّق منه ومسودة وشبكة وجذر لقائمة الانتظار.</translation>
+    </message>
+    <message>
+        <source>Cannot verify pending History restart intent: %1</source>
+        <translation>تعذّر التحقق من نية إعادة تشغيل السجل المعلّقة: %1</translation>
+    </message>
+    <message>
+        <source>Pending History intent belongs to a different network.</source>
+        <translation>نية السجل المعلّقة تخص شبكة أخرى.</translation>
+    </message>
+    <message>
+        <source>History restart cannot verify the empty edit queue: %1</source>
+        <translation>لا يمكن لإعادة تشغيل السجل التحقق من قائمة التحرير الفارغة: %1</translation>
+    </message>
+    <message>
+        <source>Cannot verify the private draft: %1</source>
+        <translation>تعذّر التحقق من المسودة الخاصة: %1</translation>
+    </message>
+    <message>
+        <source>Draft changed during network hydration: %1</source>
+        <translation>تغيّرت المسودة أثناء بناء الشبكة: %1</translation>
+    </message>
+    <message>
+        <source>Unable to recover local draft event queue: %1</source>
+        <translation>تعذّر استرداد قائمة أحداث المسودة المحلية: %1</translation>
+    </message>
+    <message>
+        <source>Cannot acquire private draft writer lease: %1</source>
+        <translation>تعذّر الحصول على عقد الكتابة للمسودة الخاصة: %1</translation>
+    </message>
+    <message>
+        <source>Draft generation changed or lease expired during checkout.</source>
+        <translation>تغيّر جيل المسودة أو انتهى العقد أثناء السحب.</translation>
+    </message>
+    <message>
+        <source>Private draft writer lease renewal failed: %1</source>
+        <translation>فشل تجديد عقد الكتابة للمسودة الخاصة: %1</translation>
+    </message>
+    <message>
+        <source>Draft generation changed during lease renewal.</source>
+        <translation>تغيّر جيل المسودة أثناء تجديد العقد.</translation>
+    </message>
+    <message>
+        <source>Personal draft writer is not ready.</source>
+        <translation>كاتب المسودة الشخصية غير جاهز.</translation>
+    </message>
+    <message>
+        <source>Editing requires a verified ZOFTA History position.</source>
+        <translation>يتطلب التحرير موضعًا مُتحقَّقًا منه في سجل ZOFTA.</translation>
+    </message>
+    <message>
+        <source>Queue append failed</source>
+        <translation>فشلت الإضافة إلى قائمة الانتظار</translation>
+    </message>
+    <message>
+        <source>Cannot durably stage hydraulic edit: %1</source>
+        <translation>تعذّر تجهيز التحرير الهيدروليكي بشكل دائم: %1</translation>
+    </message>
+    <message>
+        <source>Cannot stage next durable Save: %1</source>
+        <translation>تعذّر تجهيز الحفظ الدائم التالي: %1</translation>
+    </message>
+    <message>
+        <source>Draft Save not authoritatively confirmed: %1</source>
+        <translation>لم يُؤكَّد حفظ المسودة بشكل موثوق: %1</translation>
+    </message>
+    <message>
+        <source>ZOFTA saved an event, but local queue acknowledgement failed: %1</source>
+        <translation>حفظت ZOFTA حدثًا، لكن فشل التأكيد في قائمة الانتظار المحلية: %1</translation>
+    </message>
+    <message>
+        <source>Navigating and verifying History state…</source>
+        <translation>جارٍ الانتقال في السجل والتحقق من حالته…</translation>
+    </message>
+    <message>
+        <source>History acknowledgement uncertain; reconnecting with the same operation UUID. Editing is paused; no full network is being downloaded.</source>
+        <translation>تأكيد السجل غير مؤكد؛ إعادة الاتصال بنفس UUID العملية. التحرير متوقف مؤقتًا؛ لا يجري تنزيل شبكة كاملة.</translation>
+    </message>
+    <message>
+        <source>Private editing is blocked; reopen the draft to recover History.</source>
+        <translation>التحرير الخاص محظور؛ أعد فتح المسودة لاسترداد السجل.</translation>
+    </message>
+    <message>
+        <source>Wait for all pending Saves before navigating History.</source>
+        <translation>انتظر اكتمال جميع عمليات الحفظ المعلّقة قبل التنقل في السجل.</translation>
+    </message>
+    <message>
+        <source>Private writer lease is not ready for History navigation.</source>
+        <translation>عقد الكتابة الخاص غير جاهز للتنقل في السجل.</translation>
+    </message>
+    <message>
+        <source>History requires one verified existing hydraulic network.</source>
+        <translation>يتطلب السجل شبكة هيدروليكية واحدة موجودة ومُتحقَّقًا منها.</translation>
+    </message>
+    <message>
+        <source>Waiting for the authoritative ZOFTA History cursor.</source>
+        <translation>في انتظار مؤشر سجل ZOFTA المعتمد.</translation>
+    </message>
+    <message>
+        <source>Only ZOFTA-verified adjacent History actions can be selected.</source>
+        <translation>لا يمكن اختيار سوى إجراءات السجل المجاورة التي تحققت منها ZOFTA.</translation>
+    </message>
+    <message>
+        <source>Invalid or exhausted private History generation.</source>
+        <translation>جيل سجل خاص غير صالح أو مستنفد.</translation>
+    </message>
+    <message>
+        <source>Cannot durably record History navigation: %1</source>
+        <translation>تعذّر تسجيل التنقل في السجل بشكل دائم: %1</translation>
+    </message>
+    <message>
+        <source>Invalid pending History source generation.</source>
+        <translation>جيل مصدر السجل المعلّق غير صالح.</translation>
+    </message>
+    <message>
+        <source>History navigation was not authoritatively confirmed: %1</source>
+        <translation>لم يُؤكَّد التنقل في السجل بشكل موثوق: %1</translation>
+    </message>
+    <message>
+        <source>Cannot verify incremental History state: %1</source>
+        <translation>تعذّر التحقق من حالة السجل التزايدية: %1</translation>
+    </message>
+    <message>
+        <source>Sparse History delta disagrees with reconciled destination SHA-256.</source>
+        <translation>يتعارض فرق السجل الجزئي مع SHA-256 للوجهة بعد المطابقة.</translation>
+    </message>
+    <message>
+        <source>Cannot publish navigated editor state: %1</source>
+        <translation>تعذّر نشر حالة المحرر بعد التنقل: %1</translation>
+    </message>
+    <message>
+        <source>Invalid navigated draft History action position.</source>
+        <translation>موضع إجراء غير صالح في سجل المسودة بعد التنقل.</translation>
+    </message>
+    <message>
+        <source>Cannot acknowledge durable History intent: %1</source>
+        <translation>تعذّر تأكيد نية السجل الدائمة: %1</translation>
+    </message>
+    <message>
+        <source>Lost the pending History navigation identity.</source>
+        <translation>فُقدت هوية التنقل المعلّق في السجل.</translation>
+    </message>
+    <message>
+        <source>The personal working copy changed since the step was started.</source>
+        <translation>تغيّرت نسخة العمل الشخصية منذ بدء الخطوة.</translation>
+    </message>
+    <message>
+        <source>The personal working copy changed during History recovery.</source>
+        <translation>تغيّرت نسخة العمل الشخصية أثناء استرداد السجل.</translation>
+    </message>
+    <message>
+        <source>The draft&apos;s History moved on since the step was started.</source>
+        <translation>تقدّم سجل المسودة منذ بدء الخطوة.</translation>
+    </message>
+    <message>
+        <source>History generation, operation or cursor diverged during outage.</source>
+        <translation>تباعد جيل السجل أو العملية أو المؤشر أثناء الانقطاع.</translation>
+    </message>
+    <message>
+        <source>Cannot drop the unfinished History step: %1</source>
+        <translation>تعذّر التخلي عن خطوة السجل غير المكتملة: %1</translation>
+    </message>
+    <message>
+        <source>History generation changed between reconciliation and lease.</source>
+        <translation>تغيّر جيل السجل بين المطابقة والعقد.</translation>
+    </message>
+    <message>
+        <source>Recovered writer lease is already expiring.</source>
+        <translation>عقد الكتابة المسترد يوشك على الانتهاء بالفعل.</translation>
+    </message>
+    <message>
+        <source>No open private History repository.</source>
+        <translation>لا يوجد مستودع سجل خاص مفتوح.</translation>
+    </message>
+</context>
+<context>
+    <name>PersonalDraftEditStage</name>
+    <message>
+        <source>A verified hydraulic network UUID is required</source>
+        <translation>يلزم UUID مُتحقَّق منه لشبكة هيدروليكية</translation>
+    </message>
+    <message>
+        <source>Cannot replay queued transaction %1: %2</source>
+        <translation>تعذّرت إعادة تنفيذ المعاملة %1 في قائمة الانتظار: %2</translation>
+    </message>
+    <message>
+        <source>Personal draft edit stage is not writable</source>
+        <translation>تجهيز المسودة الشخصية غير قابل للكتابة</translation>
+    </message>
+    <message>
+        <source>This operation changes %1 entities (%2 created or removed, about %3 KiB). A private draft accepts at most %4 entities, %5 created or removed, per operation. It was not queued or saved; reopen the draft and apply it in smaller steps.</source>
+        <translation>تغيّر هذه العملية %1 عنصرًا (%2 منشأة أو محذوفة، نحو %3 KiB). تقبل المسودة الخاصة في كل عملية %4 عنصرًا على الأكثر، منها %5 منشأة أو محذوفة. لم تُضف إلى قائمة الانتظار ولم تُحفظ؛ أعد فتح المسودة وطبّقها على خطوات أصغر.</translation>
+    </message>
+    <message>
+        <source>No writable personal draft with a queued transaction</source>
+        <translation>لا توجد مسودة شخصية قابلة للكتابة بها معاملة في قائمة الانتظار</translation>
+    </message>
+    <message>
+        <source>No queued event to acknowledge</source>
+        <translation>لا يوجد حدث في قائمة الانتظار لتأكيده</translation>
+    </message>
+    <message>
+        <source>Server confirmation does not match oldest local event</source>
+        <translation>تأكيد الخادم لا يطابق أقدم حدث محلي</translation>
+    </message>
+    <message>
+        <source>History cannot replace a busy or mismatched private draft.</source>
+        <translation>لا يمكن للسجل استبدال مسودة خاصة مشغولة أو غير مطابقة.</translation>
+    </message>
+</context>
+<context>
+    <name>PersonalEditQueue</name>
+    <message>
+        <source>Editing queue requires a root and UUIDv7 repository/draft</source>
+        <translation>تتطلب قائمة التحرير جذرًا ومستودعًا/مسودة UUIDv7</translation>
+    </message>
+    <message>
+        <source>Cannot create personal editing queue directory</source>
+        <translation>تعذّر إنشاء مجلد قائمة التحرير الشخصية</translation>
+    </message>
+    <message>
+        <source>Personal draft edit queue is already in use</source>
+        <translation>قائمة تحرير المسودة الشخصية قيد الاستخدام بالفعل</translation>
+    </message>
+    <message>
+        <source>Unexpected or oversized editing queue record: %1</source>
+        <translation>سجل غير متوقع أو كبير جدًا في قائمة التحرير: %1</translation>
+    </message>
+    <message>
+        <source>Invalid editing queue sequence or UUID: %1</source>
+        <translation>تسلسل أو UUID غير صالح في قائمة التحرير: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read editing queue record: %1</source>
+        <translation>تعذّرت قراءة سجل قائمة التحرير: %1</translation>
+    </message>
+    <message>
+        <source>Invalid editing queue frame</source>
+        <translation>إطار غير صالح في قائمة التحرير</translation>
+    </message>
+    <message>
+        <source>Editing queue frame length/sequence mismatch</source>
+        <translation>طول أو تسلسل إطار في قائمة التحرير غير مطابق</translation>
+    </message>
+    <message>
+        <source>Editing queue frame checksum mismatch</source>
+        <translation>مجموع التحقق لإطار في قائمة التحرير غير مطابق</translation>
+    </message>
+    <message>
+        <source>Editing queue transaction identity/content mismatch: %1</source>
+        <translation>هوية أو محتوى معاملة في قائمة التحرير غير مطابق: %1</translation>
+    </message>
+    <message>
+        <source>Local editing queue exceeds 128 MiB</source>
+        <translation>تتجاوز قائمة التحرير المحلية 128 MiB</translation>
+    </message>
+    <message>
+        <source>Editing queue sequence exhausted</source>
+        <translation>استُنفد تسلسل قائمة التحرير</translation>
+    </message>
+    <message>
+        <source>Personal editing queue is not open</source>
+        <translation>قائمة التحرير الشخصية غير مفتوحة</translation>
+    </message>
+    <message>
+        <source>Invalid MODEL editing transaction: %1</source>
+        <translation>معاملة تحرير MODEL غير صالحة: %1</translation>
+    </message>
+    <message>
+        <source>Conflicting reuse of editing transaction UUID</source>
+        <translation>إعادة استخدام متعارضة لـ UUID معاملة</translation>
+    </message>
+    <message>
+        <source>Personal editing queue capacity exceeded; stop editing until synchronized</source>
+        <translation>تم تجاوز سعة قائمة التحرير الشخصية؛ توقف عن التحرير حتى المزامنة</translation>
+    </message>
+    <message>
+        <source>Personal editing queue sequence collision</source>
+        <translation>تصادم تسلسل في قائمة التحرير الشخصية</translation>
+    </message>
+    <message>
+        <source>Cannot durably commit editing transaction to local disk</source>
+        <translation>تعذّرت كتابة معاملة التحرير على القرص المحلي بشكل دائم</translation>
+    </message>
+    <message>
+        <source>Only the oldest pending transaction may be acknowledged</source>
+        <translation>لا يمكن تأكيد سوى أقدم معاملة معلّقة</translation>
+    </message>
+    <message>
+        <source>Cannot remove acknowledged editing transaction</source>
+        <translation>تعذّرت إزالة معاملة التحرير المؤكدة</translation>
+    </message>
+</context>
+<context>
+    <name>PersonalHistoryNavigationIntentStore</name>
+    <message>
+        <source>Invalid durable History intent JSON</source>
+        <translation>JSON غير صالح لنية السجل الدائمة</translation>
+    </message>
+    <message>
+        <source>Invalid durable History intent envelope</source>
+        <translation>غلاف غير صالح لنية السجل الدائمة</translation>
+    </message>
+    <message>
+        <source>Durable History intent checksum mismatch</source>
+        <translation>مجموع التحقق لنية السجل الدائمة غير مطابق</translation>
+    </message>
+    <message>
+        <source>Durable History source snapshot is oversized</source>
+        <translation>لقطة مصدر السجل الدائم كبيرة جدًا</translation>
+    </message>
+    <message>
+        <source>Invalid durable History source snapshot</source>
+        <translation>لقطة مصدر السجل الدائم غير صالحة</translation>
+    </message>
+    <message>
+        <source>Invalid or noncanonical durable History MODEL snapshot</source>
+        <translation>لقطة MODEL للسجل الدائم غير صالحة أو غير قانونية</translation>
+    </message>
+    <message>
+        <source>Missing durable History journal events</source>
+        <translation>أحداث يومية السجل الدائم مفقودة</translation>
+    </message>
+    <message>
+        <source>Oversized durable History journal</source>
+        <translation>يومية السجل الدائم كبيرة جدًا</translation>
+    </message>
+    <message>
+        <source>Invalid durable History journal frame</source>
+        <translation>إطار يومية السجل الدائم غير صالح</translation>
+    </message>
+    <message>
+        <source>Oversized durable History journal frame</source>
+        <translation>إطار يومية السجل الدائم كبير جدًا</translation>
+    </message>
+    <message>
+        <source>Noncanonical durable History journal frame</source>
+        <translation>إطار يومية السجل الدائم غير قانوني</translation>
+    </message>
+    <message>
+        <source>Invalid durable History navigation identity</source>
+        <translation>هوية التنقل الدائم في السجل غير صالحة</translation>
+    </message>
+    <message>
+        <source>Invalid durable History navigation intent</source>
+        <translation>نية التنقل الدائم في السجل غير صالحة</translation>
+    </message>
+    <message>
+        <source>History intent already exists or its directory is unavailable</source>
+        <translation>نية السجل موجودة بالفعل أو مجلدها غير متاح</translation>
+    </message>
+    <message>
+        <source>History recovery snapshot exceeds 32 MiB</source>
+        <translation>تتجاوز لقطة استرداد السجل 32 MiB</translation>
+    </message>
+    <message>
+        <source>Cannot write durable History navigation intent</source>
+        <translation>تعذّرت كتابة نية التنقل الدائم في السجل</translation>
+    </message>
+    <message>
+        <source>Invalid durable History intent scope</source>
+        <translation>نطاق نية السجل الدائمة غير صالح</translation>
+    </message>
+    <message>
+        <source>Invalid durable History intent file</source>
+        <translation>ملف نية السجل الدائمة غير صالح</translation>
+    </message>
+    <message>
+        <source>Durable History intent scope mismatch</source>
+        <translation>نطاق نية السجل الدائمة غير مطابق</translation>
+    </message>
+    <message>
+        <source>Cannot clear a missing or different History operation</source>
+        <translation>لا يمكن مسح عملية سجل مفقودة أو مختلفة</translation>
+    </message>
+    <message>
+        <source>Cannot remove acknowledged History intent</source>
+        <translation>تعذّرت إزالة نية السجل المؤكدة</translation>
+    </message>
+</context>
+<context>
+    <name>PersonalWorkingCopyClient</name>
+    <message>
+        <source>Personal ZOFTA answered with HTTP status %1.</source>
+        <translation>ردّت ZOFTA الشخصية بحالة HTTP %1.</translation>
+    </message>
+    <message>
+        <source>Select a personal database in Projects first.</source>
+        <translation>اختر أولًا قاعدة بيانات شخصية في المشاريع.</translation>
+    </message>
+    <message>
+        <source>Personal ZOFTA WireGuard connection failed: </source>
+        <translation>فشل اتصال WireGuard بـ ZOFTA الشخصية: </translation>
+    </message>
+    <message>
+        <source>Personal ZOFTA WireGuard connection is not available.</source>
+        <translation>اتصال WireGuard بـ ZOFTA الشخصية غير متاح.</translation>
+    </message>
+    <message>
+        <source>Personal ZOFTA identity lookup failed.</source>
+        <translation>فشل الاستعلام عن هوية ZOFTA الشخصية.</translation>
+    </message>
+    <message>
+        <source>Configured repository UUID or private role does not match.</source>
+        <translation>UUID المستودع المُعدّ أو الدور الخاص غير مطابق.</translation>
+    </message>
+    <message>
+        <source>Invalid personal ZOFTA response.</source>
+        <translation>رد ZOFTA الشخصية غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid project or branch UUIDv7.</source>
+        <translation>UUIDv7 للمشروع أو الفرع غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid personal branch HEAD response.</source>
+        <translation>رد غير صالح عن HEAD الفرع الشخصي.</translation>
+    </message>
+    <message>
+        <source>Invalid branch History request.</source>
+        <translation>طلب سجل الفرع غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid History draft identity.</source>
+        <translation>هوية مسودة السجل غير صالحة.</translation>
+    </message>
+    <message>
+        <source>Invalid branch History page.</source>
+        <translation>صفحة سجل الفرع غير صالحة.</translation>
+    </message>
+    <message>
+        <source>Invalid archived History request.</source>
+        <translation>طلب السجل المؤرشف غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid archived History page.</source>
+        <translation>صفحة السجل المؤرشف غير صالحة.</translation>
+    </message>
+    <message>
+        <source>Invalid archived History action.</source>
+        <translation>إجراء السجل المؤرشف غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid archived MODEL action metadata.</source>
+        <translation>بيانات وصفية لإجراء MODEL مؤرشف غير صالحة.</translation>
+    </message>
+    <message>
+        <source>The source repository&apos;s WireGuard connection is not open.</source>
+        <translation>اتصال WireGuard لمستودع المصدر غير مفتوح.</translation>
+    </message>
+    <message>
+        <source>Checkout requires two distinct ZOFTA repositories and valid project, branch and HEAD identities.</source>
+        <translation>يتطلب السحب مستودعي ZOFTA مختلفين وهويات صالحة للمشروع والفرع وHEAD.</translation>
+    </message>
+    <message>
+        <source>Source REST endpoint is not valid for checkout.</source>
+        <translation>نقطة REST للمصدر غير صالحة للسحب.</translation>
+    </message>
+    <message>
+        <source>Source repository UUID changed or is unavailable.</source>
+        <translation>تغيّر UUID مستودع المصدر أو أنه غير متاح.</translation>
+    </message>
+    <message>
+        <source>Source branch is not available by its UUIDv7.</source>
+        <translation>فرع المصدر غير متاح عبر UUIDv7 الخاص به.</translation>
+    </message>
+    <message>
+        <source>Source branch HEAD changed. Refresh Projects before checkout.</source>
+        <translation>تغيّر HEAD فرع المصدر. حدّث المشاريع قبل السحب.</translation>
+    </message>
+    <message>
+        <source>Unborn checkout requires a root branch with no fork provenance.</source>
+        <translation>يتطلب السحب دون التزامات فرعًا جذريًا دون أصل تفرّع.</translation>
+    </message>
+    <message>
+        <source>Private project provisioning failed: </source>
+        <translation>فشل تجهيز المشروع الخاص: </translation>
+    </message>
+    <message>
+        <source>Revision bundle download failed or exceeded 64 MiB: </source>
+        <translation>فشل تنزيل حزمة المراجعات أو تجاوز 64 MiB: </translation>
+    </message>
+    <message>
+        <source>Exported bundle is not the selected branch at the selected revision. Refresh Projects before checkout.</source>
+        <translation>الحزمة المصدّرة ليست الفرع المختار عند المراجعة المختارة. حدّث المشاريع قبل السحب.</translation>
+    </message>
+    <message>
+        <source>Private bundle import failed: </source>
+        <translation>فشل استيراد الحزمة الخاصة: </translation>
+    </message>
+    <message>
+        <source>Imported branch differs from the selected branch or revision. Refresh Projects before creating a draft.</source>
+        <translation>يختلف الفرع المستورد عن الفرع أو المراجعة المختارة. حدّث المشاريع قبل إنشاء مسودة.</translation>
+    </message>
+    <message>
+        <source>Private unborn checkout failed: </source>
+        <translation>فشل السحب الخاص دون التزامات: </translation>
+    </message>
+    <message>
+        <source>Private unborn checkout failed: invalid response</source>
+        <translation>فشل السحب الخاص دون التزامات: رد غير صالح</translation>
+    </message>
+    <message>
+        <source>Private unborn branch identity or HEAD does not match the selected source.</source>
+        <translation>هوية الفرع الخاص دون التزامات أو HEAD الخاص به لا يطابق المصدر المختار.</translation>
+    </message>
+    <message>
+        <source>Commit requires an unchanged, dirty saved draft and a nonempty message.</source>
+        <translation>يتطلب الالتزام مسودة محفوظة معدّلة لم يتغير جيلها ورسالة غير فارغة.</translation>
+    </message>
+    <message>
+        <source>Commit %1 is already recorded (%2). Reconcile or acknowledge it before starting another Commit.</source>
+        <translation>الالتزام %1 مسجّل بالفعل (%2). طابقه أو أكّده قبل بدء التزام آخر.</translation>
+    </message>
+    <message>
+        <source>Commit not sent: %1</source>
+        <translation>لم يُرسل الالتزام: %1</translation>
+    </message>
+    <message>
+        <source>Commit %1 succeeded, but its result could not be persisted locally: %2</source>
+        <translation>نجح الالتزام %1، لكن تعذّر حفظ نتيجته محليًا: %2</translation>
+    </message>
+    <message>
+        <source>No recorded Commit exists for this branch.</source>
+        <translation>لا يوجد التزام مسجّل لهذا الفرع.</translation>
+    </message>
+    <message>
+        <source>Commit %1 belongs to a different endpoint; select its original personal database before reconciliation.</source>
+        <translation>الالتزام %1 يخص نقطة اتصال أخرى؛ اختر قاعدة بياناته الشخصية الأصلية قبل المطابقة.</translation>
+    </message>
+    <message>
+        <source>Commit %1 was rejected: %2</source>
+        <translation>رُفض الالتزام %1: %2</translation>
+    </message>
+    <message>
+        <source>Commit %1 outcome unknown: %2. The saved operation is retained; retry reconciliation, not a new Commit.</source>
+        <translation>نتيجة الالتزام %1 غير معروفة: %2. العملية المحفوظة محتفظ بها؛ أعد المطابقة، لا التزامًا جديدًا.</translation>
+    </message>
+    <message>
+        <source>Commit %1 is still pending on ZOFTA; the saved operation remains locked.</source>
+        <translation>الالتزام %1 لا يزال معلّقًا على ZOFTA؛ تبقى العملية المحفوظة مقفلة.</translation>
+    </message>
+    <message>
+        <source>Commit %1 returned an unknown status; the operation remains locked.</source>
+        <translation>أعاد الالتزام %1 حالة غير معروفة؛ تبقى العملية مقفلة.</translation>
+    </message>
+    <message>
+        <source>Commit %1 outcome could not be persisted: %2</source>
+        <translation>تعذّر حفظ نتيجة الالتزام %1: %2</translation>
+    </message>
+    <message>
+        <source>Invalid working-copy project UUIDv7.</source>
+        <translation>UUIDv7 مشروع نسخة العمل غير صالح.</translation>
+    </message>
+    <message>
+        <source>Working-copy discovery exceeded the safe page limit.</source>
+        <translation>تجاوز اكتشاف نسخ العمل حد الصفحات الآمن.</translation>
+    </message>
+    <message>
+        <source>Invalid paginated working-copy response.</source>
+        <translation>رد مُقسّم إلى صفحات عن نسخ العمل غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid, repeated, or out-of-order draft metadata.</source>
+        <translation>بيانات وصفية للمسودة غير صالحة أو مكررة أو خارج الترتيب.</translation>
+    </message>
+    <message>
+        <source>Working-copy discovery exceeds the safe draft limit.</source>
+        <translation>يتجاوز اكتشاف نسخ العمل حد المسودات الآمن.</translation>
+    </message>
+    <message>
+        <source>ZOFTA working-copy cursor did not advance correctly.</source>
+        <translation>لم يتقدم مؤشر نسخ العمل في ZOFTA بشكل صحيح.</translation>
+    </message>
+    <message>
+        <source>Invalid project, branch or checkout revision UUIDv7.</source>
+        <translation>UUIDv7 للمشروع أو الفرع أو مراجعة السحب غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid created-draft response.</source>
+        <translation>رد غير صالح عن المسودة المنشأة.</translation>
+    </message>
+    <message>
+        <source>Invalid draft UUIDv7.</source>
+        <translation>UUIDv7 للمسودة غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid reopened-draft response.</source>
+        <translation>رد غير صالح عن المسودة المعاد فتحها.</translation>
+    </message>
+    <message>
+        <source>Invalid draft/session UUIDv7 or lease duration.</source>
+        <translation>UUIDv7 للمسودة أو الجلسة أو مدة العقد غير صالحة.</translation>
+    </message>
+    <message>
+        <source>Invalid writer-lease response.</source>
+        <translation>رد غير صالح عن عقد الكتابة.</translation>
+    </message>
+    <message>
+        <source>Invalid draft, session or fencing UUIDv7.</source>
+        <translation>UUIDv7 للمسودة أو الجلسة أو رمز الحماية غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid lease-release response.</source>
+        <translation>رد غير صالح عن تحرير العقد.</translation>
+    </message>
+    <message>
+        <source>Invalid draft discard request.</source>
+        <translation>طلب التخلي عن المسودة غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid draft discard response.</source>
+        <translation>رد غير صالح عن التخلي عن المسودة.</translation>
+    </message>
+    <message>
+        <source>Invalid ZOFTA History cursor response.</source>
+        <translation>رد غير صالح عن مؤشر سجل ZOFTA.</translation>
+    </message>
+    <message>
+        <source>Invalid History reconciliation identity.</source>
+        <translation>هوية مطابقة السجل غير صالحة.</translation>
+    </message>
+    <message>
+        <source>Invalid ZOFTA History reconciliation receipt.</source>
+        <translation>إيصال مطابقة سجل ZOFTA غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid fenced History navigation request.</source>
+        <translation>طلب محمي للتنقل في السجل غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid ZOFTA History delta/publication response.</source>
+        <translation>رد غير صالح عن فرق سجل ZOFTA أو نشره.</translation>
+    </message>
+    <message>
+        <source>Invalid canonical draft network base64.</source>
+        <translation>base64 قانوني لشبكة المسودة غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid canonical draft network: %1</source>
+        <translation>شبكة قانونية للمسودة غير صالحة: %1</translation>
+    </message>
+    <message>
+        <source>Invalid saved draft UUIDv7.</source>
+        <translation>UUIDv7 للمسودة المحفوظة غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid saved draft network summary response.</source>
+        <translation>رد غير صالح عن ملخص شبكة المسودة المحفوظة.</translation>
+    </message>
+    <message>
+        <source>Invalid draft or network UUIDv7.</source>
+        <translation>UUIDv7 للمسودة أو الشبكة غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid draft network identity, generation or payload.</source>
+        <translation>هوية شبكة المسودة أو جيلها أو حمولتها غير صالحة.</translation>
+    </message>
+    <message>
+        <source>Invalid private draft, lease, generation or network UUIDv7.</source>
+        <translation>UUIDv7 للمسودة الخاصة أو العقد أو الجيل أو الشبكة غير صالح.</translation>
+    </message>
+    <message>
+        <source>Imported network exceeds the supported canonical HTTP payload size.</source>
+        <translation>تتجاوز الشبكة المستوردة حجم حمولة HTTP القانونية المدعوم.</translation>
+    </message>
+    <message>
+        <source>Invalid imported-draft acknowledgement. Reopen before retrying.</source>
+        <translation>تأكيد غير صالح للمسودة المستوردة. أعد فتحها قبل المحاولة مجددًا.</translation>
+    </message>
+    <message>
+        <source>Imported network identity missing from saved draft.</source>
+        <translation>هوية الشبكة المستوردة مفقودة من المسودة المحفوظة.</translation>
+    </message>
+    <message>
+        <source>Invalid first-network initialization request.</source>
+        <translation>طلب تهيئة الشبكة الأولى غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid first-network draft response. Reopen before retrying.</source>
+        <translation>رد مسودة غير صالح عن الشبكة الأولى. أعد فتحها قبل المحاولة مجددًا.</translation>
+    </message>
+    <message>
+        <source>Invalid draft save identifiers, generation or batch size.</source>
+        <translation>معرّفات أو جيل أو حجم دفعة حفظ المسودة غير صالحة.</translation>
+    </message>
+    <message>
+        <source>Invalid or duplicate model-record UUID in draft Save.</source>
+        <translation>UUID غير صالح أو مكرر لسجل نموذج في حفظ المسودة.</translation>
+    </message>
+    <message>
+        <source>Invalid model-record reference UUID.</source>
+        <translation>UUID مرجع غير صالح لسجل نموذج.</translation>
+    </message>
+    <message>
+        <source> Check the saved draft and its generation before retrying; the server may have completed this Save.</source>
+        <translation> تحقق من المسودة المحفوظة وجيلها قبل المحاولة مجددًا؛ ربما أكمل الخادم هذا الحفظ.</translation>
+    </message>
+    <message>
+        <source>Membership batch exceeds 128 intents.</source>
+        <translation>تتجاوز دفعة العضوية 128 نية.</translation>
+    </message>
+    <message>
+        <source>Invalid or duplicate hydraulic membership intent.</source>
+        <translation>نية عضوية هيدروليكية غير صالحة أو مكررة.</translation>
+    </message>
+    <message>
+        <source>Invalid network-root edit in event batch.</source>
+        <translation>تحرير غير صالح لجذر الشبكة في دفعة الأحداث.</translation>
+    </message>
+    <message>
+        <source>MODEL event is missing its typed candidate record.</source>
+        <translation>يفتقد حدث MODEL سجله المرشح المحدد النوع.</translation>
+    </message>
+    <message>
+        <source>Created or removed entity %1 has no matching membership intent.</source>
+        <translation>العنصر المنشأ أو المحذوف %1 ليس له نية عضوية مطابقة.</translation>
+    </message>
+    <message>
+        <source>Membership intent for entity %1 does not describe a creation or removal.</source>
+        <translation>نية العضوية للعنصر %1 لا تصف إنشاءً ولا حذفًا.</translation>
+    </message>
+    <message>
+        <source>Entity %1 is created or removed twice in one batch.</source>
+        <translation>يُنشأ العنصر %1 أو يُحذف مرتين في دفعة واحدة.</translation>
+    </message>
+    <message>
+        <source>Typed record for membership entity %1 is missing or differs from the MODEL event.</source>
+        <translation>السجل المحدد النوع لعنصر العضوية %1 مفقود أو يختلف عن حدث MODEL.</translation>
+    </message>
+    <message>
+        <source>Membership intent without a matching creation or removal event.</source>
+        <translation>نية عضوية دون حدث إنشاء أو حذف مطابق.</translation>
+    </message>
+    <message>
+        <source>Candidate record has no matching MODEL entity edit.</source>
+        <translation>السجل المرشح ليس له تحرير عنصر MODEL مطابق.</translation>
+    </message>
+    <message>
+        <source>Event Save not confirmed: %1. Keep queued events until journal and candidate match.</source>
+        <translation>لم يُؤكَّد حفظ الحدث: %1. احتفظ بالأحداث في قائمة الانتظار حتى تتطابق اليومية والمرشح.</translation>
+    </message>
+    <message>
+        <source>Save response has an unexpected draft identity or generation. Reopen the draft before any further Save.</source>
+        <translation>رد الحفظ يحمل هوية أو جيل مسودة غير متوقع. أعد فتح المسودة قبل أي حفظ آخر.</translation>
+    </message>
+    <message>
+        <source>Invalid event batch or generation.</source>
+        <translation>دفعة أحداث أو جيل غير صالح.</translation>
+    </message>
+    <message>
+        <source>Invalid MODEL event: %1</source>
+        <translation>حدث MODEL غير صالح: %1</translation>
+    </message>
+    <message>
+        <source>Duplicate or invalid event UUIDv7.</source>
+        <translation>UUIDv7 مكرر أو غير صالح للحدث.</translation>
+    </message>
+    <message>
+        <source>No open personal edit queue with pending events.</source>
+        <translation>لا توجد قائمة تحرير شخصية مفتوحة بها أحداث معلّقة.</translation>
+    </message>
+    <message>
+        <source>Editing queue repository or draft does not match Save target.</source>
+        <translation>مستودع قائمة التحرير أو مسودتها لا يطابق هدف الحفظ.</translation>
+    </message>
+    <message>
+        <source>Local editing event failed integrity check.</source>
+        <translation>فشل حدث التحرير المحلي في فحص السلامة.</translation>
+    </message>
+    <message>
+        <source>Invalid network-root event batch.</source>
+        <translation>دفعة أحداث غير صالحة لجذر الشبكة.</translation>
+    </message>
+    <message>
+        <source>Candidate record missing or mismatched for editing event entity %1.</source>
+        <translation>السجل المرشح مفقود أو غير مطابق لعنصر حدث التحرير %1.</translation>
+    </message>
+    <message>
+        <source>ZOFTA saved the event, but its local queue acknowledgement failed: %1</source>
+        <translation>حفظت ZOFTA الحدث، لكن فشل تأكيده في قائمة الانتظار المحلية: %1</translation>
+    </message>
+    <message>
+        <source>Recovered ZOFTA event, but local queue removal failed: %1</source>
+        <translation>تم استرداد حدث ZOFTA، لكن فشلت إزالته من قائمة الانتظار المحلية: %1</translation>
     </message>
 </context>
 </TS>

@@ -176,7 +176,12 @@ HydraulicSimulationStatus readSourcePumpSpeeds(const QString& path, QHash<QStrin
     }
     const std::optional<double> value = sourceNumber(words[1]);
     if (!value) {
-      continue;  // OPEN, CLOSED
+      // An open pump runs at speed 1 whatever [PUMPS] gave, as the toolkit and the reference read
+      // it; a closed one keeps the speed [PUMPS] gave.
+      if (words[1].startsWith(QLatin1String("OPEN"), Qt::CaseInsensitive)) {
+        speeds.insert(words[0], 1.0);
+      }
+      continue;
     }
     if (*value < 0.0) {
       return pumpFailure(words[0], QStringLiteral("Source INP pump [STATUS] setting is invalid"));

@@ -476,9 +476,10 @@ INSTANTIATE_TEST_SUITE_P(Shared, SharedNetworkRun, testing::ValuesIn(sharedNetwo
                          });
 
 // Pumps in every initial status (open or closed, with and without a speed pattern, at speed 1 or
-// not) and active valves, then opened, closed and set by controls: their settings agree with the
-// reference from the start of the run. Hydraulics only: water held in a pump for a step is the
-// toolkit's known quality difference (loop_pump_holds_water_age).
+// not, an open [STATUS] over a [PUMPS] speed) and active valves, then opened, closed and set by
+// controls: their settings agree with the reference from the start of the run. Hydraulics only:
+// water held in a pump for a step is the toolkit's known quality difference
+// (loop_pump_holds_water_age).
 TEST(InitialStatusRun, SettingsAgreeWithTheReferenceFromTheStart) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   const velto::test::ScratchDir scratchDir = test::makeScratchDir("velto-runner-initial-status");
@@ -507,6 +508,8 @@ TEST(InitialStatusRun, SettingsAgreeWithTheReferenceFromTheStart) {
  PU2 J2 T1 HEAD C1 SPEED 1.2
  PU3 R1 J1 HEAD C1 PATTERN SPD
  PU4 R2 J2 HEAD C1 SPEED 0.9 PATTERN SPD
+ PU5 R2 J4 HEAD C1 SPEED 1.2
+ PU6 R1 J5 HEAD C1 SPEED 0.8
 [VALVES]
  V1 J3 J4 150 PRV 20 0
  V2 J3 J5 150 FCV 30 0
@@ -515,6 +518,8 @@ TEST(InitialStatusRun, SettingsAgreeWithTheReferenceFromTheStart) {
  PU1 Closed
  PU3 Closed
  PU4 Open
+ PU5 Open
+ PU6 Closed
 [PATTERNS]
  SPD 1 0.8 1.1 0.7
 [CURVES]
@@ -523,6 +528,7 @@ TEST(InitialStatusRun, SettingsAgreeWithTheReferenceFromTheStart) {
  LINK PU1 OPEN AT TIME 2
  LINK PU3 OPEN AT TIME 3
  LINK PU2 CLOSED AT TIME 4
+ LINK PU6 OPEN AT TIME 2
  LINK V2 OPEN AT TIME 2
  LINK V1 25 AT TIME 3
 [OPTIONS]

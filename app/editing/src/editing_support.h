@@ -1,7 +1,9 @@
 #pragma once
 
 // Small pieces the editing library's files share: UUID forms, the lower-case hexadecimal SHA-256,
-// strict Base64 and the flush of a directory after a file was published in it or removed from it.
+// strict Base64, and the writes of the edit queue and the intents. Those writes go through the
+// store's file layer (velto::zofta::sys), so that a test can put a disk under them that loses
+// what was not flushed when the power goes.
 
 #include <QByteArray>
 #include <QString>
@@ -34,5 +36,21 @@ std::optional<QByteArray> decodeCanonicalBase64(const QByteArray& text);
 // Flushes the directory's entries to stable storage, so that a rename or removal in it survives a
 // power loss; the rename alone can be undone by one.
 bool syncDirectory(const QString& path);
+
+enum class DurableWrite {
+  Written,           // the file holds the bytes and its name survives a power loss
+  NotWritten,        // nothing changed at the path (the temporary file is gone again)
+  RenamedUnflushed,  // the path holds the bytes, but its directory could not be flushed
+};
+
+// Writes `bytes` to `path` atomically and durably: into a temporary sibling named after the path,
+// a dot and six letters or digits, flushed, renamed over the path, then the directory flushed. A
+// power loss before the rename leaves at most that temporary file; one after it, the whole file.
+DurableWrite writeFileDurably(const QString& path, const QByteArray& bytes);
+
+// Removes the file's name; false when it cannot be removed (a missing file included).
+bool removeFile(const QString& path);
+// Removes the file's name and flushes its directory; false when either fails.
+bool removeFileDurably(const QString& path);
 
 }  // namespace velto::app::editing_detail

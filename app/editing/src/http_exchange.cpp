@@ -3,6 +3,7 @@
 #include <velto/app/projects/database_access_manager.h>
 
 #include <QAbstractSocket>
+#include <QCoreApplication>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -72,7 +73,8 @@ void HttpExchange::start(QObject* parent, const QByteArray& method, const QUrl& 
 HttpExchange::HttpExchange(QObject* parent, Done done) : QObject(parent), done_(std::move(done)) {
   idle_.setSingleShot(true);
   connect(&idle_, &QTimer::timeout, this, [this] {
-    finish(HttpOutcome::Failure::Timeout, QStringLiteral("The personal ZOFTA request timed out."));
+    finish(HttpOutcome::Failure::Timeout,
+           QCoreApplication::translate("HttpExchange", "The personal ZOFTA request timed out."));
   });
 }
 
@@ -82,7 +84,8 @@ void HttpExchange::begin(const QByteArray& method, const QUrl& url, const QByteA
   const int defaultPort = secure ? 443 : 80;
   if (!url.isValid() || url.host().isEmpty() || (!secure && url.scheme() != QLatin1String("http"))) {
     QTimer::singleShot(0, this, [this] {
-      finish(HttpOutcome::Failure::Other, QStringLiteral("Invalid personal ZOFTA request URL."));
+      finish(HttpOutcome::Failure::Other,
+             QCoreApplication::translate("HttpExchange", "Invalid personal ZOFTA request URL."));
     });
     return;
   }
@@ -183,7 +186,8 @@ void HttpExchange::onDisconnected() {
   if (!headParsed_ && !parseHead()) {
     if (!finished_) {
       finish(HttpOutcome::Failure::RemoteClosed,
-             QStringLiteral("The personal ZOFTA connection closed before a reply arrived."));
+             QCoreApplication::translate("HttpExchange",
+                                         "The personal ZOFTA connection closed before a reply arrived."));
     }
     return;
   }
@@ -198,7 +202,8 @@ void HttpExchange::onDisconnected() {
     finish(HttpOutcome::Failure::None, QString());
   } else if (!finished_) {
     finish(HttpOutcome::Failure::RemoteClosed,
-           QStringLiteral("The personal ZOFTA connection closed in the middle of a reply."));
+           QCoreApplication::translate("HttpExchange",
+                                       "The personal ZOFTA connection closed in the middle of a reply."));
   }
 }
 
@@ -208,7 +213,8 @@ bool HttpExchange::parseHead() {
     const qsizetype end = buffer_.indexOf("\r\n\r\n");
     if (end < 0) {
       if (buffer_.size() > kMaximumHeaderBytes) {
-        finish(HttpOutcome::Failure::Other, QStringLiteral("The personal ZOFTA reply header is too large."));
+        finish(HttpOutcome::Failure::Other,
+               QCoreApplication::translate("HttpExchange", "The personal ZOFTA reply header is too large."));
       }
       return false;
     }
@@ -217,7 +223,8 @@ bool HttpExchange::parseHead() {
     bool ok = false;
     const int status = statusLine.size() >= 2 ? statusLine.at(1).toInt(&ok) : 0;
     if (!statusLine.first().startsWith("HTTP/1.") || !ok || status < 100 || status > 999) {
-      finish(HttpOutcome::Failure::Other, QStringLiteral("The personal ZOFTA reply is not HTTP."));
+      finish(HttpOutcome::Failure::Other,
+             QCoreApplication::translate("HttpExchange", "The personal ZOFTA reply is not HTTP."));
       return false;
     }
     buffer_.remove(0, end + 4);
@@ -237,7 +244,8 @@ bool HttpExchange::parseHead() {
       if (name == "content-length") {
         const qint64 length = value.toLongLong(&ok);
         if (!ok || length < 0 || length > kMaximumBodyBytes) {
-          finish(HttpOutcome::Failure::Other, QStringLiteral("The personal ZOFTA reply is too large."));
+          finish(HttpOutcome::Failure::Other,
+                 QCoreApplication::translate("HttpExchange", "The personal ZOFTA reply is too large."));
           return false;
         }
         contentLength_ = length;
@@ -259,7 +267,8 @@ bool HttpExchange::bodyComplete() {
         outcome_.body = decoded;
         return true;
       case ChunkState::Malformed:
-        finish(HttpOutcome::Failure::Other, QStringLiteral("The personal ZOFTA reply is malformed."));
+        finish(HttpOutcome::Failure::Other,
+               QCoreApplication::translate("HttpExchange", "The personal ZOFTA reply is malformed."));
         return false;
       case ChunkState::Incomplete:
         return false;
@@ -274,7 +283,8 @@ bool HttpExchange::bodyComplete() {
     return true;
   }
   if (buffer_.size() > kMaximumBodyBytes) {
-    finish(HttpOutcome::Failure::Other, QStringLiteral("The personal ZOFTA reply is too large."));
+    finish(HttpOutcome::Failure::Other,
+           QCoreApplication::translate("HttpExchange", "The personal ZOFTA reply is too large."));
   }
   return false;
 }

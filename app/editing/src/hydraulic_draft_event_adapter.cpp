@@ -7,6 +7,7 @@
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/model_validation.h>
 
+#include <QCoreApplication>
 #include <QSet>
 
 #include <algorithm>
@@ -64,16 +65,18 @@ bool applyToCollection(QList<T>& collection, const model::ModelEntityEdit& edit,
   bool duplicate = false;
   const qsizetype index = findUniqueRecord(collection, edit.entityUuid, duplicate);
   if (duplicate) {
-    error = QStringLiteral("Duplicate model entity UUID");
+    error = QCoreApplication::translate("HydraulicDraftEventAdapter", "Duplicate model entity UUID");
     return false;
   }
   if ((index >= 0) != edit.before.has_value()) {
-    error = QStringLiteral("Event's before-image does not match the staged model");
+    error = QCoreApplication::translate("HydraulicDraftEventAdapter",
+                                        "Event's before-image does not match the staged model");
     return false;
   }
   if (index >= 0) {
     if (model::ModelCodec<T>::encode(collection.at(index)) != *edit.before) {
-      error = QStringLiteral("Stale or out-of-order event before-image");
+      error = QCoreApplication::translate("HydraulicDraftEventAdapter",
+                                          "Stale or out-of-order event before-image");
       return false;
     }
     if (!edit.after) {
@@ -82,13 +85,16 @@ bool applyToCollection(QList<T>& collection, const model::ModelEntityEdit& edit,
       return true;
     }
   } else if (!edit.after) {
-    error = QStringLiteral("Cannot delete a missing hydraulic entity");
+    error =
+        QCoreApplication::translate("HydraulicDraftEventAdapter", "Cannot delete a missing hydraulic entity");
     return false;
   }
   QString decodeError;
   const auto decoded = model::ModelCodec<T>::decode(*edit.after, &decodeError);
   if (!decoded || decoded->uuid != edit.entityUuid || model::ModelCodec<T>::encode(*decoded) != *edit.after) {
-    error = QStringLiteral("Invalid or noncanonical hydraulic after-image: ") + decodeError;
+    error = QCoreApplication::translate("HydraulicDraftEventAdapter",
+                                        "Invalid or noncanonical hydraulic after-image: ") +
+            decodeError;
     return false;
   }
   if (index >= 0) {
@@ -105,18 +111,19 @@ bool applyFrameRootEdit(model::NetworkHydraulic& working, const model::ModelEnti
                         QString& error) {
   if (edit.entityUuid != working.uuid || !edit.before || !edit.after ||
       model::hydraulicRootImage(working) != *edit.before) {
-    error = QStringLiteral("Stale or invalid hydraulic network-root event");
+    error = QCoreApplication::translate("HydraulicDraftEventAdapter",
+                                        "Stale or invalid hydraulic network-root event");
     return false;
   }
   QString rootError;
   const auto decoded = model::decodeHydraulicRootImage(*edit.after, &rootError);
   if (!decoded) {
-    error =
-        QStringLiteral("Invalid network-root metadata: ") + QLatin1String(model::kInvalidRootImageMessage);
+    error = QCoreApplication::translate("HydraulicDraftEventAdapter", "Invalid network-root metadata: ") +
+            QLatin1String(model::kInvalidRootImageMessage);
     return false;
   }
   if (!model::applyHydraulicRootMetadata(working, *decoded)) {
-    error = QStringLiteral("Invalid network-root metadata: ");
+    error = QCoreApplication::translate("HydraulicDraftEventAdapter", "Invalid network-root metadata: ");
     return false;
   }
   return true;
@@ -142,20 +149,23 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
   QString decodeError;
   const auto transaction = model::ModelEditTransactionCodec::decode(frame, &decodeError);
   if (!transaction) {
-    return fail(QStringLiteral("Invalid MODEL editing event: ") + decodeError);
+    return fail(QCoreApplication::translate("HydraulicDraftEventAdapter", "Invalid MODEL editing event: ") +
+                decodeError);
   }
   model::NetworkHydraulic working = network;
   QList<PersonalWorkingCopyChange> newChanges;
   QList<HydraulicDraftMembershipEdit> newMembership;
   std::vector<QUuid> before;
   if (!collectMemberIds(working, before)) {
-    return fail(QStringLiteral("Null or duplicate hydraulic member UUID"));
+    return fail(
+        QCoreApplication::translate("HydraulicDraftEventAdapter", "Null or duplicate hydraulic member UUID"));
   }
 
   QSet<QUuid> touched;
   for (const model::ModelEntityEdit& edit : transaction->edits) {
     if (edit.entityUuid.isNull() || touched.contains(edit.entityUuid)) {
-      return fail(QStringLiteral("Duplicate or null event entity UUID"));
+      return fail(
+          QCoreApplication::translate("HydraulicDraftEventAdapter", "Duplicate or null event entity UUID"));
     }
     touched.insert(edit.entityUuid);
     if (edit.entityType == QLatin1String(model::kNetworkHydraulicRootEntityType)) {
@@ -174,7 +184,9 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
       applied = applyToCollection(working.*entry.member, edit, change, failure);
     });
     if (!known) {
-      return fail(QStringLiteral("Unsupported hydraulic entity type: ") + edit.entityType);
+      return fail(
+          QCoreApplication::translate("HydraulicDraftEventAdapter", "Unsupported hydraulic entity type: ") +
+          edit.entityType);
     }
     if (!applied) {
       return fail(failure);
@@ -189,7 +201,8 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
 
   std::vector<QUuid> after;
   if (!collectMemberIds(working, after)) {
-    return fail(QStringLiteral("Null or duplicate hydraulic member UUID"));
+    return fail(
+        QCoreApplication::translate("HydraulicDraftEventAdapter", "Null or duplicate hydraulic member UUID"));
   }
   for (const HydraulicDraftMembershipEdit& edit : std::as_const(newMembership)) {
     const bool consistent =
@@ -197,7 +210,8 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
         (edit.inserted ? !isMember(before, edit.entityId) && isMember(after, edit.entityId)
                        : isMember(before, edit.entityId) && !isMember(after, edit.entityId));
     if (!consistent) {
-      return fail(QStringLiteral("Inconsistent hydraulic membership intent"));
+      return fail(QCoreApplication::translate("HydraulicDraftEventAdapter",
+                                              "Inconsistent hydraulic membership intent"));
     }
   }
   std::vector<QUuid> mutated;
@@ -205,13 +219,16 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
                                 std::back_inserter(mutated), uuidLess);
   const qsizetype mutations = qsizetype(mutated.size());
   if (mutations != newMembership.size()) {
-    return fail(QStringLiteral("Unrepresented hydraulic membership mutation"));
+    return fail(QCoreApplication::translate("HydraulicDraftEventAdapter",
+                                            "Unrepresented hydraulic membership mutation"));
   }
 
   const model::HydraulicValidationResult validation =
       model::validateHydraulicNetworkWithDependencies(working);
   if (!validation.report.issues.isEmpty()) {
-    return fail(QStringLiteral("Invalid staged hydraulic model: ") + validation.report.summary());
+    return fail(
+        QCoreApplication::translate("HydraulicDraftEventAdapter", "Invalid staged hydraulic model: ") +
+        validation.report.summary());
   }
   // The entities of the kept changes, sorted, so that each dependency costs one short search.
   std::vector<std::pair<QUuid, qsizetype>> changed;
@@ -257,7 +274,8 @@ bool HydraulicDraftEventAdapter::prepare(const QByteArray& frame, model::Network
   }
   if (!membership.isEmpty()) {
     if (error) {
-      *error = QStringLiteral(
+      *error = QCoreApplication::translate(
+          "HydraulicDraftEventAdapter",
           "Hydraulic membership changes require server-side atomic membership materialization");
     }
     return false;

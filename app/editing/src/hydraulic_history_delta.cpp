@@ -5,6 +5,7 @@
 
 #include <velto/model/model_codec.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QSet>
 
@@ -44,15 +45,18 @@ bool applyDeltaRootEdit(model::NetworkHydraulic& working, const QUuid& id,
                         const std::optional<QByteArray>& before, const std::optional<QByteArray>& after,
                         QString* error) {
   if (id != working.uuid || !before || !after || model::hydraulicRootImage(working) != *before) {
-    return failDelta(error, QStringLiteral("History root before-image mismatch"));
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "History root before-image mismatch"));
   }
   const auto decoded = model::decodeHydraulicRootImage(*after);
   if (!decoded) {
-    return failDelta(error, QStringLiteral("Invalid History root after-image: ") +
-                                QLatin1String(model::kInvalidRootImageMessage));
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "Invalid History root after-image: ") +
+                   QLatin1String(model::kInvalidRootImageMessage));
   }
   if (!model::applyHydraulicRootMetadata(working, *decoded)) {
-    return failDelta(error, QStringLiteral("Invalid History root after-image: "));
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "Invalid History root after-image: "));
   }
   return true;
 }
@@ -60,19 +64,22 @@ bool applyDeltaRootEdit(model::NetworkHydraulic& working, const QUuid& id,
 bool applyDeltaEdit(const QJsonValue& value, model::NetworkHydraulic& working,
                     QSet<std::pair<QString, QString>>& seen, QString* error) {
   if (!value.isObject()) {
-    return failDelta(error, QStringLiteral("History edit is not an object"));
+    return failDelta(error,
+                     QCoreApplication::translate("HydraulicHistoryDelta", "History edit is not an object"));
   }
   const QJsonObject edit = value.toObject();
   if (edit.size() != 4 || !edit.value(QLatin1String("type")).isString() ||
       !edit.value(QLatin1String("id")).isString() || !edit.contains(QLatin1String("beforeBase64")) ||
       !edit.contains(QLatin1String("afterBase64"))) {
-    return failDelta(error, QStringLiteral("Malformed History entity edit"));
+    return failDelta(error,
+                     QCoreApplication::translate("HydraulicHistoryDelta", "Malformed History entity edit"));
   }
   const QString type = edit.value(QLatin1String("type")).toString();
   const QString idText = edit.value(QLatin1String("id")).toString();
   const std::optional<QUuid> id = canonicalUuid(edit.value(QLatin1String("id")));
   if (!id || seen.contains({type, idText})) {
-    return failDelta(error, QStringLiteral("Invalid or duplicate History entity identity"));
+    return failDelta(error, QCoreApplication::translate("HydraulicHistoryDelta",
+                                                        "Invalid or duplicate History entity identity"));
   }
   seen.insert({type, idText});
   std::optional<QByteArray> before;
@@ -80,7 +87,8 @@ bool applyDeltaEdit(const QJsonValue& value, model::NetworkHydraulic& working,
   if (!HydraulicHistoryDelta::decodeImage(edit.value(QLatin1String("beforeBase64")), before) ||
       !HydraulicHistoryDelta::decodeImage(edit.value(QLatin1String("afterBase64")), after) ||
       (!before && !after)) {
-    return failDelta(error, QStringLiteral("History entity images are invalid"));
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "History entity images are invalid"));
   }
   if (type == QLatin1String(model::kNetworkHydraulicRootEntityType)) {
     return applyDeltaRootEdit(working, *id, before, after, error);
@@ -90,29 +98,34 @@ bool applyDeltaEdit(const QJsonValue& value, model::NetworkHydraulic& working,
     applied = HydraulicHistoryDelta::applyEntity(working.*entry.member, *id, before, after, error);
   });
   if (!known) {
-    return failDelta(error, QStringLiteral("Unknown History entity type: ") + type);
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "Unknown History entity type: ") + type);
   }
   return applied;
 }
 
 bool applyDeltaMove(const QJsonValue& value, model::NetworkHydraulic& working, QString* error) {
   if (!value.isObject()) {
-    return failDelta(error, QStringLiteral("History move is not an object"));
+    return failDelta(error,
+                     QCoreApplication::translate("HydraulicHistoryDelta", "History move is not an object"));
   }
   const QJsonObject move = value.toObject();
   const QJsonValue position = move.value(QLatin1String("position"));
   if (move.size() != 3 || !move.value(QLatin1String("type")).isString() ||
       !move.value(QLatin1String("id")).isString() || !position.isDouble()) {
-    return failDelta(error, QStringLiteral("Malformed History membership move"));
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "Malformed History membership move"));
   }
   const std::optional<QUuid> id = canonicalUuid(move.value(QLatin1String("id")));
   if (!id) {
-    return failDelta(error, QStringLiteral("Invalid History membership UUID"));
+    return failDelta(error,
+                     QCoreApplication::translate("HydraulicHistoryDelta", "Invalid History membership UUID"));
   }
   const double number = position.toDouble();
   if (!(number >= 0.0 && number <= double(HydraulicHistoryDelta::kMaximumPosition)) ||
       std::floor(number) != number) {
-    return failDelta(error, QStringLiteral("Invalid History membership index"));
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "Invalid History membership index"));
   }
   bool moved = false;
   const bool known =
@@ -120,7 +133,8 @@ bool applyDeltaMove(const QJsonValue& value, model::NetworkHydraulic& working, Q
         moved = HydraulicHistoryDelta::moveEntity(working.*entry.member, *id, qint64(number), error);
       });
   if (!known) {
-    return failDelta(error, QStringLiteral("Unknown History membership kind"));
+    return failDelta(error,
+                     QCoreApplication::translate("HydraulicHistoryDelta", "Unknown History membership kind"));
   }
   return moved;
 }
@@ -139,16 +153,19 @@ bool HydraulicHistoryDelta::decodeImage(const QJsonValue& value, std::optional<Q
     return true;
   }
   if (!value.isString()) {
-    return failDelta(error, QStringLiteral("Invalid History image field"));
+    return failDelta(error,
+                     QCoreApplication::translate("HydraulicHistoryDelta", "Invalid History image field"));
   }
   const QString text = value.toString();
   if (text.isEmpty() || text.size() > kMaximumImageCharacters) {
-    return failDelta(error, QStringLiteral("Invalid History image size"));
+    return failDelta(error,
+                     QCoreApplication::translate("HydraulicHistoryDelta", "Invalid History image size"));
   }
   auto decoded = editing_detail::decodeCanonicalBase64(text.toLatin1());
   // Latin-1 turns a character it cannot hold into "?", which is no Base64 character either.
   if (!decoded) {
-    return failDelta(error, QStringLiteral("Noncanonical History base64 image"));
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "Noncanonical History base64 image"));
   }
   image = std::move(*decoded);
   return true;
@@ -161,13 +178,16 @@ bool HydraulicHistoryDelta::applyEntity(QList<T>& collection, const QUuid& id,
   bool duplicate = false;
   const qsizetype index = editing_detail::findUniqueRecord(collection, id, duplicate);
   if (duplicate) {
-    return failDelta(error, QStringLiteral("Duplicate History entity UUID"));
+    return failDelta(error,
+                     QCoreApplication::translate("HydraulicHistoryDelta", "Duplicate History entity UUID"));
   }
   if ((index >= 0) != before.has_value()) {
-    return failDelta(error, QStringLiteral("History membership before-image mismatch"));
+    return failDelta(error, QCoreApplication::translate("HydraulicHistoryDelta",
+                                                        "History membership before-image mismatch"));
   }
   if (index >= 0 && model::ModelCodec<T>::encode(collection.at(index)) != *before) {
-    return failDelta(error, QStringLiteral("Stale History entity before-image"));
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "Stale History entity before-image"));
   }
   if (!after) {
     collection.removeAt(index);
@@ -176,7 +196,9 @@ bool HydraulicHistoryDelta::applyEntity(QList<T>& collection, const QUuid& id,
   QString decodeError;
   std::optional<T> decoded = model::ModelCodec<T>::decode(*after, &decodeError);
   if (!decoded || decoded->uuid != id || model::ModelCodec<T>::encode(*decoded) != *after) {
-    return failDelta(error, QStringLiteral("Noncanonical History entity after-image: ") + decodeError);
+    return failDelta(error, QCoreApplication::translate("HydraulicHistoryDelta",
+                                                        "Noncanonical History entity after-image: ") +
+                                decodeError);
   }
   if (index >= 0) {
     collection[index] = std::move(*decoded);
@@ -190,15 +212,18 @@ template <class T>
 bool HydraulicHistoryDelta::moveEntity(QList<T>& collection, const QUuid& id, qint64 position,
                                        QString* error) {
   if (position < 0 || position >= collection.size()) {
-    return failDelta(error, QStringLiteral("Invalid History membership position"));
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "Invalid History membership position"));
   }
   bool duplicate = false;
   const qsizetype index = editing_detail::findUniqueRecord(collection, id, duplicate);
   if (duplicate) {
-    return failDelta(error, QStringLiteral("Duplicate History move entity UUID"));
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "Duplicate History move entity UUID"));
   }
   if (index < 0) {
-    return failDelta(error, QStringLiteral("History move refers to missing entity"));
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "History move refers to missing entity"));
   }
   if (index != position) {
     collection.move(index, qsizetype(position));
@@ -246,17 +271,20 @@ bool HydraulicHistoryDelta::apply(const QJsonObject& delta, const model::Network
   if (delta.size() != 6 || !version.isDouble() || version.toDouble() != 1.0 || !networkId.isString() ||
       networkId.toString() != uuidText(source.uuid) || !from.isString() || !to.isString() ||
       !edits.isArray() || !moves.isArray()) {
-    return failDelta(error, QStringLiteral("Invalid History delta envelope"));
+    return failDelta(error,
+                     QCoreApplication::translate("HydraulicHistoryDelta", "Invalid History delta envelope"));
   }
   const QString toSha256 = to.toString();
   if (from.toString().size() != kFingerprintLength || toSha256.size() != kFingerprintLength ||
       from.toString() != digest(source)) {
-    return failDelta(error, QStringLiteral("History delta source digest mismatch"));
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "History delta source digest mismatch"));
   }
   const QJsonArray editList = edits.toArray();
   const QJsonArray moveList = moves.toArray();
   if (editList.size() > kMaximumEdits || moveList.size() > kMaximumMoves) {
-    return failDelta(error, QStringLiteral("History delta exceeds entity limit"));
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "History delta exceeds entity limit"));
   }
   model::NetworkHydraulic working = source;
   QSet<std::pair<QString, QString>> seen;
@@ -271,7 +299,8 @@ bool HydraulicHistoryDelta::apply(const QJsonObject& delta, const model::Network
     }
   }
   if (digest(working) != toSha256) {
-    return failDelta(error, QStringLiteral("History destination digest mismatch"));
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "History destination digest mismatch"));
   }
   output = std::move(working);
   return true;

@@ -2,12 +2,12 @@
 
 #include "editing_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace velto::app {
@@ -72,9 +72,11 @@ public:
     if (lock_.tryLock(CommitStore::kLockWaitMilliseconds)) {
       return true;
     }
-    return failCommitIntent(error, lock_.error() == QLockFile::LockFailedError
-                                       ? QStringLiteral("Another GUI process is updating this Commit intent")
-                                       : unavailable);
+    return failCommitIntent(
+        error, lock_.error() == QLockFile::LockFailedError
+                   ? QCoreApplication::translate("PersonalCommitIntentStore",
+                                                 "Another GUI process is updating this Commit intent")
+                   : unavailable);
   }
 
 private:
@@ -99,14 +101,10 @@ QByteArray encodeCommitIntent(const PersonalCommitIntent& intent) {
 
 // Atomic replacement, then a flush of the directory so that the rename itself is durable.
 bool writeCommitIntent(const QString& path, const PersonalCommitIntent& intent, QString* error) {
-  const QByteArray bytes = encodeCommitIntent(intent);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return failCommitIntent(error, QStringLiteral("Cannot open durable Commit intent for writing"));
-  }
-  if (file.write(bytes) != bytes.size() || !file.commit() ||
-      !editing_detail::syncDirectory(QFileInfo(path).absolutePath())) {
-    return failCommitIntent(error, QStringLiteral("Cannot persist durable Commit intent"));
+  if (editing_detail::writeFileDurably(path, encodeCommitIntent(intent)) !=
+      editing_detail::DurableWrite::Written) {
+    return failCommitIntent(error, QCoreApplication::translate("PersonalCommitIntentStore",
+                                                               "Cannot persist durable Commit intent"));
   }
   return true;
 }
@@ -176,29 +174,33 @@ bool PersonalCommitIntentStore::create(const PersonalCommitIntent& intent, QStri
   }
   // A pending intent with a revision could never be read back, and would lock the branch for good.
   if (!intent.isValid() || intent.state != kCommitPending || !intent.revision.isEmpty() || root_.isEmpty()) {
-    return failCommitIntent(error, QStringLiteral("Invalid initial Commit intent"));
+    return failCommitIntent(
+        error, QCoreApplication::translate("PersonalCommitIntentStore", "Invalid initial Commit intent"));
   }
   const QString path = filePath(intent.repositoryId, intent.projectId, intent.branchId);
   const QString directory = QFileInfo(path).absolutePath();
   if (!QFileInfo::exists(directory)) {
     // The new directory's own entry must survive as well as the file in it.
     if (!QDir().mkpath(directory) || !editing_detail::syncDirectory(QFileInfo(directory).absolutePath())) {
-      return failCommitIntent(error, QStringLiteral("Cannot create Commit intent directory"));
+      return failCommitIntent(error, QCoreApplication::translate("PersonalCommitIntentStore",
+                                                                 "Cannot create Commit intent directory"));
     }
   }
   CommitIntentLock lock(path);
-  if (!lock.acquire(error, QStringLiteral("Cannot create Commit intent directory"))) {
+  if (!lock.acquire(error, QCoreApplication::translate("PersonalCommitIntentStore",
+                                                       "Cannot create Commit intent directory"))) {
     return false;
   }
   const QFileInfo existing(path);
   if (existing.exists() || existing.isSymLink()) {
-    return failCommitIntent(
-        error, QStringLiteral("A Commit intent already exists for this branch; reconcile it first"));
+    return failCommitIntent(error, QCoreApplication::translate(
+                                       "PersonalCommitIntentStore",
+                                       "A Commit intent already exists for this branch; reconcile it first"));
   }
   if (!writeCommitIntent(path, intent, error)) {
     // Nothing is sent after a failed create, so nothing of it may stay behind.
     if (QFileInfo::exists(path)) {
-      QFile::remove(path);
+      editing_detail::removeFile(path);
     }
     return false;
   }
@@ -212,7 +214,8 @@ CommitStore::ReadResult PersonalCommitIntentStore::read(const QString& repositor
     error->clear();
   }
   if (root_.isEmpty() || !validCommitScope(repositoryId, projectId, branchId)) {
-    failCommitIntent(error, QStringLiteral("Invalid Commit intent directory or UUIDv7 scope"));
+    failCommitIntent(error, QCoreApplication::translate("PersonalCommitIntentStore",
+                                                        "Invalid Commit intent directory or UUIDv7 scope"));
     return ReadResult::Failed;
   }
   const QFileInfo info(filePath(repositoryId, projectId, branchId));
@@ -222,17 +225,20 @@ CommitStore::ReadResult PersonalCommitIntentStore::read(const QString& repositor
   QFile file(info.filePath());
   if (info.isSymLink() || !info.isFile() || info.size() > kMaximumFileBytes ||
       !file.open(QIODevice::ReadOnly)) {
-    failCommitIntent(error, QStringLiteral("Cannot safely read stored Commit intent"));
+    failCommitIntent(error, QCoreApplication::translate("PersonalCommitIntentStore",
+                                                        "Cannot safely read stored Commit intent"));
     return ReadResult::Failed;
   }
   const QByteArray bytes = file.read(kMaximumFileBytes + 1);
   if (bytes.size() > kMaximumFileBytes) {
-    failCommitIntent(error, QStringLiteral("Cannot safely read stored Commit intent"));
+    failCommitIntent(error, QCoreApplication::translate("PersonalCommitIntentStore",
+                                                        "Cannot safely read stored Commit intent"));
     return ReadResult::Failed;
   }
   if (!decodeCommitIntent(bytes, repositoryId, projectId, branchId, intent)) {
-    failCommitIntent(error,
-                     QStringLiteral("Corrupt or mismatched durable Commit intent; refusing a new Commit"));
+    failCommitIntent(error, QCoreApplication::translate(
+                                "PersonalCommitIntentStore",
+                                "Corrupt or mismatched durable Commit intent; refusing a new Commit"));
     return ReadResult::Failed;
   }
   return ReadResult::Present;
@@ -245,12 +251,17 @@ bool PersonalCommitIntentStore::resolve(const PersonalCommitIntent& intent, cons
     error->clear();
   }
   if (state != kCommitSucceeded && state != kCommitRejected) {
-    return failCommitIntent(error, QStringLiteral("Cannot resolve Commit intent without a terminal state"));
+    return failCommitIntent(
+        error, QCoreApplication::translate("PersonalCommitIntentStore",
+                                           "Cannot resolve Commit intent without a terminal state"));
   }
   if (state == kCommitSucceeded && !isCanonicalUuidV7Text(revision)) {
-    return failCommitIntent(error, QStringLiteral("Commit response has invalid revision UUIDv7"));
+    return failCommitIntent(error,
+                            QCoreApplication::translate("PersonalCommitIntentStore",
+                                                        "Commit response has invalid revision UUIDv7"));
   }
-  const QString changed = QStringLiteral("Stored Commit operation changed during reconciliation");
+  const QString changed = QCoreApplication::translate(
+      "PersonalCommitIntentStore", "Stored Commit operation changed during reconciliation");
   // The scope names the lock's path too, so it is checked before anything is made there.
   if (root_.isEmpty() || !validCommitScope(intent.repositoryId, intent.projectId, intent.branchId)) {
     return failCommitIntent(error, changed);
@@ -265,7 +276,8 @@ bool PersonalCommitIntentStore::resolve(const PersonalCommitIntent& intent, cons
     return failCommitIntent(error, changed);
   }
   if (stored.state != kCommitPending && (stored.state != state || stored.revision != revision)) {
-    return failCommitIntent(error, QStringLiteral("Conflicting terminal Commit outcome"));
+    return failCommitIntent(error, QCoreApplication::translate("PersonalCommitIntentStore",
+                                                               "Conflicting terminal Commit outcome"));
   }
   stored.state = state;
   stored.revision = revision;
@@ -277,7 +289,8 @@ bool PersonalCommitIntentStore::acknowledge(const PersonalCommitIntent& intent, 
   if (error) {
     error->clear();
   }
-  const QString unresolved = QStringLiteral("Cannot acknowledge an unresolved Commit intent");
+  const QString unresolved = QCoreApplication::translate("PersonalCommitIntentStore",
+                                                         "Cannot acknowledge an unresolved Commit intent");
   if (root_.isEmpty() || !validCommitScope(intent.repositoryId, intent.projectId, intent.branchId)) {
     return failCommitIntent(error, unresolved);
   }
@@ -290,8 +303,9 @@ bool PersonalCommitIntentStore::acknowledge(const PersonalCommitIntent& intent, 
   if (!readOwnCommitIntent(*this, intent, stored) || stored.state == kCommitPending) {
     return failCommitIntent(error, unresolved);
   }
-  if (!QFile::remove(path) || !editing_detail::syncDirectory(QFileInfo(path).absolutePath())) {
-    return failCommitIntent(error, QStringLiteral("Cannot clear acknowledged Commit intent"));
+  if (!editing_detail::removeFileDurably(path)) {
+    return failCommitIntent(error, QCoreApplication::translate("PersonalCommitIntentStore",
+                                                               "Cannot clear acknowledged Commit intent"));
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <velto/app/editing/personal_history_navigation_intent_store.h>
 #include <velto/app/projects/zofta_identity.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QUuid>
 
@@ -73,7 +74,8 @@ void PersonalDraftEditSession::storeLease(const PersonalWorkingCopyLease& lease)
 void PersonalDraftEditSession::start(const PersonalRepositoryTarget& target, const QString& draftId,
                                      const QString& networkId, const QString& queueRoot) {
   if (state_ != Idle) {
-    emit blocked(QStringLiteral("Close the previous private draft session before opening another."));
+    emit blocked(QCoreApplication::translate(
+        "PersonalDraftEditSession", "Close the previous private draft session before opening another."));
     return;
   }
   const bool kindKnown =
@@ -81,8 +83,9 @@ void PersonalDraftEditSession::start(const PersonalRepositoryTarget& target, con
   if (!kindKnown || !ZoftaIdentity::isUuidV7(target.profile.repositoryId) ||
       !ZoftaIdentity::isUuidV7(draftId) || !ZoftaIdentity::isUuidV7(networkId) ||
       queueRoot.trimmed().isEmpty()) {
-    emit blocked(
-        QStringLiteral("A verified private repository, draft, network and queue root are required."));
+    emit blocked(QCoreApplication::translate(
+        "PersonalDraftEditSession",
+        "A verified private repository, draft, network and queue root are required."));
     return;
   }
   savedHistoryEvents_.clear();
@@ -99,19 +102,24 @@ void PersonalDraftEditSession::start(const PersonalRepositoryTarget& target, con
   const auto read = PersonalHistoryNavigationIntentStore(queueRoot_)
                         .read(target_.profile.repositoryId, draftId_, intent, &intentError);
   if (read == PersonalHistoryNavigationIntentStore::ReadResult::Failed) {
-    fail(QStringLiteral("Cannot verify pending History restart intent: %1").arg(intentError));
+    fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                     "Cannot verify pending History restart intent: %1")
+             .arg(intentError));
     return;
   }
   if (read == PersonalHistoryNavigationIntentStore::ReadResult::Present) {
     if (intent.networkId != networkId_) {
-      fail(QStringLiteral("Pending History intent belongs to a different network."));
+      fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                       "Pending History intent belongs to a different network."));
       return;
     }
     QString stageError;
     if (!stage_.open(queueRoot_, QUuid::fromString(target_.profile.repositoryId), QUuid::fromString(draftId_),
                      intent.sourceNetwork, QByteArray(), &stageError) ||
         stage_.pendingCount() != 0) {
-      fail(QStringLiteral("History restart cannot verify the empty edit queue: %1").arg(stageError));
+      fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                       "History restart cannot verify the empty edit queue: %1")
+               .arg(stageError));
       return;
     }
     projectId_ = intent.projectId;
@@ -139,7 +147,8 @@ void PersonalDraftEditSession::onReopened(const PersonalWorkingCopyInfo& draft, 
     return;
   }
   if (!error.isEmpty() || draft.id != draftId_ || !ZoftaIdentity::isUuidV7(draft.sessionId)) {
-    fail(QStringLiteral("Cannot verify the private draft: %1").arg(error));
+    fail(QCoreApplication::translate("PersonalDraftEditSession", "Cannot verify the private draft: %1")
+             .arg(error));
     return;
   }
   savedHistoryEvents_.clear();
@@ -166,17 +175,21 @@ void PersonalDraftEditSession::onNetworkLoaded(const model::NetworkHydraulic& ne
     return;
   }
   if (!error.isEmpty()) {
-    fail(QStringLiteral("Draft changed during network hydration: %1").arg(error));
+    fail(QCoreApplication::translate("PersonalDraftEditSession", "Draft changed during network hydration: %1")
+             .arg(error));
     return;
   }
   if (loadedGeneration != generation_ || network.uuid.toString(QUuid::WithoutBraces) != networkId_) {
-    fail(QStringLiteral("Draft changed during network hydration: %1").arg(QString()));
+    fail(QCoreApplication::translate("PersonalDraftEditSession", "Draft changed during network hydration: %1")
+             .arg(QString()));
     return;
   }
   QString stageError;
   if (!stage_.open(queueRoot_, QUuid::fromString(target_.profile.repositoryId), QUuid::fromString(draftId_),
                    network, lastSavedFrame_, &stageError)) {
-    fail(QStringLiteral("Unable to recover local draft event queue: %1").arg(stageError));
+    fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                     "Unable to recover local draft event queue: %1")
+             .arg(stageError));
     return;
   }
   client_->acquireLease(target_, draftId_, sessionId_, kLeaseSeconds,
@@ -190,7 +203,9 @@ void PersonalDraftEditSession::onStartLease(const PersonalWorkingCopyLease& leas
     if (stopping_) {
       finishStop();
     } else {
-      fail(QStringLiteral("Cannot acquire private draft writer lease: %1").arg(error));
+      fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                       "Cannot acquire private draft writer lease: %1")
+               .arg(error));
     }
     return;
   }
@@ -200,7 +215,8 @@ void PersonalDraftEditSession::onStartLease(const PersonalWorkingCopyLease& leas
     return;
   }
   if (lease.generation != generation_ || leaseIsExpiring()) {
-    fail(QStringLiteral("Draft generation changed or lease expired during checkout."));
+    fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                     "Draft generation changed or lease expired during checkout."));
     return;
   }
   state_ = Ready;
@@ -230,7 +246,9 @@ void PersonalDraftEditSession::renew() {
 void PersonalDraftEditSession::onRenewed(const PersonalWorkingCopyLease& lease, const QString& error) {
   requestInFlight_ = false;
   if (!error.isEmpty()) {
-    fail(QStringLiteral("Private draft writer lease renewal failed: %1").arg(error));
+    fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                     "Private draft writer lease renewal failed: %1")
+             .arg(error));
     return;
   }
   storeLease(lease);
@@ -251,7 +269,8 @@ void PersonalDraftEditSession::onRenewed(const PersonalWorkingCopyLease& lease, 
     refreshHistoryCursor();
     return;
   }
-  fail(QStringLiteral("Draft generation changed during lease renewal."));
+  fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                   "Draft generation changed during lease renewal."));
 }
 
 bool PersonalDraftEditSession::appendTransaction(const QByteArray& frame, QString* error) {
@@ -260,24 +279,27 @@ bool PersonalDraftEditSession::appendTransaction(const QByteArray& frame, QStrin
   }
   if (!writable()) {
     if (error) {
-      *error = QStringLiteral("Personal draft writer is not ready.");
+      *error = QCoreApplication::translate("PersonalDraftEditSession", "Personal draft writer is not ready.");
     }
     return false;
   }
   if (!editCaptureVerified_) {
     if (error) {
-      *error = QStringLiteral("Editing requires a verified ZOFTA History position.");
+      *error = QCoreApplication::translate("PersonalDraftEditSession",
+                                           "Editing requires a verified ZOFTA History position.");
     }
     return false;
   }
   QString stageError;
   if (!stage_.append(frame, &stageError)) {
     // Callers that pass no error text still get a cause in the blocking message.
-    const QString cause = error ? stageError : QStringLiteral("Queue append failed");
+    const QString cause =
+        error ? stageError : QCoreApplication::translate("PersonalDraftEditSession", "Queue append failed");
     if (error) {
       *error = stageError;
     }
-    fail(QStringLiteral("Cannot durably stage hydraulic edit: %1").arg(cause));
+    fail(QCoreApplication::translate("PersonalDraftEditSession", "Cannot durably stage hydraulic edit: %1")
+             .arg(cause));
     return false;
   }
   historyCursor_ = QJsonObject();
@@ -314,7 +336,8 @@ void PersonalDraftEditSession::flush() {
   QList<HydraulicDraftMembershipEdit> membership;
   QString stageError;
   if (!stage_.prepareOldest(network, changes, membership, &stageError)) {
-    fail(QStringLiteral("Cannot stage next durable Save: %1").arg(stageError));
+    fail(QCoreApplication::translate("PersonalDraftEditSession", "Cannot stage next durable Save: %1")
+             .arg(stageError));
     return;
   }
   const QByteArray frame = stage_.queue().pending().constFirst().frame;
@@ -332,12 +355,16 @@ void PersonalDraftEditSession::onSaved(const QByteArray& frame,
                                        const QString& error) {
   requestInFlight_ = false;
   if (!error.isEmpty() || result.draftId != draftId_) {
-    fail(QStringLiteral("Draft Save not authoritatively confirmed: %1").arg(error));
+    fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                     "Draft Save not authoritatively confirmed: %1")
+             .arg(error));
     return;
   }
   QString stageError;
   if (!stage_.acknowledgeOldest(frame, &stageError)) {
-    fail(QStringLiteral("ZOFTA saved an event, but local queue acknowledgement failed: %1").arg(stageError));
+    fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                     "ZOFTA saved an event, but local queue acknowledgement failed: %1")
+             .arg(stageError));
     return;
   }
   generation_ = result.generation;

@@ -6,6 +6,7 @@
 #include <velto/app/editing/personal_history_navigation_intent_store.h>
 #include <velto/app/projects/zofta_identity.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonValue>
 
@@ -135,29 +136,36 @@ bool PersonalDraftEditSession::canNavigateHistory() const {
 
 QString PersonalDraftEditSession::historyNavigationStatus() const {
   if (state_ == NavigatingHistory) {
-    return QStringLiteral("Navigating and verifying History state\u2026");
+    return QCoreApplication::translate("PersonalDraftEditSession", "Navigating and verifying History state…");
   }
   if (state_ == RecoveringHistory) {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "PersonalDraftEditSession",
         "History acknowledgement uncertain; reconnecting with the same operation UUID. "
         "Editing is paused; no full network is being downloaded.");
   }
   if (state_ == Blocked) {
-    return QStringLiteral("Private editing is blocked; reopen the draft to recover History.");
+    return QCoreApplication::translate("PersonalDraftEditSession",
+                                       "Private editing is blocked; reopen the draft to recover History.");
   }
   if (stage_.pendingCount() != 0) {
-    return QStringLiteral("Wait for all pending Saves before navigating History.");
+    return QCoreApplication::translate("PersonalDraftEditSession",
+                                       "Wait for all pending Saves before navigating History.");
   }
   if (state_ != Ready || stopping_ || leaseIsExpiring()) {
-    return QStringLiteral("Private writer lease is not ready for History navigation.");
+    return QCoreApplication::translate("PersonalDraftEditSession",
+                                       "Private writer lease is not ready for History navigation.");
   }
   if (!historyAvailable_) {
-    return QStringLiteral("History requires one verified existing hydraulic network.");
+    return QCoreApplication::translate("PersonalDraftEditSession",
+                                       "History requires one verified existing hydraulic network.");
   }
   if (cursorRequestPending_ || networkCheckPending_ || historyCursor_.isEmpty()) {
-    return QStringLiteral("Waiting for the authoritative ZOFTA History cursor.");
+    return QCoreApplication::translate("PersonalDraftEditSession",
+                                       "Waiting for the authoritative ZOFTA History cursor.");
   }
-  return QStringLiteral("Only ZOFTA-verified adjacent History actions can be selected.");
+  return QCoreApplication::translate("PersonalDraftEditSession",
+                                     "Only ZOFTA-verified adjacent History actions can be selected.");
 }
 
 void PersonalDraftEditSession::navigateHistory(bool backward) {
@@ -205,7 +213,8 @@ void PersonalDraftEditSession::navigateHistoryTo(const QJsonObject& target) {
   const QString operationId = ZoftaIdentity::newUuidV7();
   quint64 source = 0;
   if (!parseUnsigned(generation_, source) || source == std::numeric_limits<quint64>::max()) {
-    fail(QStringLiteral("Invalid or exhausted private History generation."));
+    fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                     "Invalid or exhausted private History generation."));
     return;
   }
   PersonalHistoryNavigationIntent intent;
@@ -224,7 +233,9 @@ void PersonalDraftEditSession::navigateHistoryTo(const QJsonObject& target) {
   QString storeError;
   QByteArray intentBytes;
   if (!PersonalHistoryNavigationIntentStore(queueRoot_).create(intent, &storeError, &intentBytes)) {
-    fail(QStringLiteral("Cannot durably record History navigation: %1").arg(storeError));
+    fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                     "Cannot durably record History navigation: %1")
+             .arg(storeError));
     return;
   }
   pendingSourceCursor_ = historyCursor_;
@@ -268,7 +279,8 @@ void PersonalDraftEditSession::onNavigated(const PersonalWorkingCopyInfo& draft,
 
 bool PersonalDraftEditSession::readPendingSourceGeneration(quint64& source) {
   if (!parseUnsigned(pendingSourceGeneration_, source) || source == std::numeric_limits<quint64>::max()) {
-    fail(QStringLiteral("Invalid pending History source generation."));
+    fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                     "Invalid pending History source generation."));
     return false;
   }
   return true;
@@ -280,7 +292,8 @@ void PersonalDraftEditSession::finishHistoryNavigation(const PersonalWorkingCopy
   if (!readPendingSourceGeneration(source)) {
     return;
   }
-  const QString unconfirmed = QStringLiteral("History navigation was not authoritatively confirmed: %1");
+  const QString unconfirmed = QCoreApplication::translate(
+      "PersonalDraftEditSession", "History navigation was not authoritatively confirmed: %1");
   if (!error.isEmpty()) {
     fail(unconfirmed.arg(error));
     return;
@@ -295,12 +308,15 @@ void PersonalDraftEditSession::finishHistoryNavigation(const PersonalWorkingCopy
   QString applyError;
   if (!HydraulicHistoryDelta::apply(draft.historyDelta, stage_.persistedNetwork(), navigated, &applyError) ||
       navigated.uuid.toString(QUuid::WithoutBraces) != networkId_) {
-    fail(QStringLiteral("Cannot verify incremental History state: %1").arg(applyError));
+    fail(
+        QCoreApplication::translate("PersonalDraftEditSession", "Cannot verify incremental History state: %1")
+            .arg(applyError));
     return;
   }
   if (!reconciledDestinationSha256_.isEmpty() &&
       HydraulicHistoryDelta::digest(navigated) != reconciledDestinationSha256_) {
-    fail(QStringLiteral("Sparse History delta disagrees with reconciled destination SHA-256."));
+    fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                     "Sparse History delta disagrees with reconciled destination SHA-256."));
     return;
   }
   completeHistoryNavigation(navigated, draft.generation, true);
@@ -310,7 +326,8 @@ void PersonalDraftEditSession::completeHistoryNavigation(const model::NetworkHyd
                                                          const QString& newGeneration, bool publish) {
   QString stageError;
   if (publish && !stage_.resetVerifiedNetwork(network, &stageError)) {
-    fail(QStringLiteral("Cannot publish navigated editor state: %1").arg(stageError));
+    fail(QCoreApplication::translate("PersonalDraftEditSession", "Cannot publish navigated editor state: %1")
+             .arg(stageError));
     return;
   }
   generation_ = newGeneration;
@@ -319,7 +336,8 @@ void PersonalDraftEditSession::completeHistoryNavigation(const model::NetworkHyd
     bool parsed = false;
     const qint64 position = textMember(pendingTarget_, "actionPosition").toLongLong(&parsed);
     if (!parsed || position < 0 || position > savedHistoryEvents_.size()) {
-      fail(QStringLiteral("Invalid navigated draft History action position."));
+      fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                       "Invalid navigated draft History action position."));
       return;
     }
     savedEventCount_ = position;
@@ -330,7 +348,9 @@ void PersonalDraftEditSession::completeHistoryNavigation(const model::NetworkHyd
   if (!PersonalHistoryNavigationIntentStore(queueRoot_)
            .clear(target_.profile.repositoryId, draftId_, pendingOperationId_, &storeError,
                   pendingIntentBytes_)) {
-    fail(QStringLiteral("Cannot acknowledge durable History intent: %1").arg(storeError));
+    fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                     "Cannot acknowledge durable History intent: %1")
+             .arg(storeError));
     return;
   }
   const bool resumed = resumingAfterRestart_;
@@ -357,7 +377,8 @@ void PersonalDraftEditSession::scheduleHistoryRecovery() {
     return;
   }
   if (pendingOperationId_.isEmpty()) {
-    fail(QStringLiteral("Lost the pending History navigation identity."));
+    fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                     "Lost the pending History navigation identity."));
     return;
   }
   const State previous = state_;
@@ -425,10 +446,12 @@ void PersonalDraftEditSession::onReconciled(const QJsonObject& receipt, bool unc
       textMember(receipt, "journalCount") != QString::number(savedHistoryEvents_.size()) ||
       localDigest.isEmpty()) {
     if (resumingAfterRestart_) {
-      abandonRestartIntent(QStringLiteral("The personal working copy changed since the step was started."));
+      abandonRestartIntent(QCoreApplication::translate(
+          "PersonalDraftEditSession", "The personal working copy changed since the step was started."));
       return;
     }
-    fail(QStringLiteral("The personal working copy changed during History recovery."));
+    fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                     "The personal working copy changed during History recovery."));
     return;
   }
   const QString kind = textMember(receipt, "selectionKind");
@@ -460,10 +483,12 @@ void PersonalDraftEditSession::onReconciled(const QJsonObject& receipt, bool unc
     return;
   }
   if (resumingAfterRestart_) {
-    abandonRestartIntent(QStringLiteral("The draft's History moved on since the step was started."));
+    abandonRestartIntent(QCoreApplication::translate(
+        "PersonalDraftEditSession", "The draft's History moved on since the step was started."));
     return;
   }
-  fail(QStringLiteral("History generation, operation or cursor diverged during outage."));
+  fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                   "History generation, operation or cursor diverged during outage."));
 }
 
 // The intent of an earlier session that can no longer be finished: never again at each open. The
@@ -472,7 +497,9 @@ void PersonalDraftEditSession::abandonRestartIntent(const QString& reason) {
   QString storeError;
   if (!PersonalHistoryNavigationIntentStore(queueRoot_)
            .clear(target_.profile.repositoryId, draftId_, pendingOperationId_, &storeError)) {
-    fail(QStringLiteral("Cannot drop the unfinished History step: %1").arg(storeError));
+    fail(
+        QCoreApplication::translate("PersonalDraftEditSession", "Cannot drop the unfinished History step: %1")
+            .arg(storeError));
     return;
   }
   clearHistoryRecovery();
@@ -496,12 +523,14 @@ void PersonalDraftEditSession::resumeHistoryAfterReconcile(bool applied, bool sa
           return;
         }
         if (lease.generation != newGeneration) {
-          fail(QStringLiteral("History generation changed between reconciliation and lease."));
+          fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                           "History generation changed between reconciliation and lease."));
           return;
         }
         storeLease(lease);
         if (leaseIsExpiring()) {
-          fail(QStringLiteral("Recovered writer lease is already expiring."));
+          fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                           "Recovered writer lease is already expiring."));
           return;
         }
         if (applied && sameNetwork) {
@@ -528,7 +557,8 @@ void PersonalDraftEditSession::clearHistoryRecovery() {
 void PersonalDraftEditSession::branchHistoryPage(const QString& branchName, const QString& after,
                                                  PersonalWorkingCopyClient::CommitPageCompletion callback) {
   if (state_ == Idle || state_ == Closing || projectId_.isEmpty() || stopping_) {
-    callback({}, QString(), QStringLiteral("No open private History repository."));
+    callback({}, QString(),
+             QCoreApplication::translate("PersonalDraftEditSession", "No open private History repository."));
     return;
   }
   client_->branchHistoryPage(target_, projectId_, branchName, after, std::move(callback), draftId_);
@@ -538,7 +568,8 @@ void PersonalDraftEditSession::archivedActionPage(const QString& branchName, con
                                                   int offset,
                                                   PersonalWorkingCopyClient::ActionPageCompletion callback) {
   if (state_ == Idle || state_ == Closing || projectId_.isEmpty() || stopping_) {
-    callback({}, -1, -1, QStringLiteral("No open private History repository."));
+    callback({}, -1, -1,
+             QCoreApplication::translate("PersonalDraftEditSession", "No open private History repository."));
     return;
   }
   client_->archivedActionPage(target_, projectId_, branchName, revisionId, offset, std::move(callback),

@@ -1,5 +1,6 @@
 #include <velto/app/editing/personal_draft_edit_stage.h>
 
+#include <QCoreApplication>
 #include "hydraulic_collection_table.h"
 
 #include <velto/model/model_codec.h>
@@ -60,7 +61,8 @@ bool PersonalDraftEditStage::open(const QString& root, const QUuid& repositoryId
   setStageError(error, {});
   close();
   if (network.uuid.isNull()) {
-    setStageError(error, QStringLiteral("A verified hydraulic network UUID is required"));
+    setStageError(error, QCoreApplication::translate("PersonalDraftEditStage",
+                                                     "A verified hydraulic network UUID is required"));
     return false;
   }
   if (!queue_.open(root, repositoryId, draftId, error)) {
@@ -94,8 +96,9 @@ bool PersonalDraftEditStage::open(const QString& root, const QUuid& repositoryId
     }
     const QString transaction = entry.transactionId.toString(QUuid::WithoutBraces);
     close();
-    setStageError(error,
-                  QStringLiteral("Cannot replay queued transaction %1: %2").arg(transaction, replayError));
+    setStageError(error, QCoreApplication::translate("PersonalDraftEditStage",
+                                                     "Cannot replay queued transaction %1: %2")
+                             .arg(transaction, replayError));
     return false;
   }
   // The persisted network already held what was recognised, so both start from the given network.
@@ -112,7 +115,8 @@ void PersonalDraftEditStage::close() {
 bool PersonalDraftEditStage::append(const QByteArray& frame, QString* error) {
   setStageError(error, {});
   if (!queue_.isOpen() || blocked_) {
-    setStageError(error, QStringLiteral("Personal draft edit stage is not writable"));
+    setStageError(error, QCoreApplication::translate("PersonalDraftEditStage",
+                                                     "Personal draft edit stage is not writable"));
     return false;
   }
   model::NetworkHydraulic staged = visible_;
@@ -127,16 +131,17 @@ bool PersonalDraftEditStage::append(const QByteArray& frame, QString* error) {
   }
   if (changes.size() > kMaximumChanges || membership.size() > kMaximumMembershipEdits ||
       estimate > kMaximumEstimatedBytes) {
-    setStageError(
-        error, QStringLiteral("This operation changes %1 entities (%2 created or removed, about %3 KiB). A "
-                              "private draft accepts at most %4 entities, %5 created or removed, per "
-                              "operation. It was not queued or saved; reopen the draft and apply it in "
-                              "smaller steps.")
-                   .arg(changes.size())
-                   .arg(membership.size())
-                   .arg(estimate / 1024)
-                   .arg(kMaximumChanges)
-                   .arg(kMaximumMembershipEdits));
+    setStageError(error, QCoreApplication::translate(
+                             "PersonalDraftEditStage",
+                             "This operation changes %1 entities (%2 created or removed, about %3 KiB). A "
+                             "private draft accepts at most %4 entities, %5 created or removed, per "
+                             "operation. It was not queued or saved; reopen the draft and apply it in "
+                             "smaller steps.")
+                             .arg(changes.size())
+                             .arg(membership.size())
+                             .arg(estimate / 1024)
+                             .arg(kMaximumChanges)
+                             .arg(kMaximumMembershipEdits));
     return false;
   }
   if (!queue_.append(frame, error)) {
@@ -154,7 +159,8 @@ bool PersonalDraftEditStage::prepareOldest(model::NetworkHydraulic& network,
   setStageError(error, {});
   const QList<PersonalEditQueue::Entry> pending = queue_.pending();
   if (!queue_.isOpen() || blocked_ || pending.isEmpty()) {
-    setStageError(error, QStringLiteral("No writable personal draft with a queued transaction"));
+    setStageError(error, QCoreApplication::translate("PersonalDraftEditStage",
+                                                     "No writable personal draft with a queued transaction"));
     return false;
   }
   model::NetworkHydraulic prepared = persisted_;
@@ -174,11 +180,14 @@ bool PersonalDraftEditStage::acknowledgeOldest(const QByteArray& frame, QString*
   setStageError(error, {});
   const QList<PersonalEditQueue::Entry> pending = queue_.pending();
   if (!queue_.isOpen() || blocked_ || pending.isEmpty()) {
-    setStageError(error, QStringLiteral("No queued event to acknowledge"));
+    setStageError(error,
+                  QCoreApplication::translate("PersonalDraftEditStage", "No queued event to acknowledge"));
     return false;
   }
   if (pending.constFirst().frame != frame) {
-    setStageError(error, QStringLiteral("Server confirmation does not match oldest local event"));
+    setStageError(error,
+                  QCoreApplication::translate("PersonalDraftEditStage",
+                                              "Server confirmation does not match oldest local event"));
     return false;
   }
   model::NetworkHydraulic prepared;
@@ -200,7 +209,9 @@ bool PersonalDraftEditStage::resetVerifiedNetwork(const model::NetworkHydraulic&
   setStageError(error, {});
   if (!queue_.isOpen() || blocked_ || !queue_.pending().isEmpty() || network.uuid.isNull() ||
       network.uuid != persisted_.uuid) {
-    setStageError(error, QStringLiteral("History cannot replace a busy or mismatched private draft."));
+    setStageError(error,
+                  QCoreApplication::translate("PersonalDraftEditStage",
+                                              "History cannot replace a busy or mismatched private draft."));
     return false;
   }
   persisted_ = network;

@@ -5,11 +5,11 @@
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/sha256.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -105,12 +105,15 @@ bool PersonalEditQueue::open(const QString& root, const QUuid& repositoryId, con
   setQueueError(error, {});
   close();
   if (root.isEmpty() || !isUuidV7(repositoryId) || !isUuidV7(draftId)) {
-    setQueueError(error, QStringLiteral("Editing queue requires a root and UUIDv7 repository/draft"));
+    setQueueError(error,
+                  QCoreApplication::translate("PersonalEditQueue",
+                                              "Editing queue requires a root and UUIDv7 repository/draft"));
     return false;
   }
   const QString directory = queueDirectory(root, repositoryId, draftId);
   if (!QDir().mkpath(directory)) {
-    setQueueError(error, QStringLiteral("Cannot create personal editing queue directory"));
+    setQueueError(error, QCoreApplication::translate("PersonalEditQueue",
+                                                     "Cannot create personal editing queue directory"));
     return false;
   }
   directoryPath_ = QFileInfo(directory).absoluteFilePath();
@@ -119,7 +122,8 @@ bool PersonalEditQueue::open(const QString& root, const QUuid& repositoryId, con
   lockFile_ = std::make_unique<QLockFile>(QDir(directoryPath_).filePath(QLatin1String(kLockName)));
   if (!lockFile_->tryLock(0)) {
     close();
-    setQueueError(error, QStringLiteral("Personal draft edit queue is already in use"));
+    setQueueError(error, QCoreApplication::translate("PersonalEditQueue",
+                                                     "Personal draft edit queue is already in use"));
     return false;
   }
   if (!load(error)) {
@@ -170,7 +174,9 @@ bool PersonalEditQueue::load(QString* error) {
     const QString path = directory.filePath(name);
     const QFileInfo info(path);
     if (!isQueueFileName(name) || info.isSymLink() || !info.isFile() || info.size() > kMaximumFileBytes) {
-      setQueueError(error, QStringLiteral("Unexpected or oversized editing queue record: %1").arg(name));
+      setQueueError(error, QCoreApplication::translate("PersonalEditQueue",
+                                                       "Unexpected or oversized editing queue record: %1")
+                               .arg(name));
       return false;
     }
     bool parsed = false;
@@ -178,41 +184,49 @@ bool PersonalEditQueue::load(QString* error) {
     const QUuid transactionId = QUuid::fromString(QStringView(name).mid(17, 36));
     if (!parsed || sequence <= previous || !isUuidV7(transactionId) || seen.contains(transactionId) ||
         entries_.size() >= kMaximumEntries) {
-      setQueueError(error, QStringLiteral("Invalid editing queue sequence or UUID: %1").arg(name));
+      setQueueError(error, QCoreApplication::translate("PersonalEditQueue",
+                                                       "Invalid editing queue sequence or UUID: %1")
+                               .arg(name));
       return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-      setQueueError(error, QStringLiteral("Cannot read editing queue record: %1").arg(name));
+      setQueueError(
+          error,
+          QCoreApplication::translate("PersonalEditQueue", "Cannot read editing queue record: %1").arg(name));
       return false;
     }
     // One byte more than any valid file, so that a file grown since the size check is noticed.
     const QByteArray bytes = file.read(kMaximumFileBytes + 1);
     if (bytes.size() < kHeaderBytes || !bytes.startsWith(QByteArrayView(kQueueMagic, 8))) {
-      setQueueError(error, QStringLiteral("Invalid editing queue frame"));
+      setQueueError(error, QCoreApplication::translate("PersonalEditQueue", "Invalid editing queue frame"));
       return false;
     }
     const quint64 headerSequence = qFromBigEndian<quint64>(bytes.constData() + 8);
     const quint32 length = qFromBigEndian<quint32>(bytes.constData() + 16);
     if (length < 1 || length > kMaximumPayloadBytes || headerSequence != sequence ||
         qsizetype(length) != bytes.size() - kHeaderBytes) {
-      setQueueError(error, QStringLiteral("Editing queue frame length/sequence mismatch"));
+      setQueueError(error, QCoreApplication::translate("PersonalEditQueue",
+                                                       "Editing queue frame length/sequence mismatch"));
       return false;
     }
     const QByteArray payload = bytes.mid(kHeaderBytes);
     if (model::sha256(payload) != bytes.mid(20, 32)) {
-      setQueueError(error, QStringLiteral("Editing queue frame checksum mismatch"));
+      setQueueError(
+          error, QCoreApplication::translate("PersonalEditQueue", "Editing queue frame checksum mismatch"));
       return false;
     }
     QString decodeError;
     const auto transaction = model::ModelEditTransactionCodec::decode(payload, &decodeError);
     if (!transaction || transaction->transactionUuid != transactionId) {
-      setQueueError(
-          error, QStringLiteral("Editing queue transaction identity/content mismatch: %1").arg(decodeError));
+      setQueueError(error, QCoreApplication::translate(
+                               "PersonalEditQueue", "Editing queue transaction identity/content mismatch: %1")
+                               .arg(decodeError));
       return false;
     }
     if (pendingBytes_ + payload.size() > kMaximumPendingBytes) {
-      setQueueError(error, QStringLiteral("Local editing queue exceeds 128 MiB"));
+      setQueueError(error,
+                    QCoreApplication::translate("PersonalEditQueue", "Local editing queue exceeds 128 MiB"));
       return false;
     }
     entries_.append(Entry{sequence, transactionId, payload});
@@ -221,7 +235,8 @@ bool PersonalEditQueue::load(QString* error) {
     previous = sequence;
   }
   if (previous == kExhaustedSequence) {
-    setQueueError(error, QStringLiteral("Editing queue sequence exhausted"));
+    setQueueError(error,
+                  QCoreApplication::translate("PersonalEditQueue", "Editing queue sequence exhausted"));
     return false;
   }
   nextSequence_ = previous + 1;
@@ -231,13 +246,16 @@ bool PersonalEditQueue::load(QString* error) {
 bool PersonalEditQueue::append(const QByteArray& frame, QString* error) {
   setQueueError(error, {});
   if (!isOpen()) {
-    setQueueError(error, QStringLiteral("Personal editing queue is not open"));
+    setQueueError(error,
+                  QCoreApplication::translate("PersonalEditQueue", "Personal editing queue is not open"));
     return false;
   }
   QString decodeError;
   const auto transaction = model::ModelEditTransactionCodec::decode(frame, &decodeError);
   if (!transaction) {
-    setQueueError(error, QStringLiteral("Invalid MODEL editing transaction: %1").arg(decodeError));
+    setQueueError(error,
+                  QCoreApplication::translate("PersonalEditQueue", "Invalid MODEL editing transaction: %1")
+                      .arg(decodeError));
     return false;
   }
   const QUuid transactionId = transaction->transactionUuid;
@@ -246,37 +264,40 @@ bool PersonalEditQueue::append(const QByteArray& frame, QString* error) {
       if (entry.frame == frame) {
         return true;
       }
-      setQueueError(error, QStringLiteral("Conflicting reuse of editing transaction UUID"));
+      setQueueError(error, QCoreApplication::translate("PersonalEditQueue",
+                                                       "Conflicting reuse of editing transaction UUID"));
       return false;
     }
   }
   if (entries_.size() >= kMaximumEntries || pendingBytes_ + frame.size() > kMaximumPendingBytes ||
       nextSequence_ == kExhaustedSequence) {
-    setQueueError(
-        error, QStringLiteral("Personal editing queue capacity exceeded; stop editing until synchronized"));
+    setQueueError(error, QCoreApplication::translate(
+                             "PersonalEditQueue",
+                             "Personal editing queue capacity exceeded; stop editing until synchronized"));
     return false;
   }
   const QString path = QDir(directoryPath_).filePath(fileName(nextSequence_, transactionId));
   if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-    setQueueError(error, QStringLiteral("Personal editing queue sequence collision"));
+    setQueueError(
+        error, QCoreApplication::translate("PersonalEditQueue", "Personal editing queue sequence collision"));
     return false;
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    setQueueError(error, QStringLiteral("Cannot write editing transaction to local disk"));
-    return false;
-  }
-  const QByteArray image = queueFileImage(nextSequence_, frame);
-  // The commit flushes the file to stable storage before its rename; the directory flush makes
-  // the rename itself durable, so a power loss cannot take back an edit that was reported stored.
-  if (file.write(image) != image.size() || !file.commit()) {
-    setQueueError(error, QStringLiteral("Cannot durably commit editing transaction to local disk"));
-    return false;
-  }
-  if (!syncDirectory(directoryPath_)) {
-    QFile::remove(path);
-    setQueueError(error, QStringLiteral("Cannot durably commit editing transaction to local disk"));
-    return false;
+  // The file is flushed to stable storage before its rename, and the directory after it, so a
+  // power loss cannot take back an edit that was reported stored.
+  switch (editing_detail::writeFileDurably(path, queueFileImage(nextSequence_, frame))) {
+    case editing_detail::DurableWrite::Written:
+      break;
+    case editing_detail::DurableWrite::NotWritten:
+      setQueueError(error,
+                    QCoreApplication::translate("PersonalEditQueue",
+                                                "Cannot durably commit editing transaction to local disk"));
+      return false;
+    case editing_detail::DurableWrite::RenamedUnflushed:
+      editing_detail::removeFile(path);
+      setQueueError(error,
+                    QCoreApplication::translate("PersonalEditQueue",
+                                                "Cannot durably commit editing transaction to local disk"));
+      return false;
   }
   entries_.append(Entry{nextSequence_, transactionId, frame});
   ++nextSequence_;
@@ -287,16 +308,20 @@ bool PersonalEditQueue::append(const QByteArray& frame, QString* error) {
 bool PersonalEditQueue::acknowledgePersisted(const QUuid& transactionId, QString* error) {
   setQueueError(error, {});
   if (!isOpen()) {
-    setQueueError(error, QStringLiteral("Personal editing queue is not open"));
+    setQueueError(error,
+                  QCoreApplication::translate("PersonalEditQueue", "Personal editing queue is not open"));
     return false;
   }
   if (entries_.isEmpty() || entries_.constFirst().transactionId != transactionId) {
-    setQueueError(error, QStringLiteral("Only the oldest pending transaction may be acknowledged"));
+    setQueueError(error, QCoreApplication::translate(
+                             "PersonalEditQueue", "Only the oldest pending transaction may be acknowledged"));
     return false;
   }
   const Entry& oldest = entries_.constFirst();
-  if (!QFile::remove(QDir(directoryPath_).filePath(fileName(oldest.sequence, oldest.transactionId)))) {
-    setQueueError(error, QStringLiteral("Cannot remove acknowledged editing transaction"));
+  if (!editing_detail::removeFile(
+          QDir(directoryPath_).filePath(fileName(oldest.sequence, oldest.transactionId)))) {
+    setQueueError(error, QCoreApplication::translate("PersonalEditQueue",
+                                                     "Cannot remove acknowledged editing transaction"));
     return false;
   }
   pendingBytes_ -= oldest.frame.size();
@@ -304,7 +329,8 @@ bool PersonalEditQueue::acknowledgePersisted(const QUuid& transactionId, QString
   // The file is gone either way, so the entry goes too; an unflushed removal is still reported,
   // because a power loss could bring the entry back.
   if (!syncDirectory(directoryPath_)) {
-    setQueueError(error, QStringLiteral("Cannot remove acknowledged editing transaction"));
+    setQueueError(error, QCoreApplication::translate("PersonalEditQueue",
+                                                     "Cannot remove acknowledged editing transaction"));
     return false;
   }
   return true;

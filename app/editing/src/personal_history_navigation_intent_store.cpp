@@ -6,12 +6,12 @@
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -132,52 +132,64 @@ bool decodeIntent(const QByteArray& bytes, PersonalHistoryNavigationIntent& inte
   QJsonParseError parseError;
   const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
   if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-    return failIntent(error, QStringLiteral("Invalid durable History intent JSON"));
+    return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                         "Invalid durable History intent JSON"));
   }
   const QJsonObject envelope = document.object();
   if (envelope.size() != 2 || !envelope.value(QLatin1String("payload")).isObject()) {
-    return failIntent(error, QStringLiteral("Invalid durable History intent envelope"));
+    return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                         "Invalid durable History intent envelope"));
   }
   const QJsonObject payload = envelope.value(QLatin1String("payload")).toObject();
   if (sha256Hex(compact(payload)) != envelope.value(QLatin1String("payloadSha256")).toString() ||
       payload.value(QLatin1String("version")).toInteger(0) != 1) {
-    return failIntent(error, QStringLiteral("Durable History intent checksum mismatch"));
+    return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                         "Durable History intent checksum mismatch"));
   }
   const QString snapshotText = payload.value(QLatin1String("sourceNetworkBase64")).toString();
   if (snapshotText.isEmpty() || snapshotText.size() > Store::kMaximumBase64Characters) {
-    return failIntent(error, QStringLiteral("Durable History source snapshot is oversized"));
+    return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                         "Durable History source snapshot is oversized"));
   }
   const std::optional<QByteArray> snapshot = decodeCanonicalBase64(snapshotText.toLatin1());
   if (!snapshot || snapshot->size() > Store::kMaximumSnapshotBytes) {
-    return failIntent(error, QStringLiteral("Invalid durable History source snapshot"));
+    return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                         "Invalid durable History source snapshot"));
   }
   std::optional<model::NetworkHydraulic> network =
       model::ModelCodec<model::NetworkHydraulic>::decode(*snapshot);
   if (!network || model::ModelCodec<model::NetworkHydraulic>::encode(*network) != *snapshot ||
       payload.value(QLatin1String("sourceSha256")).toString() != sha256Hex(*snapshot)) {
-    return failIntent(error, QStringLiteral("Invalid or noncanonical durable History MODEL snapshot"));
+    return failIntent(error,
+                      QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                  "Invalid or noncanonical durable History MODEL snapshot"));
   }
   const QJsonValue journal = payload.value(QLatin1String("journalEvents"));
   if (!journal.isArray()) {
-    return failIntent(error, QStringLiteral("Missing durable History journal events"));
+    return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                         "Missing durable History journal events"));
   }
   const QJsonArray frames = journal.toArray();
   if (frames.size() > Store::kMaximumJournalFrames) {
-    return failIntent(error, QStringLiteral("Oversized durable History journal"));
+    return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                         "Oversized durable History journal"));
   }
   QList<QByteArray> journalEvents;
   qsizetype journalBytes = 0;
   for (const QJsonValue& element : frames) {
     if (!element.isString()) {
-      return failIntent(error, QStringLiteral("Invalid durable History journal frame"));
+      return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                           "Invalid durable History journal frame"));
     }
     const QString text = element.toString();
     if (text.isEmpty() || text.size() > Store::kMaximumBase64Characters) {
-      return failIntent(error, QStringLiteral("Oversized durable History journal frame"));
+      return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                           "Oversized durable History journal frame"));
     }
     const std::optional<QByteArray> frame = decodeCanonicalBase64(text.toLatin1());
     if (!frame || (journalBytes += frame->size()) > Store::kMaximumJournalBytes) {
-      return failIntent(error, QStringLiteral("Noncanonical durable History journal frame"));
+      return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                           "Noncanonical durable History journal frame"));
     }
     journalEvents.append(*frame);
   }
@@ -195,7 +207,8 @@ bool decodeIntent(const QByteArray& bytes, PersonalHistoryNavigationIntent& inte
   intent.sourceNetwork = std::move(*network);
   intent.journalEvents = std::move(journalEvents);
   if (!intent.isValid()) {
-    return failIntent(error, QStringLiteral("Invalid durable History navigation identity"));
+    return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                         "Invalid durable History navigation identity"));
   }
   return true;
 }
@@ -218,12 +231,15 @@ bool PersonalHistoryNavigationIntentStore::create(const PersonalHistoryNavigatio
   }
   const std::optional<QByteArray> image = root_.isEmpty() ? std::nullopt : validSnapshotImage(intent);
   if (!image) {
-    return failIntent(error, QStringLiteral("Invalid durable History navigation intent"));
+    return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                         "Invalid durable History navigation intent"));
   }
   const QString target = path(intent.repositoryId, intent.draftId);
   const QFileInfo info(target);
   if (!QDir().mkpath(info.absolutePath()) || info.exists() || info.isSymLink()) {
-    return failIntent(error, QStringLiteral("History intent already exists or its directory is unavailable"));
+    return failIntent(
+        error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                           "History intent already exists or its directory is unavailable"));
   }
   QJsonArray journal;
   for (const QByteArray& frame : intent.journalEvents) {
@@ -249,16 +265,17 @@ bool PersonalHistoryNavigationIntentStore::create(const PersonalHistoryNavigatio
   const QByteArray payloadBytes = compact(payload);
   const QByteArray bytes = envelopeBytes(payloadBytes, sha256Hex(payloadBytes).toLatin1());
   if (bytes.size() > kMaximumFileBytes) {
-    return failIntent(error, QStringLiteral("History recovery snapshot exceeds 32 MiB"));
-  }
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    return failIntent(error, QStringLiteral("Cannot write durable History navigation intent"));
+    return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                         "History recovery snapshot exceeds 32 MiB"));
   }
   // The rename is durable only once the directory is flushed.
-  if (!editing_detail::syncDirectory(info.absolutePath())) {
-    QFile::remove(target);
-    return failIntent(error, QStringLiteral("Cannot write durable History navigation intent"));
+  const editing_detail::DurableWrite outcome = editing_detail::writeFileDurably(target, bytes);
+  if (outcome != editing_detail::DurableWrite::Written) {
+    if (outcome == editing_detail::DurableWrite::RenamedUnflushed) {
+      editing_detail::removeFile(target);
+    }
+    return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                         "Cannot write durable History navigation intent"));
   }
   if (written) {
     *written = bytes;
@@ -274,7 +291,8 @@ Store::ReadResult PersonalHistoryNavigationIntentStore::read(const QString& repo
     error->clear();
   }
   if (root_.isEmpty() || !isCanonicalUuidV7Text(repositoryId) || !isCanonicalUuidV7Text(draftId)) {
-    failIntent(error, QStringLiteral("Invalid durable History intent scope"));
+    failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                  "Invalid durable History intent scope"));
     return ReadResult::Failed;
   }
   const QFileInfo info(path(repositoryId, draftId));
@@ -282,19 +300,22 @@ Store::ReadResult PersonalHistoryNavigationIntentStore::read(const QString& repo
     return ReadResult::Absent;
   }
   if (info.isSymLink() || !info.isFile() || info.size() > kMaximumFileBytes) {
-    failIntent(error, QStringLiteral("Invalid durable History intent file"));
+    failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                  "Invalid durable History intent file"));
     return ReadResult::Failed;
   }
   QFile file(info.filePath());
   if (!file.open(QIODevice::ReadOnly)) {
-    failIntent(error, QStringLiteral("Durable History intent scope mismatch"));
+    failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                  "Durable History intent scope mismatch"));
     return ReadResult::Failed;
   }
   if (!decodeIntent(file.read(kMaximumFileBytes + 1), intent, error)) {
     return ReadResult::Failed;
   }
   if (intent.repositoryId != repositoryId || intent.draftId != draftId) {
-    failIntent(error, QStringLiteral("Durable History intent scope mismatch"));
+    failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                  "Durable History intent scope mismatch"));
     return ReadResult::Failed;
   }
   return ReadResult::Present;
@@ -309,14 +330,17 @@ bool PersonalHistoryNavigationIntentStore::clear(const QString& repositoryId, co
                      holdsWrittenIntent(QFileInfo(path(repositoryId, draftId)), written, operationId);
   if (!known && (read(repositoryId, draftId, intent, error) != ReadResult::Present ||
                  intent.operationId != operationId)) {
-    return failIntent(error, QStringLiteral("Cannot clear a missing or different History operation"));
+    return failIntent(error,
+                      QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                  "Cannot clear a missing or different History operation"));
   }
   if (error) {
     error->clear();
   }
   const QString target = path(repositoryId, draftId);
-  if (!QFile::remove(target) || !editing_detail::syncDirectory(QFileInfo(target).absolutePath())) {
-    return failIntent(error, QStringLiteral("Cannot remove acknowledged History intent"));
+  if (!editing_detail::removeFileDurably(target)) {
+    return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                         "Cannot remove acknowledged History intent"));
   }
   return true;
 }

@@ -12,6 +12,7 @@
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/model/model_edit_transaction.h>
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QPointer>
@@ -70,7 +71,9 @@ QString responseError(const HttpOutcome& outcome) {
   if (!outcome.errorString.isEmpty()) {
     return outcome.errorString;
   }
-  return QStringLiteral("Personal ZOFTA answered with HTTP status %1.").arg(outcome.status);
+  return QCoreApplication::translate("PersonalWorkingCopyClient",
+                                     "Personal ZOFTA answered with HTTP status %1.")
+      .arg(outcome.status);
 }
 
 bool counterText(QStringView text) {
@@ -308,7 +311,8 @@ void PersonalWorkingCopyClient::request(const PersonalRepositoryTarget& target, 
                                         const QString& path, const QJsonObject& body,
                                         RequestCompletion completion, int retries, Uncertainty uncertain) {
   if (target.kind != PersonalRepositoryTarget::Local && target.kind != PersonalRepositoryTarget::Remote) {
-    completion({}, QStringLiteral("Select a personal database in Projects first."));
+    completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                               "Select a personal database in Projects first."));
     return;
   }
   QString error;
@@ -318,19 +322,22 @@ void PersonalWorkingCopyClient::request(const PersonalRepositoryTarget& target, 
   }
   if (!targetOpen(target)) {
     QPointer<PersonalWorkingCopyClient> self(this);
-    openTarget(target,
-               [self, target, method, path, body, completion, retries, uncertain](const QString& failure) {
-                 if (!self) {
-                   return;
-                 }
-                 if (!failure.isEmpty()) {
-                   completion({}, QStringLiteral("Personal ZOFTA WireGuard connection failed: ") + failure);
-                 } else if (!self->targetOpen(target)) {
-                   completion({}, QStringLiteral("Personal ZOFTA WireGuard connection is not available."));
-                 } else {
-                   self->request(target, method, path, body, completion, retries, uncertain);
-                 }
-               });
+    openTarget(target, [self, target, method, path, body, completion, retries,
+                        uncertain](const QString& failure) {
+      if (!self) {
+        return;
+      }
+      if (!failure.isEmpty()) {
+        completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                   "Personal ZOFTA WireGuard connection failed: ") +
+                           failure);
+      } else if (!self->targetOpen(target)) {
+        completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                   "Personal ZOFTA WireGuard connection is not available."));
+      } else {
+        self->request(target, method, path, body, completion, retries, uncertain);
+      }
+    });
     return;
   }
   const QUrl tracking(endpointRoot(target.profile.endpoint) + QLatin1String("/repository/tracking"),
@@ -346,7 +353,8 @@ void PersonalWorkingCopyClient::request(const PersonalRepositoryTarget& target, 
           if (transientStatus(outcome.status)) {
             setUncertain(uncertain);
           }
-          completion({}, QStringLiteral("Personal ZOFTA identity lookup failed."));
+          completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                     "Personal ZOFTA identity lookup failed."));
           return;
         }
         const QJsonObject identity = QJsonDocument::fromJson(outcome.body).object();
@@ -357,13 +365,16 @@ void PersonalWorkingCopyClient::request(const PersonalRepositoryTarget& target, 
         }
         if (identity.value(QLatin1String("repositoryId")).toString() != target.profile.repositoryId ||
             identity.value(QLatin1String("role")).toString() != QLatin1String("private")) {
-          completion({}, QStringLiteral("Configured repository UUID or private role does not match."));
+          completion(
+              {}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                              "Configured repository UUID or private role does not match."));
           return;
         }
         identityChecked(target, method, path, body, completion, retries, uncertain);
       });
   if (!sent) {
-    completion({}, QStringLiteral("Personal ZOFTA WireGuard connection is not available."));
+    completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                               "Personal ZOFTA WireGuard connection is not available."));
   }
 }
 
@@ -418,7 +429,8 @@ void PersonalWorkingCopyClient::identityChecked(const PersonalRepositoryTarget& 
               return;
             }
             setUncertain(uncertain);
-            completion({}, QStringLiteral("Invalid personal ZOFTA response."));
+            completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                       "Invalid personal ZOFTA response."));
             return;
           }
           completion(*reply, QString());
@@ -433,7 +445,8 @@ void PersonalWorkingCopyClient::identityChecked(const PersonalRepositoryTarget& 
         }
       });
   if (!sent) {
-    completion({}, QStringLiteral("Personal ZOFTA WireGuard connection is not available."));
+    completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                               "Personal ZOFTA WireGuard connection is not available."));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <velto/app/projects/zofta_identity.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QSet>
 #include <QUrl>
@@ -131,7 +132,8 @@ std::optional<QList<QJsonObject>> commitRows(const QJsonObject& reply, bool afte
 void PersonalWorkingCopyClient::branchHead(const PersonalRepositoryTarget& target, const QString& projectId,
                                            const QString& branchId, HeadCompletion completion) {
   if (!ZoftaIdentity::isUuidV7(projectId) || !ZoftaIdentity::isUuidV7(branchId)) {
-    completion({}, QStringLiteral("Invalid project or branch UUIDv7."));
+    completion({},
+               QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid project or branch UUIDv7."));
     return;
   }
   request(target, "GET", QStringLiteral("/projects/%1/branch-ids/%2").arg(projectId, branchId), {},
@@ -143,7 +145,8 @@ void PersonalWorkingCopyClient::branchHead(const PersonalRepositoryTarget& targe
             const QJsonValue revision = reply.value(QLatin1String("revision"));
             if (reply.value(QLatin1String("branchId")).toString() != branchId ||
                 !(revision.isNull() || ZoftaIdentity::isUuidV7(revision.toString()))) {
-              completion({}, QStringLiteral("Invalid personal branch HEAD response."));
+              completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                         "Invalid personal branch HEAD response."));
               return;
             }
             completion(revision.toString(), QString());
@@ -156,11 +159,13 @@ void PersonalWorkingCopyClient::branchHistoryPage(const PersonalRepositoryTarget
                                                   const QString& draftId) {
   if (!ZoftaIdentity::isUuidV7(projectId) || !validBranchName(branch) ||
       (!after.isEmpty() && !ZoftaIdentity::isUuidV7(after))) {
-    completion({}, {}, QStringLiteral("Invalid branch History request."));
+    completion({}, {},
+               QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid branch History request."));
     return;
   }
   if (!draftId.isEmpty() && !ZoftaIdentity::isUuidV7(draftId)) {
-    completion({}, {}, QStringLiteral("Invalid History draft identity."));
+    completion({}, {},
+               QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid History draft identity."));
     return;
   }
   QString path =
@@ -180,7 +185,8 @@ void PersonalWorkingCopyClient::branchHistoryPage(const PersonalRepositoryTarget
     QString nextCursor;
     const std::optional<QList<QJsonObject>> rows = commitRows(reply, afterCursor, &nextCursor);
     if (!rows) {
-      completion({}, {}, QStringLiteral("Invalid branch History page."));
+      completion({}, {},
+                 QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid branch History page."));
       return;
     }
     completion(*rows, nextCursor, QString());
@@ -193,11 +199,13 @@ void PersonalWorkingCopyClient::archivedActionPage(const PersonalRepositoryTarge
                                                    ActionPageCompletion completion, const QString& draftId) {
   if (!ZoftaIdentity::isUuidV7(projectId) || !ZoftaIdentity::isUuidV7(revisionId) ||
       !validBranchName(branch) || offset < 0 || offset > kMaximumActions) {
-    completion({}, -1, -1, QStringLiteral("Invalid archived History request."));
+    completion({}, -1, -1,
+               QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid archived History request."));
     return;
   }
   if (!draftId.isEmpty() && !ZoftaIdentity::isUuidV7(draftId)) {
-    completion({}, -1, -1, QStringLiteral("Invalid History draft identity."));
+    completion({}, -1, -1,
+               QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid History draft identity."));
     return;
   }
   QString path =
@@ -229,14 +237,18 @@ void PersonalWorkingCopyClient::archivedActionPage(const PersonalRepositoryTarge
             n <= kActionPageSize && total && offset + n <= *total &&
             (nextValue.isNull() ? offset + n == *total : next != -1 && next == offset + n && next <= *total);
         if (!pageFits) {
-          completion({}, -1, -1, QStringLiteral("Invalid archived History page."));
+          completion(
+              {}, -1, -1,
+              QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid archived History page."));
           return;
         }
         QList<QJsonObject> rows;
         QSet<QString> seen;
         for (const QJsonValue& value : actions.toArray()) {
           if (!value.isObject()) {
-            completion({}, -1, -1, QStringLiteral("Invalid archived History action."));
+            completion(
+                {}, -1, -1,
+                QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid archived History action."));
             return;
           }
           QJsonObject action = value.toObject();
@@ -244,7 +256,9 @@ void PersonalWorkingCopyClient::archivedActionPage(const PersonalRepositoryTarge
           const qsizetype label = action.value(QLatin1String("label")).toString().size();
           if (!ZoftaIdentity::isUuidV7(id) || seen.contains(id) || label < 1 || label > kMaximumLabel ||
               !action.value(QLatin1String("frameBase64")).isString()) {
-            completion({}, -1, -1, QStringLiteral("Invalid archived MODEL action metadata."));
+            completion({}, -1, -1,
+                       QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                   "Invalid archived MODEL action metadata."));
             return;
           }
           seen.insert(id);

@@ -10,6 +10,7 @@
 
 #include <velto/app/projects/zofta_identity.h>
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QUuid>
@@ -28,8 +29,10 @@ constexpr qint64 kMaximumBundleBytes = 67108864;
 constexpr qsizetype kBundleHeaderBytes = 96;
 const QByteArray kBundleMediaType = QByteArrayLiteral("application/vnd.velto.revision-bundle-v2");
 
-const QString kSourceTunnelClosed =
-    QStringLiteral("The source repository's WireGuard connection is not open.");
+QString sourceTunnelClosed() {
+  return QCoreApplication::translate("PersonalWorkingCopyClient",
+                                     "The source repository's WireGuard connection is not open.");
+}
 
 bool validSourceEndpoint(const QString& endpoint) {
   const QUrl url(endpoint, QUrl::StrictMode);
@@ -84,18 +87,20 @@ void PersonalWorkingCopyClient::checkoutBranchPrivately(const PersonalRepository
       !ZoftaIdentity::isUuidV7(branchId) ||
       (!headRevision.isEmpty() && !ZoftaIdentity::isUuidV7(headRevision)) ||
       projectName.trimmed().isEmpty() || sourceRepositoryId == target.profile.repositoryId) {
-    completion(QStringLiteral(
+    completion(QCoreApplication::translate(
+        "PersonalWorkingCopyClient",
         "Checkout requires two distinct ZOFTA repositories and valid project, branch and HEAD identities."));
     return;
   }
   if (!validSourceEndpoint(sourceEndpoint)) {
-    completion(QStringLiteral("Source REST endpoint is not valid for checkout."));
+    completion(QCoreApplication::translate("PersonalWorkingCopyClient",
+                                           "Source REST endpoint is not valid for checkout."));
     return;
   }
   const QString root = endpointRoot(sourceEndpoint);
   QNetworkReply* identity = sourceGet(sourceRequest(root, QStringLiteral("/repository"), kLookupTimeoutMs));
   if (identity == nullptr) {
-    completion(kSourceTunnelClosed);
+    completion(sourceTunnelClosed());
     return;
   }
   connect(identity, &QNetworkReply::finished, this, [=, this] {
@@ -110,13 +115,14 @@ void PersonalWorkingCopyClient::checkoutBranchPrivately(const PersonalRepository
       }
     }
     if (!source.ok || object.value(QLatin1String("repositoryId")).toString() != sourceRepositoryId) {
-      completion(QStringLiteral("Source repository UUID changed or is unavailable."));
+      completion(QCoreApplication::translate("PersonalWorkingCopyClient",
+                                             "Source repository UUID changed or is unavailable."));
       return;
     }
     QNetworkReply* lookup = sourceGet(sourceRequest(
         root, QStringLiteral("/projects/%1/branch-ids/%2").arg(projectId, branchId), kLookupTimeoutMs));
     if (lookup == nullptr) {
-      completion(kSourceTunnelClosed);
+      completion(sourceTunnelClosed());
       return;
     }
     connect(lookup, &QNetworkReply::finished, this, [=, this] {
@@ -126,17 +132,20 @@ void PersonalWorkingCopyClient::checkoutBranchPrivately(const PersonalRepository
       const QString name = branch.value(QLatin1String("branch")).toString();
       if (!branchReply.ok || branch.value(QLatin1String("branchId")).toString() != branchId ||
           name.isEmpty()) {
-        completion(QStringLiteral("Source branch is not available by its UUIDv7."));
+        completion(QCoreApplication::translate("PersonalWorkingCopyClient",
+                                               "Source branch is not available by its UUIDv7."));
         return;
       }
       const QJsonValue revision = branch.value(QLatin1String("revision"));
       if (headRevision.isEmpty() ? !revision.isNull() : revision.toString() != headRevision) {
-        completion(QStringLiteral("Source branch HEAD changed. Refresh Projects before checkout."));
+        completion(QCoreApplication::translate(
+            "PersonalWorkingCopyClient", "Source branch HEAD changed. Refresh Projects before checkout."));
         return;
       }
       if (headRevision.isEmpty() && !(branch.value(QLatin1String("originBranchId")).isNull() &&
                                       branch.value(QLatin1String("forkRevisionId")).isNull())) {
-        completion(QStringLiteral("Unborn checkout requires a root branch with no fork provenance."));
+        completion(QCoreApplication::translate(
+            "PersonalWorkingCopyClient", "Unborn checkout requires a root branch with no fork provenance."));
         return;
       }
       const QString branchPath = QStringLiteral("/projects/") + projectId + QStringLiteral("/branches/") +
@@ -145,7 +154,9 @@ void PersonalWorkingCopyClient::checkoutBranchPrivately(const PersonalRepository
               {{QStringLiteral("projectId"), projectId}, {QStringLiteral("name"), projectName}},
               [=, this](const QJsonObject&, const QString& error) {
                 if (!error.isEmpty()) {
-                  completion(QStringLiteral("Private project provisioning failed: ") + error);
+                  completion(QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                         "Private project provisioning failed: ") +
+                             error);
                 } else if (headRevision.isEmpty()) {
                   checkoutUnborn(target, projectId, branchId, name, completion);
                 } else {
@@ -163,7 +174,7 @@ void PersonalWorkingCopyClient::copyBundle(const PersonalRepositoryTarget& targe
   QNetworkReply* download =
       sourceGet(sourceRequest(sourceRoot, branchPath + QStringLiteral("/bundle"), kBundleTimeoutMs));
   if (download == nullptr) {
-    completion(kSourceTunnelClosed);
+    completion(sourceTunnelClosed());
     return;
   }
   // A bundle over the limit is abandoned as soon as it shows, before it fills memory.
@@ -194,34 +205,40 @@ void PersonalWorkingCopyClient::copyBundle(const PersonalRepositoryTarget& targe
     source.body = std::move(*received);
     if (!source.ok || !source.contentType.startsWith(kBundleMediaType) || source.body.isEmpty() ||
         source.body.size() > kMaximumBundleBytes) {
-      completion(QStringLiteral("Revision bundle download failed or exceeded 64 MiB: ") + source.errorString);
+      completion(QCoreApplication::translate("PersonalWorkingCopyClient",
+                                             "Revision bundle download failed or exceeded 64 MiB: ") +
+                 source.errorString);
       return;
     }
     if (!bundleNames(source.body, projectId, branchId, headRevision)) {
-      completion(
-          QStringLiteral("Exported bundle is not the selected branch at the selected revision. Refresh "
-                         "Projects before checkout."));
+      completion(QCoreApplication::translate(
+          "PersonalWorkingCopyClient",
+          "Exported bundle is not the selected branch at the selected revision. Refresh "
+          "Projects before checkout."));
       return;
     }
     const QUrl upload(endpointRoot(target.profile.endpoint) + branchPath + QStringLiteral("/bundle"),
                       QUrl::TolerantMode);
-    const bool sent =
-        targetPost(target, upload, source.body, kBundleMediaType, kBundleTimeoutMs,
-                   [=, this](const HttpOutcome& outcome) {
-                     if (outcome.failure != HttpOutcome::Failure::None ||
-                         (outcome.status != 200 && outcome.status != 201)) {
-                       completion(QStringLiteral("Private bundle import failed: ") +
-                                  working_copy_detail::responseError(outcome));
-                       return;
-                     }
-                     confirmBranch(target, projectId, branchId, headRevision,
-                                   QStringLiteral("Imported branch differs from the selected branch "
-                                                  "or revision. Refresh Projects before creating a "
-                                                  "draft."),
-                                   completion);
-                   });
+    const bool sent = targetPost(
+        target, upload, source.body, kBundleMediaType, kBundleTimeoutMs,
+        [=, this](const HttpOutcome& outcome) {
+          if (outcome.failure != HttpOutcome::Failure::None ||
+              (outcome.status != 200 && outcome.status != 201)) {
+            completion(
+                QCoreApplication::translate("PersonalWorkingCopyClient", "Private bundle import failed: ") +
+                working_copy_detail::responseError(outcome));
+            return;
+          }
+          confirmBranch(target, projectId, branchId, headRevision,
+                        QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                    "Imported branch differs from the selected branch "
+                                                    "or revision. Refresh Projects before creating a "
+                                                    "draft."),
+                        completion);
+        });
     if (!sent) {
-      completion(QStringLiteral("Personal ZOFTA WireGuard connection is not available."));
+      completion(QCoreApplication::translate("PersonalWorkingCopyClient",
+                                             "Personal ZOFTA WireGuard connection is not available."));
     }
   });
 }
@@ -233,18 +250,22 @@ void PersonalWorkingCopyClient::checkoutUnborn(const PersonalRepositoryTarget& t
           {{QStringLiteral("branchId"), branchId}, {QStringLiteral("name"), branchName}},
           [=, this](const QJsonObject& reply, const QString& error) {
             if (!error.isEmpty()) {
-              completion(QStringLiteral("Private unborn checkout failed: ") + error);
+              completion(QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                     "Private unborn checkout failed: ") +
+                         error);
               return;
             }
             if (reply.value(QLatin1String("branchId")).toString() != branchId ||
                 !reply.value(QLatin1String("revision")).isNull()) {
-              completion(QStringLiteral("Private unborn checkout failed: invalid response"));
+              completion(QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                     "Private unborn checkout failed: invalid response"));
               return;
             }
-            confirmBranch(
-                target, projectId, branchId, QString(),
-                QStringLiteral("Private unborn branch identity or HEAD does not match the selected source."),
-                completion);
+            confirmBranch(target, projectId, branchId, QString(),
+                          QCoreApplication::translate(
+                              "PersonalWorkingCopyClient",
+                              "Private unborn branch identity or HEAD does not match the selected source."),
+                          completion);
           });
 }
 

@@ -10,6 +10,7 @@
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/config/gui_preferences.h>
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
 
@@ -85,7 +86,9 @@ void PersonalWorkingCopyClient::commitSavedDraft(const PersonalRepositoryTarget&
                                                  const PersonalWorkingCopyLease& lease,
                                                  const QString& message, RevisionCompletion completion) {
   if (!validCommit(draft, sessionId, lease, message)) {
-    completion({}, QStringLiteral("Commit requires an unchanged, dirty saved draft and a nonempty message."));
+    completion({}, QCoreApplication::translate(
+                       "PersonalWorkingCopyClient",
+                       "Commit requires an unchanged, dirty saved draft and a nonempty message."));
     return;
   }
   const PersonalCommitIntentStore store = intentStore();
@@ -96,7 +99,8 @@ void PersonalWorkingCopyClient::commitSavedDraft(const PersonalRepositoryTarget&
       completion({}, error);
       return;
     case PersonalCommitIntentStore::ReadResult::Present:
-      completion({}, QStringLiteral(
+      completion({}, QCoreApplication::translate(
+                         "PersonalWorkingCopyClient",
                          "Commit %1 is already recorded (%2). Reconcile or acknowledge it before starting "
                          "another Commit.")
                          .arg(recorded.operationId, recorded.state));
@@ -123,7 +127,8 @@ void PersonalWorkingCopyClient::commitSavedDraft(const PersonalRepositoryTarget&
       {QStringLiteral("message"), message}};
   intent.state = QStringLiteral("pending");
   if (!store.create(intent, &error)) {
-    completion({}, QStringLiteral("Commit not sent: %1").arg(error));
+    completion({},
+               QCoreApplication::translate("PersonalWorkingCopyClient", "Commit not sent: %1").arg(error));
     return;
   }
   request(
@@ -135,9 +140,10 @@ void PersonalWorkingCopyClient::commitSavedDraft(const PersonalRepositoryTarget&
             ZoftaIdentity::isUuidV7(revision)) {
           QString storeError;
           if (!intentStore().resolve(intent, QStringLiteral("succeeded"), revision, QString(), &storeError)) {
-            completion(
-                {}, QStringLiteral("Commit %1 succeeded, but its result could not be persisted locally: %2")
-                        .arg(intent.operationId, storeError));
+            completion({}, QCoreApplication::translate(
+                               "PersonalWorkingCopyClient",
+                               "Commit %1 succeeded, but its result could not be persisted locally: %2")
+                               .arg(intent.operationId, storeError));
             return;
           }
           completion(revision, QString());
@@ -158,16 +164,19 @@ void PersonalWorkingCopyClient::reconcileRecordedCommit(const PersonalRepository
   QString error;
   if (intentStore().read(target.profile.repositoryId, projectId, branchId, intent, &error) !=
       PersonalCommitIntentStore::ReadResult::Present) {
-    completion({}, error.isEmpty() ? QStringLiteral("No recorded Commit exists for this branch.") : error);
+    completion({}, error.isEmpty() ? QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                                 "No recorded Commit exists for this branch.")
+                                   : error);
     return;
   }
   // A local database listens on a new port after every start; the identity check proves it is
   // the recorded repository, so only a remote one must still be reached where it was.
   if (target.kind != PersonalRepositoryTarget::Local && intent.endpoint != target.profile.endpoint) {
-    completion(
-        {}, QStringLiteral("Commit %1 belongs to a different endpoint; select its original personal database "
-                           "before reconciliation.")
-                .arg(intent.operationId));
+    completion({}, QCoreApplication::translate(
+                       "PersonalWorkingCopyClient",
+                       "Commit %1 belongs to a different endpoint; select its original personal database "
+                       "before reconciliation.")
+                       .arg(intent.operationId));
     return;
   }
   if (intent.state == QLatin1String("succeeded")) {
@@ -175,7 +184,8 @@ void PersonalWorkingCopyClient::reconcileRecordedCommit(const PersonalRepository
     return;
   }
   if (intent.state == QLatin1String("rejected")) {
-    completion({}, QStringLiteral("Commit %1 was rejected: %2").arg(intent.operationId, intent.reason));
+    completion({}, QCoreApplication::translate("PersonalWorkingCopyClient", "Commit %1 was rejected: %2")
+                       .arg(intent.operationId, intent.reason));
     return;
   }
   request(target, "GET", QStringLiteral("/local-commits/") + intent.operationId, {},
@@ -222,35 +232,42 @@ void PersonalWorkingCopyClient::resendCommit(const PersonalRepositoryTarget& tar
 void PersonalWorkingCopyClient::decideCommit(const PersonalCommitIntent& intent, const QJsonObject& reply,
                                              const QString& error, RevisionCompletion completion) {
   if (!error.isEmpty()) {
-    completion({}, QStringLiteral("Commit %1 outcome unknown: %2. The saved operation is retained; retry "
-                                  "reconciliation, not a new Commit.")
+    completion({}, QCoreApplication::translate(
+                       "PersonalWorkingCopyClient",
+                       "Commit %1 outcome unknown: %2. The saved operation is retained; retry "
+                       "reconciliation, not a new Commit.")
                        .arg(intent.operationId, error));
     return;
   }
   const QString state = reply.value(QLatin1String("state")).toString();
   if (state == QLatin1String("pending")) {
-    completion({}, QStringLiteral("Commit %1 is still pending on ZOFTA; the saved operation remains locked.")
+    completion({}, QCoreApplication::translate(
+                       "PersonalWorkingCopyClient",
+                       "Commit %1 is still pending on ZOFTA; the saved operation remains locked.")
                        .arg(intent.operationId));
     return;
   }
   if (state != QLatin1String("succeeded") && state != QLatin1String("rejected")) {
-    completion({}, QStringLiteral("Commit %1 returned an unknown status; the operation remains locked.")
-                       .arg(intent.operationId));
+    completion(
+        {}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                        "Commit %1 returned an unknown status; the operation remains locked.")
+                .arg(intent.operationId));
     return;
   }
   const QString revision = reply.value(QLatin1String("revision")).toString();
   const QString reason = reply.value(QLatin1String("reason")).toString();
   QString storeError;
   if (!intentStore().resolve(intent, state, revision, reason, &storeError)) {
-    completion(
-        {},
-        QStringLiteral("Commit %1 outcome could not be persisted: %2").arg(intent.operationId, storeError));
+    completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                               "Commit %1 outcome could not be persisted: %2")
+                       .arg(intent.operationId, storeError));
     return;
   }
   if (state == QLatin1String("succeeded")) {
     completion(revision, QString());
   } else {
-    completion({}, QStringLiteral("Commit %1 was rejected: %2").arg(intent.operationId, reason));
+    completion({}, QCoreApplication::translate("PersonalWorkingCopyClient", "Commit %1 was rejected: %2")
+                       .arg(intent.operationId, reason));
   }
 }
 

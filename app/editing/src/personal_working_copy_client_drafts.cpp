@@ -6,6 +6,7 @@
 
 #include <velto/app/projects/zofta_identity.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QPointer>
 #include <QTimer>
@@ -34,7 +35,8 @@ bool manyRecords(const QJsonObject& draft) {
 void PersonalWorkingCopyClient::list(const PersonalRepositoryTarget& target, const QString& projectId,
                                      DraftListCompletion completion) {
   if (!projectId.isEmpty() && !ZoftaIdentity::isUuidV7(projectId)) {
-    completion({}, QStringLiteral("Invalid working-copy project UUIDv7."));
+    completion(
+        {}, QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid working-copy project UUIDv7."));
     return;
   }
   listPage(target, projectId, QString(), 0, {}, std::move(completion));
@@ -49,7 +51,8 @@ void PersonalWorkingCopyClient::listPage(const PersonalRepositoryTarget& target,
                                          const QList<PersonalWorkingCopyInfo>& gathered,
                                          DraftListCompletion completion) {
   if (pageIndex >= kMaximumListPages) {
-    completion({}, QStringLiteral("Working-copy discovery exceeded the safe page limit."));
+    completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                               "Working-copy discovery exceeded the safe page limit."));
     return;
   }
   QString path = QStringLiteral("/working-copies?limit=%1").arg(kListPageSize);
@@ -70,7 +73,8 @@ void PersonalWorkingCopyClient::listPage(const PersonalRepositoryTarget& target,
         const QJsonValue page = reply.value(QLatin1String("workingCopies"));
         const QJsonValue next = reply.value(QLatin1String("nextCursor"));
         if (!page.isArray() || page.toArray().size() > kListPageSize || !(next.isNull() || next.isString())) {
-          completion({}, QStringLiteral("Invalid paginated working-copy response."));
+          completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                     "Invalid paginated working-copy response."));
           return;
         }
         QList<PersonalWorkingCopyInfo> drafts = gathered;
@@ -80,13 +84,16 @@ void PersonalWorkingCopyClient::listPage(const PersonalRepositoryTarget& target,
           if (!value.isObject() || !parseDraft(value.toObject(), draft) ||
               (!projectId.isEmpty() && draft.projectId != projectId) ||
               (!previous.isEmpty() && !(draft.id > previous))) {
-            completion({}, QStringLiteral("Invalid, repeated, or out-of-order draft metadata."));
+            completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                       "Invalid, repeated, or out-of-order draft metadata."));
             return;
           }
           previous = draft.id;
           drafts.append(draft);
           if (drafts.size() > kMaximumListedDrafts) {
-            completion({}, QStringLiteral("Working-copy discovery exceeds the safe draft limit."));
+            completion({},
+                       QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                   "Working-copy discovery exceeds the safe draft limit."));
             return;
           }
         }
@@ -97,7 +104,8 @@ void PersonalWorkingCopyClient::listPage(const PersonalRepositoryTarget& target,
         const QString nextCursor = next.toString();
         if (page.toArray().isEmpty() || !ZoftaIdentity::isUuidV7(nextCursor) || nextCursor != previous ||
             drafts.size() == kMaximumListedDrafts) {
-          completion({}, QStringLiteral("ZOFTA working-copy cursor did not advance correctly."));
+          completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                     "ZOFTA working-copy cursor did not advance correctly."));
           return;
         }
         QTimer::singleShot(0, this, [this, target, projectId, nextCursor, pageIndex, drafts, completion] {
@@ -111,7 +119,8 @@ void PersonalWorkingCopyClient::create(const PersonalRepositoryTarget& target, c
                                        DraftCompletion completion) {
   if (!ZoftaIdentity::isUuidV7(projectId) || !ZoftaIdentity::isUuidV7(branchId) ||
       (!baseRevision.isEmpty() && !ZoftaIdentity::isUuidV7(baseRevision))) {
-    completion({}, QStringLiteral("Invalid project, branch or checkout revision UUIDv7."));
+    completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                               "Invalid project, branch or checkout revision UUIDv7."));
     return;
   }
   const QString draftId = ZoftaIdentity::newUuidV7();
@@ -132,7 +141,8 @@ void PersonalWorkingCopyClient::create(const PersonalRepositoryTarget& target, c
             if (!parseDraft(reply, draft) || draft.id != draftId || draft.projectId != projectId ||
                 draft.branchId != branchId || draft.baseRevision != baseRevision ||
                 draft.sessionId != sessionId) {
-              completion({}, QStringLiteral("Invalid created-draft response."));
+              completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                         "Invalid created-draft response."));
               return;
             }
             completion(draft, QString());
@@ -142,7 +152,7 @@ void PersonalWorkingCopyClient::create(const PersonalRepositoryTarget& target, c
 void PersonalWorkingCopyClient::reopen(const PersonalRepositoryTarget& target, const QString& draftId,
                                        DraftCompletion completion) {
   if (!ZoftaIdentity::isUuidV7(draftId)) {
-    completion({}, QStringLiteral("Invalid draft UUIDv7."));
+    completion({}, QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid draft UUIDv7."));
     return;
   }
   request(target, "GET", draftPath(draftId), {},
@@ -160,7 +170,8 @@ void PersonalWorkingCopyClient::reopen(const PersonalRepositoryTarget& target, c
             };
             const auto finish = [completion](const std::optional<PersonalWorkingCopyInfo>& draft) {
               if (!draft) {
-                completion({}, QStringLiteral("Invalid reopened-draft response."));
+                completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                           "Invalid reopened-draft response."));
                 return;
               }
               completion(*draft, QString());
@@ -178,7 +189,9 @@ void PersonalWorkingCopyClient::acquireLeaseRecovering(const PersonalRepositoryT
                                                        int seconds, RecoveringLeaseCompletion completion) {
   if (!ZoftaIdentity::isUuidV7(draftId) || !ZoftaIdentity::isUuidV7(sessionId) || seconds < 1 ||
       seconds > 120) {
-    completion({}, false, QStringLiteral("Invalid draft/session UUIDv7 or lease duration."));
+    completion({}, false,
+               QCoreApplication::translate("PersonalWorkingCopyClient",
+                                           "Invalid draft/session UUIDv7 or lease duration."));
     return;
   }
   const Uncertainty uncertain = std::make_shared<bool>(false);
@@ -198,7 +211,9 @@ void PersonalWorkingCopyClient::acquireLeaseRecovering(const PersonalRepositoryT
             !ZoftaIdentity::isUuidV7(lease.token) ||
             !working_copy_detail::decimalValue(lease.generation, nullptr) ||
             !working_copy_detail::decimalValue(lease.expiresAtMs, nullptr)) {
-          completion({}, false, QStringLiteral("Invalid writer-lease response."));
+          completion(
+              {}, false,
+              QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid writer-lease response."));
           return;
         }
         completion(lease, false, QString());
@@ -220,7 +235,8 @@ void PersonalWorkingCopyClient::releaseLease(const PersonalRepositoryTarget& tar
                                              ErrorCompletion completion) {
   if (!ZoftaIdentity::isUuidV7(draftId) || !ZoftaIdentity::isUuidV7(sessionId) ||
       !ZoftaIdentity::isUuidV7(fencingToken)) {
-    completion(QStringLiteral("Invalid draft, session or fencing UUIDv7."));
+    completion(QCoreApplication::translate("PersonalWorkingCopyClient",
+                                           "Invalid draft, session or fencing UUIDv7."));
     return;
   }
   const QJsonObject body{{QStringLiteral("sessionId"), sessionId},
@@ -230,7 +246,8 @@ void PersonalWorkingCopyClient::releaseLease(const PersonalRepositoryTarget& tar
             if (!error.isEmpty()) {
               completion(error);
             } else if (reply.value(QLatin1String("released")) != QJsonValue(true)) {
-              completion(QStringLiteral("Invalid lease-release response."));
+              completion(QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                     "Invalid lease-release response."));
             } else {
               completion(QString());
             }
@@ -243,28 +260,30 @@ void PersonalWorkingCopyClient::discardDraft(const PersonalRepositoryTarget& tar
   if (!ZoftaIdentity::isUuidV7(draftId) || !ZoftaIdentity::isUuidV7(sessionId) ||
       !ZoftaIdentity::isUuidV7(fencingToken) ||
       !working_copy_detail::decimalValue(expectedGeneration, nullptr)) {
-    completion(QStringLiteral("Invalid draft discard request."));
+    completion(QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid draft discard request."));
     return;
   }
   const QJsonObject body{{QStringLiteral("sessionId"), sessionId},
                          {QStringLiteral("fencingToken"), fencingToken},
                          {QStringLiteral("expectedGeneration"), expectedGeneration}};
-  request(target, "POST", draftPath(draftId, "/discard"), body,
-          [this, target, draftId, completion](const QJsonObject& reply, const QString& error) {
-            if (error.isEmpty() && reply.value(QLatin1String("discarded")) == QJsonValue(true)) {
-              completion(QString());
-              return;
-            }
-            // A lost or unexpected reply: the draft being gone is the proof that it was discarded.
-            reopen(
-                target, draftId, [completion, error](const PersonalWorkingCopyInfo&, const QString& lookup) {
-                  if (lookup.endsWith(QLatin1String("(not_found)"))) {
-                    completion(QString());
-                  } else {
-                    completion(error.isEmpty() ? QStringLiteral("Invalid draft discard response.") : error);
-                  }
-                });
-          });
+  request(
+      target, "POST", draftPath(draftId, "/discard"), body,
+      [this, target, draftId, completion](const QJsonObject& reply, const QString& error) {
+        if (error.isEmpty() && reply.value(QLatin1String("discarded")) == QJsonValue(true)) {
+          completion(QString());
+          return;
+        }
+        // A lost or unexpected reply: the draft being gone is the proof that it was discarded.
+        reopen(target, draftId, [completion, error](const PersonalWorkingCopyInfo&, const QString& lookup) {
+          if (lookup.endsWith(QLatin1String("(not_found)"))) {
+            completion(QString());
+          } else {
+            completion(error.isEmpty() ? QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                                     "Invalid draft discard response.")
+                                       : error);
+          }
+        });
+      });
 }
 
 }  // namespace velto::app

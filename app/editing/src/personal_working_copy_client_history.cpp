@@ -3,6 +3,7 @@
 // the History delta is verified where it is applied.
 
 #include <velto/app/editing/personal_working_copy_client.h>
+#include <QCoreApplication>
 
 #include "personal_working_copy_support.h"
 
@@ -103,7 +104,7 @@ QString historyPath(const QString& draftId, const char* tail) {
 void PersonalWorkingCopyClient::historyCursor(const PersonalRepositoryTarget& target, const QString& draftId,
                                               ObjectCompletion completion) {
   if (!ZoftaIdentity::isUuidV7(draftId)) {
-    completion({}, QStringLiteral("Invalid draft UUIDv7."));
+    completion({}, QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid draft UUIDv7."));
     return;
   }
   request(target, "GET", historyPath(draftId, "/history/cursor"), {},
@@ -111,7 +112,8 @@ void PersonalWorkingCopyClient::historyCursor(const PersonalRepositoryTarget& ta
             if (!error.isEmpty()) {
               completion({}, error);
             } else if (!validCursor(reply, draftId)) {
-              completion({}, QStringLiteral("Invalid ZOFTA History cursor response."));
+              completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                         "Invalid ZOFTA History cursor response."));
             } else {
               completion(reply, QString());
             }
@@ -122,7 +124,9 @@ void PersonalWorkingCopyClient::reconcileHistory(const PersonalRepositoryTarget&
                                                  const QString& draftId, const QString& networkId,
                                                  RecoveringObjectCompletion completion) {
   if (!ZoftaIdentity::isUuidV7(draftId) || !ZoftaIdentity::isUuidV7(networkId)) {
-    completion({}, false, QStringLiteral("Invalid History reconciliation identity."));
+    completion(
+        {}, false,
+        QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid History reconciliation identity."));
     return;
   }
   const Uncertainty uncertain = std::make_shared<bool>(false);
@@ -132,7 +136,9 @@ void PersonalWorkingCopyClient::reconcileHistory(const PersonalRepositoryTarget&
         if (!error.isEmpty()) {
           completion({}, *uncertain, error);
         } else if (!validReceipt(reply, draftId, networkId)) {
-          completion({}, false, QStringLiteral("Invalid ZOFTA History reconciliation receipt."));
+          completion({}, false,
+                     QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                 "Invalid ZOFTA History reconciliation receipt."));
         } else {
           completion(reply, false, QString());
         }
@@ -158,7 +164,9 @@ void PersonalWorkingCopyClient::navigateHistoryRecovering(
       (expectedHead.isEmpty() || ZoftaIdentity::isUuidV7(expectedHead)) &&
       validHistoryCoordinate(coordinate) && (networkId.isEmpty() || ZoftaIdentity::isUuidV7(networkId));
   if (!valid) {
-    completion({}, false, QStringLiteral("Invalid fenced History navigation request."));
+    completion({}, false,
+               QCoreApplication::translate("PersonalWorkingCopyClient",
+                                           "Invalid fenced History navigation request."));
     return;
   }
   QJsonObject body{{QStringLiteral("operationId"), operationId},
@@ -189,7 +197,9 @@ void PersonalWorkingCopyClient::navigateHistoryRecovering(
                                (delta.isObject() &&
                                 delta.toObject().value(QLatin1String("networkId")).toString() == networkId));
         if (!accepted) {
-          completion({}, false, QStringLiteral("Invalid ZOFTA History delta/publication response."));
+          completion({}, false,
+                     QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                 "Invalid ZOFTA History delta/publication response."));
           return;
         }
         draft.historyDelta = delta.toObject();

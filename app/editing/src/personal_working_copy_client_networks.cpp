@@ -10,6 +10,7 @@
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/model/model_codec.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 
 namespace velto::app {
@@ -45,14 +46,17 @@ NetworkRead canonicalNetwork(const QString& payload, const QString& networkId) {
   const QByteArray text = payload.toLatin1();
   const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
   if (QString::fromLatin1(text) != payload || !decoded || decoded.decoded.toBase64() != text) {
-    return {std::nullopt, QStringLiteral("Invalid canonical draft network base64.")};
+    return {std::nullopt, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                      "Invalid canonical draft network base64.")};
   }
   QString decodeError;
   std::optional<model::NetworkHydraulic> network =
       model::ModelCodec<model::NetworkHydraulic>::decode(decoded.decoded, &decodeError);
   if (!network || editing_detail::uuidText(network->uuid) != networkId ||
       model::ModelCodec<model::NetworkHydraulic>::encode(*network) != decoded.decoded) {
-    return {std::nullopt, QStringLiteral("Invalid canonical draft network: %1").arg(decodeError)};
+    return {std::nullopt,
+            QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid canonical draft network: %1")
+                .arg(decodeError)};
   }
   return {std::move(network), QString()};
 }
@@ -62,7 +66,7 @@ NetworkRead canonicalNetwork(const QString& payload, const QString& networkId) {
 void PersonalWorkingCopyClient::summarizeDraftNetworks(const PersonalRepositoryTarget& target,
                                                        const QString& draftId, SummaryCompletion completion) {
   if (!ZoftaIdentity::isUuidV7(draftId)) {
-    completion({}, QStringLiteral("Invalid saved draft UUIDv7."));
+    completion({}, QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid saved draft UUIDv7."));
     return;
   }
   request(target, "GET", networkPath(draftId, QStringLiteral("/networks/summary")), {},
@@ -80,7 +84,8 @@ void PersonalWorkingCopyClient::summarizeDraftNetworks(const PersonalRepositoryT
                 working_copy_detail::counterText(generation.toString()) && networks.isArray() &&
                 count.isDouble() && count.toDouble() == double(networks.toArray().size());
             if (!valid) {
-              completion({}, QStringLiteral("Invalid saved draft network summary response."));
+              completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                         "Invalid saved draft network summary response."));
               return;
             }
             completion(reply, QString());
@@ -91,7 +96,8 @@ void PersonalWorkingCopyClient::loadDraftNetwork(const PersonalRepositoryTarget&
                                                  const QString& draftId, const QString& networkId,
                                                  NetworkCompletion completion) {
   if (!ZoftaIdentity::isUuidV7(draftId) || !ZoftaIdentity::isUuidV7(networkId)) {
-    completion({}, {}, QStringLiteral("Invalid draft or network UUIDv7."));
+    completion({}, {},
+               QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid draft or network UUIDv7."));
     return;
   }
   request(target, "GET", networkPath(draftId, QStringLiteral("/networks/") + networkId), {},
@@ -106,7 +112,10 @@ void PersonalWorkingCopyClient::loadDraftNetwork(const PersonalRepositoryTarget&
                 reply.value(QLatin1String("networkId")) != QJsonValue(networkId) || !generation.isString() ||
                 !working_copy_detail::counterText(generation.toString()) || !payload.isString() ||
                 payload.toString().size() > kMaximumNetworkBase64) {
-              completion({}, {}, QStringLiteral("Invalid draft network identity, generation or payload."));
+              completion(
+                  {}, {},
+                  QCoreApplication::translate("PersonalWorkingCopyClient",
+                                              "Invalid draft network identity, generation or payload."));
               return;
             }
             // Decoding and the canonical re-encoding take tens of milliseconds for a large network.
@@ -132,12 +141,16 @@ void PersonalWorkingCopyClient::importNetworkIntoEmptyDraft(const PersonalReposi
   if (!ZoftaIdentity::isUuidV7(draftId) || !ZoftaIdentity::isUuidV7(sessionId) ||
       !ZoftaIdentity::isUuidV7(fencingToken) || !working_copy_detail::counterText(expectedGeneration) ||
       !ZoftaIdentity::isUuidV7(networkId)) {
-    completion({}, QStringLiteral("Invalid private draft, lease, generation or network UUIDv7."));
+    completion({},
+               QCoreApplication::translate("PersonalWorkingCopyClient",
+                                           "Invalid private draft, lease, generation or network UUIDv7."));
     return;
   }
   const QByteArray image = model::ModelCodec<model::NetworkHydraulic>::encode(network);
   if (image.isEmpty() || image.size() > kMaximumImportImage) {
-    completion({}, QStringLiteral("Imported network exceeds the supported canonical HTTP payload size."));
+    completion({}, QCoreApplication::translate(
+                       "PersonalWorkingCopyClient",
+                       "Imported network exceeds the supported canonical HTTP payload size."));
     return;
   }
   const std::optional<QString> next = nextGeneration(expectedGeneration);
@@ -155,8 +168,9 @@ void PersonalWorkingCopyClient::importNetworkIntoEmptyDraft(const PersonalReposi
             PersonalWorkingCopyInfo draft;
             if (!parseDraft(reply, draft) || draft.id != draftId || !draft.dirty || !next ||
                 draft.generation != *next) {
-              completion({},
-                         QStringLiteral("Invalid imported-draft acknowledgement. Reopen before retrying."));
+              completion({}, QCoreApplication::translate(
+                                 "PersonalWorkingCopyClient",
+                                 "Invalid imported-draft acknowledgement. Reopen before retrying."));
               return;
             }
             const bool rooted = std::any_of(
@@ -164,7 +178,9 @@ void PersonalWorkingCopyClient::importNetworkIntoEmptyDraft(const PersonalReposi
                   return !change.deleted && change.kind == kNetworkRootKind && change.uuid == networkId;
                 });
             if (!rooted) {
-              completion({}, QStringLiteral("Imported network identity missing from saved draft."));
+              completion({},
+                         QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                     "Imported network identity missing from saved draft."));
               return;
             }
             completion(draft, QString());
@@ -183,7 +199,8 @@ void PersonalWorkingCopyClient::initializeEmptyNetwork(const PersonalRepositoryT
   if (!ZoftaIdentity::isUuidV7(draftId) || !ZoftaIdentity::isUuidV7(sessionId) ||
       !ZoftaIdentity::isUuidV7(fencingToken) || !ZoftaIdentity::isUuidV7(networkId) || !next ||
       name.trimmed().isEmpty() || name.size() > kMaximumNetworkName) {
-    completion({}, QStringLiteral("Invalid first-network initialization request."));
+    completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
+                                               "Invalid first-network initialization request."));
     return;
   }
   const QJsonObject body{{QStringLiteral("sessionId"), sessionId},
@@ -206,7 +223,9 @@ void PersonalWorkingCopyClient::initializeEmptyNetwork(const PersonalRepositoryT
                            draft.changes.first().kind == kNetworkRootKind &&
                            draft.changes.first().references.isEmpty() && draft.events.isEmpty();
         if (!valid) {
-          completion({}, QStringLiteral("Invalid first-network draft response. Reopen before retrying."));
+          completion({}, QCoreApplication::translate(
+                             "PersonalWorkingCopyClient",
+                             "Invalid first-network draft response. Reopen before retrying."));
           return;
         }
         completion(draft, QString());

@@ -13,6 +13,7 @@
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/network_hydraulic.h>
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QSet>
@@ -53,19 +54,21 @@ QString validateSaveRequest(const QString& draftId, const QString& sessionId, co
       !ZoftaIdentity::isUuidV7(fencingToken) || !decimalValue(expectedGeneration, &generation) ||
       generation == std::numeric_limits<quint64>::max() || (!allowEmpty && changes.isEmpty()) ||
       changes.size() > kMaximumSaveChanges) {
-    return QStringLiteral("Invalid draft save identifiers, generation or batch size.");
+    return QCoreApplication::translate("PersonalWorkingCopyClient",
+                                       "Invalid draft save identifiers, generation or batch size.");
   }
   QSet<QString> seen;
   for (const PersonalWorkingCopyChange& change : changes) {
     if (!modelKeyUuid(change.uuid) || seen.contains(change.uuid) ||
         change.references.size() > kMaximumChangeReferences ||
         change.payload.size() > kMaximumChangePayload) {
-      return QStringLiteral("Invalid or duplicate model-record UUID in draft Save.");
+      return QCoreApplication::translate("PersonalWorkingCopyClient",
+                                         "Invalid or duplicate model-record UUID in draft Save.");
     }
     seen.insert(change.uuid);
     if (!change.deleted && !std::all_of(change.references.begin(), change.references.end(),
                                         [](const QString& reference) { return modelKeyUuid(reference); })) {
-      return QStringLiteral("Invalid model-record reference UUID.");
+      return QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid model-record reference UUID.");
     }
   }
   return {};
@@ -105,8 +108,11 @@ constexpr qsizetype kMaximumBatchFrames = 128;
 constexpr qsizetype kMaximumMembershipEdits = 128;
 constexpr quint16 kLastCollectionIndex = 17;
 
-const QString kRecoveryHint = QStringLiteral(
-    " Check the saved draft and its generation before retrying; the server may have completed this Save.");
+QString saveRecoveryHint() {
+  return QCoreApplication::translate(
+      "PersonalWorkingCopyClient",
+      " Check the saved draft and its generation before retrying; the server may have completed this Save.");
+}
 
 QString savePath(const QString& draftId, const char* tail) {
   return QStringLiteral("/working-copies/") + draftId + QLatin1String(tail);
@@ -145,14 +151,15 @@ QString validateMembership(const QList<model::ModelEditTransaction>& transaction
                            const QList<PersonalWorkingCopyChange>& changes,
                            const QList<HydraulicDraftMembershipEdit>& membership) {
   if (membership.size() > kMaximumMembershipEdits) {
-    return QStringLiteral("Membership batch exceeds 128 intents.");
+    return QCoreApplication::translate("PersonalWorkingCopyClient", "Membership batch exceeds 128 intents.");
   }
   QHash<QString, HydraulicDraftMembershipEdit> byEntity;
   for (const HydraulicDraftMembershipEdit& edit : membership) {
     const QString entity = editing_detail::uuidText(edit.entityId);
     if (edit.networkId.isNull() || edit.entityId.isNull() || edit.networkId == edit.entityId ||
         edit.kind == 0 || edit.collectionIndex > kLastCollectionIndex || byEntity.contains(entity)) {
-      return QStringLiteral("Invalid or duplicate hydraulic membership intent.");
+      return QCoreApplication::translate("PersonalWorkingCopyClient",
+                                         "Invalid or duplicate hydraulic membership intent.");
     }
     byEntity.insert(entity, edit);
   }
@@ -165,12 +172,14 @@ QString validateMembership(const QList<model::ModelEditTransaction>& transaction
       if (isRootEdit(edit)) {
         if (transactions.size() != 1 || !edit.before || !edit.after ||
             !model::decodeHydraulicRootImage(*edit.before) || !model::decodeHydraulicRootImage(*edit.after)) {
-          return QStringLiteral("Invalid network-root edit in event batch.");
+          return QCoreApplication::translate("PersonalWorkingCopyClient",
+                                             "Invalid network-root edit in event batch.");
         }
         continue;
       }
       if (!hasCandidate(changes, edit)) {
-        return QStringLiteral("MODEL event is missing its typed candidate record.");
+        return QCoreApplication::translate("PersonalWorkingCopyClient",
+                                           "MODEL event is missing its typed candidate record.");
       }
       edited.insert(entity);
       const bool creation = !edit.before && edit.after;
@@ -178,20 +187,28 @@ QString validateMembership(const QList<model::ModelEditTransaction>& transaction
       const auto found = byEntity.constFind(entity);
       if (found == byEntity.constEnd()) {
         if (creation || removal) {
-          return QStringLiteral("Created or removed entity %1 has no matching membership intent.")
+          return QCoreApplication::translate(
+                     "PersonalWorkingCopyClient",
+                     "Created or removed entity %1 has no matching membership intent.")
               .arg(entity);
         }
         continue;
       }
       if (!creation && !removal) {
-        return QStringLiteral("Membership intent for entity %1 does not describe a creation or removal.")
+        return QCoreApplication::translate(
+                   "PersonalWorkingCopyClient",
+                   "Membership intent for entity %1 does not describe a creation or removal.")
             .arg(entity);
       }
       if (found->inserted != creation) {
-        return QStringLiteral("Created or removed entity %1 has no matching membership intent.").arg(entity);
+        return QCoreApplication::translate("PersonalWorkingCopyClient",
+                                           "Created or removed entity %1 has no matching membership intent.")
+            .arg(entity);
       }
       if (structural.contains(entity)) {
-        return QStringLiteral("Entity %1 is created or removed twice in one batch.").arg(entity);
+        return QCoreApplication::translate("PersonalWorkingCopyClient",
+                                           "Entity %1 is created or removed twice in one batch.")
+            .arg(entity);
       }
       structural.insert(entity);
       ++structuralEdits;
@@ -200,18 +217,21 @@ QString validateMembership(const QList<model::ModelEditTransaction>& transaction
                                                              record->payload == *edit.after
                                                        : record->deleted);
       if (!fits) {
-        return QStringLiteral(
+        return QCoreApplication::translate(
+                   "PersonalWorkingCopyClient",
                    "Typed record for membership entity %1 is missing or differs from the MODEL event.")
             .arg(entity);
       }
     }
   }
   if (membership.size() != structuralEdits) {
-    return QStringLiteral("Membership intent without a matching creation or removal event.");
+    return QCoreApplication::translate("PersonalWorkingCopyClient",
+                                       "Membership intent without a matching creation or removal event.");
   }
   for (const PersonalWorkingCopyChange& change : changes) {
     if (!edited.contains(change.uuid)) {
-      return QStringLiteral("Candidate record has no matching MODEL entity edit.");
+      return QCoreApplication::translate("PersonalWorkingCopyClient",
+                                         "Candidate record has no matching MODEL entity edit.");
     }
   }
   return {};
@@ -230,7 +250,9 @@ QJsonArray membershipJson(const QList<HydraulicDraftMembershipEdit>& membership)
 }
 
 QString notConfirmed(const QString& detail) {
-  return QStringLiteral("Event Save not confirmed: %1. Keep queued events until journal and candidate match.")
+  return QCoreApplication::translate(
+             "PersonalWorkingCopyClient",
+             "Event Save not confirmed: %1. Keep queued events until journal and candidate match.")
       .arg(detail);
 }
 
@@ -273,14 +295,15 @@ void PersonalWorkingCopyClient::saveChanges(const PersonalRepositoryTarget& targ
       target, "POST", savePath(draftId, "/save"), body,
       [draftId, next, completion](const QJsonObject& reply, const QString& error) {
         if (!error.isEmpty()) {
-          completion({}, error + kRecoveryHint);
+          completion({}, error + saveRecoveryHint());
           return;
         }
         PersonalWorkingCopyInfo draft;
         if (!parseDraft(reply, draft) || draft.id != draftId || draft.generation != next || !draft.dirty) {
-          completion({},
-                     QStringLiteral("Save response has an unexpected draft identity or generation. Reopen "
-                                    "the draft before any further Save."));
+          completion({}, QCoreApplication::translate(
+                             "PersonalWorkingCopyClient",
+                             "Save response has an unexpected draft identity or generation. Reopen "
+                             "the draft before any further Save."));
           return;
         }
         completion(draft, QString());
@@ -358,7 +381,9 @@ void PersonalWorkingCopyClient::saveEventsRecovering(
   }
   const quint64 generation = expectedGeneration.toULongLong();
   if (events.isEmpty() || events.size() > kMaximumBatchFrames) {
-    completion({}, false, QStringLiteral("Invalid event batch or generation."));
+    completion(
+        {}, false,
+        QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid event batch or generation."));
     return;
   }
   QList<model::ModelEditTransaction> transactions;
@@ -369,12 +394,16 @@ void PersonalWorkingCopyClient::saveEventsRecovering(
     std::optional<model::ModelEditTransaction> transaction =
         model::ModelEditTransactionCodec::decode(frame, &error);
     if (!transaction) {
-      completion({}, false, QStringLiteral("Invalid MODEL event: %1").arg(error));
+      completion(
+          {}, false,
+          QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid MODEL event: %1").arg(error));
       return;
     }
     const QString id = editing_detail::uuidText(transaction->transactionUuid);
     if (!ZoftaIdentity::isUuidV7(id) || ids.contains(id)) {
-      completion({}, false, QStringLiteral("Duplicate or invalid event UUIDv7."));
+      completion(
+          {}, false,
+          QCoreApplication::translate("PersonalWorkingCopyClient", "Duplicate or invalid event UUIDv7."));
       return;
     }
     ids.append(id);
@@ -454,31 +483,41 @@ void PersonalWorkingCopyClient::flushOldestQueuedEvent(const PersonalRepositoryT
                                                        const QList<HydraulicDraftMembershipEdit>& membership,
                                                        FlushCompletion completion) {
   if (!queue.isOpen() || queue.pending().isEmpty()) {
-    completion({}, false, QStringLiteral("No open personal edit queue with pending events."));
+    completion({}, false,
+               QCoreApplication::translate("PersonalWorkingCopyClient",
+                                           "No open personal edit queue with pending events."));
     return;
   }
   if (editing_detail::uuidText(queue.repositoryId()) != target.profile.repositoryId ||
       editing_detail::uuidText(queue.draftId()) != draftId) {
-    completion({}, false, QStringLiteral("Editing queue repository or draft does not match Save target."));
+    completion({}, false,
+               QCoreApplication::translate("PersonalWorkingCopyClient",
+                                           "Editing queue repository or draft does not match Save target."));
     return;
   }
   const PersonalEditQueue::Entry entry = queue.pending().first();
   const std::optional<model::ModelEditTransaction> transaction =
       model::ModelEditTransactionCodec::decode(entry.frame);
   if (!transaction || transaction->transactionUuid != entry.transactionId) {
-    completion({}, false, QStringLiteral("Local editing event failed integrity check."));
+    completion({}, false,
+               QCoreApplication::translate("PersonalWorkingCopyClient",
+                                           "Local editing event failed integrity check."));
     return;
   }
   for (const model::ModelEntityEdit& edit : transaction->edits) {
     if (isRootEdit(edit)) {
       if (!edit.before || !edit.after) {
-        completion({}, false, QStringLiteral("Invalid network-root event batch."));
+        completion(
+            {}, false,
+            QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid network-root event batch."));
         return;
       }
     } else if (!hasCandidate(changes, edit)) {
-      completion({}, false,
-                 QStringLiteral("Candidate record missing or mismatched for editing event entity %1.")
-                     .arg(editing_detail::uuidText(edit.entityUuid)));
+      completion(
+          {}, false,
+          QCoreApplication::translate("PersonalWorkingCopyClient",
+                                      "Candidate record missing or mismatched for editing event entity %1.")
+              .arg(editing_detail::uuidText(edit.entityUuid)));
       return;
     }
   }
@@ -498,7 +537,9 @@ void PersonalWorkingCopyClient::flushOldestQueuedEvent(const PersonalRepositoryT
           QString queueError;
           if (!held->acknowledgePersisted(entry.transactionId, &queueError)) {
             completion({}, uncertain,
-                       QStringLiteral("ZOFTA saved the event, but its local queue acknowledgement failed: %1")
+                       QCoreApplication::translate(
+                           "PersonalWorkingCopyClient",
+                           "ZOFTA saved the event, but its local queue acknowledgement failed: %1")
                            .arg(queueError));
             return;
           }
@@ -519,7 +560,9 @@ void PersonalWorkingCopyClient::flushOldestQueuedEvent(const PersonalRepositoryT
                  QString queueError;
                  if (!held->acknowledgePersisted(entry.transactionId, &queueError)) {
                    completion({}, true,
-                              QStringLiteral("Recovered ZOFTA event, but local queue removal failed: %1")
+                              QCoreApplication::translate(
+                                  "PersonalWorkingCopyClient",
+                                  "Recovered ZOFTA event, but local queue removal failed: %1")
                                   .arg(queueError));
                    return;
                  }

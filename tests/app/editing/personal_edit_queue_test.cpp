@@ -8,10 +8,12 @@
 
 #include <velto/model/uuid.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,34 @@ QByteArray runInChild(const std::function<void(int fd)>& child) {
   int status = 0;
   ::waitpid(process.pid, &status, 0);
   return output;
+}
+
+// What the queue says when it refuses reads in the interface language, from the catalogues the
+// program is built with; the English text is the source.
+TEST(PersonalEditQueueTest, ItsRefusalsReadInTheInterfaceLanguage) {
+  const struct {
+    const char* language;
+    const char* notOpen;
+  } cases[] = {
+      {"de", "Die persönliche Bearbeitungswarteschlange ist nicht geöffnet"},
+      {"fr", "La file de modifications personnelle n’est pas ouverte"},
+      {"es", "La cola de ediciones personal no está abierta"},
+      {"ar", "قائمة التحرير الشخصية غير مفتوحة"},
+  };
+  PersonalEditQueue closed;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    QTranslator catalogue;
+    ASSERT_TRUE(catalogue.load(QStringLiteral(":/i18n/velto_gui_%1.qm").arg(QLatin1String(c.language))));
+    QCoreApplication::installTranslator(&catalogue);
+    QString error;
+    EXPECT_FALSE(closed.append(junctionCreationFrame(createUuidV7()), &error));
+    QCoreApplication::removeTranslator(&catalogue);
+    EXPECT_EQ(error, QString::fromUtf8(c.notOpen));
+  }
+  QString error;
+  EXPECT_FALSE(closed.append(junctionCreationFrame(createUuidV7()), &error));
+  EXPECT_EQ(error, QStringLiteral("Personal editing queue is not open"));
 }
 
 TEST(PersonalEditQueueTest, ASecondProcessFindsTheQueueInUseUntilTheOwnerCloses) {

@@ -444,7 +444,7 @@ TEST_F(WorkingCopyDialogTest, EveryAutomaticFailureRejectsOnceWithItsText) {
        [](WorkingCopyDialogTest&) {
          return std::vector{FaultRule::answer("GET", "/zofta/v1/working-copies?", 500, errorBody("down"))};
        },
-       QStringLiteral("down (refused)")},
+       QStringLiteral("Cannot read the private drafts in your personal ZOFTA: down (refused)")},
       {"creation refused",
        [](WorkingCopyDialogTest&) {
          return std::vector{answerRegex("POST", "/zofta/v1/working-copies", 500, errorBody("full"))};

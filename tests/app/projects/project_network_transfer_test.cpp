@@ -3,6 +3,7 @@
 // byte for byte and its summary counts it; a draft with content, two drafts, a selection that
 // moved or a branch elsewhere are refused with nothing written.
 
+#include "fault_proxy.h"
 #include "test_paths.h"
 #include "working_copy_test_support.h"
 
@@ -162,6 +163,95 @@ TEST_F(NetworkTransferTest, RefusedImportsLeaveEveryDraftAsItWas) {
     ASSERT_EQ(after.size(), before.size()) << c.name;
     for (qsizetype i = 0; i < after.size(); ++i)
       EXPECT_EQ(after[i].generation, before[i].generation) << c.name;
+  }
+}
+
+// A HEAD of another database is checked out privately before its draft is made. An import that
+// fails after the checkout (here: the selection moved on once the draft was there) removes the
+// checkout with its draft again, or names the branch it could not remove; a branch checked out
+// before the import stays.
+TEST_F(NetworkTransferTest, AFailedImportRemovesTheCheckoutItMadeOrSaysWhichIsLeft) {
+  const PersonalRepositoryTarget& source = otherEmbeddedDatabase();
+  velto::test::FaultProxy proxy(portOf(database.target));
+  const PersonalRepositoryTarget personal = through(database.target, proxy.url());
+  // An unborn project and branch of the source database.
+  const auto sourceBranch = [&](const QString& name) {
+    const auto [project, projectError] = await<const QJsonObject&, const QString&>([&](auto done) {
+      client.request(source, "POST", QStringLiteral("/projects"),
+                     {{QStringLiteral("name"), name}, {QStringLiteral("unborn"), true}}, done);
+    });
+    EXPECT_TRUE(projectError.isEmpty()) << projectError.toStdString();
+    const QString projectId = project.value(QLatin1String("id")).toString();
+    const QString branchId = ZoftaIdentity::newUuidV7();
+    const auto [branch, branchError] = await<const QJsonObject&, const QString&>([&](auto done) {
+      client.request(source, "POST", QStringLiteral("/projects/%1/branches").arg(projectId),
+                     {{QStringLiteral("name"), QStringLiteral("zone")},
+                      {QStringLiteral("unborn"), true},
+                      {QStringLiteral("id"), branchId}},
+                     done);
+    });
+    EXPECT_TRUE(branchError.isEmpty()) << branchError.toStdString();
+    return std::pair{projectId, branchId};
+  };
+  const auto inPersonal = [&](const QString& projectId, const QString& branchId) {
+    const auto [head, error] = await<const QString&, const QString&>(
+        [&](auto done) { client.branchHead(database.target, projectId, branchId, done); });
+    return error.isEmpty();
+  };
+  const struct {
+    const char* name;
+    bool checkedOutBefore;
+    bool removalRefused;
+  } cases[] = {
+      {"checkout removed", false, false},
+      {"removal refused", false, true},
+      {"checked out before", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [projectId, branchId] = sourceBranch(QString::fromUtf8(c.name));
+    HeadImportRequest request{{personal, projectId, branchId},
+                              source.profile.repositoryId,
+                              QString::fromUtf8(c.name),
+                              source.profile.endpoint,
+                              {}};
+    if (c.checkedOutBefore) {
+      const auto [error] = await<const QString&>([&](auto done) {
+        client.checkoutBranchPrivately(database.target, source.profile.endpoint, source.profile.repositoryId,
+                                       projectId, request.projectName, branchId, QString(), done);
+      });
+      ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    proxy.setRules({});
+    if (c.removalRefused) {
+      velto::test::FaultRule refused =
+          velto::test::FaultRule::answer("POST", "/zofta/v1/projects/", 500,
+                                         R"({"error":{"code":"internal","message":"disk quota reached"}})");
+      refused.pathRegex = ".*/branch-ids/.*/delete";
+      proxy.setRules({refused});
+    }
+    int asked = 0;
+    const ImportOutcome outcome = import(request, net1FromFile(), [&] { return ++asked == 1; });
+    proxy.setRules({});
+    ASSERT_GT(asked, 1) << outcome.status.translated().toStdString();
+    EXPECT_TRUE(outcome.draftId.isEmpty());
+    EXPECT_EQ(outcome.status.arguments.value(0), "HEAD selection changed during import.");
+    if (c.removalRefused) {
+      EXPECT_EQ(outcome.status.source,
+                "Network import was not confirmed: %1 Its private checkout is left: %2");
+      EXPECT_TRUE(outcome.status.arguments.value(1).contains(branchId) &&
+                  outcome.status.arguments.value(1).contains("disk quota reached"))
+          << outcome.status.translated().toStdString();
+      EXPECT_TRUE(inPersonal(projectId, branchId));
+    } else {
+      EXPECT_EQ(outcome.status.source, "Network import was not confirmed: %1")
+          << outcome.status.translated().toStdString();
+      EXPECT_EQ(inPersonal(projectId, branchId), c.checkedOutBefore);
+    }
+    const auto [all, listError] = await<const QList<PersonalWorkingCopyInfo>&, const QString&>(
+        [&](auto done) { client.list(database.target, projectId, done); });
+    EXPECT_TRUE(std::none_of(all.begin(), all.end(),
+                             [&](const PersonalWorkingCopyInfo& d) { return d.branchId == branchId; }));
   }
 }
 

@@ -810,6 +810,15 @@ TEST_F(HeadPageTest, EveryFailedHeadOrRevisionCommandSaysWhyAndChangesNothing) {
                    [&] { handedOn.append("export"); });
   QObject::connect(page.get(), &ProjectsWidget::immutableNetworkPreviewRequested,
                    [&] { handedOn.append("revision preview"); });
+  QObject::connect(page.get(), &ProjectsWidget::draftNetworkEditRequested, [&] { handedOn.append("edit"); });
+  QObject::connect(page.get(), &ProjectsWidget::draftNetworkPreviewRequested,
+                   [&] { handedOn.append("draft preview"); });
+  // What the open for editing tells the window when it fails.
+  QStringList openFailures;
+  QObject::connect(page.get(), &ProjectsWidget::networkOpenProgress, [&](const QString& text, bool failed) {
+    if (failed)
+      openFailures.append(text);
+  });
   const auto refused = [](const std::string& method, const std::string& pathRegex) {
     FaultRule rule = FaultRule::answer(method, "/zofta/v1/", 500,
                                        R"({"error":{"code":"internal","message":"disk quota reached"}})");
@@ -827,8 +836,10 @@ TEST_F(HeadPageTest, EveryFailedHeadOrRevisionCommandSaysWhyAndChangesNothing) {
         held.append(draft.id + "@" + draft.generation);
     return held;
   };
-  // The network block's status, or the last box as "title: text".
+  // What the open told the window, the network block's status, or the last box as "title: text".
   const auto said = [&] {
+    if (!openFailures.isEmpty())
+      return openFailures.last();
     return boxes.isEmpty() ? RevisionNetworkOverview::render(overview->status)
                            : boxes.last().title + ": " + boxes.last().text;
   };
@@ -845,12 +856,35 @@ TEST_F(HeadPageTest, EveryFailedHeadOrRevisionCommandSaysWhyAndChangesNothing) {
     overview->exportButton->click();
     waitUntil([&] { return RevisionNetworkOverview::render(overview->status) != summarized; });
   };
+  // "Open network" asks the window, which confirms and has the page prepare the draft.
+  const auto openHead = [&] {
+    QStringList asked;
+    const QMetaObject::Connection request =
+        QObject::connect(page.get(), &ProjectsWidget::networkOpenRequested,
+                         [&](const QString& project, const QString& branch) {
+                           asked = {project, branch};
+                         });
+    waitUntil([&] { return overview->openButton->isEnabled(); });
+    overview->openButton->click();
+    QObject::disconnect(request);
+    ASSERT_EQ(asked.size(), 2);
+    page->prepareNetworkOpen(asked.at(0), asked.at(1));
+    waitUntil([&] { return !openFailures.isEmpty(); });
+  };
   const struct {
     const char* name;
     FaultRule rule;
     std::function<void()> start;
     QString expected;  // the start of what the page says
   } headCases[] = {
+      {"open draft listing", refused("GET", "/zofta/v1/working-copies\\?.*"), openHead,
+       QStringLiteral("Cannot read the private drafts in your personal ZOFTA: ")},
+      {"open draft read", refused("GET", draftPath), openHead,
+       QStringLiteral("Cannot reopen the private draft: ")},
+      {"open branch HEAD read", refused("GET", ".*/branch-ids/" + branchId.toStdString()), openHead,
+       QStringLiteral("Cannot read the branch HEAD in your personal ZOFTA: ")},
+      {"open network read", refused("GET", draftPath + "/networks/[0-9a-f-]+"), openHead,
+       QStringLiteral("Draft loaded, but hydraulic network hydration failed: ")},
       {"discard listing", refused("GET", "/zofta/v1/working-copies\\?.*"),
        [&] { run(&ProjectsWidget::discardInspectedHead, 2); }, QStringLiteral("Cannot discard HEAD: ")},
       {"discard lease", refused("POST", draftPath + "/lease"),
@@ -870,6 +904,7 @@ TEST_F(HeadPageTest, EveryFailedHeadOrRevisionCommandSaysWhyAndChangesNothing) {
     waitUntil([&] { return overview->exportButton->isEnabled(); });
     boxes.clear();
     handedOn.clear();
+    openFailures.clear();
     proxy.setRules({c.rule});
     c.start();
     proxy.setRules({});

@@ -25,6 +25,7 @@
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/map/map_bgfx_2d_scene.h>
 #include <velto/map/map_bgfx_surface.h>
+#include <velto/map/map_editor_menu_widget.h>
 #include <velto/map/map_model.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
@@ -594,6 +595,59 @@ void clickJunctionThenPipe(WindowDay& day) {
   screenshot(&window, QStringLiteral("window-07-pipe"));
 }
 
+// In the editor a junction clicked on the map is deleted with the map's own "Delete Selected":
+// the inspector lets it go, and what is typed into the field it showed records nothing.
+void deleteAJunctionOnTheMap(WindowDay& day) {
+  MainWindow& window = *day.window;
+  openPage(window, QStringLiteral("Maps"));
+  auto* modes = window.mapWorkspacePage()->findChild<QTabBar*>(QStringLiteral("mapModeTabs"));
+  ASSERT_NE(modes, nullptr);
+  QTest::mouseClick(modes, Qt::LeftButton, {}, modes->tabRect(1).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.mapWorkspacePage()->isDistributionEditorActive(); }, 5000));
+  const velto::app::NetworkRenderNode* junction = day.lonelyJunction();
+  ASSERT_NE(junction, nullptr);
+  const QString junctionId = junction->id;
+  const auto junctions = [&] { return window.networkModel()->networkHydraulic().nodes_junctions.size(); };
+  const qsizetype before = junctions();
+  day.clickMap(day.onScreen(junction->coordinate).toPoint());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return day.inspectedName() == junctionId; }, 15000))
+      << day.inspectedName().toStdString();
+  QPointer<QLineEdit> name =
+      day.inspector()->currentInspector()->findChild<QLineEdit*>(QStringLiteral("entityInspectorName"));
+  ASSERT_FALSE(name.isNull());
+  // The editor's tools show once the editor has taken the map.
+  QToolButton* remove = nullptr;
+  const bool shownTools = QTest::qWaitFor(
+      [&] {
+        for (auto* menu : window.findChildren<velto::map::MapEditorMenuWidget*>()) {
+          for (QToolButton* button : menu->findChildren<QToolButton*>()) {
+            if (button->isVisible() && button->text().endsWith(QStringLiteral("] Delete Selected")))
+              remove = button;
+          }
+        }
+        return remove != nullptr;
+      },
+      5000);
+  ASSERT_TRUE(shownTools && remove != nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return remove->isEnabled(); }, 5000));
+  click(remove);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return junctions() == before - 1; }, 15000)) << junctions();
+  screenshot(&window, QStringLiteral("window-07-deleted"));
+  int recorded = 0;
+  const QMetaObject::Connection counting = QObject::connect(
+      window.networkModel(), &velto::app::HydraulicData::signalLogicalEditRecorded, [&] { ++recorded; });
+  if (!name.isNull() && name->isVisible()) {
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClicks(name, QStringLiteral("x"));
+    QTest::keyClick(name, Qt::Key_Return);
+  }
+  QTest::qWait(100);
+  QObject::disconnect(counting);
+  EXPECT_EQ(recorded, 0);
+  EXPECT_NE(day.inspectedName(), junctionId);
+  EXPECT_EQ(junctions(), before - 1);
+}
+
 TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   if (QGuiApplication::platformName() != QLatin1String("xcb") ||
@@ -654,6 +708,7 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
   day.expectFittedAndDrawn(empty, QStringLiteral("window-05-net6"));
 
   clickJunctionThenPipe(day);
+  deleteAJunctionOnTheMap(day);
 
   // The same for a built-in example, once private editing is stopped.
   press(&window, "personalDraftStopEditing");

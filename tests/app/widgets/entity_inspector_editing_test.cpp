@@ -490,6 +490,14 @@ TEST_F(InspectorEditing, BadInputIsAnsweredAsSpecified) {
          EXPECT_EQ(QStringLiteral("[Missing Pattern] %1").arg(missing.toString(QUuid::WithoutBraces)),
                    box->currentText());
          EXPECT_EQ(missing, box->currentData(Qt::UserRole + 1).toUuid());
+         // The placeholder follows the language like the box's other choices.
+         ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+         velto::test::deliverLanguageChange();
+         EXPECT_EQ(QStringLiteral("[Fehlendes Muster] %1").arg(missing.toString(QUuid::WithoutBraces)),
+                   box->currentText());
+         EXPECT_EQ(missing, box->currentData(Qt::UserRole + 1).toUuid());
+         GuiLanguage::instance().activate(QStringLiteral("en"));
+         velto::test::deliverLanguageChange();
        }},
       {"the entity deleted while shown", [](NetworkHydraulic&) {},
        [](HydraulicData& data, EntityInspectorWidget& inspector) {

@@ -3,6 +3,8 @@
 #include <velto/model/model_codec.h>
 
 #include <QCoreApplication>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QPointer>
 
 #include <memory>
@@ -17,33 +19,73 @@ QString transferText(const char* source) {
   return QCoreApplication::translate("ProjectsWidget", source);
 }
 
-struct Import {
+struct Import : std::enable_shared_from_this<Import> {
   HeadImportRequest request;
   HeadImportHooks hooks;
   std::shared_ptr<const model::NetworkHydraulic> network;
   QPointer<PersonalWorkingCopyClient> client;
   bool createdDraft = false;  // the draft was made by this import, so a failure takes it away again
+  // The branch was checked out into the personal database by this import (it was not there
+  // before), so a failure removes that checkout again, with any draft made on it.
+  bool checkedOut = false;
 
-  void fail(const QString& message) const {
+  void fail(const QString& message) { end(message, {}); }
+  // The draft this import made could not be taken away: the user learns it is still there.
+  void failLeavingDraft(const QString& message, const QString& draftId, const QString& removalError) {
+    end(message, transferText(QT_TRANSLATE_NOOP("ProjectsWidget", "draft %1 could not be removed: %2"))
+                     .arg(draftId, removalError));
+  }
+  bool selectionMoved() const { return hooks.stillSelected && !hooks.stillSelected(); }
+  const PersonalRepositoryTarget& target() const { return request.head.target; }
+
+private:
+  void end(const QString& message, const QString& draftLeft) {
+    if (!checkedOut || !client)
+      return report(message, draftLeft, {});
+    checkedOut = false;
+    const HeadCommandTarget& head = request.head;
+    client->request(
+        target(), "POST",
+        QStringLiteral("/projects/%1/branch-ids/%2/delete").arg(head.projectId, head.branchId),
+        {{QStringLiteral("expectedHead"), QJsonValue(QJsonValue::Null)},
+         {QStringLiteral("discardWorkingCopies"), true}},
+        [self = shared_from_this(), message, draftLeft](const QJsonObject&, const QString& error) {
+          // Removed, the checkout took the drafts made on it along.
+          if (error.isEmpty())
+            return self->report(message, {}, {});
+          self->report(
+              message, draftLeft,
+              transferText(QT_TRANSLATE_NOOP("ProjectsWidget",
+                                             "branch %1 of project %2 could not be removed from the personal "
+                                             "database: %3"))
+                  .arg(self->request.head.branchId, self->request.head.projectId, error));
+        });
+  }
+  void report(const QString& message, const QString& draftLeft, const QString& checkoutLeft) const {
     if (client)
       client->deleteLater();
+    if (!checkoutLeft.isEmpty()) {
+      if (!draftLeft.isEmpty())
+        return hooks.failed({QString::fromUtf8(QT_TRANSLATE_NOOP(
+                                 "ProjectsWidget",
+                                 "Network import was not confirmed: %1 The empty draft it created is left: "
+                                 "%2 Its private checkout is left: %3")),
+                             {message, draftLeft, checkoutLeft}});
+      return hooks.failed(
+          {QString::fromUtf8(QT_TRANSLATE_NOOP(
+               "ProjectsWidget", "Network import was not confirmed: %1 Its private checkout is left: %2")),
+           {message, checkoutLeft}});
+    }
+    if (!draftLeft.isEmpty())
+      return hooks.failed(
+          {QString::fromUtf8(QT_TRANSLATE_NOOP(
+               "ProjectsWidget",
+               "Network import was not confirmed: %1 The empty draft it created is left: %2")),
+           {message, draftLeft}});
     hooks.failed(
         {QString::fromUtf8(QT_TRANSLATE_NOOP("ProjectsWidget", "Network import was not confirmed: %1")),
          {message}});
   }
-  // The draft this import made could not be taken away: the user learns it is still there.
-  void failLeavingDraft(const QString& message, const QString& draftId, const QString& removalError) const {
-    if (client)
-      client->deleteLater();
-    hooks.failed(
-        {QString::fromUtf8(QT_TRANSLATE_NOOP(
-             "ProjectsWidget",
-             "Network import was not confirmed: %1 The empty draft it created is left: %2")),
-         {message, transferText(QT_TRANSLATE_NOOP("ProjectsWidget", "draft %1 could not be removed: %2"))
-                       .arg(draftId, removalError)}});
-  }
-  bool selectionMoved() const { return hooks.stillSelected && !hooks.stillSelected(); }
-  const PersonalRepositoryTarget& target() const { return request.head.target; }
 };
 using ImportPtr = std::shared_ptr<Import>;
 
@@ -185,10 +227,19 @@ void draftsListed(const ImportPtr& job, const QList<PersonalWorkingCopyInfo>& dr
   if (request.sourceEndpoint.isEmpty())
     return job->fail(transferText(QT_TRANSLATE_NOOP(
         "ProjectsWidget", "Source branch must be checked out into the personal ZOFTA first.")));
-  job->client->checkoutBranchPrivately(
-      job->target(), request.sourceEndpoint, request.projectRepositoryId, request.head.projectId,
-      request.projectName, request.head.branchId, QString(),
-      [job](const QString& checkoutError) { createDraft(job, checkoutError); });
+  // A branch already in the personal database was checked out before: a failure leaves it.
+  job->client->branchHead(job->target(), request.head.projectId, request.head.branchId,
+                          [job](const QString&, const QString& error) {
+                            const bool alreadyThere = error.isEmpty();
+                            const HeadImportRequest& asked = job->request;
+                            job->client->checkoutBranchPrivately(
+                                job->target(), asked.sourceEndpoint, asked.projectRepositoryId,
+                                asked.head.projectId, asked.projectName, asked.head.branchId, QString(),
+                                [job, alreadyThere](const QString& checkoutError) {
+                                  job->checkedOut = checkoutError.isEmpty() && !alreadyThere;
+                                  createDraft(job, checkoutError);
+                                });
+                          });
 }
 
 }  // namespace
@@ -215,8 +266,10 @@ void importNetworkIntoHead(QObject* page, const HeadImportRequest& request, mode
           QString::number(PersonalWorkingCopyClient::kMaximumImportImageBytes)}});
     return;
   }
-  auto job = std::make_shared<Import>(Import{
-      request, std::move(hooks), std::make_shared<const model::NetworkHydraulic>(std::move(network)), {}});
+  auto job = std::make_shared<Import>();
+  job->request = request;
+  job->hooks = std::move(hooks);
+  job->network = std::make_shared<const model::NetworkHydraulic>(std::move(network));
   job->client = new PersonalWorkingCopyClient(page);
   job->client->sourceGetter = request.sourceGetter;
   job->client->list(request.head.target, request.head.projectId,

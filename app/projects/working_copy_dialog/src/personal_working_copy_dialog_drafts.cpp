@@ -41,7 +41,9 @@ void PersonalWorkingCopyDialog::refresh() {
   client->list(target, projectId, [this](const QList<PersonalWorkingCopyInfo>& drafts, const QString& error) {
     if (!error.isEmpty()) {
       setBusy(false);
-      reportFailure(error);
+      reportFailure(QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                                "Cannot read the private drafts in your personal ZOFTA: %1")
+                        .arg(error));
       return;
     }
     forgetLoaded();
@@ -178,7 +180,9 @@ void PersonalWorkingCopyDialog::verifyDirectDraft(const QString& draftId) {
       reportFailure(error.isEmpty() ? QCoreApplication::translate(
                                           "PersonalWorkingCopyDialog",
                                           "Reopened draft belongs to a different project or branch.")
-                                    : error);
+                                    : QCoreApplication::translate("PersonalWorkingCopyDialog",
+                                                                  "Cannot reopen the private draft: %1")
+                                          .arg(error));
       return;
     }
     client->branchHead(

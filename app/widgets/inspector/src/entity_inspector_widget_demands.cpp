@@ -450,7 +450,8 @@ void EntityInspectorWidget::populateTimePatternCombo(QComboBox* box, model::Hydr
     }
     if (mode == model::HydraulicTimePatternMode::TimePattern && !uuid.isNull() && !found) {
       // A reference to a pattern that no longer exists stays selected, so opening never replaces it.
-      box->addItem(QStringLiteral("[Missing Pattern] %1").arg(uuid.toString(QUuid::WithoutBraces)), 1);
+      EntityInspectorText::addFormattedChoice(box, QT_TRANSLATE_NOOP("LiveUiText", "[Missing Pattern] %1"),
+                                              uuid.toString(QUuid::WithoutBraces), 1);
       box->setItemData(box->count() - 1, uuid, Qt::UserRole + 1);
     }
     box->setProperty("veltoPatternSignature", signature);

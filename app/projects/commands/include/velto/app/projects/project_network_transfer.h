@@ -38,7 +38,9 @@ struct HeadImportHooks {
   std::function<bool()> stillSelected;
   // The import ended without writing: "Network import was not confirmed: %1". A draft the import
   // created is discarded first, so the HEAD is as it was; one that cannot be is named in the
-  // message ("… The empty draft it created is left: %2").
+  // message ("… The empty draft it created is left: %2"). A branch of another database that the
+  // import checked out privately is removed again; one that cannot be is named ("… Its private
+  // checkout is left: %2", or %3 after a draft left).
   std::function<void(const NetworkStatusMessage& status)> failed;
   // Written into `draftId`; `releaseStatus` is empty unless the lease's release is unconfirmed.
   std::function<void(const QString& draftId, const NetworkStatusMessage& releaseStatus)> imported;
