@@ -89,15 +89,7 @@ void reportUnconvertedEpanetJsData(EpanetJsProjectConversionResult& result, cons
 // The converters of pumps, valves, customer points, controls and the water-quality analysis are
 // not built yet: a project that holds any of them fails instead of arriving without them.
 void refuseUnconvertedEpanetJsData(const EpanetJsProjectSnapshot& snapshot,
-                                   const QJsonObject& simulationSettings,
                                    EpanetJsProjectConversionResult& result) {
-  for (const QString& name :
-       {QStringLiteral("pumps"), QStringLiteral("valves"), QStringLiteral("customer_points")}) {
-    const EpanetJsTableSnapshot* table = snapshot.table(name);
-    if (table != nullptr && !table->rows.isEmpty()) {
-      reportUnconvertedEpanetJsData(result, name, name);
-    }
-  }
   for (const QString& name : {QStringLiteral("controls"), QStringLiteral("raw_controls")}) {
     const EpanetJsTableSnapshot* table = snapshot.table(name);
     if (table == nullptr) {
@@ -109,12 +101,6 @@ void refuseUnconvertedEpanetJsData(const EpanetJsProjectSnapshot& snapshot,
         break;
       }
     }
-  }
-  const QString analysis = EpanetJsSettings::normalizedSettingToken(
-      simulationSettings.value(QStringLiteral("qualitySimulationType")).toString());
-  if (!analysis.isEmpty() && analysis != QLatin1String("none")) {
-    reportUnconvertedEpanetJsData(result, QStringLiteral("simulation_settings"),
-                                  QStringLiteral("water quality analyses"));
   }
 }
 
@@ -176,8 +162,12 @@ EpanetJsProjectConversionResult EpanetJsProjectConverter::convert(const EpanetJs
   EpanetJsSettings::mapSimulationSettings(simulationSettings, settings, result);
   EpanetJsNodes::importNodes(snapshot, settings, result);
   EpanetJsNodes::applyEmitterSettings(snapshot, settings, simulationSettings, result);
+  EpanetJsSettings::mapQualitySimulationSettings(simulationSettings, settings, result);
   EpanetJsPipes::importPipes(snapshot, settings, result);
-  refuseUnconvertedEpanetJsData(snapshot, simulationSettings, result);
+  EpanetJsWaterQuality::importWaterQualityEntityData(snapshot, settings, simulationSettings, result);
+  EpanetJsDemandPoints::importCustomerPoints(snapshot, settings, result);
+  EpanetJsPumpsValves::importPumpsAndValves(snapshot, settings, result);
+  refuseUnconvertedEpanetJsData(snapshot, result);
 
   if (result.idMap.size() == 0) {
     appendEpanetJsError(
