@@ -64,46 +64,6 @@ EpanetJsProjectImportResult convertReadResult(const EpanetJsProjectReadResult& r
   return result;
 }
 
-bool epanetJsRowHoldsData(const EpanetJsRow& row) {
-  for (auto cell = row.constBegin(); cell != row.constEnd(); ++cell) {
-    if (cell.key() == QLatin1String("id") || !cell->isValid() || cell->isNull()) {
-      continue;
-    }
-    if (cell->typeId() == QMetaType::QString && cell->toString().trimmed().isEmpty()) {
-      continue;
-    }
-    if (cell->typeId() == QMetaType::QByteArray && cell->toByteArray().trimmed().isEmpty()) {
-      continue;
-    }
-    return true;
-  }
-  return false;
-}
-
-void reportUnconvertedEpanetJsData(EpanetJsProjectConversionResult& result, const QString& table,
-                                   const QString& what) {
-  appendEpanetJsError(result, QStringLiteral("unconverted-epanet-js-data"),
-                      QStringLiteral("VELTO does not convert epanet-js %1 yet.").arg(what), table);
-}
-
-// The converters of pumps, valves, customer points, controls and the water-quality analysis are
-// not built yet: a project that holds any of them fails instead of arriving without them.
-void refuseUnconvertedEpanetJsData(const EpanetJsProjectSnapshot& snapshot,
-                                   EpanetJsProjectConversionResult& result) {
-  for (const QString& name : {QStringLiteral("controls"), QStringLiteral("raw_controls")}) {
-    const EpanetJsTableSnapshot* table = snapshot.table(name);
-    if (table == nullptr) {
-      continue;
-    }
-    for (const EpanetJsRow& row : table->rows) {
-      if (epanetJsRowHoldsData(row)) {
-        reportUnconvertedEpanetJsData(result, name, name);
-        break;
-      }
-    }
-  }
-}
-
 }  // namespace
 
 bool EpanetJsProjectImporter::accepts(const QString& fileName, const QByteArray& bytes) {
@@ -167,7 +127,7 @@ EpanetJsProjectConversionResult EpanetJsProjectConverter::convert(const EpanetJs
   EpanetJsWaterQuality::importWaterQualityEntityData(snapshot, settings, simulationSettings, result);
   EpanetJsDemandPoints::importCustomerPoints(snapshot, settings, result);
   EpanetJsPumpsValves::importPumpsAndValves(snapshot, settings, result);
-  refuseUnconvertedEpanetJsData(snapshot, result);
+  EpanetJsControls::importControls(snapshot, settings, result);
 
   if (result.idMap.size() == 0) {
     appendEpanetJsError(

@@ -246,49 +246,41 @@ TEST(EpanetJsDriverTest, NoConvertibleEntitiesIsTheLastError) {
                 "The epanet-js project contains no entity ids that VELTO can convert.", "", std::nullopt}));
 }
 
-TEST(EpanetJsDriverTest, DataOfConvertersStillToComeFailsTheImport) {
-  struct Case {
-    const char* name;
-    std::function<void(EpanetJsFixture&)> change;
-    QString table;
-    QString what;
-  };
-  const QList<Case> cases{
-      {"pumps",
-       [](EpanetJsFixture& f) {
-         f.table("pumps", {"id", "start_node_id", "end_node_id"}, {{qlonglong(20), 1, 2}});
-       },
-       "pumps", "pumps"},
-      {"valves",
-       [](EpanetJsFixture& f) {
-         f.table("valves", {"id", "start_node_id", "end_node_id"}, {{qlonglong(21), 2, 3}});
-       },
-       "valves", "valves"},
-      {"customer points", [](EpanetJsFixture& f) { f.table("customer_points", {"id"}, {{qlonglong(30)}}); },
-       "customer_points", "customer_points"},
-      {"controls", [](EpanetJsFixture& f) { f.table("controls", {"data"}, {{"[{\"type\": \"x\"}]"}}); },
-       "controls", "controls"},
-      {"raw controls",
-       [](EpanetJsFixture& f) {
-         f.table("raw_controls", {"id", "data"}, {{qlonglong(1), "{\"simple\": []}"}});
-       },
-       "raw_controls", "raw_controls"},
-      {"quality analysis",
-       [](EpanetJsFixture& f) {
-         f.simulationSettings(QJsonObject{{"qualitySimulationType", "Water_Age"}});
-       },
-       "simulation_settings", "water quality analyses"},
-  };
-  for (const Case& c : cases) {
-    EpanetJsFixture fixture = velto::test::smallEpanetJsProject();
-    c.change(fixture);
-    const EpanetJsProjectConversionResult result = convertFixture(fixture);
-    EXPECT_FALSE(result.success) << c.name;
-    EXPECT_TRUE(result.diagnostics.contains(EpanetJsConversionDiagnostic{
-        Severity::Error, "unconverted-epanet-js-data",
-        QStringLiteral("VELTO does not convert epanet-js %1 yet.").arg(c.what), c.table, std::nullopt}))
-        << c.name << ": " << epanetJsConversionDiagnosticDetails(result).toStdString();
-  }
+TEST(EpanetJsDriverTest, EveryElementKindConvertsInOneImport) {
+  EpanetJsFixture fixture = velto::test::smallEpanetJsProject();
+  fixture.table("tanks",
+                {"id", "label", "coord_x", "coord_y", "elevation", "initial_level", "min_level", "max_level",
+                 "diameter", "min_volume", "mixing_model"},
+                {{qlonglong(4), "T4", 10.003, 50.0, 60.0, 2.0, 0.0, 5.0, 10.0, 0.0, "FIFO"}});
+  fixture.table("pumps", {"id", "label", "start_node_id", "end_node_id", "power"},
+                {{qlonglong(20), "PU", qlonglong(3), qlonglong(4), 5.0}});
+  fixture.table("valves",
+                {"id", "label", "start_node_id", "end_node_id", "valve_kind", "diameter", "setting"},
+                {{qlonglong(21), "V", qlonglong(2), qlonglong(3), "TCV", 100.0, 2.0}});
+  fixture.table("customer_points", {"id", "label", "coord_x", "coord_y", "junction_id"},
+                {{qlonglong(30), "C", 10.001, 50.0, qlonglong(2)}});
+  fixture.table("controls", {"data"},
+                {{"[{\"type\": \"level-setting\", \"linkId\": 20, \"tankId\": 4, \"on\": {\"level\": 1}, "
+                  "\"off\": {\"level\": 4}}]"}});
+  fixture.table(
+      "raw_controls", {"id", "data"},
+      {{qlonglong(1),
+        "{\"rules\": [{\"template\": \"RULE A IF TANK {{0}} LEVEL < 1 THEN PUMP {{1}} STATUS = OPEN\", "
+        "\"assetReferences\": [{\"assetId\": 4}, {\"assetId\": 20, \"isActionTarget\": true}]}]}"}});
+  fixture.simulationSettings(QJsonObject{{"qualitySimulationType", "Water_Age"}});
+  const EpanetJsProjectConversionResult result = convertFixture(fixture);
+  EXPECT_TRUE(result.success) << epanetJsConversionDiagnosticDetails(result).toStdString();
+  EXPECT_EQ(result.network.links_pumps.size(), 1);
+  EXPECT_EQ(result.network.links_valves.size(), 1);
+  EXPECT_EQ(result.network.demand_points.size(), 1);
+  EXPECT_EQ(result.network.controls_simple.size(), 2);
+  EXPECT_EQ(result.network.controls_rules.size(), 1);
+  ASSERT_EQ(result.qualityRunOptions.size(), 1);
+  EXPECT_EQ(result.qualityRunOptions.constFirst().analysis_type,
+            velto::simulation::WaterQualityAnalysisType::WaterAge);
+  EXPECT_EQ(result.network.nodes_tanks.constFirst().mixing_model,
+            velto::model::HydraulicNodeTankMixingModel::FirstInFirstOut);
+
   // Empty tables, blank control data and no analysis are nothing to convert.
   EpanetJsFixture blank = velto::test::smallEpanetJsProject();
   blank.table("pumps", {"id", "start_node_id", "end_node_id"})
@@ -297,6 +289,7 @@ TEST(EpanetJsDriverTest, DataOfConvertersStillToComeFailsTheImport) {
       .table("controls", {"data"}, {{"  "}, {QVariant()}})
       .table("raw_controls", {"id", "data"}, {{qlonglong(1), ""}})
       .simulationSettings(QJsonObject{{"qualitySimulationType", " None "}});
-  const EpanetJsProjectConversionResult result = convertFixture(blank);
-  EXPECT_TRUE(result.success) << epanetJsConversionDiagnosticDetails(result).toStdString();
+  const EpanetJsProjectConversionResult empty = convertFixture(blank);
+  EXPECT_TRUE(empty.success) << epanetJsConversionDiagnosticDetails(empty).toStdString();
+  EXPECT_TRUE(empty.qualityRunOptions.isEmpty());
 }

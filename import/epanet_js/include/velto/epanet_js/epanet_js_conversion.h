@@ -296,4 +296,37 @@ void importWaterQualityEntityData(const EpanetJsProjectSnapshot& snapshot, const
                                   EpanetJsProjectConversionResult& result);
 }  // namespace EpanetJsWaterQuality
 
+// Structured level-setting controls and the raw simple controls and rules of the project.
+namespace EpanetJsControls {
+struct RawRuleStatement {
+  QString keyword;  // RULE, IF, THEN, ELSE, AND, OR, PRIORITY, DISABLED or ENABLED
+  QString text;
+  bool operator==(const RawRuleStatement&) const = default;
+};
+
+void importControls(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
+                    EpanetJsProjectConversionResult& result);
+void importStructuredControls(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
+                              EpanetJsProjectConversionResult& result);
+void importRawControls(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
+                       EpanetJsProjectConversionResult& result);
+QString structuredControlSourceId(const QJsonObject& object, qsizetype index);
+bool networkHasPump(const velto::model::NetworkHydraulic& network, const QUuid& uuid);
+bool networkHasTank(const velto::model::NetworkHydraulic& network, const QUuid& uuid);
+const velto::model::HydraulicLinkValve* networkValveByUuid(const velto::model::NetworkHydraulic& network,
+                                                           const QUuid& uuid);
+// False only when the template is not of the one convertible shape.
+bool importRawSimpleLevelControl(const QJsonObject& object, qint64 index, const QJsonObject& projectSettings,
+                                 EpanetJsProjectConversionResult& result);
+bool importRawRule(const QJsonObject& object, qint64 index, const QJsonObject& projectSettings,
+                   EpanetJsProjectConversionResult& result);
+QList<RawRuleStatement> rawRuleStatements(const QString& text);
+std::optional<velto::model::HydraulicControlRuleVariable> rawRuleVariable(const QString& word);
+std::optional<velto::model::HydraulicControlRuleOperator> rawRuleComparison(const QString& token);
+bool rawRuleObjectMatchesTable(const QString& word, const QString& table);
+std::optional<velto::model::HydraulicControlRuleStatus> rawRuleStatus(const QString& text);
+// Whole seconds of "6", "6:30", "6:30:15" or "11:59:59 PM"; a clock time stays below a day.
+std::optional<qint64> rawRuleTimeSeconds(const QString& text, bool clockTime);
+}  // namespace EpanetJsControls
+
 }  // namespace velto::epanet_js
