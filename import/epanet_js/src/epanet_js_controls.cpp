@@ -237,6 +237,10 @@ void importStructuredControls(const EpanetJsProjectSnapshot& snapshot, const QJs
     QString identity = sourceId;
     if (identities.contains(identity)) {
       identity = QStringLiteral("%1#%2").arg(sourceId).arg(i + 1);
+      // A literal id may already read like a derived one ("c#3"); the position is added again.
+      while (identities.contains(identity)) {
+        identity += QStringLiteral("#%1").arg(i + 1);
+      }
       appendEpanetJsWarning(
           result, QStringLiteral("duplicate-structured-control-id"),
           QStringLiteral("epanet-js structured control %1 repeats id '%2'; VELTO derived its "
