@@ -247,34 +247,16 @@ TEST(EpanetJsDriverTest, NoConvertibleEntitiesIsTheLastError) {
 }
 
 TEST(EpanetJsDriverTest, EveryElementKindConvertsInOneImport) {
-  EpanetJsFixture fixture = velto::test::smallEpanetJsProject();
-  fixture.table("tanks",
-                {"id", "label", "coord_x", "coord_y", "elevation", "initial_level", "min_level", "max_level",
-                 "diameter", "min_volume", "mixing_model"},
-                {{qlonglong(4), "T4", 10.003, 50.0, 60.0, 2.0, 0.0, 5.0, 10.0, 0.0, "FIFO"}});
-  fixture.table("pumps", {"id", "label", "start_node_id", "end_node_id", "power"},
-                {{qlonglong(20), "PU", qlonglong(3), qlonglong(4), 5.0}});
-  fixture.table("valves",
-                {"id", "label", "start_node_id", "end_node_id", "valve_kind", "diameter", "setting"},
-                {{qlonglong(21), "V", qlonglong(2), qlonglong(3), "TCV", 100.0, 2.0}});
-  fixture.table("customer_points", {"id", "label", "coord_x", "coord_y", "junction_id"},
-                {{qlonglong(30), "C", 10.001, 50.0, qlonglong(2)}});
-  fixture.table("controls", {"data"},
-                {{"[{\"type\": \"level-setting\", \"linkId\": 20, \"tankId\": 4, \"on\": {\"level\": 1}, "
-                  "\"off\": {\"level\": 4}}]"}});
-  fixture.table(
-      "raw_controls", {"id", "data"},
-      {{qlonglong(1),
-        "{\"rules\": [{\"template\": \"RULE A IF TANK {{0}} LEVEL < 1 THEN PUMP {{1}} STATUS = OPEN\", "
-        "\"assetReferences\": [{\"assetId\": 4}, {\"assetId\": 20, \"isActionTarget\": true}]}]}"}});
-  fixture.simulationSettings(QJsonObject{{"qualitySimulationType", "Water_Age"}});
+  const EpanetJsFixture fixture = velto::test::everyKindEpanetJsProject();
   const EpanetJsProjectConversionResult result = convertFixture(fixture);
   EXPECT_TRUE(result.success) << epanetJsConversionDiagnosticDetails(result).toStdString();
   EXPECT_EQ(result.network.links_pumps.size(), 1);
   EXPECT_EQ(result.network.links_valves.size(), 1);
   EXPECT_EQ(result.network.demand_points.size(), 1);
-  EXPECT_EQ(result.network.controls_simple.size(), 2);
+  EXPECT_EQ(result.network.controls_simple.size(), 3);
   EXPECT_EQ(result.network.controls_rules.size(), 1);
+  EXPECT_EQ(result.network.nodes_junctions.constFirst().quality_source.type,
+            velto::model::HydraulicNodeQualitySourceType::Concentration);
   ASSERT_EQ(result.qualityRunOptions.size(), 1);
   EXPECT_EQ(result.qualityRunOptions.constFirst().analysis_type,
             velto::simulation::WaterQualityAnalysisType::WaterAge);
