@@ -8,8 +8,10 @@
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
+#include <velto/app/widgets/combo_checkboxes.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/epanet_js/epanet_js_conversion.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -214,6 +216,48 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsThroughTheChooserBehindTheBu
   EXPECT_EQ(ids, (QStringList{"J2", "J3"}));
 }
 
+// A project with an element of every kind and a water-age analysis, imported through the window,
+// then run from the tool bar with its own analysis.
+TEST_F(MainWindowEpanetJsImportTest, AProjectOfEveryKindImportsAndRunsItsQualityAnalysis) {
+  const velto::test::EpanetJsFixture project = velto::test::everyKindEpanetJsProject();
+  const QByteArray bytes = project.bytes();
+  const auto expected = velto::epanet_js::EpanetJsProjectImporter::importBytes(bytes).conversion;
+  ASSERT_TRUE(expected.success);
+  const QString path = writeFixture(QStringLiteral("every-kind.ejsdb"), bytes);
+  pressImport();
+  choosePath(path);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return junctionCount() == 2; }, 20000));
+  if (!expected.diagnostics.isEmpty()) {
+    QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"));
+    ASSERT_NE(warned, nullptr);
+    QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
+  }
+  const auto& network = window->networkModel()->networkHydraulic();
+  EXPECT_EQ(network.links_pumps.size(), 1);
+  EXPECT_EQ(network.links_valves.size(), 1);
+  EXPECT_EQ(network.demand_points.size(), 1);
+  EXPECT_EQ(network.controls_simple.size(), 3);
+  EXPECT_EQ(network.controls_rules.size(), 1);
+
+  auto* analyses = window->toolBar()->findChild<ComboCheckboxes*>(QStringLiteral("toolbarQualityAnalyses"));
+  ASSERT_NE(analyses, nullptr);
+  EXPECT_TRUE(analyses->checkedTexts().contains(QStringLiteral("AGE")))
+      << analyses->checkedTexts().join(' ').toStdString();
+  auto* run = window->toolBar()->findChild<QPushButton*>(QStringLiteral("toolbarSimulationRun"));
+  ASSERT_NE(run, nullptr);
+  QTest::mouseClick(run, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->simulation()->isRunning(); }, 60000));
+  const auto timeline = window->networkModel()->simulationResultTimeline();
+  ASSERT_TRUE(timeline.has_value());
+  EXPECT_TRUE(timeline->status.success) << timeline->status.message.toStdString();
+  EXPECT_GT(timeline->results.size(), 1);
+  // The water-age analysis ran beside the hydraulics.
+  const auto& quality = window->networkModel()->waterQualitySimulationResultTimelines();
+  ASSERT_EQ(quality.size(), 1);
+  EXPECT_TRUE(quality.constFirst().status.success) << quality.constFirst().status.message.toStdString();
+  EXPECT_GT(quality.constFirst().results.size(), 1);
+}
+
 TEST_F(MainWindowEpanetJsImportTest, RefusalsLeaveTheModelAsItWas) {
   velto::test::EpanetJsFixture unrelated;
   unrelated.table("orders", {"id"});
@@ -236,7 +280,8 @@ TEST_F(MainWindowEpanetJsImportTest, RefusalsLeaveTheModelAsItWas) {
        "The selected file is not a SQLite database."},
       {"a conversion error", "pumps.ejsdb", withPumps.bytes(),
        "The epanet-js project was recognized, but it could not be translated into the VELTO hydraulic model.",
-       "Error [unconverted-epanet-js-data] (pumps): VELTO does not convert epanet-js pumps yet."},
+       "Error [missing-pump-definition] (pumps id=20): epanet-js pump id 20 has neither constant power nor a "
+       "usable head curve."},
   };
   for (const Case& c : cases) {
     const QString path = writeFixture(c.file, c.bytes);

@@ -223,7 +223,9 @@ EpanetJsFixture everyKindEpanetJsProject() {
         "\"rules\": [{\"template\": \"RULE A\\nIF TANK {{0}} LEVEL < 0.5\\nAND SYSTEM CLOCKTIME >= 6 AM"
         "\\nTHEN PUMP {{1}} STATUS = OPEN\\nPRIORITY 2\", "
         "\"assetReferences\": [{\"assetId\": 4}, {\"assetId\": 20, \"isActionTarget\": true}]}]}"}});
-  fixture.simulationSettings(QJsonObject{{"qualitySimulationType", "Water_Age"}});
+  fixture.simulationSettings(QJsonObject{
+      {"qualitySimulationType", "Water_Age"},
+      {"timing", QJsonObject{{"duration", 7200}, {"hydraulicTimestep", 3600}, {"reportTimestep", 3600}}}});
   return fixture;
 }
 
