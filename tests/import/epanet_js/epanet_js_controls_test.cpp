@@ -666,3 +666,22 @@ TEST(EpanetJsStructuredControlsTest, LevelSettingControls) {
   EXPECT_EQ(on.uuid, EpanetJsConversionCommon::uuidV5(result.network.uuid, "epanet-js/controls/x/on"));
   EXPECT_EQ(result.diagnostics.size(), controlsBase().diagnostics.size());
 }
+
+TEST(EpanetJsStructuredControlsTest, NetworkLookupsFindExactlyTheirKind) {
+  const NetworkHydraulic& network = controlsBase().network;
+  const QList<std::tuple<QString, qint64, bool, bool, bool>> cases{
+      {"pumps", 20, true, false, false},  {"tanks", 4, false, true, false},
+      {"valves", 42, false, false, true}, {"junctions", 2, false, false, false},
+      {"pipes", 10, false, false, false}, {"pumps", 99, false, false, false},
+  };
+  for (const auto& [table, id, pump, tank, valve] : cases) {
+    const QUuid uuid = uuidOf(table, id);
+    EXPECT_EQ(EpanetJsControls::networkHasPump(network, uuid), pump) << table.toStdString() << id;
+    EXPECT_EQ(EpanetJsControls::networkHasTank(network, uuid), tank) << table.toStdString() << id;
+    const HydraulicLinkValve* found = EpanetJsControls::networkValveByUuid(network, uuid);
+    EXPECT_EQ(found != nullptr, valve) << table.toStdString() << id;
+    if (found != nullptr) {
+      EXPECT_EQ(found->type, HydraulicLinkValveType::TCV);
+    }
+  }
+}
