@@ -12,9 +12,13 @@
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/epanet_js/epanet_js_conversion.h>
+#include <velto/units/unit_profile_manager.h>
+#include <velto/units/unit_profile_storage.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -256,6 +260,156 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectOfEveryKindImportsAndRunsItsQuality
   ASSERT_EQ(quality.size(), 1);
   EXPECT_TRUE(quality.constFirst().status.success) << quality.constFirst().status.message.toStdString();
   EXPECT_GT(quality.constFirst().results.size(), 1);
+}
+
+// The offer of a unit system after an import: the built-in one that equals the project's units,
+// or a named copy made from them.
+class MainWindowEpanetJsUnitOfferTest : public MainWindowEpanetJsImportTest {
+public:
+  void SetUp() override {
+    // The manager lives for the whole program: back to the built-in profiles, stored so.
+    UnitProfileManager& manager = UnitProfileManager::instance();
+    manager.collection.profiles = velto::units::predefinedProfiles();
+    manager.collection.selectedId = "canonical";
+    manager.rebuild();
+    manager.persist();
+    manager.notify(nullptr);
+    MainWindowEpanetJsImportTest::SetUp();
+  }
+
+  static QDialog* shownOffer() {
+    QDialog* found = nullptr;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+          for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("epanetJsUnitSystemOffer") && widget->isVisible()) {
+              found = qobject_cast<QDialog*>(widget);
+            }
+          }
+          return found != nullptr;
+        },
+        10000));
+    return found;
+  }
+
+  static QString storedSelection() { return ConfigUnitProfileStorage().load().selectedProfileId; }
+
+  static QStringList storedProfiles() {
+    QStringList names;
+    for (const auto& profile : ConfigUnitProfileStorage().load().profiles) {
+      names << QString::fromStdString(profile.id + "/" + profile.name);
+    }
+    return names;
+  }
+
+  void importProject(const QString& file, const QJsonObject& settings) {
+    velto::test::EpanetJsFixture project = velto::test::smallEpanetJsProject();
+    project.settings(settings);
+    const QString path = writeFixture(file, project.bytes());
+    pressImport();
+    choosePath(path);
+  }
+};
+
+TEST_F(MainWindowEpanetJsUnitOfferTest, AProjectInTemplateUnitsIsOfferedThatTemplate) {
+  QString gpmName;
+  for (const auto& profile : UnitProfileManager::instance().profiles) {
+    if (profile.builtIn && profile.id == QLatin1String("GPM")) {
+      gpmName = profile.name;
+    }
+  }
+  ASSERT_FALSE(gpmName.isEmpty());
+  int announced = 0;
+  QObject listener;
+  UnitProfileNotifications::instance().subscribe(&listener, [&] { ++announced; });
+
+  importProject(QStringLiteral("gpm.ejsdb"), QJsonObject{{"name", "Gallons"},
+                                                         {"uniqueId", "5b0e4d4e-8c53-4a3f-9a51-6f3a3c1b2d10"},
+                                                         {"projection", "EPSG:4326"},
+                                                         {"headlossFormula", "H-W"},
+                                                         {"units", QJsonObject{{"flow", "GPM"}}}});
+  // The warnings of the inferred units open after the offer and lie above it.
+  QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"));
+  ASSERT_NE(warned, nullptr);
+  QDialog* offer = shownOffer();
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), warned);
+  QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
+
+  EXPECT_EQ(offer->windowTitle(), QStringLiteral("Unit system for imported EPANET-JS project"));
+  auto* copy = offer->findChild<QCheckBox*>(QStringLiteral("epanetJsUnitOfferCopy"));
+  auto* use = offer->findChild<QCheckBox*>(QStringLiteral("epanetJsUnitOfferUse"));
+  auto* name = offer->findChild<QLineEdit*>(QStringLiteral("epanetJsUnitOfferName"));
+  ASSERT_TRUE(copy != nullptr && use != nullptr && name != nullptr);
+  EXPECT_FALSE(copy->isChecked());
+  EXPECT_FALSE(name->isVisible());
+  EXPECT_EQ(use->text(), QStringLiteral("Use \"%1\" after import").arg(gpmName));
+  QTest::mouseClick(copy, Qt::LeftButton);
+  EXPECT_TRUE(name->isVisible());
+  EXPECT_EQ(name->text(), QStringLiteral("Gallons (EPANET-JS units)"));
+  EXPECT_EQ(use->text(), QStringLiteral("Use the new unit system after import"));
+  QTest::mouseClick(copy, Qt::LeftButton);
+  EXPECT_FALSE(name->isVisible());
+  EXPECT_EQ(use->text(), QStringLiteral("Use \"%1\" after import").arg(gpmName));
+
+  const int before = announced;
+  auto* buttons = offer->findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  QPointer<QDialog> watched(offer);
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull() || !watched->isVisible(); }, 5000));
+  const UnitProfileManager& manager = UnitProfileManager::instance();
+  EXPECT_EQ(manager.profiles.at(manager.activeIndex()).id, QStringLiteral("GPM"));
+  EXPECT_EQ(storedSelection(), QStringLiteral("GPM"));
+  EXPECT_GT(announced, before);
+}
+
+TEST_F(MainWindowEpanetJsUnitOfferTest, ANamedCopyNeedsAFreeNameAndCancelChangesNothing) {
+  UnitProfileManager& manager = UnitProfileManager::instance();
+  ASSERT_TRUE(manager.createFromUnits(QStringLiteral("Demo (EPANET-JS units)"), QJsonObject{{"length", "km"}},
+                                      false, nullptr));
+  const QStringList profiles = storedProfiles();
+  const QString selection = storedSelection();
+
+  importProject(
+      QStringLiteral("demo.ejsdb"),
+      QJsonObject{{"name", "Demo"},
+                  {"uniqueId", "5b0e4d4e-8c53-4a3f-9a51-6f3a3c1b2d10"},
+                  {"projection", "EPSG:4326"},
+                  {"headlossFormula", "H-W"},
+                  {"units", QJsonObject{{"flow", "LPS"}, {"pressure", "psi"}, {"velocity", "furlong/s"}}}});
+  if (QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"))) {
+    QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
+  }
+  QDialog* offer = shownOffer();
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(offer->findChild<QCheckBox*>(QStringLiteral("epanetJsUnitOfferCopy")), nullptr);
+  auto* name = offer->findChild<QLineEdit*>(QStringLiteral("epanetJsUnitOfferName"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(name->isVisible());
+  EXPECT_EQ(name->text(), QStringLiteral("Demo (EPANET-JS units) (2)"));
+  auto* note = offer->findChild<QLabel*>(QStringLiteral("epanetJsUnitOfferUnsupported"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->text().contains(QStringLiteral("velocity = furlong/s"))) << note->text().toStdString();
+
+  // A taken name is refused and the offer stays.
+  name->selectAll();
+  QTest::keyClicks(name, QStringLiteral("Demo (EPANET-JS units)"));
+  auto* buttons = offer->findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  QMessageBox* invalid = shownBox(QStringLiteral("Invalid unit profile name"));
+  ASSERT_NE(invalid, nullptr);
+  EXPECT_EQ(invalid->text(),
+            QStringLiteral("The profile name must be nonempty and unique. Choose a different name."));
+  QTest::mouseClick(invalid->button(QMessageBox::Ok), Qt::LeftButton);
+  EXPECT_TRUE(offer->isVisible());
+
+  QPointer<QDialog> watched(offer);
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull() || !watched->isVisible(); }, 5000));
+  EXPECT_EQ(storedProfiles(), profiles);
+  EXPECT_EQ(storedSelection(), selection);
 }
 
 TEST_F(MainWindowEpanetJsImportTest, RefusalsLeaveTheModelAsItWas) {
