@@ -559,6 +559,11 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsIntoAnEmptyHead) {
   }
   EXPECT_EQ(shownBox(QStringLiteral("epanet-js import failed")), nullptr);
   EXPECT_EQ(junctionCount(), before);
+  // Filling a HEAD offers no unit system and shows no warnings.
+  EXPECT_EQ(shownBox(QStringLiteral("Project imported with warnings")), nullptr);
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(widget->objectName() == QLatin1String("epanetJsUnitSystemOffer") && widget->isVisible());
+  }
 }
 
 }  // namespace
