@@ -17,13 +17,11 @@ namespace velto::app {
 
 namespace {
 
-QString unitOfferText(const char* text) {
-  return QCoreApplication::translate("SimulationManager", text);
-}
-
 QString unitOfferProposedName(const QString& networkId) {
-  const QString base = networkId.trimmed().isEmpty() ? unitOfferText("Imported EPANET-JS units")
-                                                     : unitOfferText("%1 (EPANET-JS units)").arg(networkId);
+  const QString base =
+      networkId.trimmed().isEmpty()
+          ? QCoreApplication::translate("SimulationManager", "Imported EPANET-JS units")
+          : QCoreApplication::translate("SimulationManager", "%1 (EPANET-JS units)").arg(networkId);
   QStringList taken;
   for (const UnitProfileManager::Profile& profile : UnitProfileManager::instance().profiles) {
     taken << profile.name;
@@ -57,7 +55,8 @@ void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
 
   auto* dialog = new QDialog(parent);
   dialog->setObjectName(QStringLiteral("epanetJsUnitSystemOffer"));
-  dialog->setWindowTitle(unitOfferText("Unit system for imported EPANET-JS project"));
+  dialog->setWindowTitle(
+      QCoreApplication::translate("SimulationManager", "Unit system for imported EPANET-JS project"));
   dialog->setMinimumWidth(460);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(dialog);
@@ -66,13 +65,15 @@ void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
   information->setObjectName(QStringLiteral("epanetJsUnitOfferInformation"));
   information->setWordWrap(true);
   information->setText(
-      match ? unitOfferText(
+      match ? QCoreApplication::translate(
+                  "SimulationManager",
                   "The imported project's units match the built-in \"%1\" unit system. You can use it "
                   "directly; no new unit system is needed.\n\nIf you prefer your own named unit system "
                   "that you can edit later, you can create a copy instead. You can also do this at any "
                   "time in Settings → Units.")
                   .arg(builtinName)
-            : unitOfferText(
+            : QCoreApplication::translate(
+                  "SimulationManager",
                   "The imported project's units do not match any built-in VELTO unit system. You can "
                   "create a named, editable unit system using these display preferences.\n\nThis is "
                   "optional: importing the project does not depend on it. You can also set up a custom "
@@ -81,11 +82,13 @@ void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
 
   QCheckBox* copy = nullptr;
   if (match) {
-    copy = new QCheckBox(unitOfferText("Create a named, editable copy instead"), dialog);
+    copy = new QCheckBox(
+        QCoreApplication::translate("SimulationManager", "Create a named, editable copy instead"), dialog);
     copy->setObjectName(QStringLiteral("epanetJsUnitOfferCopy"));
     layout->addWidget(copy);
   }
-  auto* nameLabel = new QLabel(unitOfferText("New unit system name:"), dialog);
+  auto* nameLabel =
+      new QLabel(QCoreApplication::translate("SimulationManager", "New unit system name:"), dialog);
   auto* name = new QLineEdit(unitOfferProposedName(networkId), dialog);
   name->setObjectName(QStringLiteral("epanetJsUnitOfferName"));
   nameLabel->setBuddy(name);
@@ -101,15 +104,18 @@ void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
     auto* note = new QLabel(dialog);
     note->setObjectName(QStringLiteral("epanetJsUnitOfferUnsupported"));
     note->setWordWrap(true);
-    note->setText(unitOfferText("Some source unit choices are not available as VELTO display settings: %1\nA "
-                                "custom unit system cannot reproduce those particular choices. This does not "
-                                "affect the imported network values.")
+    note->setText(QCoreApplication::translate(
+                      "SimulationManager",
+                      "Some source unit choices are not available as VELTO display settings: %1\nA "
+                      "custom unit system cannot reproduce those particular choices. This does not "
+                      "affect the imported network values.")
                       .arg(unsupported.join(QStringLiteral(", "))));
     layout->addWidget(note);
   }
-  auto* use = new QCheckBox(match ? unitOfferText("Use \"%1\" after import").arg(builtinName)
-                                  : unitOfferText("Use the new unit system after import"),
-                            dialog);
+  auto* use = new QCheckBox(
+      match ? QCoreApplication::translate("SimulationManager", "Use \"%1\" after import").arg(builtinName)
+            : QCoreApplication::translate("SimulationManager", "Use the new unit system after import"),
+      dialog);
   use->setObjectName(QStringLiteral("epanetJsUnitOfferUse"));
   use->setChecked(true);
   layout->addWidget(use);
