@@ -233,6 +233,54 @@ const QList<DiagnosticRow>& diagnosticRows() {
   const QString tankPump = R"([{"assetId": 4}, {"assetId": 20, "isActionTarget": true}])";
   const QString then = " THEN PUMP {{1}} STATUS = OPEN";
   static const QList<DiagnosticRow> rows{
+      // The driver, identities, patterns, curves and pipes.
+      {"generated-project-uuid", S::Warning, "", std::nullopt,
+       "The epanet-js project has no valid settings.uniqueId; VELTO generated a deterministic project UUID "
+       "from the "
+       "project contents.",
+       [](Snapshot& s) {
+         const QJsonObject settings{
+             {"projection", "EPSG:4326"}, {"headlossFormula", "H-W"}, {"units", diagnosticsUnits()}};
+         diagnosticsTable(s, "project", {"settings"},
+                          {{QString::fromUtf8(QJsonDocument(settings).toJson())}});
+       }},
+      {"no-convertible-entities", S::Error, "", std::nullopt,
+       "The epanet-js project contains no entity ids that VELTO can convert.",
+       [](Snapshot& s) {
+         for (const char* table : {"reservoirs", "junctions", "tanks", "pipes", "pumps", "valves", "patterns",
+                                   "curves", "customer_points", "customer_point_demands"}) {
+           s.tables.remove(table);
+         }
+       }},
+      {"generated-entity-id", S::Warning, "pumps", 20,
+       "epanet-js pumps id 20 has no label; VELTO generated id 'pumps-20'.", pumpCell("label", "  ")},
+      {"invalid-pattern-multipliers", S::Warning, "patterns", 5,
+       "epanet-js pattern id 5 has invalid multipliers JSON and was skipped.",
+       [](Snapshot& s) { s.tables["patterns"].rows[0].insert("multipliers", "[1,"); }},
+      {"invalid-pattern-multipliers", S::Warning, "patterns", 5,
+       "epanet-js pattern id 5 contains invalid or empty multipliers and was skipped.",
+       [](Snapshot& s) { s.tables["patterns"].rows[0].insert("multipliers", "[]"); }},
+      {"invalid-curve-points", S::Warning, "curves", 24,
+       "epanet-js curve id 24 has invalid or empty point data and was skipped.",
+       [](Snapshot& s) { s.tables["curves"].rows[1].insert("points", "[]"); }},
+      {"invalid-pipe-installation-year", S::Warning, "pipes", 10,
+       "epanet-js pipe id 10 has invalid installation year; VELTO left date_installed unset.",
+       pipeCells({{"year", 0}})},
+      {"unsupported-pipe-length", S::Error, "pipes", 10,
+       "VELTO cannot convert epanet-js pipe id 10 length with unit 'cubit'.",
+       pipeCells({}, {}, "length", "cubit")},
+      {"unsupported-pipe-diameter", S::Error, "pipes", 10,
+       "VELTO cannot convert epanet-js pipe id 10 diameter with unit 'mm'.", pipeCells({{"diameter", 0.0}})},
+      {"invalid-pipe-roughness", S::Error, "pipes", 10,
+       "epanet-js pipe id 10 has invalid explicit roughness.", pipeCells({{"roughness", -1.0}})},
+      {"invalid-pipe-minor-loss", S::Error, "pipes", 10, "epanet-js pipe id 10 has invalid minor_loss.",
+       pipeCells({{"minor_loss", -1.0}})},
+      {"unknown-pipe-status", S::Error, "pipes", 10,
+       "epanet-js pipe id 10 has unknown initial_status 'half'.", pipeCells({{"initial_status", "half"}})},
+      {"missing-pipe-material-reference", S::Error, "pipes", 10,
+       "epanet-js pipe id 10 uses material 'Iron' for roughness, but that material is not present in "
+       "project.pipe_library.",
+       pipeCells({{"roughness", QVariant()}, {"material", "Iron"}})},
       // Pumps.
       {"unknown-pump-status", S::Error, "pumps", 20,
        "epanet-js pump id 20 has unknown initial_status 'half'.", pumpCell("initial_status", "half")},
@@ -708,8 +756,10 @@ TEST(EpanetJsDiagnosticsTest, EveryCodeOfTheseConvertersHasARow) {
   const QString root = qEnvironmentVariable("VELTO_SOURCE_DIR");
   ASSERT_FALSE(root.isEmpty()) << "VELTO_SOURCE_DIR names the source tree";
   const QDir sources(root + QStringLiteral("/import/epanet_js/src"));
-  const QStringList files{"epanet_js_pumps_valves.cpp", "epanet_js_demand_points.cpp",
-                          "epanet_js_water_quality.cpp", "epanet_js_controls.cpp"};
+  const QStringList files{"epanet_js_pumps_valves.cpp",   "epanet_js_demand_points.cpp",
+                          "epanet_js_water_quality.cpp",  "epanet_js_controls.cpp",
+                          "epanet_js_converter.cpp",      "epanet_js_identity.cpp",
+                          "epanet_js_patterns_curves.cpp"};
   // A code is the literal that stands right before its message literal.
   static const QRegularExpression literal(
       QStringLiteral("QStringLiteral\\(\"([a-z0-9]+(?:-[a-z0-9]+)+)\"\\),\\s*QStringLiteral\\("));
