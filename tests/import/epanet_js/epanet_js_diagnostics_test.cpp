@@ -281,6 +281,29 @@ const QList<DiagnosticRow>& diagnosticRows() {
        "epanet-js pipe id 10 uses material 'Iron' for roughness, but that material is not present in "
        "project.pipe_library.",
        pipeCells({{"roughness", QVariant()}, {"material", "Iron"}})},
+      {"missing-pipe-material-age", S::Error, "pipes", 10,
+       "epanet-js pipe id 10 uses material-library roughness but has no valid installation year.",
+       [](Snapshot& s) {
+         diagnosticsCell(s, "pipes", 10, "roughness", QVariant());
+         diagnosticsCell(s, "pipes", 10, "material", "Iron");
+         EpanetJsTableSnapshot& project = s.tables["project"];
+         project.columns << "pipe_library";
+         project.rows[0].insert("pipe_library",
+                                R"([{"label": "Iron", "entries": [{"age": 0, "roughness": 120}]}])");
+       }},
+      {"unsupported-pipe-roughness-unit", S::Error, "pipes", 10,
+       "VELTO cannot convert Darcy-Weisbach roughness for epanet-js pipe id 10.",
+       [](Snapshot& s) {
+         QJsonObject units = diagnosticsUnits();
+         units.insert("roughness", "cubit");
+         const QJsonObject settings{{"uniqueId", "5b0e4d4e-8c53-4a3f-9a51-6f3a3c1b2d10"},
+                                    {"projection", "EPSG:4326"},
+                                    {"headlossFormula", "D-W"},
+                                    {"units", units}};
+         diagnosticsTable(s, "project", {"settings"},
+                          {{QString::fromUtf8(QJsonDocument(settings).toJson())}});
+         diagnosticsCell(s, "pipes", 11, "roughness", QVariant());
+       }},
       // Pumps.
       {"unknown-pump-status", S::Error, "pumps", 20,
        "epanet-js pump id 20 has unknown initial_status 'half'.", pumpCell("initial_status", "half")},
@@ -756,10 +779,10 @@ TEST(EpanetJsDiagnosticsTest, EveryCodeOfTheseConvertersHasARow) {
   const QString root = qEnvironmentVariable("VELTO_SOURCE_DIR");
   ASSERT_FALSE(root.isEmpty()) << "VELTO_SOURCE_DIR names the source tree";
   const QDir sources(root + QStringLiteral("/import/epanet_js/src"));
-  const QStringList files{"epanet_js_pumps_valves.cpp",   "epanet_js_demand_points.cpp",
-                          "epanet_js_water_quality.cpp",  "epanet_js_controls.cpp",
-                          "epanet_js_converter.cpp",      "epanet_js_identity.cpp",
-                          "epanet_js_patterns_curves.cpp"};
+  const QStringList files{"epanet_js_pumps_valves.cpp",    "epanet_js_demand_points.cpp",
+                          "epanet_js_water_quality.cpp",   "epanet_js_controls.cpp",
+                          "epanet_js_converter.cpp",       "epanet_js_identity.cpp",
+                          "epanet_js_patterns_curves.cpp", "epanet_js_pipes.cpp"};
   // A code is the literal that stands right before its message literal.
   static const QRegularExpression literal(
       QStringLiteral("QStringLiteral\\(\"([a-z0-9]+(?:-[a-z0-9]+)+)\"\\),\\s*QStringLiteral\\("));
