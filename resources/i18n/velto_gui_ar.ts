@@ -6576,6 +6576,22 @@ The draft is open for editing. Stop editing it first (the &quot;Stop private edi
         <source>WireGuard is unavailable in this build.</source>
         <translation>WireGuard غير متوفر في هذا الإصدار.</translation>
     </message>
+    <message>
+        <source>Use the new unit system after import</source>
+        <translation>استخدام نظام الوحدات الجديد بعد الاستيراد</translation>
+    </message>
+    <message>
+        <source>Use &quot;%1&quot; after import</source>
+        <translation>استخدام &quot;%1&quot; بعد الاستيراد</translation>
+    </message>
+    <message>
+        <source>Invalid unit profile name</source>
+        <translation>اسم ملف تعريف الوحدات غير صالح</translation>
+    </message>
+    <message>
+        <source>The profile name must be nonempty and unique. Choose a different name.</source>
+        <translation>يجب ألا يكون اسم الملف فارغًا وأن يكون فريدًا. اختر اسمًا آخر.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsWidget</name>
@@ -6818,6 +6834,56 @@ The draft is open for editing. Stop editing it first (the &quot;Stop private edi
     <message>
         <source>Source trace was not run: no trace origin node is chosen. Tick &quot;Use This Node as Trace Origin&quot; in a node&apos;s inspector to run it.</source>
         <translation>لم يُشغَّل تتبع المصدر: لم تُختر عقدة أصل للتتبع. حدّد «استخدام هذه العقدة أصلاً للتتبع» في مفتش إحدى العقد لتشغيله.</translation>
+    </message>
+    <message>
+        <source>Imported EPANET-JS units</source>
+        <translation>وحدات EPANET-JS المستوردة</translation>
+    </message>
+    <message>
+        <source>%1 (EPANET-JS units)</source>
+        <translation>%1 (وحدات EPANET-JS)</translation>
+    </message>
+    <message>
+        <source>Unit system for imported EPANET-JS project</source>
+        <translation>نظام الوحدات لمشروع EPANET-JS المستورد</translation>
+    </message>
+    <message>
+        <source>The imported project&apos;s units match the built-in &quot;%1&quot; unit system. You can use it directly; no new unit system is needed.
+
+If you prefer your own named unit system that you can edit later, you can create a copy instead. You can also do this at any time in Settings → Units.</source>
+        <translation>تطابق وحدات المشروع المستورد نظام الوحدات المدمج &quot;%1&quot;. يمكنك استخدامه مباشرة؛ لا حاجة إلى نظام وحدات جديد.
+
+إذا كنت تفضّل نظام وحدات خاصًا بك باسم يمكنك تعديله لاحقًا، فيمكنك إنشاء نسخة بدلاً من ذلك. ويمكنك أيضًا القيام بذلك في أي وقت من الإعدادات ← الوحدات.</translation>
+    </message>
+    <message>
+        <source>The imported project&apos;s units do not match any built-in VELTO unit system. You can create a named, editable unit system using these display preferences.
+
+This is optional: importing the project does not depend on it. You can also set up a custom unit system later in Settings → Units.</source>
+        <translation>لا تطابق وحدات المشروع المستورد أي نظام وحدات مدمج في VELTO. يمكنك إنشاء نظام وحدات باسم قابل للتعديل باستخدام تفضيلات العرض هذه.
+
+هذا اختياري: لا يعتمد استيراد المشروع عليه. ويمكنك أيضًا إعداد نظام وحدات مخصص لاحقًا من الإعدادات ← الوحدات.</translation>
+    </message>
+    <message>
+        <source>Create a named, editable copy instead</source>
+        <translation>إنشاء نسخة باسم قابلة للتعديل بدلاً من ذلك</translation>
+    </message>
+    <message>
+        <source>New unit system name:</source>
+        <translation>اسم نظام الوحدات الجديد:</translation>
+    </message>
+    <message>
+        <source>Some source unit choices are not available as VELTO display settings: %1
+A custom unit system cannot reproduce those particular choices. This does not affect the imported network values.</source>
+        <translation>بعض خيارات الوحدات في المصدر غير متاحة كإعدادات عرض في VELTO: %1
+لا يمكن لنظام وحدات مخصص إعادة إنتاج هذه الخيارات بعينها. ولا يؤثر ذلك على قيم الشبكة المستوردة.</translation>
+    </message>
+    <message>
+        <source>Use &quot;%1&quot; after import</source>
+        <translation>استخدام &quot;%1&quot; بعد الاستيراد</translation>
+    </message>
+    <message>
+        <source>Use the new unit system after import</source>
+        <translation>استخدام نظام الوحدات الجديد بعد الاستيراد</translation>
     </message>
 </context>
 <context>

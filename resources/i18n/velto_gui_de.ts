@@ -6532,6 +6532,22 @@ Der Entwurf ist zur Bearbeitung geöffnet. Beenden Sie zuerst die Bearbeitung (S
         <source>WireGuard is unavailable in this build.</source>
         <translation>WireGuard ist in diesem Build nicht verfügbar.</translation>
     </message>
+    <message>
+        <source>Use the new unit system after import</source>
+        <translation>Das neue Einheitensystem nach dem Import verwenden</translation>
+    </message>
+    <message>
+        <source>Use &quot;%1&quot; after import</source>
+        <translation>„%1“ nach dem Import verwenden</translation>
+    </message>
+    <message>
+        <source>Invalid unit profile name</source>
+        <translation>Ungültiger Name des Einheitenprofils</translation>
+    </message>
+    <message>
+        <source>The profile name must be nonempty and unique. Choose a different name.</source>
+        <translation>Der Profilname darf nicht leer sein und muss eindeutig sein. Wählen Sie einen anderen Namen.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsWidget</name>
@@ -6774,6 +6790,56 @@ Der Entwurf ist zur Bearbeitung geöffnet. Beenden Sie zuerst die Bearbeitung (S
     <message>
         <source>Source trace was not run: no trace origin node is chosen. Tick &quot;Use This Node as Trace Origin&quot; in a node&apos;s inspector to run it.</source>
         <translation>Die Herkunftsverfolgung wurde nicht gerechnet: Es ist kein Ursprungsknoten gewählt. Aktivieren Sie „Diesen Knoten als Ursprung verwenden“ im Inspektor eines Knotens, um sie zu rechnen.</translation>
+    </message>
+    <message>
+        <source>Imported EPANET-JS units</source>
+        <translation>Importierte EPANET-JS-Einheiten</translation>
+    </message>
+    <message>
+        <source>%1 (EPANET-JS units)</source>
+        <translation>%1 (EPANET-JS-Einheiten)</translation>
+    </message>
+    <message>
+        <source>Unit system for imported EPANET-JS project</source>
+        <translation>Einheitensystem für das importierte EPANET-JS-Projekt</translation>
+    </message>
+    <message>
+        <source>The imported project&apos;s units match the built-in &quot;%1&quot; unit system. You can use it directly; no new unit system is needed.
+
+If you prefer your own named unit system that you can edit later, you can create a copy instead. You can also do this at any time in Settings → Units.</source>
+        <translation>Die Einheiten des importierten Projekts entsprechen dem eingebauten Einheitensystem „%1“. Sie können es direkt verwenden; ein neues Einheitensystem ist nicht nötig.
+
+Wenn Sie ein eigenes, benanntes Einheitensystem bevorzugen, das Sie später bearbeiten können, können Sie stattdessen eine Kopie anlegen. Das ist auch jederzeit unter Einstellungen → Einheiten möglich.</translation>
+    </message>
+    <message>
+        <source>The imported project&apos;s units do not match any built-in VELTO unit system. You can create a named, editable unit system using these display preferences.
+
+This is optional: importing the project does not depend on it. You can also set up a custom unit system later in Settings → Units.</source>
+        <translation>Die Einheiten des importierten Projekts entsprechen keinem eingebauten VELTO-Einheitensystem. Sie können aus diesen Anzeigeeinstellungen ein benanntes, bearbeitbares Einheitensystem anlegen.
+
+Das ist freiwillig: Der Import des Projekts hängt nicht davon ab. Ein eigenes Einheitensystem können Sie auch später unter Einstellungen → Einheiten einrichten.</translation>
+    </message>
+    <message>
+        <source>Create a named, editable copy instead</source>
+        <translation>Stattdessen eine benannte, bearbeitbare Kopie anlegen</translation>
+    </message>
+    <message>
+        <source>New unit system name:</source>
+        <translation>Name des neuen Einheitensystems:</translation>
+    </message>
+    <message>
+        <source>Some source unit choices are not available as VELTO display settings: %1
+A custom unit system cannot reproduce those particular choices. This does not affect the imported network values.</source>
+        <translation>Einige Einheiten der Quelle gibt es nicht als VELTO-Anzeigeeinstellung: %1
+Ein eigenes Einheitensystem kann diese Einheiten nicht nachbilden. Die importierten Werte des Netzes sind davon nicht betroffen.</translation>
+    </message>
+    <message>
+        <source>Use &quot;%1&quot; after import</source>
+        <translation>„%1“ nach dem Import verwenden</translation>
+    </message>
+    <message>
+        <source>Use the new unit system after import</source>
+        <translation>Das neue Einheitensystem nach dem Import verwenden</translation>
     </message>
 </context>
 <context>

@@ -6532,6 +6532,22 @@ El borrador está abierto para edición. Detenga primero su edición (botón «D
         <source>WireGuard is unavailable in this build.</source>
         <translation>WireGuard no está disponible en esta compilación.</translation>
     </message>
+    <message>
+        <source>Use the new unit system after import</source>
+        <translation>Usar el nuevo sistema de unidades tras la importación</translation>
+    </message>
+    <message>
+        <source>Use &quot;%1&quot; after import</source>
+        <translation>Usar «%1» tras la importación</translation>
+    </message>
+    <message>
+        <source>Invalid unit profile name</source>
+        <translation>Nombre de perfil de unidades no válido</translation>
+    </message>
+    <message>
+        <source>The profile name must be nonempty and unique. Choose a different name.</source>
+        <translation>El nombre del perfil no puede estar vacío y debe ser único. Elija otro nombre.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsWidget</name>
@@ -6774,6 +6790,56 @@ El borrador está abierto para edición. Detenga primero su edición (botón «D
     <message>
         <source>Source trace was not run: no trace origin node is chosen. Tick &quot;Use This Node as Trace Origin&quot; in a node&apos;s inspector to run it.</source>
         <translation>El trazado de origen no se ejecutó: no se ha elegido ningún nodo de origen. Marque «Usar este nodo como origen del trazado» en el inspector de un nodo para ejecutarlo.</translation>
+    </message>
+    <message>
+        <source>Imported EPANET-JS units</source>
+        <translation>Unidades EPANET-JS importadas</translation>
+    </message>
+    <message>
+        <source>%1 (EPANET-JS units)</source>
+        <translation>%1 (unidades EPANET-JS)</translation>
+    </message>
+    <message>
+        <source>Unit system for imported EPANET-JS project</source>
+        <translation>Sistema de unidades del proyecto EPANET-JS importado</translation>
+    </message>
+    <message>
+        <source>The imported project&apos;s units match the built-in &quot;%1&quot; unit system. You can use it directly; no new unit system is needed.
+
+If you prefer your own named unit system that you can edit later, you can create a copy instead. You can also do this at any time in Settings → Units.</source>
+        <translation>Las unidades del proyecto importado coinciden con el sistema de unidades integrado «%1». Puede usarlo directamente; no hace falta un sistema de unidades nuevo.
+
+Si prefiere un sistema de unidades propio con nombre que pueda editar más adelante, puede crear una copia. También puede hacerlo en cualquier momento en Ajustes → Unidades.</translation>
+    </message>
+    <message>
+        <source>The imported project&apos;s units do not match any built-in VELTO unit system. You can create a named, editable unit system using these display preferences.
+
+This is optional: importing the project does not depend on it. You can also set up a custom unit system later in Settings → Units.</source>
+        <translation>Las unidades del proyecto importado no coinciden con ningún sistema de unidades integrado de VELTO. Puede crear un sistema de unidades con nombre y editable con estas preferencias de visualización.
+
+Es opcional: la importación del proyecto no depende de ello. También puede configurar un sistema de unidades propio más adelante en Ajustes → Unidades.</translation>
+    </message>
+    <message>
+        <source>Create a named, editable copy instead</source>
+        <translation>Crear en su lugar una copia con nombre y editable</translation>
+    </message>
+    <message>
+        <source>New unit system name:</source>
+        <translation>Nombre del nuevo sistema de unidades:</translation>
+    </message>
+    <message>
+        <source>Some source unit choices are not available as VELTO display settings: %1
+A custom unit system cannot reproduce those particular choices. This does not affect the imported network values.</source>
+        <translation>Algunas unidades de origen no están disponibles como ajustes de visualización de VELTO: %1
+Un sistema de unidades propio no puede reproducir esas unidades. Esto no afecta a los valores importados de la red.</translation>
+    </message>
+    <message>
+        <source>Use &quot;%1&quot; after import</source>
+        <translation>Usar «%1» tras la importación</translation>
+    </message>
+    <message>
+        <source>Use the new unit system after import</source>
+        <translation>Usar el nuevo sistema de unidades tras la importación</translation>
     </message>
 </context>
 <context>

@@ -6532,6 +6532,22 @@ Le brouillon est ouvert en modification. Arrêtez d’abord sa modification (bou
         <source>WireGuard is unavailable in this build.</source>
         <translation>WireGuard n&apos;est pas disponible dans cette version.</translation>
     </message>
+    <message>
+        <source>Use the new unit system after import</source>
+        <translation>Utiliser le nouveau système d’unités après l’import</translation>
+    </message>
+    <message>
+        <source>Use &quot;%1&quot; after import</source>
+        <translation>Utiliser « %1 » après l’import</translation>
+    </message>
+    <message>
+        <source>Invalid unit profile name</source>
+        <translation>Nom de profil d’unités non valide</translation>
+    </message>
+    <message>
+        <source>The profile name must be nonempty and unique. Choose a different name.</source>
+        <translation>Le nom du profil doit être non vide et unique. Choisissez un autre nom.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsWidget</name>
@@ -6774,6 +6790,56 @@ Le brouillon est ouvert en modification. Arrêtez d’abord sa modification (bou
     <message>
         <source>Source trace was not run: no trace origin node is chosen. Tick &quot;Use This Node as Trace Origin&quot; in a node&apos;s inspector to run it.</source>
         <translation>Le traçage de source n’a pas été calculé : aucun nœud d’origine n’est choisi. Cochez « Utiliser ce nœud comme origine du traçage » dans l’inspecteur d’un nœud pour le calculer.</translation>
+    </message>
+    <message>
+        <source>Imported EPANET-JS units</source>
+        <translation>Unités EPANET-JS importées</translation>
+    </message>
+    <message>
+        <source>%1 (EPANET-JS units)</source>
+        <translation>%1 (unités EPANET-JS)</translation>
+    </message>
+    <message>
+        <source>Unit system for imported EPANET-JS project</source>
+        <translation>Système d’unités du projet EPANET-JS importé</translation>
+    </message>
+    <message>
+        <source>The imported project&apos;s units match the built-in &quot;%1&quot; unit system. You can use it directly; no new unit system is needed.
+
+If you prefer your own named unit system that you can edit later, you can create a copy instead. You can also do this at any time in Settings → Units.</source>
+        <translation>Les unités du projet importé correspondent au système d’unités intégré « %1 ». Vous pouvez l’utiliser directement ; aucun nouveau système d’unités n’est nécessaire.
+
+Si vous préférez votre propre système d’unités nommé, modifiable plus tard, vous pouvez en créer une copie. Vous pouvez aussi le faire à tout moment dans Paramètres → Unités.</translation>
+    </message>
+    <message>
+        <source>The imported project&apos;s units do not match any built-in VELTO unit system. You can create a named, editable unit system using these display preferences.
+
+This is optional: importing the project does not depend on it. You can also set up a custom unit system later in Settings → Units.</source>
+        <translation>Les unités du projet importé ne correspondent à aucun système d’unités intégré de VELTO. Vous pouvez créer un système d’unités nommé et modifiable à partir de ces préférences d’affichage.
+
+C’est facultatif : l’import du projet n’en dépend pas. Vous pouvez aussi configurer un système d’unités personnalisé plus tard dans Paramètres → Unités.</translation>
+    </message>
+    <message>
+        <source>Create a named, editable copy instead</source>
+        <translation>Créer plutôt une copie nommée et modifiable</translation>
+    </message>
+    <message>
+        <source>New unit system name:</source>
+        <translation>Nom du nouveau système d’unités :</translation>
+    </message>
+    <message>
+        <source>Some source unit choices are not available as VELTO display settings: %1
+A custom unit system cannot reproduce those particular choices. This does not affect the imported network values.</source>
+        <translation>Certaines unités de la source ne sont pas disponibles comme réglages d’affichage de VELTO : %1
+Un système d’unités personnalisé ne peut pas reproduire ces unités. Cela n’affecte pas les valeurs importées du réseau.</translation>
+    </message>
+    <message>
+        <source>Use &quot;%1&quot; after import</source>
+        <translation>Utiliser « %1 » après l’import</translation>
+    </message>
+    <message>
+        <source>Use the new unit system after import</source>
+        <translation>Utiliser le nouveau système d’unités après l’import</translation>
     </message>
 </context>
 <context>

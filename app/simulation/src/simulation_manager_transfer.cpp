@@ -3,11 +3,13 @@
 
 #include <velto/app/simulation_manager.h>
 
+#include "epanet_js_unit_offer.h"
 #include "simulation_message_box.h"
 
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/hydraulic_network_editor.h>
 #include <velto/epanet_js/epanet_js_conversion.h>
+#include <velto/epanet_js/epanet_js_unit_profile.h>
 #include <velto/simulation/epanet_inp_export.h>
 #include <velto/simulation/epanet_runner.h>
 
@@ -248,8 +250,13 @@ void SimulationManager::importEpanetJsProjectContent(QWidget* parent, const QByt
     if (self->refuseReplacementDuringPrivateEditing(window) || self->hydraulicData == nullptr) {
       return;
     }
+    QStringList unsupported;
+    const QJsonObject selections = EpanetJsUnitProfile::selections(conversion.projectUnits, &unsupported);
     self->hydraulicData->replaceNetworkHydraulic(conversion.network, conversion.qualityRunOptions);
     emit self->signalEpanetNetworkImported();
+    if (!selections.isEmpty()) {
+      velto::app::openEpanetJsUnitSystemOffer(window, selections, unsupported, conversion.network.name);
+    }
     if (warnings > 0) {
       showDetailedMessageBox(
           window, QMessageBox::Warning, tr("Project imported with warnings"),

@@ -64,60 +64,6 @@ EpanetJsProjectImportResult convertReadResult(const EpanetJsProjectReadResult& r
   return result;
 }
 
-bool epanetJsRowHoldsData(const EpanetJsRow& row) {
-  for (auto cell = row.constBegin(); cell != row.constEnd(); ++cell) {
-    if (cell.key() == QLatin1String("id") || !cell->isValid() || cell->isNull()) {
-      continue;
-    }
-    if (cell->typeId() == QMetaType::QString && cell->toString().trimmed().isEmpty()) {
-      continue;
-    }
-    if (cell->typeId() == QMetaType::QByteArray && cell->toByteArray().trimmed().isEmpty()) {
-      continue;
-    }
-    return true;
-  }
-  return false;
-}
-
-void reportUnconvertedEpanetJsData(EpanetJsProjectConversionResult& result, const QString& table,
-                                   const QString& what) {
-  appendEpanetJsError(result, QStringLiteral("unconverted-epanet-js-data"),
-                      QStringLiteral("VELTO does not convert epanet-js %1 yet.").arg(what), table);
-}
-
-// The converters of pumps, valves, customer points, controls and the water-quality analysis are
-// not built yet: a project that holds any of them fails instead of arriving without them.
-void refuseUnconvertedEpanetJsData(const EpanetJsProjectSnapshot& snapshot,
-                                   const QJsonObject& simulationSettings,
-                                   EpanetJsProjectConversionResult& result) {
-  for (const QString& name :
-       {QStringLiteral("pumps"), QStringLiteral("valves"), QStringLiteral("customer_points")}) {
-    const EpanetJsTableSnapshot* table = snapshot.table(name);
-    if (table != nullptr && !table->rows.isEmpty()) {
-      reportUnconvertedEpanetJsData(result, name, name);
-    }
-  }
-  for (const QString& name : {QStringLiteral("controls"), QStringLiteral("raw_controls")}) {
-    const EpanetJsTableSnapshot* table = snapshot.table(name);
-    if (table == nullptr) {
-      continue;
-    }
-    for (const EpanetJsRow& row : table->rows) {
-      if (epanetJsRowHoldsData(row)) {
-        reportUnconvertedEpanetJsData(result, name, name);
-        break;
-      }
-    }
-  }
-  const QString analysis = EpanetJsSettings::normalizedSettingToken(
-      simulationSettings.value(QStringLiteral("qualitySimulationType")).toString());
-  if (!analysis.isEmpty() && analysis != QLatin1String("none")) {
-    reportUnconvertedEpanetJsData(result, QStringLiteral("simulation_settings"),
-                                  QStringLiteral("water quality analyses"));
-  }
-}
-
 }  // namespace
 
 bool EpanetJsProjectImporter::accepts(const QString& fileName, const QByteArray& bytes) {
@@ -176,8 +122,12 @@ EpanetJsProjectConversionResult EpanetJsProjectConverter::convert(const EpanetJs
   EpanetJsSettings::mapSimulationSettings(simulationSettings, settings, result);
   EpanetJsNodes::importNodes(snapshot, settings, result);
   EpanetJsNodes::applyEmitterSettings(snapshot, settings, simulationSettings, result);
+  EpanetJsSettings::mapQualitySimulationSettings(simulationSettings, settings, result);
   EpanetJsPipes::importPipes(snapshot, settings, result);
-  refuseUnconvertedEpanetJsData(snapshot, simulationSettings, result);
+  EpanetJsWaterQuality::importWaterQualityEntityData(snapshot, settings, simulationSettings, result);
+  EpanetJsDemandPoints::importCustomerPoints(snapshot, settings, result);
+  EpanetJsPumpsValves::importPumpsAndValves(snapshot, settings, result);
+  EpanetJsControls::importControls(snapshot, settings, result);
 
   if (result.idMap.size() == 0) {
     appendEpanetJsError(

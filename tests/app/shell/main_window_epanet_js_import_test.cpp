@@ -8,11 +8,17 @@
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
+#include <velto/app/widgets/combo_checkboxes.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/epanet_js/epanet_js_conversion.h>
+#include <velto/units/unit_profile_manager.h>
+#include <velto/units/unit_profile_storage.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -214,6 +220,198 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsThroughTheChooserBehindTheBu
   EXPECT_EQ(ids, (QStringList{"J2", "J3"}));
 }
 
+// A project with an element of every kind and a water-age analysis, imported through the window,
+// then run from the tool bar with its own analysis.
+TEST_F(MainWindowEpanetJsImportTest, AProjectOfEveryKindImportsAndRunsItsQualityAnalysis) {
+  const velto::test::EpanetJsFixture project = velto::test::everyKindEpanetJsProject();
+  const QByteArray bytes = project.bytes();
+  const auto expected = velto::epanet_js::EpanetJsProjectImporter::importBytes(bytes).conversion;
+  ASSERT_TRUE(expected.success);
+  const QString path = writeFixture(QStringLiteral("every-kind.ejsdb"), bytes);
+  pressImport();
+  choosePath(path);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return junctionCount() == 2; }, 20000));
+  if (!expected.diagnostics.isEmpty()) {
+    QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"));
+    ASSERT_NE(warned, nullptr);
+    QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
+  }
+  const auto& network = window->networkModel()->networkHydraulic();
+  EXPECT_EQ(network.links_pumps.size(), 1);
+  EXPECT_EQ(network.links_valves.size(), 1);
+  EXPECT_EQ(network.demand_points.size(), 1);
+  EXPECT_EQ(network.controls_simple.size(), 3);
+  EXPECT_EQ(network.controls_rules.size(), 1);
+
+  auto* analyses = window->toolBar()->findChild<ComboCheckboxes*>(QStringLiteral("toolbarQualityAnalyses"));
+  ASSERT_NE(analyses, nullptr);
+  EXPECT_TRUE(analyses->checkedTexts().contains(QStringLiteral("AGE")))
+      << analyses->checkedTexts().join(' ').toStdString();
+  auto* run = window->toolBar()->findChild<QPushButton*>(QStringLiteral("toolbarSimulationRun"));
+  ASSERT_NE(run, nullptr);
+  QTest::mouseClick(run, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->simulation()->isRunning(); }, 60000));
+  const auto timeline = window->networkModel()->simulationResultTimeline();
+  ASSERT_TRUE(timeline.has_value());
+  EXPECT_TRUE(timeline->status.success) << timeline->status.message.toStdString();
+  EXPECT_GT(timeline->results.size(), 1);
+  // The water-age analysis ran beside the hydraulics.
+  const auto& quality = window->networkModel()->waterQualitySimulationResultTimelines();
+  ASSERT_EQ(quality.size(), 1);
+  EXPECT_TRUE(quality.constFirst().status.success) << quality.constFirst().status.message.toStdString();
+  EXPECT_GT(quality.constFirst().results.size(), 1);
+}
+
+// The offer of a unit system after an import: the built-in one that equals the project's units,
+// or a named copy made from them.
+class MainWindowEpanetJsUnitOfferTest : public MainWindowEpanetJsImportTest {
+public:
+  void SetUp() override {
+    // The manager lives for the whole program: back to the built-in profiles, stored so.
+    UnitProfileManager& manager = UnitProfileManager::instance();
+    manager.collection.profiles = velto::units::predefinedProfiles();
+    manager.collection.selectedId = "canonical";
+    manager.rebuild();
+    manager.persist();
+    manager.notify(nullptr);
+    MainWindowEpanetJsImportTest::SetUp();
+  }
+
+  static QDialog* shownOffer() {
+    QDialog* found = nullptr;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+          for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("epanetJsUnitSystemOffer") && widget->isVisible()) {
+              found = qobject_cast<QDialog*>(widget);
+            }
+          }
+          return found != nullptr;
+        },
+        10000));
+    return found;
+  }
+
+  static QString storedSelection() { return ConfigUnitProfileStorage().load().selectedProfileId; }
+
+  static QStringList storedProfiles() {
+    QStringList names;
+    for (const auto& profile : ConfigUnitProfileStorage().load().profiles) {
+      names << QString::fromStdString(profile.id + "/" + profile.name);
+    }
+    return names;
+  }
+
+  void importProject(const QString& file, const QJsonObject& settings) {
+    velto::test::EpanetJsFixture project = velto::test::smallEpanetJsProject();
+    project.settings(settings);
+    const QString path = writeFixture(file, project.bytes());
+    pressImport();
+    choosePath(path);
+  }
+};
+
+TEST_F(MainWindowEpanetJsUnitOfferTest, AProjectInTemplateUnitsIsOfferedThatTemplate) {
+  QString gpmName;
+  for (const auto& profile : UnitProfileManager::instance().profiles) {
+    if (profile.builtIn && profile.id == QLatin1String("GPM")) {
+      gpmName = profile.name;
+    }
+  }
+  ASSERT_FALSE(gpmName.isEmpty());
+  int announced = 0;
+  QObject listener;
+  UnitProfileNotifications::instance().subscribe(&listener, [&] { ++announced; });
+
+  importProject(QStringLiteral("gpm.ejsdb"), QJsonObject{{"name", "Gallons"},
+                                                         {"uniqueId", "5b0e4d4e-8c53-4a3f-9a51-6f3a3c1b2d10"},
+                                                         {"projection", "EPSG:4326"},
+                                                         {"headlossFormula", "H-W"},
+                                                         {"units", QJsonObject{{"flow", "GPM"}}}});
+  // The warnings of the inferred units open after the offer and lie above it.
+  QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"));
+  ASSERT_NE(warned, nullptr);
+  QDialog* offer = shownOffer();
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), warned);
+  QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
+
+  EXPECT_EQ(offer->windowTitle(), QStringLiteral("Unit system for imported EPANET-JS project"));
+  auto* copy = offer->findChild<QCheckBox*>(QStringLiteral("epanetJsUnitOfferCopy"));
+  auto* use = offer->findChild<QCheckBox*>(QStringLiteral("epanetJsUnitOfferUse"));
+  auto* name = offer->findChild<QLineEdit*>(QStringLiteral("epanetJsUnitOfferName"));
+  ASSERT_TRUE(copy != nullptr && use != nullptr && name != nullptr);
+  EXPECT_FALSE(copy->isChecked());
+  EXPECT_FALSE(name->isVisible());
+  EXPECT_EQ(use->text(), QStringLiteral("Use \"%1\" after import").arg(gpmName));
+  QTest::mouseClick(copy, Qt::LeftButton);
+  EXPECT_TRUE(name->isVisible());
+  EXPECT_EQ(name->text(), QStringLiteral("Gallons (EPANET-JS units)"));
+  EXPECT_EQ(use->text(), QStringLiteral("Use the new unit system after import"));
+  QTest::mouseClick(copy, Qt::LeftButton);
+  EXPECT_FALSE(name->isVisible());
+  EXPECT_EQ(use->text(), QStringLiteral("Use \"%1\" after import").arg(gpmName));
+
+  const int before = announced;
+  auto* buttons = offer->findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  QPointer<QDialog> watched(offer);
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull() || !watched->isVisible(); }, 5000));
+  const UnitProfileManager& manager = UnitProfileManager::instance();
+  EXPECT_EQ(manager.profiles.at(manager.activeIndex()).id, QStringLiteral("GPM"));
+  EXPECT_EQ(storedSelection(), QStringLiteral("GPM"));
+  EXPECT_GT(announced, before);
+}
+
+TEST_F(MainWindowEpanetJsUnitOfferTest, ANamedCopyNeedsAFreeNameAndCancelChangesNothing) {
+  UnitProfileManager& manager = UnitProfileManager::instance();
+  ASSERT_TRUE(manager.createFromUnits(QStringLiteral("Demo (EPANET-JS units)"), QJsonObject{{"length", "km"}},
+                                      false, nullptr));
+  const QStringList profiles = storedProfiles();
+  const QString selection = storedSelection();
+
+  importProject(
+      QStringLiteral("demo.ejsdb"),
+      QJsonObject{{"name", "Demo"},
+                  {"uniqueId", "5b0e4d4e-8c53-4a3f-9a51-6f3a3c1b2d10"},
+                  {"projection", "EPSG:4326"},
+                  {"headlossFormula", "H-W"},
+                  {"units", QJsonObject{{"flow", "LPS"}, {"pressure", "psi"}, {"velocity", "furlong/s"}}}});
+  if (QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"))) {
+    QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
+  }
+  QDialog* offer = shownOffer();
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(offer->findChild<QCheckBox*>(QStringLiteral("epanetJsUnitOfferCopy")), nullptr);
+  auto* name = offer->findChild<QLineEdit*>(QStringLiteral("epanetJsUnitOfferName"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(name->isVisible());
+  EXPECT_EQ(name->text(), QStringLiteral("Demo (EPANET-JS units) (2)"));
+  auto* note = offer->findChild<QLabel*>(QStringLiteral("epanetJsUnitOfferUnsupported"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->text().contains(QStringLiteral("velocity = furlong/s"))) << note->text().toStdString();
+
+  // A taken name is refused and the offer stays.
+  name->selectAll();
+  QTest::keyClicks(name, QStringLiteral("Demo (EPANET-JS units)"));
+  auto* buttons = offer->findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  QMessageBox* invalid = shownBox(QStringLiteral("Invalid unit profile name"));
+  ASSERT_NE(invalid, nullptr);
+  EXPECT_EQ(invalid->text(),
+            QStringLiteral("The profile name must be nonempty and unique. Choose a different name."));
+  QTest::mouseClick(invalid->button(QMessageBox::Ok), Qt::LeftButton);
+  EXPECT_TRUE(offer->isVisible());
+
+  QPointer<QDialog> watched(offer);
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull() || !watched->isVisible(); }, 5000));
+  EXPECT_EQ(storedProfiles(), profiles);
+  EXPECT_EQ(storedSelection(), selection);
+}
+
 TEST_F(MainWindowEpanetJsImportTest, RefusalsLeaveTheModelAsItWas) {
   velto::test::EpanetJsFixture unrelated;
   unrelated.table("orders", {"id"});
@@ -236,7 +434,8 @@ TEST_F(MainWindowEpanetJsImportTest, RefusalsLeaveTheModelAsItWas) {
        "The selected file is not a SQLite database."},
       {"a conversion error", "pumps.ejsdb", withPumps.bytes(),
        "The epanet-js project was recognized, but it could not be translated into the VELTO hydraulic model.",
-       "Error [unconverted-epanet-js-data] (pumps): VELTO does not convert epanet-js pumps yet."},
+       "Error [missing-pump-definition] (pumps id=20): epanet-js pump id 20 has neither constant power nor a "
+       "usable head curve."},
   };
   for (const Case& c : cases) {
     const QString path = writeFixture(c.file, c.bytes);
@@ -360,6 +559,11 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsIntoAnEmptyHead) {
   }
   EXPECT_EQ(shownBox(QStringLiteral("epanet-js import failed")), nullptr);
   EXPECT_EQ(junctionCount(), before);
+  // Filling a HEAD offers no unit system and shows no warnings.
+  EXPECT_EQ(shownBox(QStringLiteral("Project imported with warnings")), nullptr);
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(widget->objectName() == QLatin1String("epanetJsUnitSystemOffer") && widget->isVisible());
+  }
 }
 
 }  // namespace

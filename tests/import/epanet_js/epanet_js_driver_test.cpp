@@ -5,6 +5,7 @@
 
 #include <velto/epanet_js/epanet_js_conversion.h>
 #include <velto/model/model_codec.h>
+#include <velto/model/model_validation.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -246,49 +248,23 @@ TEST(EpanetJsDriverTest, NoConvertibleEntitiesIsTheLastError) {
                 "The epanet-js project contains no entity ids that VELTO can convert.", "", std::nullopt}));
 }
 
-TEST(EpanetJsDriverTest, DataOfConvertersStillToComeFailsTheImport) {
-  struct Case {
-    const char* name;
-    std::function<void(EpanetJsFixture&)> change;
-    QString table;
-    QString what;
-  };
-  const QList<Case> cases{
-      {"pumps",
-       [](EpanetJsFixture& f) {
-         f.table("pumps", {"id", "start_node_id", "end_node_id"}, {{qlonglong(20), 1, 2}});
-       },
-       "pumps", "pumps"},
-      {"valves",
-       [](EpanetJsFixture& f) {
-         f.table("valves", {"id", "start_node_id", "end_node_id"}, {{qlonglong(21), 2, 3}});
-       },
-       "valves", "valves"},
-      {"customer points", [](EpanetJsFixture& f) { f.table("customer_points", {"id"}, {{qlonglong(30)}}); },
-       "customer_points", "customer_points"},
-      {"controls", [](EpanetJsFixture& f) { f.table("controls", {"data"}, {{"[{\"type\": \"x\"}]"}}); },
-       "controls", "controls"},
-      {"raw controls",
-       [](EpanetJsFixture& f) {
-         f.table("raw_controls", {"id", "data"}, {{qlonglong(1), "{\"simple\": []}"}});
-       },
-       "raw_controls", "raw_controls"},
-      {"quality analysis",
-       [](EpanetJsFixture& f) {
-         f.simulationSettings(QJsonObject{{"qualitySimulationType", "Water_Age"}});
-       },
-       "simulation_settings", "water quality analyses"},
-  };
-  for (const Case& c : cases) {
-    EpanetJsFixture fixture = velto::test::smallEpanetJsProject();
-    c.change(fixture);
-    const EpanetJsProjectConversionResult result = convertFixture(fixture);
-    EXPECT_FALSE(result.success) << c.name;
-    EXPECT_TRUE(result.diagnostics.contains(EpanetJsConversionDiagnostic{
-        Severity::Error, "unconverted-epanet-js-data",
-        QStringLiteral("VELTO does not convert epanet-js %1 yet.").arg(c.what), c.table, std::nullopt}))
-        << c.name << ": " << epanetJsConversionDiagnosticDetails(result).toStdString();
-  }
+TEST(EpanetJsDriverTest, EveryElementKindConvertsInOneImport) {
+  const EpanetJsFixture fixture = velto::test::everyKindEpanetJsProject();
+  const EpanetJsProjectConversionResult result = convertFixture(fixture);
+  EXPECT_TRUE(result.success) << epanetJsConversionDiagnosticDetails(result).toStdString();
+  EXPECT_EQ(result.network.links_pumps.size(), 1);
+  EXPECT_EQ(result.network.links_valves.size(), 1);
+  EXPECT_EQ(result.network.demand_points.size(), 1);
+  EXPECT_EQ(result.network.controls_simple.size(), 3);
+  EXPECT_EQ(result.network.controls_rules.size(), 1);
+  EXPECT_EQ(result.network.nodes_junctions.constFirst().quality_source.type,
+            velto::model::HydraulicNodeQualitySourceType::Concentration);
+  ASSERT_EQ(result.qualityRunOptions.size(), 1);
+  EXPECT_EQ(result.qualityRunOptions.constFirst().analysis_type,
+            velto::simulation::WaterQualityAnalysisType::WaterAge);
+  EXPECT_EQ(result.network.nodes_tanks.constFirst().mixing_model,
+            velto::model::HydraulicNodeTankMixingModel::FirstInFirstOut);
+
   // Empty tables, blank control data and no analysis are nothing to convert.
   EpanetJsFixture blank = velto::test::smallEpanetJsProject();
   blank.table("pumps", {"id", "start_node_id", "end_node_id"})
@@ -297,6 +273,65 @@ TEST(EpanetJsDriverTest, DataOfConvertersStillToComeFailsTheImport) {
       .table("controls", {"data"}, {{"  "}, {QVariant()}})
       .table("raw_controls", {"id", "data"}, {{qlonglong(1), ""}})
       .simulationSettings(QJsonObject{{"qualitySimulationType", " None "}});
-  const EpanetJsProjectConversionResult result = convertFixture(blank);
-  EXPECT_TRUE(result.success) << epanetJsConversionDiagnosticDetails(result).toStdString();
+  const EpanetJsProjectConversionResult empty = convertFixture(blank);
+  EXPECT_TRUE(empty.success) << epanetJsConversionDiagnosticDetails(empty).toStdString();
+  EXPECT_TRUE(empty.qualityRunOptions.isEmpty());
+}
+
+TEST(EpanetJsDriverTest, IdentitiesHoldAcrossImportsAndRowOrder) {
+  EpanetJsFixture fixture = velto::test::everyKindEpanetJsProject();
+  fixture.table("pumps", {"id", "label", "start_node_id", "end_node_id", "power", "curve_points"},
+                {{qlonglong(20), "PU", qlonglong(3), qlonglong(4), 5.0, QVariant()},
+                 {qlonglong(22), "PI", qlonglong(3), qlonglong(4), QVariant(), "[[1, 20]]"}});
+  const EpanetJsProjectConversionResult first = convertFixture(fixture);
+  ASSERT_TRUE(first.success) << epanetJsConversionDiagnosticDetails(first).toStdString();
+  const EpanetJsProjectConversionResult second = convertFixture(fixture);
+  EXPECT_EQ(velto::model::ModelCodec<velto::model::NetworkHydraulic>::encode(first.network),
+            velto::model::ModelCodec<velto::model::NetworkHydraulic>::encode(second.network));
+
+  EpanetJsFixture reordered = fixture;
+  for (auto& table : reordered.tables) {
+    std::reverse(table.rows.begin(), table.rows.end());
+  }
+  const EpanetJsProjectConversionResult third = convertFixture(reordered);
+  const auto uuids = [](const auto& records) {
+    QSet<QUuid> set;
+    for (const auto& record : records) {
+      set.insert(record.uuid);
+    }
+    return set;
+  };
+  EXPECT_EQ(uuids(first.network.curves_pump_head), uuids(third.network.curves_pump_head));
+  EXPECT_EQ(first.network.curves_pump_head.size(), 1);
+  EXPECT_EQ(uuids(first.network.controls_simple), uuids(third.network.controls_simple));
+  EXPECT_EQ(uuids(first.network.controls_rules), uuids(third.network.controls_rules));
+  EXPECT_EQ(uuids(first.network.links_pumps), uuids(third.network.links_pumps));
+
+  // Every UUID of the result is distinct, and the network's references all resolve.
+  QSet<QUuid> all;
+  qsizetype count = 0;
+  const auto collect = [&](const QSet<QUuid>& set, qsizetype size) {
+    all.unite(set);
+    count += size;
+  };
+  const auto& n = first.network;
+  collect(uuids(n.nodes_junctions), n.nodes_junctions.size());
+  collect(uuids(n.nodes_reservoirs), n.nodes_reservoirs.size());
+  collect(uuids(n.nodes_tanks), n.nodes_tanks.size());
+  collect(uuids(n.links_pipes), n.links_pipes.size());
+  collect(uuids(n.links_pumps), n.links_pumps.size());
+  collect(uuids(n.links_valves), n.links_valves.size());
+  collect(uuids(n.demand_points), n.demand_points.size());
+  collect(uuids(n.curves_pump_head), n.curves_pump_head.size());
+  collect(uuids(n.patterns_time), n.patterns_time.size());
+  collect(uuids(n.controls_simple), n.controls_simple.size());
+  collect(uuids(n.controls_rules), n.controls_rules.size());
+  EXPECT_EQ(all.size(), count);
+  EXPECT_FALSE(all.contains(QUuid()));
+  const velto::model::ModelValidationReport report = velto::model::validateHydraulicNetwork(n);
+  for (const auto& issue : report.issues) {
+    EXPECT_FALSE(issue.message.contains("reference", Qt::CaseInsensitive) ||
+                 issue.message.contains("duplicate", Qt::CaseInsensitive))
+        << issue.path.toStdString() << ": " << issue.message.toStdString();
+  }
 }

@@ -177,4 +177,56 @@ EpanetJsFixture smallEpanetJsProject() {
   return fixture;
 }
 
+EpanetJsFixture everyKindEpanetJsProject() {
+  EpanetJsFixture fixture = smallEpanetJsProject();
+  fixture.settings(QJsonObject{{"name", "Every kind"},
+                               {"uniqueId", "9d3c7a1e-2b4f-4c6d-8e0a-1f2b3c4d5e6f"},
+                               {"projection", "EPSG:4326"},
+                               {"headlossFormula", "H-W"},
+                               {"units", QJsonObject{{"flow", "LPS"},
+                                                     {"elevation", "m"},
+                                                     {"head", "m"},
+                                                     {"level", "m"},
+                                                     {"length", "m"},
+                                                     {"headloss", "m"},
+                                                     {"diameter", "mm"},
+                                                     {"pressure", "mwc"},
+                                                     {"volume", "m^3"},
+                                                     {"power", "kW"},
+                                                     {"chemicalConcentration", "mg/L"},
+                                                     {"waterAge", "hr"}}}});
+  fixture.table(
+      "junctions",
+      {"id", "label", "coord_x", "coord_y", "elevation", "chemical_source_type", "chemical_source_strength"},
+      {{qlonglong(2), "J2", 10.001, 50.0, 50.0, "concen", 1.5}, {qlonglong(3), "J3", 10.002, 50.0, 45.0}});
+  fixture.table("tanks",
+                {"id", "label", "coord_x", "coord_y", "elevation", "initial_level", "min_level", "max_level",
+                 "diameter", "min_volume", "mixing_model"},
+                {{qlonglong(4), "T4", 10.003, 50.0, 60.0, 2.0, 0.0, 5.0, 10.0, 0.0, "FIFO"}});
+  fixture.table("pumps", {"id", "label", "start_node_id", "end_node_id", "power"},
+                {{qlonglong(20), "PU", qlonglong(3), qlonglong(4), 5.0}});
+  fixture.table("valves",
+                {"id", "label", "start_node_id", "end_node_id", "valve_kind", "diameter", "setting"},
+                {{qlonglong(21), "V", qlonglong(2), qlonglong(3), "TCV", 100.0, 2.0}});
+  fixture.table("customer_points", {"id", "label", "coord_x", "coord_y", "junction_id"},
+                {{qlonglong(30), "C", 10.001, 50.0, qlonglong(2)}});
+  fixture.table("customer_point_demands", {"customer_point_id", "ordinal", "base_demand"},
+                {{qlonglong(30), qlonglong(1), 0.5}});
+  fixture.table("controls", {"data"},
+                {{"[{\"type\": \"level-setting\", \"linkId\": 20, \"tankId\": 4, \"on\": {\"level\": 1}, "
+                  "\"off\": {\"level\": 4}}]"}});
+  fixture.table(
+      "raw_controls", {"id", "data"},
+      {{qlonglong(1),
+        "{\"simple\": [{\"template\": \"LINK {{0}} CLOSED IF NODE {{1}} ABOVE 4.5\", "
+        "\"assetReferences\": [{\"assetId\": 21, \"isActionTarget\": true}, {\"assetId\": 4}]}], "
+        "\"rules\": [{\"template\": \"RULE A\\nIF TANK {{0}} LEVEL < 0.5\\nAND SYSTEM CLOCKTIME >= 6 AM"
+        "\\nTHEN PUMP {{1}} STATUS = OPEN\\nPRIORITY 2\", "
+        "\"assetReferences\": [{\"assetId\": 4}, {\"assetId\": 20, \"isActionTarget\": true}]}]}"}});
+  fixture.simulationSettings(QJsonObject{
+      {"qualitySimulationType", "Water_Age"},
+      {"timing", QJsonObject{{"duration", 7200}, {"hydraulicTimestep", 3600}, {"reportTimestep", 3600}}}});
+  return fixture;
+}
+
 }  // namespace velto::test

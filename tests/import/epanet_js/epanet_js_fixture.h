@@ -52,4 +52,9 @@ QString epanetJsJson(const QJsonObject& object);
 // one demand on junction 2.
 EpanetJsFixture smallEpanetJsProject();
 
+// The small project with one element of every other kind that converts: tank 4 (first in, first
+// out), pump 20 from junction 3 to the tank, TCV 21, customer point 30 on junction 2, a level-setting
+// control, a raw rule, a raw simple control, a chemical source and a water-age analysis.
+EpanetJsFixture everyKindEpanetJsProject();
+
 }  // namespace velto::test

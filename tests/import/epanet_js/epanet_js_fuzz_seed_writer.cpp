@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
       .table("pipes", {"id", "label", "start_node_id", "end_node_id"},
              {{qlonglong(2), "P", qlonglong(1), "1"}});
   seeds.append({"core", core});
+  seeds.append({"every-kind", velto::test::everyKindEpanetJsProject()});
   int failures = 0;
   for (auto& [name, fixture] : seeds) {
     fixture.pageSize(512);

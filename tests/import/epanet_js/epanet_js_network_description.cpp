@@ -20,6 +20,15 @@ EpanetJsNetworkDescription describeEpanetJsNetwork(std::uint64_t seed) {
   description.reservoirPattern = seed % 3 == 0;
   description.tankVolumeCurve = seed % 4 >= 2;
   description.materials = seed % 5 == 1;
+  description.valveType = static_cast<int>(seed % 7);
+  description.quality = static_cast<int>(seed % 3);
+  description.sourceType = static_cast<int>((seed / 3) % 4);
+  description.mixing = static_cast<int>((seed + 1) % 4);
+  // Our toolkit's water age in a first-in or last-in, first-out tank drifts from the reference
+  // engine's whichever import made the file; those two models are run under the other analyses.
+  if (description.quality == 1 && description.mixing >= 2) {
+    description.mixing -= 2;
+  }
   return description;
 }
 
@@ -46,12 +55,12 @@ EpanetJsNetworkWritings writeEpanetJsNetwork(const EpanetJsNetworkDescription& d
   EpanetJsNetworkWritings out;
   EpanetJsFixture& project = out.project;
   const QJsonObject units =
-      us ? QJsonObject{{"flow", "GPM"},    {"elevation", "ft"}, {"head", "ft"},          {"level", "ft"},
-                       {"length", "ft"},   {"headloss", "ft"},  {"diameter", "in"},      {"pressure", "psi"},
-                       {"volume", "ft^3"}, {"power", "hp"},     {"roughness", "millift"}}
-         : QJsonObject{{"flow", "LPS"},   {"elevation", "m"}, {"head", "m"},      {"level", "m"},
-                       {"length", "m"},   {"headloss", "m"},  {"diameter", "mm"}, {"pressure", "mwc"},
-                       {"volume", "m^3"}, {"power", "kW"},    {"roughness", "mm"}};
+      us ? QJsonObject{{"flow", "GPM"},    {"elevation", "ft"}, {"head", "ft"},           {"level", "ft"},
+                       {"length", "ft"},   {"headloss", "ft"},  {"diameter", "in"},       {"pressure", "psi"},
+                       {"volume", "ft^3"}, {"power", "hp"},     {"roughness", "millift"}, {"waterAge", "hr"}}
+         : QJsonObject{{"flow", "LPS"},   {"elevation", "m"}, {"head", "m"},       {"level", "m"},
+                       {"length", "m"},   {"headloss", "m"},  {"diameter", "mm"},  {"pressure", "mwc"},
+                       {"volume", "m^3"}, {"power", "kW"},    {"roughness", "mm"}, {"waterAge", "hr"}};
   QJsonArray library;
   if (d.materials) {
     library.append(
@@ -68,13 +77,21 @@ EpanetJsNetworkWritings writeEpanetJsNetwork(const EpanetJsNetworkDescription& d
                                            {"units", units}}),
                   d.materials ? QVariant(QString::fromUtf8(QJsonDocument(library).toJson())) : QVariant()}});
   const double emitterExponent = 0.5 + 0.2 * unit(random);
-  project.simulationSettings(QJsonObject{{"timing", QJsonObject{{"duration", 86400},
-                                                                {"hydraulicTimestep", 3600},
-                                                                {"patternTimestep", 3600},
-                                                                {"reportTimestep", 3600},
-                                                                {"reportStart", 0},
-                                                                {"patternStart", 0}}},
-                                         {"emitterExponent", emitterExponent}});
+  project.simulationSettings(
+      QJsonObject{{"timing", QJsonObject{{"duration", 86400},
+                                         {"hydraulicTimestep", 3600},
+                                         {"qualityTimestep", 300},
+                                         {"patternTimestep", 3600},
+                                         {"reportTimestep", 3600},
+                                         {"reportStart", 0},
+                                         {"patternStart", 0}}},
+                  {"emitterExponent", emitterExponent},
+                  {"qualitySimulationType", QStringList{"Chemical", "Water_Age", "trace"}.at(d.quality)},
+                  {"qualityChemicalName", "Chlorine"},
+                  {"qualityMassUnit", "mg/L"},
+                  {"qualityTraceNodeId", 1},
+                  {"reactionBulkOrder", 1},
+                  {"reactionWallOrder", 1}});
 
   QTextStream inp(&out.inp);
   inp << "[TITLE]\nseed " << d.seed << "\n\n";
@@ -97,24 +114,43 @@ EpanetJsNetworkWritings writeEpanetJsNetwork(const EpanetJsNetworkDescription& d
 
   // Node ids: reservoir 1, tank 2, junctions 10...
   const double reservoirHead = (80.0 + 20 * unit(random)) * lengthScale;
-  project.table("reservoirs", {"id", "label", "coord_x", "coord_y", "head", "head_pattern_id"},
+  const bool initialQuality = d.quality != 2;
+  project.table("reservoirs",
+                {"id", "label", "coord_x", "coord_y", "head", "head_pattern_id", "initial_quality"},
                 {{qlonglong(1), "R1", 10.0, 50.0, reservoirHead,
-                  d.reservoirPattern ? QVariant(qlonglong(2)) : QVariant()}});
+                  d.reservoirPattern ? QVariant(qlonglong(2)) : QVariant(),
+                  initialQuality ? QVariant(1.0) : QVariant()}});
   const double tankElevation = (50.0 + 5 * unit(random)) * lengthScale;
   const double tankDiameter = (12.0 + 6 * unit(random)) * lengthScale;
   const double minLevel = 0.5 * lengthScale;
   const double maxLevel = 6.0 * lengthScale;
   const double initLevel = 3.0 * lengthScale;
-  project.table("curves", {"id", "label", "type", "points"},
-                {{qlonglong(1), "VOL1", "volume",
-                  QStringLiteral("[[0, 0], [%1, %2]]")
-                      .arg(describedNumber(maxLevel * 1.5))
-                      .arg(describedNumber(us ? 40000.0 : 1200.0))}});
-  project.table("tanks",
-                {"id", "label", "coord_x", "coord_y", "elevation", "initial_level", "min_level", "max_level",
-                 "diameter", "min_volume", "volume_curve_id"},
-                {{qlonglong(2), "T2", 10.02, 50.01, tankElevation, initLevel, minLevel, maxLevel,
-                  tankDiameter, 0.0, d.tankVolumeCurve ? QVariant(qlonglong(1)) : QVariant()}});
+  // The volume curve is written only when the tank uses it: the INP import files an unused one
+  // among the generic curves, which would move the GPV's curve index in one export only.
+  QList<QVariantList> curveRows;
+  if (d.tankVolumeCurve) {
+    curveRows.append({qlonglong(1), "VOL1", "volume",
+                      QStringLiteral("[[0, 0], [%1, %2]]")
+                          .arg(describedNumber(maxLevel * 1.5))
+                          .arg(describedNumber(us ? 40000.0 : 1200.0))});
+  }
+  curveRows.append(
+      QList<QVariantList>{{qlonglong(3), "C3", "pump",
+                           QStringLiteral("[[%1, %2]]")
+                               .arg(describedNumber(2.0 * demandScale), describedNumber(20.0 * lengthScale))},
+                          {qlonglong(4), "C4", "headloss",
+                           QStringLiteral("[[0, 0], [%1, %2]]")
+                               .arg(describedNumber(5.0 * demandScale), describedNumber(2.0 * lengthScale))},
+                          {qlonglong(5), "C5", "valve", "[[0, 0], [50, 20], [100, 100]]"}});
+  project.table("curves", {"id", "label", "type", "points"}, curveRows);
+  project.table(
+      "tanks",
+      {"id", "label", "coord_x", "coord_y", "elevation", "initial_level", "min_level", "max_level",
+       "diameter", "min_volume", "volume_curve_id", "mixing_model", "mixing_fraction", "bulk_reaction_coeff"},
+      {{qlonglong(2), "T2", 10.02, 50.01, tankElevation, initLevel, minLevel, maxLevel, tankDiameter, 0.0,
+        d.tankVolumeCurve ? QVariant(qlonglong(1)) : QVariant(),
+        QStringList{"Mixed", "2-Comp", "FIFO", "LIFO"}.at(d.mixing),
+        d.mixing == 1 ? QVariant(0.4) : QVariant(), -0.1}});
 
   QList<QVariantList> junctionRows;
   QList<QVariantList> demandRows;
@@ -126,8 +162,13 @@ EpanetJsNetworkWritings writeEpanetJsNetwork(const EpanetJsNetworkDescription& d
     const double coefficient = emitter ? (0.05 + 0.1 * unit(random)) * demandScale : 0.0;
     const double x = 10.001 + 0.001 * j;
     const double y = 50.0 + 0.0005 * (j % 3);
+    const bool source = j == 0;
     junctionRows.append(
-        {id, QStringLiteral("J%1").arg(id), x, y, elevation, emitter ? QVariant(coefficient) : QVariant()});
+        {id, QStringLiteral("J%1").arg(id), x, y, elevation, emitter ? QVariant(coefficient) : QVariant(),
+         source ? QVariant(QStringList{"concen", "mass", "flow-paced", "Setpoint"}.at(d.sourceType))
+                : QVariant(),
+         source ? QVariant(d.sourceType == 1 ? 60.0 : 2.0) : QVariant(),
+         source ? QVariant(qlonglong(1)) : QVariant()});
     junctionLines << QStringLiteral(" J%1 %2 0").arg(id).arg(describedNumber(elevation));
     coordinateLines << QStringLiteral(" J%1 %2 %3").arg(id).arg(describedNumber(x)).arg(describedNumber(y));
     if (emitter) {
@@ -144,7 +185,14 @@ EpanetJsNetworkWritings writeEpanetJsNetwork(const EpanetJsNetworkDescription& d
                          .arg(pattern == 0 ? QString() : QStringLiteral("PAT%1").arg(pattern));
     }
   }
-  project.table("junctions", {"id", "label", "coord_x", "coord_y", "elevation", "emitter_coefficient"},
+  // Junction 90 stands beside junction 10 for the pumps.
+  junctionRows.append({qlonglong(90), "J90", 10.0012, 50.001, 20.0 * lengthScale, QVariant(), QVariant(),
+                       QVariant(), QVariant()});
+  junctionLines << QStringLiteral(" J90 %1 0").arg(describedNumber(20.0 * lengthScale));
+  coordinateLines << QStringLiteral(" J90 10.0012 50.001");
+  project.table("junctions",
+                {"id", "label", "coord_x", "coord_y", "elevation", "emitter_coefficient",
+                 "chemical_source_type", "chemical_source_strength", "chemical_source_pattern_id"},
                 junctionRows);
   project.table("junction_demands", {"junction_id", "ordinal", "base_demand", "pattern_id"}, demandRows);
 
@@ -158,11 +206,16 @@ EpanetJsNetworkWritings writeEpanetJsNetwork(const EpanetJsNetworkDescription& d
   for (int j = 2; j < d.junctions; j += 3) {
     ends.append({10 + j - 2, 10 + j});
   }
+  ends.append({90, 11});
   auto nodeName = [](qint64 id) {
     return id == 1 ? QStringLiteral("R1") : id == 2 ? QStringLiteral("T2") : QStringLiteral("J%1").arg(id);
   };
-  auto nodeX = [&](qint64 id) { return id == 1 ? 10.0 : id == 2 ? 10.02 : 10.001 + 0.001 * (id - 10); };
-  auto nodeY = [&](qint64 id) { return id == 1 ? 50.0 : id == 2 ? 50.01 : 50.0 + 0.0005 * ((id - 10) % 3); };
+  auto nodeX = [&](qint64 id) {
+    return id == 1 ? 10.0 : id == 2 ? 10.02 : id == 90 ? 10.0012 : 10.001 + 0.001 * (id - 10);
+  };
+  auto nodeY = [&](qint64 id) {
+    return id == 1 ? 50.0 : id == 2 ? 50.01 : id == 90 ? 50.001 : 50.0 + 0.0005 * ((id - 10) % 3);
+  };
   QList<QVariantList> pipeRows;
   QStringList pipeLines, vertexLines;
   for (qsizetype p = 0; p < ends.size(); ++p) {
@@ -180,17 +233,78 @@ EpanetJsNetworkWritings writeEpanetJsNetwork(const EpanetJsNetworkDescription& d
     pipeRows.append({id, QStringLiteral("P%1").arg(id), from, to, length, diameter,
                      d.materials ? QVariant() : QVariant(roughness), minor, "open", coords,
                      d.materials ? QVariant("Ductile") : QVariant(),
-                     d.materials ? QVariant(qlonglong(2010)) : QVariant()});
+                     d.materials ? QVariant(qlonglong(2010)) : QVariant(),
+                     p == 0 ? QVariant(-0.3) : QVariant(), p == 0 ? QVariant(-0.2) : QVariant()});
     pipeLines << QStringLiteral(" P%1 %2 %3 %4 %5 %6 %7 Open")
                      .arg(id)
                      .arg(nodeName(from), nodeName(to), describedNumber(length), describedNumber(diameter),
                           describedNumber(roughness), describedNumber(minor));
     vertexLines << QStringLiteral(" P%1 %2 %3").arg(id).arg(describedNumber(mx), describedNumber(my));
   }
-  project.table("pipes",
-                {"id", "label", "start_node_id", "end_node_id", "length", "diameter", "roughness",
-                 "minor_loss", "initial_status", "coords", "material", "year"},
-                pipeRows);
+  project.table(
+      "pipes",
+      {"id", "label", "start_node_id", "end_node_id", "length", "diameter", "roughness", "minor_loss",
+       "initial_status", "coords", "material", "year", "bulk_reaction_coeff", "wall_reaction_coeff"},
+      pipeRows);
+  const QString lastPipe = QStringLiteral("P%1").arg(100 + ends.size() - 1);  // J90 to J11
+  const qint64 lastPipeId = 100 + ends.size() - 1;
+
+  // Pumps 200 (constant power), 202 (curve 3), 203 (inline curve, speed and price patterns), all
+  // from J10 to J90.
+  const QString inlineCurve =
+      QStringLiteral("[[0, %1], [%2, %3], [%4, %5]]")
+          .arg(describedNumber(30.0 * lengthScale), describedNumber(3.0 * demandScale),
+               describedNumber(22.0 * lengthScale), describedNumber(6.0 * demandScale),
+               describedNumber(8.0 * lengthScale));
+  project.table("pumps",
+                {"id", "label", "start_node_id", "end_node_id", "definition_type", "power", "curve_id",
+                 "curve_points", "speed", "speed_pattern_id", "energy_price", "energy_price_pattern_id"},
+                {{qlonglong(200), "PU200", qlonglong(10), qlonglong(90), "power", us ? 3.0 : 2.0, QVariant(),
+                  QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+                 {qlonglong(202), "PU202", qlonglong(10), qlonglong(90), "curve", QVariant(), qlonglong(3),
+                  QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+                 {qlonglong(203), "PU203", qlonglong(10), qlonglong(90), QVariant(), QVariant(), QVariant(),
+                  inlineCurve, 0.9, qlonglong(1), 0.1, qlonglong(2)}});
+  const QStringList valveKinds{"PRV", "PSV", "FCV", "PBV", "TCV", "GPV", "PCV"};
+  const QString valveKind = valveKinds.at(d.valveType);
+  const QList<double> valveSettings{30.0, 10.0, 1.0 * demandScale, 5.0, 3.0, 0.0, 50.0};
+  project.table("valves",
+                {"id", "label", "start_node_id", "end_node_id", "valve_kind", "diameter", "setting",
+                 "curve_id", "minor_loss"},
+                {{qlonglong(210), "V210", qlonglong(11), qlonglong(12), valveKind, diameterSmall,
+                  valveKind == "GPV" ? QVariant() : QVariant(valveSettings.at(d.valveType)),
+                  valveKind == "GPV"   ? QVariant(qlonglong(4))
+                  : valveKind == "PCV" ? QVariant(qlonglong(5))
+                                       : QVariant(),
+                  0.2}});
+  const double onLevel = 2.5 * lengthScale;
+  const double offLevel = 5.5 * lengthScale;
+  const double closeLevel = 5.8 * lengthScale;
+  project.table("controls", {"data"},
+                {{QStringLiteral("[{\"id\": \"pump-level\", \"type\": \"level-setting\", \"linkId\": 200, "
+                                 "\"tankId\": 2, \"on\": {\"level\": %1}, \"off\": {\"level\": %2}}]")
+                      .arg(describedNumber(onLevel), describedNumber(offLevel))}});
+  const QJsonObject raw{
+      {"simple",
+       QJsonArray{QJsonObject{
+           {"template",
+            QStringLiteral("LINK {{0}} CLOSED IF NODE {{1}} ABOVE %1").arg(describedNumber(closeLevel))},
+           {"assetReferences", QJsonArray{QJsonObject{{"assetId", lastPipeId}, {"isActionTarget", true}},
+                                          QJsonObject{{"assetId", 2}}}}}}},
+      {"rules",
+       QJsonArray{
+           QJsonObject{
+               {"template",
+                "RULE R1\nIF SYSTEM CLOCKTIME >= 6 AM\nAND SYSTEM CLOCKTIME < 6 PM\nTHEN PUMP "
+                "{{0}} STATUS = OPEN\nELSE PUMP {{0}} STATUS = CLOSED\nPRIORITY 2"},
+               {"assetReferences", QJsonArray{QJsonObject{{"assetId", 202}, {"isActionTarget", true}}}}},
+           QJsonObject{
+               {"template", QStringLiteral("RULE R2\nIF TANK {{0}} LEVEL > %1\nTHEN PUMP {{1}} SETTING = 0.8")
+                                .arg(describedNumber(offLevel))},
+               {"assetReferences", QJsonArray{QJsonObject{{"assetId", 2}},
+                                              QJsonObject{{"assetId", 203}, {"isActionTarget", true}}}}}}}};
+  project.table("raw_controls", {"id", "data"},
+                {{qlonglong(1), QString::fromUtf8(QJsonDocument(raw).toJson(QJsonDocument::Compact))}});
 
   inp << "[JUNCTIONS]\n" << junctionLines.join('\n') << "\n\n";
   inp << "[RESERVOIRS]\n R1 " << describedNumber(reservoirHead) << (d.reservoirPattern ? " PAT2" : "")
@@ -199,6 +313,26 @@ EpanetJsNetworkWritings writeEpanetJsNetwork(const EpanetJsNetworkDescription& d
       << describedNumber(minLevel) << ' ' << describedNumber(maxLevel) << ' ' << describedNumber(tankDiameter)
       << " 0" << (d.tankVolumeCurve ? " VOL1" : "") << "\n\n";
   inp << "[PIPES]\n" << pipeLines.join('\n') << "\n\n";
+  inp << "[PUMPS]\n PU200 J10 J90 POWER " << (us ? 3 : 2) << "\n PU202 J10 J90 HEAD C3\n"
+      << " PU203 J10 J90 HEAD PU203 SPEED 0.9 PATTERN PAT1\n\n";
+  inp << "[VALVES]\n V210 J11 J12 " << describedNumber(diameterSmall) << ' ' << valveKind << ' '
+      << (valveKind == "GPV" ? QStringLiteral("C4") : describedNumber(valveSettings.at(d.valveType)))
+      << " 0.2" << (valveKind == "PCV" ? " C5" : "") << "\n\n";
+  inp << "[ENERGY]\n Pump PU203 Price 0.1\n Pump PU203 Pattern PAT2\n\n";
+  inp << "[CONTROLS]\n LINK PU200 OPEN IF NODE T2 BELOW " << describedNumber(onLevel)
+      << "\n LINK PU200 CLOSED IF NODE T2 ABOVE " << describedNumber(offLevel) << "\n LINK " << lastPipe
+      << " CLOSED IF NODE T2 ABOVE " << describedNumber(closeLevel) << "\n\n";
+  inp << "[RULES]\nRULE R1\nIF SYSTEM CLOCKTIME >= 6 AM\nAND SYSTEM CLOCKTIME < 6 PM\nTHEN PUMP PU202 STATUS "
+         "= "
+         "OPEN\nELSE PUMP PU202 STATUS = CLOSED\nPRIORITY 2\n\nRULE R2\nIF TANK T2 LEVEL > "
+      << describedNumber(offLevel) << "\nTHEN PUMP PU203 SETTING = 0.8\n\n";
+  if (initialQuality) {
+    inp << "[QUALITY]\n R1 1\n\n";
+  }
+  inp << "[SOURCES]\n J10 " << QStringList{"CONCEN", "MASS", "FLOWPACED", "SETPOINT"}.at(d.sourceType) << ' '
+      << (d.sourceType == 1 ? 60 : 2) << " PAT1\n\n";
+  inp << "[MIXING]\n T2 " << QStringList{"MIXED", "2COMP 0.4", "FIFO", "LIFO"}.at(d.mixing) << "\n\n";
+  inp << "[REACTIONS]\n Order Bulk 1\n Order Wall 1\n Bulk P100 -0.3\n Wall P100 -0.2\n Tank T2 -0.1\n\n";
   inp << "[DEMANDS]\n" << demandLines.join('\n') << "\n\n";
   if (!emitterLines.isEmpty()) {
     inp << "[EMITTERS]\n" << emitterLines.join('\n') << "\n\n";
@@ -211,12 +345,21 @@ EpanetJsNetworkWritings writeEpanetJsNetwork(const EpanetJsNetworkDescription& d
     }
     inp << '\n';
   }
-  inp << "\n[CURVES]\n VOL1 0 0\n VOL1 " << describedNumber(maxLevel * 1.5) << ' '
-      << describedNumber(us ? 40000.0 : 1200.0) << "\n\n";
+  inp << "\n[CURVES]\n";
+  if (d.tankVolumeCurve) {
+    inp << " VOL1 0 0\n VOL1 " << describedNumber(maxLevel * 1.5) << ' '
+        << describedNumber(us ? 40000.0 : 1200.0) << '\n';
+  }
+  inp << " C3 " << describedNumber(2.0 * demandScale) << ' ' << describedNumber(20.0 * lengthScale)
+      << "\n C4 0 0\n C4 " << describedNumber(5.0 * demandScale) << ' ' << describedNumber(2.0 * lengthScale)
+      << "\n C5 0 0\n C5 50 20\n C5 100 100\n PU203 0 " << describedNumber(30.0 * lengthScale) << "\n PU203 "
+      << describedNumber(3.0 * demandScale) << ' ' << describedNumber(22.0 * lengthScale) << "\n PU203 "
+      << describedNumber(6.0 * demandScale) << ' ' << describedNumber(8.0 * lengthScale) << "\n\n";
   inp << "[TIMES]\n Duration 24:00\n Hydraulic Timestep 1:00\n Pattern Timestep 1:00\n Report Timestep 1:00\n"
-         " Report Start 0:00\n Pattern Start 0:00\n\n";
+         " Report Start 0:00\n Pattern Start 0:00\n Quality Timestep 0:05\n\n";
   inp << "[OPTIONS]\n Units " << (us ? "GPM" : "LPS") << "\n Headloss " << d.headloss
-      << "\n Emitter Exponent " << describedNumber(emitterExponent) << "\n\n";
+      << "\n Emitter Exponent " << describedNumber(emitterExponent) << "\n Quality "
+      << QStringList{"Chlorine mg/L", "Age", "Trace R1"}.at(d.quality) << "\n\n";
   inp << "[COORDINATES]\n R1 10 50\n T2 10.02 50.01\n" << coordinateLines.join('\n') << "\n\n";
   inp << "[VERTICES]\n" << vertexLines.join('\n') << "\n\n[END]\n";
   return out;

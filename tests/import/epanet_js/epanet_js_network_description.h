@@ -18,6 +18,12 @@ struct EpanetJsNetworkDescription {
   bool reservoirPattern = false;
   bool tankVolumeCurve = false;
   bool materials = false;  // pipes take their roughness from the library
+  // Pumps of every definition (power, a referenced curve, an inline curve with speed and price
+  // patterns), one valve, structured and raw controls and rules, and the water quality.
+  int valveType = 0;   // PRV, PSV, FCV, PBV, TCV, GPV, PCV
+  int quality = 0;     // chemical, water age, source trace
+  int sourceType = 0;  // concentration, mass, flow paced, setpoint
+  int mixing = 0;      // complete, two-compartment, FIFO, LIFO
   std::uint64_t seed = 0;
 };
 

@@ -189,6 +189,11 @@ public:
   static void mapHeadlossFormula(const QJsonObject& projectSettings, EpanetJsProjectConversionResult& result);
   static void mapSimulationSettings(const QJsonObject& simulationSettings, const QJsonObject& projectSettings,
                                     EpanetJsProjectConversionResult& result);
+  // Appends the project's one water-quality analysis to the result's run options, unless it
+  // cannot be carried over faithfully (reported).
+  static void mapQualitySimulationSettings(const QJsonObject& simulationSettings,
+                                           const QJsonObject& projectSettings,
+                                           EpanetJsProjectConversionResult& result);
   static void setUnsignedSecondsIfPresent(const QJsonObject& object, const QString& key, quint64& field,
                                           EpanetJsProjectConversionResult& result);
   static QString normalizedSettingToken(const QString& text);
@@ -250,5 +255,78 @@ public:
                                velto::model::HydraulicLinkPipe& pipe,
                                EpanetJsProjectConversionResult& result);
 };
+
+namespace EpanetJsPumpsValves {
+void importPumpsAndValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
+                          EpanetJsProjectConversionResult& result);
+void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
+                 EpanetJsProjectConversionResult& result);
+void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
+                  EpanetJsProjectConversionResult& result);
+// False only after an "unknown-pump-status" diagnostic.
+bool importPumpStatus(const EpanetJsRow& row, qint64 id, velto::model::HydraulicLinkPump& pump,
+                      EpanetJsProjectConversionResult& result);
+// Appends the pump's inline head curve and returns its UUID; null when the row has none or it
+// cannot be converted (reported).
+QUuid importInlinePumpHeadCurve(const EpanetJsRow& row, qint64 id, const QString& curveId,
+                                const QString& flowUnit, const QString& headUnit,
+                                EpanetJsProjectConversionResult& result);
+velto::model::HydraulicLinkPumpDefinitionType pumpDefinitionForCurve(const QString& definitionText,
+                                                                     qsizetype pointCount);
+std::optional<double> powerToKw(double value, const QString& unit);
+// The link's coordinates without its two ends.
+void importLinkVertices(const EpanetJsRow& row, qint64 id, const QString& table, const QString& kind,
+                        QList<velto::model::HydraulicLinkVertex>& vertices,
+                        EpanetJsProjectConversionResult& result);
+std::optional<velto::model::HydraulicLinkValveType> valveType(const QString& text);
+bool importValveStatus(const EpanetJsRow& row, qint64 id, velto::model::HydraulicLinkValve& valve,
+                       EpanetJsProjectConversionResult& result);
+}  // namespace EpanetJsPumpsValves
+
+namespace EpanetJsDemandPoints {
+void importCustomerPoints(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
+                          EpanetJsProjectConversionResult& result);
+}  // namespace EpanetJsDemandPoints
+
+namespace EpanetJsWaterQuality {
+// Initial quality and sources of nodes, then tank mixing and the bulk and wall reactions of tanks
+// and pipes, onto the records already imported.
+void importWaterQualityEntityData(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
+                                  const QJsonObject& simulationSettings,
+                                  EpanetJsProjectConversionResult& result);
+}  // namespace EpanetJsWaterQuality
+
+// Structured level-setting controls and the raw simple controls and rules of the project.
+namespace EpanetJsControls {
+struct RawRuleStatement {
+  QString keyword;  // RULE, IF, THEN, ELSE, AND, OR, PRIORITY, DISABLED or ENABLED
+  QString text;
+  bool operator==(const RawRuleStatement&) const = default;
+};
+
+void importControls(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
+                    EpanetJsProjectConversionResult& result);
+void importStructuredControls(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
+                              EpanetJsProjectConversionResult& result);
+void importRawControls(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
+                       EpanetJsProjectConversionResult& result);
+QString structuredControlSourceId(const QJsonObject& object, qsizetype index);
+bool networkHasPump(const velto::model::NetworkHydraulic& network, const QUuid& uuid);
+bool networkHasTank(const velto::model::NetworkHydraulic& network, const QUuid& uuid);
+const velto::model::HydraulicLinkValve* networkValveByUuid(const velto::model::NetworkHydraulic& network,
+                                                           const QUuid& uuid);
+// False only when the template is not of the one convertible shape.
+bool importRawSimpleLevelControl(const QJsonObject& object, qint64 index, const QJsonObject& projectSettings,
+                                 EpanetJsProjectConversionResult& result);
+bool importRawRule(const QJsonObject& object, qint64 index, const QJsonObject& projectSettings,
+                   EpanetJsProjectConversionResult& result);
+QList<RawRuleStatement> rawRuleStatements(const QString& text);
+std::optional<velto::model::HydraulicControlRuleVariable> rawRuleVariable(const QString& word);
+std::optional<velto::model::HydraulicControlRuleOperator> rawRuleComparison(const QString& token);
+bool rawRuleObjectMatchesTable(const QString& word, const QString& table);
+std::optional<velto::model::HydraulicControlRuleStatus> rawRuleStatus(const QString& text);
+// Whole seconds of "6", "6:30", "6:30:15" or "11:59:59 PM"; a clock time stays below a day.
+std::optional<qint64> rawRuleTimeSeconds(const QString& text, bool clockTime);
+}  // namespace EpanetJsControls
 
 }  // namespace velto::epanet_js

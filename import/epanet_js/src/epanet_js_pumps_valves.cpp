@@ -1,0 +1,631 @@
+#include "epanet_js_internal.h"
+
+#include <velto/epanet_js/epanet_js_units.h>
+
+namespace velto::epanet_js {
+
+using velto::model::HydraulicLinkPump;
+using velto::model::HydraulicLinkPumpDefinitionType;
+using velto::model::HydraulicLinkValve;
+using velto::model::HydraulicLinkValveType;
+
+namespace {
+
+QString epanetJsPumpValveToken(const QString& text) {
+  QString token = text.trimmed().toLower();
+  token.remove(QLatin1Char('_'));
+  token.remove(QLatin1Char('-'));
+  token.remove(QLatin1Char(' '));
+  return token;
+}
+
+struct EpanetJsLinkEnds {
+  qint64 id = 0;
+  qint64 endNodeId = 0;
+  QUuid from;
+  QUuid to;
+};
+
+// The row's id and both end nodes, when all resolve; endpoint and id problems are reported by
+// the validation that runs before the converters.
+std::optional<EpanetJsLinkEnds> epanetJsPumpValveEnds(const EpanetJsRow& row, const QString& table,
+                                                      const EpanetJsProjectConversionResult& result,
+                                                      QSet<qint64>& seen) {
+  const std::optional<qint64> id = firstRegisteredRowId(row, table, result, seen);
+  if (!id) {
+    return std::nullopt;
+  }
+  const auto start = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("start_node_id")));
+  const auto end = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("end_node_id")));
+  if (!start || !end) {
+    return std::nullopt;
+  }
+  EpanetJsLinkEnds ends{*id, *end, result.idMap.nodeUuid(*start), result.idMap.nodeUuid(*end)};
+  if (ends.from.isNull() || ends.to.isNull()) {
+    return std::nullopt;
+  }
+  return ends;
+}
+
+enum class EpanetJsReferenceOutcome { Absent, None, Invalid, Missing, Resolved };
+
+// A present reference column: not an integer is Invalid, 0 or below None, a positive id that
+// does not name a member Missing.
+EpanetJsReferenceOutcome epanetJsMemberReference(const EpanetJsRow& row, const QString& column,
+                                                 const QString& table, const QSet<QUuid>& members,
+                                                 const EpanetJsProjectConversionResult& result, QUuid& uuid) {
+  if (epanetJsCellMissing(row, column)) {
+    return EpanetJsReferenceOutcome::Absent;
+  }
+  const std::optional<qint64> value = EpanetJsConversionCommon::integerValue(row.value(column));
+  if (!value) {
+    return EpanetJsReferenceOutcome::Invalid;
+  }
+  if (*value <= 0) {
+    return EpanetJsReferenceOutcome::None;
+  }
+  uuid = result.idMap.uuidFor(table, *value);
+  if (uuid.isNull() || !members.contains(uuid)) {
+    uuid = QUuid();
+    return EpanetJsReferenceOutcome::Missing;
+  }
+  return EpanetJsReferenceOutcome::Resolved;
+}
+
+void reportEpanetJsPump(EpanetJsProjectConversionResult& result, const QString& code, const QString& message,
+                        qint64 id, bool warning = false) {
+  if (warning) {
+    appendEpanetJsWarning(result, code, message, QStringLiteral("pumps"), id);
+  } else {
+    appendEpanetJsError(result, code, message, QStringLiteral("pumps"), id);
+  }
+}
+
+void reportEpanetJsValve(EpanetJsProjectConversionResult& result, const QString& code, const QString& message,
+                         qint64 id, bool warning = false) {
+  if (warning) {
+    appendEpanetJsWarning(result, code, message, QStringLiteral("valves"), id);
+  } else {
+    appendEpanetJsError(result, code, message, QStringLiteral("valves"), id);
+  }
+}
+
+}  // namespace
+
+namespace EpanetJsPumpsValves {
+
+std::optional<double> powerToKw(double value, const QString& unit) {
+  const QString normalized = EpanetJsUnits::normalizedUnit(unit);
+  if (normalized == QLatin1String("kw") || normalized == QLatin1String("kilowatt") ||
+      normalized == QLatin1String("kilowatts")) {
+    return value;
+  }
+  if (normalized == QLatin1String("hp") || normalized == QLatin1String("horsepower")) {
+    return value * 0.7456998715822702;
+  }
+  return std::nullopt;
+}
+
+HydraulicLinkPumpDefinitionType pumpDefinitionForCurve(const QString& definitionText, qsizetype pointCount) {
+  if (epanetJsPumpValveToken(definitionText).contains(QLatin1String("library"))) {
+    return HydraulicLinkPumpDefinitionType::LibraryCurve;
+  }
+  if (pointCount == 1) {
+    return HydraulicLinkPumpDefinitionType::OnePointCurve;
+  }
+  if (pointCount == 3) {
+    return HydraulicLinkPumpDefinitionType::ThreePointCurve;
+  }
+  return HydraulicLinkPumpDefinitionType::MultiPointCurve;
+}
+
+void importLinkVertices(const EpanetJsRow& row, qint64 id, const QString& table, const QString& kind,
+                        QList<velto::model::HydraulicLinkVertex>& vertices,
+                        EpanetJsProjectConversionResult& result) {
+  const auto points = EpanetJsGeometry::linkCoordinates(row, id, table, kind, result);
+  if (!points) {
+    return;
+  }
+  for (qsizetype i = 1; i + 1 < points->size(); ++i) {
+    vertices.append({points->at(i)});
+  }
+}
+
+bool importPumpStatus(const EpanetJsRow& row, qint64 id, HydraulicLinkPump& pump,
+                      EpanetJsProjectConversionResult& result) {
+  if (epanetJsCellMissing(row, QStringLiteral("initial_status"))) {
+    return true;
+  }
+  const QString stored = row.value(QStringLiteral("initial_status")).toString();
+  const QString status = epanetJsPumpValveToken(stored);
+  if (status == QLatin1String("on") || status == QLatin1String("open")) {
+    pump.initial_status = velto::model::HydraulicLinkPumpInitialStatus::On;
+    return true;
+  }
+  if (status == QLatin1String("off") || status == QLatin1String("closed")) {
+    pump.initial_status = velto::model::HydraulicLinkPumpInitialStatus::Off;
+    return true;
+  }
+  reportEpanetJsPump(result, QStringLiteral("unknown-pump-status"),
+                     QStringLiteral("epanet-js pump id %1 has unknown initial_status '%2'.")
+                         .arg(QString::number(id), stored),
+                     id);
+  return false;
+}
+
+QUuid importInlinePumpHeadCurve(const EpanetJsRow& row, qint64 id, const QString& curveId,
+                                const QString& flowUnit, const QString& headUnit,
+                                EpanetJsProjectConversionResult& result) {
+  const QString text = epanetJsCellText(row, QStringLiteral("curve_points")).trimmed();
+  if (text.isEmpty()) {
+    return {};
+  }
+  const auto points = EpanetJsPatternsCurves::curvePoints(text);
+  if (!points || points->isEmpty()) {
+    reportEpanetJsPump(result, QStringLiteral("invalid-pump-curve-points"),
+                       QStringLiteral("epanet-js pump id %1 has invalid or empty curve_points data.").arg(id),
+                       id);
+    return {};
+  }
+  velto::model::HydraulicCurvePumpHead curve;
+  curve.id = curveId;
+  curve.uuid = EpanetJsConversionCommon::uuidV5(
+      result.network.uuid, QStringLiteral("epanet-js/pumps/%1/head-curve").arg(id).toUtf8());
+  curve.points.reserve(points->size());
+  for (const EpanetJsPatternsCurves::CurvePoint& point : *points) {
+    const auto flow = EpanetJsUnits::flowToM3PerH(point.x, flowUnit);
+    const auto head = EpanetJsUnits::lengthToM(point.y, headUnit);
+    if (!flow || !head) {
+      reportEpanetJsPump(
+          result, QStringLiteral("unsupported-pump-curve-unit"),
+          QStringLiteral("VELTO cannot convert the inline head curve for epanet-js pump id %1.").arg(id), id);
+      return {};
+    }
+    curve.points.append({*flow, *head});
+  }
+  result.network.curves_pump_head.append(curve);
+  return curve.uuid;
+}
+
+void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
+                 EpanetJsProjectConversionResult& result) {
+  const QString name = QStringLiteral("pumps");
+  const EpanetJsTableSnapshot* table = snapshot.table(name);
+  if (table == nullptr) {
+    return;
+  }
+  const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
+  const QString flowUnit = epanetJsUnitText(units, QStringLiteral("flow"));
+  const QString powerUnit = epanetJsUnitText(units, QStringLiteral("power"));
+  const QString headUnit = epanetJsUnitText(units, QStringLiteral("head"));
+
+  QHash<QUuid, qsizetype> headCurvePoints;
+  for (const auto& curve : result.network.curves_pump_head) {
+    if (!headCurvePoints.contains(curve.uuid)) {
+      headCurvePoints.insert(curve.uuid, curve.points.size());
+    }
+  }
+  const QSet<QUuid> efficiencyCurves =
+      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_pump_efficiency);
+  const QSet<QUuid> patterns = EpanetJsConversionCommon::uuidMembershipIndex(result.network.patterns_time);
+  const double globalPrice = result.network.options_energy.global_energy_price_per_kw_h;
+
+  result.network.links_pumps.reserve(result.network.links_pumps.size() + table->rows.size());
+  QSet<qint64> seen;
+  for (const EpanetJsRow& row : table->rows) {
+    const auto ends = epanetJsPumpValveEnds(row, name, result, seen);
+    if (!ends) {
+      continue;
+    }
+    const qint64 id = ends->id;
+    HydraulicLinkPump pump;
+    pump.id = EpanetJsConversionCommon::importedEntityId(row, name, id, result);
+    pump.uuid = result.idMap.uuidFor(name, id);
+    pump.node_uuid_from = ends->from;
+    pump.node_uuid_to = ends->to;
+    if (row.contains(QStringLiteral("is_active"))) {
+      pump.metadata.enabled = row.value(QStringLiteral("is_active")).toLongLong() != 0;
+    }
+    importLinkVertices(row, id, name, QStringLiteral("pump"), pump.vertices, result);
+    importPumpStatus(row, id, pump, result);
+
+    if (!epanetJsCellMissing(row, QStringLiteral("speed"))) {
+      const auto speed = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("speed")));
+      if (speed && *speed >= 0.0) {
+        pump.initial_speed_ratio = *speed;
+      } else {
+        reportEpanetJsPump(result, QStringLiteral("invalid-pump-speed"),
+                           QStringLiteral("epanet-js pump id %1 has invalid speed.").arg(id), id);
+      }
+    }
+
+    QUuid speedPattern;
+    switch (epanetJsMemberReference(row, QStringLiteral("speed_pattern_id"), QStringLiteral("patterns"),
+                                    patterns, result, speedPattern)) {
+      case EpanetJsReferenceOutcome::Invalid:
+        reportEpanetJsPump(
+            result, QStringLiteral("missing-pump-speed-pattern-reference"),
+            QStringLiteral("epanet-js pump id %1 has an invalid speed pattern reference.").arg(id), id);
+        break;
+      case EpanetJsReferenceOutcome::Missing:
+        reportEpanetJsPump(result, QStringLiteral("missing-pump-speed-pattern-reference"),
+                           QStringLiteral("epanet-js pump id %1 references a missing speed pattern.").arg(id),
+                           id);
+        break;
+      case EpanetJsReferenceOutcome::Resolved:
+        pump.speed_pattern_uuid = speedPattern;
+        break;
+      default:
+        break;
+    }
+
+    const QString definitionText = epanetJsCellText(row, QStringLiteral("definition_type"));
+    const QString definition = epanetJsPumpValveToken(definitionText);
+    const bool isPower = definition == QLatin1String("constantpower") || definition == QLatin1String("power");
+    std::optional<qint64> curveRef;
+    if (!epanetJsCellMissing(row, QStringLiteral("curve_id"))) {
+      curveRef = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("curve_id")));
+      if (curveRef && *curveRef <= 0) {
+        curveRef.reset();
+      }
+    }
+    const bool hasPower = !epanetJsCellMissing(row, QStringLiteral("power"));
+    const bool hasInline = !epanetJsCellText(row, QStringLiteral("curve_points")).trimmed().isEmpty();
+
+    const auto applyCurve = [&](const QUuid& uuid) {
+      pump.head_curve_uuid = uuid;
+      const qsizetype count = headCurvePoints.value(uuid, 0);
+      if (count > 0) {
+        pump.definition_type = pumpDefinitionForCurve(definitionText, count);
+      } else {
+        reportEpanetJsPump(result, QStringLiteral("empty-pump-head-curve"),
+                           QStringLiteral("epanet-js pump id %1 resolves to an empty head curve.").arg(id),
+                           id);
+      }
+    };
+    if (isPower || (!curveRef && hasPower && !hasInline)) {
+      const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("power")));
+      const auto kilowatts = value ? powerToKw(*value, powerUnit) : std::optional<double>();
+      if (kilowatts && *kilowatts > 0.0) {
+        pump.definition_type = HydraulicLinkPumpDefinitionType::ConstantPower;
+        pump.constant_power_kw = *kilowatts;
+      } else {
+        reportEpanetJsPump(
+            result, QStringLiteral("invalid-pump-power"),
+            QStringLiteral("VELTO cannot convert the constant power for epanet-js pump id %1 with unit '%2'.")
+                .arg(QString::number(id), powerUnit),
+            id);
+      }
+    } else if (curveRef) {
+      const QUuid uuid = result.idMap.uuidFor(QStringLiteral("curves"), *curveRef);
+      if (!uuid.isNull() && headCurvePoints.contains(uuid)) {
+        applyCurve(uuid);
+      } else {
+        reportEpanetJsPump(
+            result, QStringLiteral("missing-pump-head-curve-reference"),
+            QStringLiteral("epanet-js pump id %1 references a missing or non-pump head curve.").arg(id), id);
+      }
+    } else if (hasInline) {
+      const QUuid uuid = importInlinePumpHeadCurve(row, id, pump.id, flowUnit, headUnit, result);
+      if (!uuid.isNull()) {
+        const auto& last = result.network.curves_pump_head.constLast();
+        if (!headCurvePoints.contains(last.uuid)) {
+          headCurvePoints.insert(last.uuid, last.points.size());
+        }
+        applyCurve(uuid);
+      }
+    } else {
+      reportEpanetJsPump(
+          result, QStringLiteral("missing-pump-definition"),
+          QStringLiteral("epanet-js pump id %1 has neither constant power nor a usable head curve.").arg(id),
+          id);
+    }
+
+    QUuid efficiencyCurve;
+    switch (epanetJsMemberReference(row, QStringLiteral("efficiency_curve_id"), QStringLiteral("curves"),
+                                    efficiencyCurves, result, efficiencyCurve)) {
+      case EpanetJsReferenceOutcome::Invalid:
+        reportEpanetJsPump(
+            result, QStringLiteral("missing-pump-efficiency-curve-reference"),
+            QStringLiteral("epanet-js pump id %1 has an invalid efficiency curve reference.").arg(id), id);
+        break;
+      case EpanetJsReferenceOutcome::Missing:
+        reportEpanetJsPump(
+            result, QStringLiteral("missing-pump-efficiency-curve-reference"),
+            QStringLiteral("epanet-js pump id %1 references a missing or non-efficiency curve.").arg(id), id);
+        break;
+      case EpanetJsReferenceOutcome::Resolved:
+        pump.efficiency_input_type = velto::model::HydraulicLinkPumpEfficiencyInputType::Curve;
+        pump.efficiency_curve_uuid = efficiencyCurve;
+        break;
+      default:
+        break;
+    }
+
+    double price = 0.0;
+    bool priceValid = false;
+    if (!epanetJsCellMissing(row, QStringLiteral("energy_price"))) {
+      const auto value =
+          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("energy_price")));
+      if (value && *value >= 0.0) {
+        price = *value;
+        priceValid = true;
+      } else {
+        reportEpanetJsPump(result, QStringLiteral("invalid-pump-energy-price"),
+                           QStringLiteral("epanet-js pump id %1 has an invalid energy price.").arg(id), id);
+      }
+    }
+    QUuid pricePattern;
+    switch (epanetJsMemberReference(row, QStringLiteral("energy_price_pattern_id"),
+                                    QStringLiteral("patterns"), patterns, result, pricePattern)) {
+      case EpanetJsReferenceOutcome::Absent:
+        if (priceValid && price > 0.0) {
+          pump.energy_price_input_type = velto::model::HydraulicLinkPumpEnergyPriceInputType::Constant;
+          pump.energy_price_per_kw_h = price;
+        } else if (priceValid) {
+          reportEpanetJsPump(
+              result, QStringLiteral("zero-pump-energy-price-uses-global"),
+              QStringLiteral("epanet-js pump id %1 has energy price 0; VELTO/EPANET treats zero as "
+                             "use-global and imported it that way.")
+                  .arg(id),
+              id, true);
+        }
+        break;
+      case EpanetJsReferenceOutcome::Invalid:
+        reportEpanetJsPump(
+            result, QStringLiteral("missing-pump-energy-pattern-reference"),
+            QStringLiteral("epanet-js pump id %1 has an invalid energy-price pattern reference.").arg(id),
+            id);
+        break;
+      case EpanetJsReferenceOutcome::Missing:
+        reportEpanetJsPump(
+            result, QStringLiteral("missing-pump-energy-pattern-reference"),
+            QStringLiteral("epanet-js pump id %1 references a missing energy-price pattern.").arg(id), id);
+        break;
+      case EpanetJsReferenceOutcome::Resolved: {
+        double effective = priceValid ? price : globalPrice;
+        if (effective <= 0.0) {
+          effective = globalPrice;
+        }
+        if (effective > 0.0) {
+          pump.energy_price_input_type = velto::model::HydraulicLinkPumpEnergyPriceInputType::Pattern;
+          pump.energy_price_per_kw_h = effective;
+          pump.price_pattern_uuid = pricePattern;
+        } else {
+          reportEpanetJsPump(
+              result, QStringLiteral("zero-effective-pump-energy-price"),
+              QStringLiteral("epanet-js pump id %1 has an energy-price pattern with zero effective "
+                             "base price; the no-effect pattern was omitted.")
+                  .arg(id),
+              id, true);
+        }
+        break;
+      }
+      case EpanetJsReferenceOutcome::None:
+        break;
+    }
+    result.network.links_pumps.append(std::move(pump));
+  }
+}
+
+std::optional<HydraulicLinkValveType> valveType(const QString& text) {
+  const QString token = epanetJsPumpValveToken(text);
+  static const QList<std::pair<QLatin1String, HydraulicLinkValveType>> kinds = {
+      {QLatin1String("prv"), HydraulicLinkValveType::PRV},
+      {QLatin1String("pressurereducingvalve"), HydraulicLinkValveType::PRV},
+      {QLatin1String("psv"), HydraulicLinkValveType::PSV},
+      {QLatin1String("pressuresustainingvalve"), HydraulicLinkValveType::PSV},
+      {QLatin1String("fcv"), HydraulicLinkValveType::FCV},
+      {QLatin1String("flowcontrolvalve"), HydraulicLinkValveType::FCV},
+      {QLatin1String("pbv"), HydraulicLinkValveType::PBV},
+      {QLatin1String("pressurebreakervalve"), HydraulicLinkValveType::PBV},
+      {QLatin1String("tcv"), HydraulicLinkValveType::TCV},
+      {QLatin1String("throttlecontrolvalve"), HydraulicLinkValveType::TCV},
+      {QLatin1String("gpv"), HydraulicLinkValveType::GPV},
+      {QLatin1String("generalpurposevalve"), HydraulicLinkValveType::GPV},
+      {QLatin1String("pcv"), HydraulicLinkValveType::PCV},
+      {QLatin1String("positionalcontrolvalve"), HydraulicLinkValveType::PCV},
+  };
+  for (const auto& [accepted, type] : kinds) {
+    if (token == accepted) {
+      return type;
+    }
+  }
+  return std::nullopt;
+}
+
+bool importValveStatus(const EpanetJsRow& row, qint64 id, HydraulicLinkValve& valve,
+                       EpanetJsProjectConversionResult& result) {
+  if (epanetJsCellMissing(row, QStringLiteral("initial_status"))) {
+    return true;
+  }
+  const QString stored = row.value(QStringLiteral("initial_status")).toString();
+  const QString status = epanetJsPumpValveToken(stored);
+  if (status == QLatin1String("active")) {
+    valve.initial_status = velto::model::HydraulicLinkValveInitialStatus::Active;
+  } else if (status == QLatin1String("open")) {
+    valve.initial_status = velto::model::HydraulicLinkValveInitialStatus::Open;
+  } else if (status == QLatin1String("closed")) {
+    valve.initial_status = velto::model::HydraulicLinkValveInitialStatus::Closed;
+  } else {
+    reportEpanetJsValve(result, QStringLiteral("unknown-valve-status"),
+                        QStringLiteral("epanet-js valve id %1 has unknown initial_status '%2'.")
+                            .arg(QString::number(id), stored),
+                        id);
+    return false;
+  }
+  return true;
+}
+
+void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
+                  EpanetJsProjectConversionResult& result) {
+  const QString name = QStringLiteral("valves");
+  const EpanetJsTableSnapshot* table = snapshot.table(name);
+  if (table == nullptr) {
+    return;
+  }
+  const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
+  const QString diameterUnit = epanetJsUnitText(units, QStringLiteral("diameter"));
+  const QString pressureUnit = epanetJsUnitText(units, QStringLiteral("pressure"));
+  const QString flowUnit = epanetJsUnitText(units, QStringLiteral("flow"));
+  const double specificGravity = result.network.options_hydraulic.specific_gravity;
+  const QSet<QUuid> headlossCurves =
+      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_valve_headloss);
+  const QSet<QUuid> characteristicCurves =
+      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_valve_characteristic);
+
+  result.network.links_valves.reserve(result.network.links_valves.size() + table->rows.size());
+  QSet<qint64> seen;
+  for (const EpanetJsRow& row : table->rows) {
+    const auto ends = epanetJsPumpValveEnds(row, name, result, seen);
+    if (!ends) {
+      continue;
+    }
+    const qint64 id = ends->id;
+    const QString kind = epanetJsCellText(row, QStringLiteral("valve_kind"));
+    const std::optional<HydraulicLinkValveType> type = valveType(kind);
+    if (!type) {
+      reportEpanetJsValve(result, QStringLiteral("unknown-valve-type"),
+                          QStringLiteral("epanet-js valve id %1 has unsupported valve_kind '%2'.")
+                              .arg(QString::number(id), kind),
+                          id);
+      continue;
+    }
+    HydraulicLinkValve valve;
+    valve.id = EpanetJsConversionCommon::importedEntityId(row, name, id, result);
+    valve.uuid = result.idMap.uuidFor(name, id);
+    valve.node_uuid_from = ends->from;
+    valve.node_uuid_to = ends->to;
+    valve.type = *type;
+    if (row.contains(QStringLiteral("is_active"))) {
+      valve.metadata.enabled = row.value(QStringLiteral("is_active")).toLongLong() != 0;
+    }
+    importLinkVertices(row, id, name, QStringLiteral("valve"), valve.vertices, result);
+    importValveStatus(row, id, valve, result);
+
+    const auto diameter =
+        EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("diameter")));
+    const auto millimetres = diameter ? EpanetJsUnits::diameterToMm(*diameter, diameterUnit) : std::nullopt;
+    if (millimetres && *millimetres > 0.0) {
+      valve.diameter_mm = *millimetres;
+    } else {
+      reportEpanetJsValve(
+          result, QStringLiteral("invalid-valve-diameter"),
+          QStringLiteral("VELTO cannot convert the diameter for epanet-js valve id %1 with unit '%2'.")
+              .arg(QString::number(id), diameterUnit),
+          id);
+    }
+
+    if (!epanetJsCellMissing(row, QStringLiteral("minor_loss"))) {
+      const auto value =
+          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("minor_loss")));
+      if (value && *value >= 0.0) {
+        valve.minor_loss_coefficient = *value;
+      } else {
+        reportEpanetJsValve(result, QStringLiteral("invalid-valve-minor-loss"),
+                            QStringLiteral("epanet-js valve id %1 has invalid minor_loss.").arg(id), id);
+      }
+    }
+
+    if (*type != HydraulicLinkValveType::GPV) {
+      const auto setting =
+          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("setting")));
+      if (!setting) {
+        reportEpanetJsValve(result, QStringLiteral("invalid-valve-setting"),
+                            QStringLiteral("epanet-js valve id %1 is missing a valid setting.").arg(id), id);
+      } else if (*type == HydraulicLinkValveType::PRV || *type == HydraulicLinkValveType::PSV ||
+                 *type == HydraulicLinkValveType::PBV) {
+        if (const auto head = EpanetJsUnits::pressureToHeadM(*setting, pressureUnit, specificGravity)) {
+          valve.setting_pressure_head_m = *head;
+        } else {
+          reportEpanetJsValve(
+              result, QStringLiteral("unsupported-valve-pressure-unit"),
+              QStringLiteral("VELTO cannot convert the pressure setting for epanet-js valve id %1 "
+                             "with unit '%2'.")
+                  .arg(QString::number(id), pressureUnit),
+              id);
+        }
+      } else if (*type == HydraulicLinkValveType::FCV) {
+        if (const auto flow = EpanetJsUnits::flowToM3PerH(*setting, flowUnit)) {
+          valve.setting_flow_m3_per_h = *flow;
+        } else {
+          reportEpanetJsValve(
+              result, QStringLiteral("unsupported-valve-flow-unit"),
+              QStringLiteral(
+                  "VELTO cannot convert the flow setting for epanet-js valve id %1 with unit '%2'.")
+                  .arg(QString::number(id), flowUnit),
+              id);
+        }
+      } else if (*type == HydraulicLinkValveType::TCV) {
+        valve.setting_loss_coefficient = *setting;
+      } else {
+        valve.setting_position_percent = *setting;
+      }
+    }
+
+    const bool curveMissing = epanetJsCellMissing(row, QStringLiteral("curve_id"));
+    const std::optional<qint64> curveId =
+        curveMissing ? std::nullopt
+                     : EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("curve_id")));
+    const QUuid curveUuid =
+        curveId && *curveId > 0 ? result.idMap.uuidFor(QStringLiteral("curves"), *curveId) : QUuid();
+    if (*type == HydraulicLinkValveType::GPV) {
+      if (curveMissing) {
+        reportEpanetJsValve(result, QStringLiteral("missing-gpv-curve-reference"),
+                            QStringLiteral("epanet-js GPV id %1 has no headloss curve.").arg(id), id);
+      } else if (!curveUuid.isNull() && headlossCurves.contains(curveUuid)) {
+        valve.head_loss_curve_uuid = curveUuid;
+      } else {
+        reportEpanetJsValve(
+            result, QStringLiteral("missing-gpv-curve-reference"),
+            QStringLiteral("epanet-js GPV id %1 references a missing or non-headloss curve.").arg(id), id);
+      }
+    } else if (*type == HydraulicLinkValveType::PCV) {
+      if (curveMissing) {
+      } else if (!curveUuid.isNull() && characteristicCurves.contains(curveUuid)) {
+        valve.characteristic_curve_uuid = curveUuid;
+      } else {
+        reportEpanetJsValve(
+            result, QStringLiteral("missing-pcv-curve-reference"),
+            QStringLiteral("epanet-js PCV id %1 references a missing or non-valve characteristic curve.")
+                .arg(id),
+            id);
+      }
+    } else if (curveId && *curveId > 0) {
+      reportEpanetJsValve(
+          result, QStringLiteral("ignored-valve-curve-reference"),
+          QStringLiteral("epanet-js valve id %1 carries curve_id although its valve type does "
+                         "not use a curve; the reference was ignored.")
+              .arg(id),
+          id, true);
+    }
+
+    if (!epanetJsCellMissing(row, QStringLiteral("target_node_id"))) {
+      const auto target = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("target_node_id")));
+      if (!target) {
+        reportEpanetJsValve(result, QStringLiteral("invalid-valve-target-node"),
+                            QStringLiteral("epanet-js valve id %1 has an invalid target_node_id.").arg(id),
+                            id);
+      } else if (*target > 0 && *target != ends->endNodeId) {
+        reportEpanetJsValve(
+            result, QStringLiteral("unsupported-remote-prv-target"),
+            QStringLiteral("epanet-js valve id %1 uses remote PRV target node id %2, which the "
+                           "current VELTO valve model cannot represent without changing "
+                           "hydraulic behavior.")
+                .arg(QString::number(id), QString::number(*target)),
+            id);
+      }
+    }
+    result.network.links_valves.append(std::move(valve));
+  }
+}
+
+void importPumpsAndValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
+                          EpanetJsProjectConversionResult& result) {
+  importPumps(snapshot, projectSettings, result);
+  importValves(snapshot, projectSettings, result);
+}
+
+}  // namespace EpanetJsPumpsValves
+
+}  // namespace velto::epanet_js
