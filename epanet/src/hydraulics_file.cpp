@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "error_codes.h"
 #include "project.h"
@@ -48,11 +54,16 @@ std::size_t recordSize(int nodes, int links) {
 // Packs values [1..n] of a 1-based array as `T` (zeros where the array is short) at `out`.
 template <typename T, typename Source>
 unsigned char* pack(unsigned char* out, const std::vector<Source>& values, int n) {
-  for (int i = 1; i <= n; ++i, out += sizeof(T)) {
-    const T v = i < static_cast<int>(values.size()) ? static_cast<T>(values[i]) : T{};
-    std::memcpy(out, &v, sizeof(T));
+  // The values the array holds in one plain loop (which vectorises), then the zeros.
+  const int held = std::clamp(static_cast<int>(values.size()) - 1, 0, n);
+  const Source* in = values.data() + 1;
+  for (int i = 0; i < held; ++i) {
+    const T v = static_cast<T>(in[i]);
+    std::memcpy(out + static_cast<std::size_t>(i) * sizeof(T), &v, sizeof(T));
   }
-  return out;
+  std::memset(out + static_cast<std::size_t>(held) * sizeof(T), 0,
+              static_cast<std::size_t>(n - held) * sizeof(T));
+  return out + static_cast<std::size_t>(n) * sizeof(T);
 }
 
 // Unpacks n values of type `T` at `in` into a 1-based array.
@@ -60,12 +71,13 @@ template <typename T, typename Target>
 const unsigned char* unpack(const unsigned char* in, std::vector<Target>& values, int n) {
   values.resize(static_cast<std::size_t>(n) + 1);
   values[0] = Target{};
-  for (int i = 1; i <= n; ++i, in += sizeof(T)) {
+  Target* to = values.data() + 1;
+  for (int i = 0; i < n; ++i) {
     T v;
-    std::memcpy(&v, in, sizeof(T));
-    values[i] = static_cast<Target>(v);
+    std::memcpy(&v, in + static_cast<std::size_t>(i) * sizeof(T), sizeof(T));
+    to[i] = static_cast<Target>(v);
   }
-  return in;
+  return in + static_cast<std::size_t>(n) * sizeof(T);
 }
 
 // Appends bytes to a run's own file: to its memory while it fits, after that to a scratch file
@@ -88,15 +100,42 @@ constexpr std::size_t kHydraulicsChunk = std::size_t{4} << 20;
 
 }  // namespace
 
+void HydraulicsMemory::Chunk::Free::operator()(unsigned char* bytes) const noexcept {
+  std::free(bytes);
+}
+
 unsigned char* HydraulicsMemory::extend(std::size_t n) {
-  if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < n) {
-    chunks_.emplace_back();
-    chunks_.back().reserve(std::max(n, kHydraulicsChunk));
+  if (chunks_.empty() || chunks_.back().capacity - chunks_.back().size < n) {
+    // Chunks grow from small (a short run holds little) to kHydraulicsChunk.
+    Chunk chunk;
+    const std::size_t previous = chunks_.empty() ? 0 : chunks_.back().capacity;
+    chunk.capacity = std::max(n, std::min(std::max(2 * previous, std::size_t{64} << 10), kHydraulicsChunk));
+    void* bytes = nullptr;
+#if defined(__linux__)
+    // Large ones in whole huge pages, which the kernel may back as such: a long run's periods then
+    // cost a few page faults instead of one per 4 kB.
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    if (chunk.capacity >= kHugePage) {
+      chunk.capacity = (chunk.capacity + kHugePage - 1) / kHugePage * kHugePage;
+      bytes = std::aligned_alloc(kHugePage, chunk.capacity);
+#if defined(MADV_HUGEPAGE)
+      if (bytes != nullptr)
+        madvise(bytes, chunk.capacity, MADV_HUGEPAGE);
+#endif
+    }
+#endif
+    if (bytes == nullptr)
+      bytes = std::malloc(chunk.capacity);
+    if (bytes == nullptr)
+      throw std::bad_alloc();
+    chunk.bytes.reset(static_cast<unsigned char*>(bytes));
+    chunks_.push_back(std::move(chunk));
   }
-  std::vector<unsigned char>& last = chunks_.back();
-  last.resize(last.size() + n);
+  Chunk& last = chunks_.back();
+  unsigned char* at = last.bytes.get() + last.size;
+  last.size += n;
   size_ += n;
-  return last.data() + last.size() - n;
+  return at;
 }
 
 void HydraulicsMemory::clear() {
@@ -106,21 +145,21 @@ void HydraulicsMemory::clear() {
 }
 
 bool HydraulicsMemory::writeTo(std::FILE* f) const {
-  for (const std::vector<unsigned char>& c : chunks_) {
-    if (!writeAll(f, c.data(), c.size()))
+  for (const Chunk& c : chunks_) {
+    if (!writeAll(f, c.bytes.get(), c.size))
       return false;
   }
   return true;
 }
 
 const unsigned char* HydraulicsMemory::take(std::size_t& chunk, std::size_t& offset, std::size_t n) const {
-  if (chunk < chunks_.size() && chunks_[chunk].size() - offset < n) {
+  if (chunk < chunks_.size() && chunks_[chunk].size - offset < n) {
     ++chunk;
     offset = 0;
   }
-  if (chunk >= chunks_.size() || chunks_[chunk].size() - offset < n)
+  if (chunk >= chunks_.size() || chunks_[chunk].size - offset < n)
     return nullptr;
-  const unsigned char* at = chunks_[chunk].data() + offset;
+  const unsigned char* at = chunks_[chunk].bytes.get() + offset;
   offset += n;
   return at;
 }

@@ -70,7 +70,14 @@ public:
   const unsigned char* take(std::size_t& chunk, std::size_t& offset, std::size_t n) const;
 
 private:
-  std::vector<std::vector<unsigned char>> chunks_;
+  struct Chunk {
+    struct Free {
+      void operator()(unsigned char* bytes) const noexcept;
+    };
+    std::unique_ptr<unsigned char, Free> bytes;
+    std::size_t size = 0, capacity = 0;
+  };
+  std::vector<Chunk> chunks_;
   std::size_t size_ = 0;
 };
 
