@@ -3,10 +3,11 @@
 // the same benchmark program, in the reference engine. Like with like: both are timed by wall
 // clock around the engine calls only (EN_open to EN_closeQ), each run on a fresh project, the
 // first run of each engine discarded (the reference's module is loaded and compiled before it;
-// tests/reference/hydraulics_benchmark.mjs --whole times its runs inside Node), kRepetitions
-// runs each. After the benchmarks the program prints, per network, both medians and the
-// reference's time over ours. The reference needs `npm ci` in tests/reference; without it its
-// benchmarks are skipped and no ratio is printed.
+// tests/reference/hydraulics_benchmark.mjs --whole times its runs inside Node), at least five
+// runs each (more of the short ones, whose times a loaded machine scatters more). After the
+// benchmarks the program prints, per network, both medians and the reference's time over ours.
+// The reference needs `npm ci` in tests/reference; without it its benchmarks are skipped and no
+// ratio is printed.
 #include <benchmark/benchmark.h>
 
 #include "reference_timings.h"
@@ -25,8 +26,9 @@
 
 namespace {
 
-constexpr int kRepetitions = 5;
-constexpr int kLargeSide = 224;  // 50,176 junctions
+constexpr int kRepetitions = 5;        // at least, per engine and network
+constexpr int kShortRepetitions = 15;  // networks whose whole run takes milliseconds
+constexpr int kLargeSide = 224;        // 50,176 junctions
 
 std::string networkPath(const std::string& name) {
   if (name == "large") {
@@ -61,7 +63,7 @@ double timedWholeRun(const std::string& path, velto::bench::WholeRun& run) {
   return seconds.count();
 }
 
-void oursWhole(benchmark::State& state, const char* label, const char* name) {
+void oursWhole(benchmark::State& state, const char* label, const char* name, int /*repetitions*/) {
   const std::string path = networkPath(name);
   std::vector<double>& samples = wholeRunTimes()[label].ours;
   velto::bench::WholeRun run;
@@ -79,7 +81,7 @@ void oursWhole(benchmark::State& state, const char* label, const char* name) {
   state.counters["periods"] = run.periods;
 }
 
-void referenceWhole(benchmark::State& state, const char* label, const char* name) {
+void referenceWhole(benchmark::State& state, const char* label, const char* name, int repetitions) {
   // Node starts once per network for all repetitions; each repetition replays one of its runs.
   std::vector<double>& samples = wholeRunTimes()[label].reference;
   static std::map<std::string, std::pair<std::vector<double>, int>> runs;
@@ -87,7 +89,7 @@ void referenceWhole(benchmark::State& state, const char* label, const char* name
   if (found == runs.end()) {
     int periods = 0;
     std::vector<double> seconds =
-        velto::bench::referenceSeconds(networkPath(name), kRepetitions, " --whole", periods);
+        velto::bench::referenceSeconds(networkPath(name), repetitions, " --whole", periods);
     found = runs.emplace(label, std::pair{std::move(seconds), periods}).first;
   }
   const auto& [seconds, periods] = found->second;
@@ -109,36 +111,35 @@ double medianOf(std::vector<double> v) {
 }
 
 void printWholeRunRatios() {
-  std::printf("\nWhole run, median of %d by wall clock (ms): ours, reference, reference / ours\n",
-              kRepetitions);
+  std::printf("\nWhole run, median by wall clock (ms): ours, reference, reference / ours, runs each\n");
   for (const auto& [label, times] : wholeRunTimes()) {
     if (times.ours.empty() || times.reference.empty())
       continue;
     const double ours = medianOf(times.ours);
     const double reference = medianOf(times.reference);
-    std::printf("  %-10s %10.2f %10.2f %8.2f\n", label.c_str(), ours * 1e3, reference * 1e3,
-                reference / ours);
+    std::printf("  %-10s %10.2f %10.2f %8.2f %4zu\n", label.c_str(), ours * 1e3, reference * 1e3,
+                reference / ours, times.ours.size());
   }
 }
 
 }  // namespace
 
-#define WHOLE_RUN(label, file)                           \
-  BENCHMARK_CAPTURE(oursWhole, label, #label, file)      \
-      ->Unit(benchmark::kMillisecond)                    \
-      ->Iterations(1)                                    \
-      ->Repetitions(kRepetitions)                        \
-      ->UseManualTime();                                 \
-  BENCHMARK_CAPTURE(referenceWhole, label, #label, file) \
-      ->Unit(benchmark::kMillisecond)                    \
-      ->Iterations(1)                                    \
-      ->Repetitions(kRepetitions)                        \
+#define WHOLE_RUN(label, file, repetitions)                           \
+  BENCHMARK_CAPTURE(oursWhole, label, #label, file, repetitions)      \
+      ->Unit(benchmark::kMillisecond)                                 \
+      ->Iterations(1)                                                 \
+      ->Repetitions(repetitions)                                      \
+      ->UseManualTime();                                              \
+  BENCHMARK_CAPTURE(referenceWhole, label, #label, file, repetitions) \
+      ->Unit(benchmark::kMillisecond)                                 \
+      ->Iterations(1)                                                 \
+      ->Repetitions(repetitions)                                      \
       ->UseManualTime()
 
-WHOLE_RUN(Net6, "Net6.inp");
-WHOLE_RUN(Net3, "Net3.inp");
-WHOLE_RUN(ky4, "ky4.inp");
-WHOLE_RUN(Large50k, "large");
+WHOLE_RUN(Net6, "Net6.inp", kRepetitions);
+WHOLE_RUN(Net3, "Net3.inp", kShortRepetitions);
+WHOLE_RUN(ky4, "ky4.inp", kShortRepetitions);
+WHOLE_RUN(Large50k, "large", kRepetitions);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
