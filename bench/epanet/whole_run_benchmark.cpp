@@ -1,15 +1,23 @@
 // A user's whole run (EN_open, hydraulics saved for quality, the file's water-quality analysis)
 // of the largest shared networks and of a generated 50,000-node network, in our toolkit and, in
-// the same benchmark program, in the reference engine (its engine calls timed inside Node by
-// tests/reference/hydraulics_benchmark.mjs --whole). Each timed run uses a fresh project. The
-// reference needs `npm ci` in tests/reference; without it its benchmarks are skipped.
+// the same benchmark program, in the reference engine. Like with like: both are timed by wall
+// clock around the engine calls only (EN_open to EN_closeQ), each run on a fresh project, the
+// first run of each engine discarded (the reference's module is loaded and compiled before it;
+// tests/reference/hydraulics_benchmark.mjs --whole times its runs inside Node), at least five
+// runs each (more of the short ones, whose times a loaded machine scatters more). After the
+// benchmarks the program prints, per network, both medians and the reference's time over ours.
+// The reference needs `npm ci` in tests/reference; without it its benchmarks are skipped and no
+// ratio is printed.
 #include <benchmark/benchmark.h>
 
 #include "reference_timings.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,8 +26,9 @@
 
 namespace {
 
-constexpr int kRepetitions = 3;
-constexpr int kLargeSide = 224;  // 50,176 junctions
+constexpr int kRepetitions = 5;        // at least, per engine and network
+constexpr int kShortRepetitions = 15;  // networks whose whole run takes milliseconds
+constexpr int kLargeSide = 224;        // 50,176 junctions
 
 std::string networkPath(const std::string& name) {
   if (name == "large") {
@@ -34,44 +43,110 @@ std::string networkPath(const std::string& name) {
   return (dir / name).string();
 }
 
-void oursWhole(benchmark::State& state, const char* name) {
+// Each engine's run times per network label, for the summary after the benchmarks.
+struct WholeRunTimes {
+  std::vector<double> ours, reference;
+};
+std::map<std::string, WholeRunTimes>& wholeRunTimes() {
+  static std::map<std::string, WholeRunTimes> times;
+  return times;
+}
+
+// One run on a fresh project, timed around the engine calls only.
+double timedWholeRun(const std::string& path, velto::bench::WholeRun& run) {
+  EN_Project ph = nullptr;
+  EN_createproject(&ph);
+  const auto start = std::chrono::steady_clock::now();
+  run = velto::bench::runWhole(ph, path);
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  EN_deleteproject(ph);
+  return seconds.count();
+}
+
+void oursWhole(benchmark::State& state, const char* label, const char* name, int /*repetitions*/) {
   const std::string path = networkPath(name);
-  int periods = 0;
+  std::vector<double>& samples = wholeRunTimes()[label].ours;
+  velto::bench::WholeRun run;
+  if (samples.empty())
+    timedWholeRun(path, run);  // the first run, discarded as the reference's is
   for (auto _ : state) {
-    state.PauseTiming();
-    EN_Project ph = nullptr;
-    EN_createproject(&ph);
-    state.ResumeTiming();
-    const velto::bench::WholeRun run = velto::bench::runWhole(ph, path);
-    state.PauseTiming();
-    EN_deleteproject(ph);
-    state.ResumeTiming();
+    const double seconds = timedWholeRun(path, run);
     if (run.error != 0) {
       state.SkipWithError(("error " + std::to_string(run.error) + " in " + path).c_str());
       break;
     }
-    periods = run.periods;
+    state.SetIterationTime(seconds);
+    samples.push_back(seconds);
   }
+  state.counters["periods"] = run.periods;
+}
+
+void referenceWhole(benchmark::State& state, const char* label, const char* name, int repetitions) {
+  // Node starts once per network for all repetitions; each repetition replays one of its runs.
+  std::vector<double>& samples = wholeRunTimes()[label].reference;
+  static std::map<std::string, std::pair<std::vector<double>, int>> runs;
+  auto found = runs.find(label);
+  if (found == runs.end()) {
+    int periods = 0;
+    std::vector<double> seconds =
+        velto::bench::referenceSeconds(networkPath(name), repetitions, " --whole", periods);
+    found = runs.emplace(label, std::pair{std::move(seconds), periods}).first;
+  }
+  const auto& [seconds, periods] = found->second;
+  if (seconds.empty()) {
+    velto::bench::replayReferenceSeconds(state, seconds, periods);
+    return;
+  }
+  const double s = seconds[samples.size() % seconds.size()];
+  for (auto _ : state)
+    state.SetIterationTime(s);
+  samples.push_back(s);
   state.counters["periods"] = periods;
 }
 
-void referenceWhole(benchmark::State& state, const char* name) {
-  int periods = 0;
-  const std::vector<double> seconds =
-      velto::bench::referenceSeconds(networkPath(name), kRepetitions, " --whole", periods);
-  velto::bench::replayReferenceSeconds(state, seconds, periods);
+double medianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+void printWholeRunRatios() {
+  std::printf("\nWhole run, median by wall clock (ms): ours, reference, reference / ours, runs each\n");
+  for (const auto& [label, times] : wholeRunTimes()) {
+    if (times.ours.empty() || times.reference.empty())
+      continue;
+    const double ours = medianOf(times.ours);
+    const double reference = medianOf(times.reference);
+    std::printf("  %-10s %10.2f %10.2f %8.2f %4zu\n", label.c_str(), ours * 1e3, reference * 1e3,
+                reference / ours, times.ours.size());
+  }
 }
 
 }  // namespace
 
-#define WHOLE_RUN(label, file)                                                                        \
-  BENCHMARK_CAPTURE(oursWhole, label, file)->Unit(benchmark::kMillisecond)->Iterations(kRepetitions); \
-  BENCHMARK_CAPTURE(referenceWhole, label, file)                                                      \
-      ->Unit(benchmark::kMillisecond)                                                                 \
-      ->Iterations(kRepetitions)                                                                      \
+#define WHOLE_RUN(label, file, repetitions)                           \
+  BENCHMARK_CAPTURE(oursWhole, label, #label, file, repetitions)      \
+      ->Unit(benchmark::kMillisecond)                                 \
+      ->Iterations(1)                                                 \
+      ->Repetitions(repetitions)                                      \
+      ->UseManualTime();                                              \
+  BENCHMARK_CAPTURE(referenceWhole, label, #label, file, repetitions) \
+      ->Unit(benchmark::kMillisecond)                                 \
+      ->Iterations(1)                                                 \
+      ->Repetitions(repetitions)                                      \
       ->UseManualTime()
 
-WHOLE_RUN(Net6, "Net6.inp");
-WHOLE_RUN(Net3, "Net3.inp");
-WHOLE_RUN(ky4, "ky4.inp");
-WHOLE_RUN(Large50k, "large");
+WHOLE_RUN(Net6, "Net6.inp", kRepetitions);
+WHOLE_RUN(Net3, "Net3.inp", kShortRepetitions);
+WHOLE_RUN(ky4, "ky4.inp", kShortRepetitions);
+WHOLE_RUN(Large50k, "large", kRepetitions);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  printWholeRunRatios();
+  return 0;
+}

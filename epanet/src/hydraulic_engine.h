@@ -31,6 +31,8 @@ struct SolverModel {
   std::vector<double> SolverElevation;     // per node
   std::vector<double> SolverEmitterCoeff;  // per node
   std::vector<double> SolverDemandBase;    // per node
+  // Counts the compilations of link coefficients, so that copies of them know when to refresh.
+  unsigned long LinkRevision = 0;
   std::vector<double> SolverPipeResistance;
   std::vector<double> SolverMinorLoss;
   std::vector<double> SolverViscosityDiameter;
@@ -129,6 +131,8 @@ struct HydraulicEngine {
   std::vector<int> batchLink, otherLink;
   std::vector<double> batchFlow, batchResistance, batchMinorLoss, batchP, batchY;
   std::vector<int> batchStatus, batchType;
+  unsigned long batchRevision = 0;  // the model's LinkRevision the resistance columns hold
+  bool batchSorted = false;         // the lists were drawn up, the columns not yet filled
 
   // The hydraulic state in internal units (ft, cfs).
   std::vector<double> NodeHead, NodeDemand, FullDemand, DemandFlow, EmitterFlow, LeakageFlow;

@@ -262,6 +262,7 @@ int allochydraulicsolvermodel(const Project& p, SolverModel& m) {
        {&m.SolverPipeResistance, &m.SolverMinorLoss, &m.SolverViscosityDiameter, &m.SolverSetting,
         &m.SolverValveCoeff, &m.SolverPumpShutoffHead, &m.SolverPumpResistance, &m.SolverPumpMaxHead})
     a->assign(links, 0.0);
+  ++m.LinkRevision;
   m.SolverControlGrade.assign(static_cast<std::size_t>(p.net.Ncontrols() + 1), 0.0);
   m.SolverControlCapacity = p.net.Ncontrols();
   m.SolverCurves.assign(static_cast<std::size_t>(p.net.Ncurves() + 1), SolverCurve{});
@@ -341,6 +342,7 @@ void compilehydraulicsolvernode(const Project& p, SolverModel& m, int i) {
 void compilehydraulicsolverlink(Project& p, SolverModel& m, int k) {
   if (m.SolverMinorLoss.empty() || k < 1 || k > p.net.Nlinks())
     return;
+  ++m.LinkRevision;
   Link& l = p.net.links[k];
   if (l.Type <= EN_PIPE) {
     const std::array<double, 4> inputs{l.Len, l.Diam, l.Kc, static_cast<double>(p.hyd.Formflag)};

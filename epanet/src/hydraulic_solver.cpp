@@ -678,6 +678,7 @@ void sortHeadLossLinks(const Project& p, HydraulicEngine& e) {
   }
   for (auto* column : {&e.batchFlow, &e.batchResistance, &e.batchMinorLoss, &e.batchP, &e.batchY})
     column->resize(size);
+  e.batchSorted = true;
 }
 
 // Hazen-Williams: the open pipes are gathered into columns and computed in one vector pass.
@@ -687,12 +688,19 @@ void hazenWilliamsCoeffs(Project& p, HydraulicEngine& e) {
     otherLinkCoeff(p, e, k);
   const SolverModel& m = e.model;
   const std::size_t count = e.batchLink.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const int k = e.batchLink[i];
-    e.batchFlow[i] = e.SolverLinkFlow[k];
-    e.batchResistance[i] = m.SolverPipeResistance[k];
-    e.batchMinorLoss[i] = m.SolverMinorLoss[k];
+  // The pipes' coefficients change only when the lists or the links' compilation do; the flows
+  // at every trial.
+  if (e.batchSorted || e.batchRevision != m.LinkRevision) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const int k = e.batchLink[i];
+      e.batchResistance[i] = m.SolverPipeResistance[k];
+      e.batchMinorLoss[i] = m.SolverMinorLoss[k];
+    }
+    e.batchSorted = false;
+    e.batchRevision = m.LinkRevision;
   }
+  for (std::size_t i = 0; i < count; ++i)
+    e.batchFlow[i] = e.SolverLinkFlow[e.batchLink[i]];
   const PowerLawPipes pipes{{e.batchFlow.data(), count},
                             {e.batchResistance.data(), count},
                             {e.batchMinorLoss.data(), count},

@@ -1,8 +1,15 @@
 #include "hydraulics_file.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "error_codes.h"
 #include "project.h"
@@ -47,11 +54,16 @@ std::size_t recordSize(int nodes, int links) {
 // Packs values [1..n] of a 1-based array as `T` (zeros where the array is short) at `out`.
 template <typename T, typename Source>
 unsigned char* pack(unsigned char* out, const std::vector<Source>& values, int n) {
-  for (int i = 1; i <= n; ++i, out += sizeof(T)) {
-    const T v = i < static_cast<int>(values.size()) ? static_cast<T>(values[i]) : T{};
-    std::memcpy(out, &v, sizeof(T));
+  // The values the array holds in one plain loop (which vectorises), then the zeros.
+  const int held = std::clamp(static_cast<int>(values.size()) - 1, 0, n);
+  const Source* in = values.data() + 1;
+  for (int i = 0; i < held; ++i) {
+    const T v = static_cast<T>(in[i]);
+    std::memcpy(out + static_cast<std::size_t>(i) * sizeof(T), &v, sizeof(T));
   }
-  return out;
+  std::memset(out + static_cast<std::size_t>(held) * sizeof(T), 0,
+              static_cast<std::size_t>(n - held) * sizeof(T));
+  return out + static_cast<std::size_t>(n) * sizeof(T);
 }
 
 // Unpacks n values of type `T` at `in` into a 1-based array.
@@ -59,15 +71,98 @@ template <typename T, typename Target>
 const unsigned char* unpack(const unsigned char* in, std::vector<Target>& values, int n) {
   values.resize(static_cast<std::size_t>(n) + 1);
   values[0] = Target{};
-  for (int i = 1; i <= n; ++i, in += sizeof(T)) {
+  Target* to = values.data() + 1;
+  for (int i = 0; i < n; ++i) {
     T v;
-    std::memcpy(&v, in, sizeof(T));
-    values[i] = static_cast<Target>(v);
+    std::memcpy(&v, in + static_cast<std::size_t>(i) * sizeof(T), sizeof(T));
+    to[i] = static_cast<Target>(v);
   }
-  return in;
+  return in + static_cast<std::size_t>(n) * sizeof(T);
 }
 
+// Appends bytes to a run's own file: to its memory while it fits, after that to a scratch file
+// that takes over what memory held.
+bool appendBytes(HydraulicsFile& file, const void* data, std::size_t n) {
+  if (file.stream == nullptr && file.memory.size() + n > file.memoryLimit) {
+    file.stream = std::tmpfile();
+    if (file.stream == nullptr || !file.memory.writeTo(file.stream))
+      return false;
+    file.memory.clear();
+  }
+  if (file.stream != nullptr)
+    return writeAll(file.stream, static_cast<const unsigned char*>(data), n);
+  file.memory.append(static_cast<const unsigned char*>(data), n);
+  return true;
+}
+
+// Chunks of about this many bytes (one append at least).
+constexpr std::size_t kHydraulicsChunk = std::size_t{4} << 20;
+
 }  // namespace
+
+void HydraulicsMemory::Chunk::Free::operator()(unsigned char* bytes) const noexcept {
+  std::free(bytes);
+}
+
+unsigned char* HydraulicsMemory::extend(std::size_t n) {
+  if (chunks_.empty() || chunks_.back().capacity - chunks_.back().size < n) {
+    // Chunks grow from small (a short run holds little) to kHydraulicsChunk.
+    Chunk chunk;
+    const std::size_t previous = chunks_.empty() ? 0 : chunks_.back().capacity;
+    chunk.capacity = std::max(n, std::min(std::max(2 * previous, std::size_t{64} << 10), kHydraulicsChunk));
+    void* bytes = nullptr;
+#if defined(__linux__)
+    // Large ones in whole huge pages, which the kernel may back as such: a long run's periods then
+    // cost a few page faults instead of one per 4 kB.
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    if (chunk.capacity >= kHugePage) {
+      chunk.capacity = (chunk.capacity + kHugePage - 1) / kHugePage * kHugePage;
+      bytes = std::aligned_alloc(kHugePage, chunk.capacity);
+#if defined(MADV_HUGEPAGE)
+      if (bytes != nullptr)
+        madvise(bytes, chunk.capacity, MADV_HUGEPAGE);
+#endif
+    }
+#endif
+    if (bytes == nullptr)
+      bytes = std::malloc(chunk.capacity);
+    if (bytes == nullptr)
+      throw std::bad_alloc();
+    chunk.bytes.reset(static_cast<unsigned char*>(bytes));
+    chunks_.push_back(std::move(chunk));
+  }
+  Chunk& last = chunks_.back();
+  unsigned char* at = last.bytes.get() + last.size;
+  last.size += n;
+  size_ += n;
+  return at;
+}
+
+void HydraulicsMemory::clear() {
+  chunks_.clear();
+  chunks_.shrink_to_fit();
+  size_ = 0;
+}
+
+bool HydraulicsMemory::writeTo(std::FILE* f) const {
+  for (const Chunk& c : chunks_) {
+    if (!writeAll(f, c.bytes.get(), c.size))
+      return false;
+  }
+  return true;
+}
+
+const unsigned char* HydraulicsMemory::take(std::size_t& chunk, std::size_t& offset, std::size_t n) const {
+  if (chunk < chunks_.size() && chunks_[chunk].size - offset < n) {
+    ++chunk;
+    offset = 0;
+  }
+  if (chunk >= chunks_.size() || chunks_[chunk].size - offset < n)
+    return nullptr;
+  const unsigned char* at = chunks_[chunk].bytes.get() + offset;
+  offset += n;
+  return at;
+}
 
 HydraulicsFile::~HydraulicsFile() {
   if (stream != nullptr)
@@ -76,12 +171,8 @@ HydraulicsFile::~HydraulicsFile() {
 
 int beginHydraulicsFile(Project& p) {
   auto file = std::make_shared<HydraulicsFile>();
-  file->stream = std::tmpfile();
-  if (file->stream == nullptr)
-    return kErrOpenHydraulicsFile;
   const auto header = headerOf(p);
-  if (!writeAll(file->stream, kMagic.data(), kMagic.size()) ||
-      !writeAll(file->stream, header.data(), header.size()))
+  if (!appendBytes(*file, kMagic.data(), kMagic.size()) || !appendBytes(*file, header.data(), sizeof header))
     return kErrSaveResults;
   p.hydFile = std::move(file);
   return 0;
@@ -89,16 +180,19 @@ int beginHydraulicsFile(Project& p) {
 
 int appendHydraulicPeriod(Project& p, long length) {
   HydraulicsFile* file = p.hydFile.get();
-  if (file == nullptr || file->external || file->stream == nullptr)
+  if (file == nullptr || file->external || !file->held())
     return kErrSaveResults;
   const HydraulicSolution& s = p.hsol;
   const int nodes = p.net.Nnodes();
   const int links = p.net.Nlinks();
-  // The whole period goes out in one write.
-  file->record.resize(recordSize(nodes, links));
+  // The whole period goes out in one write, or is packed straight into memory.
+  const std::size_t size = recordSize(nodes, links);
+  const bool inMemory = file->stream == nullptr && file->memory.size() + size <= file->memoryLimit;
+  if (!inMemory)
+    file->record.resize(size);
   const std::array<std::int32_t, 2> times{static_cast<std::int32_t>(s.Htime),
                                           static_cast<std::int32_t>(length)};
-  unsigned char* out = file->record.data();
+  unsigned char* out = inMemory ? file->memory.extend(size) : file->record.data();
   std::memcpy(out, times.data(), sizeof times);
   out += sizeof times;
   out = pack<float>(out, s.NodeDemand, nodes);
@@ -106,8 +200,7 @@ int appendHydraulicPeriod(Project& p, long length) {
   out = pack<float>(out, s.LinkFlow, links);
   out = pack<std::int32_t>(out, s.LinkStatus, links);
   pack<float>(out, s.LinkSetting, links);
-  const bool ok = writeAll(file->stream, file->record.data(), file->record.size());
-  if (!ok)
+  if (!inMemory && !appendBytes(*file, file->record.data(), size))
     return kErrSaveResults;
   ++file->periods;
   file->complete = length == 0;
@@ -115,7 +208,7 @@ int appendHydraulicPeriod(Project& p, long length) {
 }
 
 bool hasHydraulicsFile(const Project& p) {
-  return p.hydFile != nullptr && p.hydFile->stream != nullptr && p.hydFile->complete;
+  return p.hydFile != nullptr && p.hydFile->held() && p.hydFile->complete;
 }
 
 int saveHydraulicsFile(Project& p, const std::string& path) {
@@ -124,15 +217,18 @@ int saveHydraulicsFile(Project& p, const std::string& path) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr)
     return kErrOpenHydraulicsFile;
-  std::FILE* in = p.hydFile->stream;
-  std::fflush(in);
-  std::rewind(in);
-  std::array<char, 1 << 16> chunk{};
   bool ok = true;
-  for (std::size_t n = 0; ok && (n = std::fread(chunk.data(), 1, chunk.size(), in)) > 0;)
-    ok = std::fwrite(chunk.data(), 1, n, out) == n;
-  ok = ok && !std::ferror(in);
-  std::fseek(in, 0, SEEK_END);
+  if (std::FILE* in = p.hydFile->stream; in != nullptr) {
+    std::fflush(in);
+    std::rewind(in);
+    std::array<char, 1 << 16> chunk{};
+    for (std::size_t n = 0; ok && (n = std::fread(chunk.data(), 1, chunk.size(), in)) > 0;)
+      ok = std::fwrite(chunk.data(), 1, n, out) == n;
+    ok = ok && !std::ferror(in);
+    std::fseek(in, 0, SEEK_END);
+  } else {
+    ok = p.hydFile->memory.writeTo(out);
+  }
   ok = std::fclose(out) == 0 && ok;
   return ok ? 0 : kErrOpenHydraulicsFile;
 }
@@ -159,17 +255,32 @@ int useHydraulicsFile(Project& p, const std::string& path) {
   return code;
 }
 
+bool HydraulicsFileReader::read(unsigned char* data, std::size_t n) {
+  if (stream_ != nullptr)
+    return readAll(stream_, data, n);
+  const unsigned char* at = file_->memory.take(chunk_, offset_, n);
+  if (at == nullptr)
+    return false;
+  std::memcpy(data, at, n);
+  return true;
+}
+
 int HydraulicsFileReader::open(const Project& p) {
-  if (p.hydFile == nullptr || p.hydFile->stream == nullptr)
+  if (p.hydFile == nullptr || !p.hydFile->held())
     return kErrNoHydraulics;
-  stream_ = p.hydFile->stream;
-  std::fflush(stream_);
-  std::rewind(stream_);
-  std::array<char, 8> magic{};
+  file_ = p.hydFile;
+  stream_ = file_->stream;
+  chunk_ = offset_ = 0;
+  if (stream_ != nullptr) {
+    std::fflush(stream_);
+    std::rewind(stream_);
+  }
+  std::array<unsigned char, 8> magic{};
   std::array<std::int32_t, kHeaderInts> header{};
-  if (!readAll(stream_, magic.data(), magic.size()) || !readAll(stream_, header.data(), header.size()))
+  if (!read(magic.data(), magic.size()) ||
+      !read(reinterpret_cast<unsigned char*>(header.data()), sizeof header))
     return kErrReadHydraulicsFile;
-  if (magic != kMagic || header[0] != kVersion)
+  if (std::memcmp(magic.data(), kMagic.data(), kMagic.size()) != 0 || header[0] != kVersion)
     return kErrHydraulicsFileMismatch;
   auto expected = headerOf(p);
   // The duration may have been changed since: the periods say how long the run is.
@@ -182,13 +293,22 @@ int HydraulicsFileReader::open(const Project& p) {
 }
 
 bool HydraulicsFileReader::next(HydraulicPeriod& period) {
-  if (stream_ == nullptr)
+  if (file_ == nullptr)
     return false;
-  record_.resize(recordSize(nodes_, links_));
-  if (!readAll(stream_, record_.data(), record_.size()))
-    return false;
+  const std::size_t size = recordSize(nodes_, links_);
+  const unsigned char* in = nullptr;
+  if (stream_ == nullptr) {
+    // Straight from memory, without a copy.
+    in = file_->memory.take(chunk_, offset_, size);
+    if (in == nullptr)
+      return false;
+  } else {
+    record_.resize(size);
+    if (!readAll(stream_, record_.data(), size))
+      return false;
+    in = record_.data();
+  }
   std::array<std::int32_t, 2> times{};
-  const unsigned char* in = record_.data();
   std::memcpy(times.data(), in, sizeof times);
   in += sizeof times;
   period.time = times[0];

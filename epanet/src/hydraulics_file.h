@@ -25,6 +25,7 @@
 // and reads the periods one after another.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,15 +51,51 @@ struct HydraulicPeriod {
   std::vector<int> status;
 };
 
-// A project's hydraulics file: the scratch file its own saving run writes, or a file named by
-// EN_usehydfile.
+// Bytes of a run's own hydraulics kept in memory before they go to a scratch file.
+inline constexpr std::size_t kHydraulicsMemoryLimit = std::size_t{256} << 20;
+
+// Bytes in chunks of whole appends, so that growing never copies what is held (a long run's
+// periods would otherwise be copied, and their pages touched, again at each doubling).
+class HydraulicsMemory {
+public:
+  void append(const unsigned char* data, std::size_t n) { std::memcpy(extend(n), data, n); }
+  // Room for `n` more bytes at the end, for the caller to fill.
+  unsigned char* extend(std::size_t n);
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  void clear();
+  bool writeTo(std::FILE* f) const;
+  // The `n` bytes of one append at a cursor (chunk, offset), moving the cursor past them; null
+  // past the end.
+  const unsigned char* take(std::size_t& chunk, std::size_t& offset, std::size_t n) const;
+
+private:
+  struct Chunk {
+    struct Free {
+      void operator()(unsigned char* bytes) const noexcept;
+    };
+    std::unique_ptr<unsigned char, Free> bytes;
+    std::size_t size = 0, capacity = 0;
+  };
+  std::vector<Chunk> chunks_;
+  std::size_t size_ = 0;
+};
+
+// A project's hydraulics file: what its own saving run writes, or a file named by
+// EN_usehydfile. A run's own file is kept in memory for the analyses that follow it in the same
+// project (no disk traffic); one that outgrows its memory limit goes on in a scratch file.
 struct HydraulicsFile {
   HydraulicsFile() = default;
   HydraulicsFile(const HydraulicsFile&) = delete;
   HydraulicsFile& operator=(const HydraulicsFile&) = delete;
   ~HydraulicsFile();
 
+  // Where the bytes are: in `stream` when it is open, otherwise in `memory`.
+  bool held() const { return stream != nullptr || !memory.empty(); }
+
   std::FILE* stream = nullptr;
+  HydraulicsMemory memory;
+  std::size_t memoryLimit = kHydraulicsMemoryLimit;
   bool external = false;  // the file came from EN_usehydfile
   bool complete = false;  // its last period (length 0) is written
   long periods = 0;
@@ -85,7 +122,11 @@ public:
   bool next(HydraulicPeriod& period);
 
 private:
+  bool read(unsigned char* data, std::size_t n);
+
+  std::shared_ptr<const HydraulicsFile> file_;  // kept alive while read, whatever the project does
   std::FILE* stream_ = nullptr;
+  std::size_t chunk_ = 0, offset_ = 0;  // read position in the file's memory
   int nodes_ = 0;
   int links_ = 0;
   std::vector<unsigned char> record_;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unordered_set>
 #include <utility>
 
 #include "error_codes.h"
@@ -218,6 +219,7 @@ private:
   Project& p_;
   RuleReader rules_;
   std::vector<Line> lines_;
+  Tokens tokens_;  // the current line's, one vector for every line
   Section section_ = Section::None;
   std::vector<char> nodeDefined_, linkDefined_;
   std::vector<char> demandsFromSection_;  // junction's demands replaced by [DEMANDS]
@@ -263,29 +265,29 @@ void Reader::firstPass() {
   Network& net = p_.net;
   std::vector<std::string_view> junctions, tanks, links;
   std::vector<int> tankTypes, linkTypes;
-  std::unordered_map<std::string, int> seenNodes, seenLinks;
+  // IDs are views of the file's text, which outlives both passes.
+  std::unordered_set<std::string_view> seenNodes, seenLinks;
   Section s = Section::None;
   for (const Line& line : lines_) {
-    std::string_view body = line.text.substr(0, commentStart(line.text));
-    const Tokens t = splitTokens(body);
-    if (t.empty())
+    // Only the first token matters here (an empty one names nothing).
+    const std::string_view id = firstToken(line.text.substr(0, commentStart(line.text)));
+    if (id.empty())
       continue;
-    if (t[0].front() == '[') {
-      s = sectionOf(t[0]);
+    if (id.front() == '[') {
+      s = sectionOf(id);
       if (s == Section::End)
         break;  // nothing after [END] is read
       continue;
     }
-    const std::string id(t[0]);
     switch (s) {
       case Section::Junctions:
       case Section::Reservoirs:
       case Section::Tanks:
-        if (validId(id) && seenNodes.emplace(id, 0).second) {
+        if (validId(id) && seenNodes.insert(id).second) {
           if (s == Section::Junctions) {
-            junctions.push_back(t[0]);
+            junctions.push_back(id);
           } else {
-            tanks.push_back(t[0]);
+            tanks.push_back(id);
             tankTypes.push_back(s == Section::Reservoirs ? 1 : 2);
           }
         }
@@ -293,22 +295,22 @@ void Reader::firstPass() {
       case Section::Pipes:
       case Section::Pumps:
       case Section::Valves:
-        if (validId(id) && seenLinks.emplace(id, 0).second) {
-          links.push_back(t[0]);
+        if (validId(id) && seenLinks.insert(id).second) {
+          links.push_back(id);
           linkTypes.push_back(s == Section::Pipes ? 1 : s == Section::Pumps ? 2 : 3);
         }
         break;
       case Section::Patterns:
         if (validId(id) && findPattern(net, id) == 0) {
           Pattern pat;
-          pat.ID = id;
+          pat.ID = std::string(id);
           net.patterns.push_back(pat);
         }
         break;
       case Section::Curves:
         if (validId(id) && findCurve(net, id) == 0) {
           Curve c;
-          c.ID = id;
+          c.ID = std::string(id);
           c.Type = 4;
           net.curves.push_back(c);
         }
@@ -333,9 +335,11 @@ void Reader::firstPass() {
     net.tanks[i + 1].Node = index;
     net.tanks[i + 1].Kb = kMissing;
   }
+  net.nodeIndex.reserve(static_cast<std::size_t>(net.Nnodes()));
   for (int i = 1; i <= net.Nnodes(); ++i)
     net.nodeIndex[net.nodes[i].ID] = i;
   net.links.resize(1 + links.size());
+  net.linkIndex.reserve(links.size());
   for (std::size_t i = 0; i < links.size(); ++i) {
     Link& l = net.links[i + 1];
     l.ID = std::string(links[i]);
@@ -359,7 +363,8 @@ void Reader::secondPass() {
     while (!comment.empty() && (comment.back() == '\r' || comment.back() == '\n'))
       comment.remove_suffix(1);
     if (section_ == Section::Title) {
-      const Tokens t = splitTokens(line.text);
+      splitTokens(line.text, tokens_);
+      const Tokens& t = tokens_;
       if (!t.empty() && t[0].front() == '[') {
         // falls through to the section change below
       } else {
@@ -369,7 +374,8 @@ void Reader::secondPass() {
         continue;
       }
     }
-    const Tokens t = splitTokens(body);
+    splitTokens(body, tokens_);
+    const Tokens& t = tokens_;
     if (t.empty()) {
       // A comment line names the pattern or curve whose first line follows it.
       hasPendingComment_ = semi != std::string_view::npos;
@@ -2026,7 +2032,19 @@ int readInputFile(Project& p, const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     return kErrOpenInputFile;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A regular file in one read; what cannot seek (a pipe) a character at a time.
+  std::string text;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size >= 0) {
+    text.resize(static_cast<std::size_t>(size));
+    in.seekg(0, std::ios::beg);
+    in.read(text.data(), size);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+  } else {
+    in.clear();
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   return readInputText(p, text);
 }
 

@@ -20,8 +20,8 @@ bool validId(std::string_view id) {
 
 namespace {
 
-int findIn(const std::unordered_map<std::string, int>& map, std::string_view id) {
-  auto it = map.find(std::string(id));
+int findIn(const Network::IdIndex& map, std::string_view id) {
+  auto it = map.find(id);
   return it == map.end() ? 0 : it->second;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -175,7 +176,13 @@ struct Network {
   std::vector<Rule> rules{1};
   std::vector<Label> labels;
   int Njuncs = 0;
-  std::unordered_map<std::string, int> nodeIndex, linkIndex;
+  // Looked up by a view of the text being read, without making a string of it.
+  struct IdHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>{}(id); }
+  };
+  using IdIndex = std::unordered_map<std::string, int, IdHash, std::equal_to<>>;
+  IdIndex nodeIndex, linkIndex;
 
   int Nnodes() const { return static_cast<int>(nodes.size()) - 1; }
   int Nlinks() const { return static_cast<int>(links.size()) - 1; }

@@ -404,8 +404,9 @@ std::vector<ReportPeriod> reportPeriods(Project& p) {
   std::vector<ReportPeriod> periods;
   if (!hasHydraulicsFile(p))
     return periods;
+  // A file in memory has no shared read position; a stream's is put back.
   std::FILE* f = p.hydFile->stream;
-  const long position = std::ftell(f);
+  const long position = f != nullptr ? std::ftell(f) : 0;
   HydraulicsFileReader reader;
   if (reader.open(p) == 0) {
     HydraulicPeriod h;
@@ -417,7 +418,8 @@ std::vector<ReportPeriod> reportPeriods(Project& p) {
       periods.push_back(reportPeriodOf(p, h, quality == p.reportQualities.end() ? nullptr : &*quality));
     }
   }
-  std::fseek(f, position, SEEK_SET);
+  if (f != nullptr)
+    std::fseek(f, position, SEEK_SET);
   return periods;
 }
 

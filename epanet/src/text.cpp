@@ -19,6 +19,12 @@ char upper(char c) {
 
 std::vector<std::string_view> splitTokens(std::string_view line) {
   std::vector<std::string_view> tokens;
+  splitTokens(line, tokens);
+  return tokens;
+}
+
+void splitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
+  tokens.clear();
   std::size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && isSpace(line[i]))
@@ -39,7 +45,24 @@ std::vector<std::string_view> splitTokens(std::string_view line) {
       ++i;
     tokens.push_back(line.substr(start, i - start));
   }
-  return tokens;
+}
+
+std::string_view firstToken(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && isSpace(line[i]))
+    ++i;
+  if (i >= line.size())
+    return {};
+  if (line[i] == '"') {
+    const std::size_t start = ++i;
+    while (i < line.size() && line[i] != '"')
+      ++i;
+    return line.substr(start, i - start);
+  }
+  const std::size_t start = i;
+  while (i < line.size() && !isSpace(line[i]))
+    ++i;
+  return line.substr(start, i - start);
 }
 
 bool matchKeyword(std::string_view word, std::string_view keyword) {
@@ -64,6 +87,21 @@ bool parseNumber(std::string_view token, double& value) {
           c == 'E')) {
       return false;
     }
+  }
+  // The common case without the C library's copy and locale: from_chars rounds correctly, as
+  // strtod does, and takes the same texts but for a leading '+' and out-of-range values, which
+  // strtod decides below.
+  if (token.front() != '+') {
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
+    if (ec == std::errc{} && end == token.data() + token.size()) {
+      if (!std::isfinite(v))
+        return false;
+      value = v;
+      return true;
+    }
+    if (ec == std::errc{} || ec == std::errc::invalid_argument)
+      return false;
   }
   char buffer[65];
   token.copy(buffer, token.size());

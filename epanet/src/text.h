@@ -7,9 +7,14 @@
 
 namespace velto::epanet {
 
+// The first token of splitTokens(line), empty when the line has none (or its first is "").
+std::string_view firstToken(std::string_view line);
+
 // Splits a line into tokens at white space; a double-quoted token keeps its
 // blanks (without the quotes).
 std::vector<std::string_view> splitTokens(std::string_view line);
+// The same into `tokens` (cleared first), so that a reader of many lines reuses one vector.
+void splitTokens(std::string_view line, std::vector<std::string_view>& tokens);
 
 // True when `word` starts with `keyword`, ignoring case (EPANET's keywords may
 // be written in full or cut short to their first letters).

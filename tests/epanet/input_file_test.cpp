@@ -2,8 +2,13 @@
 // lines, and that a written file reads back into the same project.
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
+#include <velto_epanet_statements.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -350,6 +355,58 @@ TEST(InputFile, NothingAfterEndIsRead) {
   int links = -1;
   EN_getcount(p, EN_LINKCOUNT, &links);
   EXPECT_EQ(links, 0);
+}
+
+// A number is the whole token as the C library reads it: the same value to the last bit, and
+// refused where it stops early, overflows or takes a character outside digits, signs, points and
+// exponents (the reader's fast path must not drift from it on any of these).
+TEST(InputFile, NumbersReadAsTheCLibraryReadsThem) {
+  const std::vector<std::string> texts = {"0",
+                                          "12.5",
+                                          "-3",
+                                          "+1.5",
+                                          "-.5",
+                                          "5.",
+                                          ".",
+                                          "1e5",
+                                          "1E+5",
+                                          "2e-3",
+                                          "1e",
+                                          "e5",
+                                          "-e5",
+                                          "+-1",
+                                          "--1",
+                                          "-+1",
+                                          "1-2",
+                                          "1e5e",
+                                          "0.1",
+                                          "1e400",
+                                          "-1e400",
+                                          "1e-400",
+                                          "4.9e-324",
+                                          "2.2250738585072011e-308",
+                                          "12345678901234567890123",
+                                          "0.30000000000000004",
+                                          "-0",
+                                          "1,5",
+                                          "0x10",
+                                          "inf",
+                                          "nan",
+                                          "",
+                                          "+",
+                                          "-"};
+  for (const std::string& text : texts) {
+    char* end = nullptr;
+    const double expected = std::strtod(text.c_str(), &end);
+    const bool takes = !text.empty() && end == text.c_str() + text.size() && std::isfinite(expected) &&
+                       text.find_first_not_of("0123456789.+-eE") == std::string::npos;
+    double value = -7.0;
+    EXPECT_EQ(velto::epanet::parseInpNumber(text, value), takes) << text;
+    if (takes)
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected)) << text;
+    else
+      EXPECT_EQ(value, -7.0) << text;
+  }
 }
 
 TEST(InputFile, TextPassesThroughByteForByte) {

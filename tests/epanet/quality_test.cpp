@@ -51,10 +51,13 @@ Project& projectOf(EN_Project ph) {
   return ph->project;
 }
 
-// Writes `periods` hydraulic periods of a steady flow of 1 cfs from R1 to J1.
-void writeSteadyFlow(EN_Project ph, int periods, long length) {
+// Writes `periods` hydraulic periods of a steady flow of 1 cfs from R1 to J1, keeping at most
+// `memoryLimit` bytes of them in memory.
+void writeSteadyFlow(EN_Project ph, int periods, long length,
+                     std::size_t memoryLimit = epanet::kHydraulicsMemoryLimit) {
   Project& p = projectOf(ph);
   ASSERT_EQ(epanet::beginHydraulicsFile(p), 0);
+  p.hydFile->memoryLimit = memoryLimit;
   for (int i = 0; i < periods; ++i) {
     p.hsol.Htime = i * length;
     p.hsol.NodeDemand = {0.0, 1.0, -1.0};
@@ -103,6 +106,49 @@ TEST_F(LineProject, HydraulicsFileKeepsItsPeriodsInTheDocumentedLayout) {
   }
   EXPECT_EQ(times, (std::vector<long>{0, 3600, 7200}));
   EXPECT_EQ(lengths, (std::vector<long>{3600, 3600, 0}));
+}
+
+// A run's hydraulics stay in memory up to a limit and go on in a scratch file past it (here after
+// the header and two periods): saved, they are the same bytes, and a quality run reads them back.
+TEST_F(LineProject, HydraulicsPastTheMemoryLimitGoOnInAScratchFile) {
+  const velto::test::ScratchDir scratch = makeScratchDir("velto-hyd-spill");
+  struct Kept {
+    bool spilled = false;
+    std::string bytes;
+    std::vector<long> times;
+    std::vector<double> quality;  // J1's at each of them
+  };
+  const auto keptWith = [&](std::size_t limit, const char* name) {
+    Kept kept;
+    writeSteadyFlow(p, 4, 3600, limit);
+    kept.spilled = projectOf(p).hydFile->stream != nullptr && projectOf(p).hydFile->memory.empty();
+    const std::string path = (scratch.path() / name).string();
+    EXPECT_EQ(EN_savehydfile(p, path.c_str()), 0);
+    kept.bytes = readFile(path);
+    EXPECT_EQ(EN_openQ(p), 0);
+    EXPECT_EQ(EN_initQ(p, EN_NOSAVE), 0);
+    long t = 0, step = 0;
+    do {
+      EXPECT_EQ(EN_runQ(p, &t), 0);
+      double c = -1.0;
+      EN_getnodevalue(p, 1, EN_QUALITY, &c);
+      kept.times.push_back(t);
+      kept.quality.push_back(c);
+      EXPECT_EQ(EN_nextQ(p, &step), 0);
+    } while (step > 0 && kept.times.size() < 10);
+    EXPECT_EQ(EN_closeQ(p), 0);
+    return kept;
+  };
+  const Kept inMemory = keptWith(epanet::kHydraulicsMemoryLimit, "memory.hyd");
+  const Kept onDisk = keptWith(36 + 2 * 36, "disk.hyd");
+  EXPECT_FALSE(inMemory.spilled);
+  EXPECT_TRUE(onDisk.spilled);
+  EXPECT_EQ(inMemory.bytes.size(), 36u + 4u * 36u);
+  EXPECT_EQ(onDisk.bytes, inMemory.bytes);
+  EXPECT_EQ(inMemory.times, (std::vector<long>{0, 3600, 7200, 10800}));
+  EXPECT_EQ(onDisk.times, inMemory.times);
+  EXPECT_EQ(onDisk.quality, inMemory.quality);
+  EXPECT_GT(inMemory.quality.back(), 0.0);  // the reservoir's water has reached J1
 }
 
 TEST_F(LineProject, RefusesHydraulicsFilesThatDoNotFit) {
