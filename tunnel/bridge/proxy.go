@@ -27,9 +27,12 @@ type proxyServer struct {
 	username string
 	password string
 	dial     dialFunction
-	ctx      context.Context
-	cancel   context.CancelFunc
-	wg       sync.WaitGroup
+	// Limits of negotiation and dial, fixed when the proxy is made.
+	negotiation time.Duration
+	dialLimit   time.Duration
+	ctx         context.Context
+	cancel      context.CancelFunc
+	wg          sync.WaitGroup
 
 	mu      sync.Mutex
 	clients map[net.Conn]net.Conn
@@ -59,13 +62,15 @@ var (
 func newProxyServer(listener net.Listener, username, password string, dial dialFunction) *proxyServer {
 	ctx, cancel := context.WithCancel(context.Background())
 	return &proxyServer{
-		listener: listener,
-		username: username,
-		password: password,
-		dial:     dial,
-		ctx:      ctx,
-		cancel:   cancel,
-		clients:  make(map[net.Conn]net.Conn),
+		listener:    listener,
+		username:    username,
+		password:    password,
+		dial:        dial,
+		negotiation: timing.proxyNegotiation,
+		dialLimit:   timing.proxyDial,
+		ctx:         ctx,
+		cancel:      cancel,
+		clients:     make(map[net.Conn]net.Conn),
 	}
 }
 
@@ -133,7 +138,7 @@ func readExact(client net.Conn, buf []byte) error {
 
 // handle serves one client; the error only ends the connection.
 func (p *proxyServer) handle(client net.Conn) error {
-	client.SetDeadline(timeNow().Add(timing.proxyNegotiation))
+	client.SetDeadline(time.Now().Add(p.negotiation))
 	if err := p.authenticate(client); err != nil {
 		return err
 	}
@@ -143,7 +148,7 @@ func (p *proxyServer) handle(client net.Conn) error {
 		return err
 	}
 	p.accepted.Add(1)
-	ctx, cancel := context.WithTimeout(p.ctx, timing.proxyDial)
+	ctx, cancel := context.WithTimeout(p.ctx, p.dialLimit)
 	defer cancel()
 	remote, err := p.dial(ctx, "tcp", target)
 	if err != nil {

@@ -105,11 +105,11 @@ func New(local []netip.Addr, dns []netip.Addr, mtu int) (tun.Device, *Net, error
 	return dev, n, nil
 }
 
-func (d *device) File() *os.File          { return nil }
-func (d *device) Flush() error            { return nil }
-func (d *device) MTU() (int, error)       { return d.mtu, nil }
-func (d *device) Name() (string, error)   { return "velto", nil }
-func (d *device) Events() chan tun.Event  { return d.events }
+func (d *device) File() *os.File         { return nil }
+func (d *device) Flush() error           { return nil }
+func (d *device) MTU() (int, error)      { return d.mtu, nil }
+func (d *device) Name() (string, error)  { return "velto", nil }
+func (d *device) Events() chan tun.Event { return d.events }
 
 func (d *device) Read(buf []byte, offset int) (int, error) {
 	select {
