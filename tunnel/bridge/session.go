@@ -14,7 +14,6 @@ import (
 	"sync"
 	"time"
 
-	"golang.zx2c4.com/wireguard/conn"
 	"golang.zx2c4.com/wireguard/device"
 
 	"velto/bridge/wgstack"
@@ -198,7 +197,7 @@ func startSession(config tunnelConfig) (*tunnelSession, string, string, uint16, 
 	if err != nil {
 		return nil, "", "", 0, fmt.Errorf("gVisor netstack: %w", err)
 	}
-	dev := device.NewDevice(tunDevice, conn.NewDefaultBind(), deviceLogger())
+	dev := device.NewDevice(tunDevice, wgstack.NewUDPBind(), deviceLogger())
 	if err := dev.IpcSet(text); err != nil {
 		dev.Close()
 		return nil, "", "", 0, fmt.Errorf("WireGuard peer configuration: %w", err)
