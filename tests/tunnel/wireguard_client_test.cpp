@@ -6,13 +6,17 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,6 +244,66 @@ TEST_F(WireGuardBridgeTest, ClientHoldsOneSessionAndReportsItsCounters) {
   // A new start gives new credentials.
   ASSERT_TRUE(client.start(quietPeerConfig(), &error)) << error.constData();
   EXPECT_NE(client.proxy().username, proxy.username);
+}
+
+// Every 8-character piece of a key's base64 and hex forms.
+std::vector<std::string> keyPieces(const char* base64) {
+  std::vector<std::string> pieces;
+  const std::string forms[] = {base64, QByteArray::fromBase64(base64).toHex().toStdString()};
+  for (const std::string& form : forms) {
+    for (std::size_t i = 0; i + 8 <= form.size(); ++i) {
+      pieces.push_back(form.substr(i, 8));
+    }
+  }
+  return pieces;
+}
+
+TEST_F(WireGuardBridgeTest, KeysNeverShowInErrorsStderrOrTelemetry) {
+  constexpr const char* kShared = "FpCyhws9cxwWoV4xELtfJvjJN+zQVRPISllRWgeopVE=";
+  // The bridge's stderr goes to a file for the duration.
+  char path[] = "/tmp/velto-bridge-stderr-XXXXXX";
+  const int capture = ::mkstemp(path);
+  ASSERT_GE(capture, 0);
+  const int savedStderr = ::dup(2);
+  ::dup2(capture, 2);
+
+  std::string seen;
+  const std::vector<void (*)(WireGuardConfig&)> changes = {
+      [](WireGuardConfig&) {},
+      [](WireGuardConfig& c) { c.allowedIPs = {"10.7.0.1"}; },
+      [](WireGuardConfig& c) { c.endpoint = "no-such-host.invalid:51820"; },
+      [](WireGuardConfig& c) { c.dns = {"not-an-address"}; },
+      [](WireGuardConfig& c) { c.publicKey = "AAAA"; },
+      [](WireGuardConfig& c) { c.address = "10.7.0.256"; },
+  };
+  for (auto change : changes) {
+    WireGuardConfig config = quietPeerConfig();
+    config.presharedKey = kShared;
+    change(config);
+    WireGuardClient client;
+    QByteArray error;
+    if (client.start(config, &error)) {
+      WireGuardTelemetry telemetry;
+      ASSERT_TRUE(client.telemetry(&telemetry, &error)) << error.constData();
+      seen += telemetry.endpoint.toStdString() + "\n";
+      seen += client.proxy().username.toStdString() + "\n";
+    }
+    seen += error.toStdString() + "\n";
+  }
+  std::fflush(stderr);
+  ::dup2(savedStderr, 2);
+  ::close(savedStderr);
+  std::ifstream captured(path);
+  seen += std::string(std::istreambuf_iterator<char>(captured), {});
+  ::close(capture);
+  ::unlink(path);
+
+  EXPECT_NE(seen.find("invalid WireGuard allowed IP prefix"), std::string::npos) << seen;
+  for (const char* key : {kClientPrivate, kShared}) {
+    for (const std::string& piece : keyPieces(key)) {
+      ASSERT_EQ(seen.find(piece), std::string::npos) << "a piece of a key, " << piece << ", in:\n" << seen;
+    }
+  }
 }
 
 int openDescriptorCount() {
