@@ -97,6 +97,9 @@ void BM_TunnelFirstConnect(benchmark::State& state) {
     state.PauseTiming();
     ::close(fd);
     client.stop();
+    // The peer refuses a new handshake whose timestamp does not pass its last one, and handshake
+    // timestamps have a grain of about 16 ms; a real peer never sees restarts that close together.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     state.ResumeTiming();
   }
 }
@@ -124,7 +127,7 @@ void BM_TunnelStream(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(payload.size()));
 }
-BENCHMARK(BM_TunnelStream)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TunnelStream)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_TunnelStopWith100Relays(benchmark::State& state) {
   installWireGuardBridge();

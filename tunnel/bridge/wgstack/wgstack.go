@@ -47,6 +47,10 @@ type device struct {
 	incoming  chan *bufferv2.View
 	done      chan struct{}
 	closeOnce sync.Once
+	// Held shared while a packet enters the stack, exclusively while the stack is torn down: the
+	// WireGuard device may still deliver a packet as it closes.
+	mu     sync.RWMutex
+	closed bool
 }
 
 // New builds the stack with one NIC holding the local addresses and a default
@@ -127,10 +131,10 @@ func (d *device) Write(buf []byte, offset int) (int, error) {
 	if len(packet) == 0 {
 		return 0, nil
 	}
-	select {
-	case <-d.done:
+	d.mu.RLock()
+	defer d.mu.RUnlock()
+	if d.closed {
 		return 0, os.ErrClosed
-	default:
 	}
 	pkb := stack.NewPacketBuffer(stack.PacketBufferOptions{Payload: bufferv2.MakeWithData(packet)})
 	switch packet[0] >> 4 {
@@ -163,6 +167,9 @@ func (d *device) WriteNotify() {
 
 func (d *device) Close() error {
 	d.closeOnce.Do(func() {
+		d.mu.Lock()
+		d.closed = true
+		d.mu.Unlock()
 		close(d.done)
 		d.net.stack.RemoveNIC(nicID)
 		d.net.stack.Close()
