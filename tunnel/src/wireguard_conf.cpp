@@ -41,16 +41,17 @@ QByteArray wgConfLowercase(QByteArrayView text) {
   return lowered;
 }
 
-QList<QByteArrayView> wgConfSplitList(QByteArrayView text) {
-  QList<QByteArrayView> items;
+// Calls visit with each comma-separated item, trimmed; empty items included.
+template <typename Visit>
+void wgConfForEachItem(QByteArrayView text, Visit visit) {
   qsizetype start = 0;
   for (;;) {
     const qsizetype comma = text.indexOf(',', start);
     if (comma < 0) {
-      items.append(wgConfTrim(text.sliced(start)));
-      return items;
+      visit(wgConfTrim(text.sliced(start)));
+      return;
     }
-    items.append(wgConfTrim(text.sliced(start, comma - start)));
+    visit(wgConfTrim(text.sliced(start, comma - start)));
     start = comma + 1;
   }
 }
@@ -219,12 +220,13 @@ private:
   }
   void error(Issue issue, const QString& message) { add(Severity::Error, issue, line_, message); }
 
-  bool firstOccurrence(const QByteArray& key) {
-    if (seenKeys_.contains(key)) {
+  bool firstOccurrence(QByteArrayView key) {
+    if (std::any_of(seenKeys_.begin(), seenKeys_.end(),
+                    [key](const QByteArray& seen) { return seen == key; })) {
       error(Issue::DuplicateDirective, QStringLiteral("Directive appears more than once in this section"));
       return false;
     }
-    seenKeys_.append(key);
+    seenKeys_.append(key.toByteArray());
     return true;
   }
 
@@ -251,7 +253,17 @@ private:
       error(Issue::MalformedLine, QStringLiteral("Expected a [Section] or a key = value line"));
       return;
     }
-    const QByteArray key = wgConfLowercase(wgConfTrim(lineText.first(equals)));
+    // Lowered in place of a copy: no known key is longer than the buffer, and a longer one is
+    // unsupported whatever its case.
+    char lowered[24];
+    QByteArrayView key = wgConfTrim(lineText.first(equals));
+    if (key.size() <= qsizetype(sizeof lowered)) {
+      for (qsizetype i = 0; i < key.size(); ++i) {
+        const char c = key[i];
+        lowered[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      }
+      key = QByteArrayView(lowered, key.size());
+    }
     const QByteArrayView value = wgConfTrim(lineText.sliced(equals + 1));
     if (section_ == WgConfSection::None) {
       error(Issue::DirectiveOutsideSection, QStringLiteral("Directive must be inside [Interface] or [Peer]"));
@@ -303,7 +315,7 @@ private:
     seenKeys_.clear();
   }
 
-  void interfaceKey(const QByteArray& key, QByteArrayView value) {
+  void interfaceKey(QByteArrayView key, QByteArrayView value) {
     WireGuardConfig& config = result_.config;
     if (key == "privatekey") {
       if (!firstOccurrence(key)) {
@@ -315,10 +327,10 @@ private:
       }
       config.privateKey = value.toByteArray();
     } else if (key == "address") {
-      for (QByteArrayView item : wgConfSplitList(value)) {
+      wgConfForEachItem(value, [&](QByteArrayView item) {
         if (!wgConfIsIPv4(item) && !wgConfIsIPv6(item) && !wgConfIsPrefix(item)) {
           error(Issue::InvalidAddress, QStringLiteral("Address must be an IP address or prefix"));
-          continue;
+          return;
         }
         ++validAddresses_;
         if (validAddresses_ == 1) {
@@ -327,9 +339,9 @@ private:
           error(Issue::MultipleAddresses,
                 QStringLiteral("The embedded WireGuard client supports exactly one interface Address"));
         }
-      }
+      });
     } else if (key == "dns") {
-      for (QByteArrayView item : wgConfSplitList(value)) {
+      wgConfForEachItem(value, [&](QByteArrayView item) {
         if (item.isEmpty()) {
           error(Issue::InvalidDns, QStringLiteral("DNS entries must not be empty"));
         } else if (wgConfIsIPv4(item) || wgConfIsIPv6(item)) {
@@ -340,7 +352,7 @@ private:
         } else {
           error(Issue::InvalidDns, QStringLiteral("DNS entry is neither an IP address nor a domain"));
         }
-      }
+      });
     } else if (key == "mtu") {
       if (!firstOccurrence(key)) {
         return;
@@ -361,7 +373,7 @@ private:
     }
   }
 
-  void peerKey(const QByteArray& key, QByteArrayView value) {
+  void peerKey(QByteArrayView key, QByteArrayView value) {
     WireGuardConfig& config = result_.config;
     if (key == "publickey" || key == "presharedkey") {
       if (!firstOccurrence(key)) {
@@ -383,7 +395,7 @@ private:
       }
       config.endpoint = value.toByteArray();
     } else if (key == "allowedips") {
-      for (QByteArrayView item : wgConfSplitList(value)) {
+      wgConfForEachItem(value, [&](QByteArrayView item) {
         if (wgConfIsPrefix(item)) {
           config.allowedIPs.append(item.toByteArray());
         } else if (wgConfIsIPv4(item)) {
@@ -393,7 +405,7 @@ private:
         } else {
           error(Issue::InvalidAllowedIp, QStringLiteral("AllowedIPs entries must be IP prefixes"));
         }
-      }
+      });
     } else if (key == "persistentkeepalive") {
       if (!firstOccurrence(key)) {
         return;
