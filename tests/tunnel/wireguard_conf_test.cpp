@@ -18,22 +18,22 @@ namespace {
 using Issue = WireGuardConfIssue;
 using Severity = WireGuardConfSeverity;
 
-constexpr const char* kPrivate = "yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=";
-constexpr const char* kPublic = "xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=";
-constexpr const char* kShared = "FpCyhws9cxwWoV4xELtfJvjJN+zQVRPISllRWgeopVE=";
+constexpr const char* kConfPrivate = "yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=";
+constexpr const char* kConfPublic = "xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=";
+constexpr const char* kConfShared = "FpCyhws9cxwWoV4xELtfJvjJN+zQVRPISllRWgeopVE=";
 
-QByteArray interfaceBlock() {
-  return QByteArray("[Interface]\nPrivateKey = ") + kPrivate + "\nAddress = 10.0.0.2/32\n";
+QByteArray confInterfaceBlock() {
+  return QByteArray("[Interface]\nPrivateKey = ") + kConfPrivate + "\nAddress = 10.0.0.2/32\n";
 }
-QByteArray peerBlock() {
-  return QByteArray("[Peer]\nPublicKey = ") + kPublic +
+QByteArray confPeerBlock() {
+  return QByteArray("[Peer]\nPublicKey = ") + kConfPublic +
          "\nEndpoint = vpn.example.net:51820\nAllowedIPs = 10.0.0.0/24\n";
 }
-QByteArray validText() {
-  return interfaceBlock() + peerBlock();
+QByteArray confValidText() {
+  return confInterfaceBlock() + confPeerBlock();
 }
 
-struct Finding {
+struct ConfFinding {
   Severity severity;
   Issue issue;
   quint64 line;
@@ -43,7 +43,7 @@ struct Finding {
 struct ConfCase {
   const char* name;
   QByteArray text;
-  std::vector<Finding> findings;
+  std::vector<ConfFinding> findings;
   // Checked only when the text is usable.
   void (*check)(const WireGuardConfig&) = nullptr;
 };
@@ -52,22 +52,22 @@ constexpr Severity E = Severity::Error;
 constexpr Severity W = Severity::Warning;
 
 std::vector<ConfCase> confCases() {
-  const QByteArray iface = interfaceBlock();
-  const QByteArray peer = peerBlock();
-  const QByteArray peerKey = QByteArray("[Peer]\nPublicKey = ") + kPublic + "\n";
-  const QByteArray ifaceKey = QByteArray("[Interface]\nPrivateKey = ") + kPrivate + "\n";
+  const QByteArray iface = confInterfaceBlock();
+  const QByteArray peer = confPeerBlock();
+  const QByteArray peerKey = QByteArray("[Peer]\nPublicKey = ") + kConfPublic + "\n";
+  const QByteArray ifaceKey = QByteArray("[Interface]\nPrivateKey = ") + kConfPrivate + "\n";
   return {
       {"empty text",
        "",
        {{E, Issue::MissingInterface, 0, "Missing [Interface] section"},
         {E, Issue::MissingPeer, 0, "Missing [Peer] section"}}},
       {"valid text with defaults",
-       validText(),
+       confValidText(),
        {},
        [](const WireGuardConfig& c) {
          EXPECT_EQ(c.address, "10.0.0.2/32");
-         EXPECT_EQ(c.privateKey, kPrivate);
-         EXPECT_EQ(c.publicKey, kPublic);
+         EXPECT_EQ(c.privateKey, kConfPrivate);
+         EXPECT_EQ(c.publicKey, kConfPublic);
          EXPECT_TRUE(c.presharedKey.isEmpty());
          EXPECT_EQ(c.endpoint, "vpn.example.net:51820");
          EXPECT_EQ(c.allowedIPs, QList<QByteArray>{"10.0.0.0/24"});
@@ -91,10 +91,10 @@ std::vector<ConfCase> confCases() {
        iface + peer + "[Peer]\nPublicKey = x\nEndpoint = other:1\n",
        {{E, Issue::MultiplePeers, 8, "The embedded WireGuard client supports exactly one [Peer]"}}},
       {"directive before any section",
-       "MTU = 1400\n" + validText(),
+       "MTU = 1400\n" + confValidText(),
        {{E, Issue::DirectiveOutsideSection, 1, "Directive must be inside [Interface] or [Peer]"}}},
       {"empty value outside a section is still outside",
-       "MTU =\n" + validText(),
+       "MTU =\n" + confValidText(),
        {{E, Issue::DirectiveOutsideSection, 1, "Directive must be inside [Interface] or [Peer]"}}},
       {"line without equals, even in an ignored section",
        iface + "[Other]\njunk\n" + peer,
@@ -125,23 +125,24 @@ std::vector<ConfCase> confCases() {
          "Directive is ignored by the embedded WireGuard client; hook commands are never run"}},
        [](const WireGuardConfig& c) { EXPECT_EQ(c.address, "10.0.0.2/32"); }},
       {"private key of 45 characters",
-       QByteArray("[Interface]\nPrivateKey = ") + kPrivate + "A\n" + peer,
+       QByteArray("[Interface]\nPrivateKey = ") + kConfPrivate + "A\n" + peer,
        {{E, Issue::InvalidKey, 2, "PrivateKey must be a 32-byte base64 WireGuard key"},
         {E, Issue::MissingAddress, 0, "[Interface] has no Address"}}},
       {"private key of 44 characters not ending in =",
-       "[Interface]\nPrivateKey = " + QByteArray(kPrivate).chopped(1) + "A\nAddress = 10.0.0.2\n" + peer,
+       "[Interface]\nPrivateKey = " + QByteArray(kConfPrivate).chopped(1) + "A\nAddress = 10.0.0.2\n" + peer,
        {{E, Issue::InvalidKey, 2, "PrivateKey must be a 32-byte base64 WireGuard key"}}},
       {"an invalid peer key suppresses the missing private key",
        "[Interface]\nAddress = 10.0.0.2\n[Peer]\nPublicKey = short=\nEndpoint = a:1\nAllowedIPs = "
        "0.0.0.0/0\n",
        {{E, Issue::InvalidKey, 4, "Peer keys must be 32-byte base64 WireGuard keys"}}},
       {"preshared key and a commented public key",
-       ifaceKey + "Address = fd00::2/128\n[Peer]\nPublicKey = " + kPublic +
-           " # the server\nPresharedKey = " + kShared + "\nEndpoint = [fd00::1]:51820\nAllowedIPs = ::/0\n",
+       ifaceKey + "Address = fd00::2/128\n[Peer]\nPublicKey = " + kConfPublic +
+           " # the server\nPresharedKey = " + kConfShared +
+           "\nEndpoint = [fd00::1]:51820\nAllowedIPs = ::/0\n",
        {},
        [](const WireGuardConfig& c) {
-         EXPECT_EQ(c.publicKey, kPublic);
-         EXPECT_EQ(c.presharedKey, kShared);
+         EXPECT_EQ(c.publicKey, kConfPublic);
+         EXPECT_EQ(c.presharedKey, kConfShared);
          EXPECT_EQ(c.address, "fd00::2/128");
          EXPECT_EQ(c.endpoint, "[fd00::1]:51820");
        }},
@@ -183,15 +184,15 @@ std::vector<ConfCase> confCases() {
        iface + "MTU = 65536\n" + peer,
        {{E, Issue::InvalidNumber, 4, "MTU must be a number from 576 to 65535"}}},
       {"keepalive off in any case",
-       validText() + "PersistentKeepalive = OfF\n",
+       confValidText() + "PersistentKeepalive = OfF\n",
        {},
        [](const WireGuardConfig& c) { EXPECT_EQ(c.persistentKeepalive, 0u); }},
       {"keepalive 65535",
-       validText() + "PersistentKeepalive = 65535\n",
+       confValidText() + "PersistentKeepalive = 65535\n",
        {},
        [](const WireGuardConfig& c) { EXPECT_EQ(c.persistentKeepalive, 65535u); }},
       {"keepalive 65536",
-       validText() + "PersistentKeepalive = 65536\n",
+       confValidText() + "PersistentKeepalive = 65536\n",
        {{E, Issue::InvalidNumber, 8, "PersistentKeepalive must be off or a number from 0 to 65535"}}},
       {"bare allowed addresses gain their lengths",
        iface + peerKey +
@@ -237,7 +238,7 @@ std::vector<ConfCase> confCases() {
         {E, Issue::MissingAddress, 0, "[Interface] has no Address"},
         {E, Issue::MissingPeer, 0, "Missing [Peer] section"}}},
       {"NUL byte",
-       validText() + QByteArray(1, '\0'),
+       confValidText() + QByteArray(1, '\0'),
        {{E, Issue::InvalidInput, 0, "WireGuard configuration contains NUL bytes or exceeds 2 MiB"}}},
   };
 }
@@ -247,12 +248,12 @@ TEST(WireGuardConf, TextGivesItsFindingsAndConfig) {
     SCOPED_TRACE(c.name);
     const WireGuardConfParseResult result = parseWireGuardConf(c.text);
     QList<WireGuardConfDiagnostic> expected;
-    for (const Finding& f : c.findings) {
+    for (const ConfFinding& f : c.findings) {
       expected.append(WireGuardConfDiagnostic{f.severity, f.issue, f.line, QString::fromUtf8(f.message)});
     }
     EXPECT_EQ(result.diagnostics, expected);
     const bool errors = std::any_of(c.findings.begin(), c.findings.end(),
-                                    [](const Finding& f) { return f.severity == Severity::Error; });
+                                    [](const ConfFinding& f) { return f.severity == Severity::Error; });
     EXPECT_EQ(result.hasErrors, errors);
     if (errors) {
       EXPECT_EQ(result.config, WireGuardConfig{});
@@ -297,8 +298,8 @@ TEST(WireGuardConf, AddressForms) {
   };
   for (const AddressCase& c : cases) {
     SCOPED_TRACE(c.text);
-    const QByteArray text =
-        QByteArray("[Interface]\nPrivateKey = ") + kPrivate + "\nAddress = " + c.text + "\n" + peerBlock();
+    const QByteArray text = QByteArray("[Interface]\nPrivateKey = ") + kConfPrivate +
+                            "\nAddress = " + c.text + "\n" + confPeerBlock();
     const WireGuardConfParseResult result = parseWireGuardConf(text);
     EXPECT_EQ(!result.hasErrors, c.valid);
     if (c.valid) {
@@ -308,12 +309,12 @@ TEST(WireGuardConf, AddressForms) {
 }
 
 TEST(WireGuardConf, InputLimitIsExactlyTwoMebibytes) {
-  QByteArray text = validText();
+  QByteArray text = confValidText();
   text.append(QByteArray(wireGuardConfMaxBytes - text.size(), '\n'));
   ASSERT_EQ(text.size(), 2 * 1024 * 1024);
   const WireGuardConfParseResult atLimit = parseWireGuardConf(text);
   EXPECT_FALSE(atLimit.hasErrors);
-  EXPECT_EQ(atLimit.config.publicKey, kPublic);
+  EXPECT_EQ(atLimit.config.publicKey, kConfPublic);
 
   text.append('\n');
   const WireGuardConfParseResult over = parseWireGuardConf(text);
@@ -336,11 +337,11 @@ TEST(WireGuardConf, FindingsStopAt512AndErrorsStillCount) {
   EXPECT_EQ(result.diagnostics.back().line, 512u);
 
   // The error past the limit is dropped, yet it still rejects the text.
-  QByteArray warnings = interfaceBlock();
+  QByteArray warnings = confInterfaceBlock();
   for (int i = 0; i < 512; ++i) {
     warnings.append("PostUp = x\n");
   }
-  warnings.append("MTU = 1\n" + peerBlock());
+  warnings.append("MTU = 1\n" + confPeerBlock());
   const WireGuardConfParseResult dropped = parseWireGuardConf(warnings);
   ASSERT_EQ(dropped.diagnostics.size(), 512);
   EXPECT_EQ(dropped.diagnostics.back().severity, Severity::Warning);

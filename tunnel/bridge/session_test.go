@@ -5,6 +5,7 @@ import (
 	"errors"
 	"fmt"
 	"net/netip"
+	"runtime"
 	"strings"
 	"testing"
 	"time"
@@ -132,5 +133,38 @@ func TestPeerLookupHasItsTimeLimit(t *testing.T) {
 	}
 	if elapsed := time.Since(begin); elapsed < 100*time.Millisecond || elapsed > 2*time.Second {
 		t.Fatalf("look-up gave up after %v", elapsed)
+	}
+}
+
+func TestSessionsStartAndCloseWithoutLeavingGoroutines(t *testing.T) {
+	config := baseConfig()
+	config.endpoint = "127.0.0.1:9" // never answers; a start needs no contact
+	config.dns = ""
+	session, _, _, _, err := startSession(config)
+	if err != nil {
+		t.Fatal(err)
+	}
+	session.close()
+	before := runtime.NumGoroutine()
+	for i := 0; i < 50; i++ {
+		session, user, pass, port, err := startSession(config)
+		if err != nil {
+			t.Fatal(err)
+		}
+		if len(user) != 48 || len(pass) != 48 || user == pass || port == 0 {
+			t.Fatalf("credentials %q %q port %d", user, pass, port)
+		}
+		session.close()
+		session.close()
+		if _, err := session.telemetry(); err == nil || err.Error() != "WireGuard tunnel is stopped" {
+			t.Fatalf("telemetry after close: %v", err)
+		}
+	}
+	deadline := time.Now().Add(5 * time.Second)
+	for runtime.NumGoroutine() > before && time.Now().Before(deadline) {
+		time.Sleep(10 * time.Millisecond)
+	}
+	if n := runtime.NumGoroutine(); n > before {
+		t.Fatalf("%d goroutines after 50 sessions, %d before", n, before)
 	}
 }

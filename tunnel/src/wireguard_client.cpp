@@ -9,7 +9,7 @@ namespace {
 
 std::atomic<const WireGuardBridgeFunctions*> wireGuardBridgeTable{nullptr};
 
-void setClientError(QByteArray* error, const QByteArray& text) {
+void wgClientSetError(QByteArray* error, const QByteArray& text) {
   if (error) {
     *error = text;
   }
@@ -28,7 +28,7 @@ bool wireGuardListValid(const QList<QByteArray>& items) {
   return true;
 }
 
-QByteArray bufferText(const char* buffer, std::size_t capacity) {
+QByteArray wgClientBufferText(const char* buffer, std::size_t capacity) {
   return QByteArray(buffer, static_cast<qsizetype>(strnlen(buffer, capacity)));
 }
 
@@ -44,25 +44,25 @@ WireGuardClient::~WireGuardClient() {
 
 bool WireGuardClient::start(const WireGuardConfig& config, QByteArray* error) {
   if (sessionHandle_ != 0) {
-    setClientError(error, "WireGuard tunnel is already running");
+    wgClientSetError(error, "WireGuard tunnel is already running");
     return false;
   }
   if (config.address.isEmpty() || config.privateKey.isEmpty() || config.publicKey.isEmpty() ||
       config.endpoint.isEmpty() || config.allowedIPs.isEmpty()) {
-    setClientError(error,
-                   "WireGuard requires an address, private key, peer public key, endpoint and allowed IPs");
+    wgClientSetError(error,
+                     "WireGuard requires an address, private key, peer public key, endpoint and allowed IPs");
     return false;
   }
   if (config.mtu < 576u || config.mtu > 65535u || config.persistentKeepalive > 65535u) {
-    setClientError(error, "Invalid WireGuard MTU or keepalive interval");
+    wgClientSetError(error, "Invalid WireGuard MTU or keepalive interval");
     return false;
   }
   if (!wireGuardListValid(config.dns)) {
-    setClientError(error, "Invalid WireGuard DNS server");
+    wgClientSetError(error, "Invalid WireGuard DNS server");
     return false;
   }
   if (!wireGuardListValid(config.allowedIPs)) {
-    setClientError(error, "Invalid WireGuard allowed IP");
+    wgClientSetError(error, "Invalid WireGuard allowed IP");
     return false;
   }
   QByteArray address = config.address;
@@ -89,14 +89,14 @@ bool WireGuardClient::start(const WireGuardConfig& config, QByteArray* error) {
   privateKey.fill('\0');
   presharedKey.fill('\0');
   if (handle == 0) {
-    setClientError(error, bufferText(errorBuffer, sizeof errorBuffer));
+    wgClientSetError(error, wgClientBufferText(errorBuffer, sizeof errorBuffer));
     return false;
   }
   sessionHandle_ = handle;
   proxyEndpoint_ = Socks5Proxy{};
   proxyEndpoint_.port = port;
-  proxyEndpoint_.username = bufferText(username, sizeof username);
-  proxyEndpoint_.password = bufferText(password, sizeof password);
+  proxyEndpoint_.username = wgClientBufferText(username, sizeof username);
+  proxyEndpoint_.password = wgClientBufferText(password, sizeof password);
   if (error) {
     error->clear();
   }
@@ -116,11 +116,11 @@ void WireGuardClient::stop() {
 
 bool WireGuardClient::telemetry(WireGuardTelemetry* out, QByteArray* error) const {
   if (!out) {
-    setClientError(error, "Missing WireGuard telemetry output");
+    wgClientSetError(error, "Missing WireGuard telemetry output");
     return false;
   }
   if (sessionHandle_ == 0) {
-    setClientError(error, "WireGuard tunnel is not running");
+    wgClientSetError(error, "WireGuard tunnel is not running");
     return false;
   }
   long long started = 0;
@@ -135,7 +135,7 @@ bool WireGuardClient::telemetry(WireGuardTelemetry* out, QByteArray* error) cons
                                              sizeof endpoint, errorBuffer, sizeof errorBuffer)
                          : 0;
   if (result != 1) {
-    setClientError(error, bufferText(errorBuffer, sizeof errorBuffer));
+    wgClientSetError(error, wgClientBufferText(errorBuffer, sizeof errorBuffer));
     return false;
   }
   out->startedUnixMs = started;
@@ -146,7 +146,7 @@ bool WireGuardClient::telemetry(WireGuardTelemetry* out, QByteArray* error) cons
   out->activeProxyConnections = values[3];
   out->acceptedProxyConnections = values[4];
   out->failedProxyDials = values[5];
-  out->endpoint = bufferText(endpoint, sizeof endpoint);
+  out->endpoint = wgClientBufferText(endpoint, sizeof endpoint);
   if (error) {
     error->clear();
   }
