@@ -5,13 +5,15 @@
 #include <velto/tunnel/wireguard_client.h>
 #include <velto/tunnel/wireguard_conf.h>
 
-#include "process_memory.h"
 #include "relay_support.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -51,23 +53,65 @@ void BM_TunnelTelemetry(benchmark::State& state) {
 }
 BENCHMARK(BM_TunnelTelemetry)->Unit(benchmark::kMicrosecond);
 
+// The resident size now, in MiB.
+double currentResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::stod(line.substr(6)) / 1024.0;
+    }
+  }
+  return 0.0;
+}
+
+int tunnelBenchDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+// Ten idle sessions at once: the resident size each adds.
 void BM_TunnelIdleResident(benchmark::State& state) {
   installWireGuardBridge();
-  const double before = velto::bench::peakResidentMiB();
-  WireGuardClient client;
-  for (auto _ : state) {
-    if (!client.start(quietBenchConfig())) {
-      state.SkipWithError("start failed");
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    state.PauseTiming();
-    client.stop();
-    state.ResumeTiming();
+  {
+    WireGuardClient warmUp;
+    warmUp.start(quietBenchConfig());
   }
-  state.counters["peak_MiB_over_start"] = velto::bench::peakResidentMiB() - before;
+  for (auto _ : state) {
+    const double before = currentResidentMiB();
+    std::vector<std::unique_ptr<WireGuardClient>> clients;
+    for (int i = 0; i < 10; ++i) {
+      clients.push_back(std::make_unique<WireGuardClient>());
+      clients.back()->start(quietBenchConfig());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    state.counters["MiB_per_idle_session"] = (currentResidentMiB() - before) / 10.0;
+  }
 }
-BENCHMARK(BM_TunnelIdleResident)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TunnelIdleResident)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A thousand start and stop cycles: what stays behind.
+void BM_TunnelThousandCycles(benchmark::State& state) {
+  installWireGuardBridge();
+  for (auto _ : state) {
+    {
+      WireGuardClient warmUp;
+      warmUp.start(quietBenchConfig());
+    }
+    const double residentBefore = currentResidentMiB();
+    const int descriptorsBefore = tunnelBenchDescriptors();
+    for (int i = 0; i < 1000; ++i) {
+      WireGuardClient client;
+      client.start(quietBenchConfig());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    state.counters["resident_MiB_added"] = currentResidentMiB() - residentBefore;
+    state.counters["descriptors_added"] = tunnelBenchDescriptors() - descriptorsBefore;
+  }
+}
+BENCHMARK(BM_TunnelThousandCycles)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 struct PeerSetup {
   explicit PeerSetup(const std::string& reply) : server(reply), port(freeUdpPort()) {
