@@ -5,6 +5,7 @@
 #include <velto/tunnel/wireguard_bridge.h>
 #include <velto/tunnel/wireguard_client.h>
 
+#include "relay_support.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -186,24 +188,96 @@ void relayInsideNamespace() {
   EXPECT_GT(telemetry.lastHandshakeUnixMs, 0);
 }
 
+// Re-runs the current test in new network and mount namespaces, where its body runs; false with
+// the test already failed or skipped when that cannot be done here.
+bool rerunInNamespaces() {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
+  const int status = std::system(
+      ("env " + std::string(kInNamespace) + "=1 unshare -n -m " + self + " --gtest_filter=" + filter)
+          .c_str());
+  EXPECT_EQ(status, 0) << "the run inside the namespace failed (its output is above)";
+  return true;
+}
+
+#define VELTO_REQUIRE_NAMESPACES()                                                                        \
+  VELTO_REQUIRE(::geteuid() == 0, "the test makes network namespaces and TUN devices, which needs root"); \
+  VELTO_REQUIRE(std::filesystem::exists("/dev/net/tun"), "/dev/net/tun is missing");                      \
+  VELTO_REQUIRE(interopRun("unshare -n -m true 2>/dev/null"),                                             \
+                "namespaces are refused here (unshare -n -m)");                                           \
+  VELTO_REQUIRE(interopRun("command -v wireguard-go >/dev/null && command -v wg >/dev/null"),             \
+                "wireguard-go and wireguard-tools are not installed (scripts/install-deps.sh)")
+
 TEST(WireGuardInterop, RelaysThroughDebiansWireGuardGoInANamespace) {
   if (std::getenv(kInNamespace)) {
     relayInsideNamespace();
     return;
   }
-  VELTO_REQUIRE(::geteuid() == 0,
-                "the interop test makes a network namespace and a TUN device, which needs root");
-  VELTO_REQUIRE(std::filesystem::exists("/dev/net/tun"), "/dev/net/tun is missing");
-  VELTO_REQUIRE(interopRun("unshare -n true 2>/dev/null"),
-                "network namespaces are refused here (unshare -n)");
-  VELTO_REQUIRE(interopRun("command -v wireguard-go >/dev/null && command -v wg >/dev/null"),
-                "wireguard-go and wireguard-tools are not installed (scripts/install-deps.sh)");
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-  const int status =
-      std::system(("env " + std::string(kInNamespace) + "=1 unshare -n " + self +
-                   " --gtest_filter=WireGuardInterop.RelaysThroughDebiansWireGuardGoInANamespace")
-                      .c_str());
-  EXPECT_EQ(status, 0) << "the run inside the namespace failed (its output is above)";
+  VELTO_REQUIRE_NAMESPACES();
+  rerunInNamespaces();
+}
+
+// A host-name endpoint whose first address goes quiet: the monitor moves the device to the name's
+// other address. The namespace's own hosts file names the peer 127.0.0.2 first, where nothing
+// listens, then 127.0.0.1, where the test peer does.
+void moveInsideNamespace() {
+  ASSERT_TRUE(interopRun("ip link set lo up"));
+  char hosts[] = "/tmp/velto-hosts-XXXXXX";
+  const int fd = ::mkstemp(hosts);
+  ASSERT_GE(fd, 0);
+  const std::string text = "127.0.0.2 peer.velto.test\n127.0.0.1 peer.velto.test\n";
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+  // Private to this mount namespace: the host's own hosts file is never touched.
+  ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+  ASSERT_EQ(::mount(hosts, "/etc/hosts", nullptr, MS_BIND, nullptr), 0);
+  ::unlink(hosts);
+
+  using namespace velto::network::test;
+  LoopbackServer server("moved");
+  const quint16 udpPort = freeUdpPort();
+  TestPeer peer(VELTO_TEST_PEER_PROGRAM, udpPort,
+                {"-bind", "127.0.0.1", "-forward", QStringLiteral("8080=%1").arg(server.port())});
+  ASSERT_TRUE(peer.ready());
+  installWireGuardBridge();
+  WireGuardConfig config = bridgeConfig(udpPort);
+  config.endpoint = "peer.velto.test:" + QByteArray::number(udpPort);
+  config.persistentKeepalive = 1;
+  WireGuardClient client;
+  QByteArray error;
+  ASSERT_TRUE(client.start(config, &error)) << error.constData();
+  WireGuardTelemetry telemetry;
+  ASSERT_TRUE(client.telemetry(&telemetry, &error)) << error.constData();
+  EXPECT_EQ(telemetry.endpoint, "127.0.0.2:" + QByteArray::number(udpPort));
+
+  // Checks every 5 s; stale 15 s after the first sent bytes were seen; then a look-up and a move.
+  const auto started = std::chrono::steady_clock::now();
+  std::string got;
+  while (got.empty() && std::chrono::steady_clock::now() - started < 45s) {
+    int reply = -1;
+    const int relay = socks5Connect(client.proxy(), "192.0.2.1", 8080, &reply);
+    if (relay >= 0 && reply == 0) {
+      ::shutdown(relay, SHUT_WR);
+      got = relayReadToEnd(relay);
+    }
+    if (relay >= 0) {
+      ::close(relay);
+    }
+  }
+  EXPECT_EQ(got, "moved");
+  ASSERT_TRUE(client.telemetry(&telemetry, &error)) << error.constData();
+  EXPECT_EQ(telemetry.endpoint, "127.0.0.1:" + QByteArray::number(udpPort));
+  EXPECT_GT(telemetry.lastHandshakeUnixMs, 0);
+}
+
+TEST(WireGuardInterop, AHostNameEndpointMovesToItsOtherAddress) {
+  if (std::getenv(kInNamespace)) {
+    moveInsideNamespace();
+    return;
+  }
+  VELTO_REQUIRE_NAMESPACES();
+  rerunInNamespaces();
 }
 
 }  // namespace

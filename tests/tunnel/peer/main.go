@@ -48,6 +48,7 @@ func main() {
 	port := flag.Int("port", 0, "UDP port on 127.0.0.1")
 	address := flag.String("address", "192.0.2.1", "inner address")
 	peerAllowed := flag.String("allowed", "10.7.0.2/32", "the bridge's inner prefix")
+	only := flag.String("bind", "", "the one IPv4 address to listen on (default: all)")
 	var forwards, names listFlag
 	flag.Var(&forwards, "forward", "innerPort=hostPort, repeatable")
 	flag.Var(&names, "name", "host=inner address for the DNS table, repeatable")
@@ -59,7 +60,11 @@ func main() {
 		fmt.Fprintln(os.Stderr, err)
 		os.Exit(1)
 	}
-	dev := device.NewDevice(tunDevice, wgstack.NewUDPBind(), device.NewLogger(device.LogLevelError, "peer: "))
+	bind := wgstack.NewUDPBind()
+	if *only != "" {
+		bind.Only = netip.MustParseAddr(*only)
+	}
+	dev := device.NewDevice(tunDevice, bind, device.NewLogger(device.LogLevelError, "peer: "))
 	config := fmt.Sprintf("private_key=%s\nlisten_port=%d\npublic_key=%s\nallowed_ip=%s\n",
 		keyHex(*privateKey), *port, keyHex(*peerKey), *peerAllowed)
 	if err := dev.IpcSet(config); err != nil {

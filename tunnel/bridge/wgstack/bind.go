@@ -17,6 +17,9 @@ const socketBuffer = 4 << 20
 // UDPBind is the device's UDP transport on the host: one IPv4 and, where the
 // host has it, one IPv6 socket on the same port, with large buffers.
 type UDPBind struct {
+	// Only, when valid, is the one IPv4 address to listen on (the test peer's).
+	Only netip.Addr
+
 	mu sync.Mutex
 	v4 *net.UDPConn
 	v6 *net.UDPConn
@@ -42,7 +45,11 @@ func (b *UDPBind) Open(port uint16) ([]conn.ReceiveFunc, uint16, error) {
 	if b.v4 != nil {
 		return nil, 0, conn.ErrBindAlreadyOpen
 	}
-	v4, err := net.ListenUDP("udp4", &net.UDPAddr{Port: int(port)})
+	local := &net.UDPAddr{Port: int(port)}
+	if b.Only.IsValid() {
+		local.IP = b.Only.AsSlice()
+	}
+	v4, err := net.ListenUDP("udp4", local)
 	if err != nil {
 		return nil, 0, err
 	}
@@ -50,7 +57,9 @@ func (b *UDPBind) Open(port uint16) ([]conn.ReceiveFunc, uint16, error) {
 	v4.SetReadBuffer(socketBuffer)
 	v4.SetWriteBuffer(socketBuffer)
 	fns := []conn.ReceiveFunc{receiveFrom(v4)}
-	if v6, err := net.ListenUDP("udp6", &net.UDPAddr{Port: int(actual)}); err == nil {
+	if b.Only.IsValid() {
+		// one address only
+	} else if v6, err := net.ListenUDP("udp6", &net.UDPAddr{Port: int(actual)}); err == nil {
 		v6.SetReadBuffer(socketBuffer)
 		v6.SetWriteBuffer(socketBuffer)
 		b.v6 = v6
