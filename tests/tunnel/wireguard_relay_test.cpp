@@ -104,7 +104,8 @@ TEST_F(WireGuardRelayTest, NamesResolveOnlyThroughTheTunnelAndLoopbackIsNeverRea
   LoopbackServer hostOnly("host");
   const quint16 udpPort = freeUdpPort();
   TestPeer peer(VELTO_TEST_PEER_PROGRAM, udpPort,
-                {"-forward", QStringLiteral("8080=%1").arg(server.port()), "-name", "db.inner=192.0.2.1"});
+                {"-forward", QStringLiteral("8080=%1").arg(server.port()), "-name", "db.inner=192.0.2.1",
+                 "-name", "big.inner=192.0.2.1", "-truncate", "big.inner"});
   ASSERT_TRUE(peer.ready());
   WireGuardClient client;
   QByteArray error;
@@ -118,6 +119,14 @@ TEST_F(WireGuardRelayTest, NamesResolveOnlyThroughTheTunnelAndLoopbackIsNeverRea
   EXPECT_EQ(relayReadToEnd(fd), "inner");
   ::close(fd);
   EXPECT_GE(peer.queries(), 1);
+
+  // A truncated answer over UDP is asked again over TCP.
+  fd = socks5Connect(client.proxy(), "big.inner", 8080, &reply);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(reply, 0);
+  ::shutdown(fd, SHUT_WR);
+  EXPECT_EQ(relayReadToEnd(fd), "inner");
+  ::close(fd);
 
   struct Refused {
     std::string host;
@@ -136,7 +145,7 @@ TEST_F(WireGuardRelayTest, NamesResolveOnlyThroughTheTunnelAndLoopbackIsNeverRea
   EXPECT_EQ(hostOnly.accepted(), 0);
   WireGuardTelemetry telemetry;
   ASSERT_TRUE(client.telemetry(&telemetry, &error)) << error.constData();
-  EXPECT_EQ(telemetry.acceptedProxyConnections, 4u);
+  EXPECT_EQ(telemetry.acceptedProxyConnections, 5u);
   EXPECT_EQ(telemetry.failedProxyDials, 3u);
 }
 

@@ -1,7 +1,8 @@
 // The tunnel tests' WireGuard peer: a userspace device on its own stack at an
 // inner address, reached over 127.0.0.1 UDP. It forwards inner TCP ports to
 // servers on the host's loopback that the test starts, answers DNS on inner
-// UDP port 53 from a table and counts the queries, and applies the
+// port 53 from a table (UDP, truncated for the names asked, and TCP) and
+// counts the queries, and applies the
 // configuration protocol's "set" lines it reads on stdin.
 //
 // stdin: "set" lines, ended by an empty line (answer "ok" or "error: ...");
@@ -49,9 +50,10 @@ func main() {
 	address := flag.String("address", "192.0.2.1", "inner address")
 	peerAllowed := flag.String("allowed", "10.7.0.2/32", "the bridge's inner prefix")
 	only := flag.String("bind", "", "the one IPv4 address to listen on (default: all)")
-	var forwards, names listFlag
+	var forwards, names, truncated listFlag
 	flag.Var(&forwards, "forward", "innerPort=hostPort, repeatable")
 	flag.Var(&names, "name", "host=inner address for the DNS table, repeatable")
+	flag.Var(&truncated, "truncate", "host whose UDP answers come truncated (the full one over TCP), repeatable")
 	flag.Parse()
 
 	inner := netip.MustParseAddr(*address)
@@ -89,13 +91,23 @@ func main() {
 		host, addr, _ := strings.Cut(n, "=")
 		table[strings.ToLower(host)+"."] = netip.MustParseAddr(addr)
 	}
+	cut := map[string]bool{}
+	for _, host := range truncated {
+		cut[strings.ToLower(host)+"."] = true
+	}
 	var queries atomic.Int64
 	udp, err := network.ListenUDPAddr(netip.AddrPortFrom(inner, 53))
 	if err != nil {
 		fmt.Fprintln(os.Stderr, err)
 		os.Exit(1)
 	}
-	go serveDNS(udp, table, &queries)
+	go serveDNS(udp, table, cut, &queries)
+	tcp, err := network.ListenTCPAddr(netip.AddrPortFrom(inner, 53))
+	if err != nil {
+		fmt.Fprintln(os.Stderr, err)
+		os.Exit(1)
+	}
+	go serveDNSOverTCP(tcp, table, &queries)
 
 	fmt.Println("ready")
 	in := bufio.NewScanner(os.Stdin)
@@ -158,42 +170,81 @@ func forward(listener net.Listener, target string) {
 	}
 }
 
+// answerDNS gives the reply to one query, or nil; truncate leaves the answers out and says so.
+func answerDNS(query []byte, table map[string]netip.Addr, truncate map[string]bool) []byte {
+	var msg dnsmessage.Message
+	if err := msg.Unpack(query); err != nil || len(msg.Questions) != 1 {
+		return nil
+	}
+	q := msg.Questions[0]
+	name := strings.ToLower(q.Name.String())
+	reply := dnsmessage.Message{
+		Header:    dnsmessage.Header{ID: msg.ID, Response: true, Authoritative: true},
+		Questions: msg.Questions,
+	}
+	addr, known := table[name]
+	switch {
+	case !known:
+		reply.RCode = dnsmessage.RCodeNameError
+	case truncate[name]:
+		reply.Truncated = true
+	case q.Type == dnsmessage.TypeA && addr.Is4():
+		reply.Answers = append(reply.Answers, dnsmessage.Resource{
+			Header: dnsmessage.ResourceHeader{Name: q.Name, Type: dnsmessage.TypeA, Class: dnsmessage.ClassINET, TTL: 5},
+			Body:   &dnsmessage.AResource{A: addr.As4()}})
+	case q.Type == dnsmessage.TypeAAAA && addr.Is6():
+		reply.Answers = append(reply.Answers, dnsmessage.Resource{
+			Header: dnsmessage.ResourceHeader{Name: q.Name, Type: dnsmessage.TypeAAAA, Class: dnsmessage.ClassINET, TTL: 5},
+			Body:   &dnsmessage.AAAAResource{AAAA: addr.As16()}})
+	}
+	packed, err := reply.Pack()
+	if err != nil {
+		return nil
+	}
+	return packed
+}
+
 func serveDNS(udp interface {
 	ReadFrom([]byte) (int, net.Addr, error)
 	WriteTo([]byte, net.Addr) (int, error)
-}, table map[string]netip.Addr, queries *atomic.Int64) {
+}, table map[string]netip.Addr, truncate map[string]bool, queries *atomic.Int64) {
 	buf := make([]byte, 1500)
 	for {
 		n, from, err := udp.ReadFrom(buf)
 		if err != nil {
 			return
 		}
-		var msg dnsmessage.Message
-		if err := msg.Unpack(buf[:n]); err != nil || len(msg.Questions) != 1 {
-			continue
+		if reply := answerDNS(buf[:n], table, truncate); reply != nil {
+			queries.Add(1)
+			udp.WriteTo(reply, from)
 		}
-		queries.Add(1)
-		q := msg.Questions[0]
-		reply := dnsmessage.Message{
-			Header:    dnsmessage.Header{ID: msg.ID, Response: true, Authoritative: true},
-			Questions: msg.Questions,
+	}
+}
+
+func serveDNSOverTCP(listener net.Listener, table map[string]netip.Addr, queries *atomic.Int64) {
+	for {
+		conn, err := listener.Accept()
+		if err != nil {
+			return
 		}
-		addr, known := table[strings.ToLower(q.Name.String())]
-		switch {
-		case !known:
-			reply.RCode = dnsmessage.RCodeNameError
-		case q.Type == dnsmessage.TypeA && addr.Is4():
-			reply.Answers = append(reply.Answers, dnsmessage.Resource{
-				Header: dnsmessage.ResourceHeader{Name: q.Name, Type: dnsmessage.TypeA, Class: dnsmessage.ClassINET, TTL: 5},
-				Body:   &dnsmessage.AResource{A: addr.As4()}})
-		case q.Type == dnsmessage.TypeAAAA && addr.Is6():
-			reply.Answers = append(reply.Answers, dnsmessage.Resource{
-				Header: dnsmessage.ResourceHeader{Name: q.Name, Type: dnsmessage.TypeAAAA, Class: dnsmessage.ClassINET, TTL: 5},
-				Body:   &dnsmessage.AAAAResource{AAAA: addr.As16()}})
-		}
-		packed, err := reply.Pack()
-		if err == nil {
-			udp.WriteTo(packed, from)
-		}
+		go func() {
+			defer conn.Close()
+			for {
+				var length [2]byte
+				if _, err := io.ReadFull(conn, length[:]); err != nil {
+					return
+				}
+				query := make([]byte, int(length[0])<<8|int(length[1]))
+				if _, err := io.ReadFull(conn, query); err != nil {
+					return
+				}
+				reply := answerDNS(query, table, nil)
+				if reply == nil {
+					return
+				}
+				queries.Add(1)
+				conn.Write(append([]byte{byte(len(reply) >> 8), byte(len(reply))}, reply...))
+			}
+		}()
 	}
 }
