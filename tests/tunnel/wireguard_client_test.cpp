@@ -204,6 +204,17 @@ TEST_F(WireGuardBridgeTest, ClientRefusesBadConfigurationsWithItsOwnTexts) {
   }
 }
 
+TEST_F(WireGuardBridgeTest, WithoutTheBridgeAStartFailsWithAnEmptyReason) {
+  setWireGuardBridgeFunctions(nullptr);
+  WireGuardClient client;
+  QByteArray error = "stale";
+  EXPECT_FALSE(client.start(quietPeerConfig(), &error));
+  EXPECT_TRUE(error.isEmpty());
+  EXPECT_FALSE(client.isRunning());
+  installWireGuardBridge();
+  EXPECT_TRUE(client.start(quietPeerConfig(), &error)) << error.constData();
+}
+
 TEST_F(WireGuardBridgeTest, ClientHoldsOneSessionAndReportsItsCounters) {
   WireGuardClient client;
   WireGuardTelemetry telemetry;
