@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -201,13 +202,32 @@ bool rerunInNamespaces() {
   return true;
 }
 
-#define VELTO_REQUIRE_NAMESPACES()                                                                        \
-  VELTO_REQUIRE(::geteuid() == 0, "the test makes network namespaces and TUN devices, which needs root"); \
-  VELTO_REQUIRE(std::filesystem::exists("/dev/net/tun"), "/dev/net/tun is missing");                      \
-  VELTO_REQUIRE(interopRun("unshare -n -m true 2>/dev/null"),                                             \
-                "namespaces are refused here (unshare -n -m)");                                           \
-  VELTO_REQUIRE(interopRun("command -v wireguard-go >/dev/null && command -v wg >/dev/null"),             \
-                "wireguard-go and wireguard-tools are not installed (scripts/install-deps.sh)")
+bool tunDeviceOpens() {
+  const int fd = ::open("/dev/net/tun", O_RDWR);
+  if (fd < 0) {
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+// Where the machine refuses root, the namespaces or the TUN device the test cannot run, under CI
+// too: it is skipped with the reason. Missing tools are installed by scripts/install-deps.sh, so
+// under CI their absence fails the test.
+#define VELTO_REQUIRE_NAMESPACES()                                                                    \
+  do {                                                                                                \
+    if (::geteuid() != 0) {                                                                           \
+      GTEST_SKIP() << "the test makes network namespaces and TUN devices, which needs root; skipped"; \
+    }                                                                                                 \
+    if (!std::filesystem::exists("/dev/net/tun")) {                                                   \
+      GTEST_SKIP() << "/dev/net/tun is missing; skipped";                                             \
+    }                                                                                                 \
+    if (!interopRun("unshare -n -m true 2>/dev/null")) {                                              \
+      GTEST_SKIP() << "network and mount namespaces are refused here (unshare -n -m); skipped";       \
+    }                                                                                                 \
+    VELTO_REQUIRE(interopRun("command -v wireguard-go >/dev/null && command -v wg >/dev/null"),       \
+                  "wireguard-go and wireguard-tools are not installed (scripts/install-deps.sh)");    \
+  } while (false)
 
 TEST(WireGuardInterop, RelaysThroughDebiansWireGuardGoInANamespace) {
   if (std::getenv(kInNamespace)) {
