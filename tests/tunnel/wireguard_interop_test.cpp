@@ -219,8 +219,8 @@ bool tunDeviceOpens() {
     if (::geteuid() != 0) {                                                                           \
       GTEST_SKIP() << "the test makes network namespaces and TUN devices, which needs root; skipped"; \
     }                                                                                                 \
-    if (!std::filesystem::exists("/dev/net/tun")) {                                                   \
-      GTEST_SKIP() << "/dev/net/tun is missing; skipped";                                             \
+    if (!tunDeviceOpens()) {                                                                          \
+      GTEST_SKIP() << "/dev/net/tun is missing or refused; skipped";                                  \
     }                                                                                                 \
     if (!interopRun("unshare -n -m true 2>/dev/null")) {                                              \
       GTEST_SKIP() << "network and mount namespaces are refused here (unshare -n -m); skipped";       \
