@@ -107,8 +107,11 @@ void relayInsideNamespace() {
   ASSERT_TRUE(configured);
 
   // The kernel's TCP server on the inner address: reads the whole upload, answers with the download.
-  const std::string upload = interopRandom(2 << 20, 5);
-  const std::string download = interopRandom(2 << 20, 6);
+  // Half a mebibyte each way: wireguard-go's UDP socket keeps the system's small default buffer,
+  // which drops bursts of a larger stream on a loaded machine, and the retransmissions then back off
+  // for longer than the test should wait.
+  const std::string upload = interopRandom(512 << 10, 5);
+  const std::string download = interopRandom(512 << 10, 6);
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
