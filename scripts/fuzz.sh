@@ -11,6 +11,9 @@
 #                             longer run; 0 replays the regression inputs only)
 #   VELTO_FUZZ_JOBS           targets fuzzed at once (default: the number of cores)
 #   scripts/fuzz.sh [target...]   only these targets
+# The tunnel bridge's Go fuzz targets (go test -fuzz) share the budget as targets named
+# go:<package>:<Fuzz function>; Go keeps their crashing inputs in the package's testdata/fuzz,
+# where every later go test replays them.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$VELTO_ROOT"
 
@@ -27,10 +30,24 @@ fi
 step "Configuring the fuzz build (clang)"
 cmake --preset fuzz >/dev/null
 mapfile -t targets < <(grep -v "^$" build/fuzz/fuzz-targets.txt 2>/dev/null || true)
+targets+=(go:velto/bridge:FuzzReadDestination go:velto/bridge/wgstack:FuzzParseAnswer)
 [ $# -gt 0 ] && targets=("$@")
 [ ${#targets[@]} -gt 0 ] || { step "No fuzz targets yet"; exit 0; }
+native=()
+for target in "${targets[@]}"; do
+  [[ "$target" == go:* ]] || native+=("$target")
+done
 # Only the fuzz targets and what they link: the rest is built by the test build.
-"$VELTO_ROOT/scripts/build.sh" fuzz "${targets[@]}"
+[ ${#native[@]} -eq 0 ] || "$VELTO_ROOT/scripts/build.sh" fuzz "${native[@]}"
+
+# The Go targets build offline, as the bridge does (see tunnel/CMakeLists.txt).
+go_dir="$VELTO_ROOT/build/fuzz/go"
+mkdir -p "$go_dir/path/src/velto"
+ln -sfn "$VELTO_ROOT/tunnel/bridge" "$go_dir/path/src/velto/bridge"
+go_test() {
+  env GO111MODULE=off GOPROXY=off GOFLAGS= GOTOOLCHAIN=local CGO_ENABLED=1 GOCACHE="$go_dir/cache" \
+    GOPATH="$go_dir/path:$VELTO_ROOT/.deps/gvisor/usr/share/gocode:/usr/share/gocode" go test "$@"
+}
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -39,6 +56,13 @@ failed=()
 
 # Every kept regression input of every target, every time.
 for target in "${targets[@]}"; do
+  if [[ "$target" == go:* ]]; then
+    IFS=: read -r _ package function <<<"$target"
+    step "Replaying the kept inputs of $target"
+    go_test -run "^$function\$" "$package" >"$scratch/${function}-replay.log" 2>&1 || {
+      cat "$scratch/${function}-replay.log" >&2; failed+=("$target (regression)"); }
+    continue
+  fi
   binary="build/fuzz/tests/fuzz/$target"
   [ -x "$binary" ] || die "fuzz target $target was not built"
   regressions="tests/fuzz/regressions/$target"
@@ -72,6 +96,18 @@ else
 fi
 
 fuzz_one() {
+  if [[ "$1" == go:* ]]; then
+    local package function name
+    IFS=: read -r _ package function <<<"$1"
+    name="${1//[:\/]/_}"
+    if go_test -run '^$' -fuzz "^$function\$" -fuzztime "${seconds}s" -parallel 1 "$package" \
+        >"$scratch/$name.log" 2>&1; then
+      echo 0 >"$scratch/$name.status"
+    else
+      echo 1 >"$scratch/$name.status"
+    fi
+    return
+  fi
   local target="$1" binary="build/fuzz/tests/fuzz/$1" corpus="$scratch/$1-corpus" seeds=() seed_dir
   mkdir -p "$corpus" "$scratch/$target-artifacts"
   for seed_dir in "tests/fuzz/corpus/$target" $(grep -v "^$" "build/fuzz/tests/fuzz/$target.seeds" 2>/dev/null || true); do
@@ -99,6 +135,17 @@ if [ "$seconds" -gt 0 ]; then
   done
   wait
   for target in "${fuzzed[@]}"; do
+    if [[ "$target" == go:* ]]; then
+      name="${target//[:\/]/_}"
+      if [ "$(cat "$scratch/$name.status" 2>/dev/null)" = "0" ]; then
+        printf '%s: %s\n' "$target" "$(grep -E 'fuzz: elapsed' "$scratch/$name.log" | tail -n 1)" >&2
+      else
+        tail -n 60 "$scratch/$name.log" >&2
+        printf 'the crashing input is kept under tunnel/bridge testdata/fuzz; commit it\n' >&2
+        failed+=("$target")
+      fi
+      continue
+    fi
     if [ "$(cat "$scratch/$target.status" 2>/dev/null)" = "0" ]; then
       printf '%s: %s\n' "$target" \
         "$(grep -E '^stat::number_of_executed_units' "$scratch/$target.log" | tail -n 1)" >&2

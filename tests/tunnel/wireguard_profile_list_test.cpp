@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace velto::tunnel {
+namespace velto::network {
 namespace {
 
 using velto::config::MemoryStorage;
@@ -89,4 +89,4 @@ TEST(WireGuardProfileList, AFailedListingIsEmptyWithTheStoreMessage) {
 }
 
 }  // namespace
-}  // namespace velto::tunnel
+}  // namespace velto::network

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <optional>
 
-namespace velto::tunnel {
+namespace velto::network {
 
 namespace {
 
@@ -88,4 +88,4 @@ QList<WireGuardProfileEntry> listWireGuardProfiles(QString* error) {
   return entries;
 }
 
-}  // namespace velto::tunnel
+}  // namespace velto::network

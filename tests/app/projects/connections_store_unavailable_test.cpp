@@ -41,7 +41,7 @@ TEST(ConnectionsStoreUnavailable, ReadsGiveDefaultsAndWritesFailWithWarnings) {
   EXPECT_TRUE(log.contains(QtWarningMsg, "Unable to save the map server connection: " + kReason));
 
   QString error;
-  EXPECT_TRUE(tunnel::listWireGuardProfiles(&error).isEmpty());
+  EXPECT_TRUE(network::listWireGuardProfiles(&error).isEmpty());
   EXPECT_EQ(error, "Configuration ancestor is not a directory");
 }
 

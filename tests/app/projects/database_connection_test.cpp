@@ -69,7 +69,7 @@ struct Boxes {
 };
 
 std::string importWireGuard(const std::string& name) {
-  const auto* profiles = tunnel::guiWireGuardProfiles();
+  const auto* profiles = network::guiWireGuardProfiles();
   EXPECT_NE(profiles, nullptr);
   return profiles
       ->importText(velto::config::WireGuardProfileInput{name, "", "[Interface]\nAddress = 10.0.0.2/32\n"})

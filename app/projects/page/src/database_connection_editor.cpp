@@ -201,7 +201,7 @@ void DatabaseInspectorConnection::reloadWireGuardProfiles(const QString& selecte
   wireGuardCombo->clear();
   wireGuardCombo->addItem(projectsText("Direct connection"), QString());
   int index = selectedId.isEmpty() ? 0 : -1;
-  for (const tunnel::WireGuardProfileEntry& entry : tunnel::listWireGuardProfiles()) {
+  for (const network::WireGuardProfileEntry& entry : network::listWireGuardProfiles()) {
     wireGuardCombo->addItem(entry.name, entry.id);
     if (!selectedId.isEmpty() && entry.id == selectedId)
       index = wireGuardCombo->count() - 1;

@@ -9,7 +9,7 @@
 #include <QList>
 #include <QString>
 
-namespace velto::tunnel {
+namespace velto::network {
 
 struct WireGuardProfileEntry {
   QString id;    // the profile's object id
@@ -24,4 +24,4 @@ const velto::config::WireGuardProfiles* guiWireGuardProfiles(QString* error = nu
 // entries are left out.
 QList<WireGuardProfileEntry> listWireGuardProfiles(QString* error = nullptr);
 
-}  // namespace velto::tunnel
+}  // namespace velto::network
