@@ -260,10 +260,18 @@ void BM_DraftNetworkImage(benchmark::State& state) {
     http::Server server;
     http::registerRoutes(server, service, BundleLimits{33554432, 100000, 8388608}, nullptr);
     Running running(server);
-    measure(state, running.port(),
-            "/zofta/v1/working-copies/" + draft + "/networks/" +
-                network.uuid.toString(QUuid::WithoutBraces).toStdString(),
-            2, 10);
+    const std::string path = "/zofta/v1/working-copies/" + draft + "/networks/" +
+                             network.uuid.toString(QUuid::WithoutBraces).toStdString();
+    // The first read after the database opened, apart: it reads the base revision whole.
+    httplib::Client first("127.0.0.1", running.port());
+    first.set_read_timeout(120, 0);
+    const Clock::time_point sent = Clock::now();
+    const auto reply = first.Get(path);
+    state.counters["first_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+    if (!reply || reply->status != 200) {
+      std::abort();
+    }
+    measure(state, running.port(), path, 2, 50);
   }
   std::filesystem::remove_all(root);
 }
