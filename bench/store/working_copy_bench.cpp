@@ -4,7 +4,6 @@
 // of a draft of 4,096 events and 20,000 changes, and the memory held by 200 open drafts.
 
 #include "draft_bench_support.h"
-#include "process_memory.h"
 #include "working_copy_files.h"
 
 #include <velto/store/project_service.h>
@@ -22,6 +21,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -162,6 +162,19 @@ BENCHMARK(BM_DraftSaveFlushFloor)
     ->UseRealTime()
     ->MinTime(2.0);
 
+// The process's resident size now, in MiB.
+double residentDraftBenchMiB() {
+  long pages = 0;
+  long resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+      resident = 0;
+    }
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 // 200 drafts of 2,000 changes of 300 bytes each (0.6 MB of candidate each), each read once as a
 // client opening it would: the decoded state kept in memory stays within its bound, least
 // recently used out.
@@ -183,7 +196,7 @@ void BM_TwoHundredOpenDrafts(benchmark::State& state) {
       drafts.push_back(draft.draftId);
     }
     working_copy::forgetCachedDrafts(dir / "db");
-    const double before = velto::bench::peakResidentMiB();
+    const double before = residentDraftBenchMiB();
     for (auto _ : state) {
       for (const std::string& id : drafts) {
         benchmark::DoNotOptimize(draft.service.workingCopy(id, false).changes.size());
@@ -192,7 +205,7 @@ void BM_TwoHundredOpenDrafts(benchmark::State& state) {
     const working_copy::CachedDraftUse use = working_copy::cachedDraftUse();
     state.counters["kept_drafts"] = static_cast<double>(use.drafts);
     state.counters["kept_MiB"] = static_cast<double>(use.bytes) / (1024.0 * 1024.0);
-    state.counters["peak_rss_growth_MiB"] = velto::bench::peakResidentMiB() - before;
+    state.counters["resident_growth_MiB"] = residentDraftBenchMiB() - before;
   }
   fs::remove_all(dir);
 }

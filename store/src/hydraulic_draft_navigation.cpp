@@ -211,7 +211,9 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
     if (!inverted) {
       return refuseJournal(fail, reason);
     }
-    start = replayHydraulicActionBoundary(*persisted, nullptr, *inverted, inverted->size(), nullptr, &reason);
+    // The seed's states are not validated on the way back: the forward replay below validates
+    // the seed and every state after it and must end at the persisted draft, which is the proof.
+    start = provenHydraulicActionBoundary(*persisted, *inverted, inverted->size(), &reason);
     if (!start) {
       return refuseJournal(fail, QStringLiteral("Cannot verify unborn network seed: ") + reason);
     }
