@@ -262,8 +262,8 @@ std::string draftCacheKey(const fs::path& draftDirectory) {
 }
 
 // A record's references as its stored image holds them: sorted, without repeats.
-std::vector<ModelChange> changesAsStored(const std::vector<ModelChange>& changes) {
-  std::vector<ModelChange> stored = changes;
+std::vector<ModelChange> changesAsStored(std::vector<ModelChange> changes) {
+  std::vector<ModelChange> stored = std::move(changes);
   for (ModelChange& change : stored) {
     if (change.record) {
       std::vector<ModelKey>& references = change.record->references;
@@ -624,8 +624,8 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
     }
   }
   if (update.changes) {
-    next->changes = changesAsStored(*update.changes);
     candidateKnown = update.changes->empty() || next->candidate.has_value();
+    next->changes = changesAsStored(std::move(*update.changes));
   } else if (priorCandidate) {
     next->changes = prior->changes;
     next->candidate = prior->candidate;

@@ -114,7 +114,8 @@ StoredDraft loadDraft(const std::filesystem::path& root, std::string_view draftI
                       std::vector<std::string>* eventIds = nullptr);
 WorkingCopyInfo readWorkingCopy(const std::filesystem::path& draftDirectory, DraftLoad load);
 
-// Publishes `info` with the file work of `update` (prepared); `stored` follows on success.
+// Publishes `info` with the file work of `update` (prepared; its changes are taken to be kept in
+// memory); `stored` follows on success.
 void updateDraft(const std::filesystem::path& draftDirectory, StoredDraft& stored,
                  const WorkingCopyInfo& info, DraftUpdate& update);
 

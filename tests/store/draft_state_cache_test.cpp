@@ -105,15 +105,32 @@ CacheStep randomCacheStep(std::mt19937& random) {
 struct CacheStepReply {
   std::string error;
   WorkingCopyInfo info;
+  // A save answered from the record of its accepted request (its first reply was lost).
+  bool repeated = false;
 
   friend bool operator==(const CacheStepReply&, const CacheStepReply&) = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const CacheStepReply& reply) {
-  return out << "error '" << reply.error << "' generation " << reply.info.generation << " events "
-             << reply.info.eventCount << " changes " << reply.info.changes.size() << " at "
-             << reply.info.draftActionPosition.value_or(UINT64_MAX) << " history "
-             << reply.info.historyRevisionId.value_or("-");
+  const WorkingCopyInfo& info = reply.info;
+  out << "error '" << reply.error << "' draft " << info.draftId << " generation " << info.generation
+      << " dirty " << info.dirty << " events " << info.eventCount << " last save "
+      << info.lastSaveFingerprint.value_or("-") << " at " << info.draftActionPosition.value_or(UINT64_MAX)
+      << " history " << info.historyRevisionId.value_or("-") << " "
+      << info.historyActionPosition.value_or(UINT64_MAX) << " " << info.historyOperationId.value_or("-")
+      << " source " << info.historySourceGeneration.value_or(UINT64_MAX) << " fork "
+      << info.forkRevisionId.value_or("-") << " " << info.forkActionPosition.value_or(UINT64_MAX) << " base "
+      << info.sessionId << " lease " << info.leaseSessionId.value_or("-") << " reply events";
+  for (const WorkingCopyEvent& event : info.events) {
+    out << ' ' << event.eventId << '/' << event.frame.size();
+  }
+  out << " changes";
+  for (const ModelChange& change : info.changes) {
+    out << ' ' << int(change.key[0])
+        << (change.record ? "=" + std::to_string(change.record->payload.size()) : "-")
+        << (change.record ? "r" + std::to_string(change.record->references.size()) : "");
+  }
+  return out;
 }
 
 // One of the two databases.
@@ -254,11 +271,18 @@ struct CacheTwin {
       return take(step);
     }
     // The killed process's save was published: its reply is the one a repeated request gets.
+    CacheStepReply reply = repeatSave(step, before);
+    reply.repeated = true;
+    return reply;
+  }
+
+  // The save of `step` sent again on `generation`, the one it was accepted on.
+  CacheStepReply repeatSave(const CacheStep& step, std::uint64_t generation) {
     CacheStepReply reply;
     try {
       beforeRequest();
       reply.info = comparable(drafts.service->saveWorkingCopyTransactions(
-          draftId, cacheTestSession, token, before, step.changes, step.frames, std::nullopt));
+          draftId, cacheTestSession, token, generation, step.changes, step.frames, std::nullopt));
     } catch (const std::exception& error) {
       reply.error = error.what();
     }
@@ -320,7 +344,13 @@ void runCacheEquivalence(std::uint32_t seed, int steps) {
     SCOPED_TRACE("step " + std::to_string(i) + " kind " + std::to_string(static_cast<int>(step.kind)));
     const CacheStepReply keptReply =
         step.kind == CacheStepKind::Kill ? kept.takeKilled(step) : kept.take(step);
-    const CacheStepReply provedReply = proved.take(step);
+    const std::uint64_t provedBefore = proved.current().generation;
+    CacheStepReply provedReply = proved.take(step);
+    if (keptReply.repeated) {
+      // Answered from the record, a reply holds the references of its records as stored.
+      provedReply = proved.repeatSave(step, provedBefore);
+      provedReply.repeated = true;
+    }
     ASSERT_EQ(keptReply, provedReply);
     accepted += keptReply.error.empty() ? 1 : 0;
     const working_copy::StoredDraft keptDisk = checkKeptAgainstDisk(kept, random);
