@@ -297,7 +297,7 @@ struct CacheTwin {
   std::vector<RevisionId> revisions;
 };
 
-Bytes referencedBytes(const fs::path& directory, const std::string& name, std::uint64_t length) {
+Bytes referencedDraftBytes(const fs::path& directory, const std::string& name, std::uint64_t length) {
   return name == "-" ? Bytes() : working_copy::readPrefix(directory / name, length).value_or(Bytes{0});
 }
 
@@ -357,12 +357,14 @@ void runCacheEquivalence(std::uint32_t seed, int steps) {
     const working_copy::StoredDraft provedDisk = checkKeptAgainstDisk(proved, random);
     ASSERT_EQ((CacheStepReply{"", kept.comparable(keptDisk.info)}),
               (CacheStepReply{"", proved.comparable(provedDisk.info)}));
-    EXPECT_EQ(referencedBytes(kept.draftDirectory(), keptDisk.files.candidate, keptDisk.files.candidateBytes),
-              referencedBytes(proved.draftDirectory(), provedDisk.files.candidate,
-                              provedDisk.files.candidateBytes));
     EXPECT_EQ(
-        referencedBytes(kept.draftDirectory(), keptDisk.files.journal, keptDisk.files.journalBytes),
-        referencedBytes(proved.draftDirectory(), provedDisk.files.journal, provedDisk.files.journalBytes));
+        referencedDraftBytes(kept.draftDirectory(), keptDisk.files.candidate, keptDisk.files.candidateBytes),
+        referencedDraftBytes(proved.draftDirectory(), provedDisk.files.candidate,
+                             provedDisk.files.candidateBytes));
+    EXPECT_EQ(
+        referencedDraftBytes(kept.draftDirectory(), keptDisk.files.journal, keptDisk.files.journalBytes),
+        referencedDraftBytes(proved.draftDirectory(), provedDisk.files.journal,
+                             provedDisk.files.journalBytes));
     if (::testing::Test::HasFailure()) {
       return;
     }
@@ -380,7 +382,7 @@ TEST(DraftStateCacheTest, KeptStateAnswersAndWritesWhatTheFullProofDoes) {
   }
 }
 
-void flipByte(const fs::path& path, std::uint64_t offset) {
+void flipDraftFileByte(const fs::path& path, std::uint64_t offset) {
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
   file.seekg(static_cast<std::streamoff>(offset));
   const char byte = static_cast<char>(file.get());
@@ -419,7 +421,7 @@ TEST(DraftStateCacheTest, FilesChangedBehindTheDatabaseAreProvedAgain) {
     // The last byte of a payload: the length and the file name stay.
     const std::uint64_t length =
         std::string(tampered.file) == "candidate" ? stored.files.candidateBytes : stored.files.journalBytes;
-    flipByte(directory / name, std::string(tampered.file) == "candidate" ? length - 1 : length - 33);
+    flipDraftFileByte(directory / name, std::string(tampered.file) == "candidate" ? length - 1 : length - 33);
 
     try {
       if (tampered.save) {
