@@ -163,8 +163,11 @@ std::string elevationEdit(velto::model::HydraulicNodeJunction& junction, const s
        {"changes", QJsonArray{change}}});
 }
 
+// Arg 0: the network is the draft's base revision; arg 1: it was imported into an unborn draft
+// as its first save, so that the draft's candidate holds all of it.
 void BM_SaveEvents10kJunctions(benchmark::State& state) {
   constexpr int kSaves = 250;
+  const bool imported = state.range(0) == 1;
   const std::filesystem::path root = bench::scratchDirectory("http-bench-save-events");
   {
     ProjectService service(root, 4, bench::stoppedClock());
@@ -172,14 +175,25 @@ void BM_SaveEvents10kJunctions(benchmark::State& state) {
     const CommitMetadata metadata{*UuidV7::parse("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"), "Bench", "network"};
     const std::string project = service.createUnbornProject("bench").id;
     velto::model::NetworkHydraulic network = junctionNetwork(10000);
-    const RevisionId head = service.commitModel(
-        project, "main", hydraulic::fullDraftHydraulicNetworkChanges(network), metadata, std::nullopt);
+    std::optional<RevisionId> head;
+    if (!imported) {
+      head = service.commitModel(project, "main", hydraulic::fullDraftHydraulicNetworkChanges(network),
+                                 metadata, std::nullopt);
+    }
     const std::string session = UuidV7::generate().toString();
     const std::string draft =
         service
             .createWorkingCopyForBranch(project, service.branchId(project, "main")->toString(), head, session)
             .draftId;
-    const std::string token = service.acquireWorkingCopyLease(draft, session, 120).token;
+    const WorkingCopyLease lease = service.acquireWorkingCopyLease(draft, session, 120);
+    const std::string token = lease.token;
+    std::uint64_t generation = lease.generation;
+    if (imported) {
+      generation = service
+                       .saveWorkingCopyChanges(draft, session, token, generation,
+                                               hydraulic::fullDraftHydraulicNetworkChanges(network))
+                       .generation;
+    }
     http::Server server;
     http::registerRoutes(server, service, BundleLimits{33554432, 100000, 8388608}, nullptr);
     Running running(server);
@@ -188,7 +202,6 @@ void BM_SaveEvents10kJunctions(benchmark::State& state) {
     // A POST leaves in two writes (head, then body); without this the second waits for an ACK.
     client.set_tcp_nodelay(true);
     const std::string path = "/zofta/v1/working-copies/" + draft + "/save-events";
-    std::uint64_t generation = 0;
     std::vector<double> latencies;
     double seconds = 0;
     for (auto _ : state) {
@@ -214,7 +227,12 @@ void BM_SaveEvents10kJunctions(benchmark::State& state) {
   std::filesystem::remove_all(root);
 }
 // At most 4096 events fit a draft's journal: two iterations of 250 saves stay well inside it.
-BENCHMARK(BM_SaveEvents10kJunctions)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEvents10kJunctions)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DraftNetworkImage(benchmark::State& state) {
   const std::filesystem::path root =
@@ -242,10 +260,18 @@ void BM_DraftNetworkImage(benchmark::State& state) {
     http::Server server;
     http::registerRoutes(server, service, BundleLimits{33554432, 100000, 8388608}, nullptr);
     Running running(server);
-    measure(state, running.port(),
-            "/zofta/v1/working-copies/" + draft + "/networks/" +
-                network.uuid.toString(QUuid::WithoutBraces).toStdString(),
-            2, 10);
+    const std::string path = "/zofta/v1/working-copies/" + draft + "/networks/" +
+                             network.uuid.toString(QUuid::WithoutBraces).toStdString();
+    // The first read after the database opened, apart: it reads the base revision whole.
+    httplib::Client first("127.0.0.1", running.port());
+    first.set_read_timeout(120, 0);
+    const Clock::time_point sent = Clock::now();
+    const auto reply = first.Get(path);
+    state.counters["first_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+    if (!reply || reply->status != 200) {
+      std::abort();
+    }
+    measure(state, running.port(), path, 2, 50);
   }
   std::filesystem::remove_all(root);
 }

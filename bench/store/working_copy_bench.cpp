@@ -1,8 +1,10 @@
 // Speed of drafts: one save of a one-frame batch (journal append, meta record publication and
 // their flushes) beside a one-row SQLite commit through Qt Sql (WAL, synchronous FULL) on the
-// same disk, and a full, verified load of a draft of 4,096 events and 20,000 changes.
+// same disk, the file writes and flushes of one save alone (its floor), a full, verified load
+// of a draft of 4,096 events and 20,000 changes, and the memory held by 200 open drafts.
 
 #include "draft_bench_support.h"
+#include "working_copy_files.h"
 
 #include <velto/store/project_service.h>
 #include <velto/store/zofta_crypto.h>
@@ -15,8 +17,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -113,6 +118,98 @@ void BM_SqliteCommitOneRow(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_SqliteCommitOneRow)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+
+// The floor of a save that changes the candidate: what its files need on this disk and nothing
+// else (a new candidate file of `range(0)` bytes, a journal append, a new meta file and its rename,
+// each flushed, then the directory), for the ratio of a save's time to its flushes'.
+void BM_DraftSaveFlushFloor(benchmark::State& state) {
+  const fs::path dir = scratchDirectory("floor");
+  const std::string candidate(static_cast<std::size_t>(state.range(0)), 'c');
+  const std::string append(300, 'j');
+  const std::string meta(900, 'm');
+  const int journal = ::open((dir / "journal").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int directory = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const auto writeFlushed = [](const fs::path& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(fd) != 0) {
+      std::abort();
+    }
+    ::close(fd);
+  };
+  std::uint64_t n = 0;
+  for (auto _ : state) {
+    writeFlushed(dir / ("candidate-" + std::to_string(n % 2)), candidate);
+    if (::write(journal, append.data(), append.size()) != static_cast<ssize_t>(append.size()) ||
+        ::fsync(journal) != 0) {
+      std::abort();
+    }
+    writeFlushed(dir / ".meta", meta);
+    if (::rename((dir / ".meta").c_str(), (dir / "meta").c_str()) != 0 || ::fsync(directory) != 0) {
+      std::abort();
+    }
+    ++n;
+  }
+  ::close(journal);
+  ::close(directory);
+  fs::remove_all(dir);
+}
+// A few changed records, and the candidate of a 10,000-junction network imported into a draft.
+BENCHMARK(BM_DraftSaveFlushFloor)
+    ->Arg(4096)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// The process's resident size now, in MiB.
+double residentDraftBenchMiB() {
+  long pages = 0;
+  long resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+      resident = 0;
+    }
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// 200 drafts of 2,000 changes of 300 bytes each (0.6 MB of candidate each), each read once as a
+// client opening it would: the decoded state kept in memory stays within its bound, least
+// recently used out.
+void BM_TwoHundredOpenDrafts(benchmark::State& state) {
+  const fs::path dir = scratchDirectory("open-drafts");
+  {
+    BenchDraft draft(dir / "db");
+    std::vector<std::string> drafts;
+    std::vector<ModelChange> changes;
+    for (std::uint32_t i = 0; i < 2000; ++i) {
+      ModelKey key{};
+      std::memcpy(key.data() + 12, &i, 4);
+      changes.push_back(ModelChange{key, ModelRecord{3, {}, Bytes(300, static_cast<std::uint8_t>(i))}});
+    }
+    for (int i = 0; i < 200; ++i) {
+      draft.fresh();
+      draft.service.saveWorkingCopyChanges(draft.draftId, draft.session, draft.token, draft.generation,
+                                           changes);
+      drafts.push_back(draft.draftId);
+    }
+    working_copy::forgetCachedDrafts(dir / "db");
+    const double before = residentDraftBenchMiB();
+    for (auto _ : state) {
+      for (const std::string& id : drafts) {
+        benchmark::DoNotOptimize(draft.service.workingCopy(id, false).changes.size());
+      }
+    }
+    const working_copy::CachedDraftUse use = working_copy::cachedDraftUse();
+    state.counters["kept_drafts"] = static_cast<double>(use.drafts);
+    state.counters["kept_MiB"] = static_cast<double>(use.bytes) / (1024.0 * 1024.0);
+    state.counters["resident_growth_MiB"] = residentDraftBenchMiB() - before;
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_TwoHundredOpenDrafts)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DraftFullLoad4096Events20000Changes(benchmark::State& state) {
   const fs::path dir = scratchDirectory("load");

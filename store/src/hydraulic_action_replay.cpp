@@ -230,23 +230,23 @@ std::optional<std::vector<NetworkHydraulic>> replayBoundaries(
       return fail(QStringLiteral("Duplicate archived history action identity"));
     }
     seenActions.insert(action->transactionUuid);
-    NetworkHydraulic scratch = working;
+    // Edits go to the working state in place: a failure ends the replay, so no copy of the
+    // network before the action is ever needed.
     QSet<QUuid> seenEntities;
     for (const ModelEntityEdit& edit : action->edits) {
       if (edit.entityUuid.isNull() || seenEntities.contains(edit.entityUuid)) {
         return fail(QStringLiteral("Duplicate or null entity UUID in history action"));
       }
       seenEntities.insert(edit.entityUuid);
-      if (const ReplayEditFailure failure = replayEdit(scratch, edit)) {
+      if (const ReplayEditFailure failure = replayEdit(working, edit)) {
         return fail(*failure);
       }
     }
     // Within one action the network may pass through invalid states; only its end must hold.
-    if (validate && !replayStateValid(scratch)) {
+    if (validate && !replayStateValid(working)) {
       return fail(QStringLiteral("Historical action produced an invalid hydraulic state"));
     }
     byteTotal += frame.size();
-    working = std::move(scratch);
     ++applied;
     for (std::size_t i = 0; i < boundaries.size(); ++i) {
       if (boundaries[i] == applied) {

@@ -20,24 +20,22 @@ using JournalNavigationPlan = VerifiedHydraulicDraftActionNavigationPlan;
 
 constexpr std::uint64_t kJournalBaseScanBound = 65536;
 
-// The records stored at the draft's base (none for an unborn draft), read in one bounded scan.
-std::map<ModelKey, ModelRecord> journalBaseRecords(ProjectService& service, const WorkingCopyInfo& draft,
-                                                   const ProjectId& project) {
-  std::map<ModelKey, ModelRecord> records;
+// The records stored at the draft's base (none for an unborn draft), read in one bounded scan
+// and kept for the next navigation on the same base.
+std::shared_ptr<const RevisionRecords> journalBaseRecords(ProjectService& service,
+                                                          const WorkingCopyInfo& draft,
+                                                          const ProjectId& project) {
   if (!draft.baseRevision) {
-    return records;
+    return std::make_shared<const RevisionRecords>();
   }
-  service.withRepository(draft.projectId, [&](Repository& repository) {
-    const std::vector<std::pair<ModelKey, Bytes>> scanned =
-        repository.scanAtRevision(project, *draft.baseRevision);
-    if (scanned.size() > kJournalBaseScanBound) {
+  return service.withRepository(draft.projectId, [&](Repository& repository) {
+    std::shared_ptr<const RevisionRecords> records =
+        keptRevisionRecords(repository, project, *draft.baseRevision);
+    if (records->size() > kJournalBaseScanBound) {
       throw StorageError(StorageErrorKind::LimitExceeded, "Active history base exceeds bounded model scan");
     }
-    for (const auto& [key, bytes] : scanned) {
-      records.emplace(key, decodeModelRecord(bytes));
-    }
+    return records;
   });
-  return records;
 }
 
 // The keys of the network roots stored at the base, in scan order, or, for an unborn draft,
@@ -73,7 +71,7 @@ bool refuseJournal(const HistoryFailure& fail, const QString& message) {
 // and proven to explain the persisted draft.
 struct PreparedJournal {
   WorkingCopyInfo draft;
-  std::map<ModelKey, ModelRecord> baseRecords;
+  std::shared_ptr<const RevisionRecords> baseRecords;
   QUuid network;
   KeySet baseKeys;
   KeySet currentKeys;
@@ -85,8 +83,8 @@ struct PreparedJournal {
 
   RecordLookup atBase() const {
     return [this](const ModelKey& key) -> std::optional<ModelRecord> {
-      const auto found = baseRecords.find(key);
-      return found != baseRecords.end() ? std::optional<ModelRecord>(found->second) : std::nullopt;
+      const auto found = baseRecords->find(key);
+      return found != baseRecords->end() ? std::optional<ModelRecord>(found->second) : std::nullopt;
     };
   }
 };
@@ -127,7 +125,7 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
   }
   // The base revision never changes: its one scan answers every later read at the base.
   prepared.baseRecords = journalBaseRecords(service, draft, *project);
-  const std::vector<ModelKey> roots = journalNetworkRoots(draft, prepared.baseRecords);
+  const std::vector<ModelKey> roots = journalNetworkRoots(draft, *prepared.baseRecords);
   if (roots.size() != 1) {
     return refuseJournal(fail,
                          QStringLiteral("Active journal replay requires one unambiguous hydraulic network"));
@@ -213,7 +211,9 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
     if (!inverted) {
       return refuseJournal(fail, reason);
     }
-    start = replayHydraulicActionBoundary(*persisted, nullptr, *inverted, inverted->size(), nullptr, &reason);
+    // The seed's states are not validated on the way back: the forward replay below validates
+    // the seed and every state after it and must end at the persisted draft, which is the proof.
+    start = provenHydraulicActionBoundary(*persisted, *inverted, inverted->size(), &reason);
     if (!start) {
       return refuseJournal(fail, QStringLiteral("Cannot verify unborn network seed: ") + reason);
     }

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <list>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace velto::zofta::hydraulic {
 
@@ -143,6 +146,78 @@ RecordLookup revisionLookup(Repository& repository, const ProjectId& project, co
 RecordLookup heldRevisionLookup(Repository& repository, const ProjectId& project,
                                 const RevisionId& revision) {
   return makeRevisionLookup(repository, project, revision, true);
+}
+
+namespace {
+
+constexpr std::size_t kKeptRevisionCount = 4;
+constexpr std::size_t kKeptRevisionBytes = std::size_t{384} << 20;
+
+struct KeptRevision {
+  std::string key;
+  std::shared_ptr<const RevisionRecords> records;
+  std::size_t bytes = 0;
+};
+
+// The revisions kept by `keptRevisionRecords`, most recently used first.
+struct KeptRevisionList {
+  std::mutex mutex;
+  std::list<KeptRevision> entries;
+  std::size_t bytes = 0;
+};
+
+KeptRevisionList& keptRevisionList() {
+  static KeptRevisionList list;
+  return list;
+}
+
+}  // namespace
+
+std::shared_ptr<const RevisionRecords> keptRevisionRecords(Repository& repository, const ProjectId& project,
+                                                           const RevisionId& revision) {
+  const std::string key =
+      repository.rootDirectory().string() + '\n' + project.toString() + '\n' + revision.toString();
+  KeptRevisionList& kept = keptRevisionList();
+  {
+    const std::lock_guard lock(kept.mutex);
+    for (auto entry = kept.entries.begin(); entry != kept.entries.end(); ++entry) {
+      if (entry->key == key) {
+        kept.entries.splice(kept.entries.begin(), kept.entries, entry);
+        return entry->records;
+      }
+    }
+  }
+  auto records = std::make_shared<RevisionRecords>();
+  std::size_t bytes = 0;
+  for (auto& [recordKey, image] : repository.scanAtRevision(project, revision)) {
+    ModelRecord record = decodeModelRecord(image);
+    bytes += 96 + record.payload.size() + record.references.size() * sizeof(ModelKey);
+    records->emplace_hint(records->end(), recordKey, std::move(record));
+  }
+  if (bytes <= kKeptRevisionBytes) {
+    const std::lock_guard lock(kept.mutex);
+    std::erase_if(kept.entries, [&](const KeptRevision& entry) {
+      if (entry.key == key) {
+        kept.bytes -= entry.bytes;
+        return true;
+      }
+      return false;
+    });
+    kept.entries.push_front(KeptRevision{key, records, bytes});
+    kept.bytes += bytes;
+    while (kept.entries.size() > kKeptRevisionCount || kept.bytes > kKeptRevisionBytes) {
+      kept.bytes -= kept.entries.back().bytes;
+      kept.entries.pop_back();
+    }
+  }
+  return records;
+}
+
+RecordLookup keptRecordLookup(std::shared_ptr<const RevisionRecords> records) {
+  return [records = std::move(records)](const ModelKey& key) -> std::optional<ModelRecord> {
+    const auto found = records->find(key);
+    return found != records->end() ? std::optional<ModelRecord>(found->second) : std::nullopt;
+  };
 }
 
 ReferrerLookup revisionReferrers(Repository& repository, const ProjectId& project,

@@ -12,8 +12,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 
 namespace velto::zofta::working_copy {
 namespace fs = std::filesystem;
@@ -101,41 +105,275 @@ std::vector<JournalRecord> parseJournal(const Bytes& bytes, std::uint64_t expect
   return records;
 }
 
-// One attempt of `readDraft`; nothing when a referenced file vanished under it.
+// What a draft's data file looked like when its bytes were read or written: a file changed by
+// anyone since (another process, a torn rewrite, a restored copy) shows a different identity.
+struct DraftFileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+
+  friend bool operator==(const DraftFileIdentity&, const DraftFileIdentity&) = default;
+};
+
+std::optional<DraftFileIdentity> draftFileIdentity(const fs::path& path) {
+  sys::Stat status;
+  if (sys::lstat(path, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  return DraftFileIdentity{status.st_dev, status.st_ino, status.st_size, status.st_mtime_ns,
+                           status.st_ctime_ns};
+}
+
+bool sameCandidateReference(const DraftFiles& a, const DraftFiles& b) {
+  return a.candidate == b.candidate && a.candidateCount == b.candidateCount &&
+         a.candidateBytes == b.candidateBytes && a.candidateDigest == b.candidateDigest;
+}
+
+bool sameJournalReference(const DraftFiles& a, const DraftFiles& b) {
+  return a.journal == b.journal && a.journalBytes == b.journalBytes && a.journalDigest == b.journalDigest;
+}
+
+// The journal as last read or written: its event ids, and the verified events once known.
+struct CachedDraftJournal {
+  std::optional<DraftFileIdentity> file;  // none for "-"
+  std::vector<std::string> ids;
+  std::optional<std::vector<WorkingCopyEvent>> events;
+};
+
+// The decoded data files of one draft, valid while the meta record names the same references
+// and the files still show the identities recorded here. The meta record itself is always read
+// from disk: it is small and it alone decides the draft's state.
+struct CachedDraftState {
+  DraftFiles files;
+  std::optional<DraftFileIdentity> candidate;  // none for "-"
+  std::vector<ModelChange> changes;
+  std::optional<CachedDraftJournal> journal;
+  std::size_t bytes = 0;
+};
+
+std::size_t cachedDraftBytes(const CachedDraftState& state) {
+  std::size_t bytes = sizeof(CachedDraftState);
+  for (const ModelChange& change : state.changes) {
+    bytes += sizeof(ModelChange);
+    if (change.record) {
+      bytes += change.record->payload.size() + change.record->references.size() * sizeof(ModelKey);
+    }
+  }
+  if (state.journal) {
+    bytes += state.journal->ids.size() * (sizeof(std::string) + 40);
+    if (state.journal->events) {
+      for (const WorkingCopyEvent& event : *state.journal->events) {
+        bytes += sizeof(WorkingCopyEvent) + event.frame.size() + 40;
+      }
+    }
+  }
+  return bytes;
+}
+
+// The process's decoded drafts, least recently used out first.
+class DraftStateCache {
+public:
+  std::shared_ptr<const CachedDraftState> find(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    const auto found = entries_.find(key);
+    if (found == entries_.end()) {
+      return nullptr;
+    }
+    order_.splice(order_.begin(), order_, found->second.second);
+    return found->second.first;
+  }
+
+  std::shared_ptr<const CachedDraftState> take(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    const auto found = entries_.find(key);
+    if (found == entries_.end()) {
+      return nullptr;
+    }
+    std::shared_ptr<const CachedDraftState> state = std::move(found->second.first);
+    dropLocked(found);
+    return state;
+  }
+
+  void put(const std::string& key, std::shared_ptr<CachedDraftState> state) {
+    state->bytes = cachedDraftBytes(*state);
+    const std::lock_guard lock(mutex_);
+    if (const auto found = entries_.find(key); found != entries_.end()) {
+      dropLocked(found);
+    }
+    if (state->bytes > maxCachedDraftBytes) {
+      return;
+    }
+    order_.push_front(key);
+    bytes_ += state->bytes;
+    entries_.emplace(key, std::make_pair(std::move(state), order_.begin()));
+    while (entries_.size() > maxCachedDrafts || bytes_ > maxCachedDraftBytes) {
+      dropLocked(entries_.find(order_.back()));
+    }
+  }
+
+  void erase(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    if (const auto found = entries_.find(key); found != entries_.end()) {
+      dropLocked(found);
+    }
+  }
+
+  void eraseUnder(const std::string& directory) {
+    const std::lock_guard lock(mutex_);
+    for (auto entry = entries_.begin(); entry != entries_.end();) {
+      const auto next = std::next(entry);
+      if (entry->first.starts_with(directory)) {
+        dropLocked(entry);
+      }
+      entry = next;
+    }
+  }
+
+  CachedDraftUse use() {
+    const std::lock_guard lock(mutex_);
+    return {entries_.size(), bytes_};
+  }
+
+private:
+  using Entries = std::unordered_map<
+      std::string, std::pair<std::shared_ptr<const CachedDraftState>, std::list<std::string>::iterator>>;
+
+  void dropLocked(Entries::iterator entry) {
+    bytes_ -= entry->second.first ? entry->second.first->bytes : 0;
+    order_.erase(entry->second.second);
+    entries_.erase(entry);
+  }
+
+  std::mutex mutex_;
+  std::list<std::string> order_;  // most recently used first
+  Entries entries_;
+  std::size_t bytes_ = 0;
+};
+
+DraftStateCache& draftStateCache() {
+  static DraftStateCache cache;
+  return cache;
+}
+
+std::string draftCacheKey(const fs::path& draftDirectory) {
+  return draftDirectory.lexically_normal().string();
+}
+
+// A record's references as its stored image holds them: sorted, without repeats.
+std::vector<ModelChange> changesAsStored(std::vector<ModelChange> changes) {
+  std::vector<ModelChange> stored = std::move(changes);
+  for (ModelChange& change : stored) {
+    if (change.record) {
+      std::vector<ModelKey>& references = change.record->references;
+      std::sort(references.begin(), references.end());
+      references.erase(std::unique(references.begin(), references.end()), references.end());
+    }
+  }
+  return stored;
+}
+
+// One attempt of `readDraft`; nothing when a referenced file vanished under it. With `useCache`,
+// data files whose references and identities match the cached state are not read again, and
+// what is read and verified is kept.
 std::optional<std::optional<StoredDraft>> readAttempt(const fs::path& directory, DraftLoad load,
-                                                      std::vector<std::string>* eventIds) {
+                                                      std::vector<std::string>* eventIds, bool useCache) {
   std::optional<StoredDraft> draft = readDraftMeta(directory);
-  if (!draft || load == DraftLoad::Meta) {
+  const std::string key = useCache ? draftCacheKey(directory) : std::string();
+  if (!draft) {
+    if (useCache) {
+      draftStateCache().erase(key);
+    }
+    return draft;
+  }
+  if (load == DraftLoad::Meta) {
     return draft;
   }
   const DraftFiles& files = draft->files;
-  if (files.candidate != "-") {
-    const std::optional<Bytes> bytes = readPrefix(directory / files.candidate, files.candidateBytes);
+  const std::shared_ptr<const CachedDraftState> cached = useCache ? draftStateCache().find(key) : nullptr;
+  auto fresh = std::make_shared<CachedDraftState>();
+  fresh->files = files;
+  bool cacheable = useCache;
+  bool readFromDisk = false;
+  bool candidateKnown = false;
+  if (cached && sameCandidateReference(cached->files, files)) {
+    if (files.candidate == "-") {
+      candidateKnown = true;
+    } else if (const std::optional<DraftFileIdentity> now = draftFileIdentity(directory / files.candidate);
+               now && now == cached->candidate) {
+      draft->info.changes = cached->changes;
+      fresh->candidate = cached->candidate;
+      candidateKnown = true;
+    }
+  }
+  if (!candidateKnown && files.candidate != "-") {
+    const fs::path path = directory / files.candidate;
+    const std::optional<DraftFileIdentity> before = draftFileIdentity(path);
+    const std::optional<Bytes> bytes = readPrefix(path, files.candidateBytes);
     if (!bytes) {
       return std::nullopt;
     }
     require(StorageErrorKind::Corruption, hexOf(sha256(*bytes)) == files.candidateDigest,
             "draft candidate file digest mismatch");
     draft->info.changes = decodeCandidate(*bytes, files.candidateCount);
+    cacheable = cacheable && before && before == draftFileIdentity(path);
+    fresh->candidate = before;
+    readFromDisk = true;
   }
+  if (cacheable) {
+    fresh->changes = draft->info.changes;
+  }
+  const auto keep = [&] {
+    if (cacheable && readFromDisk) {
+      draftStateCache().put(key, std::move(fresh));
+    }
+  };
   if (eventIds == nullptr && load != DraftLoad::Events) {
+    if (cached && cached->journal && sameJournalReference(cached->files, files)) {
+      fresh->journal = cached->journal;
+    }
+    keep();
     return draft;
   }
   if (eventIds != nullptr) {
     eventIds->clear();
   }
   if (files.journal == "-") {
+    fresh->journal = CachedDraftJournal{std::nullopt, {}, std::vector<WorkingCopyEvent>{}};
+    readFromDisk = readFromDisk || !(cached && cached->journal && sameJournalReference(cached->files, files));
+    keep();
     return draft;
   }
-  const std::optional<Bytes> bytes = readPrefix(directory / files.journal, files.journalBytes);
+  const fs::path journalPath = directory / files.journal;
+  if (cached && cached->journal && sameJournalReference(cached->files, files) &&
+      (load != DraftLoad::Events || cached->journal->events)) {
+    if (const std::optional<DraftFileIdentity> now = draftFileIdentity(journalPath);
+        now && now == cached->journal->file) {
+      if (eventIds != nullptr) {
+        *eventIds = cached->journal->ids;
+      }
+      if (load == DraftLoad::Events) {
+        draft->info.events = *cached->journal->events;
+      }
+      fresh->journal = cached->journal;
+      keep();
+      return draft;
+    }
+  }
+  const std::optional<DraftFileIdentity> before = draftFileIdentity(journalPath);
+  const std::optional<Bytes> bytes = readPrefix(journalPath, files.journalBytes);
   if (!bytes) {
     return std::nullopt;
   }
   const std::vector<JournalRecord> records = parseJournal(*bytes, draft->info.eventCount);
+  CachedDraftJournal journal;
+  journal.file = before;
+  for (const JournalRecord& record : records) {
+    journal.ids.push_back(record.id);
+  }
   if (eventIds != nullptr) {
-    for (const JournalRecord& record : records) {
-      eventIds->push_back(record.id);
-    }
+    *eventIds = journal.ids;
   }
   if (load == DraftLoad::Events) {
     std::vector<WorkingCopyEvent>& events = draft->info.events;
@@ -148,7 +386,14 @@ std::optional<std::optional<StoredDraft>> readAttempt(const fs::path& directory,
     }
     require(StorageErrorKind::Corruption, hexOf(chainJournal(Digest{}, events)) == files.journalDigest,
             "draft journal digest mismatch");
+    if (cacheable) {
+      journal.events = events;
+    }
   }
+  cacheable = cacheable && before && before == draftFileIdentity(journalPath);
+  fresh->journal = std::move(journal);
+  readFromDisk = true;
+  keep();
   return draft;
 }
 
@@ -264,14 +509,37 @@ std::optional<StoredDraft> readDraftMeta(const fs::path& draftDirectory) {
   return parseDraftMeta(text, name);
 }
 
-std::optional<StoredDraft> readDraft(const fs::path& draftDirectory, DraftLoad load,
-                                     std::vector<std::string>* eventIds) {
+namespace {
+
+std::optional<StoredDraft> readDraftAttempts(const fs::path& draftDirectory, DraftLoad load,
+                                             std::vector<std::string>* eventIds, bool useCache) {
   for (int attempt = 0; attempt < maxReadAttempts; ++attempt) {
-    if (std::optional<std::optional<StoredDraft>> result = readAttempt(draftDirectory, load, eventIds)) {
+    if (std::optional<std::optional<StoredDraft>> result =
+            readAttempt(draftDirectory, load, eventIds, useCache)) {
       return std::move(*result);
     }
   }
   throw StorageError(StorageErrorKind::Busy, "draft changed repeatedly while reading");
+}
+
+}  // namespace
+
+std::optional<StoredDraft> readDraft(const fs::path& draftDirectory, DraftLoad load,
+                                     std::vector<std::string>* eventIds) {
+  return readDraftAttempts(draftDirectory, load, eventIds, true);
+}
+
+std::optional<StoredDraft> readDraftFromDisk(const fs::path& draftDirectory, DraftLoad load,
+                                             std::vector<std::string>* eventIds) {
+  return readDraftAttempts(draftDirectory, load, eventIds, false);
+}
+
+CachedDraftUse cachedDraftUse() {
+  return draftStateCache().use();
+}
+
+void forgetCachedDrafts(const fs::path& root) {
+  draftStateCache().eraseUnder(draftCacheKey(workingCopyDirectory(root)) + "/");
 }
 
 StoredDraft loadDraft(const fs::path& root, std::string_view draftId, DraftLoad load,
@@ -297,6 +565,21 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
   DraftFiles files = stored.files;
   std::vector<std::string> obsolete;
   const WorkingCopyInfo& before = stored.info;
+  // The cached state leaves the cache for the write: a failed or torn write leaves nothing that
+  // could outlive it, and the next read proves the files again.
+  const std::string key = draftCacheKey(draftDirectory);
+  const std::shared_ptr<const CachedDraftState> prior = draftStateCache().take(key);
+  const bool priorCandidate =
+      prior && sameCandidateReference(prior->files, stored.files) &&
+      (stored.files.candidate == "-" ||
+       draftFileIdentity(draftDirectory / stored.files.candidate) == prior->candidate);
+  const bool priorJournal =
+      prior && prior->journal && sameJournalReference(prior->files, stored.files) &&
+      (stored.files.journal == "-" ||
+       draftFileIdentity(draftDirectory / stored.files.journal) == prior->journal->file);
+  auto next = std::make_shared<CachedDraftState>();
+  bool candidateKnown = false;
+  bool journalKnown = false;
   const auto clearSource = [&] {
     if (files.historySourceCandidate != "-") {
       obsolete.push_back(files.historySourceCandidate);
@@ -333,11 +616,28 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
     if (!update.changes->empty()) {
       const std::string name = freshName("candidate-");
       writeNewFile(draftDirectory / name, update.candidateBytes);
+      next->candidate = draftFileIdentity(draftDirectory / name);
       files.candidate = name;
       files.candidateCount = update.changes->size();
       files.candidateBytes = update.candidateBytes.size();
       files.candidateDigest = hexOf(sha256(update.candidateBytes));
     }
+  }
+  if (update.changes) {
+    candidateKnown = update.changes->empty() || next->candidate.has_value();
+    next->changes = changesAsStored(std::move(*update.changes));
+  } else if (priorCandidate) {
+    next->changes = prior->changes;
+    next->candidate = prior->candidate;
+    candidateKnown = true;
+  }
+  CachedDraftJournal journal;
+  if (update.resetJournal) {
+    journal.events.emplace();
+    journalKnown = true;
+  } else if (priorJournal) {
+    journal = *prior->journal;
+    journalKnown = true;
   }
   if (update.resetJournal) {
     if (files.journal != "-") {
@@ -362,6 +662,16 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
     } else {
       appendToJournal(draftDirectory / files.journal, files.journalBytes, update.journalAppend);
     }
+    journal.file = draftFileIdentity(draftDirectory / files.journal);
+    journalKnown = journalKnown && journal.file.has_value();
+    for (const WorkingCopyEvent& event : update.events) {
+      WorkingCopyEvent appended = event;
+      appended.eventId = UuidV7::parse(event.eventId)->toString();
+      journal.ids.push_back(appended.eventId);
+      if (journal.events) {
+        journal.events->push_back(std::move(appended));
+      }
+    }
     files.journalBytes += update.journalAppend.size();
     files.journalDigest = hexOf(digest);
   }
@@ -378,6 +688,13 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
   project_files::syncProjectDirectory(draftDirectory);
   stored.info = info;
   stored.files = files;
+  if (candidateKnown) {
+    next->files = files;
+    if (journalKnown) {
+      next->journal = std::move(journal);
+    }
+    draftStateCache().put(key, std::move(next));
+  }
   for (const std::string& name : obsolete) {
     if (name != files.candidate && name != files.historySourceCandidate && name != files.journal) {
       sys::unlink(draftDirectory / name);
@@ -387,6 +704,7 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
 
 void deleteDraft(const fs::path& root, std::string_view draftId) {
   const fs::path directory = workingCopyDirectory(root);
+  draftStateCache().erase(draftCacheKey(directory / std::string(draftId)));
   const fs::path removed = directory / freshName(".deleting-");
   syscallChecked(sys::rename(directory / std::string(draftId), removed) == 0, "discard working-copy record");
   project_files::syncProjectDirectory(directory);
@@ -415,6 +733,8 @@ std::vector<std::string> publishedDraftIds(const fs::path& workingCopies) {
 }
 
 void removeDraftRemnants(const fs::path& root) {
+  // A database opened again proves every draft from disk once.
+  forgetCachedDrafts(root);
   const fs::path directory = workingCopyDirectory(root);
   if (!project_files::entryExists(directory)) {
     return;

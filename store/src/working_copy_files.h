@@ -88,14 +88,34 @@ void prepareDraftUpdate(const StoredDraft& stored, DraftUpdate& update);
 void writeNewFile(const std::filesystem::path& path, const Bytes& bytes);
 std::optional<Bytes> readPrefix(const std::filesystem::path& path, std::uint64_t length);
 
+// The decoded and proved data files of recently used drafts are kept in memory, per draft
+// directory, and reused while the meta record names the same files (name, length, digest) and
+// each file still shows the device, inode, size and change times recorded when it was read or
+// written here; anything else is read and proved again. Bounded, least recently used out.
+inline constexpr std::size_t maxCachedDrafts = 64;
+inline constexpr std::size_t maxCachedDraftBytes = std::size_t{256} << 20;
+
+struct CachedDraftUse {
+  std::size_t drafts = 0;
+  std::size_t bytes = 0;
+};
+CachedDraftUse cachedDraftUse();
+// Drops the kept state of every draft of the database at `root`.
+void forgetCachedDrafts(const std::filesystem::path& root);
+
 // The lock-free reader: at most 32 attempts while writers replace files underneath.
 std::optional<StoredDraft> readDraft(const std::filesystem::path& draftDirectory, DraftLoad load,
                                      std::vector<std::string>* eventIds = nullptr);
+// The same read without the decoded state kept in memory: every referenced file is read and
+// proved.
+std::optional<StoredDraft> readDraftFromDisk(const std::filesystem::path& draftDirectory, DraftLoad load,
+                                             std::vector<std::string>* eventIds = nullptr);
 StoredDraft loadDraft(const std::filesystem::path& root, std::string_view draftId, DraftLoad load,
                       std::vector<std::string>* eventIds = nullptr);
 WorkingCopyInfo readWorkingCopy(const std::filesystem::path& draftDirectory, DraftLoad load);
 
-// Publishes `info` with the file work of `update` (prepared); `stored` follows on success.
+// Publishes `info` with the file work of `update` (prepared; its changes are taken to be kept in
+// memory); `stored` follows on success.
 void updateDraft(const std::filesystem::path& draftDirectory, StoredDraft& stored,
                  const WorkingCopyInfo& info, DraftUpdate& update);
 

@@ -497,20 +497,50 @@ std::string saveBatchFingerprint(const std::vector<ModelChange>& changes,
 
 std::vector<ModelChange> mergedCandidate(const std::vector<ModelChange>& candidate,
                                          const std::vector<ModelChange>& changes) {
-  std::map<ModelKey, std::optional<ModelRecord>> merged;
-  for (const ModelChange& change : candidate) {
-    merged.emplace(change.key, change.record);
-  }
+  // The batch's last change of a key wins; the candidate keeps its first.
+  std::map<ModelKey, std::optional<ModelRecord>> batch;
   for (const ModelChange& change : changes) {
-    merged[change.key] = change.record;
+    batch[change.key] = change.record;
   }
-  require(StorageErrorKind::LimitExceeded, merged.size() <= maxDraftChanges,
-          "draft candidate has too many changes");
+  const bool sortedCandidate =
+      std::adjacent_find(candidate.begin(), candidate.end(), [](const ModelChange& a, const ModelChange& b) {
+        return !(a.key < b.key);
+      }) == candidate.end();
   std::vector<ModelChange> result;
-  result.reserve(merged.size());
-  for (auto& [key, record] : merged) {
-    result.push_back(ModelChange{key, std::move(record)});
+  if (sortedCandidate) {
+    // A stored candidate is sorted without repeats: one pass merges the batch into it, at the
+    // cost of copying the candidate rather than of sorting it again.
+    result.reserve(candidate.size() + batch.size());
+    auto next = batch.begin();
+    for (const ModelChange& change : candidate) {
+      for (; next != batch.end() && next->first < change.key; ++next) {
+        result.push_back(ModelChange{next->first, std::move(next->second)});
+      }
+      if (next != batch.end() && next->first == change.key) {
+        result.push_back(ModelChange{next->first, std::move(next->second)});
+        ++next;
+      } else {
+        result.push_back(change);
+      }
+    }
+    for (; next != batch.end(); ++next) {
+      result.push_back(ModelChange{next->first, std::move(next->second)});
+    }
+  } else {
+    std::map<ModelKey, std::optional<ModelRecord>> merged;
+    for (const ModelChange& change : candidate) {
+      merged.emplace(change.key, change.record);
+    }
+    for (auto& [key, record] : batch) {
+      merged[key] = std::move(record);
+    }
+    result.reserve(merged.size());
+    for (auto& [key, record] : merged) {
+      result.push_back(ModelChange{key, std::move(record)});
+    }
   }
+  require(StorageErrorKind::LimitExceeded, result.size() <= maxDraftChanges,
+          "draft candidate has too many changes");
   return result;
 }
 

@@ -22,6 +22,10 @@ Stat fromNative(const struct ::stat& status) {
   out.st_mode = static_cast<std::uint32_t>(status.st_mode);
   out.st_size = static_cast<std::int64_t>(status.st_size);
   out.st_nlink = static_cast<std::uint32_t>(status.st_nlink);
+  out.st_dev = static_cast<std::uint64_t>(status.st_dev);
+  out.st_ino = static_cast<std::uint64_t>(status.st_ino);
+  out.st_mtime_ns = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+  out.st_ctime_ns = static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
   return out;
 }
 

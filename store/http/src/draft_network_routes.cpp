@@ -42,37 +42,34 @@ hydraulic::RecordLookup draftLookup(const ChangeMap& changes, const hydraulic::R
   };
 }
 
-// Every (key, encoded record) of the base revision; empty without a base.
-using BaseScan = std::function<std::vector<std::pair<ModelKey, Bytes>>()>;
-
-// Runs `read` with the saved draft's record lookup and the scan of its base revision. A base
-// revision's records are read inside one repository call, the revision resolved once for all.
+// Runs `read` with the saved draft's record lookup and its base revision's records (none for
+// an unborn draft). A base revision's records are read in one scan and kept for the next request.
 template <typename Read>
 void readSavedDraft(ProjectService& service, const WorkingCopyInfo& draft, const ChangeMap& changes,
                     Read&& read) {
   if (!draft.baseRevision) {
-    read(draftLookup(changes, nullptr), BaseScan{});
+    read(draftLookup(changes, nullptr), nullptr);
     return;
   }
   const std::optional<ProjectId> project = ProjectId::parse(draft.projectId);
   requireInput(project.has_value(), "invalid private draft project UUIDv7");
-  service.withRepository(draft.projectId, [&](Repository& repository) {
-    const BaseScan scan = [&] { return repository.scanAtRevision(*project, *draft.baseRevision); };
-    const hydraulic::RecordLookup base =
-        hydraulic::heldRevisionLookup(repository, *project, *draft.baseRevision);
-    read(draftLookup(changes, &base), scan);
-  });
+  const std::shared_ptr<const hydraulic::RevisionRecords> records =
+      service.withRepository(draft.projectId, [&](Repository& repository) {
+        return hydraulic::keptRevisionRecords(repository, *project, *draft.baseRevision);
+      });
+  const hydraulic::RecordLookup base = hydraulic::keptRecordLookup(records);
+  read(draftLookup(changes, &base), records.get());
 }
 
 void draftSummary(ProjectService& service, Call& call) {
   const WorkingCopyInfo draft = service.workingCopy(pathParam(call, "draft"), false);
   const ChangeMap& changes = changeMapOf(draft);
   QJsonArray networks;
-  const auto summarize = [&](const hydraulic::RecordLookup& lookup, const BaseScan& scanBase) {
+  const auto summarize = [&](const hydraulic::RecordLookup& lookup, const hydraulic::RevisionRecords* base) {
     std::set<ModelKey> roots;
-    if (scanBase) {
-      for (const auto& [key, bytes] : scanBase()) {
-        if (decodeModelRecord(bytes).kind == hydraulic::kNetworkRootKind) {
+    if (base != nullptr) {
+      for (const auto& [key, record] : *base) {
+        if (record.kind == hydraulic::kNetworkRootKind) {
           roots.insert(key);
         }
       }
@@ -108,9 +105,10 @@ void draftNetworkImage(ProjectService& service, Call& call) {
   requireInput(UuidV7::parse(networkText).has_value(), "networkId must be UUIDv7");
   const ChangeMap& changes = changeMapOf(draft);
   std::optional<model::NetworkHydraulic> network;
-  readSavedDraft(service, draft, changes, [&](const hydraulic::RecordLookup& lookup, const BaseScan&) {
-    network = hydraulic::loadDraftHydraulicNetwork(lookup, QUuid::fromString(qtext(networkText)));
-  });
+  readSavedDraft(
+      service, draft, changes, [&](const hydraulic::RecordLookup& lookup, const hydraulic::RevisionRecords*) {
+        network = hydraulic::loadDraftHydraulicNetwork(lookup, QUuid::fromString(qtext(networkText)));
+      });
   if (!network) {
     throw ProjectError(ProjectErrorKind::NotFound, "hydraulic network not found in draft");
   }

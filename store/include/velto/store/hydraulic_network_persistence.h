@@ -21,6 +21,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -148,6 +150,14 @@ std::optional<model::NetworkHydraulic> loadHydraulicNetworkAtRevision(Repository
 // nothing else may use the repository on that thread meanwhile.
 RecordLookup revisionLookup(Repository& repository, const ProjectId& project, const RevisionId& revision);
 RecordLookup heldRevisionLookup(Repository& repository, const ProjectId& project, const RevisionId& revision);
+
+// Every record of one revision, read in one scan the first time it is asked for and then kept in
+// memory: a revision's records never change. The few revisions drafts are based on are kept, least
+// recently used out; a revision larger than the bound is read again each time.
+using RevisionRecords = std::map<ModelKey, ModelRecord>;
+std::shared_ptr<const RevisionRecords> keptRevisionRecords(Repository& repository, const ProjectId& project,
+                                                           const RevisionId& revision);
+RecordLookup keptRecordLookup(std::shared_ptr<const RevisionRecords> records);
 
 // The same over any set of records, which must also hold every entity payload in canonical form.
 std::optional<model::NetworkHydraulic> loadDraftHydraulicNetwork(const RecordLookup& lookup,

@@ -40,6 +40,12 @@ struct Stat {
   std::uint32_t st_mode = 0;
   std::int64_t st_size = 0;
   std::uint32_t st_nlink = 0;
+  // The file's identity and change times: a file rewritten or appended to by anyone shows a new
+  // change time, which is how an in-memory copy of it is known to be stale.
+  std::uint64_t st_dev = 0;
+  std::uint64_t st_ino = 0;
+  std::int64_t st_mtime_ns = 0;
+  std::int64_t st_ctime_ns = 0;
 };
 
 // One implementation of the calls below. Descriptors are plain integers that the backend owns.
