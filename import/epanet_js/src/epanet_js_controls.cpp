@@ -888,6 +888,19 @@ std::optional<QUuid> rawRuleResolveObjectUuid(const QString& objectWord, qint32 
   return result.idMap.uuidFor(tables.constFirst(), *id);
 }
 
+// The object of a matched premise or action: its kind word in group 1, its {{n}} placeholder in
+// group 2.
+std::optional<QUuid> rawRuleMatchedObjectUuid(const QRegularExpressionMatch& match, bool isActionTarget,
+                                              const QJsonArray& assetReferences, const QString& ruleId,
+                                              EpanetJsProjectConversionResult& result) {
+  const auto placeholder = epanetJsPlaceholder(match.captured(2));
+  if (!placeholder) {
+    return std::nullopt;
+  }
+  return rawRuleResolveObjectUuid(match.captured(1), *placeholder, isActionTarget, assetReferences, ruleId,
+                                  result);
+}
+
 namespace {
 
 const QString& epanetJsRawComparisonPattern() {
@@ -939,12 +952,7 @@ bool importRawRulePremise(const RawRuleStatement& statement, const QJsonArray& a
     if (!found.hasMatch()) {
       return false;
     }
-    const auto placeholder = epanetJsPlaceholder(found.captured(2));
-    if (!placeholder) {
-      return false;
-    }
-    const auto uuid =
-        rawRuleResolveObjectUuid(found.captured(1), *placeholder, false, assetReferences, ruleId, result);
+    const auto uuid = rawRuleMatchedObjectUuid(found, false, assetReferences, ruleId, result);
     if (!uuid) {
       return false;
     }
@@ -985,12 +993,7 @@ bool importRawRuleAction(const RawRuleStatement& statement, const QJsonArray& as
   if (!match.hasMatch()) {
     return false;
   }
-  const auto placeholder = epanetJsPlaceholder(match.captured(2));
-  if (!placeholder) {
-    return false;
-  }
-  const auto uuid =
-      rawRuleResolveObjectUuid(match.captured(1), *placeholder, true, assetReferences, ruleId, result);
+  const auto uuid = rawRuleMatchedObjectUuid(match, true, assetReferences, ruleId, result);
   if (!uuid) {
     return false;
   }

@@ -26,6 +26,7 @@
 #include <velto/app/unit_profile_menu.h>
 #include <velto/units/unit_display_text.h>
 #include <velto/units/unit_profile_manager.h>
+#include <velto/units/unit_tables.h>
 #include <velto/units/units.h>
 
 namespace {
@@ -39,53 +40,6 @@ const QString menu_arrow = QStringLiteral("  \u25BE");
 const QString suggested_suffix = QStringLiteral(" (custom)");
 constexpr const char* source_index_property = "sourceIndex";
 
-// The quantities the page offers outside "Power and electrical" (all of which it
-// shows). The others follow the profile's other settings.
-constexpr std::array<std::string_view, 42> visible_quantities{
-    "length",
-    "elevation",
-    "altitude",
-    "distance",
-    "vertical_offset",
-    "link_diameter",
-    "tank_diameter",
-    "darcy_weisbach_roughness_height",
-    "area",
-    "volume",
-    "volumetric_flow_rate",
-    "base_demand_flow_rate",
-    "customer_demand_flow_rate",
-    "velocity",
-    "hydraulic_head",
-    "pressure_head",
-    "water_level",
-    "tank_initial_level",
-    "tank_minimum_level",
-    "tank_maximum_level",
-    "head_gain",
-    "head_loss",
-    "head_loss_gradient",
-    "elapsed_time",
-    "first_order_bulk_reaction_coefficient",
-    "first_order_wall_reaction_coefficient",
-    "zero_order_wall_reaction_coefficient",
-    "leak_area_per_100m_pipe_length",
-    "leak_area_expansion_per_pressure_head",
-    "chemical_mass_concentration",
-    "chemical_mass_flow_rate",
-    "water_age",
-    "hazen_williams_roughness_coefficient",
-    "chezy_manning_roughness_coefficient",
-    "minor_loss_coefficient",
-    "pump_speed_ratio",
-    "emitter_exponent",
-    "mixing_fraction",
-    "efficiency",
-    "valve_position",
-    "source_trace_percentage",
-    "operating_time_percentage",
-};
-
 QString liveText(const char* source) {
   return QCoreApplication::translate(text_context, source);
 }
@@ -95,7 +49,9 @@ QString fromView(std::string_view text) {
 }
 
 bool isVisible(std::string_view key) {
-  return std::find(visible_quantities.begin(), visible_quantities.end(), key) != visible_quantities.end();
+  return std::find(velto::units::profile_chosen_quantities.begin(),
+                   velto::units::profile_chosen_quantities.end(),
+                   key) != velto::units::profile_chosen_quantities.end();
 }
 
 bool inPass(const velto::units::UnitField& field, int pass) {
