@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang, replays every target's kept regression inputs, then
-# fuzzes the targets from their seed corpora within a fixed time budget that they share, several
-# at once (one per core).
+# Builds the libFuzzer targets in the sanitize build (clang: they link the same library objects as
+# the tests, so after scripts/test.sh only the targets themselves are left to link), replays every
+# target's kept regression inputs, then fuzzes the targets from their seed corpora within a fixed
+# time budget that they share, several at once (one per core).
 #   VELTO_FUZZ_TOTAL_SECONDS  the budget: wall-clock seconds of fuzzing in all (default 240 under
 #                             CI=true, else 30); adding a target does not lengthen it
 #   VELTO_FUZZ_MIN_SECONDS    the least time a fuzzed target gets (default 15): when the budget
@@ -24,13 +25,14 @@ if [ ! -f tests/fuzz/CMakeLists.txt ]; then
   exit 0
 fi
 
-step "Configuring the fuzz build (clang)"
-cmake --preset fuzz >/dev/null
-mapfile -t targets < <(grep -v "^$" build/fuzz/fuzz-targets.txt 2>/dev/null || true)
+build=build/sanitize
+step "Configuring the sanitize build (clang), which holds the fuzz targets"
+cmake --preset sanitize >/dev/null
+mapfile -t targets < <(grep -v "^$" "$build/fuzz-targets.txt" 2>/dev/null || true)
 [ $# -gt 0 ] && targets=("$@")
 [ ${#targets[@]} -gt 0 ] || { step "No fuzz targets yet"; exit 0; }
-# Only the fuzz targets and what they link: the rest is built by the test build.
-"$VELTO_ROOT/scripts/build.sh" fuzz "${targets[@]}"
+step "Building the fuzz targets ${*:+(only: $*)}"
+cmake --build --preset sanitize -j "$(jobs_count)" --target "${targets[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -39,7 +41,7 @@ failed=()
 
 # Every kept regression input of every target, every time.
 for target in "${targets[@]}"; do
-  binary="build/fuzz/tests/fuzz/$target"
+  binary="$build/tests/fuzz/$target"
   [ -x "$binary" ] || die "fuzz target $target was not built"
   regressions="tests/fuzz/regressions/$target"
   if compgen -G "$regressions/*" >/dev/null; then
@@ -72,9 +74,9 @@ else
 fi
 
 fuzz_one() {
-  local target="$1" binary="build/fuzz/tests/fuzz/$1" corpus="$scratch/$1-corpus" seeds=() seed_dir
+  local target="$1" binary="$build/tests/fuzz/$1" corpus="$scratch/$1-corpus" seeds=() seed_dir
   mkdir -p "$corpus" "$scratch/$target-artifacts"
-  for seed_dir in "tests/fuzz/corpus/$target" $(grep -v "^$" "build/fuzz/tests/fuzz/$target.seeds" 2>/dev/null || true); do
+  for seed_dir in "tests/fuzz/corpus/$target" $(grep -v "^$" "$build/tests/fuzz/$target.seeds" 2>/dev/null || true); do
     [ -d "$seed_dir" ] && seeds+=("$seed_dir")
   done
   if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
