@@ -130,8 +130,11 @@ TEST(DraftEditSessionHistoryTest, EveryStepLeavesTheVisibleNetworkEqualToTheData
           if (junctions.isEmpty() || random() % 2) {
             fixture.addJunction();
           } else {
+            // The elevation is drawn first, as in the runs the seeds were chosen by (the order of a
+            // call's arguments is each compiler's own).
+            const double elevation = double(random() % 100);
             fixture.data.setJunctionElevationM(junctions.at(qsizetype(random() % junctions.size())).uuid,
-                                               double(random() % 100));
+                                               elevation);
           }
           editedSinceCommit = true;
         }
