@@ -47,16 +47,27 @@ if(VELTO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-if(VELTO_FUZZ)
+if(VELTO_FUZZ OR VELTO_FUZZ_TARGETS)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "VELTO_FUZZ needs clang (CC=clang CXX=clang++)")
+    message(FATAL_ERROR "VELTO_FUZZ and VELTO_FUZZ_TARGETS need clang (CC=clang CXX=clang++)")
   endif()
+endif()
+if(VELTO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The coverage the fuzzers steer by, for the libraries and the fuzz targets' own sources. In a
+# build that also holds the tests, their objects go without it: the tests link the libraries'
+# instrumented code and the sanitizer runtime's empty coverage hooks, and only the fuzz targets
+# link libFuzzer.
+add_library(velto_fuzz_coverage INTERFACE)
+if(VELTO_FUZZ_TARGETS AND NOT VELTO_FUZZ)
+  target_compile_options(velto_fuzz_coverage INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 # lld links the sanitized test programs several times faster than the default linker.
-if(VELTO_LLD AND (VELTO_SANITIZE OR VELTO_FUZZ))
+if(VELTO_LLD AND (VELTO_SANITIZE OR VELTO_FUZZ OR VELTO_FUZZ_TARGETS))
   include(CheckLinkerFlag)
   check_linker_flag(CXX "-fuse-ld=lld" VELTO_HAVE_LLD)
   if(VELTO_HAVE_LLD)

@@ -66,7 +66,7 @@ function(velto_add_library name)
   target_include_directories(${name}
     PUBLIC "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>"
     PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}")
-  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE velto_warnings ${ARG_PRIVATE_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE velto_warnings velto_fuzz_coverage ${ARG_PRIVATE_DEPS})
   _velto_unity(${name})
   if(VELTO_PCH)
     # The libraries share a few precompiled headers (see _velto_share_pch), assigned once every
@@ -82,7 +82,7 @@ endfunction()
 function(_velto_assign_library_pch)
   get_property(libraries GLOBAL PROPERTY VELTO_PCH_LIBRARIES)
   foreach(library IN LISTS libraries)
-    _velto_share_pch(${library} velto_library_pch library.h library.h library.h)
+    _velto_share_pch(${library} velto_library_pch library.h library.h library.h COVERAGE)
   endforeach()
   get_property(benchmarks GLOBAL PROPERTY VELTO_PCH_BENCHMARKS)
   foreach(benchmark IN LISTS benchmarks)
@@ -98,9 +98,11 @@ endfunction()
 # package macros of a target appear in no precompiled header; a mismatch would stop the build
 # under -Winvalid-pch and -Werror rather than pass unnoticed). OPTIMIZATION: the holders compile
 # at the test sources' optimisation level; TEST: they also link GoogleTest, for test objects;
-# EXECUTABLE: for sources of executables, which compile as position-independent executables.
+# EXECUTABLE: for sources of executables, which compile as position-independent executables;
+# COVERAGE: for the libraries, with the fuzzers' coverage where the build has it (clang takes a
+# precompiled header only under the same sanitizers).
 function(_velto_share_pch target prefix plain_header core_header widgets_header)
-  cmake_parse_arguments(ARG "TEST;OPTIMIZATION;EXECUTABLE" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "TEST;OPTIMIZATION;EXECUTABLE;COVERAGE" "" "" ${ARGN})
   _velto_imported_targets_seen(${target} packages)
   if("Qt6::Widgets" IN_LIST packages)
     set(kind widgets)
@@ -121,6 +123,9 @@ function(_velto_share_pch target prefix plain_header core_header widgets_header)
     add_library(${holder} OBJECT "${VELTO_PCH_DIR}/pch_holder.cpp" "${VELTO_PCH_DIR}/pch_holder.c")
     set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${holder} PRIVATE ${holder_packages} velto_warnings)
+    if(ARG_COVERAGE)
+      target_link_libraries(${holder} PRIVATE velto_fuzz_coverage)
+    endif()
     if(ARG_TEST)
       target_link_libraries(${holder} PRIVATE GTest::gmock)
     endif()
@@ -450,16 +455,17 @@ function(velto_add_benchmark name)
 endfunction()
 
 # velto_add_fuzzer(<name> SOURCES ... [DEPS ...] [SEED_DIRS ...]): a libFuzzer target,
-# built only with VELTO_FUZZ. scripts/fuzz.sh seeds it from tests/fuzz/corpus/<name>
-# and from SEED_DIRS, and replays tests/fuzz/regressions/<name> first.
+# built only with VELTO_FUZZ_TARGETS (the sanitize preset) or VELTO_FUZZ. scripts/fuzz.sh seeds
+# it from tests/fuzz/corpus/<name> and from SEED_DIRS, and replays tests/fuzz/regressions/<name>
+# first.
 function(velto_add_fuzzer name)
-  if(NOT VELTO_FUZZ)
+  if(NOT VELTO_FUZZ AND NOT VELTO_FUZZ_TARGETS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;SEED_DIRS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _velto_automoc_if_needed(${name})
-  target_link_libraries(${name} PRIVATE velto_warnings ${ARG_DEPS})
+  target_link_libraries(${name} PRIVATE velto_warnings velto_fuzz_coverage ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   string(REPLACE ";" "\n" seeds "${ARG_SEED_DIRS}")
   file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${name}.seeds" "${seeds}\n")

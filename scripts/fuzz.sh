@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang, replays every target's kept regression inputs, then
-# fuzzes the targets from their seed corpora within a fixed time budget that they share, several
-# at once (one per core).
+# Builds the libFuzzer targets in the sanitize build (clang: they link the same library objects as
+# the tests, so after scripts/test.sh only the targets themselves are left to link), replays every
+# target's kept regression inputs, then fuzzes the targets from their seed corpora within a fixed
+# time budget that they share, several at once (one per core).
 #   VELTO_FUZZ_TOTAL_SECONDS  the budget: wall-clock seconds of fuzzing in all (default 240 under
 #                             CI=true, else 30); adding a target does not lengthen it
 #   VELTO_FUZZ_MIN_SECONDS    the least time a fuzzed target gets (default 15): when the budget
@@ -27,9 +28,10 @@ if [ ! -f tests/fuzz/CMakeLists.txt ]; then
   exit 0
 fi
 
-step "Configuring the fuzz build (clang)"
-cmake --preset fuzz >/dev/null
-mapfile -t targets < <(grep -v "^$" build/fuzz/fuzz-targets.txt 2>/dev/null || true)
+build=build/sanitize
+step "Configuring the sanitize build (clang), which holds the fuzz targets"
+cmake --preset sanitize >/dev/null
+mapfile -t targets < <(grep -v "^$" "$build/fuzz-targets.txt" 2>/dev/null || true)
 targets+=(go:velto/bridge:FuzzReadDestination go:velto/bridge/wgstack:FuzzParseAnswer)
 [ $# -gt 0 ] && targets=("$@")
 [ ${#targets[@]} -gt 0 ] || { step "No fuzz targets yet"; exit 0; }
@@ -37,11 +39,13 @@ native=()
 for target in "${targets[@]}"; do
   [[ "$target" == go:* ]] || native+=("$target")
 done
-# Only the fuzz targets and what they link: the rest is built by the test build.
-[ ${#native[@]} -eq 0 ] || "$VELTO_ROOT/scripts/build.sh" fuzz "${native[@]}"
+if [ ${#native[@]} -gt 0 ]; then
+  step "Building the fuzz targets ${*:+(only: $*)}"
+  cmake --build --preset sanitize -j "$(jobs_count)" --target "${native[@]}"
+fi
 
 # The Go targets build offline, as the bridge does (see tunnel/CMakeLists.txt).
-go_dir="$VELTO_ROOT/build/fuzz/go"
+go_dir="$VELTO_ROOT/$build/go-fuzz"
 mkdir -p "$go_dir/path/src/velto"
 ln -sfn "$VELTO_ROOT/tunnel/bridge" "$go_dir/path/src/velto/bridge"
 go_test() {
@@ -63,7 +67,7 @@ for target in "${targets[@]}"; do
       cat "$scratch/${function}-replay.log" >&2; failed+=("$target (regression)"); }
     continue
   fi
-  binary="build/fuzz/tests/fuzz/$target"
+  binary="$build/tests/fuzz/$target"
   [ -x "$binary" ] || die "fuzz target $target was not built"
   regressions="tests/fuzz/regressions/$target"
   if compgen -G "$regressions/*" >/dev/null; then
@@ -108,9 +112,9 @@ fuzz_one() {
     fi
     return
   fi
-  local target="$1" binary="build/fuzz/tests/fuzz/$1" corpus="$scratch/$1-corpus" seeds=() seed_dir
+  local target="$1" binary="$build/tests/fuzz/$1" corpus="$scratch/$1-corpus" seeds=() seed_dir
   mkdir -p "$corpus" "$scratch/$target-artifacts"
-  for seed_dir in "tests/fuzz/corpus/$target" $(grep -v "^$" "build/fuzz/tests/fuzz/$target.seeds" 2>/dev/null || true); do
+  for seed_dir in "tests/fuzz/corpus/$target" $(grep -v "^$" "$build/tests/fuzz/$target.seeds" 2>/dev/null || true); do
     [ -d "$seed_dir" ] && seeds+=("$seed_dir")
   done
   if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds every target under AddressSanitizer and
+# Installs what is needed, builds every target with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer with warnings as errors, and runs every test (under
-# Xvfb, so that OpenGL tests have a display), then the fuzzers for a bounded time.
+# Xvfb, so that OpenGL tests have a display), then the fuzzers of the same build for a bounded
+# time.
 #   VELTO_FUZZ_TOTAL_SECONDS  the fuzzers' shared time budget (see scripts/fuzz.sh)
 #   VELTO_FUZZ_SECONDS        seconds per fuzzer instead (0 skips the fuzzing)
 #   VELTO_TEST_ROUNDS         multiplies the rounds of the randomised and differential tests

@@ -312,7 +312,9 @@ void keepRecords(const QList<Entity>& entities, Kept kept, QList<Record>& record
   if (kept == Kept::Records) {
     records.reserve(entities.size());
     for (const Entity& entity : entities) {
-      records.emplaceBack(entity.id, entity.uuid);
+      Record& record = records.emplaceBack();
+      record.id = entity.id;
+      record.uuid = entity.uuid;
     }
   } else {
     widths.resize(entities.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 #include "error_codes.h"
 #include "errors.h"
@@ -336,9 +337,14 @@ int applyReportCommand(Project& p, std::string_view command) {
     f.Below = v;
   else if (matchKeyword(w[1], "ABOVE"))
     f.Above = v;
-  else if (matchKeyword(w[1], "PRECISION"))
+  else if (matchKeyword(w[1], "PRECISION")) {
+    // A number of decimals an int cannot hold is refused, not converted (that conversion is
+    // undefined).
+    if (!(v >= static_cast<double>(std::numeric_limits<int>::min()) &&
+          v <= static_cast<double>(std::numeric_limits<int>::max())))
+      return kErrInvalidFormat;
     f.Precision = static_cast<int>(v);
-  else
+  } else
     return kErrInvalidFormat;
   f.Enabled = true;
   return 0;

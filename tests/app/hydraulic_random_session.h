@@ -20,15 +20,20 @@ class RandomSession {
 public:
   explicit RandomSession(app::HydraulicData& data, unsigned seed) : data_(data), random_(seed) {}
 
-  // One random operation; returns its name for the failure message.
+  // One random operation; returns its name for the failure message. Each draw is a statement of
+  // its own: the arguments of one call are evaluated in an order each compiler picks, and a seed
+  // would edit differently under each. The order kept is the one the sessions were first run in,
+  // the last argument first.
   QString step() {
     // Adds are drawn more often than deletions so that the network keeps growing.
     switch (pick(22)) {
       case 16:
       case 17:
-      case 0:
-        data_.addJunction(somewhere(), chance(2) ? std::optional<double>(pick(100)) : std::nullopt);
+      case 0: {
+        const std::optional<double> demand = chance(2) ? std::optional<double>(pick(100)) : std::nullopt;
+        data_.addJunction(somewhere(), demand);
         return QStringLiteral("add junction");
+      }
       case 1:
         chance(2) ? (void)data_.addReservoir(somewhere(), std::nullopt)
                   : (void)data_.addTank(somewhere(), 3.0);
@@ -37,27 +42,37 @@ public:
       case 19:
       case 20:
       case 2:
-      case 3:
-        data_.addPipe(node(), node(), {somewhere(), somewhere()});
+      case 3: {
+        const QList<CoordinateWGS84> vertices{somewhere(), somewhere()};
+        const QUuid to = node();
+        data_.addPipe(node(), to, vertices);
         return QStringLiteral("add pipe");
-      case 4:
-        chance(2) ? (void)data_.addPump(node(), node(), somewhere())
-                  : (void)data_.addValve(node(), node(), somewhere());
+      }
+      case 4: {
+        const bool pump = chance(2);
+        const CoordinateWGS84 at = somewhere();
+        const QUuid to = node();
+        pump ? (void)data_.addPump(node(), to, at) : (void)data_.addValve(node(), to, at);
         return QStringLiteral("add pump or valve");
+      }
       case 21:
       case 5: {
         const QUuid point = data_.addDemandPoint(somewhere());
         if (chance(2)) {
-          data_.attachDemandPointToPipe(point, any(network().links_pipes), uniform());
+          const double position = uniform();
+          data_.attachDemandPointToPipe(point, any(network().links_pipes), position);
           data_.setDemandPointPipeAllocationMode(point, HydraulicDemandPointPipeAllocationMode(pick(2)));
         } else {
           data_.attachDemandPointToJunction(point, any(network().nodes_junctions));
         }
         return QStringLiteral("add and attach demand point");
       }
-      case 6:
-        data_.addPumpSimpleControl(any(network().links_pumps), HydraulicControlSimpleType(pick(4)), node());
+      case 6: {
+        const QUuid target = node();
+        const auto type = HydraulicControlSimpleType(pick(4));
+        data_.addPumpSimpleControl(any(network().links_pumps), type, target);
         return QStringLiteral("add pump control");
+      }
       case 7: {
         HydraulicControlRule rule;
         HydraulicControlRulePremise premise;
@@ -91,14 +106,18 @@ public:
       case 13:
         data_.deleteDemandPoint(any(network().demand_points));
         return QStringLiteral("delete demand point");
-      case 14:
-        data_.setNodeCoordinate(node(), somewhere());
+      case 14: {
+        const CoordinateWGS84 to = somewhere();
+        data_.setNodeCoordinate(node(), to);
         return QStringLiteral("move node");
+      }
       case 15: {
         app::HydraulicGeometryBatch batch;
-        batch.nodeCoordinates.insert(node(), somewhere());
+        const CoordinateWGS84 to = somewhere();
+        batch.nodeCoordinates.insert(node(), to);
         if (!network().links_pipes.isEmpty()) {
-          batch.pipeVertices.insert(any(network().links_pipes), {somewhere()});
+          const QList<CoordinateWGS84> vertices{somewhere()};
+          batch.pipeVertices.insert(any(network().links_pipes), vertices);
         }
         batch.nodeCoordinates.remove(QUuid());
         batch.pipeVertices.remove(QUuid());
@@ -115,7 +134,10 @@ private:
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
   bool chance(int n) { return pick(n) == 0; }
   double uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
-  CoordinateWGS84 somewhere() { return at(8.0 + 0.01 * uniform(), 47.0 + 0.01 * uniform()); }
+  CoordinateWGS84 somewhere() {
+    const double latitude = 47.0 + 0.01 * uniform();
+    return at(8.0 + 0.01 * uniform(), latitude);
+  }
   template <class Record>
   QUuid any(const QList<Record>& list) {
     return list.isEmpty() ? QUuid() : list.at(pick(int(list.size()))).uuid;

@@ -480,8 +480,8 @@ protected:
 
 TEST_F(WrittenElsewhere, ControlsOfOtherToolsImportAsTheToolkitReadsThem) {
   const char* cases[] = {
-      "Pump ~@Pump-1 Open IF Tank T-3 below 90.75\n"
-      "Pump ~@Pump-1 Closed IF Tank T-3 above 105.75000000000001\n",
+      ("Pump ~@Pump-1 Open IF Tank T-3 below 90.75\n"
+       "Pump ~@Pump-1 Closed IF Tank T-3 above 105.75000000000001\n"),
       "pump ~@Pump-1 closed at time 2.5e0 hours\n Valve V1 2.5E1 at clocktime 6:30 pm\n",
       "Pipe\tP1\tCLOSED\tIF\tJunction\tJ1\tBELOW\t3.5e+00 ; leaks\n LINK V1 open AT CLOCKTIME 7 AM\n",
       "Valve V1 ACTIVE IF Node J1 ABOVE 1e1\n LINK V1 Closed At Time 12:30\n",

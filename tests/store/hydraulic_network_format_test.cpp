@@ -187,10 +187,10 @@ TEST(HydraulicNetworkFormatTest, EmptyNetworkManifestEndsInZeroBlocks) {
     EXPECT_TRUE(chunks.isEmpty());
   }
   EXPECT_NO_THROW(emptyDraftHydraulicNetworkRoot(kNet, QString(255, QLatin1Char('n'))));
-  for (const auto& [uuid, name] : {std::pair{kNet, QStringLiteral("   ")}, std::pair{kNet, QString(256, 'n')},
-                                   std::pair{QUuid(), QStringLiteral("n")}}) {
-    EXPECT_STORAGE_ERROR(emptyDraftHydraulicNetworkRoot(uuid, name), StorageErrorKind::InvalidInput,
-                         "invalid new hydraulic network identity or name");
+  for (const auto& identity : {std::pair{kNet, QStringLiteral("   ")}, std::pair{kNet, QString(256, 'n')},
+                               std::pair{QUuid(), QStringLiteral("n")}}) {
+    EXPECT_STORAGE_ERROR(emptyDraftHydraulicNetworkRoot(identity.first, identity.second),
+                         StorageErrorKind::InvalidInput, "invalid new hydraulic network identity or name");
   }
 }
 

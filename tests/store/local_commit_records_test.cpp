@@ -177,7 +177,8 @@ TEST(LocalCommitRecordsTest, DefectiveRecordsAreRefusedEachWithItsMessage) {
       {edited("expected\t" + prefix + "09", "expected\tnone"), "invalid expected local HEAD"},
   };
   for (const auto& [text, message] : cases) {
-    const StorageError error = captureStorageError([&] { parseLocalCommit(text, record.operationId); });
+    const StorageError error =
+        captureStorageError([&, &text = text] { parseLocalCommit(text, record.operationId); });
     EXPECT_EQ(error.kind(), StorageErrorKind::Corruption) << message;
     EXPECT_EQ(std::string(error.what()), message);
   }
@@ -268,8 +269,9 @@ TEST(LocalCommitRecordsTest, RevisionIndexIsSixLinesWithItsChecksum) {
       {upper, "invalid local revision index identity"},
       {digest, "local revision index checksum mismatch"},
   };
-  for (const auto& [bad, message] : cases) {
-    EXPECT_STORAGE_ERROR(parseLocalRevisionIndex(bad, name), StorageErrorKind::Corruption, message);
+  for (const auto& badCase : cases) {
+    EXPECT_STORAGE_ERROR(parseLocalRevisionIndex(badCase.first, name), StorageErrorKind::Corruption,
+                         badCase.second);
   }
   EXPECT_STORAGE_ERROR(parseLocalRevisionIndex(text, prefix + "06"), StorageErrorKind::Corruption,
                        "invalid local revision index record");
@@ -349,8 +351,9 @@ TEST(LocalCommitRecordsTest, HistoryDeletionIntentIsPlainLinesAndDefectsAreRefus
       {"VELTO-HISTORY-DELETION-1\n" + prefix + "02\n" + prefix + "0c\n-\n-\n",
        "invalid history deletion identity"},
   };
-  for (const auto& [bad, message] : cases) {
-    EXPECT_STORAGE_ERROR(parseHistoryDeletion(bad, name), StorageErrorKind::Corruption, message);
+  for (const auto& badCase : cases) {
+    EXPECT_STORAGE_ERROR(parseHistoryDeletion(badCase.first, name), StorageErrorKind::Corruption,
+                         badCase.second);
   }
 }
 

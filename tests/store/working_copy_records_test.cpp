@@ -162,7 +162,7 @@ TEST(WorkingCopyRecordsTest, MalformedMetaRecordsAreRefusedEachWithItsMessage) {
        "orphaned history source candidate reference"},
   };
   for (const auto& [text, message] : cases) {
-    const StorageError error = captureStorageError([&] { parseDraftMeta(text, draftText); });
+    const StorageError error = captureStorageError([&, &text = text] { parseDraftMeta(text, draftText); });
     EXPECT_EQ(error.kind(), StorageErrorKind::Corruption) << message;
     EXPECT_EQ(std::string(error.what()), message);
   }
@@ -176,9 +176,10 @@ TEST(WorkingCopyRecordsTest, MalformedMetaRecordsAreRefusedEachWithItsMessage) {
   info.historyRevisionId = "0190f5a7-3b2c-7d4e-8f01-0000000000a3";
   info.historyOperationId = "0190f5a7-3b2c-7d4e-8f01-0000000000a5";
   info.historySourceGeneration = 1;
-  EXPECT_EQ(
-      std::string(captureStorageError([&] { parseDraftMeta(metaBody(info, files), draftText); }).what()),
-      "history cursor requires a committed draft base");
+  EXPECT_EQ(std::string(captureStorageError([&, &files = files, &info = info] {
+                          parseDraftMeta(metaBody(info, files), draftText);
+                        }).what()),
+            "history cursor requires a committed draft base");
 }
 
 TEST(WorkingCopyRecordsTest, FieldParsersAcceptOnlyCanonicalText) {
@@ -252,7 +253,8 @@ TEST(WorkingCopyRecordsTest, CandidateFileIsHeaderThenSortedKeyedRecords) {
       {emptyImage, 1, "invalid native model record envelope"},
   };
   for (const auto& [bytes, count, message] : cases) {
-    const StorageError error = captureStorageError([&] { decodeCandidate(bytes, count); });
+    const StorageError error =
+        captureStorageError([&, &bytes = bytes, &count = count] { decodeCandidate(bytes, count); });
     EXPECT_EQ(error.kind(), StorageErrorKind::Corruption) << message;
     EXPECT_EQ(std::string(error.what()), message);
   }
@@ -285,7 +287,7 @@ TEST(WorkingCopyRecordsTest, EditFramesAreCheckedForShapeLengthDigestAndId) {
       {test::editFrame(version4, "x"), "invalid edit event UUIDv7"},
   };
   for (const auto& [bytes, message] : cases) {
-    const ProjectError error = test::captureProjectError([&] { verifiedEditEvent(bytes); });
+    const ProjectError error = test::captureProjectError([&, &bytes = bytes] { verifiedEditEvent(bytes); });
     EXPECT_EQ(error.kind(), ProjectErrorKind::Invalid) << message;
     EXPECT_EQ(std::string(error.what()), message);
   }

@@ -94,11 +94,11 @@ struct LargeDraftDatabase {
     draftId = draft.id;
     sessionId = draft.sessionId;
     const auto [lease, leaseError] = await<const app::PersonalWorkingCopyLease&, const QString&>(
-        [&](auto done) { client.acquireLease(target, draft.id, draft.sessionId, 90, done); });
+        [&, &draft = draft](auto done) { client.acquireLease(target, draft.id, draft.sessionId, 90, done); });
     require(leaseError.isEmpty(), leaseError);
     networkId = network.uuid.toString(QUuid::WithoutBraces);
-    const auto [imported, importError] =
-        await<const app::PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
+    const auto [imported, importError] = await<const app::PersonalWorkingCopyInfo&, const QString&>(
+        [&, &draft = draft, &lease = lease](auto done) {
           client.importNetworkIntoEmptyDraft(target, draft.id, draft.sessionId, lease.token, lease.generation,
                                              network, done);
         });

@@ -103,7 +103,7 @@ Draft leasedDraft(app::PersonalWorkingCopyClient& client, const QString& directo
   draft.token = lease.token;
   const QString networkId = model::createUuidV7().toString(QUuid::WithoutBraces);
   const auto [initialized, initError] =
-      awaitLoop<const app::PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
+      awaitLoop<const app::PersonalWorkingCopyInfo&, const QString&>([&, &lease = lease](auto done) {
         client.initializeEmptyNetwork(draft.target, draft.id, draft.session, draft.token, lease.generation,
                                       networkId, QStringLiteral("zone"), done);
       });

@@ -118,18 +118,19 @@ void BM_CommitNet6HeadFromClickToReloadedCatalogue(benchmark::State& state) {
         [&](auto done) { client.create(target, projectId, branchId, QString(), done); });
     require(draftError.isEmpty(), draftError);
     const auto [lease, leaseError] = awaitLoop<const app::PersonalWorkingCopyLease&, const QString&>(
-        [&](auto done) { client.acquireLease(target, draft.id, draft.sessionId, 90, done); });
+        [&, &draft = draft](auto done) { client.acquireLease(target, draft.id, draft.sessionId, 90, done); });
     require(leaseError.isEmpty(), leaseError);
     model::NetworkHydraulic network = net6.network;
     network.uuid = QUuid::fromString(app::ZoftaIdentity::newUuidV7());
-    const auto [imported, importError] =
-        awaitLoop<const app::PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
+    const auto [imported, importError] = awaitLoop<const app::PersonalWorkingCopyInfo&, const QString&>(
+        [&, &draft = draft, &lease = lease](auto done) {
           client.importNetworkIntoEmptyDraft(target, draft.id, draft.sessionId, lease.token, lease.generation,
                                              network, done);
         });
     require(importError.isEmpty(), importError);
-    awaitLoop<const QString&>(
-        [&](auto done) { client.releaseLease(target, draft.id, draft.sessionId, lease.token, done); });
+    awaitLoop<const QString&>([&, &draft = draft, &lease = lease](auto done) {
+      client.releaseLease(target, draft.id, draft.sessionId, lease.token, done);
+    });
     const QString branchKey = app::previewBranchKey(projectKey, branchId);
     page.loadSource(target.profile.repositoryId);
     runUntil("HEAD selected", [&] {

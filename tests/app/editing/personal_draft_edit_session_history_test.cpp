@@ -52,8 +52,10 @@ void commitDraft(DraftSessionFixture& fixture) {
   const auto [draft, readError] = await<const PersonalWorkingCopyInfo&, const QString&>(
       [&](auto done) { fixture.client.reopen(target, fixture.draft.id, done); });
   ASSERT_TRUE(readError.isEmpty()) << readError.toStdString();
-  const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(
-      [&](auto done) { fixture.client.acquireLease(target, draft.id, draft.sessionId, 90, done); });
+  const auto [lease, leaseError] =
+      await<const PersonalWorkingCopyLease&, const QString&>([&, &draft = draft](auto done) {
+        fixture.client.acquireLease(target, draft.id, draft.sessionId, 90, done);
+      });
   ASSERT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
   const QJsonObject body{{"operationId", ZoftaIdentity::newUuidV7()},
                          {"draftId", draft.id},
@@ -69,8 +71,9 @@ void commitDraft(DraftSessionFixture& fixture) {
   });
   EXPECT_TRUE(commitError.isEmpty()) << commitError.toStdString();
   EXPECT_EQ(reply.value("state").toString(), QStringLiteral("succeeded"));
-  const auto [released] = await<const QString&>(
-      [&](auto done) { fixture.client.releaseLease(target, draft.id, draft.sessionId, lease.token, done); });
+  const auto [released] = await<const QString&>([&, &draft = draft, &lease = lease](auto done) {
+    fixture.client.releaseLease(target, draft.id, draft.sessionId, lease.token, done);
+  });
   EXPECT_TRUE(released.isEmpty()) << released.toStdString();
   fixture.startSession();
   fixture.settle();
@@ -127,8 +130,11 @@ TEST(DraftEditSessionHistoryTest, EveryStepLeavesTheVisibleNetworkEqualToTheData
           if (junctions.isEmpty() || random() % 2) {
             fixture.addJunction();
           } else {
+            // The elevation is drawn first, as in the runs the seeds were chosen by (the order of a
+            // call's arguments is each compiler's own).
+            const double elevation = double(random() % 100);
             fixture.data.setJunctionElevationM(junctions.at(qsizetype(random() % junctions.size())).uuid,
-                                               double(random() % 100));
+                                               elevation);
           }
           editedSinceCommit = true;
         }
@@ -324,8 +330,10 @@ TEST(DraftEditSessionHistoryTest, AnIntentTheDraftHasMovedPastIsDroppedOnceAndTh
   const auto [draft, readError] = await<const PersonalWorkingCopyInfo&, const QString&>(
       [&](auto done) { fixture.client.reopen(target, fixture.draft.id, done); });
   ASSERT_TRUE(readError.isEmpty()) << readError.toStdString();
-  const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(
-      [&](auto done) { fixture.client.acquireLease(target, draft.id, draft.sessionId, 90, done); });
+  const auto [lease, leaseError] =
+      await<const PersonalWorkingCopyLease&, const QString&>([&, &draft = draft](auto done) {
+        fixture.client.acquireLease(target, draft.id, draft.sessionId, 90, done);
+      });
   ASSERT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
   const QJsonObject body{{"operationId", ZoftaIdentity::newUuidV7()},
                          {"draftId", draft.id},
@@ -341,8 +349,9 @@ TEST(DraftEditSessionHistoryTest, AnIntentTheDraftHasMovedPastIsDroppedOnceAndTh
   });
   ASSERT_TRUE(commitError.isEmpty()) << commitError.toStdString();
   ASSERT_EQ(reply.value("state").toString(), QStringLiteral("succeeded"));
-  const auto [released] = await<const QString&>(
-      [&](auto done) { fixture.client.releaseLease(target, draft.id, draft.sessionId, lease.token, done); });
+  const auto [released] = await<const QString&>([&, &draft = draft, &lease = lease](auto done) {
+    fixture.client.releaseLease(target, draft.id, draft.sessionId, lease.token, done);
+  });
   ASSERT_TRUE(released.isEmpty()) << released.toStdString();
   const model::NetworkHydraulic committed = fixture.savedNetwork();
 

@@ -281,8 +281,9 @@ TEST(DraftEditSessionTest, TheWriterLeaseIsRenewedInTimeCheckedAndReleased) {
   const auto [lease, error] = await<const PersonalWorkingCopyLease&, const QString&>(
       [&](auto done) { fixture.client.acquireLease(target, fixture.draft.id, other, 90, done); });
   ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-  const auto [released] = await<const QString&>(
-      [&](auto done) { fixture.client.releaseLease(target, fixture.draft.id, other, lease.token, done); });
+  const auto [released] = await<const QString&>([&, &lease = lease](auto done) {
+    fixture.client.releaseLease(target, fixture.draft.id, other, lease.token, done);
+  });
   ASSERT_TRUE(released.isEmpty()) << released.toStdString();
 
   // A renewal that reports another generation blocks, the edit kept queued.

@@ -118,7 +118,7 @@ TEST(WorkingCopyFaultTest, ANavigationWhoseReplyIsLostIsSentAgainUnderOneOperati
 
   const std::string navigatePath = draftPrefix(draft) + "/history/navigate";
   const QString networkId = draft.network.uuid.toString(QUuid::WithoutBraces);
-  const auto navigate = [&](const QString& operation) {
+  const auto navigate = [&, &cursor = cursor, &saved = saved](const QString& operation) {
     return await<const PersonalWorkingCopyInfo&, bool, const QString&>([&](auto done) {
       client.navigateHistoryRecovering(
           target, draft.id, operation, draft.session, draft.token, saved.generation, QString(),

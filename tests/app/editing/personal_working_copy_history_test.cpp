@@ -48,7 +48,7 @@ TEST(WorkingCopyHistoryTest, UndoMovesTheDraftOnceAndItsDeltaReplaysOntoTheLocal
 
   const QString networkId = draft.network.uuid.toString(QUuid::WithoutBraces);
   const QString operation = ZoftaIdentity::newUuidV7();
-  const auto navigate = [&] {
+  const auto navigate = [&, &saved = saved] {
     return await<const PersonalWorkingCopyInfo&, bool, const QString&>([&](auto done) {
       client.navigateHistoryRecovering(database.target, draft.id, operation, draft.session, draft.token,
                                        saved.generation, QString(), undo, done, networkId);

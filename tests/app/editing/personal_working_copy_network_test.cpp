@@ -41,14 +41,17 @@ TEST(WorkingCopyNetworkTest, FirstNetworksAreInitialisedOrImportedAndReadBack) {
   const auto [draft, createError] = await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
     client.create(database.target, database.projectId, database.branchId, QString(), done);
   });
-  const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(
-      [&](auto done) { client.acquireLease(database.target, draft.id, draft.sessionId, 90, done); });
+  const auto [lease, leaseError] =
+      await<const PersonalWorkingCopyLease&, const QString&>([&, &draft = draft](auto done) {
+        client.acquireLease(database.target, draft.id, draft.sessionId, 90, done);
+      });
   ASSERT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
   const model::NetworkHydraulic grown = velto::test::capturedSession(7, 12).after.last();
-  const auto [imported, importError] = await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
-    client.importNetworkIntoEmptyDraft(database.target, draft.id, draft.sessionId, lease.token,
-                                       lease.generation, grown, done);
-  });
+  const auto [imported, importError] =
+      await<const PersonalWorkingCopyInfo&, const QString&>([&, &draft = draft, &lease = lease](auto done) {
+        client.importNetworkIntoEmptyDraft(database.target, draft.id, draft.sessionId, lease.token,
+                                           lease.generation, grown, done);
+      });
   ASSERT_TRUE(importError.isEmpty()) << importError.toStdString();
   const auto [readBack, readGeneration, readError] =
       load(client, database.target, draft.id, grown.uuid.toString(QUuid::WithoutBraces));
@@ -57,11 +60,12 @@ TEST(WorkingCopyNetworkTest, FirstNetworksAreInitialisedOrImportedAndReadBack) {
   EXPECT_EQ(readGeneration, imported.generation);
 
   // A second first network is refused by the database, with the advice to reopen.
-  const auto [again, againError] = await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
-    client.initializeEmptyNetwork(database.target, draft.id, draft.sessionId, lease.token,
-                                  imported.generation, ZoftaIdentity::newUuidV7(), QStringLiteral("second"),
-                                  done);
-  });
+  const auto [again, againError] = await<const PersonalWorkingCopyInfo&, const QString&>(
+      [&, &draft = draft, &imported = imported, &lease = lease](auto done) {
+        client.initializeEmptyNetwork(database.target, draft.id, draft.sessionId, lease.token,
+                                      imported.generation, ZoftaIdentity::newUuidV7(),
+                                      QStringLiteral("second"), done);
+      });
   EXPECT_TRUE(againError.endsWith(QLatin1String(
       " Reopen the draft before retrying initialization; the first network may already exist.")))
       << againError.toStdString();

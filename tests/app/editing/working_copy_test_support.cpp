@@ -100,20 +100,23 @@ LeasedDraft leasedDraft(PersonalWorkingCopyClient& client, const QString& branch
   });
   EXPECT_TRUE(createError.isEmpty()) << createError.toStdString();
   LeasedDraft leased{draft.id, draft.sessionId, {}, {}, {}};
-  const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(
-      [&](auto done) { client.acquireLease(database.target, draft.id, draft.sessionId, 90, done); });
+  const auto [lease, leaseError] =
+      await<const PersonalWorkingCopyLease&, const QString&>([&, &draft = draft](auto done) {
+        client.acquireLease(database.target, draft.id, draft.sessionId, 90, done);
+      });
   EXPECT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
   leased.token = lease.token;
   leased.network.uuid = model::createUuidV7();
-  const auto [initialized, initError] = await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
-    client.initializeEmptyNetwork(database.target, draft.id, leased.session, leased.token, lease.generation,
-                                  leased.network.uuid.toString(QUuid::WithoutBraces), QStringLiteral("zone"),
-                                  done);
-  });
+  const auto [initialized, initError] =
+      await<const PersonalWorkingCopyInfo&, const QString&>([&, &draft = draft, &lease = lease](auto done) {
+        client.initializeEmptyNetwork(database.target, draft.id, leased.session, leased.token,
+                                      lease.generation, leased.network.uuid.toString(QUuid::WithoutBraces),
+                                      QStringLiteral("zone"), done);
+      });
   EXPECT_TRUE(initError.isEmpty()) << initError.toStdString();
   leased.generation = initialized.generation;
   const auto [network, generation, loadError] =
-      await<const model::NetworkHydraulic&, const QString&, const QString&>([&](auto done) {
+      await<const model::NetworkHydraulic&, const QString&, const QString&>([&, &draft = draft](auto done) {
         client.loadDraftNetwork(database.target, draft.id, leased.network.uuid.toString(QUuid::WithoutBraces),
                                 done);
       });

@@ -187,7 +187,7 @@ public:
     const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>(
         [&](auto done) { setupClient.acquireLease(personal(), draft.id, session, 30, done); });
     ASSERT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
-    const auto [error] = await<const QString&>([&](auto done) {
+    const auto [error] = await<const QString&>([&, &lease = lease](auto done) {
       setupClient.discardDraft(personal(), draft.id, session, lease.token, lease.generation, done);
     });
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();

@@ -496,12 +496,13 @@ void saveOneEdit(PersonalWorkingCopyClient& client, const PersonalRepositoryTarg
   ASSERT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
   const PreparedFrame frame = prepared(network, junctionCreation());
   const auto [saved, uncertain, saveError] =
-      await<const PersonalWorkingCopyEventSaveResult&, bool, const QString&>([&](auto done) {
+      await<const PersonalWorkingCopyEventSaveResult&, bool, const QString&>([&, &lease = lease](auto done) {
         client.saveEventsRecovering(target, draftId, session, lease.token, lease.generation, frame.changes,
                                     {frame.frame}, frame.membership, done);
       });
   EXPECT_TRUE(saveError.isEmpty()) << saveError.toStdString();
-  await<const QString&>([&](auto done) { client.releaseLease(target, draftId, session, lease.token, done); });
+  await<const QString&>(
+      [&, &lease = lease](auto done) { client.releaseLease(target, draftId, session, lease.token, done); });
 }
 
 // The whole path through the page's buttons: an empty HEAD filled with Net1, opened for editing,
@@ -918,8 +919,9 @@ TEST_F(HeadPageTest, EveryFailedHeadOrRevisionCommandSaysWhyAndChangesNothing) {
         [&](auto done) { client.acquireLease(database.target, draftId, session, 5, done); });
     EXPECT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
     if (leaseError.isEmpty()) {
-      const auto [releaseError] = await<const QString&>(
-          [&](auto done) { client.releaseLease(database.target, draftId, session, lease.token, done); });
+      const auto [releaseError] = await<const QString&>([&, &lease = lease](auto done) {
+        client.releaseLease(database.target, draftId, session, lease.token, done);
+      });
       EXPECT_TRUE(releaseError.isEmpty()) << releaseError.toStdString();
     }
     EXPECT_EQ(page->commitMessageDraft(branchKey), typed);

@@ -108,7 +108,7 @@ TEST_F(PopupFixture, PressesEscapeAndDeactivationClose) {
        },
        false},
       {"press inside", false,
-       [this](WasmPopupMenu& m) {
+       [](WasmPopupMenu& m) {
          QTest::mousePress(&m, Qt::LeftButton, {}, {2, 2});
        },
        true},

@@ -38,9 +38,12 @@ std::string meshNetwork(int side, int hours) {
   std::string out;
   out += "[TITLE]\nLarge grid for whole-run benchmarks\n\n[JUNCTIONS]\n";
   for (int r = 0; r < side; ++r)
-    for (int c = 0; c < side; ++c)
-      line(out, "%s %.2f %.3f DAILY", junctionId(r, c).c_str(), 20.0 + 15.0 * random.next(),
-           0.01 + 0.02 * random.next());
+    for (int c = 0; c < side; ++c) {
+      // One draw a statement, the last value of a line first: the order of a call's arguments is
+      // each compiler's own.
+      const double demand = 0.01 + 0.02 * random.next();
+      line(out, "%s %.2f %.3f DAILY", junctionId(r, c).c_str(), 20.0 + 15.0 * random.next(), demand);
+    }
   out += "\n[RESERVOIRS]\nSOURCE 110\nWELL 10\n\n[TANKS]\n";
   out += "T1 95 5 1 9 30 0\nT2 95 4 1 9 25 0\n";
   out += "\n[PIPES]\n";
@@ -49,16 +52,18 @@ std::string meshNetwork(int side, int hours) {
     for (int c = 0; c < side; ++c) {
       // Every eighth row and column is a main of larger pipes.
       const bool main = r % 8 == 0 || c % 8 == 0;
-      if (c + 1 < side)
+      if (c + 1 < side) {
+        const double roughness = 100.0 + 40.0 * random.next();
+        const double diameter = main && r % 8 == 0 ? 400.0 : diameters[static_cast<int>(4 * random.next())];
         line(out, "P%d_%d_E %s %s %.1f %.0f %.0f 0 Open", r, c, junctionId(r, c).c_str(),
-             junctionId(r, c + 1).c_str(), 80.0 + 80.0 * random.next(),
-             main && r % 8 == 0 ? 400.0 : diameters[static_cast<int>(4 * random.next())],
-             100.0 + 40.0 * random.next());
-      if (r + 1 < side)
+             junctionId(r, c + 1).c_str(), 80.0 + 80.0 * random.next(), diameter, roughness);
+      }
+      if (r + 1 < side) {
+        const double roughness = 100.0 + 40.0 * random.next();
+        const double diameter = main && c % 8 == 0 ? 400.0 : diameters[static_cast<int>(4 * random.next())];
         line(out, "P%d_%d_S %s %s %.1f %.0f %.0f 0 Open", r, c, junctionId(r, c).c_str(),
-             junctionId(r + 1, c).c_str(), 80.0 + 80.0 * random.next(),
-             main && c % 8 == 0 ? 400.0 : diameters[static_cast<int>(4 * random.next())],
-             100.0 + 40.0 * random.next());
+             junctionId(r + 1, c).c_str(), 80.0 + 80.0 * random.next(), diameter, roughness);
+      }
     }
   }
   const int last = side - 1;

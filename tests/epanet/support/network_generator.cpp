@@ -297,9 +297,11 @@ private:
                      num(units_.length(12.0)) + " 0");
     for (int t = 1; t <= 3; ++t) {
       const std::string id = "T" + std::to_string(t);
+      const std::string pipeRoughness = roughness();
+      const double diameter = rng_.uniform(200.0, 300.0);
       add("PIPES", "P-" + id + " " + junction(attachments_[static_cast<std::size_t>(4 + t)]) + " " + id +
-                       " " + num(units_.length(200.0)) + " " +
-                       num(units_.diameter(rng_.uniform(200.0, 300.0))) + " " + roughness() + " 0 Open");
+                       " " + num(units_.length(200.0)) + " " + num(units_.diameter(diameter)) + " " +
+                       pipeRoughness + " 0 Open");
       add("COORDINATES", id + " " + num(cols_ * 100.0 + 100.0) + " " + num(t * 150.0));
       const std::string mixing = kMixing[(info_.seed + static_cast<std::uint64_t>(t)) % kMixing.size()];
       add("MIXING", id + " " + mixing);
@@ -318,11 +320,16 @@ private:
     return num(rng_.uniform(0.011, 0.015));
   }
 
+  // The draws of a line are made one statement each: within one expression each compiler picks its
+  // own order, and the networks of a seed would differ between them. They keep the order of the
+  // files the reference was first compared on: the last value of the line first.
   std::string pipeLine(const std::string& id, const Edge& e, const char* status) {
-    return id + " " + junction(e.a) + " " + junction(e.b) + " " +
-           num(units_.length(rng_.uniform(150.0, 400.0))) + " " +
-           num(units_.diameter(rng_.uniform(150.0, 300.0))) + " " + roughness() + " " +
-           num(rng_.uniform(0.0, 1.0)) + " " + status;
+    const double minorLoss = rng_.uniform(0.0, 1.0);
+    const std::string pipeRoughness = roughness();
+    const double diameter = rng_.uniform(150.0, 300.0);
+    const double length = rng_.uniform(150.0, 400.0);
+    return id + " " + junction(e.a) + " " + junction(e.b) + " " + num(units_.length(length)) + " " +
+           num(units_.diameter(diameter)) + " " + pipeRoughness + " " + num(minorLoss) + " " + status;
   }
 
   void writePipes() {
@@ -339,8 +346,10 @@ private:
     add("PIPES", pipeLine("PC", controlledEdge_, "Open"));
     // Leaks on a few tree pipes; their ends stay fed whatever the leak.
     for (int i = 0; i < 4; ++i) {
-      add("LEAKAGE", "P" + std::to_string(1 + 3 * i) + " " + num(units_.leakArea(rng_.uniform(1.0, 10.0))) +
-                         " " + num(rng_.uniform(0.0, 0.001)));
+      const double expansion = rng_.uniform(0.0, 0.001);
+      const double area = rng_.uniform(1.0, 10.0);
+      add("LEAKAGE",
+          "P" + std::to_string(1 + 3 * i) + " " + num(units_.leakArea(area)) + " " + num(expansion));
     }
     add("REACTIONS", "BULK P1 -0.8");
     add("REACTIONS", "WALL P2 " + num(-units_.wallRate(0.3)));
@@ -631,15 +640,19 @@ private:
     add("PUMPS", "PMAIN R A HEAD PC");
     add("ENERGY", "PUMP PMAIN EFFIC EC");
     junction("A", 10.0, 0.0);
-    junction("L", rng_.uniform(5.0, 15.0), rng_.uniform(2.0, 6.0));
-    pipe("LEAKY", "A", "L", rng_.uniform(200.0, 400.0), rng_.uniform(150.0, 250.0));
-    add("LEAKAGE",
-        "LEAKY " + num(units_.leakArea(rng_.uniform(5.0, 30.0))) + " " + num(rng_.uniform(0.0, 0.5)));
+    // One draw a statement, the last argument first (see pipeLine).
+    const double leakyDemand = rng_.uniform(2.0, 6.0);
+    junction("L", rng_.uniform(5.0, 15.0), leakyDemand);
+    const double leakyDiameter = rng_.uniform(150.0, 250.0);
+    pipe("LEAKY", "A", "L", rng_.uniform(200.0, 400.0), leakyDiameter);
+    const double leakExpansion = rng_.uniform(0.0, 0.5);
+    add("LEAKAGE", "LEAKY " + num(units_.leakArea(rng_.uniform(5.0, 30.0))) + " " + num(leakExpansion));
     for (int k = 1; k <= 3; ++k) {
       const std::string id = "H" + std::to_string(k);
-      junction(id, 10.0 + 12.0 * k + rng_.uniform(0.0, 6.0), rng_.uniform(1.0, 3.0));
-      pipe("P" + id, k == 1 ? "A" : "H" + std::to_string(k - 1), id, rng_.uniform(300.0, 600.0),
-           rng_.uniform(100.0, 150.0));
+      const double demand = rng_.uniform(1.0, 3.0);
+      junction(id, 10.0 + 12.0 * k + rng_.uniform(0.0, 6.0), demand);
+      const double diameter = rng_.uniform(100.0, 150.0);
+      pipe("P" + id, k == 1 ? "A" : "H" + std::to_string(k - 1), id, rng_.uniform(300.0, 600.0), diameter);
     }
   }
 

@@ -74,9 +74,14 @@ std::string qualityNetworkText(std::uint64_t seed, bool looped) {
   add(std::string("[TITLE]\n") + (looped ? "Looped quality" : "Quality") + " test network " +
       std::to_string(seed));
   add("\n[JUNCTIONS]");
-  for (int j = 1; j <= 8; ++j)
-    add("J" + std::to_string(j) + " " + num(rng.uniform(0.0, 8.0)) + " " + num(rng.uniform(0.5, 3.0)) +
-        " PD");
+  // The draws of a line are made one statement each: within one expression each compiler picks its
+  // own order, and the networks of a seed would differ between them. They keep the order of the
+  // files the reference was first compared on: the last value of a line first.
+  for (int j = 1; j <= 8; ++j) {
+    const double demand = rng.uniform(0.5, 3.0);
+    const double elevation = rng.uniform(0.0, 8.0);
+    add("J" + std::to_string(j) + " " + num(elevation) + " " + num(demand) + " PD");
+  }
   add("\n[RESERVOIRS]\nR0 46 PH");
   add("\n[TANKS]");
   for (int t = 0; t < 4; ++t) {
@@ -89,26 +94,37 @@ std::string qualityNetworkText(std::uint64_t seed, bool looped) {
           " 0");
       continue;
     }
-    add("T" + std::to_string(t) + " " + num(rng.uniform(28.0, 32.0)) + " " + num(rng.uniform(4.0, 8.0)) +
-        " 1 " + num(rng.uniform(12.0, 16.0)) + " " + num(rng.uniform(8.0, 14.0)) + " 0");
+    const double diameter = rng.uniform(8.0, 14.0);
+    const double maxLevel = rng.uniform(12.0, 16.0);
+    const double level = rng.uniform(4.0, 8.0);
+    const double elevation = rng.uniform(28.0, 32.0);
+    add("T" + std::to_string(t) + " " + num(elevation) + " " + num(level) + " 1 " + num(maxLevel) + " " +
+        num(diameter) + " 0");
   }
   add("\n[PIPES]");
   for (const Pipe& p : kPipes) {
-    add(std::string(p.id) + " " + p.from + " " + p.to + " " + num(rng.uniform(200.0, 900.0)) + " " +
-        num(rng.uniform(150.0, 300.0)) + " " + num(rng.uniform(90.0, 140.0)) + " 0 Open");
+    const double roughness = rng.uniform(90.0, 140.0);
+    const double diameter = rng.uniform(150.0, 300.0);
+    const double length = rng.uniform(200.0, 900.0);
+    add(std::string(p.id) + " " + p.from + " " + p.to + " " + num(length) + " " + num(diameter) + " " +
+        num(roughness) + " 0 Open");
   }
   for (int t = 0; t < 4; ++t) {
-    add("PT" + std::to_string(t) + " " + kTankJunction[t] + " T" + std::to_string(t) + " " +
-        num(rng.uniform(100.0, 400.0)) + " " + num(rng.uniform(150.0, 250.0)) + " 120 0 Open");
+    const double diameter = rng.uniform(150.0, 250.0);
+    const double length = rng.uniform(100.0, 400.0);
+    add("PT" + std::to_string(t) + " " + kTankJunction[t] + " T" + std::to_string(t) + " " + num(length) +
+        " " + num(diameter) + " 120 0 Open");
   }
   if (looped) {
     // A pump sends water from J8 back to J1, round the grid; a throttle valve beside P10 and a
     // wide-open pressure-reducing valve beside P6 and P7 give paths that loops run through.
     add("\n[PUMPS]\nPU J8 J1 HEAD PC");
     add("\n[VALVES]");
-    add("VT J6 J3 " + num(rng.uniform(100.0, 200.0)) + " TCV " + num(rng.uniform(1.0, 20.0)) + " 0");
+    const double throttle = rng.uniform(1.0, 20.0);
+    add("VT J6 J3 " + num(rng.uniform(100.0, 200.0)) + " TCV " + num(throttle) + " 0");
     add("VR J5 J7 " + num(rng.uniform(100.0, 200.0)) + " PRV 200 0");
-    add("\n[CURVES]\nPC " + num(rng.uniform(2.0, 6.0)) + " " + num(rng.uniform(3.0, 8.0)));
+    const double head = rng.uniform(3.0, 8.0);
+    add("\n[CURVES]\nPC " + num(rng.uniform(2.0, 6.0)) + " " + num(head));
   }
   add("\n[DEMANDS]\nJ3 -0.4 PQ");
   add("\n[PATTERNS]");

@@ -38,7 +38,7 @@ TEST(ModelChangeTextTest, PayloadMembersDecodeOnlyCanonicalBase64) {
       {QString(8388612, 'A'), "base64 payload exceeds size limit"},
   };
   for (const auto& [text, message] : refused) {
-    EXPECT_EQ(refusal([&] {
+    EXPECT_EQ(refusal([&, &text = text] {
                 decodePayload({{"payloadBase64", text}}, "payloadBase64");
               }),
               message)

@@ -140,7 +140,7 @@ void MapCanvasEntities::confirm(const char* title, const char* text, std::functi
     box->setWindowTitle(liveText(title));
     box->setText(liveText(text));
   });
-  connect(box, &QMessageBox::finished, this, [this, box, onYes = std::move(onYes)] {
+  connect(box, &QMessageBox::finished, this, [box, onYes = std::move(onYes)] {
     if (box->clickedButton() == box->button(QMessageBox::Yes)) {
       onYes();
     }
