@@ -168,7 +168,7 @@ void TopControlBar::addFlowUnitCombo() {
   });
 
   QLabel* caption = createCaption(tr("Units"), content);
-  connect(this, &TopControlBar::languageChanged, caption, [this, caption] { caption->setText(tr("Units")); });
+  connect(this, &TopControlBar::languageChanged, caption, [caption] { caption->setText(tr("Units")); });
   auto* container = new QWidget(content);
   auto* column = new QVBoxLayout(container);
   column->setContentsMargins(0, 0, 0, 0);
@@ -224,7 +224,7 @@ void TopControlBar::addQualityHeadlossControls() {
   column->setSpacing(2);
   QLabel* qualityCaption = createCaption(QString(), container);
   QLabel* headlossCaption = createCaption(QString(), container);
-  const auto retranslateCaptions = [this, qualityCaption, headlossCaption] {
+  const auto retranslateCaptions = [qualityCaption, headlossCaption] {
     qualityCaption->setText(tr("Water quality"));
     headlossCaption->setText(tr("Headloss"));
     // Both captions take the longer text's width so the two selectors line up.

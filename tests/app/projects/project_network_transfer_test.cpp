@@ -216,7 +216,8 @@ TEST_F(NetworkTransferTest, AFailedImportRemovesTheCheckoutItMadeOrSaysWhichIsLe
                               source.profile.endpoint,
                               {}};
     if (c.checkedOutBefore) {
-      const auto [error] = await<const QString&>([&](auto done) {
+      const auto [error] = await<const QString&>([&, &projectId = projectId,
+                                                  &branchId = branchId](auto done) {
         client.checkoutBranchPrivately(database.target, source.profile.endpoint, source.profile.repositoryId,
                                        projectId, request.projectName, branchId, QString(), done);
       });
@@ -249,9 +250,10 @@ TEST_F(NetworkTransferTest, AFailedImportRemovesTheCheckoutItMadeOrSaysWhichIsLe
       EXPECT_EQ(inPersonal(projectId, branchId), c.checkedOutBefore);
     }
     const auto [all, listError] = await<const QList<PersonalWorkingCopyInfo>&, const QString&>(
-        [&](auto done) { client.list(database.target, projectId, done); });
-    EXPECT_TRUE(std::none_of(all.begin(), all.end(),
-                             [&](const PersonalWorkingCopyInfo& d) { return d.branchId == branchId; }));
+        [&, &projectId = projectId](auto done) { client.list(database.target, projectId, done); });
+    EXPECT_TRUE(std::none_of(
+        all.begin(), all.end(),
+        [&branchId = branchId](const PersonalWorkingCopyInfo& d) { return d.branchId == branchId; }));
   }
 }
 
