@@ -2,6 +2,7 @@
 
 #include "qt_printers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGeoCoordinate>
 #include <QSignalSpy>
@@ -407,7 +408,10 @@ TEST(GpsProviderSerial, ReportsWhatTheSearchFound) {
     QList<GpsSerialPortCandidate> ports;
     QStringList status;
   };
-  QString const missing = QStringLiteral("/nonexistent/velto-gps0");
+  // Qt takes a lock file named after the device before opening it; a name of its own keeps the
+  // other tests of missing devices, which may run at the same time, from holding that lock.
+  QString const missing =
+      QStringLiteral("/nonexistent/velto-gps-search-%1").arg(QCoreApplication::applicationPid());
   std::vector<Case> const cases = {
       {"no ports", {}, {}, {"No GPS receiver found. Waiting..."}},
       {"no receiver among them",
@@ -441,9 +445,11 @@ TEST(GpsProviderSerial, ReadsNmeaFromTheFirstReceiverThatOpens) {
   ASSERT_FALSE(receiver.slavePath().isEmpty());
   SerialSession session;
   session.provider.setPortLister([&] {
-    return QList<GpsSerialPortCandidate>{{"ttyS4", receiver.slavePath(), "16550A", "Intel"},
-                                         {"gps0", "/nonexistent/velto-gps0", "", ""},
-                                         {"pty-receiver", receiver.slavePath(), "NMEA stand-in", ""}};
+    return QList<GpsSerialPortCandidate>{
+        {"ttyS4", receiver.slavePath(), "16550A", "Intel"},
+        {"gps0", QStringLiteral("/nonexistent/velto-gps-first-%1").arg(QCoreApplication::applicationPid()),
+         "", ""},
+        {"pty-receiver", receiver.slavePath(), "NMEA stand-in", ""}};
   });
   session.provider.startSerial();
   EXPECT_EQ(textsOf(session.connected), QStringList{"pty-receiver"});
