@@ -167,7 +167,10 @@ QByteArray encodeTerrainTile(const TerrainTile& tile, QString* error) {
   float step = 0.0f;
   if (range > 0.0) {
     step = float(range / 65534.0);
-    if (!std::isfinite(step)) {
+    // The decoder's float arithmetic must reach the top code too: a range wider than the largest
+    // float has a finite step but would decode to infinities.
+    const float top = float(kTerrainMaxDataCode) * step;
+    if (!std::isfinite(step) || !std::isfinite(top) || !std::isfinite(top + minimum)) {
       terrainTileFail(error, QStringLiteral("Terrain tile elevation range cannot be encoded"));
       return {};
     }
