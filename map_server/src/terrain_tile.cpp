@@ -154,15 +154,21 @@ QByteArray encodeTerrainTile(const TerrainTile& tile, QString* error) {
     return {};
   }
   const float* samples = tile.elevations.constData();
-  float minimum = std::numeric_limits<float>::infinity();
-  float maximum = -std::numeric_limits<float>::infinity();
+  // Eight lanes keep the loop free of one long dependency chain; a NaN compares false and so
+  // never replaces an extreme (validation let no infinity through).
+  std::array<float, 8> lows;
+  std::array<float, 8> highs;
+  lows.fill(std::numeric_limits<float>::infinity());
+  highs.fill(-std::numeric_limits<float>::infinity());
   for (int i = 0; i < kTerrainTileSampleCount; ++i) {
     const float v = samples[i];
-    if (std::isfinite(v)) {
-      minimum = std::min(minimum, v);
-      maximum = std::max(maximum, v);
-    }
+    float& low = lows[std::size_t(i & 7)];
+    float& high = highs[std::size_t(i & 7)];
+    low = v < low ? v : low;
+    high = v > high ? v : high;
   }
+  const float minimum = *std::min_element(lows.begin(), lows.end());
+  const float maximum = *std::max_element(highs.begin(), highs.end());
   const double range = double(maximum) - double(minimum);
   float step = 0.0f;
   if (range > 0.0) {
@@ -199,18 +205,24 @@ QByteArray encodeTerrainTile(const TerrainTile& tile, QString* error) {
 
   char* payload = b + headerLength;
   const double offset = double(minimum);
-  const double divisor = double(step);
+  const double divisor = step != 0.0f ? double(step) : 1.0;
+  const double top = step != 0.0f ? double(kTerrainMaxDataCode) : 0.0;
+  std::array<std::uint16_t, kTerrainTileSampleCount> codes;
   for (int i = 0; i < kTerrainTileSampleCount; ++i) {
     const float v = samples[i];
-    std::uint16_t code = 0;
-    if (!std::isfinite(v)) {
-      code = kTerrainNoDataCode;
-    } else if (step != 0.0f) {
-      // std::round rounds half away from zero.
-      const double q = std::round((double(v) - offset) / divisor);
-      code = std::uint16_t(std::clamp(q, 0.0, double(kTerrainMaxDataCode)));
-    }
-    terrainWriteU16(payload + 2 * i, code);
+    const bool noData = v != v;  // validation let no infinity through
+    // v >= minimum, so the quotient is not negative: rounding half away from zero is the
+    // truncation plus one from a fraction of one half up, and clamping first gives the same code
+    // as clamping the rounded value. Written without branches (and without std::round, a library
+    // call) so that the loop vectorises.
+    double q = (double(noData ? minimum : v) - offset) / divisor;
+    q = q < top ? q : top;
+    const auto whole = std::int32_t(q);
+    const std::int32_t code = whole + std::int32_t(q - double(whole) >= 0.5);
+    codes[std::size_t(i)] = noData ? kTerrainNoDataCode : std::uint16_t(code);
+  }
+  for (int i = 0; i < kTerrainTileSampleCount; ++i) {
+    terrainWriteU16(payload + 2 * i, codes[std::size_t(i)]);
   }
   terrainWriteU32(b + 60, terrainPayloadCrc(reinterpret_cast<const unsigned char*>(payload)));
   return bytes;
