@@ -1,0 +1,119 @@
+#pragma once
+
+// The terrain store: the on-disk cache of normalized terrain tiles, filled under a per-tile lock
+// file from the terrain providers and repaired when a cached file is corrupt. Lookups run on one
+// worker thread at a time; activity queries and cancellation may come from another thread.
+
+#include <velto/map_server/terrain_provider.h>
+#include <velto/map_server/terrain_tile.h>
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace velto::map_server {
+
+enum class TerrainTileLookupStatus : std::int32_t {
+  Ready = 0,
+  Disabled = 1,
+  NotInitialized = 2,
+  InvalidDataset = 3,
+  InvalidAddress = 4,
+  TileUnavailable = 5,
+  TileReadError = 6,
+  CorruptTile = 7,
+  RemoteFetchError = 8,
+  ProviderError = 9
+};
+
+// "tile-unavailable" for every value outside the enumeration.
+QString terrainTileLookupStatusId(TerrainTileLookupStatus status);
+
+struct TerrainTileLookupResult {
+  TerrainTileLookupStatus status = TerrainTileLookupStatus::TileUnavailable;
+  QByteArray data;  // the cache file's bytes when ready
+  TerrainDataOrigin origin = TerrainDataOrigin::Unknown;
+  QString message;
+};
+
+class TerrainData : public QObject {
+public:
+  struct Config {
+    bool enabled = true;
+    bool remoteFetchEnabled = true;
+    QString dataDirectory;
+    QString cacheDirectory;  // when not blank it replaces <dataDirectory>/terrain
+    QString offlinePackageRoot;
+  };
+
+  // Waits and ages, in milliseconds; tests shrink them.
+  struct Durations {
+    int fillLockWaitMs = 180000;  // how long a lookup waits for another fill of its tile
+    int staleLockAgeMs = 600000;  // a lock file older than this is taken over
+  };
+
+  struct StoragePaths {
+    QString terrainCacheDirectory;
+    QString normalizedTileDirectory;
+    QString providerCacheDirectory;
+    QString offlinePackageDirectory;
+  };
+
+  explicit TerrainData(const Config& config, QObject* parent = nullptr);
+  // The store owns its providers for its whole life.
+  TerrainData(const Config& config, std::vector<std::unique_ptr<TerrainProvider>> providers,
+              const Durations& durations, QObject* parent = nullptr);
+  ~TerrainData() override;
+
+  // Creates and checks the four storage directories; a disabled store succeeds at once.
+  bool initialize(QString* error = nullptr);
+  static QString resolveCacheDirectory(const Config& config);
+  bool ensureStorageDirectory(const QString& path, const QString& label, QString* error = nullptr) const;
+  bool ensureNormalizedTileDirectory(const QString& directory, QString* error = nullptr) const;
+  // Null for an invalid dataset id or address.
+  QString normalizedTilePath(const QString& dataset, const TerrainTileAddress& address) const;
+
+  bool isEnabled() const { return config_.enabled; }
+  bool isInitialized() const { return initialized_; }
+  bool isRemoteFetchEnabled() const { return config_.enabled && config_.remoteFetchEnabled; }
+  StoragePaths storagePaths() const { return paths_; }
+  QByteArray cascadeInstanceId() const;
+  void setCascadeInstanceId(const QByteArray& id);
+  // Active, then queued.
+  std::pair<std::int32_t, std::int32_t> upstreamActivity() const;
+  void cancelUpstreamDownloads();
+  std::uint64_t cancelGeneration() const { return cancelGeneration_.load(); }
+
+  TerrainTileLookupResult terrainTile(const QString& dataset, const TerrainTileAddress& address,
+                                      bool allowRemote) const;
+  TerrainTileLookupResult readNormalizedTile(const QString& dataset, const TerrainTileAddress& address) const;
+  TerrainTileLookupResult fetchAndStoreNormalizedTile(const QString& dataset,
+                                                      const TerrainTileAddress& address,
+                                                      bool allowRemote) const;
+
+private:
+  bool anyProviderServes(const QString& dataset, const TerrainTileAddress& address) const;
+  TerrainTileLookupResult storeProviderTile(const TerrainProvider& provider,
+                                            const TerrainProviderTileResult& produced, const QString& dataset,
+                                            const TerrainTileAddress& address) const;
+
+  const Config config_;
+  const Durations durations_;
+  mutable std::mutex cascadeMutex_;
+  QByteArray cascadeInstanceId_;
+  std::atomic<std::uint64_t> cancelGeneration_{0};
+  std::atomic<std::int32_t> upstreamFetchesInProgress_{0};
+  StoragePaths paths_;
+  std::vector<std::unique_ptr<TerrainProvider>> providers_;
+  mutable std::mutex directoryMutex_;
+  bool initialized_ = false;
+};
+
+}  // namespace velto::map_server
