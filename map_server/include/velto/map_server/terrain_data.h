@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,48 @@ struct TerrainTileLookupResult {
   TerrainDataOrigin origin = TerrainDataOrigin::Unknown;
   QString message;
 };
+
+enum class TerrainElevationLookupStatus : std::int32_t {
+  Ready = 0,
+  Disabled = 1,
+  NotInitialized = 2,
+  InvalidCoordinate = 3,
+  InvalidDataset = 4,
+  InvalidVerticalDatum = 5,
+  VerticalDatumConversionUnavailable = 6,
+  OutsideCoverage = 7,
+  TileUnavailable = 8,
+  TileReadError = 9,
+  CorruptTile = 10,
+  RemoteFetchError = 11,
+  ProviderError = 12,
+  NoData = 13
+};
+
+// "tile-unavailable" for every value outside the enumeration.
+QString terrainElevationLookupStatusId(TerrainElevationLookupStatus status);
+
+struct TerrainElevationLookupResult {
+  TerrainElevationLookupStatus status = TerrainElevationLookupStatus::TileUnavailable;
+  std::optional<TerrainElevationSample> sample;  // only when ready
+  std::optional<TerrainTileAddress> tile;        // the tile that decided the answer
+  std::optional<TerrainVerticalDatum> requestedVerticalDatum;
+  std::optional<TerrainVerticalDatum> sourceVerticalDatum;
+  QString message;
+};
+
+// Where a WGS 84 point falls in the tile grid of one zoom: the tile and the point's column and row
+// in sample units, 0 (west, north edge) to 64 (east, south edge).
+struct TerrainGridPosition {
+  TerrainTileAddress address;
+  double sampleX = 0.0;
+  double sampleY = 0.0;
+};
+
+// No value beyond the Web Mercator latitude limit.
+std::optional<TerrainGridPosition> terrainGridPosition(double latitude, double longitude, int z);
+// The bilinear value at a position of a decoded tile; no value where a weighted corner has no data.
+std::optional<double> terrainBilinearSample(const TerrainTile& tile, double sampleX, double sampleY);
 
 class TerrainData : public QObject {
 public:
@@ -97,6 +140,15 @@ public:
   TerrainTileLookupResult fetchAndStoreNormalizedTile(const QString& dataset,
                                                       const TerrainTileAddress& address,
                                                       bool allowRemote) const;
+
+  // The finest tile with data at the point, in the dataset's own zoom range (30 to 0 when no
+  // provider lists it); heights are never converted between datums.
+  TerrainElevationLookupResult sampleElevation(const QString& dataset, double latitude, double longitude,
+                                               std::optional<TerrainVerticalDatum> requested,
+                                               bool allowRemote) const;
+  // Every provider's datasets, in provider order.
+  QList<TerrainDatasetInfo> datasets() const;
+  TerrainProviderGridResult analysisGrid(const TerrainAnalysisGridRequest& request, bool allowRemote) const;
 
 private:
   bool anyProviderServes(const QString& dataset, const TerrainTileAddress& address) const;
