@@ -1,8 +1,14 @@
-// Speed of the terrain service's tile codec on one thread (bytes of encoded tile per second) and
-// of the zstd transfer decoder against a bare ZSTD_decompress of the same frame.
+// Speed of the terrain service's tile codec on one thread (bytes of encoded tile per second), of
+// the zstd transfer decoder against a bare ZSTD_decompress of the same frame, and of the store's
+// cache hits and point samples over cached zoom-14 tiles (warm page cache).
 
+#include <velto/map_server/terrain_data.h>
 #include <velto/map_server/terrain_tile.h>
 #include <velto/map_server/terrain_transfer.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -86,5 +92,80 @@ void BM_TerrainTransferBareZstd(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TerrainTransferBareZstd);
+
+// A store over a temporary cache holding the zoom-14 tiles of a 4 x 4 block; no providers, so a
+// sample's descent covers every zoom from 30 down and each unserved zoom answers at once.
+struct BenchTerrainStore {
+  QTemporaryDir root;
+  std::unique_ptr<TerrainData> store;
+  static constexpr std::uint32_t kFirstX = 8580;
+  static constexpr std::uint32_t kFirstY = 5730;
+
+  BenchTerrainStore() {
+    TerrainData::Config config;
+    config.cacheDirectory = root.path();
+    store = std::make_unique<TerrainData>(config);
+    store->initialize();
+    TerrainTile tile = benchTerrainTile();
+    tile.dataset = QStringLiteral("dem-bench");
+    for (float& v : tile.elevations) {
+      v = std::isnan(v) ? 400.0f : v;  // every point has data
+    }
+    for (std::uint32_t dy = 0; dy < 4; ++dy) {
+      for (std::uint32_t dx = 0; dx < 4; ++dx) {
+        tile.address = {14, kFirstX + dx, kFirstY + dy};
+        const QString path = store->normalizedTilePath(tile.dataset, tile.address);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(encodeTerrainTile(tile));
+      }
+    }
+  }
+};
+
+void BM_TerrainCacheHit(benchmark::State& state) {
+  BenchTerrainStore bench;
+  std::uint32_t i = 0;
+  for (auto _ : state) {
+    const TerrainTileAddress address{14, BenchTerrainStore::kFirstX + (i & 3),
+                                     BenchTerrainStore::kFirstY + ((i >> 2) & 3)};
+    auto result = bench.store->terrainTile(QStringLiteral("dem-bench"), address, true);
+    if (result.status != TerrainTileLookupStatus::Ready) {
+      state.SkipWithError("the cached tile was not served");
+      break;
+    }
+    benchmark::DoNotOptimize(result);
+    ++i;
+  }
+}
+BENCHMARK(BM_TerrainCacheHit);
+
+// Points inside the cached block; every sample descends from zoom 30 to its zoom-14 tile.
+void BM_TerrainSampleElevation(benchmark::State& state) {
+  BenchTerrainStore bench;
+  const double tileDegrees = 360.0 / 16384.0;
+  const double west = BenchTerrainStore::kFirstX * tileDegrees - 180.0;
+  const auto latitudeOfRow = [](double row) {
+    return std::atan(std::sinh(M_PI * (1.0 - 2.0 * row / 16384.0))) * 180.0 / M_PI;
+  };
+  const double north = latitudeOfRow(BenchTerrainStore::kFirstY);
+  const double south = latitudeOfRow(BenchTerrainStore::kFirstY + 4);
+  std::uint32_t i = 0;
+  for (auto _ : state) {
+    const double u = 0.001 + double((i * 37) % 998) / 1000.0;
+    const double v = 0.001 + double((i * 91) % 998) / 1000.0;
+    auto result = bench.store->sampleElevation(QStringLiteral("dem-bench"), south + (north - south) * v,
+                                               west + 4.0 * tileDegrees * u, std::nullopt, true);
+    if (result.status != TerrainElevationLookupStatus::Ready) {
+      state.SkipWithError(result.message.toStdString().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(result);
+    ++i;
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()));
+}
+BENCHMARK(BM_TerrainSampleElevation);
 
 }  // namespace
