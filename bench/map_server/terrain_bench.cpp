@@ -93,18 +93,52 @@ void BM_TerrainTransferBareZstd(benchmark::State& state) {
 }
 BENCHMARK(BM_TerrainTransferBareZstd);
 
-// A store over a temporary cache holding the zoom-14 tiles of a 4 x 4 block; no providers, so a
-// sample's descent covers every zoom from 30 down and each unserved zoom answers at once.
+// Lists "dem-bench" at zooms 8..14 and never has sources: the sampling descent starts at 14.
+class BenchListingProvider final : public TerrainProvider {
+public:
+  QString providerId() const override { return QStringLiteral("bench"); }
+  QList<TerrainDatasetInfo> datasets() const override {
+    return {{"dem-bench", "bench", 30.0, TerrainVerticalDatum::Egm2008, TerrainSurfaceModel::Dsm, 8, 14}};
+  }
+  bool supportsDataset(const QString& dataset) const override {
+    return dataset == QLatin1String("dem-bench");
+  }
+  bool supportsAddress(const QString&, const TerrainTileAddress& a) const override {
+    return a.z >= 8 && a.z <= 14;
+  }
+  TerrainProviderTileResult fetchTile(const QString&, const TerrainTileAddress&, const QString&,
+                                      bool) override {
+    return {TerrainProviderFetchStatus::SourceUnavailable, {}, {}, {}};
+  }
+  TerrainProviderGridResult fetchAnalysisGrid(const TerrainAnalysisGridRequest&, const QString&,
+                                              bool) override {
+    return {TerrainProviderFetchStatus::SourceUnavailable, {}, {}, {}, {}};
+  }
+  std::pair<std::int32_t, std::int32_t> upstreamActivity() const override { return {0, 0}; }
+  void cancelUpstreamDownloads() override {}
+  TerrainSourceDeletionResult deleteSourceData(const QString&, const TerrainGeographicBox&,
+                                               const QString&) override {
+    return {};
+  }
+};
+
+// A store over a temporary cache holding the zoom-14 tiles of a 4 x 4 block. Without a provider a
+// sample's descent covers every zoom from 30 down (each unserved zoom answers without folders or
+// locks); with the listing provider it starts at zoom 14.
 struct BenchTerrainStore {
   QTemporaryDir root;
   std::unique_ptr<TerrainData> store;
   static constexpr std::uint32_t kFirstX = 8580;
   static constexpr std::uint32_t kFirstY = 5730;
 
-  BenchTerrainStore() {
+  explicit BenchTerrainStore(bool listing = false) {
     TerrainData::Config config;
     config.cacheDirectory = root.path();
-    store = std::make_unique<TerrainData>(config);
+    std::vector<std::unique_ptr<TerrainProvider>> providers;
+    if (listing) {
+      providers.push_back(std::make_unique<BenchListingProvider>());
+    }
+    store = std::make_unique<TerrainData>(config, std::move(providers), TerrainData::Durations{});
     store->initialize();
     TerrainTile tile = benchTerrainTile();
     tile.dataset = QStringLiteral("dem-bench");
@@ -141,9 +175,10 @@ void BM_TerrainCacheHit(benchmark::State& state) {
 }
 BENCHMARK(BM_TerrainCacheHit);
 
-// Points inside the cached block; every sample descends from zoom 30 to its zoom-14 tile.
+// Points inside the cached block; argument 1: a provider lists the dataset's zooms 8..14, 0: the
+// descent runs from zoom 30.
 void BM_TerrainSampleElevation(benchmark::State& state) {
-  BenchTerrainStore bench;
+  BenchTerrainStore bench(state.range(0) != 0);
   const double tileDegrees = 360.0 / 16384.0;
   const double west = BenchTerrainStore::kFirstX * tileDegrees - 180.0;
   const auto latitudeOfRow = [](double row) {
@@ -166,6 +201,6 @@ void BM_TerrainSampleElevation(benchmark::State& state) {
   }
   state.SetItemsProcessed(std::int64_t(state.iterations()));
 }
-BENCHMARK(BM_TerrainSampleElevation);
+BENCHMARK(BM_TerrainSampleElevation)->Arg(1)->Arg(0);
 
 }  // namespace
