@@ -1,12 +1,16 @@
 #include <velto/map_server/terrain_data.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace velto::map_server {
 
@@ -213,6 +217,36 @@ bool TerrainData::anyProviderServes(const QString& dataset, const TerrainTileAdd
   return false;
 }
 
+bool TerrainData::takeFillLock(QLockFile& lock, const QString& lockPath) const {
+  // The lock file names its owner only once the owner has written it: a filler killed between
+  // creating and writing it leaves an empty file whose owner cannot be asked, which would block
+  // every later fill for the whole stale age. Such a file, once older than a writer needs, is
+  // taken over like a dead owner's.
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    const qint64 left = durations_.fillLockWaitMs - waited.elapsed();
+    if (lock.tryLock(int(std::clamp<qint64>(left, 0, 100)))) {
+      return true;
+    }
+    if (lock.error() != QLockFile::LockFailedError) {
+      return false;
+    }
+    qint64 pid = 0;
+    QString hostname;
+    QString application;
+    const QFileInfo info(lockPath);
+    if (!lock.getLockInfo(&pid, &hostname, &application) && info.exists() &&
+        info.lastModified().msecsTo(QDateTime::currentDateTime()) > durations_.unwrittenLockAgeMs) {
+      QFile::remove(lockPath);
+      continue;
+    }
+    if (left <= 0) {
+      return false;
+    }
+  }
+}
+
 TerrainTileLookupResult TerrainData::terrainTile(const QString& dataset, const TerrainTileAddress& address,
                                                  bool allowRemote) const {
   if (!config_.enabled) {
@@ -247,7 +281,7 @@ TerrainTileLookupResult TerrainData::terrainTile(const QString& dataset, const T
   }
   QLockFile lock(path + QStringLiteral(".lock"));
   lock.setStaleLockTime(durations_.staleLockAgeMs);
-  if (!lock.tryLock(durations_.fillLockWaitMs)) {
+  if (!takeFillLock(lock, path + QStringLiteral(".lock"))) {
     return terrainLookupFailure(
         TerrainTileLookupStatus::ProviderError,
         QStringLiteral("Timed out waiting for normalized terrain cache fill: %1").arg(path));

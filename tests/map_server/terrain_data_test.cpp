@@ -1,16 +1,19 @@
 #include <velto/map_server/terrain_data.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
+#include <random>
 
 namespace velto::map_server {
 namespace {
@@ -462,6 +465,55 @@ TEST_F(TerrainStoreTest, ALockHeldByALiveProcessTimesOutAndADeadOnesIsTakenOver)
   EXPECT_EQ(filled.status, Status::Ready) << filled.message.toStdString();
   EXPECT_EQ(calls.size(), 1);
   EXPECT_FALSE(QFileInfo::exists(path + ".lock"));
+}
+
+// Twenty processes filling tiles are SIGKILLed at random moments: no cached file is ever torn or
+// misplaced, a dead filler's lock is taken over at once and the next lookup fills.
+TEST_F(TerrainStoreTest, FillsKilledAtRandomMomentsLeaveNoTornTiles) {
+  std::mt19937 random(4242);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    QProcess child;
+    child.start(QStringLiteral(VELTO_TERRAIN_FILL_CHILD), {root.path()});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    ASSERT_TRUE(child.waitForReadyRead(10000)) << child.readAllStandardError().toStdString();
+    QThread::usleep(unsigned(std::uniform_int_distribution<int>(0, 40000)(random)));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(5000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+
+    // A lock left by the dead filler is taken over at once, or after a second when it died before
+    // writing its name into it; never after the whole wait.
+    TerrainData::Config config;
+    config.cacheDirectory = root.path();
+    TerrainData::Durations durations;
+    durations.fillLockWaitMs = 3000;
+    std::vector<std::unique_ptr<TerrainProvider>> providers;
+    auto scripted = std::make_unique<ScriptedTerrainProvider>();
+    scripted->answer = [](const TerrainTileAddress& a) {
+      return TerrainProviderTileResult{
+          TerrainProviderFetchStatus::Ready, storeTestTile(a), TerrainDataOrigin::Remote, {}};
+    };
+    providers.push_back(std::move(scripted));
+    TerrainData checker(config, std::move(providers), durations);
+    ASSERT_TRUE(checker.initialize());
+    for (std::uint32_t x = 0; x < 16; ++x) {
+      const TerrainTileAddress address{10, x, 3};
+      const TerrainTileLookupResult cached = checker.readNormalizedTile(kStoreDataset, address);
+      ASSERT_TRUE(cached.status == Status::Ready || cached.status == Status::TileUnavailable)
+          << x << ": " << cached.message.toStdString();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (std::uint32_t x = 0; x < 16; ++x) {
+      const TerrainTileLookupResult next = checker.terrainTile(kStoreDataset, {10, x, 3}, true);
+      ASSERT_EQ(next.status, Status::Ready) << x << ": " << next.message.toStdString();
+      const auto tile = decodeTerrainTile(next.data);
+      ASSERT_TRUE(tile);
+      EXPECT_EQ(tile->address, (TerrainTileAddress{10, x, 3}));
+    }
+    EXPECT_LT(clock.elapsed(), 3000);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <velto/map_server/terrain_tile.h>
 
 #include <QByteArray>
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -98,8 +99,9 @@ public:
 
   // Waits and ages, in milliseconds; tests shrink them.
   struct Durations {
-    int fillLockWaitMs = 180000;  // how long a lookup waits for another fill of its tile
-    int staleLockAgeMs = 600000;  // a lock file older than this is taken over
+    int fillLockWaitMs = 180000;    // how long a lookup waits for another fill of its tile
+    int staleLockAgeMs = 600000;    // a lock file older than this is taken over
+    int unwrittenLockAgeMs = 1000;  // an empty lock file (its filler died creating it) older than this too
   };
 
   struct StoragePaths {
@@ -151,6 +153,7 @@ public:
   TerrainProviderGridResult analysisGrid(const TerrainAnalysisGridRequest& request, bool allowRemote) const;
 
 private:
+  bool takeFillLock(QLockFile& lock, const QString& lockPath) const;
   bool anyProviderServes(const QString& dataset, const TerrainTileAddress& address) const;
   TerrainTileLookupResult storeProviderTile(const TerrainProvider& provider,
                                             const TerrainProviderTileResult& produced, const QString& dataset,
