@@ -79,10 +79,16 @@ public:
       ++*cancels;
     }
   }
-  TerrainSourceDeletionResult deleteSourceData(const QString&, const TerrainGeographicBox&,
-                                               const QString&) override {
-    return {};
+  TerrainSourceDeletionResult deleteSourceData(const QString&, const TerrainGeographicBox& box,
+                                               const QString& directory) override {
+    deletionBoxes.append(box);
+    deletionDirectory = directory;
+    return deletion;
   }
+
+  TerrainSourceDeletionResult deletion;
+  QList<TerrainGeographicBox> deletionBoxes;
+  QString deletionDirectory;
 };
 
 class TerrainStoreTest : public ::testing::Test {
@@ -514,6 +520,117 @@ TEST_F(TerrainStoreTest, FillsKilledAtRandomMomentsLeaveNoTornTiles) {
     }
     EXPECT_LT(clock.elapsed(), 3000);
   }
+}
+
+TEST_F(TerrainStoreTest, DeletionRejectsInOrder) {
+  using Deletion = TerrainCacheDeletionStatus;
+  TerrainData::Config config;
+  config.cacheDirectory = root.path();
+  config.enabled = false;
+  TerrainData disabled(config);
+  disabled.initialize();
+  EXPECT_EQ(disabled.deleteNormalizedTiles("Bad", 31, 5, 1, 0, 0).message, "Terrain subsystem is disabled");
+  config.enabled = true;
+  const TerrainData fresh(config);
+  EXPECT_EQ(fresh.deleteSourceData(kStoreDataset, 3, 0, 0, 0, 0).status, Deletion::NotInitialized);
+
+  TerrainData& s = store();
+  const struct {
+    QString dataset;
+    int z, x0, x1, y0, y1;
+    Deletion status;
+    const char* message;
+  } rows[] = {
+      {"Dem", 31, 0, 0, 0, 0, Deletion::InvalidDataset, "Invalid terrain dataset identifier"},
+      {"dem a", 3, 0, 0, 0, 0, Deletion::InvalidDataset, "Invalid terrain dataset identifier"},
+      {kStoreDataset, 31, 0, 0, 0, 0, Deletion::InvalidRange, "Invalid terrain cache deletion range"},
+      {kStoreDataset, -1, 0, 0, 0, 0, Deletion::InvalidRange, "Invalid terrain cache deletion range"},
+      {kStoreDataset, 3, 2, 1, 0, 0, Deletion::InvalidRange, "Invalid terrain cache deletion range"},
+      {kStoreDataset, 3, 0, 0, 2, 1, Deletion::InvalidRange, "Invalid terrain cache deletion range"},
+  };
+  for (const auto& r : rows) {
+    for (const TerrainCacheDeletionResult& result :
+         {s.deleteNormalizedTiles(r.dataset, r.z, r.x0, r.x1, r.y0, r.y1),
+          s.deleteSourceData(r.dataset, r.z, r.x0, r.x1, r.y0, r.y1)}) {
+      EXPECT_EQ(result.status, r.status) << r.message;
+      EXPECT_EQ(result.message, r.message);
+      EXPECT_EQ(result.deletedCount, 0);
+    }
+    EXPECT_EQ(s.rejectCacheDeletion(r.dataset, r.z, r.x0, r.x1, r.y0, r.y1)->status, r.status);
+  }
+  EXPECT_FALSE(s.rejectCacheDeletion(kStoreDataset, 3, 0, 9, -4, 12));
+  EXPECT_TRUE(provider->deletionBoxes.isEmpty());
+  EXPECT_EQ(terrainCacheDeletionStatusId(Deletion::InvalidRange), "invalid-range");
+  EXPECT_EQ(terrainCacheDeletionStatusId(Deletion(6)), "failed");
+}
+
+// Columns 6..9 at zoom 3 wrap to 6, 7, 0 and 1; rows are clamped; stray names and lock files stay.
+TEST_F(TerrainStoreTest, DeletesNormalizedTilesOverWrappedColumns) {
+  TerrainData& s = store();
+  for (std::uint32_t x = 0; x < 8; ++x) {
+    for (std::uint32_t y = 0; y < 8; y += 3) {
+      writeFile(tilePath({3, x, y}), encodeTerrainTile(storeTestTile({3, x, y})));
+    }
+  }
+  const QString zoom = QFileInfo(QFileInfo(tilePath({3, 0, 0})).absolutePath()).absolutePath();
+  writeFile(zoom + "/12x/1.velterrain", "stray");
+  writeFile(zoom + "/6/abc.velterrain", "stray");
+  writeFile(tilePath({3, 7, 0}) + ".lock", "");
+
+  const TerrainCacheDeletionResult empty = s.deleteNormalizedTiles(kStoreDataset, 3, 0, 7, 9, 12);
+  EXPECT_EQ(empty.status, TerrainCacheDeletionStatus::Deleted);
+  EXPECT_EQ(empty.deletedCount, 0);
+
+  const TerrainCacheDeletionResult result = s.deleteNormalizedTiles(kStoreDataset, 3, 6, 9, -5, 3);
+  EXPECT_EQ(result.status, TerrainCacheDeletionStatus::Deleted) << result.message.toStdString();
+  EXPECT_EQ(result.deletedCount, 8);  // rows 0 and 3 of four columns
+  for (std::uint32_t x = 0; x < 8; ++x) {
+    const bool inRange = x == 6 || x == 7 || x == 0 || x == 1;
+    for (std::uint32_t y = 0; y < 8; y += 3) {
+      EXPECT_EQ(QFileInfo::exists(tilePath({3, x, y})), !inRange || y == 6) << x << "/" << y;
+    }
+  }
+  EXPECT_TRUE(QFileInfo::exists(zoom + "/12x/1.velterrain"));
+  EXPECT_TRUE(QFileInfo::exists(zoom + "/6/abc.velterrain"));
+  EXPECT_TRUE(QFileInfo::exists(tilePath({3, 7, 0}) + ".lock"));
+
+  EXPECT_EQ(s.deleteNormalizedTiles(kStoreDataset, 3, 0, 7, 0, 7).deletedCount, 16);  // the rest
+  EXPECT_FALSE(QFileInfo::exists(zoom + "/0"));
+  EXPECT_TRUE(QFileInfo::exists(zoom + "/7"));  // its lock file stays
+  EXPECT_EQ(s.deleteNormalizedTiles("dem-none", 3, 0, 7, 0, 7).status, TerrainCacheDeletionStatus::Deleted);
+}
+
+TEST_F(TerrainStoreTest, SourceDeletionAsksTheDatasetsProvidersForTheTilesArea) {
+  TerrainData& s = store();
+  provider->deletion = {true, 3, {}};
+  const TerrainCacheDeletionResult world = s.deleteSourceData(kStoreDataset, 0, 0, 0, 0, 0);
+  EXPECT_EQ(world.status, TerrainCacheDeletionStatus::Deleted);
+  EXPECT_EQ(world.deletedCount, 3);
+  ASSERT_EQ(provider->deletionBoxes.size(), 1);
+  const TerrainGeographicBox box = provider->deletionBoxes[0];
+  EXPECT_EQ(box.west, -180.0);
+  EXPECT_EQ(box.east, 180.0);
+  EXPECT_NEAR(box.north, 85.0511287798066, 1e-9);
+  EXPECT_NEAR(box.south, -85.0511287798066, 1e-9);
+  EXPECT_EQ(provider->deletionDirectory, s.storagePaths().providerCacheDirectory);
+
+  provider->deletion = {false, 1, "cell busy"};
+  const TerrainCacheDeletionResult partial = s.deleteSourceData(kStoreDataset, 2, 1, 2, 1, 1);
+  EXPECT_EQ(partial.status, TerrainCacheDeletionStatus::Failed);
+  EXPECT_EQ(partial.deletedCount, 1);
+  EXPECT_EQ(partial.message, "cell busy");
+  ASSERT_EQ(provider->deletionBoxes.size(), 2);
+  const TerrainGeographicBox quarter = provider->deletionBoxes[1];
+  EXPECT_EQ(quarter.west, -90.0);
+  EXPECT_EQ(quarter.east, 90.0);
+  EXPECT_NEAR(quarter.north, 66.51326044311186, 1e-9);
+  EXPECT_NEAR(quarter.south, 0.0, 1e-9);
+
+  const TerrainCacheDeletionResult unknown = s.deleteSourceData("dem-z", 2, 0, 0, 0, 0);
+  EXPECT_EQ(unknown.status, TerrainCacheDeletionStatus::InvalidDataset);
+  EXPECT_EQ(unknown.message, "No terrain provider supports dataset 'dem-z'");
+  EXPECT_EQ(s.deleteSourceData(kStoreDataset, 3, 0, 7, 9, 12).deletedCount, 0);
+  EXPECT_EQ(provider->deletionBoxes.size(), 2);
 }
 
 }  // namespace

@@ -87,6 +87,24 @@ std::optional<TerrainGridPosition> terrainGridPosition(double latitude, double l
 // The bilinear value at a position of a decoded tile; no value where a weighted corner has no data.
 std::optional<double> terrainBilinearSample(const TerrainTile& tile, double sampleX, double sampleY);
 
+enum class TerrainCacheDeletionStatus : std::int32_t {
+  Deleted = 0,
+  Disabled = 1,
+  NotInitialized = 2,
+  InvalidDataset = 3,
+  InvalidRange = 4,
+  Failed = 5
+};
+
+// "failed" for every value outside the enumeration.
+QString terrainCacheDeletionStatusId(TerrainCacheDeletionStatus status);
+
+struct TerrainCacheDeletionResult {
+  TerrainCacheDeletionStatus status = TerrainCacheDeletionStatus::Deleted;
+  std::int32_t deletedCount = 0;
+  QString message;  // the rejection or the first removal failure
+};
+
 class TerrainData : public QObject {
 public:
   struct Config {
@@ -151,6 +169,17 @@ public:
   // Every provider's datasets, in provider order.
   QList<TerrainDatasetInfo> datasets() const;
   TerrainProviderGridResult analysisGrid(const TerrainAnalysisGridRequest& request, bool allowRemote) const;
+
+  // Deletions over one zoom and inclusive tile ranges: columns wrap modulo 2^z, rows are clamped.
+  // No value when the request may proceed.
+  std::optional<TerrainCacheDeletionResult> rejectCacheDeletion(const QString& dataset, int z, int x0, int x1,
+                                                                int y0, int y1) const;
+  // Tile files only; their lock files stay.
+  TerrainCacheDeletionResult deleteNormalizedTiles(const QString& dataset, int z, int x0, int x1, int y0,
+                                                   int y1) const;
+  // Asks every provider of the dataset to delete the source files under the tiles' area.
+  TerrainCacheDeletionResult deleteSourceData(const QString& dataset, int z, int x0, int x1, int y0,
+                                              int y1) const;
 
 private:
   bool takeFillLock(QLockFile& lock, const QString& lockPath) const;
