@@ -18,7 +18,7 @@
 namespace velto::map_server {
 namespace {
 
-using Status = TerrainTileLookupStatus;
+using LookupStatus = TerrainTileLookupStatus;
 
 const QString kStoreDataset = QStringLiteral("dem-a");
 
@@ -183,7 +183,7 @@ TEST(TerrainStoreDirectories, InitializeCreatesChecksAndStopsAtTheFirstFault) {
   EXPECT_TRUE(disabled.isInitialized());
   EXPECT_FALSE(disabled.isRemoteFetchEnabled());
   EXPECT_FALSE(QFileInfo::exists(config.cacheDirectory));
-  EXPECT_EQ(disabled.terrainTile(kStoreDataset, {8, 0, 0}, true).status, Status::Disabled);
+  EXPECT_EQ(disabled.terrainTile(kStoreDataset, {8, 0, 0}, true).status, LookupStatus::Disabled);
 
   config.enabled = true;
   ASSERT_TRUE(QDir().mkpath(config.cacheDirectory));
@@ -191,7 +191,7 @@ TEST(TerrainStoreDirectories, InitializeCreatesChecksAndStopsAtTheFirstFault) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   TerrainData blocked(config);
-  EXPECT_EQ(blocked.terrainTile(kStoreDataset, {8, 0, 0}, true).status, Status::NotInitialized);
+  EXPECT_EQ(blocked.terrainTile(kStoreDataset, {8, 0, 0}, true).status, LookupStatus::NotInitialized);
   QString error = QStringLiteral("stale");
   EXPECT_FALSE(blocked.initialize(&error));
   EXPECT_FALSE(blocked.isInitialized());
@@ -225,10 +225,10 @@ TEST(TerrainStoreDirectories, StatusIds) {
                        "tile-read-error", "corrupt-tile",    "remote-fetch-error",
                        "provider-error"};
   for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(terrainTileLookupStatusId(Status(i)), ids[i]);
+    EXPECT_EQ(terrainTileLookupStatusId(LookupStatus(i)), ids[i]);
   }
-  EXPECT_EQ(terrainTileLookupStatusId(Status(10)), "tile-unavailable");
-  EXPECT_EQ(terrainTileLookupStatusId(Status(-1)), "tile-unavailable");
+  EXPECT_EQ(terrainTileLookupStatusId(LookupStatus(10)), "tile-unavailable");
+  EXPECT_EQ(terrainTileLookupStatusId(LookupStatus(-1)), "tile-unavailable");
 }
 
 TEST_F(TerrainStoreTest, ActivityAndCancellationReachTheProviders) {
@@ -250,12 +250,12 @@ TEST_F(TerrainStoreTest, RefusesBadRequestsInOrder) {
   const struct {
     QString dataset;
     TerrainTileAddress address;
-    Status status;
+    LookupStatus status;
     const char* message;
   } rows[] = {
-      {"Bad", {31, 0, 0}, Status::InvalidDataset, "Invalid terrain dataset identifier"},
-      {kStoreDataset, {8, 256, 0}, Status::InvalidAddress, "Invalid normalized terrain tile address"},
-      {kStoreDataset, {-1, 0, 0}, Status::InvalidAddress, "Invalid normalized terrain tile address"},
+      {"Bad", {31, 0, 0}, LookupStatus::InvalidDataset, "Invalid terrain dataset identifier"},
+      {kStoreDataset, {8, 256, 0}, LookupStatus::InvalidAddress, "Invalid normalized terrain tile address"},
+      {kStoreDataset, {-1, 0, 0}, LookupStatus::InvalidAddress, "Invalid normalized terrain tile address"},
   };
   for (const auto& r : rows) {
     const TerrainTileLookupResult result = s.terrainTile(r.dataset, r.address, true);
@@ -273,7 +273,7 @@ TEST_F(TerrainStoreTest, AHitReadsTheFileAndTakesNoLock) {
   const QByteArray bytes = encodeTerrainTile(storeTestTile(address));
   writeFile(tilePath(address), bytes);
   const TerrainTileLookupResult result = s.terrainTile(kStoreDataset, address, true);
-  EXPECT_EQ(result.status, Status::Ready);
+  EXPECT_EQ(result.status, LookupStatus::Ready);
   EXPECT_EQ(result.origin, TerrainDataOrigin::Cache);
   EXPECT_EQ(result.data, bytes);
   EXPECT_TRUE(result.message.isEmpty());
@@ -285,7 +285,7 @@ TEST_F(TerrainStoreTest, AMissingTileIsFilledOnceAndThenServedFromTheCache) {
   TerrainData& s = store();
   const TerrainTileAddress address{12, 2140, 1434};
   const TerrainTileLookupResult filled = s.terrainTile(kStoreDataset, address, true);
-  ASSERT_EQ(filled.status, Status::Ready) << filled.message.toStdString();
+  ASSERT_EQ(filled.status, LookupStatus::Ready) << filled.message.toStdString();
   EXPECT_EQ(filled.origin, TerrainDataOrigin::Remote);
   EXPECT_EQ(filled.data, readFile(tilePath(address)));
   const auto tile = decodeTerrainTile(filled.data);
@@ -296,7 +296,7 @@ TEST_F(TerrainStoreTest, AMissingTileIsFilledOnceAndThenServedFromTheCache) {
   EXPECT_FALSE(QFileInfo::exists(tilePath(address) + ".lock"));
 
   const TerrainTileLookupResult hit = s.terrainTile(kStoreDataset, address, false);
-  EXPECT_EQ(hit.status, Status::Ready);
+  EXPECT_EQ(hit.status, LookupStatus::Ready);
   EXPECT_EQ(hit.origin, TerrainDataOrigin::Cache);
   EXPECT_EQ(calls.size(), 1);
 
@@ -331,7 +331,7 @@ TEST_F(TerrainStoreTest, CorruptFilesAreRepairedOrReportedWithTheFailedRepair) {
     const QString path = tilePath(address);
     writeFile(path, r.bytes);
     const TerrainTileLookupResult first = s.readNormalizedTile(kStoreDataset, address);
-    EXPECT_EQ(first.status, Status::CorruptTile);
+    EXPECT_EQ(first.status, LookupStatus::CorruptTile);
     EXPECT_EQ(first.message, r.message.arg(path));
 
     provider->answer = [](const TerrainTileAddress&) {
@@ -339,7 +339,7 @@ TEST_F(TerrainStoreTest, CorruptFilesAreRepairedOrReportedWithTheFailedRepair) {
           TerrainProviderFetchStatus::SourceReadError, {}, {}, "cell unreadable"};
     };
     const TerrainTileLookupResult failed = s.terrainTile(kStoreDataset, address, true);
-    EXPECT_EQ(failed.status, Status::CorruptTile);
+    EXPECT_EQ(failed.status, LookupStatus::CorruptTile);
     EXPECT_EQ(failed.message, r.message.arg(path) + "; automatic cache repair failed: cell unreadable");
     EXPECT_EQ(readFile(path), r.bytes);
 
@@ -348,7 +348,7 @@ TEST_F(TerrainStoreTest, CorruptFilesAreRepairedOrReportedWithTheFailedRepair) {
           TerrainProviderFetchStatus::Ready, storeTestTile(a), TerrainDataOrigin::Cache, {}};
     };
     const TerrainTileLookupResult repaired = s.terrainTile(kStoreDataset, address, true);
-    EXPECT_EQ(repaired.status, Status::Ready) << repaired.message.toStdString();
+    EXPECT_EQ(repaired.status, LookupStatus::Ready) << repaired.message.toStdString();
     EXPECT_EQ(repaired.data, good);
     EXPECT_EQ(readFile(path), good);
     QFile::remove(path);
@@ -360,7 +360,7 @@ TEST_F(TerrainStoreTest, AFolderWhereTheTileBelongsIsAReadErrorAtOnce) {
   const TerrainTileAddress address{8, 1, 2};
   ASSERT_TRUE(QDir().mkpath(tilePath(address)));
   const TerrainTileLookupResult result = s.terrainTile(kStoreDataset, address, true);
-  EXPECT_EQ(result.status, Status::TileReadError);
+  EXPECT_EQ(result.status, LookupStatus::TileReadError);
   EXPECT_EQ(result.message, "Normalized terrain tile is not a readable file: " + tilePath(address));
   EXPECT_FALSE(QFileInfo::exists(tilePath(address) + ".lock"));
   EXPECT_TRUE(calls.isEmpty());
@@ -373,21 +373,21 @@ TEST_F(TerrainStoreTest, ProviderAnswersMapToLookupStatuses) {
     const char* name;
     Fetch fetch;
     const char* providerMessage;
-    Status status;
+    LookupStatus status;
     const char* message;
   } rows[] = {
-      {"network error", Fetch::NetworkError, "offline", Status::RemoteFetchError, "offline"},
-      {"cancelled", Fetch::Cancelled, "stopped", Status::RemoteFetchError, "stopped"},
-      {"read error", Fetch::SourceReadError, "broken cell", Status::ProviderError, "broken cell"},
-      {"conversion without text", Fetch::ConversionError, "", Status::ProviderError,
+      {"network error", Fetch::NetworkError, "offline", LookupStatus::RemoteFetchError, "offline"},
+      {"cancelled", Fetch::Cancelled, "stopped", LookupStatus::RemoteFetchError, "stopped"},
+      {"read error", Fetch::SourceReadError, "broken cell", LookupStatus::ProviderError, "broken cell"},
+      {"conversion without text", Fetch::ConversionError, "", LookupStatus::ProviderError,
        "Terrain provider scripted failed: conversion-error"},
-      {"ready without a tile", Fetch::Ready, "", Status::ProviderError,
+      {"ready without a tile", Fetch::Ready, "", LookupStatus::ProviderError,
        "Terrain provider scripted failed: ready"},
-      {"unsupported dataset", Fetch::UnsupportedDataset, "", Status::ProviderError,
+      {"unsupported dataset", Fetch::UnsupportedDataset, "", LookupStatus::ProviderError,
        "Terrain provider scripted failed: unsupported-dataset"},
-      {"no source", Fetch::SourceUnavailable, "ignored", Status::TileUnavailable,
+      {"no source", Fetch::SourceUnavailable, "ignored", LookupStatus::TileUnavailable,
        "Terrain provider has no available source data for this normalized tile and dataset 'dem-a'"},
-      {"address refused late", Fetch::UnsupportedAddress, "ignored", Status::TileUnavailable,
+      {"address refused late", Fetch::UnsupportedAddress, "ignored", LookupStatus::TileUnavailable,
        "Terrain provider has no available source data for this normalized tile and dataset 'dem-a'"},
   };
   for (const auto& r : rows) {
@@ -424,7 +424,7 @@ TEST_F(TerrainStoreTest, UnservedRequestsLeaveNoFoldersBehind) {
   for (const auto& r : rows) {
     TerrainData& s = store(r.withProvider);
     const TerrainTileLookupResult result = s.terrainTile(r.dataset, r.address, true);
-    EXPECT_EQ(result.status, Status::TileUnavailable) << r.name;
+    EXPECT_EQ(result.status, LookupStatus::TileUnavailable) << r.name;
     EXPECT_EQ(result.message, r.message) << r.name;
     EXPECT_EQ(
         QDir(s.storagePaths().normalizedTileDirectory).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
@@ -458,7 +458,7 @@ TEST_F(TerrainStoreTest, ALockHeldByALiveProcessTimesOutAndADeadOnesIsTakenOver)
     TerrainLockHolder holder(path + ".lock");
     ASSERT_TRUE(holder.started) << holder.process.readAllStandardError().toStdString();
     const TerrainTileLookupResult result = s.terrainTile(kStoreDataset, address, true);
-    EXPECT_EQ(result.status, Status::ProviderError);
+    EXPECT_EQ(result.status, LookupStatus::ProviderError);
     EXPECT_EQ(result.message, "Timed out waiting for normalized terrain cache fill: " + path);
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(path + ".lock"));
@@ -468,7 +468,7 @@ TEST_F(TerrainStoreTest, ALockHeldByALiveProcessTimesOutAndADeadOnesIsTakenOver)
     ASSERT_TRUE(QFileInfo::exists(path + ".lock"));
   }
   const TerrainTileLookupResult filled = s.terrainTile(kStoreDataset, address, true);
-  EXPECT_EQ(filled.status, Status::Ready) << filled.message.toStdString();
+  EXPECT_EQ(filled.status, LookupStatus::Ready) << filled.message.toStdString();
   EXPECT_EQ(calls.size(), 1);
   EXPECT_FALSE(QFileInfo::exists(path + ".lock"));
 }
@@ -506,14 +506,14 @@ TEST_F(TerrainStoreTest, FillsKilledAtRandomMomentsLeaveNoTornTiles) {
     for (std::uint32_t x = 0; x < 16; ++x) {
       const TerrainTileAddress address{10, x, 3};
       const TerrainTileLookupResult cached = checker.readNormalizedTile(kStoreDataset, address);
-      ASSERT_TRUE(cached.status == Status::Ready || cached.status == Status::TileUnavailable)
+      ASSERT_TRUE(cached.status == LookupStatus::Ready || cached.status == LookupStatus::TileUnavailable)
           << x << ": " << cached.message.toStdString();
     }
     QElapsedTimer clock;
     clock.start();
     for (std::uint32_t x = 0; x < 16; ++x) {
       const TerrainTileLookupResult next = checker.terrainTile(kStoreDataset, {10, x, 3}, true);
-      ASSERT_EQ(next.status, Status::Ready) << x << ": " << next.message.toStdString();
+      ASSERT_EQ(next.status, LookupStatus::Ready) << x << ": " << next.message.toStdString();
       const auto tile = decodeTerrainTile(next.data);
       ASSERT_TRUE(tile);
       EXPECT_EQ(tile->address, (TerrainTileAddress{10, x, 3}));

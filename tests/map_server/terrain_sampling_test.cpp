@@ -13,7 +13,7 @@
 namespace velto::map_server {
 namespace {
 
-using Status = TerrainElevationLookupStatus;
+using ElevationStatus = TerrainElevationLookupStatus;
 
 const QString kSamplingDataset = QStringLiteral("dem-s");
 
@@ -146,21 +146,21 @@ TEST_F(TerrainSamplingTest, RefusesBadRequestsInOrder) {
     QString dataset;
     double latitude, longitude;
     std::optional<TerrainVerticalDatum> requested;
-    Status status;
+    ElevationStatus status;
     const char* message;
   } rows[] = {
-      {"Bad", 95.0, 0.0, local, Status::InvalidDataset, "Invalid terrain dataset identifier"},
-      {kSamplingDataset, 95.0, 0.0, local, Status::InvalidVerticalDatum,
+      {"Bad", 95.0, 0.0, local, ElevationStatus::InvalidDataset, "Invalid terrain dataset identifier"},
+      {kSamplingDataset, 95.0, 0.0, local, ElevationStatus::InvalidVerticalDatum,
        "Requested vertical datum 'local' cannot be used as a terrain output datum"},
-      {kSamplingDataset, 0.0, 0.0, TerrainVerticalDatum::Unknown, Status::InvalidVerticalDatum,
+      {kSamplingDataset, 0.0, 0.0, TerrainVerticalDatum::Unknown, ElevationStatus::InvalidVerticalDatum,
        "Requested vertical datum 'unknown' cannot be used as a terrain output datum"},
-      {kSamplingDataset, 90.5, 0.0, egm, Status::InvalidCoordinate,
+      {kSamplingDataset, 90.5, 0.0, egm, ElevationStatus::InvalidCoordinate,
        "Terrain coordinate must be finite WGS84 latitude/longitude"},
-      {kSamplingDataset, 10.0, 180.5, egm, Status::InvalidCoordinate,
+      {kSamplingDataset, 10.0, 180.5, egm, ElevationStatus::InvalidCoordinate,
        "Terrain coordinate must be finite WGS84 latitude/longitude"},
-      {kSamplingDataset, nan, 0.0, std::nullopt, Status::InvalidCoordinate,
+      {kSamplingDataset, nan, 0.0, std::nullopt, ElevationStatus::InvalidCoordinate,
        "Terrain coordinate must be finite WGS84 latitude/longitude"},
-      {kSamplingDataset, 85.06, 0.0, std::nullopt, Status::OutsideCoverage,
+      {kSamplingDataset, 85.06, 0.0, std::nullopt, ElevationStatus::OutsideCoverage,
        "Coordinate lies outside normalized Web-Mercator terrain coverage"},
   };
   for (const auto& r : rows) {
@@ -177,12 +177,12 @@ TEST_F(TerrainSamplingTest, RefusesBadRequestsInOrder) {
   TerrainData::Config disabled;
   disabled.enabled = false;
   TerrainData off(disabled);
-  EXPECT_EQ(off.sampleElevation(kSamplingDataset, 0, 0, {}, true).status, Status::Disabled);
+  EXPECT_EQ(off.sampleElevation(kSamplingDataset, 0, 0, {}, true).status, ElevationStatus::Disabled);
   TerrainData::Config uninitialized;
   uninitialized.cacheDirectory = root.path();
   TerrainData fresh(uninitialized);
   const TerrainElevationLookupResult notReady = fresh.sampleElevation(kSamplingDataset, 0, 0, {}, true);
-  EXPECT_EQ(notReady.status, Status::NotInitialized);
+  EXPECT_EQ(notReady.status, ElevationStatus::NotInitialized);
   EXPECT_EQ(notReady.message, "Terrain subsystem is not initialized");
 }
 
@@ -197,7 +197,7 @@ TEST_F(TerrainSamplingTest, PlaneTilesGiveThePlaneAtRandomPoints) {
     const double lon = longitude(random);
     const TerrainElevationLookupResult result =
         s.sampleElevation(kSamplingDataset, lat, lon, std::nullopt, true);
-    ASSERT_EQ(result.status, Status::Ready) << result.message.toStdString();
+    ASSERT_EQ(result.status, ElevationStatus::Ready) << result.message.toStdString();
     ASSERT_TRUE(result.sample && result.tile);
     EXPECT_EQ(result.tile->z, 14);
     const double n = std::ldexp(64.0, 14);
@@ -236,7 +236,7 @@ TEST_F(TerrainSamplingTest, ANoDataCornerFallsBackToTheNextCoarserZoom) {
   });
   const TerrainElevationLookupResult fallback =
       s.sampleElevation(kSamplingDataset, lat, lon, std::nullopt, true);
-  ASSERT_EQ(fallback.status, Status::Ready) << fallback.message.toStdString();
+  ASSERT_EQ(fallback.status, ElevationStatus::Ready) << fallback.message.toStdString();
   EXPECT_EQ(fallback.tile->z, 13);
   EXPECT_NEAR(fallback.sample->elevationM, 513.0, 1e-9);
 
@@ -244,7 +244,7 @@ TEST_F(TerrainSamplingTest, ANoDataCornerFallsBackToTheNextCoarserZoom) {
   ASSERT_TRUE(s.initialize());
   holesEverywhere = true;
   const TerrainElevationLookupResult none = s.sampleElevation(kSamplingDataset, lat, lon, std::nullopt, true);
-  EXPECT_EQ(none.status, Status::NoData) << none.message.toStdString();
+  EXPECT_EQ(none.status, ElevationStatus::NoData) << none.message.toStdString();
   EXPECT_EQ(none.message, "Available terrain tiles contain no elevation sample for this coordinate");
   EXPECT_EQ(none.tile, at14->address);
   EXPECT_FALSE(none.sample);
@@ -253,17 +253,17 @@ TEST_F(TerrainSamplingTest, ANoDataCornerFallsBackToTheNextCoarserZoom) {
 TEST_F(TerrainSamplingTest, DatumRules) {
   const struct {
     std::optional<TerrainVerticalDatum> requested;
-    Status status;
+    ElevationStatus status;
     const char* message;
   } rows[] = {
-      {std::nullopt, Status::Ready, ""},
-      {TerrainVerticalDatum::Egm2008, Status::Ready, ""},
-      {TerrainVerticalDatum::Wgs84Ellipsoid, Status::VerticalDatumConversionUnavailable,
+      {std::nullopt, ElevationStatus::Ready, ""},
+      {TerrainVerticalDatum::Egm2008, ElevationStatus::Ready, ""},
+      {TerrainVerticalDatum::Wgs84Ellipsoid, ElevationStatus::VerticalDatumConversionUnavailable,
        "Terrain source datum is egm2008 (EPSG:3855), but wgs84-ellipsoid (EPSG:4979) was requested. No "
        "vertical "
        "datum transformation model is configured; VELTO will not apply an implicit or constant height "
        "offset"},
-      {TerrainVerticalDatum::Egm96, Status::VerticalDatumConversionUnavailable,
+      {TerrainVerticalDatum::Egm96, ElevationStatus::VerticalDatumConversionUnavailable,
        "Terrain source datum is egm2008 (EPSG:3855), but egm96 (EPSG:5773) was requested. No vertical datum "
        "transformation model is configured; VELTO will not apply an implicit or constant height offset"},
   };
@@ -275,14 +275,14 @@ TEST_F(TerrainSamplingTest, DatumRules) {
     EXPECT_EQ(result.message, r.message);
     EXPECT_EQ(result.sourceVerticalDatum, TerrainVerticalDatum::Egm2008);
     EXPECT_EQ(result.requestedVerticalDatum, r.requested);
-    EXPECT_EQ(result.sample.has_value(), r.status == Status::Ready);
+    EXPECT_EQ(result.sample.has_value(), r.status == ElevationStatus::Ready);
   }
 
   TerrainData& local =
       store([](const TerrainTileAddress&, int, int) { return 1.0f; }, TerrainVerticalDatum::Local);
   const TerrainElevationLookupResult localResult =
       local.sampleElevation(kSamplingDataset, -30.0, 100.0, {}, true);
-  EXPECT_EQ(localResult.status, Status::Ready);
+  EXPECT_EQ(localResult.status, ElevationStatus::Ready);
   EXPECT_EQ(localResult.sample->verticalDatum, TerrainVerticalDatum::Local);
 }
 
@@ -291,7 +291,7 @@ TEST_F(TerrainSamplingTest, DatumRules) {
 TEST_F(TerrainSamplingTest, WithoutProvidersOnlyTheCacheAnswers) {
   TerrainData& s = store({}, TerrainVerticalDatum::Egm2008, false);
   const TerrainElevationLookupResult none = s.sampleElevation(kSamplingDataset, 1.0, 2.0, std::nullopt, true);
-  EXPECT_EQ(none.status, Status::TileUnavailable);
+  EXPECT_EQ(none.status, ElevationStatus::TileUnavailable);
   EXPECT_EQ(none.message, "No normalized terrain tile is available for this coordinate and dataset");
   EXPECT_FALSE(none.tile);
   EXPECT_TRUE(QDir(s.storagePaths().normalizedTileDirectory).isEmpty());
@@ -311,7 +311,7 @@ TEST_F(TerrainSamplingTest, WithoutProvidersOnlyTheCacheAnswers) {
   file.close();
   const TerrainElevationLookupResult cached =
       s.sampleElevation(kSamplingDataset, 1.0, 2.0, std::nullopt, false);
-  ASSERT_EQ(cached.status, Status::Ready) << cached.message.toStdString();
+  ASSERT_EQ(cached.status, ElevationStatus::Ready) << cached.message.toStdString();
   EXPECT_EQ(cached.sample->elevationM, 42.0);
   EXPECT_EQ(cached.sample->origin, TerrainDataOrigin::Cache);
   EXPECT_EQ(cached.tile, position->address);
@@ -331,10 +331,10 @@ TEST_F(TerrainSamplingTest, DatasetsGridsAndStatusIds) {
   request.dataset = "other";
   EXPECT_EQ(s.analysisGrid(request, true).message, "Unrecognized terrain dataset");
 
-  EXPECT_EQ(terrainElevationLookupStatusId(Status::VerticalDatumConversionUnavailable),
+  EXPECT_EQ(terrainElevationLookupStatusId(ElevationStatus::VerticalDatumConversionUnavailable),
             "vertical-datum-conversion-unavailable");
-  EXPECT_EQ(terrainElevationLookupStatusId(Status::NoData), "no-data");
-  EXPECT_EQ(terrainElevationLookupStatusId(Status(14)), "tile-unavailable");
+  EXPECT_EQ(terrainElevationLookupStatusId(ElevationStatus::NoData), "no-data");
+  EXPECT_EQ(terrainElevationLookupStatusId(ElevationStatus(14)), "tile-unavailable");
 }
 
 }  // namespace
