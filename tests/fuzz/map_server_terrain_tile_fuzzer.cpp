@@ -18,7 +18,9 @@ void check(bool condition) {
   }
 }
 
-bool sameSample(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+bool sameSample(float a, float b) {
+  return (std::isnan(a) && std::isnan(b)) || a == b;
+}
 
 }  // namespace
 
