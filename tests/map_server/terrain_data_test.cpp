@@ -86,6 +86,21 @@ public:
     return deletion;
   }
 
+  bool tileSourcesAvailableLocally(const QString&, const TerrainTileAddress&, const QString&) const override {
+    return localSources;
+  }
+  TerrainProviderTileResult acquireTileSources(const QString&, const TerrainTileAddress& address,
+                                               const QString&, bool allowRemote,
+                                               const TerrainCancelFlag& cancelFlag) override {
+    acquired.append({address, allowRemote});
+    acquiredCancel = cancelFlag;
+    return acquireAnswer;
+  }
+
+  bool localSources = false;
+  TerrainProviderTileResult acquireAnswer{TerrainProviderFetchStatus::NetworkError, {}, {}, "unreachable"};
+  QList<Call> acquired;
+  TerrainCancelFlag acquiredCancel;
   TerrainSourceDeletionResult deletion;
   QList<TerrainGeographicBox> deletionBoxes;
   QString deletionDirectory;
@@ -631,6 +646,63 @@ TEST_F(TerrainStoreTest, SourceDeletionAsksTheDatasetsProvidersForTheTilesArea) 
   EXPECT_EQ(unknown.message, "No terrain provider supports dataset 'dem-z'");
   EXPECT_EQ(s.deleteSourceData(kStoreDataset, 3, 0, 7, 9, 12).deletedCount, 0);
   EXPECT_EQ(provider->deletionBoxes.size(), 2);
+}
+
+// Whether a tile or point needs the network, and fetching its sources ahead of time through the
+// provider that serves it.
+TEST_F(TerrainStoreTest, AcquisitionAsksTheServingProvider) {
+  TerrainData& s = store();
+  const TerrainTileAddress address{14, 8600, 5700};
+  EXPECT_TRUE(s.tileNeedsRemoteAcquisition(kStoreDataset, address));
+  EXPECT_TRUE(s.tileNeedsRemoteAcquisition(kStoreDataset, {20, 0, 0}));  // nothing serves it
+  provider->localSources = true;
+  EXPECT_FALSE(s.tileNeedsRemoteAcquisition(kStoreDataset, address));
+  EXPECT_EQ(s.acquireTileSources(kStoreDataset, address, nullptr, {}).status,
+            TerrainProviderFetchStatus::Ready);
+  EXPECT_TRUE(provider->acquired.isEmpty());
+  provider->localSources = false;
+
+  const auto cancel = std::make_shared<std::atomic_bool>(false);
+  const TerrainProviderTileResult acquired = s.acquireTileSources(kStoreDataset, address, cancel, {});
+  EXPECT_EQ(acquired.status, TerrainProviderFetchStatus::NetworkError);
+  EXPECT_EQ(acquired.message, "unreachable");
+  ASSERT_EQ(provider->acquired.size(), 1);
+  EXPECT_EQ(provider->acquired[0].address, address);
+  EXPECT_TRUE(provider->acquired[0].allowRemote);
+  EXPECT_EQ(provider->acquiredCancel, cancel);
+  const TerrainProviderTileResult invalid = s.acquireTileSources(kStoreDataset, {3, 9, 0}, cancel, {});
+  EXPECT_EQ(invalid.status, TerrainProviderFetchStatus::UnsupportedAddress);
+  EXPECT_TRUE(invalid.message.isEmpty());
+
+  writeFile(tilePath(address), encodeTerrainTile(storeTestTile(address)));
+  EXPECT_FALSE(s.tileNeedsRemoteAcquisition(kStoreDataset, address));
+  EXPECT_EQ(s.acquireTileSources(kStoreDataset, address, cancel, {}).status,
+            TerrainProviderFetchStatus::Ready);
+  EXPECT_EQ(provider->acquired.size(), 1);
+
+  // A point asks for the finest zoom a provider serves: 14.
+  const double latitude = 47.0;
+  const double longitude = 9.0;
+  const auto position = terrainGridPosition(latitude, longitude, 14);
+  ASSERT_TRUE(position);
+  EXPECT_TRUE(s.elevationNeedsRemoteAcquisition(kStoreDataset, latitude, longitude));
+  EXPECT_TRUE(s.elevationNeedsRemoteAcquisition(kStoreDataset, 91.0, longitude));
+  s.acquireElevationSources(kStoreDataset, latitude, longitude, cancel);
+  ASSERT_EQ(provider->acquired.size(), 2);
+  EXPECT_EQ(provider->acquired[1].address, position->address);
+  EXPECT_EQ(s.acquireElevationSources(kStoreDataset, 91.0, 0.0, cancel).status,
+            TerrainProviderFetchStatus::Ready);
+  EXPECT_EQ(provider->acquired.size(), 2);
+
+  TerrainData::Config offline;
+  offline.cacheDirectory = root.path();
+  offline.remoteFetchEnabled = false;
+  TerrainData local(offline);
+  ASSERT_TRUE(local.initialize());
+  EXPECT_FALSE(local.tileNeedsRemoteAcquisition(kStoreDataset, {14, 1, 1}));
+  EXPECT_FALSE(local.elevationNeedsRemoteAcquisition(kStoreDataset, 91.0, 0.0));
+  EXPECT_FALSE(local.gridNeedsRemoteAcquisition({kStoreDataset, 0, 0, 1, 1, 2, 2}));
+  EXPECT_TRUE(s.gridNeedsRemoteAcquisition({kStoreDataset, 0, 0, 1, 1, 2, 2}));
 }
 
 }  // namespace

@@ -170,6 +170,21 @@ public:
   QList<TerrainDatasetInfo> datasets() const;
   TerrainProviderGridResult analysisGrid(const TerrainAnalysisGridRequest& request, bool allowRemote) const;
 
+  // Ahead-of-time acquisition: whether a tile, point or grid needs the network, and fetching its
+  // sources without producing it. No upstreams or download coverage exist yet, so every area is
+  // permitted and the providers are asked directly.
+  TerrainProviderTileResult acquireTileSources(const QString& dataset, const TerrainTileAddress& address,
+                                               const TerrainCancelFlag& cancel,
+                                               const QByteArray& trace) const;
+  bool tileNeedsRemoteAcquisition(const QString& dataset, const TerrainTileAddress& address) const;
+  bool elevationNeedsRemoteAcquisition(const QString& dataset, double latitude, double longitude) const;
+  TerrainProviderTileResult acquireElevationSources(const QString& dataset, double latitude, double longitude,
+                                                    const TerrainCancelFlag& cancel) const;
+  bool permitsGridAcquisition(const TerrainAnalysisGridRequest& request) const;
+  bool gridNeedsRemoteAcquisition(const TerrainAnalysisGridRequest& request) const;
+  TerrainProviderTileResult acquireGridSources(const TerrainAnalysisGridRequest& request,
+                                               const TerrainCancelFlag& cancel) const;
+
   // Deletions over one zoom and inclusive tile ranges: columns wrap modulo 2^z, rows are clamped.
   // No value when the request may proceed.
   std::optional<TerrainCacheDeletionResult> rejectCacheDeletion(const QString& dataset, int z, int x0, int x1,
@@ -184,6 +199,8 @@ public:
 private:
   bool takeFillLock(QLockFile& lock, const QString& lockPath) const;
   bool anyProviderServes(const QString& dataset, const TerrainTileAddress& address) const;
+  bool anyProviderHasLocalSources(const QString& dataset, const TerrainTileAddress& address) const;
+  TerrainProvider* firstProviderServing(const QString& dataset, const TerrainTileAddress& address) const;
   TerrainTileLookupResult storeProviderTile(const TerrainProvider& provider,
                                             const TerrainProviderTileResult& produced, const QString& dataset,
                                             const TerrainTileAddress& address) const;
