@@ -166,6 +166,26 @@ QByteArray zstdSkippableFrame(const QByteArray& content) {
   return frame + content;
 }
 
+// A frame by hand whose header claims about four gigabytes over one raw block of three bytes: the
+// decoder must refuse it from the header, before any output buffer exists.
+QByteArray zstdFrameClaimingFourGigabytes() {
+  QByteArray frame;
+  const auto put32 = [&frame](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+      frame.append(char((v >> (8 * i)) & 0xFF));
+    }
+  };
+  put32(0xFD2FB528u);        // frame magic
+  frame.append(char(0xA0));  // four-byte content size, single segment
+  put32(0xFFFFFFF0u);
+  const std::uint32_t blockHeader = 1u | (0u << 1) | (3u << 3);  // last, raw, three bytes
+  frame.append(char(blockHeader & 0xFF));
+  frame.append(char((blockHeader >> 8) & 0xFF));
+  frame.append(char((blockHeader >> 16) & 0xFF));
+  frame.append("abc", 3);
+  return frame;
+}
+
 TEST(TerrainTransfer, CompressesTilesAndRefusesWhatCannotShrink) {
   EXPECT_EQ(maximumCompressedTerrainTileBytes(), std::int64_t(ZSTD_compressBound(8642)));
   EXPECT_GE(maximumCompressedTerrainTileBytes(), 8642);
@@ -190,6 +210,10 @@ TEST(TerrainTransfer, CompressesTilesAndRefusesWhatCannotShrink) {
 }
 
 TEST(TerrainTransfer, RefusesFramesWithTheirMessages) {
+  const QByteArray huge = zstdFrameClaimingFourGigabytes();
+  ASSERT_EQ(ZSTD_getFrameContentSize(huge.constData(), std::size_t(huge.size())), 0xFFFFFFF0u);
+  ASSERT_EQ(ZSTD_findFrameCompressedSize(huge.constData(), std::size_t(huge.size())),
+            std::size_t(huge.size()));
   const QByteArray tile = terrainTransferTileBytes();
   const QByteArray frame = zstdOneShot(tile);
   const QByteArray oversized = zstdOneShot(QByteArray(9000, 'x'));
@@ -204,6 +228,7 @@ TEST(TerrainTransfer, RefusesFramesWithTheirMessages) {
       {"empty", QByteArray(), limit},
       {"beyond the bound", QByteArray(qsizetype(maximumCompressedTerrainTileBytes() + 1), 'z'), limit},
       {"9000 bytes of content", oversized, badFrame},
+      {"four gigabytes claimed", huge, badFrame},
       {"streaming without content size", zstdStreamingWithoutSize(tile), badFrame},
       {"not zstd", QByteArray("VELTRN\0\0 plain tile", 20), badFrame},
       {"skippable frame alone", zstdSkippableFrame("abc"), badFrame},
