@@ -309,18 +309,29 @@ TerrainTileLookupResult TerrainData::terrainTile(const QString& dataset, const T
 TerrainTileLookupResult TerrainData::readNormalizedTile(const QString& dataset,
                                                         const TerrainTileAddress& address) const {
   const QString path = normalizedTilePath(dataset, address);
-  const QFileInfo info(path);
-  if (path.isEmpty() || !info.exists()) {
+  const auto notCached = [] {
     return terrainLookupFailure(TerrainTileLookupStatus::TileUnavailable,
                                 QStringLiteral("Normalized terrain tile is not cached"));
+  };
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.exists()) {
+    return notCached();
   }
+  // Another process may remove the file between the checks (a deletion, or a filler replacing a
+  // tile): then it is simply not cached, not unreadable.
   if (!info.isFile() || !info.isReadable()) {
+    if (!QFileInfo::exists(path)) {
+      return notCached();
+    }
     return terrainLookupFailure(
         TerrainTileLookupStatus::TileReadError,
         QStringLiteral("Normalized terrain tile is not a readable file: %1").arg(path));
   }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo::exists(path)) {
+      return notCached();
+    }
     return terrainLookupFailure(
         TerrainTileLookupStatus::TileReadError,
         QStringLiteral("Failed to read normalized terrain tile %1: %2").arg(path, file.errorString()));

@@ -489,16 +489,30 @@ TEST_F(TerrainStoreTest, ALockHeldByALiveProcessTimesOutAndADeadOnesIsTakenOver)
 }
 
 // Twenty processes filling tiles are SIGKILLed at random moments: no cached file is ever torn or
-// misplaced, a dead filler's lock is taken over at once and the next lookup fills.
+// misplaced (neither while they fill nor after), a dead filler's lock is taken over at once and the next
+// lookup fills.
 TEST_F(TerrainStoreTest, FillsKilledAtRandomMomentsLeaveNoTornTiles) {
   std::mt19937 random(4242);
+  TerrainData::Config readerConfig;
+  readerConfig.cacheDirectory = root.path();
+  TerrainData reader(readerConfig);
+  ASSERT_TRUE(reader.initialize());
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     QProcess child;
     child.start(QStringLiteral(VELTO_TERRAIN_FILL_CHILD), {root.path()});
     ASSERT_TRUE(child.waitForStarted(5000));
     ASSERT_TRUE(child.waitForReadyRead(10000)) << child.readAllStandardError().toStdString();
-    QThread::usleep(unsigned(std::uniform_int_distribution<int>(0, 40000)(random)));
+    // Until the kill, read the tiles the child is filling: a reader sees a whole tile or none.
+    const int killAfterUs = std::uniform_int_distribution<int>(0, 40000)(random);
+    QElapsedTimer running;
+    running.start();
+    std::uint32_t readX = 0;
+    while (running.nsecsElapsed() / 1000 < killAfterUs) {
+      const TerrainTileLookupResult seen = reader.readNormalizedTile(kStoreDataset, {10, readX++ % 16, 3});
+      ASSERT_TRUE(seen.status == LookupStatus::Ready || seen.status == LookupStatus::TileUnavailable)
+          << seen.message.toStdString();
+    }
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished(5000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
