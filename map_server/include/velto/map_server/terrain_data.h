@@ -1,0 +1,220 @@
+#pragma once
+
+// The terrain store: the on-disk cache of normalized terrain tiles, filled under a per-tile lock
+// file from the terrain providers and repaired when a cached file is corrupt. Lookups run on one
+// worker thread at a time; activity queries and cancellation may come from another thread.
+
+#include <velto/map_server/terrain_provider.h>
+#include <velto/map_server/terrain_tile.h>
+
+#include <QByteArray>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace velto::map_server {
+
+enum class TerrainTileLookupStatus : std::int32_t {
+  Ready = 0,
+  Disabled = 1,
+  NotInitialized = 2,
+  InvalidDataset = 3,
+  InvalidAddress = 4,
+  TileUnavailable = 5,
+  TileReadError = 6,
+  CorruptTile = 7,
+  RemoteFetchError = 8,
+  ProviderError = 9
+};
+
+// "tile-unavailable" for every value outside the enumeration.
+QString terrainTileLookupStatusId(TerrainTileLookupStatus status);
+
+struct TerrainTileLookupResult {
+  TerrainTileLookupStatus status = TerrainTileLookupStatus::TileUnavailable;
+  QByteArray data;  // the cache file's bytes when ready
+  TerrainDataOrigin origin = TerrainDataOrigin::Unknown;
+  QString message;
+};
+
+enum class TerrainElevationLookupStatus : std::int32_t {
+  Ready = 0,
+  Disabled = 1,
+  NotInitialized = 2,
+  InvalidCoordinate = 3,
+  InvalidDataset = 4,
+  InvalidVerticalDatum = 5,
+  VerticalDatumConversionUnavailable = 6,
+  OutsideCoverage = 7,
+  TileUnavailable = 8,
+  TileReadError = 9,
+  CorruptTile = 10,
+  RemoteFetchError = 11,
+  ProviderError = 12,
+  NoData = 13
+};
+
+// "tile-unavailable" for every value outside the enumeration.
+QString terrainElevationLookupStatusId(TerrainElevationLookupStatus status);
+
+struct TerrainElevationLookupResult {
+  TerrainElevationLookupStatus status = TerrainElevationLookupStatus::TileUnavailable;
+  std::optional<TerrainElevationSample> sample;  // only when ready
+  std::optional<TerrainTileAddress> tile;        // the tile that decided the answer
+  std::optional<TerrainVerticalDatum> requestedVerticalDatum;
+  std::optional<TerrainVerticalDatum> sourceVerticalDatum;
+  QString message;
+};
+
+// Where a WGS 84 point falls in the tile grid of one zoom: the tile and the point's column and row
+// in sample units, 0 (west, north edge) to 64 (east, south edge).
+struct TerrainGridPosition {
+  TerrainTileAddress address;
+  double sampleX = 0.0;
+  double sampleY = 0.0;
+};
+
+// No value beyond the Web Mercator latitude limit.
+std::optional<TerrainGridPosition> terrainGridPosition(double latitude, double longitude, int z);
+// The bilinear value at a position of a decoded tile; no value where a weighted corner has no data.
+std::optional<double> terrainBilinearSample(const TerrainTile& tile, double sampleX, double sampleY);
+
+enum class TerrainCacheDeletionStatus : std::int32_t {
+  Deleted = 0,
+  Disabled = 1,
+  NotInitialized = 2,
+  InvalidDataset = 3,
+  InvalidRange = 4,
+  Failed = 5
+};
+
+// "failed" for every value outside the enumeration.
+QString terrainCacheDeletionStatusId(TerrainCacheDeletionStatus status);
+
+struct TerrainCacheDeletionResult {
+  TerrainCacheDeletionStatus status = TerrainCacheDeletionStatus::Deleted;
+  std::int32_t deletedCount = 0;
+  QString message;  // the rejection or the first removal failure
+};
+
+class TerrainData : public QObject {
+public:
+  struct Config {
+    bool enabled = true;
+    bool remoteFetchEnabled = true;
+    QString dataDirectory;
+    QString cacheDirectory;  // when not blank it replaces <dataDirectory>/terrain
+    QString offlinePackageRoot;
+  };
+
+  // Waits and ages, in milliseconds; tests shrink them.
+  struct Durations {
+    int fillLockWaitMs = 180000;    // how long a lookup waits for another fill of its tile
+    int staleLockAgeMs = 600000;    // a lock file older than this is taken over
+    int unwrittenLockAgeMs = 1000;  // an empty lock file (its filler died creating it) older than this too
+  };
+
+  struct StoragePaths {
+    QString terrainCacheDirectory;
+    QString normalizedTileDirectory;
+    QString providerCacheDirectory;
+    QString offlinePackageDirectory;
+  };
+
+  explicit TerrainData(const Config& config, QObject* parent = nullptr);
+  // The store owns its providers for its whole life.
+  TerrainData(const Config& config, std::vector<std::unique_ptr<TerrainProvider>> providers,
+              const Durations& durations, QObject* parent = nullptr);
+  ~TerrainData() override;
+
+  // Creates and checks the four storage directories; a disabled store succeeds at once.
+  bool initialize(QString* error = nullptr);
+  static QString resolveCacheDirectory(const Config& config);
+  bool ensureStorageDirectory(const QString& path, const QString& label, QString* error = nullptr) const;
+  bool ensureNormalizedTileDirectory(const QString& directory, QString* error = nullptr) const;
+  // Null for an invalid dataset id or address.
+  QString normalizedTilePath(const QString& dataset, const TerrainTileAddress& address) const;
+
+  bool isEnabled() const { return config_.enabled; }
+  bool isInitialized() const { return initialized_; }
+  bool isRemoteFetchEnabled() const { return config_.enabled && config_.remoteFetchEnabled; }
+  StoragePaths storagePaths() const { return paths_; }
+  QByteArray cascadeInstanceId() const;
+  void setCascadeInstanceId(const QByteArray& id);
+  // Active, then queued.
+  std::pair<std::int32_t, std::int32_t> upstreamActivity() const;
+  void cancelUpstreamDownloads();
+  std::uint64_t cancelGeneration() const { return cancelGeneration_.load(); }
+
+  TerrainTileLookupResult terrainTile(const QString& dataset, const TerrainTileAddress& address,
+                                      bool allowRemote) const;
+  TerrainTileLookupResult readNormalizedTile(const QString& dataset, const TerrainTileAddress& address) const;
+  TerrainTileLookupResult fetchAndStoreNormalizedTile(const QString& dataset,
+                                                      const TerrainTileAddress& address,
+                                                      bool allowRemote) const;
+
+  // The finest tile with data at the point, in the dataset's own zoom range (30 to 0 when no
+  // provider lists it); heights are never converted between datums.
+  TerrainElevationLookupResult sampleElevation(const QString& dataset, double latitude, double longitude,
+                                               std::optional<TerrainVerticalDatum> requested,
+                                               bool allowRemote) const;
+  // Every provider's datasets, in provider order.
+  QList<TerrainDatasetInfo> datasets() const;
+  TerrainProviderGridResult analysisGrid(const TerrainAnalysisGridRequest& request, bool allowRemote) const;
+
+  // Ahead-of-time acquisition: whether a tile, point or grid needs the network, and fetching its
+  // sources without producing it. No upstreams or download coverage exist yet, so every area is
+  // permitted and the providers are asked directly.
+  TerrainProviderTileResult acquireTileSources(const QString& dataset, const TerrainTileAddress& address,
+                                               const TerrainCancelFlag& cancel,
+                                               const QByteArray& trace) const;
+  bool tileNeedsRemoteAcquisition(const QString& dataset, const TerrainTileAddress& address) const;
+  bool elevationNeedsRemoteAcquisition(const QString& dataset, double latitude, double longitude) const;
+  TerrainProviderTileResult acquireElevationSources(const QString& dataset, double latitude, double longitude,
+                                                    const TerrainCancelFlag& cancel) const;
+  bool permitsGridAcquisition(const TerrainAnalysisGridRequest& request) const;
+  bool gridNeedsRemoteAcquisition(const TerrainAnalysisGridRequest& request) const;
+  TerrainProviderTileResult acquireGridSources(const TerrainAnalysisGridRequest& request,
+                                               const TerrainCancelFlag& cancel) const;
+
+  // Deletions over one zoom and inclusive tile ranges: columns wrap modulo 2^z, rows are clamped.
+  // No value when the request may proceed.
+  std::optional<TerrainCacheDeletionResult> rejectCacheDeletion(const QString& dataset, int z, int x0, int x1,
+                                                                int y0, int y1) const;
+  // Tile files only; their lock files stay.
+  TerrainCacheDeletionResult deleteNormalizedTiles(const QString& dataset, int z, int x0, int x1, int y0,
+                                                   int y1) const;
+  // Asks every provider of the dataset to delete the source files under the tiles' area.
+  TerrainCacheDeletionResult deleteSourceData(const QString& dataset, int z, int x0, int x1, int y0,
+                                              int y1) const;
+
+private:
+  bool takeFillLock(QLockFile& lock, const QString& lockPath) const;
+  bool anyProviderServes(const QString& dataset, const TerrainTileAddress& address) const;
+  bool anyProviderHasLocalSources(const QString& dataset, const TerrainTileAddress& address) const;
+  TerrainProvider* firstProviderServing(const QString& dataset, const TerrainTileAddress& address) const;
+  TerrainTileLookupResult storeProviderTile(const TerrainProvider& provider,
+                                            const TerrainProviderTileResult& produced, const QString& dataset,
+                                            const TerrainTileAddress& address) const;
+
+  const Config config_;
+  const Durations durations_;
+  mutable std::mutex cascadeMutex_;
+  QByteArray cascadeInstanceId_;
+  std::atomic<std::uint64_t> cancelGeneration_{0};
+  std::atomic<std::int32_t> upstreamFetchesInProgress_{0};
+  StoragePaths paths_;
+  std::vector<std::unique_ptr<TerrainProvider>> providers_;
+  mutable std::mutex directoryMutex_;
+  bool initialized_ = false;
+};
+
+}  // namespace velto::map_server
