@@ -263,7 +263,8 @@ void MainWindow::onNetworkLoaded() {
   const auto& network = hydraulicData->networkHydraulic();
   // The context takes a value that is not finite or not positive as 1.0, and raises its revision
   // and calls its listeners only when the value changes.
-  UnitProfileManager::instance().context.setSpecificGravity(network.options_hydraulic.specific_gravity);
+  velto::units::UnitProfileManager::instance().context.setSpecificGravity(
+      network.options_hydraulic.specific_gravity);
   topControlBar->setSelectedSimulationHeadlossFormula(network.options_hydraulic.headloss_formula);
 }
 

@@ -142,9 +142,9 @@ void TopControlBar::addFlowUnitCombo() {
   button->setMenu(menu);
 
   // The chosen profile becomes active, is saved and announced to every view, this bar included.
-  const auto select = [](int index) { UnitProfileManager::instance().select(index, nullptr); };
+  const auto select = [](int index) { velto::units::UnitProfileManager::instance().select(index, nullptr); };
   const auto refresh = [this, button, menu, select] {
-    UnitProfileManager& manager = UnitProfileManager::instance();
+    velto::units::UnitProfileManager& manager = velto::units::UnitProfileManager::instance();
     const int active = manager.activeIndex();
     if (active >= 0 && active < manager.profiles.size()) {
       showUnitProfileOnButton(button, UnitProfileMenu::label(manager.profiles[active]));
@@ -153,13 +153,13 @@ void TopControlBar::addFlowUnitCombo() {
     UnitProfileMenu::populate(menu, this, manager.profiles, active, select,
                               [this] { emit signalManageUnitsRequested(); });
   };
-  UnitProfileNotifications::instance().subscribe(this, [this, refresh] {
+  velto::units::UnitProfileNotifications::instance().subscribe(this, [this, refresh] {
     // Never inside the notification itself, and never after the bar is gone.
     QTimer::singleShot(0, this, refresh);
   });
   refresh();
   connect(this, &TopControlBar::languageChanged, button, [button, menu] {
-    UnitProfileManager& manager = UnitProfileManager::instance();
+    velto::units::UnitProfileManager& manager = velto::units::UnitProfileManager::instance();
     const int active = manager.activeIndex();
     if (active >= 0 && active < manager.profiles.size()) {
       showUnitProfileOnButton(button, UnitProfileMenu::label(manager.profiles[active]));

@@ -72,7 +72,7 @@ void allThreeLegendsAfterAUnitChange(benchmark::State& state) {
   legend.dock->showMapLegendLink(VisualLink::FlowRate);
   legend.dock->showMapLegendHeatmap(VisualHeatmap::WaterAge);
   QCoreApplication::processEvents();
-  UnitPresentationContext& context = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   for (auto _ : state) {
     ++context.revision;
     context.callListeners();

@@ -20,6 +20,8 @@
 
 #include "profile_id.h"
 
+namespace velto::units {
+
 namespace {
 
 constexpr const char* collection_name = "unit-profiles";
@@ -290,3 +292,5 @@ bool ConfigUnitProfileStorage::save(const UnitProfileSnapshot& snapshot) const {
                              {});
   return recordsSaved && selectionSaved;
 }
+
+}  // namespace velto::units

@@ -23,7 +23,8 @@ QString unitOfferProposedName(const QString& networkId) {
           ? QCoreApplication::translate("SimulationManager", "Imported EPANET-JS units")
           : QCoreApplication::translate("SimulationManager", "%1 (EPANET-JS units)").arg(networkId);
   QStringList taken;
-  for (const UnitProfileManager::Profile& profile : UnitProfileManager::instance().profiles) {
+  for (const velto::units::UnitProfileManager::Profile& profile :
+       velto::units::UnitProfileManager::instance().profiles) {
     taken << profile.name;
   }
   QString name = base;
@@ -37,7 +38,8 @@ QString unitOfferBuiltinName(const QString& builtinId) {
   if (builtinId.isEmpty()) {
     return {};
   }
-  for (const UnitProfileManager::Profile& profile : UnitProfileManager::instance().profiles) {
+  for (const velto::units::UnitProfileManager::Profile& profile :
+       velto::units::UnitProfileManager::instance().profiles) {
     if (profile.builtIn && profile.id == builtinId) {
       return profile.name;
     }
@@ -130,7 +132,7 @@ void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   QObject::connect(
       buttons, &QDialogButtonBox::accepted, dialog, [dialog, name, copy, use, builtinId, match, selections] {
-        UnitProfileManager& manager = UnitProfileManager::instance();
+        velto::units::UnitProfileManager& manager = velto::units::UnitProfileManager::instance();
         if (match && !copy->isChecked()) {
           if (use->isChecked() && !unitOfferBuiltinName(builtinId).isEmpty() &&
               manager.collection.select(builtinId.toStdString())) {

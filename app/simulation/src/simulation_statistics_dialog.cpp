@@ -31,8 +31,8 @@ namespace {
 constexpr int kHeadColumn = 3;
 constexpr int kFlowColumn = 4;
 
-UnitPresentationContext& unitContext() {
-  return UnitProfileManager::instance().context;
+velto::units::UnitPresentationContext& unitContext() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 // Formats the canonical number of a cell in the current display unit at paint time, so that a
@@ -322,7 +322,7 @@ void SimulationStatisticsDialog::refreshSummary() {
 }
 
 void SimulationStatisticsDialog::refreshSummaryUnits() {
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   if (headErrorItem != nullptr) {
     headErrorItem->setText(1, SimulationStatisticsUnits::formatWithUnit(
                                   context, true, headErrorItem->data(1, Qt::UserRole).toDouble()));
@@ -334,7 +334,7 @@ void SimulationStatisticsDialog::refreshSummaryUnits() {
 }
 
 void SimulationStatisticsDialog::refreshTimelineUnits() {
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   timelineTable->setHorizontalHeaderItem(
       kHeadColumn,
       new QTableWidgetItem(

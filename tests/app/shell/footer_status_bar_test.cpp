@@ -120,7 +120,7 @@ TEST(FooterStatusBar, AltitudeFollowsTheDisplayUnitAtOnce) {
   Footer f;
   f.footer->setMapCoordinatesWGS84(at(47.1, 100.0));
   EXPECT_EQ(f.height->text(), QStringLiteral("Height: 100.00\u00a0m"));
-  UnitPresentationContext& context = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   const QJsonObject before = context.units;
   context.units.insert(QStringLiteral("altitude"), QStringLiteral("ft"));
   ++context.revision;

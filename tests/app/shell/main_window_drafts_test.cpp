@@ -577,7 +577,7 @@ TEST_F(MainWindowDraftTest, RefusedDraftsLeaveTheModelAlone) {
 // Every load sets the unit presentation's specific gravity (1.0 for one that is unusable), and
 // only a change notifies; an import sets the analyses it names, once each, and says what is open.
 TEST_F(MainWindowDraftTest, LoadsSetTheSpecificGravityAndImportsTheAnalysesAndStatus) {
-  auto& context = UnitProfileManager::instance().context;
+  auto& context = velto::units::UnitProfileManager::instance().context;
   int notified = 0;
   QObject receiver;
   context.subscribe(&receiver, [&](std::uint64_t) { ++notified; });

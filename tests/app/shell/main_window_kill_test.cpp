@@ -235,7 +235,7 @@ TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
     fail(fd, QStringLiteral("no order"));
   }
   QLocale::setDefault(QLocale::c());
-  UnitPresentationContext& units = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& units = velto::units::UnitProfileManager::instance().context;
   units.units = QJsonObject{{"elevation", "m"}, {"length", "m"}, {"hydraulic_head", "m"}};
   ++units.revision;
   units.callListeners();

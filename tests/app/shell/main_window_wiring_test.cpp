@@ -461,7 +461,7 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
          w.model().replaceNetworkHydraulic(network, {});
          auto* selector = w.named<QComboBox>(w.bar(), "toolbarHeadlossFormula");
          EXPECT_EQ(selector->currentData().toInt(), 2);
-         EXPECT_DOUBLE_EQ(UnitProfileManager::instance().context.specificGravity, 1.25);
+         EXPECT_DOUBLE_EQ(velto::units::UnitProfileManager::instance().context.specificGravity, 1.25);
          network.options_hydraulic.specific_gravity = 1.0;
          w.model().replaceNetworkHydraulic(network, {});
        }},

@@ -39,7 +39,7 @@ QTreeWidgetItem* summaryRow(QTreeWidget* tree, const QString& label) {
 }
 
 void selectProfileWithHeadUnit(const QString& unit) {
-  UnitProfileManager& manager = UnitProfileManager::instance();
+  velto::units::UnitProfileManager& manager = velto::units::UnitProfileManager::instance();
   for (int i = 0; i < manager.profiles.size(); ++i) {
     const QString head = manager.profiles.at(i).units.value(QStringLiteral("hydraulic_head")).toString();
     if (head == unit) {
@@ -54,7 +54,7 @@ class StatisticsDialogTest : public ::testing::Test {
 protected:
   void SetUp() override {
     selectProfileWithHeadUnit(QStringLiteral("m"));
-    UnitProfileManager::instance().context.locale = QLocale::c();
+    velto::units::UnitProfileManager::instance().context.locale = QLocale::c();
     data.replaceNetworkHydraulic(test::smallNetwork(), {});
     QCoreApplication::processEvents();  // the model's deferred start-up, before any result
   }
@@ -156,7 +156,7 @@ TEST_F(StatisticsDialogTest, AUnitSwitchReRendersOnlyTheUnitTexts) {
   EXPECT_EQ(table()->horizontalHeaderItem(3)->text(), QStringLiteral("Max head\nerror [m]"));
 
   selectProfileWithHeadUnit(QStringLiteral("ft"));
-  UnitProfileManager::instance().context.locale = QLocale::c();
+  velto::units::UnitProfileManager::instance().context.locale = QLocale::c();
 
   EXPECT_EQ(table()->horizontalHeaderItem(3)->text(), QStringLiteral("Max head\nerror [ft]"));
   EXPECT_EQ(headCell(), QStringLiteral("3.28084"));

@@ -19,32 +19,32 @@ struct Context {
     context.locale = QLocale::c();
     context.units = std::move(units);
   }
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
 };
 
 TEST(SimulationStatisticsUnits, DefaultProfileWritesSixDecimalsTrimmed) {
   Context c;
-  const UnitPresentationContext& context = c.context;
+  const velto::units::UnitPresentationContext& context = c.context;
   EXPECT_EQ(SimulationStatisticsUnits::format(context, true, 0.25), QStringLiteral("0.25"));
   EXPECT_EQ(SimulationStatisticsUnits::format(context, true, 2.0), QStringLiteral("2"));
   EXPECT_EQ(SimulationStatisticsUnits::format(context, true, 0.0), QStringLiteral("0"));
   EXPECT_EQ(SimulationStatisticsUnits::formatWithUnit(context, true, 0.25), QStringLiteral("0.25 m"));
   EXPECT_EQ(SimulationStatisticsUnits::formatWithUnit(context, false, 1.5),
-            QStringLiteral("1.5 ") + UnitDisplayText::symbol(QStringLiteral("m3/h")));
+            QStringLiteral("1.5 ") + velto::units::UnitDisplayText::symbol(QStringLiteral("m3/h")));
   EXPECT_EQ(SimulationStatisticsUnits::selectedUnit(context, false),
-            UnitDisplayText::symbol(QStringLiteral("m3/h")));
+            velto::units::UnitDisplayText::symbol(QStringLiteral("m3/h")));
 }
 
 TEST(SimulationStatisticsUnits, UsesTheContextsDecimalSeparator) {
   Context c;
-  UnitPresentationContext& context = c.context;
+  velto::units::UnitPresentationContext& context = c.context;
   context.locale = QLocale(QLocale::German, QLocale::Germany);
   EXPECT_EQ(SimulationStatisticsUnits::format(context, true, 0.25), QStringLiteral("0,25"));
 }
 
 TEST(SimulationStatisticsUnits, ConvertsIntoTheDisplayUnit) {
   Context c(QJsonObject{{"hydraulic_head", "ft"}, {"volumetric_flow_rate", "L/s"}});
-  const UnitPresentationContext& feet = c.context;
+  const velto::units::UnitPresentationContext& feet = c.context;
   EXPECT_EQ(SimulationStatisticsUnits::format(feet, true, 1.0), QStringLiteral("3.28084"));
   EXPECT_EQ(SimulationStatisticsUnits::formatWithUnit(feet, true, 1.0), QStringLiteral("3.28084 ft"));
   EXPECT_EQ(SimulationStatisticsUnits::format(feet, false, 3.6), QStringLiteral("1"));
@@ -52,20 +52,21 @@ TEST(SimulationStatisticsUnits, ConvertsIntoTheDisplayUnit) {
 
 TEST(SimulationStatisticsUnits, WhatCannotBeShownIsADash) {
   Context p(QJsonObject{{"hydraulic_head", "psi"}});
-  const UnitPresentationContext& psi = p.context;
+  const velto::units::UnitPresentationContext& psi = p.context;
   EXPECT_EQ(SimulationStatisticsUnits::format(psi, true, 1.0), kDash);
   EXPECT_EQ(SimulationStatisticsUnits::formatWithUnit(psi, true, 1.0), kDash);
   Context c;
-  const UnitPresentationContext& context = c.context;
+  const velto::units::UnitPresentationContext& context = c.context;
   EXPECT_EQ(SimulationStatisticsUnits::format(context, true, std::numeric_limits<double>::infinity()), kDash);
   EXPECT_EQ(SimulationStatisticsUnits::formatWithUnit(context, false, std::nan("")), kDash);
 }
 
 TEST(SimulationStatisticsUnits, AnExplicitPolicyAppliesUnchanged) {
   Context c;
-  UnitPresentationContext& context = c.context;
-  context.policies.insert(QStringLiteral("hydraulic_head"),
-                          NumericFormatPolicy{NumericNotation::Significant, 6, false, true});
+  velto::units::UnitPresentationContext& context = c.context;
+  context.policies.insert(
+      QStringLiteral("hydraulic_head"),
+      velto::units::NumericFormatPolicy{velto::units::NumericNotation::Significant, 6, false, true});
   EXPECT_EQ(SimulationStatisticsUnits::format(context, true, 1.2345678), QStringLiteral("1.23457"));
   Context plain;
   EXPECT_EQ(SimulationStatisticsUnits::format(plain.context, true, 1.2345678), QStringLiteral("1.234568"));

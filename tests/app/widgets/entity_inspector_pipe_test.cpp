@@ -290,12 +290,12 @@ TEST_F(PipeInspector, ReactionUnitsFollowTheOrdersAndUnusableOrdersLockTheEditor
     bool enabled;
   };
   const Bulk bulks[] = {
-      {1.0, NumericText::suffix(QStringLiteral("/d")), true},
-      {0.0, NumericText::suffix(QStringLiteral("(mg/L)/d")), true},
-      {2.0, NumericText::suffix(QStringLiteral("(mg/L)^-1/d")), true},
-      {1.5, NumericText::suffix(QStringLiteral("(mg/L)^-0.5/d")), true},
+      {1.0, velto::units::NumericText::suffix(QStringLiteral("/d")), true},
+      {0.0, velto::units::NumericText::suffix(QStringLiteral("(mg/L)/d")), true},
+      {2.0, velto::units::NumericText::suffix(QStringLiteral("(mg/L)^-1/d")), true},
+      {1.5, velto::units::NumericText::suffix(QStringLiteral("(mg/L)^-0.5/d")), true},
       {std::numeric_limits<double>::quiet_NaN(),
-       NumericText::suffix(QStringLiteral("invalid reaction order")), false},
+       velto::units::NumericText::suffix(QStringLiteral("invalid reaction order")), false},
   };
   for (const Bulk& bulk : bulks) {
     SCOPED_TRACE(bulk.order);

@@ -66,7 +66,7 @@ TEST_F(InspectorResults, ElapsedTimesAndNumbersAreWrittenAsSpecified) {
            {0, "00:00:00"}, {86399, "23:59:59"}, {86400, "1d 00:00:00"}, {90061, "1d 01:01:01"}}) {
     EXPECT_EQ(QString::fromLatin1(text), formatSimulationElapsedTime(seconds));
   }
-  const UnitPresentationContext& context = UnitProfileManager::instance().context;
+  const velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   struct Number {
     const char* key;
     double value;

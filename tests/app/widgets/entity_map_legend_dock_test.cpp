@@ -37,7 +37,7 @@ void deliverEvents() {
 }
 
 void useUnits(const QJsonObject& units) {
-  UnitPresentationContext& context = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   context.units = units;
   ++context.revision;
   context.callListeners();

@@ -78,7 +78,7 @@ protected:
   void SetUp() override {
     velto::test::useMemoryGuiStore();
     QLocale::setDefault(QLocale::c());
-    UnitProfileManager::instance().context.locale = QLocale::c();
+    velto::units::UnitProfileManager::instance().context.locale = QLocale::c();
     velto::test::useTableUnits(velto::test::siUnits());
     GuiLanguage::instance().activate(QStringLiteral("en"));
     data = std::make_unique<HydraulicData>();

@@ -78,7 +78,7 @@ TEST(MapLegendMetricsTest, TableAndRanges) {
   EXPECT_EQ(2, MapLegendMetrics::descriptors[27].kind);
   EXPECT_STREQ("Water Age", MapLegendMetrics::descriptors[39].label);
 
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   struct Case {
     const char* name;
     QJsonObject units;

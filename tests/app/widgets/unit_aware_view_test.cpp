@@ -9,13 +9,13 @@
 namespace {
 
 // A units change as the profile manager makes it: a new revision, then the listeners.
-void changeUnits(UnitPresentationContext& context) {
+void changeUnits(velto::units::UnitPresentationContext& context) {
   ++context.revision;
   context.callListeners();
 }
 
 struct Fixture {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   std::unique_ptr<QWidget> widget = std::make_unique<QWidget>();
   int refreshes = 0;
   UnitAwareView* view = nullptr;
@@ -62,7 +62,7 @@ TEST(UnitAwareView, NothingIsCalledAfterTheWidgetIsDestroyed) {
 }
 
 TEST(UnitAwareView, ARefreshThatChangesTheUnitsDoesNotRecurse) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.revision = 0;
   QWidget widget;
   widget.show();

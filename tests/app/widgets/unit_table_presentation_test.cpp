@@ -14,22 +14,23 @@ namespace {
 const QString kDash = QStringLiteral("\u2014");
 const QLocale kC = QLocale::c();
 
-NumericFormatPolicy fixed(int decimals) {
-  return NumericFormatPolicy{NumericNotation::Fixed, decimals, false, true};
+velto::units::NumericFormatPolicy fixed(int decimals) {
+  return velto::units::NumericFormatPolicy{velto::units::NumericNotation::Fixed, decimals, false, true};
 }
 
 TEST(UnitTablePresentation, FormatWithPolicyCases) {
   struct Case {
     double value;
     QString unit;
-    NumericFormatPolicy policy;
+    velto::units::NumericFormatPolicy policy;
     bool trim;
     QString expected;
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
       {2.5, QStringLiteral(" m"), fixed(3), true, QStringLiteral("2.5 m")},
-      {2.5, QStringLiteral("m3/h"), fixed(3), true, QStringLiteral("2.5") + UnitDisplayText::symbol("m3/h")},
+      {2.5, QStringLiteral("m3/h"), fixed(3), true,
+       QStringLiteral("2.5") + velto::units::UnitDisplayText::symbol("m3/h")},
       {1.5, QString(), fixed(3), false, QStringLiteral("1.500")},
       {2.0, QString(), fixed(3), true, QStringLiteral("2")},
       {0.0, QString(), fixed(3), true, QStringLiteral("0")},
@@ -38,12 +39,15 @@ TEST(UnitTablePresentation, FormatWithPolicyCases) {
       {-0.0004, QString(), fixed(2), true, QStringLiteral("-0.0004")},
       {0.6, QString(), fixed(0), true, QStringLiteral("1")},
       {1234.5, QString(), fixed(1), true, QStringLiteral("1234.5")},
-      {1.234567, QString(), NumericFormatPolicy{NumericNotation::Significant, 6, false, true}, true,
+      {1.234567, QString(),
+       velto::units::NumericFormatPolicy{velto::units::NumericNotation::Significant, 6, false, true}, true,
        QStringLiteral("1.23457")},
       {std::nan(""), QStringLiteral(" m"), fixed(3), true, kDash},
       {inf, QString(), fixed(3), true, kDash},
       {-inf, QString(), fixed(3), true, kDash},
-      {1.0, QString(), NumericFormatPolicy{NumericNotation::Scientific, 400, false, true}, true, kDash},
+      {1.0, QString(),
+       velto::units::NumericFormatPolicy{velto::units::NumericNotation::Scientific, 400, false, true}, true,
+       kDash},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UnitTablePresentation::formatWithPolicy(c.value, c.unit, kC, c.policy, c.trim), c.expected)
@@ -58,7 +62,7 @@ TEST(UnitTablePresentation, TrimsWithTheLocalesDecimalSeparator) {
 }
 
 TEST(UnitTablePresentation, SelectedUnitFallsBackToTheCanonicalUnit) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   EXPECT_EQ(UnitTablePresentation::selectedUnit(context, "hydraulic_head"), QStringLiteral("m"));
   EXPECT_EQ(UnitTablePresentation::selectedUnit(context, "base_demand_flow_rate"), QStringLiteral("m3/h"));
   EXPECT_TRUE(UnitTablePresentation::selectedUnit(context, "no_such_quantity").isEmpty());
@@ -68,7 +72,7 @@ TEST(UnitTablePresentation, SelectedUnitFallsBackToTheCanonicalUnit) {
 }
 
 TEST(UnitTablePresentation, ToDisplayConvertsIntoTheSelectedUnit) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.units = QJsonObject{{"hydraulic_head", "ft"}};
   EXPECT_NEAR(*UnitTablePresentation::toDisplay(context, "hydraulic_head", 1.0), 3.28084, 1e-5);
   EXPECT_EQ(*UnitTablePresentation::toDisplay(context, "", 7.0), 7.0);
@@ -78,7 +82,7 @@ TEST(UnitTablePresentation, ToDisplayConvertsIntoTheSelectedUnit) {
 // A value converted out of its stored unit drops the decimals that only show the error of the
 // engine's unit factors (1e-5 of the value); values further from a shorter one keep them.
 TEST(UnitTablePresentation, ConvertedValuesShowNoUnitFactorNoise) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.units = QJsonObject{{"base_demand_flow_rate", "US gal/min"}, {"hydraulic_head", "ft"}};
   struct Case {
     const char* quantity;
@@ -102,7 +106,7 @@ TEST(UnitTablePresentation, ConvertedValuesShowNoUnitFactorNoise) {
 }
 
 TEST(UnitTablePresentation, FormatNumberUsesTheColumnDecimalsOnlyUnderTheUntouchedDefault) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.locale = kC;
   EXPECT_EQ(UnitTablePresentation::formatNumber(context, 1.5, 3, QString(), "length"), QStringLiteral("1.5"));
   EXPECT_EQ(UnitTablePresentation::formatNumber(context, 1.5, 25, QString(), "length"),
@@ -114,7 +118,7 @@ TEST(UnitTablePresentation, FormatNumberUsesTheColumnDecimalsOnlyUnderTheUntouch
 }
 
 TEST(UnitTablePresentation, CountsAndEnergyPrices) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
   EXPECT_EQ(UnitTablePresentation::formatCount(context, 12345), QStringLiteral("12345"));
   context.defaultPolicy.groupSeparators = true;
@@ -147,16 +151,16 @@ TEST(UnitTablePresentation, CountsAndEnergyPrices) {
 
 TEST(UnitTablePresentation, ReactionUnitsFormatsAndTooltips) {
   using Kind = UnitTablePresentation::ReactionKind;
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.locale = kC;
-  const QString perDay = UnitDisplayText::symbol(QStringLiteral("/d"));
+  const QString perDay = velto::units::UnitDisplayText::symbol(QStringLiteral("/d"));
   EXPECT_EQ(UnitTablePresentation::reactionUnit(context, Kind::Bulk, 1.0), perDay);
   EXPECT_EQ(UnitTablePresentation::reactionUnit(context, Kind::Bulk, 0.0),
-            NumericText::suffix(QStringLiteral("(mg/L)/d")).trimmed());
+            velto::units::NumericText::suffix(QStringLiteral("(mg/L)/d")).trimmed());
   EXPECT_EQ(UnitTablePresentation::reactionUnit(context, Kind::Bulk, -1.0),
             UnitTablePresentation::reactionUnit(context, Kind::Bulk, 0.0));
   EXPECT_EQ(UnitTablePresentation::reactionUnit(context, Kind::Bulk, 2.0),
-            NumericText::suffix(QStringLiteral("(mg/L)^-1/d")).trimmed());
+            velto::units::NumericText::suffix(QStringLiteral("(mg/L)^-1/d")).trimmed());
   EXPECT_TRUE(UnitTablePresentation::reactionUnit(context, Kind::Wall, 0.5).isEmpty());
   EXPECT_TRUE(UnitTablePresentation::reactionUnit(context, Kind::Bulk, std::nan("")).isEmpty());
 
@@ -168,7 +172,7 @@ TEST(UnitTablePresentation, ReactionUnitsFormatsAndTooltips) {
             QStringLiteral("0.000000001 ") + perDay);
   context.units = QJsonObject{{"first_order_bulk_reaction_coefficient", "/h"}};
   EXPECT_EQ(UnitTablePresentation::formatReactionCoefficient(context, Kind::Bulk, 1.0, -2.4, 8),
-            QStringLiteral("-0.1 ") + UnitDisplayText::symbol(QStringLiteral("/h")));
+            QStringLiteral("-0.1 ") + velto::units::UnitDisplayText::symbol(QStringLiteral("/h")));
 
   EXPECT_EQ(UnitTablePresentation::reactionCellTooltip(context, Kind::Wall, 2.0),
             QStringLiteral("Invalid or unsupported reaction order: 2"));
@@ -183,7 +187,7 @@ TEST(UnitTablePresentation, ReactionUnitsFormatsAndTooltips) {
 
 TEST(UnitTablePresentation, FormattedTitles) {
   using Units = UnitTablePresentation::ColumnUnits;
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.units = QJsonObject{{"volumetric_flow_rate", "US gal/min"}, {"energy", "MJ"}};
   struct Case {
     QString title;

@@ -40,7 +40,7 @@ protected:
   void SetUp() override {
     velto::test::useMemoryGuiStore();
     QLocale::setDefault(QLocale::c());
-    UnitProfileManager& manager = UnitProfileManager::instance();
+    velto::units::UnitProfileManager& manager = velto::units::UnitProfileManager::instance();
     int index = 0;
     if (us()) {
       const auto found = std::find_if(manager.profiles.begin(), manager.profiles.end(),
@@ -56,7 +56,8 @@ protected:
 
   // A stored value in the profile's display unit, by the unit tables.
   static double shown(const char* quantity, double value, const char* forcedUnit = nullptr) {
-    const UnitPresentationContext& context = UnitProfileManager::instance().context;
+    const velto::units::UnitPresentationContext& context =
+        velto::units::UnitProfileManager::instance().context;
     QString unit = forcedUnit ? QString::fromLatin1(forcedUnit) : context.unit(QString::fromLatin1(quantity));
     const std::string_view canonical = velto::units::canonicalUnit(quantity);
     if (unit.isEmpty()) {

@@ -279,7 +279,7 @@ TEST_F(MapSurfaceTest, HostAnswersComeFromTheWidget) {
 
 TEST_F(MapSurfaceTest, KeysFocusLossAndUnitChangesReachTheView) {
   VELTO_REQUIRE_GL();
-  UnitPresentationContext& units = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& units = velto::units::UnitProfileManager::instance().context;
   const auto surface = surfaceFor(&model_);
   std::vector<std::string> calls;
   surface->setNavigationHandlers(

@@ -94,7 +94,7 @@ const MapLegendMetrics::Descriptor& MapLegendMetrics::descriptorFor(int kind, in
   return found != descriptors.end() ? *found : descriptors.front();
 }
 
-MapLegendUnitRange MapLegendUnitPresentation::range(const UnitPresentationContext& context,
+MapLegendUnitRange MapLegendUnitPresentation::range(const velto::units::UnitPresentationContext& context,
                                                     const MapLegendMetrics::Descriptor& descriptor,
                                                     double minimum, double maximum) {
   MapLegendUnitRange result{minimum, maximum, QString()};
@@ -122,10 +122,10 @@ MapLegendUnitRange MapLegendUnitPresentation::range(const UnitPresentationContex
   const std::optional<double> high =
       velto::units::convert(quantity, maximum, canonical, displayCode, context.specificGravity);
   if (low && high) {
-    return MapLegendUnitRange{*low, *high, UnitDisplayText::symbol(display)};
+    return MapLegendUnitRange{*low, *high, velto::units::UnitDisplayText::symbol(display)};
   }
-  result.unitSymbol =
-      UnitDisplayText::symbol(QString::fromLatin1(canonical.data(), qsizetype(canonical.size())));
+  result.unitSymbol = velto::units::UnitDisplayText::symbol(
+      QString::fromLatin1(canonical.data(), qsizetype(canonical.size())));
   return result;
 }
 

@@ -91,7 +91,7 @@ EntityMapLegendDock::EntityMapLegendDock(HydraulicData* hydraulicData, QWidget* 
             [this] { updateWaterAgeLegends(); });
   }
   scheduleDockHeightUpdate();
-  new UnitAwareView(this, UnitProfileManager::instance().context, [this] {
+  new UnitAwareView(this, velto::units::UnitProfileManager::instance().context, [this] {
     updateNodeLegend();
     updateLinkLegend();
     updateHeatmapLegend();
@@ -197,8 +197,8 @@ void EntityMapLegendDock::updateLegend(Legend legend) {
               : kind == MapLegendMetrics::kindLink ? ranges.linkMaximum
                                                    : ranges.heatmapMaximum;
   }
-  const MapLegendUnitRange range =
-      MapLegendUnitPresentation::range(UnitProfileManager::instance().context, *descriptor, minimum, maximum);
+  const MapLegendUnitRange range = MapLegendUnitPresentation::range(
+      velto::units::UnitProfileManager::instance().context, *descriptor, minimum, maximum);
   MapSymbologyRampWidget* ramp = rampOf(legend);
   ramp->descriptor = descriptor;
   ramp->rangeMinimum = range.minimum;

@@ -2,7 +2,8 @@
 
 #include <QEvent>
 
-UnitAwareView::UnitAwareView(QWidget* widget, UnitPresentationContext& context, std::function<void()> refresh)
+UnitAwareView::UnitAwareView(QWidget* widget, velto::units::UnitPresentationContext& context,
+                             std::function<void()> refresh)
     : QObject(widget), widget_(widget), context_(&context), refresh_(std::move(refresh)) {
   if (widget != nullptr) {
     widget->installEventFilter(this);

@@ -27,8 +27,8 @@ using model::HydraulicHeadlossFormula;
 using model::HydraulicLinkPipe;
 using model::HydraulicPipeRoughnessMode;
 
-UnitPresentationContext& pipeDisplayUnits() {
-  return UnitProfileManager::instance().context;
+velto::units::UnitPresentationContext& pipeDisplayUnits() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 QLabel* pipeCaption(const char* source, QWidget* parent, bool wrapped = false) {
@@ -442,7 +442,7 @@ void EntityInspectorPipe::refreshPipeGeometry() {
   if (!pipe) {
     return;
   }
-  const UnitPresentationContext& context = pipeDisplayUnits();
+  const velto::units::UnitPresentationContext& context = pipeDisplayUnits();
   diameterSpinBox->refreshUnits(context);
   calculatedLengthSpinBox->refreshDerived(context, pipe->length_calculated_m);
   {
@@ -461,7 +461,7 @@ void EntityInspectorPipe::refreshPipeGeometry() {
 }
 
 void EntityInspectorPipe::updateRoughnessUi(const HydraulicLinkPipe& pipe) {
-  const UnitPresentationContext& context = pipeDisplayUnits();
+  const velto::units::UnitPresentationContext& context = pipeDisplayUnits();
   const model::NetworkHydraulic& network = hydraulicData()->networkHydraulic();
   if (pipe.roughness_mode != HydraulicPipeRoughnessMode::Explicit) {
     std::array<std::optional<double>, 3> derived;
@@ -546,7 +546,7 @@ void EntityInspectorPipe::refreshPipeQuality() {
   const QSignalBlocker wallBlocker(overrideWallCheckBox);
   overrideBulkCheckBox->setChecked(pipe->override_bulk_reaction);
   overrideWallCheckBox->setChecked(pipe->override_wall_reaction);
-  const UnitPresentationContext& context = pipeDisplayUnits();
+  const velto::units::UnitPresentationContext& context = pipeDisplayUnits();
   bulkSpinBox->refreshUnits(context);
   const double order = pipe->wall_reaction.order;
   const auto cancelWallEdits = [this] {

@@ -20,8 +20,8 @@ namespace {
 
 using model::HydraulicLinkPump;
 
-UnitPresentationContext& pumpDisplayUnits() {
-  return UnitProfileManager::instance().context;
+velto::units::UnitPresentationContext& pumpDisplayUnits() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 QString pumpSpeedSuffix(const QString&) {

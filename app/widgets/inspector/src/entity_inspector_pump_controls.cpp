@@ -196,7 +196,7 @@ void EntityInspectorPump::addGroupControls() {
   ruleSummaryLabel->hide();
   layout->addWidget(ruleSummaryLabel);
   LiveUiText::bind(ruleSummaryLabel, [this] { refreshPumpRuleSummary(); });
-  new UnitAwareView(controlsTable, UnitProfileManager::instance().context,
+  new UnitAwareView(controlsTable, velto::units::UnitProfileManager::instance().context,
                     [this] { refreshPumpControlUnits(); });
   layoutConfiguration()->addWidget(box);
 }
@@ -334,7 +334,7 @@ void EntityInspectorPump::dropControlRow(int row) {
 }
 
 void EntityInspectorPump::refreshBuiltControlRow(int row, const HydraulicControlSimple& control) {
-  const UnitPresentationContext& context = UnitProfileManager::instance().context;
+  const velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   if (auto* enabled = qobject_cast<QCheckBox*>(controlsTable->cellWidget(row, ColumnEnabled))) {
     const QSignalBlocker blocker(enabled);
     enabled->setChecked(control.enabled);
@@ -370,7 +370,7 @@ void EntityInspectorPump::buildControlRowsNearView() {
 void EntityInspectorPump::buildControlRow(int row, const HydraulicControlSimple& control) {
   const QUuid uuid = control.uuid;
   const model::NetworkHydraulic& network = hydraulicData()->networkHydraulic();
-  const UnitPresentationContext& context = UnitProfileManager::instance().context;
+  const velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
 
   auto* enabled = new QCheckBox(controlsTable);
   enabled->setChecked(control.enabled);
@@ -471,7 +471,7 @@ void EntityInspectorPump::buildControlRow(int row, const HydraulicControlSimple&
         },
         isPressure ? "pressure_head" : "water_level", "m", -10000.0, 10000.0, 0.1, 3, controlsTable,
         [isPressure](const QString& unit) {
-          return NumericText::suffix(unit) +
+          return velto::units::NumericText::suffix(unit) +
                  (isPressure ? QStringLiteral(" pressure") : QStringLiteral(" level"));
         });
     threshold->refreshUnits(context);
@@ -500,9 +500,9 @@ void EntityInspectorPump::buildControlRow(int row, const HydraulicControlSimple&
           },
           "elapsed_time", "s", 0.0, kMaximumElapsedSeconds, 900.0, 3, controlsTable,
           [](const QString& unit) {
-            return unit.isEmpty()
-                       ? QStringLiteral(" elapsed")
-                       : QString(QChar(0x00A0)) + UnitDisplayText::symbol(unit) + QStringLiteral(" elapsed");
+            return unit.isEmpty() ? QStringLiteral(" elapsed")
+                                  : QString(QChar(0x00A0)) + velto::units::UnitDisplayText::symbol(unit) +
+                                        QStringLiteral(" elapsed");
           });
       elapsed->refreshUnits(context);
       controlsTable->setCellWidget(row, ColumnThreshold, elapsed);
@@ -579,7 +579,7 @@ void EntityInspectorPump::refreshPumpControlUnits() {
   if (!controlsTable) {
     return;
   }
-  const UnitPresentationContext& context = UnitProfileManager::instance().context;
+  const velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   for (int row = 0; row < controlsTable->rowCount(); ++row) {
     for (int column : {int(ColumnThreshold), int(ColumnSpeed)}) {
       if (auto* editor = dynamic_cast<UnitNumericSpinBox*>(controlsTable->cellWidget(row, column))) {

@@ -41,8 +41,8 @@ const char* const kMinimumVolumeOfMaximumTip = QT_TRANSLATE_NOOP(
 const char* const kEpanetMaximumVolumeTip = QT_TRANSLATE_NOOP(
     "EntityInspectorTank", "Calculated using EPANET minimum-volume semantics and the maximum level.");
 
-UnitPresentationContext& tankDisplayUnits() {
-  return UnitProfileManager::instance().context;
+velto::units::UnitPresentationContext& tankDisplayUnits() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 QString curveText(const model::HydraulicCurveTankVolume& curve) {

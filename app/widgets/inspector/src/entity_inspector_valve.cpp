@@ -23,8 +23,8 @@ namespace {
 using model::HydraulicLinkValve;
 using model::HydraulicLinkValveType;
 
-UnitPresentationContext& valveDisplayUnits() {
-  return UnitProfileManager::instance().context;
+velto::units::UnitPresentationContext& valveDisplayUnits() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 const std::array<const char*, 7> kValveTypeChoices = {
@@ -47,7 +47,7 @@ QString valvePositionSuffix(const QString& unit) {
   if (unit.isEmpty() || unit == u"1") {
     return {};
   }
-  return QString(QChar(0x00A0)) + UnitDisplayText::symbol(unit);
+  return QString(QChar(0x00A0)) + velto::units::UnitDisplayText::symbol(unit);
 }
 
 QString valveNoSuffix(const QString&) {
@@ -385,7 +385,7 @@ void EntityInspectorValve::refreshValve() {
 }
 
 void EntityInspectorValve::refreshValveMeasurements() {
-  const UnitPresentationContext& context = valveDisplayUnits();
+  const velto::units::UnitPresentationContext& context = valveDisplayUnits();
   diameterSpinBox->refreshUnits(context);
   minorLossSpinBox->refreshUnits(context);
   if (shownValveType && *shownValveType != HydraulicLinkValveType::GPV) {

@@ -196,8 +196,8 @@ void EntityInspectorWidget::setOptionalDate(QDateEdit* edit, const std::optional
   }
 }
 
-UnitPresentationContext& EntityInspectorWidget::unitContext() const {
-  return UnitProfileManager::instance().context;
+velto::units::UnitPresentationContext& EntityInspectorWidget::unitContext() const {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 // ---- groups of the overview and configuration pages ----
@@ -680,10 +680,11 @@ void EntityInspectorWidget::refreshGeographicAltitude() {
   }
   const std::optional<model::CoordinateWGS84> coordinate = boundCoordinate();
   const std::optional<double> altitude = coordinate ? coordinate->altitude_m : std::nullopt;
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   const auto own = context.policies.constFind(QStringLiteral("altitude"));
-  const NumericFormatPolicy& policy = own != context.policies.constEnd() ? *own : context.defaultPolicy;
-  altitudeLabel->setText(GeographicAltitudePresentation::format(context, altitude, policy));
+  const velto::units::NumericFormatPolicy& policy =
+      own != context.policies.constEnd() ? *own : context.defaultPolicy;
+  altitudeLabel->setText(velto::units::GeographicAltitudePresentation::format(context, altitude, policy));
 }
 
 }  // namespace velto::app

@@ -37,7 +37,8 @@ constexpr int kColumnSource = 3;
 constexpr int kColumnNote = 4;
 constexpr int kColumnRemove = 5;
 
-const NumericFormatPolicy& policyOf(const UnitPresentationContext& context, const QString& key) {
+const velto::units::NumericFormatPolicy& policyOf(const velto::units::UnitPresentationContext& context,
+                                                  const QString& key) {
   const auto own = context.policies.constFind(key);
   return own != context.policies.constEnd() ? *own : context.defaultPolicy;
 }
@@ -161,16 +162,17 @@ void EntityInspectorWidget::refreshDemandSummary() {
   const QString key = entityKind == InfrastructureEntity::DemandPoint
                           ? QStringLiteral("customer_demand_flow_rate")
                           : QStringLiteral("base_demand_flow_rate");
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   const QString unit = context.unit(key);
   const QByteArray keyBytes = key.toUtf8();
   const QByteArray unitBytes = unit.toUtf8();
   const std::optional<double> converted = velto::units::convert(
       std::string_view(keyBytes.constData(), std::size_t(keyBytes.size())), total, "m3/h",
       std::string_view(unitBytes.constData(), std::size_t(unitBytes.size())), 1.0);
-  std::optional<QString> text = NumericText::format(converted, context.locale, policyOf(context, key));
+  std::optional<QString> text =
+      velto::units::NumericText::format(converted, context.locale, policyOf(context, key));
   if (text && converted && std::isfinite(*converted)) {
-    *text += NumericText::suffix(unit);
+    *text += velto::units::NumericText::suffix(unit);
   }
   const QString shown = text && !text->isEmpty() ? *text : QStringLiteral("\u2014");
   demandSummaryLabel->setText(QCoreApplication::translate("EntityInspectorPresentation",
@@ -346,7 +348,7 @@ void EntityInspectorWidget::refreshDemands(bool fromUnitChange) {
     return;
   }
   refreshDemandSummary();
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   if (entityKind == InfrastructureEntity::Junction && hydraulicData_->junction(entityUuid)) {
     if (emitterCoefficientSpinBox) {
       const std::optional<double> exponent = hydraulicData_->junction(entityUuid)->emitter.pressure_exponent;
@@ -361,13 +363,15 @@ void EntityInspectorWidget::refreshDemands(bool fromUnitChange) {
         const std::optional<double> maximum = EmitterCoefficientUnits::toDisplay(1e9, unit);
         const std::optional<double> step = EmitterCoefficientUnits::toDisplay(0.001, unit);
         if (key && maximum && step && *step > 0.0) {
-          const NumericFormatPolicy& flowPolicy = policyOf(context, QStringLiteral("volumetric_flow_rate"));
+          const velto::units::NumericFormatPolicy& flowPolicy =
+              policyOf(context, QStringLiteral("volumetric_flow_rate"));
           NumericEditorPresentation presentation;
           presentation.unitKey = *key;
           presentation.minimum = 0.0;
           presentation.maximum = *maximum;
           presentation.singleStep = *step;
-          presentation.decimals = flowPolicy.notation == NumericNotation::Fixed ? flowPolicy.precision : 10;
+          presentation.decimals =
+              flowPolicy.notation == velto::units::NumericNotation::Fixed ? flowPolicy.precision : 10;
           presentation.groupSeparatorShown = flowPolicy.groupSeparators;
           presentation.locale = context.locale;
           usable = true;

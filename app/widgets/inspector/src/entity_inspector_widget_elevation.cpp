@@ -335,7 +335,7 @@ void EntityInspectorWidget::addGroupElevation() {
   connect(elevationGroup, &GroupBoxCollapsible::signalExpanded, this, &EntityInspectorWidget::onGroupExpand);
   layoutConfiguration()->addWidget(elevationGroup);
   refreshHydraulicNodeElevation();
-  new UnitAwareView(elevationGroup, UnitProfileManager::instance().context,
+  new UnitAwareView(elevationGroup, velto::units::UnitProfileManager::instance().context,
                     [this] { refreshHydraulicNodeElevation(); });
 }
 
@@ -354,7 +354,7 @@ void EntityInspectorWidget::refreshHydraulicNodeElevation() {
   const QSignalBlocker totalBlocker(totalSpin);
   const int index = elevationInputCombo->findData(int(*inputType));
   elevationInputCombo->setCurrentIndex(index < 0 ? 0 : index);
-  const UnitPresentationContext& context = UnitProfileManager::instance().context;
+  const velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   terrainElevationSpin->refreshUnits(context);
   offsetSpin->refreshUnits(context);
   totalSpin->refreshUnits(context);

@@ -23,15 +23,16 @@ namespace velto::app {
 
 QString bulkReactionOrderSuffix(double order, const QString& unitCode) {
   if (!std::isfinite(order)) {
-    return NumericText::suffix(QStringLiteral("invalid reaction order"));
+    return velto::units::NumericText::suffix(QStringLiteral("invalid reaction order"));
   }
   if (std::abs(order - 1.0) <= 1e-12) {
-    return NumericText::suffix(unitCode);
+    return velto::units::NumericText::suffix(unitCode);
   }
   if (order < 0.0 || std::abs(order) <= 1e-12) {
-    return NumericText::suffix(QStringLiteral("(mg/L)") + unitCode);
+    return velto::units::NumericText::suffix(QStringLiteral("(mg/L)") + unitCode);
   }
-  return NumericText::suffix(QStringLiteral("(mg/L)^") + QString::number(1.0 - order, 'g', 12) + unitCode);
+  return velto::units::NumericText::suffix(QStringLiteral("(mg/L)^") + QString::number(1.0 - order, 'g', 12) +
+                                           unitCode);
 }
 
 namespace {
@@ -213,9 +214,9 @@ void EntityInspectorWidget::addGroupNodeQualityInputs() {
   layoutQuality()->addWidget(chemical);
   layoutQuality()->addWidget(age);
   layoutQuality()->addWidget(trace);
-  UnitPresentationContext& context = unitContext();
+  velto::units::UnitPresentationContext& context = unitContext();
   new UnitAwareView(initialChemicalConcentrationSpinBox, context, [this] {
-    const UnitPresentationContext& current = unitContext();
+    const velto::units::UnitPresentationContext& current = unitContext();
     initialChemicalConcentrationSpinBox->refreshUnits(current);
     qualitySourceConcentrationSpinBox->refreshUnits(current);
     qualitySourceMassFlowSpinBox->refreshUnits(current);
@@ -285,7 +286,7 @@ void EntityInspectorWidget::refreshNodeQualityInputs() {
   if (!source) {
     return;
   }
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   initialChemicalConcentrationSpinBox->refreshUnits(context);
   initialWaterAgeSpinBox->refreshUnits(context);
   const QSignalBlocker blocker(qualitySourceTypeCombo);

@@ -123,8 +123,9 @@ const Record* findByUuid(const QList<Record>& records, const QUuid& uuid) {
   return found == records.end() ? nullptr : &*found;
 }
 
-NumericFormatPolicy fixedPolicy(int decimals) {
-  return NumericFormatPolicy{NumericNotation::Fixed, std::clamp(decimals, 0, 18), false, true};
+velto::units::NumericFormatPolicy fixedPolicy(int decimals) {
+  return velto::units::NumericFormatPolicy{velto::units::NumericNotation::Fixed, std::clamp(decimals, 0, 18),
+                                           false, true};
 }
 
 QString yesNo(bool value) {
@@ -220,13 +221,13 @@ QString diagnosticHtml(const HydraulicSimulationDiagnostic& diagnostic, bool out
 
 }  // namespace
 
-QString SimulationInspectorUnitPresentation::format(const UnitPresentationContext& context,
+QString SimulationInspectorUnitPresentation::format(const velto::units::UnitPresentationContext& context,
                                                     const QByteArray& key, double value, int decimals) {
   const std::string_view quantity(key.constData(), std::size_t(key.size()));
   QString suffix;
   if (!key.isEmpty()) {
     const QString unit = UnitTablePresentation::selectedUnit(context, quantity);
-    const QString symbol = UnitDisplayText::symbol(unit);
+    const QString symbol = velto::units::UnitDisplayText::symbol(unit);
     if (!symbol.isEmpty() && symbol != QLatin1String("1")) {
       suffix = QLatin1Char(' ') + unit;
     }
@@ -394,7 +395,7 @@ void EntityInspectorWidget::refreshSimulation() {
   }
   setSimulationText(Time, formatSimulationElapsedTime(quint64(std::max<qint64>(0, step->time_s))));
   bool found = false;
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   switch (entityKind) {
     case InfrastructureEntity::Junction:
       if (const auto* record = findByUuid(step->junctions, entityUuid)) {
@@ -662,7 +663,7 @@ void EntityInspectorWidget::refreshWaterQualitySimulation() {
   waterQualityStatusLabel->setVisible(false);
   waterQualityTimeValueLabel->setText(
       formatSimulationElapsedTime(quint64(std::max<qint64>(0, step->time_s))));
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   const double concentration =
       node ? node->chemical_concentration_mg_per_l : link->chemical_concentration_mg_per_l;
   const double age = node ? node->water_age_h : link->water_age_h;

@@ -39,7 +39,7 @@ double shown(const UnitTablePresentation::ColumnUnits& units, double value) {
 
 // A display value back in model units; nothing when it cannot be converted.
 std::optional<double> toModel(const UnitTablePresentation::ColumnUnits& units, double value) {
-  const UnitPresentationContext& context = tablePresentation();
+  const velto::units::UnitPresentationContext& context = tablePresentation();
   if (units.kind == 1) {
     if (!std::isfinite(value) || value < 0.0) {
       return std::nullopt;

@@ -120,8 +120,8 @@ QString diagnosticText(const QString& message, const QString& engineText, const 
 
 }  // namespace
 
-const UnitPresentationContext& tablePresentation() {
-  return UnitProfileManager::instance().context;
+const velto::units::UnitPresentationContext& tablePresentation() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 // ---- cell makers ----
@@ -174,7 +174,8 @@ QString cellText(const TableCell& cell) {
     return cell.text;
   }
   if (cell.sortValue.typeId() == QMetaType::Double) {
-    const NumericFormatPolicy policy{NumericNotation::Fixed, cell.decimals, false, true};
+    const velto::units::NumericFormatPolicy policy{velto::units::NumericNotation::Fixed, cell.decimals, false,
+                                                   true};
     return UnitTablePresentation::formatWithPolicy(cell.sortValue.toDouble(), cell.unitSuffix, QLocale::c(),
                                                    policy, true);
   }
@@ -331,8 +332,8 @@ QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network
   return details;
 }
 
-QString demandDetailsText(const QList<DemandDetail>& details, const UnitPresentationContext* context,
-                          std::string_view key) {
+QString demandDetailsText(const QList<DemandDetail>& details,
+                          const velto::units::UnitPresentationContext* context, std::string_view key) {
   QStringList entries;
   entries.reserve(details.size());
   for (const DemandDetail& detail : details) {
@@ -343,8 +344,8 @@ QString demandDetailsText(const QList<DemandDetail>& details, const UnitPresenta
       value = shown
                   ? UnitTablePresentation::formatNumber(
                         *context, *shown, UnitTablePresentation::convertedDecimals(*context, key, *shown, 3),
-                        QStringLiteral(" ") +
-                            UnitDisplayText::symbol(UnitTablePresentation::selectedUnit(*context, key)),
+                        QStringLiteral(" ") + velto::units::UnitDisplayText::symbol(
+                                                  UnitTablePresentation::selectedUnit(*context, key)),
                         key)
                   : kNoValue;
     } else {
@@ -415,7 +416,7 @@ QString HydraulicEntityTableModel::formattedTitle(int section) const {
 
 QVariant HydraulicEntityTableModel::displayText(const TableRow& row, const TableCell& cell,
                                                 const TableColumn& column) const {
-  const UnitPresentationContext& context = tablePresentation();
+  const velto::units::UnitPresentationContext& context = tablePresentation();
   if (column.units.kind == 2 && !row.demandDetails.isEmpty()) {
     return demandDetailsText(row.demandDetails, &context, demandDetailsKey(kind));
   }
@@ -435,7 +436,8 @@ QVariant HydraulicEntityTableModel::displayText(const TableRow& row, const Table
       if (shown) {
         return UnitTablePresentation::formatNumber(
             context, *shown, UnitTablePresentation::convertedDecimals(context, key, *shown, cell.decimals),
-            QStringLiteral(" ") + UnitDisplayText::symbol(UnitTablePresentation::selectedUnit(context, key)),
+            QStringLiteral(" ") +
+                velto::units::UnitDisplayText::symbol(UnitTablePresentation::selectedUnit(context, key)),
             key);
       }
     } else {

@@ -160,7 +160,7 @@ HydraulicEntityTableWidget::HydraulicEntityTableWidget(HydraulicData* data, Infr
           [this] { requestRebuild(); });
   connect(data, &HydraulicData::signalCurrentSimulationResultChanged, this, [this] { requestRebuild(); });
 
-  new UnitAwareView(this, UnitProfileManager::instance().context, [this] { refreshUnits(); });
+  new UnitAwareView(this, velto::units::UnitProfileManager::instance().context, [this] { refreshUnits(); });
 }
 
 HydraulicEntityTableWidget::~HydraulicEntityTableWidget() = default;

@@ -34,8 +34,8 @@ const char* const node_title = QT_TRANSLATE_NOOP("MapBgfxLegendContent", "Node")
 const char* const link_title = QT_TRANSLATE_NOOP("MapBgfxLegendContent", "Link");
 const char* const heatmap_title = QT_TRANSLATE_NOOP("MapBgfxLegendContent", "Heatmap");
 
-const UnitPresentationContext& unitContext() {
-  return UnitProfileManager::instance().context;
+const velto::units::UnitPresentationContext& unitContext() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 int headlossFormula(const app::HydraulicData& data) {
@@ -58,7 +58,7 @@ QString unitSymbol(const MapLegendMetrics::Descriptor& descriptor) {
     const std::string_view canonical = velto::units::canonicalUnit(quantity);
     unit = QString::fromLatin1(canonical.data(), qsizetype(canonical.size()));
   }
-  return UnitDisplayText::symbol(unit);
+  return velto::units::UnitDisplayText::symbol(unit);
 }
 
 // Unit symbols by quantity key, each formed once per legend: forming a symbol is the costly part

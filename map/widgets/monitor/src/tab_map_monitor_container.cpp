@@ -177,7 +177,7 @@ void MapMonitorContainer::buildSurface() {
 
   hudController_ = new MapBgfxGlobeHudController(model_, this);
   // Legend ranges and label formats carry display units.
-  new UnitAwareView(surface_, UnitProfileManager::instance().context, [this] {
+  new UnitAwareView(surface_, velto::units::UnitProfileManager::instance().context, [this] {
     if (drivesSurface())
       refreshBgfxLegend();
   });

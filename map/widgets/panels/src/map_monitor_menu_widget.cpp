@@ -241,7 +241,8 @@ MapMonitorMenuWidget::MapMonitorMenuWidget(MapWidget* mapWidget, QWidget* parent
   layout_->addStretch(1);
 
   LiveUiText::bind(this, [this] { refreshWaterQualityLabels(); });
-  new UnitAwareView(this, UnitProfileManager::instance().context, [this] { refreshWaterQualityLabels(); });
+  new UnitAwareView(this, velto::units::UnitProfileManager::instance().context,
+                    [this] { refreshWaterQualityLabels(); });
 }
 
 QWidget* MapMonitorMenuWidget::createVisualSettingsGroup() {
@@ -471,7 +472,7 @@ void MapMonitorMenuWidget::onRadiusUnitChanged(int index) {
 }
 
 void MapMonitorMenuWidget::refreshWaterQualityLabels() {
-  const UnitPresentationContext& context = UnitProfileManager::instance().context;
+  const velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   const std::initializer_list<std::pair<QButtonGroup*, int>> groups = {
       {nodeVisualGroup_, 0}, {linkVisualGroup_, 1}, {heatmapVisualGroup_, 2}};
   for (const auto& [group, which] : groups) {
@@ -486,7 +487,7 @@ void MapMonitorMenuWidget::refreshWaterQualityLabels() {
       const WaterQualityLabel& label = kWaterQualityLabels[i];
       button->setText(QStringLiteral("%1 [%2]").arg(
           QCoreApplication::translate("LiveUiText", label.label),
-          UnitDisplayText::symbol(context.unit(QString::fromLatin1(label.quantity)))));
+          velto::units::UnitDisplayText::symbol(context.unit(QString::fromLatin1(label.quantity)))));
     }
   }
 }

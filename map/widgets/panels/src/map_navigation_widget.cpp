@@ -38,8 +38,8 @@ constexpr int kMetreMinimum = 25;
 constexpr int kMetreMaximum = 450;
 constexpr int kMetreDefault = 150;
 
-UnitPresentationContext& displayUnits() {
-  return UnitProfileManager::instance().context;
+velto::units::UnitPresentationContext& displayUnits() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Profile = UnitProfileManager::Profile;
+using Profile = velto::units::UnitProfileManager::Profile;
 
 QList<Profile> builtInProfiles() {
   QList<Profile> profiles;

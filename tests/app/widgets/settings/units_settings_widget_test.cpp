@@ -30,8 +30,8 @@ namespace {
 
 const QString arrow = QStringLiteral("  \u25BE");
 
-UnitProfileManager& manager() {
-  return UnitProfileManager::instance();
+velto::units::UnitProfileManager& manager() {
+  return velto::units::UnitProfileManager::instance();
 }
 
 void settle() {

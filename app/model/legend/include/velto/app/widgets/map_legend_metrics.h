@@ -54,7 +54,7 @@ class MapLegendUnitPresentation {
 public:
   // The range in the profile's display unit (long lengths in km or mi); the model values
   // with the canonical symbol when a conversion fails.
-  static MapLegendUnitRange range(const UnitPresentationContext& context,
+  static MapLegendUnitRange range(const velto::units::UnitPresentationContext& context,
                                   const MapLegendMetrics::Descriptor& descriptor, double minimum,
                                   double maximum);
 };

@@ -16,7 +16,8 @@
 class UnitAwareView : public QObject {
 public:
   // `context` must outlive the widget.
-  UnitAwareView(QWidget* widget, UnitPresentationContext& context, std::function<void()> refresh);
+  UnitAwareView(QWidget* widget, velto::units::UnitPresentationContext& context,
+                std::function<void()> refresh);
   ~UnitAwareView() override;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -25,7 +26,7 @@ private:
   void catchUp();
 
   QPointer<QWidget> widget_;
-  UnitPresentationContext* context_;
+  velto::units::UnitPresentationContext* context_;
   std::function<void()> refresh_;
   std::uint64_t lastRevision_ = 0;
   bool refreshing_ = false;

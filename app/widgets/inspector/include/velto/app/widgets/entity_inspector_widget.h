@@ -41,7 +41,9 @@ class QScrollArea;
 class QTabWidget;
 class QTableWidget;
 class QVBoxLayout;
+namespace velto::units {
 class UnitPresentationContext;
+}
 
 namespace velto::map {
 class InterfaceServerMap;
@@ -64,8 +66,8 @@ public:
   // The canonical value converted to the context's display unit of the key and written under the
   // key's policy, followed by a space and the unit symbol; "—" when it cannot be shown. Under the
   // untouched default policy the value shows with `decimals`, trailing zeros trimmed.
-  static QString format(const UnitPresentationContext& context, const QByteArray& key, double value,
-                        int decimals);
+  static QString format(const velto::units::UnitPresentationContext& context, const QByteArray& key,
+                        double value, int decimals);
 };
 
 // The unit text of a bulk reaction coefficient of the given order for the display unit code of
@@ -262,7 +264,7 @@ private:
   std::optional<model::HydraulicNodeQualitySource> boundQualitySource() const;
   void refreshSimulationDiagnosticsGroup(bool errors);
   void buildSimulationDiagnosticsGroup(bool errors);
-  UnitPresentationContext& unitContext() const;
+  velto::units::UnitPresentationContext& unitContext() const;
 
   QPushButton* overviewLocateButton = nullptr;
   QLineEdit* nameEdit = nullptr;

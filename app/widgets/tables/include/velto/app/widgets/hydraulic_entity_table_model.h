@@ -73,7 +73,7 @@ using EntityKindMap = QHash<QUuid, InfrastructureEntity>;
 using EntityTextMap = QHash<QUuid, QString>;
 
 // The context every table formats with: the unit profile manager's, read on each call.
-const UnitPresentationContext& tablePresentation();
+const velto::units::UnitPresentationContext& tablePresentation();
 
 // Cell makers.
 TableCell emptyCell();
@@ -129,8 +129,8 @@ QHash<QUuid, const simulation::HydraulicSimulationResultLinkPumpEnergyUsage*> pu
 QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network,
                                           const QList<model::HydraulicDemand>& demands);
 // Entries joined by " | "; without a context the canonical m³/h, whatever the key.
-QString demandDetailsText(const QList<DemandDetail>& details, const UnitPresentationContext* context,
-                          std::string_view key);
+QString demandDetailsText(const QList<DemandDetail>& details,
+                          const velto::units::UnitPresentationContext* context, std::string_view key);
 
 QString qualitySourceTypeText(model::HydraulicNodeQualitySourceType type);
 TableColumn qualityResultColumn(simulation::WaterQualityAnalysisType analysis);
