@@ -10,6 +10,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+namespace velto::app {
+
 namespace {
 constexpr int kThrottleMs = 100;
 }  // namespace
@@ -194,3 +196,5 @@ void FooterStatusBar::changeEvent(QEvent* event) {
     refreshLocalizedText();
   }
 }
+
+}  // namespace velto::app

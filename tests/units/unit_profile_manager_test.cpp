@@ -20,7 +20,7 @@ protected:
   void SetUp() override { velto::test::clearStoredSettings(); }
 
   static void storeSelection(const QString& id, const QString& name) {
-    ASSERT_TRUE(GuiPreferences::update(
+    ASSERT_TRUE(velto::config::GuiPreferences::update(
         "units", QJsonObject{{"selected_profile_id", id}, {"selected_profile", name}}, {}));
   }
 

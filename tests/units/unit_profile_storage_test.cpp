@@ -167,7 +167,7 @@ TEST_F(UnitProfileStorageTest, NamesMustBeDistinctAndIdsAreRenewed) {
   seed(ownRecord("e", "   ", 6));        // empty once trimmed
   seed(ownRecord("  f  ", "  Spaced  ", 7));
   QJsonObject selection{{"selected_profile_id", "GPM"}, {"selected_profile", 7}};
-  ASSERT_TRUE(GuiPreferences::update("units", selection, {}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update("units", selection, {}));
 
   velto::test::LogCapture log;
   const velto::units::UnitProfileSnapshot snapshot = storage.load();

@@ -21,6 +21,8 @@
 
 #include <cmath>
 
+namespace velto::app {
+
 using namespace velto::app;
 
 using velto::simulation::HydraulicSimulationResult;
@@ -424,3 +426,5 @@ void SimulationStatisticsDialog::retranslateView() {
   summaryTree->verticalScrollBar()->setValue(scroll);
   summaryTree->blockSignals(wasBlocked);
 }
+
+}  // namespace velto::app

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+namespace velto::app {
+
 namespace {
 
 const QString kNoValue = QStringLiteral("\u2014");
@@ -95,3 +97,5 @@ QString SimulationStatisticsUnits::formatWithUnit(const velto::units::UnitPresen
 QString SimulationStatisticsUnits::noValue() {
   return kNoValue;
 }
+
+}  // namespace velto::app

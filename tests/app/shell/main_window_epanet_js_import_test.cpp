@@ -118,9 +118,9 @@ public:
 
   // The user picks the navigation entry whose tool tip is `title`.
   void openNavigationPage(const QString& title) {
-    MainNavigationBar* bar = nullptr;
+    velto::app::MainNavigationBar* bar = nullptr;
     for (QWidget* candidate : window->navigationPages()->findChildren<QWidget*>()) {
-      if (auto* found = dynamic_cast<MainNavigationBar*>(candidate)) {
+      if (auto* found = dynamic_cast<velto::app::MainNavigationBar*>(candidate)) {
         bar = found;
       }
     }
@@ -164,7 +164,7 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsThroughTheChooserBehindTheBu
                                {"units", QJsonObject{{"flow", "LPS"}}}});
   const QString path = writeFixture(QStringLiteral("small.ejsdb"), project.bytes());
   const qsizetype before = junctionCount();
-  QSignalSpy fitted(window->toolBar(), &TopControlBar::signalShowNetworkOnMap);
+  QSignalSpy fitted(window->toolBar(), &velto::app::TopControlBar::signalShowNetworkOnMap);
 
   pressImport();
   choosePath(path);
@@ -243,7 +243,8 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectOfEveryKindImportsAndRunsItsQuality
   EXPECT_EQ(network.controls_simple.size(), 3);
   EXPECT_EQ(network.controls_rules.size(), 1);
 
-  auto* analyses = window->toolBar()->findChild<ComboCheckboxes*>(QStringLiteral("toolbarQualityAnalyses"));
+  auto* analyses =
+      window->toolBar()->findChild<velto::app::ComboCheckboxes*>(QStringLiteral("toolbarQualityAnalyses"));
   ASSERT_NE(analyses, nullptr);
   EXPECT_TRUE(analyses->checkedTexts().contains(QStringLiteral("AGE")))
       << analyses->checkedTexts().join(' ').toStdString();

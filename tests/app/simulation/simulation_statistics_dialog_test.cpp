@@ -60,8 +60,8 @@ protected:
   }
   void TearDown() override { selectProfileWithHeadUnit(QStringLiteral("m")); }
 
-  SimulationStatisticsDialog* makeDialog() {
-    auto* dialog = new SimulationStatisticsDialog(&data, nullptr);
+  velto::app::SimulationStatisticsDialog* makeDialog() {
+    auto* dialog = new velto::app::SimulationStatisticsDialog(&data, nullptr);
     dialogGuard = dialog;
     return dialog;
   }
@@ -69,7 +69,7 @@ protected:
   QTableWidget* table() { return dialogGuard->findChild<QTableWidget*>(); }
 
   HydraulicData data;
-  QPointer<SimulationStatisticsDialog> dialogGuard;
+  QPointer<velto::app::SimulationStatisticsDialog> dialogGuard;
 
   ~StatisticsDialogTest() override { delete dialogGuard.data(); }
 };
@@ -136,7 +136,7 @@ TEST_F(StatisticsDialogTest, AUnitSwitchReRendersOnlyTheUnitTexts) {
   timeline.results.update(1, [](auto& r) { r.maximum_head_error_m = 1.0; });
   timeline.results.update(1, [](auto& r) { r.relative_error = 0.5; });
   data.setSimulationResultTimeline(timeline);
-  SimulationStatisticsDialog* dialog = makeDialog();
+  velto::app::SimulationStatisticsDialog* dialog = makeDialog();
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
   dialog->findChild<QTabWidget*>()->setCurrentWidget(table());  // visible, so the units apply at once
@@ -174,7 +174,7 @@ TEST_F(StatisticsDialogTest, AUnitSwitchReRendersOnlyTheUnitTexts) {
 
 TEST_F(StatisticsDialogTest, ALanguageChangeKeepsExpandedGroupsCurrentRowAndScroll) {
   data.setSimulationResultTimeline(test::hourlyTimeline(3));
-  SimulationStatisticsDialog* dialog = makeDialog();
+  velto::app::SimulationStatisticsDialog* dialog = makeDialog();
   dialog->resize(500, 220);
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
@@ -200,7 +200,7 @@ TEST_F(StatisticsDialogTest, ALanguageChangeKeepsExpandedGroupsCurrentRowAndScro
 }
 
 TEST_F(StatisticsDialogTest, AnEmptyLogShowsThePlaceholder) {
-  SimulationStatisticsDialog* dialog = makeDialog();
+  velto::app::SimulationStatisticsDialog* dialog = makeDialog();
   dialog->setEpanetLog(QString());
   auto* log = qobject_cast<QTextBrowser*>(dialog->findChild<QTabWidget*>()->widget(3));
   ASSERT_NE(log, nullptr);

@@ -61,7 +61,7 @@ protected:
     velto::test::useMemoryGuiStore();
     QLocale::setDefault(QLocale::c());
     velto::test::useUnits(tankUnits(false));
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
   }
   void TearDown() override { SetUp(); }
@@ -419,7 +419,7 @@ TEST_F(TankInspector, AMissingCurveStaysSelectedAndFollowsTheLanguage) {
   EXPECT_EQ(tank.volume_curve_uuid.toString(QUuid::WithoutBraces) + "\n" +
                 vc1.uuid.toString(QUuid::WithoutBraces) + ":VC1\n",
             curve->property("veltoVolumeCurveSignature").toString());
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   velto::test::deliverLanguageChange();
   EXPECT_NE(QStringLiteral("[Select Curve]"), curve->itemText(0));
   EXPECT_TRUE(curve->itemText(2).endsWith(tank.volume_curve_uuid.toString(QUuid::WithoutBraces)));
@@ -666,10 +666,10 @@ TEST_F(TankInspector, OpeningTanksOfTheSharedNetworksRecordsNoEdit) {
       group->setChecked(false);
       group->setChecked(true);
       velto::test::useUnits(tankUnits(true));
-      ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+      ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
       velto::test::deliverLanguageChange();
       velto::test::useUnits(tankUnits(false));
-      GuiLanguage::instance().activate(QStringLiteral("en"));
+      velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
       velto::test::deliverLanguageChange();
     }
     EXPECT_TRUE(log.operations.isEmpty());
@@ -719,7 +719,7 @@ TEST_F(TankInspector, TheDockShowsASelectedTankInSiUsAndArabicAndGermanKeepsType
   diameter->setFocus();
   QTest::keyClick(diameter, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(diameter, QStringLiteral("42"));
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   velto::test::deliverLanguageChange();
   EXPECT_EQ(QStringLiteral("42\u00A0m"), diameter->findChild<QLineEdit*>()->text());
   EXPECT_NE(QStringLiteral("Geometry / Levels"),
@@ -727,7 +727,7 @@ TEST_F(TankInspector, TheDockShowsASelectedTankInSiUsAndArabicAndGermanKeepsType
                 ->title());
   QTest::keyClick(diameter, Qt::Key_Escape);
 
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("ar")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("ar")));
   velto::test::deliverLanguageChange();
   EXPECT_TRUE(inspector->isRightToLeft());
   shoot("ar");

@@ -18,14 +18,14 @@ struct Fixture {
   velto::units::UnitPresentationContext context;
   std::unique_ptr<QWidget> widget = std::make_unique<QWidget>();
   int refreshes = 0;
-  UnitAwareView* view = nullptr;
+  velto::app::UnitAwareView* view = nullptr;
 
   explicit Fixture(bool visible, std::uint64_t revision = 0) {
     context.revision = revision;
     if (visible) {
       widget->show();
     }
-    view = new UnitAwareView(widget.get(), context, [this] { ++refreshes; });
+    view = new velto::app::UnitAwareView(widget.get(), context, [this] { ++refreshes; });
   }
 };
 
@@ -67,7 +67,7 @@ TEST(UnitAwareView, ARefreshThatChangesTheUnitsDoesNotRecurse) {
   QWidget widget;
   widget.show();
   int refreshes = 0;
-  new UnitAwareView(&widget, context, [&] {
+  new velto::app::UnitAwareView(&widget, context, [&] {
     ++refreshes;
     changeUnits(context);
   });

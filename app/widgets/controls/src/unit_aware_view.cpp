@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+namespace velto::app {
+
 UnitAwareView::UnitAwareView(QWidget* widget, velto::units::UnitPresentationContext& context,
                              std::function<void()> refresh)
     : QObject(widget), widget_(widget), context_(&context), refresh_(std::move(refresh)) {
@@ -36,3 +38,5 @@ void UnitAwareView::catchUp() {
   refreshing_ = false;
   lastRevision_ = revision;
 }
+
+}  // namespace velto::app

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace velto::app {
+
 namespace {
 
 const QString kNoValue = QStringLiteral("\u2014");
@@ -294,3 +296,5 @@ QString UnitTablePresentation::formattedTitle(const QString& title,
                                : velto::units::UnitDisplayText::symbol(selectedUnit(context, units.quantity));
   return base + QStringLiteral(" [") + unitText + QStringLiteral("]");
 }
+
+}  // namespace velto::app

@@ -154,7 +154,7 @@ void EntityInspectorPump::addGroupControls() {
   auto* layout = new QVBoxLayout(box);
   controlsTable = new QTableWidget(0, 7, box);
   controlsTable->setObjectName(QStringLiteral("entityInspectorPumpControls"));
-  LiveUiText::bind(controlsTable, [this] {
+  velto::app::LiveUiText::bind(controlsTable, [this] {
     QStringList labels;
     for (const char* header : kControlHeaders) {
       labels << (*header ? QCoreApplication::translate("LiveUiText", header) : QString());
@@ -185,7 +185,8 @@ void EntityInspectorPump::addGroupControls() {
     EntityInspectorText::addChoice(newControlTypeCombo, kTriggerChoices[type], type);
   }
   constrainComboWidth(newControlTypeCombo, 14);
-  addControlButton = LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Add Control"), box);
+  addControlButton =
+      velto::app::LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Add Control"), box);
   addControlButton->setObjectName(QStringLiteral("entityInspectorPumpAddControl"));
   addRow->addWidget(newControlTypeCombo, 1);
   addRow->addWidget(addControlButton, 0);
@@ -195,9 +196,9 @@ void EntityInspectorPump::addGroupControls() {
   ruleSummaryLabel->setWordWrap(true);
   ruleSummaryLabel->hide();
   layout->addWidget(ruleSummaryLabel);
-  LiveUiText::bind(ruleSummaryLabel, [this] { refreshPumpRuleSummary(); });
-  new UnitAwareView(controlsTable, velto::units::UnitProfileManager::instance().context,
-                    [this] { refreshPumpControlUnits(); });
+  velto::app::LiveUiText::bind(ruleSummaryLabel, [this] { refreshPumpRuleSummary(); });
+  new velto::app::UnitAwareView(controlsTable, velto::units::UnitProfileManager::instance().context,
+                                [this] { refreshPumpControlUnits(); });
   layoutConfiguration()->addWidget(box);
 }
 
@@ -374,7 +375,7 @@ void EntityInspectorPump::buildControlRow(int row, const HydraulicControlSimple&
 
   auto* enabled = new QCheckBox(controlsTable);
   enabled->setChecked(control.enabled);
-  LiveUiText::bind(enabled, [enabled] {
+  velto::app::LiveUiText::bind(enabled, [enabled] {
     enabled->setToolTip(QCoreApplication::translate("LiveUiText", "Enable or disable this EPANET control."));
   });
   connect(enabled, &QCheckBox::toggled, this, [this, uuid](bool on) {
@@ -562,7 +563,8 @@ void EntityInspectorPump::buildControlRow(int row, const HydraulicControlSimple&
   speed->refreshUnits(context);
   controlsTable->setCellWidget(row, ColumnSpeed, speed);
 
-  auto* remove = LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Remove"), controlsTable);
+  auto* remove =
+      velto::app::LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Remove"), controlsTable);
   connect(remove, &QPushButton::clicked, this,
           [this, uuid] { hydraulicData()->removePumpSimpleControl(pumpUuid, uuid); });
   controlsTable->setCellWidget(row, ColumnRemove, remove);

@@ -180,24 +180,27 @@ void EntityInspectorValve::addGroupValveConfiguration() {
       "minor_loss_coefficient", "1", 0.0, 1000000.0, 0.1, 4, box);
   minorLossSpinBox->setObjectName(QStringLiteral("entityInspectorValveMinorLoss"));
 
-  grid->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Valve Type"), box), 0, 0, 1,
-                  2);
+  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Valve Type"), box),
+                  0, 0, 1, 2);
   grid->addWidget(valveTypeCombo, 1, 0, 1, 2);
   grid->addWidget(settingCaptionLabel, 2, 0);
   grid->addWidget(settingStack, 2, 1);
   grid->addWidget(curveCaptionLabel, 3, 0);
   grid->addWidget(settingCurveCombo, 3, 1);
-  grid->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Initial Status"), box), 4, 0);
+  grid->addWidget(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Initial Status"), box), 4, 0);
   grid->addWidget(initialStatusCombo, 4, 1);
-  grid->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Diameter"), box), 5, 0);
+  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Diameter"), box),
+                  5, 0);
   grid->addWidget(diameterSpinBox, 5, 1);
-  auto* lossCaption = LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Loss Coefficient"), box);
+  auto* lossCaption =
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Loss Coefficient"), box);
   lossCaption->setWordWrap(true);
   grid->addWidget(lossCaption, 6, 0);
   grid->addWidget(minorLossSpinBox, 6, 1);
 
-  LiveUiText::bind(valveTypeCombo, [this] { refreshValveSettingTooltips(); });
-  new UnitAwareView(diameterSpinBox, valveDisplayUnits(), [this] { refreshValveMeasurements(); });
+  velto::app::LiveUiText::bind(valveTypeCombo, [this] { refreshValveSettingTooltips(); });
+  new velto::app::UnitAwareView(diameterSpinBox, valveDisplayUnits(), [this] { refreshValveMeasurements(); });
   layoutConfiguration()->addWidget(box);
 }
 

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QVariant>
 
+namespace velto::app {
+
 namespace {
 
 constexpr const char* profile_index_property = "velto.unit.profileIndex";
@@ -168,3 +170,5 @@ void UnitProfileMenu::retranslate(QMenu* menu,
     }
   }
 }
+
+}  // namespace velto::app

@@ -29,6 +29,8 @@
 #include <velto/units/unit_tables.h>
 #include <velto/units/units.h>
 
+namespace velto::app {
+
 namespace {
 
 constexpr const char* text_context = "LiveUiText";
@@ -540,3 +542,5 @@ void UnitsSettingsWidget::showDuplicateWarning() {
   box->setWindowModality(Qt::WindowModal);
   box->open();
 }
+
+}  // namespace velto::app

@@ -100,7 +100,7 @@ MapNavigationWidget::MapNavigationWidget(MapWidget* map, CanvasMode mode, QWidge
   layout_->addWidget(createLabelControls(), row + 2, 0, 1, 3);
 
   if (monitor()) {
-    new UnitAwareView(this, displayUnits(), [this] { refreshIconSizeUnitPresentation(); });
+    new velto::app::UnitAwareView(this, displayUnits(), [this] { refreshIconSizeUnitPresentation(); });
     refreshIconSizeUnitPresentation();
   }
 

@@ -221,11 +221,11 @@ void MapBgfxSurface::maybeShowGlobeHelpOnce() {
   if (model == nullptr || model->viewMode() != MapViewMode::Globe || !isVisible()) {
     return;
   }
-  if (GuiPreferences::value(kHintsGroup, kGlobeHelpShownKey).toBool(false)) {
+  if (velto::config::GuiPreferences::value(kHintsGroup, kGlobeHelpShownKey).toBool(false)) {
     return;
   }
   // Written before the card shows: at most once per store, also when the write fails.
-  GuiPreferences::update(kHintsGroup, QJsonObject{{kGlobeHelpShownKey, true}});
+  velto::config::GuiPreferences::update(kHintsGroup, QJsonObject{{kGlobeHelpShownKey, true}});
   view->showHudGlobeHelpFor(kGlobeHelpSeconds);
 }
 

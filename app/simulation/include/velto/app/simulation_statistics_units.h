@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace velto::app {
+
 class SimulationStatisticsUnits {
 public:
   // The symbol of the display unit of head (`head`) or flow.
@@ -19,3 +21,5 @@ public:
   // "—", what the statistics show for a value that cannot be shown.
   static QString noValue();
 };
+
+}  // namespace velto::app

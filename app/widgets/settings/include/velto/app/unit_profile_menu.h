@@ -11,6 +11,8 @@
 class QMenu;
 class QObject;
 
+namespace velto::app {
+
 // Fills menus with the unit profiles sorted into fixed groups and owns the label a
 // profile is shown under. Stateless: what a later retranslate needs is kept on the
 // actions as dynamic properties. Texts are translated in the context
@@ -44,3 +46,5 @@ public:
   // Relabels every action of the menu and its submenus after a language change.
   static void retranslate(QMenu* menu, const QList<velto::units::UnitProfileManager::Profile>& profiles);
 };
+
+}  // namespace velto::app

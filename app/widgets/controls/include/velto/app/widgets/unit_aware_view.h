@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace velto::app {
+
 class UnitAwareView : public QObject {
 public:
   // `context` must outlive the widget.
@@ -31,3 +33,5 @@ private:
   std::uint64_t lastRevision_ = 0;
   bool refreshing_ = false;
 };
+
+}  // namespace velto::app

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string_view>
 
+namespace velto::app {
+
 class UnitTablePresentation {
 public:
   // How the values of one table column convert and how its title names the unit. Kinds:
@@ -78,3 +80,5 @@ public:
   static QString formattedTitle(const QString& title, const velto::units::UnitPresentationContext& context,
                                 const ColumnUnits& units);
 };
+
+}  // namespace velto::app

@@ -13,6 +13,8 @@
 #include <velto/model/hydraulic_entity_records.h>
 #include <velto/simulation/hydraulic_simulation_result_timeline.h>
 
+#include <velto/app/widgets/headloss_formula.h>
+
 #include <QByteArray>
 #include <QDialog>
 #include <QFlags>
@@ -54,11 +56,6 @@ namespace velto::app {
 class CoordinateNumericSpinBox;
 class EmitterCoefficientNumericSpinBox;
 class UnitNumericSpinBox;
-
-// The network's headloss formula as the simulation tool bar sends it.
-enum class HeadlossFormula : int { HazenWilliams = 1, DarcyWeisbach = 2, ChezyManning = 4 };
-Q_DECLARE_FLAGS(HeadlossFormulas, HeadlossFormula)
-Q_DECLARE_OPERATORS_FOR_FLAGS(HeadlossFormulas)
 
 // Result values and their units as the inspector shows them.
 class SimulationInspectorUnitPresentation {
@@ -348,5 +345,3 @@ private:
 };
 
 }  // namespace velto::app
-
-Q_DECLARE_METATYPE(velto::app::HeadlossFormulas)

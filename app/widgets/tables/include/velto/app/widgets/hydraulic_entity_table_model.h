@@ -29,7 +29,7 @@ enum class ColumnFilterKind { None = 0, Text = 1, Choice = 2, Number = 3, Intege
 struct TableColumn {
   QString title;  // untranslated; may end in " [unit]"
   bool simulationResult = false;
-  UnitTablePresentation::ColumnUnits units;
+  velto::app::UnitTablePresentation::ColumnUnits units;
   ColumnFilterKind filterKind = ColumnFilterKind::None;
 };
 
@@ -42,7 +42,7 @@ struct TableCell {
   int decimals = 6;
   QString unitSuffix;
   std::string_view quantity;  // overrides the column's quantity key when set
-  std::optional<UnitTablePresentation::ReactionKind> reactionKind;
+  std::optional<velto::app::UnitTablePresentation::ReactionKind> reactionKind;
   double reactionOrder = 1.0;
 };
 
