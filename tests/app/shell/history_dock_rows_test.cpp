@@ -76,8 +76,8 @@ TEST(HistoryDockRowsTest, CommitsAndArchivedActionsTakeTheirJsonFields) {
   EXPECT_EQ(unnamed.rowText(), QStringLiteral("Commit 0190a5b2"));
   EXPECT_EQ(unnamed.rowToolTip(), QStringLiteral("Immutable revision: ") + id)
       << "one line without checkpointOnly";
-  velto::app::HistoryDockEntry named =
-      velto::app::committedHistoryRow({{"id", "abc"}, {"message", " Pressure\n  zone\tfix "}, {"checkpointOnly", true}});
+  velto::app::HistoryDockEntry named = velto::app::committedHistoryRow(
+      {{"id", "abc"}, {"message", " Pressure\n  zone\tfix "}, {"checkpointOnly", true}});
   EXPECT_EQ(named.rowText(), QStringLiteral("Pressure zone fix"));
   EXPECT_EQ(named.rowToolTip(),
             QStringLiteral("Immutable revision: abc\nSnapshot-only checkpoint: no recorded "

@@ -425,11 +425,13 @@ TEST_F(MainWindowAssemblyTest, ClosingTheWindowWhileAShortcutIsRecordedReachesNo
   auto* editor = window->settingsPage()->findChild<QKeySequenceEdit*>();
   ASSERT_NE(editor, nullptr);
   editor->setFocus(Qt::MouseFocusReason);
-  ASSERT_TRUE(QTest::qWaitFor([] { return velto::app::guiShortcutRegistry()->shortcutCaptureActive(); }, 5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([] { return velto::app::guiShortcutRegistry()->shortcutCaptureActive(); }, 5000));
   bool captureEnded = false;
   QObject guard;
-  QObject::connect(velto::app::guiShortcutRegistry(), &velto::app::GuiShortcutRegistry::shortcutCaptureActiveChanged,
-                   &guard, [&](bool active) { captureEnded = captureEnded || !active; });
+  QObject::connect(velto::app::guiShortcutRegistry(),
+                   &velto::app::GuiShortcutRegistry::shortcutCaptureActiveChanged, &guard,
+                   [&](bool active) { captureEnded = captureEnded || !active; });
   window.reset();
   settle();
   EXPECT_TRUE(captureEnded) << "the recording ended with the window";

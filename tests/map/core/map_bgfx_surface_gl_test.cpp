@@ -55,7 +55,8 @@ MapBgfxSurfaceSettings registrySettings(velto::app::GuiShortcutRegistry& registr
     keys.zoomOut = registry.shortcut(velto::app::GuiShortcutId::MapZoomOut);
     keys.orbitModifier =
         velto::app::guiHoldModifierText(registry.holdModifier(velto::app::GuiHoldModifierId::GlobeOrbit));
-    keys.lookModifier = velto::app::guiHoldModifierText(registry.holdModifier(velto::app::GuiHoldModifierId::GlobeLook));
+    keys.lookModifier =
+        velto::app::guiHoldModifierText(registry.holdModifier(velto::app::GuiHoldModifierId::GlobeLook));
     return keys;
   };
   settings.watchNavigationKeys = [&registry](QObject* receiver, std::function<void()> changed) {

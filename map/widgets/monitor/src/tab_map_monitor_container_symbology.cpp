@@ -297,9 +297,10 @@ bool choosePalette(const PaletteSlot& slot, velto::app::NetworkSymbologyPalette 
 }  // namespace
 
 void MapMonitorContainer::setNodePalette(velto::app::NetworkSymbologyPalette palette, bool flipped) {
-  if (!choosePalette({symbology_.nodePalette, symbology_.nodePaletteFlipped, &velto::app::saveGuiNodeSymbologyPalette,
-                      "Failed to save node symbology palette preference."},
-                     palette, flipped)) {
+  if (!choosePalette(
+          {symbology_.nodePalette, symbology_.nodePaletteFlipped, &velto::app::saveGuiNodeSymbologyPalette,
+           "Failed to save node symbology palette preference."},
+          palette, flipped)) {
     return;
   }
   emit signalNodePaletteChanged(palette, flipped);
@@ -307,9 +308,10 @@ void MapMonitorContainer::setNodePalette(velto::app::NetworkSymbologyPalette pal
 }
 
 void MapMonitorContainer::setLinkPalette(velto::app::NetworkSymbologyPalette palette, bool flipped) {
-  if (!choosePalette({symbology_.linkPalette, symbology_.linkPaletteFlipped, &velto::app::saveGuiLinkSymbologyPalette,
-                      "Failed to save link symbology palette preference."},
-                     palette, flipped)) {
+  if (!choosePalette(
+          {symbology_.linkPalette, symbology_.linkPaletteFlipped, &velto::app::saveGuiLinkSymbologyPalette,
+           "Failed to save link symbology palette preference."},
+          palette, flipped)) {
     return;
   }
   emit signalLinkPaletteChanged(palette, flipped);
@@ -317,10 +319,10 @@ void MapMonitorContainer::setLinkPalette(velto::app::NetworkSymbologyPalette pal
 }
 
 void MapMonitorContainer::setHeatmapPalette(velto::app::NetworkSymbologyPalette palette, bool flipped) {
-  if (!choosePalette(
-          {symbology_.heatmapPalette, symbology_.heatmapPaletteFlipped, &velto::app::saveGuiHeatmapSymbologyPalette,
-           "Failed to save heatmap symbology palette preference."},
-          palette, flipped)) {
+  if (!choosePalette({symbology_.heatmapPalette, symbology_.heatmapPaletteFlipped,
+                      &velto::app::saveGuiHeatmapSymbologyPalette,
+                      "Failed to save heatmap symbology palette preference."},
+                     palette, flipped)) {
     return;
   }
   emit signalHeatmapPaletteChanged(palette, flipped);
