@@ -18,10 +18,10 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   // Loads the GUI's stored settings once (and imports the legacy ini file), then the
   // interface language, before any widget is built.
-  guiConfiguration();
-  GuiLanguage::instance().restore();
+  velto::app::guiConfiguration();
+  velto::config::GuiLanguage::instance().restore();
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/velto_light_128.png")));
-  MainWindow window;
+  velto::app::MainWindow window;
   window.show();
   return application.exec();
 }

@@ -10,6 +10,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+namespace velto::app {
+
 namespace {
 constexpr int kThrottleMs = 100;
 }  // namespace
@@ -60,7 +62,8 @@ FooterStatusBar::FooterStatusBar(QWidget* parent) : QWidget(parent) {
   buildLabel->setText(tr("[VELTO Controller Standalone Build]"));
   statusBar->addPermanentWidget(buildLabel);
 
-  UnitProfileManager::instance().context.subscribe(this, [this](std::uint64_t) { refreshAltitudeDisplay(); });
+  velto::units::UnitProfileManager::instance().context.subscribe(
+      this, [this](std::uint64_t) { refreshAltitudeDisplay(); });
   refreshAltitudeDisplay();
 
   connect(zoomEditor, &QDoubleSpinBox::valueChanged, this, &FooterStatusBar::zoomEdited);
@@ -165,10 +168,10 @@ void FooterStatusBar::refreshCoordinateText() {
 }
 
 void FooterStatusBar::refreshAltitudeDisplay() {
-  const NumericFormatPolicy policy{NumericNotation::Fixed, 2, false, true};
+  const velto::units::NumericFormatPolicy policy{velto::units::NumericNotation::Fixed, 2, false, true};
   heightLabel->setText(tr("Height: ") +
-                       GeographicAltitudePresentation::format(UnitProfileManager::instance().context,
-                                                              displayedAltitude, policy));
+                       velto::units::GeographicAltitudePresentation::format(
+                           velto::units::UnitProfileManager::instance().context, displayedAltitude, policy));
 }
 
 void FooterStatusBar::refreshLocalizedText() {
@@ -193,3 +196,5 @@ void FooterStatusBar::changeEvent(QEvent* event) {
     refreshLocalizedText();
   }
 }
+
+}  // namespace velto::app

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+namespace velto::app {
+
 namespace {
 
 constexpr int kMaxBranchPage = 10;
@@ -704,3 +706,5 @@ void HistoryDock::handleTimelineClick(QListWidgetItem* item) {
     rebuild();
   }
 }
+
+}  // namespace velto::app

@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <array>
 
+namespace velto::app {
+
 using velto::app::HydraulicData;
 
 namespace {
@@ -129,7 +131,8 @@ const QString kWindowGeometryKey = QStringLiteral("geometry");
 }  // namespace
 
 void MainWindow::restoreWindowGeometry() {
-  const QString stored = GuiPreferences::value(kWindowPreferenceGroup, kWindowGeometryKey).toString();
+  const QString stored =
+      velto::config::GuiPreferences::value(kWindowPreferenceGroup, kWindowGeometryKey).toString();
   if (!stored.isEmpty() && restoreGeometry(QByteArray::fromBase64(stored.toLatin1()))) {
     return;
   }
@@ -147,8 +150,8 @@ void MainWindow::restoreWindowGeometry() {
 }
 
 void MainWindow::storeWindowGeometry() const {
-  if (!GuiPreferences::update(kWindowPreferenceGroup,
-                              {{kWindowGeometryKey, QString::fromLatin1(saveGeometry().toBase64())}})) {
+  if (!velto::config::GuiPreferences::update(
+          kWindowPreferenceGroup, {{kWindowGeometryKey, QString::fromLatin1(saveGeometry().toBase64())}})) {
     qWarning("The window's size could not be stored for the next start");
   }
 }
@@ -342,3 +345,5 @@ void MainWindow::changeEvent(QEvent* event) {
     QTimer::singleShot(0, this, [this] { followWindowState(); });
   }
 }
+
+}  // namespace velto::app

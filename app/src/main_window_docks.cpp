@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace velto::app {
+
 using velto::app::EntityInspectorDock;
 using velto::app::EntityMapLegendDock;
 using velto::app::HydraulicData;
@@ -491,3 +493,5 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   scheduleRightDockResize();
 }
+
+}  // namespace velto::app

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+namespace velto::app {
+
 using velto::app::HydraulicData;
 using velto::app::PersonalDraftEditSession;
 
@@ -37,7 +39,7 @@ const char* const kReadOnlyNotEditing = QT_TRANSLATE_NOOP("LiveUiText", "Read-on
 
 void MainWindow::connectPersonalDraftEditing() {
   stopEditingButton =
-      new QPushButton(QCoreApplication::translate("MainWindow", "Stop private editing"), this);
+      new QPushButton(QCoreApplication::translate("velto::app::MainWindow", "Stop private editing"), this);
   stopEditingButton->setObjectName(QStringLiteral("personalDraftStopEditing"));
   stopEditingButton->hide();
   statusBar()->addPermanentWidget(stopEditingButton, 0);
@@ -54,7 +56,8 @@ void MainWindow::connectPersonalDraftEditing() {
   connect(hydraulicData, &HydraulicData::signalLogicalEditCaptureFailed, this, [this](const QString& reason) {
     if (personalDraftEditing) {
       blockPersonalDraftEditing(
-          QCoreApplication::translate("MainWindow", "Hydraulic transaction capture failed: %1").arg(reason));
+          QCoreApplication::translate("velto::app::MainWindow", "Hydraulic transaction capture failed: %1")
+              .arg(reason));
     }
   });
   connect(hydraulicData, &HydraulicData::signalNetworkLoaded, this, &MainWindow::onNetworkLoaded);
@@ -76,8 +79,8 @@ void MainWindow::connectPersonalDraftEditing() {
   connect(session, &PersonalDraftEditSession::stopped, this, &MainWindow::onDraftStopped);
   connect(session, &PersonalDraftEditSession::historyIntentAbandoned, this, [this](const QString& reason) {
     showMessage(QMessageBox::Information,
-                QCoreApplication::translate("MainWindow", "Unfinished History step dropped"),
-                QCoreApplication::translate("MainWindow",
+                QCoreApplication::translate("velto::app::MainWindow", "Unfinished History step dropped"),
+                QCoreApplication::translate("velto::app::MainWindow",
                                             "An Undo, Redo or History step that was in progress when the "
                                             "program last ended could not be finished, and was dropped. "
                                             "The draft opens as it was last saved.\n\n%1")
@@ -144,7 +147,8 @@ void MainWindow::handOffEdit(const QByteArray& frame) {
   }
   // When the session blocked itself over this frame the window already is, and this does nothing.
   blockPersonalDraftEditing(
-      QCoreApplication::translate("MainWindow", "The edit could not be durably queued: %1").arg(error));
+      QCoreApplication::translate("velto::app::MainWindow", "The edit could not be durably queued: %1")
+          .arg(error));
 }
 
 void MainWindow::checkPersonalDraftModel() {
@@ -153,12 +157,12 @@ void MainWindow::checkPersonalDraftModel() {
   }
   if (hydraulicData->logicalEditCaptureEnabled() != personalDraftSession->canCaptureHistoryEdits()) {
     blockPersonalDraftEditing(QCoreApplication::translate(
-        "MainWindow", "Edit capture does not match the verified History position."));
+        "velto::app::MainWindow", "Edit capture does not match the verified History position."));
     return;
   }
   if (!personalDraftSession->isReady()) {
     blockPersonalDraftEditing(
-        QCoreApplication::translate("MainWindow", "Private draft writer is no longer ready."));
+        QCoreApplication::translate("velto::app::MainWindow", "Private draft writer is no longer ready."));
     return;
   }
   const auto revision = qint64(hydraulicData->visualRevision());
@@ -173,7 +177,7 @@ void MainWindow::checkPersonalDraftModel() {
     return;
   }
   blockPersonalDraftEditing(QCoreApplication::translate(
-      "MainWindow", "Live model differs from durably staged MODEL transactions."));
+      "velto::app::MainWindow", "Live model differs from durably staged MODEL transactions."));
 }
 
 void MainWindow::synchronizePersonalHistoryEditMode() {
@@ -209,7 +213,8 @@ void MainWindow::blockPersonalDraftEditing(const QString& reason) {
   setCapture(false);
   draftModelCheckTimer.stop();
   stopEditingButton->setEnabled(true);
-  stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Close blocked private draft"));
+  stopEditingButton->setText(
+      QCoreApplication::translate("velto::app::MainWindow", "Close blocked private draft"));
   if (mapMode() == DistributionEditor) {
     setMapMode(DistributionMonitor);
   }
@@ -220,12 +225,12 @@ void MainWindow::blockPersonalDraftEditing(const QString& reason) {
   }
   networkOpenPending = false;
   statusBar()->showMessage(
-      QCoreApplication::translate("MainWindow", "Private draft editing blocked: %1").arg(reason));
+      QCoreApplication::translate("velto::app::MainWindow", "Private draft editing blocked: %1").arg(reason));
   QTimer::singleShot(0, this, [this, reason] {
     showMessage(QMessageBox::Warning,
-                QCoreApplication::translate("MainWindow", "Private draft editing blocked"),
+                QCoreApplication::translate("velto::app::MainWindow", "Private draft editing blocked"),
                 QCoreApplication::translate(
-                    "MainWindow",
+                    "velto::app::MainWindow",
                     "Editing has been stopped. Queued events remain on disk. An uncaptured mutation may "
                     "still be present in memory; do not treat it as saved. Close and reopen the private "
                     "draft to recover a verified model.\n\n%1")
@@ -241,7 +246,7 @@ void MainWindow::stopPersonalDraftEditing() {
   draftModelCheckTimer.stop();
   personalDraftClosing = true;
   stopEditingButton->setEnabled(false);
-  stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Closing private draft…"));
+  stopEditingButton->setText(QCoreApplication::translate("velto::app::MainWindow", "Closing private draft…"));
   if (mapMode() == DistributionEditor) {
     setMapMode(DistributionMonitor);
   }
@@ -273,10 +278,10 @@ void MainWindow::onDraftReady() {
   refreshHistoryDock();
   setPendingCountStatus();
   refreshPersonalEditButtonText();
-  statusBar()->showMessage(
-      QCoreApplication::translate(
-          "MainWindow", "Private draft editing active; changes are queued and saved to your ZOFTA."),
-      10000);
+  statusBar()->showMessage(QCoreApplication::translate(
+                               "velto::app::MainWindow",
+                               "Private draft editing active; changes are queued and saved to your ZOFTA."),
+                           10000);
 }
 
 void MainWindow::onPendingCountChanged(int count) {
@@ -285,7 +290,7 @@ void MainWindow::onPendingCountChanged(int count) {
     return;
   }
   stopEditingButton->setText(
-      QCoreApplication::translate("MainWindow", "Stop private editing (%1 pending)").arg(count));
+      QCoreApplication::translate("velto::app::MainWindow", "Stop private editing (%1 pending)").arg(count));
   setNetworkStatus(count > 0 ? kSavingPending : kAutosaved, QString::number(count));
 }
 
@@ -295,7 +300,8 @@ void MainWindow::onSaveConfirmed() {
     return;
   }
   setPendingCountStatus();
-  statusBar()->showMessage(QCoreApplication::translate("MainWindow", "Private draft saved to ZOFTA."), 5000);
+  statusBar()->showMessage(
+      QCoreApplication::translate("velto::app::MainWindow", "Private draft saved to ZOFTA."), 5000);
 }
 
 void MainWindow::onHistoryNavigationStarted() {
@@ -308,7 +314,7 @@ void MainWindow::onHistoryNavigationStarted() {
 void MainWindow::onHistoryNavigationRecovering() {
   setNetworkStatus(kReconnecting);
   statusBar()->showMessage(QCoreApplication::translate(
-      "MainWindow",
+      "velto::app::MainWindow",
       "The History reply is uncertain. Editing is paused while VELTO retries the same navigation."));
   refreshHistoryDock();
 }
@@ -320,18 +326,18 @@ void MainWindow::onDraftStopped(const QString& error) {
   personalDraftBlocked = false;
   // The block's message stays until its draft is closed, not after.
   if (wasBlocked) {
-    statusBar()->showMessage(QCoreApplication::translate("MainWindow", "Blocked private draft closed."),
-                             5000);
+    statusBar()->showMessage(
+        QCoreApplication::translate("velto::app::MainWindow", "Blocked private draft closed."), 5000);
   }
   personalDraftClosing = false;
   stopEditingButton->hide();
-  stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Stop private editing"));
+  stopEditingButton->setText(QCoreApplication::translate("velto::app::MainWindow", "Stop private editing"));
   if (networkOpenPending) {
     if (!error.isEmpty()) {
       networkOpenPending = false;
       setNetworkStatus(kOpenFailedReadOnly);
-      statusBar()->showMessage(QCoreApplication::translate("MainWindow", "Cannot switch: %1").arg(error),
-                               15000);
+      statusBar()->showMessage(
+          QCoreApplication::translate("velto::app::MainWindow", "Cannot switch: %1").arg(error), 15000);
       restoreOpenedNetworkSelection();
     } else {
       projectsWidget->prepareNetworkOpen(pendingOpenProjectId, pendingOpenBranchId);
@@ -341,7 +347,7 @@ void MainWindow::onDraftStopped(const QString& error) {
   setNetworkStatus(error.isEmpty() ? kReadOnlyNotEditing : kSaveFailed);
   if (!error.isEmpty()) {
     showMessage(QMessageBox::Warning,
-                QCoreApplication::translate("MainWindow", "Private writer lease release"), error);
+                QCoreApplication::translate("velto::app::MainWindow", "Private writer lease release"), error);
   }
 }
 
@@ -368,15 +374,21 @@ void MainWindow::onMapWorkspaceModeChanged(int mode) {
 
 void MainWindow::refreshPersonalEditButtonText() {
   if (!personalDraftEditing) {
-    stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Stop private editing"));
+    stopEditingButton->setText(QCoreApplication::translate("velto::app::MainWindow", "Stop private editing"));
   } else if (personalDraftClosing) {
-    stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Closing private draft…"));
+    stopEditingButton->setText(
+        QCoreApplication::translate("velto::app::MainWindow", "Closing private draft…"));
   } else if (personalDraftBlocked) {
-    stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Close blocked private draft"));
+    stopEditingButton->setText(
+        QCoreApplication::translate("velto::app::MainWindow", "Close blocked private draft"));
   } else if (personalDraftSession->isReady()) {
-    stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Stop private editing (%1 pending)")
-                                   .arg(personalDraftSession->pendingCount()));
+    stopEditingButton->setText(
+        QCoreApplication::translate("velto::app::MainWindow", "Stop private editing (%1 pending)")
+            .arg(personalDraftSession->pendingCount()));
   } else {
-    stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Opening private draft…"));
+    stopEditingButton->setText(
+        QCoreApplication::translate("velto::app::MainWindow", "Opening private draft…"));
   }
 }
+
+}  // namespace velto::app

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+namespace velto::app {
+
 using velto::model::ModelEditTransactionCodec;
 
 namespace {
@@ -38,11 +40,13 @@ void appendDraftHistoryRows(const QList<QByteArray>& frames, HistoryDockEntry::K
     const auto transaction = ModelEditTransactionCodec::decode(frame);
     if (!transaction) {
       row.textProvider = [pending] {
-        return QCoreApplication::translate("HistoryDock", "Unrecognized stored edit") +
-               (pending ? QCoreApplication::translate("HistoryDock", " (pending Save)") : QString());
+        return QCoreApplication::translate("velto::app::HistoryDock", "Unrecognized stored edit") +
+               (pending ? QCoreApplication::translate("velto::app::HistoryDock", " (pending Save)")
+                        : QString());
       };
       row.toolTipProvider = [] {
-        return QCoreApplication::translate("HistoryDock", "This event could not be decoded for display.");
+        return QCoreApplication::translate("velto::app::HistoryDock",
+                                           "This event could not be decoded for display.");
       };
       rows.append(row);
       continue;
@@ -53,12 +57,14 @@ void appendDraftHistoryRows(const QList<QByteArray>& frames, HistoryDockEntry::K
     }
     row.id = transaction->transactionUuid.toString(QUuid::WithoutBraces);
     row.textProvider = [text = row.text, pending] {
-      return (text.isEmpty() ? QCoreApplication::translate("HistoryDock", "Hydraulic edit") : text) +
-             (pending ? QCoreApplication::translate("HistoryDock", " (pending Save)") : QString());
+      return (text.isEmpty() ? QCoreApplication::translate("velto::app::HistoryDock", "Hydraulic edit")
+                             : text) +
+             (pending ? QCoreApplication::translate("velto::app::HistoryDock", " (pending Save)")
+                      : QString());
     };
     row.toolTipProvider = [operation = transaction->operation, edits = transaction->edits.size(),
                            id = row.id] {
-      return QCoreApplication::translate("HistoryDock", "%1\n%2 entity edit(s)\nEvent %3")
+      return QCoreApplication::translate("velto::app::HistoryDock", "%1\n%2 entity edit(s)\nEvent %3")
           .arg(operation)
           .arg(edits)
           .arg(id);
@@ -108,14 +114,14 @@ HistoryDockEntry committedHistoryRow(const QJsonObject& commit) {
   row.text = commit.value(QStringLiteral("message")).toString().simplified();
   if (row.text.isEmpty()) {
     row.textProvider = [id = row.id] {
-      return QCoreApplication::translate("HistoryDock", "Commit %1").arg(id.left(8));
+      return QCoreApplication::translate("velto::app::HistoryDock", "Commit %1").arg(id.left(8));
     };
   }
   const bool checkpointOnly = commit.value(QStringLiteral("checkpointOnly")).toBool(false);
   row.toolTipProvider = [id = row.id, checkpointOnly] {
-    QString tip = QCoreApplication::translate("HistoryDock", "Immutable revision: %1").arg(id);
+    QString tip = QCoreApplication::translate("velto::app::HistoryDock", "Immutable revision: %1").arg(id);
     if (checkpointOnly) {
-      tip += QCoreApplication::translate("HistoryDock",
+      tip += QCoreApplication::translate("velto::app::HistoryDock",
                                          "\nSnapshot-only checkpoint: no recorded MODEL actions.");
     }
     return tip;
@@ -133,12 +139,13 @@ HistoryDockEntry archivedActionHistoryRow(const QJsonObject& action) {
   const bool counted = editCount.isDouble();
   const int edits = editCount.toInt();
   row.toolTipProvider = [id = row.id, operation, counted, edits] {
-    QString tip = QCoreApplication::translate("HistoryDock", "Original archived MODEL action: %1").arg(id);
+    QString tip =
+        QCoreApplication::translate("velto::app::HistoryDock", "Original archived MODEL action: %1").arg(id);
     if (!operation.isEmpty()) {
-      tip += QCoreApplication::translate("HistoryDock", "\nOperation: %1").arg(operation);
+      tip += QCoreApplication::translate("velto::app::HistoryDock", "\nOperation: %1").arg(operation);
     }
     if (counted) {
-      tip += QCoreApplication::translate("HistoryDock", "\n%1 entity edit(s)").arg(edits);
+      tip += QCoreApplication::translate("velto::app::HistoryDock", "\n%1 entity edit(s)").arg(edits);
     }
     return tip;
   };
@@ -198,15 +205,16 @@ void MainWindow::refreshHistoryDock() {
   } else {
     historyDock->setNavigationState(
         QJsonObject(), false,
-        QCoreApplication::translate("MainWindow", "Open a private draft to enable History navigation."));
+        QCoreApplication::translate("velto::app::MainWindow",
+                                    "Open a private draft to enable History navigation."));
   }
 }
 
 void MainWindow::loadBranchHistoryPage(const QString& afterRevision) {
   if (!personalDraftEditing || openedBranchName.isEmpty()) {
     historyDock->failBranchHistoryPage(
-        afterRevision,
-        QCoreApplication::translate("MainWindow", "Open a private branch to read committed History."));
+        afterRevision, QCoreApplication::translate("velto::app::MainWindow",
+                                                   "Open a private branch to read committed History."));
     return;
   }
   const QString scope = historyRequestScope();
@@ -233,8 +241,8 @@ void MainWindow::loadBranchHistoryPage(const QString& afterRevision) {
 void MainWindow::loadArchivedActionPage(const QString& revision, int offset) {
   if (!personalDraftEditing || openedBranchName.isEmpty()) {
     historyDock->failArchivedActionPage(
-        revision,
-        QCoreApplication::translate("MainWindow", "Open a private branch to read archived actions."));
+        revision, QCoreApplication::translate("velto::app::MainWindow",
+                                              "Open a private branch to read archived actions."));
     return;
   }
   const QString scope = historyRequestScope();
@@ -257,3 +265,5 @@ void MainWindow::loadArchivedActionPage(const QString& revision, int offset) {
         window->historyDock->appendArchivedActionPage(revision, offset, rows, nextOffset, total);
       });
 }
+
+}  // namespace velto::app

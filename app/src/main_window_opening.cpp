@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+namespace velto::app {
+
 using velto::app::PersonalRepositoryTarget;
 using velto::app::ZoftaIdentity;
 using velto::simulation::WaterQualityAnalysisType;
@@ -57,7 +59,7 @@ void MainWindow::requestNetworkOpen(const QString& projectId, const QString& bra
     const int pending = personalDraftSession->pendingCount();
     if (pending > 0) {
       pendingNote = QCoreApplication::translate(
-                        "MainWindow",
+                        "velto::app::MainWindow",
                         "\n\nThe current draft has %1 locally queued edit(s). They remain durable "
                         "on disk, but may not yet be saved to ZOFTA. Reopening that draft "
                         "recovers its queue.")
@@ -66,26 +68,26 @@ void MainWindow::requestNetworkOpen(const QString& projectId, const QString& bra
   }
   openConfirmationShown = true;
   const QString remoteNote =
-      remoteCheckout ? QCoreApplication::translate("MainWindow",
+      remoteCheckout ? QCoreApplication::translate("velto::app::MainWindow",
                                                    "\n\nThe remote branch will first be checked out into %1.")
                            .arg(workingName)
                      : QString();
   auto* box = new QMessageBox(this);
   box->setObjectName(QStringLiteral("openHydraulicNetworkBox"));
   box->setIcon(QMessageBox::Question);
-  box->setWindowTitle(QCoreApplication::translate("MainWindow", "Open hydraulic network"));
+  box->setWindowTitle(QCoreApplication::translate("velto::app::MainWindow", "Open hydraulic network"));
   // One pass, so that a name holding "%2" stays as it is.
   box->setText(QCoreApplication::translate(
-                   "MainWindow",
+                   "velto::app::MainWindow",
                    "Project: %1\nBranch: %2\nWorking database: %3\n\nOpening this network replaces "
                    "the network currently displayed in the editor. Changes will be automatically "
                    "saved to your personal working database.%4%5")
                    .arg(projectName, branchName, workingName, remoteNote, pendingNote));
   box->setAttribute(Qt::WA_DeleteOnClose);
-  QPushButton* open =
-      box->addButton(QCoreApplication::translate("MainWindow", "Open network"), QMessageBox::AcceptRole);
-  QPushButton* cancel =
-      box->addButton(QCoreApplication::translate("MainWindow", "Cancel"), QMessageBox::RejectRole);
+  QPushButton* open = box->addButton(QCoreApplication::translate("velto::app::MainWindow", "Open network"),
+                                     QMessageBox::AcceptRole);
+  QPushButton* cancel = box->addButton(QCoreApplication::translate("velto::app::MainWindow", "Cancel"),
+                                       QMessageBox::RejectRole);
   box->setDefaultButton(cancel);
   box->setEscapeButton(cancel);
   connect(box, &QMessageBox::finished, this, [=, this] {
@@ -165,7 +167,7 @@ void MainWindow::startDraftNetworkEditing(const QString& draftId, const QString&
   personalDraftBlocked = false;
   personalDraftClosing = false;
   stopEditingButton->setEnabled(false);
-  stopEditingButton->setText(QCoreApplication::translate("MainWindow", "Opening private draft…"));
+  stopEditingButton->setText(QCoreApplication::translate("velto::app::MainWindow", "Opening private draft…"));
   stopEditingButton->show();
   // The pending open stays until the session reports ready or blocks.
   personalDraftSession->start(target, draftId, networkId, queueRoot);
@@ -186,15 +188,16 @@ void MainWindow::showReadOnlyNetwork(const velto::model::NetworkHydraulic& netwo
 void MainWindow::previewImmutableNetwork(const velto::model::NetworkHydraulic& network,
                                          const QString& revision) {
   if (personalDraftEditing) {
-    showMessage(QMessageBox::Warning,
-                QCoreApplication::translate("MainWindow", "Private draft editing active"),
-                QCoreApplication::translate(
-                    "MainWindow", "Stop your current editing session before opening a revision snapshot."));
+    showMessage(
+        QMessageBox::Warning,
+        QCoreApplication::translate("velto::app::MainWindow", "Private draft editing active"),
+        QCoreApplication::translate("velto::app::MainWindow",
+                                    "Stop your current editing session before opening a revision snapshot."));
     return;
   }
   auto* box = new QMessageBox(
-      QMessageBox::Question, QCoreApplication::translate("MainWindow", "Open immutable revision"),
-      QCoreApplication::translate("MainWindow",
+      QMessageBox::Question, QCoreApplication::translate("velto::app::MainWindow", "Open immutable revision"),
+      QCoreApplication::translate("velto::app::MainWindow",
                                   "Load revision %1 into Rirorirideda Zizidiz in read-only mode? This "
                                   "replaces the current in-memory network.")
           .arg(revision),
@@ -215,18 +218,19 @@ void MainWindow::previewDraftNetwork(const velto::model::NetworkHydraulic& netwo
                                      const QString& generation) {
   if (personalDraftEditing) {
     showMessage(QMessageBox::Warning,
-                QCoreApplication::translate("MainWindow", "Private draft editing active"),
+                QCoreApplication::translate("velto::app::MainWindow", "Private draft editing active"),
                 QCoreApplication::translate(
-                    "MainWindow", "Stop the current editing session before replacing its hydraulic model."));
+                    "velto::app::MainWindow",
+                    "Stop the current editing session before replacing its hydraulic model."));
     return;
   }
   // The question waits in a nested loop, in which the sender of `network` (the Projects page's
   // preparation dialog) may be deleted: the network is copied first.
   const velto::model::NetworkHydraulic shown = network;
   QMessageBox box(QMessageBox::Question,
-                  QCoreApplication::translate("MainWindow", "View private draft network"),
+                  QCoreApplication::translate("velto::app::MainWindow", "View private draft network"),
                   QCoreApplication::translate(
-                      "MainWindow",
+                      "velto::app::MainWindow",
                       "Replace the current in-memory hydraulic model with the verified private draft %1 "
                       "(generation %2)?\n\nAny unsaved changes in the current model will be lost. The "
                       "Rirorirideda Zizidiz can display this network, but editing and autosave are NOT "
@@ -252,7 +256,7 @@ void MainWindow::onHistoryNavigationCompleted(const velto::model::NetworkHydraul
   if (!personalDraftBlocked) {
     setNetworkStatus(kHistoryPositionSaved);
     statusBar()->showMessage(
-        QCoreApplication::translate("MainWindow",
+        QCoreApplication::translate("velto::app::MainWindow",
                                     "Editor updated from verified incremental ZOFTA History state."),
         5000);
   }
@@ -263,7 +267,8 @@ void MainWindow::onNetworkLoaded() {
   const auto& network = hydraulicData->networkHydraulic();
   // The context takes a value that is not finite or not positive as 1.0, and raises its revision
   // and calls its listeners only when the value changes.
-  UnitProfileManager::instance().context.setSpecificGravity(network.options_hydraulic.specific_gravity);
+  velto::units::UnitProfileManager::instance().context.setSpecificGravity(
+      network.options_hydraulic.specific_gravity);
   topControlBar->setSelectedSimulationHeadlossFormula(network.options_hydraulic.headloss_formula);
 }
 
@@ -301,3 +306,5 @@ void MainWindow::restoreOpenedNetworkSelection() {
   }
   topControlBar->restoreOpenedContext();
 }
+
+}  // namespace velto::app

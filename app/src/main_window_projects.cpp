@@ -9,6 +9,8 @@
 #include <velto/app/top_control_bar.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 
+namespace velto::app {
+
 using velto::app::ProjectsWidget;
 
 namespace {
@@ -57,3 +59,5 @@ void MainWindow::connectProjectsPage() {
   page->selectProjectByName(QString::fromLatin1(kSampleProject));
   navigation->setCurrentIndex(0);
 }
+
+}  // namespace velto::app

@@ -10,11 +10,13 @@
 
 #include <array>
 
+namespace velto::app {
+
 namespace {
 // List texts in row order; the page of row i is stack page i.
 constexpr std::array<const char*, 2> kPageTitles{
-    QT_TRANSLATE_NOOP("SettingsWidget", "Keyboard Shortcuts"),
-    QT_TRANSLATE_NOOP("SettingsWidget", "Units"),
+    QT_TRANSLATE_NOOP("velto::app::SettingsWidget", "Keyboard Shortcuts"),
+    QT_TRANSLATE_NOOP("velto::app::SettingsWidget", "Units"),
 };
 constexpr int kShortcutsRow = 0;
 constexpr int kUnitsRow = 1;
@@ -75,3 +77,5 @@ void SettingsWidget::retranslate() {
     list->item(row)->setText(tr(kPageTitles[static_cast<std::size_t>(row)]));
   }
 }
+
+}  // namespace velto::app

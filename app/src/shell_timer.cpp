@@ -1,5 +1,7 @@
 #include <velto/app/shell_timer.h>
 
+namespace velto::app {
+
 ShellTimer::~ShellTimer() = default;
 
 QtShellTimer::QtShellTimer(QObject* parent) : ShellTimer(parent) {
@@ -15,3 +17,5 @@ void ManualShellTimer::fire() {
   }
   emit timeout();
 }
+
+}  // namespace velto::app

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+namespace velto::app {
+
 namespace {
 const char* const kNoNetworkOpen = QT_TRANSLATE_NOOP("LiveUiText", "No hydraulic network open");
 constexpr int kBarHeight = 62;
@@ -376,7 +378,7 @@ void TopControlBar::addViewControls() {
   languageButton->setMenu(menu);
   auto* group = new QActionGroup(menu);
   group->setExclusive(true);
-  for (const GuiLanguageRow& row : GuiLanguages) {
+  for (const velto::config::GuiLanguageRow& row : velto::config::GuiLanguages) {
     const QString code = QString::fromLatin1(row.code);
     auto* action = menu->addAction(code.toUpper() + QStringLiteral("  ") + QString::fromUtf8(row.nativeName));
     action->setCheckable(true);
@@ -389,7 +391,7 @@ void TopControlBar::addViewControls() {
 }
 
 void TopControlBar::selectLanguage(const QString& code) {
-  if (GuiLanguage::instance().select(code)) {
+  if (velto::config::GuiLanguage::instance().select(code)) {
     return;
   }
   auto* box = new QMessageBox(QMessageBox::Warning, tr("Language"),
@@ -414,7 +416,7 @@ void TopControlBar::refreshViewText() {
   if (languageButton == nullptr) {
     return;
   }
-  const QString code = GuiLanguage::instance().code();
+  const QString code = velto::config::GuiLanguage::instance().code();
   languageButton->setText(code.toUpper());
   languageButton->setAccessibleName(tr("Language"));
   languageButton->setToolTip(tr("Language"));
@@ -445,3 +447,5 @@ void TopControlBar::refreshViewText() {
   }
   setFullScreenState(topLevelFullScreen(this));
 }
+
+}  // namespace velto::app

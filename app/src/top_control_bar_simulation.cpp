@@ -32,6 +32,8 @@
 #include <array>
 #include <cmath>
 
+namespace velto::app {
+
 using velto::model::HydraulicHeadlossFormula;
 using velto::simulation::HydraulicSimulationDiagnosticSeverity;
 using velto::simulation::HydraulicSimulationResultTimeline;
@@ -47,10 +49,12 @@ struct QualityItem {
 };
 constexpr std::array<QualityItem, 3> kQualityItems{{
     {"CHEMICAL", WaterQualityAnalysisType::Chemical,
-     QT_TRANSLATE_NOOP("TopControlBar", "One dissolved constituent concentration, e.g. chlorine")},
-    {"AGE", WaterQualityAnalysisType::WaterAge, QT_TRANSLATE_NOOP("TopControlBar", "Water age")},
+     QT_TRANSLATE_NOOP("velto::app::TopControlBar",
+                       "One dissolved constituent concentration, e.g. chlorine")},
+    {"AGE", WaterQualityAnalysisType::WaterAge, QT_TRANSLATE_NOOP("velto::app::TopControlBar", "Water age")},
     {"TRACE", WaterQualityAnalysisType::SourceTrace,
-     QT_TRANSLATE_NOOP("TopControlBar", "Source tracing: percent of water originating from one node")},
+     QT_TRANSLATE_NOOP("velto::app::TopControlBar",
+                       "Source tracing: percent of water originating from one node")},
 }};
 
 struct HeadlossItem {
@@ -61,17 +65,17 @@ struct HeadlossItem {
 constexpr std::array<HeadlossItem, 3> kHeadlossItems{{
     {"Hazen-Williams", HeadlossFormula::HazenWilliams,
      QT_TRANSLATE_NOOP(
-         "TopControlBar",
+         "velto::app::TopControlBar",
          "Run simulation with the Hazen-Williams headloss formula.<br><br>Requires pipe roughness "
          "coefficient C.")},
     {"Darcy-Weisbach", HeadlossFormula::DarcyWeisbach,
      QT_TRANSLATE_NOOP(
-         "TopControlBar",
+         "velto::app::TopControlBar",
          "Run simulation with the Darcy-Weisbach headloss formula.<br><br>Requires an absolute pipe "
          "roughness ε value.")},
     {"Chezy-Manning", HeadlossFormula::ChezyManning,
      QT_TRANSLATE_NOOP(
-         "TopControlBar",
+         "velto::app::TopControlBar",
          "Run simulation with the Chezy-Manning headloss formula.<br><br>Requires Manning roughness "
          "coefficient n.")},
 }};
@@ -80,7 +84,7 @@ const char* const kSettingsIntro =
     QT_TRANSLATE_NOOP("LiveUiText", "These settings are used for the next simulation run.");
 
 QString translatedBar(const char* source) {
-  return QCoreApplication::translate("TopControlBar", source);
+  return QCoreApplication::translate("velto::app::TopControlBar", source);
 }
 
 void applyHeadlossToolTips(QComboBox* selector) {
@@ -142,9 +146,9 @@ void TopControlBar::addFlowUnitCombo() {
   button->setMenu(menu);
 
   // The chosen profile becomes active, is saved and announced to every view, this bar included.
-  const auto select = [](int index) { UnitProfileManager::instance().select(index, nullptr); };
+  const auto select = [](int index) { velto::units::UnitProfileManager::instance().select(index, nullptr); };
   const auto refresh = [this, button, menu, select] {
-    UnitProfileManager& manager = UnitProfileManager::instance();
+    velto::units::UnitProfileManager& manager = velto::units::UnitProfileManager::instance();
     const int active = manager.activeIndex();
     if (active >= 0 && active < manager.profiles.size()) {
       showUnitProfileOnButton(button, UnitProfileMenu::label(manager.profiles[active]));
@@ -153,13 +157,13 @@ void TopControlBar::addFlowUnitCombo() {
     UnitProfileMenu::populate(menu, this, manager.profiles, active, select,
                               [this] { emit signalManageUnitsRequested(); });
   };
-  UnitProfileNotifications::instance().subscribe(this, [this, refresh] {
+  velto::units::UnitProfileNotifications::instance().subscribe(this, [this, refresh] {
     // Never inside the notification itself, and never after the bar is gone.
     QTimer::singleShot(0, this, refresh);
   });
   refresh();
   connect(this, &TopControlBar::languageChanged, button, [button, menu] {
-    UnitProfileManager& manager = UnitProfileManager::instance();
+    velto::units::UnitProfileManager& manager = velto::units::UnitProfileManager::instance();
     const int active = manager.activeIndex();
     if (active >= 0 && active < manager.profiles.size()) {
       showUnitProfileOnButton(button, UnitProfileMenu::label(manager.profiles[active]));
@@ -832,3 +836,5 @@ void TopControlBar::applyPlaybackSpeed() {
   const int interval = std::max(1, static_cast<int>(1000.0 / std::max(speed, 0.01) + 0.5));
   playbackTimer->setInterval(interval);
 }
+
+}  // namespace velto::app

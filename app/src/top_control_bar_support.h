@@ -8,7 +8,11 @@ class QLabel;
 class QToolButton;
 class QWidget;
 
+namespace velto::app {
+
 // A small muted label: two points smaller (at least 8), placeholder-text colour.
 QLabel* createCaption(const QString& text, QWidget* parent);
 // The small buttons that sit two to a column.
 void configureStackedToolbarIconButton(QToolButton* button);
+
+}  // namespace velto::app

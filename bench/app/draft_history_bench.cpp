@@ -131,8 +131,8 @@ void BM_RefreshHistoryDock4000SavedActions(benchmark::State& state) {
   Net6Draft draft;
   draft.seed(4000);
   QTemporaryDir queues;
-  MainWindow window;
-  int mode = MainWindow::DistributionMonitor;
+  velto::app::MainWindow window;
+  int mode = velto::app::MainWindow::DistributionMonitor;
   window.attachMapWorkspace({[&mode] { return mode; }, [&mode](int m) { mode = m; }});
   window.setPersonalDraftServices(
       {[&draft] { return draft.database.target; }, [&queues] { return queues.path(); }});

@@ -156,7 +156,7 @@ BENCHMARK(diagnosticsGroupsRefreshed)->Unit(benchmark::kMillisecond);
 
 void unitProfileSwitchWithAnInspectorOpen(benchmark::State& state) {
   Large large;
-  UnitPresentationContext& context = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   const QJsonObject metric{{"hydraulic_head", "m"}, {"pressure_head", "m"}, {"elevation", "m"}};
   const QJsonObject us{{"hydraulic_head", "ft"}, {"pressure_head", "psi"}, {"elevation", "ft"}};
   bool flip = false;

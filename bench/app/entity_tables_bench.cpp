@@ -89,7 +89,7 @@ HydraulicData& bigNetwork() {
 }
 
 void useUnits(const QJsonObject& units) {
-  UnitPresentationContext& context = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   context.units = units;
   ++context.revision;
   context.callListeners();

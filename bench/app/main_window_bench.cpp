@@ -19,7 +19,7 @@ using namespace velto::simulation;
 
 void constructAndShowMainWindow(benchmark::State& state) {
   for (auto _ : state) {
-    auto window = std::make_unique<MainWindow>();
+    auto window = std::make_unique<velto::app::MainWindow>();
     window->show();
     QApplication::processEvents();  // the first paint
     state.PauseTiming();
@@ -39,7 +39,7 @@ void fillTimeSelector(benchmark::State& state) {
     step.time_s = i * 300;
     timeline.results.append(step);
   }
-  TopControlBar bar;
+  velto::app::TopControlBar bar;
   for (auto _ : state) {
     bar.setSimulationResultTimeline(timeline);
   }
@@ -47,16 +47,16 @@ void fillTimeSelector(benchmark::State& state) {
 BENCHMARK(fillTimeSelector)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void rebuildHistoryDock(benchmark::State& state) {
-  HistoryDockContext context{QStringLiteral("North"), QStringLiteral("main"), {}, false};
+  velto::app::HistoryDockContext context{QStringLiteral("North"), QStringLiteral("main"), {}, false};
   for (int i = 0; i < state.range(0); ++i) {
-    HistoryDockEntry commit;
+    velto::app::HistoryDockEntry commit;
     commit.id = QStringLiteral("revision-%1").arg(i);
     commit.parentId = i > 0 ? QStringLiteral("revision-%1").arg(i - 1) : QString();
     commit.text = QStringLiteral("Commit %1").arg(i);
     commit.toolTip = QStringLiteral("Commit %1 by someone").arg(i);
     context.commits.append(commit);
   }
-  HistoryDock dock;
+  velto::app::HistoryDock dock;
   dock.setTimeline(context, {}, false, false);
   dock.show();
   for (auto _ : state) {

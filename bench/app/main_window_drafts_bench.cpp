@@ -26,8 +26,8 @@ struct BoundWindow {
 
   bench::LargeDraftDatabase database;
   QTemporaryDir queues;
-  std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
-  int mode = MainWindow::DistributionMonitor;
+  std::unique_ptr<velto::app::MainWindow> window = std::make_unique<velto::app::MainWindow>();
+  int mode = velto::app::MainWindow::DistributionMonitor;
 
   void bind() {
     window->attachMapWorkspace({[this] { return mode; }, [this](int m) { mode = m; }});

@@ -64,13 +64,13 @@ bool net6Missing(benchmark::State& state) {
   return false;
 }
 
-map::MapBgfxMapView& mapView(const MainWindow& window) {
+map::MapBgfxMapView& mapView(const velto::app::MainWindow& window) {
   return window.monitorContainer()->surface()->mapView();
 }
 
 // Waits until the monitor has drawn what it has been given: no refresh pending, and a frame
 // presented after `presented` with no redraw still asked for.
-void waitForMapFrame(const MainWindow& window, std::uint64_t presented) {
+void waitForMapFrame(const velto::app::MainWindow& window, std::uint64_t presented) {
   runUntil([&] {
     const map::MapBgfxMapView& view = mapView(window);
     return !window.monitorContainer()->symbologyRefreshPending() && view.framesPresented() > presented &&
@@ -78,8 +78,8 @@ void waitForMapFrame(const MainWindow& window, std::uint64_t presented) {
   });
 }
 
-std::unique_ptr<MainWindow> startWindow() {
-  auto window = std::make_unique<MainWindow>();
+std::unique_ptr<velto::app::MainWindow> startWindow() {
+  auto window = std::make_unique<velto::app::MainWindow>();
   window->resize(1500, 1000);
   window->show();
   window->navigationPages()->setCurrentIndex(window->mapIndex());
@@ -87,13 +87,13 @@ std::unique_ptr<MainWindow> startWindow() {
 }
 
 // What the tool bar's "show on map" button does.
-void fitToNetwork(MainWindow& window) {
+void fitToNetwork(velto::app::MainWindow& window) {
   emit window.toolBar()->signalShowNetworkOnMap();
 }
 
 void BM_WindowStartToFirstMapFrame(benchmark::State& state) {
   for (auto _ : state) {
-    std::unique_ptr<MainWindow> window = startWindow();
+    std::unique_ptr<velto::app::MainWindow> window = startWindow();
     waitForMapFrame(*window, 0);
     state.PauseTiming();
     window.reset();
@@ -108,7 +108,7 @@ void BM_WindowStartWithNet6Drawn(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    std::unique_ptr<MainWindow> window = startWindow();
+    std::unique_ptr<velto::app::MainWindow> window = startWindow();
     window->networkModel()->replaceNetworkHydraulic(net6().network, {});
     fitToNetwork(*window);
     waitForMapFrame(*window, 0);
@@ -129,7 +129,7 @@ struct Net6Window {
   }
   app::HydraulicData& model() const { return *window->networkModel(); }
 
-  std::unique_ptr<MainWindow> window = startWindow();
+  std::unique_ptr<velto::app::MainWindow> window = startWindow();
 };
 
 void BM_Net6SelectionShownInTheInspector(benchmark::State& state) {
@@ -158,8 +158,8 @@ void handBackNet6Run(benchmark::State& state, bool tablePage) {
     return;
   }
   Net6Window shown;
-  MainWindow& window = *shown.window;
-  SimulationManagerServices services = defaultSimulationManagerServices();
+  velto::app::MainWindow& window = *shown.window;
+  velto::app::SimulationManagerServices services = velto::app::defaultSimulationManagerServices();
   services.runEngine = [](const simulation::EpanetRunRequest&, const simulation::EpanetCancelCallback&) {
     return net6Run();
   };
@@ -209,7 +209,7 @@ struct Net6Draft {
 
   bench::LargeDraftDatabase database{network()};
   QTemporaryDir queues;
-  std::unique_ptr<MainWindow> window = startWindow();
+  std::unique_ptr<velto::app::MainWindow> window = startWindow();
 
   Net6Draft() {
     window->setPersonalDraftServices({[this] { return database.target; }, [this] { return queues.path(); }});
@@ -234,7 +234,7 @@ void BM_Net6UndoToTheRedrawnMap(benchmark::State& state) {
     return;
   }
   Net6Draft bound;
-  MainWindow& window = *bound.window;
+  velto::app::MainWindow& window = *bound.window;
   app::HydraulicData& model = *window.networkModel();
   QPushButton* undo = window.historyPanel()->undoButtonWidget();
   // The window's share: from the session's verified network to the redrawn map.

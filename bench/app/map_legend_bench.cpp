@@ -72,7 +72,7 @@ void allThreeLegendsAfterAUnitChange(benchmark::State& state) {
   legend.dock->showMapLegendLink(VisualLink::FlowRate);
   legend.dock->showMapLegendHeatmap(VisualHeatmap::WaterAge);
   QCoreApplication::processEvents();
-  UnitPresentationContext& context = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   for (auto _ : state) {
     ++context.revision;
     context.callListeners();
@@ -104,7 +104,7 @@ void onePaintOfARamp(benchmark::State& state) {
   ramp.resize(360, 54);
   ramp.rangeMinimum = 0.0;
   ramp.rangeMaximum = 87.25;
-  ramp.palette = NetworkSymbologyPalette::CoolWarm;
+  ramp.palette = velto::app::NetworkSymbologyPalette::CoolWarm;
   QImage image(360, 54, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     ramp.render(&image);

@@ -31,7 +31,7 @@ std::unique_ptr<UnitNumericSpinBox> lengthBox(QWidget* parent, double& model) {
 }
 
 void refreshUnitsOfOneBox(benchmark::State& state) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.units = QJsonObject{{"length", "ft"}};
   double model = 12.5;
   const auto box = lengthBox(nullptr, model);
@@ -43,7 +43,7 @@ void refreshUnitsOfOneBox(benchmark::State& state) {
 BENCHMARK(refreshUnitsOfOneBox)->Unit(benchmark::kMicrosecond);
 
 void profileSwitchOf500Boxes(benchmark::State& state) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.units = QJsonObject{{"length", "m"}};
   QWidget page;
   double model = 12.5;

@@ -39,9 +39,10 @@ const EpanetResultImport& net6() {
   return imported;
 }
 
-void waitForFinish(SimulationManager& manager) {
+void waitForFinish(velto::app::SimulationManager& manager) {
   QEventLoop loop;
-  QObject::connect(&manager, &SimulationManager::signalSimulationFinished, &loop, &QEventLoop::quit);
+  QObject::connect(&manager, &velto::app::SimulationManager::signalSimulationFinished, &loop,
+                   &QEventLoop::quit);
   if (manager.isRunning()) {
     loop.exec();
   }
@@ -54,8 +55,8 @@ void startNet6Run(benchmark::State& state) {
   }
   HydraulicData data;
   data.replaceNetworkHydraulic(net6().network, {});
-  SimulationManager manager(&data);
-  SimulationManagerServices services;
+  velto::app::SimulationManager manager(&data);
+  velto::app::SimulationManagerServices services;
   services.runEngine = [](const EpanetRunRequest&, const EpanetCancelCallback&) { return EpanetResultRun(); };
   manager.setServices(services);
   for (auto _ : state) {
@@ -78,7 +79,7 @@ void handBackNet6Run(benchmark::State& state) {
   state.counters["steps"] = double(result.hydraulics.results.size());
   HydraulicData data;
   data.replaceNetworkHydraulic(net6().network, {});
-  SimulationManager manager(&data);
+  velto::app::SimulationManager manager(&data);
   for (auto _ : state) {
     manager.finishSimulation(result);
   }
@@ -99,7 +100,7 @@ void fillDiagnostics(benchmark::State& state) {
     timeline.diagnostics.append(d);
   }
   data.setSimulationResultTimeline(timeline);
-  SimulationDiagnosticsWidget widget(&data, nullptr);
+  velto::app::SimulationDiagnosticsWidget widget(&data, nullptr);
   widget.show();
   QCoreApplication::processEvents();
   const bool layOut = state.range(0) != 0;
@@ -126,7 +127,7 @@ void fillStatisticsDialog(benchmark::State& state) {
     step.maximum_flow_change_m3_per_h = 1e-2 * (i % 11);
     timeline.results.append(step);
   }
-  auto* dialog = new SimulationStatisticsDialog(&data, nullptr);
+  auto* dialog = new velto::app::SimulationStatisticsDialog(&data, nullptr);
   dialog->show();
   QCoreApplication::processEvents();
   for (auto _ : state) {

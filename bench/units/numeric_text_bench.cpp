@@ -11,10 +11,10 @@ namespace {
 
 void BM_FormatFixedGrouped(benchmark::State& state) {
   const QLocale locale(QLocale::German, QLocale::Germany);
-  const NumericFormatPolicy policy{NumericNotation::Fixed, 3, true, true};
+  const velto::units::NumericFormatPolicy policy{velto::units::NumericNotation::Fixed, 3, true, true};
   double value = 12345.678;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(NumericText::format(value, locale, policy));
+    benchmark::DoNotOptimize(velto::units::NumericText::format(value, locale, policy));
     value += 0.001;
   }
 }
@@ -25,7 +25,7 @@ void BM_ParseWithSuffix(benchmark::State& state) {
   const QString text = QStringLiteral(" 12.345,678\u00A0m\u00B3/h ");
   const QString suffix = QStringLiteral("\u00A0m\u00B3/h");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(NumericText::parse(text, locale, true, suffix));
+    benchmark::DoNotOptimize(velto::units::NumericText::parse(text, locale, true, suffix));
   }
 }
 BENCHMARK(BM_ParseWithSuffix);

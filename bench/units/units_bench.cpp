@@ -53,7 +53,7 @@ BENCHMARK(BM_ResolveEveryQuantity);
 void BM_UnitSymbol(benchmark::State& state) {
   const QString code = QStringLiteral("mm2/(100.ft)");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(UnitDisplayText::symbol(code));
+    benchmark::DoNotOptimize(velto::units::UnitDisplayText::symbol(code));
   }
 }
 BENCHMARK(BM_UnitSymbol);

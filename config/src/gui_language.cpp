@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace velto::config {
+
 namespace {
 
 const QString preference_group = QStringLiteral("interface");
@@ -122,3 +124,5 @@ bool GuiLanguage::select(const QString& code) {
   }
   return true;
 }
+
+}  // namespace velto::config

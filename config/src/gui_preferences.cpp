@@ -12,6 +12,8 @@
 
 #include "gui_store_error.h"
 
+namespace velto::config {
+
 namespace {
 
 using velto::config::ObjectCollection;
@@ -188,3 +190,5 @@ void GuiPreferences::reload() {
   std::lock_guard lock(state.mutex);
   state.groups.reset();
 }
+
+}  // namespace velto::config

@@ -424,7 +424,7 @@ Total base demand: %1</source>
     </message>
 </context>
 <context>
-    <name>FooterStatusBar</name>
+    <name>velto::app::FooterStatusBar</name>
     <message>
         <source>Zoom: </source>
         <translation>التكبير: </translation>
@@ -463,7 +463,7 @@ Total base demand: %1</source>
     </message>
 </context>
 <context>
-    <name>GuiShortcutRegistry</name>
+    <name>velto::app::GuiShortcutRegistry</name>
     <message>
         <source>Unknown keyboard shortcut.</source>
         <translation>اختصار لوحة مفاتيح غير معروف.</translation>
@@ -649,7 +649,7 @@ Total base demand: %1</source>
     </message>
 </context>
 <context>
-    <name>HistoryDock</name>
+    <name>velto::app::HistoryDock</name>
     <message>
         <source>Commit %1</source>
         <translation>Commit %1</translation>
@@ -3638,7 +3638,7 @@ This cannot be undone.</source>
     </message>
 </context>
 <context>
-    <name>MainWindow</name>
+    <name>velto::app::MainWindow</name>
     <message>
         <source>Velto</source>
         <translation>Velto</translation>
@@ -6594,7 +6594,7 @@ The draft is open for editing. Stop editing it first (the &quot;Stop private edi
     </message>
 </context>
 <context>
-    <name>SettingsWidget</name>
+    <name>velto::app::SettingsWidget</name>
     <message>
         <source>Keyboard Shortcuts</source>
         <translation>اختصارات لوحة المفاتيح</translation>
@@ -6605,7 +6605,7 @@ The draft is open for editing. Stop editing it first (the &quot;Stop private edi
     </message>
 </context>
 <context>
-    <name>SimulationDiagnosticsWidget</name>
+    <name>velto::app::SimulationDiagnosticsWidget</name>
     <message>
         <source>Info</source>
         <translation>معلومة</translation>
@@ -6712,7 +6712,7 @@ The draft is open for editing. Stop editing it first (the &quot;Stop private edi
     </message>
 </context>
 <context>
-    <name>SimulationManager</name>
+    <name>velto::app::SimulationManager</name>
     <message>
         <source>Export EPANET network</source>
         <translation>تصدير شبكة EPANET</translation>
@@ -6887,7 +6887,7 @@ A custom unit system cannot reproduce those particular choices. This does not af
     </message>
 </context>
 <context>
-    <name>SimulationStatisticsDialog</name>
+    <name>velto::app::SimulationStatisticsDialog</name>
     <message>
         <source>Elapsed</source>
         <translation>المنقضي</translation>
@@ -7066,7 +7066,7 @@ change [%1]</source>
     </message>
 </context>
 <context>
-    <name>TopControlBar</name>
+    <name>velto::app::TopControlBar</name>
     <message>
         <source>Project</source>
         <translation>المشروع</translation>

@@ -412,7 +412,7 @@ Gesamter Grundbedarf: %1</numerusform>
     </message>
 </context>
 <context>
-    <name>FooterStatusBar</name>
+    <name>velto::app::FooterStatusBar</name>
     <message>
         <source>Zoom: </source>
         <translation>Zoom: </translation>
@@ -451,7 +451,7 @@ Gesamter Grundbedarf: %1</numerusform>
     </message>
 </context>
 <context>
-    <name>GuiShortcutRegistry</name>
+    <name>velto::app::GuiShortcutRegistry</name>
     <message>
         <source>Unknown keyboard shortcut.</source>
         <translation>Unbekannte Tastenkombination.</translation>
@@ -637,7 +637,7 @@ Gesamter Grundbedarf: %1</numerusform>
     </message>
 </context>
 <context>
-    <name>HistoryDock</name>
+    <name>velto::app::HistoryDock</name>
     <message>
         <source>Commit %1</source>
         <translation>Commit %1</translation>
@@ -3626,7 +3626,7 @@ Dies kann nicht rückgängig gemacht werden.</translation>
     </message>
 </context>
 <context>
-    <name>MainWindow</name>
+    <name>velto::app::MainWindow</name>
     <message>
         <source>Velto</source>
         <translation>Velto</translation>
@@ -6550,7 +6550,7 @@ Der Entwurf ist zur Bearbeitung geöffnet. Beenden Sie zuerst die Bearbeitung (S
     </message>
 </context>
 <context>
-    <name>SettingsWidget</name>
+    <name>velto::app::SettingsWidget</name>
     <message>
         <source>Keyboard Shortcuts</source>
         <translation>Tastenkombinationen</translation>
@@ -6561,7 +6561,7 @@ Der Entwurf ist zur Bearbeitung geöffnet. Beenden Sie zuerst die Bearbeitung (S
     </message>
 </context>
 <context>
-    <name>SimulationDiagnosticsWidget</name>
+    <name>velto::app::SimulationDiagnosticsWidget</name>
     <message>
         <source>Info</source>
         <translation>Info</translation>
@@ -6668,7 +6668,7 @@ Der Entwurf ist zur Bearbeitung geöffnet. Beenden Sie zuerst die Bearbeitung (S
     </message>
 </context>
 <context>
-    <name>SimulationManager</name>
+    <name>velto::app::SimulationManager</name>
     <message>
         <source>Export EPANET network</source>
         <translation>EPANET-Netz exportieren</translation>
@@ -6843,7 +6843,7 @@ Ein eigenes Einheitensystem kann diese Einheiten nicht nachbilden. Die importier
     </message>
 </context>
 <context>
-    <name>SimulationStatisticsDialog</name>
+    <name>velto::app::SimulationStatisticsDialog</name>
     <message>
         <source>Elapsed</source>
         <translation>Verstrichen</translation>
@@ -7022,7 +7022,7 @@ change [%1]</source>
     </message>
 </context>
 <context>
-    <name>TopControlBar</name>
+    <name>velto::app::TopControlBar</name>
     <message>
         <source>Project</source>
         <translation>Projekt</translation>

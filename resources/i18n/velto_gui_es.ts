@@ -412,7 +412,7 @@ Demanda base total: %1</numerusform>
     </message>
 </context>
 <context>
-    <name>FooterStatusBar</name>
+    <name>velto::app::FooterStatusBar</name>
     <message>
         <source>Zoom: </source>
         <translation>Zoom: </translation>
@@ -451,7 +451,7 @@ Demanda base total: %1</numerusform>
     </message>
 </context>
 <context>
-    <name>GuiShortcutRegistry</name>
+    <name>velto::app::GuiShortcutRegistry</name>
     <message>
         <source>Unknown keyboard shortcut.</source>
         <translation>Atajo de teclado desconocido.</translation>
@@ -637,7 +637,7 @@ Demanda base total: %1</numerusform>
     </message>
 </context>
 <context>
-    <name>HistoryDock</name>
+    <name>velto::app::HistoryDock</name>
     <message>
         <source>Commit %1</source>
         <translation>Commit %1</translation>
@@ -3626,7 +3626,7 @@ Esta acción no se puede deshacer.</translation>
     </message>
 </context>
 <context>
-    <name>MainWindow</name>
+    <name>velto::app::MainWindow</name>
     <message>
         <source>Velto</source>
         <translation>Velto</translation>
@@ -6550,7 +6550,7 @@ El borrador está abierto para edición. Detenga primero su edición (botón «D
     </message>
 </context>
 <context>
-    <name>SettingsWidget</name>
+    <name>velto::app::SettingsWidget</name>
     <message>
         <source>Keyboard Shortcuts</source>
         <translation>Atajos de teclado</translation>
@@ -6561,7 +6561,7 @@ El borrador está abierto para edición. Detenga primero su edición (botón «D
     </message>
 </context>
 <context>
-    <name>SimulationDiagnosticsWidget</name>
+    <name>velto::app::SimulationDiagnosticsWidget</name>
     <message>
         <source>Info</source>
         <translation>Información</translation>
@@ -6668,7 +6668,7 @@ El borrador está abierto para edición. Detenga primero su edición (botón «D
     </message>
 </context>
 <context>
-    <name>SimulationManager</name>
+    <name>velto::app::SimulationManager</name>
     <message>
         <source>Export EPANET network</source>
         <translation>Exportar red EPANET</translation>
@@ -6843,7 +6843,7 @@ Un sistema de unidades propio no puede reproducir esas unidades. Esto no afecta 
     </message>
 </context>
 <context>
-    <name>SimulationStatisticsDialog</name>
+    <name>velto::app::SimulationStatisticsDialog</name>
     <message>
         <source>Elapsed</source>
         <translation>Transcurrido</translation>
@@ -7022,7 +7022,7 @@ de caudal [%1]</translation>
     </message>
 </context>
 <context>
-    <name>TopControlBar</name>
+    <name>velto::app::TopControlBar</name>
     <message>
         <source>Project</source>
         <translation>Proyecto</translation>

@@ -412,7 +412,7 @@ Demande de base totale : %1</numerusform>
     </message>
 </context>
 <context>
-    <name>FooterStatusBar</name>
+    <name>velto::app::FooterStatusBar</name>
     <message>
         <source>Zoom: </source>
         <translation>Zoom : </translation>
@@ -451,7 +451,7 @@ Demande de base totale : %1</numerusform>
     </message>
 </context>
 <context>
-    <name>GuiShortcutRegistry</name>
+    <name>velto::app::GuiShortcutRegistry</name>
     <message>
         <source>Unknown keyboard shortcut.</source>
         <translation>Raccourci clavier inconnu.</translation>
@@ -637,7 +637,7 @@ Demande de base totale : %1</numerusform>
     </message>
 </context>
 <context>
-    <name>HistoryDock</name>
+    <name>velto::app::HistoryDock</name>
     <message>
         <source>Commit %1</source>
         <translation>Commit %1</translation>
@@ -3626,7 +3626,7 @@ Cette action est irréversible.</translation>
     </message>
 </context>
 <context>
-    <name>MainWindow</name>
+    <name>velto::app::MainWindow</name>
     <message>
         <source>Velto</source>
         <translation>Velto</translation>
@@ -6550,7 +6550,7 @@ Le brouillon est ouvert en modification. Arrêtez d’abord sa modification (bou
     </message>
 </context>
 <context>
-    <name>SettingsWidget</name>
+    <name>velto::app::SettingsWidget</name>
     <message>
         <source>Keyboard Shortcuts</source>
         <translation>Raccourcis clavier</translation>
@@ -6561,7 +6561,7 @@ Le brouillon est ouvert en modification. Arrêtez d’abord sa modification (bou
     </message>
 </context>
 <context>
-    <name>SimulationDiagnosticsWidget</name>
+    <name>velto::app::SimulationDiagnosticsWidget</name>
     <message>
         <source>Info</source>
         <translation>Info</translation>
@@ -6668,7 +6668,7 @@ Le brouillon est ouvert en modification. Arrêtez d’abord sa modification (bou
     </message>
 </context>
 <context>
-    <name>SimulationManager</name>
+    <name>velto::app::SimulationManager</name>
     <message>
         <source>Export EPANET network</source>
         <translation>Exporter le réseau EPANET</translation>
@@ -6843,7 +6843,7 @@ Un système d’unités personnalisé ne peut pas reproduire ces unités. Cela n
     </message>
 </context>
 <context>
-    <name>SimulationStatisticsDialog</name>
+    <name>velto::app::SimulationStatisticsDialog</name>
     <message>
         <source>Elapsed</source>
         <translation>Écoulé</translation>
@@ -7022,7 +7022,7 @@ max. [%1]</translation>
     </message>
 </context>
 <context>
-    <name>TopControlBar</name>
+    <name>velto::app::TopControlBar</name>
     <message>
         <source>Project</source>
         <translation>Projet</translation>

@@ -126,7 +126,7 @@ void useMemoryGuiStore() {
   fresh->store.emplace(std::move(opened).value());
   setGuiConfigStore(&*fresh->store);
   memoryGuiStore() = std::move(fresh);
-  GuiPreferences::reload();
+  velto::config::GuiPreferences::reload();
 }
 
 void clearGuiPreferences() {
@@ -139,7 +139,7 @@ void clearGuiPreferences() {
       fs::remove_all(entry.path(), ignored);
     }
   }
-  GuiPreferences::reload();
+  velto::config::GuiPreferences::reload();
 }
 
 LogCapture::LogCapture() {

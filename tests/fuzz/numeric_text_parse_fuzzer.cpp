@@ -33,14 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool grouping = (data[0] & 4) != 0;
   const QString suffix = (data[0] & 8) != 0 ? QStringLiteral("\u00A0m\u00B3/h") : QString();
   const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-  const NumericParseResult result = NumericText::parse(text, locale, grouping, suffix);
-  check((result.status == NumericParseStatus::Ok) == result.value.has_value());
+  const velto::units::NumericParseResult result =
+      velto::units::NumericText::parse(text, locale, grouping, suffix);
+  check((result.status == velto::units::NumericParseStatus::Ok) == result.value.has_value());
   if (result.value) {
     check(std::isfinite(*result.value));
-    const NumericFormatPolicy policy{NumericNotation::Significant, 17, grouping, false};
-    const QString written = NumericText::format(result.value, locale, policy).value();
-    const NumericParseResult again = NumericText::parse(written + suffix, locale, grouping, suffix);
-    check(again.status == NumericParseStatus::Ok && *again.value == *result.value);
+    const velto::units::NumericFormatPolicy policy{velto::units::NumericNotation::Significant, 17, grouping,
+                                                   false};
+    const QString written = velto::units::NumericText::format(result.value, locale, policy).value();
+    const velto::units::NumericParseResult again =
+        velto::units::NumericText::parse(written + suffix, locale, grouping, suffix);
+    check(again.status == velto::units::NumericParseStatus::Ok && *again.value == *result.value);
   }
   return 0;
 }

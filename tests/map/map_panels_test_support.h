@@ -17,7 +17,7 @@
 namespace velto::map::test {
 
 inline void useDisplayUnits(const QJsonObject& units) {
-  UnitPresentationContext& context = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   context.units = units;
   ++context.revision;
   context.callListeners();

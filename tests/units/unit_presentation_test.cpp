@@ -23,12 +23,13 @@ const QString em_dash = QStringLiteral("\u2014");
 const QString nbsp = QStringLiteral("\u00A0");
 const QLocale english(QLocale::English, QLocale::UnitedStates);
 
-NumericFormatPolicy policy(NumericNotation notation, int precision, bool grouping = false) {
-  return NumericFormatPolicy{notation, precision, grouping, true};
+velto::units::NumericFormatPolicy policy(velto::units::NumericNotation notation, int precision,
+                                         bool grouping = false) {
+  return velto::units::NumericFormatPolicy{notation, precision, grouping, true};
 }
 
 TEST(UnitPresentationContextTest, UnitFallsBackForInheritingQuantities) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.units =
       QJsonObject{{"volume", "L"},       {"tank_minimum_volume", "US gal"}, {"volumetric_flow_rate", "L/s"},
                   {"water_level", "ft"}, {"tank_initial_level", "m"},       {"length", 3}};
@@ -42,7 +43,7 @@ TEST(UnitPresentationContextTest, UnitFallsBackForInheritingQuantities) {
 }
 
 TEST(UnitPresentationContextTest, SpecificGravityChangesAreAnnounced) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   QObject receiver;
   std::vector<std::uint64_t> calls;
   context.subscribe(&receiver, [&](std::uint64_t revision) { calls.push_back(revision); });
@@ -65,7 +66,7 @@ TEST(UnitPresentationContextTest, SpecificGravityChangesAreAnnounced) {
 }
 
 TEST(UnitPresentationContextTest, ListenersEndWithTheirReceiver) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   int selfCalls = 0;
   context.subscribe(&context, [&](std::uint64_t) { ++selfCalls; });
   context.subscribe(nullptr, [&](std::uint64_t) { ++selfCalls; });
@@ -92,8 +93,8 @@ TEST(UnitPresentationContextTest, ListenersEndWithTheirReceiver) {
 }
 
 TEST(UnitPresentationContextTest, StartsWithTheDocumentedDefaults) {
-  const UnitPresentationContext context;
-  EXPECT_EQ(NumericNotation::Significant, context.defaultPolicy.notation);
+  const velto::units::UnitPresentationContext context;
+  EXPECT_EQ(velto::units::NumericNotation::Significant, context.defaultPolicy.notation);
   EXPECT_EQ(6, context.defaultPolicy.precision);
   EXPECT_FALSE(context.defaultPolicy.groupSeparators);
   EXPECT_TRUE(context.defaultPolicy.normalizeNegativeZero);
@@ -103,24 +104,29 @@ TEST(UnitPresentationContextTest, StartsWithTheDocumentedDefaults) {
 }
 
 TEST(GeographicAltitudePresentationTest, FormatsInTheAltitudeUnit) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.locale = english;
-  const NumericFormatPolicy twoDecimals = policy(NumericNotation::Fixed, 2);
-  EXPECT_EQ(em_dash, GeographicAltitudePresentation::format(context, std::nullopt, twoDecimals));
-  EXPECT_EQ(em_dash, GeographicAltitudePresentation::format(context, std::nan(""), twoDecimals));
-  EXPECT_EQ(em_dash, GeographicAltitudePresentation::format(context, -INFINITY, twoDecimals));
+  const velto::units::NumericFormatPolicy twoDecimals = policy(velto::units::NumericNotation::Fixed, 2);
+  EXPECT_EQ(em_dash,
+            velto::units::GeographicAltitudePresentation::format(context, std::nullopt, twoDecimals));
+  EXPECT_EQ(em_dash,
+            velto::units::GeographicAltitudePresentation::format(context, std::nan(""), twoDecimals));
+  EXPECT_EQ(em_dash, velto::units::GeographicAltitudePresentation::format(context, -INFINITY, twoDecimals));
 
   // No altitude unit: metres.
-  EXPECT_EQ("100.00" + nbsp + "m", GeographicAltitudePresentation::format(context, 100.0, twoDecimals));
+  EXPECT_EQ("100.00" + nbsp + "m",
+            velto::units::GeographicAltitudePresentation::format(context, 100.0, twoDecimals));
   context.units = QJsonObject{{"altitude", "ft"}};
-  EXPECT_EQ("328.08" + nbsp + "ft", GeographicAltitudePresentation::format(context, 100.0, twoDecimals));
+  EXPECT_EQ("328.08" + nbsp + "ft",
+            velto::units::GeographicAltitudePresentation::format(context, 100.0, twoDecimals));
   EXPECT_EQ("328.083989501312" + nbsp + "ft",
-            GeographicAltitudePresentation::format(context, 100.0, policy(NumericNotation::Significant, 15)));
+            velto::units::GeographicAltitudePresentation::format(
+                context, 100.0, policy(velto::units::NumericNotation::Significant, 15)));
   context.units = QJsonObject{{"altitude", "km"}};  // not an altitude unit
-  EXPECT_EQ(em_dash, GeographicAltitudePresentation::format(context, 100.0, twoDecimals));
+  EXPECT_EQ(em_dash, velto::units::GeographicAltitudePresentation::format(context, 100.0, twoDecimals));
   context.units = QJsonObject{{"altitude", "m"}};
-  EXPECT_EQ(em_dash,
-            GeographicAltitudePresentation::format(context, 100.0, policy(NumericNotation::Fixed, -1)));
+  EXPECT_EQ(em_dash, velto::units::GeographicAltitudePresentation::format(
+                         context, 100.0, policy(velto::units::NumericNotation::Fixed, -1)));
 }
 
 TEST(UnitDisplayTextTest, SymbolsOfUnitCodes) {
@@ -154,7 +160,7 @@ TEST(UnitDisplayTextTest, SymbolsOfUnitCodes) {
       {"m^2/s^-2", QStringLiteral("m\u00B2/s\u207B\u00B2")},
   };
   for (const auto& [code, symbol] : cases) {
-    EXPECT_EQ(symbol, UnitDisplayText::symbol(QString::fromUtf8(code))) << code;
+    EXPECT_EQ(symbol, velto::units::UnitDisplayText::symbol(QString::fromUtf8(code))) << code;
   }
 }
 
@@ -173,57 +179,75 @@ TEST(UnitDisplayTextTest, QuantityNames) {
       {"", QString()},
   };
   for (const auto& [key, name] : cases) {
-    EXPECT_EQ(name, UnitDisplayText::quantity(key)) << key;
+    EXPECT_EQ(name, velto::units::UnitDisplayText::quantity(key)) << key;
   }
 }
 
 TEST(NumericTextTest, InvalidPoliciesGiveNoText) {
-  const NumericFormatPolicy invalid[] = {
-      policy(NumericNotation::Significant, 0), policy(NumericNotation::Significant, 18),
-      policy(NumericNotation::Fixed, -1),      policy(NumericNotation::Fixed, 324),
-      policy(NumericNotation::Scientific, -1), policy(static_cast<NumericNotation>(3), 2),
+  const velto::units::NumericFormatPolicy invalid[] = {
+      policy(velto::units::NumericNotation::Significant, 0),
+      policy(velto::units::NumericNotation::Significant, 18),
+      policy(velto::units::NumericNotation::Fixed, -1),
+      policy(velto::units::NumericNotation::Fixed, 324),
+      policy(velto::units::NumericNotation::Scientific, -1),
+      policy(static_cast<velto::units::NumericNotation>(3), 2),
   };
-  for (const NumericFormatPolicy& p : invalid) {
-    EXPECT_FALSE(NumericText::measurement(std::nullopt, "m", english, p).has_value()) << p.precision;
-    EXPECT_FALSE(NumericText::measurement(1.0, "m", english, p).has_value()) << p.precision;
+  for (const velto::units::NumericFormatPolicy& p : invalid) {
+    EXPECT_FALSE(velto::units::NumericText::measurement(std::nullopt, "m", english, p).has_value())
+        << p.precision;
+    EXPECT_FALSE(velto::units::NumericText::measurement(1.0, "m", english, p).has_value()) << p.precision;
   }
-  EXPECT_TRUE(NumericText::measurement(1.0, "m", english, policy(NumericNotation::Fixed, 323)).has_value());
-  EXPECT_TRUE(
-      NumericText::measurement(1.0, "m", english, policy(NumericNotation::Significant, 17)).has_value());
+  EXPECT_TRUE(velto::units::NumericText::measurement(1.0, "m", english,
+                                                     policy(velto::units::NumericNotation::Fixed, 323))
+                  .has_value());
+  EXPECT_TRUE(velto::units::NumericText::measurement(1.0, "m", english,
+                                                     policy(velto::units::NumericNotation::Significant, 17))
+                  .has_value());
 }
 
 TEST(NumericTextTest, MeasurementsWithTheirUnit) {
-  const NumericFormatPolicy fixed2 = policy(NumericNotation::Fixed, 2);
-  EXPECT_EQ("12.50" + nbsp + "m", NumericText::measurement(12.5, "m", english, fixed2));
+  const velto::units::NumericFormatPolicy fixed2 = policy(velto::units::NumericNotation::Fixed, 2);
+  EXPECT_EQ("12.50" + nbsp + "m", velto::units::NumericText::measurement(12.5, "m", english, fixed2));
   EXPECT_EQ("3.6" + nbsp + "m\u00B3/h",
-            NumericText::measurement(3.6, "m3/h", english, policy(NumericNotation::Significant, 6)));
+            velto::units::NumericText::measurement(3.6, "m3/h", english,
+                                                   policy(velto::units::NumericNotation::Significant, 6)));
   EXPECT_EQ("1.250E+03" + nbsp + "kPa",
-            NumericText::measurement(1250, "kPa", english, policy(NumericNotation::Scientific, 3)));
-  EXPECT_EQ("12.50", NumericText::measurement(12.5, "", english, fixed2));
+            velto::units::NumericText::measurement(1250, "kPa", english,
+                                                   policy(velto::units::NumericNotation::Scientific, 3)));
+  EXPECT_EQ("12.50", velto::units::NumericText::measurement(12.5, "", english, fixed2));
   // Special values carry no unit.
-  EXPECT_EQ(em_dash, NumericText::measurement(std::nullopt, "m", english, fixed2));
-  EXPECT_EQ("NaN", NumericText::measurement(std::nan(""), "m", english, fixed2));
-  EXPECT_EQ(QStringLiteral("\u221E"), NumericText::measurement(INFINITY, "m", english, fixed2));
-  EXPECT_EQ(QStringLiteral("-\u221E"), NumericText::measurement(-INFINITY, "m", english, fixed2));
+  EXPECT_EQ(em_dash, velto::units::NumericText::measurement(std::nullopt, "m", english, fixed2));
+  EXPECT_EQ("NaN", velto::units::NumericText::measurement(std::nan(""), "m", english, fixed2));
+  EXPECT_EQ(QStringLiteral("\u221E"), velto::units::NumericText::measurement(INFINITY, "m", english, fixed2));
+  EXPECT_EQ(QStringLiteral("-\u221E"),
+            velto::units::NumericText::measurement(-INFINITY, "m", english, fixed2));
 }
 
 TEST(NumericTextTest, GroupingAndNegativeZero) {
-  EXPECT_EQ("12345.6", NumericText::format(12345.6, english, policy(NumericNotation::Fixed, 1)));
-  EXPECT_EQ("12,345.6", NumericText::format(12345.6, english, policy(NumericNotation::Fixed, 1, true)));
+  EXPECT_EQ("12345.6", velto::units::NumericText::format(12345.6, english,
+                                                         policy(velto::units::NumericNotation::Fixed, 1)));
+  EXPECT_EQ("12,345.6", velto::units::NumericText::format(
+                            12345.6, english, policy(velto::units::NumericNotation::Fixed, 1, true)));
   // A locale that already omits groups gets them back when the policy asks.
   QLocale omitting = english;
   omitting.setNumberOptions(QLocale::OmitGroupSeparator);
-  EXPECT_EQ("12,345.6", NumericText::format(12345.6, omitting, policy(NumericNotation::Fixed, 1, true)));
+  EXPECT_EQ("12,345.6", velto::units::NumericText::format(
+                            12345.6, omitting, policy(velto::units::NumericNotation::Fixed, 1, true)));
   const QLocale german(QLocale::German, QLocale::Germany);
-  EXPECT_EQ("12.345,6", NumericText::format(12345.6, german, policy(NumericNotation::Fixed, 1, true)));
-  EXPECT_EQ("-0,5", NumericText::format(-0.5, german, policy(NumericNotation::Fixed, 1)));
+  EXPECT_EQ("12.345,6", velto::units::NumericText::format(
+                            12345.6, german, policy(velto::units::NumericNotation::Fixed, 1, true)));
+  EXPECT_EQ("-0,5",
+            velto::units::NumericText::format(-0.5, german, policy(velto::units::NumericNotation::Fixed, 1)));
 
-  EXPECT_EQ("0.00", NumericText::format(-0.004, english, policy(NumericNotation::Fixed, 2)));
-  EXPECT_EQ("0", NumericText::format(-0.0, english, policy(NumericNotation::Significant, 6)));
-  EXPECT_EQ("-0.01", NumericText::format(-0.006, english, policy(NumericNotation::Fixed, 2)));
-  NumericFormatPolicy keepSign = policy(NumericNotation::Fixed, 2);
+  EXPECT_EQ("0.00", velto::units::NumericText::format(-0.004, english,
+                                                      policy(velto::units::NumericNotation::Fixed, 2)));
+  EXPECT_EQ("0", velto::units::NumericText::format(-0.0, english,
+                                                   policy(velto::units::NumericNotation::Significant, 6)));
+  EXPECT_EQ("-0.01", velto::units::NumericText::format(-0.006, english,
+                                                       policy(velto::units::NumericNotation::Fixed, 2)));
+  velto::units::NumericFormatPolicy keepSign = policy(velto::units::NumericNotation::Fixed, 2);
   keepSign.normalizeNegativeZero = false;
-  EXPECT_EQ("-0.00", NumericText::format(-0.004, english, keepSign));
+  EXPECT_EQ("-0.00", velto::units::NumericText::format(-0.004, english, keepSign));
 }
 
 }  // namespace

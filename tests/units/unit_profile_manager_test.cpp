@@ -20,16 +20,16 @@ protected:
   void SetUp() override { velto::test::clearStoredSettings(); }
 
   static void storeSelection(const QString& id, const QString& name) {
-    ASSERT_TRUE(GuiPreferences::update(
+    ASSERT_TRUE(velto::config::GuiPreferences::update(
         "units", QJsonObject{{"selected_profile_id", id}, {"selected_profile", name}}, {}));
   }
 
   // Stores custom profiles the way the application does.
   static void storeProfiles(std::vector<velto::units::UnitProfile> profiles, const QString& selectedId) {
-    UnitProfileSnapshot snapshot;
+    velto::units::UnitProfileSnapshot snapshot;
     snapshot.profiles = std::move(profiles);
     snapshot.selectedProfileId = selectedId;
-    ASSERT_TRUE(ConfigUnitProfileStorage().save(snapshot));
+    ASSERT_TRUE(velto::units::ConfigUnitProfileStorage().save(snapshot));
   }
 
   static velto::units::UnitProfile custom(const std::string& id, const std::string& name) {
@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(UnitProfileManagerTest, EmptyStoreGivesTheBuiltInProfiles) {
-  UnitProfileManager manager;
+  velto::units::UnitProfileManager manager;
   ASSERT_EQ(12, manager.profiles.size());
   EXPECT_EQ(0, manager.activeIndex());
   EXPECT_EQ("canonical", manager.profiles[0].id);
@@ -63,7 +63,7 @@ TEST_F(UnitProfileManagerTest, EmptyStoreGivesTheBuiltInProfiles) {
 TEST_F(UnitProfileManagerTest, StoredSelectionDecidesTheActiveProfile) {
   storeProfiles({custom("zone-id", "Zone"), custom("other", "CMH")}, "zone-id");
   {
-    UnitProfileManager manager;
+    velto::units::UnitProfileManager manager;
     ASSERT_EQ(13, manager.profiles.size());  // the custom "CMH" is dropped
     EXPECT_EQ("Zone", manager.profiles[manager.activeIndex()].name);
     EXPECT_EQ("ft", manager.context.unit("length"));
@@ -71,23 +71,23 @@ TEST_F(UnitProfileManagerTest, StoredSelectionDecidesTheActiveProfile) {
   // An id that matches nothing leaves the canonical profile, whatever the name says.
   storeSelection("gone", "Zone");
   {
-    UnitProfileManager manager;
+    velto::units::UnitProfileManager manager;
     EXPECT_EQ(0, manager.activeIndex());
     EXPECT_EQ("m", manager.context.unit("length"));
   }
   // Only without an id does the name count.
   storeSelection("", "GPM");
   {
-    UnitProfileManager manager;
+    velto::units::UnitProfileManager manager;
     EXPECT_EQ("GPM", manager.profiles[manager.activeIndex()].id);
   }
 }
 
 TEST_F(UnitProfileManagerTest, CreateCopiesSelectsAndSaves) {
-  UnitProfileManager manager;
+  velto::units::UnitProfileManager manager;
   ASSERT_TRUE(manager.create(0, "  Site A  ", nullptr));
   ASSERT_EQ(13, manager.profiles.size());
-  const UnitProfileManager::Profile& created = manager.profiles.last();
+  const velto::units::UnitProfileManager::Profile& created = manager.profiles.last();
   EXPECT_EQ("Site A", created.name);
   EXPECT_FALSE(created.builtIn);
   EXPECT_EQ(12, manager.activeIndex());
@@ -116,14 +116,14 @@ TEST_F(UnitProfileManagerTest, CreateCopiesSelectsAndSaves) {
   EXPECT_EQ("psi", manager.context.unit("pressure_head"));
 
   // A new manager reads back what was saved.
-  UnitProfileManager reloaded;
+  velto::units::UnitProfileManager reloaded;
   ASSERT_EQ(14, reloaded.profiles.size());
   EXPECT_EQ("My GPM", reloaded.profiles[reloaded.activeIndex()].name);
   EXPECT_EQ(29u, reloaded.collection.profiles.back().units.size());
 }
 
 TEST_F(UnitProfileManagerTest, CreateFromUnitsValidatesEveryChoice) {
-  UnitProfileManager manager;
+  velto::units::UnitProfileManager manager;
   const auto refused = [&](const QJsonObject& units) {
     EXPECT_FALSE(manager.createFromUnits("Imported", units, true, nullptr));
     EXPECT_EQ(12, manager.profiles.size());
@@ -151,16 +151,19 @@ TEST_F(UnitProfileManagerTest, CreateFromUnitsValidatesEveryChoice) {
 }
 
 TEST_F(UnitProfileManagerTest, NotifyRaisesTheRevisionOnlyWhenUnitsChange) {
-  UnitProfileManager manager;
+  velto::units::UnitProfileManager manager;
   QObject viewer;
   QObject source;
   auto gone = std::make_unique<QObject>();
   std::vector<std::uint64_t> revisions;
   std::vector<std::string> notified;
   manager.context.subscribe(&viewer, [&](std::uint64_t revision) { revisions.push_back(revision); });
-  UnitProfileNotifications::instance().subscribe(&viewer, [&] { notified.push_back("viewer"); });
-  UnitProfileNotifications::instance().subscribe(&source, [&] { notified.push_back("source"); });
-  UnitProfileNotifications::instance().subscribe(gone.get(), [&] { notified.push_back("gone"); });
+  velto::units::UnitProfileNotifications::instance().subscribe(&viewer,
+                                                               [&] { notified.push_back("viewer"); });
+  velto::units::UnitProfileNotifications::instance().subscribe(&source,
+                                                               [&] { notified.push_back("source"); });
+  velto::units::UnitProfileNotifications::instance().subscribe(gone.get(),
+                                                               [&] { notified.push_back("gone"); });
   gone.reset();
 
   manager.select(8, &source);  // GPM
@@ -180,7 +183,7 @@ TEST_F(UnitProfileManagerTest, NotifyRaisesTheRevisionOnlyWhenUnitsChange) {
 }
 
 TEST_F(UnitProfileManagerTest, PersistWritesTheSelectionWithOnlyBuiltInProfiles) {
-  UnitProfileManager manager;
+  velto::units::UnitProfileManager manager;
   manager.collection.selectedId = "MGD";
   manager.persist();
   EXPECT_TRUE(velto::test::storedUnitProfiles().empty());

@@ -54,7 +54,7 @@ QJsonObject ownRecord(const QString& id, const QString& name, int position,
                      {"overrides", overrides}};
 }
 
-std::vector<std::string> names(const UnitProfileSnapshot& snapshot) {
+std::vector<std::string> names(const velto::units::UnitProfileSnapshot& snapshot) {
   std::vector<std::string> result;
   for (const UnitProfile& profile : snapshot.profiles) {
     result.push_back(profile.name);
@@ -66,18 +66,18 @@ class UnitProfileStorageTest : public ::testing::Test {
 protected:
   void SetUp() override { velto::test::clearStoredSettings(); }
 
-  ConfigUnitProfileStorage storage;
+  velto::units::ConfigUnitProfileStorage storage;
 };
 
 TEST_F(UnitProfileStorageTest, EmptyStoreLoadsNothing) {
-  const UnitProfileSnapshot snapshot = storage.load();
+  const velto::units::UnitProfileSnapshot snapshot = storage.load();
   EXPECT_TRUE(snapshot.profiles.empty());
   EXPECT_TRUE(snapshot.selectedProfileId.isEmpty());
   EXPECT_EQ("VELTO Canonical", snapshot.selectedProfileName);
 }
 
 TEST_F(UnitProfileStorageTest, SaveWritesCompactRecordsAndTheSelection) {
-  UnitProfileSnapshot snapshot;
+  velto::units::UnitProfileSnapshot snapshot;
   snapshot.profiles = {custom("id-b", "Bravo", {{"volumetric_flow_rate", "L/s"}, {"pressure", "bar"}}),
                        custom("canonical-copy", "Alpha"), custom("", "No id")};
   UnitProfile builtIn = custom("CMH", "CMH");
@@ -105,7 +105,7 @@ TEST_F(UnitProfileStorageTest, SaveWritesCompactRecordsAndTheSelection) {
   EXPECT_EQ("id-b", selection.value("selected_profile_id").toString());
   EXPECT_EQ("Bravo", selection.value("selected_profile").toString());
 
-  const UnitProfileSnapshot loaded = storage.load();
+  const velto::units::UnitProfileSnapshot loaded = storage.load();
   EXPECT_EQ((std::vector<std::string>{"Bravo", "Alpha"}), names(loaded));
   EXPECT_EQ("L/s", loaded.profiles[0].units.at("volumetric_flow_rate"));
   EXPECT_EQ(2u, loaded.profiles[0].units.size());
@@ -145,7 +145,7 @@ TEST_F(UnitProfileStorageTest, ForeignRecordsAreSkippedAndNeverTouched) {
       << log.all().toStdString();
 
   // Saving no custom profile deletes only the storage's own records.
-  ASSERT_TRUE(storage.save(UnitProfileSnapshot{}));
+  ASSERT_TRUE(storage.save(velto::units::UnitProfileSnapshot{}));
   std::vector<std::string> left;
   for (const auto& object : velto::test::storedUnitProfiles()) {
     left.push_back(object.id.text() + object.revision);
@@ -167,10 +167,10 @@ TEST_F(UnitProfileStorageTest, NamesMustBeDistinctAndIdsAreRenewed) {
   seed(ownRecord("e", "   ", 6));        // empty once trimmed
   seed(ownRecord("  f  ", "  Spaced  ", 7));
   QJsonObject selection{{"selected_profile_id", "GPM"}, {"selected_profile", 7}};
-  ASSERT_TRUE(GuiPreferences::update("units", selection, {}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update("units", selection, {}));
 
   velto::test::LogCapture log;
-  const UnitProfileSnapshot snapshot = storage.load();
+  const velto::units::UnitProfileSnapshot snapshot = storage.load();
   EXPECT_EQ((std::vector<std::string>{"Zone", "zone", "Own GPM", "Other b", "Spaced"}), names(snapshot));
   EXPECT_TRUE(log.contains(QtWarningMsg, "Skipping unit profile with an empty or duplicate name"));
   EXPECT_EQ("b", snapshot.profiles[0].id);
@@ -198,7 +198,7 @@ TEST_F(UnitProfileStorageTest, InvalidChoicesAreDroppedOneByOne) {
   notAnObject.insert("overrides", QJsonArray{"length", "ft"});
   seed(notAnObject);
   velto::test::LogCapture log;
-  const UnitProfileSnapshot snapshot = storage.load();
+  const velto::units::UnitProfileSnapshot snapshot = storage.load();
   EXPECT_TRUE(log.contains(QtWarningMsg, "Ignoring unknown or invalid unit choices in profile \"Mixed\""))
       << log.all().toStdString();
   ASSERT_EQ(2u, snapshot.profiles.size());
@@ -208,7 +208,7 @@ TEST_F(UnitProfileStorageTest, InvalidChoicesAreDroppedOneByOne) {
 }
 
 TEST_F(UnitProfileStorageTest, UnchangedProfilesAreNotRewritten) {
-  UnitProfileSnapshot snapshot;
+  velto::units::UnitProfileSnapshot snapshot;
   snapshot.profiles = {custom("a", "Alpha", {{"length", "ft"}}), custom("b", "Bravo")};
   ASSERT_TRUE(storage.save(snapshot));
   const auto first = velto::test::storedUnitProfiles();
@@ -233,7 +233,7 @@ TEST_F(UnitProfileStorageTest, UnchangedProfilesAreNotRewritten) {
 TEST_F(UnitProfileStorageTest, SharedIdsGetARecordEach) {
   const auto original = seed(ownRecord("same", "First", 0));
   const auto surplus = seed(ownRecord("same", "Surplus", 1));
-  UnitProfileSnapshot snapshot;
+  velto::units::UnitProfileSnapshot snapshot;
   snapshot.profiles = {custom("same", "First renamed"), custom("same", "Second")};
   ASSERT_TRUE(storage.save(snapshot));
   const auto stored = velto::test::storedUnitProfiles();

@@ -17,14 +17,14 @@ namespace {
 
 TEST(UnitProfileStorageUnavailable, LoadGivesTheDefaultsAndSaveReportsFailure) {
   velto::test::LogCapture log;
-  const ConfigUnitProfileStorage storage;
-  const UnitProfileSnapshot loaded = storage.load();
+  const velto::units::ConfigUnitProfileStorage storage;
+  const velto::units::UnitProfileSnapshot loaded = storage.load();
   EXPECT_TRUE(loaded.profiles.empty());
   EXPECT_TRUE(loaded.selectedProfileId.isEmpty());
   EXPECT_EQ("VELTO Canonical", loaded.selectedProfileName);
   EXPECT_TRUE(log.contains(QtWarningMsg, "Unable to load custom unit profiles:")) << log.all().toStdString();
 
-  UnitProfileSnapshot snapshot;
+  velto::units::UnitProfileSnapshot snapshot;
   velto::units::UnitProfile profile;
   profile.id = "a";
   profile.name = "Alpha";
@@ -37,7 +37,7 @@ TEST(UnitProfileStorageUnavailable, LoadGivesTheDefaultsAndSaveReportsFailure) {
 }
 
 TEST(UnitProfileStorageUnavailable, TheManagerStillWorksInMemory) {
-  UnitProfileManager manager;
+  velto::units::UnitProfileManager manager;
   ASSERT_EQ(12, manager.profiles.size());
   ASSERT_TRUE(manager.create(9, "Session only", nullptr));
   EXPECT_EQ("Session only", manager.profiles[manager.activeIndex()].name);

@@ -8,6 +8,8 @@
 
 #include "profile_id.h"
 
+namespace velto::units {
+
 namespace {
 
 constexpr char16_t infinity_sign = u'\u221E';
@@ -143,3 +145,5 @@ QString suffix(const QString& unit) {
 }
 
 }  // namespace NumericText
+
+}  // namespace velto::units

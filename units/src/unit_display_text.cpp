@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace velto::units {
+
 namespace {
 
 struct Replacement {
@@ -105,3 +107,5 @@ QString UnitDisplayText::quantity(std::string_view key) {
   text.replace(QStringLiteral("100m"), QStringLiteral("100 m"));
   return text;
 }
+
+}  // namespace velto::units

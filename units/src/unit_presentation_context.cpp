@@ -7,6 +7,8 @@
 #include "listener_map.h"
 #include "profile_id.h"
 
+namespace velto::units {
+
 namespace {
 
 QString stringMember(const QJsonObject& object, const QString& key) {
@@ -78,3 +80,5 @@ QString GeographicAltitudePresentation::format(const UnitPresentationContext& co
   }
   return NumericText::measurement(shown, unit, context.locale, policy).value_or(dash);
 }
+
+}  // namespace velto::units

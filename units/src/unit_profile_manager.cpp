@@ -7,6 +7,8 @@
 #include "listener_map.h"
 #include "profile_id.h"
 
+namespace velto::units {
+
 namespace {
 
 QString fromUtf8(std::string_view text) {
@@ -194,3 +196,5 @@ void UnitProfileNotifications::callListeners(const QObject* source) const {
   velto::units::detail::callLiveListeners(listeners, source,
                                           [](const Listener& listener) { listener.callback(); });
 }
+
+}  // namespace velto::units

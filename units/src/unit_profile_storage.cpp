@@ -20,6 +20,8 @@
 
 #include "profile_id.h"
 
+namespace velto::units {
+
 namespace {
 
 constexpr const char* collection_name = "unit-profiles";
@@ -245,7 +247,7 @@ bool saveRecords(const UnitProfileSnapshot& snapshot) {
 
 UnitProfileSnapshot ConfigUnitProfileStorage::load() const {
   UnitProfileSnapshot snapshot;
-  const QJsonObject selection = GuiPreferences::group(preference_group);
+  const QJsonObject selection = velto::config::GuiPreferences::group(preference_group);
   snapshot.selectedProfileId = selection.value(selected_id_key).toString();
   snapshot.selectedProfileName = selection.value(selected_name_key).toString(canonical_name);
 
@@ -284,9 +286,11 @@ bool ConfigUnitProfileStorage::save(const UnitProfileSnapshot& snapshot) const {
   const bool recordsSaved = saveRecords(snapshot);
   // The selection is written in every case, also after a failure above.
   const bool selectionSaved =
-      GuiPreferences::update(preference_group,
-                             QJsonObject{{selected_id_key, snapshot.selectedProfileId},
-                                         {selected_name_key, snapshot.selectedProfileName}},
-                             {});
+      velto::config::GuiPreferences::update(preference_group,
+                                            QJsonObject{{selected_id_key, snapshot.selectedProfileId},
+                                                        {selected_name_key, snapshot.selectedProfileName}},
+                                            {});
   return recordsSaved && selectionSaved;
 }
+
+}  // namespace velto::units

@@ -39,12 +39,12 @@ QString joined(const QString& first, const QString& separator, const QString& se
 QString commitAuthorId() {
   const QString group = QStringLiteral("zofta");
   const QString key = QStringLiteral("commit_author_id");
-  const QString stored = GuiPreferences::value(group, key).toString();
+  const QString stored = velto::config::GuiPreferences::value(group, key).toString();
   if (ZoftaIdentity::isUuidV7(stored)) {
     return stored;
   }
   const QString made = ZoftaIdentity::newUuidV7();
-  if (!GuiPreferences::update(group, {{key, made}})) {
+  if (!velto::config::GuiPreferences::update(group, {{key, made}})) {
     qCWarning(commitLog) << "Could not store the commit author identity";
   }
   return made;

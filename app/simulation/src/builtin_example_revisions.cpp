@@ -1,5 +1,7 @@
 #include <velto/app/builtin_example_revisions.h>
 
+namespace velto::app {
+
 const QList<BuiltinExampleRevision>& builtinExampleRevisions() {
   // A function-local static: its initialisation is guarded, and it is never destroyed before exit.
   static const QList<BuiltinExampleRevision> examples{
@@ -19,3 +21,5 @@ const QList<BuiltinExampleRevision>& builtinExampleRevisions() {
   };
   return examples;
 }
+
+}  // namespace velto::app

@@ -20,10 +20,12 @@ namespace {
 QString unitOfferProposedName(const QString& networkId) {
   const QString base =
       networkId.trimmed().isEmpty()
-          ? QCoreApplication::translate("SimulationManager", "Imported EPANET-JS units")
-          : QCoreApplication::translate("SimulationManager", "%1 (EPANET-JS units)").arg(networkId);
+          ? QCoreApplication::translate("velto::app::SimulationManager", "Imported EPANET-JS units")
+          : QCoreApplication::translate("velto::app::SimulationManager", "%1 (EPANET-JS units)")
+                .arg(networkId);
   QStringList taken;
-  for (const UnitProfileManager::Profile& profile : UnitProfileManager::instance().profiles) {
+  for (const velto::units::UnitProfileManager::Profile& profile :
+       velto::units::UnitProfileManager::instance().profiles) {
     taken << profile.name;
   }
   QString name = base;
@@ -37,7 +39,8 @@ QString unitOfferBuiltinName(const QString& builtinId) {
   if (builtinId.isEmpty()) {
     return {};
   }
-  for (const UnitProfileManager::Profile& profile : UnitProfileManager::instance().profiles) {
+  for (const velto::units::UnitProfileManager::Profile& profile :
+       velto::units::UnitProfileManager::instance().profiles) {
     if (profile.builtIn && profile.id == builtinId) {
       return profile.name;
     }
@@ -55,8 +58,8 @@ void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
 
   auto* dialog = new QDialog(parent);
   dialog->setObjectName(QStringLiteral("epanetJsUnitSystemOffer"));
-  dialog->setWindowTitle(
-      QCoreApplication::translate("SimulationManager", "Unit system for imported EPANET-JS project"));
+  dialog->setWindowTitle(QCoreApplication::translate("velto::app::SimulationManager",
+                                                     "Unit system for imported EPANET-JS project"));
   dialog->setMinimumWidth(460);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(dialog);
@@ -66,14 +69,14 @@ void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
   information->setWordWrap(true);
   information->setText(
       match ? QCoreApplication::translate(
-                  "SimulationManager",
+                  "velto::app::SimulationManager",
                   "The imported project's units match the built-in \"%1\" unit system. You can use it "
                   "directly; no new unit system is needed.\n\nIf you prefer your own named unit system "
                   "that you can edit later, you can create a copy instead. You can also do this at any "
                   "time in Settings → Units.")
                   .arg(builtinName)
             : QCoreApplication::translate(
-                  "SimulationManager",
+                  "velto::app::SimulationManager",
                   "The imported project's units do not match any built-in VELTO unit system. You can "
                   "create a named, editable unit system using these display preferences.\n\nThis is "
                   "optional: importing the project does not depend on it. You can also set up a custom "
@@ -83,12 +86,13 @@ void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
   QCheckBox* copy = nullptr;
   if (match) {
     copy = new QCheckBox(
-        QCoreApplication::translate("SimulationManager", "Create a named, editable copy instead"), dialog);
+        QCoreApplication::translate("velto::app::SimulationManager", "Create a named, editable copy instead"),
+        dialog);
     copy->setObjectName(QStringLiteral("epanetJsUnitOfferCopy"));
     layout->addWidget(copy);
   }
-  auto* nameLabel =
-      new QLabel(QCoreApplication::translate("SimulationManager", "New unit system name:"), dialog);
+  auto* nameLabel = new QLabel(
+      QCoreApplication::translate("velto::app::SimulationManager", "New unit system name:"), dialog);
   auto* name = new QLineEdit(unitOfferProposedName(networkId), dialog);
   name->setObjectName(QStringLiteral("epanetJsUnitOfferName"));
   nameLabel->setBuddy(name);
@@ -105,7 +109,7 @@ void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
     note->setObjectName(QStringLiteral("epanetJsUnitOfferUnsupported"));
     note->setWordWrap(true);
     note->setText(QCoreApplication::translate(
-                      "SimulationManager",
+                      "velto::app::SimulationManager",
                       "Some source unit choices are not available as VELTO display settings: %1\nA "
                       "custom unit system cannot reproduce those particular choices. This does not "
                       "affect the imported network values.")
@@ -113,8 +117,10 @@ void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
     layout->addWidget(note);
   }
   auto* use = new QCheckBox(
-      match ? QCoreApplication::translate("SimulationManager", "Use \"%1\" after import").arg(builtinName)
-            : QCoreApplication::translate("SimulationManager", "Use the new unit system after import"),
+      match ? QCoreApplication::translate("velto::app::SimulationManager", "Use \"%1\" after import")
+                  .arg(builtinName)
+            : QCoreApplication::translate("velto::app::SimulationManager",
+                                          "Use the new unit system after import"),
       dialog);
   use->setObjectName(QStringLiteral("epanetJsUnitOfferUse"));
   use->setChecked(true);
@@ -130,7 +136,7 @@ void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   QObject::connect(
       buttons, &QDialogButtonBox::accepted, dialog, [dialog, name, copy, use, builtinId, match, selections] {
-        UnitProfileManager& manager = UnitProfileManager::instance();
+        velto::units::UnitProfileManager& manager = velto::units::UnitProfileManager::instance();
         if (match && !copy->isChecked()) {
           if (use->isChecked() && !unitOfferBuiltinName(builtinId).isEmpty() &&
               manager.collection.select(builtinId.toStdString())) {

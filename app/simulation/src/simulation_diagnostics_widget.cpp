@@ -16,6 +16,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+namespace velto::app {
+
 using namespace velto::app;
 
 using velto::simulation::HydraulicSimulationDiagnostic;
@@ -331,3 +333,5 @@ void SimulationDiagnosticsWidget::selectDiagnosticEntity(QListWidgetItem* item) 
     hydraulicData->setSelectedUuid(kind, diagnostic.entity_uuid);
   }
 }
+
+}  // namespace velto::app

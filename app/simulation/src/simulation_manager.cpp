@@ -15,6 +15,8 @@
 
 #include <exception>
 
+namespace velto::app {
+
 using namespace velto::app;
 
 using namespace velto::simulation;
@@ -352,3 +354,5 @@ void SimulationManager::showSimulationDiagnostics() {
   ensureSimulationStatisticsDialog()->showDiagnosticsTab();
   bringStatisticsDialogToFront();
 }
+
+}  // namespace velto::app

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace velto::app {
+
 using namespace velto::simulation;
 
 namespace {
@@ -379,3 +381,5 @@ void SimulationManager::exportSelectedEpanetNetwork(const velto::model::NetworkH
                    tr("Could not finalize the exported INP file:\n%1").arg(file.errorString()));
   }
 }
+
+}  // namespace velto::app

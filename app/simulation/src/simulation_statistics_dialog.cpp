@@ -21,6 +21,8 @@
 
 #include <cmath>
 
+namespace velto::app {
+
 using namespace velto::app;
 
 using velto::simulation::HydraulicSimulationResult;
@@ -31,8 +33,8 @@ namespace {
 constexpr int kHeadColumn = 3;
 constexpr int kFlowColumn = 4;
 
-UnitPresentationContext& unitContext() {
-  return UnitProfileManager::instance().context;
+velto::units::UnitPresentationContext& unitContext() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 // Formats the canonical number of a cell in the current display unit at paint time, so that a
@@ -322,7 +324,7 @@ void SimulationStatisticsDialog::refreshSummary() {
 }
 
 void SimulationStatisticsDialog::refreshSummaryUnits() {
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   if (headErrorItem != nullptr) {
     headErrorItem->setText(1, SimulationStatisticsUnits::formatWithUnit(
                                   context, true, headErrorItem->data(1, Qt::UserRole).toDouble()));
@@ -334,7 +336,7 @@ void SimulationStatisticsDialog::refreshSummaryUnits() {
 }
 
 void SimulationStatisticsDialog::refreshTimelineUnits() {
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   timelineTable->setHorizontalHeaderItem(
       kHeadColumn,
       new QTableWidgetItem(
@@ -424,3 +426,5 @@ void SimulationStatisticsDialog::retranslateView() {
   summaryTree->verticalScrollBar()->setValue(scroll);
   summaryTree->blockSignals(wasBlocked);
 }
+
+}  // namespace velto::app

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+namespace velto::app {
+
 namespace {
 
 const QString kNoValue = QStringLiteral("\u2014");
@@ -39,16 +41,18 @@ bool allowed(std::string_view key, const QString& code) {
 
 }  // namespace
 
-QString SimulationStatisticsUnits::selectedUnit(const UnitPresentationContext& context, bool head) {
+QString SimulationStatisticsUnits::selectedUnit(const velto::units::UnitPresentationContext& context,
+                                                bool head) {
   const std::string_view key = quantityKey(head);
   QString code = context.unit(text(key));
   if (code.isEmpty()) {
     code = text(velto::units::canonicalUnit(key));
   }
-  return UnitDisplayText::symbol(code);
+  return velto::units::UnitDisplayText::symbol(code);
 }
 
-QString SimulationStatisticsUnits::format(const UnitPresentationContext& context, bool head, double value) {
+QString SimulationStatisticsUnits::format(const velto::units::UnitPresentationContext& context, bool head,
+                                          double value) {
   const std::string_view key = quantityKey(head);
   const QString canonical = text(velto::units::canonicalUnit(key));
   const QString selected = UnitTablePresentation::selectedUnit(context, key);
@@ -69,18 +73,20 @@ QString SimulationStatisticsUnits::format(const UnitPresentationContext& context
   }
   const QString keyText = text(key);
   const auto own = context.policies.constFind(keyText);
-  NumericFormatPolicy policy = own != context.policies.constEnd() ? *own : context.defaultPolicy;
+  velto::units::NumericFormatPolicy policy =
+      own != context.policies.constEnd() ? *own : context.defaultPolicy;
   // The untouched default (six significant digits) reads better as six decimals here.
   const bool sixDecimals = own == context.policies.constEnd() &&
-                           policy.notation == NumericNotation::Significant && policy.precision == 6;
+                           policy.notation == velto::units::NumericNotation::Significant &&
+                           policy.precision == 6;
   if (sixDecimals) {
-    policy.notation = NumericNotation::Fixed;
+    policy.notation = velto::units::NumericNotation::Fixed;
   }
   return UnitTablePresentation::formatWithPolicy(display, QString(), context.locale, policy, sixDecimals);
 }
 
-QString SimulationStatisticsUnits::formatWithUnit(const UnitPresentationContext& context, bool head,
-                                                  double value) {
+QString SimulationStatisticsUnits::formatWithUnit(const velto::units::UnitPresentationContext& context,
+                                                  bool head, double value) {
   const QString number = format(context, head, value);
   if (number == kNoValue) {
     return number;
@@ -91,3 +97,5 @@ QString SimulationStatisticsUnits::formatWithUnit(const UnitPresentationContext&
 QString SimulationStatisticsUnits::noValue() {
   return kNoValue;
 }
+
+}  // namespace velto::app

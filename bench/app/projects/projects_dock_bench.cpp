@@ -175,10 +175,10 @@ void languageSwitchWithARevisionInspected(benchmark::State& state) {
   bool german = false;
   for (auto _ : state) {
     german = !german;
-    GuiLanguage::instance().activate(german ? QStringLiteral("de") : QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(german ? QStringLiteral("de") : QStringLiteral("en"));
     QCoreApplication::processEvents();
   }
-  GuiLanguage::instance().restore();
+  velto::config::GuiLanguage::instance().restore();
 }
 BENCHMARK(languageSwitchWithARevisionInspected)->Unit(benchmark::kMillisecond);
 

@@ -256,7 +256,7 @@ void historyContextOfLongChain(benchmark::State& state) {
   const QString projectKey = project.key;
   const QString branchKey = project.branches.first().key;
   for (auto _ : state) {
-    const HistoryDockContext context = loaded.get()->historyContext(projectKey, branchKey);
+    const velto::app::HistoryDockContext context = loaded.get()->historyContext(projectKey, branchKey);
     if (context.commits.size() != 10000) {
       state.SkipWithError("the chain was not walked whole");
       break;

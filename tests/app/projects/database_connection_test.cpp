@@ -161,7 +161,7 @@ TEST(DatabaseInspectorConnection, TheWireGuardChoiceKeepsAMissingProfileThroughA
                             Language{"ar", "ملف تعريف مفقود (غير قابل للاستخدام)",
                                      "قاعدة بيانات محلية (مضمنة)", "تحديث الفهرس"}}) {
     SCOPED_TRACE(l.code);
-    ASSERT_TRUE(GuiLanguage::instance().activate(l.code));
+    ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(l.code));
     QCoreApplication::processEvents();
     EXPECT_EQ(editor.wireGuardCombo->currentText(), QString::fromUtf8(l.missing));
     EXPECT_EQ(editor.wireguardProfileId(), missing);
@@ -171,7 +171,7 @@ TEST(DatabaseInspectorConnection, TheWireGuardChoiceKeepsAMissingProfileThroughA
     EXPECT_EQ(kindSpy.count() + authSpy.count() + tunnelSpy.count(), 0);
   }
   EXPECT_EQ(editor.layoutDirection(), Qt::RightToLeft);
-  GuiLanguage::instance().restore();
+  velto::config::GuiLanguage::instance().restore();
   QCoreApplication::processEvents();
 
   // Showing the editor lists a profile imported meanwhile and keeps the selection.
@@ -586,10 +586,10 @@ TEST(ProjectsPage, AMissingWireGuardProfileIsKeptThroughASaveAndAChosenOneIsStor
   DatabaseInspectorConnection& editor = *remotePage.editor;
   EXPECT_EQ(editor.wireGuardCombo->currentText(), "Missing profile (not usable)");
   EXPECT_FALSE(editor.wireGuardGroup->isCollapsed());
-  ASSERT_TRUE(GuiLanguage::instance().activate("fr"));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate("fr"));
   QCoreApplication::processEvents();
   editor.authCombo->setCurrentIndex(1);
-  GuiLanguage::instance().restore();
+  velto::config::GuiLanguage::instance().restore();
   QCoreApplication::processEvents();
   EXPECT_EQ(remotePage.stored().authMode, "API token");
   EXPECT_EQ(remotePage.stored().wireGuardProfileId, tunnelled.wireGuardProfileId);

@@ -16,7 +16,7 @@
 namespace velto::app {
 namespace {
 
-QList<BuiltinExampleRevision> sampleExamples() {
+QList<velto::app::BuiltinExampleRevision> sampleExamples() {
   return {
       {QStringLiteral("NET3"), QStringLiteral("NET3.INP"), QStringLiteral(":/ex/NET3.INP"),
        QStringLiteral("Network three.")},
@@ -186,7 +186,7 @@ protected:
     return {taken};
   }
 
-  BuiltinExampleRevision example = sampleExamples()[1];
+  velto::app::BuiltinExampleRevision example = sampleExamples()[1];
   ExampleCreateProjectDialog dialog{example, demonstrationProfiles(), QStringLiteral("preview-remote"),
                                     existing()};
   QComboBox* server = child<QComboBox>(&dialog, "exampleCreateServer");

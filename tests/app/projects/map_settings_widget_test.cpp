@@ -30,8 +30,8 @@ namespace velto::app {
 namespace {
 
 QJsonObject storedGroup(const char* group) {
-  GuiPreferences::reload();
-  return GuiPreferences::group(QString::fromLatin1(group));
+  velto::config::GuiPreferences::reload();
+  return velto::config::GuiPreferences::group(QString::fromLatin1(group));
 }
 
 void fireTimer(QTimer* timer) {
@@ -53,12 +53,12 @@ protected:
     applyGuiMapNavigationConfiguration({});
     ASSERT_TRUE(saveGuiMapPerformanceConfiguration({}));
     test::useMemoryGuiStore();
-    ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("en")));
+    ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("en")));
     deliverLanguageChange();
   }
   void TearDown() override {
     page.reset();
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     deliverLanguageChange();
     setGuiConfigStore(nullptr);
     lockedStore.reset();
@@ -80,7 +80,7 @@ protected:
                                                    config::OpenOptions{config::AccessMode::ReadWrite, {}});
     lockedStore->store.emplace(std::move(opened).value());
     setGuiConfigStore(&*lockedStore->store);
-    GuiPreferences::reload();
+    velto::config::GuiPreferences::reload();
     auto session = lockedStore->store->lock();
     return std::move(session).value();
   }
@@ -274,7 +274,7 @@ TEST_F(MapSettingsPageTest, FollowsGermanAndArabicLive) {
   };
   ASSERT_EQ(groupTitles(), (QStringList{"Map Controls", "Map Performance"}));
 
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   deliverLanguageChange();
   EXPECT_EQ(groupTitles(), (QStringList{"Kartensteuerung", "Kartenleistung"}));
   EXPECT_EQ(title->text(), QStringLiteral("Karteneinstellungen"));
@@ -284,7 +284,7 @@ TEST_F(MapSettingsPageTest, FollowsGermanAndArabicLive) {
   EXPECT_FALSE(helpShown());
   EXPECT_TRUE(page->performanceStatus()->text().isEmpty());
 
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("ar")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("ar")));
   deliverLanguageChange();
   EXPECT_TRUE(page->isRightToLeft());
   for (const QString& title : groupTitles()) {

@@ -14,12 +14,12 @@ namespace {
 class PreviewCatalogueTranslationTest : public ::testing::Test {
 protected:
   void TearDown() override {
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
   }
 
   static void activate(const char* code) {
-    ASSERT_TRUE(GuiLanguage::instance().activate(QString::fromLatin1(code))) << code;
+    ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QString::fromLatin1(code))) << code;
   }
 
   static QStringList texts(const QList<ProjectPreviewData>& previews) {
@@ -62,7 +62,7 @@ TEST_F(PreviewCatalogueTranslationTest, GermanEnglishGermanRestoresUntouchedAndK
 }
 
 TEST_F(PreviewCatalogueTranslationTest, ExampleDialogsFollowTheLanguageAndArabicRunsRightToLeft) {
-  const QList<BuiltinExampleRevision> examples{
+  const QList<velto::app::BuiltinExampleRevision> examples{
       {QStringLiteral("KY4"), QStringLiteral("ky4.inp"), QStringLiteral(":/ex/ky4.inp"), QString()}};
   activate("de");
   ExampleLibraryDialog german(examples, true);

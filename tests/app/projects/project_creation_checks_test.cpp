@@ -298,17 +298,17 @@ TEST(BranchCreationForm, TextsFollowTheLanguageFromTheItemsData) {
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(start->text(), "Start from");
   EXPECT_EQ(form.tagsEdit->placeholderText(), "hydraulics, testing");
-  ASSERT_TRUE(GuiLanguage::instance().activate("de"));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate("de"));
   QCoreApplication::processEvents();
   EXPECT_EQ(start->text(), "Beginnen bei");
   EXPECT_EQ(name->text(), "Name");
   EXPECT_EQ(itemTexts(form.sourceCombo),
             (QStringList{"main · HEAD 000000000002", "draft · Noch keine Commits", "Revision 000000000002"}));
-  ASSERT_TRUE(GuiLanguage::instance().activate("en"));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate("en"));
   QCoreApplication::processEvents();
   EXPECT_EQ(itemTexts(form.sourceCombo),
             (QStringList{"main · HEAD 000000000002", "draft · No commits yet", "Revision 000000000002"}));
-  GuiLanguage::instance().restore();
+  velto::config::GuiLanguage::instance().restore();
 }
 
 }  // namespace

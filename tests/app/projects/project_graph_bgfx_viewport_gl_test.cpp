@@ -75,9 +75,9 @@ std::uint64_t resets() {
 }
 
 void setAntialiasing(int samples) {
-  auto performance = guiConfiguration().mapPerformance;
+  auto performance = velto::app::guiConfiguration().mapPerformance;
   performance.antialiasingSamples = samples;
-  ASSERT_TRUE(saveGuiMapPerformanceConfiguration(performance));
+  ASSERT_TRUE(velto::app::saveGuiMapPerformanceConfiguration(performance));
 }
 
 class ProjectGraphViewportGlTest : public ::testing::Test {

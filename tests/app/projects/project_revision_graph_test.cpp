@@ -60,7 +60,7 @@ class ProjectRevisionGraphTest : public ::testing::Test {
 protected:
   void SetUp() override {
     velto::test::useMemoryGuiStore();
-    guiShortcutRegistry()->resetAllShortcuts();
+    velto::app::guiShortcutRegistry()->resetAllShortcuts();
     graph = std::make_unique<ProjectRevisionGraph>();
     graph->setClockForTesting([this] { return now; });
     graph->resize(1000, 600);
@@ -69,7 +69,7 @@ protected:
   }
   void TearDown() override {
     graph.reset();
-    guiShortcutRegistry()->resetAllShortcuts();
+    velto::app::guiShortcutRegistry()->resetAllShortcuts();
   }
 
   // Advances the test clock and runs one navigation tick.
@@ -227,8 +227,8 @@ TEST_F(ProjectRevisionGraphTest, KeyHoldsPanByTheirBindings) {
     graph->fitGraph();
     graph->resize(1000, 600);
     if (!c.panLeftShortcut.isEmpty()) {
-      ASSERT_TRUE(guiShortcutRegistry()->setShortcut(GuiShortcutId::MapPanLeft,
-                                                     guiShortcutKeySequence(c.panLeftShortcut)));
+      ASSERT_TRUE(velto::app::guiShortcutRegistry()->setShortcut(
+          velto::app::GuiShortcutId::MapPanLeft, velto::app::guiShortcutKeySequence(c.panLeftShortcut)));
     }
     // Zoom 1 leaves room to pan both ways.
     for (const KeyStep& step : c.steps) {
@@ -237,7 +237,7 @@ TEST_F(ProjectRevisionGraphTest, KeyHoldsPanByTheirBindings) {
     tick();
     EXPECT_NEAR(graph->panVelocity().x(), c.expectedVelocityX, 1e-9);
     graph->stopNavigation();
-    guiShortcutRegistry()->resetAllShortcuts();
+    velto::app::guiShortcutRegistry()->resetAllShortcuts();
   }
 }
 
@@ -247,9 +247,11 @@ TEST_F(ProjectRevisionGraphTest, ChangingANavigationShortcutStopsAHeldPan) {
   press(Qt::Key_Left);
   tick();
   ASSERT_GT(graph->panVelocity().x(), 0);
-  ASSERT_TRUE(guiShortcutRegistry()->setShortcut(GuiShortcutId::SimulationRun, guiShortcutKeySequence("F9")));
+  ASSERT_TRUE(velto::app::guiShortcutRegistry()->setShortcut(velto::app::GuiShortcutId::SimulationRun,
+                                                             velto::app::guiShortcutKeySequence("F9")));
   EXPECT_TRUE(graph->navigationActive());
-  ASSERT_TRUE(guiShortcutRegistry()->setShortcut(GuiShortcutId::MapZoomIn, guiShortcutKeySequence("R")));
+  ASSERT_TRUE(velto::app::guiShortcutRegistry()->setShortcut(velto::app::GuiShortcutId::MapZoomIn,
+                                                             velto::app::guiShortcutKeySequence("R")));
   EXPECT_FALSE(graph->navigationActive());
   EXPECT_EQ(graph->keyboardDirection(), QPointF(0, 0));
   EXPECT_EQ(graph->panVelocity(), QPointF(0, 0));

@@ -89,7 +89,7 @@ QStringList listKeys(const QListWidget* list) {
 class LanguageScope {
 public:
   LanguageScope() = default;
-  ~LanguageScope() { GuiLanguage::instance().restore(); }
+  ~LanguageScope() { velto::config::GuiLanguage::instance().restore(); }
   LanguageScope(const LanguageScope&) = delete;
   LanguageScope& operator=(const LanguageScope&) = delete;
 };
@@ -314,7 +314,7 @@ TEST(InspectorBlocksLanguage, GermanAndArabicRetranslateEveryTextLive) {
   };
   for (const char* code : {"de", "ar", "en"}) {
     SCOPED_TRACE(code);
-    ASSERT_TRUE(GuiLanguage::instance().activate(QString::fromLatin1(code)));
+    ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QString::fromLatin1(code)));
     QCoreApplication::processEvents();
     for (const LiveText& text : texts) {
       SCOPED_TRACE(text.what);
@@ -444,7 +444,7 @@ TEST(InspectorRelations, RowsRebuildFromTheirRoleDataAloneAfterASwitch) {
   branchRelations.populate(&project, &project.branches[0]);
   revisionRelations.populate(&project, &project.revisions[4]);
   unbornRelations.populate(&project, &project.branches[2]);
-  ASSERT_TRUE(GuiLanguage::instance().activate("de"));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate("de"));
   QCoreApplication::processEvents();
   // The records are gone; the rows still know enough to speak German.
   projectRelations.refreshLanguage();

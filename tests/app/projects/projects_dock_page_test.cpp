@@ -543,7 +543,7 @@ TEST_F(InspectorPage, GermanAndArabicRetranslateTheDockLiveWithAScreenshotPerKin
   auto* ancestry = page->findChild<QListWidget*>("projectsRevisionRelationsList");
   for (const char* code : {"de", "ar"}) {
     SCOPED_TRACE(code);
-    ASSERT_TRUE(GuiLanguage::instance().activate(QString::fromLatin1(code)));
+    ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QString::fromLatin1(code)));
     QCoreApplication::processEvents();
     EXPECT_EQ(title->text(), QCoreApplication::translate("ProjectsWidget", "Revision"));
     EXPECT_EQ(tabTitles(tabs), QStringList({QCoreApplication::translate("ProjectsWidget", "Overview"),
@@ -568,7 +568,7 @@ TEST_F(InspectorPage, GermanAndArabicRetranslateTheDockLiveWithAScreenshotPerKin
     EXPECT_EQ(dock->layoutDirection(), std::string(code) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
     EXPECT_TRUE(dock->grab().toImage().save(folder + "/inspector-revision-" + code + ".png"));
   }
-  GuiLanguage::instance().restore();
+  velto::config::GuiLanguage::instance().restore();
   QCoreApplication::processEvents();
   EXPECT_EQ(title->text(), "Revision");
   EXPECT_EQ(ancestry->item(0)->text(), "Parent · " + r1.right(12));

@@ -216,12 +216,12 @@ TEST(InspectorPresentations, FormValuesAndMessagesComeFromTheRightRecord) {
 
 TEST(InspectorPresentations, BuildersSpeakTheLanguageActiveWhenCalled) {
   const ProjectPreviewData db = databaseProject();
-  ASSERT_TRUE(GuiLanguage::instance().activate("de"));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate("de"));
   const ProjectsInspectorPresentation head = P::head(&db.branches[0], &db);
   const ProjectsInspectorPresentation revision = P::revision(&db.revisions[0], &db, nullptr);
   const ProjectsInspectorPresentation none = P::project(nullptr);
   const ProjectsInspectorPresentation fresh = P::newDatabase();
-  GuiLanguage::instance().restore();
+  velto::config::GuiLanguage::instance().restore();
   EXPECT_EQ(head.summary, QString::fromUtf8("Beschreibbarer HEAD · Zweig: main"));
   EXPECT_EQ(head.identity,
             "Projekt-UUIDv7: " + kProject + "\nZweig-UUIDv7: " + kMain + "\nBasisrevision: " + kHead);

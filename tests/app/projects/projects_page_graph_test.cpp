@@ -228,11 +228,11 @@ TEST(ProjectsPageGraph, ACatalogueBuiltOverHttpShowsWholeOrByHeadsSelectsOnClick
   shot(topDown ? "graph-bottom-up" : "graph-top-down");
   graph.setTopDown(topDown);
   graph.setShowFullTree(false);
-  ASSERT_TRUE(GuiLanguage::instance().activate("ar"));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate("ar"));
   QCoreApplication::processEvents();
   EXPECT_EQ(page.layoutDirection(), Qt::RightToLeft);
   shot("graph-heads-only-arabic");
-  GuiLanguage::instance().restore();
+  velto::config::GuiLanguage::instance().restore();
   QCoreApplication::processEvents();
 
   // Picks select on the page.

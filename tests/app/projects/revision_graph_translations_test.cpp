@@ -12,7 +12,7 @@ namespace {
 class RevisionGraphFoldTranslationTest : public ::testing::Test {
 protected:
   void TearDown() override {
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
   }
 };
@@ -39,7 +39,7 @@ TEST_F(RevisionGraphFoldTranslationTest, FoldCountsTakeEachLanguagesPluralAndThe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.hidden));
-    ASSERT_TRUE(GuiLanguage::instance().activate(QString::fromLatin1(c.language)));
+    ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QString::fromLatin1(c.language)));
     EXPECT_EQ(
         QCoreApplication::translate("ProjectRevisionGraph", "+ %n hidden revision(s)", nullptr, c.hidden),
         QString::fromUtf8(c.count));

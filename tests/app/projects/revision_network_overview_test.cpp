@@ -127,13 +127,13 @@ TEST(NetworkOverview, AStatusSetInEnglishReadsInTheNewLanguageAfterASwitch) {
   RevisionNetworkOverview block;
   block.setStatus({"Network: %1", {"Net1"}});
   block.showCounts({{"pipes", 2}}, 1234);
-  ASSERT_TRUE(GuiLanguage::instance().activate("de"));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate("de"));
   QCoreApplication::processEvents();
   const QString status = block.summaryStatusLabel->text();
   const QString caption = block.countCaptionLabels[1]->text();
   const QString total = block.otherCountsLabel->text();
   const QString open = block.openButton->text();
-  GuiLanguage::instance().restore();
+  velto::config::GuiLanguage::instance().restore();
   QCoreApplication::processEvents();
   EXPECT_EQ(status, "Netz: Net1");
   EXPECT_EQ(caption, "Rohre");

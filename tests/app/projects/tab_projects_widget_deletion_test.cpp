@@ -199,12 +199,13 @@ TEST_F(DeletionPageTest, ARevisionGoesWithItsLaterHistoryAndTheBranchDrafts) {
   EXPECT_EQ(drafts(mainId), 0);
   // The page shows the database's new state: the history dock's chain is the first revision.
   QStringList chain;
-  for (const HistoryDockEntry& entry : page->historyContext(projectKey, branchKey("main")).commits)
+  for (const velto::app::HistoryDockEntry& entry :
+       page->historyContext(projectKey, branchKey("main")).commits)
     chain.append(entry.id);
   EXPECT_EQ(chain, QStringList{revisions[0]});
   // Empty keys stand for the current project and branch.
   page->select(ProjectsWidget::Branch, branchKey("main"));
-  const HistoryDockContext current = page->historyContext(QString(), QString());
+  const velto::app::HistoryDockContext current = page->historyContext(QString(), QString());
   EXPECT_EQ(current.branchLabel, "main");
   EXPECT_EQ(current.projectLabel, "Personal / Deletion truncate");
   ASSERT_EQ(current.commits.size(), 1);

@@ -76,9 +76,9 @@ QList<ProjectServerProfile> profiles() {
   return {profile};
 }
 
-QStringList ids(const HistoryDockContext& context) {
+QStringList ids(const velto::app::HistoryDockContext& context) {
   QStringList all;
-  for (const HistoryDockEntry& entry : context.commits)
+  for (const velto::app::HistoryDockEntry& entry : context.commits)
     all.append(entry.id);
   return all;
 }
@@ -135,7 +135,8 @@ TEST(BranchHistoryContextTest, WalksTheFirstParentChainAndSaysWhereItStopped) {
   const QList<ProjectPreviewData> previews = fixture();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const HistoryDockContext context = branchHistoryContext(previews, profiles(), c.project, c.branch);
+    const velto::app::HistoryDockContext context =
+        branchHistoryContext(previews, profiles(), c.project, c.branch);
     EXPECT_EQ(context.projectLabel, c.label);
     EXPECT_EQ(context.branchLabel, c.title);
     EXPECT_EQ(ids(context), c.commits);
@@ -146,14 +147,14 @@ TEST(BranchHistoryContextTest, WalksTheFirstParentChainAndSaysWhereItStopped) {
 TEST(BranchHistoryContextTest, RowTextsFallBackToTheShortIdAndTipsNameMerges) {
   const QList<ProjectPreviewData> previews = fixture();
   const QString valleys = QStringLiteral("db|valleys");
-  const HistoryDockContext main =
+  const velto::app::HistoryDockContext main =
       branchHistoryContext(previews, profiles(), valleys, previewBranchKey(valleys, "main"));
   ASSERT_EQ(main.commits.size(), 3);
-  const HistoryDockEntry& root = main.commits[0];
-  const HistoryDockEntry& blank = main.commits[1];
-  const HistoryDockEntry& merge = main.commits[2];
-  for (const HistoryDockEntry& entry : main.commits) {
-    EXPECT_EQ(entry.kind, HistoryDockEntry::Commit);
+  const velto::app::HistoryDockEntry& root = main.commits[0];
+  const velto::app::HistoryDockEntry& blank = main.commits[1];
+  const velto::app::HistoryDockEntry& merge = main.commits[2];
+  for (const velto::app::HistoryDockEntry& entry : main.commits) {
+    EXPECT_EQ(entry.kind, velto::app::HistoryDockEntry::Commit);
     EXPECT_TRUE(entry.parentId.isEmpty() && entry.toolTip.isEmpty());
   }
   EXPECT_EQ(merge.text, "Merge of the side");
@@ -175,7 +176,7 @@ TEST(BranchHistoryContextTest, RowTextsFallBackToTheShortIdAndTipsNameMerges) {
   // a version-7 id its last 12 hexadecimal digits.
   EXPECT_TRUE(blank.text.isEmpty());
   EXPECT_EQ(blank.rowText(), "Commit c2");
-  const HistoryDockContext uuid =
+  const velto::app::HistoryDockContext uuid =
       branchHistoryContext(previews, profiles(), valleys, previewBranchKey(valleys, "uuid"));
   ASSERT_EQ(uuid.commits.size(), 1);
   EXPECT_EQ(uuid.commits[0].rowText(), "Commit 123456789abc");
@@ -183,7 +184,7 @@ TEST(BranchHistoryContextTest, RowTextsFallBackToTheShortIdAndTipsNameMerges) {
   longIds[1].revisions[0].id = QStringLiteral("c8d102ab-not-a-uuid");
   longIds[1].revisions[0].message.clear();
   longIds[1].branches[0].headRevisionId = longIds[1].revisions[0].id;
-  const HistoryDockContext demo = branchHistoryContext(longIds, {}, "preview-north", "");
+  const velto::app::HistoryDockContext demo = branchHistoryContext(longIds, {}, "preview-north", "");
   ASSERT_EQ(demo.commits.size(), 1);
   EXPECT_EQ(demo.commits[0].rowText(), "Commit c8d102ab-not");
 }
@@ -191,14 +192,14 @@ TEST(BranchHistoryContextTest, RowTextsFallBackToTheShortIdAndTipsNameMerges) {
 TEST(BranchHistoryContextTest, TextsAreTranslatedWhenTheDockAsks) {
   const QList<ProjectPreviewData> previews = fixture();
   const QString valleys = QStringLiteral("db|valleys");
-  const HistoryDockContext main =
+  const velto::app::HistoryDockContext main =
       branchHistoryContext(previews, profiles(), valleys, previewBranchKey(valleys, "main"));
   ASSERT_EQ(main.commits.size(), 3);
   // Built in English, asked after the switch: the providers translate at the time of the call.
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   const QString tip = main.commits[2].rowToolTip();
   const QString text = main.commits[1].rowText();
-  GuiLanguage::instance().activate(QStringLiteral("en"));
+  velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
   EXPECT_EQ(tip, QString::fromUtf8("Unveränderliche Revision: c3\nMerge-Commit: weitere Elternverläufe sind "
                                    "unter Projekte sichtbar."));

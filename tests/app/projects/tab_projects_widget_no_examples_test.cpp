@@ -22,7 +22,8 @@ TEST(ProjectsPageWithoutExamples, HasNoExamplesButtonAndOpensNoLibrary) {
   QTemporaryDir home;
   velto::test::ScopedEnv dataHome("XDG_DATA_HOME", home.path().toStdString());
   test::DiskGuiStore disk;
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("gui"), {{"examples_builtin_enable", false}}));
+  ASSERT_TRUE(
+      velto::config::GuiPreferences::update(QStringLiteral("gui"), {{"examples_builtin_enable", false}}));
   ProjectsWidget page;
   EXPECT_EQ(page.findChild<QPushButton*>(QStringLiteral("projectsBrowseExamplesButton")), nullptr);
 
@@ -40,11 +41,11 @@ TEST(ProjectsPageWithoutExamples, HasNoExamplesButtonAndOpensNoLibrary) {
   EXPECT_FALSE(shown);
 
   // A language switch goes past the missing button.
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
   EXPECT_EQ(page.findChild<QPushButton*>(QStringLiteral("projectsGraphFitButton"))->text(),
             "Graph einpassen");
-  GuiLanguage::instance().activate(QStringLiteral("en"));
+  velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }
 

@@ -835,7 +835,7 @@ TEST(ProjectsPage, SwitchesLanguageLiveAndRunsRightToLeftInArabic) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    ASSERT_TRUE(GuiLanguage::instance().activate(QString::fromLatin1(c.code)));
+    ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QString::fromLatin1(c.code)));
     QCoreApplication::processEvents();
     EXPECT_EQ(status->text(), QString::fromUtf8(c.status));
     EXPECT_EQ(refresh->text(), QString::fromUtf8(c.refresh));
@@ -854,7 +854,7 @@ TEST(ProjectsPage, SwitchesLanguageLiveAndRunsRightToLeftInArabic) {
     }
   }
   EXPECT_EQ(title->text(), "No databases selected");
-  GuiLanguage::instance().restore();
+  velto::config::GuiLanguage::instance().restore();
 }
 
 TEST(ProjectsPage, TheGraphHoldsOneRevisionCardPerRevisionOfAVisibleDatabase) {

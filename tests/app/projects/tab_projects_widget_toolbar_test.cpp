@@ -52,7 +52,7 @@ protected:
     EXPECT_TRUE(saveProjectServerProfiles({demo}));
   }
   void TearDown() override {
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
   }
 
@@ -135,7 +135,7 @@ TEST_F(PageItemsTest, ToolbarTextsFollowTheLanguageAndTheirToolTipsStay) {
   auto* browse = child<QPushButton>(page.get(), "projectsBrowseExamplesButton");
   ASSERT_TRUE(orientation && fullTree && browse);
   orientation->setChecked(true);
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
   EXPECT_EQ(fullTree->text(), "Ganzer Baum");
   EXPECT_EQ(orientation->text(), QString::fromUtf8("Von unten nach oben ↑"));
@@ -171,7 +171,7 @@ TEST_F(PageItemsTest, TheDemonstrationCatalogueIsSeededIntoTheFirstDatabase) {
 }
 
 TEST_F(PageItemsTest, TheExamplesButtonOpensAnExampleOrMakesAPreviewProject) {
-  const QList<BuiltinExampleRevision>& examples = builtinExampleRevisions();
+  const QList<velto::app::BuiltinExampleRevision>& examples = builtinExampleRevisions();
   ASSERT_GE(examples.size(), 2);
   const auto page = shownPage();
   auto* browse = child<QPushButton>(page.get(), "projectsBrowseExamplesButton");

@@ -19,8 +19,8 @@ namespace {
 
 struct Footer {
   QWidget window;
-  FooterStatusBar* footer = new FooterStatusBar(&window);
-  ManualShellTimer* clock = new ManualShellTimer;
+  velto::app::FooterStatusBar* footer = new velto::app::FooterStatusBar(&window);
+  velto::app::ManualShellTimer* clock = new velto::app::ManualShellTimer;
   QLabel* latitude = footer->findChild<QLabel*>(QStringLiteral("footerLatitude"));
   QLabel* longitude = footer->findChild<QLabel*>(QStringLiteral("footerLongitude"));
   QLabel* height = footer->findChild<QLabel*>(QStringLiteral("footerHeight"));
@@ -96,7 +96,7 @@ TEST(FooterStatusBar, ClearingDropsShownAndPendingPositions) {
 
 TEST(FooterStatusBar, ZoomEditorBelongsToTheUserWhileFocused) {
   Footer f;
-  QSignalSpy edited(f.footer, &FooterStatusBar::zoomEdited);
+  QSignalSpy edited(f.footer, &velto::app::FooterStatusBar::zoomEdited);
   f.footer->setMapZoom(12.5);
   EXPECT_DOUBLE_EQ(f.zoom->value(), 12.5);
   EXPECT_EQ(edited.count(), 0);  // values the footer sets itself never emit
@@ -120,7 +120,7 @@ TEST(FooterStatusBar, AltitudeFollowsTheDisplayUnitAtOnce) {
   Footer f;
   f.footer->setMapCoordinatesWGS84(at(47.1, 100.0));
   EXPECT_EQ(f.height->text(), QStringLiteral("Height: 100.00\u00a0m"));
-  UnitPresentationContext& context = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   const QJsonObject before = context.units;
   context.units.insert(QStringLiteral("altitude"), QStringLiteral("ft"));
   ++context.revision;

@@ -32,26 +32,28 @@ TEST(HistoryDockRowsTest, DraftActionsShowTheirLabelOrOperationAndPendingOnesSay
   struct Case {
     const char* name;
     QByteArray frame;
-    HistoryDockEntry::Kind kind;
+    velto::app::HistoryDockEntry::Kind kind;
     const char* text;
     const char* toolTipStart;
   };
   const Case cases[] = {
       {"label trimmed", frame("hydraulic.junction.create", "  Add junction ", 1),
-       HistoryDockEntry::SavedAction, "Add junction", "hydraulic.junction.create\n1 entity edit(s)\nEvent "},
-      {"operation for an empty label", frame("hydraulic.pipe.split", "", 3), HistoryDockEntry::SavedAction,
-       "hydraulic pipe split", "hydraulic.pipe.split\n3 entity edit(s)\nEvent "},
+       velto::app::HistoryDockEntry::SavedAction, "Add junction",
+       "hydraulic.junction.create\n1 entity edit(s)\nEvent "},
+      {"operation for an empty label", frame("hydraulic.pipe.split", "", 3),
+       velto::app::HistoryDockEntry::SavedAction, "hydraulic pipe split",
+       "hydraulic.pipe.split\n3 entity edit(s)\nEvent "},
       {"pending, label only spaces", frame("hydraulic.junction.move", "   ", 1),
-       HistoryDockEntry::PendingAction, "hydraulic junction move (pending Save)",
+       velto::app::HistoryDockEntry::PendingAction, "hydraulic junction move (pending Save)",
        "hydraulic.junction.move\n1 entity edit(s)"},
-      {"undecodable pending frame", QByteArray("not a frame"), HistoryDockEntry::PendingAction,
+      {"undecodable pending frame", QByteArray("not a frame"), velto::app::HistoryDockEntry::PendingAction,
        "Unrecognized stored edit (pending Save)", "This event could not be decoded for display."},
-      {"undecodable saved frame", QByteArray(), HistoryDockEntry::SavedAction, "Unrecognized stored edit",
-       "This event could not be decoded for display."},
+      {"undecodable saved frame", QByteArray(), velto::app::HistoryDockEntry::SavedAction,
+       "Unrecognized stored edit", "This event could not be decoded for display."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QList<HistoryDockEntry> rows;
+    QList<velto::app::HistoryDockEntry> rows;
     appendDraftHistoryRows({c.frame}, c.kind, rows);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].kind, c.kind);
@@ -67,19 +69,20 @@ TEST(HistoryDockRowsTest, DraftActionsShowTheirLabelOrOperationAndPendingOnesSay
 
 TEST(HistoryDockRowsTest, CommitsAndArchivedActionsTakeTheirJsonFields) {
   const QString id = QStringLiteral("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b");
-  HistoryDockEntry unnamed = committedHistoryRow({{"id", id}, {"firstParent", "parent"}, {"message", "  "}});
-  EXPECT_EQ(unnamed.kind, HistoryDockEntry::Commit);
+  velto::app::HistoryDockEntry unnamed =
+      velto::app::committedHistoryRow({{"id", id}, {"firstParent", "parent"}, {"message", "  "}});
+  EXPECT_EQ(unnamed.kind, velto::app::HistoryDockEntry::Commit);
   EXPECT_EQ(unnamed.parentId, QStringLiteral("parent"));
   EXPECT_EQ(unnamed.rowText(), QStringLiteral("Commit 0190a5b2"));
   EXPECT_EQ(unnamed.rowToolTip(), QStringLiteral("Immutable revision: ") + id)
       << "one line without checkpointOnly";
-  HistoryDockEntry named =
-      committedHistoryRow({{"id", "abc"}, {"message", " Pressure\n  zone\tfix "}, {"checkpointOnly", true}});
+  velto::app::HistoryDockEntry named = velto::app::committedHistoryRow(
+      {{"id", "abc"}, {"message", " Pressure\n  zone\tfix "}, {"checkpointOnly", true}});
   EXPECT_EQ(named.rowText(), QStringLiteral("Pressure zone fix"));
   EXPECT_EQ(named.rowToolTip(),
             QStringLiteral("Immutable revision: abc\nSnapshot-only checkpoint: no recorded "
                            "MODEL actions."));
-  EXPECT_EQ(committedHistoryRow({{"id", "abc"}}).rowText(), QStringLiteral("Commit abc"));
+  EXPECT_EQ(velto::app::committedHistoryRow({{"id", "abc"}}).rowText(), QStringLiteral("Commit abc"));
 
   const struct {
     QJsonObject action;
@@ -92,8 +95,8 @@ TEST(HistoryDockRowsTest, CommitsAndArchivedActionsTakeTheirJsonFields) {
        "Original archived MODEL action: a3\n0 entity edit(s)"},
   };
   for (const auto& a : actions) {
-    const HistoryDockEntry row = archivedActionHistoryRow(a.action);
-    EXPECT_EQ(row.kind, HistoryDockEntry::ArchivedAction);
+    const velto::app::HistoryDockEntry row = velto::app::archivedActionHistoryRow(a.action);
+    EXPECT_EQ(row.kind, velto::app::HistoryDockEntry::ArchivedAction);
     EXPECT_EQ(row.text, a.action.value("label").toString()) << "the label unchanged";
     EXPECT_EQ(row.rowToolTip(), QString::fromUtf8(a.toolTip));
   }
@@ -124,13 +127,13 @@ TEST(HistoryDockRowsTest, KeptDraftRowsFollowTheJournal) {
       {"another draft", {p}, {a}},
       {"nothing bound", {}, {}},
   };
-  DraftHistoryRows kept;
+  velto::app::DraftHistoryRows kept;
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);
-    QList<HistoryDockEntry> fresh;
-    appendDraftHistoryRows(step.saved, HistoryDockEntry::SavedAction, fresh);
-    appendDraftHistoryRows(step.pending, HistoryDockEntry::PendingAction, fresh);
-    const QList<HistoryDockEntry> rows = kept.rows(step.saved, step.pending);
+    QList<velto::app::HistoryDockEntry> fresh;
+    appendDraftHistoryRows(step.saved, velto::app::HistoryDockEntry::SavedAction, fresh);
+    appendDraftHistoryRows(step.pending, velto::app::HistoryDockEntry::PendingAction, fresh);
+    const QList<velto::app::HistoryDockEntry> rows = kept.rows(step.saved, step.pending);
     ASSERT_EQ(rows.size(), fresh.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
       EXPECT_EQ(rows[i].kind, fresh[i].kind) << i;

@@ -13,24 +13,24 @@
 
 namespace {
 
-HistoryDockEntry commit(const QString& id, const QString& parent) {
-  HistoryDockEntry entry;
-  entry.kind = HistoryDockEntry::Commit;
+velto::app::HistoryDockEntry commit(const QString& id, const QString& parent) {
+  velto::app::HistoryDockEntry entry;
+  entry.kind = velto::app::HistoryDockEntry::Commit;
   entry.id = id;
   entry.parentId = parent;
   entry.text = QStringLiteral("commit ") + id;
   return entry;
 }
 
-HistoryDockEntry action(HistoryDockEntry::Kind kind, const QString& id) {
-  HistoryDockEntry entry;
+velto::app::HistoryDockEntry action(velto::app::HistoryDockEntry::Kind kind, const QString& id) {
+  velto::app::HistoryDockEntry entry;
   entry.kind = kind;
   entry.id = id;
   entry.text = QStringLiteral("action ") + id;
   return entry;
 }
 
-QStringList rows(const HistoryDock& dock) {
+QStringList rows(const velto::app::HistoryDock& dock) {
   QStringList texts;
   for (int i = 0; i < dock.timeline()->count(); ++i) {
     texts.append(dock.timeline()->item(i)->text());
@@ -38,7 +38,7 @@ QStringList rows(const HistoryDock& dock) {
   return texts;
 }
 
-QListWidgetItem* rowWithText(const HistoryDock& dock, const QString& text) {
+QListWidgetItem* rowWithText(const velto::app::HistoryDock& dock, const QString& text) {
   for (int i = 0; i < dock.timeline()->count(); ++i) {
     if (dock.timeline()->item(i)->text() == text) {
       return dock.timeline()->item(i);
@@ -48,13 +48,15 @@ QListWidgetItem* rowWithText(const HistoryDock& dock, const QString& text) {
   return nullptr;
 }
 
-HistoryDockContext branchContext(const QList<HistoryDockEntry>& commits = {}, bool ancestorsMissing = false) {
-  return HistoryDockContext{QStringLiteral("North"), QStringLiteral("main"), commits, ancestorsMissing};
+velto::app::HistoryDockContext branchContext(const QList<velto::app::HistoryDockEntry>& commits = {},
+                                             bool ancestorsMissing = false) {
+  return velto::app::HistoryDockContext{QStringLiteral("North"), QStringLiteral("main"), commits,
+                                        ancestorsMissing};
 }
 
 // A newest-first chain c<n>..c1 of ids "c<k>" whose parent is "c<k-1>" (c1 is the root).
-QList<HistoryDockEntry> chain(int newest, int oldest) {
-  QList<HistoryDockEntry> commits;
+QList<velto::app::HistoryDockEntry> chain(int newest, int oldest) {
+  QList<velto::app::HistoryDockEntry> commits;
   for (int k = newest; k >= oldest; --k) {
     commits.append(
         commit(QStringLiteral("c%1").arg(k), k > 1 ? QStringLiteral("c%1").arg(k - 1) : QString()));
@@ -65,7 +67,7 @@ QList<HistoryDockEntry> chain(int newest, int oldest) {
 }  // namespace
 
 TEST(HistoryDock, NewDockAndEmptyBranches) {
-  HistoryDock dock;
+  velto::app::HistoryDock dock;
   EXPECT_EQ(dock.objectName(), QStringLiteral("veltoHistoryDock"));
   EXPECT_EQ(dock.windowTitle(), QStringLiteral("History"));
   EXPECT_EQ(dock.contextLabel()->text(), QStringLiteral("Select a project and branch"));
@@ -78,7 +80,8 @@ TEST(HistoryDock, NewDockAndEmptyBranches) {
       QStringLiteral("◆ Commit · ● Saved edit · ◌ Pending Save. Undo/Redo unavailable: Open a ready private "
                      "draft with a verified History cursor."));
 
-  dock.setTimeline(HistoryDockContext{QStringLiteral("North"), QString(), {}, false}, {}, false, false);
+  dock.setTimeline(velto::app::HistoryDockContext{QStringLiteral("North"), QString(), {}, false}, {}, false,
+                   false);
   EXPECT_EQ(dock.contextLabel()->text(), QStringLiteral("North — select a branch"));
 
   dock.setTimeline(branchContext(), {}, false, false);
@@ -95,10 +98,10 @@ TEST(HistoryDock, NewDockAndEmptyBranches) {
 }
 
 TEST(HistoryDock, MarkerFollowsTheReportedPosition) {
-  const QList<HistoryDockEntry> commits{commit("r1", ""), commit("r2", "r1")};
-  const QList<HistoryDockEntry> drafts{action(HistoryDockEntry::SavedAction, "s1"),
-                                       action(HistoryDockEntry::SavedAction, "s2"),
-                                       action(HistoryDockEntry::PendingAction, "p1")};
+  const QList<velto::app::HistoryDockEntry> commits{commit("r1", ""), commit("r2", "r1")};
+  const QList<velto::app::HistoryDockEntry> drafts{action(velto::app::HistoryDockEntry::SavedAction, "s1"),
+                                                   action(velto::app::HistoryDockEntry::SavedAction, "s2"),
+                                                   action(velto::app::HistoryDockEntry::PendingAction, "p1")};
   struct Case {
     QJsonObject cursor;
     int row;
@@ -117,25 +120,25 @@ TEST(HistoryDock, MarkerFollowsTheReportedPosition) {
        "▶ Archived action 3 in r2-abcde"},
   };
   for (const Case& c : cases) {
-    HistoryDock dock;
+    velto::app::HistoryDock dock;
     dock.setTimeline(branchContext(commits), drafts, true, false);
     dock.setNavigationState(c.cursor, false, QString());
     ASSERT_GT(dock.timeline()->count(), c.row);
     EXPECT_EQ(dock.timeline()->item(c.row)->text(), c.text) << rows(dock).join(" | ").toStdString();
     EXPECT_EQ(dock.timeline()->item(c.row)->font().weight(), QFont::Bold);
   }
-  HistoryDock dock;
+  velto::app::HistoryDock dock;
   dock.setTimeline(branchContext(commits), drafts, true, false);
   EXPECT_EQ(rows(dock), (QStringList{"◆ commit r1", "◆ commit r2", "● action s1", "● action s2",
                                      "◌ action p1", "▶ Current private working state"}));
-  EXPECT_EQ(dock.timeline()->item(3)->data(HistoryDock::PositionRole).toInt(), 2);
-  EXPECT_FALSE(dock.timeline()->item(4)->data(HistoryDock::ActionRole).isValid());
+  EXPECT_EQ(dock.timeline()->item(3)->data(velto::app::HistoryDock::PositionRole).toInt(), 2);
+  EXPECT_FALSE(dock.timeline()->item(4)->data(velto::app::HistoryDock::ActionRole).isValid());
   EXPECT_TRUE(dock.noticeLabel()->text().endsWith(QStringLiteral("pending actions are marked ◌.")));
 }
 
 TEST(HistoryDock, UndoAndRedoNeedNavigationAndObjects) {
-  HistoryDock dock;
-  QSignalSpy undo(&dock, &HistoryDock::undoRequested);
+  velto::app::HistoryDock dock;
+  QSignalSpy undo(&dock, &velto::app::HistoryDock::undoRequested);
   struct Case {
     QJsonValue previous;
     bool enabled;
@@ -160,9 +163,9 @@ TEST(HistoryDock, UndoAndRedoNeedNavigationAndObjects) {
 }
 
 TEST(HistoryDock, DraftJumpsCarryDecimalStringsAndSkipTheCurrentPosition) {
-  const QList<HistoryDockEntry> drafts{action(HistoryDockEntry::SavedAction, "s1"),
-                                       action(HistoryDockEntry::PendingAction, "p1"),
-                                       action(HistoryDockEntry::SavedAction, "s2")};
+  const QList<velto::app::HistoryDockEntry> drafts{action(velto::app::HistoryDockEntry::SavedAction, "s1"),
+                                                   action(velto::app::HistoryDockEntry::PendingAction, "p1"),
+                                                   action(velto::app::HistoryDockEntry::SavedAction, "s2")};
   struct Case {
     QJsonObject cursor;
     bool enabled;
@@ -179,8 +182,8 @@ TEST(HistoryDock, DraftJumpsCarryDecimalStringsAndSkipTheCurrentPosition) {
       {{{"journalCount", "2"}}, true, "◌ action p1", 0},
   };
   for (const Case& c : cases) {
-    HistoryDock dock;
-    QSignalSpy jumps(&dock, &HistoryDock::jumpRequested);
+    velto::app::HistoryDock dock;
+    QSignalSpy jumps(&dock, &velto::app::HistoryDock::jumpRequested);
     dock.setTimeline(branchContext(), drafts, true, false);
     dock.setNavigationState(c.cursor, c.enabled, QString());
     dock.handleTimelineClick(rowWithText(dock, c.clicked));
@@ -195,8 +198,8 @@ TEST(HistoryDock, DraftJumpsCarryDecimalStringsAndSkipTheCurrentPosition) {
 }
 
 TEST(HistoryDock, CommittedHistoryPagesFollowTheFirstParentChain) {
-  HistoryDock dock;
-  QSignalSpy requests(&dock, &HistoryDock::branchHistoryPageRequested);
+  velto::app::HistoryDock dock;
+  QSignalSpy requests(&dock, &velto::app::HistoryDock::branchHistoryPageRequested);
   dock.setTimeline(branchContext({commit("old", "")}), {}, false, false);
   dock.setArchiveScope(QStringLiteral("scope-1"));
   ASSERT_EQ(requests.count(), 1);
@@ -210,7 +213,7 @@ TEST(HistoryDock, CommittedHistoryPagesFollowTheFirstParentChain) {
   EXPECT_TRUE(rows(dock).contains(QStringLiteral("Loading committed History…")));
 
   struct Case {
-    QList<HistoryDockEntry> page;
+    QList<velto::app::HistoryDockEntry> page;
     QString next;
   };
   const QList<Case> refused{
@@ -259,7 +262,7 @@ TEST(HistoryDock, CommittedHistoryPagesFollowTheFirstParentChain) {
 }
 
 TEST(HistoryDock, EmptyBranchPageMeansNoCommitsYet) {
-  HistoryDock dock;
+  velto::app::HistoryDock dock;
   dock.setTimeline(branchContext(), {}, false, false);
   dock.setArchiveScope(QStringLiteral("scope"));
   EXPECT_FALSE(dock.noticeLabel()->text().contains(QStringLiteral("No commits yet")));
@@ -268,9 +271,9 @@ TEST(HistoryDock, EmptyBranchPageMeansNoCommitsYet) {
 }
 
 TEST(HistoryDock, ArchivedActionsPageInAndJumpToCheckpoints) {
-  HistoryDock dock;
-  QSignalSpy pages(&dock, &HistoryDock::archivedActionPageRequested);
-  QSignalSpy jumps(&dock, &HistoryDock::jumpRequested);
+  velto::app::HistoryDock dock;
+  QSignalSpy pages(&dock, &velto::app::HistoryDock::archivedActionPageRequested);
+  QSignalSpy jumps(&dock, &velto::app::HistoryDock::jumpRequested);
   dock.setTimeline(branchContext({commit("rev-a", ""), commit("rev-b", "rev-a")}), {}, false, false);
   dock.setArchiveScope(QStringLiteral("scope"));
   dock.appendBranchHistoryPage(QString(), {commit("rev-b", "rev-a"), commit("rev-a", "")}, QString());
@@ -292,9 +295,10 @@ TEST(HistoryDock, ArchivedActionsPageInAndJumpToCheckpoints) {
   ASSERT_EQ(pages.count(), 1);
   EXPECT_EQ(pages.at(0).at(0).toString(), QStringLiteral("rev-a"));
   EXPECT_EQ(pages.at(0).at(1).toInt(), 0);
-  dock.appendArchivedActionPage(
-      QStringLiteral("rev-a"), 0,
-      {action(HistoryDockEntry::ArchivedAction, "a1"), action(HistoryDockEntry::ArchivedAction, "a2")}, 2, 7);
+  dock.appendArchivedActionPage(QStringLiteral("rev-a"), 0,
+                                {action(velto::app::HistoryDockEntry::ArchivedAction, "a1"),
+                                 action(velto::app::HistoryDockEntry::ArchivedAction, "a2")},
+                                2, 7);
   ASSERT_EQ(jumps.count(), 1);
   EXPECT_EQ(jumps.at(0).at(0).toJsonObject(),
             (QJsonObject{{"selectionKind", "archived"}, {"revisionId", "rev-a"}, {"actionPosition", "7"}}));
@@ -307,15 +311,16 @@ TEST(HistoryDock, ArchivedActionsPageInAndJumpToCheckpoints) {
   // A page that does not continue where the loaded entries end makes the size unknown again.
   dock.handleTimelineClick(rowWithText(dock, QStringLiteral("    Load more archived actions…")));
   EXPECT_EQ(pages.last().at(1).toInt(), 2);
-  dock.appendArchivedActionPage(QStringLiteral("rev-a"), 3, {action(HistoryDockEntry::ArchivedAction, "a4")},
-                                4, 7);
+  dock.appendArchivedActionPage(QStringLiteral("rev-a"), 3,
+                                {action(velto::app::HistoryDockEntry::ArchivedAction, "a4")}, 4, 7);
   QListWidgetItem* retry =
       rowWithText(dock, QStringLiteral("    Archived actions unavailable — click to retry"));
   EXPECT_EQ(retry->toolTip(), QStringLiteral("Archived History page did not match the requested cursor."));
   dock.handleTimelineClick(retry);
-  dock.appendArchivedActionPage(
-      QStringLiteral("rev-a"), 2,
-      {action(HistoryDockEntry::ArchivedAction, "a1"), action(HistoryDockEntry::ArchivedAction, "a3")}, 4, 7);
+  dock.appendArchivedActionPage(QStringLiteral("rev-a"), 2,
+                                {action(velto::app::HistoryDockEntry::ArchivedAction, "a1"),
+                                 action(velto::app::HistoryDockEntry::ArchivedAction, "a3")},
+                                4, 7);
   EXPECT_EQ(rowWithText(dock, QStringLiteral("    Archived actions unavailable — click to retry"))->toolTip(),
             QStringLiteral("Archived History returned duplicate or invalid actions."));
 
@@ -347,15 +352,15 @@ TEST(HistoryDock, ArchivedActionsPageInAndJumpToCheckpoints) {
   // A different branch label drops the archived pages; the same labels keep them.
   dock.setTimeline(branchContext({commit("rev-a", ""), commit("rev-b", "rev-a")}), {}, false, false);
   EXPECT_TRUE(rows(dock).contains(QStringLiteral("    ● action a1")));
-  dock.setTimeline(HistoryDockContext{"North", "dev", {}, false}, {}, false, false);
+  dock.setTimeline(velto::app::HistoryDockContext{"North", "dev", {}, false}, {}, false, false);
   EXPECT_FALSE(rows(dock).contains(QStringLiteral("    ● action a1")));
 }
 
 TEST(HistoryDock, AClickedRowThatRedrawsTheListIsSafe) {
-  HistoryDock dock;
+  velto::app::HistoryDock dock;
   dock.resize(400, 500);
   dock.show();
-  QSignalSpy requests(&dock, &HistoryDock::branchHistoryPageRequested);
+  QSignalSpy requests(&dock, &velto::app::HistoryDock::branchHistoryPageRequested);
   dock.setTimeline(branchContext(), {}, false, false);
   dock.setArchiveScope(QStringLiteral("scope"));
   dock.failBranchHistoryPage(QString(), QString());
@@ -373,17 +378,18 @@ TEST(HistoryDock, AClickedRowThatRedrawsTheListIsSafe) {
 // per rebuild; each one still reads its entry's tip (or, for draft rows, its id) and its row's hint.
 TEST(HistoryDock, RowToolTipsAreMadeWhenAskedFor) {
   int made = 0;
-  const auto tipped = [&made](HistoryDockEntry entry, const QString& tip) {
+  const auto tipped = [&made](velto::app::HistoryDockEntry entry, const QString& tip) {
     entry.toolTipProvider = [&made, tip] {
       ++made;
       return tip;
     };
     return entry;
   };
-  const QList<HistoryDockEntry> drafts{tipped(action(HistoryDockEntry::SavedAction, "s1"), "saved tip"),
-                                       action(HistoryDockEntry::SavedAction, "s2"),
-                                       action(HistoryDockEntry::PendingAction, "p1")};
-  HistoryDock dock;
+  const QList<velto::app::HistoryDockEntry> drafts{
+      tipped(action(velto::app::HistoryDockEntry::SavedAction, "s1"), "saved tip"),
+      action(velto::app::HistoryDockEntry::SavedAction, "s2"),
+      action(velto::app::HistoryDockEntry::PendingAction, "p1")};
+  velto::app::HistoryDock dock;
   dock.setArchiveScope(QStringLiteral("scope"));
   dock.setTimeline(branchContext({tipped(commit("r1", ""), "commit tip")}), drafts, true, false);
   dock.setNavigationState({}, true, QString());

@@ -22,7 +22,7 @@
 using velto::map::test::LocalHttpServer;
 using velto::map::test::RecordedRequest;
 using velto::map::test::Reply;
-using Report = QPair<HttpHealthMonitor::State, QString>;
+using Report = QPair<velto::app::HttpHealthMonitor::State, QString>;
 
 namespace {
 
@@ -31,14 +31,14 @@ bool acceptOk(const QByteArray& body) {
 }
 
 struct Monitor {
-  HttpHealthMonitor monitor;
+  velto::app::HttpHealthMonitor monitor;
   QList<Report> reports;
 
-  void start(const QUrl& url, HttpHealthMonitor::BodyPredicate predicate = acceptOk, int intervalMs = 20,
-             const QByteArray& key = QByteArray()) {
+  void start(const QUrl& url, velto::app::HttpHealthMonitor::BodyPredicate predicate = acceptOk,
+             int intervalMs = 20, const QByteArray& key = QByteArray()) {
     monitor.start(
         url, key, std::move(predicate),
-        [this](HttpHealthMonitor::State state, const QString& message) {
+        [this](velto::app::HttpHealthMonitor::State state, const QString& message) {
           reports.append({state, message});
         },
         intervalMs);
@@ -60,8 +60,8 @@ TEST(HttpHealthMonitor, BodyIsAcceptedUpTo256KiBAndNoFurther) {
     Report second;
   };
   const QList<Case> cases{
-      {262144, {HttpHealthMonitor::Healthy, QString()}},
-      {262145, {HttpHealthMonitor::Degraded, QStringLiteral("Unexpected service response")}},
+      {262144, {velto::app::HttpHealthMonitor::Healthy, QString()}},
+      {262145, {velto::app::HttpHealthMonitor::Degraded, QStringLiteral("Unexpected service response")}},
   };
   for (const Case& c : cases) {
     LocalHttpServer server([&](const RecordedRequest&) {
@@ -72,7 +72,7 @@ TEST(HttpHealthMonitor, BodyIsAcceptedUpTo256KiBAndNoFurther) {
     Monitor m;
     m.start(local(server.port()), acceptOk, 60000);
     ASSERT_TRUE(m.waitForReports(2)) << c.size;
-    EXPECT_EQ(m.reports.at(0), Report(HttpHealthMonitor::Starting, QString()));
+    EXPECT_EQ(m.reports.at(0), Report(velto::app::HttpHealthMonitor::Starting, QString()));
     EXPECT_EQ(m.reports.at(1), c.second) << c.size;
   }
 }
@@ -83,7 +83,7 @@ TEST(HttpHealthMonitor, SendsItsHeadersAndReportsEachStateOnce) {
   Monitor m;
   m.start(local(server.port()), acceptOk, 20, "secret-key");
   ASSERT_TRUE(m.waitForReports(2));
-  EXPECT_EQ(m.reports.at(1), Report(HttpHealthMonitor::Healthy, QString()));
+  EXPECT_EQ(m.reports.at(1), Report(velto::app::HttpHealthMonitor::Healthy, QString()));
   const RecordedRequest first = server.requests().at(0);
   EXPECT_EQ(first.method, "GET");
   EXPECT_EQ(first.header("accept"), "application/json, text/plain");
@@ -93,25 +93,25 @@ TEST(HttpHealthMonitor, SendsItsHeadersAndReportsEachStateOnce) {
   status = 503;
   ASSERT_TRUE(QTest::qWaitFor([&] { return m.monitor.failures() >= 10; }, 20000));
   ASSERT_EQ(m.reports.size(), 4);
-  EXPECT_EQ(m.reports.at(2).first, HttpHealthMonitor::Degraded);
+  EXPECT_EQ(m.reports.at(2).first, velto::app::HttpHealthMonitor::Degraded);
   EXPECT_TRUE(m.reports.at(2).second.startsWith(QStringLiteral("HTTP 503: ")))
       << m.reports.at(2).second.toStdString();
-  EXPECT_EQ(m.reports.at(3).first, HttpHealthMonitor::Unavailable);
+  EXPECT_EQ(m.reports.at(3).first, velto::app::HttpHealthMonitor::Unavailable);
   EXPECT_EQ(m.reports.at(3).second, m.reports.at(2).second);
 
   // Another failure text while Unavailable is reported; recovery reports Healthy again.
   status = 500;
   ASSERT_TRUE(m.waitForReports(5));
-  EXPECT_EQ(m.reports.at(4).first, HttpHealthMonitor::Unavailable);
+  EXPECT_EQ(m.reports.at(4).first, velto::app::HttpHealthMonitor::Unavailable);
   EXPECT_TRUE(m.reports.at(4).second.startsWith(QStringLiteral("HTTP 500: ")));
   status = 200;
   ASSERT_TRUE(m.waitForReports(6));
-  EXPECT_EQ(m.reports.at(5), Report(HttpHealthMonitor::Healthy, QString()));
+  EXPECT_EQ(m.reports.at(5), Report(velto::app::HttpHealthMonitor::Healthy, QString()));
 
   // A restart reports Starting first and counts from zero.
   m.start(local(server.port()), acceptOk, 60000);
   ASSERT_TRUE(m.waitForReports(7));
-  EXPECT_EQ(m.reports.at(6), Report(HttpHealthMonitor::Starting, QString()));
+  EXPECT_EQ(m.reports.at(6), Report(velto::app::HttpHealthMonitor::Starting, QString()));
 }
 
 TEST(HttpHealthMonitor, RedirectsAndRefusedBodiesAreFailures) {
@@ -124,17 +124,18 @@ TEST(HttpHealthMonitor, RedirectsAndRefusedBodiesAreFailures) {
   Monitor redirected;
   redirected.start(local(server.port(), "/moved"), acceptOk, 60000);
   ASSERT_TRUE(redirected.waitForReports(2));
-  EXPECT_EQ(redirected.reports.at(1).first, HttpHealthMonitor::Degraded);
+  EXPECT_EQ(redirected.reports.at(1).first, velto::app::HttpHealthMonitor::Degraded);
   EXPECT_TRUE(redirected.reports.at(1).second.startsWith(QStringLiteral("HTTP 302: ")));
   EXPECT_EQ(server.count("GET", "/moved"), 1);
 
-  for (const HttpHealthMonitor::BodyPredicate& predicate :
-       {HttpHealthMonitor::BodyPredicate(acceptOk), HttpHealthMonitor::BodyPredicate()}) {
+  for (const velto::app::HttpHealthMonitor::BodyPredicate& predicate :
+       {velto::app::HttpHealthMonitor::BodyPredicate(acceptOk),
+        velto::app::HttpHealthMonitor::BodyPredicate()}) {
     Monitor m;
     m.start(local(server.port()), predicate, 60000);
     ASSERT_TRUE(m.waitForReports(2));
     EXPECT_EQ(m.reports.at(1),
-              Report(HttpHealthMonitor::Degraded, QStringLiteral("Unexpected service response")));
+              Report(velto::app::HttpHealthMonitor::Degraded, QStringLiteral("Unexpected service response")));
   }
 }
 
@@ -143,9 +144,11 @@ TEST(HttpHealthMonitor, BadAddressesAreCountedFailures) {
     Monitor m;
     m.start(QUrl(QString::fromLatin1(url)), acceptOk, 5);
     ASSERT_TRUE(m.waitForReports(3)) << url;
-    EXPECT_EQ(m.reports.at(1), Report(HttpHealthMonitor::Degraded, QStringLiteral("Invalid endpoint URL")))
+    EXPECT_EQ(m.reports.at(1),
+              Report(velto::app::HttpHealthMonitor::Degraded, QStringLiteral("Invalid endpoint URL")))
         << url;
-    EXPECT_EQ(m.reports.at(2), Report(HttpHealthMonitor::Unavailable, QStringLiteral("Invalid endpoint URL")))
+    EXPECT_EQ(m.reports.at(2),
+              Report(velto::app::HttpHealthMonitor::Unavailable, QStringLiteral("Invalid endpoint URL")))
         << url;
   }
 }
@@ -161,7 +164,7 @@ TEST(HttpHealthMonitor, ALateReplyAfterStopChangesNothing) {
   m.monitor.stop();
   QTest::qWait(600);
   EXPECT_EQ(m.reports.size(), 1);  // Starting only
-  EXPECT_EQ(m.monitor.state(), HttpHealthMonitor::Starting);
+  EXPECT_EQ(m.monitor.state(), velto::app::HttpHealthMonitor::Starting);
   EXPECT_EQ(m.monitor.failures(), 0);
 }
 
@@ -191,7 +194,7 @@ TEST(HttpHealthMonitor, ASilentServerIsEndedByTheWatchdog) {
   ASSERT_TRUE(m.waitForReports(2, 15000));
   // The watchdog is a coarse timer (it may fire up to 5% early); the transfer timeout ends at 3 s.
   EXPECT_GE(clock.elapsed(), 3700);
-  EXPECT_EQ(m.reports.at(1).first, HttpHealthMonitor::Degraded);
+  EXPECT_EQ(m.reports.at(1).first, velto::app::HttpHealthMonitor::Degraded);
   EXPECT_FALSE(m.reports.at(1).second.isEmpty());
   EXPECT_FALSE(m.monitor.requestInFlight());
 }
@@ -200,7 +203,7 @@ TEST(HttpHealthMonitor, TheCallersTransportCarriesTheRequest) {
   LocalHttpServer server([](const RecordedRequest&) { return Reply{200, "ok", "text/plain"}; });
   QNetworkAccessManager transport;
   int sent = 0;
-  HttpHealthMonitor monitor(nullptr, [&](const QNetworkRequest& request) {
+  velto::app::HttpHealthMonitor monitor(nullptr, [&](const QNetworkRequest& request) {
     ++sent;
     EXPECT_EQ(request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
               static_cast<int>(QNetworkRequest::ManualRedirectPolicy));
@@ -210,11 +213,11 @@ TEST(HttpHealthMonitor, TheCallersTransportCarriesTheRequest) {
   QList<Report> reports;
   monitor.start(
       local(server.port()), {}, acceptOk,
-      [&](HttpHealthMonitor::State state, const QString& text) {
+      [&](velto::app::HttpHealthMonitor::State state, const QString& text) {
         reports.append({state, text});
       },
       60000);
   ASSERT_TRUE(QTest::qWaitFor([&] { return reports.size() >= 2; }, 10000));
   EXPECT_EQ(sent, 1);
-  EXPECT_EQ(reports.at(1).first, HttpHealthMonitor::Healthy);
+  EXPECT_EQ(reports.at(1).first, velto::app::HttpHealthMonitor::Healthy);
 }

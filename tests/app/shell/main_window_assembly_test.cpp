@@ -81,15 +81,15 @@ void settle() {
 class MainWindowAssemblyTest : public ::testing::Test {
 public:
   void SetUp() override {
-    window = std::make_unique<MainWindow>();
+    window = std::make_unique<velto::app::MainWindow>();
     window->resize(1300, 800);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     settle();
   }
 
-  MainNavigationWidget* pages() const { return window->navigationPages(); }
-  MainNavigationBar* bar() const { return pages()->findChild<MainNavigationBar*>(); }
+  velto::app::MainNavigationWidget* pages() const { return window->navigationPages(); }
+  velto::app::MainNavigationBar* bar() const { return pages()->findChild<velto::app::MainNavigationBar*>(); }
   HydraulicData& model() const { return *window->networkModel(); }
   MapWorkspaceWidget* workspace() const { return window->mapWorkspacePage(); }
 
@@ -145,7 +145,7 @@ public:
     return !QIcon(iconPath).isNull() && shown.copy(iconRect) == expected.copy(iconRect);
   }
 
-  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<velto::app::MainWindow> window;
 };
 
 TEST_F(MainWindowAssemblyTest, TheNavigationHoldsItsPagesInOrderWithTitlesAndIcons) {
@@ -157,7 +157,7 @@ TEST_F(MainWindowAssemblyTest, TheNavigationHoldsItsPagesInOrderWithTitlesAndIco
   const auto ofClass = [](const char* name) {
     return [name](QWidget* page) { return QByteArray(page->metaObject()->className()) == name; };
   };
-  MainWindow* w = window.get();
+  velto::app::MainWindow* w = window.get();
   const std::vector<Entry> table = {
       {"Servers and projects", ":/icon/projects.png",
        [w](QWidget* page) { return page == w->projectsPage(); }},
@@ -285,13 +285,13 @@ TEST_F(MainWindowAssemblyTest, AnImportFitsTheMonitorMapEvenOffTheMapPage) {
 
 // Signals of the window's own objects and what the window makes of them, one row each.
 TEST_F(MainWindowAssemblyTest, TheWindowForwardsBetweenItsObjects) {
-  using Palette = NetworkSymbologyPalette;
+  using Palette = velto::app::NetworkSymbologyPalette;
   velto::map::MapMonitorContainer* monitor = window->monitorContainer();
   velto::map::MapEditorContainer* editor = window->editorContainer();
   velto::app::EntityMapLegendDock* legend = window->legendPanel();
   velto::map::MapEditorGuideDock* guide = window->editorGuidePanel();
-  SimulationManager* manager = window->simulation();
-  TopControlBar* bar = window->toolBar();
+  velto::app::SimulationManager* manager = window->simulation();
+  velto::app::TopControlBar* bar = window->toolBar();
   const auto symbology = [monitor] { return monitor->symbologySettings(); };
   struct Row {
     const char* name;
@@ -332,13 +332,13 @@ TEST_F(MainWindowAssemblyTest, TheWindowForwardsBetweenItsObjects) {
        },
        [&] { return !guide->shouldBeVisible(); }},
       {"a started run shows the running icon", [&] { emit manager->signalSimulationStarted(); },
-       [&] { return bar->simulationRunIconState() == SimulationRunIconState::Running; }},
+       [&] { return bar->simulationRunIconState() == velto::app::SimulationRunIconState::Running; }},
       {"a requested stop shows the stopping icon", [&] { emit manager->signalSimulationStopRequested(); },
-       [&] { return bar->simulationRunIconState() == SimulationRunIconState::Stopping; }},
+       [&] { return bar->simulationRunIconState() == velto::app::SimulationRunIconState::Stopping; }},
       {"a normal end leaves the icon to the results", [&] { emit manager->signalSimulationFinished(false); },
-       [&] { return bar->simulationRunIconState() == SimulationRunIconState::Stopping; }},
+       [&] { return bar->simulationRunIconState() == velto::app::SimulationRunIconState::Stopping; }},
       {"a cancelled run shows the cancelled icon", [&] { emit manager->signalSimulationFinished(true); },
-       [&] { return bar->simulationRunIconState() == SimulationRunIconState::Cancelled; }},
+       [&] { return bar->simulationRunIconState() == velto::app::SimulationRunIconState::Cancelled; }},
   };
   for (const Row& row : rows) {
     row.act();
@@ -350,8 +350,8 @@ TEST_F(MainWindowAssemblyTest, TheWindowForwardsBetweenItsObjects) {
 // The footer shows the monitor map's zoom and pointer position, and clears the position when the
 // pointer leaves the map.
 TEST_F(MainWindowAssemblyTest, TheFooterFollowsTheMonitorMap) {
-  FooterStatusBar* footer = window->footerBar();
-  auto* clock = new ManualShellTimer;
+  velto::app::FooterStatusBar* footer = window->footerBar();
+  auto* clock = new velto::app::ManualShellTimer;
   footer->setThrottleTimer(clock);
   // The footer's widgets live in its status bar, which is the window's.
   auto* latitude = window->statusBar()->findChild<QLabel*>(QStringLiteral("footerLatitude"));
@@ -417,7 +417,7 @@ TEST_F(MainWindowAssemblyTest, TheEditorIsRefusedWhileAReadOnlySnapshotIsShown) 
 
 // Closing the window moves the focus out of a shortcut editor that is recording, and the registry
 // says so while only the QWidget part of the window is left: nothing of it may reach the window
-// (the sanitizers report a member access of a destroyed MainWindow otherwise).
+// (the sanitizers report a member access of a destroyed velto::app::MainWindow otherwise).
 TEST_F(MainWindowAssemblyTest, ClosingTheWindowWhileAShortcutIsRecordedReachesNoHalfDestroyedWindow) {
   pages()->setCurrentIndex(window->settingsIndex());
   QApplication::setActiveWindow(window.get());
@@ -425,15 +425,17 @@ TEST_F(MainWindowAssemblyTest, ClosingTheWindowWhileAShortcutIsRecordedReachesNo
   auto* editor = window->settingsPage()->findChild<QKeySequenceEdit*>();
   ASSERT_NE(editor, nullptr);
   editor->setFocus(Qt::MouseFocusReason);
-  ASSERT_TRUE(QTest::qWaitFor([] { return guiShortcutRegistry()->shortcutCaptureActive(); }, 5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([] { return velto::app::guiShortcutRegistry()->shortcutCaptureActive(); }, 5000));
   bool captureEnded = false;
   QObject guard;
-  QObject::connect(guiShortcutRegistry(), &GuiShortcutRegistry::shortcutCaptureActiveChanged, &guard,
+  QObject::connect(velto::app::guiShortcutRegistry(),
+                   &velto::app::GuiShortcutRegistry::shortcutCaptureActiveChanged, &guard,
                    [&](bool active) { captureEnded = captureEnded || !active; });
   window.reset();
   settle();
   EXPECT_TRUE(captureEnded) << "the recording ended with the window";
-  EXPECT_FALSE(guiShortcutRegistry()->shortcutCaptureActive());
+  EXPECT_FALSE(velto::app::guiShortcutRegistry()->shortcutCaptureActive());
 }
 
 constexpr char kChildSwitch[] = "VELTO_ASSEMBLY_TEARDOWN_CHILD";
@@ -445,7 +447,7 @@ TEST(MainWindowTeardownChild, BuildsAndClosesTheWindow) {
   if (!qEnvironmentVariableIsSet(kChildSwitch)) {
     GTEST_SKIP() << "run as a child process by MainWindowTeardown";
   }
-  auto window = std::make_unique<MainWindow>();
+  auto window = std::make_unique<velto::app::MainWindow>();
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   window->navigationPages()->setCurrentIndex(window->mapIndex());

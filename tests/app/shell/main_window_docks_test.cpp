@@ -54,7 +54,7 @@ namespace {
 class MainWindowDocksTest : public ::testing::Test {
 public:
   void SetUp() override {
-    window = std::make_unique<MainWindow>();
+    window = std::make_unique<velto::app::MainWindow>();
     window->resize(1280, 900);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -72,7 +72,9 @@ public:
   QDockWidget* legend() const { return window->legendPanel(); }
   velto::map::MapEditorGuideDock* guide() const { return window->editorGuidePanel(); }
   MapWorkspaceWidget* workspace() const { return window->mapWorkspacePage(); }
-  QWidget* navigationBar() const { return window->navigationPages()->findChild<MainNavigationBar*>(); }
+  QWidget* navigationBar() const {
+    return window->navigationPages()->findChild<velto::app::MainNavigationBar*>();
+  }
 
   void showMapPage(int mode) {
     const auto pages = window->navigationPages();
@@ -104,7 +106,7 @@ public:
     }
   }
 
-  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<velto::app::MainWindow> window;
 };
 
 struct CollapseCase {
@@ -173,11 +175,11 @@ TEST_F(CollapseTest, ExpandingRestoresWhatEachDockHadOrWasAskedToHave) {
 }
 
 TEST_F(MainWindowDocksTest, SidebarKeyIsOffWhileAShortcutIsRecorded) {
-  emit guiShortcutRegistry()->shortcutCaptureActiveChanged(true);
+  emit velto::app::guiShortcutRegistry()->shortcutCaptureActiveChanged(true);
   EXPECT_FALSE(window->sidebarToggleShortcut()->isEnabled());
   pressSidebarKey();
   EXPECT_FALSE(window->rightDockAreaIsCollapsed());
-  emit guiShortcutRegistry()->shortcutCaptureActiveChanged(false);
+  emit velto::app::guiShortcutRegistry()->shortcutCaptureActiveChanged(false);
   pressSidebarKey();
   EXPECT_TRUE(window->rightDockAreaIsCollapsed());
 }
@@ -203,7 +205,7 @@ TEST(RightDockHeights, ShareTheCentralHeight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto heights =
-        MainWindow::shareRightDockHeight(c.height, c.inspector, c.legend, c.guide, c.preferred);
+        velto::app::MainWindow::shareRightDockHeight(c.height, c.inspector, c.legend, c.guide, c.preferred);
     EXPECT_EQ(!heights.empty(), c.resized);
     if (c.resized) {
       EXPECT_EQ(heights.inspector, c.inspectorHeight);

@@ -123,7 +123,7 @@ TEST_F(MainWindowDraftTest, APreparedDraftOpensIntoTheEditorAndEveryEditIsSavedA
 
   openNewDraft();
   ASSERT_FALSE(window->draftBlocked()) << boxes.value(0).text.toStdString();
-  EXPECT_EQ(mode, MainWindow::DistributionEditor);
+  EXPECT_EQ(mode, velto::app::MainWindow::DistributionEditor);
   EXPECT_FALSE(window->networkOpenInProgress());
   EXPECT_EQ(window->openedProject(), projectKey());
   EXPECT_EQ(page().currentSelectionKind(), ProjectsWidget::Branch) << "the page shows the opened branch";
@@ -249,7 +249,7 @@ TEST_F(MainWindowDraftTest, EachBlockingCauseBlocksOnceAndTheBlockedDraftCloses)
     boxes.clear();
     openNewDraft();
     ASSERT_TRUE(model().logicalEditCaptureEnabled());
-    ASSERT_EQ(mode, MainWindow::DistributionEditor);
+    ASSERT_EQ(mode, velto::app::MainWindow::DistributionEditor);
     cause.provoke(*this, proxy);
     ASSERT_TRUE(window->draftBlocked());
     window->blockPersonalDraftEditing(QStringLiteral("a second reason"));
@@ -266,7 +266,7 @@ TEST_F(MainWindowDraftTest, EachBlockingCauseBlocksOnceAndTheBlockedDraftCloses)
     EXPECT_EQ(status(), QStringLiteral("Save failed"));
     EXPECT_TRUE(stopButton().isEnabled());
     EXPECT_EQ(stopButton().text(), QStringLiteral("Close blocked private draft"));
-    EXPECT_EQ(mode, MainWindow::DistributionMonitor) << "the editor is left";
+    EXPECT_EQ(mode, velto::app::MainWindow::DistributionMonitor) << "the editor is left";
     EXPECT_FALSE(model().logicalEditCaptureEnabled());
     EXPECT_FALSE(window->draftModelChecksRunning());
     EXPECT_TRUE(session().isBlocked());
@@ -276,9 +276,9 @@ TEST_F(MainWindowDraftTest, EachBlockingCauseBlocksOnceAndTheBlockedDraftCloses)
     EXPECT_EQ(draftRows(), session().savedHistoryEvents().size()) << "the draft's rows stay in the dock";
 
     // Back to the editor is refused at once while blocked.
-    mode = MainWindow::DistributionEditor;
-    window->onMapWorkspaceModeChanged(MainWindow::DistributionEditor);
-    EXPECT_EQ(mode, MainWindow::DistributionMonitor);
+    mode = velto::app::MainWindow::DistributionEditor;
+    window->onMapWorkspaceModeChanged(velto::app::MainWindow::DistributionEditor);
+    EXPECT_EQ(mode, velto::app::MainWindow::DistributionMonitor);
 
     proxy.clearRules();
     QTest::mouseClick(&stopButton(), Qt::LeftButton);
@@ -451,11 +451,11 @@ TEST_F(MainWindowDraftTest, TheEditorIsLeftAfterTheSwitchWhileThePositionIsVerif
   window->checkPersonalDraftModel();
   EXPECT_FALSE(window->draftBlocked()) << "capture and verdict agree while both are off";
 
-  mode = MainWindow::DistributionEditor;
-  window->onMapWorkspaceModeChanged(MainWindow::DistributionEditor);
-  EXPECT_EQ(mode, MainWindow::DistributionEditor) << "not within the switch";
+  mode = velto::app::MainWindow::DistributionEditor;
+  window->onMapWorkspaceModeChanged(velto::app::MainWindow::DistributionEditor);
+  EXPECT_EQ(mode, velto::app::MainWindow::DistributionEditor) << "not within the switch";
   QCoreApplication::processEvents();
-  EXPECT_EQ(mode, MainWindow::DistributionMonitor);
+  EXPECT_EQ(mode, velto::app::MainWindow::DistributionMonitor);
   EXPECT_FALSE(window->draftBlocked());
 }
 
@@ -487,15 +487,15 @@ TEST_F(MainWindowDraftTest, SnapshotsAreShownReadOnlyOnlyWhenTheUserAgreesAndNoD
 
   const model::NetworkHydraulic revision = snapshotNetwork(1.2);
   window->previewImmutableNetwork(revision, QStringLiteral("r2"));
-  mode = MainWindow::DistributionEditor;
+  mode = velto::app::MainWindow::DistributionEditor;
   answerBox("openImmutableRevisionBox", QMessageBox::Yes);
   EXPECT_EQ(shown(), Codec::encode(revision));
   EXPECT_TRUE(window->readOnlyNetwork());
   EXPECT_EQ(status(), QStringLiteral("Read-only · Revision r2"));
-  EXPECT_EQ(mode, MainWindow::DistributionMonitor);
-  mode = MainWindow::DistributionEditor;
-  window->onMapWorkspaceModeChanged(MainWindow::DistributionEditor);
-  EXPECT_EQ(mode, MainWindow::DistributionMonitor) << "a snapshot is not edited";
+  EXPECT_EQ(mode, velto::app::MainWindow::DistributionMonitor);
+  mode = velto::app::MainWindow::DistributionEditor;
+  window->onMapWorkspaceModeChanged(velto::app::MainWindow::DistributionEditor);
+  EXPECT_EQ(mode, velto::app::MainWindow::DistributionMonitor) << "a snapshot is not edited";
 
   // The draft question waits for its answer.
   const model::NetworkHydraulic preview = snapshotNetwork(1.3);
@@ -577,7 +577,7 @@ TEST_F(MainWindowDraftTest, RefusedDraftsLeaveTheModelAlone) {
 // Every load sets the unit presentation's specific gravity (1.0 for one that is unusable), and
 // only a change notifies; an import sets the analyses it names, once each, and says what is open.
 TEST_F(MainWindowDraftTest, LoadsSetTheSpecificGravityAndImportsTheAnalysesAndStatus) {
-  auto& context = UnitProfileManager::instance().context;
+  auto& context = velto::units::UnitProfileManager::instance().context;
   int notified = 0;
   QObject receiver;
   context.subscribe(&receiver, [&](std::uint64_t) { ++notified; });

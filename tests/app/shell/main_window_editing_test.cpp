@@ -147,8 +147,8 @@ public:
 
   // A click on the navigation bar's entry of the page.
   void showPage(QWidget* page) {
-    MainNavigationWidget* pages = window->navigationPages();
-    auto* bar = pages->findChild<MainNavigationBar*>();
+    velto::app::MainNavigationWidget* pages = window->navigationPages();
+    auto* bar = pages->findChild<velto::app::MainNavigationBar*>();
     ASSERT_NE(bar, nullptr);
     for (int position = 0; position < bar->itemCount() && pages->currentWidget() != page; ++position) {
       QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(position).center());
@@ -249,7 +249,7 @@ public:
   }
 
   WindowOnPersonalDatabase fixture;
-  MainWindow* window = nullptr;
+  velto::app::MainWindow* window = nullptr;
 };
 
 // The window bound to a new draft of the embedded database's branch, its History position verified.
@@ -271,12 +271,13 @@ public:
     ASSERT_TRUE(waitFor([&] { return monitor()->rendererReady(); })) << "the renderer did not start";
     // The editor was left while the position was being verified; the user goes back to it.
     QCoreApplication::processEvents();
-    ASSERT_EQ(window->mapWorkspacePage()->currentMode(), MainWindow::DistributionMonitor);
+    ASSERT_EQ(window->mapWorkspacePage()->currentMode(), velto::app::MainWindow::DistributionMonitor);
     QTabBar* modes = monitor()->toolPanel()->modeSelector()->findChild<QTabBar*>();
     ASSERT_NE(modes, nullptr);
-    QTest::mouseClick(modes, Qt::LeftButton, {}, modes->tabRect(MainWindow::DistributionEditor).center());
+    QTest::mouseClick(modes, Qt::LeftButton, {},
+                      modes->tabRect(velto::app::MainWindow::DistributionEditor).center());
     QCoreApplication::processEvents();
-    ASSERT_EQ(window->mapWorkspacePage()->currentMode(), MainWindow::DistributionEditor);
+    ASSERT_EQ(window->mapWorkspacePage()->currentMode(), velto::app::MainWindow::DistributionEditor);
     mapModel()->setView(8.0, 47.0, 17.0, surface()->size());
     QObject::connect(draftSession(), &PersonalDraftEditSession::pendingCountChanged, window,
                      [this] { statuses.append(status()); });
@@ -406,7 +407,7 @@ TEST_F(MainWindowEditingTest, EditsOnTheMapAndInTheInspectorAreSavedAndUndoneFro
     bool moveDone;
     const char* name;
   };
-  HistoryDock* dock = window->historyPanel();
+  velto::app::HistoryDock* dock = window->historyPanel();
   const Step steps[] = {{dock->undoButtonWidget(), false, true, "undo_elevation"},
                         {dock->undoButtonWidget(), false, false, "undo_move"},
                         {dock->redoButtonWidget(), false, true, "redo_move"},
@@ -494,7 +495,8 @@ TEST_F(MainWindowOnScreenTest, ARunFromTheToolBarColoursTheMapAndFillsTheJunctio
   const QImage unrun = shot("run_none");
 
   // Net1 names no trace source: the user leaves source tracing out of the run.
-  auto* analyses = window->toolBar()->findChild<ComboCheckboxes*>(QStringLiteral("toolbarQualityAnalyses"));
+  auto* analyses =
+      window->toolBar()->findChild<velto::app::ComboCheckboxes*>(QStringLiteral("toolbarQualityAnalyses"));
   ASSERT_NE(analyses, nullptr);
   QTest::mouseClick(analyses->itemCheckBox(2), Qt::LeftButton);
   QTest::mouseClick(window->toolBar()->findChild<QPushButton*>(QStringLiteral("toolbarSimulationRun")),

@@ -118,9 +118,9 @@ public:
 
   // The user picks the navigation entry whose tool tip is `title`.
   void openNavigationPage(const QString& title) {
-    MainNavigationBar* bar = nullptr;
+    velto::app::MainNavigationBar* bar = nullptr;
     for (QWidget* candidate : window->navigationPages()->findChildren<QWidget*>()) {
-      if (auto* found = dynamic_cast<MainNavigationBar*>(candidate)) {
+      if (auto* found = dynamic_cast<velto::app::MainNavigationBar*>(candidate)) {
         bar = found;
       }
     }
@@ -164,7 +164,7 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsThroughTheChooserBehindTheBu
                                {"units", QJsonObject{{"flow", "LPS"}}}});
   const QString path = writeFixture(QStringLiteral("small.ejsdb"), project.bytes());
   const qsizetype before = junctionCount();
-  QSignalSpy fitted(window->toolBar(), &TopControlBar::signalShowNetworkOnMap);
+  QSignalSpy fitted(window->toolBar(), &velto::app::TopControlBar::signalShowNetworkOnMap);
 
   pressImport();
   choosePath(path);
@@ -243,7 +243,8 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectOfEveryKindImportsAndRunsItsQuality
   EXPECT_EQ(network.controls_simple.size(), 3);
   EXPECT_EQ(network.controls_rules.size(), 1);
 
-  auto* analyses = window->toolBar()->findChild<ComboCheckboxes*>(QStringLiteral("toolbarQualityAnalyses"));
+  auto* analyses =
+      window->toolBar()->findChild<velto::app::ComboCheckboxes*>(QStringLiteral("toolbarQualityAnalyses"));
   ASSERT_NE(analyses, nullptr);
   EXPECT_TRUE(analyses->checkedTexts().contains(QStringLiteral("AGE")))
       << analyses->checkedTexts().join(' ').toStdString();
@@ -268,7 +269,7 @@ class MainWindowEpanetJsUnitOfferTest : public MainWindowEpanetJsImportTest {
 public:
   void SetUp() override {
     // The manager lives for the whole program: back to the built-in profiles, stored so.
-    UnitProfileManager& manager = UnitProfileManager::instance();
+    velto::units::UnitProfileManager& manager = velto::units::UnitProfileManager::instance();
     manager.collection.profiles = velto::units::predefinedProfiles();
     manager.collection.selectedId = "canonical";
     manager.rebuild();
@@ -292,11 +293,13 @@ public:
     return found;
   }
 
-  static QString storedSelection() { return ConfigUnitProfileStorage().load().selectedProfileId; }
+  static QString storedSelection() {
+    return velto::units::ConfigUnitProfileStorage().load().selectedProfileId;
+  }
 
   static QStringList storedProfiles() {
     QStringList names;
-    for (const auto& profile : ConfigUnitProfileStorage().load().profiles) {
+    for (const auto& profile : velto::units::ConfigUnitProfileStorage().load().profiles) {
       names << QString::fromStdString(profile.id + "/" + profile.name);
     }
     return names;
@@ -313,7 +316,7 @@ public:
 
 TEST_F(MainWindowEpanetJsUnitOfferTest, AProjectInTemplateUnitsIsOfferedThatTemplate) {
   QString gpmName;
-  for (const auto& profile : UnitProfileManager::instance().profiles) {
+  for (const auto& profile : velto::units::UnitProfileManager::instance().profiles) {
     if (profile.builtIn && profile.id == QLatin1String("GPM")) {
       gpmName = profile.name;
     }
@@ -321,7 +324,7 @@ TEST_F(MainWindowEpanetJsUnitOfferTest, AProjectInTemplateUnitsIsOfferedThatTemp
   ASSERT_FALSE(gpmName.isEmpty());
   int announced = 0;
   QObject listener;
-  UnitProfileNotifications::instance().subscribe(&listener, [&] { ++announced; });
+  velto::units::UnitProfileNotifications::instance().subscribe(&listener, [&] { ++announced; });
 
   importProject(QStringLiteral("gpm.ejsdb"), QJsonObject{{"name", "Gallons"},
                                                          {"uniqueId", "5b0e4d4e-8c53-4a3f-9a51-6f3a3c1b2d10"},
@@ -358,14 +361,14 @@ TEST_F(MainWindowEpanetJsUnitOfferTest, AProjectInTemplateUnitsIsOfferedThatTemp
   QPointer<QDialog> watched(offer);
   QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
   EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull() || !watched->isVisible(); }, 5000));
-  const UnitProfileManager& manager = UnitProfileManager::instance();
+  const velto::units::UnitProfileManager& manager = velto::units::UnitProfileManager::instance();
   EXPECT_EQ(manager.profiles.at(manager.activeIndex()).id, QStringLiteral("GPM"));
   EXPECT_EQ(storedSelection(), QStringLiteral("GPM"));
   EXPECT_GT(announced, before);
 }
 
 TEST_F(MainWindowEpanetJsUnitOfferTest, ANamedCopyNeedsAFreeNameAndCancelChangesNothing) {
-  UnitProfileManager& manager = UnitProfileManager::instance();
+  velto::units::UnitProfileManager& manager = velto::units::UnitProfileManager::instance();
   ASSERT_TRUE(manager.createFromUnits(QStringLiteral("Demo (EPANET-JS units)"), QJsonObject{{"length", "km"}},
                                       false, nullptr));
   const QStringList profiles = storedProfiles();

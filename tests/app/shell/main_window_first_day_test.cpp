@@ -331,11 +331,11 @@ struct ProjectsSteps {
 };
 
 // The window as `main` builds it: configuration, language and icon first, no parent.
-std::unique_ptr<MainWindow> buildAsTheProgramDoes() {
-  guiConfiguration();
-  GuiLanguage::instance().restore();
+std::unique_ptr<velto::app::MainWindow> buildAsTheProgramDoes() {
+  velto::app::guiConfiguration();
+  velto::config::GuiLanguage::instance().restore();
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/velto_light_128.png")));
-  auto window = std::make_unique<MainWindow>();
+  auto window = std::make_unique<velto::app::MainWindow>();
   window->move(0, 0);
   window->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -343,10 +343,10 @@ std::unique_ptr<MainWindow> buildAsTheProgramDoes() {
 }
 
 // Clicks the navigation entry whose tool tip, as the user sees it on hovering, is `title`.
-void openPage(MainWindow& window, const QString& title) {
-  MainNavigationBar* bar = nullptr;
+void openPage(velto::app::MainWindow& window, const QString& title) {
+  velto::app::MainNavigationBar* bar = nullptr;
   for (QWidget* candidate : window.navigationPages()->findChildren<QWidget*>()) {
-    if (auto* found = dynamic_cast<MainNavigationBar*>(candidate))
+    if (auto* found = dynamic_cast<velto::app::MainNavigationBar*>(candidate))
       bar = found;
   }
   ASSERT_NE(bar, nullptr);
@@ -430,7 +430,7 @@ QString cellOf(const HydraulicEntityTableWidget& page, const QString& id, const 
 
 // The first day on the window itself.
 struct WindowDay {
-  std::unique_ptr<MainWindow> window = buildAsTheProgramDoes();
+  std::unique_ptr<velto::app::MainWindow> window = buildAsTheProgramDoes();
 
   velto::map::MapMonitorContainer* monitor() const { return window->monitorContainer(); }
   velto::map::MapBgfxSurface* surface() const { return monitor()->surface(); }
@@ -534,7 +534,7 @@ struct WindowDay {
 // A click on a junction of the monitor map shows it in the inspector, and its row on the
 // Junctions page holds the same; a click on a row of the Pipes page selects that pipe.
 void clickJunctionThenPipe(WindowDay& day) {
-  MainWindow& window = *day.window;
+  velto::app::MainWindow& window = *day.window;
   auto* modes = window.mapWorkspacePage()->findChild<QTabBar*>(QStringLiteral("mapModeTabs"));
   ASSERT_NE(modes, nullptr);
   QTest::mouseClick(modes, Qt::LeftButton, {}, modes->tabRect(0).center());
@@ -598,7 +598,7 @@ void clickJunctionThenPipe(WindowDay& day) {
 // In the editor a junction clicked on the map is deleted with the map's own "Delete Selected":
 // the inspector lets it go, and what is typed into the field it showed records nothing.
 void deleteAJunctionOnTheMap(WindowDay& day) {
-  MainWindow& window = *day.window;
+  velto::app::MainWindow& window = *day.window;
   openPage(window, QStringLiteral("Maps"));
   auto* modes = window.mapWorkspacePage()->findChild<QTabBar*>(QStringLiteral("mapModeTabs"));
   ASSERT_NE(modes, nullptr);
@@ -658,7 +658,7 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
   const velto::test::ScratchDir scratchDir = velto::test::makeScratchDir("velto-first-day-db-");
   const QString scratch = QString::fromStdString(scratchDir.string());
   WindowDay day;
-  MainWindow& window = *day.window;
+  velto::app::MainWindow& window = *day.window;
   ProjectsWidget* page = window.projectsPage();
   ASSERT_NE(page, nullptr) << "the window has no Projects page";
   EXPECT_EQ(window.navigationPages()->currentWidget(), page);
@@ -738,7 +738,7 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
 
 // Picks the language in the tool bar's language menu as a user does: a click on the button, the
 // arrow keys down to the entry, Return.
-void pickLanguage(MainWindow& window, const QString& code) {
+void pickLanguage(velto::app::MainWindow& window, const QString& code) {
   auto* button = window.toolBar()->findChild<QToolButton*>(QStringLiteral("interfaceLanguage"));
   ASSERT_NE(button, nullptr);
   QMenu* menu = button->menu();
@@ -757,8 +757,8 @@ void pickLanguage(MainWindow& window, const QString& code) {
     QTest::keyClick(menu, Qt::Key_Return);
   });
   QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return GuiLanguage::instance().code() == code && !menu->isVisible(); }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return velto::config::GuiLanguage::instance().code() == code && !menu->isVisible(); }, 10000))
       << code.toStdString();
   QTest::qWait(50);
 }
@@ -770,7 +770,7 @@ bool textFits(const QWidget* widget, const QString& text, int padding) {
 
 // Every shown control of the tool bar: no two overlap, each lies inside the bar, and no text is
 // cut (labels and buttons hold their text whole, combo boxes their current text).
-void expectToolBarWhole(MainWindow& window, const QString& language) {
+void expectToolBarWhole(velto::app::MainWindow& window, const QString& language) {
   QWidget* bar = window.toolBar();
   const QRect inside = bar->rect();
   struct Placed {
@@ -857,9 +857,9 @@ TEST(FirstDay, EveryToolBarControlIsWholeAtTheMinimumWidthInEveryLanguage) {
     expectToolBarWhole(*window, QString::fromLatin1(code));
   }
 
-  MainNavigationBar* bar = nullptr;
+  velto::app::MainNavigationBar* bar = nullptr;
   for (QWidget* candidate : window->navigationPages()->findChildren<QWidget*>()) {
-    if (auto* found = dynamic_cast<MainNavigationBar*>(candidate))
+    if (auto* found = dynamic_cast<velto::app::MainNavigationBar*>(candidate))
       bar = found;
   }
   ASSERT_NE(bar, nullptr);
@@ -928,7 +928,8 @@ QDialog* resultsWindow() {
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
-          if (auto* dialog = qobject_cast<SimulationStatisticsDialog*>(top); dialog && dialog->isVisible())
+          if (auto* dialog = qobject_cast<velto::app::SimulationStatisticsDialog*>(top);
+              dialog && dialog->isVisible())
             found = dialog;
         }
         return found != nullptr;
@@ -948,7 +949,7 @@ TEST(FirstDay, Net1FromItsFileToARunTheTablesAndTheInspector) {
   const velto::test::ScratchDir scratchDir = velto::test::makeScratchDir("velto-first-day-db-");
   const QString scratch = QString::fromStdString(scratchDir.string());
   WindowDay day;
-  MainWindow& window = *day.window;
+  velto::app::MainWindow& window = *day.window;
   ProjectsWidget* page = window.projectsPage();
   ASSERT_NE(page, nullptr);
   // The window has the keyboard, as under a window manager.
@@ -1223,9 +1224,9 @@ TEST(FirstDay, EveryVisibleTextFollowsALanguageSwitchOnEveryPage) {
   steps.createProject(QStringLiteral("Hillside"));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return window->projectsPage()->headsTree()->topLevelItemCount() == 1; }, 30000));
-  MainNavigationBar* bar = nullptr;
+  velto::app::MainNavigationBar* bar = nullptr;
   for (QWidget* candidate : window->navigationPages()->findChildren<QWidget*>()) {
-    if (auto* found = dynamic_cast<MainNavigationBar*>(candidate))
+    if (auto* found = dynamic_cast<velto::app::MainNavigationBar*>(candidate))
       bar = found;
   }
   ASSERT_NE(bar, nullptr);

@@ -180,7 +180,7 @@ void hover(QWidget* canvas, QPoint point) {
 
 // The branch opened as a user does: its HEAD selected on the Projects page, Open, and the
 // window's box answered; the page prepares the branch's draft and hands it to the window.
-void openFromProjectsPage(MainWindow& window, const ChildOrder& order, int fd) {
+void openFromProjectsPage(velto::app::MainWindow& window, const ChildOrder& order, int fd) {
   ProjectsWidget& page = *window.projectsPage();
   const QString repositoryId = order.target.profile.repositoryId;
   const QString projectKey = previewProjectKey(repositoryId, order.projectId);
@@ -235,7 +235,7 @@ TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
     fail(fd, QStringLiteral("no order"));
   }
   QLocale::setDefault(QLocale::c());
-  UnitPresentationContext& units = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& units = velto::units::UnitProfileManager::instance().context;
   units.units = QJsonObject{{"elevation", "m"}, {"length", "m"}, {"hydraulic_head", "m"}};
   ++units.revision;
   units.callListeners();
@@ -253,7 +253,7 @@ TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
     fail(fd, QStringLiteral("the personal database was not stored"));
   }
 
-  MainWindow window;
+  velto::app::MainWindow window;
   window.setMessageSeam([fd](QMessageBox::Icon, const QString& title, const QString& text) {
     fail(fd, title + QStringLiteral(": ") + text);
   });
@@ -293,13 +293,14 @@ TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
 
   // The window leaves the editor while it verifies the History position: back to it as a user
   // does, on the monitor's mode selector.
-  if (window.mapWorkspacePage()->currentMode() != MainWindow::DistributionEditor) {
+  if (window.mapWorkspacePage()->currentMode() != velto::app::MainWindow::DistributionEditor) {
     auto* modes = window.monitorContainer()->toolPanel()->modeSelector()->findChild<QTabBar*>();
     if (modes != nullptr) {
-      QTest::mouseClick(modes, Qt::LeftButton, {}, modes->tabRect(MainWindow::DistributionEditor).center());
+      QTest::mouseClick(modes, Qt::LeftButton, {},
+                        modes->tabRect(velto::app::MainWindow::DistributionEditor).center());
     }
   }
-  if (window.mapWorkspacePage()->currentMode() != MainWindow::DistributionEditor) {
+  if (window.mapWorkspacePage()->currentMode() != velto::app::MainWindow::DistributionEditor) {
     fail(fd, QStringLiteral("the editor is not shown"));
   }
   map::MapCanvasWidget* canvas = window.editorContainer()->canvas();

@@ -82,7 +82,7 @@ protected:
       GTEST_SKIP() << "needs an X display";
     }
     VELTO_REQUIRE_GL();
-    window = std::make_unique<MainWindow>();
+    window = std::make_unique<velto::app::MainWindow>();
     window->move(0, 0);
     window->resize(1240, 900);
     window->show();
@@ -91,7 +91,7 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     velto::app::test::importSharedNetworkAsChosen(*window, "Net1.inp");
     // The user opens the "Maps" page from the navigation bar.
-    auto* bar = window->navigationPages()->findChild<MainNavigationBar*>();
+    auto* bar = window->navigationPages()->findChild<velto::app::MainNavigationBar*>();
     ASSERT_NE(bar, nullptr);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(window->mapIndex()).center());
     ASSERT_EQ(window->navigationPages()->currentWidget(), window->mapWorkspacePage());
@@ -101,7 +101,9 @@ protected:
 
   velto::map::MapMonitorContainer* monitor() const { return window->monitorContainer(); }
   velto::map::MapBgfxSurface* surface() const { return monitor()->surface(); }
-  QWidget* navigationBar() const { return window->navigationPages()->findChild<MainNavigationBar*>(); }
+  QWidget* navigationBar() const {
+    return window->navigationPages()->findChild<velto::app::MainNavigationBar*>();
+  }
   QDockWidget* inspector() const { return window->inspectorPanel(); }
   QToolButton* fullScreenButton() const {
     return window->toolBar()->findChild<QToolButton*>(QStringLiteral("toolbarFullScreen"));
@@ -156,7 +158,7 @@ protected:
     return drawn;
   }
 
-  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<velto::app::MainWindow> window;
 };
 
 // The four display states one after another, each entered the user's way, checked and kept.

@@ -44,7 +44,7 @@ protected:
       GTEST_SKIP() << "needs an X display and ImageMagick's import";
     }
     VELTO_REQUIRE_GL();
-    window = std::make_unique<MainWindow>();
+    window = std::make_unique<velto::app::MainWindow>();
     window->move(0, 0);
     window->resize(1222, 860);
     window->show();
@@ -74,7 +74,7 @@ protected:
         surface(), QStringLiteral("main_window_map_%1").arg(QLatin1String(name)));
   }
 
-  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<velto::app::MainWindow> window;
 };
 
 TEST_F(MainWindowMapTest, ScreenshotsOfAnImportedNetworkFittedAndDrawnOnTheMapsPage) {

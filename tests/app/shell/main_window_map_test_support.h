@@ -20,9 +20,9 @@
 namespace velto::app::test {
 
 // The user's pick in the file chooser of the window's imports is the shared network `fileName`.
-inline void chooseSharedNetwork(MainWindow& window, const char* fileName) {
+inline void chooseSharedNetwork(velto::app::MainWindow& window, const char* fileName) {
   const QString path = QString::fromStdString(velto::test::sharedNetwork(fileName).string());
-  SimulationManagerServices services = defaultSimulationManagerServices();
+  velto::app::SimulationManagerServices services = defaultSimulationManagerServices();
   services.chooseImportFile = [path](QWidget*, const QString&, const auto& done) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -32,13 +32,13 @@ inline void chooseSharedNetwork(MainWindow& window, const char* fileName) {
 }
 
 // The user imports the shared network `fileName` through the window's file chooser.
-inline void importSharedNetworkAsChosen(MainWindow& window, const char* fileName) {
+inline void importSharedNetworkAsChosen(velto::app::MainWindow& window, const char* fileName) {
   chooseSharedNetwork(window, fileName);
   window.simulation()->importNetworkProject();
 }
 
 // The coordinate's place on the monitor map's surface, in the surface's own pixels.
-inline QPointF monitorMapPoint(const MainWindow& window, const velto::model::CoordinateWGS84& c) {
+inline QPointF monitorMapPoint(const velto::app::MainWindow& window, const velto::model::CoordinateWGS84& c) {
   const velto::map::MapModel& model = *window.mapViewModel();
   const QSize size = window.monitorContainer()->surface()->size();
   const auto camera = velto::map::MapBgfx2d::cameraFor(

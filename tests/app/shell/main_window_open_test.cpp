@@ -125,7 +125,7 @@ TEST_F(MainWindowOpenTest, AnOpenIsAskedOnceAndBindsTheBranchDraftOnlyWhenConfir
   EXPECT_EQ(window->openedProject(), projectKey());
   EXPECT_EQ(window->openedBranch(), branch.key);
   EXPECT_EQ(window->openedBranchTitle(), branch.name);
-  EXPECT_EQ(mode, MainWindow::DistributionEditor);
+  EXPECT_EQ(mode, velto::app::MainWindow::DistributionEditor);
   EXPECT_EQ(window->draftSession()->historyScopeKey(),
             QStringList({embeddedDatabase().target.profile.repositoryId, embeddedDatabase().projectId,
                          branch.draft.id})
@@ -281,7 +281,7 @@ TEST_F(MainWindowOpenTest, ADismissedPreparationEndsTheOpenAndPutsTheStatusBack)
 // "Import network…" of a selected project asks the simulation manager for a network file.
 TEST_F(MainWindowOpenTest, TheProjectsImportButtonOpensTheNetworkFileChooser) {
   QStringList filters;
-  SimulationManagerServices services = defaultSimulationManagerServices();
+  velto::app::SimulationManagerServices services = defaultSimulationManagerServices();
   services.chooseImportFile = [&](QWidget*, const QString& filter, const auto& done) {
     filters.append(filter);
     done(QString(), QByteArray());  // the user cancels

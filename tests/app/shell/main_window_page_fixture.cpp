@@ -39,7 +39,7 @@ QString WindowOnPersonalDatabase::projectLabel() const {
 }
 
 void WindowOnPersonalDatabase::buildWindow(bool realMapWorkspace) {
-  window = std::make_unique<MainWindow>();
+  window = std::make_unique<velto::app::MainWindow>();
   if (!realMapWorkspace) {
     window->attachMapWorkspace({[this] { return mode; }, [this](int m) { mode = m; }});
   }

@@ -57,8 +57,8 @@ public:
   QString status() const;
 
   PersonalWorkingCopyClient client;
-  std::unique_ptr<MainWindow> window;
-  int mode = MainWindow::DistributionMonitor;
+  std::unique_ptr<velto::app::MainWindow> window;
+  int mode = velto::app::MainWindow::DistributionMonitor;
   QList<ShownBox> boxes;
 
 private:

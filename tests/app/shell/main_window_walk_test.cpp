@@ -93,8 +93,8 @@ QAction* actionNamed(QMenu* menu, const QString& text) {
 }
 
 // The real engine, held at its first cancellation poll until a stop arrives.
-SimulationManagerServices engineWaitingForStop(std::shared_ptr<std::atomic<bool>> entered) {
-  SimulationManagerServices services = defaultSimulationManagerServices();
+velto::app::SimulationManagerServices engineWaitingForStop(std::shared_ptr<std::atomic<bool>> entered) {
+  velto::app::SimulationManagerServices services = velto::app::defaultSimulationManagerServices();
   services.runEngine = [entered](const EpanetRunRequest& request, const EpanetCancelCallback& cancel) {
     return EpanetRunner().run(request, [&] {
       entered->store(true);
@@ -126,8 +126,8 @@ void walkChooseFile(const QString& path) {
 }
 
 struct Walk {
-  MainWindow window;
-  TopControlBar* bar = window.toolBar();
+  velto::app::MainWindow window;
+  velto::app::TopControlBar* bar = window.toolBar();
   QPushButton* run = child<QPushButton>(bar, "toolbarSimulationRun");
   QComboBox* times = child<QComboBox>(bar, "toolbarResultTime");
   HydraulicData* model = window.networkModel();
@@ -165,13 +165,13 @@ TEST(MainWindowWalk, RunsStopsAndStepsThroughResults) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   Walk w;
   w.loadNet1();
-  auto* clock = new ManualShellTimer;
+  auto* clock = new velto::app::ManualShellTimer;
   w.bar->setPlaybackTimer(clock);
   auto* statistics = child<QToolButton>(w.bar, "toolbarSimulationStatistics");
   EXPECT_FALSE(statistics->isEnabled());
 
   // Net1 names no trace source: the user leaves source tracing out of the run.
-  auto* analyses = child<ComboCheckboxes>(w.bar, "toolbarQualityAnalyses");
+  auto* analyses = child<velto::app::ComboCheckboxes>(w.bar, "toolbarQualityAnalyses");
   QTest::mouseClick(analyses->itemCheckBox(2), Qt::LeftButton);
   ASSERT_EQ(analyses->checkedTexts(), (QStringList{"CHEMICAL", "AGE"}));
 
@@ -179,9 +179,9 @@ TEST(MainWindowWalk, RunsStopsAndStepsThroughResults) {
   QTest::mouseClick(w.run, Qt::LeftButton);
   EXPECT_EQ(iconOf(w.run), QStringLiteral(":/icon/simulation_stop.png"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window.simulation()->isRunning(); }, 60000));
-  const SimulationRunIconState outcome = w.bar->simulationRunIconState();
-  EXPECT_TRUE(outcome == SimulationRunIconState::Successful ||
-              outcome == SimulationRunIconState::SuccessfulWithWarnings)
+  const velto::app::SimulationRunIconState outcome = w.bar->simulationRunIconState();
+  EXPECT_TRUE(outcome == velto::app::SimulationRunIconState::Successful ||
+              outcome == velto::app::SimulationRunIconState::SuccessfulWithWarnings)
       << static_cast<int>(outcome) << " " << w.run->toolTip().toStdString() << " "
       << (w.model->simulationResultTimeline()
               ? w.model->simulationResultTimeline()->status.message.toStdString()
@@ -206,7 +206,7 @@ TEST(MainWindowWalk, RunsStopsAndStepsThroughResults) {
 
   // Statistics and the engine log open the manager's dialog.
   QTest::mouseClick(statistics, Qt::LeftButton);
-  SimulationStatisticsDialog* dialog = w.window.simulation()->simulationStatisticsDialog();
+  velto::app::SimulationStatisticsDialog* dialog = w.window.simulation()->simulationStatisticsDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
   dialog->hide();
@@ -218,12 +218,12 @@ TEST(MainWindowWalk, RunsStopsAndStepsThroughResults) {
   auto entered = std::make_shared<std::atomic<bool>>(false);
   w.window.simulation()->setServices(engineWaitingForStop(entered));
   QTest::mouseClick(w.run, Qt::LeftButton);
-  EXPECT_EQ(w.bar->simulationRunIconState(), SimulationRunIconState::Running);
+  EXPECT_EQ(w.bar->simulationRunIconState(), velto::app::SimulationRunIconState::Running);
   ASSERT_TRUE(QTest::qWaitFor([&] { return entered->load(); }, 60000));
   QTest::mouseClick(w.run, Qt::LeftButton);
-  EXPECT_EQ(w.bar->simulationRunIconState(), SimulationRunIconState::Stopping);
+  EXPECT_EQ(w.bar->simulationRunIconState(), velto::app::SimulationRunIconState::Stopping);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window.simulation()->isRunning(); }, 60000));
-  EXPECT_EQ(w.bar->simulationRunIconState(), SimulationRunIconState::Cancelled);
+  EXPECT_EQ(w.bar->simulationRunIconState(), velto::app::SimulationRunIconState::Cancelled);
   EXPECT_EQ(iconOf(w.run), QStringLiteral(":/icon/simulation_start.png"));
 }
 
@@ -318,9 +318,9 @@ TEST(MainWindowWalk, ImportsAFileWithAnotherToolsControlsAndRunsIt) {
 
   QTest::mouseClick(w.run, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window.simulation()->isRunning(); }, 60000));
-  const SimulationRunIconState outcome = w.bar->simulationRunIconState();
-  EXPECT_TRUE(outcome == SimulationRunIconState::Successful ||
-              outcome == SimulationRunIconState::SuccessfulWithWarnings)
+  const velto::app::SimulationRunIconState outcome = w.bar->simulationRunIconState();
+  EXPECT_TRUE(outcome == velto::app::SimulationRunIconState::Successful ||
+              outcome == velto::app::SimulationRunIconState::SuccessfulWithWarnings)
       << static_cast<int>(outcome) << " " << w.run->toolTip().toStdString();
   ASSERT_TRUE(w.model->simulationResultTimeline().has_value());
   const auto& results = w.model->simulationResultTimeline()->results;
@@ -340,7 +340,7 @@ TEST(MainWindowWalk, ExportAndHeadlossReachTheirOwners) {
   w.loadNet1();
   QTemporaryDir dir;
   const QString target = dir.filePath(QStringLiteral("net1-export.inp"));
-  SimulationManagerServices services = defaultSimulationManagerServices();
+  velto::app::SimulationManagerServices services = velto::app::defaultSimulationManagerServices();
   services.chooseExportFile = [target](QWidget*) { return target; };
   w.window.simulation()->setServices(services);
   QTest::mouseClick(child<QToolButton>(w.bar, "toolbarExportEpanet"), Qt::LeftButton);
@@ -357,7 +357,7 @@ TEST(MainWindowWalk, ExportAndHeadlossReachTheirOwners) {
 
 TEST(MainWindowWalk, UnitAndShortcutRequestsOpenTheirSettings) {
   Walk w;
-  SettingsWidget* settings = w.window.settingsPage();
+  velto::app::SettingsWidget* settings = w.window.settingsPage();
   auto* unitButton = child<QToolButton>(w.bar, "toolbarUnitProfile");
   QAction* manage = actionNamed(unitButton->menu(), QStringLiteral("Manage Units…"));
   ASSERT_NE(manage, nullptr);
@@ -365,7 +365,7 @@ TEST(MainWindowWalk, UnitAndShortcutRequestsOpenTheirSettings) {
   EXPECT_EQ(w.window.navigationPages()->currentIndex(), w.window.settingsIndex());
   EXPECT_EQ(settings->pages()->currentWidget(), settings->unitsPage());
 
-  guiShortcutRegistry()->requestEdit(GuiShortcutId::SimulationRun);
+  velto::app::guiShortcutRegistry()->requestEdit(velto::app::GuiShortcutId::SimulationRun);
   EXPECT_EQ(settings->pageList()->currentRow(), 0);
   EXPECT_EQ(settings->pages()->currentWidget(), settings->shortcutsPage());
 }
@@ -377,10 +377,10 @@ TEST(MainWindowWalk, FullScreenKeyTogglesOnlyUnmodifiedAndNotWhileRecording) {
   QTest::keyClick(&w.window, Qt::Key_F11, Qt::ShiftModifier);
   EXPECT_FALSE(w.window.windowState() & Qt::WindowFullScreen);
 
-  guiShortcutRegistry()->setShortcutCaptureActive(true);
+  velto::app::guiShortcutRegistry()->setShortcutCaptureActive(true);
   QTest::keyClick(&w.window, Qt::Key_F11);
   EXPECT_FALSE(w.window.windowState() & Qt::WindowFullScreen);
-  guiShortcutRegistry()->setShortcutCaptureActive(false);
+  velto::app::guiShortcutRegistry()->setShortcutCaptureActive(false);
 
   QTest::keyClick(&w.window, Qt::Key_F11);
   EXPECT_TRUE(w.window.windowState() & Qt::WindowFullScreen);
@@ -395,8 +395,8 @@ TEST(MainWindowWalk, LanguageChangeRetranslatesLiveAndKeepsState) {
   Walk w;
   w.bar->setSimulationResultTimeline(velto::test::hourlyTimeline(5));
   w.bar->setCurrentSimulationResultIndex(2);
-  HistoryDock* history = w.window.historyPanel();
-  history->setTimeline(HistoryDockContext{"North", "main", {}, false}, {}, false, false);
+  velto::app::HistoryDock* history = w.window.historyPanel();
+  history->setTimeline(velto::app::HistoryDockContext{"North", "main", {}, false}, {}, false, false);
   auto* notice = child<QLabel>(history, "historyDockNotice");
   auto* language = child<QToolButton>(w.bar, "interfaceLanguage");
   auto* build = child<QLabel>(&w.window, "footerBuild");
@@ -407,9 +407,11 @@ TEST(MainWindowWalk, LanguageChangeRetranslatesLiveAndKeepsState) {
   ASSERT_NE(german, nullptr);
   german->trigger();
   QCoreApplication::processEvents();
-  ASSERT_TRUE(QTest::qWaitFor([] { return GuiLanguage::instance().code() == QStringLiteral("de"); }, 1000))
-      << GuiLanguage::instance().code().toStdString() << " " << QFile::exists(":/i18n/velto_gui_de.qm");
-  EXPECT_EQ(GuiLanguage::instance().code(), QStringLiteral("de"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] { return velto::config::GuiLanguage::instance().code() == QStringLiteral("de"); }, 1000))
+      << velto::config::GuiLanguage::instance().code().toStdString() << " "
+      << QFile::exists(":/i18n/velto_gui_de.qm");
+  EXPECT_EQ(velto::config::GuiLanguage::instance().code(), QStringLiteral("de"));
   EXPECT_EQ(language->text(), QStringLiteral("DE"));
   EXPECT_NE(w.window.windowTitle(), QStringLiteral("VELTO Controller [Standalone]"));
   EXPECT_NE(history->windowTitle(), QStringLiteral("History"));

@@ -105,7 +105,7 @@ public:
   MapWorkspaceWidget* workspace() const { return window->mapWorkspacePage(); }
   map::MapMonitorContainer* monitor() const { return window->monitorContainer(); }
   map::MapEditorContainer* editor() const { return window->editorContainer(); }
-  TopControlBar* bar() const { return window->toolBar(); }
+  velto::app::TopControlBar* bar() const { return window->toolBar(); }
   QDockWidget* inspector() const { return window->inspectorPanel(); }
   EntityMapLegendDock* legend() const { return window->legendPanel(); }
   template <typename T>
@@ -155,7 +155,7 @@ struct Row {
 };
 
 TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
-  using Palette = NetworkSymbologyPalette;
+  using Palette = velto::app::NetworkSymbologyPalette;
   const Row rows[] = {
       {"the History dock's Undo takes back the draft's last edit; a jump while blocked is not taken", true,
        [](WiredWindow& w) {
@@ -212,16 +212,16 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
        }},
       {"a new sidebar key in the registry takes effect; another entry's change leaves it", false,
        [](WiredWindow& w) {
-         GuiShortcutRegistry* registry = guiShortcutRegistry();
+         velto::app::GuiShortcutRegistry* registry = guiShortcutRegistry();
          const std::shared_ptr<void> reset(nullptr, [registry](void*) {
-           registry->resetShortcut(GuiShortcutId::SidebarToggle);
-           registry->resetShortcut(GuiShortcutId::Fullscreen);
+           registry->resetShortcut(velto::app::GuiShortcutId::SidebarToggle);
+           registry->resetShortcut(velto::app::GuiShortcutId::Fullscreen);
          });
          const QKeySequence sidebar(QStringLiteral("Ctrl+Alt+F9"));
-         ASSERT_TRUE(registry->setShortcut(GuiShortcutId::SidebarToggle, sidebar));
+         ASSERT_TRUE(registry->setShortcut(velto::app::GuiShortcutId::SidebarToggle, sidebar));
          EXPECT_EQ(w.window->sidebarToggleShortcut()->key(), sidebar);
-         ASSERT_TRUE(
-             registry->setShortcut(GuiShortcutId::Fullscreen, QKeySequence(QStringLiteral("Ctrl+Alt+F8"))));
+         ASSERT_TRUE(registry->setShortcut(velto::app::GuiShortcutId::Fullscreen,
+                                           QKeySequence(QStringLiteral("Ctrl+Alt+F8"))));
          EXPECT_EQ(w.window->sidebarToggleShortcut()->key(), sidebar);
          QTest::keyClick(w.window.get(), Qt::Key_F9, Qt::ControlModifier | Qt::AltModifier);
          EXPECT_TRUE(w.window->rightDockAreaIsCollapsed()) << "the new key toggles";
@@ -297,7 +297,7 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
        }},
       {"a shortcut edit request opens the settings at the shortcuts", false,
        [](WiredWindow& w) {
-         guiShortcutRegistry()->requestEdit(GuiShortcutId::Fullscreen);
+         guiShortcutRegistry()->requestEdit(velto::app::GuiShortcutId::Fullscreen);
          EXPECT_EQ(w.window->navigationPages()->currentIndex(), w.window->settingsIndex());
          EXPECT_EQ(w.window->settingsPage()->pages()->currentWidget(),
                    static_cast<QWidget*>(w.window->settingsPage()->shortcutsPage()));
@@ -345,7 +345,7 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
        [](WiredWindow& w) {
          QTemporaryDir dir;
          const QString target = dir.filePath(QStringLiteral("selected.inp"));
-         SimulationManagerServices services = defaultSimulationManagerServices();
+         velto::app::SimulationManagerServices services = defaultSimulationManagerServices();
          services.chooseExportFile = [target](QWidget*) { return target; };
          w.window->simulation()->setServices(services);
          emit w.page().selectedNetworkExportRequested(
@@ -360,7 +360,8 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
       {"a file chosen for the page's HEAD is imported for the page, not into the window's network", false,
        [](WiredWindow& w) {
          chooseSharedNetwork(*w.window, "Net1.inp");
-         QSignalSpy forPage(w.window->simulation(), &SimulationManager::signalPrivateHeadNetworkImported);
+         QSignalSpy forPage(w.window->simulation(),
+                            &velto::app::SimulationManager::signalPrivateHeadNetworkImported);
          emit w.page().selectedHeadImportFileRequested();
          ASSERT_EQ(forPage.size(), 1);
          EXPECT_FALSE(forPage[0][0].value<model::NetworkHydraulic>().links_pipes.isEmpty());
@@ -461,7 +462,7 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
          w.model().replaceNetworkHydraulic(network, {});
          auto* selector = w.named<QComboBox>(w.bar(), "toolbarHeadlossFormula");
          EXPECT_EQ(selector->currentData().toInt(), 2);
-         EXPECT_DOUBLE_EQ(UnitProfileManager::instance().context.specificGravity, 1.25);
+         EXPECT_DOUBLE_EQ(velto::units::UnitProfileManager::instance().context.specificGravity, 1.25);
          network.options_hydraulic.specific_gravity = 1.0;
          w.model().replaceNetworkHydraulic(network, {});
        }},
@@ -469,7 +470,7 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
        [](WiredWindow& w) {
          w.model().replaceNetworkHydraulic(velto::test::sharedNetworkModel(QStringLiteral("Net1.inp")), {});
          auto analyses = std::make_shared<QList<WaterQualityAnalysisType>>();
-         SimulationManagerServices services = defaultSimulationManagerServices();
+         velto::app::SimulationManagerServices services = defaultSimulationManagerServices();
          services.runEngine = [analyses](const simulation::EpanetRunRequest& request,
                                          const simulation::EpanetCancelCallback& cancel) {
            for (const auto& run : request.quality_runs) {
@@ -488,7 +489,7 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
       {"a built-in example the Projects page asks for is imported, fitted and not saved", false,
        [](WiredWindow& w) {
          ASSERT_FALSE(builtinExampleRevisions().isEmpty());
-         const BuiltinExampleRevision& example = builtinExampleRevisions().front();
+         const velto::app::BuiltinExampleRevision& example = builtinExampleRevisions().front();
          const int page = w.window->navigationPages()->currentIndex();
          emit w.page().builtinExampleRequested(example.resourcePath, example.fileName);
          settle();
@@ -511,7 +512,7 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
          EXPECT_EQ(w.model().currentSimulationResultIndex(), 3);
          w.model().clearSimulationResultTimeline();
          EXPECT_EQ(times->count(), 0);
-         EXPECT_EQ(w.bar()->simulationRunIconState(), SimulationRunIconState::Idle);
+         EXPECT_EQ(w.bar()->simulationRunIconState(), velto::app::SimulationRunIconState::Idle);
          auto* statistics = w.named<QToolButton>(w.bar(), "toolbarSimulationStatistics");
          EXPECT_FALSE(statistics->isEnabled());
          emit w.window->simulation()->signalEpanetLogAvailabilityChanged(true);

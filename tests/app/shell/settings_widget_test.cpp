@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 TEST(SettingsWidget, ListsItsPagesAndOpensOneAtAnItem) {
-  SettingsWidget settings;
+  velto::app::SettingsWidget settings;
   settings.show();
   ASSERT_EQ(settings.pageList()->count(), 2);
   EXPECT_EQ(settings.pageList()->item(0)->text(), QStringLiteral("Keyboard Shortcuts"));
@@ -24,7 +24,7 @@ TEST(SettingsWidget, ListsItsPagesAndOpensOneAtAnItem) {
   settings.pageList()->setCurrentRow(-1);  // a list without a current row leaves the page
   EXPECT_EQ(settings.pages()->currentWidget(), settings.unitsPage());
 
-  settings.focusShortcut(GuiShortcutId::Fullscreen);
+  settings.focusShortcut(velto::app::GuiShortcutId::Fullscreen);
   EXPECT_EQ(settings.pageList()->currentRow(), 0);
   EXPECT_EQ(settings.pages()->currentWidget(), settings.shortcutsPage());
 

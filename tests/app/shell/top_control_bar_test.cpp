@@ -37,7 +37,7 @@ T* child(QObject* parent, const char* name) {
 }
 
 struct Bar {
-  std::unique_ptr<TopControlBar> bar = std::make_unique<TopControlBar>();
+  std::unique_ptr<velto::app::TopControlBar> bar = std::make_unique<velto::app::TopControlBar>();
   QComboBox* projects = child<QComboBox>(bar.get(), "toolbarProjectSelector");
   QComboBox* branches = child<QComboBox>(bar.get(), "toolbarBranchSelector");
   QLabel* status = child<QLabel>(bar.get(), "toolbarWorkingCopyStatus");
@@ -47,15 +47,16 @@ struct Bar {
   QToolButton* next = child<QToolButton>(bar.get(), "toolbarNextResult");
   QToolButton* play = child<QToolButton>(bar.get(), "toolbarPlayback");
   QComboBox* speed = child<QComboBox>(bar.get(), "toolbarPlaybackSpeed");
-  ComboCheckboxes* analyses = child<ComboCheckboxes>(bar.get(), "toolbarQualityAnalyses");
+  velto::app::ComboCheckboxes* analyses =
+      child<velto::app::ComboCheckboxes>(bar.get(), "toolbarQualityAnalyses");
   QComboBox* headloss = child<QComboBox>(bar.get(), "toolbarHeadlossFormula");
-  ManualShellTimer* clock = new ManualShellTimer;
+  velto::app::ManualShellTimer* clock = new velto::app::ManualShellTimer;
 
   Bar() { bar->setPlaybackTimer(clock); }
 
   // What the main window does: a chosen step becomes the model's and comes back to the bar.
   void closeLoop() {
-    QObject::connect(bar.get(), &TopControlBar::signalSimulationResultIndexSelected, bar.get(),
+    QObject::connect(bar.get(), &velto::app::TopControlBar::signalSimulationResultIndexSelected, bar.get(),
                      [this](int index) { bar->setCurrentSimulationResultIndex(index); });
   }
 };
@@ -77,8 +78,8 @@ HydraulicSimulationResultTimeline withDiagnostics(bool success, HydraulicSimulat
 
 TEST(TopControlBar, ProjectSelectorsFollowContextWithoutEmitting) {
   Bar b;
-  QSignalSpy projectSpy(b.bar.get(), &TopControlBar::signalProjectSelected);
-  QSignalSpy branchSpy(b.bar.get(), &TopControlBar::signalBranchSelected);
+  QSignalSpy projectSpy(b.bar.get(), &velto::app::TopControlBar::signalProjectSelected);
+  QSignalSpy branchSpy(b.bar.get(), &velto::app::TopControlBar::signalBranchSelected);
   EXPECT_EQ(b.branches->count(), 1);
   EXPECT_FALSE(b.branches->isEnabled());
 
@@ -143,27 +144,29 @@ TEST(TopControlBar, RunIconShowsTheOutcomeOfTheLastRun) {
   using V = HydraulicSimulationResultValidity;
   struct Case {
     HydraulicSimulationResultTimeline timeline;
-    SimulationRunIconState state;
+    velto::app::SimulationRunIconState state;
     QString icon;
     QString lastRun;
   };
   const QList<Case> cases{
-      {withDiagnostics(false, V::Valid, {Severity::Error}), SimulationRunIconState::Failed,
+      {withDiagnostics(false, V::Valid, {Severity::Error}), velto::app::SimulationRunIconState::Failed,
        ":/icon/simulation_error.png", "Last run: Failed"},
       {withDiagnostics(true, V::Invalid, {Severity::Error, Severity::Warning}),
-       SimulationRunIconState::CompletedWithErrors, ":/icon/simulation_error.png",
+       velto::app::SimulationRunIconState::CompletedWithErrors, ":/icon/simulation_error.png",
        "Last run: Completed with 1 error"},
       {withDiagnostics(true, V::Valid, {Severity::Fatal, Severity::Error}),
-       SimulationRunIconState::CompletedWithErrors, ":/icon/simulation_error.png",
+       velto::app::SimulationRunIconState::CompletedWithErrors, ":/icon/simulation_error.png",
        "Last run: Completed with 2 errors"},
-      {withDiagnostics(true, V::Partial, {Severity::Warning}), SimulationRunIconState::InvalidResult,
-       ":/icon/simulation_error.png", "Last run: Invalid result"},
-      {withDiagnostics(true, V::Valid, {Severity::Warning}), SimulationRunIconState::SuccessfulWithWarnings,
-       ":/icon/simulation_warning.png", "Last run: Successful with 1 warning"},
+      {withDiagnostics(true, V::Partial, {Severity::Warning}),
+       velto::app::SimulationRunIconState::InvalidResult, ":/icon/simulation_error.png",
+       "Last run: Invalid result"},
+      {withDiagnostics(true, V::Valid, {Severity::Warning}),
+       velto::app::SimulationRunIconState::SuccessfulWithWarnings, ":/icon/simulation_warning.png",
+       "Last run: Successful with 1 warning"},
       {withDiagnostics(true, V::Valid, {Severity::Warning, Severity::Warning, Severity::Info}),
-       SimulationRunIconState::SuccessfulWithWarnings, ":/icon/simulation_warning.png",
+       velto::app::SimulationRunIconState::SuccessfulWithWarnings, ":/icon/simulation_warning.png",
        "Last run: Successful with 2 warnings"},
-      {withDiagnostics(true, V::Valid, {Severity::Info}), SimulationRunIconState::Successful,
+      {withDiagnostics(true, V::Valid, {Severity::Info}), velto::app::SimulationRunIconState::Successful,
        ":/icon/simulation_success.png", "Last run: Successful"},
   };
   Bar b;
@@ -181,7 +184,7 @@ TEST(TopControlBar, RunIconShowsTheOutcomeOfTheLastRun) {
   EXPECT_EQ(b.run->property("veltoIconSource").toString(), QStringLiteral(":/icon/simulation_stop.png"));
   EXPECT_TRUE(b.run->toolTip().startsWith(QStringLiteral("Stop Simulation<br>Simulation running...")));
   b.bar->setSimulationRunStoppingIcon();
-  EXPECT_EQ(b.bar->simulationRunIconState(), SimulationRunIconState::Stopping);
+  EXPECT_EQ(b.bar->simulationRunIconState(), velto::app::SimulationRunIconState::Stopping);
   EXPECT_TRUE(b.run->toolTip().startsWith(QStringLiteral("Stopping Simulation...")));
   b.bar->setSimulationRunCancelledIcon();
   EXPECT_EQ(b.run->property("veltoIconSource").toString(), QStringLiteral(":/icon/simulation_start.png"));
@@ -197,7 +200,7 @@ TEST(TopControlBar, TimePointsNavigateAndNeverEchoTheModel) {
       {0, false, false, false, false}, {1, true, false, false, false}, {3, true, false, true, true}};
   for (const Case& c : cases) {
     Bar b;
-    QSignalSpy selected(b.bar.get(), &TopControlBar::signalSimulationResultIndexSelected);
+    QSignalSpy selected(b.bar.get(), &velto::app::TopControlBar::signalSimulationResultIndexSelected);
     b.bar->setSimulationResultTimeline(velto::test::hourlyTimeline(c.steps));
     EXPECT_EQ(b.times->count(), c.steps);
     EXPECT_EQ(b.times->isEnabled(), c.selector) << c.steps;
@@ -213,7 +216,7 @@ TEST(TopControlBar, TimePointsNavigateAndNeverEchoTheModel) {
   }
 
   Bar b;
-  QSignalSpy selected(b.bar.get(), &TopControlBar::signalSimulationResultIndexSelected);
+  QSignalSpy selected(b.bar.get(), &velto::app::TopControlBar::signalSimulationResultIndexSelected);
   HydraulicSimulationResultTimeline timeline = velto::test::hourlyTimeline(3);
   timeline.results.update(1, [](auto& r) { r.time_s = 59; });
   timeline.results.update(2, [](auto& r) { r.time_s = 360000; });
@@ -266,7 +269,7 @@ TEST(TopControlBar, PlaybackStepsOnItsClockAndStopsAtTheEnd) {
 
 TEST(TopControlBar, AnalysesAndHeadlossSelections) {
   Bar b;
-  QSignalSpy formula(b.bar.get(), &TopControlBar::signalHeadlossFormulaChanged);
+  QSignalSpy formula(b.bar.get(), &velto::app::TopControlBar::signalHeadlossFormulaChanged);
   EXPECT_EQ(
       b.bar->selectedSimulationQualityAnalyses(),
       (QList<WaterQualityAnalysisType>{WaterQualityAnalysisType::Chemical, WaterQualityAnalysisType::WaterAge,
@@ -281,7 +284,8 @@ TEST(TopControlBar, AnalysesAndHeadlossSelections) {
   b.headloss->setCurrentIndex(2);
   EXPECT_EQ(b.bar->selectedSimulationHeadlossFormula(), HydraulicHeadlossFormula::ChezyManning);
   ASSERT_EQ(formula.count(), 1);
-  EXPECT_EQ(formula.at(0).at(0).value<HeadlossFormulas>(), HeadlossFormulas(HeadlossFormula::ChezyManning));
+  EXPECT_EQ(formula.at(0).at(0).value<velto::app::HeadlossFormulas>(),
+            velto::app::HeadlossFormulas(velto::app::HeadlossFormula::ChezyManning));
   b.bar->setSelectedSimulationHeadlossFormula(static_cast<HydraulicHeadlossFormula>(7));
   EXPECT_EQ(b.headloss->currentText(), QStringLiteral("Hazen-Williams"));
   EXPECT_EQ(formula.count(), 2);
@@ -289,10 +293,10 @@ TEST(TopControlBar, AnalysesAndHeadlossSelections) {
 
 TEST(TopControlBar, SettingsWindowStaysInStepWithTheBar) {
   QWidget window;
-  auto* bar = new TopControlBar(&window);
+  auto* bar = new velto::app::TopControlBar(&window);
   window.show();
-  QSignalSpy formula(bar, &TopControlBar::signalHeadlossFormulaChanged);
-  auto* barAnalyses = child<ComboCheckboxes>(bar, "toolbarQualityAnalyses");
+  QSignalSpy formula(bar, &velto::app::TopControlBar::signalHeadlossFormulaChanged);
+  auto* barAnalyses = child<velto::app::ComboCheckboxes>(bar, "toolbarQualityAnalyses");
   auto* barHeadloss = child<QComboBox>(bar, "toolbarHeadlossFormula");
   barAnalyses->setItemChecked(1, false);
 
@@ -302,7 +306,7 @@ TEST(TopControlBar, SettingsWindowStaysInStepWithTheBar) {
   bar->showSimulationSettings();
   EXPECT_EQ(bar->simulationSettingsWindow(), dialog);
   EXPECT_EQ(window.findChildren<QDialog*>().size(), 1);
-  auto* windowAnalyses = child<ComboCheckboxes>(dialog, "simulationSettingsAnalyses");
+  auto* windowAnalyses = child<velto::app::ComboCheckboxes>(dialog, "simulationSettingsAnalyses");
   auto* windowHeadloss = child<QComboBox>(dialog, "simulationSettingsHeadloss");
   EXPECT_EQ(windowAnalyses->checkedIndexes(), (QList<int>{0, 2}));
 
@@ -336,20 +340,21 @@ TEST(TopControlBar, SettingsWindowStaysInStepWithTheBar) {
   EXPECT_EQ(bar->simulationSettingsWindow(), nullptr);
   barAnalyses->setItemChecked(0, true);
   bar->showSimulationSettings();
-  auto* reopened = child<ComboCheckboxes>(bar->simulationSettingsWindow(), "simulationSettingsAnalyses");
+  auto* reopened =
+      child<velto::app::ComboCheckboxes>(bar->simulationSettingsWindow(), "simulationSettingsAnalyses");
   EXPECT_EQ(reopened->checkedIndexes(), (QList<int>{0, 1, 2}));
 }
 
 TEST(TopControlBar, RunShortcutsStandStillWhileAShortcutIsRecorded) {
   QWidget window;
-  auto* bar = new TopControlBar(&window);
+  auto* bar = new velto::app::TopControlBar(&window);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  QSignalSpy start(bar, &TopControlBar::signalSimulationStart);
+  QSignalSpy start(bar, &velto::app::TopControlBar::signalSimulationStart);
   QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
   EXPECT_EQ(start.count(), 1);
 
-  GuiShortcutRegistry* registry = guiShortcutRegistry();
+  velto::app::GuiShortcutRegistry* registry = velto::app::guiShortcutRegistry();
   registry->setShortcutCaptureActive(true);
   QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
   QTest::keyClick(&window, Qt::Key_Enter, Qt::ShiftModifier);
@@ -358,12 +363,13 @@ TEST(TopControlBar, RunShortcutsStandStillWhileAShortcutIsRecorded) {
   QTest::keyClick(&window, Qt::Key_Enter, Qt::ShiftModifier);
   EXPECT_EQ(start.count(), 2);
 
-  ASSERT_TRUE(registry->setShortcut(GuiShortcutId::SimulationRun, QKeySequence(QStringLiteral("Ctrl+J"))));
+  ASSERT_TRUE(registry->setShortcut(velto::app::GuiShortcutId::SimulationRun,
+                                    QKeySequence(QStringLiteral("Ctrl+J"))));
   auto* run = child<QPushButton>(bar, "toolbarSimulationRun");
   EXPECT_TRUE(run->toolTip().contains(QStringLiteral("[Ctrl]+[J]"))) << run->toolTip().toStdString();
   QTest::keyClick(&window, Qt::Key_J, Qt::ControlModifier);
   EXPECT_EQ(start.count(), 3);
-  registry->resetShortcut(GuiShortcutId::SimulationRun);
+  registry->resetShortcut(velto::app::GuiShortcutId::SimulationRun);
 }
 
 // A project name longer than the fixed-width selector shows its start and loses its end in both
@@ -389,11 +395,11 @@ TEST(TopControlBar, ProjectSelectorShowsTheStartOfALongNameInBothDirections) {
 }
 
 TEST(TopControlBar, SectionsKeepTheirHintsAndMirrorRightToLeft) {
-  EXPECT_EQ(shortcutTooltipToken(QStringLiteral("Ctrl+R")), QStringLiteral("[Ctrl]+[R]"));
-  EXPECT_EQ(shortcutTooltipToken(QStringLiteral("—")), QStringLiteral("[—]"));
+  EXPECT_EQ(velto::app::shortcutTooltipToken(QStringLiteral("Ctrl+R")), QStringLiteral("[Ctrl]+[R]"));
+  EXPECT_EQ(velto::app::shortcutTooltipToken(QStringLiteral("—")), QStringLiteral("[—]"));
 
   QWidget window;
-  auto* bar = new TopControlBar(&window);
+  auto* bar = new velto::app::TopControlBar(&window);
   window.resize(2400, 62);
   bar->resize(2400, 62);
   window.show();

@@ -48,9 +48,15 @@ protected:
     data.setSimulationResultTimeline(timeline);
   }
 
-  QListWidget* list(SimulationDiagnosticsWidget& widget) { return widget.findChild<QListWidget*>(); }
-  QString summary(SimulationDiagnosticsWidget& widget) { return widget.findChild<QLabel*>()->text(); }
-  QTextBrowser* details(SimulationDiagnosticsWidget& widget) { return widget.findChild<QTextBrowser*>(); }
+  QListWidget* list(velto::app::SimulationDiagnosticsWidget& widget) {
+    return widget.findChild<QListWidget*>();
+  }
+  QString summary(velto::app::SimulationDiagnosticsWidget& widget) {
+    return widget.findChild<QLabel*>()->text();
+  }
+  QTextBrowser* details(velto::app::SimulationDiagnosticsWidget& widget) {
+    return widget.findChild<QTextBrowser*>();
+  }
 
   velto::model::NetworkHydraulic network;
   HydraulicData data;
@@ -61,7 +67,7 @@ protected:
 
 TEST_F(DiagnosticsWidgetTest, ListsAMixedRunWithColoursCountsAndTheFirstDetails) {
   storeMixedRun();
-  SimulationDiagnosticsWidget widget(&data, nullptr);
+  velto::app::SimulationDiagnosticsWidget widget(&data, nullptr);
   EXPECT_TRUE(summary(widget).contains(QStringLiteral("color:#c77800; font-weight:600;\">Partial")));
   EXPECT_TRUE(summary(widget).contains(QStringLiteral("color:#d00000; font-weight:600;\">1</span>")));
   EXPECT_TRUE(summary(widget).contains(QStringLiteral("color:#c77800; font-weight:600;\">2</span>")));
@@ -78,7 +84,7 @@ TEST_F(DiagnosticsWidgetTest, ListsAMixedRunWithColoursCountsAndTheFirstDetails)
 TEST_F(DiagnosticsWidgetTest, EmptyRunsShowSuccessOnlyWhenValid) {
   HydraulicSimulationResultTimeline valid = test::hourlyTimeline(1);
   data.setSimulationResultTimeline(valid);
-  SimulationDiagnosticsWidget widget(&data, nullptr);
+  velto::app::SimulationDiagnosticsWidget widget(&data, nullptr);
   ASSERT_EQ(list(widget)->count(), 1);
   QListWidgetItem* success = list(widget)->item(0);
   EXPECT_EQ(success->text(), QStringLiteral("No issues · Simulation completed successfully"));
@@ -100,7 +106,7 @@ TEST_F(DiagnosticsWidgetTest, AValidRunWithAnErrorIsNotShownAsValid) {
   timeline.diagnostics = {diagnostic(Severity::Error, Type::Network, QString(), QUuid(),
                                      QStringLiteral("Net1 has no source-trace node UUID"))};
   data.setSimulationResultTimeline(timeline);
-  SimulationDiagnosticsWidget widget(&data, nullptr);
+  velto::app::SimulationDiagnosticsWidget widget(&data, nullptr);
   EXPECT_FALSE(summary(widget).contains(QStringLiteral(">Valid<"))) << summary(widget).toStdString();
   EXPECT_TRUE(summary(widget).contains(
       QStringLiteral("color:#d00000; font-weight:600;\">Hydraulics valid, run failed")))
@@ -119,7 +125,7 @@ TEST_F(DiagnosticsWidgetTest, InfoDiagnosticsAreNeitherColouredNorCounted) {
   timeline.diagnostics = {
       diagnostic(Severity::Info, Type::Network, QString(), QUuid(), QStringLiteral("Note"))};
   data.setSimulationResultTimeline(timeline);
-  SimulationDiagnosticsWidget widget(&data, nullptr);
+  velto::app::SimulationDiagnosticsWidget widget(&data, nullptr);
   ASSERT_EQ(list(widget)->count(), 1);
   EXPECT_EQ(list(widget)->item(0)->text(), QStringLiteral("Info · Network\nNote"));
   EXPECT_FALSE(list(widget)->item(0)->data(Qt::ForegroundRole).isValid());
@@ -135,7 +141,7 @@ TEST_F(DiagnosticsWidgetTest, MarkupInIdsAndMessagesShowsLiterally) {
   d.backend_message = QStringLiteral("<code 5>");
   timeline.diagnostics = {d};
   data.setSimulationResultTimeline(timeline);
-  SimulationDiagnosticsWidget widget(&data, nullptr);
+  velto::app::SimulationDiagnosticsWidget widget(&data, nullptr);
   const QString text = details(widget)->toPlainText();
   EXPECT_TRUE(text.contains(QStringLiteral("<J&1>")));
   EXPECT_TRUE(text.contains(QStringLiteral("a < b & <b>c</b>")));
@@ -155,7 +161,7 @@ TEST_F(DiagnosticsWidgetTest, ClickingADiagnosticSelectsItsEntity) {
       diagnostic(Severity::Warning, Type::Link, QStringLiteral("P1"), pipe, QStringLiteral("Pipe")),
   };
   data.setSimulationResultTimeline(timeline);
-  SimulationDiagnosticsWidget widget(&data, nullptr);
+  velto::app::SimulationDiagnosticsWidget widget(&data, nullptr);
   widget.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
   QSignalSpy tanks(&data, &HydraulicData::signalSelectedTank);
@@ -177,7 +183,7 @@ TEST_F(DiagnosticsWidgetTest, ClickingADiagnosticSelectsItsEntity) {
 
 TEST_F(DiagnosticsWidgetTest, AnEditedEntityGreysItsDiagnosticsAsOutdated) {
   storeMixedRun();
-  SimulationDiagnosticsWidget widget(&data, nullptr);
+  velto::app::SimulationDiagnosticsWidget widget(&data, nullptr);
   ASSERT_TRUE(data.setJunctionElevationM(junction, 42.0));
   QListWidget* items = list(widget);
   ASSERT_EQ(items->count(), 3);
@@ -202,7 +208,7 @@ TEST_F(DiagnosticsWidgetTest, ALanguageChangeKeepsTheCurrentRowAndScrollPosition
     timeline.diagnostics.append(d);
   }
   data.setSimulationResultTimeline(timeline);
-  SimulationDiagnosticsWidget widget(&data, nullptr);
+  velto::app::SimulationDiagnosticsWidget widget(&data, nullptr);
   widget.resize(640, 480);
   widget.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));

@@ -39,7 +39,7 @@ protected:
   }
   void TearDown() override { delete manager.simulationStatisticsDialog(); }
   HydraulicData data;
-  SimulationManager manager{&data};
+  velto::app::SimulationManager manager{&data};
 };
 
 TEST_F(HandBackTest, TheLogHasOneSectionPerReportInOrder) {
@@ -50,7 +50,7 @@ TEST_F(HandBackTest, TheLogHasOneSectionPerReportInOrder) {
                             qualityResult(WaterQualityAnalysisType::WaterAge, {}),
                             qualityResult(WaterQualityAnalysisType::Chemical, {QStringLiteral("c2")})};
   result.state = EpanetRunState::Succeeded;
-  QSignalSpy availability(&manager, &SimulationManager::signalEpanetLogAvailabilityChanged);
+  QSignalSpy availability(&manager, &velto::app::SimulationManager::signalEpanetLogAvailabilityChanged);
   manager.finishSimulation(result);
   EXPECT_EQ(manager.epanetLogText(), QStringLiteral("=== Hydraulics ===\n\nh1\nh2\n\n"
                                                     "=== Water quality: Chemical ===\n\nc1\n\n"
@@ -63,7 +63,7 @@ TEST_F(HandBackTest, TheLogHasOneSectionPerReportInOrder) {
 }
 
 TEST_F(HandBackTest, ARunWithoutReportsLeavesTheLogEmpty) {
-  QSignalSpy availability(&manager, &SimulationManager::signalEpanetLogAvailabilityChanged);
+  QSignalSpy availability(&manager, &velto::app::SimulationManager::signalEpanetLogAvailabilityChanged);
   manager.finishSimulation(EpanetResultRun());
   EXPECT_TRUE(manager.epanetLogText().isEmpty());
   ASSERT_EQ(availability.count(), 1);
@@ -116,7 +116,7 @@ TEST(HandBackAttention, TheDiagnosticsTabOpensExactlyWhenTheRunNeedsAttention) {
     HydraulicData data;
     data.replaceNetworkHydraulic(test::smallNetwork(), {});
     QCoreApplication::processEvents();
-    SimulationManager manager(&data);
+    velto::app::SimulationManager manager(&data);
     EpanetResultRun result;
     result.hydraulics = test::hourlyTimeline(1);
     result.state = c.state;
@@ -130,7 +130,7 @@ TEST(HandBackAttention, TheDiagnosticsTabOpensExactlyWhenTheRunNeedsAttention) {
     }
     test::LogCapture log;
     manager.finishSimulation(result);
-    SimulationStatisticsDialog* dialog = manager.simulationStatisticsDialog();
+    velto::app::SimulationStatisticsDialog* dialog = manager.simulationStatisticsDialog();
     EXPECT_EQ(dialog != nullptr && dialog->isVisible(), c.opens);
     if (dialog != nullptr) {
       EXPECT_EQ(dialog->findChild<QTabWidget*>()->currentIndex(), 0);
@@ -148,7 +148,7 @@ TEST_F(HandBackTest, TheDialogIsCreatedOnceAndGetsTheCurrentLog) {
   result.report_lines = {QStringLiteral("line")};
   manager.finishSimulation(result);
   manager.showSimulationStatistics();
-  SimulationStatisticsDialog* dialog = manager.simulationStatisticsDialog();
+  velto::app::SimulationStatisticsDialog* dialog = manager.simulationStatisticsDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
   manager.showEpanetLog();

@@ -34,8 +34,8 @@ struct WatchedEngine {
   std::shared_ptr<std::atomic<int>> pollsAfterStop = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<bool>> onGuiThread = std::make_shared<std::atomic<bool>>(false);
 
-  SimulationManagerServices services() const {
-    SimulationManagerServices s;
+  velto::app::SimulationManagerServices services() const {
+    velto::app::SimulationManagerServices s;
     s.runEngine = [polls = polls, after = pollsAfterStop, gui = onGuiThread](
                       const EpanetRunRequest& request, const EpanetCancelCallback& cancel) {
       gui->store(QThread::currentThread() == qApp->thread());
@@ -79,15 +79,17 @@ TEST(SimulationManagerRun, AStopFromTheGuiEndsALongRunInSignalOrder) {
   data.replaceNetworkHydraulic(longNetwork(), {});
   auto offThread = std::make_shared<std::atomic<bool>>(false);
   assertSignalsOnGuiThread(data, offThread);
-  SimulationManager manager(&data);
+  velto::app::SimulationManager manager(&data);
   WatchedEngine engine;
   manager.setServices(engine.services());
   QStringList order;
-  QObject::connect(&manager, &SimulationManager::signalSimulationStarted, [&] { order << "started"; });
-  QObject::connect(&manager, &SimulationManager::signalSimulationStopRequested, [&] { order << "stop"; });
-  QObject::connect(&manager, &SimulationManager::signalSimulationFinished,
+  QObject::connect(&manager, &velto::app::SimulationManager::signalSimulationStarted,
+                   [&] { order << "started"; });
+  QObject::connect(&manager, &velto::app::SimulationManager::signalSimulationStopRequested,
+                   [&] { order << "stop"; });
+  QObject::connect(&manager, &velto::app::SimulationManager::signalSimulationFinished,
                    [&](bool cancelled) { order << (cancelled ? "finished cancelled" : "finished"); });
-  QSignalSpy finished(&manager, &SimulationManager::signalSimulationFinished);
+  QSignalSpy finished(&manager, &velto::app::SimulationManager::signalSimulationFinished);
 
   manager.runOrStop({});
   ASSERT_TRUE(manager.isRunning());
@@ -117,7 +119,7 @@ TEST(SimulationManagerRun, DestroyingTheManagerMidRunWaitsAndStoresNothing) {
   data.replaceNetworkHydraulic(longNetwork(), {});
   WatchedEngine engine;
   {
-    SimulationManager manager(&data);
+    velto::app::SimulationManager manager(&data);
     manager.setServices(engine.services());
     manager.run({});
     QTRY_VERIFY_WITH_TIMEOUT(engine.polls->load() >= 2, 60000);
@@ -144,15 +146,15 @@ TEST(SimulationManagerRun, RequestCarriesQualityOptionsAsStoredAndDefaulted) {
   data.replaceNetworkHydraulic(network, {chemical, trace, secondChemical});
   ASSERT_TRUE(data.setSourceTraceOriginNodeUuid(origin));
 
-  SimulationManager manager(&data);
+  velto::app::SimulationManager manager(&data);
   auto seen = std::make_shared<EpanetRunRequest>();
-  SimulationManagerServices services;
+  velto::app::SimulationManagerServices services;
   services.runEngine = [seen](const EpanetRunRequest& request, const EpanetCancelCallback&) {
     *seen = request;
     return EpanetResultRun();
   };
   manager.setServices(services);
-  QSignalSpy finished(&manager, &SimulationManager::signalSimulationFinished);
+  QSignalSpy finished(&manager, &velto::app::SimulationManager::signalSimulationFinished);
   manager.run({WaterQualityAnalysisType::Chemical, WaterQualityAnalysisType::SourceTrace,
                WaterQualityAnalysisType::WaterAge, WaterQualityAnalysisType::Chemical});
   ASSERT_TRUE(finished.wait(10000));
@@ -176,9 +178,9 @@ TEST(SimulationManagerRun, ASourceTraceWithoutOriginIsLeftOutWithAWarning) {
   HydraulicData data;
   data.replaceNetworkHydraulic(test::smallNetwork(), {});
   ASSERT_TRUE(data.sourceTraceOriginNodeUuid().isNull());
-  SimulationManager manager(&data);
+  velto::app::SimulationManager manager(&data);
   auto seen = std::make_shared<EpanetRunRequest>();
-  SimulationManagerServices services;
+  velto::app::SimulationManagerServices services;
   services.runEngine = [seen](const EpanetRunRequest& request, const EpanetCancelCallback&) {
     *seen = request;
     EpanetResultRun result;
@@ -187,7 +189,7 @@ TEST(SimulationManagerRun, ASourceTraceWithoutOriginIsLeftOutWithAWarning) {
     return result;
   };
   manager.setServices(services);
-  QSignalSpy finished(&manager, &SimulationManager::signalSimulationFinished);
+  QSignalSpy finished(&manager, &velto::app::SimulationManager::signalSimulationFinished);
   manager.run({WaterQualityAnalysisType::SourceTrace, WaterQualityAnalysisType::Chemical});
   ASSERT_TRUE(finished.wait(10000));
   ASSERT_EQ(seen->quality_runs.size(), 1);
@@ -211,13 +213,13 @@ TEST(SimulationManagerRun, ASourceTraceWithoutOriginIsLeftOutWithAWarning) {
 TEST(SimulationManagerRun, AnEngineExceptionEndsAsAFailedRunWithItsText) {
   HydraulicData data;
   data.replaceNetworkHydraulic(test::smallNetwork(), {});
-  SimulationManager manager(&data);
-  SimulationManagerServices services;
+  velto::app::SimulationManager manager(&data);
+  velto::app::SimulationManagerServices services;
   services.runEngine = [](const EpanetRunRequest&, const EpanetCancelCallback&) -> EpanetResultRun {
     throw std::runtime_error("solver table overflow");
   };
   manager.setServices(services);
-  QSignalSpy finished(&manager, &SimulationManager::signalSimulationFinished);
+  QSignalSpy finished(&manager, &velto::app::SimulationManager::signalSimulationFinished);
   test::LogCapture log;
   manager.run({});
   ASSERT_TRUE(finished.wait(10000));
@@ -238,8 +240,8 @@ struct GatedEngine {
   std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<bool>> entered = std::make_shared<std::atomic<bool>>(false);
 
-  SimulationManagerServices services() const {
-    SimulationManagerServices s;
+  velto::app::SimulationManagerServices services() const {
+    velto::app::SimulationManagerServices s;
     s.runEngine = [open = open, entered = entered](const EpanetRunRequest&, const EpanetCancelCallback&) {
       entered->store(true);
       while (!open->load()) {
@@ -258,10 +260,10 @@ struct GatedEngine {
 TEST(SimulationManagerRun, ResultsOfAReplacedNetworkAreNotStoredButTheLogIs) {
   HydraulicData data;
   data.replaceNetworkHydraulic(test::smallNetwork(), {});
-  SimulationManager manager(&data);
+  velto::app::SimulationManager manager(&data);
   GatedEngine engine;
   manager.setServices(engine.services());
-  QSignalSpy finished(&manager, &SimulationManager::signalSimulationFinished);
+  QSignalSpy finished(&manager, &velto::app::SimulationManager::signalSimulationFinished);
   test::LogCapture log;
   manager.run({});
   QTRY_VERIFY(engine.entered->load());
@@ -277,10 +279,10 @@ TEST(SimulationManagerRun, EditsDuringARunKeepItsResults) {
   HydraulicData data;
   const velto::model::NetworkHydraulic network = test::smallNetwork();
   data.replaceNetworkHydraulic(network, {});
-  SimulationManager manager(&data);
+  velto::app::SimulationManager manager(&data);
   GatedEngine engine;
   manager.setServices(engine.services());
-  QSignalSpy finished(&manager, &SimulationManager::signalSimulationFinished);
+  QSignalSpy finished(&manager, &velto::app::SimulationManager::signalSimulationFinished);
   manager.run({});
   QTRY_VERIFY(engine.entered->load());
   ASSERT_TRUE(data.setJunctionElevationM(test::uuidOfId(network, QStringLiteral("J1")), 11.0));
@@ -293,12 +295,12 @@ TEST(SimulationManagerRun, EditsDuringARunKeepItsResults) {
 TEST(SimulationManagerRun, EveryStartEmptiesTheLog) {
   HydraulicData data;
   data.replaceNetworkHydraulic(test::smallNetwork(), {});
-  SimulationManager manager(&data);
-  SimulationManagerServices services;
+  velto::app::SimulationManager manager(&data);
+  velto::app::SimulationManagerServices services;
   services.runEngine = [](const EpanetRunRequest&, const EpanetCancelCallback&) { return EpanetResultRun(); };
   manager.setServices(services);
-  QSignalSpy availability(&manager, &SimulationManager::signalEpanetLogAvailabilityChanged);
-  QSignalSpy finished(&manager, &SimulationManager::signalSimulationFinished);
+  QSignalSpy availability(&manager, &velto::app::SimulationManager::signalEpanetLogAvailabilityChanged);
+  QSignalSpy finished(&manager, &velto::app::SimulationManager::signalSimulationFinished);
   for (int run = 0; run < 2; ++run) {
     manager.run({});
     manager.run({});  // ignored while running

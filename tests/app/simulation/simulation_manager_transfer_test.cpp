@@ -43,7 +43,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 // The private import slot, reached by name as the file chooser reaches it.
-void importContent(SimulationManager& manager, const QString& name, const QByteArray& bytes) {
+void importContent(velto::app::SimulationManager& manager, const QString& name, const QByteArray& bytes) {
   ASSERT_TRUE(QMetaObject::invokeMethod(&manager, "importNetworkProjectContent", Qt::DirectConnection,
                                         Q_ARG(QString, name), Q_ARG(QByteArray, bytes)));
 }
@@ -70,7 +70,7 @@ protected:
   }
 
   HydraulicData data;
-  SimulationManager manager{&data};
+  velto::app::SimulationManager manager{&data};
   QTemporaryDir scratch;
 };
 
@@ -82,7 +82,7 @@ TEST_F(TransferTest, EverySharedNetworkImportsOrFailsWithoutTouchingTheModel) {
     SCOPED_TRACE(file.fileName().toStdString());
     const EpanetResultImport expected = EpanetRunner().importInp(file.filePath());
     data.replaceNetworkHydraulic(test::smallNetwork(), {});
-    QSignalSpy importedSignal(&manager, &SimulationManager::signalEpanetNetworkImported);
+    QSignalSpy importedSignal(&manager, &velto::app::SimulationManager::signalEpanetNetworkImported);
     importContent(manager, file.fileName(), readAll(file.filePath()));
     if (expected.status.success) {
       ++imported;
@@ -151,7 +151,7 @@ TEST_F(TransferTest, BuiltInExamplesImportWithTheirContent) {
   for (int i = 0; i < examples.size(); ++i) {
     SCOPED_TRACE(examples[i].fileName.toStdString());
     ASSERT_EQ(examples[i].fileName, expected[i].fileName);
-    QSignalSpy imported(&manager, &SimulationManager::signalEpanetNetworkImported);
+    QSignalSpy imported(&manager, &velto::app::SimulationManager::signalEpanetNetworkImported);
     manager.importNetworkProjectResource(examples[i].resourcePath, examples[i].fileName);
     EXPECT_EQ(imported.count(), 1);
     EXPECT_EQ(countsOf(data.networkHydraulic()), expected[i].counts);
@@ -199,14 +199,14 @@ TEST_F(TransferTest, AnEpanetJsImportForTheHeadHandsTheNetworkOnWithoutMessages)
   velto::test::EpanetJsFixture project = velto::test::smallEpanetJsProject();
   project.settings(QJsonObject{{"units", QJsonObject{{"flow", "LPS"}}}});  // warnings
   const QByteArray bytes = project.bytes();
-  SimulationManagerServices services;
+  velto::app::SimulationManagerServices services;
   services.chooseImportFile = [&](QWidget*, const QString&,
                                   std::function<void(const QString&, const QByteArray&)> done) {
     done(QStringLiteral("head.ejsdb"), bytes);
   };
   manager.setServices(services);
-  QSignalSpy head(&manager, &SimulationManager::signalPrivateHeadNetworkImported);
-  QSignalSpy model(&manager, &SimulationManager::signalEpanetNetworkImported);
+  QSignalSpy head(&manager, &velto::app::SimulationManager::signalPrivateHeadNetworkImported);
+  QSignalSpy model(&manager, &velto::app::SimulationManager::signalEpanetNetworkImported);
   manager.importNetworkProjectForHead();
   EXPECT_EQ(head.count(), 0) << "deferred until the busy dialog has painted";
   ASSERT_TRUE(QTest::qWaitFor([&] { return head.count() == 1; }, 10000));
@@ -222,7 +222,7 @@ TEST_F(TransferTest, TheHeadImportHandsTheNetworkOnAndACancelledChoiceClearsTheM
   data.replaceNetworkHydraulic(test::smallNetwork(), {});
   const QString net1 = QString::fromStdString(test::sharedNetwork("Net1.inp").string());
   QString chosen = net1;
-  SimulationManagerServices services;
+  velto::app::SimulationManagerServices services;
   services.chooseImportFile = [&](QWidget*, const QString& filter,
                                   std::function<void(const QString&, const QByteArray&)> done) {
     EXPECT_EQ(filter, QStringLiteral("Water network projects (*.inp *.ejsdb)"));
@@ -230,8 +230,8 @@ TEST_F(TransferTest, TheHeadImportHandsTheNetworkOnAndACancelledChoiceClearsTheM
          chosen.isEmpty() ? QByteArray() : readAll(chosen));
   };
   manager.setServices(services);
-  QSignalSpy head(&manager, &SimulationManager::signalPrivateHeadNetworkImported);
-  QSignalSpy model(&manager, &SimulationManager::signalEpanetNetworkImported);
+  QSignalSpy head(&manager, &velto::app::SimulationManager::signalPrivateHeadNetworkImported);
+  QSignalSpy model(&manager, &velto::app::SimulationManager::signalEpanetNetworkImported);
 
   data.setLogicalEditCaptureEnabled(true);  // the head import is not refused
   manager.importNetworkProjectForHead();
@@ -259,7 +259,7 @@ TEST_F(TransferTest, ARefusedHeadImportIsShownAfterTheChooserClosed) {
   const QByteArray refused =
       "[JUNCTIONS]\n J1 10 5\n[RESERVOIRS]\n R1 50\n[PIPES]\n P1 R1 J1 100 200 100\n"
       "[CONTROLS]\n Pump ~@Pump-1 Open IF Junction J1 below 90.75\n[END]\n";
-  SimulationManagerServices services;
+  velto::app::SimulationManagerServices services;
   services.chooseImportFile = [&](QWidget*, const QString&,
                                   std::function<void(const QString&, const QByteArray&)> done) {
     auto* chooser = new QDialog(&window);
@@ -270,7 +270,7 @@ TEST_F(TransferTest, ARefusedHeadImportIsShownAfterTheChooserClosed) {
     chooser->close();
   };
   manager.setServices(services);
-  QSignalSpy head(&manager, &SimulationManager::signalPrivateHeadNetworkImported);
+  QSignalSpy head(&manager, &velto::app::SimulationManager::signalPrivateHeadNetworkImported);
   manager.importNetworkProjectForHead();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QMessageBox* box = onlyBox();
@@ -290,7 +290,7 @@ TEST_F(TransferTest, PrivateDraftEditingRefusesEveryReplacement) {
   data.replaceNetworkHydraulic(test::smallNetwork(), {});
   data.setLogicalEditCaptureEnabled(true);
   bool chooserOpened = false;
-  SimulationManagerServices services;
+  velto::app::SimulationManagerServices services;
   services.chooseImportFile = [&](QWidget*, const QString&,
                                   std::function<void(const QString&, const QByteArray&)>) {
     chooserOpened = true;
@@ -303,7 +303,7 @@ TEST_F(TransferTest, PrivateDraftEditingRefusesEveryReplacement) {
   EXPECT_EQ(box->windowTitle(), QStringLiteral("Private draft editing active"));
   test::closeMessageBoxes();
 
-  QSignalSpy imported(&manager, &SimulationManager::signalEpanetNetworkImported);
+  QSignalSpy imported(&manager, &velto::app::SimulationManager::signalEpanetNetworkImported);
   manager.importNetworkProjectResource(QStringLiteral(":/examples/epanet/4tanks.inp"),
                                        QStringLiteral("4tanks.inp"));
   EXPECT_EQ(imported.count(), 0);
@@ -315,7 +315,7 @@ class ExportTest : public TransferTest {
 protected:
   void SetUp() override { data.replaceNetworkHydraulic(test::smallNetwork(), {}); }
   void exportTo(const QString& path) {
-    SimulationManagerServices services;
+    velto::app::SimulationManagerServices services;
     services.chooseExportFile = [path](QWidget*) { return path; };
     manager.setServices(services);
     manager.exportEpanetNetwork();

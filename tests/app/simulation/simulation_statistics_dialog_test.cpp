@@ -39,7 +39,7 @@ QTreeWidgetItem* summaryRow(QTreeWidget* tree, const QString& label) {
 }
 
 void selectProfileWithHeadUnit(const QString& unit) {
-  UnitProfileManager& manager = UnitProfileManager::instance();
+  velto::units::UnitProfileManager& manager = velto::units::UnitProfileManager::instance();
   for (int i = 0; i < manager.profiles.size(); ++i) {
     const QString head = manager.profiles.at(i).units.value(QStringLiteral("hydraulic_head")).toString();
     if (head == unit) {
@@ -54,14 +54,14 @@ class StatisticsDialogTest : public ::testing::Test {
 protected:
   void SetUp() override {
     selectProfileWithHeadUnit(QStringLiteral("m"));
-    UnitProfileManager::instance().context.locale = QLocale::c();
+    velto::units::UnitProfileManager::instance().context.locale = QLocale::c();
     data.replaceNetworkHydraulic(test::smallNetwork(), {});
     QCoreApplication::processEvents();  // the model's deferred start-up, before any result
   }
   void TearDown() override { selectProfileWithHeadUnit(QStringLiteral("m")); }
 
-  SimulationStatisticsDialog* makeDialog() {
-    auto* dialog = new SimulationStatisticsDialog(&data, nullptr);
+  velto::app::SimulationStatisticsDialog* makeDialog() {
+    auto* dialog = new velto::app::SimulationStatisticsDialog(&data, nullptr);
     dialogGuard = dialog;
     return dialog;
   }
@@ -69,7 +69,7 @@ protected:
   QTableWidget* table() { return dialogGuard->findChild<QTableWidget*>(); }
 
   HydraulicData data;
-  QPointer<SimulationStatisticsDialog> dialogGuard;
+  QPointer<velto::app::SimulationStatisticsDialog> dialogGuard;
 
   ~StatisticsDialogTest() override { delete dialogGuard.data(); }
 };
@@ -136,7 +136,7 @@ TEST_F(StatisticsDialogTest, AUnitSwitchReRendersOnlyTheUnitTexts) {
   timeline.results.update(1, [](auto& r) { r.maximum_head_error_m = 1.0; });
   timeline.results.update(1, [](auto& r) { r.relative_error = 0.5; });
   data.setSimulationResultTimeline(timeline);
-  SimulationStatisticsDialog* dialog = makeDialog();
+  velto::app::SimulationStatisticsDialog* dialog = makeDialog();
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
   dialog->findChild<QTabWidget*>()->setCurrentWidget(table());  // visible, so the units apply at once
@@ -156,7 +156,7 @@ TEST_F(StatisticsDialogTest, AUnitSwitchReRendersOnlyTheUnitTexts) {
   EXPECT_EQ(table()->horizontalHeaderItem(3)->text(), QStringLiteral("Max head\nerror [m]"));
 
   selectProfileWithHeadUnit(QStringLiteral("ft"));
-  UnitProfileManager::instance().context.locale = QLocale::c();
+  velto::units::UnitProfileManager::instance().context.locale = QLocale::c();
 
   EXPECT_EQ(table()->horizontalHeaderItem(3)->text(), QStringLiteral("Max head\nerror [ft]"));
   EXPECT_EQ(headCell(), QStringLiteral("3.28084"));
@@ -174,7 +174,7 @@ TEST_F(StatisticsDialogTest, AUnitSwitchReRendersOnlyTheUnitTexts) {
 
 TEST_F(StatisticsDialogTest, ALanguageChangeKeepsExpandedGroupsCurrentRowAndScroll) {
   data.setSimulationResultTimeline(test::hourlyTimeline(3));
-  SimulationStatisticsDialog* dialog = makeDialog();
+  velto::app::SimulationStatisticsDialog* dialog = makeDialog();
   dialog->resize(500, 220);
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
@@ -200,7 +200,7 @@ TEST_F(StatisticsDialogTest, ALanguageChangeKeepsExpandedGroupsCurrentRowAndScro
 }
 
 TEST_F(StatisticsDialogTest, AnEmptyLogShowsThePlaceholder) {
-  SimulationStatisticsDialog* dialog = makeDialog();
+  velto::app::SimulationStatisticsDialog* dialog = makeDialog();
   dialog->setEpanetLog(QString());
   auto* log = qobject_cast<QTextBrowser*>(dialog->findChild<QTabWidget*>()->widget(3));
   ASSERT_NE(log, nullptr);

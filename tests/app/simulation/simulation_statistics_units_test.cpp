@@ -19,61 +19,68 @@ struct Context {
     context.locale = QLocale::c();
     context.units = std::move(units);
   }
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
 };
 
 TEST(SimulationStatisticsUnits, DefaultProfileWritesSixDecimalsTrimmed) {
   Context c;
-  const UnitPresentationContext& context = c.context;
-  EXPECT_EQ(SimulationStatisticsUnits::format(context, true, 0.25), QStringLiteral("0.25"));
-  EXPECT_EQ(SimulationStatisticsUnits::format(context, true, 2.0), QStringLiteral("2"));
-  EXPECT_EQ(SimulationStatisticsUnits::format(context, true, 0.0), QStringLiteral("0"));
-  EXPECT_EQ(SimulationStatisticsUnits::formatWithUnit(context, true, 0.25), QStringLiteral("0.25 m"));
-  EXPECT_EQ(SimulationStatisticsUnits::formatWithUnit(context, false, 1.5),
-            QStringLiteral("1.5 ") + UnitDisplayText::symbol(QStringLiteral("m3/h")));
-  EXPECT_EQ(SimulationStatisticsUnits::selectedUnit(context, false),
-            UnitDisplayText::symbol(QStringLiteral("m3/h")));
+  const velto::units::UnitPresentationContext& context = c.context;
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::format(context, true, 0.25), QStringLiteral("0.25"));
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::format(context, true, 2.0), QStringLiteral("2"));
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::format(context, true, 0.0), QStringLiteral("0"));
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::formatWithUnit(context, true, 0.25),
+            QStringLiteral("0.25 m"));
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::formatWithUnit(context, false, 1.5),
+            QStringLiteral("1.5 ") + velto::units::UnitDisplayText::symbol(QStringLiteral("m3/h")));
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::selectedUnit(context, false),
+            velto::units::UnitDisplayText::symbol(QStringLiteral("m3/h")));
 }
 
 TEST(SimulationStatisticsUnits, UsesTheContextsDecimalSeparator) {
   Context c;
-  UnitPresentationContext& context = c.context;
+  velto::units::UnitPresentationContext& context = c.context;
   context.locale = QLocale(QLocale::German, QLocale::Germany);
-  EXPECT_EQ(SimulationStatisticsUnits::format(context, true, 0.25), QStringLiteral("0,25"));
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::format(context, true, 0.25), QStringLiteral("0,25"));
 }
 
 TEST(SimulationStatisticsUnits, ConvertsIntoTheDisplayUnit) {
   Context c(QJsonObject{{"hydraulic_head", "ft"}, {"volumetric_flow_rate", "L/s"}});
-  const UnitPresentationContext& feet = c.context;
-  EXPECT_EQ(SimulationStatisticsUnits::format(feet, true, 1.0), QStringLiteral("3.28084"));
-  EXPECT_EQ(SimulationStatisticsUnits::formatWithUnit(feet, true, 1.0), QStringLiteral("3.28084 ft"));
-  EXPECT_EQ(SimulationStatisticsUnits::format(feet, false, 3.6), QStringLiteral("1"));
+  const velto::units::UnitPresentationContext& feet = c.context;
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::format(feet, true, 1.0), QStringLiteral("3.28084"));
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::formatWithUnit(feet, true, 1.0),
+            QStringLiteral("3.28084 ft"));
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::format(feet, false, 3.6), QStringLiteral("1"));
 }
 
 TEST(SimulationStatisticsUnits, WhatCannotBeShownIsADash) {
   Context p(QJsonObject{{"hydraulic_head", "psi"}});
-  const UnitPresentationContext& psi = p.context;
-  EXPECT_EQ(SimulationStatisticsUnits::format(psi, true, 1.0), kDash);
-  EXPECT_EQ(SimulationStatisticsUnits::formatWithUnit(psi, true, 1.0), kDash);
+  const velto::units::UnitPresentationContext& psi = p.context;
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::format(psi, true, 1.0), kDash);
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::formatWithUnit(psi, true, 1.0), kDash);
   Context c;
-  const UnitPresentationContext& context = c.context;
-  EXPECT_EQ(SimulationStatisticsUnits::format(context, true, std::numeric_limits<double>::infinity()), kDash);
-  EXPECT_EQ(SimulationStatisticsUnits::formatWithUnit(context, false, std::nan("")), kDash);
+  const velto::units::UnitPresentationContext& context = c.context;
+  EXPECT_EQ(
+      velto::app::SimulationStatisticsUnits::format(context, true, std::numeric_limits<double>::infinity()),
+      kDash);
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::formatWithUnit(context, false, std::nan("")), kDash);
 }
 
 TEST(SimulationStatisticsUnits, AnExplicitPolicyAppliesUnchanged) {
   Context c;
-  UnitPresentationContext& context = c.context;
-  context.policies.insert(QStringLiteral("hydraulic_head"),
-                          NumericFormatPolicy{NumericNotation::Significant, 6, false, true});
-  EXPECT_EQ(SimulationStatisticsUnits::format(context, true, 1.2345678), QStringLiteral("1.23457"));
+  velto::units::UnitPresentationContext& context = c.context;
+  context.policies.insert(
+      QStringLiteral("hydraulic_head"),
+      velto::units::NumericFormatPolicy{velto::units::NumericNotation::Significant, 6, false, true});
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::format(context, true, 1.2345678),
+            QStringLiteral("1.23457"));
   Context plain;
-  EXPECT_EQ(SimulationStatisticsUnits::format(plain.context, true, 1.2345678), QStringLiteral("1.234568"));
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::format(plain.context, true, 1.2345678),
+            QStringLiteral("1.234568"));
 }
 
 TEST(SimulationStatisticsUnits, ATinyFlowChangeKeepsItsSignificantDigits) {
   Context c;
-  const QString text = SimulationStatisticsUnits::format(c.context, false, 0.0000004);
+  const QString text = velto::app::SimulationStatisticsUnits::format(c.context, false, 0.0000004);
   EXPECT_EQ(text, QLocale::c().toString(0.0000004, 'g', 12));
   EXPECT_NE(text, QStringLiteral("0"));
 }

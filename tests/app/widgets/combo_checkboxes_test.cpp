@@ -8,7 +8,7 @@
 
 namespace {
 
-void addTicked(ComboCheckboxes& combo, const QStringList& texts) {
+void addTicked(velto::app::ComboCheckboxes& combo, const QStringList& texts) {
   for (const QString& text : texts) {
     combo.addItem(text, text.toLower(), true);
   }
@@ -30,7 +30,7 @@ TEST(ComboCheckboxes, SummaryFollowsTickedItemsAndLimit) {
       {0, {"X", "Y"}, QStringLiteral("X +1")},  // a limit below 1 counts as 1
   };
   for (const Case& c : cases) {
-    ComboCheckboxes combo;
+    velto::app::ComboCheckboxes combo;
     combo.setSummaryLimit(c.limit);
     addTicked(combo, c.ticked);
     EXPECT_EQ(combo.summaryButton()->text(), c.summary) << c.ticked.join(',').toStdString();
@@ -38,12 +38,12 @@ TEST(ComboCheckboxes, SummaryFollowsTickedItemsAndLimit) {
 }
 
 TEST(ComboCheckboxes, ReportsEachRealChangeOnceWithItsIndex) {
-  ComboCheckboxes combo;
+  velto::app::ComboCheckboxes combo;
   combo.addItem(QStringLiteral("CHEMICAL"), 1, true, QStringLiteral("tip"));
   combo.addItem(QStringLiteral("AGE"), 2, false);
   combo.addItem(QStringLiteral("TRACE"), 3, true);
-  QSignalSpy changed(&combo, &ComboCheckboxes::itemCheckedChanged);
-  QSignalSpy setChanged(&combo, &ComboCheckboxes::checkedItemsChanged);
+  QSignalSpy changed(&combo, &velto::app::ComboCheckboxes::itemCheckedChanged);
+  QSignalSpy setChanged(&combo, &velto::app::ComboCheckboxes::checkedItemsChanged);
 
   combo.setItemChecked(0, true);   // already ticked
   combo.setItemChecked(7, false);  // no such item
@@ -71,7 +71,7 @@ TEST(ComboCheckboxes, ReportsEachRealChangeOnceWithItsIndex) {
 }
 
 TEST(ComboCheckboxes, InsertsClampedAndClearsWithoutSignals) {
-  ComboCheckboxes combo;
+  velto::app::ComboCheckboxes combo;
   combo.addItem(QStringLiteral("B"), 2, true);
   combo.insertItem(-5, QStringLiteral("A"), 1, true, QString());
   combo.insertItem(99, QStringLiteral("C"), 3, false, QString());
@@ -82,7 +82,7 @@ TEST(ComboCheckboxes, InsertsClampedAndClearsWithoutSignals) {
   combo.setItemText(1, QStringLiteral("Bee"));
   EXPECT_EQ(combo.summaryButton()->text(), QStringLiteral("A, Bee"));
 
-  QSignalSpy changed(&combo, &ComboCheckboxes::itemCheckedChanged);
+  QSignalSpy changed(&combo, &velto::app::ComboCheckboxes::itemCheckedChanged);
   combo.clear();
   EXPECT_EQ(combo.count(), 0);
   EXPECT_EQ(combo.summaryButton()->text(), QStringLiteral("None Selected"));

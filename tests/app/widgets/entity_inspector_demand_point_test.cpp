@@ -45,7 +45,7 @@ protected:
     velto::test::useMemoryGuiStore();
     QLocale::setDefault(QLocale::c());
     velto::test::useUnits(velto::test::metricUnits());
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
   }
   void TearDown() override { SetUp(); }
@@ -551,10 +551,10 @@ TEST_F(DemandPointInspector, OpeningBrowsingAndSwitchingUnitsOrLanguageRecordsNo
       QCoreApplication::processEvents();
     }
     velto::test::useUnits(velto::test::usUnits());
-    ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+    ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
     velto::test::deliverLanguageChange();
     velto::test::useUnits(velto::test::metricUnits());
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
   }
   EXPECT_TRUE(log.operations.isEmpty());
@@ -597,7 +597,7 @@ TEST_F(DemandPointInspector, TheDockShowsASelectedDemandPointInSiUsAndArabicAndG
   auto* comment = child<QPlainTextEdit>(*inspector, "entityInspectorDemandPointComment");
   QTest::mouseClick(comment->viewport(), Qt::LeftButton);
   QTest::keyClicks(comment, QStringLiteral("typed"));
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   velto::test::deliverLanguageChange();
   EXPECT_EQ(QStringLiteral("typed"), comment->toPlainText());
   EXPECT_EQ(5, comment->textCursor().position());
@@ -607,7 +607,7 @@ TEST_F(DemandPointInspector, TheDockShowsASelectedDemandPointInSiUsAndArabicAndG
           ->title());
   EXPECT_EQ(QStringList(5, QStringLiteral("hydraulic.setDemandPointComment")), log.take());
 
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("ar")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("ar")));
   velto::test::deliverLanguageChange();
   EXPECT_TRUE(inspector->isRightToLeft());
   shoot("ar");

@@ -45,11 +45,11 @@ protected:
     velto::test::useMemoryGuiStore();
     QLocale::setDefault(QLocale::c());
     velto::test::useUnits(velto::test::metricUnits());
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
   }
   void TearDown() override {
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
   }
 };
@@ -164,10 +164,10 @@ TEST_F(InspectorEditing, OpeningBrowsingAndSwitchingUnitsOrLanguageRecordsNoEdit
     junction->openDemandsEditor();
     QCoreApplication::processEvents();
     velto::test::useUnits(velto::test::usUnits());
-    ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+    ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
     velto::test::deliverLanguageChange();
     velto::test::useUnits(velto::test::metricUnits());
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
     EXPECT_GT(opened, 1);
     EXPECT_EQ(QStringList(), log.operations);
@@ -491,12 +491,12 @@ TEST_F(InspectorEditing, BadInputIsAnsweredAsSpecified) {
                    box->currentText());
          EXPECT_EQ(missing, box->currentData(Qt::UserRole + 1).toUuid());
          // The placeholder follows the language like the box's other choices.
-         ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+         ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
          velto::test::deliverLanguageChange();
          EXPECT_EQ(QStringLiteral("[Fehlendes Muster] %1").arg(missing.toString(QUuid::WithoutBraces)),
                    box->currentText());
          EXPECT_EQ(missing, box->currentData(Qt::UserRole + 1).toUuid());
-         GuiLanguage::instance().activate(QStringLiteral("en"));
+         velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
          velto::test::deliverLanguageChange();
        }},
       {"the entity deleted while shown", [](NetworkHydraulic&) {},

@@ -307,13 +307,13 @@ TEST_F(InspectorLookup, DemandSummaryCountsCategoriesAndTotalsInTheKindsDisplayU
   QCoreApplication::processEvents();
   EXPECT_EQ(QStringLiteral("2 demand categories\nTotal base demand: 1.8\u00A0m\u00B3/h"), summary(junction));
 
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   velto::test::deliverLanguageChange();
   EXPECT_TRUE(summary(demandPoint).startsWith(QStringLiteral("1 Bedarfskategorie\n")))
       << summary(demandPoint).toStdString();
   EXPECT_TRUE(summary(junction).startsWith(QStringLiteral("2 Bedarfskategorien\n")))
       << summary(junction).toStdString();
-  GuiLanguage::instance().activate(QStringLiteral("en"));
+  velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
   velto::test::deliverLanguageChange();
 
   // One editor per inspector; the demand point's edits go to the demand point.

@@ -64,12 +64,12 @@ protected:
     velto::test::useMemoryGuiStore();
     QLocale::setDefault(QLocale::c());
     velto::test::useUnits(siUnits());
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
   }
   void TearDown() override {
     velto::test::useUnits(siUnits());
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
   }
 };
@@ -140,7 +140,7 @@ TEST_F(PipeInspector, OpeningBrowsingAndSwitchingUnitsOrLanguageRecordsNoEdit) {
     const auto& pipes = data->networkHydraulic().links_pipes;
     for (int index = 0; index < pipes.size(); index += current.stride) {
       EntityInspectorPipe inspector(data.get(), pipes.at(index), &host);
-      inspector.onHeadlossFormulaChanged(HeadlossFormula::DarcyWeisbach);
+      inspector.onHeadlossFormulaChanged(velto::app::HeadlossFormula::DarcyWeisbach);
       if (index % 10 == 0) {
         inspector.show();
       }
@@ -156,10 +156,10 @@ TEST_F(PipeInspector, OpeningBrowsingAndSwitchingUnitsOrLanguageRecordsNoEdit) {
     EntityInspectorPipe open(data.get(), pipes.last(), &host);
     open.show();
     velto::test::useUnits(usUnits());
-    ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+    ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
     velto::test::deliverLanguageChange();
     velto::test::useUnits(siUnits());
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
     EXPECT_EQ(QStringList(), log.operations);
     EXPECT_EQ(before, velto::model::ModelCodec<NetworkHydraulic>::encode(data->networkHydraulic()));
@@ -201,13 +201,13 @@ TEST_F(PipeInspector, OnlyTheNetworksFormulaIsEditableAndNoneWhileDerived) {
   // The tool bar switches from Hazen-Williams to Darcy-Weisbach with the panel open.
   const auto data = velto::test::modelOf(smallNetwork(HydraulicHeadlossFormula::HazenWilliams));
   EntityInspectorPipe inspector(data.get(), data->networkHydraulic().links_pipes.first(), nullptr);
-  inspector.onHeadlossFormulaChanged(HeadlossFormula::HazenWilliams);
+  inspector.onHeadlossFormulaChanged(velto::app::HeadlossFormula::HazenWilliams);
   UnitNumericSpinBox* hw = spin(inspector, kRoughnessEditors[0]);
   UnitNumericSpinBox* dw = spin(inspector, kRoughnessEditors[1]);
   EXPECT_EQ(QStringLiteral("Pipe roughness coefficient C<br>Used by the <b>Hazen-Williams</b> formula."),
             hw->toolTip());
   EXPECT_TRUE(dw->toolTip().startsWith(QStringLiteral("Select <b>Darcy-Weisbach</b>")));
-  inspector.onHeadlossFormulaChanged(HeadlossFormula::DarcyWeisbach);
+  inspector.onHeadlossFormulaChanged(velto::app::HeadlossFormula::DarcyWeisbach);
   EXPECT_FALSE(hw->isEnabled());
   EXPECT_TRUE(hw->isReadOnly());
   EXPECT_TRUE(dw->isEnabled());
@@ -219,7 +219,7 @@ TEST_F(PipeInspector, OnlyTheNetworksFormulaIsEditableAndNoneWhileDerived) {
 
   // Derived roughness keeps the derived-value note on every tool tip, also after a language change.
   ASSERT_TRUE(data->setPipeRoughnessMode(inspector.boundUuid(), HydraulicPipeRoughnessMode::MaterialAge));
-  inspector.onHeadlossFormulaChanged(HeadlossFormula::DarcyWeisbach);
+  inspector.onHeadlossFormulaChanged(velto::app::HeadlossFormula::DarcyWeisbach);
   EXPECT_FALSE(dw->isEnabled());
   velto::test::deliverLanguageChange();
   for (const char* name : kRoughnessEditors) {
@@ -290,12 +290,12 @@ TEST_F(PipeInspector, ReactionUnitsFollowTheOrdersAndUnusableOrdersLockTheEditor
     bool enabled;
   };
   const Bulk bulks[] = {
-      {1.0, NumericText::suffix(QStringLiteral("/d")), true},
-      {0.0, NumericText::suffix(QStringLiteral("(mg/L)/d")), true},
-      {2.0, NumericText::suffix(QStringLiteral("(mg/L)^-1/d")), true},
-      {1.5, NumericText::suffix(QStringLiteral("(mg/L)^-0.5/d")), true},
+      {1.0, velto::units::NumericText::suffix(QStringLiteral("/d")), true},
+      {0.0, velto::units::NumericText::suffix(QStringLiteral("(mg/L)/d")), true},
+      {2.0, velto::units::NumericText::suffix(QStringLiteral("(mg/L)^-1/d")), true},
+      {1.5, velto::units::NumericText::suffix(QStringLiteral("(mg/L)^-0.5/d")), true},
       {std::numeric_limits<double>::quiet_NaN(),
-       NumericText::suffix(QStringLiteral("invalid reaction order")), false},
+       velto::units::NumericText::suffix(QStringLiteral("invalid reaction order")), false},
   };
   for (const Bulk& bulk : bulks) {
     SCOPED_TRACE(bulk.order);
@@ -565,11 +565,11 @@ TEST_F(PipeInspector, EndpointPlaceholdersFollowTheLanguage) {
   auto* second = child<QLabel>(inspector, "entityInspectorEndpoint2");
   EXPECT_EQ(QStringLiteral("[Not set]"), first->text());
   EXPECT_EQ(QStringLiteral("[Missing Node]"), second->text());
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   velto::test::deliverLanguageChange();
   EXPECT_EQ(QStringLiteral("[Nicht gesetzt]"), first->text());
   EXPECT_EQ(QStringLiteral("[Fehlender Knoten]"), second->text());
-  GuiLanguage::instance().activate(QStringLiteral("en"));
+  velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
   velto::test::deliverLanguageChange();
   EXPECT_EQ(QStringLiteral("[Not set]"), first->text());
 }
@@ -602,7 +602,7 @@ TEST_F(PipeInspector, ConfigurationInSiUsAndArabicWithGermanKeepingTypedText) {
   diameter->setFocus();
   QTest::keyClick(diameter, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(diameter, QStringLiteral("42"));
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   velto::test::deliverLanguageChange();
   EXPECT_EQ(QStringLiteral("42\u00A0mm"), diameter->findChild<QLineEdit*>()->text());
   EXPECT_NE(QStringLiteral("Geometry"),
@@ -610,7 +610,7 @@ TEST_F(PipeInspector, ConfigurationInSiUsAndArabicWithGermanKeepingTypedText) {
                 ->title());
   QTest::keyClick(diameter, Qt::Key_Escape);
 
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("ar")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("ar")));
   velto::test::deliverLanguageChange();
   EXPECT_TRUE(inspector->isRightToLeft());
   shoot("ar");

@@ -56,12 +56,12 @@ protected:
     velto::test::useMemoryGuiStore();
     QLocale::setDefault(QLocale::c());
     velto::test::useUnits(pumpUnits(false));
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
   }
   void TearDown() override {
     velto::test::useUnits(pumpUnits(false));
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
   }
 };
@@ -459,10 +459,10 @@ TEST_F(PumpInspector, OpeningPumpsOfTheSharedNetworksRecordsNoEdit) {
         QCoreApplication::processEvents();
       }
       velto::test::useUnits(pumpUnits(true));
-      ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+      ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
       velto::test::deliverLanguageChange();
       velto::test::useUnits(pumpUnits(false));
-      GuiLanguage::instance().activate(QStringLiteral("en"));
+      velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
       velto::test::deliverLanguageChange();
     }
     EXPECT_TRUE(log.operations.isEmpty());
@@ -502,7 +502,7 @@ TEST_F(PumpInspector, TheDockShowsASelectedPumpInSiUsAndArabic) {
   velto::test::useUnits(pumpUnits(true));
   EXPECT_NE(QStringLiteral("\u00A0kW"), power->suffix());
   shoot("us");
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("ar")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("ar")));
   velto::test::deliverLanguageChange();
   EXPECT_TRUE(inspector->isRightToLeft());
   shoot("ar");

@@ -47,7 +47,7 @@ protected:
     velto::test::useUnits(velto::test::metricUnits());
   }
   void TearDown() override {
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
   }
 };
@@ -66,7 +66,7 @@ TEST_F(InspectorResults, ElapsedTimesAndNumbersAreWrittenAsSpecified) {
            {0, "00:00:00"}, {86399, "23:59:59"}, {86400, "1d 00:00:00"}, {90061, "1d 01:01:01"}}) {
     EXPECT_EQ(QString::fromLatin1(text), formatSimulationElapsedTime(seconds));
   }
-  const UnitPresentationContext& context = UnitProfileManager::instance().context;
+  const velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   struct Number {
     const char* key;
     double value;
@@ -399,22 +399,23 @@ public:
 TEST_F(InspectorResults, TheDockForwardsTheFormulaAndRetitlesOnShortcutZero) {
   const auto data = velto::test::modelOf(velto::test::sharedInpNetwork("Net1.inp"));
   ProbeDock dock(data.get(), nullptr);
-  dock.onHeadlossFormulaChanged(HeadlossFormula::DarcyWeisbach);
+  dock.onHeadlossFormulaChanged(velto::app::HeadlossFormula::DarcyWeisbach);
   data->setSelectedUuid(InfrastructureEntity::Junction,
                         data->networkHydraulic().nodes_junctions.first().uuid);
   ASSERT_NE(nullptr, dock.currentInspector());
   FormulaProbe* probe = dock.showProbe(data->networkHydraulic().nodes_junctions.first().uuid);
-  dock.onHeadlossFormulaChanged(HeadlossFormula::ChezyManning);
+  dock.onHeadlossFormulaChanged(velto::app::HeadlossFormula::ChezyManning);
   EXPECT_EQ(QList<int>({2, 4}), probe->received);
 
-  GuiShortcutRegistry* registry = guiShortcutRegistry();
-  ASSERT_TRUE(registry->setShortcut(GuiShortcutId::SidebarToggle, QKeySequence(QStringLiteral("Ctrl+F9"))));
+  velto::app::GuiShortcutRegistry* registry = guiShortcutRegistry();
+  ASSERT_TRUE(registry->setShortcut(velto::app::GuiShortcutId::SidebarToggle,
+                                    QKeySequence(QStringLiteral("Ctrl+F9"))));
   EXPECT_EQ(QStringLiteral("Entity Inspector  |  [Ctrl+F9] Toggle sidebar"), dock.windowTitle());
   EXPECT_EQ(QStringLiteral("Press Ctrl+F9 to show or hide the right sidebar."), dock.toolTip());
   const QString title = dock.windowTitle();
-  registry->setShortcut(GuiShortcutId::Fullscreen, QKeySequence(QStringLiteral("Ctrl+F8")));
+  registry->setShortcut(velto::app::GuiShortcutId::Fullscreen, QKeySequence(QStringLiteral("Ctrl+F8")));
   EXPECT_EQ(title, dock.windowTitle());
-  ASSERT_TRUE(registry->setShortcut(GuiShortcutId::SidebarToggle, QKeySequence()));
+  ASSERT_TRUE(registry->setShortcut(velto::app::GuiShortcutId::SidebarToggle, QKeySequence()));
   EXPECT_EQ(QStringLiteral("Entity Inspector  |  [] Toggle sidebar"), dock.windowTitle());
   registry->resetAllShortcuts();
 }
@@ -442,7 +443,7 @@ TEST_F(InspectorResults, GermanLiveKeepsTabScrollAndTypedTextAndArabicIsRightToL
   QTest::keyClicks(total, QStringLiteral("42"));
   velto::test::EditLog log(*data);
 
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   velto::test::deliverLanguageChange();
   EXPECT_EQ(1, inspector->tabs()->currentIndex());
   EXPECT_EQ(position, scroll->verticalScrollBar()->value());
@@ -454,7 +455,7 @@ TEST_F(InspectorResults, GermanLiveKeepsTabScrollAndTypedTextAndArabicIsRightToL
   EXPECT_TRUE(log.operations.isEmpty());
   QTest::keyClick(total, Qt::Key_Escape);  // the typed text is dropped, not committed
 
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("ar")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("ar")));
   velto::test::deliverLanguageChange();
   EXPECT_TRUE(inspector->isRightToLeft());
   const QString folder = QDir::current().absoluteFilePath(QStringLiteral("artifacts"));

@@ -61,7 +61,7 @@ protected:
     velto::test::useMemoryGuiStore();
     QLocale::setDefault(QLocale::c());
     velto::test::useUnits(tankUnits(false));
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
   }
   void TearDown() override { SetUp(); }
@@ -419,7 +419,7 @@ TEST_F(TankInspector, AMissingCurveStaysSelectedAndFollowsTheLanguage) {
   EXPECT_EQ(tank.volume_curve_uuid.toString(QUuid::WithoutBraces) + "\n" +
                 vc1.uuid.toString(QUuid::WithoutBraces) + ":VC1\n",
             curve->property("veltoVolumeCurveSignature").toString());
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   velto::test::deliverLanguageChange();
   EXPECT_NE(QStringLiteral("[Select Curve]"), curve->itemText(0));
   EXPECT_TRUE(curve->itemText(2).endsWith(tank.volume_curve_uuid.toString(QUuid::WithoutBraces)));
@@ -607,13 +607,13 @@ TEST_F(TankInspector, QualityInputsFollowTheMixingModelOverrideAndReactionOrder)
     bool writable;
   };
   const Order orders[] = {
-      {1.0, NumericText::suffix(QStringLiteral("/d")), true},
-      {0.0, NumericText::suffix(QStringLiteral("(mg/L)/d")), true},
-      {-2.0, NumericText::suffix(QStringLiteral("(mg/L)/d")), true},
-      {2.0, NumericText::suffix(QStringLiteral("(mg/L)^-1/d")), true},
-      {1.5, NumericText::suffix(QStringLiteral("(mg/L)^-0.5/d")), true},
-      {0.5, NumericText::suffix(QStringLiteral("(mg/L)^0.5/d")), true},
-      {kNaN, NumericText::suffix(QStringLiteral("invalid reaction order")), false},
+      {1.0, velto::units::NumericText::suffix(QStringLiteral("/d")), true},
+      {0.0, velto::units::NumericText::suffix(QStringLiteral("(mg/L)/d")), true},
+      {-2.0, velto::units::NumericText::suffix(QStringLiteral("(mg/L)/d")), true},
+      {2.0, velto::units::NumericText::suffix(QStringLiteral("(mg/L)^-1/d")), true},
+      {1.5, velto::units::NumericText::suffix(QStringLiteral("(mg/L)^-0.5/d")), true},
+      {0.5, velto::units::NumericText::suffix(QStringLiteral("(mg/L)^0.5/d")), true},
+      {kNaN, velto::units::NumericText::suffix(QStringLiteral("invalid reaction order")), false},
   };
   double written = 0.0;
   for (const Order& o : orders) {
@@ -637,7 +637,7 @@ TEST_F(TankInspector, QualityInputsFollowTheMixingModelOverrideAndReactionOrder)
   NetworkHydraulic firstOrder = data->networkHydraulic();
   firstOrder.nodes_tanks[0].bulk_reaction = {-2.4, 1.0};
   data->replaceNetworkHydraulic(firstOrder, {});
-  EXPECT_EQ(NumericText::suffix(QStringLiteral("/h")), coefficient->suffix());
+  EXPECT_EQ(velto::units::NumericText::suffix(QStringLiteral("/h")), coefficient->suffix());
   EXPECT_NEAR(-0.1, coefficient->value(), 1e-12);
   EXPECT_EQ(-2.4, data->tank(uuid)->bulk_reaction.coefficient);
 }
@@ -666,10 +666,10 @@ TEST_F(TankInspector, OpeningTanksOfTheSharedNetworksRecordsNoEdit) {
       group->setChecked(false);
       group->setChecked(true);
       velto::test::useUnits(tankUnits(true));
-      ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+      ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
       velto::test::deliverLanguageChange();
       velto::test::useUnits(tankUnits(false));
-      GuiLanguage::instance().activate(QStringLiteral("en"));
+      velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
       velto::test::deliverLanguageChange();
     }
     EXPECT_TRUE(log.operations.isEmpty());
@@ -711,7 +711,7 @@ TEST_F(TankInspector, TheDockShowsASelectedTankInSiUsAndArabicAndGermanKeepsType
   velto::test::useUnits(tankUnits(true));
   EXPECT_EQ(QStringLiteral("\u00A0ft"), diameter->suffix());
   EXPECT_NEAR(20.0 / 0.3048, diameter->value(), 1e-3);
-  EXPECT_EQ(NumericText::suffix(QStringLiteral("ft2")),
+  EXPECT_EQ(velto::units::NumericText::suffix(QStringLiteral("ft2")),
             tankSpin(*inspector, "entityInspectorTankArea")->suffix());
   shoot("us");
   velto::test::useUnits(tankUnits(false));
@@ -719,7 +719,7 @@ TEST_F(TankInspector, TheDockShowsASelectedTankInSiUsAndArabicAndGermanKeepsType
   diameter->setFocus();
   QTest::keyClick(diameter, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(diameter, QStringLiteral("42"));
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   velto::test::deliverLanguageChange();
   EXPECT_EQ(QStringLiteral("42\u00A0m"), diameter->findChild<QLineEdit*>()->text());
   EXPECT_NE(QStringLiteral("Geometry / Levels"),
@@ -727,7 +727,7 @@ TEST_F(TankInspector, TheDockShowsASelectedTankInSiUsAndArabicAndGermanKeepsType
                 ->title());
   QTest::keyClick(diameter, Qt::Key_Escape);
 
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("ar")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("ar")));
   velto::test::deliverLanguageChange();
   EXPECT_TRUE(inspector->isRightToLeft());
   shoot("ar");

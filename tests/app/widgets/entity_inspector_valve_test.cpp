@@ -47,12 +47,12 @@ protected:
     velto::test::useMemoryGuiStore();
     QLocale::setDefault(QLocale::c());
     velto::test::useUnits(valveUnits(false));
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
   }
   void TearDown() override {
     velto::test::useUnits(valveUnits(false));
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     velto::test::deliverLanguageChange();
   }
 };
@@ -334,7 +334,7 @@ TEST_F(ValveInspector, TheDockShowsASelectedValveInSiUsAndArabic) {
   velto::test::useUnits(valveUnits(true));
   EXPECT_EQ(QStringLiteral("\u00A0US gal/min"), flow->suffix());
   shoot("us");
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("ar")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("ar")));
   velto::test::deliverLanguageChange();
   EXPECT_TRUE(inspector->isRightToLeft());
   shoot("ar");

@@ -37,7 +37,7 @@ void deliverEvents() {
 }
 
 void useUnits(const QJsonObject& units) {
-  UnitPresentationContext& context = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   context.units = units;
   ++context.revision;
   context.callListeners();
@@ -68,7 +68,7 @@ protected:
     velto::test::useMemoryGuiStore();
     // The dock takes its palettes from the process-wide record, which follows the fresh store only
     // once rebuilt (an earlier test of the program may have saved other palettes into it).
-    gui_configuration_detail::reloadCachedConfiguration();
+    velto::app::gui_configuration_detail::reloadCachedConfiguration();
     QLocale::setDefault(QLocale::c());
     useUnits({{"length", "m"},
               {"water_age", "h"},
@@ -197,18 +197,19 @@ TEST_F(LegendDockFixture, MenuChoicesAreReportedAndOutsideChangesAreSilent) {
   deliverEvents();
   QSignalSpy selected(dock, &EntityMapLegendDock::signalLinkPaletteSelected);
   MapSymbologyRampWidget* link = dock->rampLink();
-  ASSERT_EQ(NetworkSymbologyPalette::Batlow, link->palette);
+  ASSERT_EQ(velto::app::NetworkSymbologyPalette::Batlow, link->palette);
   QTest::mouseClick(link, Qt::LeftButton, {}, link->rampRect().center().toPoint());
   QMenu* menu = link->findChild<QMenu*>();
   ASSERT_NE(nullptr, menu);
   menu->findChild<QToolButton*>("velto_palette_flip_7")->click();
   ASSERT_EQ(1, selected.count());
-  EXPECT_EQ(NetworkSymbologyPalette::Batlow, selected.at(0).at(0).value<NetworkSymbologyPalette>());
+  EXPECT_EQ(velto::app::NetworkSymbologyPalette::Batlow,
+            selected.at(0).at(0).value<velto::app::NetworkSymbologyPalette>());
   EXPECT_TRUE(selected.at(0).at(1).toBool());
-  dock->setLinkPalette(NetworkSymbologyPalette::Batlow, true);
-  dock->setLinkPalette(NetworkSymbologyPalette::Magma, false);
+  dock->setLinkPalette(velto::app::NetworkSymbologyPalette::Batlow, true);
+  dock->setLinkPalette(velto::app::NetworkSymbologyPalette::Magma, false);
   EXPECT_EQ(1, selected.count());
-  EXPECT_EQ(NetworkSymbologyPalette::Magma, link->palette);
+  EXPECT_EQ(velto::app::NetworkSymbologyPalette::Magma, link->palette);
 }
 
 TEST_F(LegendDockFixture, ALiveLanguageSwitchRetitlesEverything) {
@@ -225,7 +226,7 @@ TEST_F(LegendDockFixture, ALiveLanguageSwitchRetitlesEverything) {
     Qt::LayoutDirection direction;
   };
   for (const Case c : {Case{"de", Qt::LeftToRight}, Case{"ar", Qt::RightToLeft}}) {
-    ASSERT_TRUE(GuiLanguage::instance().activate(QString::fromLatin1(c.code)));
+    ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QString::fromLatin1(c.code)));
     deliverEvents();
     EXPECT_NE("Map Symbology Legend", dock->windowTitle()) << c.code;
     EXPECT_NE("Heatmap Overlay", dock->groupHeatmap()->title()) << c.code;
@@ -234,7 +235,7 @@ TEST_F(LegendDockFixture, ALiveLanguageSwitchRetitlesEverything) {
     EXPECT_EQ(c.direction, dock->layoutDirection()) << c.code;
     dock->grab().save(screenshots.filePath(QStringLiteral("legend_dock_%1.png").arg(c.code)));
   }
-  GuiLanguage::instance().activate(QStringLiteral("en"));
+  velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
   deliverEvents();
   EXPECT_EQ("Map Symbology Legend", dock->windowTitle());
 }

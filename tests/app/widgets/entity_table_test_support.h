@@ -13,7 +13,7 @@
 namespace velto::test {
 
 inline void useTableUnits(const QJsonObject& units) {
-  UnitPresentationContext& context = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   context.units = units;
   ++context.revision;
   context.callListeners();

@@ -48,9 +48,9 @@ protected:
   void SetUp() override {
     velto::test::useMemoryGuiStore();
     QLocale::setDefault(QLocale::c());
-    UnitProfileManager::instance().context.locale = QLocale::c();
-    UnitProfileManager::instance().context.defaultPolicy = NumericFormatPolicy{};
-    UnitProfileManager::instance().context.policies.clear();
+    velto::units::UnitProfileManager::instance().context.locale = QLocale::c();
+    velto::units::UnitProfileManager::instance().context.defaultPolicy = velto::units::NumericFormatPolicy{};
+    velto::units::UnitProfileManager::instance().context.policies.clear();
     velto::test::useTableUnits(velto::test::siUnits());
   }
 
@@ -137,7 +137,7 @@ TEST(EntityTableCells, LookupsAndDemandDetails) {
                 QStringLiteral(", Constant, Meter Data | 0") + m3h +
                 QStringLiteral(", Time Pattern, Unknown | 0") + m3h + QStringLiteral(", Time Pattern ") +
                 fixedUuid(21).toString(QUuid::WithoutBraces) + QStringLiteral(", Scenario"));
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.locale = QLocale::c();
   context.units = QJsonObject{{"customer_demand_flow_rate", "L/s"}};
   EXPECT_TRUE(demandDetailsText(details.mid(0, 1), &context, "customer_demand_flow_rate")
@@ -199,11 +199,12 @@ TEST_F(EntityTableModelTest, DisplayRulesApplyInOrder) {
 
   auto junctions = model(InfrastructureEntity::Junction);
   // Rule 5: an int goes to formatCount (grouped when the default policy says so), never rule 4.
-  UnitProfileManager::instance().context.defaultPolicy.groupSeparators = true;
-  UnitProfileManager::instance().context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  velto::units::UnitProfileManager::instance().context.defaultPolicy.groupSeparators = true;
+  velto::units::UnitProfileManager::instance().context.locale =
+      QLocale(QLocale::English, QLocale::UnitedStates);
   EXPECT_EQ(shown(*junctions, 0, QStringLiteral("Demand Count")), QStringLiteral("12,345"));
-  UnitProfileManager::instance().context.defaultPolicy.groupSeparators = false;
-  UnitProfileManager::instance().context.locale = QLocale::c();
+  velto::units::UnitProfileManager::instance().context.defaultPolicy.groupSeparators = false;
+  velto::units::UnitProfileManager::instance().context.locale = QLocale::c();
   // Rule 6: a bool shows its (translated) text.
   EXPECT_EQ(shown(*junctions, 0, QStringLiteral("Enabled")), QStringLiteral("Yes"));
   // Rule 4 with a key: converted and labelled in the selected unit.
@@ -220,7 +221,7 @@ TEST_F(EntityTableModelTest, DisplayRulesApplyInOrder) {
   // Rule 2: reaction coefficients in the selected time basis.
   velto::test::useTableUnits({{"first_order_bulk_reaction_coefficient", "/h"}});
   EXPECT_EQ(shown(*tanks, 0, QStringLiteral("Quality Bulk Reaction Coefficient")),
-            QStringLiteral("-0.1 ") + UnitDisplayText::symbol(QStringLiteral("/h")));
+            QStringLiteral("-0.1 ") + velto::units::UnitDisplayText::symbol(QStringLiteral("/h")));
   // Rule 3: an energy price per selected energy unit.
   auto pumps = model(InfrastructureEntity::Pump);
   velto::test::useTableUnits({{"energy", "MJ"}});

@@ -78,16 +78,16 @@ protected:
   void SetUp() override {
     velto::test::useMemoryGuiStore();
     QLocale::setDefault(QLocale::c());
-    UnitProfileManager::instance().context.locale = QLocale::c();
+    velto::units::UnitProfileManager::instance().context.locale = QLocale::c();
     velto::test::useTableUnits(velto::test::siUnits());
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     data = std::make_unique<HydraulicData>();
     data->replaceNetworkHydraulic(smallNetwork(), {});
     deliverEvents();
   }
   void TearDown() override {
     pages.clear();
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     deliverEvents();
   }
 
@@ -326,7 +326,7 @@ TEST_F(EntityTablePageTest, LanguageSwitchRetranslatesLiveAndKeepsTheChoice) {
   const QString englishHint = junctions->hint()->text();
   EXPECT_EQ(englishHint, QStringLiteral("<b>Hint:</b> Create Junctions in the Map Editor."));
 
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   deliverEvents();
   EXPECT_NE(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), englishHeader);
   EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("Ja"));
@@ -337,7 +337,7 @@ TEST_F(EntityTablePageTest, LanguageSwitchRetranslatesLiveAndKeepsTheChoice) {
   EXPECT_EQ(junctions->filterProxy()->columnFilters().value(1).second, QStringLiteral("Ja"));
   EXPECT_EQ(junctions->filterProxy()->rowCount(), 3);
 
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("ar")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("ar")));
   deliverEvents();
   EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
   EXPECT_EQ(junctions->layoutDirection(), Qt::RightToLeft);

@@ -10,14 +10,16 @@
 namespace {
 
 struct Navigation {
-  std::unique_ptr<MainNavigationWidget> widget = std::make_unique<MainNavigationWidget>();
-  MainNavigationBar* bar = widget->findChild<MainNavigationBar*>();
+  std::unique_ptr<velto::app::MainNavigationWidget> widget =
+      std::make_unique<velto::app::MainNavigationWidget>();
+  velto::app::MainNavigationBar* bar = widget->findChild<velto::app::MainNavigationBar*>();
 
   // Adds `top` pages to the top group, then `bottom` to the bottom group.
   Navigation(int top, int bottom, int height) {
     for (int i = 0; i < top + bottom; ++i) {
-      widget->addPage(new QWidget, QIcon(), QStringLiteral("Page %1").arg(i),
-                      i < top ? MainNavigationWidget::Top : MainNavigationWidget::Bottom);
+      widget->addPage(
+          new QWidget, QIcon(), QStringLiteral("Page %1").arg(i),
+          i < top ? velto::app::MainNavigationWidget::Top : velto::app::MainNavigationWidget::Bottom);
     }
     widget->resize(600, height);
     widget->show();
@@ -44,9 +46,11 @@ TEST(MainNavigationWidget, ItemGeometryFollowsGroupsAndHeight) {
 
 TEST(MainNavigationWidget, SwitchesPagesAndReportsOnlyRealChanges) {
   Navigation nav(2, 1, 400);
-  QSignalSpy changed(nav.widget.get(), &MainNavigationWidget::currentChanged);
+  QSignalSpy changed(nav.widget.get(), &velto::app::MainNavigationWidget::currentChanged);
   EXPECT_EQ(nav.widget->currentIndex(), 0);  // the first page added is current, without a signal
-  EXPECT_EQ(nav.widget->addPage(nullptr, QIcon(), QStringLiteral("none"), MainNavigationWidget::Top), -1);
+  EXPECT_EQ(
+      nav.widget->addPage(nullptr, QIcon(), QStringLiteral("none"), velto::app::MainNavigationWidget::Top),
+      -1);
   EXPECT_EQ(nav.widget->count(), 3);
 
   nav.widget->setCurrentIndex(-1);
@@ -62,7 +66,7 @@ TEST(MainNavigationWidget, SwitchesPagesAndReportsOnlyRealChanges) {
 
 TEST(MainNavigationWidget, UserPicksPagesWithMouseAndKeys) {
   Navigation nav(3, 1, 400);
-  QSignalSpy changed(nav.widget.get(), &MainNavigationWidget::currentChanged);
+  QSignalSpy changed(nav.widget.get(), &velto::app::MainNavigationWidget::currentChanged);
   const QPoint second = nav.bar->itemRect(1).center();
 
   QTest::mouseClick(nav.bar, Qt::RightButton, {}, second);

@@ -20,18 +20,19 @@ const MapLegendMetrics::Descriptor& find(int kind, int metric, int formula = 0) 
   throw std::logic_error("no descriptor");
 }
 
-NetworkSymbologyPalette paletteOf(int value) {
-  return static_cast<NetworkSymbologyPalette>(value);
+velto::app::NetworkSymbologyPalette paletteOf(int value) {
+  return static_cast<velto::app::NetworkSymbologyPalette>(value);
 }
 
 TEST(SymbologyPaletteTest, StopsNamesAndInterpolation) {
-  const auto& viridis = networkSymbologyPaletteColors(NetworkSymbologyPalette::Viridis);
+  const auto& viridis = networkSymbologyPaletteColors(velto::app::NetworkSymbologyPalette::Viridis);
   EXPECT_EQ(QColor("#440154"), viridis[0]);
   EXPECT_EQ(&viridis, &networkSymbologyPaletteColors(paletteOf(9)));
   EXPECT_EQ(&viridis, &networkSymbologyPaletteColors(paletteOf(-1)));
-  EXPECT_EQ(QColor("#b40426"), networkSymbologyPaletteColors(NetworkSymbologyPalette::CoolWarm)[6]);
-  EXPECT_EQ("Cool/Warm", networkSymbologyPaletteName(NetworkSymbologyPalette::CoolWarm));
-  EXPECT_EQ("Red/Blue", networkSymbologyPaletteName(NetworkSymbologyPalette::RedBlue));
+  EXPECT_EQ(QColor("#b40426"),
+            networkSymbologyPaletteColors(velto::app::NetworkSymbologyPalette::CoolWarm)[6]);
+  EXPECT_EQ("Cool/Warm", networkSymbologyPaletteName(velto::app::NetworkSymbologyPalette::CoolWarm));
+  EXPECT_EQ("Red/Blue", networkSymbologyPaletteName(velto::app::NetworkSymbologyPalette::RedBlue));
   EXPECT_EQ("Viridis", networkSymbologyPaletteName(paletteOf(12)));
   EXPECT_EQ("Viridis", networkSymbologyPaletteName(paletteOf(9)));
   EXPECT_EQ("Viridis", networkSymbologyPaletteName(paletteOf(-1)));
@@ -46,21 +47,21 @@ TEST(SymbologyPaletteTest, StopsNamesAndInterpolation) {
   const double nan_value = std::numeric_limits<double>::quiet_NaN();
   struct Sample {
     double position;
-    NetworkSymbologyPalette palette;
+    velto::app::NetworkSymbologyPalette palette;
     bool flipped;
     const char* expected;
   };
   const Sample samples[] = {
-      {0.5, NetworkSymbologyPalette::CoolWarm, false, "#dddddd"},
-      {0.0, NetworkSymbologyPalette::RedBlue, true, "#053061"},
-      {1.0, NetworkSymbologyPalette::RedBlue, true, "#67001f"},
-      {0.0, NetworkSymbologyPalette::Viridis, true, "#fde725"},
-      {1.5, NetworkSymbologyPalette::Viridis, true, "#440154"},
-      {-3.0, NetworkSymbologyPalette::Turbo, false, "#30123b"},
-      {nan_value, NetworkSymbologyPalette::Magma, false, "#000004"},
+      {0.5, velto::app::NetworkSymbologyPalette::CoolWarm, false, "#dddddd"},
+      {0.0, velto::app::NetworkSymbologyPalette::RedBlue, true, "#053061"},
+      {1.0, velto::app::NetworkSymbologyPalette::RedBlue, true, "#67001f"},
+      {0.0, velto::app::NetworkSymbologyPalette::Viridis, true, "#fde725"},
+      {1.5, velto::app::NetworkSymbologyPalette::Viridis, true, "#440154"},
+      {-3.0, velto::app::NetworkSymbologyPalette::Turbo, false, "#30123b"},
+      {nan_value, velto::app::NetworkSymbologyPalette::Magma, false, "#000004"},
       // Half way between stop 0 (0x44,0x01,0x54) and stop 1 (0x44,0x39,0x83): the blue 107.5
       // rounds half away from zero.
-      {1.0 / 12, NetworkSymbologyPalette::Viridis, false, "#441d6c"},
+      {1.0 / 12, velto::app::NetworkSymbologyPalette::Viridis, false, "#441d6c"},
       {1.0 / 12, paletteOf(9), false, "#441d6c"},
       {1.0 / 12, paletteOf(-1), false, "#441d6c"},
   };
@@ -78,7 +79,7 @@ TEST(MapLegendMetricsTest, TableAndRanges) {
   EXPECT_EQ(2, MapLegendMetrics::descriptors[27].kind);
   EXPECT_STREQ("Water Age", MapLegendMetrics::descriptors[39].label);
 
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   struct Case {
     const char* name;
     QJsonObject units;

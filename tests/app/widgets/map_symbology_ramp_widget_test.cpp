@@ -86,8 +86,8 @@ protected:
     host->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
   }
-  void set(MapSymbologyRampWidget* ramp, double minimum, double maximum, NetworkSymbologyPalette palette,
-           bool flipped = false) {
+  void set(MapSymbologyRampWidget* ramp, double minimum, double maximum,
+           velto::app::NetworkSymbologyPalette palette, bool flipped = false) {
     ramp->rangeMinimum = minimum;
     ramp->rangeMaximum = maximum;
     ramp->palette = palette;
@@ -120,25 +120,26 @@ protected:
 };
 
 TEST_F(RampFixture, PaintsTheStopsFlippedUniformAndNoFiniteValues) {
-  set(ramps[0], 0, 1, NetworkSymbologyPalette::CoolWarm);
-  set(ramps[1], 0, 100, NetworkSymbologyPalette::Batlow, true);
-  set(ramps[2], 5, 5, NetworkSymbologyPalette::Viridis);
+  set(ramps[0], 0, 1, velto::app::NetworkSymbologyPalette::CoolWarm);
+  set(ramps[1], 0, 100, velto::app::NetworkSymbologyPalette::Batlow, true);
+  set(ramps[2], 5, 5, velto::app::NetworkSymbologyPalette::Viridis);
   const QImage image = grab("ramps");
   for (int k = 0; k <= 6; ++k) {
     // The two end stops lie on the outline: their nearest inner pixels are one and a half
     // pixels further in, and are compared with the palette's colour there.
     const QRectF r = ramps[0]->rampRect();
     const double t = k == 0 ? 1.5 / r.width() : k == 6 ? 1.0 - 2.5 / r.width() : k / 6.0;
-    expectNear(networkSymbologyInterpolatedRampColor(t, NetworkSymbologyPalette::CoolWarm, false),
+    expectNear(networkSymbologyInterpolatedRampColor(t, velto::app::NetworkSymbologyPalette::CoolWarm, false),
                at(image, ramps[0], k / 6.0), "cool/warm");
-    expectNear(networkSymbologyInterpolatedRampColor(t, NetworkSymbologyPalette::Batlow, true),
+    expectNear(networkSymbologyInterpolatedRampColor(t, velto::app::NetworkSymbologyPalette::Batlow, true),
                at(image, ramps[1], k / 6.0), "flipped batlow");
-    expectNear(networkSymbologyInterpolatedRampColor(0.5, NetworkSymbologyPalette::Viridis, false),
-               at(image, ramps[2], t), "uniform");
+    expectNear(
+        networkSymbologyInterpolatedRampColor(0.5, velto::app::NetworkSymbologyPalette::Viridis, false),
+        at(image, ramps[2], t), "uniform");
   }
   EXPECT_TRUE(ramps[1]->toolTip().contains("Batlow \u00B7 flipped"));
 
-  set(ramps[0], nan_value, 1, NetworkSymbologyPalette::CoolWarm);
+  set(ramps[0], nan_value, 1, velto::app::NetworkSymbologyPalette::CoolWarm);
   const QImage empty = grab("no_finite_values");
   const QColor base = ramps[0]->QWidget::palette().color(QPalette::Current, QPalette::AlternateBase);
   expectNear(base, at(empty, ramps[0], 0.5), "no finite values");
@@ -162,7 +163,7 @@ TEST_F(RampFixture, TitlesAndToolTips) {
 
 TEST_F(RampFixture, TheSwatchStaysInsideTheHost) {
   MapSymbologyRampWidget* node = ramps[0];
-  set(node, 0, 10, NetworkSymbologyPalette::Viridis);
+  set(node, 0, 10, velto::app::NetworkSymbologyPalette::Viridis);
   const QRectF r = node->rampRect();
   QMouseEvent move(QEvent::MouseMove, QPointF(r.left() + 1, r.center().y()),
                    node->mapToGlobal(QPointF(8, 12)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -185,10 +186,10 @@ TEST_F(RampFixture, TheSwatchStaysInsideTheHost) {
 
 TEST_F(RampFixture, ThePaletteMenuReportsEveryChoice) {
   MapSymbologyRampWidget* link = ramps[1];
-  set(link, 0, 10, NetworkSymbologyPalette::Batlow);
-  link->defaultPalette = NetworkSymbologyPalette::Batlow;
-  std::vector<std::pair<NetworkSymbologyPalette, bool>> choices;
-  link->paletteSelectedHandler = [&choices](NetworkSymbologyPalette p, bool f) {
+  set(link, 0, 10, velto::app::NetworkSymbologyPalette::Batlow);
+  link->defaultPalette = velto::app::NetworkSymbologyPalette::Batlow;
+  std::vector<std::pair<velto::app::NetworkSymbologyPalette, bool>> choices;
+  link->paletteSelectedHandler = [&choices](velto::app::NetworkSymbologyPalette p, bool f) {
     choices.emplace_back(p, f);
   };
   const auto click = [&](const QString& button) {
@@ -215,13 +216,13 @@ TEST_F(RampFixture, ThePaletteMenuReportsEveryChoice) {
   click("velto_palette_flip_0");    // again: un-flipped
   click("velto_palette_swatch_0");  // the current, unflipped palette: reported all the same
   click("reset");
-  const std::vector<std::pair<NetworkSymbologyPalette, bool>> expected{
-      {NetworkSymbologyPalette::Viridis, true},
-      {NetworkSymbologyPalette::Viridis, false},
-      {NetworkSymbologyPalette::Viridis, false},
-      {NetworkSymbologyPalette::Batlow, false}};
+  const std::vector<std::pair<velto::app::NetworkSymbologyPalette, bool>> expected{
+      {velto::app::NetworkSymbologyPalette::Viridis, true},
+      {velto::app::NetworkSymbologyPalette::Viridis, false},
+      {velto::app::NetworkSymbologyPalette::Viridis, false},
+      {velto::app::NetworkSymbologyPalette::Batlow, false}};
   EXPECT_EQ(expected, choices);
-  EXPECT_EQ(NetworkSymbologyPalette::Batlow, link->palette);
+  EXPECT_EQ(velto::app::NetworkSymbologyPalette::Batlow, link->palette);
 }
 
 }  // namespace

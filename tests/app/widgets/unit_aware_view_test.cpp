@@ -9,23 +9,23 @@
 namespace {
 
 // A units change as the profile manager makes it: a new revision, then the listeners.
-void changeUnits(UnitPresentationContext& context) {
+void changeUnits(velto::units::UnitPresentationContext& context) {
   ++context.revision;
   context.callListeners();
 }
 
 struct Fixture {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   std::unique_ptr<QWidget> widget = std::make_unique<QWidget>();
   int refreshes = 0;
-  UnitAwareView* view = nullptr;
+  velto::app::UnitAwareView* view = nullptr;
 
   explicit Fixture(bool visible, std::uint64_t revision = 0) {
     context.revision = revision;
     if (visible) {
       widget->show();
     }
-    view = new UnitAwareView(widget.get(), context, [this] { ++refreshes; });
+    view = new velto::app::UnitAwareView(widget.get(), context, [this] { ++refreshes; });
   }
 };
 
@@ -62,12 +62,12 @@ TEST(UnitAwareView, NothingIsCalledAfterTheWidgetIsDestroyed) {
 }
 
 TEST(UnitAwareView, ARefreshThatChangesTheUnitsDoesNotRecurse) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.revision = 0;
   QWidget widget;
   widget.show();
   int refreshes = 0;
-  new UnitAwareView(&widget, context, [&] {
+  new velto::app::UnitAwareView(&widget, context, [&] {
     ++refreshes;
     changeUnits(context);
   });

@@ -19,7 +19,7 @@ using velto::app::UnitNumericSpinBox;
 
 const QString nbsp = QStringLiteral("\u00A0");
 
-void setUnits(UnitPresentationContext& context, const QJsonObject& units) {
+void setUnits(velto::units::UnitPresentationContext& context, const QJsonObject& units) {
   context.units = units;
   ++context.revision;
   context.callListeners();
@@ -28,7 +28,7 @@ void setUnits(UnitPresentationContext& context, const QJsonObject& units) {
 struct LengthBox {
   std::optional<double> model = 12.5;
   std::vector<double> writes;
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   std::unique_ptr<UnitNumericSpinBox> box;
 
   explicit LengthBox(const char* quantity = "length", const char* modelUnit = "m") {
@@ -68,11 +68,13 @@ TEST(UnitNumericSpinBoxTest, DecimalsRangeAndSuffixFollowTheDisplayUnit) {
 TEST(UnitNumericSpinBoxTest, PoliciesAndUnusableUnits) {
   LengthBox f;
   setUnits(f.context, {{"length", "m"}});
-  f.context.policies.insert("length", NumericFormatPolicy{NumericNotation::Fixed, 4, true, true});
+  f.context.policies.insert(
+      "length", velto::units::NumericFormatPolicy{velto::units::NumericNotation::Fixed, 4, true, true});
   ASSERT_TRUE(f.box->refreshUnits(f.context));
   EXPECT_EQ(4, f.box->decimals());
   EXPECT_TRUE(f.box->isGroupSeparatorShown());
-  f.context.policies.insert("length", NumericFormatPolicy{NumericNotation::Significant, 9, false, true});
+  f.context.policies.insert("length", velto::units::NumericFormatPolicy{
+                                          velto::units::NumericNotation::Significant, 9, false, true});
   ASSERT_TRUE(f.box->refreshUnits(f.context));
   EXPECT_EQ(3, f.box->decimals());
 
@@ -143,7 +145,7 @@ TEST(UnitEnergyPriceSpinBoxTest, RangeStepDecimalsAndSuffixPerEnergyUnit) {
   };
   std::optional<double> price = 0.0123;
   UnitEnergyPriceSpinBox box([&price] { return price; }, [](double) { return true; }, nullptr);
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   for (const Case& c : cases) {
     setUnits(context, {{"energy", c.unit}});
     ASSERT_TRUE(box.refreshUnits(context, c.currency)) << c.unit;

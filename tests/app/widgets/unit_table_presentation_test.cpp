@@ -14,22 +14,23 @@ namespace {
 const QString kDash = QStringLiteral("\u2014");
 const QLocale kC = QLocale::c();
 
-NumericFormatPolicy fixed(int decimals) {
-  return NumericFormatPolicy{NumericNotation::Fixed, decimals, false, true};
+velto::units::NumericFormatPolicy fixed(int decimals) {
+  return velto::units::NumericFormatPolicy{velto::units::NumericNotation::Fixed, decimals, false, true};
 }
 
 TEST(UnitTablePresentation, FormatWithPolicyCases) {
   struct Case {
     double value;
     QString unit;
-    NumericFormatPolicy policy;
+    velto::units::NumericFormatPolicy policy;
     bool trim;
     QString expected;
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
       {2.5, QStringLiteral(" m"), fixed(3), true, QStringLiteral("2.5 m")},
-      {2.5, QStringLiteral("m3/h"), fixed(3), true, QStringLiteral("2.5") + UnitDisplayText::symbol("m3/h")},
+      {2.5, QStringLiteral("m3/h"), fixed(3), true,
+       QStringLiteral("2.5") + velto::units::UnitDisplayText::symbol("m3/h")},
       {1.5, QString(), fixed(3), false, QStringLiteral("1.500")},
       {2.0, QString(), fixed(3), true, QStringLiteral("2")},
       {0.0, QString(), fixed(3), true, QStringLiteral("0")},
@@ -38,47 +39,53 @@ TEST(UnitTablePresentation, FormatWithPolicyCases) {
       {-0.0004, QString(), fixed(2), true, QStringLiteral("-0.0004")},
       {0.6, QString(), fixed(0), true, QStringLiteral("1")},
       {1234.5, QString(), fixed(1), true, QStringLiteral("1234.5")},
-      {1.234567, QString(), NumericFormatPolicy{NumericNotation::Significant, 6, false, true}, true,
+      {1.234567, QString(),
+       velto::units::NumericFormatPolicy{velto::units::NumericNotation::Significant, 6, false, true}, true,
        QStringLiteral("1.23457")},
       {std::nan(""), QStringLiteral(" m"), fixed(3), true, kDash},
       {inf, QString(), fixed(3), true, kDash},
       {-inf, QString(), fixed(3), true, kDash},
-      {1.0, QString(), NumericFormatPolicy{NumericNotation::Scientific, 400, false, true}, true, kDash},
+      {1.0, QString(),
+       velto::units::NumericFormatPolicy{velto::units::NumericNotation::Scientific, 400, false, true}, true,
+       kDash},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(UnitTablePresentation::formatWithPolicy(c.value, c.unit, kC, c.policy, c.trim), c.expected)
+    EXPECT_EQ(velto::app::UnitTablePresentation::formatWithPolicy(c.value, c.unit, kC, c.policy, c.trim),
+              c.expected)
         << "value " << c.value;
   }
 }
 
 TEST(UnitTablePresentation, TrimsWithTheLocalesDecimalSeparator) {
   const QLocale german(QLocale::German, QLocale::Germany);
-  EXPECT_EQ(UnitTablePresentation::formatWithPolicy(12.5, QString(), german, fixed(4), true),
+  EXPECT_EQ(velto::app::UnitTablePresentation::formatWithPolicy(12.5, QString(), german, fixed(4), true),
             QStringLiteral("12,5"));
 }
 
 TEST(UnitTablePresentation, SelectedUnitFallsBackToTheCanonicalUnit) {
-  UnitPresentationContext context;
-  EXPECT_EQ(UnitTablePresentation::selectedUnit(context, "hydraulic_head"), QStringLiteral("m"));
-  EXPECT_EQ(UnitTablePresentation::selectedUnit(context, "base_demand_flow_rate"), QStringLiteral("m3/h"));
-  EXPECT_TRUE(UnitTablePresentation::selectedUnit(context, "no_such_quantity").isEmpty());
+  velto::units::UnitPresentationContext context;
+  EXPECT_EQ(velto::app::UnitTablePresentation::selectedUnit(context, "hydraulic_head"), QStringLiteral("m"));
+  EXPECT_EQ(velto::app::UnitTablePresentation::selectedUnit(context, "base_demand_flow_rate"),
+            QStringLiteral("m3/h"));
+  EXPECT_TRUE(velto::app::UnitTablePresentation::selectedUnit(context, "no_such_quantity").isEmpty());
   context.units = QJsonObject{{"volumetric_flow_rate", "L/s"}, {"hydraulic_head", "ft"}};
-  EXPECT_EQ(UnitTablePresentation::selectedUnit(context, "base_demand_flow_rate"), QStringLiteral("L/s"));
-  EXPECT_EQ(UnitTablePresentation::selectedUnit(context, "hydraulic_head"), QStringLiteral("ft"));
+  EXPECT_EQ(velto::app::UnitTablePresentation::selectedUnit(context, "base_demand_flow_rate"),
+            QStringLiteral("L/s"));
+  EXPECT_EQ(velto::app::UnitTablePresentation::selectedUnit(context, "hydraulic_head"), QStringLiteral("ft"));
 }
 
 TEST(UnitTablePresentation, ToDisplayConvertsIntoTheSelectedUnit) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.units = QJsonObject{{"hydraulic_head", "ft"}};
-  EXPECT_NEAR(*UnitTablePresentation::toDisplay(context, "hydraulic_head", 1.0), 3.28084, 1e-5);
-  EXPECT_EQ(*UnitTablePresentation::toDisplay(context, "", 7.0), 7.0);
-  EXPECT_FALSE(UnitTablePresentation::toDisplay(context, "no_such_quantity", 1.0).has_value());
+  EXPECT_NEAR(*velto::app::UnitTablePresentation::toDisplay(context, "hydraulic_head", 1.0), 3.28084, 1e-5);
+  EXPECT_EQ(*velto::app::UnitTablePresentation::toDisplay(context, "", 7.0), 7.0);
+  EXPECT_FALSE(velto::app::UnitTablePresentation::toDisplay(context, "no_such_quantity", 1.0).has_value());
 }
 
 // A value converted out of its stored unit drops the decimals that only show the error of the
 // engine's unit factors (1e-5 of the value); values further from a shorter one keep them.
 TEST(UnitTablePresentation, ConvertedValuesShowNoUnitFactorNoise) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.units = QJsonObject{{"base_demand_flow_rate", "US gal/min"}, {"hydraulic_head", "ft"}};
   struct Case {
     const char* quantity;
@@ -96,39 +103,44 @@ TEST(UnitTablePresentation, ConvertedValuesShowNoUnitFactorNoise) {
       {"length", 149.9989, 3, 3},  // stored unit: no conversion, no noise
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(UnitTablePresentation::convertedDecimals(context, c.quantity, c.shown, c.decimals), c.expected)
+    EXPECT_EQ(velto::app::UnitTablePresentation::convertedDecimals(context, c.quantity, c.shown, c.decimals),
+              c.expected)
         << c.quantity << " " << c.shown;
   }
 }
 
 TEST(UnitTablePresentation, FormatNumberUsesTheColumnDecimalsOnlyUnderTheUntouchedDefault) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.locale = kC;
-  EXPECT_EQ(UnitTablePresentation::formatNumber(context, 1.5, 3, QString(), "length"), QStringLiteral("1.5"));
-  EXPECT_EQ(UnitTablePresentation::formatNumber(context, 1.5, 25, QString(), "length"),
+  EXPECT_EQ(velto::app::UnitTablePresentation::formatNumber(context, 1.5, 3, QString(), "length"),
             QStringLiteral("1.5"));
-  EXPECT_EQ(UnitTablePresentation::formatNumber(context, 0.6, -2, QString(), "length"), QStringLiteral("1"));
+  EXPECT_EQ(velto::app::UnitTablePresentation::formatNumber(context, 1.5, 25, QString(), "length"),
+            QStringLiteral("1.5"));
+  EXPECT_EQ(velto::app::UnitTablePresentation::formatNumber(context, 0.6, -2, QString(), "length"),
+            QStringLiteral("1"));
   context.policies.insert(QStringLiteral("length"), fixed(3));
-  EXPECT_EQ(UnitTablePresentation::formatNumber(context, 1.5, 1, QString(), "length"),
+  EXPECT_EQ(velto::app::UnitTablePresentation::formatNumber(context, 1.5, 1, QString(), "length"),
             QStringLiteral("1.500"));
 }
 
 TEST(UnitTablePresentation, CountsAndEnergyPrices) {
-  UnitPresentationContext context;
+  velto::units::UnitPresentationContext context;
   context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
-  EXPECT_EQ(UnitTablePresentation::formatCount(context, 12345), QStringLiteral("12345"));
+  EXPECT_EQ(velto::app::UnitTablePresentation::formatCount(context, 12345), QStringLiteral("12345"));
   context.defaultPolicy.groupSeparators = true;
-  EXPECT_EQ(UnitTablePresentation::formatCount(context, 12345), QStringLiteral("12,345"));
+  EXPECT_EQ(velto::app::UnitTablePresentation::formatCount(context, 12345), QStringLiteral("12,345"));
   context.defaultPolicy.groupSeparators = false;
   context.locale = kC;
 
-  using Units = UnitTablePresentation::ColumnUnits;
+  using Units = velto::app::UnitTablePresentation::ColumnUnits;
   context.units = QJsonObject{{"energy", "MJ"}};
   // A price per kWh becomes a price per MJ: 0.2 / 3.6.
-  EXPECT_NEAR(*UnitTablePresentation::toDisplayForColumn(context, Units{{}, 1, {}}, 0.2), 0.2 / 3.6, 1e-12);
-  EXPECT_FALSE(UnitTablePresentation::toDisplayForColumn(context, Units{{}, 1, {}}, -0.1).has_value());
+  EXPECT_NEAR(*velto::app::UnitTablePresentation::toDisplayForColumn(context, Units{{}, 1, {}}, 0.2),
+              0.2 / 3.6, 1e-12);
   EXPECT_FALSE(
-      UnitTablePresentation::toDisplayForColumn(context, Units{{}, 1, {}}, std::nan("")).has_value());
+      velto::app::UnitTablePresentation::toDisplayForColumn(context, Units{{}, 1, {}}, -0.1).has_value());
+  EXPECT_FALSE(velto::app::UnitTablePresentation::toDisplayForColumn(context, Units{{}, 1, {}}, std::nan(""))
+                   .has_value());
   context.units = QJsonObject{};
   struct Case {
     double price;
@@ -141,49 +153,55 @@ TEST(UnitTablePresentation, CountsAndEnergyPrices) {
       {-1.0, kDash},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(UnitTablePresentation::formatEnergyPrice(context, c.price, 6), c.expected) << c.price;
+    EXPECT_EQ(velto::app::UnitTablePresentation::formatEnergyPrice(context, c.price, 6), c.expected)
+        << c.price;
   }
 }
 
 TEST(UnitTablePresentation, ReactionUnitsFormatsAndTooltips) {
-  using Kind = UnitTablePresentation::ReactionKind;
-  UnitPresentationContext context;
+  using Kind = velto::app::UnitTablePresentation::ReactionKind;
+  velto::units::UnitPresentationContext context;
   context.locale = kC;
-  const QString perDay = UnitDisplayText::symbol(QStringLiteral("/d"));
-  EXPECT_EQ(UnitTablePresentation::reactionUnit(context, Kind::Bulk, 1.0), perDay);
-  EXPECT_EQ(UnitTablePresentation::reactionUnit(context, Kind::Bulk, 0.0),
-            NumericText::suffix(QStringLiteral("(mg/L)/d")).trimmed());
-  EXPECT_EQ(UnitTablePresentation::reactionUnit(context, Kind::Bulk, -1.0),
-            UnitTablePresentation::reactionUnit(context, Kind::Bulk, 0.0));
-  EXPECT_EQ(UnitTablePresentation::reactionUnit(context, Kind::Bulk, 2.0),
-            NumericText::suffix(QStringLiteral("(mg/L)^-1/d")).trimmed());
-  EXPECT_TRUE(UnitTablePresentation::reactionUnit(context, Kind::Wall, 0.5).isEmpty());
-  EXPECT_TRUE(UnitTablePresentation::reactionUnit(context, Kind::Bulk, std::nan("")).isEmpty());
+  const QString perDay = velto::units::UnitDisplayText::symbol(QStringLiteral("/d"));
+  EXPECT_EQ(velto::app::UnitTablePresentation::reactionUnit(context, Kind::Bulk, 1.0), perDay);
+  EXPECT_EQ(velto::app::UnitTablePresentation::reactionUnit(context, Kind::Bulk, 0.0),
+            velto::units::NumericText::suffix(QStringLiteral("(mg/L)/d")).trimmed());
+  EXPECT_EQ(velto::app::UnitTablePresentation::reactionUnit(context, Kind::Bulk, -1.0),
+            velto::app::UnitTablePresentation::reactionUnit(context, Kind::Bulk, 0.0));
+  EXPECT_EQ(velto::app::UnitTablePresentation::reactionUnit(context, Kind::Bulk, 2.0),
+            velto::units::NumericText::suffix(QStringLiteral("(mg/L)^-1/d")).trimmed());
+  EXPECT_TRUE(velto::app::UnitTablePresentation::reactionUnit(context, Kind::Wall, 0.5).isEmpty());
+  EXPECT_TRUE(velto::app::UnitTablePresentation::reactionUnit(context, Kind::Bulk, std::nan("")).isEmpty());
 
-  EXPECT_EQ(UnitTablePresentation::formatReactionCoefficient(context, Kind::Wall, 0.5, 1.0, 8), kDash);
-  EXPECT_EQ(UnitTablePresentation::formatReactionCoefficient(context, Kind::Bulk, INFINITY, 1.0, 8), kDash);
-  EXPECT_EQ(UnitTablePresentation::formatReactionCoefficient(context, Kind::Bulk, 1.0, 0.0000123, 8),
-            QStringLiteral("0.0000123 ") + perDay);
-  EXPECT_EQ(UnitTablePresentation::formatReactionCoefficient(context, Kind::Bulk, 1.0, 0.000000001, 8),
-            QStringLiteral("0.000000001 ") + perDay);
+  EXPECT_EQ(velto::app::UnitTablePresentation::formatReactionCoefficient(context, Kind::Wall, 0.5, 1.0, 8),
+            kDash);
+  EXPECT_EQ(
+      velto::app::UnitTablePresentation::formatReactionCoefficient(context, Kind::Bulk, INFINITY, 1.0, 8),
+      kDash);
+  EXPECT_EQ(
+      velto::app::UnitTablePresentation::formatReactionCoefficient(context, Kind::Bulk, 1.0, 0.0000123, 8),
+      QStringLiteral("0.0000123 ") + perDay);
+  EXPECT_EQ(
+      velto::app::UnitTablePresentation::formatReactionCoefficient(context, Kind::Bulk, 1.0, 0.000000001, 8),
+      QStringLiteral("0.000000001 ") + perDay);
   context.units = QJsonObject{{"first_order_bulk_reaction_coefficient", "/h"}};
-  EXPECT_EQ(UnitTablePresentation::formatReactionCoefficient(context, Kind::Bulk, 1.0, -2.4, 8),
-            QStringLiteral("-0.1 ") + UnitDisplayText::symbol(QStringLiteral("/h")));
+  EXPECT_EQ(velto::app::UnitTablePresentation::formatReactionCoefficient(context, Kind::Bulk, 1.0, -2.4, 8),
+            QStringLiteral("-0.1 ") + velto::units::UnitDisplayText::symbol(QStringLiteral("/h")));
 
-  EXPECT_EQ(UnitTablePresentation::reactionCellTooltip(context, Kind::Wall, 2.0),
+  EXPECT_EQ(velto::app::UnitTablePresentation::reactionCellTooltip(context, Kind::Wall, 2.0),
             QStringLiteral("Invalid or unsupported reaction order: 2"));
-  EXPECT_TRUE(UnitTablePresentation::reactionCellTooltip(context, Kind::Bulk, 1.5)
+  EXPECT_TRUE(velto::app::UnitTablePresentation::reactionCellTooltip(context, Kind::Bulk, 1.5)
                   .startsWith(QStringLiteral("Reaction order: 1.5\nDisplay unit: ")));
-  EXPECT_TRUE(
-      UnitTablePresentation::reactionColumnTooltip(context, Kind::Bulk).contains(QStringLiteral("/h")));
-  EXPECT_TRUE(UnitTablePresentation::reactionColumnTooltip(context, Kind::Wall)
+  EXPECT_TRUE(velto::app::UnitTablePresentation::reactionColumnTooltip(context, Kind::Bulk)
+                  .contains(QStringLiteral("/h")));
+  EXPECT_TRUE(velto::app::UnitTablePresentation::reactionColumnTooltip(context, Kind::Wall)
                   .startsWith(QStringLiteral(
                       "Wall reaction coefficient: units depend on reaction order. First order: m/d")));
 }
 
 TEST(UnitTablePresentation, FormattedTitles) {
-  using Units = UnitTablePresentation::ColumnUnits;
-  UnitPresentationContext context;
+  using Units = velto::app::UnitTablePresentation::ColumnUnits;
+  velto::units::UnitPresentationContext context;
   context.units = QJsonObject{{"volumetric_flow_rate", "US gal/min"}, {"energy", "MJ"}};
   struct Case {
     QString title;
@@ -201,7 +219,7 @@ TEST(UnitTablePresentation, FormattedTitles) {
       {QStringLiteral("Odd"), Units{"no_such_quantity", 0, {}}, QStringLiteral("Odd []")},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(UnitTablePresentation::formattedTitle(c.title, context, c.units), c.expected)
+    EXPECT_EQ(velto::app::UnitTablePresentation::formattedTitle(c.title, context, c.units), c.expected)
         << c.title.toStdString();
   }
 }

@@ -196,8 +196,8 @@ TEST_F(NetworkGlTest, ColoursLayersAndVisibility) {
   view_->setSymbology(symbology);
 
   QImage image = frame();
-  const QColor low = networkSymbologyPaletteColors(NetworkSymbologyPalette::Batlow)[0];
-  const QColor high = networkSymbologyPaletteColors(NetworkSymbologyPalette::Batlow)[6];
+  const QColor low = networkSymbologyPaletteColors(velto::app::NetworkSymbologyPalette::Batlow)[0];
+  const QColor high = networkSymbologyPaletteColors(velto::app::NetworkSymbologyPalette::Batlow)[6];
   EXPECT_TRUE(near(at(image, pipeMiddle(net, 4, 6)), low)) << name(at(image, pipeMiddle(net, 4, 6)));
   EXPECT_TRUE(near(at(image, pipeMiddle(net, 6, 6)), high)) << name(at(image, pipeMiddle(net, 6, 6)));
   EXPECT_TRUE(near(at(image, pipeMiddle(net, 5, 6)), Qt::black)) << name(at(image, pipeMiddle(net, 5, 6)));
@@ -341,7 +341,7 @@ TEST_F(NetworkGlTest, HeatMapAlphaProfile) {
   symbology.heatmapSolidCenter = 50;
   view_->setSymbology(symbology);
   const QImage image = frame();
-  const QColor top = networkSymbologyPaletteColors(NetworkSymbologyPalette::Viridis)[6];
+  const QColor top = networkSymbologyPaletteColors(velto::app::NetworkSymbologyPalette::Viridis)[6];
   const QPointF centre =
       screen(net.node(net.heatNode).coordinate.longitude_deg, net.node(net.heatNode).coordinate.latitude_deg);
   // alpha from the red channel: out = heat · a + background · (1 − a)

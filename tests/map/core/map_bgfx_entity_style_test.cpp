@@ -108,8 +108,8 @@ TEST(MapBgfxEntityStyle, RangesPaletteAndColours) {
   EXPECT_EQ(MapBgfxEntityStyle::rangeVector(true, 3, 3), (Range{3, 0, 0.5f, 1}));
   EXPECT_EQ(MapBgfxEntityStyle::rangeVector(true, kNaN, 3), (Range{0, 0, 0, 2}));
 
-  for (int p = 0; p < networkSymbologyPaletteCount; ++p) {
-    const auto palette = static_cast<NetworkSymbologyPalette>(p);
+  for (int p = 0; p < velto::app::networkSymbologyPaletteCount; ++p) {
+    const auto palette = static_cast<velto::app::NetworkSymbologyPalette>(p);
     const auto& stops = networkSymbologyPaletteColors(palette);
     const QList<quint8> row = MapBgfxEntityStyle::paletteRow(palette, false);
     const QList<quint8> flipped = MapBgfxEntityStyle::paletteRow(palette, true);

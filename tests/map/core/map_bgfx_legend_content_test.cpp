@@ -26,7 +26,7 @@ using velto::model::HydraulicHeadlossFormula;
 
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
 
-QList<std::uint32_t> stops(NetworkSymbologyPalette palette) {
+QList<std::uint32_t> stops(velto::app::NetworkSymbologyPalette palette) {
   QList<std::uint32_t> colors;
   for (const QColor& c : networkSymbologyPaletteColors(palette)) {
     colors.append(c.rgb());
@@ -40,7 +40,7 @@ protected:
   void SetUp() override {
     velto::test::useMemoryGuiStore();
     QLocale::setDefault(QLocale::c());
-    UnitProfileManager& manager = UnitProfileManager::instance();
+    velto::units::UnitProfileManager& manager = velto::units::UnitProfileManager::instance();
     int index = 0;
     if (us()) {
       const auto found = std::find_if(manager.profiles.begin(), manager.profiles.end(),
@@ -56,7 +56,8 @@ protected:
 
   // A stored value in the profile's display unit, by the unit tables.
   static double shown(const char* quantity, double value, const char* forcedUnit = nullptr) {
-    const UnitPresentationContext& context = UnitProfileManager::instance().context;
+    const velto::units::UnitPresentationContext& context =
+        velto::units::UnitProfileManager::instance().context;
     QString unit = forcedUnit ? QString::fromLatin1(forcedUnit) : context.unit(QString::fromLatin1(quantity));
     const std::string_view canonical = velto::units::canonicalUnit(quantity);
     if (unit.isEmpty()) {
@@ -195,23 +196,23 @@ TEST_P(LegendContentTest, LabelFormatsMatchTheUnitConversion) {
 TEST_P(LegendContentTest, RampColoursAndPaletteMenu) {
   NetworkSymbologySettings settings;
   settings.nodeMetric = VisualNode::Head;
-  settings.nodePalette = NetworkSymbologyPalette::Magma;
+  settings.nodePalette = velto::app::NetworkSymbologyPalette::Magma;
   settings.nodePaletteFlipped = true;
   settings.linkMetric = VisualLink::FlowRate;
-  settings.linkPalette = NetworkSymbologyPalette::RedBlue;
+  settings.linkPalette = velto::app::NetworkSymbologyPalette::RedBlue;
   const MapBgfxHud::Legend legend = mapBgfxLegendContent(data, settings, {});
-  QList<std::uint32_t> reversed = stops(NetworkSymbologyPalette::Magma);
+  QList<std::uint32_t> reversed = stops(velto::app::NetworkSymbologyPalette::Magma);
   std::reverse(reversed.begin(), reversed.end());
   EXPECT_EQ(reversed, legend.sections[0].ramp.colors);
-  EXPECT_EQ(int(NetworkSymbologyPalette::Magma), legend.sections[0].ramp.palette);
+  EXPECT_EQ(int(velto::app::NetworkSymbologyPalette::Magma), legend.sections[0].ramp.palette);
   EXPECT_TRUE(legend.sections[0].ramp.flipped);
   EXPECT_FALSE(legend.sections[0].ramp.defaultFlipped);
-  EXPECT_EQ(stops(NetworkSymbologyPalette::RedBlue), legend.sections[1].ramp.colors);
+  EXPECT_EQ(stops(velto::app::NetworkSymbologyPalette::RedBlue), legend.sections[1].ramp.colors);
   EXPECT_FALSE(legend.sections[1].ramp.flipped);
   // The heat map shows no metric: no ramp, but its palette still travels.
   EXPECT_FALSE(legend.sections[2].ramp.visible);
   EXPECT_EQ(0, legend.sections[2].current);
-  EXPECT_EQ(stops(NetworkSymbologyPalette::Viridis), legend.sections[2].ramp.colors);
+  EXPECT_EQ(stops(velto::app::NetworkSymbologyPalette::Viridis), legend.sections[2].ramp.colors);
 
   ASSERT_EQ(9, legend.paletteChoices.size());
   const QList<int> order{0, 5, 1, 2, 6, 7, 3, 4, 8};
@@ -221,7 +222,8 @@ TEST_P(LegendContentTest, RampColoursAndPaletteMenu) {
     const MapBgfxHud::LegendPaletteChoice& choice = legend.paletteChoices[i];
     EXPECT_EQ(order[i], choice.palette);
     EXPECT_EQ(names[i], choice.name);
-    EXPECT_EQ(stops(static_cast<NetworkSymbologyPalette>(order[i])), choice.colors) << "natural order";
+    EXPECT_EQ(stops(static_cast<velto::app::NetworkSymbologyPalette>(order[i])), choice.colors)
+        << "natural order";
     EXPECT_EQ(order[i] == 4 || order[i] == 8, choice.diverging);
   }
 }
@@ -268,8 +270,8 @@ TEST_P(LegendContentTest, UnknownMetricsAndPalettesFallBack) {
     settings.nodeMetric = static_cast<VisualNode>(metric);
     settings.linkMetric = static_cast<VisualLink>(metric);
     settings.heatmapMetric = static_cast<VisualNode>(metric);
-    settings.nodePalette = static_cast<NetworkSymbologyPalette>(9);
-    settings.linkPalette = static_cast<NetworkSymbologyPalette>(-1);
+    settings.nodePalette = static_cast<velto::app::NetworkSymbologyPalette>(9);
+    settings.linkPalette = static_cast<velto::app::NetworkSymbologyPalette>(-1);
     const MapBgfxHud::Legend legend = mapBgfxLegendContent(data, settings, {1, 2, 3, 4, 5, 6});
     for (const MapBgfxHud::LegendSection& section : legend.sections) {
       EXPECT_EQ(0, section.current) << metric;
@@ -277,7 +279,7 @@ TEST_P(LegendContentTest, UnknownMetricsAndPalettesFallBack) {
       EXPECT_FALSE(section.values.contains(metric));
     }
     EXPECT_EQ(0, legend.sections[0].ramp.palette);
-    EXPECT_EQ(stops(NetworkSymbologyPalette::Viridis), legend.sections[0].ramp.colors);
+    EXPECT_EQ(stops(velto::app::NetworkSymbologyPalette::Viridis), legend.sections[0].ramp.colors);
     EXPECT_EQ(0, legend.sections[1].ramp.palette);
     EXPECT_FALSE(mapBgfxLabelValueFormat(data, settings, {1, 2, 3, 4, 5, 6}, false).valid);
     EXPECT_FALSE(mapBgfxLabelValueFormat(data, settings, {1, 2, 3, 4, 5, 6}, true).valid);

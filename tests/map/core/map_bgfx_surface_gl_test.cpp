@@ -43,23 +43,26 @@ const QString kHints = QStringLiteral("map_hints");
 const QString kHelpShown = QStringLiteral("globe_controls_help_shown");
 
 // The application's binding of the surface to its shortcut registry.
-MapBgfxSurfaceSettings registrySettings(GuiShortcutRegistry& registry) {
+MapBgfxSurfaceSettings registrySettings(velto::app::GuiShortcutRegistry& registry) {
   MapBgfxSurfaceSettings settings;
   settings.navigationKeys = [&registry] {
     MapBgfxHud::NavigationKeys keys;
-    keys.panUp = registry.shortcut(GuiShortcutId::MapPanUp);
-    keys.panDown = registry.shortcut(GuiShortcutId::MapPanDown);
-    keys.panLeft = registry.shortcut(GuiShortcutId::MapPanLeft);
-    keys.panRight = registry.shortcut(GuiShortcutId::MapPanRight);
-    keys.zoomIn = registry.shortcut(GuiShortcutId::MapZoomIn);
-    keys.zoomOut = registry.shortcut(GuiShortcutId::MapZoomOut);
-    keys.orbitModifier = guiHoldModifierText(registry.holdModifier(GuiHoldModifierId::GlobeOrbit));
-    keys.lookModifier = guiHoldModifierText(registry.holdModifier(GuiHoldModifierId::GlobeLook));
+    keys.panUp = registry.shortcut(velto::app::GuiShortcutId::MapPanUp);
+    keys.panDown = registry.shortcut(velto::app::GuiShortcutId::MapPanDown);
+    keys.panLeft = registry.shortcut(velto::app::GuiShortcutId::MapPanLeft);
+    keys.panRight = registry.shortcut(velto::app::GuiShortcutId::MapPanRight);
+    keys.zoomIn = registry.shortcut(velto::app::GuiShortcutId::MapZoomIn);
+    keys.zoomOut = registry.shortcut(velto::app::GuiShortcutId::MapZoomOut);
+    keys.orbitModifier =
+        velto::app::guiHoldModifierText(registry.holdModifier(velto::app::GuiHoldModifierId::GlobeOrbit));
+    keys.lookModifier =
+        velto::app::guiHoldModifierText(registry.holdModifier(velto::app::GuiHoldModifierId::GlobeLook));
     return keys;
   };
   settings.watchNavigationKeys = [&registry](QObject* receiver, std::function<void()> changed) {
-    QObject::connect(&registry, &GuiShortcutRegistry::shortcutChanged, receiver, [changed] { changed(); });
-    QObject::connect(&registry, &GuiShortcutRegistry::holdModifierChanged, receiver,
+    QObject::connect(&registry, &velto::app::GuiShortcutRegistry::shortcutChanged, receiver,
+                     [changed] { changed(); });
+    QObject::connect(&registry, &velto::app::GuiShortcutRegistry::holdModifierChanged, receiver,
                      [changed] { changed(); });
   };
   return settings;
@@ -135,22 +138,24 @@ TEST_F(MapSurfaceTest, ConstructionWiresTheViewOnceAndReadsSourcesPerCall) {
 }
 
 TEST_F(MapSurfaceTest, NavigationKeysFollowTheShortcutRegistry) {
-  GuiShortcutRegistry registry;
+  velto::app::GuiShortcutRegistry registry;
   const auto surface = surfaceFor(&model_, registrySettings(registry));
   const MapBgfxHud::NavigationKeys& keys = surface->mapView().hud().navigationKeys;
-  EXPECT_EQ(keys.panUp, registry.shortcut(GuiShortcutId::MapPanUp));
-  EXPECT_EQ(keys.zoomOut, registry.shortcut(GuiShortcutId::MapZoomOut));
+  EXPECT_EQ(keys.panUp, registry.shortcut(velto::app::GuiShortcutId::MapPanUp));
+  EXPECT_EQ(keys.zoomOut, registry.shortcut(velto::app::GuiShortcutId::MapZoomOut));
   EXPECT_FALSE(keys.orbitModifier.isEmpty());
 
-  ASSERT_TRUE(registry.setShortcut(GuiShortcutId::MapPanUp, QKeySequence(QStringLiteral("Ctrl+Shift+U"))));
+  ASSERT_TRUE(registry.setShortcut(velto::app::GuiShortcutId::MapPanUp,
+                                   QKeySequence(QStringLiteral("Ctrl+Shift+U"))));
   EXPECT_EQ(keys.panUp, QStringLiteral("Ctrl+Shift+U"));
   const QString look = keys.lookModifier;
-  const Qt::KeyboardModifier free = registry.holdModifier(GuiHoldModifierId::GlobeLook) == Qt::MetaModifier
-                                        ? Qt::AltModifier
-                                        : Qt::MetaModifier;
+  const Qt::KeyboardModifier free =
+      registry.holdModifier(velto::app::GuiHoldModifierId::GlobeLook) == Qt::MetaModifier ? Qt::AltModifier
+                                                                                          : Qt::MetaModifier;
   QString error;
-  ASSERT_TRUE(registry.setHoldModifier(GuiHoldModifierId::GlobeLook, free, &error)) << error.toStdString();
-  EXPECT_EQ(keys.lookModifier, guiHoldModifierText(free));
+  ASSERT_TRUE(registry.setHoldModifier(velto::app::GuiHoldModifierId::GlobeLook, free, &error))
+      << error.toStdString();
+  EXPECT_EQ(keys.lookModifier, velto::app::guiHoldModifierText(free));
   EXPECT_NE(keys.lookModifier, look);
 }
 
@@ -172,7 +177,7 @@ TEST_F(MapSurfaceTest, TheGlobeHelpShowsOncePerPreferenceStore) {
     SCOPED_TRACE(c.name);
     velto::test::useMemoryGuiStore();
     if (c.alreadyShown) {
-      ASSERT_TRUE(GuiPreferences::update(kHints, QJsonObject{{kHelpShown, true}}));
+      ASSERT_TRUE(velto::config::GuiPreferences::update(kHints, QJsonObject{{kHelpShown, true}}));
     }
     MapModel model;
     const auto surface = surfaceFor(c.withModel ? &model : nullptr);
@@ -180,7 +185,7 @@ TEST_F(MapSurfaceTest, TheGlobeHelpShowsOncePerPreferenceStore) {
     if (c.globeWhileHidden) {
       model.setViewMode(MapViewMode::Globe, QSize(320, 240));
       EXPECT_FALSE(hud.helpVisible) << "not while hidden";
-      EXPECT_TRUE(GuiPreferences::value(kHints, kHelpShown).isUndefined());
+      EXPECT_TRUE(velto::config::GuiPreferences::value(kHints, kHelpShown).isUndefined());
     }
     ASSERT_TRUE(showAndExpose(*surface));
     if (!c.globeWhileHidden) {
@@ -190,9 +195,10 @@ TEST_F(MapSurfaceTest, TheGlobeHelpShowsOncePerPreferenceStore) {
     if (c.shows) {
       EXPECT_EQ(hud.helpDuration, MapBgfxSurface::kGlobeHelpSeconds);
     }
-    EXPECT_EQ(GuiPreferences::value(kHints, kHelpShown).toBool(false), c.shows || c.alreadyShown);
+    EXPECT_EQ(velto::config::GuiPreferences::value(kHints, kHelpShown).toBool(false),
+              c.shows || c.alreadyShown);
     if (!c.withModel) {
-      EXPECT_TRUE(GuiPreferences::value(kHints, kHelpShown).isUndefined());
+      EXPECT_TRUE(velto::config::GuiPreferences::value(kHints, kHelpShown).isUndefined());
     }
   }
 
@@ -279,7 +285,7 @@ TEST_F(MapSurfaceTest, HostAnswersComeFromTheWidget) {
 
 TEST_F(MapSurfaceTest, KeysFocusLossAndUnitChangesReachTheView) {
   VELTO_REQUIRE_GL();
-  UnitPresentationContext& units = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& units = velto::units::UnitProfileManager::instance().context;
   const auto surface = surfaceFor(&model_);
   std::vector<std::string> calls;
   surface->setNavigationHandlers(
@@ -517,8 +523,8 @@ TEST_F(MapSurfaceNet1Test, ScreenshotShowsNet1WithItsHudMirroredRightToLeft) {
     ASSERT_FALSE(shot->screen.isNull());
     // The lowest junctions clear of the HUD show the palette's first colour, the highest its last;
     // a pipe's middle between two junctions, where no label lies, is cyan.
-    const NetworkSymbologyPaletteStops& stops =
-        networkSymbologyPaletteColors(NetworkSymbologyPalette::CoolWarm);
+    const velto::app::NetworkSymbologyPaletteStops& stops =
+        networkSymbologyPaletteColors(velto::app::NetworkSymbologyPalette::CoolWarm);
     int ends = 0;
     for (const app::NetworkRenderNode& node : snapshot_.nodes) {
       const QPointF p = screen(node.coordinate);

@@ -528,7 +528,7 @@ TEST_F(SymbologyResolverTest, BadInputNeverWritesOutOfRange) {
     settings.nodeMetric = static_cast<VisualNode>(metric);
     settings.linkMetric = static_cast<VisualLink>(metric);
     settings.heatmapMetric = static_cast<VisualNode>(metric);
-    settings.nodePalette = static_cast<NetworkSymbologyPalette>(9);
+    settings.nodePalette = static_cast<velto::app::NetworkSymbologyPalette>(9);
     const MapNetworkRenderSymbology out =
         resolver.resolve(*data, settings, {nan_value, nan_value, 5, 5, 0, 0});
     for (const auto& [list, size] : {std::pair{&out.nodeValues, nodes}, std::pair{&out.linkValues, links},

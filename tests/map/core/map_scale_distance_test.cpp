@@ -21,7 +21,7 @@ protected:
   void SetUp() override { test::clearStoredSettings(); }
 
   // Makes the first profile that shows distances in `unit` active.
-  static void selectDistanceUnit(UnitProfileManager& manager, const QString& unit) {
+  static void selectDistanceUnit(velto::units::UnitProfileManager& manager, const QString& unit) {
     for (int i = 0; i < manager.profiles.size(); ++i) {
       if (manager.profiles[i].units.value(QStringLiteral("distance")).toString() == unit) {
         manager.select(i, nullptr);
@@ -57,7 +57,7 @@ TEST_F(MapScaleDistanceTest, ScaleBarDistances) {
       {20, "ft", 15.24, "50 ft", "50 ft"},
   };
   for (const Case& c : cases) {
-    UnitProfileManager manager;
+    velto::units::UnitProfileManager manager;
     selectDistanceUnit(manager, QString::fromLatin1(c.unit));
     manager.context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
     const MapScaleDistance english = MapScaleDistance::forMaximumDistance(c.maximum, manager.context);
@@ -91,7 +91,7 @@ TEST_F(MapScaleDistanceTest, HudLengthReadouts) {
       {10, false, "ft", "32.8 ft", "32,8 ft"},
   };
   for (const Case& c : cases) {
-    UnitProfileManager manager;
+    velto::units::UnitProfileManager manager;
     selectDistanceUnit(manager, QString::fromLatin1(c.unit));
     manager.context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(MapHudLengthUnits::format(c.metres, manager.context, c.horizontal),

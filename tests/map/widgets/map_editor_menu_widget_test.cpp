@@ -109,9 +109,9 @@ class MapEditorMenuWidgetTest : public ::testing::Test {
 protected:
   void SetUp() override {
     velto::test::useMemoryGuiStore();
-    guiShortcutRegistry()->resetAllShortcuts();
+    velto::app::guiShortcutRegistry()->resetAllShortcuts();
   }
-  void TearDown() override { guiShortcutRegistry()->resetAllShortcuts(); }
+  void TearDown() override { velto::app::guiShortcutRegistry()->resetAllShortcuts(); }
 
   // The panel over a map at zoom 6 about (10, 50); with a server, over its tiles and terrain.
   void build(MapServer* server = nullptr) {
@@ -205,11 +205,13 @@ TEST_F(MapEditorMenuWidgetTest, ToolTextsAndKeysFollowTheShortcutsAndTheLanguage
   }
 
   QAbstractButton* select = toolButton("Select");
-  ASSERT_TRUE(guiShortcutRegistry()->setShortcut(GuiShortcutId::MapEditorSelect, QKeySequence("Ctrl+K")));
+  ASSERT_TRUE(velto::app::guiShortcutRegistry()->setShortcut(velto::app::GuiShortcutId::MapEditorSelect,
+                                                             QKeySequence("Ctrl+K")));
   EXPECT_EQ(select->text(), "[Ctrl+K] Select");
   EXPECT_EQ(select->shortcut(), QKeySequence("Ctrl+K"));
   EXPECT_EQ(toolButton("Junction")->text(), "[2] Junction");  // another tool's change leaves it alone
-  ASSERT_TRUE(guiShortcutRegistry()->setShortcut(GuiShortcutId::MapEditorSelect, QKeySequence()));
+  ASSERT_TRUE(velto::app::guiShortcutRegistry()->setShortcut(velto::app::GuiShortcutId::MapEditorSelect,
+                                                             QKeySequence()));
   EXPECT_EQ(select->text(), "[] Select");
   EXPECT_TRUE(select->shortcut().isEmpty());
 

@@ -286,7 +286,7 @@ TEST_F(MapMonitorMenuWidgetTest, WaterQualityLabelsFollowUnitsAndLanguage) {
 // The shipped catalogues carry the panels' texts under the contexts the code looks them up in.
 TEST_F(MapMonitorMenuWidgetTest, ShippedCatalogueTranslatesThePanels) {
   MonitorPanel m;
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   MarkedLanguage::deliver();
   EXPECT_EQ(m.panel->findChildren<velto::app::GroupBoxCollapsible*>()[1]->title(), "Knotensymbolik");
   EXPECT_EQ(m.panel->mapNavigationWidget()->findChildren<QLabel*>()[0]->text(), "Deckkraft");
@@ -294,7 +294,7 @@ TEST_F(MapMonitorMenuWidgetTest, ShippedCatalogueTranslatesThePanels) {
   EXPECT_EQ(toolTipLines(m.panel->junctionSizeSlider())[2], "Aktuell: 12 px");
   EXPECT_EQ(toolTipLines(m.panel->mapNavigationWidget()->iconSizeSlider())[1], "Aktuell: 20 px");
   EXPECT_TRUE(m.panel->nodeSizeUnitCombo()->toolTip().startsWith("Meter halten"));
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("en")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("en")));
   MarkedLanguage::deliver();
   EXPECT_EQ(m.panel->findChildren<velto::app::GroupBoxCollapsible*>()[1]->title(), "Node Symbology");
 }

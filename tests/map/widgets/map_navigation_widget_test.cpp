@@ -349,7 +349,7 @@ TEST(MapSymbologyLengthUnits, DistanceUnitOfTheContext) {
       {"furlong", "m", 1.0, 0},
   };
   for (const Case& c : cases) {
-    UnitPresentationContext context;
+    velto::units::UnitPresentationContext context;
     if (*c.unit != '\0') {
       context.units["distance"] = c.unit;
     }

@@ -124,7 +124,8 @@ TEST_F(MapMonitorContainerGlTest, HoverIn2dEndsOnlyWithAHeldButton) {
   ASSERT_TRUE(junction.has_value()) << "no junction on the map";
   const auto empty = findPoint([](const MapBgfxEntityHit& hit) { return hit.renderId == 0; });
   ASSERT_TRUE(empty.has_value());
-  const Qt::KeyboardModifiers orbit = guiShortcutRegistry()->holdModifier(GuiHoldModifierId::GlobeOrbit);
+  const Qt::KeyboardModifiers orbit =
+      velto::app::guiShortcutRegistry()->holdModifier(velto::app::GuiHoldModifierId::GlobeOrbit);
   struct Case {
     const char* name;
     Qt::MouseButtons buttons;

@@ -155,7 +155,8 @@ protected:
   // The junctions at the ends of the node range show the palette's ends (swapped when flipped).
   void expectNodeEnds(const QImage& shot, const char* step) const {
     const app::MapNetworkRenderSymbology& symbology = view().symbology();
-    const NetworkSymbologyPaletteStops& stops = networkSymbologyPaletteColors(symbology.nodePalette);
+    const velto::app::NetworkSymbologyPaletteStops& stops =
+        networkSymbologyPaletteColors(symbology.nodePalette);
     const QColor low = symbology.nodePaletteFlipped ? stops.back() : stops.front();
     const QColor high = symbology.nodePaletteFlipped ? stops.front() : stops.back();
     int ends = 0;

@@ -34,11 +34,12 @@ TEST(MapMonitorContainerUnwritableStore, PaletteStaysInForceAndTheFailureIsLogge
   MapMonitorContainer container(nullptr, &model, nullptr, nullptr, &data);
   test::MessageLog log;
   QSignalSpy changed(&container, &MapMonitorContainer::signalHeatmapPaletteChanged);
-  container.setHeatmapPalette(NetworkSymbologyPalette::Inferno, true);
+  container.setHeatmapPalette(velto::app::NetworkSymbologyPalette::Inferno, true);
   EXPECT_TRUE(log.contains(QStringLiteral("Failed to save heatmap symbology palette preference.")));
   EXPECT_EQ(changed.count(), 1);
-  EXPECT_EQ(container.symbologySettings().heatmapPalette, NetworkSymbologyPalette::Inferno);
-  EXPECT_EQ(container.surface()->mapView().symbology().heatmapPalette, NetworkSymbologyPalette::Inferno);
+  EXPECT_EQ(container.symbologySettings().heatmapPalette, velto::app::NetworkSymbologyPalette::Inferno);
+  EXPECT_EQ(container.surface()->mapView().symbology().heatmapPalette,
+            velto::app::NetworkSymbologyPalette::Inferno);
 }
 
 }  // namespace

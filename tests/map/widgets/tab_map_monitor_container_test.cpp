@@ -137,10 +137,10 @@ TEST_F(MapMonitorContainerTest, WatchdogTextGivesWayToALateReadyRenderer) {
 // while no shortcut is being captured.
 TEST_F(MapMonitorContainerTest, FullscreenShortcutFollowsReadinessEditorModeAndCapture) {
   const auto container = make();
-  GuiShortcutRegistry* registry = guiShortcutRegistry();
+  velto::app::GuiShortcutRegistry* registry = velto::app::guiShortcutRegistry();
   EXPECT_FALSE(container->fullscreenShortcut()->isEnabled()) << "before ready";
   EXPECT_EQ(container->fullscreenShortcut()->key(),
-            registry->keySequence(GuiShortcutId::MapMonitorFullscreen));
+            registry->keySequence(velto::app::GuiShortcutId::MapMonitorFullscreen));
   reportReady(*container);
   EXPECT_TRUE(container->fullscreenShortcut()->isEnabled());
   container->setEditorMode(true);
@@ -405,9 +405,12 @@ TEST(MonitorSymbologyNormalization, ClampsSizesAndSwitchesArrowsOffAtZero) {
       {"opacity and centre", [](auto& s) { s.heatmapOpacity = 120, s.heatmapSolidCenter = -3; },
        [](const auto& s) { return s.heatmapOpacity == 100 && s.heatmapSolidCenter == 0; }},
       {"metric and palette stay",
-       [](auto& s) { s.nodeMetric = app::VisualNode(3), s.linkPalette = NetworkSymbologyPalette::Turbo; },
+       [](auto& s) {
+         s.nodeMetric = app::VisualNode(3), s.linkPalette = velto::app::NetworkSymbologyPalette::Turbo;
+       },
        [](const auto& s) {
-         return s.nodeMetric == app::VisualNode(3) && s.linkPalette == NetworkSymbologyPalette::Turbo;
+         return s.nodeMetric == app::VisualNode(3) &&
+                s.linkPalette == velto::app::NetworkSymbologyPalette::Turbo;
        }},
   };
   for (const Case& c : cases) {
@@ -467,17 +470,17 @@ TEST_F(MapMonitorContainerTest, PaletteChoicesAreSavedOnceAndReachTheSurfaceAtAc
   const auto container = make();
   const MapBgfxMapView& view = container->surface()->mapView();
   QSignalSpy nodeChanged(container.get(), &MapMonitorContainer::signalNodePaletteChanged);
-  container->setNodePalette(NetworkSymbologyPalette::Turbo, true);
+  container->setNodePalette(velto::app::NetworkSymbologyPalette::Turbo, true);
   ASSERT_EQ(nodeChanged.count(), 1);
-  EXPECT_EQ(guiConfiguration().nodePalette, NetworkSymbologyPalette::Turbo);
-  EXPECT_TRUE(guiConfiguration().nodePaletteFlipped);
-  EXPECT_EQ(view.symbology().nodePalette, NetworkSymbologyPalette::Turbo);
+  EXPECT_EQ(velto::app::guiConfiguration().nodePalette, velto::app::NetworkSymbologyPalette::Turbo);
+  EXPECT_TRUE(velto::app::guiConfiguration().nodePaletteFlipped);
+  EXPECT_EQ(view.symbology().nodePalette, velto::app::NetworkSymbologyPalette::Turbo);
 
   // The same choice again saves nothing: a value stored behind its back stays.
-  ASSERT_TRUE(saveGuiNodeSymbologyPalette(NetworkSymbologyPalette::Magma, false));
-  container->setNodePalette(NetworkSymbologyPalette::Turbo, true);
+  ASSERT_TRUE(saveGuiNodeSymbologyPalette(velto::app::NetworkSymbologyPalette::Magma, false));
+  container->setNodePalette(velto::app::NetworkSymbologyPalette::Turbo, true);
   EXPECT_EQ(nodeChanged.count(), 1);
-  EXPECT_EQ(guiConfiguration().nodePalette, NetworkSymbologyPalette::Magma);
+  EXPECT_EQ(velto::app::guiConfiguration().nodePalette, velto::app::NetworkSymbologyPalette::Magma);
 
   // Chosen in editor mode (here from the HUD): saved and announced now, drawn at the next activation.
   QSignalSpy linkChanged(container.get(), &MapMonitorContainer::signalLinkPaletteChanged);
@@ -485,14 +488,14 @@ TEST_F(MapMonitorContainerTest, PaletteChoicesAreSavedOnceAndReachTheSurfaceAtAc
   MapBgfxHud::Command command;
   command.action = MapBgfxHud::Action::SelectPalette;
   command.index = 1;
-  command.value = static_cast<int>(NetworkSymbologyPalette::RedBlue);
+  command.value = static_cast<int>(velto::app::NetworkSymbologyPalette::RedBlue);
   command.flipped = false;
   container->handleHudCommand(command);
   EXPECT_EQ(linkChanged.count(), 1);
-  EXPECT_EQ(guiConfiguration().linkPalette, NetworkSymbologyPalette::RedBlue);
-  EXPECT_NE(view.symbology().linkPalette, NetworkSymbologyPalette::RedBlue);
+  EXPECT_EQ(velto::app::guiConfiguration().linkPalette, velto::app::NetworkSymbologyPalette::RedBlue);
+  EXPECT_NE(view.symbology().linkPalette, velto::app::NetworkSymbologyPalette::RedBlue);
   container->setEditorMode(false);
-  EXPECT_EQ(view.symbology().linkPalette, NetworkSymbologyPalette::RedBlue);
+  EXPECT_EQ(view.symbology().linkPalette, velto::app::NetworkSymbologyPalette::RedBlue);
 }
 
 // Without repositories and a GPS provider the polling, the HUD's cancels and their follow-up have

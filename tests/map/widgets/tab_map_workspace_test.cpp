@@ -361,7 +361,8 @@ TEST_F(MapWorkspaceTest, ToolKeysWorkInFullscreen) {
   // The main window follows the request by hiding the sidebar, and with it the buttons' own
   // shortcuts.
   workspace_->setMapFullscreen(true);
-  const QKeyCombination key = guiShortcutRegistry()->keySequence(GuiShortcutId::MapEditorAddJunction)[0];
+  const QKeyCombination key =
+      velto::app::guiShortcutRegistry()->keySequence(velto::app::GuiShortcutId::MapEditorAddJunction)[0];
   QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
   QApplication::sendEvent(canvas(), &press);
   EXPECT_TRUE(entities()->positioningActive());

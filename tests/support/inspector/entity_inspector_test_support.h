@@ -90,7 +90,7 @@ inline bool saveArtifact(QWidget& window, const QString& name) {
 }
 
 inline void useUnits(const QJsonObject& units) {
-  UnitPresentationContext& context = UnitProfileManager::instance().context;
+  velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   context.units = units;
   ++context.revision;
   context.callListeners();

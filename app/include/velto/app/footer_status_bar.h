@@ -17,6 +17,8 @@ class QDoubleSpinBox;
 class QHBoxLayout;
 class QLabel;
 class QStatusBar;
+
+namespace velto::app {
 class ShellTimer;
 
 class FooterStatusBar : public QWidget {
@@ -67,3 +69,5 @@ private:
   QLabel* utmNorthingLabel = nullptr;
   QLabel* buildLabel = nullptr;
 };
+
+}  // namespace velto::app

@@ -22,6 +22,8 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 
+namespace velto::app {
+
 class HistoryDock : public QDockWidget {
   Q_OBJECT
 
@@ -107,3 +109,5 @@ private:
   QJsonObject navigationState;
   QString navigationMessage;
 };
+
+}  // namespace velto::app

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QList>
 
+namespace velto::app {
+
 // One row per frame, in order; a frame that cannot be decoded still gets its row.
 void appendDraftHistoryRows(const QList<QByteArray>& frames, HistoryDockEntry::Kind kind,
                             QList<HistoryDockEntry>& rows);
@@ -37,3 +39,5 @@ private:
   Run pendingRun;
   QList<HistoryDockEntry> combined;
 };
+
+}  // namespace velto::app

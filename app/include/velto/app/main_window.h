@@ -18,16 +18,16 @@
 
 #include <functional>
 
-class FooterStatusBar;
-class MainNavigationWidget;
 class QDockWidget;
 class QPushButton;
 class QShortcut;
+
+namespace velto::app {
+class FooterStatusBar;
+class MainNavigationWidget;
 class SettingsWidget;
 class SimulationManager;
 class TopControlBar;
-
-namespace velto::app {
 class AlarmsWidget;
 class CustomersWidget;
 class DemandPointsWidget;
@@ -57,6 +57,8 @@ class MapWorkspaceWidget;
 namespace velto::model {
 struct NetworkHydraulic;
 }  // namespace velto::model
+
+namespace velto::app {
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -315,3 +317,5 @@ private:
   DraftHistoryRows draftHistoryRows;
   int mapPageIndex = -1;  // no map page in the navigation yet
 };
+
+}  // namespace velto::app

@@ -9,9 +9,11 @@
 
 #include <QWidget>
 
-class KeyboardShortcutsSettingsWidget;
 class QListWidget;
 class QStackedWidget;
+
+namespace velto::app {
+class KeyboardShortcutsSettingsWidget;
 
 class SettingsWidget : public QWidget {
   Q_OBJECT
@@ -41,3 +43,5 @@ private:
   KeyboardShortcutsSettingsWidget* shortcuts = nullptr;
   QWidget* units = nullptr;
 };
+
+}  // namespace velto::app

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QTimer>
 
+namespace velto::app {
+
 class ShellTimer : public QObject {
   Q_OBJECT
 
@@ -57,3 +59,5 @@ private:
   bool singleShot = false;
   int period = 0;
 };
+
+}  // namespace velto::app

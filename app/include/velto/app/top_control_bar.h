@@ -6,6 +6,7 @@
 // export buttons and the interface-language button on the right. It holds no model: the window
 // pushes state in through the operations below and every user action leaves as a signal.
 
+#include <velto/app/widgets/headloss_formula.h>
 #include <velto/model/network_hydraulic.h>
 #include <velto/simulation/hydraulic_simulation_result_timeline.h>
 #include <velto/simulation/water_quality_solver_options.h>
@@ -17,19 +18,16 @@
 #include <QString>
 #include <QToolBar>
 
-class ComboCheckboxes;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
+
+namespace velto::app {
+class ComboCheckboxes;
 class ShellTimer;
 class TopControlBarContent;
-
-// The headloss flag set carried by signalHeadlossFormulaChanged; one flag or none.
-enum class HeadlossFormula : int { HazenWilliams = 1, DarcyWeisbach = 2, ChezyManning = 4 };
-Q_DECLARE_FLAGS(HeadlossFormulas, HeadlossFormula)
-Q_DECLARE_OPERATORS_FOR_FLAGS(HeadlossFormulas)
 
 // What the run button shows.
 enum class SimulationRunIconState : qint32 {
@@ -188,3 +186,5 @@ protected:
 QString shortcutTooltipToken(const QString& text);
 // "%1:%2" hours and minutes of a step time, each at least two digits.
 QString simulationStepTimeText(qint64 seconds);
+
+}  // namespace velto::app

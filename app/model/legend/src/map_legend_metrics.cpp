@@ -28,14 +28,15 @@ namespace velto::app {
     kind, 12, 0, QT_TRANSLATE_NOOP("LiveUiText", "Water Age"), "water_age"                       \
   }
 
-QString networkSymbologyPaletteName(NetworkSymbologyPalette palette) {
+QString networkSymbologyPaletteName(velto::app::NetworkSymbologyPalette palette) {
   static const char* const names[] = {"Viridis", "Plasma", "Inferno", "Turbo",   "Cool/Warm",
                                       "Cividis", "Magma",  "Batlow",  "Red/Blue"};
   const int index = static_cast<int>(palette);
   return QString::fromLatin1(names[index >= 0 && index < networkSymbologyPaletteCount ? index : 0]);
 }
 
-QColor networkSymbologyInterpolatedRampColor(double position, NetworkSymbologyPalette palette, bool flipped) {
+QColor networkSymbologyInterpolatedRampColor(double position, velto::app::NetworkSymbologyPalette palette,
+                                             bool flipped) {
   double t = std::clamp(std::isnan(position) ? 0.0 : position, 0.0, 1.0);
   if (flipped) {
     t = 1.0 - t;
@@ -43,7 +44,7 @@ QColor networkSymbologyInterpolatedRampColor(double position, NetworkSymbologyPa
   const double s = t * 6.0;
   const int i = std::min(static_cast<int>(s), 6);
   const double f = s - i;
-  const NetworkSymbologyPaletteStops& stops = networkSymbologyPaletteColors(palette);
+  const velto::app::NetworkSymbologyPaletteStops& stops = networkSymbologyPaletteColors(palette);
   const QColor& a = stops[std::size_t(i)];
   const QColor& b = stops[std::size_t(std::min(i + 1, 6))];
   const auto channel = [f](int low, int high) {
@@ -94,7 +95,7 @@ const MapLegendMetrics::Descriptor& MapLegendMetrics::descriptorFor(int kind, in
   return found != descriptors.end() ? *found : descriptors.front();
 }
 
-MapLegendUnitRange MapLegendUnitPresentation::range(const UnitPresentationContext& context,
+MapLegendUnitRange MapLegendUnitPresentation::range(const velto::units::UnitPresentationContext& context,
                                                     const MapLegendMetrics::Descriptor& descriptor,
                                                     double minimum, double maximum) {
   MapLegendUnitRange result{minimum, maximum, QString()};
@@ -122,10 +123,10 @@ MapLegendUnitRange MapLegendUnitPresentation::range(const UnitPresentationContex
   const std::optional<double> high =
       velto::units::convert(quantity, maximum, canonical, displayCode, context.specificGravity);
   if (low && high) {
-    return MapLegendUnitRange{*low, *high, UnitDisplayText::symbol(display)};
+    return MapLegendUnitRange{*low, *high, velto::units::UnitDisplayText::symbol(display)};
   }
-  result.unitSymbol =
-      UnitDisplayText::symbol(QString::fromLatin1(canonical.data(), qsizetype(canonical.size())));
+  result.unitSymbol = velto::units::UnitDisplayText::symbol(
+      QString::fromLatin1(canonical.data(), qsizetype(canonical.size())));
   return result;
 }
 

@@ -42,9 +42,9 @@ QLabel* wrappedLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
-const BuiltinExampleRevision* exampleAt(const QList<BuiltinExampleRevision>& examples,
-                                        const QString& resourcePath) {
-  for (const BuiltinExampleRevision& example : examples)
+const velto::app::BuiltinExampleRevision* exampleAt(const QList<velto::app::BuiltinExampleRevision>& examples,
+                                                    const QString& resourcePath) {
+  for (const velto::app::BuiltinExampleRevision& example : examples)
     if (example.resourcePath == resourcePath)
       return &example;
   return nullptr;
@@ -66,8 +66,8 @@ bool hasPreviewDatabase(const QList<ProjectServerProfile>& profiles) {
   return false;
 }
 
-ExampleLibraryDialog::ExampleLibraryDialog(QList<BuiltinExampleRevision> examples, bool offerPreviewProjects,
-                                           QWidget* parent)
+ExampleLibraryDialog::ExampleLibraryDialog(QList<velto::app::BuiltinExampleRevision> examples,
+                                           bool offerPreviewProjects, QWidget* parent)
     : QDialog(parent), examples_(std::move(examples)) {
   setObjectName(QStringLiteral("projectsExampleLibraryDialog"));
   setWindowTitle(QCoreApplication::translate("ProjectsWidget", "Example Library"));
@@ -137,7 +137,7 @@ ExampleLibraryDialog::ExampleLibraryDialog(QList<BuiltinExampleRevision> example
   buttons->addWidget(createButton_);
   layout->addLayout(buttons);
 
-  for (const BuiltinExampleRevision& example : examples_) {
+  for (const velto::app::BuiltinExampleRevision& example : examples_) {
     auto* item = new QListWidgetItem(example.title, list_);
     item->setData(Qt::UserRole, example.resourcePath);
     item->setToolTip(example.description);
@@ -155,16 +155,17 @@ ExampleLibraryDialog::ExampleLibraryDialog(QList<BuiltinExampleRevision> example
   showDetails();
 }
 
-std::optional<BuiltinExampleRevision> ExampleLibraryDialog::currentExample() const {
+std::optional<velto::app::BuiltinExampleRevision> ExampleLibraryDialog::currentExample() const {
   const QListWidgetItem* item = list_->currentItem();
   if (!item)
     return std::nullopt;
-  const BuiltinExampleRevision* example = exampleAt(examples_, item->data(Qt::UserRole).toString());
+  const velto::app::BuiltinExampleRevision* example =
+      exampleAt(examples_, item->data(Qt::UserRole).toString());
   return example ? std::optional(*example) : std::nullopt;
 }
 
 void ExampleLibraryDialog::showDetails() {
-  const std::optional<BuiltinExampleRevision> example = currentExample();
+  const std::optional<velto::app::BuiltinExampleRevision> example = currentExample();
   name_->setText(example ? example->title : QString());
   description_->setText(example ? example->description : QString());
   openButton_->setEnabled(example.has_value());
@@ -189,7 +190,7 @@ void ExampleLibraryDialog::filter(const QString& text) {
 }
 
 void ExampleLibraryDialog::choose(Action action) {
-  std::optional<BuiltinExampleRevision> example = currentExample();
+  std::optional<velto::app::BuiltinExampleRevision> example = currentExample();
   if (!example)
     return;
   action_ = action;
@@ -197,7 +198,7 @@ void ExampleLibraryDialog::choose(Action action) {
   accept();
 }
 
-ExampleCreateProjectDialog::ExampleCreateProjectDialog(BuiltinExampleRevision example,
+ExampleCreateProjectDialog::ExampleCreateProjectDialog(velto::app::BuiltinExampleRevision example,
                                                        const QList<ProjectServerProfile>& profiles,
                                                        const QString& selectedDatabaseKey,
                                                        QList<ProjectPreviewData> previews, QWidget* parent)
@@ -305,27 +306,26 @@ std::optional<ProjectPreviewData> ExampleCreateProjectDialog::previewProject() c
 }
 
 ExampleLibraryChoice browseExampleLibrary(QWidget* parent, bool examplesEnabled,
-                                          const QList<BuiltinExampleRevision>& examples,
+                                          const QList<velto::app::BuiltinExampleRevision>& examples,
                                           const QList<ProjectServerProfile>& profiles) {
   if (!examplesEnabled)
     return {};
   ExampleLibraryDialog dialog(examples, hasPreviewDatabase(profiles), parent);
   dialog.exec();
-  const std::optional<BuiltinExampleRevision> example = dialog.chosenExample();
+  const std::optional<velto::app::BuiltinExampleRevision> example = dialog.chosenExample();
   if (!example)
     return {};
   // Looked up again by its key: the list is the caller's, the dialog held a copy.
-  const BuiltinExampleRevision* current = exampleAt(examples, example->resourcePath);
+  const velto::app::BuiltinExampleRevision* current = exampleAt(examples, example->resourcePath);
   if (!current)
     return {};
   return {dialog.chosenAction(), *current};
 }
 
-std::optional<ProjectPreviewData> createExamplePreviewProject(QWidget* parent,
-                                                              const BuiltinExampleRevision& example,
-                                                              const QList<ProjectServerProfile>& profiles,
-                                                              const QString& selectedDatabaseKey,
-                                                              const QList<ProjectPreviewData>& previews) {
+std::optional<ProjectPreviewData> createExamplePreviewProject(
+    QWidget* parent, const velto::app::BuiltinExampleRevision& example,
+    const QList<ProjectServerProfile>& profiles, const QString& selectedDatabaseKey,
+    const QList<ProjectPreviewData>& previews) {
   if (!hasPreviewDatabase(profiles)) {
     QMessageBox::information(
         parent, QCoreApplication::translate("ProjectsWidget", "No preview database"),

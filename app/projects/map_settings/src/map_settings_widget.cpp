@@ -44,13 +44,13 @@ QLabel* helpLabel(const char* text, QWidget* parent) {
   QFont font = label->font();
   font.setItalic(true);
   label->setFont(font);
-  LiveUiText::bind(label, [label, text] { label->setText(liveText(text)); });
+  velto::app::LiveUiText::bind(label, [label, text] { label->setText(liveText(text)); });
   return label;
 }
 
 QGroupBox* liveGroupBox(const char* title, QWidget* parent) {
   auto* box = new QGroupBox(parent);
-  LiveUiText::bind(box, [box, title] { box->setTitle(liveText(title)); });
+  velto::app::LiveUiText::bind(box, [box, title] { box->setTitle(liveText(title)); });
   return box;
 }
 
@@ -95,7 +95,8 @@ GroupFooter finishGroup(QGroupBox* box, QVBoxLayout* layout, QFormLayout* form, 
   auto* status = new QLabel(box);
   status->setWordWrap(true);
   layout->addWidget(status);
-  auto* restore = LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Restore Defaults"), box);
+  auto* restore =
+      velto::app::LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Restore Defaults"), box);
   layout->addWidget(restore, 0, Qt::AlignLeft);
   parent->layout()->addWidget(box);
   return {status, restore};
@@ -129,7 +130,8 @@ MapSettingsWidget::MapSettingsWidget(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(20);
-  auto* title = LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Map Settings"), content);
+  auto* title =
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Map Settings"), content);
   title->setObjectName(QStringLiteral("mapSettingsTitle"));
   QFont titleFont = title->font();
   titleFont.setPointSizeF(titleFont.pointSizeF() + 2.0);
@@ -154,17 +156,20 @@ void MapSettingsWidget::buildNavigationSection(QWidget* parent) {
                                   "and 3D (globe). Defaults: wheel zoom 0.50x, 3D pan 0.80x, 3D "
                                   "orbit 0.80x."),
                 box));
-  const GuiMapNavigationConfiguration& stored = guiConfiguration().mapNavigation;
+  const velto::app::GuiMapNavigationConfiguration& stored = guiConfiguration().mapNavigation;
   auto* form = settingsForm();
   scrollZoomSensitivityControl = numberControl(kSensitivityRange, stored.scrollZoomSensitivity, box);
   mouse3dPanSensitivityControl = numberControl(kSensitivityRange, stored.mouse3dPanSensitivity, box);
   orbit3dSensitivityControl = numberControl(kSensitivityRange, stored.orbit3dSensitivity, box);
-  form->addRow(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Mouse wheel zoom speed"), box),
-               scrollZoomSensitivityControl);
-  form->addRow(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "3D mouse pan speed"), box),
-               mouse3dPanSensitivityControl);
-  form->addRow(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "3D orbit speed"), box),
-               orbit3dSensitivityControl);
+  form->addRow(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Mouse wheel zoom speed"), box),
+      scrollZoomSensitivityControl);
+  form->addRow(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "3D mouse pan speed"), box),
+      mouse3dPanSensitivityControl);
+  form->addRow(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "3D orbit speed"), box),
+      orbit3dSensitivityControl);
   const GroupFooter footer = finishGroup(box, layout, form, parent);
   navigationStatusLabel = footer.status;
 
@@ -184,10 +189,11 @@ void MapSettingsWidget::buildPerformanceSection(QWidget* parent) {
       QT_TRANSLATE_NOOP("LiveUiText",
                         "These apply immediately to the 3D map renderer and are saved as you change them."),
       box));
-  const GuiMapPerformanceConfiguration& stored = guiConfiguration().mapPerformance;
+  const velto::app::GuiMapPerformanceConfiguration& stored = guiConfiguration().mapPerformance;
   auto* form = settingsForm();
   terrainDetailReductionControl = numberControl(kTerrainRange, stored.terrainDetailReduction, box);
-  form->addRow(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Terrain detail reduction"), box),
+  form->addRow(velto::app::LiveUiText::caption<QLabel>(
+                   QT_TRANSLATE_NOOP("LiveUiText", "Terrain detail reduction"), box),
                terrainDetailReductionControl);
   form->addRow(helpLabel(
       QT_TRANSLATE_NOOP("LiveUiText",
@@ -201,7 +207,7 @@ void MapSettingsWidget::buildPerformanceSection(QWidget* parent) {
   for (const int samples : kAntialiasingSamples) {
     antialiasingCombo->addItem(QString(), samples);
   }
-  LiveUiText::bind(antialiasingCombo, [combo = antialiasingCombo] {
+  velto::app::LiveUiText::bind(antialiasingCombo, [combo = antialiasingCombo] {
     for (int i = 0; i < combo->count(); ++i) {
       const int samples = combo->itemData(i).toInt();
       combo->setItemText(i, samples == 0 ? liveText(QT_TRANSLATE_NOOP("LiveUiText", "Off"))
@@ -211,7 +217,7 @@ void MapSettingsWidget::buildPerformanceSection(QWidget* parent) {
   const int storedIndex = antialiasingCombo->findData(stored.antialiasingSamples);
   antialiasingCombo->setCurrentIndex(
       storedIndex >= 0 ? storedIndex : antialiasingCombo->findData(kDefaultAntialiasingSamples));
-  form->addRow(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Antialiasing"), box),
+  form->addRow(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Antialiasing"), box),
                antialiasingCombo);
   form->addRow(
       helpLabel(QT_TRANSLATE_NOOP("LiveUiText",
@@ -251,7 +257,7 @@ void MapSettingsWidget::saveNavigationSettingsNow() {
 }
 
 void MapSettingsWidget::savePerformanceSettingsNow() {
-  GuiMapPerformanceConfiguration configuration;
+  velto::app::GuiMapPerformanceConfiguration configuration;
   configuration.terrainDetailReduction =
       static_cast<int>(std::lround(terrainDetailReductionControl->value()));
   configuration.antialiasingSamples = antialiasingCombo->currentData().toInt();
@@ -260,7 +266,7 @@ void MapSettingsWidget::savePerformanceSettingsNow() {
 }
 
 void MapSettingsWidget::restoreNavigationDefaults() {
-  const GuiMapNavigationConfiguration defaults;
+  const velto::app::GuiMapNavigationConfiguration defaults;
   scrollZoomSensitivityControl->setValue(defaults.scrollZoomSensitivity);
   mouse3dPanSensitivityControl->setValue(defaults.mouse3dPanSensitivity);
   orbit3dSensitivityControl->setValue(defaults.orbit3dSensitivity);
@@ -268,7 +274,7 @@ void MapSettingsWidget::restoreNavigationDefaults() {
 }
 
 void MapSettingsWidget::restorePerformanceDefaults() {
-  const GuiMapPerformanceConfiguration defaults;
+  const velto::app::GuiMapPerformanceConfiguration defaults;
   terrainDetailReductionControl->setValue(defaults.terrainDetailReduction);
   {
     const QSignalBlocker blocker(antialiasingCombo);

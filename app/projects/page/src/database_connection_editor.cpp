@@ -32,7 +32,7 @@ void setWrappingPolicy(QLabel* label) {
 }
 
 QLabel* connectionNote(const char* source, QWidget* parent) {
-  auto* note = LiveUiText::caption<QLabel>(source, parent);
+  auto* note = velto::app::LiveUiText::caption<QLabel>(source, parent);
   setWrappingPolicy(note);
   return note;
 }
@@ -46,7 +46,7 @@ QFormLayout* connectionForm(QWidget* host) {
 }
 
 QPushButton* connectionButton(const char* source, const char* objectName, QWidget* parent) {
-  auto* button = LiveUiText::caption<QPushButton>(source, parent);
+  auto* button = velto::app::LiveUiText::caption<QPushButton>(source, parent);
   button->setObjectName(QString::fromLatin1(objectName));
   return button;
 }
@@ -77,7 +77,7 @@ DatabaseInspectorConnection::DatabaseInspectorConnection(const QString& localPat
                                    "projectsSourceRefreshButton", optionsWidget);
   refreshButton->setMinimumHeight(28);
   options->addWidget(refreshButton);
-  personalCheck = LiveUiText::caption<QCheckBox>(
+  personalCheck = velto::app::LiveUiText::caption<QCheckBox>(
       QT_TRANSLATE_NOOP("LiveUiText", "Use as my personal working database"), optionsWidget);
   personalCheck->setObjectName(QStringLiteral("projectsPersonalServerCheckbox"));
   options->addWidget(personalCheck);
@@ -88,8 +88,9 @@ DatabaseInspectorConnection::DatabaseInspectorConnection(const QString& localPat
   kindCombo->setObjectName(QStringLiteral("projectSourceKind"));
   kindCombo->addItem(QString(), QStringLiteral("remote"));
   kindCombo->addItem(QString(), QStringLiteral("local"));
-  kindForm->addRow(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Connection type"), kindHost),
-                   kindCombo);
+  kindForm->addRow(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Connection type"), kindHost),
+      kindCombo);
   options->addWidget(kindHost);
 
   remoteWidget = new QWidget(optionsWidget);
@@ -97,15 +98,15 @@ DatabaseInspectorConnection::DatabaseInspectorConnection(const QString& localPat
   endpointEdit = new QLineEdit(remoteWidget);
   endpointEdit->setObjectName(QStringLiteral("projectServerEndpoint"));
   remoteForm->addRow(
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "REST endpoint"), remoteWidget),
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "REST endpoint"), remoteWidget),
       endpointEdit);
   authCombo = new QComboBox(remoteWidget);
   authCombo->setObjectName(QStringLiteral("projectServerAuthMode"));
   for (const char* mode : {"None", "API token", "User login"})
     authCombo->addItem(QString(), QString::fromLatin1(mode));
-  remoteForm->addRow(
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Authentication (future)"), remoteWidget),
-      authCombo);
+  remoteForm->addRow(velto::app::LiveUiText::caption<QLabel>(
+                         QT_TRANSLATE_NOOP("LiveUiText", "Authentication (future)"), remoteWidget),
+                     authCombo);
   remoteForm->addRow(
       connectionNote(QT_TRANSLATE_NOOP("LiveUiText",
                                        "Automatically monitored and loaded. REST authentication is "
@@ -148,7 +149,8 @@ DatabaseInspectorConnection::DatabaseInspectorConnection(const QString& localPat
   pathRow->addWidget(pathEdit, 1);
   pathRow->addWidget(browseButton);
   localForm->addRow(
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Data directory"), localWidget), pathRow);
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Data directory"), localWidget),
+      pathRow);
   localForm->addRow(connectionNote(
       QT_TRANSLATE_NOOP(
           "LiveUiText",
@@ -166,8 +168,8 @@ DatabaseInspectorConnection::DatabaseInspectorConnection(const QString& localPat
   outer->addWidget(deleteButton, 0, Qt::AlignLeft);
 
   reloadWireGuardProfiles(QString());
-  LiveUiText::bind(this, [this] { retranslate(); });
-  LiveUiText::bind(wireGuardCombo, [this] {
+  velto::app::LiveUiText::bind(this, [this] { retranslate(); });
+  velto::app::LiveUiText::bind(wireGuardCombo, [this] {
     wireGuardCombo->setToolTip(projectsText("WireGuard profiles are managed in Settings → WireGuard VPN"));
     reloadWireGuardProfiles(wireguardProfileId());
   });

@@ -57,7 +57,7 @@ ProjectsInspectorCreationForm::ProjectsInspectorCreationForm(const QString& obje
   formLayout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   nameEdit = new QLineEdit(this);
   auto* nameLabel = new QLabel(this);
-  LiveUiText::bind(
+  velto::app::LiveUiText::bind(
       nameLabel, [nameLabel] { nameLabel->setText(formText(QT_TRANSLATE_NOOP("ProjectsWidget", "Name"))); });
   formLayout->addRow(nameLabel, nameEdit);
   outer->addLayout(formLayout);
@@ -107,7 +107,7 @@ BranchInspectorCreationForm::BranchInspectorCreationForm(QWidget* parent)
   descriptionEdit->setMaximumHeight(160);
   formLayout->addRow(new QLabel(this), descriptionEdit);
   implicitSource = false;
-  LiveUiText::bind(this, [this] { retranslate(); });
+  velto::app::LiveUiText::bind(this, [this] { retranslate(); });
 }
 
 BranchInspectorCreationForm::~BranchInspectorCreationForm() = default;

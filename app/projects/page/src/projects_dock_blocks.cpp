@@ -45,7 +45,7 @@ ProjectsInspectorPanel::ProjectsInspectorPanel(QWidget* parent) : QWidget(parent
   createButton = addButton(QCoreApplication::translate("ProjectsWidget", "Create"),
                            QStringLiteral("projectsCreationConfirm"),
                            QCoreApplication::translate("ProjectsWidget", "Create the selected object"));
-  LiveUiText::bind(this, [this] {
+  velto::app::LiveUiText::bind(this, [this] {
     cancelButton->setText(QCoreApplication::translate("ProjectsWidget", "Cancel"));
     cancelButton->setToolTip(QCoreApplication::translate("ProjectsWidget", "Discard the creation form"));
     createButton->setText(QCoreApplication::translate("ProjectsWidget", "Create"));
@@ -188,7 +188,7 @@ DatabaseInspectorRelations::DatabaseInspectorRelations(QWidget* parent)
   createProjectButton->setObjectName(QStringLiteral("projectsDatabaseProjectsCreateProject"));
   layout()->addWidget(createProjectButton);
   layout()->setAlignment(createProjectButton, Qt::AlignLeft);
-  LiveUiText::bind(createProjectButton, [button = createProjectButton] {
+  velto::app::LiveUiText::bind(createProjectButton, [button = createProjectButton] {
     button->setText(QCoreApplication::translate("ProjectsWidget", "Create project"));
     button->setToolTip(QCoreApplication::translate("ProjectsWidget", "Create a project in this database"));
   });

@@ -36,7 +36,7 @@ DatabaseInspector::DatabaseInspector(QWidget* parent) : ProjectsInspectorPanel(p
   discardProfileButton->setMinimumWidth(0);
   buttonRow->insertWidget(buttonRow->count() - 2, discardProfileButton);
   saveProfileButton = addButton(QString(), QStringLiteral("projectSourceCreateButton"), QString());
-  LiveUiText::bind(this, [this] {
+  velto::app::LiveUiText::bind(this, [this] {
     discardProfileButton->setText(QCoreApplication::translate("ProjectsWidget", "Cancel"));
     discardProfileButton->setToolTip(
         QCoreApplication::translate("ProjectsWidget", "Discard this unsaved database"));
@@ -109,7 +109,7 @@ DatabaseInspectorOverview::DatabaseInspectorOverview(QWidget* parent)
   createProjectButton->setObjectName(QStringLiteral("projectsInspectorCreateProject"));
   outer->insertWidget(outer->indexOf(metadataLabel), createProjectButton, 0, Qt::AlignLeft);
   outer->insertStretch(outer->indexOf(metadataLabel), 1);
-  LiveUiText::bind(this, [this] {
+  velto::app::LiveUiText::bind(this, [this] {
     setRowLabel(nameEdit, QCoreApplication::translate("ProjectsWidget", "Name / title"));
     setRowLabel(tagsEdit, QCoreApplication::translate("ProjectsWidget", "Tags"));
     setRowLabel(descriptionEdit, QCoreApplication::translate("ProjectsWidget", "Description"));

@@ -70,7 +70,7 @@ QWidget* ProjectsWidget::buildConnectionEditor(QWidget* parent) {
   personalCheckbox = connectionEditor->personalCheck;
   deleteConnectionButton = connectionEditor->deleteButton;
   // The lock's own tool tip outlives the editor's language routine, which runs before it.
-  LiveUiText::bind(personalCheckbox, [this] { refreshPersonalCheckboxLock(); });
+  velto::app::LiveUiText::bind(personalCheckbox, [this] { refreshPersonalCheckboxLock(); });
   connect(connectionEditor->kindCombo, &QComboBox::currentIndexChanged, this,
           [this] { updateSourceFields(); });
   connect(connectionEditor->browseButton, &QPushButton::clicked, this, [this] { chooseDataDirectory(); });

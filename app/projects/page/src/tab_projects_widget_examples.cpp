@@ -39,7 +39,7 @@ void ProjectsWidget::browseExamples() {
     createProjectFromExample(choice.example);
 }
 
-void ProjectsWidget::createProjectFromExample(const BuiltinExampleRevision& example) {
+void ProjectsWidget::createProjectFromExample(const velto::app::BuiltinExampleRevision& example) {
   const std::optional<ProjectPreviewData> project =
       createExamplePreviewProject(this, example, profiles, currentDatabaseKey, previews);
   if (!project)

@@ -32,21 +32,21 @@ bool isSimplified(const QString& text) {
   return true;
 }
 
-HistoryDockEntry commitEntry(const ProjectPreviewRevision& revision) {
-  HistoryDockEntry entry;
-  entry.kind = HistoryDockEntry::Commit;
+velto::app::HistoryDockEntry commitEntry(const ProjectPreviewRevision& revision) {
+  velto::app::HistoryDockEntry entry;
+  entry.kind = velto::app::HistoryDockEntry::Commit;
   entry.text = isSimplified(revision.message) ? revision.message : revision.message.simplified();
   entry.id = revision.id;
   // The dock calls these when it draws the row, so a language change shows at the next redraw.
   if (entry.text.isEmpty()) {
     entry.textProvider = [label = ZoftaIdentity::shortLabel(revision.id)] {
-      return QCoreApplication::translate("HistoryDock", "Commit %1").arg(label);
+      return QCoreApplication::translate("velto::app::HistoryDock", "Commit %1").arg(label);
     };
   }
   entry.toolTipProvider = [id = revision.id, merge = revision.parents.size() > 1] {
-    QString tip = QCoreApplication::translate("HistoryDock", "Immutable revision: %1").arg(id);
+    QString tip = QCoreApplication::translate("velto::app::HistoryDock", "Immutable revision: %1").arg(id);
     if (merge)
-      tip += QCoreApplication::translate("HistoryDock",
+      tip += QCoreApplication::translate("velto::app::HistoryDock",
                                          "\nMerge commit: additional parent history is visible in Projects.");
     return tip;
   };
@@ -55,10 +55,10 @@ HistoryDockEntry commitEntry(const ProjectPreviewRevision& revision) {
 
 }  // namespace
 
-HistoryDockContext branchHistoryContext(const QList<ProjectPreviewData>& previews,
-                                        const QList<ProjectServerProfile>& profiles,
-                                        const QString& projectKey, const QString& branchKey) {
-  HistoryDockContext context;
+velto::app::HistoryDockContext branchHistoryContext(const QList<ProjectPreviewData>& previews,
+                                                    const QList<ProjectServerProfile>& profiles,
+                                                    const QString& projectKey, const QString& branchKey) {
+  velto::app::HistoryDockContext context;
   const ProjectPreviewData* project = findPreviewProject(previews, projectKey);
   if (!project)
     return context;
@@ -77,7 +77,7 @@ HistoryDockContext branchHistoryContext(const QList<ProjectPreviewData>& preview
       byId.insert(revision.id, &revision);
   }
   // Gathered HEAD first and reversed once: inserting at the front would be quadratic.
-  QList<HistoryDockEntry> newestFirst;
+  QList<velto::app::HistoryDockEntry> newestFirst;
   // An id names one record, so a revisited record is a revisited id: a parent cycle.
   QSet<const ProjectPreviewRevision*> visited;
   visited.reserve(project->revisions.size());
@@ -102,7 +102,8 @@ HistoryDockContext branchHistoryContext(const QList<ProjectPreviewData>& preview
   return context;
 }
 
-HistoryDockContext ProjectsWidget::historyContext(const QString& projectKey, const QString& branchKey) const {
+velto::app::HistoryDockContext ProjectsWidget::historyContext(const QString& projectKey,
+                                                              const QString& branchKey) const {
   return branchHistoryContext(previews, profiles, projectKey.isEmpty() ? currentProjectKey : projectKey,
                               branchKey.isEmpty() ? currentBranchKey : branchKey);
 }

@@ -155,7 +155,7 @@ void ProjectsWidget::refreshTick(const QString& key) {
   if (found == sources.end() || found->second->loading || writer->isBusy())
     return;
   const SourceSession& session = *found->second;
-  if (session.health && session.health->state() != HttpHealthMonitor::Healthy)
+  if (session.health && session.health->state() != velto::app::HttpHealthMonitor::Healthy)
     return;
   loadSource(key);
 }
@@ -217,7 +217,7 @@ void ProjectsWidget::finishLoad(const QString& key, const ProjectServerProfile& 
     populateEditableHeads();
     rebuildGraph();
     broadcastContext();
-    if (session.health && session.health->state() != HttpHealthMonitor::Healthy) {
+    if (session.health && session.health->state() != velto::app::HttpHealthMonitor::Healthy) {
       session.state = 3;
       session.message = QCoreApplication::translate("ProjectsWidget", "Network health check is failing");
     } else {
@@ -318,8 +318,8 @@ void ProjectsWidget::startRemoteHealth(const ProjectServerProfile& profile) {
     return;
   SourceSession& session = *found->second;
   std::weak_ptr<ZoftaConnection> weak = session.connection;
-  session.health =
-      std::make_unique<HttpHealthMonitor>(this, [weak](const QNetworkRequest& request) -> QNetworkReply* {
+  session.health = std::make_unique<velto::app::HttpHealthMonitor>(
+      this, [weak](const QNetworkRequest& request) -> QNetworkReply* {
         const auto connection = weak.lock();
         return connection ? connection->get(request) : nullptr;
       });
@@ -342,7 +342,7 @@ void ProjectsWidget::startRemoteHealth(const ProjectServerProfile& profile) {
     return ZoftaIdentity::isUuidV7(reported) && (!current || current->modelError.isEmpty()) &&
            (expected.isEmpty() || reported == expected);
   };
-  auto onState = [page, key](HttpHealthMonitor::State state, const QString& message) {
+  auto onState = [page, key](velto::app::HttpHealthMonitor::State state, const QString& message) {
     if (!page)
       return;
     const auto entry = page->sources.find(key);
@@ -350,15 +350,15 @@ void ProjectsWidget::startRemoteHealth(const ProjectServerProfile& profile) {
       return;
     SourceSession& current = *entry->second;
     const int before = current.state;
-    if (state == HttpHealthMonitor::Healthy) {
+    if (state == velto::app::HttpHealthMonitor::Healthy) {
       if (current.state == 0 || current.state == 3)
         page->loadSource(key);
-    } else if (state == HttpHealthMonitor::Unavailable) {
+    } else if (state == velto::app::HttpHealthMonitor::Unavailable) {
       if (!current.loading) {
         current.state = 3;
         current.message = current.modelError.isEmpty() ? message : current.modelError;
       }
-    } else if (state == HttpHealthMonitor::Degraded && current.state == 0) {
+    } else if (state == velto::app::HttpHealthMonitor::Degraded && current.state == 0) {
       current.message = message;
     }
     // loadSource may have replaced nothing but the state; look the session up again.
@@ -498,14 +498,14 @@ ProjectServerAvailability ProjectsWidget::databaseAvailability(const ProjectServ
                           : message};
   };
   const int health = healthState(*session);
-  if (health == HttpHealthMonitor::Degraded)
+  if (health == velto::app::HttpHealthMonitor::Degraded)
     return {kOrange, QCoreApplication::translate("ProjectsWidget", "Unstable"),
             message.isEmpty()
                 ? QCoreApplication::translate("ProjectsWidget", "A recent health check failed; retrying")
                 : message};
-  if (health == HttpHealthMonitor::Unavailable)
+  if (health == velto::app::HttpHealthMonitor::Unavailable)
     return failed();
-  if (health == HttpHealthMonitor::Starting) {
+  if (health == velto::app::HttpHealthMonitor::Starting) {
     if (!message.isEmpty())
       return {
           kYellow, QCoreApplication::translate("ProjectsWidget", "Checking"),
@@ -515,7 +515,7 @@ ProjectServerAvailability ProjectsWidget::databaseAvailability(const ProjectServ
             QCoreApplication::translate("ProjectsWidget", "Checking ZOFTA server identity")};
   }
   if (session->state == 3) {
-    if (health == HttpHealthMonitor::Healthy) {
+    if (health == velto::app::HttpHealthMonitor::Healthy) {
       if (!message.isEmpty())
         return {
             kOrange, QCoreApplication::translate("ProjectsWidget", "Available · catalogue error"),
@@ -603,18 +603,18 @@ void ProjectsWidget::updateConnectionStatus() {
       status = QCoreApplication::translate("ProjectsWidget", "In-memory demonstration");
     else if (!session)
       status = QCoreApplication::translate("ProjectsWidget", "Starting automatically…");
-    else if (health == HttpHealthMonitor::Degraded)
+    else if (health == velto::app::HttpHealthMonitor::Degraded)
       status = QCoreApplication::translate("ProjectsWidget", "Connection unstable · checking again…");
-    else if (health == HttpHealthMonitor::Unavailable)
+    else if (health == velto::app::HttpHealthMonitor::Unavailable)
       status = QCoreApplication::translate("ProjectsWidget", "Unavailable · server identity probe failed: %1")
                    .arg(session->message.isEmpty()
                             ? QCoreApplication::translate("ProjectsWidget", "No valid ZOFTA response")
                             : session->message);
     else if (writer->isBusy())
       status = QCoreApplication::translate("ProjectsWidget", "Saving to ZOFTA…");
-    else if (health == HttpHealthMonitor::Starting)
+    else if (health == velto::app::HttpHealthMonitor::Starting)
       status = QCoreApplication::translate("ProjectsWidget", "Checking server identity…");
-    else if (state == 3 && health == HttpHealthMonitor::Healthy)
+    else if (state == 3 && health == velto::app::HttpHealthMonitor::Healthy)
       status = QCoreApplication::translate("ProjectsWidget", "Available · catalogue error: %1")
                    .arg(session->message);
     else if (state == 3)

@@ -61,9 +61,10 @@ QHash<QString, int> indexById(const QList<ProjectGraphNode>& nodes) {
   return byId;
 }
 
-bool isNavigationShortcut(GuiShortcutId id) {
+bool isNavigationShortcut(velto::app::GuiShortcutId id) {
   const int value = int(id);
-  return value >= int(GuiShortcutId::MapZoomIn) && value <= int(GuiShortcutId::MapPanRight);
+  return value >= int(velto::app::GuiShortcutId::MapZoomIn) &&
+         value <= int(velto::app::GuiShortcutId::MapPanRight);
 }
 
 }  // namespace
@@ -89,13 +90,15 @@ ProjectRevisionGraph::ProjectRevisionGraph(QWidget* parent) : QWidget(parent) {
       autoFit();
     }
   });
-  GuiShortcutRegistry* registry = guiShortcutRegistry();
-  connect(registry, &GuiShortcutRegistry::shortcutChanged, this, [this](GuiShortcutId id) {
-    if (isNavigationShortcut(id)) {
-      stopNavigation();
-    }
-  });
-  connect(registry, &GuiShortcutRegistry::shortcutsReset, this, &ProjectRevisionGraph::stopNavigation);
+  velto::app::GuiShortcutRegistry* registry = guiShortcutRegistry();
+  connect(registry, &velto::app::GuiShortcutRegistry::shortcutChanged, this,
+          [this](velto::app::GuiShortcutId id) {
+            if (isNavigationShortcut(id)) {
+              stopNavigation();
+            }
+          });
+  connect(registry, &velto::app::GuiShortcutRegistry::shortcutsReset, this,
+          &ProjectRevisionGraph::stopNavigation);
 }
 
 ProjectRevisionGraph::~ProjectRevisionGraph() = default;

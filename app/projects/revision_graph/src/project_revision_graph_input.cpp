@@ -49,12 +49,12 @@ bool ProjectRevisionGraph::sameNavigationKey(const NavigationKeyIdentity& a, con
 
 std::array<ProjectRevisionGraph::KeyBinding, 6> ProjectRevisionGraph::keyBindings() {
   return {{
-      {&leftHeld_, &leftKey_, Qt::Key_Left, int(GuiShortcutId::MapPanLeft), false},
-      {&rightHeld_, &rightKey_, Qt::Key_Right, int(GuiShortcutId::MapPanRight), false},
-      {&upHeld_, &upKey_, Qt::Key_Up, int(GuiShortcutId::MapPanUp), false},
-      {&downHeld_, &downKey_, Qt::Key_Down, int(GuiShortcutId::MapPanDown), false},
-      {&zoomInHeld_, &zoomInKey_, 0, int(GuiShortcutId::MapZoomIn), true},
-      {&zoomOutHeld_, &zoomOutKey_, 0, int(GuiShortcutId::MapZoomOut), true},
+      {&leftHeld_, &leftKey_, Qt::Key_Left, int(velto::app::GuiShortcutId::MapPanLeft), false},
+      {&rightHeld_, &rightKey_, Qt::Key_Right, int(velto::app::GuiShortcutId::MapPanRight), false},
+      {&upHeld_, &upKey_, Qt::Key_Up, int(velto::app::GuiShortcutId::MapPanUp), false},
+      {&downHeld_, &downKey_, Qt::Key_Down, int(velto::app::GuiShortcutId::MapPanDown), false},
+      {&zoomInHeld_, &zoomInKey_, 0, int(velto::app::GuiShortcutId::MapZoomIn), true},
+      {&zoomOutHeld_, &zoomOutKey_, 0, int(velto::app::GuiShortcutId::MapZoomOut), true},
   }};
 }
 
@@ -68,13 +68,13 @@ void ProjectRevisionGraph::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  const GuiShortcutRegistry* registry = guiShortcutRegistry();
+  const velto::app::GuiShortcutRegistry* registry = guiShortcutRegistry();
   const auto bindings = keyBindings();
   const KeyBinding* match = nullptr;
   for (const KeyBinding& binding : bindings) {
     const bool fixed = binding.fixedKey != 0 && event->key() == binding.fixedKey && plainPress(event);
-    if (fixed ||
-        guiShortcutMatches(event, registry->shortcut(GuiShortcutId(binding.shortcutId)), Qt::ShiftModifier)) {
+    if (fixed || guiShortcutMatches(event, registry->shortcut(velto::app::GuiShortcutId(binding.shortcutId)),
+                                    Qt::ShiftModifier)) {
       match = &binding;
       break;
     }

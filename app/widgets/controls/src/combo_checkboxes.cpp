@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace velto::app {
+
 ComboCheckboxes::ComboCheckboxes(QWidget* parent)
     : QWidget(parent),
       button(new QPushButton(this)),
@@ -203,3 +205,5 @@ void ComboCheckboxes::refreshSummary() {
                         .arg(texts.size() - limit));
   }
 }
+
+}  // namespace velto::app

@@ -19,7 +19,8 @@ namespace velto::app {
 EntityMapLegendDock::EntityMapLegendDock(HydraulicData* hydraulicData, QWidget* parent)
     : QDockWidget(parent), hydraulicData_(hydraulicData) {
   static const char* const title = QT_TRANSLATE_NOOP("LiveUiText", "Map Symbology Legend");
-  LiveUiText::bind(this, [this] { setWindowTitle(QCoreApplication::translate("LiveUiText", title)); });
+  velto::app::LiveUiText::bind(this,
+                               [this] { setWindowTitle(QCoreApplication::translate("LiveUiText", title)); });
   setMinimumWidth(380);
   resize(380, height());
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -41,26 +42,26 @@ EntityMapLegendDock::EntityMapLegendDock(HydraulicData* hydraulicData, QWidget* 
   addGroup(Legend::Heatmap, QT_TRANSLATE_NOOP("MapBgfxLegendContent", "Heatmap"),
            QT_TRANSLATE_NOOP("LiveUiText", "Heatmap Overlay"));
 
-  rampNode_->defaultPalette = NetworkSymbologyPalette::CoolWarm;
-  rampLink_->defaultPalette = NetworkSymbologyPalette::Batlow;
-  rampHeatmap_->defaultPalette = NetworkSymbologyPalette::Viridis;
+  rampNode_->defaultPalette = velto::app::NetworkSymbologyPalette::CoolWarm;
+  rampLink_->defaultPalette = velto::app::NetworkSymbologyPalette::Batlow;
+  rampHeatmap_->defaultPalette = velto::app::NetworkSymbologyPalette::Viridis;
 
-  const GuiConfiguration& configuration = guiConfiguration();
+  const velto::app::GuiConfiguration& configuration = guiConfiguration();
   setNodePalette(configuration.nodePalette, configuration.nodePaletteFlipped);
   setLinkPalette(configuration.linkPalette, configuration.linkPaletteFlipped);
   setHeatmapPalette(configuration.heatmapPalette, configuration.heatmapPaletteFlipped);
 
-  rampNode_->paletteSelectedHandler = [this](NetworkSymbologyPalette palette, bool flipped) {
+  rampNode_->paletteSelectedHandler = [this](velto::app::NetworkSymbologyPalette palette, bool flipped) {
     nodePalette_ = palette;
     nodePaletteFlipped_ = flipped;
     emit signalNodePaletteSelected(palette, flipped);
   };
-  rampLink_->paletteSelectedHandler = [this](NetworkSymbologyPalette palette, bool flipped) {
+  rampLink_->paletteSelectedHandler = [this](velto::app::NetworkSymbologyPalette palette, bool flipped) {
     linkPalette_ = palette;
     linkPaletteFlipped_ = flipped;
     emit signalLinkPaletteSelected(palette, flipped);
   };
-  rampHeatmap_->paletteSelectedHandler = [this](NetworkSymbologyPalette palette, bool flipped) {
+  rampHeatmap_->paletteSelectedHandler = [this](velto::app::NetworkSymbologyPalette palette, bool flipped) {
     heatmapPalette_ = palette;
     heatmapPaletteFlipped_ = flipped;
     emit signalHeatmapPaletteSelected(palette, flipped);
@@ -91,7 +92,7 @@ EntityMapLegendDock::EntityMapLegendDock(HydraulicData* hydraulicData, QWidget* 
             [this] { updateWaterAgeLegends(); });
   }
   scheduleDockHeightUpdate();
-  new UnitAwareView(this, UnitProfileManager::instance().context, [this] {
+  new velto::app::UnitAwareView(this, velto::units::UnitProfileManager::instance().context, [this] {
     updateNodeLegend();
     updateLinkLegend();
     updateHeatmapLegend();
@@ -146,9 +147,9 @@ GroupBoxCollapsible* EntityMapLegendDock::groupOf(Legend legend) const {
 
 void EntityMapLegendDock::applyPalette(Legend legend) {
   MapSymbologyRampWidget* ramp = rampOf(legend);
-  const NetworkSymbologyPalette palette = legend == Legend::Node   ? nodePalette_
-                                          : legend == Legend::Link ? linkPalette_
-                                                                   : heatmapPalette_;
+  const velto::app::NetworkSymbologyPalette palette = legend == Legend::Node   ? nodePalette_
+                                                      : legend == Legend::Link ? linkPalette_
+                                                                               : heatmapPalette_;
   const bool flipped = legend == Legend::Node   ? nodePaletteFlipped_
                        : legend == Legend::Link ? linkPaletteFlipped_
                                                 : heatmapPaletteFlipped_;
@@ -197,8 +198,8 @@ void EntityMapLegendDock::updateLegend(Legend legend) {
               : kind == MapLegendMetrics::kindLink ? ranges.linkMaximum
                                                    : ranges.heatmapMaximum;
   }
-  const MapLegendUnitRange range =
-      MapLegendUnitPresentation::range(UnitProfileManager::instance().context, *descriptor, minimum, maximum);
+  const MapLegendUnitRange range = MapLegendUnitPresentation::range(
+      velto::units::UnitProfileManager::instance().context, *descriptor, minimum, maximum);
   MapSymbologyRampWidget* ramp = rampOf(legend);
   ramp->descriptor = descriptor;
   ramp->rangeMinimum = range.minimum;
@@ -273,19 +274,19 @@ void EntityMapLegendDock::setVisibility() {
   }
 }
 
-void EntityMapLegendDock::setNodePalette(NetworkSymbologyPalette palette, bool flipped) {
+void EntityMapLegendDock::setNodePalette(velto::app::NetworkSymbologyPalette palette, bool flipped) {
   nodePalette_ = palette;
   nodePaletteFlipped_ = flipped;
   applyPalette(Legend::Node);
 }
 
-void EntityMapLegendDock::setLinkPalette(NetworkSymbologyPalette palette, bool flipped) {
+void EntityMapLegendDock::setLinkPalette(velto::app::NetworkSymbologyPalette palette, bool flipped) {
   linkPalette_ = palette;
   linkPaletteFlipped_ = flipped;
   applyPalette(Legend::Link);
 }
 
-void EntityMapLegendDock::setHeatmapPalette(NetworkSymbologyPalette palette, bool flipped) {
+void EntityMapLegendDock::setHeatmapPalette(velto::app::NetworkSymbologyPalette palette, bool flipped) {
   heatmapPalette_ = palette;
   heatmapPaletteFlipped_ = flipped;
   applyPalette(Legend::Heatmap);

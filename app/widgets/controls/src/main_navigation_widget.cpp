@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace velto::app {
+
 namespace {
 constexpr int kBarWidth = 56;
 constexpr int kMinSlot = 32;
@@ -295,3 +297,5 @@ void MainNavigationBar::paintEvent(QPaintEvent* /*event*/) {
     }
   }
 }
+
+}  // namespace velto::app

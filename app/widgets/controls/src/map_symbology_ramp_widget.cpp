@@ -40,12 +40,12 @@ QString translated(const char* context, const char* source) {
     QT_TRANSLATE_NOOP("MapBgfxLegendContent", "Heatmap"), QT_TRANSLATE_NOOP("LiveUiText", "Node Legend"),
     QT_TRANSLATE_NOOP("LiveUiText", "Link Legend"),       QT_TRANSLATE_NOOP("LiveUiText", "Heatmap Overlay")};
 
-QIcon paletteIcon(NetworkSymbologyPalette palette) {
+QIcon paletteIcon(velto::app::NetworkSymbologyPalette palette) {
   QPixmap pixmap(112, 16);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   QLinearGradient gradient(0, 0, 112, 0);
-  const NetworkSymbologyPaletteStops& stops = networkSymbologyPaletteColors(palette);
+  const velto::app::NetworkSymbologyPaletteStops& stops = networkSymbologyPaletteColors(palette);
   for (int k = 0; k < 7; ++k) {
     gradient.setColorAt(k / 6.0, stops[std::size_t(k)]);
   }
@@ -89,7 +89,7 @@ MapSymbologyRampWidget::MapSymbologyRampWidget(QWidget* host, GroupBoxCollapsibl
     hoverSwatch->hide();
   }
   setMouseTracking(true);
-  LiveUiText::bind(this, [this] {
+  velto::app::LiveUiText::bind(this, [this] {
     refreshTitle();
     updateToolTip();
     update();
@@ -316,7 +316,7 @@ void MapSymbologyRampWidget::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
 }
 
-void MapSymbologyRampWidget::choosePalette(NetworkSymbologyPalette chosen, bool chosenFlipped,
+void MapSymbologyRampWidget::choosePalette(velto::app::NetworkSymbologyPalette chosen, bool chosenFlipped,
                                            bool alwaysApply) {
   if (alwaysApply || chosen != palette || chosenFlipped != flipped) {
     palette = chosen;
@@ -336,18 +336,19 @@ void MapSymbologyRampWidget::showPaletteMenu() {
   const QFontMetrics metrics(menu->font());
   int nameWidth = 0;
   for (int p = 0; p < networkSymbologyPaletteCount; ++p) {
-    nameWidth = std::max(
-        nameWidth,
-        metrics.horizontalAdvance(networkSymbologyPaletteName(static_cast<NetworkSymbologyPalette>(p))));
+    nameWidth = std::max(nameWidth, metrics.horizontalAdvance(networkSymbologyPaletteName(
+                                        static_cast<velto::app::NetworkSymbologyPalette>(p))));
   }
   nameWidth += 8;
   menu->addSection(QCoreApplication::translate("MapSymbologyRampWidget", "Sequential"));
-  const NetworkSymbologyPalette order[] = {
-      NetworkSymbologyPalette::Viridis, NetworkSymbologyPalette::Cividis,  NetworkSymbologyPalette::Plasma,
-      NetworkSymbologyPalette::Inferno, NetworkSymbologyPalette::Magma,    NetworkSymbologyPalette::Batlow,
-      NetworkSymbologyPalette::Turbo,   NetworkSymbologyPalette::CoolWarm, NetworkSymbologyPalette::RedBlue};
-  for (const NetworkSymbologyPalette p : order) {
-    if (p == NetworkSymbologyPalette::CoolWarm) {
+  const velto::app::NetworkSymbologyPalette order[] = {
+      velto::app::NetworkSymbologyPalette::Viridis, velto::app::NetworkSymbologyPalette::Cividis,
+      velto::app::NetworkSymbologyPalette::Plasma,  velto::app::NetworkSymbologyPalette::Inferno,
+      velto::app::NetworkSymbologyPalette::Magma,   velto::app::NetworkSymbologyPalette::Batlow,
+      velto::app::NetworkSymbologyPalette::Turbo,   velto::app::NetworkSymbologyPalette::CoolWarm,
+      velto::app::NetworkSymbologyPalette::RedBlue};
+  for (const velto::app::NetworkSymbologyPalette p : order) {
+    if (p == velto::app::NetworkSymbologyPalette::CoolWarm) {
       menu->addSection(QCoreApplication::translate("MapSymbologyRampWidget", "Diverging"));
     }
     const QString name = networkSymbologyPaletteName(p);

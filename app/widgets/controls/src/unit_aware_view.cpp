@@ -2,7 +2,10 @@
 
 #include <QEvent>
 
-UnitAwareView::UnitAwareView(QWidget* widget, UnitPresentationContext& context, std::function<void()> refresh)
+namespace velto::app {
+
+UnitAwareView::UnitAwareView(QWidget* widget, velto::units::UnitPresentationContext& context,
+                             std::function<void()> refresh)
     : QObject(widget), widget_(widget), context_(&context), refresh_(std::move(refresh)) {
   if (widget != nullptr) {
     widget->installEventFilter(this);
@@ -35,3 +38,5 @@ void UnitAwareView::catchUp() {
   refreshing_ = false;
   lastRevision_ = revision;
 }
+
+}  // namespace velto::app

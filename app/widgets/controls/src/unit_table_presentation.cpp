@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace velto::app {
+
 namespace {
 
 const QString kNoValue = QStringLiteral("\u2014");
@@ -37,7 +39,7 @@ void trimZeros(QString& text, const QLocale& locale) {
 
 }  // namespace
 
-QString UnitTablePresentation::selectedUnit(const UnitPresentationContext& context,
+QString UnitTablePresentation::selectedUnit(const velto::units::UnitPresentationContext& context,
                                             std::string_view quantity) {
   const QString unit = context.unit(keyText(quantity));
   if (!unit.isEmpty()) {
@@ -47,7 +49,7 @@ QString UnitTablePresentation::selectedUnit(const UnitPresentationContext& conte
   return QString::fromUtf8(canonical.data(), qsizetype(canonical.size()));
 }
 
-std::optional<double> UnitTablePresentation::toDisplay(const UnitPresentationContext& context,
+std::optional<double> UnitTablePresentation::toDisplay(const velto::units::UnitPresentationContext& context,
                                                        std::string_view quantity, double value) {
   if (quantity.empty()) {
     return value;
@@ -59,26 +61,27 @@ std::optional<double> UnitTablePresentation::toDisplay(const UnitPresentationCon
 }
 
 QString UnitTablePresentation::formatWithPolicy(double value, const QString& unit, const QLocale& locale,
-                                                const NumericFormatPolicy& policy, bool trimTrailingZeros) {
+                                                const velto::units::NumericFormatPolicy& policy,
+                                                bool trimTrailingZeros) {
   if (!std::isfinite(value)) {
     return kNoValue;
   }
-  std::optional<QString> text = NumericText::format(value, locale, policy);
+  std::optional<QString> text = velto::units::NumericText::format(value, locale, policy);
   if (!text) {
     return kNoValue;
   }
   const QLocale parsing = numberLocale(locale, policy.groupSeparators);
   // Trimming applies to fixed decimals only.
-  bool trim = trimTrailingZeros && policy.notation == NumericNotation::Fixed;
-  if (value != 0.0 && policy.notation == NumericNotation::Fixed &&
+  bool trim = trimTrailingZeros && policy.notation == velto::units::NumericNotation::Fixed;
+  if (value != 0.0 && policy.notation == velto::units::NumericNotation::Fixed &&
       std::fabs(value) <= std::pow(10.0, -policy.precision)) {
     bool ok = false;
     const double readBack = parsing.toDouble(*text, &ok);
     if (ok && readBack == 0.0) {
-      NumericFormatPolicy significant = policy;
-      significant.notation = NumericNotation::Significant;
+      velto::units::NumericFormatPolicy significant = policy;
+      significant.notation = velto::units::NumericNotation::Significant;
       significant.precision = 12;
-      text = NumericText::format(value, locale, significant);
+      text = velto::units::NumericText::format(value, locale, significant);
       if (!text) {
         return kNoValue;
       }
@@ -88,10 +91,10 @@ QString UnitTablePresentation::formatWithPolicy(double value, const QString& uni
   if (trim) {
     trimZeros(*text, parsing);
   }
-  return *text + UnitDisplayText::symbol(unit);
+  return *text + velto::units::UnitDisplayText::symbol(unit);
 }
 
-int UnitTablePresentation::convertedDecimals(const UnitPresentationContext& context,
+int UnitTablePresentation::convertedDecimals(const velto::units::UnitPresentationContext& context,
                                              std::string_view quantity, double shown, int decimals) {
   if (quantity.empty() || !std::isfinite(shown) || shown == 0.0) {
     return decimals;
@@ -112,15 +115,18 @@ int UnitTablePresentation::convertedDecimals(const UnitPresentationContext& cont
   return decimals;
 }
 
-QString UnitTablePresentation::formatNumber(const UnitPresentationContext& context, double value,
-                                            int decimals, const QString& unit, std::string_view quantity) {
+QString UnitTablePresentation::formatNumber(const velto::units::UnitPresentationContext& context,
+                                            double value, int decimals, const QString& unit,
+                                            std::string_view quantity) {
   const QString key = keyText(quantity);
   const auto own = context.policies.constFind(key);
-  NumericFormatPolicy policy = own != context.policies.constEnd() ? *own : context.defaultPolicy;
+  velto::units::NumericFormatPolicy policy =
+      own != context.policies.constEnd() ? *own : context.defaultPolicy;
   const bool automatic = own == context.policies.constEnd() &&
-                         policy.notation == NumericNotation::Significant && policy.precision == 6;
+                         policy.notation == velto::units::NumericNotation::Significant &&
+                         policy.precision == 6;
   if (automatic) {
-    policy.notation = NumericNotation::Fixed;
+    policy.notation = velto::units::NumericNotation::Fixed;
     policy.precision = std::clamp(decimals, 0, 18);
   }
   return formatWithPolicy(value, unit, context.locale, policy, automatic);
@@ -158,8 +164,8 @@ QString orderText(double order) {
 
 }  // namespace
 
-std::optional<double> UnitTablePresentation::toDisplayForColumn(const UnitPresentationContext& context,
-                                                                const ColumnUnits& units, double value) {
+std::optional<double> UnitTablePresentation::toDisplayForColumn(
+    const velto::units::UnitPresentationContext& context, const ColumnUnits& units, double value) {
   if (units.kind != 1) {
     return toDisplay(context, units.quantity, value);
   }
@@ -178,16 +184,19 @@ std::optional<double> UnitTablePresentation::toDisplayForColumn(const UnitPresen
   return result;
 }
 
-QString UnitTablePresentation::formatCount(const UnitPresentationContext& context, int value) {
+QString UnitTablePresentation::formatCount(const velto::units::UnitPresentationContext& context, int value) {
   const auto own = context.policies.constFind(QString());
-  const NumericFormatPolicy& resolved = own != context.policies.constEnd() ? *own : context.defaultPolicy;
-  NumericFormatPolicy policy{NumericNotation::Fixed, 0, resolved.groupSeparators, true};
-  const std::optional<QString> text = NumericText::format(double(value), context.locale, policy);
+  const velto::units::NumericFormatPolicy& resolved =
+      own != context.policies.constEnd() ? *own : context.defaultPolicy;
+  velto::units::NumericFormatPolicy policy{velto::units::NumericNotation::Fixed, 0, resolved.groupSeparators,
+                                           true};
+  const std::optional<QString> text =
+      velto::units::NumericText::format(double(value), context.locale, policy);
   return text ? *text : kNoValue;
 }
 
-QString UnitTablePresentation::formatEnergyPrice(const UnitPresentationContext& context, double pricePerKWh,
-                                                 int decimals) {
+QString UnitTablePresentation::formatEnergyPrice(const velto::units::UnitPresentationContext& context,
+                                                 double pricePerKWh, int decimals) {
   const std::optional<double> value = toDisplayForColumn(context, ColumnUnits{{}, 1, {}}, pricePerKWh);
   if (!value) {
     return kNoValue;
@@ -199,28 +208,29 @@ QString UnitTablePresentation::formatEnergyPrice(const UnitPresentationContext& 
   return formatNumber(context, *value, decimals, QString(), kEnergyKey);
 }
 
-QString UnitTablePresentation::reactionUnit(const UnitPresentationContext& context, ReactionKind kind,
-                                            double order) {
+QString UnitTablePresentation::reactionUnit(const velto::units::UnitPresentationContext& context,
+                                            ReactionKind kind, double order) {
   if (!std::isfinite(order)) {
     return {};
   }
   if (kind == ReactionKind::Wall) {
     const std::string_view key = wallKey(order);
-    return key.empty() ? QString() : UnitDisplayText::symbol(selectedUnit(context, key));
+    return key.empty() ? QString() : velto::units::UnitDisplayText::symbol(selectedUnit(context, key));
   }
   const QString basis = selectedUnit(context, kBulkKey);
   QString suffix;
   if (nearly(order, 1.0)) {
-    suffix = NumericText::suffix(basis);
+    suffix = velto::units::NumericText::suffix(basis);
   } else if (order < 0.0 || nearly(order, 0.0)) {
-    suffix = NumericText::suffix(QStringLiteral("(mg/L)") + basis);
+    suffix = velto::units::NumericText::suffix(QStringLiteral("(mg/L)") + basis);
   } else {
-    suffix = NumericText::suffix(QStringLiteral("(mg/L)^") + QString::number(1.0 - order, 'g', 12) + basis);
+    suffix = velto::units::NumericText::suffix(QStringLiteral("(mg/L)^") +
+                                               QString::number(1.0 - order, 'g', 12) + basis);
   }
   return suffix.trimmed();
 }
 
-QString UnitTablePresentation::formatReactionCoefficient(const UnitPresentationContext& context,
+QString UnitTablePresentation::formatReactionCoefficient(const velto::units::UnitPresentationContext& context,
                                                          ReactionKind kind, double order, double coefficient,
                                                          int decimals) {
   if (!std::isfinite(order)) {
@@ -244,8 +254,8 @@ QString UnitTablePresentation::formatReactionCoefficient(const UnitPresentationC
   return formatNumber(context, *value, decimals, unit, key);
 }
 
-QString UnitTablePresentation::reactionCellTooltip(const UnitPresentationContext& context, ReactionKind kind,
-                                                   double order) {
+QString UnitTablePresentation::reactionCellTooltip(const velto::units::UnitPresentationContext& context,
+                                                   ReactionKind kind, double order) {
   if (std::isfinite(order) && (kind == ReactionKind::Bulk || nearly(order, 1.0) || nearly(order, 0.0))) {
     return QStringLiteral("Reaction order: ") + orderText(order) + QStringLiteral("\nDisplay unit: ") +
            reactionUnit(context, kind, order);
@@ -253,22 +263,24 @@ QString UnitTablePresentation::reactionCellTooltip(const UnitPresentationContext
   return QStringLiteral("Invalid or unsupported reaction order: ") + orderText(order);
 }
 
-QString UnitTablePresentation::reactionColumnTooltip(const UnitPresentationContext& context,
+QString UnitTablePresentation::reactionColumnTooltip(const velto::units::UnitPresentationContext& context,
                                                      ReactionKind kind) {
   if (kind == ReactionKind::Bulk) {
     return QStringLiteral(
                "Bulk reaction coefficient: units depend on reaction order. Concentration basis "
                "is mg/L; selected time basis: ") +
-           UnitDisplayText::symbol(selectedUnit(context, kBulkKey)) +
+           velto::units::UnitDisplayText::symbol(selectedUnit(context, kBulkKey)) +
            QStringLiteral(". Each row displays its own unit.");
   }
   return QStringLiteral("Wall reaction coefficient: units depend on reaction order. First order: ") +
-         UnitDisplayText::symbol(selectedUnit(context, kFirstWallKey)) + QStringLiteral("; zero order: ") +
-         UnitDisplayText::symbol(selectedUnit(context, kZeroWallKey)) +
+         velto::units::UnitDisplayText::symbol(selectedUnit(context, kFirstWallKey)) +
+         QStringLiteral("; zero order: ") +
+         velto::units::UnitDisplayText::symbol(selectedUnit(context, kZeroWallKey)) +
          QStringLiteral(". Each row displays its own unit.");
 }
 
-QString UnitTablePresentation::formattedTitle(const QString& title, const UnitPresentationContext& context,
+QString UnitTablePresentation::formattedTitle(const QString& title,
+                                              const velto::units::UnitPresentationContext& context,
                                               const ColumnUnits& units) {
   if (units.quantity.empty() && units.kind != 1) {
     return title;
@@ -278,8 +290,11 @@ QString UnitTablePresentation::formattedTitle(const QString& title, const UnitPr
   if (bracket >= 0 && title.endsWith(QLatin1Char(']'))) {
     base = title.left(bracket);
   }
-  const QString unitText = units.kind == 1 ? units.currency + QStringLiteral("/") +
-                                                 UnitDisplayText::symbol(selectedUnit(context, kEnergyKey))
-                                           : UnitDisplayText::symbol(selectedUnit(context, units.quantity));
+  const QString unitText = units.kind == 1
+                               ? units.currency + QStringLiteral("/") +
+                                     velto::units::UnitDisplayText::symbol(selectedUnit(context, kEnergyKey))
+                               : velto::units::UnitDisplayText::symbol(selectedUnit(context, units.quantity));
   return base + QStringLiteral(" [") + unitText + QStringLiteral("]");
 }
+
+}  // namespace velto::app

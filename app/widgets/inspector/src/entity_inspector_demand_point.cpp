@@ -39,7 +39,7 @@ QLabel* valueLabel(QWidget* parent) {
 }
 
 QLabel* caption(const char* source, QWidget* parent) {
-  return LiveUiText::caption<QLabel>(source, parent);
+  return velto::app::LiveUiText::caption<QLabel>(source, parent);
 }
 
 QLabel* topCaption(const char* source, QWidget* parent) {
@@ -49,17 +49,17 @@ QLabel* topCaption(const char* source, QWidget* parent) {
 }
 
 void bindPlaceholder(QLineEdit* edit, const char* source) {
-  LiveUiText::bind(
+  velto::app::LiveUiText::bind(
       edit, [edit, source] { edit->setPlaceholderText(QCoreApplication::translate("LiveUiText", source)); });
 }
 
 void bindPlaceholder(QPlainTextEdit* edit, const char* source) {
-  LiveUiText::bind(
+  velto::app::LiveUiText::bind(
       edit, [edit, source] { edit->setPlaceholderText(QCoreApplication::translate("LiveUiText", source)); });
 }
 
 void bindToolTip(QWidget* widget, const char* source) {
-  LiveUiText::bind(
+  velto::app::LiveUiText::bind(
       widget, [widget, source] { widget->setToolTip(QCoreApplication::translate("LiveUiText", source)); });
 }
 
@@ -78,7 +78,7 @@ QDateEdit* meterDateEdit(QWidget* parent) {
   edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   edit->setMinimumDate(kUnsetDate);
   edit->setDate(kUnsetDate);
-  LiveUiText::bind(edit, [edit] {
+  velto::app::LiveUiText::bind(edit, [edit] {
     edit->setSpecialValueText(QCoreApplication::translate("EntityInspectorPresentation", "[Not set]"));
   });
   return edit;
@@ -247,13 +247,13 @@ void EntityInspectorDemandPoint::addGroupAttachment() {
       assignedJunctionCombo,
       QT_TRANSLATE_NOOP("LiveUiText",
                         "The pipe endpoint junction that receives 100% of this demand point's demand."));
-  attachButton =
-      LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Attach / Reattach on Map"), box);
+  attachButton = velto::app::LiveUiText::caption<QPushButton>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Attach / Reattach on Map"), box);
   attachButton->setObjectName(QStringLiteral("entityInspectorDemandPointAttach"));
-  findAttachmentButton =
-      LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Find Attachment on Map"), box);
+  findAttachmentButton = velto::app::LiveUiText::caption<QPushButton>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Find Attachment on Map"), box);
   findAttachmentButton->setObjectName(QStringLiteral("entityInspectorDemandPointFindAttachment"));
-  detachButton = LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Detach"), box);
+  detachButton = velto::app::LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Detach"), box);
   detachButton->setObjectName(QStringLiteral("entityInspectorDemandPointDetach"));
   grid->addWidget(caption(QT_TRANSLATE_NOOP("LiveUiText", "Type"), box), 0, 0);
   grid->addWidget(attachmentTypeLabel, 0, 1);
@@ -373,10 +373,11 @@ void EntityInspectorDemandPoint::addGroupMeter() {
   meterUuidLabel = valueLabel(box);
   meterUuidLabel->setObjectName(QStringLiteral("entityInspectorMeterUuid"));
   meterUuidLabel->setWordWrap(true);
-  addMeterButton = LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Add Water Meter"), box);
+  addMeterButton =
+      velto::app::LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Add Water Meter"), box);
   addMeterButton->setObjectName(QStringLiteral("entityInspectorMeterAdd"));
-  removeMeterButton =
-      LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Remove Water Meter"), box);
+  removeMeterButton = velto::app::LiveUiText::caption<QPushButton>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Remove Water Meter"), box);
   removeMeterButton->setObjectName(QStringLiteral("entityInspectorMeterRemove"));
   meterDetailsWidget = new QWidget(box);
   meterDetailsWidget->setObjectName(QStringLiteral("entityInspectorMeterDetails"));
@@ -396,7 +397,8 @@ void EntityInspectorDemandPoint::addGroupMeter() {
     return edit;
   };
   meterIdEdit = lineEdit("entityInspectorMeterId");
-  meterEnabledCheckBox = LiveUiText::caption<QCheckBox>(QT_TRANSLATE_NOOP("LiveUiText", "Enabled"), details);
+  meterEnabledCheckBox =
+      velto::app::LiveUiText::caption<QCheckBox>(QT_TRANSLATE_NOOP("LiveUiText", "Enabled"), details);
   meterEnabledCheckBox->setObjectName(QStringLiteral("entityInspectorMeterEnabled"));
   meterModelRoleCombo = new QComboBox(details);
   meterModelRoleCombo->setObjectName(QStringLiteral("entityInspectorMeterModelRole"));

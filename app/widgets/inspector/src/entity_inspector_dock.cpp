@@ -17,19 +17,22 @@ EntityInspectorDock::EntityInspectorDock(HydraulicData* data, QWidget* parent)
     : QDockWidget(parent), hydraulicData(data) {
   const auto retitle = [this] {
     // No key sequence shows as empty brackets, not as the registry's dash.
-    const bool assigned = !guiShortcutRegistry()->keySequence(GuiShortcutId::SidebarToggle).isEmpty();
-    const QString keys = assigned ? guiShortcutPresentation(GuiShortcutId::SidebarToggle) : QString();
+    const bool assigned =
+        !guiShortcutRegistry()->keySequence(velto::app::GuiShortcutId::SidebarToggle).isEmpty();
+    const QString keys =
+        assigned ? guiShortcutPresentation(velto::app::GuiShortcutId::SidebarToggle) : QString();
     setWindowTitle(
         QCoreApplication::translate("LiveUiText", "Entity Inspector  |  [%1] Toggle sidebar").arg(keys));
     setToolTip(
         QCoreApplication::translate("LiveUiText", "Press %1 to show or hide the right sidebar.").arg(keys));
   };
-  LiveUiText::bind(this, retitle);
-  connect(guiShortcutRegistry(), &GuiShortcutRegistry::shortcutChanged, this, [retitle](GuiShortcutId id) {
-    if (id == GuiShortcutId::SidebarToggle) {
-      retitle();
-    }
-  });
+  velto::app::LiveUiText::bind(this, retitle);
+  connect(guiShortcutRegistry(), &velto::app::GuiShortcutRegistry::shortcutChanged, this,
+          [retitle](velto::app::GuiShortcutId id) {
+            if (id == velto::app::GuiShortcutId::SidebarToggle) {
+              retitle();
+            }
+          });
   setMinimumWidth(380);
   setMaximumWidth(380);
   resize(380, height());

@@ -27,18 +27,18 @@ using model::HydraulicHeadlossFormula;
 using model::HydraulicLinkPipe;
 using model::HydraulicPipeRoughnessMode;
 
-UnitPresentationContext& pipeDisplayUnits() {
-  return UnitProfileManager::instance().context;
+velto::units::UnitPresentationContext& pipeDisplayUnits() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 QLabel* pipeCaption(const char* source, QWidget* parent, bool wrapped = false) {
-  auto* label = LiveUiText::caption<QLabel>(source, parent);
+  auto* label = velto::app::LiveUiText::caption<QLabel>(source, parent);
   label->setWordWrap(wrapped);
   return label;
 }
 
 void pipeToolTip(QWidget* widget, const char* source) {
-  LiveUiText::bind(
+  velto::app::LiveUiText::bind(
       widget, [widget, source] { widget->setToolTip(QCoreApplication::translate("LiveUiText", source)); });
 }
 
@@ -205,8 +205,8 @@ void EntityInspectorPipe::addGroupGeometry() {
   pipeToolTip(
       calculatedLengthSpinBox,
       QT_TRANSLATE_NOOP("LiveUiText", "Calculated from the endpoint and intermediate vertex coordinates."));
-  measuredLengthCheckBox =
-      LiveUiText::caption<QCheckBox>(QT_TRANSLATE_NOOP("LiveUiText", "Override with measured length"), box);
+  measuredLengthCheckBox = velto::app::LiveUiText::caption<QCheckBox>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Override with measured length"), box);
   measuredLengthCheckBox->setObjectName(QStringLiteral("entityInspectorPipeMeasuredOverride"));
   measuredLengthSpinBox = new UnitNumericSpinBox(
       [this]() -> std::optional<double> {
@@ -246,7 +246,7 @@ void EntityInspectorPipe::addGroupGeometry() {
   grid->addWidget(measuredLengthCheckBox, 3, 0, 1, 2);
   grid->addWidget(pipeCaption(QT_TRANSLATE_NOOP("LiveUiText", "Measured Length"), box), 4, 0);
   grid->addWidget(measuredLengthSpinBox, 4, 1);
-  new UnitAwareView(diameterSpinBox, pipeDisplayUnits(), [this] { refreshPipeGeometry(); });
+  new velto::app::UnitAwareView(diameterSpinBox, pipeDisplayUnits(), [this] { refreshPipeGeometry(); });
   layoutConfiguration()->addWidget(box);
 }
 
@@ -317,8 +317,8 @@ void EntityInspectorPipe::addGroupRoughness() {
                                 "minor losses."));
   grid->addWidget(pipeCaption(QT_TRANSLATE_NOOP("LiveUiText", "Loss Coefficient"), box, true), 5, 0);
   grid->addWidget(minorLossSpinBox, 5, 1);
-  LiveUiText::bind(roughnessSpinBoxes[0], [this] { refreshRoughnessTooltips(); });
-  new UnitAwareView(roughnessSpinBoxes[0], pipeDisplayUnits(), [this] {
+  velto::app::LiveUiText::bind(roughnessSpinBoxes[0], [this] { refreshRoughnessTooltips(); });
+  new velto::app::UnitAwareView(roughnessSpinBoxes[0], pipeDisplayUnits(), [this] {
     if (const auto pipe = currentPipe()) {
       updateRoughnessUi(*pipe);
     }
@@ -331,8 +331,8 @@ void EntityInspectorPipe::addGroupQuality() {
       EntityInspectorText::group(QT_TRANSLATE_NOOP("LiveUiText", "Chemical — Pipe Reactions"));
   box->setObjectName(QStringLiteral("entityInspectorPipeReactionsGroup"));
   auto* grid = new QGridLayout(box);
-  overrideBulkCheckBox =
-      LiveUiText::caption<QCheckBox>(QT_TRANSLATE_NOOP("LiveUiText", "Override global bulk reaction"), box);
+  overrideBulkCheckBox = velto::app::LiveUiText::caption<QCheckBox>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Override global bulk reaction"), box);
   overrideBulkCheckBox->setObjectName(QStringLiteral("entityInspectorPipeOverrideBulk"));
   bulkSpinBox = new UnitNumericSpinBox(
       [this]() -> std::optional<double> {
@@ -352,8 +352,8 @@ void EntityInspectorPipe::addGroupQuality() {
                                 "Coefficient dimensions depend on bulk reaction order; the profile "
                                 "changes the inverse-time unit while retaining canonical "
                                 "concentration (mg/L)."));
-  overrideWallCheckBox =
-      LiveUiText::caption<QCheckBox>(QT_TRANSLATE_NOOP("LiveUiText", "Override global wall reaction"), box);
+  overrideWallCheckBox = velto::app::LiveUiText::caption<QCheckBox>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Override global wall reaction"), box);
   overrideWallCheckBox->setObjectName(QStringLiteral("entityInspectorPipeOverrideWall"));
   wallStack = new QStackedWidget(box);
   wallStack->setObjectName(QStringLiteral("entityInspectorPipeWallStack"));
@@ -401,8 +401,8 @@ void EntityInspectorPipe::addGroupQuality() {
   grid->addWidget(overrideWallCheckBox, 2, 0, 1, 2);
   grid->addWidget(pipeCaption(QT_TRANSLATE_NOOP("LiveUiText", "Wall Reaction Coefficient"), box, true), 3, 0);
   grid->addWidget(wallStack, 3, 1);
-  LiveUiText::bind(wallStack, [this] { refreshWallReactionTooltip(); });
-  new UnitAwareView(bulkSpinBox, pipeDisplayUnits(), [this] { refreshPipeQuality(); });
+  velto::app::LiveUiText::bind(wallStack, [this] { refreshWallReactionTooltip(); });
+  new velto::app::UnitAwareView(bulkSpinBox, pipeDisplayUnits(), [this] { refreshPipeQuality(); });
   layoutQuality()->addWidget(box);
 }
 
@@ -442,7 +442,7 @@ void EntityInspectorPipe::refreshPipeGeometry() {
   if (!pipe) {
     return;
   }
-  const UnitPresentationContext& context = pipeDisplayUnits();
+  const velto::units::UnitPresentationContext& context = pipeDisplayUnits();
   diameterSpinBox->refreshUnits(context);
   calculatedLengthSpinBox->refreshDerived(context, pipe->length_calculated_m);
   {
@@ -461,7 +461,7 @@ void EntityInspectorPipe::refreshPipeGeometry() {
 }
 
 void EntityInspectorPipe::updateRoughnessUi(const HydraulicLinkPipe& pipe) {
-  const UnitPresentationContext& context = pipeDisplayUnits();
+  const velto::units::UnitPresentationContext& context = pipeDisplayUnits();
   const model::NetworkHydraulic& network = hydraulicData()->networkHydraulic();
   if (pipe.roughness_mode != HydraulicPipeRoughnessMode::Explicit) {
     std::array<std::optional<double>, 3> derived;
@@ -503,7 +503,7 @@ void EntityInspectorPipe::onHeadlossFormulaChanged(HeadlossFormulas formulas) {
   const std::optional<HydraulicLinkPipe> pipe = currentPipe();
   const bool derived = pipe && pipe->roughness_mode != HydraulicPipeRoughnessMode::Explicit;
   for (int formula = 0; formula < 3; ++formula) {
-    const bool selected = formulas.testFlag(HeadlossFormula(1 << formula));
+    const bool selected = formulas.testFlag(velto::app::HeadlossFormula(1 << formula));
     UnitNumericSpinBox* editor = roughnessSpinBoxes[formula];
     const bool editable = selected && !derived;
     editor->setEnabled(editable);
@@ -546,7 +546,7 @@ void EntityInspectorPipe::refreshPipeQuality() {
   const QSignalBlocker wallBlocker(overrideWallCheckBox);
   overrideBulkCheckBox->setChecked(pipe->override_bulk_reaction);
   overrideWallCheckBox->setChecked(pipe->override_wall_reaction);
-  const UnitPresentationContext& context = pipeDisplayUnits();
+  const velto::units::UnitPresentationContext& context = pipeDisplayUnits();
   bulkSpinBox->refreshUnits(context);
   const double order = pipe->wall_reaction.order;
   const auto cancelWallEdits = [this] {

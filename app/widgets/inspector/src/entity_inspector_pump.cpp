@@ -20,8 +20,8 @@ namespace {
 
 using model::HydraulicLinkPump;
 
-UnitPresentationContext& pumpDisplayUnits() {
-  return UnitProfileManager::instance().context;
+velto::units::UnitPresentationContext& pumpDisplayUnits() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 QString pumpSpeedSuffix(const QString&) {
@@ -29,7 +29,7 @@ QString pumpSpeedSuffix(const QString&) {
 }
 
 QLabel* pumpCaption(const char* source, QWidget* parent) {
-  return LiveUiText::caption<QLabel>(source, parent);
+  return velto::app::LiveUiText::caption<QLabel>(source, parent);
 }
 
 // The special value text shows while the editor rests at its minimum; it is left alone while the
@@ -40,7 +40,7 @@ void bindSpecialValueText(QAbstractSpinBox* editor, const char* source) {
       editor->setSpecialValueText(QCoreApplication::translate("LiveUiText", source));
     }
   };
-  LiveUiText::bind(editor, apply);
+  velto::app::LiveUiText::bind(editor, apply);
   QObject::connect(editor, &QAbstractSpinBox::editingFinished, editor, apply);
 }
 
@@ -165,7 +165,8 @@ void EntityInspectorPump::addGroupPumpInput() {
   grid->addWidget(initialStatusCombo, 3, 1);
   grid->addWidget(pumpCaption(QT_TRANSLATE_NOOP("LiveUiText", "Speed Pattern"), box), 4, 0);
   grid->addWidget(speedPatternCombo, 4, 1);
-  new UnitAwareView(initialSpeedSpinBox, pumpDisplayUnits(), [this] { refreshPumpMeasurements(); });
+  new velto::app::UnitAwareView(initialSpeedSpinBox, pumpDisplayUnits(),
+                                [this] { refreshPumpMeasurements(); });
   layoutConfiguration()->addWidget(box);
 }
 
@@ -199,7 +200,7 @@ void EntityInspectorPump::addGroupEnergyCostInput() {
   grid->addWidget(energyPriceSpinBox, 1, 1);
   grid->addWidget(pumpCaption(QT_TRANSLATE_NOOP("LiveUiText", "Price Pattern"), box), 2, 0);
   grid->addWidget(pricePatternCombo, 2, 1);
-  new UnitAwareView(energyPriceSpinBox, pumpDisplayUnits(), [this] { refreshPumpEnergyPrice(); });
+  new velto::app::UnitAwareView(energyPriceSpinBox, pumpDisplayUnits(), [this] { refreshPumpEnergyPrice(); });
   layoutConfiguration()->addWidget(box);
 }
 

@@ -154,7 +154,7 @@ void EntityInspectorPump::addGroupControls() {
   auto* layout = new QVBoxLayout(box);
   controlsTable = new QTableWidget(0, 7, box);
   controlsTable->setObjectName(QStringLiteral("entityInspectorPumpControls"));
-  LiveUiText::bind(controlsTable, [this] {
+  velto::app::LiveUiText::bind(controlsTable, [this] {
     QStringList labels;
     for (const char* header : kControlHeaders) {
       labels << (*header ? QCoreApplication::translate("LiveUiText", header) : QString());
@@ -185,7 +185,8 @@ void EntityInspectorPump::addGroupControls() {
     EntityInspectorText::addChoice(newControlTypeCombo, kTriggerChoices[type], type);
   }
   constrainComboWidth(newControlTypeCombo, 14);
-  addControlButton = LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Add Control"), box);
+  addControlButton =
+      velto::app::LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Add Control"), box);
   addControlButton->setObjectName(QStringLiteral("entityInspectorPumpAddControl"));
   addRow->addWidget(newControlTypeCombo, 1);
   addRow->addWidget(addControlButton, 0);
@@ -195,9 +196,9 @@ void EntityInspectorPump::addGroupControls() {
   ruleSummaryLabel->setWordWrap(true);
   ruleSummaryLabel->hide();
   layout->addWidget(ruleSummaryLabel);
-  LiveUiText::bind(ruleSummaryLabel, [this] { refreshPumpRuleSummary(); });
-  new UnitAwareView(controlsTable, UnitProfileManager::instance().context,
-                    [this] { refreshPumpControlUnits(); });
+  velto::app::LiveUiText::bind(ruleSummaryLabel, [this] { refreshPumpRuleSummary(); });
+  new velto::app::UnitAwareView(controlsTable, velto::units::UnitProfileManager::instance().context,
+                                [this] { refreshPumpControlUnits(); });
   layoutConfiguration()->addWidget(box);
 }
 
@@ -334,7 +335,7 @@ void EntityInspectorPump::dropControlRow(int row) {
 }
 
 void EntityInspectorPump::refreshBuiltControlRow(int row, const HydraulicControlSimple& control) {
-  const UnitPresentationContext& context = UnitProfileManager::instance().context;
+  const velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   if (auto* enabled = qobject_cast<QCheckBox*>(controlsTable->cellWidget(row, ColumnEnabled))) {
     const QSignalBlocker blocker(enabled);
     enabled->setChecked(control.enabled);
@@ -370,11 +371,11 @@ void EntityInspectorPump::buildControlRowsNearView() {
 void EntityInspectorPump::buildControlRow(int row, const HydraulicControlSimple& control) {
   const QUuid uuid = control.uuid;
   const model::NetworkHydraulic& network = hydraulicData()->networkHydraulic();
-  const UnitPresentationContext& context = UnitProfileManager::instance().context;
+  const velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
 
   auto* enabled = new QCheckBox(controlsTable);
   enabled->setChecked(control.enabled);
-  LiveUiText::bind(enabled, [enabled] {
+  velto::app::LiveUiText::bind(enabled, [enabled] {
     enabled->setToolTip(QCoreApplication::translate("LiveUiText", "Enable or disable this EPANET control."));
   });
   connect(enabled, &QCheckBox::toggled, this, [this, uuid](bool on) {
@@ -471,7 +472,7 @@ void EntityInspectorPump::buildControlRow(int row, const HydraulicControlSimple&
         },
         isPressure ? "pressure_head" : "water_level", "m", -10000.0, 10000.0, 0.1, 3, controlsTable,
         [isPressure](const QString& unit) {
-          return NumericText::suffix(unit) +
+          return velto::units::NumericText::suffix(unit) +
                  (isPressure ? QStringLiteral(" pressure") : QStringLiteral(" level"));
         });
     threshold->refreshUnits(context);
@@ -500,9 +501,9 @@ void EntityInspectorPump::buildControlRow(int row, const HydraulicControlSimple&
           },
           "elapsed_time", "s", 0.0, kMaximumElapsedSeconds, 900.0, 3, controlsTable,
           [](const QString& unit) {
-            return unit.isEmpty()
-                       ? QStringLiteral(" elapsed")
-                       : QString(QChar(0x00A0)) + UnitDisplayText::symbol(unit) + QStringLiteral(" elapsed");
+            return unit.isEmpty() ? QStringLiteral(" elapsed")
+                                  : QString(QChar(0x00A0)) + velto::units::UnitDisplayText::symbol(unit) +
+                                        QStringLiteral(" elapsed");
           });
       elapsed->refreshUnits(context);
       controlsTable->setCellWidget(row, ColumnThreshold, elapsed);
@@ -562,7 +563,8 @@ void EntityInspectorPump::buildControlRow(int row, const HydraulicControlSimple&
   speed->refreshUnits(context);
   controlsTable->setCellWidget(row, ColumnSpeed, speed);
 
-  auto* remove = LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Remove"), controlsTable);
+  auto* remove =
+      velto::app::LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Remove"), controlsTable);
   connect(remove, &QPushButton::clicked, this,
           [this, uuid] { hydraulicData()->removePumpSimpleControl(pumpUuid, uuid); });
   controlsTable->setCellWidget(row, ColumnRemove, remove);
@@ -579,7 +581,7 @@ void EntityInspectorPump::refreshPumpControlUnits() {
   if (!controlsTable) {
     return;
   }
-  const UnitPresentationContext& context = UnitProfileManager::instance().context;
+  const velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   for (int row = 0; row < controlsTable->rowCount(); ++row) {
     for (int column : {int(ColumnThreshold), int(ColumnSpeed)}) {
       if (auto* editor = dynamic_cast<UnitNumericSpinBox*>(controlsTable->cellWidget(row, column))) {

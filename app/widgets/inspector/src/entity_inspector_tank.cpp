@@ -41,8 +41,8 @@ const char* const kMinimumVolumeOfMaximumTip = QT_TRANSLATE_NOOP(
 const char* const kEpanetMaximumVolumeTip = QT_TRANSLATE_NOOP(
     "EntityInspectorTank", "Calculated using EPANET minimum-volume semantics and the maximum level.");
 
-UnitPresentationContext& tankDisplayUnits() {
-  return UnitProfileManager::instance().context;
+velto::units::UnitPresentationContext& tankDisplayUnits() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 QString curveText(const model::HydraulicCurveTankVolume& curve) {
@@ -237,7 +237,7 @@ void setSpinTooltip(QDoubleSpinBox* box, const char* text) {
     return;
   }
   box->setProperty("veltoTankTooltipBound", true);
-  LiveUiText::bind(box, apply);
+  velto::app::LiveUiText::bind(box, apply);
 }
 
 QString missingCurveText(const QUuid& curve) {
@@ -246,7 +246,7 @@ QString missingCurveText(const QUuid& curve) {
 }
 
 void bindCurveChoices(QComboBox* combo) {
-  LiveUiText::bind(combo, [combo] {
+  velto::app::LiveUiText::bind(combo, [combo] {
     const QSignalBlocker blocker(combo);
     for (int index = 0; index < combo->count(); ++index) {
       const int kind = combo->itemData(index, kCurveItemKindRole).toInt();
@@ -271,7 +271,7 @@ EntityInspectorTank::EntityInspectorTank(HydraulicData* data, const QUuid& uuid,
   addGroupElevation();
   addGroupGeometry();
   bindGeometry();
-  new UnitAwareView(initialLevelSpinBox, tankDisplayUnits(), [this] { refreshGeometry(); });
+  new velto::app::UnitAwareView(initialLevelSpinBox, tankDisplayUnits(), [this] { refreshGeometry(); });
   addGroupSimulation();
   addGroupWaterQualitySimulation();
   addGroupQuality();
@@ -343,8 +343,8 @@ void EntityInspectorTank::addGroupGeometry() {
   maximumLevelSpinBox =
       level(&HydraulicNodeTank::water_level_maximum_m, &HydraulicData::setTankWaterLevelMaximumM,
             "tank_maximum_level", "entityInspectorTankMaximumLevel");
-  overflowCheckBox =
-      LiveUiText::caption<QCheckBox>(QT_TRANSLATE_NOOP("LiveUiText", "Overflow Allowed"), geometryGroup);
+  overflowCheckBox = velto::app::LiveUiText::caption<QCheckBox>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Overflow Allowed"), geometryGroup);
   overflowCheckBox->setObjectName(QStringLiteral("entityInspectorTankOverflow"));
   geometryTypeCombo = new QComboBox(geometryGroup);
   geometryTypeCombo->setObjectName(QStringLiteral("entityInspectorTankGeometryType"));
@@ -361,37 +361,41 @@ void EntityInspectorTank::addGroupGeometry() {
   EntityInspectorText::setCaption(areaLabel, QT_TRANSLATE_NOOP("LiveUiText", "Cross-Section Area"));
   areaSpinBox = geometry(&HydraulicNodeTank::cross_section_area_m2, &HydraulicData::setTankCrossSectionAreaM2,
                          {1}, "area", "m2", 1.0, "entityInspectorTankArea");
-  minimumVolumeLabel =
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Minimum Volume"), geometryGroup);
+  minimumVolumeLabel = velto::app::LiveUiText::caption<QLabel>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Minimum Volume"), geometryGroup);
   minimumVolumeLabel->setWordWrap(true);
   minimumVolumeSpinBox =
       geometry(&HydraulicNodeTank::minimum_volume_m3, &HydraulicData::setTankMinimumVolumeM3, {0, 1, 2},
                "tank_minimum_volume", "m3", 1.0, "entityInspectorTankMinimumVolume");
-  maximumVolumeLabel =
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Maximum Volume"), geometryGroup);
+  maximumVolumeLabel = velto::app::LiveUiText::caption<QLabel>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Maximum Volume"), geometryGroup);
   maximumVolumeLabel->setWordWrap(true);
   maximumVolumeSpinBox =
       geometry(&HydraulicNodeTank::volume_at_maximum_level_m3, &HydraulicData::setTankVolumeAtMaximumLevelM3,
                {2}, "volume", "m3", 1.0, "entityInspectorTankMaximumVolume");
   volumeCurveLabel =
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Volume Curve"), geometryGroup);
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Volume Curve"), geometryGroup);
   volumeCurveCombo = new QComboBox(geometryGroup);
   volumeCurveCombo->setObjectName(QStringLiteral("entityInspectorTankVolumeCurve"));
   constrainComboWidth(volumeCurveCombo, 14);
   TankInspectorPresentation::bindCurveChoices(volumeCurveCombo);
 
-  grid->addWidget(
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Initial Level"), geometryGroup), 0, 0);
+  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Initial Level"),
+                                                          geometryGroup),
+                  0, 0);
   grid->addWidget(initialLevelSpinBox, 0, 1);
-  grid->addWidget(
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Minimum Level"), geometryGroup), 1, 0);
+  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Minimum Level"),
+                                                          geometryGroup),
+                  1, 0);
   grid->addWidget(minimumLevelSpinBox, 1, 1);
-  grid->addWidget(
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Maximum Level"), geometryGroup), 2, 0);
+  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Maximum Level"),
+                                                          geometryGroup),
+                  2, 0);
   grid->addWidget(maximumLevelSpinBox, 2, 1);
   grid->addWidget(overflowCheckBox, 3, 0, 1, 2);
-  grid->addWidget(
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Geometry Input"), geometryGroup), 4, 0);
+  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Geometry Input"),
+                                                          geometryGroup),
+                  4, 0);
   grid->addWidget(geometryTypeCombo, 4, 1);
   grid->addWidget(diameterLabel, 5, 0);
   grid->addWidget(diameterSpinBox, 5, 1);
@@ -641,23 +645,24 @@ void EntityInspectorTank::addGroupQuality() {
       },
       "mixing_fraction", "1", 0.0, 1.0, 0.05, 4, mixing, [](const QString&) { return QString(); });
   mixingFractionSpinBox->setObjectName(QStringLiteral("entityInspectorTankMixingFraction"));
-  LiveUiText::bind(mixingFractionSpinBox, [box = mixingFractionSpinBox] {
+  velto::app::LiveUiText::bind(mixingFractionSpinBox, [box = mixingFractionSpinBox] {
     box->setToolTip(QCoreApplication::translate("EntityInspectorTank",
                                                 "Fraction of tank volume assigned to the inlet/outlet "
                                                 "compartment for the two-compartment model."));
   });
-  mixingGrid->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Mixing Model"), mixing),
-                        0, 0);
+  mixingGrid->addWidget(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Mixing Model"), mixing), 0, 0);
   mixingGrid->addWidget(mixingModelCombo, 0, 1);
   mixingGrid->addWidget(
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Mixing Fraction"), mixing), 1, 0);
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Mixing Fraction"), mixing), 1,
+      0);
   mixingGrid->addWidget(mixingFractionSpinBox, 1, 1);
 
   GroupBoxCollapsible* reactions =
       EntityInspectorText::group(QT_TRANSLATE_NOOP("LiveUiText", "Chemical — Tank Reactions"));
   reactions->setObjectName(QStringLiteral("entityInspectorTankReactionsGroup"));
   auto* reactionsGrid = new QGridLayout(reactions);
-  overrideBulkReactionCheckBox = LiveUiText::caption<QCheckBox>(
+  overrideBulkReactionCheckBox = velto::app::LiveUiText::caption<QCheckBox>(
       QT_TRANSLATE_NOOP("LiveUiText", "Override global tank bulk reaction"), reactions);
   overrideBulkReactionCheckBox->setObjectName(QStringLiteral("entityInspectorTankOverrideBulk"));
   bulkReactionCoefficientSpinBox = new UnitNumericSpinBox(
@@ -673,14 +678,14 @@ void EntityInspectorTank::addGroupQuality() {
       "first_order_bulk_reaction_coefficient", "/d", -kRange, kRange, 0.001, 12, reactions,
       [this](const QString& unit) { return bulkReactionSuffix(unit); });
   bulkReactionCoefficientSpinBox->setObjectName(QStringLiteral("entityInspectorTankBulkCoefficient"));
-  LiveUiText::bind(bulkReactionCoefficientSpinBox, [box = bulkReactionCoefficientSpinBox] {
+  velto::app::LiveUiText::bind(bulkReactionCoefficientSpinBox, [box = bulkReactionCoefficientSpinBox] {
     box->setToolTip(QCoreApplication::translate("EntityInspectorTank",
                                                 "Coefficient units depend on reaction order; concentration "
                                                 "remains in canonical mg/L. The unit profile changes only "
                                                 "the time basis."));
   });
-  auto* coefficientCaption =
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Bulk Reaction Coefficient"), reactions);
+  auto* coefficientCaption = velto::app::LiveUiText::caption<QLabel>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Bulk Reaction Coefficient"), reactions);
   coefficientCaption->setWordWrap(true);
   reactionsGrid->addWidget(overrideBulkReactionCheckBox, 0, 0, 1, 2);
   reactionsGrid->addWidget(coefficientCaption, 1, 0);
@@ -711,7 +716,7 @@ void EntityInspectorTank::addGroupQuality() {
   layoutQuality()->addWidget(mixing);
   layoutQuality()->addWidget(reactions);
   for (UnitNumericSpinBox* box : {mixingFractionSpinBox, bulkReactionCoefficientSpinBox}) {
-    new UnitAwareView(box, tankDisplayUnits(), [this, box] {
+    new velto::app::UnitAwareView(box, tankDisplayUnits(), [this, box] {
       box->refreshUnits(tankDisplayUnits());
       updateQualityUi();
     });

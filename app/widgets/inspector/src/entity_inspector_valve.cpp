@@ -23,8 +23,8 @@ namespace {
 using model::HydraulicLinkValve;
 using model::HydraulicLinkValveType;
 
-UnitPresentationContext& valveDisplayUnits() {
-  return UnitProfileManager::instance().context;
+velto::units::UnitPresentationContext& valveDisplayUnits() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 const std::array<const char*, 7> kValveTypeChoices = {
@@ -47,7 +47,7 @@ QString valvePositionSuffix(const QString& unit) {
   if (unit.isEmpty() || unit == u"1") {
     return {};
   }
-  return QString(QChar(0x00A0)) + UnitDisplayText::symbol(unit);
+  return QString(QChar(0x00A0)) + velto::units::UnitDisplayText::symbol(unit);
 }
 
 QString valveNoSuffix(const QString&) {
@@ -180,24 +180,27 @@ void EntityInspectorValve::addGroupValveConfiguration() {
       "minor_loss_coefficient", "1", 0.0, 1000000.0, 0.1, 4, box);
   minorLossSpinBox->setObjectName(QStringLiteral("entityInspectorValveMinorLoss"));
 
-  grid->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Valve Type"), box), 0, 0, 1,
-                  2);
+  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Valve Type"), box),
+                  0, 0, 1, 2);
   grid->addWidget(valveTypeCombo, 1, 0, 1, 2);
   grid->addWidget(settingCaptionLabel, 2, 0);
   grid->addWidget(settingStack, 2, 1);
   grid->addWidget(curveCaptionLabel, 3, 0);
   grid->addWidget(settingCurveCombo, 3, 1);
-  grid->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Initial Status"), box), 4, 0);
+  grid->addWidget(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Initial Status"), box), 4, 0);
   grid->addWidget(initialStatusCombo, 4, 1);
-  grid->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Diameter"), box), 5, 0);
+  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Diameter"), box),
+                  5, 0);
   grid->addWidget(diameterSpinBox, 5, 1);
-  auto* lossCaption = LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Loss Coefficient"), box);
+  auto* lossCaption =
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Loss Coefficient"), box);
   lossCaption->setWordWrap(true);
   grid->addWidget(lossCaption, 6, 0);
   grid->addWidget(minorLossSpinBox, 6, 1);
 
-  LiveUiText::bind(valveTypeCombo, [this] { refreshValveSettingTooltips(); });
-  new UnitAwareView(diameterSpinBox, valveDisplayUnits(), [this] { refreshValveMeasurements(); });
+  velto::app::LiveUiText::bind(valveTypeCombo, [this] { refreshValveSettingTooltips(); });
+  new velto::app::UnitAwareView(diameterSpinBox, valveDisplayUnits(), [this] { refreshValveMeasurements(); });
   layoutConfiguration()->addWidget(box);
 }
 
@@ -385,7 +388,7 @@ void EntityInspectorValve::refreshValve() {
 }
 
 void EntityInspectorValve::refreshValveMeasurements() {
-  const UnitPresentationContext& context = valveDisplayUnits();
+  const velto::units::UnitPresentationContext& context = valveDisplayUnits();
   diameterSpinBox->refreshUnits(context);
   minorLossSpinBox->refreshUnits(context);
   if (shownValveType && *shownValveType != HydraulicLinkValveType::GPV) {

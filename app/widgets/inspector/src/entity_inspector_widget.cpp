@@ -48,7 +48,7 @@ private:
 };
 
 void bindToolTip(QWidget* widget, const char* text) {
-  LiveUiText::bind(widget, [widget, text] {
+  velto::app::LiveUiText::bind(widget, [widget, text] {
     widget->setToolTip(QCoreApplication::translate("EntityInspectorPresentation", text));
   });
 }
@@ -59,7 +59,7 @@ QDateEdit* newDateEdit() {
   edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   edit->setMinimumDate(kNoDate);
   edit->setDate(kNoDate);
-  LiveUiText::bind(edit, [edit] {
+  velto::app::LiveUiText::bind(edit, [edit] {
     edit->setSpecialValueText(QCoreApplication::translate("EntityInspectorPresentation", "[Not set]"));
   });
   return edit;
@@ -102,20 +102,20 @@ EntityInspectorWidget::EntityInspectorWidget(HydraulicData* data, QWidget* paren
   for (int index = 0; index < 5; ++index) {
     tabWidget->addTab(pages[index].scroll, QIcon(QString::fromLatin1(kTabs[index].icon)), QString());
   }
-  LiveUiText::bind(titleLabel, [this] { refreshEntityTitle(); });
-  LiveUiText::bind(tabWidget, [this] {
+  velto::app::LiveUiText::bind(titleLabel, [this] { refreshEntityTitle(); });
+  velto::app::LiveUiText::bind(tabWidget, [this] {
     for (int index = 0; index < 5; ++index) {
       tabWidget->setTabToolTip(index, QCoreApplication::translate("LiveUiText", kTabs[index].toolTip));
     }
   });
-  LiveUiText::bind(tabWidget, [this] {
+  velto::app::LiveUiText::bind(tabWidget, [this] {
     refreshSimulation();
     refreshWaterQualitySimulation();
     refreshSimulationErrors();
     refreshSimulationWarnings();
     refreshDemandSummary();
   });
-  LiveUiText::bind(this, [this] {
+  velto::app::LiveUiText::bind(this, [this] {
     refreshTerrainElevationPresentation();
     refreshSourceTraceInputs();
   });
@@ -196,8 +196,8 @@ void EntityInspectorWidget::setOptionalDate(QDateEdit* edit, const std::optional
   }
 }
 
-UnitPresentationContext& EntityInspectorWidget::unitContext() const {
-  return UnitProfileManager::instance().context;
+velto::units::UnitPresentationContext& EntityInspectorWidget::unitContext() const {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 // ---- groups of the overview and configuration pages ----
@@ -213,7 +213,7 @@ void EntityInspectorWidget::addGroupOverviewImage(const QString& imagePath) {
   image->setAlignment(Qt::AlignCenter);
   grid->addWidget(image, 0, 0, 1, 2);
   overviewLocateButton =
-      LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Find on Map"), box);
+      velto::app::LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Find on Map"), box);
   overviewLocateButton->setObjectName(QStringLiteral("entityInspectorOverviewLocate"));
   overviewLocateButton->setEnabled(false);
   overviewLocateButton->setVisible(false);
@@ -234,7 +234,7 @@ void EntityInspectorWidget::addGroupGeneral(const QString& name) {
   dateAddedEdit->setObjectName(QStringLiteral("entityInspectorDateAdded"));
   dateInstalledEdit = newDateEdit();
   dateInstalledEdit->setObjectName(QStringLiteral("entityInspectorDateInstalled"));
-  enabledCheck = LiveUiText::caption<QCheckBox>(QT_TRANSLATE_NOOP("LiveUiText", "Enabled"), box);
+  enabledCheck = velto::app::LiveUiText::caption<QCheckBox>(QT_TRANSLATE_NOOP("LiveUiText", "Enabled"), box);
   enabledCheck->setObjectName(QStringLiteral("entityInspectorEnabled"));
   enabledCheck->setChecked(true);
   const char* captions[4] = {
@@ -242,7 +242,7 @@ void EntityInspectorWidget::addGroupGeneral(const QString& name) {
       QT_TRANSLATE_NOOP("LiveUiText", "Date Added"), QT_TRANSLATE_NOOP("LiveUiText", "Installation<br>Date")};
   QWidget* editors[4] = {nameEdit, modelRoleCombo, dateAddedEdit, dateInstalledEdit};
   for (int row = 0; row < 4; ++row) {
-    grid->addWidget(LiveUiText::caption<QLabel>(captions[row], box), row, 0);
+    grid->addWidget(velto::app::LiveUiText::caption<QLabel>(captions[row], box), row, 0);
     grid->addWidget(editors[row], row, 1);
   }
   grid->addWidget(enabledCheck, 4, 0, 1, 2);
@@ -499,7 +499,7 @@ void EntityInspectorWidget::addGroupEndpoints() {
   QPushButton** locates[2] = {&locateButton1, &locateButton2};
   QPushButton** inspects[2] = {&inspectButton1, &inspectButton2};
   for (int row = 0; row < 2; ++row) {
-    grid->addWidget(LiveUiText::caption<QLabel>(captions[row], box), row, 0);
+    grid->addWidget(velto::app::LiveUiText::caption<QLabel>(captions[row], box), row, 0);
     auto* label = new QLabel(box);
     label->setObjectName(QStringLiteral("entityInspectorEndpoint%1").arg(row + 1));
     label->setTextFormat(Qt::PlainText);
@@ -507,7 +507,7 @@ void EntityInspectorWidget::addGroupEndpoints() {
     label->setAlignment(Qt::AlignCenter);
     grid->addWidget(label, row, 1);
     // The placeholder texts ("[Not set]", ...) follow a language switch; the node IDs are data.
-    LiveUiText::bind(label, [this] { refreshHydraulicEndpoints(); });
+    velto::app::LiveUiText::bind(label, [this] { refreshHydraulicEndpoints(); });
     auto* locate = new QPushButton(QIcon(QStringLiteral(":/icon/geomarker.png")), QString(), box);
     auto* inspect = new QPushButton(QIcon(QStringLiteral(":/icon/target.png")), QString(), box);
     for (QPushButton* button : {locate, inspect}) {
@@ -659,18 +659,21 @@ void EntityInspectorWidget::addGroupPosition() {
               QT_TRANSLATE_NOOP("EntityInspectorPresentation",
                                 "Recorded geographic/GPS altitude, when available; not hydraulic "
                                 "elevation."));
-  grid->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Latitude"), box), 0, 0);
+  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Latitude"), box),
+                  0, 0);
   grid->addWidget(latitudeEdit, 0, 1);
-  grid->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Longitude"), box), 1, 0);
+  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Longitude"), box),
+                  1, 0);
   grid->addWidget(longitudeEdit, 1, 1);
-  grid->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Geographic altitude"), box), 2,
-                  0);
+  grid->addWidget(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Geographic altitude"), box), 2,
+      0);
   grid->addWidget(altitudeLabel, 2, 1);
   positionLocateButton =
-      LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Find on Map"), box);
+      velto::app::LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Find on Map"), box);
   positionLocateButton->setObjectName(QStringLiteral("entityInspectorPositionLocate"));
   grid->addWidget(positionLocateButton, 3, 0, 1, 2);
-  new UnitAwareView(box, unitContext(), [this] { refreshGeographicAltitude(); });
+  new velto::app::UnitAwareView(box, unitContext(), [this] { refreshGeographicAltitude(); });
   layoutConfiguration()->addWidget(box);
 }
 
@@ -680,10 +683,11 @@ void EntityInspectorWidget::refreshGeographicAltitude() {
   }
   const std::optional<model::CoordinateWGS84> coordinate = boundCoordinate();
   const std::optional<double> altitude = coordinate ? coordinate->altitude_m : std::nullopt;
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   const auto own = context.policies.constFind(QStringLiteral("altitude"));
-  const NumericFormatPolicy& policy = own != context.policies.constEnd() ? *own : context.defaultPolicy;
-  altitudeLabel->setText(GeographicAltitudePresentation::format(context, altitude, policy));
+  const velto::units::NumericFormatPolicy& policy =
+      own != context.policies.constEnd() ? *own : context.defaultPolicy;
+  altitudeLabel->setText(velto::units::GeographicAltitudePresentation::format(context, altitude, policy));
 }
 
 }  // namespace velto::app

@@ -37,7 +37,8 @@ constexpr int kColumnSource = 3;
 constexpr int kColumnNote = 4;
 constexpr int kColumnRemove = 5;
 
-const NumericFormatPolicy& policyOf(const UnitPresentationContext& context, const QString& key) {
+const velto::units::NumericFormatPolicy& policyOf(const velto::units::UnitPresentationContext& context,
+                                                  const QString& key) {
   const auto own = context.policies.constFind(key);
   return own != context.policies.constEnd() ? *own : context.defaultPolicy;
 }
@@ -84,7 +85,7 @@ void EntityInspectorWidget::addGroupDemands(bool withEmitter) {
     emitterCoefficientSpinBox->setObjectName(QStringLiteral("entityInspectorEmitterCoefficient"));
     emitterCoefficientSpinBox->setAlignment(Qt::AlignRight);
     emitterCoefficientSpinBox->setMaximumWidth(180);
-    LiveUiText::bind(emitterCoefficientSpinBox, [this] {
+    velto::app::LiveUiText::bind(emitterCoefficientSpinBox, [this] {
       emitterCoefficientSpinBox->setToolTip(
           QCoreApplication::translate("LiveUiText",
                                       "Coefficient C in Q = C · hⁿ. Q and h use the selected flow and "
@@ -93,7 +94,7 @@ void EntityInspectorWidget::addGroupDemands(bool withEmitter) {
     });
     emitterUnitLabel = new QLabel(box);
     emitterUnitLabel->setWordWrap(true);
-    LiveUiText::bind(emitterUnitLabel, [this] {
+    velto::app::LiveUiText::bind(emitterUnitLabel, [this] {
       emitterUnitLabel->setText(QCoreApplication::translate("EntityInspectorPresentation", "Unit: %1")
                                     .arg(emitterCoefficientSpinBox->displayedUnitLabel()));
     });
@@ -106,29 +107,32 @@ void EntityInspectorWidget::addGroupDemands(bool withEmitter) {
     emitterExponentSpinBox->setObjectName(QStringLiteral("entityInspectorEmitterExponent"));
     emitterExponentSpinBox->setAlignment(Qt::AlignRight);
     emitterExponentSpinBox->setMaximumWidth(180);
-    LiveUiText::bind(emitterExponentSpinBox, [this] {
+    velto::app::LiveUiText::bind(emitterExponentSpinBox, [this] {
       emitterExponentSpinBox->setToolTip(QCoreApplication::translate(
           "LiveUiText",
           "Dimensionless exponent n in Q = C · hⁿ. EPANET supports one exponent for the network, so all "
           "enabled "
           "junctions with a non-zero emitter coefficient must use the same value."));
     });
-    grid->addWidget(
-        LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Emitter<br>Coefficient"), box), 1, 0);
+    grid->addWidget(velto::app::LiveUiText::caption<QLabel>(
+                        QT_TRANSLATE_NOOP("LiveUiText", "Emitter<br>Coefficient"), box),
+                    1, 0);
     grid->addWidget(emitterCoefficientSpinBox, 1, 1);
     grid->addWidget(emitterUnitLabel, 2, 0, 1, 2);
-    grid->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Emitter<br>Exponent"), box),
-                    3, 0);
+    grid->addWidget(
+        velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Emitter<br>Exponent"), box),
+        3, 0);
     grid->addWidget(emitterExponentSpinBox, 3, 1);
     buttonRow = 4;
   }
-  auto* open = LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Open Editor"), box);
+  auto* open =
+      velto::app::LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Open Editor"), box);
   open->setObjectName(QStringLiteral("entityInspectorOpenDemandsEditor"));
   connect(open, &QPushButton::clicked, this, &EntityInspectorWidget::openDemandsEditor);
   grid->addWidget(open, buttonRow, 0, 1, 2);
   layoutConfiguration()->addWidget(box);
   refreshDemands(false);
-  new UnitAwareView(box, unitContext(), [this] { refreshDemands(true); });
+  new velto::app::UnitAwareView(box, unitContext(), [this] { refreshDemands(true); });
 }
 
 std::optional<QList<model::HydraulicDemand>> EntityInspectorWidget::currentDemands() const {
@@ -161,16 +165,17 @@ void EntityInspectorWidget::refreshDemandSummary() {
   const QString key = entityKind == InfrastructureEntity::DemandPoint
                           ? QStringLiteral("customer_demand_flow_rate")
                           : QStringLiteral("base_demand_flow_rate");
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   const QString unit = context.unit(key);
   const QByteArray keyBytes = key.toUtf8();
   const QByteArray unitBytes = unit.toUtf8();
   const std::optional<double> converted = velto::units::convert(
       std::string_view(keyBytes.constData(), std::size_t(keyBytes.size())), total, "m3/h",
       std::string_view(unitBytes.constData(), std::size_t(unitBytes.size())), 1.0);
-  std::optional<QString> text = NumericText::format(converted, context.locale, policyOf(context, key));
+  std::optional<QString> text =
+      velto::units::NumericText::format(converted, context.locale, policyOf(context, key));
   if (text && converted && std::isfinite(*converted)) {
-    *text += NumericText::suffix(unit);
+    *text += velto::units::NumericText::suffix(unit);
   }
   const QString shown = text && !text->isEmpty() ? *text : QStringLiteral("\u2014");
   demandSummaryLabel->setText(QCoreApplication::translate("EntityInspectorPresentation",
@@ -189,7 +194,7 @@ void EntityInspectorWidget::openDemandsEditor() {
   dialog->setObjectName(QStringLiteral("entityInspectorDemandsEditor"));
   demandsEditor = dialog;
   const bool point = entityKind == InfrastructureEntity::DemandPoint;
-  LiveUiText::bind(dialog, [dialog, point] {
+  velto::app::LiveUiText::bind(dialog, [dialog, point] {
     dialog->setWindowTitle(point ? QCoreApplication::translate("LiveUiText", "Demand Point Demands")
                                  : QCoreApplication::translate("LiveUiText", "Junction Demands"));
   });
@@ -200,7 +205,7 @@ void EntityInspectorWidget::openDemandsEditor() {
   table->setObjectName(QStringLiteral("entityInspectorDemandsTable"));
   demandsTable = table;
   table->setColumnCount(6);
-  LiveUiText::bind(table, [table] {
+  velto::app::LiveUiText::bind(table, [table] {
     table->setHorizontalHeaderLabels({QCoreApplication::translate("LiveUiText", "Category"),
                                       QCoreApplication::translate("LiveUiText", "Base Demand"),
                                       QCoreApplication::translate("LiveUiText", "Pattern"),
@@ -220,9 +225,11 @@ void EntityInspectorWidget::openDemandsEditor() {
   table->setColumnWidth(kColumnName, 150);
   table->setColumnWidth(kColumnPattern, 150);
   table->setColumnWidth(kColumnRemove, 35);
-  auto* add = LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Add Demand"), dialog);
+  auto* add =
+      velto::app::LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Add Demand"), dialog);
   add->setObjectName(QStringLiteral("entityInspectorAddDemand"));
-  auto* manage = LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Manage Patterns"), dialog);
+  auto* manage = velto::app::LiveUiText::caption<QPushButton>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Manage Patterns"), dialog);
   grid->addWidget(table, 0, 0, 1, 2);
   grid->addWidget(add, 1, 0);
   grid->addWidget(manage, 1, 1);
@@ -237,7 +244,7 @@ void EntityInspectorWidget::openDemandsEditor() {
     demandsEditor = nullptr;
     demandsTable = nullptr;
   });
-  new UnitAwareView(dialog, unitContext(), [this] { refreshDemands(true); });
+  new velto::app::UnitAwareView(dialog, unitContext(), [this] { refreshDemands(true); });
   refreshDemands(false);
   dialog->show();
 }
@@ -271,7 +278,7 @@ void EntityInspectorWidget::addDemandRow(int row, const model::HydraulicDemand& 
   auto* note = new QLineEdit(table);
   auto* remove = new QPushButton(QIcon(QStringLiteral(":/icon/remove.png")), QString(), table);
   remove->setMaximumWidth(35);
-  LiveUiText::bind(remove, [remove] {
+  velto::app::LiveUiText::bind(remove, [remove] {
     remove->setToolTip(QCoreApplication::translate("LiveUiText", "Delete this demand category"));
   });
   table->setCellWidget(row, kColumnName, name);
@@ -346,7 +353,7 @@ void EntityInspectorWidget::refreshDemands(bool fromUnitChange) {
     return;
   }
   refreshDemandSummary();
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   if (entityKind == InfrastructureEntity::Junction && hydraulicData_->junction(entityUuid)) {
     if (emitterCoefficientSpinBox) {
       const std::optional<double> exponent = hydraulicData_->junction(entityUuid)->emitter.pressure_exponent;
@@ -361,13 +368,15 @@ void EntityInspectorWidget::refreshDemands(bool fromUnitChange) {
         const std::optional<double> maximum = EmitterCoefficientUnits::toDisplay(1e9, unit);
         const std::optional<double> step = EmitterCoefficientUnits::toDisplay(0.001, unit);
         if (key && maximum && step && *step > 0.0) {
-          const NumericFormatPolicy& flowPolicy = policyOf(context, QStringLiteral("volumetric_flow_rate"));
+          const velto::units::NumericFormatPolicy& flowPolicy =
+              policyOf(context, QStringLiteral("volumetric_flow_rate"));
           NumericEditorPresentation presentation;
           presentation.unitKey = *key;
           presentation.minimum = 0.0;
           presentation.maximum = *maximum;
           presentation.singleStep = *step;
-          presentation.decimals = flowPolicy.notation == NumericNotation::Fixed ? flowPolicy.precision : 10;
+          presentation.decimals =
+              flowPolicy.notation == velto::units::NumericNotation::Fixed ? flowPolicy.precision : 10;
           presentation.groupSeparatorShown = flowPolicy.groupSeparators;
           presentation.locale = context.locale;
           usable = true;

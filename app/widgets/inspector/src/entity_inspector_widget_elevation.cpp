@@ -240,7 +240,7 @@ void EntityInspectorWidget::addGroupElevation() {
                                  QT_TRANSLATE_NOOP("LiveUiText", "Terrain Elevation + Offset"), 1);
   terrainButton = new QPushButton(elevationGroup);
   terrainButton->setObjectName(QStringLiteral("entityInspectorTerrainButton"));
-  LiveUiText::bind(terrainButton, [this] { refreshTerrainElevationPresentation(); });
+  velto::app::LiveUiText::bind(terrainButton, [this] { refreshTerrainElevationPresentation(); });
   terrainStatusLabel = new QLabel(elevationGroup);
   terrainStatusLabel->setObjectName(QStringLiteral("entityInspectorTerrainStatus"));
   terrainStatusLabel->setTextFormat(Qt::PlainText);
@@ -256,11 +256,11 @@ void EntityInspectorWidget::addGroupElevation() {
               &EntityInspectorWidget::handleTerrainElevationError);
     }
   }
-  terrainCaption =
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Terrain Elevation"), elevationGroup);
-  offsetCaption = LiveUiText::caption<QLabel>(texts->offsetCaption, elevationGroup);
+  terrainCaption = velto::app::LiveUiText::caption<QLabel>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Terrain Elevation"), elevationGroup);
+  offsetCaption = velto::app::LiveUiText::caption<QLabel>(texts->offsetCaption, elevationGroup);
   offsetCaption->setWordWrap(true);
-  totalCaption = LiveUiText::caption<QLabel>(texts->totalCaption, elevationGroup);
+  totalCaption = velto::app::LiveUiText::caption<QLabel>(texts->totalCaption, elevationGroup);
   totalCaption->setWordWrap(true);
   const auto spin = [this](int field, const char* key, std::function<bool(double)> setter) {
     auto* box =
@@ -282,10 +282,10 @@ void EntityInspectorWidget::addGroupElevation() {
   });
   totalSpin->setObjectName(QStringLiteral("entityInspectorElevationTotal"));
   const char* offsetToolTip = texts->offsetToolTip;
-  LiveUiText::bind(offsetSpin, [this, offsetToolTip] {
+  velto::app::LiveUiText::bind(offsetSpin, [this, offsetToolTip] {
     offsetSpin->setToolTip(QCoreApplication::translate("LiveUiText", offsetToolTip));
   });
-  LiveUiText::bind(totalSpin, [this] {
+  velto::app::LiveUiText::bind(totalSpin, [this] {
     const bool calculated = elevationInputCombo->currentData().toInt() == 1;
     totalSpin->setToolTip(
         calculated
@@ -307,7 +307,7 @@ void EntityInspectorWidget::addGroupElevation() {
   if (entityKind == InfrastructureEntity::Reservoir) {
     headPatternCombo = new QComboBox(elevationGroup);
     headPatternCombo->setObjectName(QStringLiteral("entityInspectorHeadPattern"));
-    LiveUiText::bind(headPatternCombo, [this] {
+    velto::app::LiveUiText::bind(headPatternCombo, [this] {
       headPatternCombo->setToolTip(QCoreApplication::translate(
           "EntityInspectorPresentation",
           QT_TRANSLATE_NOOP(
@@ -325,8 +325,9 @@ void EntityInspectorWidget::addGroupElevation() {
       hydraulicData_->setReservoirHeadPatternMode(uuid, mode);
       hydraulicData_->setReservoirHeadPatternUuid(uuid, pattern);
     });
-    grid->addWidget(
-        LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Head Pattern"), elevationGroup), 6, 0);
+    grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Head Pattern"),
+                                                            elevationGroup),
+                    6, 0);
     grid->addWidget(headPatternCombo, 6, 1);
   }
   connect(terrainButton, &QPushButton::clicked, this, &EntityInspectorWidget::requestTerrainElevation);
@@ -335,8 +336,8 @@ void EntityInspectorWidget::addGroupElevation() {
   connect(elevationGroup, &GroupBoxCollapsible::signalExpanded, this, &EntityInspectorWidget::onGroupExpand);
   layoutConfiguration()->addWidget(elevationGroup);
   refreshHydraulicNodeElevation();
-  new UnitAwareView(elevationGroup, UnitProfileManager::instance().context,
-                    [this] { refreshHydraulicNodeElevation(); });
+  new velto::app::UnitAwareView(elevationGroup, velto::units::UnitProfileManager::instance().context,
+                                [this] { refreshHydraulicNodeElevation(); });
 }
 
 void EntityInspectorWidget::refreshHydraulicNodeElevation() {
@@ -354,7 +355,7 @@ void EntityInspectorWidget::refreshHydraulicNodeElevation() {
   const QSignalBlocker totalBlocker(totalSpin);
   const int index = elevationInputCombo->findData(int(*inputType));
   elevationInputCombo->setCurrentIndex(index < 0 ? 0 : index);
-  const UnitPresentationContext& context = UnitProfileManager::instance().context;
+  const velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   terrainElevationSpin->refreshUnits(context);
   offsetSpin->refreshUnits(context);
   totalSpin->refreshUnits(context);
@@ -536,7 +537,7 @@ void EntityInspectorWidget::showTerrainElevationErrorMessage(const QString& deta
   box->setTextFormat(Qt::PlainText);
   box->setInformativeText(detail);
   QPushButton* ok = box->addButton(QString(), QMessageBox::AcceptRole);
-  LiveUiText::bind(box, [box, ok] {
+  velto::app::LiveUiText::bind(box, [box, ok] {
     box->setWindowTitle(QCoreApplication::translate("EntityInspectorPresentation", "Terrain Elevation"));
     box->setText(QCoreApplication::translate("EntityInspectorPresentation",
                                              "The terrain elevation could not be retrieved."));

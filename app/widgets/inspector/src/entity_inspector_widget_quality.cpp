@@ -23,15 +23,16 @@ namespace velto::app {
 
 QString bulkReactionOrderSuffix(double order, const QString& unitCode) {
   if (!std::isfinite(order)) {
-    return NumericText::suffix(QStringLiteral("invalid reaction order"));
+    return velto::units::NumericText::suffix(QStringLiteral("invalid reaction order"));
   }
   if (std::abs(order - 1.0) <= 1e-12) {
-    return NumericText::suffix(unitCode);
+    return velto::units::NumericText::suffix(unitCode);
   }
   if (order < 0.0 || std::abs(order) <= 1e-12) {
-    return NumericText::suffix(QStringLiteral("(mg/L)") + unitCode);
+    return velto::units::NumericText::suffix(QStringLiteral("(mg/L)") + unitCode);
   }
-  return NumericText::suffix(QStringLiteral("(mg/L)^") + QString::number(1.0 - order, 'g', 12) + unitCode);
+  return velto::units::NumericText::suffix(QStringLiteral("(mg/L)^") + QString::number(1.0 - order, 'g', 12) +
+                                           unitCode);
 }
 
 namespace {
@@ -156,30 +157,34 @@ void EntityInspectorWidget::addGroupNodeQualityInputs() {
   qualitySourcePatternCombo = new QComboBox(chemical);
   qualitySourcePatternCombo->setObjectName(QStringLiteral("entityInspectorSourcePattern"));
   constrainComboWidth(qualitySourcePatternCombo, 14);
-  auto* initialCaption = LiveUiText::caption<QLabel>(
+  auto* initialCaption = velto::app::LiveUiText::caption<QLabel>(
       QT_TRANSLATE_NOOP("LiveUiText", "Initial Chemical Concentration"), chemical);
   initialCaption->setWordWrap(true);
   chemicalGrid->addWidget(initialCaption, 0, 0);
   chemicalGrid->addWidget(initialChemicalConcentrationSpinBox, 0, 1);
   chemicalGrid->addWidget(
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Source Type"), chemical), 1, 0);
-  chemicalGrid->addWidget(qualitySourceTypeCombo, 1, 1);
-  chemicalGrid->addWidget(
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Source<br>Concentration"), chemical), 2,
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Source Type"), chemical), 1,
       0);
+  chemicalGrid->addWidget(qualitySourceTypeCombo, 1, 1);
+  chemicalGrid->addWidget(velto::app::LiveUiText::caption<QLabel>(
+                              QT_TRANSLATE_NOOP("LiveUiText", "Source<br>Concentration"), chemical),
+                          2, 0);
   chemicalGrid->addWidget(qualitySourceConcentrationSpinBox, 2, 1);
-  chemicalGrid->addWidget(
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Source<br>Mass Flow"), chemical), 3, 0);
+  chemicalGrid->addWidget(velto::app::LiveUiText::caption<QLabel>(
+                              QT_TRANSLATE_NOOP("LiveUiText", "Source<br>Mass Flow"), chemical),
+                          3, 0);
   chemicalGrid->addWidget(qualitySourceMassFlowSpinBox, 3, 1);
   chemicalGrid->addWidget(
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Source Pattern"), chemical), 4, 0);
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Source Pattern"), chemical), 4,
+      0);
   chemicalGrid->addWidget(qualitySourcePatternCombo, 4, 1);
 
   GroupBoxCollapsible* age =
       EntityInspectorText::group(QT_TRANSLATE_NOOP("LiveUiText", "Water Age — Node Inputs"));
   auto* ageGrid = new QGridLayout(age);
-  ageGrid->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Initial Water Age"), age),
-                     0, 0);
+  ageGrid->addWidget(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Initial Water Age"), age), 0,
+      0);
   ageGrid->addWidget(initialWaterAgeSpinBox, 0, 1);
 
   GroupBoxCollapsible* trace =
@@ -193,36 +198,37 @@ void EntityInspectorWidget::addGroupNodeQualityInputs() {
   sourceTraceOpenButton->setObjectName(QStringLiteral("entityInspectorTraceOpen"));
   sourceTraceOpenButton->setIconSize(QSize(20, 20));
   sourceTraceOpenButton->setMaximumWidth(35);
-  sourceTraceUseCheckBox =
-      LiveUiText::caption<QCheckBox>(QT_TRANSLATE_NOOP("LiveUiText", "Use This Node as Trace Origin"), trace);
+  sourceTraceUseCheckBox = velto::app::LiveUiText::caption<QCheckBox>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Use This Node as Trace Origin"), trace);
   sourceTraceUseCheckBox->setObjectName(QStringLiteral("entityInspectorTraceUse"));
-  LiveUiText::bind(sourceTraceUseCheckBox, [this] {
+  velto::app::LiveUiText::bind(sourceTraceUseCheckBox, [this] {
     sourceTraceUseCheckBox->setToolTip(QCoreApplication::translate(
         "EntityInspectorPresentation", QT_TRANSLATE_NOOP("EntityInspectorPresentation",
                                                          "Sets this node as the Source Trace origin. Only "
                                                          "one trace origin can be configured at a time.")));
   });
-  traceGrid->addWidget(
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Current Trace Origin:"), trace), 0, 0);
+  traceGrid->addWidget(velto::app::LiveUiText::caption<QLabel>(
+                           QT_TRANSLATE_NOOP("LiveUiText", "Current Trace Origin:"), trace),
+                       0, 0);
   traceGrid->addWidget(sourceTraceOriginLabel, 0, 1);
   traceGrid->addWidget(sourceTraceOpenButton, 0, 2);
   traceGrid->addWidget(sourceTraceUseCheckBox, 1, 0, 1, 3);
   traceGrid->setColumnStretch(1, 1);
-  LiveUiText::bind(sourceTraceOpenButton, [this] { refreshSourceTraceInputs(); });
+  velto::app::LiveUiText::bind(sourceTraceOpenButton, [this] { refreshSourceTraceInputs(); });
 
   layoutQuality()->addWidget(chemical);
   layoutQuality()->addWidget(age);
   layoutQuality()->addWidget(trace);
-  UnitPresentationContext& context = unitContext();
-  new UnitAwareView(initialChemicalConcentrationSpinBox, context, [this] {
-    const UnitPresentationContext& current = unitContext();
+  velto::units::UnitPresentationContext& context = unitContext();
+  new velto::app::UnitAwareView(initialChemicalConcentrationSpinBox, context, [this] {
+    const velto::units::UnitPresentationContext& current = unitContext();
     initialChemicalConcentrationSpinBox->refreshUnits(current);
     qualitySourceConcentrationSpinBox->refreshUnits(current);
     qualitySourceMassFlowSpinBox->refreshUnits(current);
     updateQualitySourceInputUi();
   });
-  new UnitAwareView(initialWaterAgeSpinBox, context,
-                    [this] { initialWaterAgeSpinBox->refreshUnits(unitContext()); });
+  new velto::app::UnitAwareView(initialWaterAgeSpinBox, context,
+                                [this] { initialWaterAgeSpinBox->refreshUnits(unitContext()); });
 
   connect(qualitySourceTypeCombo, &QComboBox::currentIndexChanged, this, [this] {
     qualitySourceConcentrationSpinBox->cancelEdit();
@@ -285,7 +291,7 @@ void EntityInspectorWidget::refreshNodeQualityInputs() {
   if (!source) {
     return;
   }
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   initialChemicalConcentrationSpinBox->refreshUnits(context);
   initialWaterAgeSpinBox->refreshUnits(context);
   const QSignalBlocker blocker(qualitySourceTypeCombo);
@@ -399,7 +405,7 @@ void EntityInspectorWidget::requestUseCurrentNodeAsSourceTraceOrigin() {
   const QString originName = sourceTraceNodeDisplayName(origin);
   // The texts read this inspector; the guard keeps them from running once it is gone.
   const QPointer<EntityInspectorWidget> self(this);
-  LiveUiText::bind(box, [self, box, accept, reject, originName] {
+  velto::app::LiveUiText::bind(box, [self, box, accept, reject, originName] {
     if (!self) {
       return;
     }
@@ -434,7 +440,7 @@ void EntityInspectorWidget::addGroupNoEntitySpecificQualityInputs(const QString&
   auto* label = new QLabel(box);
   label->setWordWrap(true);
   grid->addWidget(label, 0, 0);
-  LiveUiText::bind(label, [label, word] {
+  velto::app::LiveUiText::bind(label, [label, word] {
     QString shown = word;
     if (word == QLatin1String("pipe")) {
       shown = QCoreApplication::translate("EntityInspectorPresentation", "pipe");

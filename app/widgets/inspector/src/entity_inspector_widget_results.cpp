@@ -123,8 +123,9 @@ const Record* findByUuid(const QList<Record>& records, const QUuid& uuid) {
   return found == records.end() ? nullptr : &*found;
 }
 
-NumericFormatPolicy fixedPolicy(int decimals) {
-  return NumericFormatPolicy{NumericNotation::Fixed, std::clamp(decimals, 0, 18), false, true};
+velto::units::NumericFormatPolicy fixedPolicy(int decimals) {
+  return velto::units::NumericFormatPolicy{velto::units::NumericNotation::Fixed, std::clamp(decimals, 0, 18),
+                                           false, true};
 }
 
 QString yesNo(bool value) {
@@ -220,22 +221,22 @@ QString diagnosticHtml(const HydraulicSimulationDiagnostic& diagnostic, bool out
 
 }  // namespace
 
-QString SimulationInspectorUnitPresentation::format(const UnitPresentationContext& context,
+QString SimulationInspectorUnitPresentation::format(const velto::units::UnitPresentationContext& context,
                                                     const QByteArray& key, double value, int decimals) {
   const std::string_view quantity(key.constData(), std::size_t(key.size()));
   QString suffix;
   if (!key.isEmpty()) {
-    const QString unit = UnitTablePresentation::selectedUnit(context, quantity);
-    const QString symbol = UnitDisplayText::symbol(unit);
+    const QString unit = velto::app::UnitTablePresentation::selectedUnit(context, quantity);
+    const QString symbol = velto::units::UnitDisplayText::symbol(unit);
     if (!symbol.isEmpty() && symbol != QLatin1String("1")) {
       suffix = QLatin1Char(' ') + unit;
     }
   }
-  const std::optional<double> shown = UnitTablePresentation::toDisplay(context, quantity, value);
+  const std::optional<double> shown = velto::app::UnitTablePresentation::toDisplay(context, quantity, value);
   if (!shown) {
     return kNoResult;
   }
-  return UnitTablePresentation::formatNumber(context, *shown, decimals, suffix, quantity);
+  return velto::app::UnitTablePresentation::formatNumber(context, *shown, decimals, suffix, quantity);
 }
 
 QString formatSimulationElapsedTime(quint64 seconds) {
@@ -300,13 +301,13 @@ void EntityInspectorWidget::addGroupSimulation() {
     connect(hydraulicData_, &HydraulicData::signalNetworkLoaded, this,
             &EntityInspectorWidget::refreshSimulation);
   }
-  new UnitAwareView(pages[2].scroll, unitContext(), [this] { refreshSimulation(); });
+  new velto::app::UnitAwareView(pages[2].scroll, unitContext(), [this] { refreshSimulation(); });
   refreshSimulation();
 }
 
 void EntityInspectorWidget::addSimulationRow(QGridLayout* grid, int& row, SimulationField field,
                                              const char* caption, const char* toolTip) {
-  auto* captionLabel = LiveUiText::caption<QLabel>(caption, nullptr);
+  auto* captionLabel = velto::app::LiveUiText::caption<QLabel>(caption, nullptr);
   captionLabel->setWordWrap(true);
   auto* valueLabel = new QLabel(kNoResult);
   valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -315,7 +316,7 @@ void EntityInspectorWidget::addSimulationRow(QGridLayout* grid, int& row, Simula
   valueLabel->setMinimumWidth(105);
   if (toolTip) {
     for (QLabel* label : {captionLabel, valueLabel}) {
-      LiveUiText::bind(
+      velto::app::LiveUiText::bind(
           label, [label, toolTip] { label->setToolTip(QCoreApplication::translate("LiveUiText", toolTip)); });
     }
   }
@@ -353,8 +354,8 @@ void EntityInspectorWidget::setSimulationValue(SimulationField field, double val
         field, SimulationInspectorUnitPresentation::format(unitContext(), QByteArray(key), value, decimals));
     return;
   }
-  setSimulationText(field, UnitTablePresentation::formatWithPolicy(value, unitText, QLocale::c(),
-                                                                   fixedPolicy(decimals), true));
+  setSimulationText(field, velto::app::UnitTablePresentation::formatWithPolicy(value, unitText, QLocale::c(),
+                                                                               fixedPolicy(decimals), true));
 }
 
 void EntityInspectorWidget::setSimulationEntityAvailable(bool available) {
@@ -394,7 +395,7 @@ void EntityInspectorWidget::refreshSimulation() {
   }
   setSimulationText(Time, formatSimulationElapsedTime(quint64(std::max<qint64>(0, step->time_s))));
   bool found = false;
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   switch (entityKind) {
     case InfrastructureEntity::Junction:
       if (const auto* record = findByUuid(step->junctions, entityUuid)) {
@@ -443,16 +444,16 @@ void EntityInspectorWidget::refreshSimulation() {
         setSimulationText(Status, openClosed(record->open));
         QString roughness = kNoResult;
         if (record->roughness_hazen_williams) {
-          roughness = UnitTablePresentation::formatWithPolicy(*record->roughness_hazen_williams, QString(),
-                                                              QLocale::c(), fixedPolicy(3), true) +
+          roughness = velto::app::UnitTablePresentation::formatWithPolicy(
+                          *record->roughness_hazen_williams, QString(), QLocale::c(), fixedPolicy(3), true) +
                       QStringLiteral(" (Hazen-Williams)");
         } else if (record->roughness_darcy_weisbach_mm) {
           roughness = SimulationInspectorUnitPresentation::format(context, "darcy_weisbach_roughness_height",
                                                                   *record->roughness_darcy_weisbach_mm, 6) +
                       QStringLiteral(" (Darcy-Weisbach)");
         } else if (record->roughness_chezy_manning) {
-          roughness = UnitTablePresentation::formatWithPolicy(*record->roughness_chezy_manning, QString(),
-                                                              QLocale::c(), fixedPolicy(6), true) +
+          roughness = velto::app::UnitTablePresentation::formatWithPolicy(
+                          *record->roughness_chezy_manning, QString(), QLocale::c(), fixedPolicy(6), true) +
                       QStringLiteral(" (Chezy-Manning)");
         }
         setSimulationText(Roughness, roughness);
@@ -577,10 +578,11 @@ void EntityInspectorWidget::addGroupWaterQualitySimulation() {
                                   QT_TRANSLATE_NOOP("LiveUiText", "Water Quality"));
   waterQualityResultValueLabel = valueLabel("entityInspectorQualityValue");
   sourceMassFlowCaptionLabel =
-      LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Source Mass Flow"), box);
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Source Mass Flow"), box);
   sourceMassFlowValueLabel = valueLabel("entityInspectorQualityMassFlow");
   grid->addWidget(waterQualityStatusLabel, 0, 0, 1, 2);
-  grid->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Time"), box), 1, 0);
+  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Time"), box), 1,
+                  0);
   grid->addWidget(waterQualityTimeValueLabel, 1, 1);
   grid->addWidget(waterQualityResultCaptionLabel, 2, 0);
   grid->addWidget(waterQualityResultValueLabel, 2, 1);
@@ -596,7 +598,7 @@ void EntityInspectorWidget::addGroupWaterQualitySimulation() {
     connect(hydraulicData_, &HydraulicData::signalNetworkLoaded, this,
             &EntityInspectorWidget::refreshWaterQualitySimulation);
   }
-  new UnitAwareView(pages[4].scroll, unitContext(), [this] { refreshWaterQualitySimulation(); });
+  new velto::app::UnitAwareView(pages[4].scroll, unitContext(), [this] { refreshWaterQualitySimulation(); });
   refreshWaterQualitySimulation();
 }
 
@@ -662,7 +664,7 @@ void EntityInspectorWidget::refreshWaterQualitySimulation() {
   waterQualityStatusLabel->setVisible(false);
   waterQualityTimeValueLabel->setText(
       formatSimulationElapsedTime(quint64(std::max<qint64>(0, step->time_s))));
-  const UnitPresentationContext& context = unitContext();
+  const velto::units::UnitPresentationContext& context = unitContext();
   const double concentration =
       node ? node->chemical_concentration_mg_per_l : link->chemical_concentration_mg_per_l;
   const double age = node ? node->water_age_h : link->water_age_h;

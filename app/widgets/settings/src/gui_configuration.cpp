@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace velto::app {
+
 namespace {
 
 const QString group_gui = QStringLiteral("gui");
@@ -90,10 +92,10 @@ bool isIdentity(const QString& text) {
 // True when the identity is in the preferences afterwards (imported now or
 // stored before).
 bool importIdentity(const QString& identity) {
-  if (!GuiPreferences::value(group_zofta, key_commit_author_id).isUndefined()) {
+  if (!velto::config::GuiPreferences::value(group_zofta, key_commit_author_id).isUndefined()) {
     return true;
   }
-  if (!GuiPreferences::update(group_zofta, {{key_commit_author_id, identity}})) {
+  if (!velto::config::GuiPreferences::update(group_zofta, {{key_commit_author_id, identity}})) {
     return false;
   }
   qInfo() << "Imported the commit author identity into the GUI configuration store";
@@ -111,7 +113,7 @@ void removeLegacyFile(const QString& path) {
 }
 
 void importLegacyConfiguration() {
-  for (const QString& path : gui_configuration_detail::legacyIniPaths()) {
+  for (const QString& path : velto::app::gui_configuration_detail::legacyIniPaths()) {
     if (!QFileInfo(path).isFile()) {
       continue;
     }
@@ -219,7 +221,7 @@ bool readWholeNumber(const QJsonObject& group, const char* key, std::initializer
 }
 
 GuiConfiguration& mutableGuiConfiguration() {
-  static GuiConfiguration configuration = gui_configuration_detail::loadConfiguration();
+  static GuiConfiguration configuration = velto::app::gui_configuration_detail::loadConfiguration();
   return configuration;
 }
 
@@ -235,9 +237,9 @@ bool savePalette(const char* prefix, NetworkSymbologyPalette palette, bool flipp
   }
   const std::string_view name = networkSymbologyPaletteSettingName(palette);
   const QString key = QLatin1String(prefix) + QStringLiteral("_palette");
-  if (!GuiPreferences::update(group_symbology,
-                              {{key, QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))},
-                               {key + QStringLiteral("_flipped"), flipped}})) {
+  if (!velto::config::GuiPreferences::update(
+          group_symbology, {{key, QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))},
+                            {key + QStringLiteral("_flipped"), flipped}})) {
     return false;
   }
   GuiConfiguration& configuration = mutableGuiConfiguration();
@@ -277,25 +279,25 @@ GuiConfiguration loadConfiguration() {
   GuiConfiguration configuration;
 
   configuration.examplesBuiltinEnable =
-      GuiPreferences::value(group_gui, QStringLiteral("examples_builtin_enable")).toBool(true);
+      velto::config::GuiPreferences::value(group_gui, QStringLiteral("examples_builtin_enable")).toBool(true);
 
-  const QJsonObject symbology = GuiPreferences::group(group_symbology);
+  const QJsonObject symbology = velto::config::GuiPreferences::group(group_symbology);
   readPalette(symbology, "node", configuration.nodePalette, configuration.nodePaletteFlipped);
   readPalette(symbology, "link", configuration.linkPalette, configuration.linkPaletteFlipped);
   readPalette(symbology, "heatmap", configuration.heatmapPalette, configuration.heatmapPaletteFlipped);
 
-  const QJsonObject shortcuts = GuiPreferences::group(guiShortcutPreferenceGroup());
+  const QJsonObject shortcuts = velto::config::GuiPreferences::group(guiShortcutPreferenceGroup());
   for (const GuiShortcutField& field : shortcut_fields) {
     configuration.shortcuts.*field.field = storedShortcut(shortcuts, field);
   }
 
-  const QJsonObject navigation = GuiPreferences::group(group_map_navigation);
+  const QJsonObject navigation = velto::config::GuiPreferences::group(group_map_navigation);
   GuiMapNavigationConfiguration& nav = configuration.mapNavigation;
   readSensitivity(navigation, "scroll_zoom_sensitivity", nav.scrollZoomSensitivity);
   readSensitivity(navigation, "mouse_3d_pan_sensitivity", nav.mouse3dPanSensitivity);
   readSensitivity(navigation, "orbit_3d_sensitivity", nav.orbit3dSensitivity);
 
-  const QJsonObject performance = GuiPreferences::group(group_map_performance);
+  const QJsonObject performance = velto::config::GuiPreferences::group(group_map_performance);
   GuiMapPerformanceConfiguration& perf = configuration.mapPerformance;
   readWholeNumber(performance, "terrain_detail_reduction", {0, 1, 2, 3}, perf.terrainDetailReduction);
   readWholeNumber(performance, "antialiasing_samples", {0, 2, 4, 8, 16}, perf.antialiasingSamples);
@@ -330,7 +332,7 @@ bool saveGuiHeatmapSymbologyPalette(NetworkSymbologyPalette palette, bool flippe
 }
 
 bool saveGuiMapNavigationConfiguration(const GuiMapNavigationConfiguration& configuration) {
-  const bool stored = GuiPreferences::update(
+  const bool stored = velto::config::GuiPreferences::update(
       group_map_navigation, {{"scroll_zoom_sensitivity", configuration.scrollZoomSensitivity},
                              {"mouse_3d_pan_sensitivity", configuration.mouse3dPanSensitivity},
                              {"orbit_3d_sensitivity", configuration.orbit3dSensitivity}});
@@ -345,7 +347,7 @@ void applyGuiMapNavigationConfiguration(const GuiMapNavigationConfiguration& con
 }
 
 bool saveGuiMapPerformanceConfiguration(const GuiMapPerformanceConfiguration& configuration) {
-  const bool stored = GuiPreferences::update(
+  const bool stored = velto::config::GuiPreferences::update(
       group_map_performance, {{"terrain_detail_reduction", configuration.terrainDetailReduction},
                               {"antialiasing_samples", configuration.antialiasingSamples}});
   if (stored) {
@@ -380,5 +382,7 @@ bool guiShortcutMatches(const QKeyEvent* event, const QString& text, Qt::Keyboar
 }
 
 QString guiConfigurationFilePath() {
-  return gui_configuration_detail::legacyIniPaths().first();
+  return velto::app::gui_configuration_detail::legacyIniPaths().first();
 }
+
+}  // namespace velto::app

@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace velto::app {
+
 namespace {
 
 constexpr int actionColumn = 0;
@@ -531,3 +533,5 @@ void KeyboardShortcutsSettingsWidget::showStatus(const QString& text, bool error
   palette.setColor(QPalette::All, QPalette::WindowText, colour);
   statusLabel->setPalette(palette);
 }
+
+}  // namespace velto::app

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QWidget>
 
+namespace velto::app {
+
 LiveUiText::LiveUiText(QWidget* widget, std::function<void()> refresh)
     : QObject(widget), refresh_(std::move(refresh)) {}
 
@@ -24,3 +26,5 @@ bool LiveUiText::eventFilter(QObject* /*watched*/, QEvent* event) {
   }
   return false;
 }
+
+}  // namespace velto::app

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QWidget>
 
+namespace velto::app {
+
 namespace {
 
 constexpr int firstMapNavigationKey = static_cast<int>(GuiShortcutId::MapZoomIn);
@@ -137,7 +139,7 @@ GuiShortcutRegistry::GuiShortcutRegistry(QObject* parent)
     shortcutTexts_.append(loaded.*guiShortcutFields()[i].field);
   }
 
-  const QJsonObject stored = GuiPreferences::group(guiShortcutPreferenceGroup());
+  const QJsonObject stored = velto::config::GuiPreferences::group(guiShortcutPreferenceGroup());
   for (const GuiHoldModifierDefinition& definition : holdDefinitions_) {
     const Qt::KeyboardModifier read = guiHoldModifierFromText(stored.value(definition.key).toString());
     holdModifiers_.append(isHoldChoice(read) && !holdModifiers_.contains(read) ? read
@@ -373,7 +375,7 @@ void GuiShortcutRegistry::setShortcutCaptureActive(bool active) {
 
 bool GuiShortcutRegistry::persistShortcut(const GuiShortcutDefinition& definition, const QString& text,
                                           QString* error) {
-  if (!GuiPreferences::update(guiShortcutPreferenceGroup(), {{definition.key, text}})) {
+  if (!velto::config::GuiPreferences::update(guiShortcutPreferenceGroup(), {{definition.key, text}})) {
     setError(error, tr("Failed to save the keyboard shortcut configuration."));
     return false;
   }
@@ -381,8 +383,8 @@ bool GuiShortcutRegistry::persistShortcut(const GuiShortcutDefinition& definitio
 }
 
 bool GuiShortcutRegistry::persistHoldModifier(int index, Qt::KeyboardModifier modifier) {
-  return GuiPreferences::update(guiShortcutPreferenceGroup(),
-                                {{holdDefinitions_[index].key, guiHoldModifierText(modifier)}});
+  return velto::config::GuiPreferences::update(
+      guiShortcutPreferenceGroup(), {{holdDefinitions_[index].key, guiHoldModifierText(modifier)}});
 }
 
 GuiShortcutRegistry* guiShortcutRegistry() {
@@ -452,3 +454,5 @@ void installShortcutEditContextMenu(QWidget* widget, GuiShortcutId id) {
         menu->popup(widget->mapToGlobal(position));
       });
 }
+
+}  // namespace velto::app

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QVariant>
 
+namespace velto::app {
+
 namespace {
 
 constexpr const char* profile_index_property = "velto.unit.profileIndex";
@@ -48,7 +50,7 @@ constexpr const char* imperial_title = QT_TRANSLATE_NOOP("UnitProfileMenu", "Imp
 constexpr const char* custom_title = QT_TRANSLATE_NOOP("UnitProfileMenu", "Custom");
 constexpr const char* manage_title = QT_TRANSLATE_NOOP("UnitProfileMenu", "Manage Units…");
 
-const BuiltInLabel* builtInLabel(const UnitProfileManager::Profile& profile) {
+const BuiltInLabel* builtInLabel(const velto::units::UnitProfileManager::Profile& profile) {
   if (!profile.builtIn) {
     return nullptr;
   }
@@ -64,8 +66,9 @@ QString translated(const QByteArray& source) {
   return QCoreApplication::translate(translation_context, source);
 }
 
-void addGroup(QMenu* menu, QObject* receiver, const QList<UnitProfileManager::Profile>& profiles,
-              int activeIndex, const std::function<void(int)>& onSelect, UnitProfileMenu::Group group) {
+void addGroup(QMenu* menu, QObject* receiver,
+              const QList<velto::units::UnitProfileManager::Profile>& profiles, int activeIndex,
+              const std::function<void(int)>& onSelect, UnitProfileMenu::Group group) {
   for (qsizetype index = 0; index < profiles.size(); ++index) {
     if (UnitProfileMenu::group(profiles[index]) != group) {
       continue;
@@ -103,7 +106,7 @@ void discardContent(QMenu* menu) {
 
 }  // namespace
 
-UnitProfileMenu::Group UnitProfileMenu::group(const UnitProfileManager::Profile& profile) {
+UnitProfileMenu::Group UnitProfileMenu::group(const velto::units::UnitProfileManager::Profile& profile) {
   if (!profile.builtIn) {
     return Custom;
   }
@@ -111,7 +114,7 @@ UnitProfileMenu::Group UnitProfileMenu::group(const UnitProfileManager::Profile&
   return entry != nullptr ? entry->group : OtherMetric;
 }
 
-QString UnitProfileMenu::label(const UnitProfileManager::Profile& profile) {
+QString UnitProfileMenu::label(const velto::units::UnitProfileManager::Profile& profile) {
   const BuiltInLabel* entry = builtInLabel(profile);
   return entry != nullptr ? tr(entry->source) : profile.name;
 }
@@ -123,8 +126,8 @@ QMenu* UnitProfileMenu::subMenu(QMenu* menu, const char* source) {
 }
 
 void UnitProfileMenu::populate(QMenu* menu, QObject* receiver,
-                               const QList<UnitProfileManager::Profile>& profiles, int activeIndex,
-                               const std::function<void(int)>& onSelect,
+                               const QList<velto::units::UnitProfileManager::Profile>& profiles,
+                               int activeIndex, const std::function<void(int)>& onSelect,
                                const std::function<void()>& onManage) {
   if (menu == nullptr) {
     return;
@@ -147,7 +150,8 @@ void UnitProfileMenu::populate(QMenu* menu, QObject* receiver,
   }
 }
 
-void UnitProfileMenu::retranslate(QMenu* menu, const QList<UnitProfileManager::Profile>& profiles) {
+void UnitProfileMenu::retranslate(QMenu* menu,
+                                  const QList<velto::units::UnitProfileManager::Profile>& profiles) {
   if (menu == nullptr) {
     return;
   }
@@ -166,3 +170,5 @@ void UnitProfileMenu::retranslate(QMenu* menu, const QList<UnitProfileManager::P
     }
   }
 }
+
+}  // namespace velto::app

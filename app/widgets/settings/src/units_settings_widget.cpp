@@ -29,6 +29,8 @@
 #include <velto/units/unit_tables.h>
 #include <velto/units/units.h>
 
+namespace velto::app {
+
 namespace {
 
 constexpr const char* text_context = "LiveUiText";
@@ -72,8 +74,8 @@ std::vector<std::string_view> splitUnits(std::string_view list) {
   return units;
 }
 
-UnitProfileManager& manager() {
-  return UnitProfileManager::instance();
+velto::units::UnitProfileManager& manager() {
+  return velto::units::UnitProfileManager::instance();
 }
 
 bool inList(int index) {
@@ -86,8 +88,9 @@ QString buttonText(int index) {
 
 bool nameTaken(const QString& name) {
   const auto& profiles = manager().profiles;
-  return std::any_of(profiles.begin(), profiles.end(),
-                     [&](const UnitProfileManager::Profile& profile) { return profile.name == name; });
+  return std::any_of(
+      profiles.begin(), profiles.end(),
+      [&](const velto::units::UnitProfileManager::Profile& profile) { return profile.name == name; });
 }
 
 // The first record with this id in the manager's collection (built-in or not).
@@ -101,11 +104,12 @@ velto::units::UnitProfile* recordById(const QString& id, bool customOnly) {
   return found == records.end() ? nullptr : &*found;
 }
 
-const UnitProfileManager::Profile* customEntryById(const QString& id) {
+const velto::units::UnitProfileManager::Profile* customEntryById(const QString& id) {
   const auto& profiles = manager().profiles;
-  const auto found = std::find_if(
-      profiles.begin(), profiles.end(),
-      [&](const UnitProfileManager::Profile& profile) { return profile.id == id && !profile.builtIn; });
+  const auto found = std::find_if(profiles.begin(), profiles.end(),
+                                  [&](const velto::units::UnitProfileManager::Profile& profile) {
+                                    return profile.id == id && !profile.builtIn;
+                                  });
   return found == profiles.end() ? nullptr : &*found;
 }
 
@@ -120,16 +124,17 @@ void updateMenuChecks(QMenu* menu, int index) {
 }
 
 QComboBox* unitCombo(QTreeWidget* tree, const velto::units::UnitField& field,
-                     const UnitProfileManager::Profile& profile) {
+                     const velto::units::UnitProfileManager::Profile& profile) {
   auto* combo = new QComboBox(tree);
   for (std::string_view unit : splitUnits(field.allowedUnits)) {
-    combo->addItem(UnitDisplayText::symbol(fromView(unit)), fromView(unit));
+    combo->addItem(velto::units::UnitDisplayText::symbol(fromView(unit)), fromView(unit));
   }
   const int current = combo->findData(profile.units.value(fromView(field.key)).toString(), Qt::UserRole,
                                       Qt::MatchExactly | Qt::MatchCaseSensitive);
   combo->setCurrentIndex(std::max(current, 0));
   combo->setEnabled(!profile.builtIn && combo->count() > 1);
-  const QString canonicalSymbol = UnitDisplayText::symbol(fromView(velto::units::canonicalUnit(field.key)));
+  const QString canonicalSymbol =
+      velto::units::UnitDisplayText::symbol(fromView(velto::units::canonicalUnit(field.key)));
   LiveUiText::bind(combo, [combo, canonicalSymbol] {
     combo->setToolTip(liveText(QT_TRANSLATE_NOOP("LiveUiText", "Canonical: %1")).arg(canonicalSymbol));
   });
@@ -225,7 +230,7 @@ UnitsSettingsWidget::~UnitsSettingsWidget() = default;
 void UnitsSettingsWidget::load() {
   refreshSelector(manager().activeIndex());
   // Changes made elsewhere arrive while their maker is still busy; refresh after it.
-  UnitProfileNotifications::instance().subscribe(
+  velto::units::UnitProfileNotifications::instance().subscribe(
       this, [this] { QTimer::singleShot(0, this, [this] { refreshSelector(manager().activeIndex()); }); });
 }
 
@@ -247,7 +252,7 @@ void UnitsSettingsWidget::refreshSelector(int index) {
   const QSignalBlocker blocker(profileSelector);
   const auto& profiles = manager().profiles;
   profileSelector->clear();
-  for (const UnitProfileManager::Profile& profile : profiles) {
+  for (const velto::units::UnitProfileManager::Profile& profile : profiles) {
     profileSelector->addItem(UnitProfileMenu::label(profile));
   }
   profileSelector->setCurrentIndex(index);
@@ -263,7 +268,7 @@ void UnitsSettingsWidget::refreshFields() {
   if (!inList(index)) {
     return;
   }
-  const UnitProfileManager::Profile& profile = manager().profiles.at(index);
+  const velto::units::UnitProfileManager::Profile& profile = manager().profiles.at(index);
   renameButton->setEnabled(!profile.builtIn);
   deleteButton->setEnabled(!profile.builtIn);
   profileButton->setText(buttonText(index));
@@ -283,9 +288,10 @@ void UnitsSettingsWidget::refreshFields() {
         group->setFirstColumnSpanned(true);
       }
       auto* row = new QTreeWidgetItem(group);
-      row->setText(0, UnitDisplayText::quantity(field.key));
+      row->setText(0, velto::units::UnitDisplayText::quantity(field.key));
       row->setData(0, Qt::UserRole, fromView(field.key));
-      row->setText(2, UnitDisplayText::symbol(fromView(velto::units::canonicalUnit(field.key))));
+      row->setText(2,
+                   velto::units::UnitDisplayText::symbol(fromView(velto::units::canonicalUnit(field.key))));
       QComboBox* combo = unitCombo(fieldTree, field, profile);
       fieldTree->setItemWidget(row, 1, combo);
       connect(combo, &QComboBox::currentIndexChanged, this,
@@ -497,7 +503,7 @@ void UnitsSettingsWidget::renameProfile() {
       dialog, [dialog] { dialog->setLabelText(liveText(QT_TRANSLATE_NOOP("LiveUiText", "Profile name:"))); });
   dialog->setTextValue(manager().profiles.at(index).name);
   connect(dialog, &QDialog::accepted, this, [this, dialog, id] {
-    const UnitProfileManager::Profile* entry = customEntryById(id);
+    const velto::units::UnitProfileManager::Profile* entry = customEntryById(id);
     const QString name = dialog->textValue().trimmed();
     if (entry == nullptr || name.isEmpty() || name == entry->name) {
       return;
@@ -536,3 +542,5 @@ void UnitsSettingsWidget::showDuplicateWarning() {
   box->setWindowModality(Qt::WindowModal);
   box->open();
 }
+
+}  // namespace velto::app

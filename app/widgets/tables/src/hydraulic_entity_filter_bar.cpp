@@ -33,18 +33,19 @@ bool nearlyEqual(double a, double b) {
   return std::fabs(a - b) <= tolerance;
 }
 
-double shown(const UnitTablePresentation::ColumnUnits& units, double value) {
-  return UnitTablePresentation::toDisplayForColumn(tablePresentation(), units, value).value_or(value);
+double shown(const velto::app::UnitTablePresentation::ColumnUnits& units, double value) {
+  return velto::app::UnitTablePresentation::toDisplayForColumn(tablePresentation(), units, value)
+      .value_or(value);
 }
 
 // A display value back in model units; nothing when it cannot be converted.
-std::optional<double> toModel(const UnitTablePresentation::ColumnUnits& units, double value) {
-  const UnitPresentationContext& context = tablePresentation();
+std::optional<double> toModel(const velto::app::UnitTablePresentation::ColumnUnits& units, double value) {
+  const velto::units::UnitPresentationContext& context = tablePresentation();
   if (units.kind == 1) {
     if (!std::isfinite(value) || value < 0.0) {
       return std::nullopt;
     }
-    const std::string unit = UnitTablePresentation::selectedUnit(context, "energy").toStdString();
+    const std::string unit = velto::app::UnitTablePresentation::selectedUnit(context, "energy").toStdString();
     const std::optional<double> factor = velto::units::convert("energy", 1.0, "kW.h", unit, 1.0);
     if (!factor || !std::isfinite(value * *factor)) {
       return std::nullopt;
@@ -54,7 +55,8 @@ std::optional<double> toModel(const UnitTablePresentation::ColumnUnits& units, d
   if (units.quantity.empty()) {
     return value;
   }
-  const std::string selected = UnitTablePresentation::selectedUnit(context, units.quantity).toStdString();
+  const std::string selected =
+      velto::app::UnitTablePresentation::selectedUnit(context, units.quantity).toStdString();
   return velto::units::convert(units.quantity, value, selected, velto::units::canonicalUnit(units.quantity),
                                context.specificGravity);
 }
@@ -66,7 +68,7 @@ HydraulicEntityFilterBar::HydraulicEntityFilterBar(QTableView* view, HydraulicEn
     : QWidget(parent), view(view), model(model), proxy(proxy) {
   setFixedHeight(kBarHeight);
   buildControls();
-  LiveUiText::bind(this, [this] {
+  velto::app::LiveUiText::bind(this, [this] {
     refreshNumericTooltips();
     retranslateChoiceControls();
   });
@@ -103,7 +105,7 @@ void HydraulicEntityFilterBar::buildControls() {
         connect(edit, &QLineEdit::textChanged, this,
                 [this, c](const QString& text) { proxy->setColumnFilter(c, ColumnFilterKind::Text, text); });
         edit->setText(current);
-        LiveUiText::bind(edit, [this, edit, c] {
+        velto::app::LiveUiText::bind(edit, [this, edit, c] {
           edit->setPlaceholderText(QCoreApplication::translate("LiveUiText", "Filter…"));
           edit->setToolTip(QCoreApplication::translate("LiveUiText", "Filter %1").arg(model->columnTitle(c)));
         });
@@ -113,7 +115,7 @@ void HydraulicEntityFilterBar::buildControls() {
       case ColumnFilterKind::Choice: {
         auto* combo = new QComboBox(this);
         populateChoiceControl(combo, c, current);
-        LiveUiText::bind(combo, [this, combo, c] {
+        velto::app::LiveUiText::bind(combo, [this, combo, c] {
           combo->setToolTip(
               QCoreApplication::translate("LiveUiText", "Filter %1").arg(model->columnTitle(c)));
         });
@@ -171,8 +173,8 @@ void HydraulicEntityFilterBar::configureNumericSpinBox(QDoubleSpinBox* box, int 
   }
   box->setKeyboardTracking(false);
   box->setAccelerated(true);
-  const QString title = UnitTablePresentation::formattedTitle(model->columnTitle(column), tablePresentation(),
-                                                              model->column(column).units);
+  const QString title = velto::app::UnitTablePresentation::formattedTitle(
+      model->columnTitle(column), tablePresentation(), model->column(column).units);
   box->setToolTip((minimum ? QCoreApplication::translate("LiveUiText", "Minimum filter for %1")
                            : QCoreApplication::translate("LiveUiText", "Maximum filter for %1"))
                       .arg(title));
@@ -216,7 +218,7 @@ void HydraulicEntityFilterBar::numericControlChanged(int column, bool minimum) {
     return;
   }
   NumericRangeControl& range = *found;
-  const UnitTablePresentation::ColumnUnits units = model->column(column).units;
+  const velto::app::UnitTablePresentation::ColumnUnits units = model->column(column).units;
   const double value = (minimum ? range.minimumSpinBox : range.maximumSpinBox)->value();
   const std::optional<double> modelValue = toModel(units, value);
   if (!modelValue) {
@@ -278,7 +280,7 @@ void HydraulicEntityFilterBar::refreshNumericControl(int column) {
   const double selectedMaximum = std::max(low, std::min(filterMaximum, high));
   selectedMinimum = std::min(selectedMinimum, selectedMaximum);
 
-  const UnitTablePresentation::ColumnUnits units = model->column(column).units;
+  const velto::app::UnitTablePresentation::ColumnUnits units = model->column(column).units;
   const double shownLow = shown(units, low);
   const double shownHigh = shown(units, high);
   const double shownMinimum = shown(units, selectedMinimum);
@@ -311,7 +313,7 @@ void HydraulicEntityFilterBar::refreshNumericControl(int column) {
 void HydraulicEntityFilterBar::refreshNumericTooltips() {
   for (auto it = numericControls.cbegin(); it != numericControls.cend(); ++it) {
     const int column = it.key();
-    const QString title = UnitTablePresentation::formattedTitle(
+    const QString title = velto::app::UnitTablePresentation::formattedTitle(
         model->columnTitle(column), tablePresentation(), model->column(column).units);
     it->minimumSpinBox->setToolTip(
         QCoreApplication::translate("LiveUiText", "Minimum filter for %1").arg(title));
@@ -427,7 +429,7 @@ void HydraulicEntityFilterBar::resetFilters() {
   }
   for (const int column : numericControls.keys()) {
     NumericRangeControl& range = numericControls[column];
-    const UnitTablePresentation::ColumnUnits units = model->column(column).units;
+    const velto::app::UnitTablePresentation::ColumnUnits units = model->column(column).units;
     const QSignalBlocker blockMinimum(range.minimumSpinBox);
     const QSignalBlocker blockMaximum(range.maximumSpinBox);
     range.minimumSpinBox->setValue(shown(units, range.globalMinimum));

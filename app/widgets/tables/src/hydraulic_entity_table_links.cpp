@@ -270,12 +270,12 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
     }
     cells.append(yesNoCell(pipe.override_bulk_reaction));
     TableCell bulk = numberCell(pipe.bulk_reaction.coefficient, 8, QString());
-    bulk.reactionKind = UnitTablePresentation::ReactionKind::Bulk;
+    bulk.reactionKind = velto::app::UnitTablePresentation::ReactionKind::Bulk;
     bulk.reactionOrder = pipe.bulk_reaction.order;
     cells.append(bulk);
     cells.append(yesNoCell(pipe.override_wall_reaction));
     TableCell wall = numberCell(pipe.wall_reaction.coefficient, 8, QString());
-    wall.reactionKind = UnitTablePresentation::ReactionKind::Wall;
+    wall.reactionKind = velto::app::UnitTablePresentation::ReactionKind::Wall;
     wall.reactionOrder = pipe.wall_reaction.order;
     cells.append(wall);
     cells.append(quality.cell(pipe.uuid));

@@ -120,8 +120,8 @@ QString diagnosticText(const QString& message, const QString& engineText, const 
 
 }  // namespace
 
-const UnitPresentationContext& tablePresentation() {
-  return UnitProfileManager::instance().context;
+const velto::units::UnitPresentationContext& tablePresentation() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 // ---- cell makers ----
@@ -174,9 +174,10 @@ QString cellText(const TableCell& cell) {
     return cell.text;
   }
   if (cell.sortValue.typeId() == QMetaType::Double) {
-    const NumericFormatPolicy policy{NumericNotation::Fixed, cell.decimals, false, true};
-    return UnitTablePresentation::formatWithPolicy(cell.sortValue.toDouble(), cell.unitSuffix, QLocale::c(),
-                                                   policy, true);
+    const velto::units::NumericFormatPolicy policy{velto::units::NumericNotation::Fixed, cell.decimals, false,
+                                                   true};
+    return velto::app::UnitTablePresentation::formatWithPolicy(cell.sortValue.toDouble(), cell.unitSuffix,
+                                                               QLocale::c(), policy, true);
   }
   if (cell.sortValue.typeId() == QMetaType::Int) {
     return QString::number(cell.sortValue.toInt());
@@ -331,22 +332,24 @@ QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network
   return details;
 }
 
-QString demandDetailsText(const QList<DemandDetail>& details, const UnitPresentationContext* context,
-                          std::string_view key) {
+QString demandDetailsText(const QList<DemandDetail>& details,
+                          const velto::units::UnitPresentationContext* context, std::string_view key) {
   QStringList entries;
   entries.reserve(details.size());
   for (const DemandDetail& detail : details) {
     QString value;
     if (context != nullptr) {
       const std::optional<double> shown =
-          UnitTablePresentation::toDisplay(*context, key, detail.baseDemandM3PerH);
-      value = shown
-                  ? UnitTablePresentation::formatNumber(
-                        *context, *shown, UnitTablePresentation::convertedDecimals(*context, key, *shown, 3),
-                        QStringLiteral(" ") +
-                            UnitDisplayText::symbol(UnitTablePresentation::selectedUnit(*context, key)),
-                        key)
-                  : kNoValue;
+          velto::app::UnitTablePresentation::toDisplay(*context, key, detail.baseDemandM3PerH);
+      value =
+          shown
+              ? velto::app::UnitTablePresentation::formatNumber(
+                    *context, *shown,
+                    velto::app::UnitTablePresentation::convertedDecimals(*context, key, *shown, 3),
+                    QStringLiteral(" ") + velto::units::UnitDisplayText::symbol(
+                                              velto::app::UnitTablePresentation::selectedUnit(*context, key)),
+                    key)
+              : kNoValue;
     } else {
       value = cellText(numberCell3(detail.baseDemandM3PerH, QStringLiteral(" m³/h")));
     }
@@ -409,40 +412,43 @@ QString HydraulicEntityTableModel::columnTitle(int column) const {
 }
 
 QString HydraulicEntityTableModel::formattedTitle(int section) const {
-  return UnitTablePresentation::formattedTitle(columnTitle(section), tablePresentation(),
-                                               columns.at(section).units);
+  return velto::app::UnitTablePresentation::formattedTitle(columnTitle(section), tablePresentation(),
+                                                           columns.at(section).units);
 }
 
 QVariant HydraulicEntityTableModel::displayText(const TableRow& row, const TableCell& cell,
                                                 const TableColumn& column) const {
-  const UnitPresentationContext& context = tablePresentation();
+  const velto::units::UnitPresentationContext& context = tablePresentation();
   if (column.units.kind == 2 && !row.demandDetails.isEmpty()) {
     return demandDetailsText(row.demandDetails, &context, demandDetailsKey(kind));
   }
   const bool isDouble = cell.sortValue.typeId() == QMetaType::Double;
   if (cell.reactionKind && cell.sortValue.isValid()) {
-    return UnitTablePresentation::formatReactionCoefficient(context, *cell.reactionKind, cell.reactionOrder,
-                                                            cell.sortValue.toDouble(), cell.decimals);
+    return velto::app::UnitTablePresentation::formatReactionCoefficient(
+        context, *cell.reactionKind, cell.reactionOrder, cell.sortValue.toDouble(), cell.decimals);
   }
   if (column.units.kind == 1 && cell.sortValue.isValid()) {
-    return UnitTablePresentation::formatEnergyPrice(context, cell.sortValue.toDouble(), 6);
+    return velto::app::UnitTablePresentation::formatEnergyPrice(context, cell.sortValue.toDouble(), 6);
   }
   const std::string_view key = cell.quantity.empty() ? column.units.quantity : cell.quantity;
   if (isDouble) {
     const double value = cell.sortValue.toDouble();
     if (!key.empty()) {
-      const std::optional<double> shown = UnitTablePresentation::toDisplay(context, key, value);
+      const std::optional<double> shown = velto::app::UnitTablePresentation::toDisplay(context, key, value);
       if (shown) {
-        return UnitTablePresentation::formatNumber(
-            context, *shown, UnitTablePresentation::convertedDecimals(context, key, *shown, cell.decimals),
-            QStringLiteral(" ") + UnitDisplayText::symbol(UnitTablePresentation::selectedUnit(context, key)),
+        return velto::app::UnitTablePresentation::formatNumber(
+            context, *shown,
+            velto::app::UnitTablePresentation::convertedDecimals(context, key, *shown, cell.decimals),
+            QStringLiteral(" ") + velto::units::UnitDisplayText::symbol(
+                                      velto::app::UnitTablePresentation::selectedUnit(context, key)),
             key);
       }
     } else {
-      return UnitTablePresentation::formatNumber(context, value, cell.decimals, cell.unitSuffix, key);
+      return velto::app::UnitTablePresentation::formatNumber(context, value, cell.decimals, cell.unitSuffix,
+                                                             key);
     }
   } else if (cell.sortValue.typeId() == QMetaType::Int) {
-    return UnitTablePresentation::formatCount(context, cell.sortValue.toInt());
+    return velto::app::UnitTablePresentation::formatCount(context, cell.sortValue.toInt());
   }
   return cell.translatable ? translatedValue(cell.text) : cellText(cell);
 }
@@ -480,8 +486,8 @@ QVariant HydraulicEntityTableModel::data(const QModelIndex& index, int role) con
         return row.warningToolTip;
       }
       if (cell.reactionKind) {
-        return UnitTablePresentation::reactionCellTooltip(tablePresentation(), *cell.reactionKind,
-                                                          cell.reactionOrder);
+        return velto::app::UnitTablePresentation::reactionCellTooltip(tablePresentation(), *cell.reactionKind,
+                                                                      cell.reactionOrder);
       }
       return cell.toolTip;
     case Qt::FontRole:
@@ -532,12 +538,12 @@ QVariant HydraulicEntityTableModel::headerData(int section, Qt::Orientation orie
       return wrappedTitle(formattedTitle(section));
     case Qt::ToolTipRole: {
       if (column.units.kind == 3) {
-        return UnitTablePresentation::reactionColumnTooltip(tablePresentation(),
-                                                            UnitTablePresentation::ReactionKind::Bulk);
+        return velto::app::UnitTablePresentation::reactionColumnTooltip(
+            tablePresentation(), velto::app::UnitTablePresentation::ReactionKind::Bulk);
       }
       if (column.units.kind == 4) {
-        return UnitTablePresentation::reactionColumnTooltip(tablePresentation(),
-                                                            UnitTablePresentation::ReactionKind::Wall);
+        return velto::app::UnitTablePresentation::reactionColumnTooltip(
+            tablePresentation(), velto::app::UnitTablePresentation::ReactionKind::Wall);
       }
       QString tip = formattedTitle(section);
       if (column.units.kind == 5) {

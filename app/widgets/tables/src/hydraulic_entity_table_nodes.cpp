@@ -526,7 +526,7 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
     cells.append(numberCell(tank.mixing_fraction, 4, QString()));
     cells.append(yesNoCell(tank.override_bulk_reaction));
     TableCell bulk = numberCell(tank.bulk_reaction.coefficient, 8, QString());
-    bulk.reactionKind = UnitTablePresentation::ReactionKind::Bulk;
+    bulk.reactionKind = velto::app::UnitTablePresentation::ReactionKind::Bulk;
     bulk.reactionOrder = tank.bulk_reaction.order;
     cells.append(bulk);
     appendNodeQualityResultCells(cells, quality.analysis, quality.find(tank.uuid));

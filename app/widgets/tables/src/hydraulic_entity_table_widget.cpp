@@ -41,7 +41,7 @@ HydraulicEntityTableWidget::HydraulicEntityTableWidget(HydraulicData* data, Infr
   proxy->setDynamicSortFilter(true);
   view->setModel(proxy);
 
-  LiveUiText::bind(this, [this] {
+  velto::app::LiveUiText::bind(this, [this] {
     if (model->columnCount() > 0) {
       emit model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
     }
@@ -75,7 +75,7 @@ HydraulicEntityTableWidget::HydraulicEntityTableWidget(HydraulicData* data, Infr
   layout->addWidget(bar, 0);
   layout->addWidget(view, 1);
 
-  LiveUiText::bind(hintLabel, [this, title] {
+  velto::app::LiveUiText::bind(hintLabel, [this, title] {
     hintLabel->setText(
         QCoreApplication::translate("LiveUiText", "<b>Hint:</b> Create %1 in the Map Editor.")
             .arg(QCoreApplication::translate("MainNavigationWidget", title.toUtf8().constData())));
@@ -103,7 +103,7 @@ HydraulicEntityTableWidget::HydraulicEntityTableWidget(HydraulicData* data, Infr
   bottomLayout->addWidget(simulationLabel, 0, Qt::AlignVCenter);
   bottomLayout->addWidget(diagnosticsCombo, 0, Qt::AlignVCenter);
   bottomLayout->addWidget(hintLabel, 1);
-  LiveUiText::bind(diagnosticsCombo, [this, simulationLabel] {
+  velto::app::LiveUiText::bind(diagnosticsCombo, [this, simulationLabel] {
     const QSignalBlocker block(diagnosticsCombo);
     simulationLabel->setText(QCoreApplication::translate("LiveUiText", "Simulation:"));
     resetFiltersButton->setText(QCoreApplication::translate("LiveUiText", "Reset filters"));
@@ -160,7 +160,8 @@ HydraulicEntityTableWidget::HydraulicEntityTableWidget(HydraulicData* data, Infr
           [this] { requestRebuild(); });
   connect(data, &HydraulicData::signalCurrentSimulationResultChanged, this, [this] { requestRebuild(); });
 
-  new UnitAwareView(this, UnitProfileManager::instance().context, [this] { refreshUnits(); });
+  new velto::app::UnitAwareView(this, velto::units::UnitProfileManager::instance().context,
+                                [this] { refreshUnits(); });
 }
 
 HydraulicEntityTableWidget::~HydraulicEntityTableWidget() = default;

@@ -19,7 +19,7 @@ velto::config::OwnerStore* guiConfigStore(QString* error = nullptr);
 // Makes store the GUI's owner store of the process in place of the one on disk,
 // e.g. a store on the in-memory backend in tests. Not owned: it must outlive
 // every use. Null goes back to the store on disk. Callers that cache stored
-// values (GuiPreferences) must reload them.
+// values (velto::config::GuiPreferences) must reload them.
 void setGuiConfigStore(velto::config::OwnerStore* store);
 
 // The folder of the GUI's owner store, with native separators, for messages

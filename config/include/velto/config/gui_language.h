@@ -6,7 +6,7 @@
 // installs the new catalogues before removing the old ones, sets the layout
 // direction of the language (right-to-left for Arabic) and leaves the process
 // locale alone; the toolkit then sends every widget a language-change event.
-// Widget-free: the widget layer's LiveUiText re-applies captions on that event.
+// Widget-free: the widget layer's velto::app::LiveUiText re-applies captions on that event.
 
 #include <QString>
 
@@ -14,6 +14,8 @@
 #include <memory>
 
 class QTranslator;
+
+namespace velto::config {
 
 struct GuiLanguageRow {
   const char* code;        // two lower-case letters
@@ -56,3 +58,5 @@ private:
   std::unique_ptr<QTranslator> guiTranslator_;
   std::unique_ptr<QTranslator> renderTranslator_;
 };
+
+}  // namespace velto::config

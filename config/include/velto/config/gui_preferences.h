@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace velto::config {
+
 // Small named groups of JSON values, one stored object per group in the
 // collection "preferences" of the GUI's owner store. All groups are read once
 // into a process-wide cache; reads are served from it, and each change rewrites
@@ -27,3 +29,5 @@ public:
   // Drops the cache so that the next call reads every group again.
   static void reload();
 };
+
+}  // namespace velto::config

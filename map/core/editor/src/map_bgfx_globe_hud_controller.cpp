@@ -321,7 +321,7 @@ void MapBgfxGlobeHudController::stopEverything() {
 
 void MapBgfxGlobeHudController::fillHudState(const MapModel& model, QSize viewport, MapBgfxHud::Globe& globe,
                                              const QString& orbitModifierText) {
-  const UnitPresentationContext& units = UnitProfileManager::instance().context;
+  const velto::units::UnitPresentationContext& units = velto::units::UnitProfileManager::instance().context;
   const auto length = [&](double metres, bool horizontal) {
     return MapHudLengthUnits::format(metres, units, horizontal);
   };

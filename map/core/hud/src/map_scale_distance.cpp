@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kMetresPerMile = 1609.344;
 
-QString displayUnit(const UnitPresentationContext& context, const QString& key) {
+QString displayUnit(const velto::units::UnitPresentationContext& context, const QString& key) {
   const QString unit = context.unit(key);
   return unit.isEmpty() ? QStringLiteral("m") : unit;
 }
@@ -23,7 +23,7 @@ std::optional<double> convertLength(const QString& key, double value, const QStr
 }  // namespace
 
 MapScaleDistance MapScaleDistance::forMaximumDistance(double maxMetres,
-                                                      const UnitPresentationContext& context) {
+                                                      const velto::units::UnitPresentationContext& context) {
   MapScaleDistance result;
   if (!(maxMetres > 0.0) || !std::isfinite(maxMetres))
     return result;
@@ -53,7 +53,8 @@ MapScaleDistance MapScaleDistance::forMaximumDistance(double maxMetres,
   return result;
 }
 
-QString MapHudLengthUnits::format(double metres, const UnitPresentationContext& context, bool horizontal) {
+QString MapHudLengthUnits::format(double metres, const velto::units::UnitPresentationContext& context,
+                                  bool horizontal) {
   const QString dash(QChar(0x2014));
   if (!std::isfinite(metres))
     return dash;

@@ -25,17 +25,19 @@ namespace {
 // The metrics each combo offers, in menu order (water age ahead of the quality traces).
 constexpr std::array<int, 13> node_visuals{0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 9, 10, 11};
 constexpr std::array<int, 12> link_visuals{0, 1, 2, 3, 4, 5, 6, 7, 11, 8, 9, 10};
-constexpr std::array<NetworkSymbologyPalette, 9> palette_choices{
-    NetworkSymbologyPalette::Viridis, NetworkSymbologyPalette::Cividis,  NetworkSymbologyPalette::Plasma,
-    NetworkSymbologyPalette::Inferno, NetworkSymbologyPalette::Magma,    NetworkSymbologyPalette::Batlow,
-    NetworkSymbologyPalette::Turbo,   NetworkSymbologyPalette::CoolWarm, NetworkSymbologyPalette::RedBlue};
+constexpr std::array<velto::app::NetworkSymbologyPalette, 9> palette_choices{
+    velto::app::NetworkSymbologyPalette::Viridis, velto::app::NetworkSymbologyPalette::Cividis,
+    velto::app::NetworkSymbologyPalette::Plasma,  velto::app::NetworkSymbologyPalette::Inferno,
+    velto::app::NetworkSymbologyPalette::Magma,   velto::app::NetworkSymbologyPalette::Batlow,
+    velto::app::NetworkSymbologyPalette::Turbo,   velto::app::NetworkSymbologyPalette::CoolWarm,
+    velto::app::NetworkSymbologyPalette::RedBlue};
 
 const char* const node_title = QT_TRANSLATE_NOOP("MapBgfxLegendContent", "Node");
 const char* const link_title = QT_TRANSLATE_NOOP("MapBgfxLegendContent", "Link");
 const char* const heatmap_title = QT_TRANSLATE_NOOP("MapBgfxLegendContent", "Heatmap");
 
-const UnitPresentationContext& unitContext() {
-  return UnitProfileManager::instance().context;
+const velto::units::UnitPresentationContext& unitContext() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 int headlossFormula(const app::HydraulicData& data) {
@@ -58,7 +60,7 @@ QString unitSymbol(const MapLegendMetrics::Descriptor& descriptor) {
     const std::string_view canonical = velto::units::canonicalUnit(quantity);
     unit = QString::fromLatin1(canonical.data(), qsizetype(canonical.size()));
   }
-  return UnitDisplayText::symbol(unit);
+  return velto::units::UnitDisplayText::symbol(unit);
 }
 
 // Unit symbols by quantity key, each formed once per legend: forming a symbol is the costly part
@@ -87,8 +89,8 @@ QString legendGroupTitle(const QString& section, const QString& metric, const QS
                         : QStringLiteral("%1 \u00B7 %2 [%3]").arg(section, metric, unit);
 }
 
-QList<std::uint32_t> stopColors(NetworkSymbologyPalette palette, bool flipped) {
-  const NetworkSymbologyPaletteStops& stops = networkSymbologyPaletteColors(palette);
+QList<std::uint32_t> stopColors(velto::app::NetworkSymbologyPalette palette, bool flipped) {
+  const velto::app::NetworkSymbologyPaletteStops& stops = networkSymbologyPaletteColors(palette);
   QList<std::uint32_t> colors;
   colors.reserve(qsizetype(stops.size()));
   for (const QColor& stop : stops) {
@@ -100,11 +102,12 @@ QList<std::uint32_t> stopColors(NetworkSymbologyPalette palette, bool flipped) {
   return colors;
 }
 
-void setRamp(MapBgfxHud::LegendRamp& ramp, const MapLegendUnitRange& range, NetworkSymbologyPalette palette,
-             bool flipped, NetworkSymbologyPalette defaultPalette) {
+void setRamp(MapBgfxHud::LegendRamp& ramp, const MapLegendUnitRange& range,
+             velto::app::NetworkSymbologyPalette palette, bool flipped,
+             velto::app::NetworkSymbologyPalette defaultPalette) {
   // A palette outside the enumeration is drawn and named as Viridis, so it is also reported as one.
   const int value = static_cast<int>(palette);
-  const bool known = value >= 0 && value < networkSymbologyPaletteCount;
+  const bool known = value >= 0 && value < velto::app::networkSymbologyPaletteCount;
   ramp.minimum = range.minimum;
   ramp.maximum = range.maximum;
   ramp.unit = range.unitSymbol;
@@ -121,9 +124,9 @@ struct SectionInput {
   int metric;
   double minimum;
   double maximum;
-  NetworkSymbologyPalette palette;
+  velto::app::NetworkSymbologyPalette palette;
   bool flipped;
-  NetworkSymbologyPalette defaultPalette;
+  velto::app::NetworkSymbologyPalette defaultPalette;
 };
 
 template <std::size_t N>
@@ -166,23 +169,24 @@ MapBgfxHud::Legend mapBgfxLegendContent(const app::HydraulicData& data,
   fillSection(legend.sections[0], node_visuals,
               {MapLegendMetrics::kindNode, node_title, static_cast<int>(settings.nodeMetric),
                ranges.nodeMinimum, ranges.nodeMaximum, settings.nodePalette, settings.nodePaletteFlipped,
-               NetworkSymbologyPalette::CoolWarm},
+               velto::app::NetworkSymbologyPalette::CoolWarm},
               formula, symbols);
   fillSection(legend.sections[1], link_visuals,
               {MapLegendMetrics::kindLink, link_title, static_cast<int>(settings.linkMetric),
                ranges.linkMinimum, ranges.linkMaximum, settings.linkPalette, settings.linkPaletteFlipped,
-               NetworkSymbologyPalette::Batlow},
+               velto::app::NetworkSymbologyPalette::Batlow},
               formula, symbols);
   fillSection(legend.sections[2], node_visuals,
               {MapLegendMetrics::kindHeatmap, heatmap_title, static_cast<int>(settings.heatmapMetric),
                ranges.heatmapMinimum, ranges.heatmapMaximum, settings.heatmapPalette,
-               settings.heatmapPaletteFlipped, NetworkSymbologyPalette::Viridis},
+               settings.heatmapPaletteFlipped, velto::app::NetworkSymbologyPalette::Viridis},
               formula, symbols);
   legend.paletteChoices.reserve(qsizetype(palette_choices.size()));
-  for (const NetworkSymbologyPalette palette : palette_choices) {
-    legend.paletteChoices.append(
-        {static_cast<int>(palette), app::networkSymbologyPaletteName(palette), stopColors(palette, false),
-         palette == NetworkSymbologyPalette::CoolWarm || palette == NetworkSymbologyPalette::RedBlue});
+  for (const velto::app::NetworkSymbologyPalette palette : palette_choices) {
+    legend.paletteChoices.append({static_cast<int>(palette), app::networkSymbologyPaletteName(palette),
+                                  stopColors(palette, false),
+                                  palette == velto::app::NetworkSymbologyPalette::CoolWarm ||
+                                      palette == velto::app::NetworkSymbologyPalette::RedBlue});
   }
   return legend;
 }

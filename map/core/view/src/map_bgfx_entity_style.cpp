@@ -67,7 +67,7 @@ std::array<float, 4> MapBgfxEntityStyle::rangeVector(bool metricOn, double minim
   return {static_cast<float>(minimum), static_cast<float>(1.0 / (maximum - minimum)), 0, 1};
 }
 
-QList<quint8> MapBgfxEntityStyle::paletteRow(NetworkSymbologyPalette palette, bool flipped) {
+QList<quint8> MapBgfxEntityStyle::paletteRow(velto::app::NetworkSymbologyPalette palette, bool flipped) {
   QList<quint8> row(256 * 4, 0);
   for (int i = 0; i < 256; ++i) {
     // An invalid colour (a channel out of range) stays black.
@@ -174,7 +174,7 @@ void MapBgfxEntityStyle::setSymbology(const app::MapNetworkRenderSymbology& symb
       !bitwiseEqual(symbology.linkFlowDirections, symbology_.linkFlowDirections)) {
     linkTexelsDirty_ = true;
   }
-  const std::array<std::pair<NetworkSymbologyPalette, bool>, 3> palettes{
+  const std::array<std::pair<velto::app::NetworkSymbologyPalette, bool>, 3> palettes{
       std::pair{symbology.nodePalette, symbology.nodePaletteFlipped},
       std::pair{symbology.linkPalette, symbology.linkPaletteFlipped},
       std::pair{symbology.heatmapPalette, symbology.heatmapPaletteFlipped}};

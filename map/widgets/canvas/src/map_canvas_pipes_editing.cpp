@@ -166,7 +166,7 @@ bool MapCanvasPipes::showContextMenuAt(const QPointF& canvasPoint, const QPoint&
     QAction* move = menu->addAction(QString());
     QAction* remove = menu->addAction(QString());
     QAction* convert = menu->addAction(QString());
-    LiveUiText::bind(menu, [move, remove, convert] {
+    velto::app::LiveUiText::bind(menu, [move, remove, convert] {
       move->setText(pipesText(QT_TRANSLATE_NOOP("MapCanvasPipes", "Move vertex")));
       remove->setText(pipesText(QT_TRANSLATE_NOOP("MapCanvasPipes", "Delete vertex")));
       convert->setText(pipesText(QT_TRANSLATE_NOOP("MapCanvasPipes", "Convert to junction")));
@@ -201,7 +201,7 @@ void MapCanvasPipes::confirmVertexConversion(const QUuid& uuid, int vertexIndex)
   QPushButton* cancel = box->addButton(QString(), QMessageBox::RejectRole);
   box->setDefaultButton(cancel);
   box->setEscapeButton(cancel);
-  LiveUiText::bind(box, [box, convert, cancel] {
+  velto::app::LiveUiText::bind(box, [box, convert, cancel] {
     box->setWindowTitle(pipesText(QT_TRANSLATE_NOOP("MapCanvasPipes", "Convert pipe vertex")));
     box->setText(pipesText(QT_TRANSLATE_NOOP(
         "MapCanvasPipes", "Do you really want to convert this pipe vertex to a junction?")));

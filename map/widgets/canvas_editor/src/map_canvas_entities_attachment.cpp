@@ -257,7 +257,7 @@ void MapCanvasEntities::showDemandPointAttachmentContextMenu(const QUuid& uuid,
     }
     updateCanvas();
   });
-  LiveUiText::bind(menu, [texts] {
+  velto::app::LiveUiText::bind(menu, [texts] {
     for (const auto& [action, text] : texts) {
       action->setText(attachmentText(text));
     }

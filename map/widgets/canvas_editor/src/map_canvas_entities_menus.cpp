@@ -17,7 +17,7 @@ QString liveText(const char* source) {
 // An action whose text follows language changes.
 QAction* addLiveAction(QMenu* menu, const char* source) {
   QAction* action = menu->addAction(QString());
-  LiveUiText::bind(menu, [action, source] { action->setText(liveText(source)); });
+  velto::app::LiveUiText::bind(menu, [action, source] { action->setText(liveText(source)); });
   return action;
 }
 
@@ -136,7 +136,7 @@ void MapCanvasEntities::confirm(const char* title, const char* text, std::functi
   box->setDefaultButton(QMessageBox::No);
   box->setEscapeButton(QMessageBox::No);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  LiveUiText::bind(box, [box, title, text] {
+  velto::app::LiveUiText::bind(box, [box, title, text] {
     box->setWindowTitle(liveText(title));
     box->setText(liveText(text));
   });

@@ -40,48 +40,52 @@ constexpr int kToolboxExtraHeight = 16;
 constexpr int kImageryZoomMaximum = 19;
 
 struct AddTool {
-  GuiShortcutId shortcut;
+  velto::app::GuiShortcutId shortcut;
   const char* text;
   int groupId;
   InfrastructureEntity kind;  // None: the tool is not available yet
 };
 
 constexpr AddTool kAddTools[] = {
-    {GuiShortcutId::MapEditorAddPipe, QT_TRANSLATE_NOOP("LiveUiText", "Pipe / Cable"), 1,
+    {velto::app::GuiShortcutId::MapEditorAddPipe, QT_TRANSLATE_NOOP("LiveUiText", "Pipe / Cable"), 1,
      InfrastructureEntity::Pipe},
-    {GuiShortcutId::MapEditorAddJunction, QT_TRANSLATE_NOOP("LiveUiText", "Junction"), 2,
+    {velto::app::GuiShortcutId::MapEditorAddJunction, QT_TRANSLATE_NOOP("LiveUiText", "Junction"), 2,
      InfrastructureEntity::Junction},
-    {GuiShortcutId::MapEditorAddValve, QT_TRANSLATE_NOOP("LiveUiText", "Valve / Switch"), 3,
+    {velto::app::GuiShortcutId::MapEditorAddValve, QT_TRANSLATE_NOOP("LiveUiText", "Valve / Switch"), 3,
      InfrastructureEntity::Valve},
-    {GuiShortcutId::MapEditorAddDemandPoint, QT_TRANSLATE_NOOP("LiveUiText", "Demand Point"), 4,
+    {velto::app::GuiShortcutId::MapEditorAddDemandPoint, QT_TRANSLATE_NOOP("LiveUiText", "Demand Point"), 4,
      InfrastructureEntity::DemandPoint},
-    {GuiShortcutId::MapEditorAddPump, QT_TRANSLATE_NOOP("LiveUiText", "Pump"), 5, InfrastructureEntity::Pump},
-    {GuiShortcutId::MapEditorAddTank, QT_TRANSLATE_NOOP("LiveUiText", "Tank"), 6, InfrastructureEntity::Tank},
-    {GuiShortcutId::MapEditorAddPowerSource, QT_TRANSLATE_NOOP("LiveUiText", "Power Source"), 7,
+    {velto::app::GuiShortcutId::MapEditorAddPump, QT_TRANSLATE_NOOP("LiveUiText", "Pump"), 5,
+     InfrastructureEntity::Pump},
+    {velto::app::GuiShortcutId::MapEditorAddTank, QT_TRANSLATE_NOOP("LiveUiText", "Tank"), 6,
+     InfrastructureEntity::Tank},
+    {velto::app::GuiShortcutId::MapEditorAddPowerSource, QT_TRANSLATE_NOOP("LiveUiText", "Power Source"), 7,
      InfrastructureEntity::None},
-    {GuiShortcutId::MapEditorAddReservoir, QT_TRANSLATE_NOOP("LiveUiText", "Reservoir"), 8,
+    {velto::app::GuiShortcutId::MapEditorAddReservoir, QT_TRANSLATE_NOOP("LiveUiText", "Reservoir"), 8,
      InfrastructureEntity::Reservoir},
-    {GuiShortcutId::MapEditorAddNote, QT_TRANSLATE_NOOP("LiveUiText", "Note"), 9, InfrastructureEntity::None},
+    {velto::app::GuiShortcutId::MapEditorAddNote, QT_TRANSLATE_NOOP("LiveUiText", "Note"), 9,
+     InfrastructureEntity::None},
 };
 
 QString liveText(const char* source) {
   return QCoreApplication::translate("LiveUiText", source);
 }
 
-void bindEditorShortcut(QAbstractButton* button, GuiShortcutId id, const char* text, QObject* /*owner*/) {
+void bindEditorShortcut(QAbstractButton* button, velto::app::GuiShortcutId id, const char* text,
+                        QObject* /*owner*/) {
   if (button == nullptr) {
     return;
   }
   auto refresh = [button, id, text] {
-    const QKeySequence sequence = guiShortcutRegistry()->keySequence(id);
+    const QKeySequence sequence = velto::app::guiShortcutRegistry()->keySequence(id);
     const QString key = sequence.isEmpty() ? QString() : guiShortcutPresentation(id);
     button->setText(QStringLiteral("[%1] %2").arg(key, liveText(text)));
     button->setShortcut(sequence);
   };
-  LiveUiText::bind(button, refresh);
+  velto::app::LiveUiText::bind(button, refresh);
   installShortcutEditContextMenu(button, id);
-  QObject::connect(guiShortcutRegistry(), &GuiShortcutRegistry::shortcutChanged, button,
-                   [id, refresh](GuiShortcutId changed) {
+  QObject::connect(velto::app::guiShortcutRegistry(), &velto::app::GuiShortcutRegistry::shortcutChanged,
+                   button, [id, refresh](velto::app::GuiShortcutId changed) {
                      if (changed == id) {
                        refresh();
                      }
@@ -97,7 +101,7 @@ int zoomForFromBox(double zoom) {
 }
 
 QLabel* wrappedCaption(const char* text, QWidget* parent) {
-  auto* label = LiveUiText::caption<QLabel>(text, parent);
+  auto* label = velto::app::LiveUiText::caption<QLabel>(text, parent);
   label->setWordWrap(true);
   return label;
 }
@@ -113,7 +117,7 @@ QPushButton* openDeletionBox(QWidget* parent, const std::function<void(QMessageB
   QPushButton* cancel = box->addButton(QMessageBox::Cancel);
   box->setDefaultButton(cancel);
   box->setEscapeButton(cancel);
-  LiveUiText::bind(box, [box, destructive, texts] { texts(box, destructive); });
+  velto::app::LiveUiText::bind(box, [box, destructive, texts] { texts(box, destructive); });
   box->open();
   return destructive;
 }
@@ -121,8 +125,8 @@ QPushButton* openDeletionBox(QWidget* parent, const std::function<void(QMessageB
 // Appends the page with an empty icon; its title follows the language. Returns its index.
 int insertCachePage(QToolBox* toolbox, QWidget* page, const char* title) {
   const int index = toolbox->addItem(page, QIcon(), QString());
-  LiveUiText::bind(page,
-                   [toolbox, page, title] { toolbox->setItemText(toolbox->indexOf(page), liveText(title)); });
+  velto::app::LiveUiText::bind(
+      page, [toolbox, page, title] { toolbox->setItemText(toolbox->indexOf(page), liveText(title)); });
   return index;
 }
 
@@ -204,12 +208,12 @@ void MapEditorMenuWidget::buildEditNetworkSection() {
   toolGroup_->setExclusive(true);
 
   selectButton_ = new QRadioButton(section);
-  LiveUiText::bind(selectButton_, [button = selectButton_] {
+  velto::app::LiveUiText::bind(selectButton_, [button = selectButton_] {
     button->setToolTip(
         liveText(QT_TRANSLATE_NOOP("LiveUiText", "Cancel placement and return to selection mode")));
   });
-  bindEditorShortcut(selectButton_, GuiShortcutId::MapEditorSelect, QT_TRANSLATE_NOOP("LiveUiText", "Select"),
-                     this);
+  bindEditorShortcut(selectButton_, velto::app::GuiShortcutId::MapEditorSelect,
+                     QT_TRANSLATE_NOOP("LiveUiText", "Select"), this);
   toolLayout->addWidget(selectButton_);
   toolGroup_->addButton(selectButton_, kSelectGroupId);
   connect(selectButton_, &QRadioButton::clicked, this, [this] {
@@ -219,7 +223,7 @@ void MapEditorMenuWidget::buildEditNetworkSection() {
   });
 
   deleteButton_ = new QToolButton(section);
-  bindEditorShortcut(deleteButton_, GuiShortcutId::MapEditorDelete,
+  bindEditorShortcut(deleteButton_, velto::app::GuiShortcutId::MapEditorDelete,
                      QT_TRANSLATE_NOOP("LiveUiText", "Delete Selected"), this);
   deleteButton_->setEnabled(false);
   toolLayout->addWidget(deleteButton_);
@@ -230,7 +234,8 @@ void MapEditorMenuWidget::buildEditNetworkSection() {
   });
   connect(deleteButton_, &QToolButton::clicked, controller_, &MapEditorController::deleteSelectedEntities);
 
-  toolLayout->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Add:"), toolList_));
+  toolLayout->addWidget(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Add:"), toolList_));
 
   for (const AddTool& tool : kAddTools) {
     auto* button = new QRadioButton(section);
@@ -246,10 +251,10 @@ void MapEditorMenuWidget::buildEditNetworkSection() {
   }
   sectionLayout->addWidget(toolList_);
 
-  guideCheckBox_ =
-      LiveUiText::caption<QCheckBox>(QT_TRANSLATE_NOOP("LiveUiText", "Map Editor Guide"), section);
+  guideCheckBox_ = velto::app::LiveUiText::caption<QCheckBox>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Map Editor Guide"), section);
   guideCheckBox_->setChecked(true);
-  LiveUiText::bind(guideCheckBox_, [box = guideCheckBox_] {
+  velto::app::LiveUiText::bind(guideCheckBox_, [box = guideCheckBox_] {
     box->setToolTip(liveText(QT_TRANSLATE_NOOP("LiveUiText", "Show or hide the Map Editor Guide")));
   });
   sectionLayout->addWidget(guideCheckBox_);
@@ -378,7 +383,7 @@ void MapEditorMenuWidget::createToolboxCache(QToolBox* toolbox) {
       QT_TRANSLATE_NOOP("LiveUiText", "Then delete the cached tiles for the selected area and zoom levels:"),
       page);
   tileDeleteButton_ = new QToolButton(page);
-  LiveUiText::bind(tileDeleteButton_, [button = tileDeleteButton_] {
+  velto::app::LiveUiText::bind(tileDeleteButton_, [button = tileDeleteButton_] {
     button->setText(liveText(QT_TRANSLATE_NOOP("LiveUiText", "Delete Tiles")));
   });
   tileDeleteButton_->setCheckable(true);
@@ -454,7 +459,7 @@ void MapEditorMenuWidget::createToolboxTerrain(QToolBox* toolbox) {
       page);
   terrainDatasetLabel_ = new QLabel(page);
   terrainDatasetLabel_->setWordWrap(true);
-  LiveUiText::bind(terrainDatasetLabel_, [this] {
+  velto::app::LiveUiText::bind(terrainDatasetLabel_, [this] {
     if (terrain_ == nullptr || terrain_->activeDataset() == nullptr) {
       terrainDatasetLabel_->setText(liveText(
           QT_TRANSLATE_NOOP("LiveUiText",
@@ -469,9 +474,9 @@ void MapEditorMenuWidget::createToolboxTerrain(QToolBox* toolbox) {
       page);
   terrainZoomFrom_ = new QSpinBox(page);
   terrainZoomTo_ = new QSpinBox(page);
-  deleteSourceCheckBox_ = LiveUiText::caption<QCheckBox>(
+  deleteSourceCheckBox_ = velto::app::LiveUiText::caption<QCheckBox>(
       QT_TRANSLATE_NOOP("LiveUiText", "Also delete source elevation data"), page);
-  LiveUiText::bind(deleteSourceCheckBox_, [box = deleteSourceCheckBox_] {
+  velto::app::LiveUiText::bind(deleteSourceCheckBox_, [box = deleteSourceCheckBox_] {
     box->setToolTip(liveText(QT_TRANSLATE_NOOP(
         "LiveUiText",
         "Also delete the terrain provider's downloaded source data (for Copernicus GLO-30 the 1° × 1° "
@@ -483,14 +488,14 @@ void MapEditorMenuWidget::createToolboxTerrain(QToolBox* toolbox) {
                         "Then delete the cached terrain for the selected area and zoom levels:"),
       page);
   terrainDeleteButton_ = new QToolButton(page);
-  LiveUiText::bind(terrainDeleteButton_, [button = terrainDeleteButton_] {
+  velto::app::LiveUiText::bind(terrainDeleteButton_, [button = terrainDeleteButton_] {
     button->setText(liveText(QT_TRANSLATE_NOOP("LiveUiText", "Delete Terrain")));
   });
   terrainDeleteButton_->setEnabled(false);
   terrainStatusLabel_ = new QLabel(page);
   terrainStatusLabel_->setWordWrap(true);
   terrainStatusLabel_->hide();
-  LiveUiText::bind(terrainStatusLabel_, [this] { refreshTerrainDeletionText(); });
+  velto::app::LiveUiText::bind(terrainStatusLabel_, [this] { refreshTerrainDeletionText(); });
 
   connect(terrainZoomFrom_, &QSpinBox::valueChanged, terrainZoomTo_,
           [from = terrainZoomFrom_, to = terrainZoomTo_](int v) { to->setRange(v, from->maximum()); });

@@ -57,8 +57,8 @@ bool forwardsToEditor(QEvent::Type type) {
 }
 
 // Every modifier of the hold modifier is held; one of no key matches only when none is held.
-bool holdModifierHeld(Qt::KeyboardModifiers held, GuiHoldModifierId id) {
-  const Qt::KeyboardModifier wanted = guiShortcutRegistry()->holdModifier(id);
+bool holdModifierHeld(Qt::KeyboardModifiers held, velto::app::GuiHoldModifierId id) {
+  const Qt::KeyboardModifier wanted = velto::app::guiShortcutRegistry()->holdModifier(id);
   if (wanted == Qt::NoModifier)
     return held == Qt::NoModifier;
   return (held & wanted) == wanted;
@@ -177,7 +177,7 @@ void MapMonitorContainer::buildSurface() {
 
   hudController_ = new MapBgfxGlobeHudController(model_, this);
   // Legend ranges and label formats carry display units.
-  new UnitAwareView(surface_, UnitProfileManager::instance().context, [this] {
+  new velto::app::UnitAwareView(surface_, velto::units::UnitProfileManager::instance().context, [this] {
     if (drivesSurface())
       refreshBgfxLegend();
   });
@@ -283,23 +283,25 @@ void MapMonitorContainer::connectRepositories() {
 }
 
 void MapMonitorContainer::connectShortcut() {
-  GuiShortcutRegistry* registry = guiShortcutRegistry();
-  fullscreenShortcut_ = new QShortcut(registry->keySequence(GuiShortcutId::MapMonitorFullscreen), viewport_);
+  velto::app::GuiShortcutRegistry* registry = velto::app::guiShortcutRegistry();
+  fullscreenShortcut_ =
+      new QShortcut(registry->keySequence(velto::app::GuiShortcutId::MapMonitorFullscreen), viewport_);
   fullscreenShortcut_->setContext(Qt::ApplicationShortcut);
   fullscreenShortcut_->setAutoRepeat(false);
   fullscreenShortcut_->setEnabled(false);
   connect(fullscreenShortcut_, &QShortcut::activated, this, [this] { toggleFullscreen(false); });
-  connect(registry, &GuiShortcutRegistry::shortcutChanged, this, [this, registry](GuiShortcutId id) {
-    if (id == GuiShortcutId::MapMonitorFullscreen)
-      fullscreenShortcut_->setKey(registry->keySequence(id));
-  });
-  connect(registry, &GuiShortcutRegistry::shortcutCaptureActiveChanged, this,
+  connect(registry, &velto::app::GuiShortcutRegistry::shortcutChanged, this,
+          [this, registry](velto::app::GuiShortcutId id) {
+            if (id == velto::app::GuiShortcutId::MapMonitorFullscreen)
+              fullscreenShortcut_->setKey(registry->keySequence(id));
+          });
+  connect(registry, &velto::app::GuiShortcutRegistry::shortcutCaptureActiveChanged, this,
           &MapMonitorContainer::updateShortcutEnabled);
 }
 
 void MapMonitorContainer::updateShortcutEnabled() {
   fullscreenShortcut_->setEnabled(rendererReady_ && !editorMode_ &&
-                                  !guiShortcutRegistry()->shortcutCaptureActive());
+                                  !velto::app::guiShortcutRegistry()->shortcutCaptureActive());
 }
 
 void MapMonitorContainer::updateNetworkPresence() {
@@ -584,7 +586,7 @@ void MapMonitorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
       chooseHudMetric(command.index, command.value);
       return;
     case Action::SelectPalette: {
-      const auto palette = static_cast<NetworkSymbologyPalette>(command.value);
+      const auto palette = static_cast<velto::app::NetworkSymbologyPalette>(command.value);
       if (command.index == 0)
         setNodePalette(palette, command.flipped);
       if (command.index == 1)
@@ -677,9 +679,9 @@ void MapMonitorContainer::updateNetworkHover(const QPointF& pos, Qt::MouseButton
                                              Qt::KeyboardModifiers modifiers) {
   // On the globe a held orbit or look modifier, or an orbit under way, means the pointer steers.
   const bool globeGesture = model_ && model_->viewMode() == MapViewMode::Globe &&
-                            (holdModifierHeld(modifiers, GuiHoldModifierId::GlobeOrbit) ||
+                            (holdModifierHeld(modifiers, velto::app::GuiHoldModifierId::GlobeOrbit) ||
                              model_->view3dNavigationState() == MapView3dNavigationState::Rotating ||
-                             holdModifierHeld(modifiers, GuiHoldModifierId::GlobeLook));
+                             holdModifierHeld(modifiers, velto::app::GuiHoldModifierId::GlobeLook));
   if (globeGesture || buttons != Qt::NoButton || !rendererReady_ || !surface_ || surface_->isHidden()) {
     setNetworkHovered(false);
     return;

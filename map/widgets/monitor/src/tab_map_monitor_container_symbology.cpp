@@ -48,7 +48,7 @@ int roundedSize(double size) {
 
 void MapMonitorContainer::initSymbology() {
   resolver_ = std::make_unique<MapNetworkSymbologyResolver>();
-  const ::GuiConfiguration& configuration = ::guiConfiguration();
+  const velto::app::GuiConfiguration& configuration = velto::app::guiConfiguration();
   symbology_.nodePalette = configuration.nodePalette;
   symbology_.nodePaletteFlipped = configuration.nodePaletteFlipped;
   symbology_.linkPalette = configuration.linkPalette;
@@ -277,14 +277,14 @@ namespace {
 
 // One palette slot of the settings with where it is stored and how a failed save is reported.
 struct PaletteSlot {
-  NetworkSymbologyPalette& palette;
+  velto::app::NetworkSymbologyPalette& palette;
   bool& flipped;
-  bool (*save)(NetworkSymbologyPalette, bool);
+  bool (*save)(velto::app::NetworkSymbologyPalette, bool);
   const char* failure;
 };
 
 // Stores the choice; false when it was already in force. A failed save keeps the choice.
-bool choosePalette(const PaletteSlot& slot, NetworkSymbologyPalette palette, bool flipped) {
+bool choosePalette(const PaletteSlot& slot, velto::app::NetworkSymbologyPalette palette, bool flipped) {
   if (slot.palette == palette && slot.flipped == flipped)
     return false;
   slot.palette = palette;
@@ -296,31 +296,33 @@ bool choosePalette(const PaletteSlot& slot, NetworkSymbologyPalette palette, boo
 
 }  // namespace
 
-void MapMonitorContainer::setNodePalette(NetworkSymbologyPalette palette, bool flipped) {
-  if (!choosePalette({symbology_.nodePalette, symbology_.nodePaletteFlipped, &::saveGuiNodeSymbologyPalette,
-                      "Failed to save node symbology palette preference."},
-                     palette, flipped)) {
+void MapMonitorContainer::setNodePalette(velto::app::NetworkSymbologyPalette palette, bool flipped) {
+  if (!choosePalette(
+          {symbology_.nodePalette, symbology_.nodePaletteFlipped, &velto::app::saveGuiNodeSymbologyPalette,
+           "Failed to save node symbology palette preference."},
+          palette, flipped)) {
     return;
   }
   emit signalNodePaletteChanged(palette, flipped);
   applyPaletteSymbology();
 }
 
-void MapMonitorContainer::setLinkPalette(NetworkSymbologyPalette palette, bool flipped) {
-  if (!choosePalette({symbology_.linkPalette, symbology_.linkPaletteFlipped, &::saveGuiLinkSymbologyPalette,
-                      "Failed to save link symbology palette preference."},
-                     palette, flipped)) {
+void MapMonitorContainer::setLinkPalette(velto::app::NetworkSymbologyPalette palette, bool flipped) {
+  if (!choosePalette(
+          {symbology_.linkPalette, symbology_.linkPaletteFlipped, &velto::app::saveGuiLinkSymbologyPalette,
+           "Failed to save link symbology palette preference."},
+          palette, flipped)) {
     return;
   }
   emit signalLinkPaletteChanged(palette, flipped);
   applyPaletteSymbology();
 }
 
-void MapMonitorContainer::setHeatmapPalette(NetworkSymbologyPalette palette, bool flipped) {
-  if (!choosePalette(
-          {symbology_.heatmapPalette, symbology_.heatmapPaletteFlipped, &::saveGuiHeatmapSymbologyPalette,
-           "Failed to save heatmap symbology palette preference."},
-          palette, flipped)) {
+void MapMonitorContainer::setHeatmapPalette(velto::app::NetworkSymbologyPalette palette, bool flipped) {
+  if (!choosePalette({symbology_.heatmapPalette, symbology_.heatmapPaletteFlipped,
+                      &velto::app::saveGuiHeatmapSymbologyPalette,
+                      "Failed to save heatmap symbology palette preference."},
+                     palette, flipped)) {
     return;
   }
   emit signalHeatmapPaletteChanged(palette, flipped);

@@ -128,7 +128,7 @@ QComboBox* makeUnitCombo(int currentData, const char* toolTip, QWidget* parent) 
   combo->addItem(QStringLiteral("m"), 0);
   combo->addItem(QStringLiteral("px"), 1);
   combo->setCurrentIndex(combo->findData(currentData));
-  LiveUiText::bind(
+  velto::app::LiveUiText::bind(
       combo, [combo, toolTip] { combo->setToolTip(QCoreApplication::translate(kMenuContext, toolTip)); });
   return combo;
 }
@@ -136,7 +136,7 @@ QComboBox* makeUnitCombo(int currentData, const char* toolTip, QWidget* parent) 
 // A caption, a stretch and the unit combo on one line.
 void addUnitRow(QVBoxLayout* layout, const char* caption, QComboBox* combo, QWidget* parent) {
   auto* row = new QHBoxLayout;
-  row->addWidget(LiveUiText::caption<QLabel>(caption, parent));
+  row->addWidget(velto::app::LiveUiText::caption<QLabel>(caption, parent));
   row->addStretch(1);
   row->addWidget(combo);
   layout->addLayout(row);
@@ -211,8 +211,8 @@ const MetricGroupSpec kMetricGroups[3] = {
 
 app::GroupBoxCollapsible* makeGroup(const char* title, QWidget* parent) {
   auto* group = new app::GroupBoxCollapsible(parent);
-  LiveUiText::bind(group,
-                   [group, title] { group->setTitle(QCoreApplication::translate("LiveUiText", title)); });
+  velto::app::LiveUiText::bind(
+      group, [group, title] { group->setTitle(QCoreApplication::translate("LiveUiText", title)); });
   return group;
 }
 
@@ -240,15 +240,17 @@ MapMonitorMenuWidget::MapMonitorMenuWidget(MapWidget* mapWidget, QWidget* parent
   }
   layout_->addStretch(1);
 
-  LiveUiText::bind(this, [this] { refreshWaterQualityLabels(); });
-  new UnitAwareView(this, UnitProfileManager::instance().context, [this] { refreshWaterQualityLabels(); });
+  velto::app::LiveUiText::bind(this, [this] { refreshWaterQualityLabels(); });
+  new velto::app::UnitAwareView(this, velto::units::UnitProfileManager::instance().context,
+                                [this] { refreshWaterQualityLabels(); });
 }
 
 QWidget* MapMonitorMenuWidget::createVisualSettingsGroup() {
   app::GroupBoxCollapsible* group = makeGroup(QT_TRANSLATE_NOOP("LiveUiText", "Visual Settings"), this);
   auto* column = new QVBoxLayout(group);
 
-  column->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "<b>Node</b>"), group));
+  column->addWidget(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "<b>Node</b>"), group));
   nodeUnitCombo_ =
       makeUnitCombo(1,
                     QT_TRANSLATE_NOOP("MapMonitorMenuWidget",
@@ -261,10 +263,10 @@ QWidget* MapMonitorMenuWidget::createVisualSettingsGroup() {
       QString::fromUtf8(kJunctionPixels.description), QString::fromUtf8(kJunctionPixels.suffix), group,
       kJunctionPixels.scale, kJunctionPixels.decimals);
   column->addWidget(junctionSlider_);
-  declutterBox_ =
-      LiveUiText::caption<QCheckBox>(QT_TRANSLATE_NOOP("LiveUiText", "Declutter Overlapping Nodes"), group);
+  declutterBox_ = velto::app::LiveUiText::caption<QCheckBox>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Declutter Overlapping Nodes"), group);
   declutterBox_->setChecked(true);
-  LiveUiText::bind(declutterBox_, [box = declutterBox_] {
+  velto::app::LiveUiText::bind(declutterBox_, [box = declutterBox_] {
     box->setToolTip(QCoreApplication::translate(
         "MapMonitorMenuWidget",
         "Separates exact or near-exact node coordinates by at least 1 m for rendering and picking. "
@@ -273,7 +275,8 @@ QWidget* MapMonitorMenuWidget::createVisualSettingsGroup() {
   column->addWidget(declutterBox_);
   column->addSpacing(4);
 
-  column->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "<b>Link</b>"), group));
+  column->addWidget(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "<b>Link</b>"), group));
   linkUnitCombo_ =
       makeUnitCombo(1,
                     QT_TRANSLATE_NOOP("MapMonitorMenuWidget",
@@ -283,12 +286,14 @@ QWidget* MapMonitorMenuWidget::createVisualSettingsGroup() {
   addUnitRow(column, QT_TRANSLATE_NOOP("LiveUiText", "Pipe Thickness"), linkUnitCombo_, group);
   pipeSlider_ = makeSlider(kPipePixels, group);
   column->addWidget(pipeSlider_);
-  column->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Flow Arrows [px]"), group));
+  column->addWidget(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Flow Arrows [px]"), group));
   flowSlider_ = new FlowDirectionSizeSlider(group);
   column->addWidget(flowSlider_);
   column->addSpacing(4);
 
-  column->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "<b>Heatmap</b>"), group));
+  column->addWidget(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "<b>Heatmap</b>"), group));
   radiusUnitCombo_ =
       makeUnitCombo(0,
                     QT_TRANSLATE_NOOP("MapMonitorMenuWidget",
@@ -298,7 +303,8 @@ QWidget* MapMonitorMenuWidget::createVisualSettingsGroup() {
   addUnitRow(column, QT_TRANSLATE_NOOP("LiveUiText", "Radius"), radiusUnitCombo_, group);
   radiusSlider_ = makeSlider(kRadiusMetres, group);
   column->addWidget(radiusSlider_);
-  column->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Solid Center [%]"), group));
+  column->addWidget(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Solid Center [%]"), group));
   solidCenterSlider_ = makeSlider(
       {0, 100, 70, 0, 1.0, 0, " %",
        QT_TRANSLATE_NOOP(
@@ -306,7 +312,8 @@ QWidget* MapMonitorMenuWidget::createVisualSettingsGroup() {
            "Sets how much of the heatmap radius keeps full local opacity before fading to transparency.")},
       group);
   column->addWidget(solidCenterSlider_);
-  column->addWidget(LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Opacity [%]"), group));
+  column->addWidget(
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Opacity [%]"), group));
   heatmapOpacitySlider_ = makeSlider(
       {0, 100, 75, 0, 1.0, 0, " %",
        QT_TRANSLATE_NOOP("MapMonitorMenuWidget", "Controls the opacity of the complete heatmap layer.")},
@@ -340,10 +347,11 @@ QWidget* MapMonitorMenuWidget::createMetricGroup(int which) {
   const int chlorineId = spec.waterQualityIds[1];
   for (const MetricButton& entry : spec.buttons) {
     if (which == 0 && entry.id == chlorineId) {
-      column->addWidget(LiveUiText::caption<QLabel>(kMultiSpeciesCaption, group));
+      column->addWidget(velto::app::LiveUiText::caption<QLabel>(kMultiSpeciesCaption, group));
     }
-    QRadioButton* button = entry.label != nullptr ? LiveUiText::caption<QRadioButton>(entry.label, group)
-                                                  : new QRadioButton(group);
+    QRadioButton* button = entry.label != nullptr
+                               ? velto::app::LiveUiText::caption<QRadioButton>(entry.label, group)
+                               : new QRadioButton(group);
     if (entry.id == chlorineId) {
       button->setText(QStringLiteral("Cl₂"));
     }
@@ -351,7 +359,7 @@ QWidget* MapMonitorMenuWidget::createMetricGroup(int which) {
     column->addWidget(button);
   }
   if (which == 0) {
-    column->addWidget(LiveUiText::caption<QLabel>(kChlorineDecayCaption, group));
+    column->addWidget(velto::app::LiveUiText::caption<QLabel>(kChlorineDecayCaption, group));
   }
   buttons->button(0)->setChecked(true);
   group->setCollapsed(false);
@@ -471,7 +479,7 @@ void MapMonitorMenuWidget::onRadiusUnitChanged(int index) {
 }
 
 void MapMonitorMenuWidget::refreshWaterQualityLabels() {
-  const UnitPresentationContext& context = UnitProfileManager::instance().context;
+  const velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   const std::initializer_list<std::pair<QButtonGroup*, int>> groups = {
       {nodeVisualGroup_, 0}, {linkVisualGroup_, 1}, {heatmapVisualGroup_, 2}};
   for (const auto& [group, which] : groups) {
@@ -486,7 +494,7 @@ void MapMonitorMenuWidget::refreshWaterQualityLabels() {
       const WaterQualityLabel& label = kWaterQualityLabels[i];
       button->setText(QStringLiteral("%1 [%2]").arg(
           QCoreApplication::translate("LiveUiText", label.label),
-          UnitDisplayText::symbol(context.unit(QString::fromLatin1(label.quantity)))));
+          velto::units::UnitDisplayText::symbol(context.unit(QString::fromLatin1(label.quantity)))));
     }
   }
 }

@@ -38,8 +38,8 @@ constexpr int kMetreMinimum = 25;
 constexpr int kMetreMaximum = 450;
 constexpr int kMetreDefault = 150;
 
-UnitPresentationContext& displayUnits() {
-  return UnitProfileManager::instance().context;
+velto::units::UnitPresentationContext& displayUnits() {
+  return velto::units::UnitProfileManager::instance().context;
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ MapNavigationWidget::MapNavigationWidget(MapWidget* map, CanvasMode mode, QWidge
   layout_->addWidget(createLabelControls(), row + 2, 0, 1, 3);
 
   if (monitor()) {
-    new UnitAwareView(this, displayUnits(), [this] { refreshIconSizeUnitPresentation(); });
+    new velto::app::UnitAwareView(this, displayUnits(), [this] { refreshIconSizeUnitPresentation(); });
     refreshIconSizeUnitPresentation();
   }
 

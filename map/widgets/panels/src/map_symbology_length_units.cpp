@@ -33,7 +33,8 @@ double unitScale(const std::string& code) {
 
 }  // namespace
 
-MapSymbologyLengthUnits MapSymbologyLengthUnits::forContext(const UnitPresentationContext& context) {
+MapSymbologyLengthUnits MapSymbologyLengthUnits::forContext(
+    const velto::units::UnitPresentationContext& context) {
   MapSymbologyLengthUnits result;
   QString unit = context.unit(QStringLiteral("distance"));
   if (unit.isEmpty()) {

@@ -43,7 +43,7 @@ MapBgfxSurface::MapBgfxSurface(MapModel* model, MapBgfxSurfaceSettings settings,
   view->setHudScaleProvider(&MapBgfxSurface::scaleBar);
   // A change of the display units redraws the map when it is visible; a hidden map draws anew
   // when it is shown anyway.
-  UnitProfileManager::instance().context.subscribe(this, [this](std::uint64_t) {
+  velto::units::UnitProfileManager::instance().context.subscribe(this, [this](std::uint64_t) {
     if (view && isVisible()) {
       view->requestRedraw();
     }
@@ -112,7 +112,7 @@ MapBgfxHud::ScaleBar MapBgfxSurface::scaleBar(double longitude1, double latitude
     return bar;
   }
   const MapScaleDistance chosen =
-      MapScaleDistance::forMaximumDistance(distance, UnitProfileManager::instance().context);
+      MapScaleDistance::forMaximumDistance(distance, velto::units::UnitProfileManager::instance().context);
   if (chosen.metres > 0.0) {
     bar.valid = true;
     bar.pixels = pixels * chosen.metres / distance;
@@ -221,11 +221,11 @@ void MapBgfxSurface::maybeShowGlobeHelpOnce() {
   if (model == nullptr || model->viewMode() != MapViewMode::Globe || !isVisible()) {
     return;
   }
-  if (GuiPreferences::value(kHintsGroup, kGlobeHelpShownKey).toBool(false)) {
+  if (velto::config::GuiPreferences::value(kHintsGroup, kGlobeHelpShownKey).toBool(false)) {
     return;
   }
   // Written before the card shows: at most once per store, also when the write fails.
-  GuiPreferences::update(kHintsGroup, QJsonObject{{kGlobeHelpShownKey, true}});
+  velto::config::GuiPreferences::update(kHintsGroup, QJsonObject{{kGlobeHelpShownKey, true}});
   view->showHudGlobeHelpFor(kGlobeHelpSeconds);
 }
 

@@ -201,21 +201,23 @@ void MapEditorContainer::setUpSurfaceHooks() {
   connect(controller_, &MapEditorController::signalStateChanged, this,
           &MapEditorContainer::applyEditorCursor);
 
-  GuiShortcutRegistry* registry = guiShortcutRegistry();
-  fullscreenShortcut_ =
-      new QShortcut(registry->keySequence(GuiShortcutId::MapMonitorFullscreen), monitor_->viewport());
+  velto::app::GuiShortcutRegistry* registry = velto::app::guiShortcutRegistry();
+  fullscreenShortcut_ = new QShortcut(registry->keySequence(velto::app::GuiShortcutId::MapMonitorFullscreen),
+                                      monitor_->viewport());
   fullscreenShortcut_->setContext(Qt::ApplicationShortcut);
   fullscreenShortcut_->setAutoRepeat(false);
   fullscreenShortcut_->setEnabled(false);
   connect(fullscreenShortcut_, &QShortcut::activated, this, [this] { toggleFullscreen(false); });
-  connect(registry, &GuiShortcutRegistry::shortcutChanged, this, [this, registry](GuiShortcutId id) {
-    if (id == GuiShortcutId::MapMonitorFullscreen && fullscreenShortcut_)
-      fullscreenShortcut_->setKey(registry->keySequence(id));
-  });
-  connect(registry, &GuiShortcutRegistry::shortcutCaptureActiveChanged, this, [this](bool capturing) {
-    if (fullscreenShortcut_)
-      fullscreenShortcut_->setEnabled(!capturing && surfaceActive_);
-  });
+  connect(registry, &velto::app::GuiShortcutRegistry::shortcutChanged, this,
+          [this, registry](velto::app::GuiShortcutId id) {
+            if (id == velto::app::GuiShortcutId::MapMonitorFullscreen && fullscreenShortcut_)
+              fullscreenShortcut_->setKey(registry->keySequence(id));
+          });
+  connect(registry, &velto::app::GuiShortcutRegistry::shortcutCaptureActiveChanged, this,
+          [this](bool capturing) {
+            if (fullscreenShortcut_)
+              fullscreenShortcut_->setEnabled(!capturing && surfaceActive_);
+          });
 
   if (surfaceActive_ && surface_ && data_)
     syncRenderSurfaceNetworkSnapshot();
@@ -276,7 +278,7 @@ void MapEditorContainer::activateSharedSurface(bool on) {
       QRect(canvas_->parentWidget()->mapFromGlobal(map_->mapToGlobal(QPoint(0, 0))), map_->size()));
   canvas_->setSharedEditorActive(on);
   if (fullscreenShortcut_)
-    fullscreenShortcut_->setEnabled(on && !guiShortcutRegistry()->shortcutCaptureActive());
+    fullscreenShortcut_->setEnabled(on && !velto::app::guiShortcutRegistry()->shortcutCaptureActive());
   if (!on) {
     map_->cancelNavigationInput();
     canvas_->mapCanvasEntities()->cancelActiveMove();

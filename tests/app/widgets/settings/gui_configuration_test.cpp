@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using gui_configuration_detail::loadConfiguration;
+using velto::app::gui_configuration_detail::loadConfiguration;
 using velto::test::ScopedEnv;
 
 class GuiConfigurationTest : public ::testing::Test {
@@ -28,24 +28,24 @@ protected:
   // The saves change the process-wide record, which the later tests of the program read.
   void TearDown() override {
     velto::test::clearGuiPreferences();
-    gui_configuration_detail::reloadCachedConfiguration();
+    velto::app::gui_configuration_detail::reloadCachedConfiguration();
   }
 
   static void store(const QString& group, const QJsonObject& values) {
-    ASSERT_TRUE(GuiPreferences::update(group, values));
+    ASSERT_TRUE(velto::config::GuiPreferences::update(group, values));
   }
 };
 
 TEST_F(GuiConfigurationTest, AnEmptyStoreGivesTheDefaults) {
   velto::test::LogCapture log;
-  const GuiConfiguration configuration = loadConfiguration();
+  const velto::app::GuiConfiguration configuration = loadConfiguration();
   EXPECT_TRUE(configuration.examplesBuiltinEnable);
-  EXPECT_EQ(configuration.nodePalette, NetworkSymbologyPalette::CoolWarm);
-  EXPECT_EQ(configuration.linkPalette, NetworkSymbologyPalette::Batlow);
-  EXPECT_EQ(configuration.heatmapPalette, NetworkSymbologyPalette::Viridis);
+  EXPECT_EQ(configuration.nodePalette, velto::app::NetworkSymbologyPalette::CoolWarm);
+  EXPECT_EQ(configuration.linkPalette, velto::app::NetworkSymbologyPalette::Batlow);
+  EXPECT_EQ(configuration.heatmapPalette, velto::app::NetworkSymbologyPalette::Viridis);
   EXPECT_FALSE(configuration.nodePaletteFlipped || configuration.linkPaletteFlipped ||
                configuration.heatmapPaletteFlipped);
-  for (const GuiShortcutField& field : guiShortcutFields()) {
+  for (const velto::app::GuiShortcutField& field : velto::app::guiShortcutFields()) {
     EXPECT_EQ(configuration.shortcuts.*field.field, QString::fromLatin1(field.defaultText)) << field.key;
   }
   EXPECT_EQ(configuration.shortcuts.sidebarToggle, QStringLiteral("Win+Tab"));
@@ -66,17 +66,17 @@ TEST_F(GuiConfigurationTest, PalettesAcceptNamesAndAliasesInAnyCase) {
                                       {"link_palette", "Red/Blue"},
                                       {"link_palette_flipped", "true"},
                                       {"heatmap_palette", "rainbow"}});
-  const GuiConfiguration configuration = loadConfiguration();
+  const velto::app::GuiConfiguration configuration = loadConfiguration();
   EXPECT_FALSE(configuration.examplesBuiltinEnable);
-  EXPECT_EQ(configuration.nodePalette, NetworkSymbologyPalette::CoolWarm);
+  EXPECT_EQ(configuration.nodePalette, velto::app::NetworkSymbologyPalette::CoolWarm);
   EXPECT_TRUE(configuration.nodePaletteFlipped);
-  EXPECT_EQ(configuration.linkPalette, NetworkSymbologyPalette::RedBlue);
+  EXPECT_EQ(configuration.linkPalette, velto::app::NetworkSymbologyPalette::RedBlue);
   EXPECT_FALSE(configuration.linkPaletteFlipped);  // a string is not a boolean
-  EXPECT_EQ(configuration.heatmapPalette, NetworkSymbologyPalette::Viridis);
+  EXPECT_EQ(configuration.heatmapPalette, velto::app::NetworkSymbologyPalette::Viridis);
 
   store(QStringLiteral("symbology"), {{"node_palette", 3}, {"link_palette", "MAGMA"}});
-  EXPECT_EQ(loadConfiguration().nodePalette, NetworkSymbologyPalette::CoolWarm);
-  EXPECT_EQ(loadConfiguration().linkPalette, NetworkSymbologyPalette::Magma);
+  EXPECT_EQ(loadConfiguration().nodePalette, velto::app::NetworkSymbologyPalette::CoolWarm);
+  EXPECT_EQ(loadConfiguration().linkPalette, velto::app::NetworkSymbologyPalette::Magma);
 }
 
 TEST_F(GuiConfigurationTest, NavigationAndPerformanceOutsideTheirRangesGiveDefaults) {
@@ -99,7 +99,7 @@ TEST_F(GuiConfigurationTest, NavigationAndPerformanceOutsideTheirRangesGiveDefau
         Performance{4, 32, 1, 4}, Performance{"2", "8", 1, 4}, Performance{-1, 2.0, 1, 2}}) {
     store(QStringLiteral("map_performance"),
           {{"terrain_detail_reduction", c.terrain}, {"antialiasing_samples", c.samples}});
-    const GuiMapPerformanceConfiguration performance = loadConfiguration().mapPerformance;
+    const velto::app::GuiMapPerformanceConfiguration performance = loadConfiguration().mapPerformance;
     EXPECT_EQ(performance.terrainDetailReduction, c.expectedTerrain);
     EXPECT_EQ(performance.antialiasingSamples, c.expectedSamples);
   }
@@ -113,7 +113,7 @@ TEST_F(GuiConfigurationTest, StoredShortcutsAreTrimmedAndCheckedAgainstTheParser
                                       {"map_pan_down", 7},
                                       {"sidebar_toggle", "win+tab"}});
   velto::test::LogCapture log;
-  const GuiShortcutConfiguration shortcuts = loadConfiguration().shortcuts;
+  const velto::app::GuiShortcutConfiguration shortcuts = loadConfiguration().shortcuts;
   EXPECT_EQ(shortcuts.fullscreen, QString());
   EXPECT_EQ(shortcuts.simulationRun, QStringLiteral("Ctrl+R"));
   EXPECT_EQ(shortcuts.mapZoomIn, QString());
@@ -129,11 +129,12 @@ TEST_F(GuiConfigurationTest, StoredShortcutsAreTrimmedAndCheckedAgainstTheParser
 
 TEST(GuiShortcutText, WindowsKeyReadsAsMeta) {
   const QKeySequence metaTab(QKeyCombination(Qt::MetaModifier, Qt::Key_Tab));
-  EXPECT_EQ(guiShortcutKeySequence(QStringLiteral("Win+Tab")), metaTab);
-  EXPECT_EQ(guiShortcutKeySequence(QStringLiteral(" win+tab ")), metaTab);
-  EXPECT_EQ(guiShortcutKeySequence(QStringLiteral("WIN+Tab")), metaTab);
-  EXPECT_EQ(guiShortcutKeySequence(QStringLiteral("Ctrl+F11")), QKeySequence(Qt::CTRL | Qt::Key_F11));
-  EXPECT_TRUE(guiShortcutKeySequence(QString()).isEmpty());
+  EXPECT_EQ(velto::app::guiShortcutKeySequence(QStringLiteral("Win+Tab")), metaTab);
+  EXPECT_EQ(velto::app::guiShortcutKeySequence(QStringLiteral(" win+tab ")), metaTab);
+  EXPECT_EQ(velto::app::guiShortcutKeySequence(QStringLiteral("WIN+Tab")), metaTab);
+  EXPECT_EQ(velto::app::guiShortcutKeySequence(QStringLiteral("Ctrl+F11")),
+            QKeySequence(Qt::CTRL | Qt::Key_F11));
+  EXPECT_TRUE(velto::app::guiShortcutKeySequence(QString()).isEmpty());
 }
 
 TEST(GuiShortcutText, MatchingRequiresTheModifiersAndAllowsOnlyTheGivenExtras) {
@@ -159,9 +160,10 @@ TEST(GuiShortcutText, MatchingRequiresTheModifiersAndAllowsOnlyTheGivenExtras) {
   };
   for (const Case& c : cases) {
     const QKeyEvent event(QEvent::KeyPress, c.key, c.held);
-    EXPECT_EQ(guiShortcutMatches(&event, QString::fromLatin1(c.text), c.allowed), c.matches) << c.text;
+    EXPECT_EQ(velto::app::guiShortcutMatches(&event, QString::fromLatin1(c.text), c.allowed), c.matches)
+        << c.text;
   }
-  EXPECT_FALSE(guiShortcutMatches(nullptr, QStringLiteral("Ctrl+R"), {}));
+  EXPECT_FALSE(velto::app::guiShortcutMatches(nullptr, QStringLiteral("Ctrl+R"), {}));
 }
 
 // --- The legacy ini file --------------------------------------------------------------
@@ -198,8 +200,8 @@ protected:
     return folder / "velto-server-gui.ini";
   }
   static QJsonValue importedIdentity() {
-    GuiPreferences::reload();
-    return GuiPreferences::value(QStringLiteral("zofta"), QStringLiteral("commit_author_id"));
+    velto::config::GuiPreferences::reload();
+    return velto::config::GuiPreferences::value(QStringLiteral("zofta"), QStringLiteral("commit_author_id"));
   }
 
 private:
@@ -223,7 +225,7 @@ TEST_F(LegacyImportTest, AValidIdentityIsImportedAndTheFileAndFolderRemoved) {
                                      .arg(QString::fromStdString(legacy.string()), guiConfigStoreLocation())))
       << log.all().toStdString();
   // Nothing else of the file is taken over.
-  EXPECT_TRUE(GuiPreferences::group(QStringLiteral("other")).isEmpty());
+  EXPECT_TRUE(velto::config::GuiPreferences::group(QStringLiteral("other")).isEmpty());
 }
 
 TEST_F(LegacyImportTest, MalformedIdentitiesImportNothingAndTheFileIsStillRemoved) {
@@ -238,7 +240,8 @@ TEST_F(LegacyImportTest, MalformedIdentitiesImportNothingAndTheFileIsStillRemove
 }
 
 TEST_F(LegacyImportTest, AStoredIdentityIsNeverReplacedAndOtherFilesStay) {
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("zofta"), {{"commit_author_id", identityB}}));
+  ASSERT_TRUE(
+      velto::config::GuiPreferences::update(QStringLiteral("zofta"), {{"commit_author_id", identityB}}));
   const fs::path legacy = writeLegacy(roaming(), identityA, true);
   loadConfiguration();
   EXPECT_EQ(importedIdentity().toString(), QString::fromLatin1(identityB));
@@ -257,56 +260,56 @@ TEST_F(LegacyImportTest, BothCandidatesAreProcessedAndTheFirstIdentityWins) {
 
 TEST_F(LegacyImportTest, WithoutAppDataTheConfigurationHomeIsLookedAtFirst) {
   ScopedEnv noRoaming("APPDATA", nullptr);
-  const QStringList paths = gui_configuration_detail::legacyIniPaths();
+  const QStringList paths = velto::app::gui_configuration_detail::legacyIniPaths();
   ASSERT_EQ(paths.size(), 2);
   EXPECT_EQ(paths[0], QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) +
                           QStringLiteral("/velto-server-gui/velto-server-gui.ini"));
   EXPECT_EQ(paths[1], QString::fromStdString(data().string()) +
                           QStringLiteral("/velto-server-gui/velto-server-gui.ini"));
-  EXPECT_EQ(guiConfigurationFilePath(), paths[0]);
+  EXPECT_EQ(velto::app::guiConfigurationFilePath(), paths[0]);
 
   ScopedEnv sameAsData("APPDATA", data().string());
-  EXPECT_EQ(gui_configuration_detail::legacyIniPaths().size(), 1);
+  EXPECT_EQ(velto::app::gui_configuration_detail::legacyIniPaths().size(), 1);
 }
 
 // --- The cached record and its save functions ------------------------------------
 
 TEST_F(GuiConfigurationTest, SavingStoresTheValuesAndUpdatesTheCachedRecord) {
-  ASSERT_TRUE(saveGuiNodeSymbologyPalette(NetworkSymbologyPalette::Magma, true));
-  ASSERT_TRUE(saveGuiLinkSymbologyPalette(NetworkSymbologyPalette::Turbo, false));
-  ASSERT_TRUE(saveGuiHeatmapSymbologyPalette(static_cast<NetworkSymbologyPalette>(42), true));
-  EXPECT_EQ(GuiPreferences::group(QStringLiteral("symbology")),
+  ASSERT_TRUE(saveGuiNodeSymbologyPalette(velto::app::NetworkSymbologyPalette::Magma, true));
+  ASSERT_TRUE(saveGuiLinkSymbologyPalette(velto::app::NetworkSymbologyPalette::Turbo, false));
+  ASSERT_TRUE(saveGuiHeatmapSymbologyPalette(static_cast<velto::app::NetworkSymbologyPalette>(42), true));
+  EXPECT_EQ(velto::config::GuiPreferences::group(QStringLiteral("symbology")),
             (QJsonObject{{"node_palette", "magma"},
                          {"node_palette_flipped", true},
                          {"link_palette", "turbo"},
                          {"link_palette_flipped", false},
                          {"heatmap_palette", "viridis"},
                          {"heatmap_palette_flipped", true}}));
-  EXPECT_EQ(guiConfiguration().nodePalette, NetworkSymbologyPalette::Magma);
-  EXPECT_TRUE(guiConfiguration().nodePaletteFlipped);
-  EXPECT_EQ(guiConfiguration().linkPalette, NetworkSymbologyPalette::Turbo);
-  EXPECT_EQ(guiConfiguration().heatmapPalette, NetworkSymbologyPalette::Viridis);
+  EXPECT_EQ(velto::app::guiConfiguration().nodePalette, velto::app::NetworkSymbologyPalette::Magma);
+  EXPECT_TRUE(velto::app::guiConfiguration().nodePaletteFlipped);
+  EXPECT_EQ(velto::app::guiConfiguration().linkPalette, velto::app::NetworkSymbologyPalette::Turbo);
+  EXPECT_EQ(velto::app::guiConfiguration().heatmapPalette, velto::app::NetworkSymbologyPalette::Viridis);
 
   // Values are written unchanged; the ranges apply when reading.
-  ASSERT_TRUE(saveGuiMapNavigationConfiguration({1.2, 3.0, 0.3}));
-  EXPECT_EQ(GuiPreferences::group(QStringLiteral("map_navigation")),
+  ASSERT_TRUE(velto::app::saveGuiMapNavigationConfiguration({1.2, 3.0, 0.3}));
+  EXPECT_EQ(velto::config::GuiPreferences::group(QStringLiteral("map_navigation")),
             (QJsonObject{{"scroll_zoom_sensitivity", 1.2},
                          {"mouse_3d_pan_sensitivity", 3.0},
                          {"orbit_3d_sensitivity", 0.3}}));
-  EXPECT_DOUBLE_EQ(guiConfiguration().mapNavigation.mouse3dPanSensitivity, 3.0);
+  EXPECT_DOUBLE_EQ(velto::app::guiConfiguration().mapNavigation.mouse3dPanSensitivity, 3.0);
   EXPECT_DOUBLE_EQ(loadConfiguration().mapNavigation.mouse3dPanSensitivity, 0.8);
 
-  applyGuiMapNavigationConfiguration({0.7, 0.7, 0.7});
-  EXPECT_DOUBLE_EQ(guiConfiguration().mapNavigation.scrollZoomSensitivity, 0.7);
-  EXPECT_DOUBLE_EQ(
-      GuiPreferences::value(QStringLiteral("map_navigation"), QStringLiteral("scroll_zoom_sensitivity"))
-          .toDouble(),
-      1.2);
+  velto::app::applyGuiMapNavigationConfiguration({0.7, 0.7, 0.7});
+  EXPECT_DOUBLE_EQ(velto::app::guiConfiguration().mapNavigation.scrollZoomSensitivity, 0.7);
+  EXPECT_DOUBLE_EQ(velto::config::GuiPreferences::value(QStringLiteral("map_navigation"),
+                                                        QStringLiteral("scroll_zoom_sensitivity"))
+                       .toDouble(),
+                   1.2);
 
-  ASSERT_TRUE(saveGuiMapPerformanceConfiguration({2, 8}));
-  EXPECT_EQ(GuiPreferences::group(QStringLiteral("map_performance")),
+  ASSERT_TRUE(velto::app::saveGuiMapPerformanceConfiguration({2, 8}));
+  EXPECT_EQ(velto::config::GuiPreferences::group(QStringLiteral("map_performance")),
             (QJsonObject{{"terrain_detail_reduction", 2}, {"antialiasing_samples", 8}}));
-  EXPECT_EQ(guiConfiguration().mapPerformance.antialiasingSamples, 8);
+  EXPECT_EQ(velto::app::guiConfiguration().mapPerformance.antialiasingSamples, 8);
 }
 
 }  // namespace

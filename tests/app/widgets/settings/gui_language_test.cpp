@@ -28,11 +28,11 @@ protected:
     language().activate(QStringLiteral("en"));
     deliverLanguageChange();
   }
-  static GuiLanguage& language() { return GuiLanguage::instance(); }
+  static velto::config::GuiLanguage& language() { return velto::config::GuiLanguage::instance(); }
 };
 
 TEST_F(GuiLanguageTest, EveryOfferedLanguageActivatesWithItsLayoutDirection) {
-  for (const GuiLanguageRow& row : GuiLanguages) {
+  for (const velto::config::GuiLanguageRow& row : velto::config::GuiLanguages) {
     const QString code = QString::fromLatin1(row.code);
     ASSERT_TRUE(language().activate(code)) << row.code;
     EXPECT_EQ(language().code(), code);
@@ -63,17 +63,18 @@ TEST_F(GuiLanguageTest, RestoreTakesTheStoredLanguageOrEnglish) {
   language().restore();
   EXPECT_EQ(language().code(), QStringLiteral("en"));
 
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("interface"), {{"language", "es"}}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("interface"), {{"language", "es"}}));
   language().restore();
   EXPECT_EQ(language().code(), QStringLiteral("es"));
 
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("interface"), {{"language", "xx"}}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("interface"), {{"language", "xx"}}));
   language().restore();
   EXPECT_EQ(language().code(), QStringLiteral("en"));
-  EXPECT_EQ(GuiPreferences::value(QStringLiteral("interface"), QStringLiteral("language")).toString(),
+  EXPECT_EQ(velto::config::GuiPreferences::value(QStringLiteral("interface"), QStringLiteral("language"))
+                .toString(),
             QStringLiteral("xx"));
 
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("interface"), {{"language", 7}}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("interface"), {{"language", 7}}));
   ASSERT_TRUE(language().activate(QStringLiteral("fr")));
   language().restore();
   EXPECT_EQ(language().code(), QStringLiteral("en"));
@@ -82,18 +83,20 @@ TEST_F(GuiLanguageTest, RestoreTakesTheStoredLanguageOrEnglish) {
 TEST_F(GuiLanguageTest, SelectSavesOnlyWhatItActivated) {
   ASSERT_TRUE(language().select(QStringLiteral("fr")));
   EXPECT_EQ(language().code(), QStringLiteral("fr"));
-  EXPECT_EQ(GuiPreferences::group(QStringLiteral("interface")), (QJsonObject{{"language", "fr"}}));
+  EXPECT_EQ(velto::config::GuiPreferences::group(QStringLiteral("interface")),
+            (QJsonObject{{"language", "fr"}}));
 
   EXPECT_FALSE(language().select(QStringLiteral("pt")));
-  EXPECT_EQ(GuiPreferences::group(QStringLiteral("interface")), (QJsonObject{{"language", "fr"}}));
+  EXPECT_EQ(velto::config::GuiPreferences::group(QStringLiteral("interface")),
+            (QJsonObject{{"language", "fr"}}));
 }
 
 TEST_F(GuiLanguageTest, BoundRefreshFunctionsRunAtOnceAndOnEachSwitch) {
   QWidget window;
   int first = 0;
   int second = 0;
-  LiveUiText::bind(&window, [&] { ++first; });
-  LiveUiText::bind(&window, [&] { ++second; });
+  velto::app::LiveUiText::bind(&window, [&] { ++first; });
+  velto::app::LiveUiText::bind(&window, [&] { ++second; });
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 1);
 
@@ -113,7 +116,7 @@ TEST_F(GuiLanguageTest, RefreshFunctionsEndWithTheirWidget) {
   int calls = 0;
   {
     QWidget window;
-    LiveUiText::bind(&window, [&] { ++calls; });
+    velto::app::LiveUiText::bind(&window, [&] { ++calls; });
   }
   ASSERT_TRUE(language().activate(QStringLiteral("fr")));
   deliverLanguageChange();
@@ -122,10 +125,10 @@ TEST_F(GuiLanguageTest, RefreshFunctionsEndWithTheirWidget) {
 
 TEST_F(GuiLanguageTest, CaptionsMakeWidgetsWithTheirSourceText) {
   QWidget parent;
-  auto* label = LiveUiText::caption<QLabel>("Not a catalogue text", &parent);
-  auto* button = LiveUiText::caption<QPushButton>("Push", &parent);
-  auto* radio = LiveUiText::caption<QRadioButton>("Radio", nullptr);
-  auto* check = LiveUiText::caption<QCheckBox>("Check", &parent);
+  auto* label = velto::app::LiveUiText::caption<QLabel>("Not a catalogue text", &parent);
+  auto* button = velto::app::LiveUiText::caption<QPushButton>("Push", &parent);
+  auto* radio = velto::app::LiveUiText::caption<QRadioButton>("Radio", nullptr);
+  auto* check = velto::app::LiveUiText::caption<QCheckBox>("Check", &parent);
   EXPECT_EQ(label->parent(), &parent);
   EXPECT_EQ(radio->parent(), nullptr);
   EXPECT_EQ(label->text(), QStringLiteral("Not a catalogue text"));
@@ -141,7 +144,8 @@ TEST_F(GuiLanguageTest, CaptionsMakeWidgetsWithTheirSourceText) {
 
 TEST_F(GuiLanguageTest, CaptionsFollowEachSwitchLive) {
   QWidget parent;
-  auto* title = LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Keyboard Shortcuts"), &parent);
+  auto* title =
+      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Keyboard Shortcuts"), &parent);
   ASSERT_EQ(title->text(), QStringLiteral("Keyboard Shortcuts"));
   const QList<std::pair<const char*, QString>> expected{
       {"de", QStringLiteral("Tastenkombinationen")},
@@ -163,10 +167,11 @@ TEST_F(GuiLanguageTest, EveryCatalogueTranslatesTheTextsOfEachContext) {
     const char* context;
     const char* source;
   };
-  const Text texts[] = {{"LiveUiText", "Reset All to Defaults"},
-                        {"GuiShortcuts", "Pan up"},
-                        {"GuiShortcuts", "Globe Navigation (hold)"},
-                        {"GuiShortcutRegistry", "Failed to save the keyboard shortcut configuration."}};
+  const Text texts[] = {
+      {"LiveUiText", "Reset All to Defaults"},
+      {"GuiShortcuts", "Pan up"},
+      {"GuiShortcuts", "Globe Navigation (hold)"},
+      {"velto::app::GuiShortcutRegistry", "Failed to save the keyboard shortcut configuration."}};
   for (const char* code : {"de", "fr", "es", "ar"}) {
     ASSERT_TRUE(language().activate(QString::fromLatin1(code)));
     for (const Text& text : texts) {

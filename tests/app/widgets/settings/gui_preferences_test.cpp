@@ -40,36 +40,38 @@ TEST_F(GuiPreferencesTest, TheStoreOpensOnceInTheConfigurationHome) {
 }
 
 TEST_F(GuiPreferencesTest, UnknownGroupsReadEmptyAndEmptyUpdatesWriteNothing) {
-  EXPECT_TRUE(GuiPreferences::group(QStringLiteral("nothing")).isEmpty());
-  EXPECT_TRUE(GuiPreferences::value(QStringLiteral("nothing"), QStringLiteral("key")).isUndefined());
+  EXPECT_TRUE(velto::config::GuiPreferences::group(QStringLiteral("nothing")).isEmpty());
+  EXPECT_TRUE(
+      velto::config::GuiPreferences::value(QStringLiteral("nothing"), QStringLiteral("key")).isUndefined());
 
-  EXPECT_TRUE(GuiPreferences::update(QStringLiteral("empty"), QJsonObject()));
+  EXPECT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("empty"), QJsonObject()));
   EXPECT_TRUE(records().empty());
-  EXPECT_TRUE(GuiPreferences::group(QStringLiteral("empty")).isEmpty());
+  EXPECT_TRUE(velto::config::GuiPreferences::group(QStringLiteral("empty")).isEmpty());
 }
 
 TEST_F(GuiPreferencesTest, RecordsAreCompactSortedAndWrittenOnlyWhenChanged) {
-  ASSERT_TRUE(
-      GuiPreferences::update(QStringLiteral("map"), {{"zoom", 1.5}, {"b", "x"}, {"arr", QJsonArray{1, 2}}}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("map"),
+                                                    {{"zoom", 1.5}, {"b", "x"}, {"arr", QJsonArray{1, 2}}}));
   auto stored = records();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].payload,
             R"({"group":"map","preferences_version":1,"values":{"arr":[1,2],"b":"x","zoom":1.5}})");
 
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("map"), {{"zoom", 1.5}}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("map"), {{"zoom", 1.5}}));
   EXPECT_EQ(records()[0].revision, stored[0].revision);  // identical text: no write
 
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("map"), {{"zoom", 2}}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("map"), {{"zoom", 2}}));
   EXPECT_NE(records()[0].revision, stored[0].revision);
-  EXPECT_EQ(GuiPreferences::value(QStringLiteral("map"), QStringLiteral("zoom")).toInt(), 2);
+  EXPECT_EQ(velto::config::GuiPreferences::value(QStringLiteral("map"), QStringLiteral("zoom")).toInt(), 2);
 }
 
 TEST_F(GuiPreferencesTest, RemovalsWinAndTheLastKeyLeavesAnEmptyRecord) {
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("g"), {{"a", 1}, {"b", 2}}, {QStringLiteral("b")}));
-  EXPECT_EQ(GuiPreferences::group(QStringLiteral("g")), (QJsonObject{{"a", 1}}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("g"), {{"a", 1}, {"b", 2}},
+                                                    {QStringLiteral("b")}));
+  EXPECT_EQ(velto::config::GuiPreferences::group(QStringLiteral("g")), (QJsonObject{{"a", 1}}));
 
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("g"), {}, {QStringLiteral("a")}));
-  EXPECT_TRUE(GuiPreferences::group(QStringLiteral("g")).isEmpty());
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("g"), {}, {QStringLiteral("a")}));
+  EXPECT_TRUE(velto::config::GuiPreferences::group(QStringLiteral("g")).isEmpty());
   const auto stored = records();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].payload, R"({"group":"g","preferences_version":1,"values":{}})");
@@ -79,11 +81,11 @@ TEST_F(GuiPreferencesTest, TheFirstRecordOfAGroupWinsAndOthersStayUntouched) {
   const StoredObject first = seed(R"({"group":"g","preferences_version":1,"values":{"v":"first"}})");
   const StoredObject second = seed(R"({"group":"g","preferences_version":1,"values":{"v":"second"}})");
   ASSERT_LT(first.id, second.id);
-  GuiPreferences::reload();
-  EXPECT_EQ(GuiPreferences::value(QStringLiteral("g"), QStringLiteral("v")).toString(),
+  velto::config::GuiPreferences::reload();
+  EXPECT_EQ(velto::config::GuiPreferences::value(QStringLiteral("g"), QStringLiteral("v")).toString(),
             QStringLiteral("first"));
 
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("g"), {{"v", "changed"}}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("g"), {{"v", "changed"}}));
   const auto stored = records();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_NE(stored[0].revision, first.revision);
@@ -96,12 +98,13 @@ TEST_F(GuiPreferencesTest, RecordsOfOtherVersionsOrWithoutGroupAreIgnored) {
   seed(R"({"group":"","preferences_version":1,"values":{"v":1}})");
   seed(R"({"group":"h","preferences_version":"1","values":{"v":1}})");
   seed(R"({"group":"i","preferences_version":1,"values":[1]})");
-  GuiPreferences::reload();
-  EXPECT_TRUE(GuiPreferences::group(QStringLiteral("g")).isEmpty());
-  EXPECT_TRUE(GuiPreferences::group(QStringLiteral("h")).isEmpty());
-  EXPECT_TRUE(GuiPreferences::group(QStringLiteral("i")).isEmpty());  // values not an object: empty group
+  velto::config::GuiPreferences::reload();
+  EXPECT_TRUE(velto::config::GuiPreferences::group(QStringLiteral("g")).isEmpty());
+  EXPECT_TRUE(velto::config::GuiPreferences::group(QStringLiteral("h")).isEmpty());
+  EXPECT_TRUE(velto::config::GuiPreferences::group(QStringLiteral("i"))
+                  .isEmpty());  // values not an object: empty group
 
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("g"), {{"v", "mine"}}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("g"), {{"v", "mine"}}));
   const auto stored = records();
   ASSERT_EQ(stored.size(), 5u);
   EXPECT_EQ(stored[0].payload, newer.payload);
@@ -109,7 +112,7 @@ TEST_F(GuiPreferencesTest, RecordsOfOtherVersionsOrWithoutGroupAreIgnored) {
 }
 
 TEST_F(GuiPreferencesTest, UpdatesMergeWithTheRecordOnDiskNotTheCache) {
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("g"), {{"mine", 1}}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("g"), {{"mine", 1}}));
   // Another process adds a key after this one loaded its cache.
   const StoredObject record = records()[0];
   ASSERT_TRUE(preferences()
@@ -117,21 +120,23 @@ TEST_F(GuiPreferencesTest, UpdatesMergeWithTheRecordOnDiskNotTheCache) {
                           R"({"group":"g","preferences_version":1,"values":{"mine":1,"theirs":2}})",
                           record.revision)
                   .ok());
-  EXPECT_FALSE(GuiPreferences::group(QStringLiteral("g")).contains(QStringLiteral("theirs")));  // cached
+  EXPECT_FALSE(velto::config::GuiPreferences::group(QStringLiteral("g"))
+                   .contains(QStringLiteral("theirs")));  // cached
 
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("g"), {{"mine", 3}}));
-  EXPECT_EQ(GuiPreferences::group(QStringLiteral("g")), (QJsonObject{{"mine", 3}, {"theirs", 2}}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("g"), {{"mine", 3}}));
+  EXPECT_EQ(velto::config::GuiPreferences::group(QStringLiteral("g")),
+            (QJsonObject{{"mine", 3}, {"theirs", 2}}));
 }
 
 TEST_F(GuiPreferencesTest, UnreadableRecordsAreSkippedWithAWarning) {
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("g"), {{"v", 1}}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("g"), {{"v", 1}}));
   const std::string damaged = "01890a5d-ac96-774b-bcce-b302099a8057.json";
   { std::ofstream(velto::test::guiStoreDirectory() / "preferences" / damaged) << "{damaged"; }
   fs::permissions(velto::test::guiStoreDirectory() / "preferences" / damaged,
                   fs::perms::owner_read | fs::perms::owner_write);
-  GuiPreferences::reload();
+  velto::config::GuiPreferences::reload();
   velto::test::LogCapture log;
-  EXPECT_EQ(GuiPreferences::value(QStringLiteral("g"), QStringLiteral("v")).toInt(), 1);
+  EXPECT_EQ(velto::config::GuiPreferences::value(QStringLiteral("g"), QStringLiteral("v")).toInt(), 1);
   EXPECT_TRUE(log.contains(QtWarningMsg, QStringLiteral("Skipping unreadable preferences record \"") +
                                              QString::fromStdString(damaged) +
                                              QStringLiteral("\" \"Stored object is not valid JSON\"")))
@@ -139,11 +144,11 @@ TEST_F(GuiPreferencesTest, UnreadableRecordsAreSkippedWithAWarning) {
 }
 
 TEST_F(GuiPreferencesTest, AWriteTheStoreRefusesLeavesTheCacheAndReportsFalse) {
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("g"), {{"v", 1}}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("g"), {{"v", 1}}));
   velto::test::LogCapture log;
   const QString huge(9 * 1024 * 1024, QLatin1Char('x'));
-  EXPECT_FALSE(GuiPreferences::update(QStringLiteral("g"), {{"v", huge}}));
-  EXPECT_EQ(GuiPreferences::value(QStringLiteral("g"), QStringLiteral("v")).toInt(), 1);
+  EXPECT_FALSE(velto::config::GuiPreferences::update(QStringLiteral("g"), {{"v", huge}}));
+  EXPECT_EQ(velto::config::GuiPreferences::value(QStringLiteral("g"), QStringLiteral("v")).toInt(), 1);
   EXPECT_TRUE(log.contains(
       QtWarningMsg,
       QStringLiteral("Unable to save GUI preferences \"g\" \"Object payload exceeds size limit\"")))
@@ -152,20 +157,20 @@ TEST_F(GuiPreferencesTest, AWriteTheStoreRefusesLeavesTheCacheAndReportsFalse) {
 }
 
 TEST_F(GuiPreferencesTest, AnUnwritableCollectionFailsBeforeAnythingIsRead) {
-  ASSERT_TRUE(GuiPreferences::update(QStringLiteral("g"), {{"v", 1}}));
+  ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("g"), {{"v", 1}}));
   // An unsafe temporary entry makes the store refuse to open the collection.
   const fs::path blocker =
       velto::test::guiStoreDirectory() / "preferences" / ".tmp-01890a5d-ac96-774b-bcce-b302099a8057";
   fs::create_directory(blocker);
   velto::test::LogCapture log;
-  EXPECT_FALSE(GuiPreferences::update(QStringLiteral("g"), {{"v", 2}}));
-  EXPECT_EQ(GuiPreferences::value(QStringLiteral("g"), QStringLiteral("v")).toInt(), 1);
+  EXPECT_FALSE(velto::config::GuiPreferences::update(QStringLiteral("g"), {{"v", 2}}));
+  EXPECT_EQ(velto::config::GuiPreferences::value(QStringLiteral("g"), QStringLiteral("v")).toInt(), 1);
   EXPECT_TRUE(
       log.contains(QtWarningMsg, QStringLiteral("Unable to save GUI preferences: "
                                                 "\"Unsafe temporary entry in configuration collection\"")))
       << log.all().toStdString();
   fs::remove(blocker);
-  EXPECT_TRUE(GuiPreferences::update(QStringLiteral("g"), {{"v", 2}}));
+  EXPECT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("g"), {{"v", 2}}));
 }
 
 }  // namespace

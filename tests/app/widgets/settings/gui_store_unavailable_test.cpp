@@ -33,57 +33,58 @@ TEST(GuiStoreUnavailable, OpeningFailsEveryTimeWithItsReason) {
 
 TEST(GuiStoreUnavailable, GroupsReadEmptyAndUpdatesFailWithWarnings) {
   velto::test::LogCapture log;
-  GuiPreferences::reload();
-  EXPECT_TRUE(GuiPreferences::group(QStringLiteral("gui")).isEmpty());
+  velto::config::GuiPreferences::reload();
+  EXPECT_TRUE(velto::config::GuiPreferences::group(QStringLiteral("gui")).isEmpty());
   EXPECT_TRUE(log.contains(QtWarningMsg, QStringLiteral("Unable to load GUI preferences, using defaults: "
                                                         "\"Configuration ancestor is not a directory\"")))
       << log.all().toStdString();
 
-  EXPECT_FALSE(GuiPreferences::update(QStringLiteral("gui"), {{"examples_builtin_enable", false}}));
+  EXPECT_FALSE(
+      velto::config::GuiPreferences::update(QStringLiteral("gui"), {{"examples_builtin_enable", false}}));
   EXPECT_TRUE(log.contains(QtWarningMsg, QStringLiteral("Unable to save GUI preferences: "
                                                         "\"Configuration ancestor is not a directory\"")))
       << log.all().toStdString();
-  EXPECT_TRUE(GuiPreferences::group(QStringLiteral("gui")).isEmpty());
+  EXPECT_TRUE(velto::config::GuiPreferences::group(QStringLiteral("gui")).isEmpty());
 }
 
 TEST(GuiStoreUnavailable, TheConfigurationHoldsDefaultsAndSavesFail) {
-  const GuiConfiguration& configuration = guiConfiguration();
-  EXPECT_EQ(configuration.nodePalette, NetworkSymbologyPalette::CoolWarm);
+  const velto::app::GuiConfiguration& configuration = velto::app::guiConfiguration();
+  EXPECT_EQ(configuration.nodePalette, velto::app::NetworkSymbologyPalette::CoolWarm);
   EXPECT_EQ(configuration.shortcuts.simulationRun, QStringLiteral("Ctrl+R"));
 
-  EXPECT_FALSE(saveGuiNodeSymbologyPalette(NetworkSymbologyPalette::Magma, true));
-  EXPECT_EQ(guiConfiguration().nodePalette, NetworkSymbologyPalette::CoolWarm);
-  EXPECT_FALSE(guiConfiguration().nodePaletteFlipped);
-  EXPECT_FALSE(saveGuiMapPerformanceConfiguration({0, 0}));
-  EXPECT_EQ(guiConfiguration().mapPerformance.antialiasingSamples, 4);
+  EXPECT_FALSE(saveGuiNodeSymbologyPalette(velto::app::NetworkSymbologyPalette::Magma, true));
+  EXPECT_EQ(velto::app::guiConfiguration().nodePalette, velto::app::NetworkSymbologyPalette::CoolWarm);
+  EXPECT_FALSE(velto::app::guiConfiguration().nodePaletteFlipped);
+  EXPECT_FALSE(velto::app::saveGuiMapPerformanceConfiguration({0, 0}));
+  EXPECT_EQ(velto::app::guiConfiguration().mapPerformance.antialiasingSamples, 4);
 }
 
 TEST(GuiStoreUnavailable, ALanguageSwitchSucceedsAlthoughItIsNotSaved) {
   velto::test::LogCapture log;
-  EXPECT_TRUE(GuiLanguage::instance().select(QStringLiteral("de")));
-  EXPECT_EQ(GuiLanguage::instance().code(), QStringLiteral("de"));
+  EXPECT_TRUE(velto::config::GuiLanguage::instance().select(QStringLiteral("de")));
+  EXPECT_EQ(velto::config::GuiLanguage::instance().code(), QStringLiteral("de"));
   EXPECT_TRUE(log.contains(QtWarningMsg, QStringLiteral("Could not save interface language")));
-  GuiLanguage::instance().restore();
-  EXPECT_EQ(GuiLanguage::instance().code(), QStringLiteral("en"));
+  velto::config::GuiLanguage::instance().restore();
+  EXPECT_EQ(velto::config::GuiLanguage::instance().code(), QStringLiteral("en"));
 }
 
 TEST(GuiStoreUnavailable, ShortcutChangesAreRefusedAndKeepTheirValues) {
-  GuiShortcutRegistry registry;
-  EXPECT_EQ(registry.shortcut(GuiShortcutId::SimulationRun), QStringLiteral("Ctrl+R"));
-  EXPECT_EQ(registry.holdModifier(GuiHoldModifierId::GlobeOrbit), Qt::ControlModifier);
-  QSignalSpy changed(&registry, &GuiShortcutRegistry::shortcutChanged);
-  QSignalSpy holds(&registry, &GuiShortcutRegistry::holdModifierChanged);
-  QSignalSpy reset(&registry, &GuiShortcutRegistry::shortcutsReset);
+  velto::app::GuiShortcutRegistry registry;
+  EXPECT_EQ(registry.shortcut(velto::app::GuiShortcutId::SimulationRun), QStringLiteral("Ctrl+R"));
+  EXPECT_EQ(registry.holdModifier(velto::app::GuiHoldModifierId::GlobeOrbit), Qt::ControlModifier);
+  QSignalSpy changed(&registry, &velto::app::GuiShortcutRegistry::shortcutChanged);
+  QSignalSpy holds(&registry, &velto::app::GuiShortcutRegistry::holdModifierChanged);
+  QSignalSpy reset(&registry, &velto::app::GuiShortcutRegistry::shortcutsReset);
 
   QString error;
-  EXPECT_FALSE(
-      registry.setShortcut(GuiShortcutId::SimulationRun, QKeySequence(Qt::CTRL | Qt::Key_K), &error));
+  EXPECT_FALSE(registry.setShortcut(velto::app::GuiShortcutId::SimulationRun,
+                                    QKeySequence(Qt::CTRL | Qt::Key_K), &error));
   EXPECT_EQ(error, QStringLiteral("Failed to save the keyboard shortcut configuration."));
-  EXPECT_EQ(registry.shortcut(GuiShortcutId::SimulationRun), QStringLiteral("Ctrl+R"));
+  EXPECT_EQ(registry.shortcut(velto::app::GuiShortcutId::SimulationRun), QStringLiteral("Ctrl+R"));
   error.clear();
-  EXPECT_FALSE(registry.setHoldModifier(GuiHoldModifierId::GlobeOrbit, Qt::MetaModifier, &error));
+  EXPECT_FALSE(registry.setHoldModifier(velto::app::GuiHoldModifierId::GlobeOrbit, Qt::MetaModifier, &error));
   EXPECT_EQ(error, QStringLiteral("Failed to save the keyboard shortcut configuration."));
-  EXPECT_EQ(registry.holdModifier(GuiHoldModifierId::GlobeOrbit), Qt::ControlModifier);
+  EXPECT_EQ(registry.holdModifier(velto::app::GuiHoldModifierId::GlobeOrbit), Qt::ControlModifier);
   registry.resetAllShortcuts();
   EXPECT_EQ(changed.count() + holds.count() + reset.count(), 0);
 }

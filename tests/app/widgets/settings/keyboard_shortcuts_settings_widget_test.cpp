@@ -26,13 +26,13 @@
 
 namespace {
 
-using Page = KeyboardShortcutsSettingsWidget;
-using Id = GuiShortcutId;
-using Hold = GuiHoldModifierId;
+using Page = velto::app::KeyboardShortcutsSettingsWidget;
+using Id = velto::app::GuiShortcutId;
+using Hold = velto::app::GuiHoldModifierId;
 
 QJsonValue storedMember(const char* key) {
-  GuiPreferences::reload();
-  return GuiPreferences::value(QStringLiteral("shortcuts"), QString::fromLatin1(key));
+  velto::config::GuiPreferences::reload();
+  return velto::config::GuiPreferences::value(QStringLiteral("shortcuts"), QString::fromLatin1(key));
 }
 
 // Clicks a button of the next message box as soon as it is shown.
@@ -52,8 +52,8 @@ class ShortcutsPageTest : public ::testing::Test {
 protected:
   void SetUp() override {
     velto::test::useMemoryGuiStore();
-    GuiLanguage::instance().activate(QStringLiteral("en"));
-    guiShortcutRegistry()->resetAllShortcuts();
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::app::guiShortcutRegistry()->resetAllShortcuts();
     velto::test::useMemoryGuiStore();
     page = std::make_unique<Page>();
     page->resize(900, 700);
@@ -64,8 +64,8 @@ protected:
   }
   void TearDown() override {
     page.reset();
-    guiShortcutRegistry()->setShortcutCaptureActive(false);
-    GuiLanguage::instance().activate(QStringLiteral("en"));
+    velto::app::guiShortcutRegistry()->setShortcutCaptureActive(false);
+    velto::config::GuiLanguage::instance().activate(QStringLiteral("en"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
   }
 
@@ -190,14 +190,15 @@ TEST_F(ShortcutsPageTest, SearchMatchesTextsShortcutsAndGroups) {
   // A registry change refreshes the filter: the row follows its new shortcut.
   search()->setText(QStringLiteral("ctrl+k"));
   EXPECT_TRUE(visibleRows().isEmpty());
-  ASSERT_TRUE(guiShortcutRegistry()->setShortcut(Id::MapPanLeft, QKeySequence(Qt::CTRL | Qt::Key_K)));
+  ASSERT_TRUE(
+      velto::app::guiShortcutRegistry()->setShortcut(Id::MapPanLeft, QKeySequence(Qt::CTRL | Qt::Key_K)));
   EXPECT_EQ(visibleRows(), QStringList({"[Map Navigation]", "Pan left"}));
 }
 
 TEST_F(ShortcutsPageTest, TypingAFreeCombinationAppliesAndStoresIt) {
   QTest::keyClick(editor(Id::SimulationRun), Qt::Key_K, Qt::ControlModifier);
   EXPECT_EQ(status()->text(), QStringLiteral("Run simulation set to Ctrl+K."));
-  EXPECT_EQ(guiShortcutRegistry()->shortcut(Id::SimulationRun), QStringLiteral("Ctrl+K"));
+  EXPECT_EQ(velto::app::guiShortcutRegistry()->shortcut(Id::SimulationRun), QStringLiteral("Ctrl+K"));
   EXPECT_EQ(storedMember("simulation_run").toString(), QStringLiteral("Ctrl+K"));
   EXPECT_EQ(editor(Id::SimulationRun)->keySequence(), QKeySequence(Qt::CTRL | Qt::Key_K));
   EXPECT_EQ(statusColour(), page->palette().color(QPalette::Text));
@@ -219,7 +220,7 @@ TEST_F(ShortcutsPageTest, ACollidingCombinationIsPreviewedThenRefused) {
   EXPECT_EQ(status()->text(), QStringLiteral("This shortcut is already assigned to \"Pan up\"."));
   EXPECT_EQ(statusColour(), QColor(180, 20, 20));
   EXPECT_EQ(editor(Id::Fullscreen)->keySequence(), QKeySequence(Qt::Key_F11));
-  EXPECT_EQ(guiShortcutRegistry()->shortcut(Id::Fullscreen), QStringLiteral("F11"));
+  EXPECT_EQ(velto::app::guiShortcutRegistry()->shortcut(Id::Fullscreen), QStringLiteral("F11"));
   EXPECT_TRUE(storedMember("fullscreen").isUndefined());
 }
 
@@ -228,7 +229,7 @@ TEST_F(ShortcutsPageTest, ClearingAnEditorDisablesTheShortcut) {
   EXPECT_EQ(status()->text(), QStringLiteral("Selection mode will have no keyboard shortcut."));
   QCoreApplication::processEvents();
   EXPECT_EQ(status()->text(), QStringLiteral("Selection mode shortcut disabled."));
-  EXPECT_TRUE(guiShortcutRegistry()->shortcut(Id::MapEditorSelect).isEmpty());
+  EXPECT_TRUE(velto::app::guiShortcutRegistry()->shortcut(Id::MapEditorSelect).isEmpty());
   EXPECT_EQ(storedMember("map_editor_select"), QJsonValue(QString()));
 }
 
@@ -249,7 +250,7 @@ TEST_F(ShortcutsPageTest, HoldModifiersAreChosenRefusedAndReset) {
   choose(Hold::GlobeLook, "Ctrl");
   choose(Hold::GlobeOrbit, "Alt");
   choose(Hold::GlobeLook, "Ctrl");
-  ASSERT_EQ(guiShortcutRegistry()->holdModifier(Hold::GlobeOrbit), Qt::AltModifier);
+  ASSERT_EQ(velto::app::guiShortcutRegistry()->holdModifier(Hold::GlobeOrbit), Qt::AltModifier);
 
   // Resetting the orbit gesture to Ctrl moves the look gesture to the free Win.
   resetButton(row(Hold::GlobeOrbit))->click();
@@ -261,8 +262,9 @@ TEST_F(ShortcutsPageTest, HoldModifiersAreChosenRefusedAndReset) {
 }
 
 TEST_F(ShortcutsPageTest, ResetButtonsRestoreDefaultsOrExplainWhyNot) {
-  ASSERT_TRUE(guiShortcutRegistry()->setShortcut(Id::SimulationRun, QKeySequence()));
-  ASSERT_TRUE(guiShortcutRegistry()->setShortcut(Id::Fullscreen, QKeySequence(Qt::CTRL | Qt::Key_R)));
+  ASSERT_TRUE(velto::app::guiShortcutRegistry()->setShortcut(Id::SimulationRun, QKeySequence()));
+  ASSERT_TRUE(
+      velto::app::guiShortcutRegistry()->setShortcut(Id::Fullscreen, QKeySequence(Qt::CTRL | Qt::Key_R)));
   EXPECT_EQ(editor(Id::Fullscreen)->keySequence(), QKeySequence(Qt::CTRL | Qt::Key_R));  // the page follows
 
   resetButton(row(Id::SimulationRun))->click();
@@ -279,15 +281,15 @@ TEST_F(ShortcutsPageTest, ResetButtonsRestoreDefaultsOrExplainWhyNot) {
 
 TEST_F(ShortcutsPageTest, ResetAllAsksFirst) {
   QPushButton* resetAll = page->findChild<QPushButton*>(QStringLiteral("resetAllButton"));
-  ASSERT_TRUE(guiShortcutRegistry()->setShortcut(Id::MapZoomIn, QKeySequence(Qt::Key_Plus)));
+  ASSERT_TRUE(velto::app::guiShortcutRegistry()->setShortcut(Id::MapZoomIn, QKeySequence(Qt::Key_Plus)));
 
   answerNextMessageBox(QMessageBox::Cancel);
   resetAll->click();
-  EXPECT_EQ(guiShortcutRegistry()->shortcut(Id::MapZoomIn), QStringLiteral("+"));
+  EXPECT_EQ(velto::app::guiShortcutRegistry()->shortcut(Id::MapZoomIn), QStringLiteral("+"));
 
   answerNextMessageBox(QMessageBox::Yes);
   resetAll->click();
-  EXPECT_EQ(guiShortcutRegistry()->shortcut(Id::MapZoomIn), QStringLiteral("E"));
+  EXPECT_EQ(velto::app::guiShortcutRegistry()->shortcut(Id::MapZoomIn), QStringLiteral("E"));
   EXPECT_EQ(editor(Id::MapZoomIn)->keySequence(), QKeySequence(Qt::Key_E));
   EXPECT_EQ(status()->text(),
             QStringLiteral("All keyboard shortcuts were reset to their advertised defaults."));
@@ -310,17 +312,17 @@ TEST_F(ShortcutsPageTest, FocusingAShortcutShowsItAndCapturesKeys) {
   EXPECT_FALSE(row(Id::MapPanDown)->isHidden());
   EXPECT_EQ(tree()->currentItem(), row(Id::MapPanDown));
   EXPECT_TRUE(editor(Id::MapPanDown)->hasFocus());
-  EXPECT_TRUE(guiShortcutRegistry()->shortcutCaptureActive());
+  EXPECT_TRUE(velto::app::guiShortcutRegistry()->shortcutCaptureActive());
   EXPECT_EQ(status()->text(), QStringLiteral("Editing keyboard shortcut for Pan down."));
 
   search()->setFocus(Qt::OtherFocusReason);
-  EXPECT_FALSE(guiShortcutRegistry()->shortcutCaptureActive());
+  EXPECT_FALSE(velto::app::guiShortcutRegistry()->shortcutCaptureActive());
 
   // A page closed while an editor has the focus does not leave the flag set.
   page->focusShortcut(Id::MapPanDown);
-  ASSERT_TRUE(guiShortcutRegistry()->shortcutCaptureActive());
+  ASSERT_TRUE(velto::app::guiShortcutRegistry()->shortcutCaptureActive());
   page.reset();
-  EXPECT_FALSE(guiShortcutRegistry()->shortcutCaptureActive());
+  EXPECT_FALSE(velto::app::guiShortcutRegistry()->shortcutCaptureActive());
 }
 
 TEST_F(ShortcutsPageTest, ErrorsUseARedThatSuitsTheTheme) {
@@ -334,7 +336,7 @@ TEST_F(ShortcutsPageTest, ErrorsUseARedThatSuitsTheTheme) {
 }
 
 TEST_F(ShortcutsPageTest, RowsFollowALanguageSwitchAndEnglishSearchesStillWork) {
-  ASSERT_TRUE(GuiLanguage::instance().activate(QStringLiteral("de")));
+  ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
   EXPECT_EQ(row(Id::MapPanDown)->text(0), QStringLiteral("Nach unten verschieben"));
   EXPECT_EQ(row(Id::MapPanDown)->text(2), QStringLiteral("Karte"));

@@ -15,28 +15,28 @@
 
 namespace {
 
-using Id = GuiShortcutId;
-using Hold = GuiHoldModifierId;
+using Id = velto::app::GuiShortcutId;
+using Hold = velto::app::GuiHoldModifierId;
 
 QKeySequence keys(const char* text) {
-  return guiShortcutKeySequence(QString::fromLatin1(text));
+  return velto::app::guiShortcutKeySequence(QString::fromLatin1(text));
 }
 
 QJsonValue storedShortcut(const char* key) {
-  GuiPreferences::reload();
-  return GuiPreferences::value(QStringLiteral("shortcuts"), QString::fromLatin1(key));
+  velto::config::GuiPreferences::reload();
+  return velto::config::GuiPreferences::value(QStringLiteral("shortcuts"), QString::fromLatin1(key));
 }
 
 class ShortcutRegistryTest : public ::testing::Test {
 protected:
   void SetUp() override {
     velto::test::useMemoryGuiStore();
-    registry = std::make_unique<GuiShortcutRegistry>();
+    registry = std::make_unique<velto::app::GuiShortcutRegistry>();
   }
   // A fresh registry over what is stored now.
   void rebuild() {
-    GuiPreferences::reload();
-    registry = std::make_unique<GuiShortcutRegistry>();
+    velto::config::GuiPreferences::reload();
+    registry = std::make_unique<velto::app::GuiShortcutRegistry>();
   }
   QString refused(Id id, const char* sequence) {
     QString error;
@@ -49,7 +49,7 @@ protected:
     EXPECT_EQ(error, QStringLiteral("untouched"));
   }
 
-  std::unique_ptr<GuiShortcutRegistry> registry;
+  std::unique_ptr<velto::app::GuiShortcutRegistry> registry;
 };
 
 TEST_F(ShortcutRegistryTest, DefinitionsFollowTheTableAndStartAtTheirDefaults) {
@@ -57,10 +57,11 @@ TEST_F(ShortcutRegistryTest, DefinitionsFollowTheTableAndStartAtTheirDefaults) {
   ASSERT_EQ(definitions.size(), 26);
   for (int i = 0; i < 26; ++i) {
     EXPECT_EQ(static_cast<int>(definitions[i].id), i);
-    EXPECT_EQ(definitions[i].key, QString::fromLatin1(guiShortcutFields()[static_cast<std::size_t>(i)].key));
+    EXPECT_EQ(definitions[i].key,
+              QString::fromLatin1(velto::app::guiShortcutFields()[static_cast<std::size_t>(i)].key));
     EXPECT_EQ(registry->shortcut(definitions[i].id), definitions[i].defaultSequence);
   }
-  const GuiShortcutDefinition* monitor = registry->definition(Id::MapMonitorFullscreen);
+  const velto::app::GuiShortcutDefinition* monitor = registry->definition(Id::MapMonitorFullscreen);
   ASSERT_NE(monitor, nullptr);
   EXPECT_EQ(monitor->title, QStringLiteral("Toggle map fullscreen"));
   EXPECT_EQ(monitor->group, QStringLiteral("Map Navigation"));
@@ -76,7 +77,7 @@ TEST_F(ShortcutRegistryTest, DefinitionsFollowTheTableAndStartAtTheirDefaults) {
   EXPECT_EQ(registry->holdModifierKey(Hold::GlobeOrbit), Qt::Key_Control);
   EXPECT_EQ(registry->holdModifierDefinition(Hold::GlobeLook)->title,
             QStringLiteral("Look around from the camera (hold + move mouse)"));
-  EXPECT_EQ(GuiShortcutRegistry::holdModifierChoices(),
+  EXPECT_EQ(velto::app::GuiShortcutRegistry::holdModifierChoices(),
             (QList<Qt::KeyboardModifier>{Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier}));
   EXPECT_FALSE(registry->shortcutCaptureActive());
 }
@@ -103,13 +104,14 @@ TEST_F(ShortcutRegistryTest, UnknownIdsReadAsNothing) {
 
 TEST_F(ShortcutRegistryTest, SettingWritesTheMemberAndAnnouncesTheChangeAfterStoring) {
   QString seenInStore;
-  QObject::connect(registry.get(), &GuiShortcutRegistry::shortcutChanged, [&](Id id) {
+  QObject::connect(registry.get(), &velto::app::GuiShortcutRegistry::shortcutChanged, [&](Id id) {
     EXPECT_EQ(id, Id::SimulationRun);
     seenInStore =
-        GuiPreferences::value(QStringLiteral("shortcuts"), QStringLiteral("simulation_run")).toString();
+        velto::config::GuiPreferences::value(QStringLiteral("shortcuts"), QStringLiteral("simulation_run"))
+            .toString();
     EXPECT_EQ(registry->shortcut(Id::SimulationRun), QStringLiteral("Ctrl+Shift+R"));
   });
-  QSignalSpy changed(registry.get(), &GuiShortcutRegistry::shortcutChanged);
+  QSignalSpy changed(registry.get(), &velto::app::GuiShortcutRegistry::shortcutChanged);
   accepted(Id::SimulationRun, "Ctrl+Shift+R");
   EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(seenInStore, QStringLiteral("Ctrl+Shift+R"));
@@ -158,16 +160,17 @@ TEST_F(ShortcutRegistryTest, TheWindowsKeyIsStoredAsWin) {
   accepted(Id::Fullscreen, "Meta+F");
   EXPECT_EQ(registry->shortcut(Id::Fullscreen), QStringLiteral("Win+F"));
   EXPECT_EQ(storedShortcut("fullscreen").toString(), QStringLiteral("Win+F"));
-  EXPECT_EQ(guiShortcutDisplayText(
+  EXPECT_EQ(velto::app::guiShortcutDisplayText(
                 QKeySequence(QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_Tab))),
             QStringLiteral("Win+Shift+Tab"));
 }
 
 TEST_F(ShortcutRegistryTest, ResetsWriteTheDefaultOrRefuseWhenItIsTaken) {
-  for (const GuiShortcutDefinition& definition : registry->definitions()) {
+  for (const velto::app::GuiShortcutDefinition& definition : registry->definitions()) {
     // Every default reads back as the text it was written from.
-    EXPECT_EQ(guiShortcutDisplayText(guiShortcutKeySequence(definition.defaultSequence)),
-              definition.defaultSequence);
+    EXPECT_EQ(
+        velto::app::guiShortcutDisplayText(velto::app::guiShortcutKeySequence(definition.defaultSequence)),
+        definition.defaultSequence);
   }
   accepted(Id::SimulationRun, "");
   accepted(Id::Fullscreen, "Ctrl+R");
@@ -182,12 +185,12 @@ TEST_F(ShortcutRegistryTest, ResetsWriteTheDefaultOrRefuseWhenItIsTaken) {
 }
 
 TEST_F(ShortcutRegistryTest, ResetAllWritesEveryShortcutAndAnnouncesOnlyChanges) {
-  QSignalSpy changed(registry.get(), &GuiShortcutRegistry::shortcutChanged);
-  QSignalSpy holds(registry.get(), &GuiShortcutRegistry::holdModifierChanged);
-  QSignalSpy reset(registry.get(), &GuiShortcutRegistry::shortcutsReset);
+  QSignalSpy changed(registry.get(), &velto::app::GuiShortcutRegistry::shortcutChanged);
+  QSignalSpy holds(registry.get(), &velto::app::GuiShortcutRegistry::holdModifierChanged);
+  QSignalSpy reset(registry.get(), &velto::app::GuiShortcutRegistry::shortcutsReset);
   registry->resetAllShortcuts();
   EXPECT_EQ(changed.count() + holds.count() + reset.count(), 0);
-  const QJsonObject stored = GuiPreferences::group(QStringLiteral("shortcuts"));
+  const QJsonObject stored = velto::config::GuiPreferences::group(QStringLiteral("shortcuts"));
   EXPECT_EQ(stored.size(), 26);  // all shortcut members, no gesture member (already at defaults)
   EXPECT_EQ(stored.value(QStringLiteral("sidebar_toggle")).toString(), QStringLiteral("Win+Tab"));
 
@@ -216,7 +219,7 @@ TEST_F(ShortcutRegistryTest, HoldModifiersRefuseShiftAndCollisions) {
   EXPECT_EQ(registry->holdModifierConflictDisplayName(Hold::GlobeOrbit, Qt::AltModifier),
             QStringLiteral("Look around from the camera (hold + move mouse)"));
 
-  QSignalSpy holds(registry.get(), &GuiShortcutRegistry::holdModifierChanged);
+  QSignalSpy holds(registry.get(), &velto::app::GuiShortcutRegistry::holdModifierChanged);
   EXPECT_TRUE(
       registry->setHoldModifier(Hold::GlobeOrbit, Qt::ControlModifier));  // current: no write, no signal
   EXPECT_TRUE(storedShortcut("globe_orbit_modifier").isUndefined());
@@ -248,11 +251,12 @@ TEST_F(ShortcutRegistryTest, StoredHoldModifiersAreReadAndRepaired) {
   };
   for (const Case& c : cases) {
     velto::test::useMemoryGuiStore();
-    ASSERT_TRUE(GuiPreferences::update(QStringLiteral("shortcuts"), c.stored));
+    ASSERT_TRUE(velto::config::GuiPreferences::update(QStringLiteral("shortcuts"), c.stored));
     rebuild();
     EXPECT_EQ(registry->holdModifier(Hold::GlobeOrbit), c.orbit);
     EXPECT_EQ(registry->holdModifier(Hold::GlobeLook), c.look);
-    EXPECT_EQ(GuiPreferences::group(QStringLiteral("shortcuts")), c.stored);  // construction writes nothing
+    EXPECT_EQ(velto::config::GuiPreferences::group(QStringLiteral("shortcuts")),
+              c.stored);  // construction writes nothing
   }
 }
 
@@ -260,7 +264,7 @@ TEST_F(ShortcutRegistryTest, ResettingAGestureMovesTheOtherOutOfTheWay) {
   ASSERT_TRUE(registry->setHoldModifier(Hold::GlobeLook, Qt::MetaModifier));
   ASSERT_TRUE(registry->setHoldModifier(Hold::GlobeOrbit, Qt::AltModifier));
   ASSERT_TRUE(registry->setHoldModifier(Hold::GlobeLook, Qt::ControlModifier));
-  QSignalSpy holds(registry.get(), &GuiShortcutRegistry::holdModifierChanged);
+  QSignalSpy holds(registry.get(), &velto::app::GuiShortcutRegistry::holdModifierChanged);
   ASSERT_TRUE(registry->resetHoldModifier(Hold::GlobeOrbit));
   EXPECT_EQ(registry->holdModifier(Hold::GlobeLook), Qt::MetaModifier);
   EXPECT_EQ(registry->holdModifier(Hold::GlobeOrbit), Qt::ControlModifier);
@@ -271,7 +275,7 @@ TEST_F(ShortcutRegistryTest, ResettingAGestureMovesTheOtherOutOfTheWay) {
 }
 
 TEST_F(ShortcutRegistryTest, CaptureFlagAnnouncesOnlyChanges) {
-  QSignalSpy spy(registry.get(), &GuiShortcutRegistry::shortcutCaptureActiveChanged);
+  QSignalSpy spy(registry.get(), &velto::app::GuiShortcutRegistry::shortcutCaptureActiveChanged);
   registry->setShortcutCaptureActive(true);
   registry->setShortcutCaptureActive(true);
   registry->setShortcutCaptureActive(false);
@@ -281,13 +285,13 @@ TEST_F(ShortcutRegistryTest, CaptureFlagAnnouncesOnlyChanges) {
 }
 
 TEST(ShortcutModifierText, NamesAndParsing) {
-  EXPECT_EQ(guiHoldModifierText(Qt::ShiftModifier), QStringLiteral("Shift"));
-  EXPECT_EQ(guiHoldModifierText(Qt::ControlModifier), QStringLiteral("Ctrl"));
-  EXPECT_EQ(guiHoldModifierText(Qt::AltModifier), QStringLiteral("Alt"));
-  EXPECT_EQ(guiHoldModifierText(Qt::MetaModifier), QStringLiteral("Win"));
-  EXPECT_EQ(guiHoldModifierText(Qt::KeypadModifier), QString());
-  EXPECT_EQ(guiHoldModifierFromText(QStringLiteral(" shift ")), Qt::ShiftModifier);
-  EXPECT_EQ(guiHoldModifierFromText(QStringLiteral("Control")), Qt::NoModifier);
+  EXPECT_EQ(velto::app::guiHoldModifierText(Qt::ShiftModifier), QStringLiteral("Shift"));
+  EXPECT_EQ(velto::app::guiHoldModifierText(Qt::ControlModifier), QStringLiteral("Ctrl"));
+  EXPECT_EQ(velto::app::guiHoldModifierText(Qt::AltModifier), QStringLiteral("Alt"));
+  EXPECT_EQ(velto::app::guiHoldModifierText(Qt::MetaModifier), QStringLiteral("Win"));
+  EXPECT_EQ(velto::app::guiHoldModifierText(Qt::KeypadModifier), QString());
+  EXPECT_EQ(velto::app::guiHoldModifierFromText(QStringLiteral(" shift ")), Qt::ShiftModifier);
+  EXPECT_EQ(velto::app::guiHoldModifierFromText(QStringLiteral("Control")), Qt::NoModifier);
 }
 
 TEST(ShortcutEditContextMenu, OffersToEditTheShortcutAndDeletesItselfWhenClosed) {
@@ -295,7 +299,8 @@ TEST(ShortcutEditContextMenu, OffersToEditTheShortcutAndDeletesItselfWhenClosed)
   QPushButton button;
   installShortcutEditContextMenu(&button, Id::SimulationRun);
   EXPECT_EQ(button.contextMenuPolicy(), Qt::CustomContextMenu);
-  QSignalSpy requested(guiShortcutRegistry(), &GuiShortcutRegistry::editShortcutRequested);
+  QSignalSpy requested(velto::app::guiShortcutRegistry(),
+                       &velto::app::GuiShortcutRegistry::editShortcutRequested);
 
   for (int round = 0; round < 2; ++round) {
     emit button.customContextMenuRequested(QPoint(3, 4));

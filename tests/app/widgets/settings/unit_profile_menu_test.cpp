@@ -15,7 +15,7 @@
 
 namespace {
 
-using Profile = UnitProfileManager::Profile;
+using Profile = velto::units::UnitProfileManager::Profile;
 
 QList<Profile> builtInProfiles() {
   QList<Profile> profiles;
@@ -64,7 +64,7 @@ std::vector<QAction*> profileActions(const QMenu* menu) {
 TEST(UnitProfileMenuTest, BuiltInProfilesInTheirGroups) {
   QMenu menu;
   QObject receiver;
-  UnitProfileMenu::populate(
+  velto::app::UnitProfileMenu::populate(
       &menu, &receiver, builtInProfiles(), 0, [](int) {}, [] {});
   EXPECT_EQ(
       (QStringList{QStringLiteral("VELTO Canonical — standard VELTO units"), "---",
@@ -85,7 +85,7 @@ TEST(UnitProfileMenuTest, BuiltInProfilesInTheirGroups) {
   EXPECT_EQ((QStringList{"---", QStringLiteral("Manage Units…")}), texts(submenu(&menu, "Custom")));
 
   // Without a manage function the custom submenu stays empty.
-  UnitProfileMenu::populate(&menu, &receiver, builtInProfiles(), 0, [](int) {}, {});
+  velto::app::UnitProfileMenu::populate(&menu, &receiver, builtInProfiles(), 0, [](int) {}, {});
   ASSERT_NE(nullptr, submenu(&menu, "Custom"));
   EXPECT_TRUE(submenu(&menu, "Custom")->actions().isEmpty());
 }
@@ -96,14 +96,15 @@ TEST(UnitProfileMenuTest, CustomProfilesAndUnknownBuiltInsKeepTheirNames) {
   profiles.append(customProfile("u2", "Alpha"));
   profiles.append(Profile{"future", "Future template", {}, true});
   QMenu menu;
-  UnitProfileMenu::populate(&menu, &menu, profiles, 0, [](int) {}, {});
+  velto::app::UnitProfileMenu::populate(&menu, &menu, profiles, 0, [](int) {}, {});
   EXPECT_EQ((QStringList{"GPM for the north zone", "Alpha"}), texts(submenu(&menu, "Custom")));
   EXPECT_EQ("Future template", texts(submenu(&menu, "Other metric")).last());
-  EXPECT_EQ("GPM for the north zone", UnitProfileMenu::label(profiles[12]));
-  EXPECT_EQ(UnitProfileMenu::OtherMetric, UnitProfileMenu::group(profiles[14]));
+  EXPECT_EQ("GPM for the north zone", velto::app::UnitProfileMenu::label(profiles[12]));
+  EXPECT_EQ(velto::app::UnitProfileMenu::OtherMetric, velto::app::UnitProfileMenu::group(profiles[14]));
   // A custom profile is never mistaken for a template with the same id.
-  EXPECT_EQ("Mine", UnitProfileMenu::label(customProfile("CMH", "Mine")));
-  EXPECT_EQ(UnitProfileMenu::Custom, UnitProfileMenu::group(customProfile("canonical", "Mine")));
+  EXPECT_EQ("Mine", velto::app::UnitProfileMenu::label(customProfile("CMH", "Mine")));
+  EXPECT_EQ(velto::app::UnitProfileMenu::Custom,
+            velto::app::UnitProfileMenu::group(customProfile("canonical", "Mine")));
 }
 
 TEST(UnitProfileMenuTest, ChecksAndSelectionUseTheListIndex) {
@@ -112,7 +113,8 @@ TEST(UnitProfileMenuTest, ChecksAndSelectionUseTheListIndex) {
   QMenu menu;
   QObject receiver;
   std::vector<int> chosen;
-  UnitProfileMenu::populate(&menu, &receiver, profiles, 8, [&](int index) { chosen.push_back(index); }, {});
+  velto::app::UnitProfileMenu::populate(&menu, &receiver, profiles, 8,
+                                        [&](int index) { chosen.push_back(index); }, {});
   const auto actions = profileActions(&menu);
   ASSERT_EQ(13u, actions.size());
   for (QAction* action : actions) {
@@ -124,7 +126,7 @@ TEST(UnitProfileMenuTest, ChecksAndSelectionUseTheListIndex) {
   submenu(&menu, "Custom")->actions().at(0)->trigger();
   EXPECT_EQ((std::vector<int>{8, 12}), chosen);
 
-  UnitProfileMenu::populate(&menu, &receiver, profiles, -1, [](int) {}, {});
+  velto::app::UnitProfileMenu::populate(&menu, &receiver, profiles, -1, [](int) {}, {});
   for (QAction* action : profileActions(&menu)) {
     EXPECT_FALSE(action->isCheckable());
   }
@@ -135,7 +137,7 @@ TEST(UnitProfileMenuTest, NothingIsCalledOnceTheReceiverIsGone) {
   auto receiver = std::make_unique<QObject>();
   int selected = 0;
   int managed = 0;
-  UnitProfileMenu::populate(
+  velto::app::UnitProfileMenu::populate(
       &menu, receiver.get(), builtInProfiles(), 0, [&](int) { ++selected; }, [&] { ++managed; });
   QAction* manage = submenu(&menu, "Custom")->actions().last();
   manage->trigger();
@@ -149,8 +151,8 @@ TEST(UnitProfileMenuTest, NothingIsCalledOnceTheReceiverIsGone) {
 
 TEST(UnitProfileMenuTest, RepopulatingDiscardsTheOldSubmenus) {
   QMenu menu;
-  UnitProfileMenu::populate(&menu, &menu, builtInProfiles(), 0, [](int) {}, {});
-  UnitProfileMenu::populate(&menu, &menu, builtInProfiles(), 1, [](int) {}, {});
+  velto::app::UnitProfileMenu::populate(&menu, &menu, builtInProfiles(), 0, [](int) {}, {});
+  velto::app::UnitProfileMenu::populate(&menu, &menu, builtInProfiles(), 1, [](int) {}, {});
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(3, menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size());
   EXPECT_EQ(12u, profileActions(&menu).size());
@@ -160,7 +162,7 @@ TEST(UnitProfileMenuTest, RetranslateRelabelsEverything) {
   QList<Profile> profiles = builtInProfiles();
   profiles.append(customProfile("u1", "Mine"));
   QMenu menu;
-  UnitProfileMenu::populate(
+  velto::app::UnitProfileMenu::populate(
       &menu, &menu, profiles, 0, [](int) {}, [] {});
   // Entries the list no longer covers keep their text or fall back to their source.
   QAction* stale = submenu(&menu, "Custom")->addAction("stale entry");
@@ -171,8 +173,8 @@ TEST(UnitProfileMenuTest, RetranslateRelabelsEverything) {
 
   MarkingTranslator translator("UnitProfileMenu");
   QCoreApplication::installTranslator(&translator);
-  UnitProfileMenu::retranslate(&menu, profiles);
-  UnitProfileMenu::retranslate(nullptr, profiles);
+  velto::app::UnitProfileMenu::retranslate(&menu, profiles);
+  velto::app::UnitProfileMenu::retranslate(nullptr, profiles);
   QCoreApplication::removeTranslator(&translator);
 
   EXPECT_EQ(QStringLiteral("[xx] VELTO Canonical — standard VELTO units"), menu.actions().first()->text());

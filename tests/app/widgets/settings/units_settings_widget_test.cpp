@@ -30,8 +30,8 @@ namespace {
 
 const QString arrow = QStringLiteral("  \u25BE");
 
-UnitProfileManager& manager() {
-  return UnitProfileManager::instance();
+velto::units::UnitProfileManager& manager() {
+  return velto::units::UnitProfileManager::instance();
 }
 
 void settle() {
@@ -56,7 +56,7 @@ protected:
   }
 
   void openPage() {
-    page = std::make_unique<UnitsSettingsWidget>();
+    page = std::make_unique<velto::app::UnitsSettingsWidget>();
     page->show();
   }
 
@@ -121,7 +121,7 @@ protected:
     settle();
   }
 
-  std::unique_ptr<UnitsSettingsWidget> page;
+  std::unique_ptr<velto::app::UnitsSettingsWidget> page;
 };
 
 TEST_F(UnitsSettingsWidgetTest, BuiltInProfilesCannotBeEdited) {

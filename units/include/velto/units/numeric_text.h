@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QString>
 
+namespace velto::units {
+
 // How numbers become user-visible text. The shared numeric editors build on the
 // same policy record; the unit presentation context keeps a default one.
 
@@ -61,3 +63,5 @@ NumericParseResult parse(const QString& text, const QLocale& locale, bool groupS
 QString suffix(const QString& unit);
 
 }  // namespace NumericText
+
+}  // namespace velto::units

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace velto::units {
+
 // What the user reads for unit codes and quantity keys. Pure functions, safe from
 // any thread; the texts are not translated.
 class UnitDisplayText {
@@ -17,3 +19,5 @@ public:
   // "Pressure / pressure head"). The key is Latin-1 text.
   static QString quantity(std::string_view key);
 };
+
+}  // namespace velto::units

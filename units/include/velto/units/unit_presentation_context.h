@@ -14,6 +14,8 @@
 
 #include <velto/units/numeric_text.h>
 
+namespace velto::units {
+
 // What every unit-aware view formats with: the display unit of each quantity in
 // the active profile, the specific gravity for pressure heads, the locale and
 // number formats, and a revision that grows on every change. The unit profile
@@ -64,3 +66,5 @@ public:
   static QString format(const UnitPresentationContext& context, const std::optional<double>& altitude,
                         const NumericFormatPolicy& policy);
 };
+
+}  // namespace velto::units

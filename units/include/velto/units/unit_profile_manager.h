@@ -14,6 +14,8 @@
 #include <velto/units/unit_profile.h>
 #include <velto/units/unit_profile_storage.h>
 
+namespace velto::units {
+
 // The process-wide owner of the unit profiles: the built-in ones, the user's
 // custom ones (loaded once, at construction), which one is active and the
 // presentation context every view formats with. GUI thread only, no locks.
@@ -85,3 +87,5 @@ public:
   std::uint64_t nextListenerId = 0;
   QMap<std::uint64_t, Listener> listeners;
 };
+
+}  // namespace velto::units

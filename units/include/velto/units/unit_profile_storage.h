@@ -6,6 +6,8 @@
 
 #include <velto/units/unit_profile.h>
 
+namespace velto::units {
+
 // What the unit profile manager keeps across runs: the custom profiles in display
 // order and the selected profile.
 struct UnitProfileSnapshot {
@@ -32,3 +34,5 @@ public:
   UnitProfileSnapshot load() const override;
   bool save(const UnitProfileSnapshot& snapshot) const override;
 };
+
+}  // namespace velto::units

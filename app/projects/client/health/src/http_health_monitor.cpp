@@ -3,6 +3,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+namespace velto::app {
+
 namespace {
 const char* const kOversizedProperty = "veltoHealthBodyOversized";
 }  // namespace
@@ -151,3 +153,5 @@ void HttpHealthMonitor::report(State state, const QString& message) {
     stateCallback(state, message);
   }
 }
+
+}  // namespace velto::app

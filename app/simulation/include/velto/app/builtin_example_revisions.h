@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+namespace velto::app {
+
 struct BuiltinExampleRevision {
   QString title;         // display title; base of a preview project's labels
   QString fileName;      // the name the import takes the bytes under
@@ -15,3 +17,5 @@ struct BuiltinExampleRevision {
 
 // Built once, on the first call (concurrent first calls wait for it); lives until exit.
 const QList<BuiltinExampleRevision>& builtinExampleRevisions();
+
+}  // namespace velto::app

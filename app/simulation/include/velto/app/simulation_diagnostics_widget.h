@@ -17,6 +17,8 @@ namespace velto::app {
 class HydraulicData;
 }  // namespace velto::app
 
+namespace velto::app {
+
 class SimulationDiagnosticsWidget : public QWidget {
   Q_OBJECT
 
@@ -38,3 +40,5 @@ private:
   QListWidget* diagnosticsList = nullptr;
   QTextBrowser* detailsView = nullptr;
 };
+
+}  // namespace velto::app

@@ -29,6 +29,8 @@ namespace velto::app {
 class HydraulicData;
 }  // namespace velto::app
 
+namespace velto::app {
+
 class SimulationStatisticsDialog;
 
 // What the manager reaches outside itself: the engine and the two file dialogs. The defaults are
@@ -115,3 +117,5 @@ private:
   QList<velto::simulation::HydraulicSimulationDiagnostic> runOmissions;
   SimulationManagerServices services;
 };
+
+}  // namespace velto::app

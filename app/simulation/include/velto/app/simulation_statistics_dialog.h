@@ -18,6 +18,8 @@ namespace velto::app {
 class HydraulicData;
 }  // namespace velto::app
 
+namespace velto::app {
+
 class SimulationDiagnosticsWidget;
 
 class SimulationStatisticsDialog : public QDialog {
@@ -51,3 +53,5 @@ private:
   QTreeWidgetItem* headErrorItem = nullptr;
   QTreeWidgetItem* flowChangeItem = nullptr;
 };
+
+}  // namespace velto::app

@@ -7,14 +7,19 @@
 
 #include <QString>
 
+namespace velto::app {
+
 class SimulationStatisticsUnits {
 public:
   // The symbol of the display unit of head (`head`) or flow.
-  static QString selectedUnit(const UnitPresentationContext& context, bool head);
+  static QString selectedUnit(const velto::units::UnitPresentationContext& context, bool head);
   // The canonical value in the display unit, without unit; "—" when it cannot be shown.
-  static QString format(const UnitPresentationContext& context, bool head, double value);
+  static QString format(const velto::units::UnitPresentationContext& context, bool head, double value);
   // format, a space and the unit symbol; just "—" when format gives "—".
-  static QString formatWithUnit(const UnitPresentationContext& context, bool head, double value);
+  static QString formatWithUnit(const velto::units::UnitPresentationContext& context, bool head,
+                                double value);
   // "—", what the statistics show for a value that cannot be shown.
   static QString noValue();
 };
+
+}  // namespace velto::app

@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+namespace velto::app {
+
 // The colour palettes of the network symbology and the heat map. The values
 // are stored by their setting names, never by number.
 enum class NetworkSymbologyPalette : int {
@@ -60,3 +62,5 @@ inline const NetworkSymbologyPaletteStops& networkSymbologyPaletteColors(Network
   const int index = static_cast<int>(palette);
   return stops[index >= 0 && index < networkSymbologyPaletteCount ? static_cast<std::size_t>(index) : 0];
 }
+
+}  // namespace velto::app

@@ -54,7 +54,7 @@ enum class HeatmapRadiusUnit : qint32 { Metres = 0, Pixels = 1 };
 
 struct NetworkSymbologySettings {
   VisualNode nodeMetric = VisualNode::None;
-  NetworkSymbologyPalette nodePalette = NetworkSymbologyPalette::CoolWarm;
+  velto::app::NetworkSymbologyPalette nodePalette = velto::app::NetworkSymbologyPalette::CoolWarm;
   bool nodePaletteFlipped = false;
   NetworkSymbologySizeUnit nodeSizeUnit = NetworkSymbologySizeUnit::Pixels;
   bool nodesVisible = true;
@@ -64,7 +64,7 @@ struct NetworkSymbologySettings {
   int iconSizePixels = 20;
   double iconSizeMetres = 150.0;
   VisualLink linkMetric = VisualLink::None;
-  NetworkSymbologyPalette linkPalette = NetworkSymbologyPalette::Batlow;
+  velto::app::NetworkSymbologyPalette linkPalette = velto::app::NetworkSymbologyPalette::Batlow;
   bool linkPaletteFlipped = false;
   NetworkSymbologySizeUnit linkThicknessUnit = NetworkSymbologySizeUnit::Pixels;
   int linkThicknessPixels = 3;
@@ -72,7 +72,7 @@ struct NetworkSymbologySettings {
   bool flowArrowsVisible = true;
   int flowArrowSize = 10;
   VisualHeatmap heatmapMetric = VisualHeatmap::None;
-  NetworkSymbologyPalette heatmapPalette = NetworkSymbologyPalette::Viridis;
+  velto::app::NetworkSymbologyPalette heatmapPalette = velto::app::NetworkSymbologyPalette::Viridis;
   bool heatmapPaletteFlipped = false;
   int heatmapOpacity = 75;
   HeatmapRadiusUnit heatmapRadiusUnit = HeatmapRadiusUnit::Metres;
@@ -105,10 +105,10 @@ struct MapNetworkRenderSymbology {
   bool linksVisible = true;
   quint32 baseColor = 0xff464646;  // the default icon fill
   VisualNode nodeMetric = VisualNode::None;
-  NetworkSymbologyPalette nodePalette = NetworkSymbologyPalette::CoolWarm;
+  velto::app::NetworkSymbologyPalette nodePalette = velto::app::NetworkSymbologyPalette::CoolWarm;
   bool nodePaletteFlipped = false;
   VisualLink linkMetric = VisualLink::None;
-  NetworkSymbologyPalette linkPalette = NetworkSymbologyPalette::Batlow;
+  velto::app::NetworkSymbologyPalette linkPalette = velto::app::NetworkSymbologyPalette::Batlow;
   bool linkPaletteFlipped = false;
   NetworkSymbologySizeUnit linkThicknessUnit = NetworkSymbologySizeUnit::Pixels;
   int linkThicknessPixels = 3;
@@ -121,7 +121,7 @@ struct MapNetworkRenderSymbology {
   int heatmapRadiusMetres = 400;
   int heatmapRadiusPixels = 50;
   int heatmapSolidCenter = 70;
-  NetworkSymbologyPalette heatmapPalette = NetworkSymbologyPalette::Viridis;
+  velto::app::NetworkSymbologyPalette heatmapPalette = velto::app::NetworkSymbologyPalette::Viridis;
   bool heatmapPaletteFlipped = false;
   NetworkSymbologyRanges ranges;
   // Node colour, pipe colour and device-link colour (ARGB), used while the metric is off.

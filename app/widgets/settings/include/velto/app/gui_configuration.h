@@ -16,6 +16,8 @@
 
 class QKeyEvent;
 
+namespace velto::app {
+
 struct GuiMapNavigationConfiguration {
   double scrollZoomSensitivity = 0.5;
   double mouse3dPanSensitivity = 0.8;
@@ -116,3 +118,5 @@ void reloadCachedConfiguration();
 // The legacy ini candidates, in the order they are processed.
 QStringList legacyIniPaths();
 }  // namespace gui_configuration_detail
+
+}  // namespace velto::app

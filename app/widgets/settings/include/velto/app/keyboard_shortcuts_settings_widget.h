@@ -13,6 +13,8 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace velto::app {
+
 // The "Keyboard Shortcuts" page of the settings: a searchable tree of every
 // configurable shortcut and the two hold gestures of the 3D map. Each change
 // is applied (and stored) at once through the shortcut registry, which stays
@@ -67,3 +69,5 @@ private:
   QHash<int, QTreeWidgetItem*> holdModifierItems;
   QHash<int, QComboBox*> holdModifierEditors;
 };
+
+}  // namespace velto::app

@@ -5,12 +5,15 @@
 
 #include <velto/config/gui_language.h>
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
 class QWidget;
+
+namespace velto::app {
 
 // Keeps a widget's texts in the active language: a refresh function bound to
 // the widget runs at once and again on each language change of the widget. A
@@ -38,8 +41,6 @@ private:
   std::function<void()> refresh_;
 };
 
-#include <QCoreApplication>
-
 template <typename T>
 T* LiveUiText::caption(const char* sourceText, QWidget* parent) {
   auto* widget = new T(parent);
@@ -47,3 +48,5 @@ T* LiveUiText::caption(const char* sourceText, QWidget* parent) {
        [widget, sourceText] { widget->setText(QCoreApplication::translate("LiveUiText", sourceText)); });
   return widget;
 }
+
+}  // namespace velto::app

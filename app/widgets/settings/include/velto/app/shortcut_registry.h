@@ -15,6 +15,8 @@
 
 class QWidget;
 
+namespace velto::app {
+
 enum class GuiShortcutId : int {
   SidebarToggle = 0,
   Fullscreen = 1,
@@ -48,9 +50,6 @@ enum class GuiHoldModifierId : int {
   GlobeOrbit = 0,
   GlobeLook = 1,
 };
-
-Q_DECLARE_METATYPE(GuiShortcutId)
-Q_DECLARE_METATYPE(GuiHoldModifierId)
 
 // One configurable shortcut. title, group and scope are English and are shown
 // through the translation context "GuiShortcuts".
@@ -145,3 +144,8 @@ Qt::KeyboardModifier guiHoldModifierFromText(const QString& text);
 // A context menu "Edit keyboard shortcut…" on the widget that asks the registry
 // to open the shortcut's editor. Does nothing for a null widget.
 void installShortcutEditContextMenu(QWidget* widget, GuiShortcutId id);
+
+}  // namespace velto::app
+
+Q_DECLARE_METATYPE(velto::app::GuiShortcutId)
+Q_DECLARE_METATYPE(velto::app::GuiHoldModifierId)

@@ -11,6 +11,8 @@
 class QMenu;
 class QObject;
 
+namespace velto::app {
+
 // Fills menus with the unit profiles sorted into fixed groups and owns the label a
 // profile is shown under. Stateless: what a later retranslate needs is kept on the
 // actions as dynamic properties. Texts are translated in the context
@@ -23,11 +25,11 @@ public:
 
   // The group a profile is listed under: built-in ones by their id, every custom
   // profile under Custom.
-  static Group group(const UnitProfileManager::Profile& profile);
+  static Group group(const velto::units::UnitProfileManager::Profile& profile);
 
   // The translated long label of a built-in profile ("CMH — cubic meters per
   // hour"); the name, untranslated, of every other profile.
-  static QString label(const UnitProfileManager::Profile& profile);
+  static QString label(const velto::units::UnitProfileManager::Profile& profile);
 
   // A submenu at the end of `menu`, titled with the translation of `source`.
   static QMenu* subMenu(QMenu* menu, const char* source);
@@ -37,10 +39,12 @@ public:
   // and the active one is checked. Picking an entry calls onSelect with the
   // profile's index in `profiles`; a non-empty onManage adds "Manage Units…" to
   // "Custom". `receiver` is the context of every connection.
-  static void populate(QMenu* menu, QObject* receiver, const QList<UnitProfileManager::Profile>& profiles,
-                       int activeIndex, const std::function<void(int)>& onSelect,
-                       const std::function<void()>& onManage);
+  static void populate(QMenu* menu, QObject* receiver,
+                       const QList<velto::units::UnitProfileManager::Profile>& profiles, int activeIndex,
+                       const std::function<void(int)>& onSelect, const std::function<void()>& onManage);
 
   // Relabels every action of the menu and its submenus after a language change.
-  static void retranslate(QMenu* menu, const QList<UnitProfileManager::Profile>& profiles);
+  static void retranslate(QMenu* menu, const QList<velto::units::UnitProfileManager::Profile>& profiles);
 };
+
+}  // namespace velto::app

@@ -9,6 +9,8 @@ class QPushButton;
 class QToolButton;
 class QTreeWidget;
 
+namespace velto::app {
+
 // The "Units" page of the settings dialog: choose the active unit profile, create
 // custom profiles from any profile, rename and delete them, and choose per
 // quantity the display unit of a custom profile. The page owns no profile data:
@@ -42,3 +44,5 @@ private:
   QTreeWidget* fieldTree = nullptr;
   QLineEdit* searchEdit = nullptr;
 };
+
+}  // namespace velto::app

@@ -6,7 +6,9 @@
 
 #include <QString>
 
+namespace velto::units {
 class UnitPresentationContext;
+}
 
 namespace velto::map {
 
@@ -15,12 +17,13 @@ struct MapScaleDistance {
   QString label;        // empty when no distance was chosen
 
   // The largest 1, 2, 3 or 5 times a power of ten, in the display unit, not above maxMetres.
-  static MapScaleDistance forMaximumDistance(double maxMetres, const UnitPresentationContext& context);
+  static MapScaleDistance forMaximumDistance(double maxMetres,
+                                             const velto::units::UnitPresentationContext& context);
 };
 
 struct MapHudLengthUnits {
   // A horizontal distance or a vertical offset; "—" when it cannot be shown.
-  static QString format(double metres, const UnitPresentationContext& context, bool horizontal);
+  static QString format(double metres, const velto::units::UnitPresentationContext& context, bool horizontal);
 };
 
 }  // namespace velto::map

@@ -84,7 +84,7 @@ public:
   // The range vector of one metric: (minimum, scale, offset, state).
   static std::array<float, 4> rangeVector(bool metricOn, double minimum, double maximum);
   // 256 RGBA entries of a palette's seven stops.
-  static QList<quint8> paletteRow(NetworkSymbologyPalette palette, bool flipped);
+  static QList<quint8> paletteRow(velto::app::NetworkSymbologyPalette palette, bool flipped);
 
 private:
   void rebuildNodeTexels();
@@ -101,7 +101,7 @@ private:
   QSet<quint64> hidden_;
   quint64 selected_ = 0;
   QHash<quint64, bool> diagnostics_;
-  std::array<std::pair<NetworkSymbologyPalette, bool>, 3> paletteCache_{};
+  std::array<std::pair<velto::app::NetworkSymbologyPalette, bool>, 3> paletteCache_{};
   bool symbologySet_ = false;
 
   bool nodeTexelsDirty_ = true;

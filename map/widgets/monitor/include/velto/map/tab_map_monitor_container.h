@@ -129,18 +129,18 @@ public:
 
 public slots:
   void applyMapFullscreen(bool on);
-  void setNodePalette(NetworkSymbologyPalette palette, bool flipped);
-  void setLinkPalette(NetworkSymbologyPalette palette, bool flipped);
-  void setHeatmapPalette(NetworkSymbologyPalette palette, bool flipped);
+  void setNodePalette(velto::app::NetworkSymbologyPalette palette, bool flipped);
+  void setLinkPalette(velto::app::NetworkSymbologyPalette palette, bool flipped);
+  void setHeatmapPalette(velto::app::NetworkSymbologyPalette palette, bool flipped);
 
 signals:
   void signalMapFullscreenRequested(bool on);
   void signalShowMapLegendNode(velto::app::VisualNode visual);
   void signalShowMapLegendLink(velto::app::VisualLink visual);
   void signalShowMapLegendHeatmap(velto::app::VisualHeatmap visual);
-  void signalNodePaletteChanged(NetworkSymbologyPalette palette, bool flipped);
-  void signalLinkPaletteChanged(NetworkSymbologyPalette palette, bool flipped);
-  void signalHeatmapPaletteChanged(NetworkSymbologyPalette palette, bool flipped);
+  void signalNodePaletteChanged(velto::app::NetworkSymbologyPalette palette, bool flipped);
+  void signalLinkPaletteChanged(velto::app::NetworkSymbologyPalette palette, bool flipped);
+  void signalHeatmapPaletteChanged(velto::app::NetworkSymbologyPalette palette, bool flipped);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,7 +5,9 @@
 
 #include <QString>
 
+namespace velto::units {
 class UnitPresentationContext;
+}
 
 namespace velto::map {
 
@@ -16,7 +18,7 @@ struct MapSymbologyLengthUnits {
 
   // Metres whenever the context's distance unit is empty, not a length the catalogue offers
   // for distances, or has no usable scale.
-  static MapSymbologyLengthUnits forContext(const UnitPresentationContext& context);
+  static MapSymbologyLengthUnits forContext(const velto::units::UnitPresentationContext& context);
 };
 
 }  // namespace velto::map

@@ -16,11 +16,12 @@
 namespace velto::app {
 
 // The display name of a palette ("Cool/Warm"); Viridis for a value outside the enumeration.
-QString networkSymbologyPaletteName(NetworkSymbologyPalette palette);
+QString networkSymbologyPaletteName(velto::app::NetworkSymbologyPalette palette);
 
 // The palette's colour at a position from 0 to 1 (clamped; NaN counts as 0), reversed when
 // flipped: neighbouring stops mixed linearly, channels rounded half away from zero.
-QColor networkSymbologyInterpolatedRampColor(double position, NetworkSymbologyPalette palette, bool flipped);
+QColor networkSymbologyInterpolatedRampColor(double position, velto::app::NetworkSymbologyPalette palette,
+                                             bool flipped);
 
 class MapLegendMetrics {
 public:
@@ -54,7 +55,7 @@ class MapLegendUnitPresentation {
 public:
   // The range in the profile's display unit (long lengths in km or mi); the model values
   // with the canonical symbol when a conversion fails.
-  static MapLegendUnitRange range(const UnitPresentationContext& context,
+  static MapLegendUnitRange range(const velto::units::UnitPresentationContext& context,
                                   const MapLegendMetrics::Descriptor& descriptor, double minimum,
                                   double maximum);
 };

@@ -20,6 +20,8 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+namespace velto::app {
+
 class HttpHealthMonitor : public QObject {
 public:
   enum State : qint32 { Starting = 0, Healthy = 1, Degraded = 2, Unavailable = 3 };
@@ -67,3 +69,5 @@ private:
   qint32 consecutiveFailures = 0;
   bool monitoring = false;
 };
+
+}  // namespace velto::app

@@ -33,20 +33,20 @@ public:
   enum class Action { None, Open, Create };
 
   // offerPreviewProjects shows "Create preview project…" (a demonstration database exists).
-  ExampleLibraryDialog(QList<BuiltinExampleRevision> examples, bool offerPreviewProjects,
+  ExampleLibraryDialog(QList<velto::app::BuiltinExampleRevision> examples, bool offerPreviewProjects,
                        QWidget* parent = nullptr);
 
   Action chosenAction() const { return action_; }
   // The example the chosen action applies to; empty without an action.
-  std::optional<BuiltinExampleRevision> chosenExample() const { return chosen_; }
+  std::optional<velto::app::BuiltinExampleRevision> chosenExample() const { return chosen_; }
 
 private:
-  std::optional<BuiltinExampleRevision> currentExample() const;
+  std::optional<velto::app::BuiltinExampleRevision> currentExample() const;
   void showDetails();
   void filter(const QString& text);
   void choose(Action action);
 
-  QList<BuiltinExampleRevision> examples_;
+  QList<velto::app::BuiltinExampleRevision> examples_;
   QLineEdit* filter_ = nullptr;
   QListWidget* list_ = nullptr;
   QLabel* name_ = nullptr;
@@ -54,7 +54,7 @@ private:
   QPushButton* openButton_ = nullptr;
   QPushButton* createButton_ = nullptr;
   Action action_ = Action::None;
-  std::optional<BuiltinExampleRevision> chosen_;
+  std::optional<velto::app::BuiltinExampleRevision> chosen_;
 };
 
 class ExampleCreateProjectDialog : public QDialog {
@@ -63,9 +63,9 @@ class ExampleCreateProjectDialog : public QDialog {
 public:
   // profiles: the page's connection profiles (the demonstration ones become destinations);
   // selectedDatabaseKey preselects a destination; previews is read for taken project names.
-  ExampleCreateProjectDialog(BuiltinExampleRevision example, const QList<ProjectServerProfile>& profiles,
-                             const QString& selectedDatabaseKey, QList<ProjectPreviewData> previews,
-                             QWidget* parent = nullptr);
+  ExampleCreateProjectDialog(velto::app::BuiltinExampleRevision example,
+                             const QList<ProjectServerProfile>& profiles, const QString& selectedDatabaseKey,
+                             QList<ProjectPreviewData> previews, QWidget* parent = nullptr);
 
   bool canCreate() const;
   // The preview project the fields describe, fresh keys each call; empty while !canCreate().
@@ -74,7 +74,7 @@ public:
 private:
   void validate();
 
-  BuiltinExampleRevision example_;
+  velto::app::BuiltinExampleRevision example_;
   QList<ProjectPreviewData> previews_;
   QComboBox* server_ = nullptr;
   QLineEdit* projectName_ = nullptr;
@@ -86,21 +86,20 @@ private:
 
 struct ExampleLibraryChoice {
   ExampleLibraryDialog::Action action = ExampleLibraryDialog::Action::None;
-  BuiltinExampleRevision example;
+  velto::app::BuiltinExampleRevision example;
 };
 
 // Runs the Example Library modally. With the built-in examples switched off nothing is shown
 // and the action is None.
 ExampleLibraryChoice browseExampleLibrary(QWidget* parent, bool examplesEnabled,
-                                          const QList<BuiltinExampleRevision>& examples,
+                                          const QList<velto::app::BuiltinExampleRevision>& examples,
                                           const QList<ProjectServerProfile>& profiles);
 
 // Runs the creation dialog modally; the preview project to add when it was confirmed. Without a
 // demonstration database it says so in an information box and returns nothing.
-std::optional<ProjectPreviewData> createExamplePreviewProject(QWidget* parent,
-                                                              const BuiltinExampleRevision& example,
-                                                              const QList<ProjectServerProfile>& profiles,
-                                                              const QString& selectedDatabaseKey,
-                                                              const QList<ProjectPreviewData>& previews);
+std::optional<ProjectPreviewData> createExamplePreviewProject(
+    QWidget* parent, const velto::app::BuiltinExampleRevision& example,
+    const QList<ProjectServerProfile>& profiles, const QString& selectedDatabaseKey,
+    const QList<ProjectPreviewData>& previews);
 
 }  // namespace velto::app

@@ -25,9 +25,15 @@
 #include <map>
 #include <memory>
 
+namespace velto::app {
 struct BuiltinExampleRevision;
+}
+namespace velto::app {
 class HttpHealthMonitor;
+}
+namespace velto::app {
 struct HistoryDockContext;
+}
 class QButtonGroup;
 class QCheckBox;
 class QDockWidget;
@@ -106,7 +112,7 @@ public:
     std::shared_ptr<ZoftaConnection> connection;  // remote only
     bool opening = false;
     std::unique_ptr<ProjectSourceReader> reader;
-    std::unique_ptr<HttpHealthMonitor> health;  // from the first successful open
+    std::unique_ptr<velto::app::HttpHealthMonitor> health;  // from the first successful open
     std::unique_ptr<QTimer> refreshTimer;
     std::unique_ptr<QTimer> retryTimer;  // remote only
     int retryCount = 0;
@@ -207,7 +213,7 @@ public:
 
   // The committed first-parent history of a branch for the History dock, from the loaded
   // catalogue only; empty keys mean the current project and branch.
-  HistoryDockContext historyContext(const QString& projectKey, const QString& branchKey) const;
+  velto::app::HistoryDockContext historyContext(const QString& projectKey, const QString& branchKey) const;
 
   // The inspector: the branch the inspected HEAD or revision belongs to (for a revision, the
   // selected branch when its HEAD reaches it, else the only branch that does); a relation row's
@@ -260,7 +266,7 @@ public slots:
   // The Example Library: opens an example in the editor (builtinExampleRequested) or makes an
   // in-memory preview project of it in a demonstration database.
   void browseExamples();
-  void createProjectFromExample(const BuiltinExampleRevision& example);
+  void createProjectFromExample(const velto::app::BuiltinExampleRevision& example);
   void selectToolbarProject(const QString& label);
   void selectToolbarBranch(const QString& name);
   void selectProjectByName(const QString& label);
@@ -504,9 +510,9 @@ QString sourceBranchForRevision(const ProjectPreviewData& project, const QString
 
 // The branch's committed history as the History dock shows it (see historyContext), over
 // explicit records; the project and branch are found by key.
-HistoryDockContext branchHistoryContext(const QList<ProjectPreviewData>& previews,
-                                        const QList<ProjectServerProfile>& profiles,
-                                        const QString& projectKey, const QString& branchKey);
+velto::app::HistoryDockContext branchHistoryContext(const QList<ProjectPreviewData>& previews,
+                                                    const QList<ProjectServerProfile>& profiles,
+                                                    const QString& projectKey, const QString& branchKey);
 
 // The texts of a demonstration project or branch, edited in memory. A new name is taken unless it
 // is empty, unchanged or, ignoring case, another project's of the same database (another branch's

@@ -126,7 +126,7 @@ private:
     bool* held;
     NavigationKeyIdentity* identity;
     int fixedKey;    // 0: none
-    int shortcutId;  // a GuiShortcutId
+    int shortcutId;  // a velto::app::GuiShortcutId
     bool zoom;
   };
   std::array<KeyBinding, 6> keyBindings();

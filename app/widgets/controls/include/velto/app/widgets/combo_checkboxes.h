@@ -15,6 +15,8 @@ class QMenu;
 class QPushButton;
 class QWidgetAction;
 
+namespace velto::app {
+
 class ComboCheckboxes : public QWidget {
   Q_OBJECT
 
@@ -76,3 +78,5 @@ private:
   QString placeholder;
   int limit = 3;
 };
+
+}  // namespace velto::app

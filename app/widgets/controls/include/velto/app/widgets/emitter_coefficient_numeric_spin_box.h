@@ -81,11 +81,12 @@ public:
     if (!unit) {
       return {};
     }
-    const QString label = QStringLiteral("%1 / (%2)^%3")
-                              .arg(UnitDisplayText::symbol(QString::fromUtf8(unit->flowUnit)),
-                                   UnitDisplayText::symbol(QString::fromUtf8(unit->pressureUnit)),
-                                   QLocale::c().toString(unit->exponent, 'g', 17));
-    return UnitDisplayText::symbol(label);
+    const QString label =
+        QStringLiteral("%1 / (%2)^%3")
+            .arg(velto::units::UnitDisplayText::symbol(QString::fromUtf8(unit->flowUnit)),
+                 velto::units::UnitDisplayText::symbol(QString::fromUtf8(unit->pressureUnit)),
+                 QLocale::c().toString(unit->exponent, 'g', 17));
+    return velto::units::UnitDisplayText::symbol(label);
   }
 };
 

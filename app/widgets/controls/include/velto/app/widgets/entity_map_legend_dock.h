@@ -39,15 +39,15 @@ public slots:
   void showMapLegendLink(velto::app::VisualLink metric);
   void showMapLegendHeatmap(velto::app::VisualHeatmap metric);
   void setMapMonitorActive(bool active);
-  void setNodePalette(NetworkSymbologyPalette palette, bool flipped);
-  void setLinkPalette(NetworkSymbologyPalette palette, bool flipped);
-  void setHeatmapPalette(NetworkSymbologyPalette palette, bool flipped);
+  void setNodePalette(velto::app::NetworkSymbologyPalette palette, bool flipped);
+  void setLinkPalette(velto::app::NetworkSymbologyPalette palette, bool flipped);
+  void setHeatmapPalette(velto::app::NetworkSymbologyPalette palette, bool flipped);
 
 signals:
   void signalDockHeightPreferredChanged(int height);
-  void signalNodePaletteSelected(NetworkSymbologyPalette palette, bool flipped);
-  void signalLinkPaletteSelected(NetworkSymbologyPalette palette, bool flipped);
-  void signalHeatmapPaletteSelected(NetworkSymbologyPalette palette, bool flipped);
+  void signalNodePaletteSelected(velto::app::NetworkSymbologyPalette palette, bool flipped);
+  void signalLinkPaletteSelected(velto::app::NetworkSymbologyPalette palette, bool flipped);
+  void signalHeatmapPaletteSelected(velto::app::NetworkSymbologyPalette palette, bool flipped);
 
 private:
   enum class Legend { Node = 0, Link = 1, Heatmap = 2 };
@@ -73,11 +73,11 @@ private:
   VisualNode nodeMetric_ = VisualNode::None;
   VisualLink linkMetric_ = VisualLink::None;
   VisualHeatmap heatmapMetric_ = VisualHeatmap::None;
-  NetworkSymbologyPalette nodePalette_ = NetworkSymbologyPalette::CoolWarm;
+  velto::app::NetworkSymbologyPalette nodePalette_ = velto::app::NetworkSymbologyPalette::CoolWarm;
   bool nodePaletteFlipped_ = false;
-  NetworkSymbologyPalette linkPalette_ = NetworkSymbologyPalette::Batlow;
+  velto::app::NetworkSymbologyPalette linkPalette_ = velto::app::NetworkSymbologyPalette::Batlow;
   bool linkPaletteFlipped_ = false;
-  NetworkSymbologyPalette heatmapPalette_ = NetworkSymbologyPalette::Viridis;
+  velto::app::NetworkSymbologyPalette heatmapPalette_ = velto::app::NetworkSymbologyPalette::Viridis;
   bool heatmapPaletteFlipped_ = false;
   bool mapMonitorActive_ = false;
   GroupBoxCollapsible* groupNode_ = nullptr;

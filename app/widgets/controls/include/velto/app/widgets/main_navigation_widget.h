@@ -16,6 +16,8 @@
 
 class QStackedLayout;
 
+namespace velto::app {
+
 class MainNavigationWidget : public QWidget {
   Q_OBJECT
 
@@ -91,3 +93,5 @@ private:
   int focus = -1;
   std::function<void(int)> activateFunction;
 };
+
+}  // namespace velto::app

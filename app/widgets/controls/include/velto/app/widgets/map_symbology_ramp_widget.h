@@ -68,11 +68,11 @@ public:
   QString unitSymbol;
   QWidget* hoverHost;
   QPointer<MapSymbologyHoverSwatch> hoverSwatch;
-  NetworkSymbologyPalette palette = NetworkSymbologyPalette::Viridis;
+  velto::app::NetworkSymbologyPalette palette = velto::app::NetworkSymbologyPalette::Viridis;
   bool flipped = false;
-  NetworkSymbologyPalette defaultPalette = NetworkSymbologyPalette::Viridis;
+  velto::app::NetworkSymbologyPalette defaultPalette = velto::app::NetworkSymbologyPalette::Viridis;
   bool defaultFlipped = false;
-  std::function<void(NetworkSymbologyPalette, bool)> paletteSelectedHandler;
+  std::function<void(velto::app::NetworkSymbologyPalette, bool)> paletteSelectedHandler;
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -82,7 +82,7 @@ protected:
   void hideEvent(QHideEvent* event) override;
 
 private:
-  void choosePalette(NetworkSymbologyPalette chosen, bool chosenFlipped, bool alwaysApply);
+  void choosePalette(velto::app::NetworkSymbologyPalette chosen, bool chosenFlipped, bool alwaysApply);
 };
 
 }  // namespace velto::app

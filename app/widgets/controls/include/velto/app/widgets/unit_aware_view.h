@@ -13,10 +13,13 @@
 #include <cstdint>
 #include <functional>
 
+namespace velto::app {
+
 class UnitAwareView : public QObject {
 public:
   // `context` must outlive the widget.
-  UnitAwareView(QWidget* widget, UnitPresentationContext& context, std::function<void()> refresh);
+  UnitAwareView(QWidget* widget, velto::units::UnitPresentationContext& context,
+                std::function<void()> refresh);
   ~UnitAwareView() override;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -25,8 +28,10 @@ private:
   void catchUp();
 
   QPointer<QWidget> widget_;
-  UnitPresentationContext* context_;
+  velto::units::UnitPresentationContext* context_;
   std::function<void()> refresh_;
   std::uint64_t lastRevision_ = 0;
   bool refreshing_ = false;
 };
+
+}  // namespace velto::app

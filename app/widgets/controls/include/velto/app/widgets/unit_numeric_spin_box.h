@@ -36,13 +36,15 @@ inline int decimalsFor(double value) {
   return std::max(0, static_cast<int>(std::ceil(-std::log10(value))));
 }
 
-inline const NumericFormatPolicy& policyFor(const UnitPresentationContext& context, const QString& key) {
+inline const velto::units::NumericFormatPolicy& policyFor(
+    const velto::units::UnitPresentationContext& context, const QString& key) {
   const auto found = context.policies.constFind(key);
   return found != context.policies.constEnd() ? *found : context.defaultPolicy;
 }
 
-inline int raisedByFixedPolicy(int decimals, const NumericFormatPolicy& policy) {
-  return policy.notation == NumericNotation::Fixed ? std::max(decimals, int(policy.precision)) : decimals;
+inline int raisedByFixedPolicy(int decimals, const velto::units::NumericFormatPolicy& policy) {
+  return policy.notation == velto::units::NumericNotation::Fixed ? std::max(decimals, int(policy.precision))
+                                                                 : decimals;
 }
 
 }  // namespace unit_spin_box_detail
@@ -89,7 +91,7 @@ public:
   // Converts range and step into the context's display unit, chooses decimals and
   // suffix and refreshes the box. A change of specific gravity cancels an open edit,
   // so that one edit never mixes two conversions; a unit change alone waits for it.
-  bool refreshUnits(const UnitPresentationContext& context) {
+  bool refreshUnits(const velto::units::UnitPresentationContext& context) {
     using unit_spin_box_detail::view;
     const QString quantity = QString::fromUtf8(quantityKey_);
     const QByteArray displayUnit = context.unit(quantity).toUtf8();
@@ -114,12 +116,13 @@ public:
     using unit_spin_box_detail::decimalsFor;
     int decimals =
         std::min(323, std::max(decimalsFor(*step), decimalsFor(*factor) + static_cast<int>(baseDecimals_)));
-    const NumericFormatPolicy& policy = unit_spin_box_detail::policyFor(context, quantity);
+    const velto::units::NumericFormatPolicy& policy = unit_spin_box_detail::policyFor(context, quantity);
     decimals = unit_spin_box_detail::raisedByFixedPolicy(decimals, policy);
     const QString unitText = QString::fromUtf8(displayUnit);
     NumericEditorPresentation presentation;
     presentation.unitKey = displayUnit;
-    presentation.suffix = suffixFormatter_ ? suffixFormatter_(unitText) : NumericText::suffix(unitText);
+    presentation.suffix =
+        suffixFormatter_ ? suffixFormatter_(unitText) : velto::units::NumericText::suffix(unitText);
     presentation.minimum = *minimum;
     presentation.maximum = *maximum;
     presentation.singleStep = *step;
@@ -130,7 +133,7 @@ public:
   }
 
   // A read-only derived value: the model value given, or "[Not available]".
-  void refreshDerived(const UnitPresentationContext& context, std::optional<double> value) {
+  void refreshDerived(const velto::units::UnitPresentationContext& context, std::optional<double> value) {
     UnitNumericBindingStorage::binding.clearEdit();
     if (!refreshUnits(context)) {
       return;
@@ -204,7 +207,7 @@ public:
   ~UnitEnergyPriceSpinBox() override = default;
 
   // The price per display energy unit, with the currency in the suffix.
-  bool refreshUnits(const UnitPresentationContext& context, const QString& currency) {
+  bool refreshUnits(const velto::units::UnitPresentationContext& context, const QString& currency) {
     const QByteArray displayUnit = context.unit(QStringLiteral("energy")).toUtf8();
     const std::optional<double> perUnit =
         velto::units::convert("energy", 1.0, unit_spin_box_detail::view(displayUnit), "kW.h", 1.0);
@@ -223,11 +226,13 @@ public:
         decimals = std::max(decimals, unit_spin_box_detail::decimalsFor(*shown) + 2);
       }
     }
-    const NumericFormatPolicy& policy = unit_spin_box_detail::policyFor(context, QStringLiteral("energy"));
+    const velto::units::NumericFormatPolicy& policy =
+        unit_spin_box_detail::policyFor(context, QStringLiteral("energy"));
     decimals = std::min(18, unit_spin_box_detail::raisedByFixedPolicy(decimals, policy));
     NumericEditorPresentation presentation;
     presentation.unitKey = displayUnit;
-    presentation.suffix = NumericText::suffix(currency + QLatin1Char('/') + QString::fromUtf8(displayUnit));
+    presentation.suffix =
+        velto::units::NumericText::suffix(currency + QLatin1Char('/') + QString::fromUtf8(displayUnit));
     presentation.minimum = 0.0;
     presentation.maximum = maximum;
     presentation.singleStep = step;

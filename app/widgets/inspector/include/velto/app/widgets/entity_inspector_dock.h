@@ -41,7 +41,7 @@ private:
   HydraulicData* hydraulicData = nullptr;
   EntityInspectorWidget* inspector = nullptr;
   int lastTabIndex = 0;
-  HeadlossFormulas headlossFormulas = HeadlossFormula::HazenWilliams;
+  HeadlossFormulas headlossFormulas = velto::app::HeadlossFormula::HazenWilliams;
 };
 
 }  // namespace velto::app

@@ -2,7 +2,7 @@
 
 // Texts of the inspectors that follow the interface language: titled groups, caption labels whose
 // source can be exchanged, and choice items translated from a source text. The untranslated
-// source stays on the widget (a dynamic property or an item role), and one LiveUiText
+// source stays on the widget (a dynamic property or an item role), and one velto::app::LiveUiText
 // retranslator per widget rewrites the texts from it on every language change. Context
 // "LiveUiText".
 
@@ -30,7 +30,8 @@ inline QString translated(const QByteArray& source) {
 // `title` must live as long as the program (a literal).
 inline GroupBoxCollapsible* group(const char* title) {
   auto* box = new GroupBoxCollapsible();
-  LiveUiText::bind(box, [box, title] { box->setTitle(QCoreApplication::translate("LiveUiText", title)); });
+  velto::app::LiveUiText::bind(
+      box, [box, title] { box->setTitle(QCoreApplication::translate("LiveUiText", title)); });
   return box;
 }
 
@@ -41,7 +42,7 @@ inline void setCaption(QLabel* label, const char* source) {
     label->setText(translated(QByteArray(source)));
     return;
   }
-  LiveUiText::bind(
+  velto::app::LiveUiText::bind(
       label, [label] { label->setText(translated(label->property("veltoCaptionSource").toByteArray())); });
 }
 
@@ -52,7 +53,7 @@ inline void addChoice(QComboBox* box, const char* source, const QVariant& value)
     return;
   }
   box->setProperty("veltoTranslatedChoices", true);
-  LiveUiText::bind(box, [box] {
+  velto::app::LiveUiText::bind(box, [box] {
     const QSignalBlocker blocker(box);
     for (int index = 0; index < box->count(); ++index) {
       const QByteArray itemSource = box->itemData(index, kSourceRole).toByteArray();

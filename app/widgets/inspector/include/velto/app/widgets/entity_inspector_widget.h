@@ -13,6 +13,8 @@
 #include <velto/model/hydraulic_entity_records.h>
 #include <velto/simulation/hydraulic_simulation_result_timeline.h>
 
+#include <velto/app/widgets/headloss_formula.h>
+
 #include <QByteArray>
 #include <QDialog>
 #include <QFlags>
@@ -41,7 +43,9 @@ class QScrollArea;
 class QTabWidget;
 class QTableWidget;
 class QVBoxLayout;
+namespace velto::units {
 class UnitPresentationContext;
+}
 
 namespace velto::map {
 class InterfaceServerMap;
@@ -53,19 +57,14 @@ class CoordinateNumericSpinBox;
 class EmitterCoefficientNumericSpinBox;
 class UnitNumericSpinBox;
 
-// The network's headloss formula as the simulation tool bar sends it.
-enum class HeadlossFormula : int { HazenWilliams = 1, DarcyWeisbach = 2, ChezyManning = 4 };
-Q_DECLARE_FLAGS(HeadlossFormulas, HeadlossFormula)
-Q_DECLARE_OPERATORS_FOR_FLAGS(HeadlossFormulas)
-
 // Result values and their units as the inspector shows them.
 class SimulationInspectorUnitPresentation {
 public:
   // The canonical value converted to the context's display unit of the key and written under the
   // key's policy, followed by a space and the unit symbol; "—" when it cannot be shown. Under the
   // untouched default policy the value shows with `decimals`, trailing zeros trimmed.
-  static QString format(const UnitPresentationContext& context, const QByteArray& key, double value,
-                        int decimals);
+  static QString format(const velto::units::UnitPresentationContext& context, const QByteArray& key,
+                        double value, int decimals);
 };
 
 // The unit text of a bulk reaction coefficient of the given order for the display unit code of
@@ -262,7 +261,7 @@ private:
   std::optional<model::HydraulicNodeQualitySource> boundQualitySource() const;
   void refreshSimulationDiagnosticsGroup(bool errors);
   void buildSimulationDiagnosticsGroup(bool errors);
-  UnitPresentationContext& unitContext() const;
+  velto::units::UnitPresentationContext& unitContext() const;
 
   QPushButton* overviewLocateButton = nullptr;
   QLineEdit* nameEdit = nullptr;
@@ -346,5 +345,3 @@ private:
 };
 
 }  // namespace velto::app
-
-Q_DECLARE_METATYPE(velto::app::HeadlossFormulas)

@@ -29,7 +29,7 @@ enum class ColumnFilterKind { None = 0, Text = 1, Choice = 2, Number = 3, Intege
 struct TableColumn {
   QString title;  // untranslated; may end in " [unit]"
   bool simulationResult = false;
-  UnitTablePresentation::ColumnUnits units;
+  velto::app::UnitTablePresentation::ColumnUnits units;
   ColumnFilterKind filterKind = ColumnFilterKind::None;
 };
 
@@ -42,7 +42,7 @@ struct TableCell {
   int decimals = 6;
   QString unitSuffix;
   std::string_view quantity;  // overrides the column's quantity key when set
-  std::optional<UnitTablePresentation::ReactionKind> reactionKind;
+  std::optional<velto::app::UnitTablePresentation::ReactionKind> reactionKind;
   double reactionOrder = 1.0;
 };
 
@@ -73,7 +73,7 @@ using EntityKindMap = QHash<QUuid, InfrastructureEntity>;
 using EntityTextMap = QHash<QUuid, QString>;
 
 // The context every table formats with: the unit profile manager's, read on each call.
-const UnitPresentationContext& tablePresentation();
+const velto::units::UnitPresentationContext& tablePresentation();
 
 // Cell makers.
 TableCell emptyCell();
@@ -129,8 +129,8 @@ QHash<QUuid, const simulation::HydraulicSimulationResultLinkPumpEnergyUsage*> pu
 QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network,
                                           const QList<model::HydraulicDemand>& demands);
 // Entries joined by " | "; without a context the canonical m³/h, whatever the key.
-QString demandDetailsText(const QList<DemandDetail>& details, const UnitPresentationContext* context,
-                          std::string_view key);
+QString demandDetailsText(const QList<DemandDetail>& details,
+                          const velto::units::UnitPresentationContext* context, std::string_view key);
 
 QString qualitySourceTypeText(model::HydraulicNodeQualitySourceType type);
 TableColumn qualityResultColumn(simulation::WaterQualityAnalysisType analysis);

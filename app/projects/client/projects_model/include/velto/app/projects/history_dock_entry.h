@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace velto::app {
+
 struct HistoryDockEntry {
   enum Kind : qint32 { Commit = 0, ArchivedAction = 1, SavedAction = 2, PendingAction = 3 };
 
@@ -29,3 +31,5 @@ struct HistoryDockContext {
   QList<HistoryDockEntry> commits;  // oldest first
   bool ancestorsMissing = false;
 };
+
+}  // namespace velto::app
