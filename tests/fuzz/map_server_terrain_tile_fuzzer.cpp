@@ -7,16 +7,20 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-void check(bool condition) {
+// Names the line of the failed check, so that a finding says which agreement broke.
+void checkAt(bool condition, int line) {
   if (!condition) {
+    std::fprintf(stderr, "terrain tile check failed at line %d\n", line);
     std::abort();
   }
 }
+#define check(condition) checkAt((condition), __LINE__)
 
 bool sameSample(float a, float b) {
   return (std::isnan(a) && std::isnan(b)) || a == b;
@@ -54,8 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QString error;
   const QByteArray again = server::encodeTerrainTile(*tile, &error);
   if (again.isEmpty()) {
-    // Only a range the decoder cannot reach without infinities is refused.
-    check(error == QLatin1String("Terrain tile elevation range cannot be encoded"));
+    // A header whose minimum and step overflow decodes to infinite samples, as the client's
+    // decoder does too; the encoder refuses those samples. Otherwise only a range the decoder
+    // cannot reach without infinities is refused.
+    bool infinite = false;
+    for (const float sample : tile->elevations) {
+      infinite = infinite || std::isinf(sample);
+    }
+    if (infinite) {
+      check(error == QLatin1String("Terrain tile samples must be finite or NaN no-data values"));
+    } else {
+      check(error == QLatin1String("Terrain tile elevation range cannot be encoded"));
+    }
     return 0;
   }
   const auto back = server::decodeTerrainTile(again, &error);
