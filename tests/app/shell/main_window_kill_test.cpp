@@ -13,7 +13,7 @@
 #include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/projects/zofta_identity.h>
-#include <velto/app/widgets/entity_inspector_dock.h>
+#include <velto/app/widgets/entity_details_dock.h>
 #include <velto/map/map_canvas_entities.h>
 #include <velto/map/map_canvas_widget.h>
 #include <velto/map/map_mode_tool_panel.h>
