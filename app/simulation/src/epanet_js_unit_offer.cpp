@@ -35,17 +35,20 @@ QString unitOfferProposedName(const QString& networkId) {
   return name;
 }
 
-QString unitOfferBuiltinName(const QString& builtinId) {
-  if (builtinId.isEmpty()) {
-    return {};
-  }
-  for (const velto::units::UnitProfileManager::Profile& profile :
-       velto::units::UnitProfileManager::instance().profiles) {
-    if (profile.builtIn && profile.id == builtinId) {
-      return profile.name;
+// The position of the built-in profile with this id in the manager's list, or -1.
+int unitOfferBuiltinIndex(const QString& builtinId) {
+  const auto& profiles = velto::units::UnitProfileManager::instance().profiles;
+  for (int i = 0; i < profiles.size(); ++i) {
+    if (!builtinId.isEmpty() && profiles[i].builtIn && profiles[i].id == builtinId) {
+      return i;
     }
   }
-  return {};
+  return -1;
+}
+
+QString unitOfferBuiltinName(const QString& builtinId) {
+  const int index = unitOfferBuiltinIndex(builtinId);
+  return index < 0 ? QString() : velto::units::UnitProfileManager::instance().profiles[index].name;
 }
 
 }  // namespace
@@ -138,11 +141,8 @@ void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
       buttons, &QDialogButtonBox::accepted, dialog, [dialog, name, copy, use, builtinId, match, selections] {
         velto::units::UnitProfileManager& manager = velto::units::UnitProfileManager::instance();
         if (match && !copy->isChecked()) {
-          if (use->isChecked() && !unitOfferBuiltinName(builtinId).isEmpty() &&
-              manager.collection.select(builtinId.toStdString())) {
-            manager.rebuild();
-            manager.persist();
-            manager.notify(nullptr);
+          if (use->isChecked()) {
+            manager.select(unitOfferBuiltinIndex(builtinId), nullptr);
           }
           dialog->accept();
           return;
