@@ -43,7 +43,10 @@ public:
     availableList = {local, localNoDirect, inherited};
   }
 
-  QByteArray catalogJson() const override { return catalogBody; }
+  QByteArray catalogJson() const override {
+    ++catalogReads;
+    return catalogBody;
+  }
   bool storeCatalog(const QByteArray& json, QString* error) override {
     storedCatalogs.append(json);
     if (!saveError.isEmpty()) {
@@ -56,7 +59,10 @@ public:
   bool settingsAvailable() const override { return settings; }
   bool hasCatalog() const override { return catalog; }
   QList<AvailableMapProvider> available() const override { return availableList; }
-  QByteArray encodedAvailable() const override { return availableBody; }
+  QByteArray encodedAvailable() const override {
+    ++availableReads;
+    return availableBody;
+  }
   QSet<QString> disabledInheritedProviders() const override { return disabled; }
   QHash<QString, QStringList> upstreamRoutes() const override { return routes; }
   QHash<QString, MapProviderAcquisitionMode> acquisitionModes() const override { return modes; }
@@ -82,6 +88,8 @@ public:
   QString saveError;  // non-empty: every save fails with it
   int saves = 0;
   QList<QByteArray> storedCatalogs;
+  mutable int catalogReads = 0;
+  mutable int availableReads = 0;
 
 private:
   template <typename T>
