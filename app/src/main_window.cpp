@@ -28,6 +28,7 @@
 #include <velto/map/map_tile_repository.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
+#include <velto/map_server/gui_map_provider_catalog.h>
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -198,17 +199,20 @@ MainWindow::~MainWindow() {
   }
 }
 
-// Imagery from the map server the transport names; no terrain repository yet. The provider list
-// is the window's own catalogue of the built-in providers (no server to read one from), and a
-// changed list reaches the view model and drops the decoded tiles of the old one.
+// Imagery from the map server the transport names; no terrain repository yet. The view model asks
+// the process-wide provider directory (the GUI's catalogue merged with the inherited providers);
+// a changed directory reaches the view model and drops the decoded tiles of the old list, and a
+// changed fallback reaches the view model.
 void MainWindow::createImagery() {
   tileRepository = new velto::map::MapTileRepository(guiMapServerTransport(), this);
-  providerCatalog = new velto::map::MapProviderCatalog(this);
-  mapModel = new velto::map::MapModel(providerCatalog, this);
-  connect(providerCatalog, &velto::map::MapProviderCatalog::catalogChanged, mapModel,
+  providerDirectory = velto::map_server::guiAvailableMapProviderDirectory();
+  mapModel = new velto::map::MapModel(providerDirectory, this);
+  connect(providerDirectory, &velto::map_server::GuiAvailableMapProviderDirectory::catalogChanged, mapModel,
           &velto::map::MapModel::providerCatalogChanged);
-  connect(providerCatalog, &velto::map::MapProviderCatalog::catalogChanged, tileRepository,
-          &velto::map::MapTileRepository::invalidateProviderCatalog);
+  connect(providerDirectory, &velto::map_server::GuiAvailableMapProviderDirectory::catalogChanged,
+          tileRepository, &velto::map::MapTileRepository::invalidateProviderCatalog);
+  connect(velto::map_server::mapProviderCatalog(), &velto::map::MapProviderCatalog::fallbackChanged, mapModel,
+          &velto::map::MapModel::providerFallbackChanged);
 }
 
 void MainWindow::createPages() {

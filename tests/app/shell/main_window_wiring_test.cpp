@@ -28,6 +28,7 @@
 #include <velto/map/tab_map_editor_container.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
+#include <velto/map_server/gui_available_map_provider_directory.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/uuid.h>
 #include <velto/simulation/epanet_runner.h>
@@ -541,10 +542,10 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
            ++kind;
          }
        }},
-      {"a changed provider catalogue reaches the view model and drops the decoded imagery", false,
+      {"a changed provider directory reaches the view model and drops the decoded imagery", false,
        [](WiredWindow& w) {
          map::MapTileRepository* tiles = w.window->imageryTiles();
-         map::MapProviderCatalog* catalog = w.window->imageryProviders();
+         map_server::GuiAvailableMapProviderDirectory* catalog = w.window->imageryProviders();
          ASSERT_NE(tiles, nullptr);
          ASSERT_NE(catalog, nullptr);
          QSignalSpy provider(w.window->mapViewModel(), &map::MapModel::providerChanged);

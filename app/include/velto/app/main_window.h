@@ -52,12 +52,15 @@ class GpsProvider;
 class MapEditorContainer;
 class MapEditorGuideDock;
 class MapModel;
-class MapProviderCatalog;
 class MapTileRepository;
 class MapMonitorContainer;
 class MapWidget;
 class MapWorkspaceWidget;
 }  // namespace velto::map
+
+namespace velto::map_server {
+class GuiAvailableMapProviderDirectory;
+}  // namespace velto::map_server
 namespace velto::model {
 struct NetworkHydraulic;
 }  // namespace velto::model
@@ -123,7 +126,8 @@ public:
   velto::map::MapEditorContainer* editorContainer() const { return mapEditor; }
   velto::map::MapModel* mapViewModel() const { return mapModel; }
   velto::map::MapTileRepository* imageryTiles() const { return tileRepository; }
-  velto::map::MapProviderCatalog* imageryProviders() const { return providerCatalog; }
+  // The process-wide provider directory the view model asks.
+  velto::map_server::GuiAvailableMapProviderDirectory* imageryProviders() const { return providerDirectory; }
   velto::map::GpsProvider* positionSource() const { return gpsProvider; }
   int mapIndex() const { return mapPageIndex; }
   QShortcut* sidebarToggleShortcut() const { return sidebarShortcut; }
@@ -274,9 +278,10 @@ private:
   QHash<QDockWidget*, bool> rightDockWantedVisibility;
   QSet<QDockWidget*> docksHiddenByWindow;
   bool rightDockResizePending = false;
-  // Both outlive the map workspace and the view model (they go with the window).
+  // Outlives the map workspace and the view model (it goes with the window).
   velto::map::MapTileRepository* tileRepository = nullptr;
-  velto::map::MapProviderCatalog* providerCatalog = nullptr;
+  // Process-wide; outlives every window.
+  velto::map_server::GuiAvailableMapProviderDirectory* providerDirectory = nullptr;
   // Held by the map workspace once it is built (it dies with the workspace).
   velto::map::MapModel* mapModel = nullptr;
   velto::map::MapWidget* monitorMap = nullptr;
