@@ -237,6 +237,20 @@ TEST(MapInheritedProviderClient, UsesOnlyTheAnswerToItsLatestRequest) {
   spinUntil([] { return false; }, 300);
   EXPECT_FALSE(client.isLoaded()) << "an answer for the previous server is ignored";
   EXPECT_TRUE(client.routes().isEmpty());
+
+  // A client destroyed with a request outstanding reports nothing.
+  ScriptedCatalogServer slow({{jsonReply(clientBody(kClientLocal)), 300}});
+  auto* doomed = new MapInheritedProviderClient;
+  doomed->setServer(scriptedServer(slow.url()));
+  int reported = 0;
+  QObject observer;
+  QObject::connect(doomed, &MapInheritedProviderClient::catalogChanged, &observer, [&] { ++reported; });
+  QObject::connect(doomed, &MapInheritedProviderClient::errorOccurred, &observer, [&] { ++reported; });
+  doomed->refresh();
+  spinUntil([&] { return slow.requests().size() == 1; });
+  delete doomed;
+  spinUntil([] { return false; }, 500);
+  EXPECT_EQ(reported, 0);
 }
 
 TEST(MapInheritedProviderClient, SendsOneUpdateAtATimeOnlyWhenItsChecksPass) {

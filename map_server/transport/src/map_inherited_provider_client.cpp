@@ -167,7 +167,13 @@ std::optional<MapAvailableProviderAnswer> parseMapAvailableProviders(const QByte
 
 MapInheritedProviderClient::MapInheritedProviderClient(QObject* parent) : QObject(parent) {}
 
-MapInheritedProviderClient::~MapInheritedProviderClient() = default;
+MapInheritedProviderClient::~MapInheritedProviderClient() {
+  // The network manager goes after this object's own part: its outstanding replies must not reach
+  // the handlers of a client that is being destroyed.
+  for (QNetworkReply* reply : network_.findChildren<QNetworkReply*>()) {
+    reply->disconnect(this);
+  }
+}
 
 void MapInheritedProviderClient::setServer(const map::MapServerRestConfiguration& server) {
   ++generation_;
