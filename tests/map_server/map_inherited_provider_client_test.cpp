@@ -1,6 +1,8 @@
 #include <velto/map_server/map_inherited_provider_client.h>
 #include <velto/map_server/provider_catalog_loopback_api.h>
 
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "local_http_server.h"
 #include "provider_catalog_api_test_support.h"
 #include "qt_printers.h"
+#include "settings_test_support.h"
 
 namespace {
 
@@ -309,6 +312,10 @@ TEST(MapInheritedProviderClient, SendsOneUpdateAtATimeOnlyWhenItsChecksPass) {
 
 // The client against the loopback API itself, over a backend in memory.
 TEST(MapInheritedProviderClient, ReadsAndChangesTheLoopbackApi) {
+  // Every category, Qt's network ones too: the key must reach no log line on any of these roads.
+  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+  const auto restoreLogging = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+  velto::test::LogCapture log;
   FakeCatalogBackend backend;
   backend.availableBody = clientBody(kClientLocal + "," + kClientInherited);
   ProviderCatalogLoopbackApi api(backend);
@@ -336,6 +343,19 @@ TEST(MapInheritedProviderClient, ReadsAndChangesTheLoopbackApi) {
   EXPECT_EQ(finished.at(1).at(1).toString(),
             QStringLiteral("MAP provider acquisition change failed: HTTP 409 \u2014 "
                            R"({"error":"MAP configuration revision conflict"})"));
+
+  MapInheritedProviderClient wrongKey;
+  velto::map::MapServerRestConfiguration refused = api.catalogServer();
+  refused.apiKey += 'x';
+  wrongKey.setServer(refused);
+  QSignalSpy refusedErrors(&wrongKey, &MapInheritedProviderClient::errorOccurred);
+  wrongKey.refresh();
+  ASSERT_TRUE(spinUntil([&] { return refusedErrors.count() == 1; }));
+  EXPECT_TRUE(refusedErrors.at(0).at(0).toString().endsWith(QStringLiteral("(HTTP 403)")));
+  for (const auto& line : log.lines()) {
+    EXPECT_FALSE(line.second.contains(QString::fromLatin1(api.catalogServer().apiKey)))
+        << line.second.toStdString();
+  }
 }
 
 }  // namespace
