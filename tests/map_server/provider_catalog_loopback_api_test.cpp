@@ -214,6 +214,7 @@ TEST_F(ProviderCatalogApiTest, UnknownPathsComeBeforeTheKeyAndTheMethodAfterIt) 
       {"GET /map/v1/providers HTTP/1.1", unkeyed + "X-API-Key: " + key() + "x\r\n", forbidden},
       {"GET /map/v1/providers HTTP/1.1", unkeyed + "X-API-Key: " + key().chopped(1) + "\r\n", forbidden},
       {"GET /map/v1/providers HTTP/1.1", unkeyed + "X-API-Key:\r\n", forbidden},
+      {"GET /map/v1/providers HTTP/1.1", unkeyed + "X-API-Key : " + key() + "\r\n", forbidden},
       {"GET /map/v1/providers HTTP/1.1", unkeyed + "X-Api-Key-Other: " + key() + "\r\n", forbidden},
       {"GET /map/v1/providers HTTP/1.1", unkeyed + "X-API-KEY:   " + key() + "  \r\n",
        expectedAnswer(200, "OK", backend.catalogBody)},
