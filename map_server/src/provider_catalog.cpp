@@ -18,6 +18,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <string>
+
 namespace velto::map_server {
 
 namespace {
@@ -34,12 +36,80 @@ QUrl catalogUpstreamOrigin(const QUrl& url) {
   return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
-QJsonArray catalogTextArray(const QStringList& texts) {
-  QJsonArray array;
-  for (const QString& text : texts) {
-    array.append(text);
+// The published list's compact JSON, written by hand: a rebuild writes thousands of entries, and
+// building JSON objects first took most of its time. It writes what the JSON document model
+// writes: members in ascending key order, its escapes, UTF-8 otherwise.
+void appendCatalogString(std::string& out, const QString& text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out.push_back('"');
+  const QByteArray utf8 = text.toUtf8();
+  const char* run = utf8.constData();
+  const char* const end = run + utf8.size();
+  for (const char* at = run; at != end; ++at) {
+    const auto byte = static_cast<unsigned char>(*at);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') {
+      continue;
+    }
+    out.append(run, std::size_t(at - run));
+    run = at + 1;
+    switch (byte) {
+      case '"':
+        out.append("\\\"", 2);
+        break;
+      case '\\':
+        out.append("\\\\", 2);
+        break;
+      case '\b':
+        out.append("\\b", 2);
+        break;
+      case '\f':
+        out.append("\\f", 2);
+        break;
+      case '\n':
+        out.append("\\n", 2);
+        break;
+      case '\r':
+        out.append("\\r", 2);
+        break;
+      case '\t':
+        out.append("\\t", 2);
+        break;
+      default: {
+        const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xf]};
+        out.append(escaped, 6);
+      }
+    }
   }
-  return array;
+  out.append(run, std::size_t(end - run));
+  out.push_back('"');
+}
+
+void appendCatalogStrings(std::string& out, const QStringList& texts, const QString* first = nullptr) {
+  out.push_back('[');
+  if (first != nullptr) {
+    appendCatalogString(out, *first);
+  }
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    if (i > 0 || first != nullptr) {
+      out.push_back(',');
+    }
+    appendCatalogString(out, texts[i]);
+  }
+  out.push_back(']');
+}
+
+// ,"key": (the comma left out for an object's first member)
+void appendCatalogKey(std::string& out, const char* key, bool first = false) {
+  if (!first) {
+    out.push_back(',');
+  }
+  out.push_back('"');
+  out.append(key);
+  out.append("\":", 2);
+}
+
+const char* catalogBool(bool value) {
+  return value ? "true" : "false";
 }
 
 bool makeOwnerOnlyDirectory(const QString& path) {
@@ -311,7 +381,9 @@ void ProviderCatalog::rebuild() {
     }
   }
 
-  QJsonArray encoded;
+  std::string bytes;
+  bytes.reserve(std::size_t(entries.size()) * 400 + 16);
+  bytes.append("{\"providers\":[");
   for (AvailableMapProvider& entry : entries) {
     const bool local = entry.origin == 0;
     entry.directFetchAllowed = local && cascade_.allowDirectFetch;
@@ -337,34 +409,48 @@ void ProviderCatalog::rebuild() {
       }
     }
 
-    QJsonObject object{
-        {QStringLiteral("id"), entry.provider.id},
-        {QStringLiteral("name"), entry.provider.name},
-        {QStringLiteral("url"), entry.provider.url},
-        {QStringLiteral("coverage"), entry.provider.coverage},
-        {QStringLiteral("minimum_zoom"), entry.provider.minimumZoom},
-        {QStringLiteral("maximum_zoom"), entry.provider.maximumZoom},
-        {QStringLiteral("enabled"), entry.provider.enabled},
-        {QStringLiteral("remote_fetch_enabled"), entry.provider.remoteFetchEnabled},
-        {QStringLiteral("allow_lossy_transfer"), entry.provider.allowLossyTransfer},
-        {QStringLiteral("origin"), local ? QStringLiteral("local") : QStringLiteral("inherited")},
-        {QStringLiteral("upstreams"), catalogTextArray(entry.upstreams)},
-        {QStringLiteral("selected_upstreams"), catalogTextArray(entry.selectedUpstreams)},
-        {QStringLiteral("acquisition_mode"), mapProviderAcquisitionModeText(entry.acquisitionMode)},
-        {QStringLiteral("direct_fetch_allowed"), entry.directFetchAllowed}};
-    QStringList via;
-    if (!instanceId_.isEmpty()) {
-      via.append(ownId);
+    if (&entry != &entries.front()) {
+      bytes.push_back(',');
     }
-    via += entry.via;
-    object.insert(QStringLiteral("via"), catalogTextArray(via));
-    encoded.append(object);
+    const MapProvider& p = entry.provider;
+    bytes.push_back('{');
+    appendCatalogKey(bytes, "acquisition_mode", true);
+    appendCatalogString(bytes, mapProviderAcquisitionModeText(entry.acquisitionMode));
+    appendCatalogKey(bytes, "allow_lossy_transfer");
+    bytes.append(catalogBool(p.allowLossyTransfer));
+    appendCatalogKey(bytes, "coverage");
+    appendCatalogString(bytes, p.coverage);
+    appendCatalogKey(bytes, "direct_fetch_allowed");
+    bytes.append(catalogBool(entry.directFetchAllowed));
+    appendCatalogKey(bytes, "enabled");
+    bytes.append(catalogBool(p.enabled));
+    appendCatalogKey(bytes, "id");
+    appendCatalogString(bytes, p.id);
+    appendCatalogKey(bytes, "maximum_zoom");
+    bytes.append(std::to_string(p.maximumZoom));
+    appendCatalogKey(bytes, "minimum_zoom");
+    bytes.append(std::to_string(p.minimumZoom));
+    appendCatalogKey(bytes, "name");
+    appendCatalogString(bytes, p.name);
+    appendCatalogKey(bytes, "origin");
+    bytes.append(local ? "\"local\"" : "\"inherited\"");
+    appendCatalogKey(bytes, "remote_fetch_enabled");
+    bytes.append(catalogBool(p.remoteFetchEnabled));
+    appendCatalogKey(bytes, "selected_upstreams");
+    appendCatalogStrings(bytes, entry.selectedUpstreams);
+    appendCatalogKey(bytes, "upstreams");
+    appendCatalogStrings(bytes, entry.upstreams);
+    appendCatalogKey(bytes, "url");
+    appendCatalogString(bytes, p.url);
+    appendCatalogKey(bytes, "via");
+    appendCatalogStrings(bytes, entry.via, instanceId_.isEmpty() ? nullptr : &ownId);
+    bytes.push_back('}');
   }
+  bytes.append("]}");
   availableProviders_ = entries;
-  const QByteArray bytes =
-      QJsonDocument(QJsonObject{{QStringLiteral("providers"), encoded}}).toJson(QJsonDocument::Compact);
-  if (bytes != encodedCatalog_) {
-    encodedCatalog_ = bytes;
+  const QByteArray encoded = QByteArray::fromStdString(bytes);
+  if (encoded != encodedCatalog_) {
+    encodedCatalog_ = encoded;
     emit catalogChanged();
   }
 }

@@ -395,6 +395,17 @@ TEST(ProviderCatalogTest, PublishedBodyIsCompactWithSortedKeys) {
   EXPECT_EQ(changed.count(), 2);
   catalog.setDisabledInheritedProviders({catalogIdA});  // not inherited: the bytes stay the same
   EXPECT_EQ(changed.count(), 2);
+
+  // Awkward texts are written exactly as the JSON document model writes them.
+  provider.name = QString::fromUtf8("q\"b\\s/\x01\x1f\t\n\r\b\f\x7f\xc3\xa9\xe6\x9d\xb1 \xf0\x9f\x97\xba");
+  provider.coverage = QStringLiteral("europe");
+  catalog.setInstanceId(catalogOwnInstance);
+  catalog.setLocalProviders({provider, catalogProvider(catalogIdB, QStringLiteral("https://b/{z}/{x}/{y}"))});
+  const QByteArray written = catalog.encodedAvailable();
+  const QJsonDocument parsed = QJsonDocument::fromJson(written);
+  ASSERT_TRUE(parsed.isObject()) << written.toStdString();
+  EXPECT_EQ(parsed.toJson(QJsonDocument::Compact), written);
+  EXPECT_EQ(parsed.object()["providers"].toArray()[0].toObject()["name"].toString(), provider.name);
 }
 
 TEST(ProviderCatalogTest, RequestHeadersAndLegacyRouteAfterA404) {
