@@ -20,7 +20,7 @@ bool failProviders(QString* error, const QString& message) {
   return false;
 }
 
-bool hasLineBreak(const QString& text) {
+bool providerTextHasLineBreak(const QString& text) {
   return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
@@ -107,8 +107,9 @@ bool decodeProviderArray(const QJsonArray& array, const QList<MapProvider>& fall
       }
     }
     const bool invalid = QUuid::fromString(provider.id).isNull() || ids.contains(provider.id) ||
-                         provider.name.isEmpty() || hasLineBreak(provider.name) ||
-                         hasLineBreak(provider.url) || hasLineBreak(provider.coverage) ||
+                         provider.name.isEmpty() || providerTextHasLineBreak(provider.name) ||
+                         providerTextHasLineBreak(provider.url) ||
+                         providerTextHasLineBreak(provider.coverage) ||
                          provider.minimumZoom > provider.maximumZoom || !isAcceptableTemplate(provider.url);
     if (invalid) {
       return failProviders(error, QStringLiteral("Invalid MAP provider: %1").arg(provider.id));

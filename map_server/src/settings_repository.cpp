@@ -32,7 +32,7 @@ bool failSettings(QString* error, const QString& message) {
   return false;
 }
 
-bool isDamaged(const config::ObjectSnapshot& snapshot) {
+bool isDamagedSettingsCollection(const config::ObjectSnapshot& snapshot) {
   return !snapshot.unreadable.empty() || snapshot.objects.size() > 1;
 }
 
@@ -48,7 +48,7 @@ bool readCollection(const config::OwnerStore& store, const char* collectionName,
   if (!snapshot) {
     return failSettings(error, storeMessage(snapshot.error()));
   }
-  if (isDamaged(*snapshot)) {
+  if (isDamagedSettingsCollection(*snapshot)) {
     return failSettings(error, QString::fromLatin1(damagedCollectionMessage));
   }
   if (snapshot->objects.empty()) {
@@ -78,7 +78,7 @@ bool writeRecord(const config::ObjectCollection& collection, const QJsonObject& 
   if (!snapshot) {
     return failSettings(error, storeMessage(snapshot.error()));
   }
-  if (isDamaged(*snapshot)) {
+  if (isDamagedSettingsCollection(*snapshot)) {
     return failSettings(error, QString::fromLatin1(damagedCollectionMessage));
   }
   const QByteArray text = QJsonDocument(body).toJson(QJsonDocument::Compact);

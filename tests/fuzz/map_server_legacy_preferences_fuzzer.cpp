@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::filesystem::remove_all(root / "local");
   std::filesystem::remove_all(root / "config");
 
-  auto guiRoot = config::ConfigRoot::fromNamespaceRoot(config::OwnerId::parse("gui").value(), root / "config/velto");
+  auto guiRoot =
+      config::ConfigRoot::fromNamespaceRoot(config::OwnerId::parse("gui").value(), root / "config/velto");
   auto gui = config::OwnerStore::open(guiRoot.value(), config::OpenOptions{});
   checkLegacyMigration(gui.ok());
   const config::ObjectCollection preferences = gui->collection("preferences").value();

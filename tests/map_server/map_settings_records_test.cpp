@@ -32,7 +32,7 @@ MapCascadeUpstream recordsUpstream(const QString& name, const QString& url) {
   return upstream;
 }
 
-std::string compactBody(const QJsonObject& object) {
+std::string recordsCompactBody(const QJsonObject& object) {
   return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 
@@ -853,8 +853,8 @@ TEST(MapSettingsRecordsTest, RandomValidValuesRoundTripByteForByte) {
     for (const char* collection : collections) {
       first.push_back(*scratch.storedPayload(collection));
       // Compact with sorted keys: exactly what the JSON object model writes for the parsed body.
-      EXPECT_EQ(first.back(),
-                compactBody(QJsonDocument::fromJson(QByteArray::fromStdString(first.back())).object()));
+      EXPECT_EQ(first.back(), recordsCompactBody(
+                                  QJsonDocument::fromJson(QByteArray::fromStdString(first.back())).object()));
     }
 
     QList<MapProvider> providersRead;

@@ -24,7 +24,7 @@ namespace {
 
 using test::MapSettingsScratch;
 
-const QString providerA = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+const QString repositoryTestProviderId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
 
 // One of the five records seen through its save and read operations.
 struct SettingsRecordKind {
@@ -54,8 +54,8 @@ std::vector<SettingsRecordKind> settingsRecordKinds() {
        }},
       {"routes", "provider-upstream-routes",
        [](const SettingsRepository& r, const QString& expected, QString* revision, QString* error) {
-         return r.saveProviderUpstreamRoutes({{providerA, {QStringLiteral("north")}}}, expected, revision,
-                                             error);
+         return r.saveProviderUpstreamRoutes({{repositoryTestProviderId, {QStringLiteral("north")}}},
+                                             expected, revision, error);
        },
        [](const SettingsRepository& r, QString* revision, QString* error) {
          QHash<QString, QStringList> value;
@@ -63,8 +63,8 @@ std::vector<SettingsRecordKind> settingsRecordKinds() {
        }},
       {"modes", "provider-acquisition-modes",
        [](const SettingsRepository& r, const QString& expected, QString* revision, QString* error) {
-         return r.saveProviderAcquisitionModes({{providerA, MapProviderAcquisitionMode::Direct}}, expected,
-                                               revision, error);
+         return r.saveProviderAcquisitionModes(
+             {{repositoryTestProviderId, MapProviderAcquisitionMode::Direct}}, expected, revision, error);
        },
        [](const SettingsRepository& r, QString* revision, QString* error) {
          QHash<QString, MapProviderAcquisitionMode> value;
@@ -72,7 +72,7 @@ std::vector<SettingsRecordKind> settingsRecordKinds() {
        }},
       {"overrides", "inherited-provider-overrides",
        [](const SettingsRepository& r, const QString& expected, QString* revision, QString* error) {
-         return r.saveDisabledInheritedProviders({providerA}, expected, revision, error);
+         return r.saveDisabledInheritedProviders({repositoryTestProviderId}, expected, revision, error);
        },
        [](const SettingsRepository& r, QString* revision, QString* error) {
          QSet<QString> value;
@@ -81,7 +81,7 @@ std::vector<SettingsRecordKind> settingsRecordKinds() {
   };
 }
 
-bool isRevisionText(const QString& revision) {
+bool isSettingsRevisionText(const QString& revision) {
   static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
   return pattern.match(revision).hasMatch();
 }
@@ -113,7 +113,7 @@ TEST(MapSettingsRepositoryTest, FirstUseGivesDefaultsAndEverySaveChecksTheRevisi
     EXPECT_EQ(error, QStringLiteral("MAP configuration revision conflict"));
     QString first;
     ASSERT_TRUE(kind.save(*repository, QString(), &first, &error)) << error.toStdString();
-    EXPECT_TRUE(isRevisionText(first)) << first.toStdString();
+    EXPECT_TRUE(isSettingsRevisionText(first)) << first.toStdString();
     EXPECT_TRUE(error.isEmpty());
 
     // Stored: the empty revision and any other text conflict; the current one replaces.

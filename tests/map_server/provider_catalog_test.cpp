@@ -46,9 +46,9 @@ QString catalogViaId(int i) {
 }
 
 // One upstream map server whose answer the test sets (and may hold back) while it runs.
-class CatalogUpstream {
+class CatalogTestUpstream {
 public:
-  CatalogUpstream()
+  CatalogTestUpstream()
       : server_([this](const RecordedRequest& request) {
           std::function<Reply(const RecordedRequest&)> answer;
           {
@@ -136,7 +136,7 @@ QString catalogSummary(const AvailableMapProvider& entry) {
            entry.provider.enabled ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
-bool waitForRequests(const CatalogUpstream& upstream, const std::string& path, std::size_t count) {
+bool waitForCatalogRequests(const CatalogTestUpstream& upstream, const std::string& path, std::size_t count) {
   return QTest::qWaitFor([&] { return upstream.count(path) >= count; }, 5000);
 }
 
@@ -317,9 +317,9 @@ TEST(ProviderCatalogTest, MergeTable) {
        {"7c9e local [] [] automatic direct on", "0f8f inherited [u0] [u0] cascade nodirect on"},
        {"0f8f:u0"}},
   };
-  std::vector<std::unique_ptr<CatalogUpstream>> servers;
+  std::vector<std::unique_ptr<CatalogTestUpstream>> servers;
   for (int i = 0; i < 2; ++i) {
-    servers.push_back(std::make_unique<CatalogUpstream>());
+    servers.push_back(std::make_unique<CatalogTestUpstream>());
   }
   for (const CatalogMergeCase& row : cases) {
     SCOPED_TRACE(row.name);
@@ -409,7 +409,7 @@ TEST(ProviderCatalogTest, PublishedBodyIsCompactWithSortedKeys) {
 }
 
 TEST(ProviderCatalogTest, RequestHeadersAndLegacyRouteAfterA404) {
-  CatalogUpstream upstream;
+  CatalogTestUpstream upstream;
   upstream.answer([](const RecordedRequest& request) {
     if (request.path == "/map/v1/providers") {
       return Reply{200, catalogBody({catalogProvider(catalogIdB, "https://b.example/{z}/{x}/{y}")}),
@@ -442,12 +442,12 @@ TEST(ProviderCatalogTest, RequestHeadersAndLegacyRouteAfterA404) {
   // A 404 on the legacy route too ends the attempt; other failures are not retried.
   upstream.answer([](const RecordedRequest&) { return Reply{404, "", ""}; });
   catalog.refresh();
-  ASSERT_TRUE(waitForRequests(upstream, "/map/v1/providers", 2));
+  ASSERT_TRUE(waitForCatalogRequests(upstream, "/map/v1/providers", 2));
   QTest::qWait(200);
   EXPECT_EQ(upstream.requests().size(), 4u);
   upstream.answer([](const RecordedRequest&) { return Reply{500, "", ""}; });
   catalog.refresh();
-  ASSERT_TRUE(waitForRequests(upstream, "/map/v1/providers/available", 3));
+  ASSERT_TRUE(waitForCatalogRequests(upstream, "/map/v1/providers/available", 3));
   QTest::qWait(200);
   EXPECT_EQ(upstream.requests().size(), 5u);
   // Failures changed nothing: the last accepted catalogue stays.
@@ -458,7 +458,7 @@ TEST(ProviderCatalogTest, RequestHeadersAndLegacyRouteAfterA404) {
                                         : Reply{302, "", "", {{"Location", "/elsewhere"}}};
   });
   catalog.refresh();
-  ASSERT_TRUE(waitForRequests(upstream, "/map/v1/providers/available", 4));
+  ASSERT_TRUE(waitForCatalogRequests(upstream, "/map/v1/providers/available", 4));
   QTest::qWait(200);
   EXPECT_EQ(upstream.count("/elsewhere"), 0u);
   EXPECT_EQ(catalog.available().size(), 1);
@@ -473,7 +473,7 @@ TEST(ProviderCatalogTest, AcceptsAnAnswerOf524288BytesAndAbortsOneMore) {
     body += std::string(std::size_t(size) - body.size() - 2, 'x');
     body += "\"}";
     ASSERT_EQ(qsizetype(body.size()), size);
-    CatalogUpstream upstream;
+    CatalogTestUpstream upstream;
     upstream.serve(body);
     QTemporaryDir cache;
     ProviderCatalog catalog(cache.path());
@@ -481,7 +481,7 @@ TEST(ProviderCatalogTest, AcceptsAnAnswerOf524288BytesAndAbortsOneMore) {
     cascade.upstreams = {catalogUpstreamRecord(QStringLiteral("north"), upstream.url())};
     catalog.configure({}, cascade);
     catalog.refresh();
-    ASSERT_TRUE(waitForRequests(upstream, "/map/v1/providers/available", 1));
+    ASSERT_TRUE(waitForCatalogRequests(upstream, "/map/v1/providers/available", 1));
     const bool arrived = QTest::qWaitFor([&] { return !catalog.available().isEmpty(); }, 1500);
     EXPECT_EQ(arrived, size == 524288);
     EXPECT_EQ(QDir(cache.path() + "/provider-catalogs").entryList(QDir::Files).size(),
@@ -490,7 +490,7 @@ TEST(ProviderCatalogTest, AcceptsAnAnswerOf524288BytesAndAbortsOneMore) {
 }
 
 TEST(ProviderCatalogTest, AnswersAfterConfigureAreDropped) {
-  CatalogUpstream upstream;
+  CatalogTestUpstream upstream;
   upstream.serve(catalogBody({catalogProvider(catalogIdB, "https://b.example/{z}/{x}/{y}")}));
   upstream.delay(300);
   QTemporaryDir cache;
@@ -499,7 +499,7 @@ TEST(ProviderCatalogTest, AnswersAfterConfigureAreDropped) {
   cascade.upstreams = {catalogUpstreamRecord(QStringLiteral("north"), upstream.url())};
   catalog.configure({}, cascade);
   catalog.refresh();
-  ASSERT_TRUE(waitForRequests(upstream, "/map/v1/providers/available", 1));
+  ASSERT_TRUE(waitForCatalogRequests(upstream, "/map/v1/providers/available", 1));
   catalog.configure({}, cascade);  // the same settings, a new generation
   QTest::qWait(800);
   EXPECT_TRUE(catalog.available().isEmpty());
@@ -509,7 +509,7 @@ TEST(ProviderCatalogTest, AnswersAfterConfigureAreDropped) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !catalog.available().isEmpty(); }, 3000));
 }
 
-QString expectedCopyName(const QUrl& url, const QByteArray& key) {
+QString expectedCatalogCopyName(const QUrl& url, const QByteArray& key) {
   QByteArray material =
       url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString().toUtf8();
   material.append('\0');
@@ -523,8 +523,8 @@ TEST(ProviderCatalogTest, CopiesRestoreInheritedProvidersWithEveryUpstreamDown) 
   MapCascadeConfig cascade;
   QUrl firstUrl;
   {
-    CatalogUpstream first;
-    CatalogUpstream second;
+    CatalogTestUpstream first;
+    CatalogTestUpstream second;
     first.serve(catalogBody({catalogProvider(catalogIdA, "https://a.example/{z}/{x}/{y}")}));
     second.serve(catalogBody({catalogProvider(catalogIdB, "https://b.example/{z}/{x}/{y}")},
                              {{catalogIdB, {catalogViaId(1)}}}));
@@ -542,8 +542,8 @@ TEST(ProviderCatalogTest, CopiesRestoreInheritedProvidersWithEveryUpstreamDown) 
   const QString folder = cache.path() + QStringLiteral("/provider-catalogs");
   QStringList names = QDir(folder).entryList(QDir::Files);
   names.sort();
-  QStringList expected = {expectedCopyName(firstUrl, "key-one"),
-                          expectedCopyName(cascade.upstreams[1].url, {})};
+  QStringList expected = {expectedCatalogCopyName(firstUrl, "key-one"),
+                          expectedCatalogCopyName(cascade.upstreams[1].url, {})};
   expected.sort();
   EXPECT_EQ(names, expected);
   struct stat info {};
@@ -572,10 +572,10 @@ TEST(ProviderCatalogTest, CopiesRestoreInheritedProvidersWithEveryUpstreamDown) 
   cascade.upstreams[0].apiKey = "key-two";
   restored.configure({}, cascade);
   EXPECT_EQ(restored.available().size(), 1);
-  EXPECT_TRUE(QFileInfo::exists(folder + '/' + expectedCopyName(firstUrl, "key-one")));
+  EXPECT_TRUE(QFileInfo::exists(folder + '/' + expectedCatalogCopyName(firstUrl, "key-one")));
   // A damaged copy is skipped.
   cascade.upstreams[0].apiKey = "key-one";
-  QFile damaged(folder + '/' + expectedCopyName(firstUrl, "key-one"));
+  QFile damaged(folder + '/' + expectedCatalogCopyName(firstUrl, "key-one"));
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
   damaged.write("{\"providers\":7}");
   damaged.close();
@@ -584,7 +584,7 @@ TEST(ProviderCatalogTest, CopiesRestoreInheritedProvidersWithEveryUpstreamDown) 
 }
 
 TEST(ProviderCatalogTest, TunnelUpstreamsWaitForTheirProxy) {
-  CatalogUpstream upstream;
+  CatalogTestUpstream upstream;
   upstream.serve(catalogBody({catalogProvider(catalogIdB, "https://b.example/{z}/{x}/{y}")}));
   QTemporaryDir cache;
   ProviderCatalog catalog(cache.path());
@@ -594,7 +594,7 @@ TEST(ProviderCatalogTest, TunnelUpstreamsWaitForTheirProxy) {
   cascade.upstreams = {tunnelled, catalogUpstreamRecord(QStringLiteral("direct"), upstream.url())};
   catalog.configure({}, cascade);
   catalog.refresh();
-  ASSERT_TRUE(waitForRequests(upstream, "/map/v1/providers/available", 1));
+  ASSERT_TRUE(waitForCatalogRequests(upstream, "/map/v1/providers/available", 1));
   QTest::qWait(200);
   // Only the direct upstream was asked; the tunnel is not up.
   EXPECT_EQ(upstream.count("/map/v1/providers/available"), 1u);
@@ -610,7 +610,7 @@ TEST(ProviderCatalogTest, SecretsNeverReachTheLog) {
     test::MapSettingsScratch scratch;
     auto repository = scratch.open();
     MapCascadeConfig cascade;
-    CatalogUpstream failing;
+    CatalogTestUpstream failing;
     failing.answer([](const RecordedRequest&) { return Reply{500, "boom", "text/plain"}; });
     cascade.upstreams = {
         catalogUpstreamRecord(QStringLiteral("north"), failing.url(), key),
@@ -626,7 +626,7 @@ TEST(ProviderCatalogTest, SecretsNeverReachTheLog) {
     ProviderCatalog catalog(cache.path());
     catalog.configure({}, cascade);
     catalog.refresh();
-    ASSERT_TRUE(waitForRequests(failing, "/map/v1/providers/available", 1));
+    ASSERT_TRUE(waitForCatalogRequests(failing, "/map/v1/providers/available", 1));
     QTest::qWait(300);
   }
   qInstallMessageHandler(previous);

@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,19 @@ QStringList& bridgeCriticalLines() {
   return lines;
 }
 
-// Critical lines logged while it lives.
+QStringList& bridgeLogLines() {
+  static QStringList lines;
+  return lines;
+}
+
+// The lines logged while it lives, all and the critical ones.
 class BridgeLogCapture {
 public:
   BridgeLogCapture() {
     bridgeCriticalLines().clear();
+    bridgeLogLines().clear();
     previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      bridgeLogLines().append(text);
       if (type == QtCriticalMsg) {
         bridgeCriticalLines().append(text);
       }
@@ -180,6 +188,11 @@ TEST(StandaloneMapSettingsBridgeTest, SettingsStatesRestrictTheCascade) {
     // A reload keeps the restriction of broken overrides.
     EXPECT_EQ(bridge->reloadCascade(&error), std::string(row.damaged) != "cascade");
     EXPECT_EQ(bridge->cascade(), row.expectedCascade);
+    // The upstream's key, read, applied and fetched with, is in no log line.
+    QTest::qWait(50);
+    for (const QString& line : bridgeLogLines()) {
+      EXPECT_FALSE(line.contains(QStringLiteral("bridge-key"))) << line.toStdString();
+    }
   }
 }
 
