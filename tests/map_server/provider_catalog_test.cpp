@@ -29,6 +29,7 @@
 #include "local_http_server.h"
 #include "map_settings_test_support.h"
 #include "qt_printers.h"
+#include "socks5_test_proxy.h"
 
 namespace velto::map_server {
 namespace {
@@ -583,7 +584,7 @@ TEST(ProviderCatalogTest, CopiesRestoreInheritedProvidersWithEveryUpstreamDown) 
   EXPECT_EQ(restored.available().size(), 1);
 }
 
-TEST(ProviderCatalogTest, TunnelUpstreamsWaitForTheirProxy) {
+TEST(ProviderCatalogTest, TunnelUpstreamsAreAskedThroughTheirProxyOnly) {
   CatalogTestUpstream upstream;
   upstream.serve(catalogBody({catalogProvider(catalogIdB, "https://b.example/{z}/{x}/{y}")}));
   QTemporaryDir cache;
@@ -598,6 +599,20 @@ TEST(ProviderCatalogTest, TunnelUpstreamsWaitForTheirProxy) {
   QTest::qWait(200);
   // Only the direct upstream was asked; the tunnel is not up.
   EXPECT_EQ(upstream.count("/map/v1/providers/available"), 1u);
+
+  // With its tunnel's proxy the upstream is asked through that proxy, by its own name.
+  velto::network::test::Socks5TestProxy proxy("tunnel", "secret");
+  proxy.route("peer.invalid:80", upstream.url().port());
+  cascade.upstreams = {tunnelled};
+  cascade.upstreams[0].url = QUrl(QStringLiteral("http://peer.invalid"));
+  cascade.upstreams[0].proxy =
+      QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), quint16(proxy.port()),
+                    QStringLiteral("tunnel"), QStringLiteral("secret"));
+  catalog.configure({}, cascade);
+  catalog.refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !catalog.available().isEmpty(); }, 5000));
+  EXPECT_EQ(catalog.available().front().upstreams, QStringList{QStringLiteral("tunnel")});
+  EXPECT_EQ(proxy.connects(), std::vector<std::string>{"peer.invalid:80"});
 }
 
 TEST(ProviderCatalogTest, SecretsNeverReachTheLog) {
