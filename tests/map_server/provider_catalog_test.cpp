@@ -6,12 +6,14 @@
 #include <velto/map_server/provider_catalog.h>
 #include <velto/map_server/settings_repository.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -613,6 +615,17 @@ TEST(ProviderCatalogTest, TunnelUpstreamsAreAskedThroughTheirProxyOnly) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !catalog.available().isEmpty(); }, 5000));
   EXPECT_EQ(catalog.available().front().upstreams, QStringList{QStringLiteral("tunnel")});
   EXPECT_EQ(proxy.connects(), std::vector<std::string>{"peer.invalid:80"});
+
+  // One network manager per proxy, reused by later fetches, released once no upstream uses it.
+  const auto managers = [&] { return catalog.findChildren<QNetworkAccessManager*>().size(); };
+  EXPECT_EQ(managers(), 2);
+  catalog.refresh();
+  ASSERT_TRUE(waitForCatalogRequests(upstream, "/map/v1/providers/available", 3));
+  EXPECT_EQ(managers(), 2);
+  cascade.upstreams[0].proxy = QNetworkProxy();
+  catalog.configure({}, cascade);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(managers(), 1);
 }
 
 TEST(ProviderCatalogTest, SecretsNeverReachTheLog) {
