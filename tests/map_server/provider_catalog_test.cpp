@@ -576,6 +576,15 @@ TEST(ProviderCatalogTest, CopiesRestoreInheritedProvidersWithEveryUpstreamDown) 
   restored.configure({}, cascade);
   EXPECT_EQ(restored.available().size(), 1);
   EXPECT_TRUE(QFileInfo::exists(folder + '/' + expectedCatalogCopyName(firstUrl, "key-one")));
+  cascade.upstreams[0].apiKey = "key-one";
+  cascade.upstreams[0].url.setScheme(QStringLiteral("https"));
+  restored.configure({}, cascade);
+  EXPECT_EQ(restored.available().size(), 1);
+  cascade.upstreams[0].url.setScheme(QStringLiteral("http"));
+  cascade.upstreams[0].url.setPath(QStringLiteral("/other/path"));  // the path is no part of the origin
+  restored.configure({}, cascade);
+  EXPECT_EQ(restored.available().size(), 2);
+  cascade.upstreams[0].url.setPath(QStringLiteral("/"));
   // A damaged copy is skipped.
   cascade.upstreams[0].apiKey = "key-one";
   QFile damaged(folder + '/' + expectedCatalogCopyName(firstUrl, "key-one"));
