@@ -1,10 +1,14 @@
 #include <velto/map_server/gui_map_provider_catalog.h>
 
 #include <velto/config/gui_preferences.h>
+#include <velto/map_server/map_inherited_provider_client.h>
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonObject>
 #include <QTimer>
+
+#include <memory>
 
 namespace velto::map_server {
 
@@ -25,9 +29,20 @@ map::MapServerRestConfiguration guiCatalogServer() {
   return source.catalogServer ? source.catalogServer() : map::MapServerRestConfiguration{};
 }
 
-// Plain flags: the configuration steps run on the GUI thread only.
-bool guiCatalogConfigured = false;
-bool guiDirectoryWired = false;
+// The process's catalogue, client and directory, made on first use (on the GUI thread only) and
+// gone with the application object, the directory before the two it reads.
+struct GuiMapProviderSingletons : QObject {
+  explicit GuiMapProviderSingletons(QObject* parent) : QObject(parent) {}
+  std::unique_ptr<map::MapProviderCatalog> catalog;
+  std::unique_ptr<MapInheritedProviderClient> client;
+  std::unique_ptr<GuiAvailableMapProviderDirectory> directory;
+};
+
+GuiMapProviderSingletons& guiMapProviderSingletons() {
+  static GuiMapProviderSingletons* const singletons =
+      new GuiMapProviderSingletons(QCoreApplication::instance());
+  return *singletons;
+}
 
 bool storeGuiProviderFallback(const QString& providerId, const QString& source) {
   if (!source.isEmpty()) {
@@ -56,34 +71,36 @@ void setGuiMapProviderCatalogSource(GuiMapProviderCatalogSource source) {
 }
 
 map::MapProviderCatalog* mapProviderCatalog() {
-  static map::MapProviderCatalog catalog;
-  if (!guiCatalogConfigured) {
-    // Set first, so that a nested call does not configure twice.
-    guiCatalogConfigured = true;
-    configureCatalog(&catalog);
+  GuiMapProviderSingletons& singletons = guiMapProviderSingletons();
+  if (!singletons.catalog) {
+    // Held first, so that a nested call does not configure twice.
+    singletons.catalog = std::make_unique<map::MapProviderCatalog>();
+    configureCatalog(singletons.catalog.get());
   }
-  return &catalog;
+  return singletons.catalog.get();
 }
 
 GuiAvailableMapProviderDirectory* guiAvailableMapProviderDirectory() {
   map::MapProviderCatalog* catalog = mapProviderCatalog();
-  static MapInheritedProviderClient client;
-  static GuiAvailableMapProviderDirectory directory(*catalog, client);
-  if (guiDirectoryWired) {
-    return &directory;
+  GuiMapProviderSingletons& singletons = guiMapProviderSingletons();
+  if (singletons.directory) {
+    return singletons.directory.get();
   }
-  guiDirectoryWired = true;
-  client.setServer(guiCatalogServer());
+  singletons.client = std::make_unique<MapInheritedProviderClient>();
+  singletons.directory = std::make_unique<GuiAvailableMapProviderDirectory>(*catalog, *singletons.client);
+  MapInheritedProviderClient* client = singletons.client.get();
+  GuiAvailableMapProviderDirectory* directory = singletons.directory.get();
+  client->setServer(guiCatalogServer());
   if (guiCatalogSource().onProvidersChanged) {
-    guiCatalogSource().onProvidersChanged(&directory, [] { client.refresh(); });
+    guiCatalogSource().onProvidersChanged(directory, [client] { client->refresh(); });
   }
-  client.refresh();
-  auto* timer = new QTimer(&directory);
+  client->refresh();
+  auto* timer = new QTimer(directory);
   timer->setInterval(kGuiMapProviderRefreshMs);
   timer->setSingleShot(false);
-  QObject::connect(timer, &QTimer::timeout, &directory, &GuiAvailableMapProviderDirectory::refresh);
+  QObject::connect(timer, &QTimer::timeout, directory, &GuiAvailableMapProviderDirectory::refresh);
   timer->start();
-  return &directory;
+  return directory;
 }
 
 }  // namespace velto::map_server

@@ -1,5 +1,7 @@
 #include <velto/map_server/interface_server_map_standalone.h>
+
 #include <velto/map_server/maptiles.h>
+#include <velto/map_server/standalone_map_provider_catalog_bridge.h>
 
 #include <velto/map_server/terrain_dataset.h>
 
@@ -174,6 +176,30 @@ InterfaceServerMapStandalone::InterfaceServerMapStandalone(const StandaloneMapSe
     qWarning().noquote()
         << QStringLiteral("Failed to initialize standalone terrain data: %1").arg(terrainError_);
   }
+}
+
+namespace {
+
+StandaloneMapSettings settingsFromBridge(const StandaloneMapProviderCatalogBridge& bridge,
+                                         StandaloneMapSettings settings) {
+  settings.providers = bridge.availableProviders();
+  settings.inheritedUpstreams = bridge.inheritedUpstreams();
+  settings.upstreamRoutes = bridge.upstreamRoutes();
+  settings.acquisitionModes = bridge.acquisitionModes();
+  settings.cascade = bridge.resolvedCascade();
+  return settings;
+}
+
+}  // namespace
+
+InterfaceServerMapStandalone::InterfaceServerMapStandalone(StandaloneMapProviderCatalogBridge& bridge,
+                                                           StandaloneMapSettings settings, QObject* parent)
+    : InterfaceServerMapStandalone(settingsFromBridge(bridge, settings), parent) {
+  StandaloneMapProviderCatalogBridge* source = &bridge;
+  connect(source, &StandaloneMapProviderCatalogBridge::providersChanged, this,
+          [this, source, settings] { applyProviders(settingsFromBridge(*source, settings)); });
+  connect(source, &StandaloneMapProviderCatalogBridge::cascadeChanged, this,
+          [this, source] { applyCascade(source->resolvedCascade()); });
 }
 
 InterfaceServerMapStandalone::~InterfaceServerMapStandalone() {
@@ -486,6 +512,15 @@ void InterfaceServerMapStandalone::applyCascade(const MapCascadeConfig& cascade)
   MapTiles* tiles = tiles_;
   QMetaObject::invokeMethod(
       tiles, [tiles, cascade] { tiles->setCascadeConfig(cascade); }, Qt::QueuedConnection);
+}
+
+map::MapServerTransport bridgedMapServerTransport(const StandaloneMapSettings& settings) {
+  map::MapServerTransport transport = standaloneMapServerTransport(settings);
+  transport.factory = [settings](QObject* parent) -> map::InterfaceServerMap* {
+    return new InterfaceServerMapStandalone(*StandaloneMapProviderCatalogBridge::instance(), settings,
+                                            parent);
+  };
+  return transport;
 }
 
 map::MapServerTransport standaloneMapServerTransport(const StandaloneMapSettings& settings) {

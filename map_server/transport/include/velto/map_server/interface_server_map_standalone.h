@@ -25,6 +25,7 @@
 namespace velto::map_server {
 
 class MapTiles;
+class StandaloneMapProviderCatalogBridge;
 
 // What the transport configures its tile service with: the providers, the cascade, the providers
 // inherited from upstreams, the upstream routes and acquisition modes. cacheRoot empty: the
@@ -75,6 +76,10 @@ class InterfaceServerMapStandalone : public map::InterfaceServerMap {
 public:
   explicit InterfaceServerMapStandalone(QObject* parent = nullptr);
   InterfaceServerMapStandalone(const StandaloneMapSettings& settings, QObject* parent = nullptr);
+  // Takes the providers, inherited upstreams, routes, acquisition modes and reachable cascade from
+  // the settings holder (the other fields from settings) and follows its two change signals.
+  InterfaceServerMapStandalone(StandaloneMapProviderCatalogBridge& bridge, StandaloneMapSettings settings,
+                               QObject* parent = nullptr);
   ~InterfaceServerMapStandalone() override;
   InterfaceServerMapStandalone(const InterfaceServerMapStandalone&) = delete;
   InterfaceServerMapStandalone& operator=(const InterfaceServerMapStandalone&) = delete;
@@ -125,5 +130,8 @@ private:
 // InterfaceServerMapStandalone over the given settings per call, six tiles in flight, two in the
 // background.
 map::MapServerTransport standaloneMapServerTransport(const StandaloneMapSettings& settings = {});
+// The same over the process's settings holder: each transport takes its providers and cascade from
+// it and follows its changes.
+map::MapServerTransport bridgedMapServerTransport(const StandaloneMapSettings& settings = {});
 
 }  // namespace velto::map_server
