@@ -29,19 +29,36 @@ map::MapServerRestConfiguration guiCatalogServer() {
   return source.catalogServer ? source.catalogServer() : map::MapServerRestConfiguration{};
 }
 
-// The process's catalogue, client and directory, made on first use (on the GUI thread only) and
-// gone with the application object, the directory before the two it reads.
-struct GuiMapProviderSingletons : QObject {
-  explicit GuiMapProviderSingletons(QObject* parent) : QObject(parent) {}
+// The process's catalogue, client and directory, made on first use (on the GUI thread only). They
+// go while the application object is being destroyed, the directory before the two it reads, and
+// what their network managers leave for deferred deletion goes with them (after the application's
+// destructor no event would be delivered).
+struct GuiMapProviderSingletons {
   std::unique_ptr<map::MapProviderCatalog> catalog;
   std::unique_ptr<MapInheritedProviderClient> client;
   std::unique_ptr<GuiAvailableMapProviderDirectory> directory;
+  bool cleanupRegistered = false;
 };
 
 GuiMapProviderSingletons& guiMapProviderSingletons() {
-  static GuiMapProviderSingletons* const singletons =
-      new GuiMapProviderSingletons(QCoreApplication::instance());
-  return *singletons;
+  static GuiMapProviderSingletons singletons;
+  return singletons;
+}
+
+void releaseGuiMapProviderSingletons() {
+  GuiMapProviderSingletons& singletons = guiMapProviderSingletons();
+  singletons.directory.reset();
+  singletons.client.reset();
+  singletons.catalog.reset();
+  singletons.cleanupRegistered = false;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void registerGuiMapProviderCleanup(GuiMapProviderSingletons& singletons) {
+  if (!singletons.cleanupRegistered) {
+    singletons.cleanupRegistered = true;
+    qAddPostRoutine(releaseGuiMapProviderSingletons);
+  }
 }
 
 bool storeGuiProviderFallback(const QString& providerId, const QString& source) {
@@ -74,6 +91,7 @@ map::MapProviderCatalog* mapProviderCatalog() {
   GuiMapProviderSingletons& singletons = guiMapProviderSingletons();
   if (!singletons.catalog) {
     // Held first, so that a nested call does not configure twice.
+    registerGuiMapProviderCleanup(singletons);
     singletons.catalog = std::make_unique<map::MapProviderCatalog>();
     configureCatalog(singletons.catalog.get());
   }
