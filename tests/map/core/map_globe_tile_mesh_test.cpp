@@ -894,6 +894,30 @@ TEST(MapGlobeBadInput, NothingCrashesAndNothingGoesNonFinite) {
     if (navigation.terrainElevationAtCoordinate(7.5, 46.0, &elevation, &spacing)) {
       EXPECT_TRUE(std::isfinite(elevation) && std::abs(elevation) <= 12000.0);
     }
+
+    // The surface's own window over the same source and camera, its meshes and caps (a small
+    // viewport keeps the interim meshes the worker builds few).
+    const QSize windowViewport = c.viewport.width() < 0 ? c.viewport : QSize(160, 120);
+    MapGlobeSurfacePreparation surface(&model);
+    surface.setTerrainRepository(&source);
+    surface.setRenderOriginEcef(GeoWgs84Ellipsoid::geodeticToEcefD(7.5, 46.0, 0.0));
+    surface.ensureCapsBuilt();
+    EXPECT_EQ(surface.prepareVisibleWindow(windowViewport), c.viewport.width() >= 0);
+    surface.scheduleReadyTerrainMeshes();
+    for (int wait = 0; wait < 10000 && !surface.meshScheduler()->idle(); ++wait) {
+      QThread::msleep(1);
+    }
+    surface.applyReadyTerrainMeshes(nullptr);
+    const std::vector<MapGlobeSurfaceVertex>* lists[] = {&surface.windowVertices, &surface.capVertices()};
+    for (const std::vector<MapGlobeSurfaceVertex>* list : lists) {
+      for (const MapGlobeSurfaceVertex& v : *list) {
+        const double r =
+            std::hypot(v.position[0] + surface.renderOrigin.x, v.position[1] + surface.renderOrigin.y,
+                       v.position[2] + surface.renderOrigin.z);
+        ASSERT_TRUE(std::isfinite(r));
+        ASSERT_LT(r, 6378137.0 + 40000.0);
+      }
+    }
   }
 }
 

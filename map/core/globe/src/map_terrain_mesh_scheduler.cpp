@@ -130,6 +130,13 @@ MapTerrainTile mapTerrainTileFromAncestor(const MapTerrainTile& ancestor,
   tile.dataset = ancestor.dataset;
   tile.verticalDatum = ancestor.verticalDatum;
   tile.elevations.resize(MapTerrainTile::kSampleCount);
+  // Without a finite sample every point would search the whole tile only to find none: all 0.
+  if (std::none_of(ancestor.elevations.begin(), ancestor.elevations.end(),
+                   [](float sample) { return std::isfinite(sample); })) {
+    tile.elevations.fill(0.0f);
+    meshRecomputeRange(&tile);
+    return tile;
+  }
   const double f = std::ldexp(1.0, ancestor.address.z - address.z);
   for (int j = 0; j < kMeshGrid; ++j) {
     for (int k = 0; k < kMeshGrid; ++k) {
