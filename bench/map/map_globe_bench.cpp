@@ -393,46 +393,68 @@ void BM_WindowTilePatch(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowTilePatch)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The surface renderer's CPU frame over about 1,000 leaves while terrain streams in: origin, caps,
-// window, uploads, finished meshes, requests and jobs. Argument 1: the camera turns a little every
-// frame, so the window changes each time.
+// The surface renderer's CPU frame while terrain streams in: origin, caps, window, uploads,
+// finished meshes, requests and jobs, from 500 m over the ground looking almost level toward the
+// north. Arguments: whether the view turns by 4 degrees every frame (so the window changes each
+// time), and ten times the zoom factor (12: about 1,000 leaves).
 void BM_GlobeSurfaceFrame(benchmark::State& state) {
   MapModel model;
   const QSize size(3840, 2160);
   model.setViewMode(MapViewMode::Globe, size);
   model.setCenter(7.5, 46.0, size);
-  model.setViewGlobeDistanceM(800.0);
-  model.setViewGlobePitchDeg(5.0);
+  const GeoWgs84Ellipsoid::EcefPositionD eye = GeoWgs84Ellipsoid::geodeticToEcefD(7.5, 46.0, 500.0);
+  const GeoWgs84Ellipsoid::LocalFrame local = GeoWgs84Ellipsoid::localFrameAtGeodetic(7.5, 46.0, 0.0);
+  auto lookAt = [&](double turnDeg) {
+    const float t = float(turnDeg * 0.017453292519943295);
+    const QVector3D ahead = local.north * std::cos(t) + local.east * std::sin(t);
+    const QVector3D right = QVector3D::crossProduct(ahead, local.up).normalized();
+    const QVector3D forward = (ahead - local.up * 0.03f).normalized();
+    MapGlobeEyePose pose;
+    pose.eyeX = eye.x;
+    pose.eyeY = eye.y;
+    pose.eyeZ = eye.z;
+    pose.orientation = QQuaternion::fromAxes(right, QVector3D::crossProduct(right, forward), -forward);
+    pose.zoomFactor = double(state.range(1)) / 10.0;
+    model.setGlobeEyePose(pose);
+  };
+  lookAt(0.0);
   BenchStreamingTerrain terrain;
   MapGlobeSurfacePreparation surface(&model);
   surface.setTerrainRepository(&terrain);
-  const GeoWgs84Ellipsoid::EcefPositionD origin = GeoWgs84Ellipsoid::geodeticToEcefD(7.5, 46.0, 0.0);
   const bool turning = state.range(0) != 0;
   std::vector<MapGlobeSurfaceVertexPatch> patches, applied;
   bool full = false;
   int rebuilds = 0;
+  std::int64_t patchedVertices = 0;
   int frame = 0;
   auto runFrame = [&] {
-    surface.setRenderOriginEcef(origin);
+    surface.setRenderOriginEcef(eye);
     surface.ensureCapsBuilt();
     rebuilds += surface.prepareVisibleWindow(size) ? 1 : 0;
     surface.takeWindowVertexUploads(&patches, &full);
     surface.applyReadyTerrainMeshes(&applied);
     surface.requestMissingTerrainTiles();
     surface.scheduleReadyTerrainMeshes();
+    for (const MapGlobeSurfaceVertexPatch& patch : patches) {
+      patchedVertices += patch.vertexCount;
+    }
   };
   runFrame();
+  runFrame();
   rebuilds = 0;
+  patchedVertices = 0;
   for (auto _ : state) {
     if (turning) {
-      model.setViewGlobeYawDeg((++frame % 2) * 3.0);
+      lookAt(4.0 * (++frame % 2));
     }
     runFrame();
     benchmark::DoNotOptimize(patches.data());
   }
   state.counters["leaves"] = double(surface.windowTiles.size());
   state.counters["rebuilds"] = benchmark::Counter(double(rebuilds), benchmark::Counter::kAvgIterations);
+  state.counters["patched_vertices"] =
+      benchmark::Counter(double(patchedVertices), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_GlobeSurfaceFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobeSurfaceFrame)->Args({0, 12})->Args({1, 12})->Unit(benchmark::kMillisecond);
 
 }  // namespace

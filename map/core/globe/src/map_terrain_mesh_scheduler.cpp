@@ -242,10 +242,14 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
   }
 
   const double tiles = std::ldexp(1.0, zoom);
-  std::vector<double> lons(std::size_t(n) + 1);
+  // Each column's longitude is shared by every row: its sine and cosine once per column.
+  std::vector<double> sinLons(std::size_t(n) + 1);
+  std::vector<double> cosLons(std::size_t(n) + 1);
   std::vector<double> lats(std::size_t(n) + 1);
   for (int i = 0; i <= n; ++i) {
-    lons[std::size_t(i)] = GeoWebMercator::tileXToLon(original.x + double(i) / n, zoom) * kMeshPi / 180.0;
+    const double lambda = GeoWebMercator::tileXToLon(original.x + double(i) / n, zoom) * kMeshPi / 180.0;
+    sinLons[std::size_t(i)] = std::sin(lambda);
+    cosLons[std::size_t(i)] = std::cos(lambda);
     lats[std::size_t(i)] = GeoWebMercator::tileYToLat(original.y + double(i) / n, zoom) * kMeshPi / 180.0;
   }
   result.vertices.reserve(std::size_t(mapGlobeTileVertexCount(n)));
@@ -259,9 +263,8 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
     const double spacing = std::max(bigN * cosPhi * 2.0 * kMeshPi / (tiles * n), 0.001);
     const bool flatPole = (r == 0 && topRow) || (r == n && bottomRow);
     for (int c = 0; c <= n; ++c) {
-      const double lambda = lons[std::size_t(c)];
-      const double sinL = std::sin(lambda);
-      const double cosL = std::cos(lambda);
+      const double sinL = sinLons[std::size_t(c)];
+      const double cosL = cosLons[std::size_t(c)];
       const double up[3] = {cosPhi * cosL, cosPhi * sinL, sinPhi};
       double h = 0.0;
       double normal[3] = {up[0], up[1], up[2]};
