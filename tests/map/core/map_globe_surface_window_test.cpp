@@ -563,7 +563,9 @@ TEST(MapGlobeSurfaceTerrain, MissingTilesAreRequestedNearestFirstEachOnce) {
   std::vector<MapGlobeQuadtreeLeaf> leaves = windowLeafBlock(13, 4264, 2894, 6, 6);
   leaves.push_back({12, 2140, 1448});
   f.surface->rebuildWindow(leaves);
-  f.counting.lookups.clear();
+  // The view centre on a column boundary: tiles mirrored across it tie on priority.
+  f.model.setCenter(GeoWebMercator::tileXToLon(4267.0, 13), GeoWebMercator::tileYToLat(2896.5, 13),
+                    QSize(800, 600));
   f.surface->requestMissingTerrainTiles();
   // The reference: every distinct terrain tile once, by priority, then finer, then row, then column.
   struct Want {
@@ -583,6 +585,11 @@ TEST(MapGlobeSurfaceTerrain, MissingTilesAreRequestedNearestFirstEachOnce) {
     return std::make_tuple(a.priority, -a.terrainZoom, a.y, a.x) <
            std::make_tuple(b.priority, -b.terrainZoom, b.y, b.x);
   });
+  int ties = 0;
+  for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+    ties += all[i].priority == all[i + 1].priority && all[i].key != all[i + 1].key ? 1 : 0;
+  }
+  EXPECT_GT(ties, 0);
   QStringList expected;
   for (const Want& w : all) {
     if (seen.insert(w.key).second) {
