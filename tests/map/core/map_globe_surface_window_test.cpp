@@ -919,3 +919,79 @@ TEST(MapGlobeSurfaceCaps, CapsCloseThePolesAndTheWireframeTracesGridAndCaps) {
 
 }  // namespace
 }  // namespace velto::map
+
+namespace velto::map {
+namespace {
+
+class LevelsOnlyTerrainSource final : public MapTerrainTileSource {
+public:
+  const MapTerrainTile* tile(const QString&) const override { return nullptr; }
+  const MapTerrainTile* tile(const QString&, int, std::uint32_t, std::uint32_t) const override {
+    return nullptr;
+  }
+  void requestTile(const QString&, int, std::uint32_t, std::uint32_t) override {}
+  const MapTerrainDatasetInfo* activeDataset() const override { return &info; }
+  MapTerrainDatasetInfo info;
+};
+
+TEST(MapGlobeSurfaceTerrain, LevelsFollowTheDatasetAndTheDetailReduction) {
+  const struct {
+    int datasetMinimum, datasetMaximum;
+    std::function<int()> reduction;
+    int minimum, maximum, detailReduction;
+  } cases[] = {
+      {4, 22, [] { return 5; }, 8, 20, 3},
+      {10, 14, [] { return -2; }, 10, 14, 0},
+      {8, 12, {}, 8, 12, 1},
+  };
+  for (const auto& c : cases) {
+    LevelsOnlyTerrainSource source;
+    source.info.dataset = QStringLiteral("dem");
+    source.info.minimumZoom = c.datasetMinimum;
+    source.info.maximumZoom = c.datasetMaximum;
+    MapModel model;
+    MapGlobeSurfacePreparation surface(&model);
+    EXPECT_TRUE(surface.setTerrainRepository(&source));
+    EXPECT_FALSE(surface.setTerrainRepository(&source));
+    surface.setTerrainDetailReductionSource(c.reduction);
+    EXPECT_TRUE(surface.refreshTerrainLevels());
+    EXPECT_FALSE(surface.refreshTerrainLevels());
+    EXPECT_EQ(surface.terrainLevels().dataset, "dem");
+    EXPECT_EQ(surface.terrainLevels().minimumZoom, c.minimum);
+    EXPECT_EQ(surface.terrainLevels().maximumZoom, c.maximum);
+    EXPECT_EQ(surface.terrainLevels().detailReduction, c.detailReduction);
+    surface.rebuildWindow({{12, 2133, 1448}});
+    EXPECT_FALSE(surface.windowDirty());
+    source.info.maximumZoom = 13;  // the dataset changed: the window is rebuilt
+    EXPECT_TRUE(surface.refreshTerrainLevels());
+    EXPECT_TRUE(surface.windowDirty());
+  }
+  EXPECT_EQ(mapGlobeTerrainDetailReduction([] { return 5; }), 5);
+}
+
+TEST(MapGlobeSurfaceTerrain, TheCurrentViewsTerrainIsRequestedOnDemand) {
+  WindowTerrain terrain;
+  CountingTerrainSource counting(terrain.repo.get());
+  MapModel model;
+  const QSize size(640, 480);
+  model.setViewMode(MapViewMode::Globe, size);
+  model.setCenter(7.45, 46.0, size);
+  model.setViewGlobeDistanceM(20000.0);
+  MapGlobeSurfacePreparation surface(&model);
+  EXPECT_FALSE(surface.requestTerrainForCurrentView(size));  // no source
+  surface.setTerrainRepository(&counting);
+  EXPECT_FALSE(surface.requestTerrainForCurrentView(QSize(640, -1)));
+  EXPECT_TRUE(counting.requests.isEmpty());
+  ASSERT_TRUE(surface.requestTerrainForCurrentView(size));
+  ASSERT_FALSE(surface.windowTiles.empty());
+  QSet<QString> keys;
+  for (const MapGlobeSurfaceTile& t : surface.windowTiles) {
+    keys.insert(t.terrainKey);
+  }
+  keys.remove(QString());
+  EXPECT_EQ(int(counting.requests.size()), int(keys.size()));
+  EXPECT_EQ(QSet<QString>(counting.requests.begin(), counting.requests.end()), keys);
+}
+
+}  // namespace
+}  // namespace velto::map
