@@ -246,7 +246,9 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
   std::vector<double> sinLons(std::size_t(n) + 1);
   std::vector<double> cosLons(std::size_t(n) + 1);
   std::vector<double> lats(std::size_t(n) + 1);
+  std::vector<float> fractions(std::size_t(n) + 1);
   for (int i = 0; i <= n; ++i) {
+    fractions[std::size_t(i)] = float(double(i) / n);
     const double lambda = GeoWebMercator::tileXToLon(original.x + double(i) / n, zoom) * kMeshPi / 180.0;
     sinLons[std::size_t(i)] = std::sin(lambda);
     cosLons[std::size_t(i)] = std::cos(lambda);
@@ -304,8 +306,8 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
       vertex.position[1] = float((bigN + h) * cosPhi * sinL - original.renderOrigin[1]);
       vertex.position[2] =
           float((bigN * (1.0 - kMeshEccentricitySq) + h) * sinPhi - original.renderOrigin[2]);
-      vertex.texCoord[0] = float(double(c) / n);
-      vertex.texCoord[1] = float(double(r) / n);
+      vertex.texCoord[0] = fractions[std::size_t(c)];
+      vertex.texCoord[1] = fractions[std::size_t(r)];
       result.vertices.push_back(vertex);
     }
   }
