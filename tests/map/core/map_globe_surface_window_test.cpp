@@ -516,6 +516,43 @@ TEST(MapGlobeSurfaceWindow, PrepareRebuildsOnlyWhenTheLeavesChange) {
   EXPECT_FALSE(noModel.prepareVisibleWindow(size));
 }
 
+// Each provider has a source of its own name, so its tiles have keys of their own.
+class ProviderNamedImageryDirectory final : public MapImageryProviderDirectory {
+public:
+  bool isProviderEnabled(const QString&) const override { return true; }
+  QString firstEnabledProviderId() const override { return QStringLiteral("p"); }
+  QString sourceForZoom(const QString& provider, int) const override { return provider; }
+  int maximumSourceZoom(const QString&) const override { return 19; }
+  bool sourceZoomRange(const QString&, int* minimum, int* maximum) const override {
+    *minimum = 0;
+    *maximum = 19;
+    return true;
+  }
+  QString builtinProviderId(MapProvider) const override { return QStringLiteral("p"); }
+};
+
+TEST(MapGlobeSurfaceWindow, ImageryKeysFollowTheProviderWithoutRebuildingTiles) {
+  const ProviderNamedImageryDirectory directory;
+  MapModel model(&directory);
+  MapGlobeSurfacePreparation surface(&model);
+  surface.rebuildWindow(windowLeafBlock(7, 66, 45, 2, 1));
+  surface.takeWindowVertexUploads(nullptr, nullptr);
+  const QString before = surface.windowTiles[0].imageryKey;
+  model.setProviderId(QStringLiteral("another-provider"));
+  ASSERT_NE(model.tileCacheKey(66, 45, 7), before);
+  surface.refreshImageryKeys();
+  for (const MapGlobeSurfaceTile& t : surface.windowTiles) {
+    EXPECT_EQ(t.imageryKey, model.tileCacheKey(t.keyX, t.y, t.zoom));
+  }
+  // The refreshed keys keep the tiles: nothing to build or upload.
+  surface.rebuildWindow(windowLeafBlock(7, 66, 45, 2, 1));
+  std::vector<MapGlobeSurfaceVertexPatch> patches;
+  bool full = true;
+  surface.takeWindowVertexUploads(&patches, &full);
+  EXPECT_FALSE(full);
+  EXPECT_TRUE(patches.empty());
+}
+
 TEST(MapGlobeSurfaceTerrain, RequestPriorityIsTheAngleFromTheViewCentre) {
   const struct {
     int x, y, zoom;
