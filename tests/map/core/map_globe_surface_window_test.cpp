@@ -922,6 +922,25 @@ TEST(MapGlobeSurfaceCaps, CapsCloseThePolesAndTheWireframeTracesGridAndCaps) {
   EXPECT_EQ(std::memcmp(surface.capVertices()[0].normal, "\x80\x80\xff", 3), 0);
   EXPECT_EQ(std::memcmp(surface.capVertices()[50].normal, "\x80\x80\x00", 3), 0);
 
+  // The caps meet the outermost tile rows: a zoom-3 tile's 12-segment edge at the top (bottom)
+  // row shares every second vertex with the north (south) ring.
+  surface.rebuildWindow({{3, 2, 0}, {3, 5, 7}});
+  for (int cap = 0; cap < 2; ++cap) {
+    const MapGlobeSurfaceTile& edgeTile = surface.windowTiles[std::size_t(cap)];
+    ASSERT_EQ(edgeTile.gridSegments, 12);
+    const int row = cap == 0 ? 0 : 12;
+    const double west = GeoWebMercator::tileXToLon(edgeTile.x, 3);
+    for (int j = 0; j <= 12; j += 2) {
+      const MapGlobeSurfaceVertex& edge =
+          surface.windowVertices[std::size_t(edgeTile.firstVertex + row * 13 + j)];
+      const int k = int(std::lround((west + j * 3.75 + 180.0) / 7.5));
+      const MapGlobeSurfaceVertex& ring = surface.capVertices()[std::size_t(50 * cap + 1 + k)];
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(edge.position[axis], ring.position[axis], 0.01) << cap << " " << j;
+      }
+    }
+  }
+
   // The caps follow a moved origin.
   const GeoWgs84Ellipsoid::EcefPositionD origin{1000.0, -2000.0, 6.0e6};
   surface.setRenderOriginEcef(origin);
