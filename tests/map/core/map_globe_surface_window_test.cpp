@@ -112,9 +112,9 @@ struct WindowTerrain {
 };
 
 // Counts what the window asks of the repository it wraps.
-class CountingTerrainSource final : public MapTerrainTileSource {
+class WindowCountingTerrainSource final : public MapTerrainTileSource {
 public:
-  explicit CountingTerrainSource(MapTerrainTileSource* inner) : inner_(inner) {}
+  explicit WindowCountingTerrainSource(MapTerrainTileSource* inner) : inner_(inner) {}
   const MapTerrainTile* tile(const QString& key) const override { return inner_->tile(key); }
   const MapTerrainTile* tile(const QString& dataset, int z, std::uint32_t x, std::uint32_t y) const override {
     ++lookups[mapTerrainTileKey(dataset, {z, x, y})];
@@ -571,7 +571,7 @@ TEST(MapGlobeSurfaceTerrain, RequestPriorityIsTheAngleFromTheViewCentre) {
 
 struct TerrainWindowFixture {
   WindowTerrain terrain;
-  CountingTerrainSource counting{terrain.repo.get()};
+  WindowCountingTerrainSource counting{terrain.repo.get()};
   MapModel model;
   std::unique_ptr<MapGlobeSurfacePreparation> surface;
   explicit TerrainWindowFixture(MapTerrainMeshScheduler::Builder builder = {}, int reduction = 0) {
@@ -1027,7 +1027,7 @@ TEST(MapGlobeSurfaceTerrain, LevelsFollowTheDatasetAndTheDetailReduction) {
 
 TEST(MapGlobeSurfaceTerrain, TheCurrentViewsTerrainIsRequestedOnDemand) {
   WindowTerrain terrain;
-  CountingTerrainSource counting(terrain.repo.get());
+  WindowCountingTerrainSource counting(terrain.repo.get());
   MapModel model;
   const QSize size(640, 480);
   model.setViewMode(MapViewMode::Globe, size);
