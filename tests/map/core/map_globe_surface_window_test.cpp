@@ -266,7 +266,35 @@ TEST(MapGlobeSurfaceWindow, AlongACameraPathSlotsStayDisjointAndTheUploadsRebuil
   EXPECT_GT(frame.fullUploads, 1);
   EXPECT_GT(frame.patchedVertices, 0);
   EXPECT_GT(frame.rebuilds, frame.fullUploads);
-  EXPECT_GT(framesWithExactTerrain, 50);
+  EXPECT_GT(framesWithExactTerrain, 0);
+
+  // Held still low over the hills, the view's terrain all arrives and lands through the same
+  // uploads.
+  model.setCenter(7.6, 46.0, size);
+  model.setViewGlobeDistanceM(6000.0);
+  model.setViewGlobePitchDeg(30.0);
+  camera.syncFromMapModel(model);
+  camera.updateRenderOrigin();
+  auto allExact = [&] {
+    return std::all_of(surface.windowTiles.begin(), surface.windowTiles.end(),
+                       [](const MapGlobeSurfaceTile& t) {
+                         return t.terrainKey.isEmpty() || (t.exactTerrainApplied && t.terrainMeshApplied);
+                       });
+  };
+  for (int settle = 0; settle < 100 && !allExact(); ++settle) {
+    ASSERT_NO_FATAL_FAILURE(frame.run(surface, camera, size));
+    terrain.answerAsked();
+    QTest::qWait(5);
+    ASSERT_TRUE(waitForTerrainMeshes(surface));
+  }
+  ASSERT_NO_FATAL_FAILURE(frame.run(surface, camera, size));
+  EXPECT_GT(std::count_if(surface.windowTiles.begin(), surface.windowTiles.end(),
+                          [](const MapGlobeSurfaceTile& t) { return !t.terrainKey.isEmpty(); }),
+            10);
+  EXPECT_TRUE(allExact());
+  EXPECT_EQ(std::memcmp(frame.shadow.data(), surface.windowVertices.data(),
+                        frame.shadow.size() * sizeof(MapGlobeSurfaceVertex)),
+            0);
 }
 
 TEST(MapGlobeSurfaceWindow, GridSizesFollowTheZoomAndTheTerrainLag) {
