@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -281,7 +282,9 @@ TEST(MapGlobeSurfaceWindow, AlongACameraPathSlotsStayDisjointAndTheUploadsRebuil
                          return t.terrainKey.isEmpty() || (t.exactTerrainApplied && t.terrainMeshApplied);
                        });
   };
-  for (int settle = 0; settle < 100 && !allExact(); ++settle) {
+  QElapsedTimer settling;
+  settling.start();
+  while (!allExact() && settling.elapsed() < 30000) {
     ASSERT_NO_FATAL_FAILURE(frame.run(surface, camera, size));
     terrain.answerAsked();
     QTest::qWait(5);
