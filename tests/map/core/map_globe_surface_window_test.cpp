@@ -284,13 +284,15 @@ TEST(MapGlobeSurfaceWindow, AlongACameraPathSlotsStayDisjointAndTheUploadsRebuil
   };
   QElapsedTimer settling;
   settling.start();
-  while (!allExact() && settling.elapsed() < 30000) {
+  for (;;) {
     ASSERT_NO_FATAL_FAILURE(frame.run(surface, camera, size));
+    if (allExact() || settling.elapsed() > 30000) {
+      break;
+    }
     terrain.answerAsked();
     QTest::qWait(5);
     ASSERT_TRUE(waitForTerrainMeshes(surface));
   }
-  ASSERT_NO_FATAL_FAILURE(frame.run(surface, camera, size));
   EXPECT_GT(std::count_if(surface.windowTiles.begin(), surface.windowTiles.end(),
                           [](const MapGlobeSurfaceTile& t) { return !t.terrainKey.isEmpty(); }),
             10);
