@@ -72,22 +72,23 @@ struct WindowTerrain {
   }
 
   QByteArray bytes(const WindowTerrainKey& k) const {
-    TerrainTileSpec spec;
-    spec.dataset = "dem-w";
-    spec.zoom = std::uint8_t(k.z);
-    spec.x = k.x;
-    spec.y = k.y;
-    spec.offset = 0.0f;
-    spec.scale = 0.5f;
-    spec.datum = datumOf(k);
+    TerrainTileSpec tileBytes;
+    tileBytes.dataset = "dem-w";
+    tileBytes.zoom = std::uint8_t(k.z);
+    tileBytes.x = k.x;
+    tileBytes.y = k.y;
+    tileBytes.offset = 0.0f;
+    tileBytes.scale = 0.5f;
+    tileBytes.datum = datumOf(k);
     for (int j = 0; j < 65; ++j) {
       for (int i = 0; i < 65; ++i) {
         const double lon = GeoWebMercator::tileXToLon(k.x + i / 64.0, k.z);
         const double lat = GeoWebMercator::tileYToLat(k.y + j / 64.0, k.z);
-        spec.samples[std::size_t(j * 65 + i)] = std::uint16_t(std::lround(windowHillHeight(lon, lat) / 0.5));
+        tileBytes.samples[std::size_t(j * 65 + i)] =
+            std::uint16_t(std::lround(windowHillHeight(lon, lat) / 0.5));
       }
     }
-    return encodeTerrainTile(spec);
+    return encodeTerrainTile(tileBytes);
   }
 
   // Answers every request made so far.
