@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -335,6 +336,51 @@ TEST(MapTerrainMesh, GridSizeNeighbourMasksAndPoleRows) {
     }
     EXPECT_NEAR(vertexHeight(mesh.vertices[std::size_t(32 * 65 + 32)], request),
                 hill(GeoWebMercator::tileXToLon(500.5, 10), GeoWebMercator::tileYToLat(y + 0.5, 10)), 0.01);
+  }
+}
+
+// A tile without samples and without neighbours is built without a height grid: it must equal,
+// vertex for vertex, a tile whose samples are all 0 (with neighbours too, whose samples tilt the
+// edge normals of both alike).
+TEST(MapTerrainMesh, AMeshWithoutSamplesEqualsOneOfZeroSamples) {
+  const HeightField zero = [](double, double) { return 0.0; };
+  const HeightField hill = [](double lon, double lat) {
+    return 1000 + 20000 * (lon - 7.4) + 9000 * (lat - 46.0);
+  };
+  const struct {
+    int zoom, terrainZoom, x, y;
+    bool neighbours;
+  } cases[] = {{12, 12, 2133, 1448, false}, {14, 12, 8533, 5794, false}, {12, 12, 2133, 0, false},
+               {10, 10, 3, 1023, false},    {12, 12, 2133, 1448, true},  {14, 12, 8532, 5795, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.y);
+    const int shift = c.zoom - c.terrainZoom;
+    MapTerrainMeshRequest zeros = requestFor(zero, c.terrainZoom, c.x >> shift, c.y >> shift, false);
+    if (c.neighbours) {
+      const int tx = c.x >> shift, ty = c.y >> shift;
+      zeros.westTile = sampledTile(hill, c.terrainZoom, tx - 1, ty);
+      zeros.eastTile = sampledTile(hill, c.terrainZoom, tx + 1, ty);
+      zeros.northTile = sampledTile(hill, c.terrainZoom, tx, ty - 1);
+      zeros.southTile = sampledTile(hill, c.terrainZoom, tx, ty + 1);
+    }
+    zeros.zoom = c.zoom;
+    zeros.x = zeros.terrainX = c.x;
+    zeros.y = c.y;
+    MapTerrainMeshRequest none = zeros;
+    none.tile.elevations.clear();
+    none.hasFullGrid = false;
+    const MapTerrainMeshResult a = buildTerrainMeshResult(zeros);
+    const MapTerrainMeshResult b = buildTerrainMeshResult(none);
+    EXPECT_TRUE(a.hasFullGrid);
+    EXPECT_FALSE(b.hasFullGrid);
+    EXPECT_EQ(b.missingNeighbours, 0);
+    if (shift == 0) {  // a finer tile inside its terrain tile needs no neighbour
+      EXPECT_EQ(a.missingNeighbours == 0, c.neighbours);
+    }
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    EXPECT_EQ(
+        std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(MapTerrainMeshVertex)),
+        0);
   }
 }
 

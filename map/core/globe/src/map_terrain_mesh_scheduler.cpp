@@ -193,11 +193,16 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
   const double q = 1.0 / s / n;
   const std::int64_t lastTerrainRow = (std::int64_t(1) << std::min(terrainZoom, 30)) - 1;
 
+  // Without samples of its own or of a neighbour every height is 0 and every slope too: the grid
+  // lies on the ellipsoid with its normals, and no height grid is needed.
+  const bool flat = !fullGrid && !meshTileComplete(west) && !meshTileComplete(east) &&
+                    !meshTileComplete(north) && !meshTileComplete(south);
   const int stride = n + 3;
-  std::vector<double> heights(std::size_t(stride * stride), std::numeric_limits<double>::quiet_NaN());
+  std::vector<double> heights(flat ? 0 : std::size_t(stride * stride),
+                              std::numeric_limits<double>::quiet_NaN());
   auto heightAt = [&](int r, int c) -> double& { return heights[std::size_t((r + 1) * stride + (c + 1))]; };
   std::int32_t missing = 0;
-  for (int r = -1; r <= n + 1; ++r) {
+  for (int r = -1; !flat && r <= n + 1; ++r) {
     for (int c = -1; c <= n + 1; ++c) {
       if ((r < 0 || r > n) && (c < 0 || c > n)) {
         continue;
@@ -270,7 +275,7 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
       const double up[3] = {cosPhi * cosL, cosPhi * sinL, sinPhi};
       double h = 0.0;
       double normal[3] = {up[0], up[1], up[2]};
-      if (!flatPole) {
+      if (!flatPole && !flat) {
         const double centre = heightAt(r, c);
         h = std::isnan(centre) ? 0.0 : centre;
         auto slope = [&](double ahead, double behind) {
