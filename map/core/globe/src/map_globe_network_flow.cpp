@@ -146,6 +146,7 @@ bool MapGlobeNetworkScene::modelBasisAt(const QVector3D& position, QVector3D* ax
 }
 
 void MapGlobeNetworkScene::rebuildFlowDirections() {
+  ++rebuildCounts_.flowDirections;
   MapRenderDiagnostics::Scope scope(MapRenderDiagnostics::GlobeFlowRebuilt);
   flowDirectionVertices_.clear();
   if (!symbology_.flowArrowsVisible || symbology_.flowArrowSize <= 0 ||
@@ -231,6 +232,7 @@ double MapGlobeNetworkScene::modelSizeM() const {
 }
 
 void MapGlobeNetworkScene::rebuildTankInstances() {
+  ++rebuildCounts_.models;
   tankInstances_.clear();
   const float size = float(modelSizeM());
   if (!use3dIconModels_ || !symbology_.iconsVisible || !(size > 0.0f)) {

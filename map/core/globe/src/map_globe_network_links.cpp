@@ -449,6 +449,7 @@ void emitBuriedRuns(int count, const std::function<bool(double)>& isBuried,
 }  // namespace MapGlobeUndergroundGeometry
 
 void MapGlobeNetworkScene::rebuildUndergroundXRayGeometry() {
+  ++rebuildCounts_.undergroundXRay;
   undergroundLinkVertices_.clear();
   undergroundJunctionInstances_.clear();
   if (!undergroundXRayEnabled_ || !terrainElevationResolver_) {

@@ -366,6 +366,7 @@ void MapGlobeNetworkScene::noteReducedStream(const QString& name, qsizetype requ
 // Whole rebuild.
 
 void MapGlobeNetworkScene::rebuildNetworkGeometry() {
+  ++rebuildCounts_.geometry;
   const bool diagnostics = MapRenderDiagnostics::enabled();
   if (diagnostics) {
     MapRenderDiagnostics::add(MapRenderDiagnostics::DemandAttachmentsPrepared,
@@ -533,6 +534,7 @@ void MapGlobeNetworkScene::appendIcon(const IconMarker& marker) {
 }
 
 void MapGlobeNetworkScene::rebuildIcons() {
+  ++rebuildCounts_.icons;
   iconVertices_.clear();
   if (!symbology_.iconsVisible) {
     return;
@@ -544,6 +546,7 @@ void MapGlobeNetworkScene::rebuildIcons() {
 }
 
 void MapGlobeNetworkScene::rebuildJunctionInstances() {
+  ++rebuildCounts_.junctions;
   junctionInstances_.clear();
   if (junctionMarkers_.isEmpty()) {
     return;
@@ -645,6 +648,7 @@ void MapGlobeNetworkScene::appendEntityHighlight(quint8 kind, quint32 renderId, 
 }
 
 void MapGlobeNetworkScene::rebuildHighlights() {
+  ++rebuildCounts_.highlights;
   selectedLinkVertices_.clear();
   selectedNodeVertices_.clear();
   diagnosticLinkVertices_.clear();

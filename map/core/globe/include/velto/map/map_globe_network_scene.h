@@ -263,6 +263,18 @@ public:
     double surfaceHeightM = 0.0;
   };
 
+  // How often each rebuild ran; the renderer's diagnostics and the tests read them.
+  struct RebuildCounts {
+    int geometry = 0;
+    int icons = 0;
+    int models = 0;
+    int junctions = 0;
+    int undergroundXRay = 0;
+    int flowDirections = 0;
+    int highlights = 0;
+    bool operator==(const RebuildCounts&) const = default;
+  };
+
   // Intake.
   void setNetworkSnapshot(const app::NetworkRenderSnapshot& snapshot);
   void setSymbology(const app::MapNetworkRenderSymbology& symbology);
@@ -340,6 +352,7 @@ public:
   }
   // Names of the streams cut to the budget by the last rebuilds (one warning each was logged).
   const QSet<QString>& reducedStreams() const { return reducedStreams_; }
+  const RebuildCounts& rebuildCounts() const { return rebuildCounts_; }
 
   NetworkSymbologySizeUnit nodeSizeUnit() const { return symbology_.nodeSizeUnit; }
   int nodeSizePx() const { return symbology_.nodeSizePixels; }
@@ -425,6 +438,7 @@ private:
   QList<MapNetworkLinkVertex> undergroundLinkVertices_;
   QList<MapGlobeJunctionInstance> undergroundJunctionInstances_;
   QSet<QString> reducedStreams_;
+  RebuildCounts rebuildCounts_;
 };
 
 }  // namespace velto::map
