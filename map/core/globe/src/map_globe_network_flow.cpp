@@ -164,8 +164,8 @@ void MapGlobeNetworkScene::rebuildFlowDirections() {
   }
   // Beyond the budget every path keeps its share of markers, at least one.
   const qint64 requested = 24 * markers;
-  const double factor = requested > kStreamVertexBudget
-                            ? double(kStreamVertexBudget / 24) / double(std::max<qint64>(markers, 1))
+  const double factor = requested > streamVertexBudget_
+                            ? double(streamVertexBudget_ / 24) / double(std::max<qint64>(markers, 1))
                             : 1.0;
   qint64 kept = 0;
   QList<int> caps;

@@ -270,8 +270,8 @@ void MapGlobeNetworkScene::runLinkPass() {
   const qint64 attachmentVertices = 6 * qint64(retainedScene_.attachments.size());
   const qint64 requestedVertices = 6 * requestedPieces + attachmentVertices;
   double factor = 1.0;
-  if (requestedVertices > kStreamVertexBudget) {
-    const qint64 room = std::max<qint64>(kStreamVertexBudget - attachmentVertices, 0);
+  if (requestedVertices > streamVertexBudget_) {
+    const qint64 room = std::max<qint64>(streamVertexBudget_ - attachmentVertices, 0);
     factor = double(room / 6) / double(std::max<qint64>(requestedPieces, 1));
   }
   qint64 keptPieces = 0;
@@ -644,7 +644,7 @@ void MapGlobeNetworkScene::appendUndergroundCurvedRun(quint8 kind, quint32 rende
 
 void MapGlobeNetworkScene::appendUndergroundLinkSegment(quint8 kind, quint32 renderId, const QVector3D& start,
                                                         const QVector3D& end) {
-  if (undergroundLinkVertices_.size() + 6 > kStreamVertexBudget) {
+  if (undergroundLinkVertices_.size() + 6 > streamVertexBudget_) {
     noteReducedStream(QStringLiteral("underground links"), undergroundLinkVertices_.size() + 6,
                       undergroundLinkVertices_.size());
     return;

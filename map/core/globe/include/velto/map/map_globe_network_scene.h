@@ -23,6 +23,7 @@
 #include <QVector4D>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <functional>
 
 namespace velto::map {
@@ -241,6 +242,9 @@ public:
   // At most this many vertices (or instances) per stream; beyond it pieces per span and flow
   // markers per path shrink in proportion, never below one.
   static constexpr qsizetype kStreamVertexBudget = qsizetype(1) << 23;
+  // A smaller budget for callers with less memory to spare; at least six vertices.
+  void setStreamVertexBudget(qsizetype vertices) { streamVertexBudget_ = std::max<qsizetype>(vertices, 6); }
+  qsizetype streamVertexBudget() const { return streamVertexBudget_; }
 
   struct IconMarker {
     quint8 kind = 0;
@@ -439,6 +443,7 @@ private:
   QList<MapGlobeJunctionInstance> undergroundJunctionInstances_;
   QSet<QString> reducedStreams_;
   RebuildCounts rebuildCounts_;
+  qsizetype streamVertexBudget_ = kStreamVertexBudget;
 };
 
 }  // namespace velto::map
