@@ -300,7 +300,8 @@ void MapGlobeNetworkScene::runLinkPass() {
       std::optional<GeographicLib::GeodesicLine> line;
       if (span.pieces > 1 && span.geodesicOk && std::isfinite(span.geodesic.startAzimuthDeg)) {
         line.emplace(geodesic.Line(span.c0.latitude_deg, span.c0.longitude_deg, span.geodesic.startAzimuthDeg,
-                                   GeographicLib::Geodesic::LATITUDE | GeographicLib::Geodesic::LONGITUDE));
+                                   GeographicLib::Geodesic::LATITUDE | GeographicLib::Geodesic::LONGITUDE |
+                                       GeographicLib::Geodesic::DISTANCE_IN));
         pointAt = [&](double t, QVector3D* out) {
           const double d = span.geodesic.geodesicDistanceM * t;
           if (!std::isfinite(d)) {
