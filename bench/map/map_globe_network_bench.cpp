@@ -41,7 +41,7 @@ app::NetworkRenderSnapshot benchNetwork(int nodes, int links, double step = kBen
   for (int i = 0; i < nodes; ++i) {
     app::NetworkRenderNode n;
     n.renderId = quint32(i + 1);
-    n.uuid = QUuid(quint32(i + 1), 1, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+    n.uuid = QUuid::createUuid();  // random, as the model's are
     n.kind = i % 50 == 49 ? InfrastructureEntity::Tank : InfrastructureEntity::Junction;
     n.coordinate = benchCoordinate(kBenchLon + (i % side) * step, kBenchLat + (i / side) * step);
     n.elevationM = 100.0 + (i % 17);
@@ -55,7 +55,7 @@ app::NetworkRenderSnapshot benchNetwork(int nodes, int links, double step = kBen
     }
     app::NetworkRenderLink l;
     l.renderId = quint32(s.links.size() + 1);
-    l.uuid = QUuid(l.renderId, 4, 0, 0, 0, 0, 0, 0, 0, 0, 2);
+    l.uuid = QUuid::createUuid();
     l.kind = InfrastructureEntity::Pipe;
     l.fromNodeRenderId = quint32(from + 1);
     l.toNodeRenderId = quint32(to + 1);
@@ -102,6 +102,7 @@ BENCHMARK(BM_GlobeRibbonPass10kTwoSpanLinks)->Unit(benchmark::kMillisecond);
 void BM_GlobeWholeRebuild100k(benchmark::State& state) {
   app::NetworkRenderSnapshot s = benchNetwork(100000, 100000);
   MapGlobeNetworkScene scene;
+  scene.setNodeDeclutteringEnabled(state.range(0) != 0);
   scene.setSymbology(benchSymbology(100000));
   scene.setFlowDirectionPixelsPerMeter(0.5);
   quint64 revision = 1;
@@ -126,7 +127,7 @@ void BM_GlobeWholeRebuild100k(benchmark::State& state) {
        double(scene.junctionInstances().size()) * 6 * 40) /
       100000.0;
 }
-BENCHMARK(BM_GlobeWholeRebuild100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobeWholeRebuild100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The flow rebuild of 100,000 links at one marker each (the scale alternates between two values
 // that both give one marker).

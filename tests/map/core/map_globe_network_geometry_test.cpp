@@ -30,7 +30,8 @@ void expectNear(const QVector3D& a, const QVector3D& b, float tolerance, const c
 // Every vertex is listed exactly once, under the key of its own kind and render id.
 void expectIndexListsExact(const MapGlobeNetworkScene& scene) {
   QList<int> linkSeen(scene.linkVertices().size(), 0);
-  for (auto it = scene.linkVertexIndices().cbegin(); it != scene.linkVertexIndices().cend(); ++it) {
+  const QHash<quint64, QList<int>> links = scene.linkVertexIndices();
+  for (auto it = links.cbegin(); it != links.cend(); ++it) {
     for (int i : *it) {
       ASSERT_GE(i, 0);
       ASSERT_LT(i, scene.linkVertices().size());
@@ -43,7 +44,8 @@ void expectIndexListsExact(const MapGlobeNetworkScene& scene) {
     EXPECT_EQ(seen, 1);
   }
   QList<int> nodeSeen(scene.nodeVertices().size(), 0);
-  for (auto it = scene.nodeVertexIndices().cbegin(); it != scene.nodeVertexIndices().cend(); ++it) {
+  const QHash<quint64, QList<int>> nodes = scene.nodeVertexIndices();
+  for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
     for (int i : *it) {
       ASSERT_GE(i, 0);
       ASSERT_LT(i, scene.nodeVertices().size());

@@ -22,8 +22,9 @@ namespace {
 
 constexpr quint8 kGlobeLinksDemandPoint = quint8(InfrastructureEntity::DemandPoint);
 constexpr float kGlobeRibbonCorners[6][2] = {{0, -1}, {1, -1}, {1, 1}, {0, -1}, {1, 1}, {0, 1}};
-// A surface chord this short always belongs to a geodesic below one piece's length.
-constexpr double kGlobeLinksOnePieceChordM = 5000.0;
+// A chord this short (between points no lower than 10 km below the ellipsoid, so at most 0.16 %
+// shorter than on it) always belongs to a geodesic below one piece's length.
+constexpr double kGlobeLinksOnePieceChordM = 4990.0;
 
 const GeographicLib::Geodesic& globeLinksGeodesic() {
   return GeographicLib::Geodesic::WGS84();
@@ -138,23 +139,20 @@ QVector3D MapGlobeNetworkScene::linkWidthDirection(const QVector3D& start, const
   if ((end - start).lengthSquared() <= 1e-12f) {
     return {};
   }
+  // The ellipsoid's normal through the midpoint: within 1e-9 rad of the geodetic up there for
+  // anything drawn less than 10 km from the surface, and without the iterative inversion.
   const QVector3D mid = (start + end) * 0.5f;
-  const GeoWgs84Ellipsoid::EcefPositionD m{double(mid.x()) + renderOrigin_.x,
-                                           double(mid.y()) + renderOrigin_.y,
-                                           double(mid.z()) + renderOrigin_.z};
-  double lon = 0.0;
-  double lat = 0.0;
-  if (!GeoWgs84Ellipsoid::ecefToGeodetic(m, &lon, &lat, nullptr)) {
+  const QVector3D up = MapGlobeFlowGeometry::ellipsoidNormalAt(mid, MapGlobeFlowFrame{renderOrigin_});
+  if (up.isNull()) {
     return {};
   }
-  const QVector3D up = GeoWgs84Ellipsoid::localFrameAtGeodetic(lon, lat, 0.0).up;
   return MapGlobeLinkGeometry::widthDirection(start, end, up);
 }
 
 void MapGlobeNetworkScene::appendLinkSegment(quint8 kind, quint32 renderId, const QVector3D& start,
                                              const QVector3D& end) {
   const QVector3D w = linkWidthDirection(start, end);
-  QList<int>& indices = linkVertexIndices_[mapGlobeEntityKey(kind, renderId)];
+  linkVertexIndices_.append(mapGlobeEntityKey(kind, renderId), int(linkVertices_.size()), 6);
   const QVector4D color(float(renderId), kind == kGlobeLinksDemandPoint ? 0.0f : 1.0f, 0.0f, 1.0f);
   for (const auto& c : kGlobeRibbonCorners) {
     MapNetworkLinkVertex v;
@@ -166,7 +164,6 @@ void MapGlobeNetworkScene::appendLinkSegment(quint8 kind, quint32 renderId, cons
     v.widthDirection = w;
     v.renderId = renderId;
     v.kind = kind;
-    indices.append(int(linkVertices_.size()));
     linkVertices_.append(v);
   }
 }
@@ -239,8 +236,6 @@ void MapGlobeNetworkScene::runLinkPass() {
           GeoWgs84Ellipsoid::geodeticToEcefD(c.longitude_deg, c.latitude_deg, h);
       const QVector3D p(float(ecef.x - renderOrigin_.x), float(ecef.y - renderOrigin_.y),
                         float(ecef.z - renderOrigin_.z));
-      const GeoWgs84Ellipsoid::EcefPositionD surface =
-          GeoWgs84Ellipsoid::geodeticToEcefD(c.longitude_deg, c.latitude_deg, 0.0);
       if (chain) {
         Span span;
         span.c0 = c0;
@@ -248,7 +243,8 @@ void MapGlobeNetworkScene::runLinkPass() {
         span.h1 = h;
         span.p0 = p0;
         span.p1 = p;
-        if (globeLinksChord(s0, surface) >= kGlobeLinksOnePieceChordM) {
+        // Above -10 km a chord this short lies over a geodesic of less than one piece.
+        if (std::min(h0, h) < -10000.0 || globeLinksChord(s0, ecef) >= kGlobeLinksOnePieceChordM) {
           span.geodesicOk = mapGlobeGeodesicSpanBetween(c0, c, &span.geodesic);
           span.pieces = MapGlobeLinkGeometry::curvedSegmentCount(
               span.geodesicOk ? span.geodesic.geodesicDistanceM : 0.0);
@@ -261,7 +257,7 @@ void MapGlobeNetworkScene::runLinkPass() {
       c0 = c;
       h0 = h;
       p0 = p;
-      s0 = surface;
+      s0 = ecef;
     }
     plans.push_back(plan);
   }

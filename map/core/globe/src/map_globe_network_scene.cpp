@@ -38,6 +38,46 @@ QVector3D globeSceneRelative(const GeoWgs84Ellipsoid::EcefPositionD& p,
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Vertex index.
+
+void MapGlobeVertexIndex::append(quint64 key, int first, int count) {
+  Ends& ends = ends_[key];
+  if (ends.tail >= 0) {
+    Run& tail = runs_[std::size_t(ends.tail)];
+    if (tail.first + tail.count == first) {
+      tail.count += count;
+      return;
+    }
+  }
+  const int index = int(runs_.size());
+  runs_.push_back({first, count, -1});
+  if (ends.tail >= 0) {
+    runs_[std::size_t(ends.tail)].next = index;
+  } else {
+    ends.head = index;
+  }
+  ends.tail = index;
+}
+
+QList<int> MapGlobeVertexIndex::indicesOf(quint64 key) const {
+  QList<int> out;
+  forEachRun(key, [&out](int first, int count) {
+    for (int i = 0; i < count; ++i) {
+      out.append(first + i);
+    }
+  });
+  return out;
+}
+
+QHash<quint64, QList<int>> MapGlobeVertexIndex::toHash() const {
+  QHash<quint64, QList<int>> out;
+  for (auto it = ends_.cbegin(); it != ends_.cend(); ++it) {
+    out.insert(it.key(), indicesOf(it.key()));
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Invalidation rules.
 
 namespace MapGlobeSceneSync {
@@ -391,6 +431,9 @@ void MapGlobeNetworkScene::rebuildNetworkGeometry() {
   entityKeyByUuid_.clear();
   linkVertexIndices_.clear();
   nodeVertexIndices_.clear();
+  entityKeyByUuid_.reserve(retainedScene_.nodes.size() + retainedScene_.links.size());
+  linkVertexIndices_.reserve(retainedScene_.links.size() + retainedScene_.attachments.size());
+  nodeVertexIndices_.reserve(retainedScene_.nodes.size());
   minimumNodeElevationM_ = 0.0;
   geometryRevision_ = retainedScene_.geometryRevision;
 
@@ -495,7 +538,7 @@ void MapGlobeNetworkScene::appendNode(quint8 kind, quint32 renderId, const QVect
   if (kind == kGlobeSceneJunction) {
     return;
   }
-  QList<int>& indices = nodeVertexIndices_[mapGlobeEntityKey(kind, renderId)];
+  nodeVertexIndices_.append(mapGlobeEntityKey(kind, renderId), int(nodeVertices_.size()), 6);
   for (const auto& c : kGlobeSceneQuadCorners) {
     MapNetworkNodeVertex v;
     v.position = position;
@@ -505,7 +548,6 @@ void MapGlobeNetworkScene::appendNode(quint8 kind, quint32 renderId, const QVect
     v.billboard = 1.0f;
     v.renderId = renderId;
     v.kind = kind;
-    indices.append(int(nodeVertices_.size()));
     nodeVertices_.append(v);
   }
 }
@@ -562,12 +604,12 @@ void MapGlobeNetworkScene::rebuildJunctionInstances() {
 
 void MapGlobeNetworkScene::moveDemandPoint(quint32 renderId, int iconIndex, const QVector3D& position) {
   const quint64 key = mapGlobeEntityKey(kGlobeSceneDemandPoint, renderId);
-  for (int i : nodeVertexIndices_.value(key)) {
+  for (int i : nodeVertexIndices_.indicesOf(key)) {
     if (i >= 0 && i < nodeVertices_.size()) {
       nodeVertices_[i].position = position;
     }
   }
-  const QList<int> links = linkVertexIndices_.value(key);
+  const QList<int> links = linkVertexIndices_.indicesOf(key);
   if (!links.isEmpty() && links.first() >= 0 && links.first() < linkVertices_.size()) {
     const QVector3D w = linkWidthDirection(position, linkVertices_.at(links.first()).otherEnd);
     for (int i : links) {
@@ -618,10 +660,9 @@ void MapGlobeNetworkScene::appendEntityHighlight(quint8 kind, quint32 renderId, 
   const QVector4D c(float(colour.redF()), float(colour.greenF()), float(colour.blueF()),
                     float(colour.alphaF()));
   if (links) {
-    const auto it = linkVertexIndices_.constFind(key);
-    if (it != linkVertexIndices_.cend()) {
-      links->reserve(links->size() + it->size());
-      for (int i : *it) {
+    linkVertexIndices_.forEachRun(key, [&](int first, int count) {
+      links->reserve(links->size() + count);
+      for (int i = first; i < first + count; ++i) {
         if (i >= 0 && i < linkVertices_.size()) {
           MapNetworkLinkVertex v = linkVertices_.at(i);
           v.color = c;
@@ -629,13 +670,12 @@ void MapGlobeNetworkScene::appendEntityHighlight(quint8 kind, quint32 renderId, 
           links->append(v);
         }
       }
-    }
+    });
   }
   if (nodes && (kind != kGlobeSceneJunction || symbology_.nodesVisible)) {
-    const auto it = nodeVertexIndices_.constFind(key);
-    if (it != nodeVertexIndices_.cend()) {
-      nodes->reserve(nodes->size() + it->size());
-      for (int i : *it) {
+    nodeVertexIndices_.forEachRun(key, [&](int first, int count) {
+      nodes->reserve(nodes->size() + count);
+      for (int i = first; i < first + count; ++i) {
         if (i >= 0 && i < nodeVertices_.size()) {
           MapNetworkNodeVertex v = nodeVertices_.at(i);
           v.color = c;
@@ -643,7 +683,7 @@ void MapGlobeNetworkScene::appendEntityHighlight(quint8 kind, quint32 renderId, 
           nodes->append(v);
         }
       }
-    }
+    });
   }
 }
 

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace velto::map {
 
@@ -229,6 +230,47 @@ MapGlobeSceneInvalidation forFlowScale(bool use3dIconModels, bool iconSizeInPixe
 MapGlobeSceneInvalidation merge(const MapGlobeSceneInvalidation& a, const MapGlobeSceneInvalidation& b);
 }  // namespace MapGlobeSceneSync
 
+// Which vertices of a stream belong to each entity, as runs of consecutive indices (an entity's
+// vertices are appended together, so most have one run).
+class MapGlobeVertexIndex {
+public:
+  void clear() {
+    ends_.clear();
+    runs_.clear();
+  }
+  void reserve(qsizetype keys) {
+    ends_.reserve(keys);
+    runs_.reserve(std::size_t(keys));
+  }
+  // Extends the key's last run when the new vertices follow it.
+  void append(quint64 key, int first, int count);
+  bool contains(quint64 key) const { return ends_.contains(key); }
+  qsizetype keyCount() const { return ends_.size(); }
+  // f(first, count) for each run of the key, in the order appended.
+  template <typename F>
+  void forEachRun(quint64 key, F&& f) const {
+    const auto it = ends_.constFind(key);
+    for (int r = it == ends_.cend() ? -1 : it->head; r >= 0; r = runs_[std::size_t(r)].next) {
+      f(runs_[std::size_t(r)].first, runs_[std::size_t(r)].count);
+    }
+  }
+  QList<int> indicesOf(quint64 key) const;
+  QHash<quint64, QList<int>> toHash() const;
+
+private:
+  struct Run {
+    int first = 0;
+    int count = 0;
+    int next = -1;
+  };
+  struct Ends {
+    int head = -1;
+    int tail = -1;
+  };
+  QHash<quint64, Ends> ends_;
+  std::vector<Run> runs_;
+};
+
 // (kind & 0xff) << 32 | render id.
 inline quint64 mapGlobeEntityKey(quint8 kind, quint32 renderId) {
   return (static_cast<quint64>(kind & 0xffu) << 32) | renderId;
@@ -335,8 +377,11 @@ public:
   const QList<DrapedDemandPoint>& drapedDemandPoints() const { return drapedDemandPoints_; }
   const QList<DrapedPipeBend>& drapedPipeBends() const { return drapedPipeBends_; }
   const QHash<QUuid, quint64>& entityKeyByUuid() const { return entityKeyByUuid_; }
-  const QHash<quint64, QList<int>>& linkVertexIndices() const { return linkVertexIndices_; }
-  const QHash<quint64, QList<int>>& nodeVertexIndices() const { return nodeVertexIndices_; }
+  const MapGlobeVertexIndex& linkVertexIndex() const { return linkVertexIndices_; }
+  const MapGlobeVertexIndex& nodeVertexIndex() const { return nodeVertexIndices_; }
+  // The same as plain lists, built on each call.
+  QHash<quint64, QList<int>> linkVertexIndices() const { return linkVertexIndices_.toHash(); }
+  QHash<quint64, QList<int>> nodeVertexIndices() const { return nodeVertexIndices_.toHash(); }
   const QHash<quint32, QPointF>& declutterOffsets() const { return declutterOffsets_; }
   const MapRetainedNetworkScene& retainedScene() const { return retainedScene_; }
   const app::MapNetworkRenderSymbology& symbology() const { return symbology_; }
@@ -422,8 +467,8 @@ private:
   QHash<QUuid, app::InfrastructureEntity> simulationErrorEntities_;
   QSet<QUuid> simulationErrorUuids_;
   QHash<QUuid, quint64> entityKeyByUuid_;
-  QHash<quint64, QList<int>> linkVertexIndices_;
-  QHash<quint64, QList<int>> nodeVertexIndices_;
+  MapGlobeVertexIndex linkVertexIndices_;
+  MapGlobeVertexIndex nodeVertexIndices_;
   quint64 geometryRevision_ = 0;
   GeoWgs84Ellipsoid::EcefPositionD renderOrigin_;
   bool hasRenderOrigin_ = false;
