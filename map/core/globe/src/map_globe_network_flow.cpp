@@ -148,10 +148,10 @@ bool MapGlobeNetworkScene::modelBasisAt(const QVector3D& position, QVector3D* ax
 void MapGlobeNetworkScene::rebuildFlowDirections() {
   ++rebuildCounts_.flowDirections;
   MapRenderDiagnostics::Scope scope(MapRenderDiagnostics::GlobeFlowRebuilt);
-  flowDirectionVertices_.clear();
   if (!symbology_.flowArrowsVisible || symbology_.flowArrowSize <= 0 ||
       symbology_.linkFlowDirections.isEmpty() || !std::isfinite(flowDirectionPixelsPerMeter_) ||
       flowDirectionPixelsPerMeter_ <= 0.0) {
+    flowDirectionVertices_.clear();
     noteReducedStream(QStringLiteral("flow directions"), 0, 0);
     return;
   }
@@ -181,9 +181,16 @@ void MapGlobeNetworkScene::rebuildFlowDirections() {
     kept = markers;
   }
   noteReducedStream(QStringLiteral("flow directions"), requested, 24 * kept);
-  flowDirectionVertices_.reserve(qsizetype(24 * kept));
-  const auto emitStroke = [this](const MapGlobeFlowStroke& s) {
-    appendFlowDirectionStroke(s.from, s.to, s.renderId, s.directionSign, s.halfWidthPx);
+  // Sized once and written in place: the vertices already there are overwritten, not first
+  // constructed again (zooming rebuilds this stream every frame).
+  flowDirectionVertices_.resize(qsizetype(24 * kept));
+  MapNetworkLinkVertex* out = flowDirectionVertices_.data();
+  qsizetype written = 0;
+  const auto emitStroke = [&](const MapGlobeFlowStroke& s) {
+    if (written + 6 <= flowDirectionVertices_.size()) {
+      writeFlowDirectionStroke(out + written, s.from, s.to, s.renderId, s.directionSign, s.halfWidthPx);
+      written += 6;
+    }
   };
   for (qsizetype i = 0; i < linkPaths_.size(); ++i) {
     const LinkPath& path = linkPaths_.at(i);
@@ -194,24 +201,26 @@ void MapGlobeNetworkScene::rebuildFlowDirections() {
     MapGlobeFlowGeometry::emitStrokes(path, path.kind == quint8(InfrastructureEntity::Pipe), settings, frame,
                                       emitStroke, cap);
   }
+  flowDirectionVertices_.resize(written);
 }
 
-void MapGlobeNetworkScene::appendFlowDirectionStroke(const QVector3D& from, const QVector3D& to,
-                                                     quint32 renderId, float sign, float halfWidthPx) {
+void MapGlobeNetworkScene::writeFlowDirectionStroke(MapNetworkLinkVertex* out, const QVector3D& from,
+                                                    const QVector3D& to, quint32 renderId, float sign,
+                                                    float halfWidthPx) const {
   static constexpr float kStrokeCorners[6][2] = {{0, -1}, {1, -1}, {1, 1}, {0, -1}, {1, 1}, {0, 1}};
   const float extra = symbology_.linkThicknessUnit == NetworkSymbologySizeUnit::Metres
                           ? -halfWidthPx
                           : halfWidthPx - 0.5f * float(symbology_.linkThicknessPixels);
   for (const auto& c : kStrokeCorners) {
-    MapNetworkLinkVertex v;
+    MapNetworkLinkVertex& v = *out++;
     v.position = from;
     v.otherEnd = to;
     v.corner = QVector2D(c[0], c[1]);
     v.color = QVector4D(float(renderId), 1.0f, sign, 1.0f);
     v.extraWidthPx = extra;
+    v.widthDirection = QVector3D();
     v.renderId = renderId;
     v.kind = quint8(InfrastructureEntity::Pipe);
-    flowDirectionVertices_.append(v);
   }
 }
 

@@ -420,7 +420,7 @@ void MapGlobeNetworkScene::rebuildNetworkGeometry() {
   selectedNodeVertices_.clear();
   diagnosticLinkVertices_.clear();
   diagnosticNodeVertices_.clear();
-  flowDirectionVertices_.clear();
+  // flowDirectionVertices: rewritten in place by the flow rebuild below.
   iconVertices_.clear();
   iconMarkers_.clear();
   junctionMarkers_.clear();

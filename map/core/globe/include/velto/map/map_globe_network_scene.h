@@ -427,8 +427,8 @@ private:
   void appendEntityHighlight(quint8 kind, quint32 renderId, const QColor& colour, float ribbonHalo,
                              float nodeHalo, QList<MapNetworkLinkVertex>* links,
                              QList<MapNetworkNodeVertex>* nodes);
-  void appendFlowDirectionStroke(const QVector3D& from, const QVector3D& to, quint32 renderId, float sign,
-                                 float halfWidthPx);
+  void writeFlowDirectionStroke(MapNetworkLinkVertex* out, const QVector3D& from, const QVector3D& to,
+                                quint32 renderId, float sign, float halfWidthPx) const;
   void appendUndergroundSubdivisions(quint8 kind, quint32 renderId, const model::CoordinateWGS84& c0,
                                      double e0, const QVector3D& p0, const model::CoordinateWGS84& c1,
                                      double e1, const QVector3D& p1);
