@@ -24,8 +24,19 @@ bool globeHeatmapFuzzyEqual(double a, double b) {
   return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
 }
 
-quint64 globeHeatmapCellKey(qint64 column, qint64 row) {
-  return (quint64(column) << 32) | quint64(quint32(row));
+// Interleaves the bits of column (even) and row (odd).
+quint64 globeHeatmapSpread(quint64 v) {
+  v &= 0xffffffffull;
+  v = (v | (v << 16)) & 0x0000ffff0000ffffull;
+  v = (v | (v << 8)) & 0x00ff00ff00ff00ffull;
+  v = (v | (v << 4)) & 0x0f0f0f0f0f0f0f0full;
+  v = (v | (v << 2)) & 0x3333333333333333ull;
+  v = (v | (v << 1)) & 0x5555555555555555ull;
+  return v;
+}
+
+quint64 globeHeatmapCellCode(qint64 column, qint64 row) {
+  return globeHeatmapSpread(quint64(column)) | (globeHeatmapSpread(quint64(row)) << 1);
 }
 
 qint64 globeHeatmapWrap(qint64 value, qint64 n) {
@@ -80,10 +91,10 @@ bool MapGlobeHeatmapScene::setOverlay(const QList<MapGlobeHeatmapMarker>& marker
 
 void MapGlobeHeatmapScene::rebuildMarkerBuckets() {
   projections_ = QList<MarkerProjection>(markers_.size());
-  buckets_.assign(std::size_t(maxBucketLevel_ + 1), {});
-  for (auto& level : buckets_) {
-    level.reserve(markers_.size());
-  }
+  cells_.clear();
+  cells_.reserve(std::size_t(markers_.size()));
+  bucketLevelCount_ = maxBucketLevel_ + 1;
+  const qint64 n = qint64(1) << maxBucketLevel_;
   for (qsizetype i = 0; i < markers_.size(); ++i) {
     const MapGlobeHeatmapMarker& m = markers_.at(i);
     // The poles have no Web Mercator row: a marker there is never stamped.
@@ -96,13 +107,12 @@ void MapGlobeHeatmapScene::rebuildMarkerBuckets() {
       continue;
     }
     projections_[i] = {x, y, true};
-    for (int level = 0; level <= maxBucketLevel_; ++level) {
-      const qint64 n = qint64(1) << level;
-      const qint64 column = globeHeatmapWrap(qint64(std::floor(x * double(n))), n);
-      const qint64 row = std::clamp<qint64>(qint64(std::floor(y * double(n))), 0, n - 1);
-      buckets_[std::size_t(level)][globeHeatmapCellKey(column, row)].append(qint32(i));
-    }
+    // Scaling by powers of two is exact, so a level's cell is the deepest cell shifted down.
+    const qint64 column = globeHeatmapWrap(qint64(std::floor(x * double(n))), n);
+    const qint64 row = std::clamp<qint64>(qint64(std::floor(y * double(n))), 0, n - 1);
+    cells_.emplace_back(globeHeatmapCellCode(column, row), qint32(i));
   }
+  std::sort(cells_.begin(), cells_.end());
 }
 
 QList<qint32> MapGlobeHeatmapScene::allValidMarkerIndices() const {
@@ -121,7 +131,7 @@ QList<qint32> MapGlobeHeatmapScene::markerCandidates(const MapGlobeHeatmapTile& 
   quint32 localProbes = 0;
   quint32& count = probes ? *probes : localProbes;
   count = 0;
-  if (projections_.isEmpty() || buckets_.empty() || !std::isfinite(margin) || margin < 0.0) {
+  if (projections_.isEmpty() || bucketLevelCount_ == 0 || !std::isfinite(margin) || margin < 0.0) {
     return {};
   }
   int n = std::max(0, std::min(maxBucketLevel_, int(tile.zoom)));
@@ -144,10 +154,10 @@ QList<qint32> MapGlobeHeatmapScene::markerCandidates(const MapGlobeHeatmapTile& 
   if (e >= f) {
     return allValidMarkerIndices();
   }
-  const QHash<quint64, QList<qint32>>& level = buckets_[std::size_t(n)];
-  if (level.isEmpty()) {
+  if (cells_.empty()) {
     return {};
   }
+  const int shift = 2 * (maxBucketLevel_ - n);
   const double c0 = std::floor((tile.x - margin) * d);
   const double c1 = std::floor((tile.x + 1 + margin) * d);
   double r0 = std::floor((tile.y - margin) * d);
@@ -175,10 +185,14 @@ QList<qint32> MapGlobeHeatmapScene::markerCandidates(const MapGlobeHeatmapTile& 
   for (qint64 row = qint64(r0); row <= qint64(r1); ++row) {
     for (qint64 column = qint64(c0); column <= qint64(c1); ++column) {
       ++count;
-      const auto it = level.constFind(globeHeatmapCellKey(globeHeatmapWrap(column, cells), row));
-      if (it != level.cend()) {
-        out.append(*it);
+      const quint64 first = globeHeatmapCellCode(globeHeatmapWrap(column, cells), row) << shift;
+      const quint64 last = first + (quint64(1) << shift);
+      auto it = std::lower_bound(cells_.cbegin(), cells_.cend(), std::make_pair(first, qint32(-1)));
+      const qsizetype before = out.size();
+      for (; it != cells_.cend() && it->first < last; ++it) {
+        out.append(it->second);
       }
+      std::sort(out.begin() + before, out.end());  // a cell's markers by index
     }
   }
   return out;

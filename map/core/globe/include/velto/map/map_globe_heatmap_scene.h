@@ -70,6 +70,7 @@ public:
     bool valid = false;
   };
 
+  // Levels beyond 30 are not kept.
   explicit MapGlobeHeatmapScene(int maxBucketLevel = 20);
 
   bool setOverlay(const QList<MapGlobeHeatmapMarker>& markers, double radiusM, double solidFraction);
@@ -91,7 +92,7 @@ public:
   double solidFraction() const { return solidFraction_; }
   quint64 revision() const { return revision_; }
   quint64 layoutRevision() const { return layoutRevision_; }
-  int bucketLevelCount() const { return int(buckets_.size()); }
+  int bucketLevelCount() const { return bucketLevelCount_; }
   const QList<MapGlobeHeatmapMarker>& markers() const { return markers_; }
   const QList<MarkerProjection>& projections() const { return projections_; }
 
@@ -101,7 +102,10 @@ private:
   int maxBucketLevel_ = 0;
   QList<MapGlobeHeatmapMarker> markers_;
   QList<MarkerProjection> projections_;
-  std::vector<QHash<quint64, QList<qint32>>> buckets_;
+  // Every level's cells at once: the valid markers sorted by the Z-order code of their cell at
+  // the deepest level, so each cell of every level is one contiguous range.
+  std::vector<std::pair<quint64, qint32>> cells_;
+  int bucketLevelCount_ = 0;
   double radiusM_ = 0.0;
   double solidFraction_ = 0.0;
   quint64 revision_ = 1;
