@@ -160,6 +160,25 @@ void BM_GlobeTerrainRevision300kBendsNoneMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_GlobeTerrainRevision300kBendsNoneMoving)->Unit(benchmark::kMillisecond);
 
+// The same when 1,000 bends moved: the whole geometry is rebuilt.
+void BM_GlobeTerrainRevision300kBends1000Moving(benchmark::State& state) {
+  MapGlobeNetworkScene scene;
+  double lift = 0.0;
+  scene.setSurfaceHeightResolver([&lift](const model::CoordinateWGS84& c, double* h) {
+    const bool moving = c.latitude_deg < kBenchLat + 2 * kBenchStep;  // the first rows: about 1,000 bends
+    *h = 300.0 + (moving ? lift : 0.0);
+    return true;
+  });
+  scene.setNetworkSnapshot(benchNetwork(300000, 300000));
+  int moved = 0;
+  for (auto _ : state) {
+    lift = lift == 0.0 ? 1.0 : 0.0;
+    moved += scene.refreshDrapedPipeBendHeights() ? 1 : 0;
+  }
+  state.counters["rebuilds"] = double(moved);
+}
+BENCHMARK(BM_GlobeTerrainRevision300kBends1000Moving)->Unit(benchmark::kMillisecond);
+
 // A pick over 100,000 links (the point misses everything, so every stage runs in full).
 void BM_GlobePick100kLinks(benchmark::State& state) {
   MapGlobeNetworkScene scene;

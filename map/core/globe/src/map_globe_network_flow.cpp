@@ -397,21 +397,31 @@ public:
   }
 
   void roof(double r, double zb, double hr) {
+    // The cap's sines and cosines, once per build rather than per corner.
+    static const struct RoofTables {
+      double cosTheta[97], sinTheta[97], cosPhi[25], sinPhi[25];
+      RoofTables() {
+        for (int i = 0; i <= 96; ++i) {
+          cosTheta[i] = std::cos(2.0 * std::numbers::pi * i / 96);
+          sinTheta[i] = std::sin(2.0 * std::numbers::pi * i / 96);
+        }
+        for (int j = 0; j <= 24; ++j) {
+          cosPhi[j] = std::cos(j / 24.0 * std::numbers::pi / 2.0);
+          sinPhi[j] = std::sin(j / 24.0 * std::numbers::pi / 2.0);
+        }
+      }
+    } t;
     const double R = 0.98 * r;
-    const auto P = [&](double phi, double theta) {
-      const double k = R * std::cos(phi) / std::max(R, 1e-4);
-      vertex(R * std::cos(phi) * std::cos(theta), R * std::cos(phi) * std::sin(theta),
-             zb + hr * std::sin(phi), std::cos(phi) * std::cos(theta), std::cos(phi) * std::sin(theta),
-             std::sin(phi), 0.8125 + 0.17625 * k * std::cos(theta), 0.1875 + 0.17625 * k * std::sin(theta));
+    const auto P = [&](int j, int i) {
+      const double cp = t.cosPhi[j], sp = t.sinPhi[j], ct = t.cosTheta[i], st = t.sinTheta[i];
+      const double k = R * cp / std::max(R, 1e-4);
+      vertex(R * cp * ct, R * cp * st, zb + hr * sp, cp * ct, cp * st, sp, 0.8125 + 0.17625 * k * ct,
+             0.1875 + 0.17625 * k * st);
     };
     for (int j = 1; j <= 24; ++j) {
-      const double lo = (j - 1) / 24.0 * std::numbers::pi / 2.0;
-      const double hi = j / 24.0 * std::numbers::pi / 2.0;
       for (int i = 0; i < 96; ++i) {
-        const double t0 = 2.0 * std::numbers::pi * i / 96;
-        const double t1 = 2.0 * std::numbers::pi * (i + 1) / 96;
-        P(lo, t0), P(hi, t1), P(lo, t1);
-        P(lo, t0), P(hi, t0), P(hi, t1);
+        P(j - 1, i), P(j, i + 1), P(j - 1, i + 1);
+        P(j - 1, i), P(j, i), P(j, i + 1);
       }
     }
   }
