@@ -150,9 +150,11 @@ QVector3D MapGlobeNetworkScene::linkWidthDirection(const QVector3D& start, const
 }
 
 void MapGlobeNetworkScene::appendLinkSegment(quint8 kind, quint32 renderId, const QVector3D& start,
-                                             const QVector3D& end) {
+                                             const QVector3D& end, bool indexed) {
   const QVector3D w = linkWidthDirection(start, end);
-  linkVertexIndices_.append(mapGlobeEntityKey(kind, renderId), int(linkVertices_.size()), 6);
+  if (indexed) {
+    linkVertexIndices_.append(mapGlobeEntityKey(kind, renderId), int(linkVertices_.size()), 6);
+  }
   const QVector4D color(float(renderId), kind == kGlobeLinksDemandPoint ? 0.0f : 1.0f, 0.0f, 1.0f);
   for (const auto& c : kGlobeRibbonCorners) {
     MapNetworkLinkVertex v;
@@ -290,6 +292,13 @@ void MapGlobeNetworkScene::runLinkPass() {
     path.renderId = link.renderId;
     path.kind = kind;
     path.segments.reserve(plan.spanCount);
+    const int firstVertex = int(linkVertices_.size());
+    const auto emitPiece = [this, kind, &link, &path](const QVector3D& a, const QVector3D& b) {
+      appendLinkSegment(kind, link.renderId, a, b, false);
+      const float length = (b - a).length();
+      path.segments.append({a, b, length});
+      path.lengthM += double(length);
+    };
     for (qsizetype si = plan.firstSpan; si < plan.firstSpan + plan.spanCount; ++si) {
       const Span& span = spans[std::size_t(si)];
       std::function<bool(double, QVector3D*)> pointAt;
@@ -316,17 +325,19 @@ void MapGlobeNetworkScene::runLinkPass() {
           return true;
         };
       }
-      MapGlobeLinkGeometry::emitCurvedSegments(
-          span.p0, span.p1, span.geodesicOk ? span.geodesic.geodesicDistanceM : 0.0, pointAt,
-          [&](const QVector3D& a, const QVector3D& b) {
-            appendLinkSegment(kind, link.renderId, a, b);
-            const float length = (b - a).length();
-            path.segments.append({a, b, length});
-            path.lengthM += double(length);
-          },
-          span.pieces);
+      if (span.pieces == 1) {
+        emitPiece(span.p0, span.p1);  // the common case, without the callbacks
+        continue;
+      }
+      MapGlobeLinkGeometry::emitCurvedSegments(span.p0, span.p1,
+                                               span.geodesicOk ? span.geodesic.geodesicDistanceM : 0.0,
+                                               pointAt, emitPiece, span.pieces);
     }
     entityKeyByUuid_.insert(link.uuid, mapGlobeEntityKey(kind, link.renderId));
+    if (linkVertices_.size() > firstVertex) {
+      linkVertexIndices_.append(mapGlobeEntityKey(kind, link.renderId), firstVertex,
+                                int(linkVertices_.size()) - firstVertex);
+    }
     if (path.segments.isEmpty()) {
       continue;
     }

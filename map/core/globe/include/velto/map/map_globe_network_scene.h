@@ -421,7 +421,10 @@ public:
   bool modelBasisAt(const QVector3D& position, QVector3D* axisX, QVector3D* axisY, QVector3D* up) const;
 
 private:
-  void appendLinkSegment(quint8 kind, quint32 renderId, const QVector3D& start, const QVector3D& end);
+  // indexed: the vertices are entered in linkVertexIndices at once (the link pass enters a
+  // link's pieces together).
+  void appendLinkSegment(quint8 kind, quint32 renderId, const QVector3D& start, const QVector3D& end,
+                         bool indexed = true);
   void appendNode(quint8 kind, quint32 renderId, const QVector3D& position);
   void appendIcon(const IconMarker& marker);
   void appendEntityHighlight(quint8 kind, quint32 renderId, const QColor& colour, float ribbonHalo,
