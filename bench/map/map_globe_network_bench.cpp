@@ -222,8 +222,10 @@ void BM_GlobeTankModels100(benchmark::State& state) {
     tanks.append({quint32(i + 1), QVector3D(float(i) * 50.0f, 0, 0), QVector3D(0, -1, 0), QVector3D(0, 0, 1),
                   QVector3D(1, 0, 0), QVector4D(17.6f, 8.0f, 31.2f, 10.4f), 0.0f});
   }
+  QList<MapGlobeTankModelVertex> vertices;  // kept by the renderer between builds
   for (auto _ : state) {
-    benchmark::DoNotOptimize(mapGlobeBuildTankModelVertices(tanks).size());
+    mapGlobeBuildTankModelVertices(tanks, &vertices);
+    benchmark::DoNotOptimize(vertices.size());
   }
 }
 BENCHMARK(BM_GlobeTankModels100)->Unit(benchmark::kMillisecond);

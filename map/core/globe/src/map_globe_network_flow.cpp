@@ -452,6 +452,14 @@ qsizetype globeModelInstancesWithinBudget(const QList<Instance>& instances, int 
 
 QList<MapGlobeTankModelVertex> mapGlobeBuildTankModelVertices(const QList<MapGlobeTankInstance>& instances) {
   QList<MapGlobeTankModelVertex> out;
+  mapGlobeBuildTankModelVertices(instances, &out);
+  return out;
+}
+
+void mapGlobeBuildTankModelVertices(const QList<MapGlobeTankInstance>& instances,
+                                    QList<MapGlobeTankModelVertex>* target) {
+  QList<MapGlobeTankModelVertex>& out = *target;
+  out.clear();
   const qsizetype count =
       globeModelInstancesWithinBudget(instances, kMapGlobeTankModelVertexCount, "tank models");
   out.reserve(18000 * count);
@@ -473,12 +481,19 @@ QList<MapGlobeTankModelVertex> mapGlobeBuildTankModelVertices(const QList<MapGlo
     w.disc(0.18 * r, top + 0.97 * hr, true, 0.8125, 0.1875, 0.1875, 0.1875, 48);
     w.plate(0.94 * r, 0.21 * r, 0.18 * hb, 0.18 * hb + 0.28 * hs, 0.26875, 0.35625, 0.89, 0.73);
   }
-  return out;
 }
 
 QList<MapGlobeReservoirModelVertex> mapGlobeBuildReservoirModelVertices(
     const QList<MapGlobeReservoirInstance>& instances) {
   QList<MapGlobeReservoirModelVertex> out;
+  mapGlobeBuildReservoirModelVertices(instances, &out);
+  return out;
+}
+
+void mapGlobeBuildReservoirModelVertices(const QList<MapGlobeReservoirInstance>& instances,
+                                         QList<MapGlobeReservoirModelVertex>* target) {
+  QList<MapGlobeReservoirModelVertex>& out = *target;
+  out.clear();
   const qsizetype count =
       globeModelInstancesWithinBudget(instances, kMapGlobeReservoirModelVertexCount, "reservoir models");
   out.reserve(9000 * count);
@@ -496,7 +511,6 @@ QList<MapGlobeReservoirModelVertex> mapGlobeBuildReservoirModelVertices(
     w.disc(0.88 * r, 0.84 * h, true, 0.8125, 0.1875, 0.1875, 0.1875, 96);
     w.plate(0.95 * r, 0.23 * r, 0.0, 0.62 * h, 0.25, 0.375, 0.985, 0.55);
   }
-  return out;
 }
 
 }  // namespace velto::map

@@ -109,6 +109,11 @@ inline constexpr int kMapGlobeReservoirModelVertexCount = 3174;
 QList<MapGlobeTankModelVertex> mapGlobeBuildTankModelVertices(const QList<MapGlobeTankInstance>& instances);
 QList<MapGlobeReservoirModelVertex> mapGlobeBuildReservoirModelVertices(
     const QList<MapGlobeReservoirInstance>& instances);
+// The same into a list the caller keeps, reusing its storage.
+void mapGlobeBuildTankModelVertices(const QList<MapGlobeTankInstance>& instances,
+                                    QList<MapGlobeTankModelVertex>* out);
+void mapGlobeBuildReservoirModelVertices(const QList<MapGlobeReservoirInstance>& instances,
+                                         QList<MapGlobeReservoirModelVertex>* out);
 
 struct MapGlobeFlowSegment {
   QVector3D start;
