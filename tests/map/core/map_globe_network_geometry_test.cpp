@@ -533,3 +533,102 @@ TEST(MapGlobeNetworkGeometry, BadInputNeverBreaksTheStreams) {
 
 }  // namespace
 }  // namespace velto::map
+
+namespace velto::map {
+namespace {
+
+// A random network of every kind: junctions, reservoirs, tanks and demand points with their
+// attachments; pipes with bends, pumps and valves; some entities hidden.
+TEST(MapGlobeNetworkGeometry, GeneratedNetworksOfEveryKindKeepTheirInvariants) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> offset(-0.05, 0.05);
+    std::uniform_int_distribution<int> kindOf(0, 9);
+    app::NetworkRenderSnapshot s;
+    s.geometryRevision = seed;
+    const InfrastructureEntity nodeKinds[] = {InfrastructureEntity::Junction, InfrastructureEntity::Reservoir,
+                                              InfrastructureEntity::Tank, InfrastructureEntity::DemandPoint};
+    for (quint32 id = 1; id <= 300; ++id) {
+      const int k = kindOf(random);
+      const InfrastructureEntity kind = nodeKinds[k < 6 ? 0 : k - 6];
+      s.nodes.append(
+          node(id, kind, 10.0 + offset(random), 50.0 + offset(random),
+               kind == InfrastructureEntity::DemandPoint ? qQNaN() : 100.0 + 10.0 * offset(random)));
+      if (kind == InfrastructureEntity::DemandPoint) {
+        app::NetworkRenderDemandPointAttachment a;
+        a.demandPointRenderId = id;
+        a.demandPointUuid = s.nodes.last().uuid;
+        a.demandPointCoordinate = s.nodes.last().coordinate;
+        a.targetCoordinate = s.nodes.first().coordinate;
+        s.demandPointAttachments.append(a);
+      }
+    }
+    std::uniform_int_distribution<int> endOf(0, 299);
+    const InfrastructureEntity linkKinds[] = {InfrastructureEntity::Pipe, InfrastructureEntity::Pump,
+                                              InfrastructureEntity::Valve};
+    for (quint32 id = 1; id <= 400; ++id) {
+      const app::NetworkRenderNode& a = s.nodes.at(endOf(random));
+      const app::NetworkRenderNode& b = s.nodes.at(endOf(random));
+      app::NetworkRenderLink l = link(id, linkKinds[id % 3], a.renderId, b.renderId, {});
+      l.points = {
+          a.coordinate,
+          coordinate((a.coordinate.longitude_deg + b.coordinate.longitude_deg) / 2 + offset(random) / 10,
+                     (a.coordinate.latitude_deg + b.coordinate.latitude_deg) / 2),
+          b.coordinate};
+      s.links.append(l);
+    }
+    QSet<QUuid> hidden;
+    for (int i = 0; i < 20; ++i) {
+      hidden.insert(s.nodes.at(endOf(random)).uuid);
+      hidden.insert(s.links.at(endOf(random)).uuid);
+    }
+    MapGlobeNetworkScene scene;
+    scene.setSurfaceHeightResolver([](const model::CoordinateWGS84& c, double* h) {
+      *h = 300.0 + 100.0 * std::sin(c.longitude_deg * 300.0);
+      return true;
+    });
+    scene.setHiddenEntityUuids(hidden);
+    scene.setNetworkSnapshot(s);
+
+    expectIndexListsExact(scene);
+    qsizetype pieces = 0;
+    for (const auto& path : scene.linkPaths()) {
+      pieces += path.segments.size();
+    }
+    qsizetype attachments = 0;
+    qsizetype junctions = 0;
+    qsizetype quads = 0;
+    qsizetype icons = 0;
+    for (const app::NetworkRenderNode& n : s.nodes) {
+      const bool drawn = !hidden.contains(n.uuid);
+      EXPECT_EQ(scene.entityKeyByUuid().contains(n.uuid), drawn);
+      junctions += drawn && n.kind == InfrastructureEntity::Junction ? 1 : 0;
+      quads += drawn && n.kind != InfrastructureEntity::Junction ? 1 : 0;
+      icons += drawn && n.kind != InfrastructureEntity::Junction ? 1 : 0;
+      attachments += drawn && n.kind == InfrastructureEntity::DemandPoint ? 1 : 0;
+    }
+    for (const app::NetworkRenderLink& l : s.links) {
+      EXPECT_EQ(scene.entityKeyByUuid().contains(l.uuid), !hidden.contains(l.uuid));
+    }
+    EXPECT_EQ(scene.linkVertices().size(), 6 * (pieces + attachments));
+    EXPECT_EQ(scene.junctionInstances().size(), junctions);
+    EXPECT_EQ(scene.nodeVertices().size(), 6 * quads);
+    // Every drawn node with an icon has its marker; pumps and valves with length have theirs.
+    qsizetype linkIcons = 0;
+    for (const auto& marker : scene.iconMarkers()) {
+      linkIcons += marker.kind == quint8(InfrastructureEntity::Pump) ||
+                   marker.kind == quint8(InfrastructureEntity::Valve);
+    }
+    EXPECT_EQ(scene.iconMarkers().size() - linkIcons, icons);
+    EXPECT_EQ(scene.iconVertices().size(), 6 * scene.iconMarkers().size());
+    // Pipe bends are draped on the surface, 2 m above it.
+    EXPECT_GT(scene.drapedPipeBends().size(), 0);
+    for (const MapNetworkLinkVertex& v : scene.linkVertices()) {
+      ASSERT_TRUE(std::isfinite(v.position.x()) && std::isfinite(v.otherEnd.y()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velto::map
