@@ -195,8 +195,98 @@ TEST(MapGlobeNetworkGeometry, PipeBendsDrapeOnTheDrawnSurfaceAndRefreshOnlyPastF
     EXPECT_EQ(scene.rebuildCounts().geometry, rebuilds);
     lift = 0.05;
     EXPECT_TRUE(scene.refreshDrapedPipeBendHeights());
-    EXPECT_EQ(scene.rebuildCounts().geometry, rebuilds + 1);
     EXPECT_DOUBLE_EQ(scene.drapedPipeBends().at(0).surfaceHeightM, surface(10.005));
+    expectNear(scene.linkVertices().at(6).position,
+               relative(ecef(10.005, 50.001, surface(10.005) + g), origin), 2e-3f, "moved bend");
+  }
+}
+
+void expectSameLinkVertices(const QList<MapNetworkLinkVertex>& a, const QList<MapNetworkLinkVertex>& b,
+                            const char* what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    const MapNetworkLinkVertex& x = a.at(i);
+    const MapNetworkLinkVertex& y = b.at(i);
+    ASSERT_TRUE(x.position == y.position && x.otherEnd == y.otherEnd && x.corner == y.corner &&
+                x.color == y.color && x.extraWidthPx == y.extraWidthPx &&
+                x.widthDirection == y.widthDirection && x.renderId == y.renderId && x.kind == y.kind)
+        << what << " vertex " << i;
+  }
+}
+
+// Moved bends are re-draped in place; the result is the whole rebuild's.
+TEST(MapGlobeNetworkGeometry, MovedBendsRedrapeInPlaceAsAWholeRebuildWould) {
+  app::NetworkRenderSnapshot s;
+  s.geometryRevision = 1;
+  s.nodes = {node(1, InfrastructureEntity::Junction, 10.0, 50.0, 100.0),
+             node(2, InfrastructureEntity::Junction, 10.02, 50.0, 110.0),
+             node(3, InfrastructureEntity::DemandPoint, 10.001, 50.002, qQNaN())};
+  // A long bent pipe (geodesic pieces on both sides of its bends), a short one and a pump.
+  s.links = {link(1, InfrastructureEntity::Pipe, 1, 2,
+                  {{10.0, 50.0}, {10.08, 50.03}, {10.1, 50.0}, {10.02, 50.0}}, {100, 0, 0, 110}),
+             link(2, InfrastructureEntity::Pipe, 2, 1, {{10.02, 50.0}, {10.01, 50.001}, {10.0, 50.0}},
+                  {110, 0, 100}),
+             link(3, InfrastructureEntity::Pump, 1, 2, {{10.0, 50.0}, {10.02, 50.0}}, {100, 110})};
+  app::NetworkRenderDemandPointAttachment a;
+  a.demandPointRenderId = 3;
+  a.demandPointUuid = entityUuid(InfrastructureEntity::DemandPoint, 3);
+  a.demandPointCoordinate = coordinate(10.001, 50.002);
+  a.targetCoordinate = coordinate(10.0, 50.0);
+  s.demandPointAttachments = {a};
+  struct Case {
+    const char* name;
+    double lift;    // added to the surface east of 10.05°
+    double global;  // added everywhere
+    bool xray;
+  };
+  const Case cases[] = {
+      {"a bend moves by 1 m", 1.0, 0.0, false},
+      {"a bend moves by 3 km: the flow markers change", 3000.0, 0.0, false},
+      {"everything moves, demand point too", 0.0, 7.0, false},
+      {"with the X-ray the whole geometry is rebuilt", 1.0, 0.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double lift = 0.0;
+    double global = 0.0;
+    const auto build = [&](MapGlobeNetworkScene& scene) {
+      app::MapNetworkRenderSymbology symbology;
+      symbology.linkFlowDirections = {1, 1, 1};
+      scene.setSymbology(symbology);
+      scene.setFlowDirectionPixelsPerMeter(0.05);
+      scene.setSelectedEntity(InfrastructureEntity::Pipe, entityUuid(InfrastructureEntity::Pipe, 1));
+      scene.setUndergroundXRayEnabled(c.xray);
+      scene.setTerrainElevationResolver([](const model::CoordinateWGS84&, double* e, double* spacing) {
+        *e = 0.0;
+        *spacing = 30.0;
+        return true;
+      });
+      scene.setSurfaceHeightResolver([&](const model::CoordinateWGS84& coordinate, double* h) {
+        *h = 300.0 + global + (coordinate.longitude_deg > 10.05 ? lift : 0.0);
+        return true;
+      });
+      scene.setNetworkSnapshot(s);
+    };
+    MapGlobeNetworkScene scene;
+    build(scene);
+    const int rebuilds = scene.rebuildCounts().geometry;
+    lift = c.lift;
+    global = c.global;
+    ASSERT_TRUE(scene.refreshDrapedPipeBendHeights());
+    EXPECT_EQ(scene.rebuildCounts().geometry, rebuilds + (c.xray ? 1 : 0));
+    MapGlobeNetworkScene whole;
+    build(whole);
+    expectSameLinkVertices(scene.linkVertices(), whole.linkVertices(), "links");
+    expectSameLinkVertices(scene.flowDirectionVertices(), whole.flowDirectionVertices(), "flow");
+    expectSameLinkVertices(scene.selectedLinkVertices(), whole.selectedLinkVertices(), "selection");
+    ASSERT_EQ(scene.linkPaths().size(), whole.linkPaths().size());
+    for (qsizetype i = 0; i < scene.linkPaths().size(); ++i) {
+      EXPECT_EQ(scene.linkPaths().at(i).lengthM, whole.linkPaths().at(i).lengthM);
+    }
+    ASSERT_EQ(scene.nodeVertices().size(), whole.nodeVertices().size());
+    EXPECT_EQ(scene.nodeVertices().at(0).position, whole.nodeVertices().at(0).position);
+    EXPECT_EQ(scene.drapedPipeBends().at(0).surfaceHeightM, whole.drapedPipeBends().at(0).surfaceHeightM);
+    EXPECT_GT(scene.flowDirectionVertices().size(), 0);
   }
 }
 

@@ -192,16 +192,52 @@ void MapGlobeNetworkScene::rebuildFlowDirections() {
       written += 6;
     }
   };
+  flowRanges_.assign(std::size_t(linkPaths_.size()), {0, 0});
+  flowReduced_ = !caps.isEmpty();
   for (qsizetype i = 0; i < linkPaths_.size(); ++i) {
     const LinkPath& path = linkPaths_.at(i);
     const int cap = caps.isEmpty() ? 0 : caps.at(i);
+    flowRanges_[std::size_t(i)].first = written;
     if (!caps.isEmpty() && cap == 0) {
       continue;
     }
     MapGlobeFlowGeometry::emitStrokes(path, path.kind == quint8(InfrastructureEntity::Pipe), settings, frame,
                                       emitStroke, cap);
+    flowRanges_[std::size_t(i)].second = int(written - flowRanges_[std::size_t(i)].first);
   }
   flowDirectionVertices_.resize(written);
+}
+
+bool MapGlobeNetworkScene::rewriteFlowDirectionsOf(const QList<int>& paths) {
+  if (!symbology_.flowArrowsVisible || symbology_.flowArrowSize <= 0 ||
+      symbology_.linkFlowDirections.isEmpty() || !std::isfinite(flowDirectionPixelsPerMeter_) ||
+      flowDirectionPixelsPerMeter_ <= 0.0) {
+    return flowDirectionVertices_.isEmpty();
+  }
+  if (flowReduced_ || qsizetype(flowRanges_.size()) != linkPaths_.size()) {
+    return false;
+  }
+  const MapGlobeFlowSettings settings{flowDirectionPixelsPerMeter_, symbology_.flowArrowSize,
+                                      symbology_.linkThicknessPixels};
+  const MapGlobeFlowFrame frame{renderOrigin_};
+  QList<MapNetworkLinkVertex> strokes;
+  for (int index : paths) {
+    const LinkPath& path = linkPaths_.at(index);
+    strokes.clear();
+    MapGlobeFlowGeometry::emitStrokes(path, path.kind == quint8(InfrastructureEntity::Pipe), settings, frame,
+                                      [&](const MapGlobeFlowStroke& st) {
+                                        strokes.resize(strokes.size() + 6);
+                                        writeFlowDirectionStroke(strokes.data() + strokes.size() - 6, st.from,
+                                                                 st.to, st.renderId, st.directionSign,
+                                                                 st.halfWidthPx);
+                                      });
+    const auto [first, count] = flowRanges_[std::size_t(index)];
+    if (strokes.size() != count || first + count > flowDirectionVertices_.size()) {
+      return false;  // the marker count changed: the whole stream is laid out again
+    }
+    std::copy(strokes.cbegin(), strokes.cend(), flowDirectionVertices_.begin() + first);
+  }
+  return true;
 }
 
 void MapGlobeNetworkScene::writeFlowDirectionStroke(MapNetworkLinkVertex* out, const QVector3D& from,

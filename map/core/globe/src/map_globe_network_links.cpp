@@ -149,15 +149,12 @@ QVector3D MapGlobeNetworkScene::linkWidthDirection(const QVector3D& start, const
   return MapGlobeLinkGeometry::widthDirection(start, end, up);
 }
 
-void MapGlobeNetworkScene::appendLinkSegment(quint8 kind, quint32 renderId, const QVector3D& start,
-                                             const QVector3D& end, bool indexed) {
+void MapGlobeNetworkScene::writeLinkPiece(MapNetworkLinkVertex* out, quint8 kind, quint32 renderId,
+                                          const QVector3D& start, const QVector3D& end) const {
   const QVector3D w = linkWidthDirection(start, end);
-  if (indexed) {
-    linkVertexIndices_.append(mapGlobeEntityKey(kind, renderId), int(linkVertices_.size()), 6);
-  }
   const QVector4D color(float(renderId), kind == kGlobeLinksDemandPoint ? 0.0f : 1.0f, 0.0f, 1.0f);
   for (const auto& c : kGlobeRibbonCorners) {
-    MapNetworkLinkVertex v;
+    MapNetworkLinkVertex& v = *out++;
     v.position = start;
     v.otherEnd = end;
     v.corner = QVector2D(c[0], c[1]);
@@ -166,30 +163,69 @@ void MapGlobeNetworkScene::appendLinkSegment(quint8 kind, quint32 renderId, cons
     v.widthDirection = w;
     v.renderId = renderId;
     v.kind = kind;
+  }
+}
+
+void MapGlobeNetworkScene::appendLinkSegment(quint8 kind, quint32 renderId, const QVector3D& start,
+                                             const QVector3D& end, bool indexed) {
+  if (indexed) {
+    linkVertexIndices_.append(mapGlobeEntityKey(kind, renderId), int(linkVertices_.size()), 6);
+  }
+  MapNetworkLinkVertex piece[6];
+  writeLinkPiece(piece, kind, renderId, start, end);
+  for (const MapNetworkLinkVertex& v : piece) {
     linkVertices_.append(v);
   }
 }
 
+void MapGlobeNetworkScene::emitSpanPieces(
+    const LinkSpan& span, const std::function<void(const QVector3D&, const QVector3D&)>& emitPiece) const {
+  if (span.pieces == 1) {
+    emitPiece(span.p0, span.p1);  // the common case, without the geodesic line
+    return;
+  }
+  std::function<bool(double, QVector3D*)> pointAt;
+  std::optional<GeographicLib::GeodesicLine> line;
+  if (span.geodesicOk && std::isfinite(span.geodesic.startAzimuthDeg)) {
+    line.emplace(
+        globeLinksGeodesic().Line(span.c0.latitude_deg, span.c0.longitude_deg, span.geodesic.startAzimuthDeg,
+                                  GeographicLib::Geodesic::LATITUDE | GeographicLib::Geodesic::LONGITUDE |
+                                      GeographicLib::Geodesic::DISTANCE_IN));
+    pointAt = [&](double t, QVector3D* out) {
+      const double d = span.geodesic.geodesicDistanceM * t;
+      if (!std::isfinite(d)) {
+        return false;
+      }
+      double lat = 0.0;
+      double lon = 0.0;
+      line->Position(d, lat, lon);
+      if (!std::isfinite(lat) || !std::isfinite(lon)) {
+        return false;
+      }
+      model::CoordinateWGS84 c;
+      c.longitude_deg = lon;
+      c.latitude_deg = lat;
+      *out = ecefPositionAtHeight(c, span.h0 + (span.h1 - span.h0) * t);
+      return true;
+    };
+  }
+  MapGlobeLinkGeometry::emitCurvedSegments(span.p0, span.p1,
+                                           span.geodesicOk ? span.geodesic.geodesicDistanceM : 0.0, pointAt,
+                                           emitPiece, span.pieces);
+}
+
 void MapGlobeNetworkScene::runLinkPass() {
   const QList<app::NetworkRenderLink>& links = retainedScene_.links;
+  drapedSpans_.clear();
+  bendSpans_.clear();
   // First every span is measured (and every bend draped) so that the pieces can be cut to the
   // stream budget before anything is emitted.
-  struct Span {
-    model::CoordinateWGS84 c0;
-    double h0 = 0.0;
-    double h1 = 0.0;
-    QVector3D p0;
-    QVector3D p1;
-    MapGlobeGeodesicSpan geodesic;
-    bool geodesicOk = false;
-    int pieces = 1;
-  };
   struct LinkPlan {
     qsizetype link = 0;
     qsizetype firstSpan = 0;
     qsizetype spanCount = 0;
   };
-  std::vector<Span> spans;
+  std::vector<LinkSpan> spans;
   std::vector<LinkPlan> plans;
   plans.reserve(std::size_t(links.size()));
   qsizetype reserveCount = retainedScene_.attachments.size();
@@ -213,6 +249,7 @@ void MapGlobeNetworkScene::runLinkPass() {
     double h0 = 0.0;
     QVector3D p0;
     GeoWgs84Ellipsoid::EcefPositionD s0;
+    int bend0 = -1;
     for (qsizetype i = 0; i < n; ++i) {
       model::CoordinateWGS84 c = link.points.at(i);
       if (!mapCoordinateUsable(c.longitude_deg, c.latitude_deg)) {
@@ -229,9 +266,11 @@ void MapGlobeNetworkScene::runLinkPass() {
         e = std::isfinite(minimumNodeElevationM_) ? minimumNodeElevationM_ : 0.0;
       }
       double h = e * verticalExaggeration_ + g;
+      int bend = -1;
       if (link.kind == InfrastructureEntity::Pipe && i > 0 && i < n - 1 && surfaceHeightResolver_) {
         double s = 0.0;
         h = drapedHeightM(c, &s);
+        bend = int(drapedPipeBends_.size());
         drapedPipeBends_.append({c, s});
       }
       const GeoWgs84Ellipsoid::EcefPositionD ecef =
@@ -239,12 +278,15 @@ void MapGlobeNetworkScene::runLinkPass() {
       const QVector3D p(float(ecef.x - renderOrigin_.x), float(ecef.y - renderOrigin_.y),
                         float(ecef.z - renderOrigin_.z));
       if (chain) {
-        Span span;
+        LinkSpan span;
         span.c0 = c0;
+        span.c1 = c;
         span.h0 = h0;
         span.h1 = h;
         span.p0 = p0;
         span.p1 = p;
+        span.bend0 = bend0;
+        span.bend1 = bend;
         // Above -10 km a chord this short lies over a geodesic of less than one piece.
         if (std::min(h0, h) < -10000.0 || globeLinksChord(s0, ecef) >= kGlobeLinksOnePieceChordM) {
           span.geodesicOk = mapGlobeGeodesicSpanBetween(c0, c, &span.geodesic);
@@ -260,6 +302,7 @@ void MapGlobeNetworkScene::runLinkPass() {
       h0 = h;
       p0 = p;
       s0 = ecef;
+      bend0 = bend;
     }
     plans.push_back(plan);
   }
@@ -274,7 +317,7 @@ void MapGlobeNetworkScene::runLinkPass() {
   }
   qint64 keptPieces = 0;
   if (factor < 1.0) {
-    for (Span& span : spans) {
+    for (LinkSpan& span : spans) {
       span.pieces = std::max(1, int(std::floor(double(span.pieces) * factor)));
       keptPieces += span.pieces;
     }
@@ -283,8 +326,8 @@ void MapGlobeNetworkScene::runLinkPass() {
   }
   noteReducedStream(QStringLiteral("links"), requestedVertices, 6 * keptPieces + attachmentVertices);
   linkVertices_.reserve(qsizetype(6 * keptPieces + attachmentVertices));
+  bendSpans_.assign(std::size_t(drapedPipeBends_.size()), {-1, -1});
 
-  const GeographicLib::Geodesic& geodesic = globeLinksGeodesic();
   for (const LinkPlan& plan : plans) {
     const app::NetworkRenderLink& link = links.at(plan.link);
     const quint8 kind = quint8(link.kind);
@@ -300,38 +343,22 @@ void MapGlobeNetworkScene::runLinkPass() {
       path.lengthM += double(length);
     };
     for (qsizetype si = plan.firstSpan; si < plan.firstSpan + plan.spanCount; ++si) {
-      const Span& span = spans[std::size_t(si)];
-      std::function<bool(double, QVector3D*)> pointAt;
-      std::optional<GeographicLib::GeodesicLine> line;
-      if (span.pieces > 1 && span.geodesicOk && std::isfinite(span.geodesic.startAzimuthDeg)) {
-        line.emplace(geodesic.Line(span.c0.latitude_deg, span.c0.longitude_deg, span.geodesic.startAzimuthDeg,
-                                   GeographicLib::Geodesic::LATITUDE | GeographicLib::Geodesic::LONGITUDE |
-                                       GeographicLib::Geodesic::DISTANCE_IN));
-        pointAt = [&](double t, QVector3D* out) {
-          const double d = span.geodesic.geodesicDistanceM * t;
-          if (!std::isfinite(d)) {
-            return false;
-          }
-          double lat = 0.0;
-          double lon = 0.0;
-          line->Position(d, lat, lon);
-          if (!std::isfinite(lat) || !std::isfinite(lon)) {
-            return false;
-          }
-          model::CoordinateWGS84 c;
-          c.longitude_deg = lon;
-          c.latitude_deg = lat;
-          *out = ecefPositionAtHeight(c, span.h0 + (span.h1 - span.h0) * t);
-          return true;
-        };
+      LinkSpan& span = spans[std::size_t(si)];
+      if (span.bend0 >= 0 || span.bend1 >= 0) {
+        // Kept so that a moved bend re-drapes only its own pieces.
+        span.firstVertex = int(linkVertices_.size());
+        span.path = int(linkPaths_.size());
+        span.firstSegment = int(path.segments.size());
+        const int index = int(drapedSpans_.size());
+        if (span.bend0 >= 0) {
+          bendSpans_[std::size_t(span.bend0)][1] = index;
+        }
+        if (span.bend1 >= 0) {
+          bendSpans_[std::size_t(span.bend1)][0] = index;
+        }
+        drapedSpans_.push_back(span);
       }
-      if (span.pieces == 1) {
-        emitPiece(span.p0, span.p1);  // the common case, without the callbacks
-        continue;
-      }
-      MapGlobeLinkGeometry::emitCurvedSegments(span.p0, span.p1,
-                                               span.geodesicOk ? span.geodesic.geodesicDistanceM : 0.0,
-                                               pointAt, emitPiece, span.pieces);
+      emitSpanPieces(span, emitPiece);
     }
     entityKeyByUuid_.insert(link.uuid, mapGlobeEntityKey(kind, link.renderId));
     if (linkVertices_.size() > firstVertex) {
@@ -393,17 +420,90 @@ bool MapGlobeNetworkScene::refreshDrapedPipeBendHeights() {
   if (!surfaceHeightResolver_ || drapedPipeBends_.isEmpty()) {
     return false;
   }
-  for (const DrapedPipeBend& bend : drapedPipeBends_) {
+  QList<int> moved;
+  for (qsizetype i = 0; i < drapedPipeBends_.size(); ++i) {
     double s = 0.0;
-    if (!surfaceHeightResolver_(bend.coordinate, &s) || !std::isfinite(s)) {
+    if (!surfaceHeightResolver_(drapedPipeBends_.at(i).coordinate, &s) || !std::isfinite(s)) {
       s = 0.0;
     }
-    if (std::abs(s - bend.surfaceHeightM) >= 0.05) {
-      rebuildNetworkGeometry();
-      return true;
+    if (std::abs(s - drapedPipeBends_.at(i).surfaceHeightM) >= 0.05) {
+      moved.append(int(i));
     }
   }
-  return false;
+  if (moved.isEmpty()) {
+    return false;
+  }
+  if (!redrapeMovedBends(moved)) {
+    rebuildNetworkGeometry();
+  }
+  return true;
+}
+
+// Moves only what the moved bends carry: their spans' pieces and path segments, the flow
+// chevrons of those paths (in place while their marker counts hold), the highlights and the
+// demand points, giving what the whole rebuild gives. False when that cannot be done in place.
+bool MapGlobeNetworkScene::redrapeMovedBends(const QList<int>& moved) {
+  if (undergroundXRayEnabled_ || qsizetype(bendSpans_.size()) != drapedPipeBends_.size()) {
+    return false;
+  }
+  QList<int> spans;
+  for (int b : moved) {
+    double s = 0.0;
+    DrapedPipeBend& bend = drapedPipeBends_[b];
+    const double h = drapedHeightM(bend.coordinate, &s);
+    bend.surfaceHeightM = s;
+    const QVector3D p = ecefPositionAtHeight(bend.coordinate, h);
+    const std::array<int, 2>& touching = bendSpans_[std::size_t(b)];
+    if (touching[0] >= 0) {
+      LinkSpan& span = drapedSpans_[std::size_t(touching[0])];
+      span.h1 = h;
+      span.p1 = p;
+      spans.append(touching[0]);
+    }
+    if (touching[1] >= 0) {
+      LinkSpan& span = drapedSpans_[std::size_t(touching[1])];
+      span.h0 = h;
+      span.p0 = p;
+      spans.append(touching[1]);
+    }
+  }
+  std::sort(spans.begin(), spans.end());
+  spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
+  QList<int> paths;
+  for (int index : spans) {
+    const LinkSpan& span = drapedSpans_[std::size_t(index)];
+    if (span.path < 0 || span.path >= linkPaths_.size()) {
+      return false;
+    }
+    LinkPath& path = linkPaths_[span.path];
+    int piece = 0;
+    emitSpanPieces(span, [&](const QVector3D& a, const QVector3D& b) {
+      const qsizetype v = span.firstVertex + 6 * qsizetype(piece);
+      const qsizetype g = span.firstSegment + piece;
+      if (v + 6 <= linkVertices_.size() && g < path.segments.size()) {
+        writeLinkPiece(linkVertices_.data() + v, path.kind, path.renderId, a, b);
+        path.segments[g] = {a, b, (b - a).length()};
+      }
+      ++piece;
+    });
+    paths.append(span.path);
+  }
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  for (int index : paths) {
+    LinkPath& path = linkPaths_[index];
+    path.lengthM = 0.0;
+    for (const MapGlobeFlowSegment& segment : path.segments) {
+      path.lengthM += double(segment.lengthM);
+    }
+  }
+  if (!rewriteFlowDirectionsOf(paths)) {
+    rebuildFlowDirections();
+  }
+  if (!refreshDemandPointHeights()) {
+    rebuildHighlights();  // the moved ribbons' copies
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -426,6 +427,30 @@ public:
   bool modelBasisAt(const QVector3D& position, QVector3D* axisX, QVector3D* axisY, QVector3D* up) const;
 
 private:
+  // One span between two chain vertices of a link, as the link pass measured it.
+  struct LinkSpan {
+    model::CoordinateWGS84 c0;
+    model::CoordinateWGS84 c1;
+    double h0 = 0.0;
+    double h1 = 0.0;
+    QVector3D p0;
+    QVector3D p1;
+    MapGlobeGeodesicSpan geodesic;
+    bool geodesicOk = false;
+    int pieces = 1;
+    int bend0 = -1;  // index in drapedPipeBends of a draped end, or -1
+    int bend1 = -1;
+    int firstVertex = 0;  // where its pieces start in linkVertices
+    int path = -1;        // its link path, and where its segments start there
+    int firstSegment = 0;
+  };
+
+  void emitSpanPieces(const LinkSpan& span,
+                      const std::function<void(const QVector3D&, const QVector3D&)>& emitPiece) const;
+  void writeLinkPiece(MapNetworkLinkVertex* out, quint8 kind, quint32 renderId, const QVector3D& start,
+                      const QVector3D& end) const;
+  bool redrapeMovedBends(const QList<int>& moved);
+  bool rewriteFlowDirectionsOf(const QList<int>& paths);
   // indexed: the vertices are entered in linkVertexIndices at once (the link pass enters a
   // link's pieces together).
   void appendLinkSegment(quint8 kind, quint32 renderId, const QVector3D& start, const QVector3D& end,
@@ -496,6 +521,10 @@ private:
   QList<MapGlobeJunctionInstance> undergroundJunctionInstances_;
   QSet<QString> reducedStreams_;
   RebuildCounts rebuildCounts_;
+  std::vector<LinkSpan> drapedSpans_;                  // the spans with a draped end
+  std::vector<std::array<int, 2>> bendSpans_;          // per bend: the spans ending and starting there
+  std::vector<std::pair<qsizetype, int>> flowRanges_;  // per link path: first flow vertex, count
+  bool flowReduced_ = false;
   qsizetype streamVertexBudget_ = kStreamVertexBudget;
 };
 
