@@ -164,18 +164,27 @@ BENCHMARK(BM_GlobeTerrainRevision300kBendsNoneMoving)->Unit(benchmark::kMillisec
 void BM_GlobeTerrainRevision300kBends1000Moving(benchmark::State& state) {
   MapGlobeNetworkScene scene;
   double lift = 0.0;
-  scene.setSurfaceHeightResolver([&lift](const model::CoordinateWGS84& c, double* h) {
-    const bool moving = c.latitude_deg < kBenchLat + 2 * kBenchStep;  // the first rows: about 1,000 bends
-    *h = 300.0 + (moving ? lift : 0.0);
+  const auto moving = [](const model::CoordinateWGS84& c) {
+    return c.latitude_deg < kBenchLat + 0.9 * kBenchStep;
+  };
+  scene.setSurfaceHeightResolver([&lift, moving](const model::CoordinateWGS84& c, double* h) {
+    *h = 103.0 + 2.0 * std::sin(c.longitude_deg * 50.0) + (moving(c) ? lift : 0.0);  // near the nodes
     return true;
   });
+  scene.setSymbology(benchSymbology(300000));
+  scene.setFlowDirectionPixelsPerMeter(0.5);
   scene.setNetworkSnapshot(benchNetwork(300000, 300000));
-  int moved = 0;
+  int movingBends = 0;
+  for (const auto& bend : scene.drapedPipeBends()) {
+    movingBends += moving(bend.coordinate) ? 1 : 0;
+  }
   for (auto _ : state) {
     lift = lift == 0.0 ? 1.0 : 0.0;
-    moved += scene.refreshDrapedPipeBendHeights() ? 1 : 0;
+    benchmark::DoNotOptimize(scene.refreshDrapedPipeBendHeights());
   }
-  state.counters["rebuilds"] = double(moved);
+  state.counters["moving_bends"] = double(movingBends);
+  state.counters["whole_rebuilds"] = double(scene.rebuildCounts().geometry - 1);
+  state.counters["flow_rebuilds"] = double(scene.rebuildCounts().flowDirections);
 }
 BENCHMARK(BM_GlobeTerrainRevision300kBends1000Moving)->Unit(benchmark::kMillisecond);
 

@@ -238,12 +238,13 @@ TEST(MapGlobeNetworkGeometry, MovedBendsRedrapeInPlaceAsAWholeRebuildWould) {
     double lift;    // added to the surface east of 10.05°
     double global;  // added everywhere
     bool xray;
+    int flowRebuilds;  // 0 when the chevrons were rewritten in place
   };
   const Case cases[] = {
-      {"a bend moves by 1 m", 1.0, 0.0, false},
-      {"a bend moves by 3 km: the flow markers change", 3000.0, 0.0, false},
-      {"everything moves, demand point too", 0.0, 7.0, false},
-      {"with the X-ray the whole geometry is rebuilt", 1.0, 0.0, true},
+      {"a bend moves by 1 m", 1.0, 0.0, false, 0},
+      {"a bend moves by 30 km: the flow markers change", 30000.0, 0.0, false, 1},
+      {"everything moves, demand point too", 0.0, 7.0, false, 0},
+      {"with the X-ray the whole geometry is rebuilt", 1.0, 0.0, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,10 +271,12 @@ TEST(MapGlobeNetworkGeometry, MovedBendsRedrapeInPlaceAsAWholeRebuildWould) {
     MapGlobeNetworkScene scene;
     build(scene);
     const int rebuilds = scene.rebuildCounts().geometry;
+    const int flowRebuilds = scene.rebuildCounts().flowDirections;
     lift = c.lift;
     global = c.global;
     ASSERT_TRUE(scene.refreshDrapedPipeBendHeights());
     EXPECT_EQ(scene.rebuildCounts().geometry, rebuilds + (c.xray ? 1 : 0));
+    EXPECT_EQ(scene.rebuildCounts().flowDirections, flowRebuilds + c.flowRebuilds);
     MapGlobeNetworkScene whole;
     build(whole);
     expectSameLinkVertices(scene.linkVertices(), whole.linkVertices(), "links");
