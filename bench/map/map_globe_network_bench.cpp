@@ -119,7 +119,9 @@ void BM_GlobeWholeRebuild100k(benchmark::State& state) {
   for (const auto& path : scene.linkPaths()) {
     pathBytes += double(path.segments.size()) * sizeof(MapGlobeFlowSegment) + sizeof(path);
   }
-  const double indexBytes = double(scene.linkVertices().size() + scene.nodeVertices().size()) * sizeof(int);
+  // The vertex index: a run (12 bytes) and a hash entry (about 24 bytes) per entity.
+  const double indexBytes =
+      double(scene.linkVertexIndex().keyCount() + scene.nodeVertexIndex().keyCount()) * (12.0 + 24.0);
   state.counters["cpu_bytes_per_link"] = (cpuBytes + pathBytes + indexBytes) / 100000.0;
   state.counters["gpu_bytes_per_link"] =
       (double(scene.linkVertices().size()) * 72 + double(scene.nodeVertices().size()) * 52 +
