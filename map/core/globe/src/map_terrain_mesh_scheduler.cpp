@@ -348,6 +348,11 @@ void MapTerrainMeshScheduler::collectReady(std::vector<MapTerrainMeshResult>* ou
   results_.clear();
 }
 
+bool MapTerrainMeshScheduler::idle() const {
+  const QMutexLocker lock(&mutex_);
+  return requests_.empty() && !building_;
+}
+
 void MapTerrainMeshScheduler::run() {
   for (;;) {
     MapTerrainMeshRequest request;
@@ -361,10 +366,12 @@ void MapTerrainMeshScheduler::run() {
       }
       request = std::move(requests_.front());
       requests_.pop_front();
+      building_ = true;
     }
     MapTerrainMeshResult result = builder_(request);
     const QMutexLocker lock(&mutex_);
     results_.push_back(std::move(result));
+    building_ = false;
   }
 }
 

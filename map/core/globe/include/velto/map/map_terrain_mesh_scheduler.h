@@ -86,17 +86,20 @@ public:
 
   void submit(const MapTerrainMeshRequest& request);
   void collectReady(std::vector<MapTerrainMeshResult>* out);
+  // No job queued or being built: every submitted job's result is collectable.
+  bool idle() const;
 
 protected:
   void run() override;
 
 private:
   Builder builder_;
-  QMutex mutex_;
+  mutable QMutex mutex_;
   QWaitCondition wake_;
   std::deque<MapTerrainMeshRequest> requests_;
   std::deque<MapTerrainMeshResult> results_;
   bool stopping_ = false;
+  bool building_ = false;
 };
 
 }  // namespace velto::map
