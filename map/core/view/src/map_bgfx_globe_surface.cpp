@@ -382,7 +382,7 @@ void MapBgfxGlobeSurface::setTileRepository(MapTileRepository* repository) {
   imageryRequested = false;
 }
 
-void MapBgfxGlobeSurface::setTerrainRepository(MapTerrainRepository* repository) {
+void MapBgfxGlobeSurface::setTerrainRepository(MapTerrainTileSource* repository) {
   preparation.setTerrainRepository(repository);
 }
 

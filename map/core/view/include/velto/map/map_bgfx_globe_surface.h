@@ -23,7 +23,7 @@ namespace velto::map {
 
 class MapBgfx2dImageryGpu;
 class MapModel;
-class MapTerrainRepository;
+class MapTerrainTileSource;
 class MapTileRepository;
 
 inline constexpr std::array<std::uint8_t, 4> kGlobeMissingTileColor = {18, 58, 72, 255};
@@ -73,7 +73,7 @@ public:
   void resolveImagery(MapBgfx2dImageryGpu* imageryGpu, FrameResult* result, std::int32_t budget);
 
   void setTileRepository(MapTileRepository* repository);
-  void setTerrainRepository(MapTerrainRepository* repository);
+  void setTerrainRepository(MapTerrainTileSource* repository);
   void notifyTerrainTileAvailable(const QString& key);
   void requestAgain() { imageryRequested = false; }
   void providerChanged();
