@@ -4,6 +4,7 @@
 // missing-tile colour) shown texel-exact without hill-shade.
 
 #include "map_gl_test_support.h"
+#include "map_test_support.h"
 
 #include <velto/map/geo_web_mercator.h>
 #include <velto/map/map_bgfx_2d_imagery_gpu.h>
@@ -12,6 +13,7 @@
 #include <velto/map/map_globe_picking.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_terrain_repository.h>
+#include <velto/map/map_tile_repository.h>
 
 #include <QImage>
 #include <QLineF>
@@ -129,6 +131,15 @@ protected:
     return c;
   }
   // Frames until the surface has nothing pending and no terrain arrives; the last frame's pixels.
+  MapBgfxGlobeSurface::FrameResult frame(MapBgfxGlobeSurface& surface, std::int32_t budget) {
+    MapBgfxGlobeSurface::FrameInputs inputs;
+    inputs.viewportSize = size();
+    inputs.imageryUploadBudget = budget;
+    const MapBgfxGlobeSurface::FrameResult result = surface.render(0, camera(), &imageryGpu_, inputs);
+    bgfx::touch(0);
+    bgfx::frame();
+    return result;
+  }
   QImage settle(MapBgfxGlobeSurface& surface, FieldTerrainSource* terrain,
                 MapBgfxGlobeSurface::FrameResult* last = nullptr) {
     MapBgfxGlobeSurface::FrameInputs inputs;
@@ -161,7 +172,8 @@ protected:
 
   int kWidth = 0;  // the picture's size, named as constants since no test changes it midway
   int kHeight = 0;
-  MapModel model_;
+  test::OneSourceImageryDirectory directory_;
+  MapModel model_{&directory_};
   MapBgfx2dImageryGpu imageryGpu_;
   bgfx::FrameBufferHandle target_;
 };
@@ -393,6 +405,74 @@ TEST_F(GlobeSurfaceRendererTest, TilesShowTheirOwnImageryOrTheirAncestorsShareTe
     ++checked;
   }
   EXPECT_GE(checked, 4);
+  surface.release();
+}
+
+// Imagery that has arrived waits while the frame's upload budget is spent, keeping the surface
+// pending; each frame uploads at most the budget, nearest level first, until every tile shows its
+// own image.
+TEST_F(GlobeSurfaceRendererTest, UploadBudgetHoldsArrivedImageryBackWhilePending) {
+  resize(320, 240);
+  model_.setViewMode(MapViewMode::Globe, size());
+  model_.setCenter(10.0, 45.0, size());
+  model_.setViewGlobePitchDeg(50.0);
+  model_.setViewGlobeDistanceM(400000.0);
+  test::TransportProbe probe;
+  probe.setUp = [](test::ScriptedTransport* t) {
+    t->onTile = [](test::ScriptedTransport* self, const QString& key) {
+      const QStringList parts = key.split(QLatin1Char('/'));
+      const int n = int(parts.size());
+      emit self->signalTileDataReceived(
+          key,
+          test::encodeImage(test::generatedTileImage(parts[n - 2].toInt(), parts[n - 1].toInt()), "PNG"));
+    };
+  };
+  MapTileRepository tiles(probe.record());
+  MapBgfxGlobeSurface surface(&model_);
+  ASSERT_TRUE(surface.initialize());
+  surface.setTileRepository(&tiles);
+  const auto& window = surface.preparation.windowTiles;
+  const auto waiting = [&] {
+    int count = 0;
+    for (const MapGlobeSurfaceTile& tile : window) {
+      count += tiles.tile(tile.imageryKey) != nullptr ? 1 : 0;
+    }
+    return count;
+  };
+  // Budget 0: the images arrive, none is uploaded, every frame stays pending.
+  MapBgfxGlobeSurface::FrameResult result = frame(surface, 0);
+  ASSERT_GT(window.size(), 4u);
+  ASSERT_TRUE(test::waitFor([&] {
+    result = frame(surface, 0);
+    return waiting() == int(window.size());
+  }));
+  result = frame(surface, 0);
+  EXPECT_TRUE(result.pending);
+  EXPECT_EQ(result.imageryUploads, 0);
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    EXPECT_EQ(surface.tileImagery[i].texture.idx, surface.terrainGpu.missingTileTexture.idx) << i;
+  }
+  // Budget 3: three uploads a frame while more wait.
+  result = frame(surface, 3);
+  EXPECT_EQ(result.imageryUploads, 3);
+  EXPECT_TRUE(result.pending);
+  int frames = 1;
+  while (result.pending && frames < 100) {
+    result = frame(surface, 3);
+    EXPECT_LE(result.imageryUploads, 3);
+    ++frames;
+  }
+  EXPECT_FALSE(result.pending);
+  EXPECT_GE(frames, int(window.size()) / 3);
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    const MapGlobeSurfaceTile& tile = window[i];
+    bgfx::TextureHandle texture;
+    float rect[4] = {};
+    ASSERT_TRUE(imageryGpu_.atlasRect({tile.zoom, tile.keyX, tile.y}, texture, rect)) << i;
+    EXPECT_EQ(surface.tileImagery[i].texture.idx, texture.idx) << i;
+    EXPECT_EQ(surface.tileImagery[i].imageryRect[0], rect[0]) << i;
+    EXPECT_EQ(surface.tileImagery[i].imageryRect[2], rect[2] - rect[0]) << i;
+  }
   surface.release();
 }
 
