@@ -476,5 +476,73 @@ TEST_F(GlobeSurfaceRendererTest, UploadBudgetHoldsArrivedImageryBackWhilePending
   surface.release();
 }
 
+// What a frame does with bad input or the map hidden: no ready programs, a negative viewport and
+// a missing model draw nothing; with the map off only a visible wireframe is drawn, and turning
+// the map back on (not merely setting it on again) asks for the imagery again.
+TEST_F(GlobeSurfaceRendererTest, HiddenMapAndBadInputDrawOnlyWhatIsLeft) {
+  model_.setCenter(7.5, 46.0, size());
+  model_.setViewGlobePitchDeg(60.0);
+  model_.setViewGlobeDistanceM(20000.0);
+  MapBgfxGlobeSurface unready(&model_);
+  MapBgfxGlobeSurface::FrameInputs inputs;
+  inputs.viewportSize = size();
+  inputs.backgroundOpacity = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(unready.render(0, camera(), &imageryGpu_, inputs).tilesDrawn, 0);
+
+  MapBgfxGlobeSurface surface(&model_);
+  ASSERT_TRUE(surface.initialize());
+  struct Refusal {
+    const char* name;
+    QSize viewport;
+  };
+  for (const Refusal& r :
+       {Refusal{"negative width", QSize(-1, 10)}, Refusal{"negative height", QSize(10, -5)}}) {
+    inputs.viewportSize = r.viewport;
+    const MapBgfxGlobeSurface::FrameResult result = surface.render(0, camera(), &imageryGpu_, inputs);
+    EXPECT_EQ(result.tilesDrawn, 0) << r.name;
+    EXPECT_FALSE(result.pending) << r.name;
+    EXPECT_TRUE(surface.preparation.windowTiles.empty()) << r.name;
+  }
+  MapBgfxGlobeSurface noModel(nullptr);
+  ASSERT_TRUE(noModel.initialize());
+  inputs.viewportSize = size();
+  EXPECT_EQ(noModel.render(0, camera(), &imageryGpu_, inputs).tilesDrawn, 0);
+  noModel.release();
+
+  const QImage shown = settle(surface, nullptr);
+  EXPECT_GT(surface.preparation.windowTiles.size(), 0u);
+  const auto count = [](const QImage& image, const std::array<int, 3>& rgb) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        n += rgbAt(image, x, y) == rgb ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  const std::array<int, 3> clear = {0, 0, 0};
+  EXPECT_EQ(count(shown, clear), 0) << "the ground covers the picture";
+
+  surface.setMapVisible(false);
+  surface.setWireframeVisible(true);
+  MapBgfxGlobeSurface::FrameResult result;
+  const QImage hidden = settle(surface, nullptr, &result);
+  EXPECT_EQ(result.tilesDrawn, 0);
+  const std::array<int, 3> wire = {235, 235, 235};  // 0.92 of 255
+  EXPECT_GT(count(hidden, wire), 20) << "the wireframe stays";
+  EXPECT_GT(count(hidden, clear), kWidth * kHeight / 2) << "no ground, no sky";
+
+  surface.requestAgain();
+  surface.imageryRequested = true;
+  surface.setMapVisible(false);
+  EXPECT_TRUE(surface.imageryRequested);
+  surface.setMapVisible(true);
+  EXPECT_FALSE(surface.imageryRequested);
+  surface.imageryRequested = true;
+  surface.setMapVisible(true);
+  EXPECT_TRUE(surface.imageryRequested) << "already visible";
+  surface.release();
+}
+
 }  // namespace
 }  // namespace velto::map

@@ -97,6 +97,35 @@ void MapBgfxMapView::syncGlobeCameraHeight(bool requestMissing) {
   terrainNavigation_->syncCameraHeight(requestMissing);
 }
 
+bool MapBgfxMapView::terrainCoordinateAtScreen(const QPointF& point, model::CoordinateWGS84* out, bool) {
+  terrainNavigation_->setViewportSize(globeViewportSize());
+  return terrainNavigation_->terrainCoordinateAtScreen(point, out);
+}
+
+bool MapBgfxMapView::cachedTerrainElevationAtCoordinate(const model::CoordinateWGS84& coordinate,
+                                                        double* out) const {
+  double spacing = 0.0;
+  return out != nullptr && terrainNavigation_->terrainElevationAtCoordinate(
+                               coordinate.longitude_deg, coordinate.latitude_deg, out, &spacing);
+}
+
+bool MapBgfxMapView::globeSurfaceRayHitAtScreen(const QPointF& point, MapGlobeSurfaceHit* out) const {
+  return terrainNavigation_->surfaceRayHitAtScreen(point, out);
+}
+
+bool MapBgfxMapView::globeSurfacePointAtScreen(const QPointF& point, GeoWgs84Ellipsoid::EcefPositionD* out) {
+  if (!globeSurfaceReady_ || out == nullptr) {
+    return false;
+  }
+  terrainNavigation_->setViewportSize(globeViewportSize());
+  MapGlobeSurfaceHit hit;
+  if (!terrainNavigation_->surfaceRayHitAtScreen(point, &hit)) {
+    return false;
+  }
+  *out = hit.ecef;
+  return true;
+}
+
 void MapBgfxMapView::renderGlobe(const QSizeF& size, bool cameraChanged) {
   const QSize viewport(std::max(1, static_cast<int>(std::lround(size.width()))),
                        std::max(1, static_cast<int>(std::lround(size.height()))));

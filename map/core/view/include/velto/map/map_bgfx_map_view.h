@@ -249,6 +249,11 @@ public:
   const MapGlobeTerrainNavigation& terrainNavigation() const { return *terrainNavigation_; }
   QSize globeViewportSize() const;
   void syncGlobeCameraHeight(bool requestMissing);
+  // Screen and terrain queries of the globe for the map widget and the editor.
+  bool terrainCoordinateAtScreen(const QPointF& point, model::CoordinateWGS84* out, bool requestMissing);
+  bool cachedTerrainElevationAtCoordinate(const model::CoordinateWGS84& coordinate, double* out) const;
+  bool globeSurfaceRayHitAtScreen(const QPointF& point, MapGlobeSurfaceHit* out) const;
+  bool globeSurfacePointAtScreen(const QPointF& point, GeoWgs84Ellipsoid::EcefPositionD* out);
   // The last globe pass: tiles drawn and whether the surface wants further frames.
   int globeTilesDrawn() const { return globeTilesDrawn_; }
   bool globeNeedsFrames() const { return globeNeedsFrames_; }
