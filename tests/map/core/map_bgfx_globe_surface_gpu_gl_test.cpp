@@ -471,5 +471,133 @@ TEST_F(GlobeSurfaceGpuTest, ConeOutlineMatchesACpuRayCastOfTheMesh) {
   gpu.release();
 }
 
+// The disc profile of the bake: full to the solid fraction, 128/255 at 7/16 of the rest, nothing at
+// the rim; the clearing quad empties only its own cell; page row 0 is the row texture v 0 samples
+// (the bottom row of the frame buffer's picture on this renderer).
+TEST_F(GlobeSurfaceGpuTest, HeatmapBakeFollowsTheDiscProfileWithRowZeroAtVZero) {
+  const std::int64_t before = bgfx::liveGlObjects();
+  MapBgfxGlobeHeatmapGpu heatmap;
+  ASSERT_TRUE(heatmap.initialize(&loadGlobeProgram));
+  EXPECT_EQ(heatmap.bakeLayout.getStride(), 48);
+  ASSERT_TRUE(heatmap.ensurePage(0));
+  EXPECT_TRUE(bgfx::isValid(heatmap.pageTexture(0)));
+  EXPECT_FALSE(bgfx::isValid(heatmap.pageTexture(1)));
+  using Bake = MapBgfxGlobeHeatmapGpu::BakeVertex;
+  // Six corners of a quad, for a cell whose top-left texel is (256, 0) in the page.
+  const auto quad = [](float cx, float cy, float radius, float solid, std::array<float, 4> colour) {
+    std::vector<Bake> out;
+    for (const auto& [x, y] :
+         std::array<std::array<float, 2>, 6>{{{-1, -1}, {1, -1}, {-1, 1}, {-1, 1}, {1, -1}, {1, 1}}}) {
+      Bake v;
+      v.corner[0] = x;
+      v.corner[1] = y;
+      v.stamp[0] = cx;
+      v.stamp[1] = cy;
+      v.stamp[2] = radius;
+      v.stamp[3] = solid;
+      std::copy(colour.begin(), colour.end(), v.colour);
+      v.cellOrigin[0] = 256.0f;
+      v.cellOrigin[1] = 0.0f;
+      out.push_back(v);
+    }
+    return out;
+  };
+  const std::vector<Bake> clearing = quad(128, 128, 128, -1, {0, 0, 0, 0});
+  const std::vector<Bake> stamp = quad(128, 40, 32, 0.25f, {1, 0.5f, 0, 1});
+  EXPECT_FALSE(heatmap.bakePage(1, 1, clearing.data(), 6, stamp.data(), 6)) << "page 1 does not exist";
+  EXPECT_FALSE(heatmap.bakePage(1, 0, nullptr, 0, stamp.data(), 6));
+  EXPECT_TRUE(heatmap.bakePage(1, 0, clearing.data(), 6, nullptr, 0)) << "the clearing batch alone";
+  ASSERT_TRUE(heatmap.bakePage(1, 0, clearing.data(), 6, stamp.data(), 6));
+  bgfx::frame();
+  const QImage page = bgfx::readPixels(heatmap.pages[0].frameBuffer);
+  ASSERT_EQ(page.size(), QSize(2048, 2048));
+  // Page row r is picture row 2047 - r; cell texel (x, y) is page texel (256 + x, y).
+  const auto at = [&](double x, double y) { return page.pixelColor(int(256 + x), int(2047 - y)); };
+  const double s = 0.25, m = s + (1 - s) * 0.4375;
+  for (const int column : {128, 134, 139, 144, 147, 152, 156, 159}) {
+    SCOPED_TRACE(column);
+    // The distance of the texel's centre from the stamp's, in radii.
+    const double d = std::hypot(column + 0.5 - 128.0, 40.5 - 40.0) / 32.0;
+    const double intensity = d <= s   ? 1.0
+                             : d <= m ? 1.0 + (128.0 / 255.0 - 1.0) * (d - s) / (m - s)
+                                      : 128.0 / 255.0 * (1.0 - (d - m) / (1.0 - m));
+    const QColor c = at(column, 40);
+    EXPECT_NEAR(c.alpha(), intensity * 255, 1.5);
+    EXPECT_NEAR(c.red(), intensity * 255, 1.5);
+    EXPECT_NEAR(c.green(), intensity * 0.5 * 255, 1.5);
+    EXPECT_EQ(c.blue(), 0);
+  }
+  EXPECT_EQ(at(128 + 40, 40).alpha(), 0) << "outside the rim";
+  EXPECT_EQ(at(128, 200).alpha(), 0) << "rows far from the stamp";
+
+  // Sampling the page texture at v = (40 + 0.5) / 2048 reads the stamp's centre row.
+  MapBgfxGlobeTerrainGpu gpu;
+  ASSERT_TRUE(gpu.initialize(&loadGlobeProgram, kMissingTile, kPolarCap));
+  MapBgfxGlobeTileIndexPool indices;
+  MapBgfxGlobeTerrainBufferPool pool;
+  const std::vector<MapGlobeSurfaceVertex> tile = clipSquareTile({1, 0, 0});
+  ASSERT_TRUE(pool.uploadWindow(globeSurfaceLayout(), tile.data(), tile.size(), 24));
+  const float heatRect[4] = {(256.0f + 128.0f) / 2048.0f, 40.5f / 2048.0f, 0.0f, 0.0f};
+  const float style[4] = {1, 0, 0, 0};
+  const MapBgfxGlobeTerrainGpu::Heatmap binding = heatmap.composite(0, heatRect, style);
+  ASSERT_TRUE(bgfx::isValid(binding.program));
+  // The bake view (1) runs before the surface view (0): this frame's blue bake is what shows.
+  heatmap.orderViews(0, 1);
+  const std::vector<Bake> blue = quad(128, 40, 32, 0.25f, {0, 0, 1, 1});
+  ASSERT_TRUE(heatmap.bakePage(1, 0, clearing.data(), 6, blue.data(), 6));
+  ASSERT_TRUE(gpu.drawTile(0, pool.windowBuffer, 0, 12, indices.get(1), gpu.missingTileTexture,
+                           kMapBgfxGlobeWholeTexture.data(), identityFrame(0.0), &binding));
+  // Composite: surface × (1 − a) + heat: the heat texel is opaque here, so only the heat shows.
+  EXPECT_EQ(pixelRgba(drawn(), 4, 4), (std::array<int, 4>{0, 0, 255, 255}));
+  bgfx::setViewOrder(0, 5, nullptr);
+
+  pool.release();
+  indices.release();
+  gpu.release();
+  heatmap.release();
+  EXPECT_FALSE(bgfx::isValid(heatmap.pageTexture(0)));
+  EXPECT_EQ(bgfx::liveGlObjects(), before);
+}
+
+// The sky adds the scattered light of rays through the shell over a cleared background and nothing
+// for rays into space; its alpha is kept.
+TEST_F(GlobeSurfaceGpuTest, SkyAddsLightOnlyAlongRaysThroughTheAtmosphere) {
+  const std::int64_t before = bgfx::liveGlObjects();
+  MapBgfxGlobeSkyGpu sky;
+  ASSERT_TRUE(sky.initialize(&loadGlobeProgram));
+  bgfx::setViewClear(0, bgfx::clear::Color | bgfx::clear::Depth, 0x00000080);
+  struct Case {
+    const char* name;
+    std::array<float, 3> forward;  // view direction relative to the local vertical (+z)
+    bool lit;
+  };
+  for (const Case& c :
+       {Case{"along the horizon", {1, 0, 0}, true}, Case{"straight up from 1 km", {0, 0, 1}, true},
+        Case{"up from 500 km", {0, 0, 1}, false}}) {
+    SCOPED_TRACE(c.name);
+    const bool high = std::string_view(c.name).find("500") != std::string_view::npos;
+    MapBgfxGlobeSkyGpu::Frame frame;
+    std::copy(c.forward.begin(), c.forward.end(), frame.forward);
+    frame.right[1] = 0.01f;  // a narrow view around the forward ray
+    frame.up[2] = c.forward[2] == 0 ? 0.01f : 0.0f;
+    frame.up[0] = c.forward[2] == 0 ? 0.0f : 0.01f;
+    frame.vertical[2] = 1.0f;
+    frame.params[0] = high ? 500.0f : 1.0f;
+    frame.params[1] = 6371.0f;
+    ASSERT_TRUE(sky.draw(0, frame));
+    const std::array<int, 4> got = pixelRgba(drawn(), 4, 4);
+    EXPECT_EQ(got[3], 0x80) << "alpha kept";
+    if (c.lit) {
+      EXPECT_GT(got[2], 20);
+      EXPECT_GT(got[2], got[0]) << "blue over red";
+    } else {
+      EXPECT_EQ(got, (std::array<int, 4>{0, 0, 0, 0x80}));
+    }
+  }
+  sky.release();
+  EXPECT_FALSE(sky.draw(0, {}));
+  EXPECT_EQ(bgfx::liveGlObjects(), before);
+}
+
 }  // namespace
 }  // namespace velto::map
