@@ -38,9 +38,9 @@ namespace {
 using GlobeHeightField = std::function<double(double lon, double lat)>;
 
 // Terrain from a height field: each requested tile is sampled at once and reported as arrived.
-class FieldTerrainSource final : public MapTerrainTileSource {
+class GlobeRendererFieldTerrain final : public MapTerrainTileSource {
 public:
-  explicit FieldTerrainSource(GlobeHeightField field) : field_(std::move(field)) {
+  explicit GlobeRendererFieldTerrain(GlobeHeightField field) : field_(std::move(field)) {
     info_.dataset = QStringLiteral("dem");
     info_.provider = QStringLiteral("test");
     info_.nominalResolutionM = 30.0;
@@ -140,7 +140,7 @@ protected:
     bgfx::frame();
     return result;
   }
-  QImage settle(MapBgfxGlobeSurface& surface, FieldTerrainSource* terrain,
+  QImage settle(MapBgfxGlobeSurface& surface, GlobeRendererFieldTerrain* terrain,
                 MapBgfxGlobeSurface::FrameResult* last = nullptr) {
     MapBgfxGlobeSurface::FrameInputs inputs;
     inputs.viewportSize = size();
@@ -239,7 +239,7 @@ struct DrawnWindowMesh {
 TEST_F(GlobeSurfaceRendererTest, ConeOutlineMatchesARayCastOfTheDrawnWindow) {
   const double lon0 = 7.5, lat0 = 46.0;
   const double perDegree = 6378137.0 * M_PI / 180.0;
-  FieldTerrainSource terrain([=](double lon, double lat) {
+  GlobeRendererFieldTerrain terrain([=](double lon, double lat) {
     const double r =
         std::hypot((lon - lon0) * perDegree * std::cos(lat0 * M_PI / 180), (lat - lat0) * perDegree);
     return std::max(0.0, 3000.0 - 0.4 * r);
