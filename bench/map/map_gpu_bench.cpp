@@ -181,9 +181,10 @@ void BM_GlobeWindowTilePatch(benchmark::State& state) {
 BENCHMARK(BM_GlobeWindowTilePatch)->Unit(benchmark::kMicrosecond);
 
 // A globe surface frame at 1920 x 1080 over the whole window (no terrain source, no imagery: the
-// missing-tile texture), the camera nudged each frame. Argument 0 times the GUI thread's render
-// call alone (the replay of the previous frame is not timed); 1 adds the replay and read-back
-// finish of the frame, which on llvmpipe is a software rasteriser's time, not a GPU's.
+// missing-tile texture), the camera nudged each frame. The first argument 0 times the GUI thread's
+// render call alone (the replay of the previous frame is not timed); 1 adds the replay and
+// read-back finish of the frame, which on llvmpipe is a software rasteriser's time, not a GPU's.
+// The second is the camera's pitch: 35 degrees, or a grazing 2 degrees over many more tiles.
 void BM_GlobeSurfaceFrame(benchmark::State& state) {
   bgfx::Init init;
   init.resolution.width = 1920;
@@ -197,8 +198,8 @@ void BM_GlobeSurfaceFrame(benchmark::State& state) {
     MapModel model;
     model.setViewMode(MapViewMode::Globe, size);
     model.setCenter(10.0, 45.0, size);
-    model.setViewGlobePitchDeg(35.0);
-    model.setViewGlobeDistanceM(60000.0);
+    model.setViewGlobePitchDeg(double(state.range(1)));
+    model.setViewGlobeDistanceM(state.range(1) < 10 ? 3000.0 : 60000.0);
     MapBgfxGlobeSurface surface(&model);
     if (!surface.initialize()) {
       state.SkipWithError("the globe surface did not initialise");
@@ -236,7 +237,12 @@ void BM_GlobeSurfaceFrame(benchmark::State& state) {
   }
   bgfx::shutdown();
 }
-BENCHMARK(BM_GlobeSurfaceFrame)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+BENCHMARK(BM_GlobeSurfaceFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Args({0, 35})
+    ->Args({1, 35})
+    ->Args({0, 2})
+    ->Args({1, 2});
 
 }  // namespace
 }  // namespace velto::map
