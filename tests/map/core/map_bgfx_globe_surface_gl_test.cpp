@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLineF>
 #include <QMatrix4x4>
+#include <QSet>
 #include <QThread>
 #include <QVector4D>
 
@@ -252,9 +253,17 @@ TEST_F(GlobeSurfaceRendererTest, ConeOutlineMatchesARayCastOfTheDrawnWindow) {
   ASSERT_TRUE(surface.initialize());
   surface.setTerrainRepository(&terrain);
   surface.setHillshadeVisible(false);
+  surface.skyGpu.release();  // no sky: whatever is not ground keeps the clear colour
   MapBgfxGlobeSurface::FrameResult result;
   const QImage image = settle(surface, &terrain, &result);
   EXPECT_GT(result.tilesDrawn, 0);
+  QSet<int> levels;
+  for (const MapGlobeSurfaceTile& tile : surface.preparation.windowTiles) {
+    if (tile.terrainMeshApplied) {
+      levels.insert(tile.zoom);
+    }
+  }
+  EXPECT_GE(levels.size(), 3) << "terrain tiles of three levels or more meet in the picture";
 
   const MapGlobeCamera c = camera();
   const GeoWgs84Ellipsoid::EcefPositionD origin = c.renderOriginEcef();
@@ -278,6 +287,10 @@ TEST_F(GlobeSurfaceRendererTest, ConeOutlineMatchesARayCastOfTheDrawnWindow) {
     }
     EXPECT_LE(std::abs(drawnTop - castTop), 1)
         << "column " << column << ": drawn " << drawnTop << ", cast " << castTop;
+    // No crack: below the outline every pixel is ground.
+    for (int row = drawnTop; row < kHeight; ++row) {
+      ASSERT_EQ(rgbAt(image, column, row), kMissingRgb) << column << "," << row;
+    }
     coneColumns += castTop > 0 && castTop < kHeight / 2 ? 1 : 0;
   }
   EXPECT_GT(coneColumns, 4);  // the cone rises well above the horizon somewhere
