@@ -579,6 +579,7 @@ TEST_F(LayerTest, DynamicBuffersUpdateInPlaceAndGrowKeepingWhatLiesBefore) {
       bgfx::createDynamicVertexBuffer(4, layout, bgfx::buffer::AllowResize);
   ASSERT_TRUE(bgfx::isValid(vb));
   EXPECT_EQ(bgfx::getSize(vb), 4u);
+  const std::uint64_t bytesBefore = bgfx::getStats()->dynamicBytesUpdated;
   const auto bytesOf = [](const std::vector<float>& v) { return std::as_bytes(std::span(v)); };
   ASSERT_TRUE(bgfx::update(vb, 0, bytesOf(stripQuad(-1, 0, red))));
   // Past the end: vertices 4..7, the right half; the buffer grows and keeps 0..3.
@@ -587,6 +588,7 @@ TEST_F(LayerTest, DynamicBuffersUpdateInPlaceAndGrowKeepingWhatLiesBefore) {
   // In place from vertex 4: the right half turns blue, the size stays.
   ASSERT_TRUE(bgfx::update(vb, 4, bytesOf(stripQuad(0, 1, blue))));
   EXPECT_EQ(bgfx::getSize(vb), 8u);
+  EXPECT_EQ(bgfx::getStats()->dynamicBytesUpdated - bytesBefore, 3u * 4 * layout.getStride());
   EXPECT_FALSE(bgfx::update(vb, 0, std::as_bytes(std::span(red)).first(3)));  // part of a vertex
 
   const auto drawRange = [&](std::uint32_t first) {

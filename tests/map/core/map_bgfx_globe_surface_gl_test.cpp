@@ -30,6 +30,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -554,6 +555,41 @@ TEST_F(GlobeSurfaceRendererTest, HiddenMapAndBadInputDrawOnlyWhatIsLeft) {
   surface.imageryRequested = true;
   surface.setMapVisible(true);
   EXPECT_TRUE(surface.imageryRequested) << "already visible";
+  surface.release();
+}
+
+// A small turn of the camera replaces a few tiles of the window: only their vertex ranges travel
+// to the GPU, not the whole window.
+TEST_F(GlobeSurfaceRendererTest, ACameraNudgeUploadsOnlyTheChangedRanges) {
+  model_.setCenter(7.5, 46.0, size());
+  model_.setViewGlobePitchDeg(30.0);
+  model_.setViewGlobeDistanceM(30000.0);
+  MapBgfxGlobeSurface surface(&model_);
+  ASSERT_TRUE(surface.initialize());
+  settle(surface, nullptr);
+  const std::uint64_t windowBytes = surface.preparation.windowVertices.size() * sizeof(MapGlobeSurfaceVertex);
+  std::set<std::uint64_t> before;
+  for (const MapGlobeSurfaceTile& tile : surface.preparation.windowTiles) {
+    before.insert(MapGlobeSurfaceScene::positionKey(tile.zoom, tile.x, tile.y));
+  }
+  for (double yaw = 1.0; yaw <= 12.0; yaw += 1.0) {
+    const std::uint64_t uploaded = bgfx::getStats()->dynamicBytesUpdated;
+    model_.setViewGlobeYawDeg(yaw);
+    settle(surface, nullptr);
+    int replaced = 0;
+    for (const MapGlobeSurfaceTile& tile : surface.preparation.windowTiles) {
+      replaced += before.count(MapGlobeSurfaceScene::positionKey(tile.zoom, tile.x, tile.y)) == 0 ? 1 : 0;
+    }
+    if (replaced == 0) {
+      continue;  // the same window: nothing to compare yet
+    }
+    const std::uint64_t sent = bgfx::getStats()->dynamicBytesUpdated - uploaded;
+    EXPECT_GT(sent, 0u);
+    EXPECT_LT(sent, windowBytes / 2) << replaced << " tiles replaced at yaw " << yaw;
+    surface.release();
+    return;
+  }
+  ADD_FAILURE() << "no turn replaced a tile";
   surface.release();
 }
 

@@ -1091,6 +1091,7 @@ bool updateDynamicBuffer(Device& d, GLuint* name, std::uint32_t* count, std::uin
     *capacityBytes = grown;
   }
   *count = std::max(*count, static_cast<std::uint32_t>(end));
+  d.stats.dynamicBytesUpdated += data.size();
   if (!data.empty()) {
     d.gl->glBindBuffer(GL_COPY_WRITE_BUFFER, *name);
     d.gl->glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(std::uint64_t{start} * elementSize),

@@ -125,6 +125,7 @@ struct Stats {
   std::uint32_t numViews = 0;
   std::uint64_t frameNumber = 0;
   std::uint64_t numResets = 0;
+  std::uint64_t dynamicBytesUpdated = 0;  // written into dynamic buffers by update, since the start
 };
 
 // The window a reset gives the back buffer: a swap chain in all but name, as the layer resolves
