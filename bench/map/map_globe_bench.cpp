@@ -1,6 +1,8 @@
 // Speed of the globe's CPU side: quadtree selections of a few hundred to about 800 leaves and
 // one stopped by the leaf cap, a 64-segment terrain mesh, a ray over a window of about 500 meshed
-// terrain tiles, a drawn-height query there and a terrain follow step.
+// terrain tiles, a drawn-height query there and a terrain follow step; the surface's tile window:
+// a rebuild adding 50 tiles while terrain streams in, one finished mesh written into its slot, and
+// the surface's whole CPU frame with about 1,000 leaves, with and without a window change.
 
 #include <velto/map/geo_web_mercator.h>
 #include <velto/map/geo_wgs84_ellipsoid.h>
@@ -17,7 +19,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -269,5 +274,187 @@ void BM_TerrainFollowStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TerrainFollowStep)->Unit(benchmark::kMicrosecond);
+
+// Terrain in use (levels 8..14) while none of it has arrived: tiles draw their flat meshes and the
+// whole window is asked for every frame.
+class BenchStreamingTerrain final : public MapTerrainTileSource {
+public:
+  BenchStreamingTerrain() {
+    info_.dataset = QStringLiteral("bench");
+    info_.minimumZoom = 8;
+    info_.maximumZoom = 14;
+  }
+  const MapTerrainTile* tile(const QString&) const override { return nullptr; }
+  const MapTerrainTile* tile(const QString&, int, std::uint32_t, std::uint32_t) const override {
+    return nullptr;
+  }
+  void requestTile(const QString&, int, std::uint32_t, std::uint32_t) override { ++requests; }
+  const MapTerrainDatasetInfo* activeDataset() const override { return &info_; }
+  int requests = 0;
+
+private:
+  MapTerrainDatasetInfo info_;
+};
+
+std::vector<MapGlobeQuadtreeLeaf> benchLeafBlock(int zoom, int x0, int y0, int columns, int rows) {
+  std::vector<MapGlobeQuadtreeLeaf> leaves;
+  for (int y = y0; y < y0 + rows; ++y) {
+    for (int x = x0; x < x0 + columns; ++x) {
+      leaves.push_back({zoom, x, y});
+    }
+  }
+  return leaves;
+}
+
+// Argument: the terrain detail reduction (0: 64-segment tiles, 1, the default: 32 segments).
+// 400 tiles stay, 50 leave and 50 others come in, by turns.
+void BM_WindowRebuildAdding50Tiles(benchmark::State& state) {
+  MapModel model;
+  BenchStreamingTerrain terrain;
+  MapGlobeSurfacePreparation surface(&model);
+  surface.setRenderOriginEcef(GeoWgs84Ellipsoid::geodeticToEcefD(7.5, 46.0, 0.0));
+  surface.setTerrainRepository(&terrain);
+  const int reduction = int(state.range(0));
+  surface.setTerrainDetailReductionSource([reduction] { return reduction; });
+  surface.refreshTerrainLevels();
+  const std::vector<MapGlobeQuadtreeLeaf> kept = benchLeafBlock(13, 4256, 2880, 20, 20);
+  std::vector<MapGlobeQuadtreeLeaf> windows[2] = {kept, kept};
+  for (const MapGlobeQuadtreeLeaf& leaf : benchLeafBlock(13, 4276, 2880, 10, 5)) {
+    windows[0].push_back(leaf);
+  }
+  for (const MapGlobeQuadtreeLeaf& leaf : benchLeafBlock(13, 4276, 2885, 10, 5)) {
+    windows[1].push_back(leaf);
+  }
+  surface.rebuildWindow(windows[1]);
+  int turn = 0;
+  for (auto _ : state) {
+    surface.rebuildWindow(windows[turn ^= 1]);
+    benchmark::DoNotOptimize(surface.windowVertices.data());
+  }
+  surface.takeWindowVertexUploads(nullptr, nullptr);
+  state.counters["segments"] = double(surface.windowTiles.back().gridSegments);
+  state.counters["tiles"] = double(surface.windowTiles.size());
+}
+BENCHMARK(BM_WindowRebuildAdding50Tiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The loaded zoom-12 terrain found by key too, as the window looks its own tiles up.
+class BenchKeyedTerrain final : public MapTerrainTileSource {
+public:
+  const MapTerrainTile* tile(const QString& key) const override {
+    const QStringList parts = key.split('/');  // terrain/v1/<dataset>/<z>/<x>/<y>
+    return parts.size() == 6 ? loaded_.tile(parts[2], parts[3].toInt(), parts[4].toUInt(), parts[5].toUInt())
+                             : nullptr;
+  }
+  const MapTerrainTile* tile(const QString& dataset, int z, std::uint32_t x, std::uint32_t y) const override {
+    return loaded_.tile(dataset, z, x, y);
+  }
+  void requestTile(const QString&, int, std::uint32_t, std::uint32_t) override {}
+  const MapTerrainDatasetInfo* activeDataset() const override { return loaded_.activeDataset(); }
+
+private:
+  BenchLoadedTerrain loaded_;
+};
+
+// One finished 64-segment mesh written into its slot of a 500-tile window (its ray bounds
+// included); the worker's build is not timed.
+void BM_WindowTilePatch(benchmark::State& state) {
+  MapModel model;
+  model.setCenter(7.5, 46.0, QSize(1920, 1080));
+  BenchKeyedTerrain terrain;
+  MapGlobeSurfacePreparation surface(&model);
+  surface.setRenderOriginEcef(GeoWgs84Ellipsoid::geodeticToEcefD(7.5, 46.0, 0.0));
+  surface.setTerrainRepository(&terrain);
+  surface.setTerrainDetailReductionSource([] { return 0; });
+  surface.refreshTerrainLevels();
+  surface.rebuildWindow(benchLeafBlock(12, 2122, 1437, 23, 22));
+  auto waitForWorker = [&] {
+    while (!surface.meshScheduler()->idle()) {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  };
+  std::vector<MapGlobeSurfaceVertexPatch> patches;
+  while (std::any_of(surface.windowTiles.begin(), surface.windowTiles.end(),
+                     [](const MapGlobeSurfaceTile& t) { return !t.exactTerrainApplied; })) {
+    surface.scheduleReadyTerrainMeshes();
+    waitForWorker();
+    surface.applyReadyTerrainMeshes(&patches);
+  }
+  std::size_t turn = 0;
+  for (auto _ : state) {
+    surface.windowTiles[turn++ % surface.windowTiles.size()].exactTerrainApplied = false;
+    surface.scheduleReadyTerrainMeshes();
+    waitForWorker();
+    const auto start = std::chrono::steady_clock::now();
+    surface.applyReadyTerrainMeshes(&patches);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["tiles"] = double(surface.windowTiles.size());
+  state.counters["patch_vertices"] = patches.empty() ? 0.0 : double(patches.front().vertexCount);
+}
+BENCHMARK(BM_WindowTilePatch)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The surface renderer's CPU frame while terrain streams in: origin, caps, window, uploads,
+// finished meshes, requests and jobs, from 500 m over the ground looking almost level toward the
+// north. Arguments: whether the view turns by 4 degrees every frame (so the window changes each
+// time), and ten times the zoom factor (12: about 1,000 leaves).
+void BM_GlobeSurfaceFrame(benchmark::State& state) {
+  MapModel model;
+  const QSize size(3840, 2160);
+  model.setViewMode(MapViewMode::Globe, size);
+  model.setCenter(7.5, 46.0, size);
+  const GeoWgs84Ellipsoid::EcefPositionD eye = GeoWgs84Ellipsoid::geodeticToEcefD(7.5, 46.0, 500.0);
+  const GeoWgs84Ellipsoid::LocalFrame local = GeoWgs84Ellipsoid::localFrameAtGeodetic(7.5, 46.0, 0.0);
+  auto lookAt = [&](double turnDeg) {
+    const float t = float(turnDeg * 0.017453292519943295);
+    const QVector3D ahead = local.north * std::cos(t) + local.east * std::sin(t);
+    const QVector3D right = QVector3D::crossProduct(ahead, local.up).normalized();
+    const QVector3D forward = (ahead - local.up * 0.03f).normalized();
+    MapGlobeEyePose pose;
+    pose.eyeX = eye.x;
+    pose.eyeY = eye.y;
+    pose.eyeZ = eye.z;
+    pose.orientation = QQuaternion::fromAxes(right, QVector3D::crossProduct(right, forward), -forward);
+    pose.zoomFactor = double(state.range(1)) / 10.0;
+    model.setGlobeEyePose(pose);
+  };
+  lookAt(0.0);
+  BenchStreamingTerrain terrain;
+  MapGlobeSurfacePreparation surface(&model);
+  surface.setTerrainRepository(&terrain);
+  const bool turning = state.range(0) != 0;
+  std::vector<MapGlobeSurfaceVertexPatch> patches, applied;
+  bool full = false;
+  int rebuilds = 0;
+  std::int64_t patchedVertices = 0;
+  int frame = 0;
+  auto runFrame = [&] {
+    surface.setRenderOriginEcef(eye);
+    surface.ensureCapsBuilt();
+    rebuilds += surface.prepareVisibleWindow(size) ? 1 : 0;
+    surface.takeWindowVertexUploads(&patches, &full);
+    surface.applyReadyTerrainMeshes(&applied);
+    surface.requestMissingTerrainTiles();
+    surface.scheduleReadyTerrainMeshes();
+    for (const MapGlobeSurfaceVertexPatch& patch : patches) {
+      patchedVertices += patch.vertexCount;
+    }
+  };
+  runFrame();
+  runFrame();
+  rebuilds = 0;
+  patchedVertices = 0;
+  for (auto _ : state) {
+    if (turning) {
+      lookAt(4.0 * (++frame % 2));
+    }
+    runFrame();
+    benchmark::DoNotOptimize(patches.data());
+  }
+  state.counters["leaves"] = double(surface.windowTiles.size());
+  state.counters["rebuilds"] = benchmark::Counter(double(rebuilds), benchmark::Counter::kAvgIterations);
+  state.counters["patched_vertices"] =
+      benchmark::Counter(double(patchedVertices), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GlobeSurfaceFrame)->Args({0, 12})->Args({1, 12})->Unit(benchmark::kMillisecond);
 
 }  // namespace

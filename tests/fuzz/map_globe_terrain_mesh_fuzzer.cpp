@@ -1,11 +1,17 @@
 // A terrain tile made of arbitrary bytes (address, exaggeration and 65 x 65 samples, any float
 // bit patterns) goes through the globe's mesh builder, its ray bounds, a ray and a drawn-height
-// query. Nothing may crash, and every vertex position and ray bound must stay finite.
+// query, then through the surface's own window as the loaded terrain of a tile and of its
+// neighbours (with the caps and the wireframe). Nothing may crash, and every vertex position and
+// ray bound must stay finite.
 
 #include <velto/map/geo_web_mercator.h>
 #include <velto/map/map_globe_surface_preparation.h>
 #include <velto/map/map_globe_surface_scene.h>
+#include <velto/map/map_model.h>
 #include <velto/map/map_terrain_mesh_scheduler.h>
+#include <velto/map/map_terrain_repository.h>
+
+#include <QHash>
 
 #include <cmath>
 #include <cstdint>
@@ -39,6 +45,47 @@ struct GlobeMeshFuzzBytes {
 
 bool finiteVector(const QVector3D& v) {
   return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+// Every tile of the fuzzed tile's level is that tile moved to the address asked for.
+class GlobeFuzzTerrainSource final : public velto::map::MapTerrainTileSource {
+public:
+  explicit GlobeFuzzTerrainSource(const velto::map::MapTerrainTile& tile) : tile_(tile) {
+    info_.dataset = QStringLiteral("fuzz");
+    info_.minimumZoom = tile.address.z;
+    info_.maximumZoom = tile.address.z;
+  }
+  const velto::map::MapTerrainTile* tile(const QString& key) const override {
+    const QStringList parts = key.split('/');  // terrain/v1/<dataset>/<z>/<x>/<y>
+    return parts.size() == 6 ? tile(parts[2], parts[3].toInt(), parts[4].toUInt(), parts[5].toUInt())
+                             : nullptr;
+  }
+  const velto::map::MapTerrainTile* tile(const QString& dataset, int z, std::uint32_t x,
+                                         std::uint32_t y) const override {
+    if (dataset != info_.dataset || z != tile_.address.z) {
+      return nullptr;
+    }
+    velto::map::MapTerrainTile& moved =
+        moved_[velto::map::MapGlobeSurfaceScene::positionKey(z, int(x), int(y))];
+    moved = tile_;
+    moved.address = {z, x, y};
+    return &moved;
+  }
+  void requestTile(const QString&, int, std::uint32_t, std::uint32_t) override {}
+  const velto::map::MapTerrainDatasetInfo* activeDataset() const override { return &info_; }
+
+private:
+  velto::map::MapTerrainTile tile_;
+  velto::map::MapTerrainDatasetInfo info_;
+  mutable QHash<std::uint64_t, velto::map::MapTerrainTile> moved_;
+};
+
+void checkGlobeVertices(const std::vector<velto::map::MapGlobeSurfaceVertex>& vertices) {
+  for (const velto::map::MapGlobeSurfaceVertex& vertex : vertices) {
+    for (const float p : vertex.position) {
+      checkGlobeMesh(std::isfinite(p));
+    }
+  }
 }
 
 }  // namespace
@@ -125,5 +172,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (window.visibleTerrainRayIntersection(eye, down, &hit, &distance)) {
     checkGlobeMesh(std::isfinite(distance) && distance > 0.0);
   }
+
+  // The window builds the first new tile from loaded terrain at once, its neighbours copied in.
+  GlobeFuzzTerrainSource terrain(request.tile);
+  MapModel model;
+  model.setView3dVerticalExaggeration(request.verticalExaggeration);
+  MapGlobeSurfacePreparation surface(&model);
+  surface.setRenderOriginEcef(origin);
+  surface.setTerrainRepository(&terrain);
+  surface.setTerrainDetailReductionSource([shift] { return shift; });
+  surface.refreshTerrainLevels();
+  surface.setWireframeVisible(true);
+  surface.ensureCapsBuilt();
+  surface.rebuildWindow({{zoom, x, y}});
+  checkGlobeVertices(surface.windowVertices);
+  checkGlobeVertices(surface.capVertices());
+  for (const MapGlobeSurfaceWireframeVertex& vertex : surface.wireframeVertices()) {
+    checkGlobeMesh(std::isfinite(vertex.position[0]) && std::isfinite(vertex.position[1]) &&
+                   std::isfinite(vertex.position[2]));
+  }
+  const MapGlobeSurfaceTile& drawn = surface.windowTiles.front();
+  if (drawn.terrainRayBoundsValid) {
+    checkGlobeMesh(finiteVector(drawn.terrainRayBoundsMin) && finiteVector(drawn.terrainRayBoundsMax));
+  }
+  surface.notifyTerrainTileAvailable(drawn.terrainKey);
+  surface.requestMissingTerrainTiles();
   return 0;
 }

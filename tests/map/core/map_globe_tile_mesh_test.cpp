@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -335,6 +336,51 @@ TEST(MapTerrainMesh, GridSizeNeighbourMasksAndPoleRows) {
     }
     EXPECT_NEAR(vertexHeight(mesh.vertices[std::size_t(32 * 65 + 32)], request),
                 hill(GeoWebMercator::tileXToLon(500.5, 10), GeoWebMercator::tileYToLat(y + 0.5, 10)), 0.01);
+  }
+}
+
+// A tile without samples and without neighbours is built without a height grid: it must equal,
+// vertex for vertex, a tile whose samples are all 0 (with neighbours too, whose samples tilt the
+// edge normals of both alike).
+TEST(MapTerrainMesh, AMeshWithoutSamplesEqualsOneOfZeroSamples) {
+  const HeightField zero = [](double, double) { return 0.0; };
+  const HeightField hill = [](double lon, double lat) {
+    return 1000 + 20000 * (lon - 7.4) + 9000 * (lat - 46.0);
+  };
+  const struct {
+    int zoom, terrainZoom, x, y;
+    bool neighbours;
+  } cases[] = {{12, 12, 2133, 1448, false}, {14, 12, 8533, 5794, false}, {12, 12, 2133, 0, false},
+               {10, 10, 3, 1023, false},    {12, 12, 2133, 1448, true},  {14, 12, 8532, 5795, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.y);
+    const int shift = c.zoom - c.terrainZoom;
+    MapTerrainMeshRequest zeros = requestFor(zero, c.terrainZoom, c.x >> shift, c.y >> shift, false);
+    if (c.neighbours) {
+      const int tx = c.x >> shift, ty = c.y >> shift;
+      zeros.westTile = sampledTile(hill, c.terrainZoom, tx - 1, ty);
+      zeros.eastTile = sampledTile(hill, c.terrainZoom, tx + 1, ty);
+      zeros.northTile = sampledTile(hill, c.terrainZoom, tx, ty - 1);
+      zeros.southTile = sampledTile(hill, c.terrainZoom, tx, ty + 1);
+    }
+    zeros.zoom = c.zoom;
+    zeros.x = zeros.terrainX = c.x;
+    zeros.y = c.y;
+    MapTerrainMeshRequest none = zeros;
+    none.tile.elevations.clear();
+    none.hasFullGrid = false;
+    const MapTerrainMeshResult a = buildTerrainMeshResult(zeros);
+    const MapTerrainMeshResult b = buildTerrainMeshResult(none);
+    EXPECT_TRUE(a.hasFullGrid);
+    EXPECT_FALSE(b.hasFullGrid);
+    EXPECT_EQ(b.missingNeighbours, 0);
+    if (shift == 0) {  // a finer tile inside its terrain tile needs no neighbour
+      EXPECT_EQ(a.missingNeighbours == 0, c.neighbours);
+    }
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    EXPECT_EQ(
+        std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(MapTerrainMeshVertex)),
+        0);
   }
 }
 
@@ -893,6 +939,30 @@ TEST(MapGlobeBadInput, NothingCrashesAndNothingGoesNonFinite) {
     double elevation = 0, spacing = 0;
     if (navigation.terrainElevationAtCoordinate(7.5, 46.0, &elevation, &spacing)) {
       EXPECT_TRUE(std::isfinite(elevation) && std::abs(elevation) <= 12000.0);
+    }
+
+    // The surface's own window over the same source and camera, its meshes and caps (a small
+    // viewport keeps the interim meshes the worker builds few).
+    const QSize windowViewport = c.viewport.width() < 0 ? c.viewport : QSize(160, 120);
+    MapGlobeSurfacePreparation surface(&model);
+    surface.setTerrainRepository(&source);
+    surface.setRenderOriginEcef(GeoWgs84Ellipsoid::geodeticToEcefD(7.5, 46.0, 0.0));
+    surface.ensureCapsBuilt();
+    EXPECT_EQ(surface.prepareVisibleWindow(windowViewport), c.viewport.width() >= 0);
+    surface.scheduleReadyTerrainMeshes();
+    for (int wait = 0; wait < 10000 && !surface.meshScheduler()->idle(); ++wait) {
+      QThread::msleep(1);
+    }
+    surface.applyReadyTerrainMeshes(nullptr);
+    const std::vector<MapGlobeSurfaceVertex>* lists[] = {&surface.windowVertices, &surface.capVertices()};
+    for (const std::vector<MapGlobeSurfaceVertex>* list : lists) {
+      for (const MapGlobeSurfaceVertex& v : *list) {
+        const double r =
+            std::hypot(v.position[0] + surface.renderOrigin.x, v.position[1] + surface.renderOrigin.y,
+                       v.position[2] + surface.renderOrigin.z);
+        ASSERT_TRUE(std::isfinite(r));
+        ASSERT_LT(r, 6378137.0 + 40000.0);
+      }
     }
   }
 }

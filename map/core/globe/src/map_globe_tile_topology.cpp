@@ -85,8 +85,4 @@ double mapGlobeTileSkirtDepthM(int zoom, int y, int n, double exaggeration, doub
   return (std::max(spacing, 20.0) + extraM) * (exaggeration > 1.0 ? exaggeration : 1.0);
 }
 
-std::uint8_t mapGlobePackNormalComponent(double c) {
-  return std::uint8_t(std::clamp((c + 1.0) * 127.5 + 0.5, 0.0, 255.0));
-}
-
 }  // namespace velto::map

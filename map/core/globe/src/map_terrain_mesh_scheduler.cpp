@@ -130,6 +130,13 @@ MapTerrainTile mapTerrainTileFromAncestor(const MapTerrainTile& ancestor,
   tile.dataset = ancestor.dataset;
   tile.verticalDatum = ancestor.verticalDatum;
   tile.elevations.resize(MapTerrainTile::kSampleCount);
+  // Without a finite sample every point would search the whole tile only to find none: all 0.
+  if (std::none_of(ancestor.elevations.begin(), ancestor.elevations.end(),
+                   [](float sample) { return std::isfinite(sample); })) {
+    tile.elevations.fill(0.0f);
+    meshRecomputeRange(&tile);
+    return tile;
+  }
   const double f = std::ldexp(1.0, ancestor.address.z - address.z);
   for (int j = 0; j < kMeshGrid; ++j) {
     for (int k = 0; k < kMeshGrid; ++k) {
@@ -186,11 +193,16 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
   const double q = 1.0 / s / n;
   const std::int64_t lastTerrainRow = (std::int64_t(1) << std::min(terrainZoom, 30)) - 1;
 
+  // Without samples of its own or of a neighbour every height is 0 and every slope too: the grid
+  // lies on the ellipsoid with its normals, and no height grid is needed.
+  const bool flat = !fullGrid && !meshTileComplete(west) && !meshTileComplete(east) &&
+                    !meshTileComplete(north) && !meshTileComplete(south);
   const int stride = n + 3;
-  std::vector<double> heights(std::size_t(stride * stride), std::numeric_limits<double>::quiet_NaN());
+  std::vector<double> heights(flat ? 0 : std::size_t(stride * stride),
+                              std::numeric_limits<double>::quiet_NaN());
   auto heightAt = [&](int r, int c) -> double& { return heights[std::size_t((r + 1) * stride + (c + 1))]; };
   std::int32_t missing = 0;
-  for (int r = -1; r <= n + 1; ++r) {
+  for (int r = -1; !flat && r <= n + 1; ++r) {
     for (int c = -1; c <= n + 1; ++c) {
       if ((r < 0 || r > n) && (c < 0 || c > n)) {
         continue;
@@ -235,10 +247,16 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
   }
 
   const double tiles = std::ldexp(1.0, zoom);
-  std::vector<double> lons(std::size_t(n) + 1);
+  // Each column's longitude is shared by every row: its sine and cosine once per column.
+  std::vector<double> sinLons(std::size_t(n) + 1);
+  std::vector<double> cosLons(std::size_t(n) + 1);
   std::vector<double> lats(std::size_t(n) + 1);
+  std::vector<float> fractions(std::size_t(n) + 1);
   for (int i = 0; i <= n; ++i) {
-    lons[std::size_t(i)] = GeoWebMercator::tileXToLon(original.x + double(i) / n, zoom) * kMeshPi / 180.0;
+    fractions[std::size_t(i)] = float(double(i) / n);
+    const double lambda = GeoWebMercator::tileXToLon(original.x + double(i) / n, zoom) * kMeshPi / 180.0;
+    sinLons[std::size_t(i)] = std::sin(lambda);
+    cosLons[std::size_t(i)] = std::cos(lambda);
     lats[std::size_t(i)] = GeoWebMercator::tileYToLat(original.y + double(i) / n, zoom) * kMeshPi / 180.0;
   }
   result.vertices.reserve(std::size_t(mapGlobeTileVertexCount(n)));
@@ -252,13 +270,12 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
     const double spacing = std::max(bigN * cosPhi * 2.0 * kMeshPi / (tiles * n), 0.001);
     const bool flatPole = (r == 0 && topRow) || (r == n && bottomRow);
     for (int c = 0; c <= n; ++c) {
-      const double lambda = lons[std::size_t(c)];
-      const double sinL = std::sin(lambda);
-      const double cosL = std::cos(lambda);
+      const double sinL = sinLons[std::size_t(c)];
+      const double cosL = cosLons[std::size_t(c)];
       const double up[3] = {cosPhi * cosL, cosPhi * sinL, sinPhi};
       double h = 0.0;
       double normal[3] = {up[0], up[1], up[2]};
-      if (!flatPole) {
+      if (!flatPole && !flat) {
         const double centre = heightAt(r, c);
         h = std::isnan(centre) ? 0.0 : centre;
         auto slope = [&](double ahead, double behind) {
@@ -294,8 +311,8 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
       vertex.position[1] = float((bigN + h) * cosPhi * sinL - original.renderOrigin[1]);
       vertex.position[2] =
           float((bigN * (1.0 - kMeshEccentricitySq) + h) * sinPhi - original.renderOrigin[2]);
-      vertex.texCoord[0] = float(double(c) / n);
-      vertex.texCoord[1] = float(double(r) / n);
+      vertex.texCoord[0] = fractions[std::size_t(c)];
+      vertex.texCoord[1] = fractions[std::size_t(r)];
       result.vertices.push_back(vertex);
     }
   }

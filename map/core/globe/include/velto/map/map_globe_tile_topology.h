@@ -30,7 +30,10 @@ const std::vector<std::uint16_t>& mapGlobeTileIndices(int n);
 double mapGlobeTileSkirtDepthM(int zoom, int y, int n, double exaggeration, double extraM);
 
 // Each component c in -1..1 as the integer part of (c + 1) * 127.5 + 0.5.
-std::uint8_t mapGlobePackNormalComponent(double c);
+inline std::uint8_t mapGlobePackNormalComponent(double c) {
+  const double packed = (c + 1.0) * 127.5 + 0.5;
+  return std::uint8_t(packed > 0.0 ? (packed < 255.0 ? packed : 255.0) : 0.0);
+}
 
 template <typename Vertex>
 void mapGlobeAppendTileSkirt(std::vector<Vertex>& vertices, std::size_t first, int n, double depthM,
