@@ -432,17 +432,19 @@ void expectAccessorsMatchRecords(const ResultStepList<HydraulicSimulationResult>
   for (double Entity::*field : fields) {
     for (qsizetype i = 0; i < steps.size(); ++i) {
       const QList<double> values = steps.valuesAtStep(i, kind, field);
-      const QList<Entity>& records = steps.at(i).*list;
+      // Copies: at() hands out a record by value.
+      const QList<Entity> records = steps.at(i).*list;
       ASSERT_EQ(values.size(), records.size());
       for (qsizetype e = 0; e < records.size(); ++e) {
         ASSERT_EQ(values[e], records[e].*field) << "step " << i << " entity " << e;
       }
     }
-    for (const Entity& entity : steps.at(0).*list) {
+    const QList<Entity> first = steps.at(0).*list;
+    for (const Entity& entity : first) {
       const QList<double> over = steps.valuesOverSteps(kind, entity.uuid, field);
       ASSERT_EQ(over.size(), steps.size());
       for (qsizetype i = 0; i < steps.size(); ++i) {
-        const QList<Entity>& records = steps.at(i).*list;
+        const QList<Entity> records = steps.at(i).*list;
         const auto it = std::find_if(records.begin(), records.end(),
                                      [&](const Entity& r) { return r.uuid == entity.uuid; });
         ASSERT_NE(it, records.end());
