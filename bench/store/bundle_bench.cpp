@@ -183,6 +183,23 @@ void BM_BundleExportFull(benchmark::State& state) {
 }
 BENCHMARK(BM_BundleExportFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same export from a handle that has verified the branch's history already (an earlier
+// export or a repository verification, the pack and index unchanged since).
+void BM_BundleExportFullVerifiedBefore(benchmark::State& state) {
+  NetworkHistory& h = history();
+  Repository repository(h.store);
+  {
+    ScratchFile file = repository.createScratchFile();
+    repository.exportRevisionBundle(project, "main", file.fd(), {});
+  }
+  for (auto _ : state) {
+    ScratchFile file = repository.createScratchFile();
+    repository.exportRevisionBundle(project, "main", file.fd(), {});
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
+}
+BENCHMARK(BM_BundleExportFullVerifiedBefore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The floor of a verified export or import: one SHA-256 pass over every object of the bundle.
 void BM_Sha256OfTheBundleObjects(benchmark::State& state) {
   NetworkHistory& h = history();

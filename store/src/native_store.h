@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -87,6 +89,12 @@ public:
   // (`nodes`) in `nodeCache`, other objects in `objectCache` (inside an operation). Objects it
   // cannot keep, or that do not check, are left to `load`, which reports them.
   void prefetch(const std::vector<Digest>& digests, bool nodes);
+  // Reads the written objects among `digests` in order of their pack offsets, neighbours in one
+  // read, and hands each that checks against its digest to `sink` (its bytes live until the
+  // next read). Returns the digests it did not hand over (not written yet, not where the table
+  // points, or damaged), which `load` reads or reports.
+  using VerifiedObjectSink = std::function<void(const Digest&, const std::uint8_t*, std::uint64_t)>;
+  std::vector<Digest> readVerified(const std::vector<Digest>& digests, const VerifiedObjectSink& sink);
   // `lookup` of many keys (sorted, no repeats) at once, reading each level's nodes in one
   // `prefetch`.
   std::vector<std::optional<Digest>> lookupMany(const Digest& root, const std::vector<TreeKey>& keys);
@@ -212,7 +220,19 @@ public:
   std::unordered_map<Digest, Bytes, DigestHash> objectCache;
   std::uint64_t objectCacheBytes = 0;
   int operationDepth = 0;
+  // Empties the read caches and forgets the verified closures: the files may have changed.
   void dropReadCaches();
+  // Frees the read caches' memory after a pass that read more than they hold; what the caches
+  // said stays true, so the verified closures stay.
+  void releaseReadCaches();
+  // Revision records (by record hash) whose whole reachable graph this handle has read, checked
+  // against the digests and verified as a well-formed history since the pack and index were
+  // last seen to change; dropped with the read caches.
+  std::unordered_set<Digest, DigestHash> verifiedClosures;
+  // Adds `closures` to `verifiedClosures` if the pack and index still show `before`, the stamp
+  // taken before the verification read them: damage done meanwhile leaves them unmarked.
+  void markVerifiedClosures(const std::vector<Digest>& closures,
+                            const std::optional<std::pair<PackFileStamp, PackFileStamp>>& before);
   void rememberObject(const Digest& digest, const Bytes& bytes);
   // Empties `nodeCache` and `objectCache` unless the pack and index have the identity, length and change
   // times recorded by `recordCacheStamp` (and the index its last entry's checksum).
@@ -226,6 +246,14 @@ public:
   std::uint64_t reusedBytes = 0;
   int reuseScopes = 0;
   void keepForReuse(const Digest& digest, const std::uint8_t* data, std::uint64_t length);
+  // The payload kept by the open `ObjectReuse` scope, or null.
+  const Bytes* reusedObject(const Digest& digest) const {
+    if (reuseScopes == 0) {
+      return nullptr;
+    }
+    const auto kept = reusedObjects.find(digest);
+    return kept == reusedObjects.end() ? nullptr : &kept->second;
+  }
 
 private:
   void open();

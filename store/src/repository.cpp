@@ -182,14 +182,27 @@ std::optional<std::pair<PackFileStamp, PackFileStamp>> NativeStore::currentStamp
 }
 
 void NativeStore::dropReadCaches() {
+  releaseReadCaches();
+  verifiedClosures.clear();
+}
+
+void NativeStore::releaseReadCaches() {
   nodeCache.clear();
   nodeCacheBytes = 0;
   objectCache.clear();
   objectCacheBytes = 0;
 }
 
+void NativeStore::markVerifiedClosures(const std::vector<Digest>& closures,
+                                       const std::optional<std::pair<PackFileStamp, PackFileStamp>>& before) {
+  if (!before || currentStamp() != before) {
+    return;
+  }
+  verifiedClosures.insert(closures.begin(), closures.end());
+}
+
 void NativeStore::validateReadCaches() {
-  if (nodeCache.empty() && objectCache.empty()) {
+  if (nodeCache.empty() && objectCache.empty() && verifiedClosures.empty()) {
     return;
   }
   const auto stamp = currentStamp();

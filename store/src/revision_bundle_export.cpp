@@ -16,6 +16,7 @@
 #include <velto/store/zofta_sys.h>
 
 #include <cerrno>
+#include <unordered_map>
 
 namespace velto::zofta {
 
@@ -25,36 +26,69 @@ bool isRevisionObject(const Bytes& bytes) {
   return bytes.size() >= 2 && bytes[0] == 0x54 && bytes[1] == 3;
 }
 
-// The hashes of a full bundle: everything reachable from the HEAD record.
+// Hands `use` the verified bytes of a stored object: the copy the operation kept, or a read.
+template <typename Use>
+void withStoredObject(detail::NativeStore& store, const Digest& digest, const Use& use) {
+  if (const Bytes* kept = store.reusedObject(digest)) {
+    use(*kept);
+  } else {
+    use(store.load(digest));
+  }
+}
+
+// The hashes of a full bundle: everything reachable from the HEAD record. The graph is read a
+// level at a time, each level's objects in pack order, and their checked bytes are kept for the
+// later passes of the export.
 void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashes& visited) {
-  enum : std::uint32_t { revision = 0, node = 1, value = 2 };
-  std::vector<std::pair<Digest, std::uint32_t>> stack{{head, revision}};
-  while (!stack.empty()) {
-    const auto [digest, kind] = stack.back();
-    stack.pop_back();
-    if (isZero(digest) || !visited.insert(digest)) {
-      continue;
-    }
+  enum : std::uint8_t { revision = 0, node = 1, value = 2 };
+  std::unordered_map<Digest, std::uint8_t, detail::NativeStore::DigestHash> level{{head, revision}};
+  visited.insert(head);
+  std::unordered_map<Digest, std::uint8_t, detail::NativeStore::DigestHash> next;
+  const auto expand = [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
+    const std::uint8_t kind = level.at(digest);
+    const auto reach = [&](const Digest& child, std::uint8_t childKind) {
+      if (!isZero(child) && visited.insert(child)) {
+        next.emplace(child, childKind);
+      }
+    };
     if (kind == revision) {
-      const RevisionRecord record = decodeRevisionRecord(store.load(digest));
-      stack.emplace_back(record.root, node);
-      stack.emplace_back(record.referencesRoot, node);
+      const RevisionRecord record = decodeRevisionRecord(Bytes(data, data + length));
+      reach(record.root, node);
+      reach(record.referencesRoot, node);
       for (const RevisionParent& parent : record.parents) {
-        stack.emplace_back(parent.recordHash, revision);
+        reach(parent.recordHash, revision);
       }
     } else if (kind == node) {
       // Decoded without the operation's node cache: a whole history would fill it.
-      const detail::NativeStore::TreeNode tree = detail::NativeStore::decodeNode(store.load(digest));
+      const detail::NativeStore::TreeNode tree = detail::NativeStore::decodeNode(Bytes(data, data + length));
       if (tree.leaf) {
-        stack.emplace_back(tree.hash, value);
+        reach(tree.hash, value);
       } else {
         for (const Digest& child : tree.children) {
-          stack.emplace_back(child, node);
+          reach(child, node);
         }
       }
     }
+  };
+  std::vector<Digest> digests;
+  while (!level.empty()) {
+    digests.clear();
+    for (const auto& [digest, kind] : level) {
+      digests.push_back(digest);
+    }
+    const std::vector<Digest> left = store.readVerified(
+        digests, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
+          store.keepForReuse(digest, data, length);
+          expand(digest, data, length);
+        });
+    // Not where the table points, not written yet or damaged: `load` finds or reports them.
+    for (const Digest& digest : left) {
+      const Bytes bytes = store.load(digest);
+      expand(digest, bytes.data(), bytes.size());
+    }
+    level.swap(next);
+    next.clear();
   }
-  store.dropReadCaches();
 }
 
 // A file that closes its descriptor when it goes.
@@ -130,6 +164,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
                                             const std::optional<RevisionId>& baseRevision, int fd,
                                             const BundleLimits& limits) {
   detail::NativeStore& store = *store_;
+  const auto stampBefore = store.currentStamp();
   // The collection, the checks, the graph verification and the writing read the same objects:
   // each is read from the pack and hashed once.
   const detail::ObjectReuse reuse(store);
@@ -200,29 +235,32 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
 
   std::uint64_t running = bundle::headerBytes(header.incremental, header.fork);
   forEachCollected([&](const Digest& digest) {
-    // `load` has checked the bytes against the digest.
-    const Bytes bytes = store.load(digest);
-    require(StorageErrorKind::LimitExceeded,
-            bytes.size() <= bundleHardMaxObjectBytes &&
-                (limits.maxObjectBytes == 0 || bytes.size() <= limits.maxObjectBytes),
-            "bundle object is larger than configured limit");
-    if (isRevisionObject(bytes)) {
-      const RevisionRecord record = decodeRevisionRecord(bytes);
-      require(StorageErrorKind::Corruption, record.project == project,
-              "export revision belongs to another project");
-      const std::optional<ResolvedRevision> bound = resolver.resolve(record.id, reader);
-      require(StorageErrorKind::Corruption, bound && bound->recordHash == digest,
-              "export contains inconsistent revision binding");
-    }
-    require(StorageErrorKind::LimitExceeded,
-            running + bundle::entryHeadBytes + bytes.size() <= bundleHardMaxBytes,
-            "export bundle exceeds hard size limit");
-    running += bundle::entryHeadBytes + bytes.size();
-    checkRevisionBundleLimit(running, header.count, limits);
+    // Both sources have checked the bytes against the digest.
+    withStoredObject(store, digest, [&](const Bytes& bytes) {
+      require(StorageErrorKind::LimitExceeded,
+              bytes.size() <= bundleHardMaxObjectBytes &&
+                  (limits.maxObjectBytes == 0 || bytes.size() <= limits.maxObjectBytes),
+              "bundle object is larger than configured limit");
+      if (isRevisionObject(bytes)) {
+        const RevisionRecord record = decodeRevisionRecord(bytes);
+        require(StorageErrorKind::Corruption, record.project == project,
+                "export revision belongs to another project");
+        const std::optional<ResolvedRevision> bound = resolver.resolve(record.id, reader);
+        require(StorageErrorKind::Corruption, bound && bound->recordHash == digest,
+                "export contains inconsistent revision binding");
+      }
+      require(StorageErrorKind::LimitExceeded,
+              running + bundle::entryHeadBytes + bytes.size() <= bundleHardMaxBytes,
+              "export bundle exceeds hard size limit");
+      running += bundle::entryHeadBytes + bytes.size();
+      checkRevisionBundleLimit(running, header.count, limits);
+    });
   });
-  store.dropReadCaches();
+  store.releaseReadCaches();
 
-  if (!baseRevision) {
+  // A full bundle's graph is verified whole, unless this handle has verified the same closure
+  // while the pack and index stayed as they are (the mark goes with the read caches).
+  if (!baseRevision && !store.verifiedClosures.contains(headDigest)) {
     const LogicalObjectLoader loader = [&](const Digest& digest) -> Bytes {
       Bytes bytes = store.load(digest);
       if (isRevisionObject(bytes)) {
@@ -231,6 +269,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
       return bytes;
     };
     verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr);
+    store.markVerifiedClosures({headDigest}, stampBefore);
   }
 
   SortedBundleHashes sorted(store.scratchPath);
@@ -243,11 +282,12 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     out.append(head.data(), head.size());
     std::uint8_t entry[bundle::entryHeadBytes];
     while (const std::optional<SortKey> digest = sorted.next()) {
-      const Bytes bytes = store.load(*digest);
-      std::memcpy(entry, digest->data(), 32);
-      putBigEndian64(entry + 32, bytes.size());
-      out.append(entry, sizeof entry);
-      out.append(bytes.data(), bytes.size());
+      withStoredObject(store, *digest, [&](const Bytes& bytes) {
+        std::memcpy(entry, digest->data(), 32);
+        putBigEndian64(entry + 32, bytes.size());
+        out.append(entry, sizeof entry);
+        out.append(bytes.data(), bytes.size());
+      });
     }
     out.flush();
     if (sys::fsync(fd) != 0) {
