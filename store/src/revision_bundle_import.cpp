@@ -572,11 +572,13 @@ void BundleImport::publishRevisions() {
       }
       continue;
     }
-    require(StorageErrorKind::Corruption, resolver().publish(bytes, reader) == bundled->second.hash,
+    require(StorageErrorKind::Corruption, resolver().publishUnsynced(bytes, reader) == bundled->second.hash,
             "imported revision digest changed");
     published.insert(id);
     stack.pop_back();
   }
+  // One directory flush for the batch, before the branch record names its HEAD.
+  resolver().syncPublished();
 }
 
 BundleImportResult BundleImport::run(const std::string& branch, const BundleLimits& limits) {
