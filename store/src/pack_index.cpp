@@ -21,11 +21,12 @@ constexpr std::size_t cacheEntries = 65536;
 }  // namespace
 
 std::uint32_t NativeStore::indexFingerprint(const Digest& digest) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (std::uint8_t byte : digest) {
-    h ^= byte;
-    h *= 0x100000001b3ull;
-  }
+  // Digests are SHA-256 outputs, uniform already: two of their words, folded, place the slot.
+  std::uint64_t first;
+  std::uint64_t second;
+  std::memcpy(&first, digest.data(), sizeof first);
+  std::memcpy(&second, digest.data() + 8, sizeof second);
+  const std::uint64_t h = first ^ (second * 0x9E3779B97F4A7C15ull);
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
