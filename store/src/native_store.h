@@ -248,11 +248,15 @@ public:
   void keepForReuse(const Digest& digest, const std::uint8_t* data, std::uint64_t length);
   // The payload kept by the open `ObjectReuse` scope, or null.
   const Bytes* reusedObject(const Digest& digest) const {
+    const auto* kept = reusedEntry(digest);
+    return kept == nullptr ? nullptr : &kept->second;
+  }
+  const std::pair<const Digest, Bytes>* reusedEntry(const Digest& digest) const {
     if (reuseScopes == 0) {
       return nullptr;
     }
     const auto kept = reusedObjects.find(digest);
-    return kept == reusedObjects.end() ? nullptr : &kept->second;
+    return kept == reusedObjects.end() ? nullptr : &*kept;
   }
 
 private:

@@ -36,10 +36,14 @@ void withStoredObject(detail::NativeStore& store, const Digest& digest, const Us
   }
 }
 
+using KeptObject = std::pair<const Digest, Bytes>;
+
 // The hashes of a full bundle: everything reachable from the HEAD record. The graph is read a
 // level at a time, each level's objects in pack order, and their checked bytes are kept for the
-// later passes of the export.
-void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashes& visited) {
+// later passes of the export; `kept` lists those kept (all of them unless the bundle is larger
+// than the operation keeps).
+void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashes& visited,
+                 std::vector<const KeptObject*>& kept) {
   enum : std::uint8_t { revision = 0, node = 1, value = 2 };
   std::unordered_map<Digest, std::uint8_t, detail::NativeStore::DigestHash> level{{head, revision}};
   visited.insert(head);
@@ -79,11 +83,17 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
     const std::vector<Digest> left = store.readVerified(
         digests, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
           store.keepForReuse(digest, data, length);
+          if (const KeptObject* object = store.reusedEntry(digest)) {
+            kept.push_back(object);
+          }
           expand(digest, data, length);
         });
     // Not where the table points, not written yet or damaged: `load` finds or reports them.
     for (const Digest& digest : left) {
       const Bytes bytes = store.load(digest);
+      if (const KeptObject* object = store.reusedEntry(digest)) {
+        kept.push_back(object);
+      }
       expand(digest, bytes.data(), bytes.size());
     }
     level.swap(next);
@@ -198,6 +208,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
 
   std::set<Digest> delta;
   std::optional<DiskBundleHashes> visited;
+  std::vector<const KeptObject*> kept;
   if (baseRevision) {
     const std::optional<ResolvedRevision> base = resolver.resolve(*baseRevision, reader);
     require(StorageErrorKind::NotFound, base.has_value(), "incremental recipient base is not published");
@@ -210,11 +221,17 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     header.count = delta.size();
   } else {
     visited.emplace(store.scratchPath);
-    collectFull(store, headDigest, *visited);
+    collectFull(store, headDigest, *visited, kept);
     header.count = visited->count();
   }
+  const bool allKept = visited && kept.size() == visited->count();
   const auto forEachCollected = [&](const std::function<void(const Digest&)>& fn) {
-    if (visited) {
+    if (allKept) {
+      // In memory already: no pass over the visited table.
+      for (const KeptObject* object : kept) {
+        fn(object->first);
+      }
+    } else if (visited) {
       visited->forEach(fn);
     } else {
       for (const Digest& digest : delta) {
@@ -234,28 +251,35 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   }
 
   std::uint64_t running = bundle::headerBytes(header.incremental, header.fork);
-  forEachCollected([&](const Digest& digest) {
-    // Both sources have checked the bytes against the digest.
-    withStoredObject(store, digest, [&](const Bytes& bytes) {
-      require(StorageErrorKind::LimitExceeded,
-              bytes.size() <= bundleHardMaxObjectBytes &&
-                  (limits.maxObjectBytes == 0 || bytes.size() <= limits.maxObjectBytes),
-              "bundle object is larger than configured limit");
-      if (isRevisionObject(bytes)) {
-        const RevisionRecord record = decodeRevisionRecord(bytes);
-        require(StorageErrorKind::Corruption, record.project == project,
-                "export revision belongs to another project");
-        const std::optional<ResolvedRevision> bound = resolver.resolve(record.id, reader);
-        require(StorageErrorKind::Corruption, bound && bound->recordHash == digest,
-                "export contains inconsistent revision binding");
-      }
-      require(StorageErrorKind::LimitExceeded,
-              running + bundle::entryHeadBytes + bytes.size() <= bundleHardMaxBytes,
-              "export bundle exceeds hard size limit");
-      running += bundle::entryHeadBytes + bytes.size();
-      checkRevisionBundleLimit(running, header.count, limits);
+  // Both sources of the bytes have checked them against the digest.
+  const auto checkObject = [&](const Digest& digest, const Bytes& bytes) {
+    require(StorageErrorKind::LimitExceeded,
+            bytes.size() <= bundleHardMaxObjectBytes &&
+                (limits.maxObjectBytes == 0 || bytes.size() <= limits.maxObjectBytes),
+            "bundle object is larger than configured limit");
+    if (isRevisionObject(bytes)) {
+      const RevisionRecord record = decodeRevisionRecord(bytes);
+      require(StorageErrorKind::Corruption, record.project == project,
+              "export revision belongs to another project");
+      const std::optional<ResolvedRevision> bound = resolver.resolve(record.id, reader);
+      require(StorageErrorKind::Corruption, bound && bound->recordHash == digest,
+              "export contains inconsistent revision binding");
+    }
+    require(StorageErrorKind::LimitExceeded,
+            running + bundle::entryHeadBytes + bytes.size() <= bundleHardMaxBytes,
+            "export bundle exceeds hard size limit");
+    running += bundle::entryHeadBytes + bytes.size();
+    checkRevisionBundleLimit(running, header.count, limits);
+  };
+  if (allKept) {
+    for (const KeptObject* object : kept) {
+      checkObject(object->first, object->second);
+    }
+  } else {
+    forEachCollected([&](const Digest& digest) {
+      withStoredObject(store, digest, [&](const Bytes& bytes) { checkObject(digest, bytes); });
     });
-  });
+  }
   store.releaseReadCaches();
 
   // A full bundle's graph is verified whole, unless this handle has verified the same closure
