@@ -239,6 +239,27 @@ public:
   void validateReadCaches();
   void recordCacheStamp() noexcept;
 
+  // Branch heads answered by `Repository::optionalHead` (by project and name), each with the files
+  // its answer came from (the heads directory, the branch record, the bindings of the HEAD and
+  // of its parents) as lstat showed them and the pack and index as the read found them. A head
+  // is answered again without the repository's locks while every one of them shows the same; it
+  // is kept only once they have all been still for longer than a clock tick.
+  struct CachedHead {
+    std::vector<std::filesystem::path> sources;
+    std::vector<PackFileStamp> stamps;
+    std::pair<PackFileStamp, PackFileStamp> packStamp;
+    std::optional<RevisionId> head;
+  };
+  std::mutex headCacheMutex;
+  std::unordered_map<std::string, CachedHead> headCache;
+  // The kept answer for `key` if its files still show their stamps; the caller holds nothing.
+  std::optional<std::optional<RevisionId>> cachedHead(const std::string& key);
+  // Keeps `head` read from `sources` while the pack and index showed `packStamp` (taken before
+  // the read, under the locks the caller holds).
+  void rememberHead(const std::string& key, std::vector<std::filesystem::path> sources,
+                    const std::optional<std::pair<PackFileStamp, PackFileStamp>>& packStamp,
+                    const std::optional<RevisionId>& head);
+
   // Verified payloads of the running operation while an `ObjectReuse` scope is open: a pass
   // of the operation that reads an object again neither reads nor hashes it again. Bounded; what
   // does not fit is read from the pack as before.
