@@ -4,6 +4,8 @@
 // index, recovery and record trees. Nothing here locks; every call runs inside an operation
 // that holds `mutex` and the repo.lock lock (`OperationLock`).
 
+#include "kept_objects.h"
+
 #include <velto/store/repository.h>
 #include <velto/store/revision_resolver.h>
 #include <velto/store/storage_error.h>
@@ -263,7 +265,7 @@ public:
   // Verified payloads of the running operation while an `ObjectReuse` scope is open: a pass
   // of the operation that reads an object again neither reads nor hashes it again. Bounded; what
   // does not fit is read from the pack as before.
-  std::unordered_map<Digest, Bytes, DigestHash> reusedObjects;
+  KeptObjects reusedObjects;
   std::uint64_t reusedBytes = 0;
   int reuseScopes = 0;
   void keepForReuse(const Digest& digest, const std::uint8_t* data, std::uint64_t length);
@@ -272,12 +274,8 @@ public:
     const auto* kept = reusedEntry(digest);
     return kept == nullptr ? nullptr : &kept->second;
   }
-  const std::pair<const Digest, Bytes>* reusedEntry(const Digest& digest) const {
-    if (reuseScopes == 0) {
-      return nullptr;
-    }
-    const auto kept = reusedObjects.find(digest);
-    return kept == reusedObjects.end() ? nullptr : &*kept;
+  const KeptObjects::Entry* reusedEntry(const Digest& digest) const {
+    return reuseScopes == 0 ? nullptr : reusedObjects.find(digest);
   }
 
 private:

@@ -75,7 +75,7 @@ Bytes NativeStore::load(const Digest& digest) {
 Bytes NativeStore::load(const Digest& digest, bool keep) {
   require(StorageErrorKind::Corruption, !isZero(digest), "attempted to load empty tree hash");
   if (reuseScopes > 0) {
-    if (const auto kept = reusedObjects.find(digest); kept != reusedObjects.end()) {
+    if (const KeptObjects::Entry* kept = reusedObjects.find(digest)) {
       return kept->second;
     }
   }
@@ -220,7 +220,7 @@ void NativeStore::keepForReuse(const Digest& digest, const std::uint8_t* data, s
   if (reusedBytes + length + entryOverhead > reuseBudget) {
     return;
   }
-  if (reusedObjects.try_emplace(digest, data, data + length).second) {
+  if (reusedObjects.emplace(digest, data, length)) {
     reusedBytes += length + entryOverhead;
   }
 }

@@ -36,7 +36,7 @@ void withStoredObject(detail::NativeStore& store, const Digest& digest, const Us
   }
 }
 
-using KeptObject = std::pair<const Digest, Bytes>;
+using KeptObject = KeptObjects::Entry;
 
 // The hashes of a full bundle: everything reachable from the HEAD record. The graph is read a
 // level at a time, each level's objects in pack order, and their checked bytes are kept for the

@@ -6,6 +6,7 @@
 #include "branch_records.h"
 #include "buffered_file_writer.h"
 #include "bundle_location_index.h"
+#include "kept_objects.h"
 #include "logical_graph_verification.h"
 #include "native_store.h"
 #include "revision_bundle_format.h"
@@ -53,47 +54,6 @@ struct BundledRevision {
 };
 
 // One import: the bundle, its index and the readers over bundle and local store.
-// The payloads an import's scan hashed, looked up by the graph check many times per object: one
-// open-addressing table of positions in an append-only list, no node per object.
-class KeptBundleObjects {
-public:
-  const Bytes* find(const Digest& hash) const {
-    const std::uint32_t at = slots_[slotOf(hash)];
-    return at == 0 ? nullptr : &entries_[at - 1].second;
-  }
-  // Keeps `bytes` under `hash` unless it is kept already.
-  void emplace(const Digest& hash, const Bytes& bytes) {
-    if (slots_[slotOf(hash)] != 0) {
-      return;
-    }
-    if (2 * (entries_.size() + 1) > slots_.size()) {
-      std::vector<std::uint32_t> grown(slots_.size() * 2, 0);
-      slots_.swap(grown);
-      for (std::size_t i = 0; i < entries_.size(); ++i) {
-        slots_[slotOf(entries_[i].first)] = static_cast<std::uint32_t>(i + 1);
-      }
-    }
-    entries_.emplace_back(hash, bytes);
-    slots_[slotOf(hash)] = static_cast<std::uint32_t>(entries_.size());
-  }
-
-private:
-  // The slot holding `hash`, or the empty slot where it belongs.
-  std::size_t slotOf(const Digest& hash) const {
-    std::size_t start;
-    std::memcpy(&start, hash.data(), sizeof start);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = start & mask;; slot = (slot + 1) & mask) {
-      const std::uint32_t at = slots_[slot];
-      if (at == 0 || entries_[at - 1].first == hash) {
-        return slot;
-      }
-    }
-  }
-  std::vector<std::pair<Digest, Bytes>> entries_;
-  std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(1 << 12, 0);
-};
-
 class BundleImport {
 public:
   BundleImport(detail::NativeStore& store, const ProjectId& project, int fd, BundleImportProfile* profile)
@@ -137,7 +97,7 @@ private:
   std::map<RevisionId, BundledRevision> revisions_;
   // Payloads hashed by the scan, for the graph check and the storing (bounded): read from the
   // bundle and hashed once, and safe from a bundle changed under the import.
-  KeptBundleObjects kept_;
+  KeptObjects kept_;
   std::uint64_t keptBytes_ = 0;
   std::optional<RevisionResolver> resolver_;
   bool persisted_ = false;
@@ -161,12 +121,12 @@ std::optional<ResolvedRevision> BundleImport::resolveLocal(const RevisionId& id)
 }
 
 Bytes BundleImport::readBundleObject(const Digest& hash) {
-  if (const Bytes* kept = kept_.find(hash)) {
+  if (const KeptObjects::Entry* kept = kept_.find(hash)) {
     if (counting_ && profile_ != nullptr) {
       ++profile_->bundleObjectsRead;
-      profile_->bundleBytesRead += kept->size();
+      profile_->bundleBytesRead += kept->second.size();
     }
-    return *kept;
+    return kept->second;
   }
   const std::optional<std::uint64_t> position = index_ ? index_->find(hash) : std::nullopt;
   require(StorageErrorKind::Corruption, position.has_value(), "missing transferred object");
@@ -559,8 +519,8 @@ std::uint64_t BundleImport::storeObjects() {
               "local immutable object checksum mismatch");
       continue;
     }
-    if (const Bytes* kept = kept_.find(hash)) {
-      store_.storeHashed(*kept, hash);
+    if (const KeptObjects::Entry* kept = kept_.find(hash)) {
+      store_.storeHashed(kept->second, hash);
       ++stored;
       continue;
     }
