@@ -171,12 +171,18 @@ NetworkHistory& history() {
   return instance;
 }
 
+// Each export from a newly opened handle, which proves the whole graph (the open not timed).
 void BM_BundleExportFull(benchmark::State& state) {
   NetworkHistory& h = history();
-  Repository repository(h.store);
   for (auto _ : state) {
-    ScratchFile file = repository.createScratchFile();
-    repository.exportRevisionBundle(project, "main", file.fd(), {});
+    state.PauseTiming();
+    auto repository = std::make_unique<Repository>(h.store);
+    ScratchFile file = repository->createScratchFile();
+    state.ResumeTiming();
+    repository->exportRevisionBundle(project, "main", file.fd(), {});
+    state.PauseTiming();
+    repository.reset();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
   state.SetLabel("sha256 " + h.bundleDigest);

@@ -19,9 +19,16 @@ std::uint64_t homeSlot(const Digest& hash, std::uint64_t capacity) {
 
 }  // namespace
 
-DiskBundleHashes::DiskBundleHashes(std::filesystem::path scratchDirectory)
+DiskBundleHashes::DiskBundleHashes(std::filesystem::path scratchDirectory, std::uint64_t expectedCount)
     : directory_(std::move(scratchDirectory)) {
-  resize(initialCapacity, "export-visited");
+  // Room for the expected hashes at under half load, so that the table need not grow (each growth
+  // rewrites it whole); never more than 16 MiB up front.
+  constexpr std::uint64_t largestInitialCapacity = std::uint64_t{1} << 19;
+  std::uint64_t capacity = initialCapacity;
+  while (capacity < largestInitialCapacity && capacity / 2 <= expectedCount) {
+    capacity *= 2;
+  }
+  resize(capacity, "export-visited");
 }
 
 std::pair<std::uint64_t, bool> DiskBundleHashes::slot(const Digest& hash, const std::uint8_t* table,

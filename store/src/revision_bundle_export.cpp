@@ -220,7 +220,8 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     header.baseDigest = base->recordHash;
     header.count = delta.size();
   } else {
-    visited.emplace(store.scratchPath);
+    // The closure holds at most every indexed object.
+    visited.emplace(store.scratchPath, store.indexCount);
     collectFull(store, headDigest, *visited, kept);
     header.count = visited->count();
   }
