@@ -92,9 +92,10 @@ public:
   // cannot keep, or that do not check, are left to `load`, which reports them.
   void prefetch(const std::vector<Digest>& digests, bool nodes);
   // Reads the written objects among `digests` in order of their pack offsets, neighbours in one
-  // read, and hands each that checks against its digest to `sink` (its bytes live until the
-  // next read). Returns the digests it did not hand over (not written yet, not where the table
-  // points, or damaged), which `load` reads or reports.
+  // read, and hands each that checks against its digest to `sink` (its bytes live until the next
+  // read; the digest it is given is the element of `digests`). Returns the digests it did not
+  // hand over (not written yet, not where the table points, or damaged), which `load` reads or
+  // reports.
   using VerifiedObjectSink = std::function<void(const Digest&, const std::uint8_t*, std::uint64_t)>;
   std::vector<Digest> readVerified(const std::vector<Digest>& digests, const VerifiedObjectSink& sink);
   // `lookup` of many keys (sorted, no repeats) at once, reading each level's nodes in one

@@ -15,6 +15,7 @@
 #include <velto/store/zofta_crypto.h>
 #include <velto/store/zofta_sys.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <unordered_map>
 
@@ -45,18 +46,21 @@ using KeptObject = KeptObjects::Entry;
 void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashes& visited,
                  std::vector<const KeptObject*>& kept) {
   enum : std::uint8_t { revision = 0, node = 1, value = 2 };
-  std::unordered_map<Digest, std::uint8_t, detail::NativeStore::DigestHash> level{{head, revision}};
+  // A level's digests and, at the same positions, their kinds.
+  std::vector<Digest> digests{head};
+  std::vector<std::uint8_t> kinds{revision};
   visited.insert(head);
-  std::unordered_map<Digest, std::uint8_t, detail::NativeStore::DigestHash> next;
-  const auto expand = [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
-    const std::uint8_t kind = level.at(digest);
+  std::vector<Digest> nextDigests;
+  std::vector<std::uint8_t> nextKinds;
+  const auto expand = [&](std::uint8_t kind, const Bytes& bytes) {
     const auto reach = [&](const Digest& child, std::uint8_t childKind) {
       if (!isZero(child) && visited.insert(child)) {
-        next.emplace(child, childKind);
+        nextDigests.push_back(child);
+        nextKinds.push_back(childKind);
       }
     };
     if (kind == revision) {
-      const RevisionRecord record = decodeRevisionRecord(Bytes(data, data + length));
+      const RevisionRecord record = decodeRevisionRecord(bytes);
       reach(record.root, node);
       reach(record.referencesRoot, node);
       for (const RevisionParent& parent : record.parents) {
@@ -64,7 +68,7 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
       }
     } else if (kind == node) {
       // Decoded without the operation's node cache: a whole history would fill it.
-      const detail::NativeStore::TreeNode tree = detail::NativeStore::decodeNode(Bytes(data, data + length));
+      const detail::NativeStore::TreeNode tree = detail::NativeStore::decodeNode(bytes);
       if (tree.leaf) {
         reach(tree.hash, value);
       } else {
@@ -74,30 +78,33 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
       }
     }
   };
-  std::vector<Digest> digests;
-  while (!level.empty()) {
-    digests.clear();
-    for (const auto& [digest, kind] : level) {
-      digests.push_back(digest);
+  const auto use = [&](std::uint8_t kind, const Digest& digest, const Bytes& bytes) {
+    if (const KeptObject* object = store.reusedEntry(digest)) {
+      kept.push_back(object);
     }
+    expand(kind, bytes);
+  };
+  while (!digests.empty()) {
     const std::vector<Digest> left = store.readVerified(
         digests, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
+          const std::uint8_t kind = kinds[static_cast<std::size_t>(&digest - digests.data())];
           store.keepForReuse(digest, data, length);
           if (const KeptObject* object = store.reusedEntry(digest)) {
             kept.push_back(object);
+            expand(kind, object->second);
+          } else {
+            expand(kind, Bytes(data, data + length));
           }
-          expand(digest, data, length);
         });
     // Not where the table points, not written yet or damaged: `load` finds or reports them.
     for (const Digest& digest : left) {
-      const Bytes bytes = store.load(digest);
-      if (const KeptObject* object = store.reusedEntry(digest)) {
-        kept.push_back(object);
-      }
-      expand(digest, bytes.data(), bytes.size());
+      const auto at = std::find(digests.begin(), digests.end(), digest);
+      use(kinds[static_cast<std::size_t>(at - digests.begin())], digest, store.load(digest));
     }
-    level.swap(next);
-    next.clear();
+    digests.swap(nextDigests);
+    kinds.swap(nextKinds);
+    nextDigests.clear();
+    nextKinds.clear();
   }
 }
 
