@@ -14,6 +14,16 @@
 
 namespace velto::zofta {
 
+// Whether two digests are equal, compared a word at a time in place (`==` on the arrays becomes a
+// library call per comparison).
+inline bool sameDigest(const Digest& a, const Digest& b) {
+  std::uint64_t x[4];
+  std::uint64_t y[4];
+  std::memcpy(x, a.data(), sizeof x);
+  std::memcpy(y, b.data(), sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+}
+
 class KeptObjects {
 public:
   using Entry = std::pair<Digest, Bytes>;
@@ -62,7 +72,7 @@ private:
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = start & mask;; slot = (slot + 1) & mask) {
       const std::uint32_t at = slots_[slot];
-      if (at == 0 || entries_[at - 1].first == digest) {
+      if (at == 0 || sameDigest(entries_[at - 1].first, digest)) {
         return slot;
       }
     }

@@ -1,5 +1,6 @@
 #include "logical_graph_verification.h"
 
+#include "kept_objects.h"
 #include "reference_index_verification.h"
 #include "store_io.h"
 
@@ -94,7 +95,7 @@ private:
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = VerifierDigestHash{}(digest)&mask;; slot = (slot + 1) & mask) {
       const Entry& entry = slots_[slot];
-      if (!entry.used || entry.digest == digest) {
+      if (!entry.used || sameDigest(entry.digest, digest)) {
         return slot;
       }
     }
