@@ -171,17 +171,40 @@ NetworkHistory& history() {
   return instance;
 }
 
+// Each export from a newly opened handle, which proves the whole graph (the open not timed).
 void BM_BundleExportFull(benchmark::State& state) {
   NetworkHistory& h = history();
-  Repository repository(h.store);
   for (auto _ : state) {
-    ScratchFile file = repository.createScratchFile();
-    repository.exportRevisionBundle(project, "main", file.fd(), {});
+    state.PauseTiming();
+    auto repository = std::make_unique<Repository>(h.store);
+    ScratchFile file = repository->createScratchFile();
+    state.ResumeTiming();
+    repository->exportRevisionBundle(project, "main", file.fd(), {});
+    state.PauseTiming();
+    repository.reset();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
   state.SetLabel("sha256 " + h.bundleDigest);
 }
 BENCHMARK(BM_BundleExportFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same export from a handle that has verified the branch's history already (an earlier
+// export or a repository verification, the pack and index unchanged since).
+void BM_BundleExportFullVerifiedBefore(benchmark::State& state) {
+  NetworkHistory& h = history();
+  Repository repository(h.store);
+  {
+    ScratchFile file = repository.createScratchFile();
+    repository.exportRevisionBundle(project, "main", file.fd(), {});
+  }
+  for (auto _ : state) {
+    ScratchFile file = repository.createScratchFile();
+    repository.exportRevisionBundle(project, "main", file.fd(), {});
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
+}
+BENCHMARK(BM_BundleExportFullVerifiedBefore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of a verified export or import: one SHA-256 pass over every object of the bundle.
 void BM_Sha256OfTheBundleObjects(benchmark::State& state) {

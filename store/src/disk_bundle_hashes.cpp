@@ -19,21 +19,32 @@ std::uint64_t homeSlot(const Digest& hash, std::uint64_t capacity) {
 
 }  // namespace
 
-DiskBundleHashes::DiskBundleHashes(std::filesystem::path scratchDirectory)
+DiskBundleHashes::DiskBundleHashes(std::filesystem::path scratchDirectory, std::uint64_t expectedCount)
     : directory_(std::move(scratchDirectory)) {
-  resize(initialCapacity, "export-visited");
+  // Room for the expected hashes at under half load, so that the table need not grow (each growth
+  // rewrites it whole); never more than 16 MiB up front.
+  constexpr std::uint64_t largestInitialCapacity = std::uint64_t{1} << 19;
+  std::uint64_t capacity = initialCapacity;
+  while (capacity < largestInitialCapacity && capacity / 2 <= expectedCount) {
+    capacity *= 2;
+  }
+  resize(capacity, "export-visited");
 }
 
 std::pair<std::uint64_t, bool> DiskBundleHashes::slot(const Digest& hash, const std::uint8_t* table,
                                                       std::uint64_t capacity) {
-  static constexpr Digest empty{};
+  // Compared a word at a time in place: a call per comparison cost more than the probe itself.
+  std::uint64_t wanted[4];
+  std::memcpy(wanted, hash.data(), sizeof wanted);
   std::uint64_t index = homeSlot(hash, capacity);
   for (std::uint64_t probe = 0; probe < capacity; ++probe) {
-    const std::uint8_t* stored = table + index * 32;
-    if (std::memcmp(stored, empty.data(), 32) == 0) {
+    std::uint64_t stored[4];
+    std::memcpy(stored, table + index * 32, sizeof stored);
+    if ((stored[0] | stored[1] | stored[2] | stored[3]) == 0) {
       return {index, false};
     }
-    if (std::memcmp(stored, hash.data(), 32) == 0) {
+    if (stored[0] == wanted[0] && stored[1] == wanted[1] && stored[2] == wanted[2] &&
+        stored[3] == wanted[3]) {
       return {index, true};
     }
     index = (index + 1) & (capacity - 1);

@@ -20,7 +20,8 @@ class DiskBundleHashes {
 public:
   static constexpr std::uint64_t initialCapacity = 1024;
 
-  explicit DiskBundleHashes(std::filesystem::path scratchDirectory);
+  // `expectedCount`: how many hashes the caller expects at most (it sizes the first table).
+  explicit DiskBundleHashes(std::filesystem::path scratchDirectory, std::uint64_t expectedCount = 0);
 
   // Adds the hash; false when it was present. `LimitExceeded` "bundle transfer limit: object
   // count exceeded" when 1,000,000 hashes are held already.

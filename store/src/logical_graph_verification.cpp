@@ -1,11 +1,13 @@
 #include "logical_graph_verification.h"
 
+#include "kept_objects.h"
 #include "reference_index_verification.h"
 #include "store_io.h"
 
 #include <velto/store/model_record.h>
 #include <velto/store/repository.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -51,6 +53,64 @@ struct VerifierDigestKindHash {
   std::size_t operator()(const std::pair<Digest, unsigned>& key) const noexcept {
     return VerifierDigestHash{}(key.first) ^ (std::size_t{key.second} * 0x9E3779B97F4A7C15ull);
   }
+};
+
+// The verifier's own per-object state in one open-addressing table (no allocation per object):
+// an object's marks and the summary of the first tree kind it was checked as. Summaries of
+// further kinds of the same node, which only identical subtrees of two kinds of tree have, go to
+// an overflow map.
+class VerifierObjectTable {
+public:
+  struct Entry {
+    Digest digest{};
+    bool used = false;
+    std::uint8_t marks = 0;
+    std::uint8_t summaryKind = 0;  // 0: none yet
+    TreeSummary summary;
+  };
+
+  VerifierObjectTable() : slots_(initialSlots) {}
+
+  const Entry* find(const Digest& digest) const {
+    const Entry& entry = slots_[slotOf(digest)];
+    return entry.used ? &entry : nullptr;
+  }
+  Entry& insert(const Digest& digest) {
+    Entry* entry = &slots_[slotOf(digest)];
+    if (!entry->used) {
+      if (2 * (used_ + 1) > slots_.size()) {
+        grow();
+        entry = &slots_[slotOf(digest)];
+      }
+      entry->used = true;
+      entry->digest = digest;
+      ++used_;
+    }
+    return *entry;
+  }
+
+private:
+  static constexpr std::size_t initialSlots = 1 << 14;
+  std::size_t slotOf(const Digest& digest) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = VerifierDigestHash{}(digest)&mask;; slot = (slot + 1) & mask) {
+      const Entry& entry = slots_[slot];
+      if (!entry.used || sameDigest(entry.digest, digest)) {
+        return slot;
+      }
+    }
+  }
+  void grow() {
+    std::vector<Entry> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Entry& entry : old) {
+      if (entry.used) {
+        slots_[slotOf(entry.digest)] = entry;
+      }
+    }
+  }
+  std::vector<Entry> slots_;
+  std::size_t used_ = 0;
 };
 
 // Remembers recently loaded small objects: the walk and the per-revision checks read the same
@@ -112,8 +172,8 @@ private:
     if (const auto mark = externalMark(hash)) {
       return *mark;
     }
-    const auto it = localMarks_.find(hash);
-    return it == localMarks_.end() ? 0 : it->second;
+    const VerifierObjectTable::Entry* entry = objects_.find(hash);
+    return entry == nullptr ? 0 : entry->marks;
   }
   void markVerified(const Digest& hash, unsigned kind) {
     const auto external = externalMark(hash);
@@ -121,7 +181,9 @@ private:
     if (external && marks_.storeMark) {
       marks_.storeMark(hash, static_cast<std::uint8_t>(*external | bit));
     } else {
-      localMarks_[hash] = static_cast<std::uint8_t>(currentMarks(hash) | bit);
+      VerifierObjectTable::Entry& entry = objects_.insert(hash);
+      markedObjects_ += entry.marks == 0 ? 1 : 0;
+      entry.marks = static_cast<std::uint8_t>(entry.marks | bit);
     }
   }
   bool done(const Digest& hash) const {
@@ -151,9 +213,36 @@ private:
   const ExternalVerificationMarks& marks_;
   std::vector<std::pair<Digest, unsigned>> pending_;
   // Looked up once or more per object of the graph: hashed, not ordered.
-  std::unordered_map<Digest, std::uint8_t, VerifierDigestHash> localMarks_;
-  std::unordered_map<std::pair<Digest, unsigned>, TreeSummary, VerifierDigestKindHash> summaries_;
-  std::unordered_set<std::pair<Digest, unsigned>, VerifierDigestKindHash> inProgress_;
+  const TreeSummary* localSummary(const Digest& node, unsigned kind) const {
+    if (const VerifierObjectTable::Entry* entry = objects_.find(node); entry != nullptr) {
+      if (entry->summaryKind == kind) {
+        return &entry->summary;
+      }
+      if (entry->summaryKind != 0) {
+        const auto it = otherSummaries_.find({node, kind});
+        return it == otherSummaries_.end() ? nullptr : &it->second;
+      }
+    }
+    return nullptr;
+  }
+  void keepSummary(const Digest& node, unsigned kind, const TreeSummary& summary) {
+    VerifierObjectTable::Entry& entry = objects_.insert(node);
+    if (entry.summaryKind == 0 || entry.summaryKind == kind) {
+      summaryCount_ += entry.summaryKind == 0 ? 1 : 0;
+      entry.summaryKind = static_cast<std::uint8_t>(kind);
+      entry.summary = summary;
+    } else if (otherSummaries_.insert_or_assign({node, kind}, summary).second) {
+      ++summaryCount_;
+    }
+  }
+
+  // Marks (`markedObjects_` of them hold one) and summaries of this verification.
+  VerifierObjectTable objects_;
+  std::unordered_map<std::pair<Digest, unsigned>, TreeSummary, VerifierDigestKindHash> otherSummaries_;
+  std::uint64_t markedObjects_ = 0;
+  std::uint64_t summaryCount_ = 0;
+  // The trie nodes being summarised, root first: a node met again below itself is a cycle.
+  std::vector<std::pair<Digest, unsigned>> inProgress_;
   std::set<Digest> phaseTwo_;
   std::unordered_set<Digest, VerifierDigestHash> done_;
   std::set<ModelState> verifiedStates_;
@@ -247,17 +336,20 @@ TreeSummary LogicalGraphVerifier::summarizeUnchecked(const Digest& node, unsigne
       return *stored;
     }
   }
-  if (const auto it = summaries_.find({node, kind}); it != summaries_.end()) {
-    require(StorageErrorKind::Corruption, it->second.leaf || it->second.depth >= minimumDepth, ordering);
-    return it->second;
+  if (const TreeSummary* kept = localSummary(node, kind)) {
+    require(StorageErrorKind::Corruption, kept->leaf || kept->depth >= minimumDepth, ordering);
+    return *kept;
   }
   if (trusted(node)) {
     const TreeSummary s = trustedSummary(node, kind, minimumDepth);
-    summaries_[{node, kind}] = s;
+    keepSummary(node, kind, s);
     markVerified(node, kind);
     return s;
   }
-  require(StorageErrorKind::Corruption, inProgress_.insert({node, kind}).second, "cyclic bundled trie");
+  require(StorageErrorKind::Corruption,
+          std::find(inProgress_.begin(), inProgress_.end(), std::pair{node, kind}) == inProgress_.end(),
+          "cyclic bundled trie");
+  inProgress_.emplace_back(node, kind);
   const Bytes bytes = loader_(node);
   require(StorageErrorKind::Corruption, !bytes.empty(), "invalid bundled tree node");
   TreeSummary s;
@@ -300,11 +392,11 @@ TreeSummary LogicalGraphVerifier::summarizeUnchecked(const Digest& node, unsigne
   } else {
     throw StorageError(StorageErrorKind::Corruption, "invalid bundled tree tag");
   }
-  inProgress_.erase({node, kind});
+  inProgress_.pop_back();
   if (marks_.storeSummary && externalMark(node)) {
     marks_.storeSummary(node, kind - 1, s);
   } else {
-    summaries_[{node, kind}] = s;
+    keepSummary(node, kind, s);
   }
   markVerified(node, kind);
   return s;
@@ -390,9 +482,9 @@ void LogicalGraphVerifier::checkAncestry() {
 
 LogicalGraphSummary LogicalGraphVerifier::summary() const {
   LogicalGraphSummary s;
-  s.objects = localMarks_.size() + (marks_.markedObjectCount ? marks_.markedObjectCount() : 0);
+  s.objects = markedObjects_ + (marks_.markedObjectCount ? marks_.markedObjectCount() : 0);
   s.revisions = revisions_;
-  s.treeNodes = summaries_.size() + (marks_.summaryCount ? marks_.summaryCount() : 0);
+  s.treeNodes = summaryCount_ + (marks_.summaryCount ? marks_.summaryCount() : 0);
   s.modelStates = verifiedStates_.size();
   return s;
 }

@@ -495,14 +495,30 @@ RevisionId Repository::head(const ProjectId& project, const std::string& name) {
 }
 
 std::optional<RevisionId> Repository::optionalHead(const ProjectId& project, const std::string& name) {
-  const OperationLock lock(*store_, true);
-  const StoredBranch branch = detail::requireBranch(store_->rootDirectory, name);
-  if (!branch.revision) {
-    return std::nullopt;
+  detail::NativeStore& store = *store_;
+  const std::string key = project.value.toString() + '/' + name;
+  if (const std::optional<std::optional<RevisionId>> kept = store.cachedHead(key)) {
+    return *kept;
   }
-  // The branch records are listed once, not again to resolve the head.
-  RevisionResolver resolver(store_->rootDirectory, project);
-  return detail::verifiedHead(resolver, objectLoader(), branch).record.id;
+  const OperationLock lock(store, true);
+  const auto packStamp = store.currentStamp();
+  const StoredBranch branch = detail::requireBranch(store.rootDirectory, name);
+  const std::filesystem::path heads = store.rootDirectory / "refs" / "heads";
+  std::vector<std::filesystem::path> sources{heads, heads / branch.branchId.toString()};
+  std::optional<RevisionId> head;
+  if (branch.revision) {
+    // The branch records are listed once, not again to resolve the head.
+    RevisionResolver resolver(store.rootDirectory, project);
+    const ResolvedRevision resolved = detail::verifiedHead(resolver, objectLoader(), branch);
+    const std::filesystem::path bindings = store.rootDirectory / "revision-v2" / "ids";
+    sources.push_back(bindings / resolved.record.id.toString());
+    for (const RevisionParent& parent : resolved.record.parents) {
+      sources.push_back(bindings / parent.id.toString());
+    }
+    head = resolved.record.id;
+  }
+  store.rememberHead(key, std::move(sources), packStamp, head);
+  return head;
 }
 
 std::optional<RevisionGraphHead> Repository::branchById(const ProjectId& project, const BranchId& id) {

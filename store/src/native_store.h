@@ -4,6 +4,8 @@
 // index, recovery and record trees. Nothing here locks; every call runs inside an operation
 // that holds `mutex` and the repo.lock lock (`OperationLock`).
 
+#include "kept_objects.h"
+
 #include <velto/store/repository.h>
 #include <velto/store/revision_resolver.h>
 #include <velto/store/storage_error.h>
@@ -12,11 +14,13 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -87,6 +91,13 @@ public:
   // (`nodes`) in `nodeCache`, other objects in `objectCache` (inside an operation). Objects it
   // cannot keep, or that do not check, are left to `load`, which reports them.
   void prefetch(const std::vector<Digest>& digests, bool nodes);
+  // Reads the written objects among `digests` in order of their pack offsets, neighbours in one
+  // read, and hands each that checks against its digest to `sink` (its bytes live until the next
+  // read; the digest it is given is the element of `digests`). Returns the digests it did not
+  // hand over (not written yet, not where the table points, or damaged), which `load` reads or
+  // reports.
+  using VerifiedObjectSink = std::function<void(const Digest&, const std::uint8_t*, std::uint64_t)>;
+  std::vector<Digest> readVerified(const std::vector<Digest>& digests, const VerifiedObjectSink& sink);
   // `lookup` of many keys (sorted, no repeats) at once, reading each level's nodes in one
   // `prefetch`.
   std::vector<std::optional<Digest>> lookupMany(const Digest& root, const std::vector<TreeKey>& keys);
@@ -212,20 +223,61 @@ public:
   std::unordered_map<Digest, Bytes, DigestHash> objectCache;
   std::uint64_t objectCacheBytes = 0;
   int operationDepth = 0;
+  // Empties the read caches and forgets the verified closures: the files may have changed.
   void dropReadCaches();
+  // Frees the read caches' memory after a pass that read more than they hold; what the caches
+  // said stays true, so the verified closures stay.
+  void releaseReadCaches();
+  // Revision records (by record hash) whose whole reachable graph this handle has read, checked
+  // against the digests and verified as a well-formed history since the pack and index were
+  // last seen to change; dropped with the read caches.
+  std::unordered_set<Digest, DigestHash> verifiedClosures;
+  // Adds `closures` to `verifiedClosures` if the pack and index still show `before`, the stamp
+  // taken before the verification read them: damage done meanwhile leaves them unmarked.
+  void markVerifiedClosures(const std::vector<Digest>& closures,
+                            const std::optional<std::pair<PackFileStamp, PackFileStamp>>& before);
   void rememberObject(const Digest& digest, const Bytes& bytes);
   // Empties `nodeCache` and `objectCache` unless the pack and index have the identity, length and change
   // times recorded by `recordCacheStamp` (and the index its last entry's checksum).
   void validateReadCaches();
   void recordCacheStamp() noexcept;
 
+  // Branch heads answered by `Repository::optionalHead` (by project and name), each with the files
+  // its answer came from (the heads directory, the branch record, the bindings of the HEAD and
+  // of its parents) as lstat showed them and the pack and index as the read found them. A head
+  // is answered again without the repository's locks while every one of them shows the same; it
+  // is kept only once they have all been still for longer than a clock tick.
+  struct CachedHead {
+    std::vector<std::filesystem::path> sources;
+    std::vector<PackFileStamp> stamps;
+    std::pair<PackFileStamp, PackFileStamp> packStamp;
+    std::optional<RevisionId> head;
+  };
+  std::mutex headCacheMutex;
+  std::unordered_map<std::string, CachedHead> headCache;
+  // The kept answer for `key` if its files still show their stamps; the caller holds nothing.
+  std::optional<std::optional<RevisionId>> cachedHead(const std::string& key);
+  // Keeps `head` read from `sources` while the pack and index showed `packStamp` (taken before
+  // the read, under the locks the caller holds).
+  void rememberHead(const std::string& key, std::vector<std::filesystem::path> sources,
+                    const std::optional<std::pair<PackFileStamp, PackFileStamp>>& packStamp,
+                    const std::optional<RevisionId>& head);
+
   // Verified payloads of the running operation while an `ObjectReuse` scope is open: a pass
   // of the operation that reads an object again neither reads nor hashes it again. Bounded; what
   // does not fit is read from the pack as before.
-  std::unordered_map<Digest, Bytes, DigestHash> reusedObjects;
+  KeptObjects reusedObjects;
   std::uint64_t reusedBytes = 0;
   int reuseScopes = 0;
   void keepForReuse(const Digest& digest, const std::uint8_t* data, std::uint64_t length);
+  // The payload kept by the open `ObjectReuse` scope, or null.
+  const Bytes* reusedObject(const Digest& digest) const {
+    const auto* kept = reusedEntry(digest);
+    return kept == nullptr ? nullptr : &kept->second;
+  }
+  const KeptObjects::Entry* reusedEntry(const Digest& digest) const {
+    return reuseScopes == 0 ? nullptr : reusedObjects.find(digest);
+  }
 
 private:
   void open();

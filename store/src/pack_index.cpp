@@ -21,11 +21,12 @@ constexpr std::size_t cacheEntries = 65536;
 }  // namespace
 
 std::uint32_t NativeStore::indexFingerprint(const Digest& digest) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (std::uint8_t byte : digest) {
-    h ^= byte;
-    h *= 0x100000001b3ull;
-  }
+  // Digests are SHA-256 outputs, uniform already: two of their words, folded, place the slot.
+  std::uint64_t first;
+  std::uint64_t second;
+  std::memcpy(&first, digest.data(), sizeof first);
+  std::memcpy(&second, digest.data() + 8, sizeof second);
+  const std::uint64_t h = first ^ (second * 0x9E3779B97F4A7C15ull);
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
@@ -74,7 +75,7 @@ Bytes NativeStore::load(const Digest& digest) {
 Bytes NativeStore::load(const Digest& digest, bool keep) {
   require(StorageErrorKind::Corruption, !isZero(digest), "attempted to load empty tree hash");
   if (reuseScopes > 0) {
-    if (const auto kept = reusedObjects.find(digest); kept != reusedObjects.end()) {
+    if (const KeptObjects::Entry* kept = reusedObjects.find(digest)) {
       return kept->second;
     }
   }
@@ -142,6 +143,26 @@ void NativeStore::prefetch(const std::vector<Digest>& digests, bool nodes) {
   if (!nodes && operationDepth == 0) {
     return;
   }
+  std::vector<Digest> wanted;
+  wanted.reserve(digests.size());
+  for (const Digest& digest : digests) {
+    if (!isZero(digest) && !(nodes ? nodeCache.contains(digest) : objectCache.contains(digest))) {
+      wanted.push_back(digest);
+    }
+  }
+  readVerified(wanted, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
+    Bytes bytes(data, data + length);
+    if (nodes) {
+      decodeNode(bytes);
+      rememberNode(digest, std::move(bytes));
+    } else {
+      rememberObject(digest, bytes);
+    }
+  });
+}
+
+std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests,
+                                              const VerifiedObjectSink& sink) {
   struct Wanted {
     std::uint64_t offset;
     std::uint64_t length;
@@ -149,14 +170,17 @@ void NativeStore::prefetch(const std::vector<Digest>& digests, bool nodes) {
   };
   std::vector<Wanted> wanted;
   wanted.reserve(digests.size());
+  std::vector<Digest> left;
   const std::uint64_t written = packEnd - pendingPack.size();
   for (const Digest& digest : digests) {
-    if (isZero(digest) || (nodes ? nodeCache.contains(digest) : objectCache.contains(digest))) {
+    if (isZero(digest)) {
       continue;
     }
     const std::optional<PackLocation> location = probableLocation(digest);
     if (location && location->offset + location->length <= written) {
       wanted.push_back({location->offset, location->length, &digest});
+    } else {
+      left.push_back(digest);
     }
   }
   std::sort(wanted.begin(), wanted.end(),
@@ -179,18 +203,14 @@ void NativeStore::prefetch(const std::vector<Digest>& digests, bool nodes) {
     for (std::size_t i = first; i < last; ++i) {
       const std::uint8_t* data = buffer.data() + (wanted[i].offset - start);
       if (crypto::sha256(data, wanted[i].length) != *wanted[i].digest) {
-        continue;  // `load` reads it again and reports it
+        left.push_back(*wanted[i].digest);  // `load` reads it again and reports it
+        continue;
       }
-      Bytes bytes(data, data + wanted[i].length);
-      if (nodes) {
-        decodeNode(bytes);
-        rememberNode(*wanted[i].digest, std::move(bytes));
-      } else {
-        rememberObject(*wanted[i].digest, bytes);
-      }
+      sink(*wanted[i].digest, data, wanted[i].length);
     }
     first = last;
   }
+  return left;
 }
 
 void NativeStore::keepForReuse(const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
@@ -200,7 +220,7 @@ void NativeStore::keepForReuse(const Digest& digest, const std::uint8_t* data, s
   if (reusedBytes + length + entryOverhead > reuseBudget) {
     return;
   }
-  if (reusedObjects.try_emplace(digest, data, data + length).second) {
+  if (reusedObjects.emplace(digest, data, length)) {
     reusedBytes += length + entryOverhead;
   }
 }

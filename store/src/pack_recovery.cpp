@@ -72,17 +72,22 @@ void NativeStore::refreshIndex() {
   std::uint64_t position = indexEnd;
   Bytes batch;
   std::vector<std::uint32_t> fingerprints;
+  std::vector<std::uint8_t> checksumsMatch;
   while (sidecarSize - position >= format::indexEntryBytes) {
     const std::uint64_t entries = std::min((sidecarSize - position) / format::indexEntryBytes, entryBatch);
     batch.resize(static_cast<std::size_t>(entries * format::indexEntryBytes));
     readExact(indexFd, batch.data(), batch.size(), position);
-    // Fingerprints first, so that each slot can be fetched from memory a few entries ahead of its
-    // insertion: the table is large and its slots are random.
+    // Fingerprints and checksums first, so that each slot can be fetched from memory a few entries
+    // ahead of its insertion (the table is large and its slots are random), and the checksums of
+    // many entries overlap rather than wait behind those fetches.
     fingerprints.resize(static_cast<std::size_t>(entries));
+    checksumsMatch.resize(static_cast<std::size_t>(entries));
     for (std::uint64_t i = 0; i < entries; ++i) {
+      const std::uint8_t* entry = batch.data() + i * format::indexEntryBytes;
       Digest digest{};
-      std::memcpy(digest.data(), batch.data() + i * format::indexEntryBytes, 32);
+      std::memcpy(digest.data(), entry, 32);
       fingerprints[i] = indexFingerprint(digest);
+      checksumsMatch[i] = indexChecksum(entry, 48) == getBigEndian32(entry + 48);
     }
     for (std::uint64_t i = 0; i < entries; ++i, position += format::indexEntryBytes) {
       if (i + prefetchDistance < entries) {
@@ -93,8 +98,7 @@ void NativeStore::refreshIndex() {
       const std::uint64_t length = getBigEndian64(entry + 40);
       Digest digest{};
       std::memcpy(digest.data(), entry, 32);
-      const bool consistent = indexChecksum(entry, 48) == getBigEndian32(entry + 48) &&
-                              offset == expected + format::recordHeaderBytes &&
+      const bool consistent = checksumsMatch[i] != 0 && offset == expected + format::recordHeaderBytes &&
                               length <= format::maxObjectBytes && packSize >= offset &&
                               packSize - offset >= length && !isZero(digest);
       if (!consistent) {

@@ -182,14 +182,101 @@ std::optional<std::pair<PackFileStamp, PackFileStamp>> NativeStore::currentStamp
 }
 
 void NativeStore::dropReadCaches() {
+  releaseReadCaches();
+  verifiedClosures.clear();
+}
+
+void NativeStore::releaseReadCaches() {
   nodeCache.clear();
   nodeCacheBytes = 0;
   objectCache.clear();
   objectCacheBytes = 0;
 }
 
+namespace {
+
+// A file's stamp as lstat shows it, or nothing.
+std::optional<PackFileStamp> lstatStampOf(const std::filesystem::path& path) {
+  sys::Stat status;
+  if (sys::lstat(path, &status) != 0) {
+    return std::nullopt;
+  }
+  return PackFileStamp{status.st_size,     status.st_dev,      status.st_ino,
+                       status.st_mtime_ns, status.st_ctime_ns, 0};
+}
+
+// File times advance by the kernel's clock tick: a stamp is trusted only once its file has been
+// still for longer than any tick, so that the next change shows.
+constexpr std::int64_t cacheStampSettledNs = 50'000'000;
+
+std::int64_t cacheWallClockNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool cacheStampSettled(const PackFileStamp& stamp, std::int64_t now) {
+  return now - std::max(stamp.modifiedNs, stamp.changedNs) >= cacheStampSettledNs;
+}
+
+}  // namespace
+
+std::optional<std::optional<RevisionId>> NativeStore::cachedHead(const std::string& key) {
+  CachedHead kept;
+  {
+    const std::lock_guard guard(headCacheMutex);
+    const auto it = headCache.find(key);
+    if (it == headCache.end()) {
+      return std::nullopt;
+    }
+    kept = it->second;
+  }
+  for (std::size_t i = 0; i < kept.sources.size(); ++i) {
+    if (lstatStampOf(kept.sources[i]) != kept.stamps[i]) {
+      return std::nullopt;
+    }
+  }
+  const std::lock_guard guard(mutex);
+  if (packWriteFailed || currentStamp() != kept.packStamp) {
+    return std::nullopt;
+  }
+  return kept.head;
+}
+
+void NativeStore::rememberHead(const std::string& key, std::vector<std::filesystem::path> sources,
+                               const std::optional<std::pair<PackFileStamp, PackFileStamp>>& packStamp,
+                               const std::optional<RevisionId>& head) {
+  const std::int64_t now = cacheWallClockNs();
+  if (!packStamp || !cacheStampSettled(packStamp->first, now) || !cacheStampSettled(packStamp->second, now)) {
+    return;
+  }
+  CachedHead entry{std::move(sources), {}, *packStamp, head};
+  for (const std::filesystem::path& source : entry.sources) {
+    const std::optional<PackFileStamp> stamp = lstatStampOf(source);
+    if (!stamp || !cacheStampSettled(*stamp, now)) {
+      return;
+    }
+    entry.stamps.push_back(*stamp);
+  }
+  const std::lock_guard guard(headCacheMutex);
+  // A handle serves a few branches; the heads of a root with many more are read again.
+  constexpr std::size_t keptHeads = 256;
+  if (headCache.size() >= keptHeads && !headCache.contains(key)) {
+    headCache.clear();
+  }
+  headCache.insert_or_assign(key, std::move(entry));
+}
+
+void NativeStore::markVerifiedClosures(const std::vector<Digest>& closures,
+                                       const std::optional<std::pair<PackFileStamp, PackFileStamp>>& before) {
+  if (!before || currentStamp() != before) {
+    return;
+  }
+  verifiedClosures.insert(closures.begin(), closures.end());
+}
+
 void NativeStore::validateReadCaches() {
-  if (nodeCache.empty() && objectCache.empty()) {
+  if (nodeCache.empty() && objectCache.empty() && verifiedClosures.empty()) {
     return;
   }
   const auto stamp = currentStamp();
@@ -210,13 +297,8 @@ void NativeStore::recordCacheStamp() noexcept {
   // File times advance by the kernel's clock tick, not by the nanosecond: a write within a tick
   // of the last one can leave both times as they were. A stamp is trusted only once its files
   // have been still for longer than any tick, so that the next write shows.
-  constexpr std::int64_t settledNs = 50'000'000;
-  const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
-  const std::int64_t latest = std::max({cacheStamp->first.modifiedNs, cacheStamp->first.changedNs,
-                                        cacheStamp->second.modifiedNs, cacheStamp->second.changedNs});
-  if (now - latest < settledNs) {
+  const std::int64_t now = cacheWallClockNs();
+  if (!cacheStampSettled(cacheStamp->first, now) || !cacheStampSettled(cacheStamp->second, now)) {
     cacheStamp.reset();
   }
 }

@@ -16,6 +16,7 @@ RepositoryVerification Repository::verifyRepository() {
   const std::lock_guard guard(store.mutex);
   const ScopedFileLock fileLock(store.repoLockFd);
   store.dropReadCaches();
+  const auto stampBefore = store.currentStamp();
   // The pack check hashes every payload; the graph check then reads them from memory.
   const detail::ObjectReuse reuse(store);
   store.verifyPackLocked();
@@ -48,6 +49,9 @@ RepositoryVerification Repository::verifyRepository() {
   } catch (...) {
     rethrowWithContext("logical repository verification failed: ");
   }
+  store.markVerifiedClosures(roots, stampBefore);
+  // This check takes the locks itself: the stamp that keeps the marks is recorded here.
+  store.recordCacheStamp();
   RepositoryVerification result;
   result.indexedObjects = store.indexCount;
   result.objects = summary.objects;

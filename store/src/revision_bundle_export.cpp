@@ -15,7 +15,9 @@
 #include <velto/store/zofta_crypto.h>
 #include <velto/store/zofta_sys.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <unordered_map>
 
 namespace velto::zofta {
 
@@ -25,36 +27,85 @@ bool isRevisionObject(const Bytes& bytes) {
   return bytes.size() >= 2 && bytes[0] == 0x54 && bytes[1] == 3;
 }
 
-// The hashes of a full bundle: everything reachable from the HEAD record.
-void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashes& visited) {
-  enum : std::uint32_t { revision = 0, node = 1, value = 2 };
-  std::vector<std::pair<Digest, std::uint32_t>> stack{{head, revision}};
-  while (!stack.empty()) {
-    const auto [digest, kind] = stack.back();
-    stack.pop_back();
-    if (isZero(digest) || !visited.insert(digest)) {
-      continue;
-    }
+// Hands `use` the verified bytes of a stored object: the copy the operation kept, or a read.
+template <typename Use>
+void withStoredObject(detail::NativeStore& store, const Digest& digest, const Use& use) {
+  if (const Bytes* kept = store.reusedObject(digest)) {
+    use(*kept);
+  } else {
+    use(store.load(digest));
+  }
+}
+
+using KeptObject = KeptObjects::Entry;
+
+// The hashes of a full bundle: everything reachable from the HEAD record. The graph is read a
+// level at a time, each level's objects in pack order, and their checked bytes are kept for the
+// later passes of the export; `kept` lists those kept (all of them unless the bundle is larger
+// than the operation keeps).
+void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashes& visited,
+                 std::vector<const KeptObject*>& kept) {
+  enum : std::uint8_t { revision = 0, node = 1, value = 2 };
+  // A level's digests and, at the same positions, their kinds.
+  std::vector<Digest> digests{head};
+  std::vector<std::uint8_t> kinds{revision};
+  visited.insert(head);
+  std::vector<Digest> nextDigests;
+  std::vector<std::uint8_t> nextKinds;
+  const auto expand = [&](std::uint8_t kind, const Bytes& bytes) {
+    const auto reach = [&](const Digest& child, std::uint8_t childKind) {
+      if (!isZero(child) && visited.insert(child)) {
+        nextDigests.push_back(child);
+        nextKinds.push_back(childKind);
+      }
+    };
     if (kind == revision) {
-      const RevisionRecord record = decodeRevisionRecord(store.load(digest));
-      stack.emplace_back(record.root, node);
-      stack.emplace_back(record.referencesRoot, node);
+      const RevisionRecord record = decodeRevisionRecord(bytes);
+      reach(record.root, node);
+      reach(record.referencesRoot, node);
       for (const RevisionParent& parent : record.parents) {
-        stack.emplace_back(parent.recordHash, revision);
+        reach(parent.recordHash, revision);
       }
     } else if (kind == node) {
       // Decoded without the operation's node cache: a whole history would fill it.
-      const detail::NativeStore::TreeNode tree = detail::NativeStore::decodeNode(store.load(digest));
+      const detail::NativeStore::TreeNode tree = detail::NativeStore::decodeNode(bytes);
       if (tree.leaf) {
-        stack.emplace_back(tree.hash, value);
+        reach(tree.hash, value);
       } else {
         for (const Digest& child : tree.children) {
-          stack.emplace_back(child, node);
+          reach(child, node);
         }
       }
     }
+  };
+  const auto use = [&](std::uint8_t kind, const Digest& digest, const Bytes& bytes) {
+    if (const KeptObject* object = store.reusedEntry(digest)) {
+      kept.push_back(object);
+    }
+    expand(kind, bytes);
+  };
+  while (!digests.empty()) {
+    const std::vector<Digest> left = store.readVerified(
+        digests, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
+          const std::uint8_t kind = kinds[static_cast<std::size_t>(&digest - digests.data())];
+          store.keepForReuse(digest, data, length);
+          if (const KeptObject* object = store.reusedEntry(digest)) {
+            kept.push_back(object);
+            expand(kind, object->second);
+          } else {
+            expand(kind, Bytes(data, data + length));
+          }
+        });
+    // Not where the table points, not written yet or damaged: `load` finds or reports them.
+    for (const Digest& digest : left) {
+      const auto at = std::find(digests.begin(), digests.end(), digest);
+      use(kinds[static_cast<std::size_t>(at - digests.begin())], digest, store.load(digest));
+    }
+    digests.swap(nextDigests);
+    kinds.swap(nextKinds);
+    nextDigests.clear();
+    nextKinds.clear();
   }
-  store.dropReadCaches();
 }
 
 // A file that closes its descriptor when it goes.
@@ -130,6 +181,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
                                             const std::optional<RevisionId>& baseRevision, int fd,
                                             const BundleLimits& limits) {
   detail::NativeStore& store = *store_;
+  const auto stampBefore = store.currentStamp();
   // The collection, the checks, the graph verification and the writing read the same objects:
   // each is read from the pack and hashed once.
   const detail::ObjectReuse reuse(store);
@@ -163,6 +215,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
 
   std::set<Digest> delta;
   std::optional<DiskBundleHashes> visited;
+  std::vector<const KeptObject*> kept;
   if (baseRevision) {
     const std::optional<ResolvedRevision> base = resolver.resolve(*baseRevision, reader);
     require(StorageErrorKind::NotFound, base.has_value(), "incremental recipient base is not published");
@@ -174,12 +227,19 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     header.baseDigest = base->recordHash;
     header.count = delta.size();
   } else {
-    visited.emplace(store.scratchPath);
-    collectFull(store, headDigest, *visited);
+    // The closure holds at most every indexed object.
+    visited.emplace(store.scratchPath, store.indexCount);
+    collectFull(store, headDigest, *visited, kept);
     header.count = visited->count();
   }
+  const bool allKept = visited && kept.size() == visited->count();
   const auto forEachCollected = [&](const std::function<void(const Digest&)>& fn) {
-    if (visited) {
+    if (allKept) {
+      // In memory already: no pass over the visited table.
+      for (const KeptObject* object : kept) {
+        fn(object->first);
+      }
+    } else if (visited) {
       visited->forEach(fn);
     } else {
       for (const Digest& digest : delta) {
@@ -199,9 +259,8 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   }
 
   std::uint64_t running = bundle::headerBytes(header.incremental, header.fork);
-  forEachCollected([&](const Digest& digest) {
-    // `load` has checked the bytes against the digest.
-    const Bytes bytes = store.load(digest);
+  // Both sources of the bytes have checked them against the digest.
+  const auto checkObject = [&](const Digest& digest, const Bytes& bytes) {
     require(StorageErrorKind::LimitExceeded,
             bytes.size() <= bundleHardMaxObjectBytes &&
                 (limits.maxObjectBytes == 0 || bytes.size() <= limits.maxObjectBytes),
@@ -219,10 +278,21 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
             "export bundle exceeds hard size limit");
     running += bundle::entryHeadBytes + bytes.size();
     checkRevisionBundleLimit(running, header.count, limits);
-  });
-  store.dropReadCaches();
+  };
+  if (allKept) {
+    for (const KeptObject* object : kept) {
+      checkObject(object->first, object->second);
+    }
+  } else {
+    forEachCollected([&](const Digest& digest) {
+      withStoredObject(store, digest, [&](const Bytes& bytes) { checkObject(digest, bytes); });
+    });
+  }
+  store.releaseReadCaches();
 
-  if (!baseRevision) {
+  // A full bundle's graph is verified whole, unless this handle has verified the same closure
+  // while the pack and index stayed as they are (the mark goes with the read caches).
+  if (!baseRevision && !store.verifiedClosures.contains(headDigest)) {
     const LogicalObjectLoader loader = [&](const Digest& digest) -> Bytes {
       Bytes bytes = store.load(digest);
       if (isRevisionObject(bytes)) {
@@ -231,6 +301,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
       return bytes;
     };
     verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr);
+    store.markVerifiedClosures({headDigest}, stampBefore);
   }
 
   SortedBundleHashes sorted(store.scratchPath);
@@ -243,11 +314,12 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     out.append(head.data(), head.size());
     std::uint8_t entry[bundle::entryHeadBytes];
     while (const std::optional<SortKey> digest = sorted.next()) {
-      const Bytes bytes = store.load(*digest);
-      std::memcpy(entry, digest->data(), 32);
-      putBigEndian64(entry + 32, bytes.size());
-      out.append(entry, sizeof entry);
-      out.append(bytes.data(), bytes.size());
+      withStoredObject(store, *digest, [&](const Bytes& bytes) {
+        std::memcpy(entry, digest->data(), 32);
+        putBigEndian64(entry + 32, bytes.size());
+        out.append(entry, sizeof entry);
+        out.append(bytes.data(), bytes.size());
+      });
     }
     out.flush();
     if (sys::fsync(fd) != 0) {

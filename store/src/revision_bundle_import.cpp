@@ -6,6 +6,7 @@
 #include "branch_records.h"
 #include "buffered_file_writer.h"
 #include "bundle_location_index.h"
+#include "kept_objects.h"
 #include "logical_graph_verification.h"
 #include "native_store.h"
 #include "revision_bundle_format.h"
@@ -96,14 +97,7 @@ private:
   std::map<RevisionId, BundledRevision> revisions_;
   // Payloads hashed by the scan, for the graph check and the storing (bounded): read from the
   // bundle and hashed once, and safe from a bundle changed under the import.
-  struct KeptHash {
-    std::size_t operator()(const Digest& digest) const noexcept {
-      std::size_t value;
-      std::memcpy(&value, digest.data(), sizeof value);
-      return value;
-    }
-  };
-  std::unordered_map<Digest, Bytes, KeptHash> kept_;
+  KeptObjects kept_;
   std::uint64_t keptBytes_ = 0;
   std::optional<RevisionResolver> resolver_;
   bool persisted_ = false;
@@ -127,7 +121,7 @@ std::optional<ResolvedRevision> BundleImport::resolveLocal(const RevisionId& id)
 }
 
 Bytes BundleImport::readBundleObject(const Digest& hash) {
-  if (const auto kept = kept_.find(hash); kept != kept_.end()) {
+  if (const KeptObjects::Entry* kept = kept_.find(hash)) {
     if (counting_ && profile_ != nullptr) {
       ++profile_->bundleObjectsRead;
       profile_->bundleBytesRead += kept->second.size();
@@ -525,7 +519,7 @@ std::uint64_t BundleImport::storeObjects() {
               "local immutable object checksum mismatch");
       continue;
     }
-    if (const auto kept = kept_.find(hash); kept != kept_.end()) {
+    if (const KeptObjects::Entry* kept = kept_.find(hash)) {
       store_.storeHashed(kept->second, hash);
       ++stored;
       continue;
@@ -572,11 +566,13 @@ void BundleImport::publishRevisions() {
       }
       continue;
     }
-    require(StorageErrorKind::Corruption, resolver().publish(bytes, reader) == bundled->second.hash,
+    require(StorageErrorKind::Corruption, resolver().publishUnsynced(bytes, reader) == bundled->second.hash,
             "imported revision digest changed");
     published.insert(id);
     stack.pop_back();
   }
+  // One directory flush for the batch, before the branch record names its HEAD.
+  resolver().syncPublished();
 }
 
 BundleImportResult BundleImport::run(const std::string& branch, const BundleLimits& limits) {

@@ -123,8 +123,10 @@ void writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
 }
 
 // Publishes `bytes` under `name` once: a flushed staging file hard-linked to the final name,
-// which therefore appears complete or not at all and is never replaced.
-void publishOnce(int directoryFd, const std::string& name, const std::uint8_t* bytes, std::size_t size) {
+// which therefore appears complete or not at all and is never replaced. Without `syncName` the
+// caller flushes the directory later, before anything that names the binding is published.
+void publishOnce(int directoryFd, const std::string& name, const std::uint8_t* bytes, std::size_t size,
+                 bool syncName = true) {
   const std::string stage = ".stage-" + UuidV7::generate().toString();
   const int fd = sys::openat(directoryFd, stage, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -139,7 +141,9 @@ void publishOnce(int directoryFd, const std::string& name, const std::uint8_t* b
       require(StorageErrorKind::Conflict, errno != EEXIST, "revision UUID binding already exists");
       throwSystemError("publish revision resolver record");
     }
-    syncResolverDirectory(directoryFd);
+    if (syncName) {
+      syncResolverDirectory(directoryFd);
+    }
   } catch (...) {
     sys::unlinkat(directoryFd, stage, 0);
     sys::close(fd);
@@ -279,6 +283,21 @@ std::optional<ResolvedRevision> RevisionResolver::resolve(const RevisionId& revi
 }
 
 Digest RevisionResolver::publish(const Bytes& recordBytes, const ObjectReader& reader) {
+  return publishLocked(recordBytes, reader, false);
+}
+
+Digest RevisionResolver::publishUnsynced(const Bytes& recordBytes, const ObjectReader& reader) {
+  return publishLocked(recordBytes, reader, true);
+}
+
+void RevisionResolver::syncPublished() {
+  if (unsyncedNames_) {
+    syncResolverDirectory(identitiesFd_);
+    unsyncedNames_ = false;
+  }
+}
+
+Digest RevisionResolver::publishLocked(const Bytes& recordBytes, const ObjectReader& reader, bool batch) {
   require(StorageErrorKind::InvalidInput, static_cast<bool>(reader),
           "missing immutable revision object reader");
   const RevisionRecord record = decodeRevisionRecord(recordBytes);
@@ -289,11 +308,16 @@ Digest RevisionResolver::publish(const Bytes& recordBytes, const ObjectReader& r
   if (const std::optional<Digest> bound = readBindingLocked(record.id)) {
     require(StorageErrorKind::Conflict, *bound == hash, "attempt to rebind immutable revision UUID");
     loadVerifiedLocked(record.id, hash, reader, mismatch);
+    // Perhaps linked by an earlier batch that failed before its flush: a batch flushes it too.
+    unsyncedNames_ = unsyncedNames_ || batch;
     return hash;
   }
   loadVerifiedLocked(record.id, hash, reader, mismatch);
   const auto binding = bindingBytes(record.id, project_, hash);
-  publishOnce(identitiesFd_, record.id.toString(), binding.data(), binding.size());
+  if (batch) {
+    unsyncedNames_ = true;
+  }
+  publishOnce(identitiesFd_, record.id.toString(), binding.data(), binding.size(), !batch);
   return hash;
 }
 

@@ -8,12 +8,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <zlib.h>
 
 namespace velto::zofta {
 
@@ -101,10 +100,48 @@ Digest readHash(const Bytes& bytes, std::uint64_t position) {
   return digest;
 }
 
+namespace {
+
+// Slicing-by-8 tables of the reflected polynomial 0xEDB88320: table k gives a byte's share of
+// the remainder k bytes further on.
+using SidecarCrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+constexpr SidecarCrcTables makeSidecarCrcTables() {
+  SidecarCrcTables tables{};
+  for (std::uint32_t byte = 0; byte < 256; ++byte) {
+    std::uint32_t crc = byte;
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 1) != 0 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    tables[0][byte] = crc;
+  }
+  for (std::uint32_t byte = 0; byte < 256; ++byte) {
+    for (std::size_t k = 1; k < 8; ++k) {
+      tables[k][byte] = (tables[k - 1][byte] >> 8) ^ tables[0][tables[k - 1][byte] & 0xFF];
+    }
+  }
+  return tables;
+}
+
+constexpr SidecarCrcTables sidecarCrcTables = makeSidecarCrcTables();
+
+}  // namespace
+
 std::uint32_t indexChecksum(const std::uint8_t* data, std::size_t length) {
-  // zlib's CRC-32 is this checksum (reflected 0xEDB88320, all-ones start, inverted result),
-  // computed several bytes at a time.
-  return static_cast<std::uint32_t>(::crc32(0, data, static_cast<uInt>(length)));
+  // zlib's CRC-32 (reflected 0xEDB88320, all-ones start, inverted result), eight bytes a step:
+  // the open checks a million 48-byte entries, where zlib's call takes its byte-wise path.
+  const SidecarCrcTables& t = sidecarCrcTables;
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (; length >= 8; data += 8, length -= 8) {
+    const std::uint32_t low = crc ^ (std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
+                                     std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24);
+    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+          t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
+  }
+  for (; length > 0; ++data, --length) {
+    crc = t[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
+  }
+  return ~crc;
 }
 
 IndexEntry encodeIndexEntry(const Digest& digest, std::uint64_t offset, std::uint64_t length) {

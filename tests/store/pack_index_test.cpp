@@ -49,6 +49,37 @@ TEST(PackTest, RecordAndSidecarEntryHaveTheirExactBytes) {
   EXPECT_EQ(store.load(digest), bytesOf("abc"));
 }
 
+// The sidecar checksum is computed eight bytes a step; it must stay the CRC-32 defined bit by
+// bit, at every length (whole steps and the bytes left over).
+TEST(PackTest, TheSidecarChecksumIsTheBitwiseCrc32AtEveryLength) {
+  const auto bitwise = [](const std::uint8_t* data, std::size_t length) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < length; ++i) {
+      crc ^= data[i];
+      for (int bit = 0; bit < 8; ++bit) {
+        crc = (crc & 1) != 0 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+      }
+    }
+    return ~crc;
+  };
+  const std::string check = "123456789";
+  EXPECT_EQ(indexChecksum(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()), 0xCBF43926u);
+  std::vector<std::uint8_t> bytes(70);
+  std::uint32_t seed = 11;
+  for (std::uint8_t& byte : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(seed >> 16);
+  }
+  for (std::size_t length = 0; length <= bytes.size(); ++length) {
+    for (const std::size_t start : {std::size_t{0}, std::size_t{3}}) {
+      if (start + length <= bytes.size()) {
+        EXPECT_EQ(indexChecksum(bytes.data() + start, length), bitwise(bytes.data() + start, length))
+            << "length " << length << " from " << start;
+      }
+    }
+  }
+}
+
 TEST(PackTest, EqualBytesAreStoredOnceAlsoWhilePending) {
   test::ScratchDir dir;
   Repository repository(dir.path());

@@ -8,6 +8,7 @@
 #include <velto/store/revision_record.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -299,6 +300,73 @@ TEST(PackRecoveryTest, DamageBetweenOperationsIsMetWithWarmReadCaches) {
     const std::string goodIndex = readFile(dir.path() / "objects.idx");
     c.damage(dir.path(), nodeAt->offset, recordAt->offset);
     c.expect(repository, revision, goodIndex);
+  }
+}
+
+// A branch head read once is answered again from memory while the files it came from are as they
+// were; whatever another handle or a failing disk does to them in between is met by the next read.
+TEST(PackRecoveryTest, AKeptBranchHeadFollowsEveryChangeToItsFiles) {
+  const ProjectId project = *ProjectId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000c8");
+  const auto flipByte = [](const fs::path& path, std::uint64_t offset) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekg(static_cast<std::streamoff>(offset));
+    const char byte = static_cast<char>(file.get() ^ 0x10);
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.put(byte);
+  };
+  struct Case {
+    const char* name;
+    // Changes the repository at `root` whose "main" has HEAD `head`; returns the HEAD a read must
+    // now give, or nothing when it must report damage.
+    std::function<std::optional<RevisionId>(const fs::path& root, Repository& other, const RevisionId& head)>
+        change;
+  };
+  const std::vector<Case> cases = {
+      {"another handle commits",
+       [&](const fs::path&, Repository& other, const RevisionId&) -> std::optional<RevisionId> {
+         return other.commitModel(project, "main", {test::put(99)}, test::commitBy(), std::nullopt, false,
+                                  std::nullopt);
+       }},
+      {"another handle renames the branch away",
+       [&](const fs::path&, Repository& other, const RevisionId& head) -> std::optional<RevisionId> {
+         other.renameBranch(project, "main", "elsewhere", head);
+         return std::nullopt;
+       }},
+      {"flipped byte of the HEAD's binding",
+       [&](const fs::path& root, Repository&, const RevisionId& head) -> std::optional<RevisionId> {
+         flipByte(root / "revision-v2" / "ids" / head.toString(), 50);
+         return std::nullopt;
+       }},
+      {"flipped byte of the HEAD's revision record",
+       [&](const fs::path& root, Repository& other, const RevisionId& head) -> std::optional<RevisionId> {
+         const Digest record = sha256(*other.readRevision(project, head));
+         flipByte(root / "objects.pack", native(other).indexLocation(record)->offset + 10);
+         return std::nullopt;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchDir dir;
+    Repository repository(dir.path());
+    repository.createUnbornBranch(project, "main", std::nullopt, {});
+    const RevisionId head = repository.commitModel(project, "main", {test::put(1)}, test::commitBy(),
+                                                   std::nullopt, false, std::nullopt);
+    // A head is kept once its files have been still for a clock tick; reads until it is.
+    for (int i = 0; i < 100 && native(repository).headCache.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_EQ(repository.optionalHead(project, "main"), head);
+    }
+    ASSERT_FALSE(native(repository).headCache.empty()) << "the head was never kept";
+    ASSERT_EQ(repository.optionalHead(project, "main"), head);
+    Repository other(dir.path());
+    const std::optional<RevisionId> expected = c.change(dir.path(), other, head);
+    if (expected) {
+      EXPECT_EQ(repository.optionalHead(project, "main"), expected);
+    } else {
+      const StorageError error = test::captureStorageError([&] { repository.optionalHead(project, "main"); });
+      EXPECT_TRUE(error.kind() == StorageErrorKind::Corruption || error.kind() == StorageErrorKind::NotFound)
+          << error.what();
+    }
   }
 }
 

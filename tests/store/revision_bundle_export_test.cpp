@@ -4,13 +4,17 @@
 #include "bundle_location_index.h"
 #include "bundle_test_support.h"
 #include "disk_bundle_hashes.h"
+#include "native_store.h"
 #include "sorted_reference_edges.h"
 
 #include <velto/store/bundle_limits.h>
 #include <velto/store/repository.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <set>
+#include <thread>
 
 namespace velto::zofta {
 namespace {
@@ -229,6 +233,62 @@ TEST(RevisionBundleExportTest, BundlesOfAFixedHistoryKeepTheirBytes) {
   };
   EXPECT_EQ(digestOfBundle(std::nullopt), "33e96431bfbce05bd45f8036d4642b818d2450e78174225dbdb5e5593cdcf5d6");
   EXPECT_EQ(digestOfBundle(ids[4]), "2d162a591ee5a1c88e20631b8362e496cc1e1edbe2bdd648a41986523468600d");
+}
+
+// A handle that has proved a branch's whole graph (by an export or a repository verification)
+// does not prove it again while the pack and index stay as they are, but each later export still
+// reads and checks every object: damage done in between is met as it is without the mark, and
+// the mark goes with it.
+TEST(RevisionBundleExportTest, AProvedHistoryIsNotProvedAgainYetDamageIsStillMet) {
+  struct Case {
+    const char* name;
+    bool provedByVerification;
+    bool damageRootNode;  // else the HEAD's revision record
+  };
+  const Case cases[] = {
+      {"proved by an export, root node flipped", false, true},
+      {"proved by an export, revision record flipped", false, false},
+      {"proved by a verification, root node flipped", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchDir dir("velto-bundle-proved");
+    Repository repository(dir.path() / "repo");
+    test::seedHistory(repository, 53, 4);
+    detail::NativeStore& store = test::native(repository);
+    const Bytes headBytes = *repository.readRevision(bundleProject, repository.head(bundleProject, "main"));
+    const Digest head = sha256(headBytes);
+    // A mark is kept once the files have been still for a clock tick; reads until they have.
+    for (int i = 0; i < 100 && !store.cacheStamp; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      repository.head(bundleProject, "main");
+    }
+    ASSERT_TRUE(store.cacheStamp);
+    const std::string first = test::exportBundle(repository, "main");
+    if (c.provedByVerification) {
+      store.verifiedClosures.clear();
+      repository.verifyRepository();
+    }
+    ASSERT_TRUE(store.verifiedClosures.contains(head)) << "the proof left no mark";
+    EXPECT_EQ(test::exportBundle(repository, "main"), first);
+    ASSERT_TRUE(store.verifiedClosures.contains(head)) << "an unchanged pack dropped the mark";
+
+    const Digest damaged = c.damageRootNode ? decodeRevisionRecord(headBytes).root : head;
+    const std::optional<PackLocation> at = store.indexLocation(damaged);
+    ASSERT_TRUE(at);
+    {
+      // In place, as a failing disk would: the file keeps its length.
+      std::fstream file(dir.path() / "repo" / "objects.pack",
+                        std::ios::binary | std::ios::in | std::ios::out);
+      file.seekg(static_cast<std::streamoff>(at->offset + at->length / 2));
+      const char byte = static_cast<char>(file.get() ^ 0x10);
+      file.seekp(static_cast<std::streamoff>(at->offset + at->length / 2));
+      file.put(byte);
+    }
+    EXPECT_STORAGE_ERROR(test::exportBundle(repository, "main"), StorageErrorKind::Corruption,
+                         "content checksum mismatch during read");
+    EXPECT_FALSE(store.verifiedClosures.contains(head)) << "the changed pack kept the mark";
+  }
 }
 
 }  // namespace

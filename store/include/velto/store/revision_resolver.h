@@ -50,8 +50,14 @@ public:
   // Binds the record's UUID to the hash of `recordBytes` once (the same record again is a
   // verified no-op). The record must be stored and its parents bound already.
   Digest publish(const Bytes& recordBytes, const ObjectReader& reader);
+  // `publish` of one binding of a batch: its file is flushed and linked, but the directory entry
+  // is made durable only by `syncPublished` (one flush for the batch). The names survive a power
+  // cut as a prefix of their order, so bindings published parents first stay parents first.
+  Digest publishUnsynced(const Bytes& recordBytes, const ObjectReader& reader);
+  void syncPublished();
 
 private:
+  Digest publishLocked(const Bytes& recordBytes, const ObjectReader& reader, bool batch);
   std::optional<Digest> readBindingLocked(const RevisionId& revision);
   RevisionRecord loadVerifiedLocked(const RevisionId& revision, const Digest& recordHash,
                                     const ObjectReader& reader, const char* mismatch);
@@ -60,6 +66,7 @@ private:
   int directoryFd_ = -1;
   int identitiesFd_ = -1;
   int lockFd_ = -1;
+  bool unsyncedNames_ = false;
 };
 
 }  // namespace velto::zofta
