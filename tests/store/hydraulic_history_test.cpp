@@ -116,6 +116,29 @@ TEST(HydraulicActionReplayTest, RefusesEveryTamperedArchiveWithItsMessageAndNoRe
          });
        },
        "Historical action produced an invalid hydraulic state"},
+      // An action that leaves the network invalid elsewhere than in what it wrote is refused too.
+      {"junction removed while a pipe still names it",
+       [](ReplayCase& c) {
+         NetworkHydraulic next = c.states.back();
+         const QUuid used = next.links_pipes.front().node_uuid_from;
+         next.nodes_junctions.removeIf([&](const auto& junction) { return junction.uuid == used; });
+         c.frames.push_back(test::encodedAction(test::actionBetween(c.states.back(), next)));
+       },
+       "Historical action produced an invalid hydraulic state"},
+      {"pipe given a negative diameter",
+       [](ReplayCase& c) {
+         NetworkHydraulic next = c.states.back();
+         next.links_pipes.back().diameter_mm = -1.0;
+         c.frames.push_back(test::encodedAction(test::actionBetween(c.states.back(), next)));
+       },
+       "Historical action produced an invalid hydraulic state"},
+      {"root settings naming a missing pattern",
+       [](ReplayCase& c) {
+         NetworkHydraulic next = c.states.back();
+         next.options_hydraulic.default_demand_pattern_uuid = test::freshActionUuid();
+         c.frames.push_back(test::encodedAction(test::actionBetween(c.states.back(), next)));
+       },
+       "Historical action produced an invalid hydraulic state"},
       {"creation of an existing UUID",
        [](ReplayCase& c) { c.rewrite(0, [](auto& a) { a.edits[0].before.reset(); }); },
        "Historical creation collides with existing UUID"},
