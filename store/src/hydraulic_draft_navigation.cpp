@@ -10,6 +10,9 @@
 #include <velto/model/model_edit_transaction.h>
 
 #include <algorithm>
+#include <list>
+#include <memory>
+#include <mutex>
 
 namespace velto::zofta::hydraulic {
 namespace {
@@ -89,21 +92,17 @@ struct PreparedJournal {
   }
 };
 
-// Fills `prepared` (kept in place: its base lookup refers to it); false with the reason set
-// when the journal is not eligible (or shorter than `position`) or does not explain the draft.
-bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std::uint64_t generation,
-                    std::uint64_t position, const std::vector<unsigned long long>& wanted,
-                    PreparedJournal& prepared, const HistoryFailure& fail) {
-  prepared.draft = service.workingCopy(workingCopyId, true);
-  const WorkingCopyInfo& draft = prepared.draft;
-  const bool onArchive = draft.historyRevisionId.has_value();
+// The journal's persisted position in `draft`; false with the reason set when the journal is not
+// eligible for a step to `position` at `generation`.
+bool journalEligible(const WorkingCopyInfo& draft, std::uint64_t generation, std::uint64_t position,
+                     std::uint64_t& current, const HistoryFailure& fail) {
   const QString ineligible = QString::fromLatin1(kIneligibleJournal);
   if (draft.generation != generation || draft.eventCount == 0 || draft.eventCount != draft.events.size() ||
       position > draft.eventCount) {
     return refuseJournal(fail, ineligible);
   }
-  std::uint64_t current = draft.eventCount;
-  if (onArchive) {
+  current = draft.eventCount;
+  if (draft.historyRevisionId) {
     if (!draft.historyActionPosition || !draft.historyArchiveOperationId ||
         draft.draftActionPosition != std::uint64_t{0}) {
       return refuseJournal(fail, ineligible);
@@ -114,6 +113,30 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
       return refuseJournal(fail, QStringLiteral("Persisted draft cursor is outside the journal"));
     }
     current = *draft.draftActionPosition;
+  }
+  return true;
+}
+
+bool journalBranchUnmoved(ProjectService& service, const WorkingCopyInfo& draft, const HistoryFailure& fail) {
+  const std::optional<RevisionGraphHead> branch = service.branchById(draft.projectId, draft.branchId);
+  if (!branch || branch->revision != draft.baseRevision) {
+    return refuseJournal(fail, QStringLiteral("Active draft branch HEAD has changed"));
+  }
+  return true;
+}
+
+// Fills `prepared` (kept in place: its base lookup refers to it) from `read`, the draft as just
+// read whole; false with the reason set when the journal is not eligible (or shorter than
+// `position`) or does not explain the draft.
+bool prepareJournal(ProjectService& service, WorkingCopyInfo read, std::uint64_t generation,
+                    std::uint64_t position, const std::vector<unsigned long long>& wanted,
+                    PreparedJournal& prepared, const HistoryFailure& fail) {
+  prepared.draft = std::move(read);
+  const WorkingCopyInfo& draft = prepared.draft;
+  const bool onArchive = draft.historyRevisionId.has_value();
+  std::uint64_t current = 0;
+  if (!journalEligible(draft, generation, position, current, fail)) {
+    return false;
   }
   const std::optional<RevisionGraphHead> branch = service.branchById(draft.projectId, draft.branchId);
   if (!branch || branch->revision != draft.baseRevision) {
@@ -244,10 +267,9 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
   return true;
 }
 
-std::optional<JournalNavigationPlan> planPreparedJournalNavigation(ProjectService& service,
-                                                                   const PreparedJournal& prepared,
-                                                                   std::uint64_t position,
-                                                                   const HistoryFailure& fail) {
+// The plan of a step to `position` on a prepared journal, read back before it is handed out.
+std::optional<JournalNavigationPlan> planOnJournal(const PreparedJournal& prepared, std::uint64_t position,
+                                                   const HistoryFailure& fail) {
   const WorkingCopyInfo& draft = prepared.draft;
   if (position > draft.eventCount) {
     return fail(QString::fromLatin1(kIneligibleJournal));
@@ -291,14 +313,133 @@ std::optional<JournalNavigationPlan> planPreparedJournalNavigation(ProjectServic
       ModelCodec<NetworkHydraulic>::encode(*readBack) != ModelCodec<NetworkHydraulic>::encode(*target)) {
     return fail(QStringLiteral("Native active overlay differs from verified MODEL action state"));
   }
+  return JournalNavigationPlan{draft.draftId, draft.baseRevision, draft.generation,
+                               position,      std::move(changes), std::move(*readBack)};
+}
+
+// Journals proven for recent requests, with the steps planned on them. A journal is a function of
+// the draft as read whole (its files), the base revision's records and the archives it forks from,
+// which never change: a later request whose fresh read of the draft equals the kept one (lease
+// fields aside) and whose branch HEAD has not moved is answered from it, and the cursor's planned
+// undo and redo serve the navigation that follows. Anything else is proven again. Bounded: the
+// least recently used journal goes first.
+struct KeptJournal {
+  std::string key;
+  WorkingCopyInfo inputs;
+  PreparedJournal prepared;
+  std::mutex plansMutex;
+  std::map<std::uint64_t, std::shared_ptr<const JournalNavigationPlan>> plans;
+};
+
+WorkingCopyInfo journalInputs(WorkingCopyInfo draft) {
+  draft.leaseSessionId.reset();
+  draft.fencingToken.reset();
+  draft.leaseExpiresAtMs = 0;
+  return draft;
+}
+
+std::string keptJournalKey(const ProjectService& service, std::string_view draftId) {
+  return service.root().string() + '\n' + std::string(draftId);
+}
+
+class KeptJournals {
+public:
+  std::shared_ptr<KeptJournal> find(const std::string& key, const WorkingCopyInfo& inputs) {
+    const std::lock_guard lock(mutex_);
+    for (auto at = entries_.begin(); at != entries_.end(); ++at) {
+      if ((*at)->key == key) {
+        std::shared_ptr<KeptJournal> found = *at;
+        entries_.erase(at);
+        if (found->inputs != inputs) {
+          return nullptr;  // the draft moved on: its old journal is of no further use
+        }
+        entries_.push_front(found);
+        return found;
+      }
+    }
+    return nullptr;
+  }
+
+  void keep(std::shared_ptr<KeptJournal> entry) {
+    const std::lock_guard lock(mutex_);
+    entries_.remove_if([&](const std::shared_ptr<KeptJournal>& kept) { return kept->key == entry->key; });
+    entries_.push_front(std::move(entry));
+    while (entries_.size() > kCapacity) {
+      entries_.pop_back();
+    }
+  }
+
+  void forgetUnder(const std::string& prefix) {
+    const std::lock_guard lock(mutex_);
+    entries_.remove_if(
+        [&](const std::shared_ptr<KeptJournal>& kept) { return kept->key.starts_with(prefix); });
+  }
+
+private:
+  static constexpr std::size_t kCapacity = 2;  // each holds a few whole networks
+  std::mutex mutex_;
+  std::list<std::shared_ptr<KeptJournal>> entries_;
+};
+
+KeptJournals& keptJournals() {
+  static KeptJournals journals;
+  return journals;
+}
+
+// The journal of the draft as it is now, kept or proven afresh; nothing with the reason set.
+std::shared_ptr<KeptJournal> journalOf(ProjectService& service, std::string_view workingCopyId,
+                                       std::uint64_t generation, std::uint64_t position,
+                                       const std::vector<unsigned long long>& wanted,
+                                       const HistoryFailure& fail) {
+  WorkingCopyInfo draft = service.workingCopy(workingCopyId, true);
+  const std::string key = keptJournalKey(service, workingCopyId);
+  WorkingCopyInfo inputs = journalInputs(draft);
+  if (std::shared_ptr<KeptJournal> kept = keptJournals().find(key, inputs)) {
+    std::uint64_t current = 0;
+    if (!journalEligible(kept->prepared.draft, generation, position, current, fail) ||
+        !journalBranchUnmoved(service, kept->prepared.draft, fail)) {
+      return nullptr;
+    }
+    return kept;
+  }
+  auto entry = std::make_shared<KeptJournal>();
+  entry->key = key;
+  entry->inputs = std::move(inputs);
+  if (!prepareJournal(service, std::move(draft), generation, position, wanted, entry->prepared, fail)) {
+    return nullptr;
+  }
+  keptJournals().keep(entry);
+  return entry;
+}
+
+std::optional<JournalNavigationPlan> planPreparedJournalNavigation(ProjectService& service, KeptJournal& kept,
+                                                                   std::uint64_t position,
+                                                                   const HistoryFailure& fail) {
+  const PreparedJournal& prepared = kept.prepared;
+  const WorkingCopyInfo& draft = prepared.draft;
+  std::shared_ptr<const JournalNavigationPlan> plan;
+  {
+    const std::lock_guard lock(kept.plansMutex);
+    if (const auto found = kept.plans.find(position); found != kept.plans.end()) {
+      plan = found->second;
+    }
+  }
+  if (!plan) {
+    std::optional<JournalNavigationPlan> planned = planOnJournal(prepared, position, fail);
+    if (!planned) {
+      return std::nullopt;
+    }
+    plan = std::make_shared<const JournalNavigationPlan>(std::move(*planned));
+    const std::lock_guard lock(kept.plansMutex);
+    kept.plans.emplace(position, plan);
+  }
   const WorkingCopyInfo again = service.workingCopy(draft.draftId, false);
   const std::optional<RevisionGraphHead> branchAgain = service.branchById(draft.projectId, draft.branchId);
   if (again.generation != prepared.draft.generation || again.baseRevision != draft.baseRevision ||
       !branchAgain || branchAgain->revision != draft.baseRevision) {
     return fail(QStringLiteral("Active draft changed while verifying navigation"));
   }
-  return JournalNavigationPlan{draft.draftId, draft.baseRevision, draft.generation,
-                               position,      std::move(changes), std::move(*readBack)};
+  return *plan;
 }
 
 std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& service,
@@ -306,14 +447,19 @@ std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& servi
                                                            std::uint64_t position, std::uint64_t generation,
                                                            QString* error) {
   const HistoryFailure fail{error};
-  PreparedJournal prepared;
-  if (!prepareJournal(service, workingCopyId, generation, position, {position}, prepared, fail)) {
+  const std::shared_ptr<KeptJournal> kept =
+      journalOf(service, workingCopyId, generation, position, {position}, fail);
+  if (!kept) {
     return std::nullopt;
   }
-  return planPreparedJournalNavigation(service, prepared, position, fail);
+  return planPreparedJournalNavigation(service, *kept, position, fail);
 }
 
 }  // namespace
+
+void forgetKeptHydraulicJournals(const std::filesystem::path& root) {
+  keptJournals().forgetUnder(root.string() + '\n');
+}
 
 std::optional<VerifiedHydraulicDraftActionNavigationPlan> planVerifiedHydraulicDraftActionNavigation(
     ProjectService& service, std::string_view workingCopyId, unsigned long long actionPosition,
@@ -334,13 +480,14 @@ std::vector<bool> verifiedHydraulicDraftActionTargets(ProjectService& service, s
   std::vector<bool> reached(actionPositions.size(), false);
   try {
     const HistoryFailure fail{nullptr};
-    PreparedJournal prepared;
-    if (!prepareJournal(service, workingCopyId, expectedGeneration, 0, actionPositions, prepared, fail)) {
+    const std::shared_ptr<KeptJournal> kept =
+        journalOf(service, workingCopyId, expectedGeneration, 0, actionPositions, fail);
+    if (!kept) {
       return reached;
     }
     for (std::size_t i = 0; i < actionPositions.size(); ++i) {
       try {
-        reached[i] = planPreparedJournalNavigation(service, prepared, actionPositions[i], fail).has_value();
+        reached[i] = planPreparedJournalNavigation(service, *kept, actionPositions[i], fail).has_value();
       } catch (const std::exception&) {
         reached[i] = false;
       }

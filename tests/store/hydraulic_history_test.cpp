@@ -5,11 +5,13 @@
 
 #include "hydraulic_action_replay.h"
 #include "hydraulic_history_support.h"
+#include "working_copy_files.h"
 
 #include <velto/model/model_image_stream.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <numeric>
 
 namespace velto::zofta {
@@ -750,6 +752,55 @@ TEST(HydraulicDraftNavigationTest, RebuildsTheSeedOfAnUnbornDraftButNotAcrossADe
   EXPECT_FALSE(moveInJournal(draft, 1, &error));
   EXPECT_EQ(error, QStringLiteral("Unborn draft deletion needs original membership order"));
   EXPECT_EQ(draft.info(), before);
+}
+
+// The cursor's proof of a journal and its planned steps serve the navigation that follows, and
+// give what a database proving everything afresh gives; once another process has rewritten the
+// draft's records behind the database (the same generation), the next request proves the journal
+// from the files again and refuses, as a fresh database does.
+TEST(HydraulicDraftNavigationTest, AKeptJournalServesOnlyTheFilesItProved) {
+  test::ScratchDir dir("velto-hydraulic-journal-kept");
+  HydraulicHistory history(dir.path() / "db");
+  HydraulicDraft draft = history.openOnHead();
+  draft.edit(test::raiseFirstJunction);
+  draft.edit(test::widenFirstPipe);
+  EXPECT_EQ(hydraulic::verifiedHydraulicDraftActionTargets(history.service(), draft.draftId, {1, 0},
+                                                           draft.generation),
+            (std::vector<bool>{true, true}));
+  const auto plannedBy = [&](ProjectService& service, std::uint64_t position, QString* error) {
+    return hydraulic::planVerifiedHydraulicDraftActionNavigation(service, draft.draftId, position,
+                                                                 draft.generation, error);
+  };
+  QString error;
+  const auto kept = plannedBy(history.service(), 1, &error);
+  ASSERT_TRUE(kept) << error.toStdString();
+  // What the database keeps in memory forgotten, everything is proven from the files.
+  working_copy::forgetCachedDrafts(history.root.root);
+  const auto proven = plannedBy(history.service(), 1, &error);
+  ASSERT_TRUE(proven) << error.toStdString();
+  EXPECT_EQ(kept->changes, proven->changes);
+  EXPECT_EQ(imageOf(kept->target), imageOf(proven->target));
+  ASSERT_TRUE(plannedBy(history.service(), 1, &error));  // kept again
+
+  // Another process keeps only the first edit's records, under the same generation.
+  const std::filesystem::path directory =
+      working_copy::workingCopyDirectory(history.root.root) / draft.draftId;
+  working_copy::StoredDraft stored = *working_copy::readDraftMeta(directory);
+  const std::vector<ModelChange> theirs = test::recordDelta(history.headNetwork(), draft.states[1]);
+  const Bytes bytes = working_copy::encodeCandidate(theirs);
+  std::ofstream(directory / stored.files.candidate, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  stored.files.candidateCount = theirs.size();
+  stored.files.candidateBytes = bytes.size();
+  stored.files.candidateDigest = toHex(crypto::sha256(bytes.data(), bytes.size()));
+  std::ofstream(directory / "meta", std::ios::trunc) << working_copy::metaBody(stored.info, stored.files);
+
+  const char* const unexplained = "Active MODEL actions do not explain the persisted draft model";
+  EXPECT_FALSE(plannedBy(history.service(), 1, &error));
+  EXPECT_EQ(error.toStdString(), unexplained);
+  working_copy::forgetCachedDrafts(history.root.root);
+  EXPECT_FALSE(plannedBy(history.service(), 1, &error));
+  EXPECT_EQ(error.toStdString(), unexplained);
 }
 
 TEST(HydraulicDraftNavigationTest, RefusesStaleForeignOrUnexplainedDraftsAndPublishesNothing) {
