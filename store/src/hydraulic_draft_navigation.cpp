@@ -457,8 +457,72 @@ std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& servi
 
 }  // namespace
 
+namespace {
+
+// The last network loaded or navigated per draft (two drafts, least recently used out), with the
+// base and records it stems from: the network is a function of those alone.
+struct KeptDraftNetwork {
+  std::string key;
+  std::optional<RevisionId> base;
+  std::vector<ModelChange> changes;
+  model::NetworkHydraulic network;
+};
+
+class KeptDraftNetworks {
+public:
+  std::optional<model::NetworkHydraulic> find(const std::string& key, const WorkingCopyInfo& draft,
+                                              const QUuid& networkId) {
+    const std::lock_guard lock(mutex_);
+    for (const std::shared_ptr<const KeptDraftNetwork>& kept : entries_) {
+      if (kept->key == key && kept->network.uuid == networkId && kept->base == draft.baseRevision &&
+          kept->changes == draft.changes) {
+        return kept->network;
+      }
+    }
+    return std::nullopt;
+  }
+
+  void keep(std::shared_ptr<const KeptDraftNetwork> entry) {
+    const std::lock_guard lock(mutex_);
+    entries_.remove_if([&](const auto& kept) { return kept->key == entry->key; });
+    entries_.push_front(std::move(entry));
+    while (entries_.size() > 2) {
+      entries_.pop_back();
+    }
+  }
+
+  void forgetUnder(const std::string& prefix) {
+    const std::lock_guard lock(mutex_);
+    entries_.remove_if([&](const auto& kept) { return kept->key.starts_with(prefix); });
+  }
+
+private:
+  std::mutex mutex_;
+  std::list<std::shared_ptr<const KeptDraftNetwork>> entries_;
+};
+
+KeptDraftNetworks& keptDraftNetworks() {
+  static KeptDraftNetworks networks;
+  return networks;
+}
+
+}  // namespace
+
+std::optional<model::NetworkHydraulic> keptDraftHydraulicNetwork(const ProjectService& service,
+                                                                 const WorkingCopyInfo& draft,
+                                                                 const QUuid& networkId) {
+  return keptDraftNetworks().find(keptJournalKey(service, draft.draftId), draft, networkId);
+}
+
+void keepDraftHydraulicNetwork(const ProjectService& service, const WorkingCopyInfo& draft,
+                               const model::NetworkHydraulic& network) {
+  keptDraftNetworks().keep(std::make_shared<const KeptDraftNetwork>(
+      KeptDraftNetwork{keptJournalKey(service, draft.draftId), draft.baseRevision, draft.changes, network}));
+}
+
 void forgetKeptHydraulicJournals(const std::filesystem::path& root) {
   keptJournals().forgetUnder(root.string() + '\n');
+  keptDraftNetworks().forgetUnder(root.string() + '\n');
 }
 
 std::optional<VerifiedHydraulicDraftActionNavigationPlan> planVerifiedHydraulicDraftActionNavigation(
@@ -527,6 +591,12 @@ std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
     WorkingCopyInfo result = service.publishVerifiedDraftActionNavigation(
         operationId, workingCopyId, sessionId, fencingToken, expectedGeneration, expectedHead, actionPosition,
         planned->changes);
+    // The published records read back are the plan's: its proven network is the draft's network.
+    const WorkingCopyInfo after = service.workingCopy(workingCopyId, false);
+    if (after.generation == result.generation && after.baseRevision == planned->expectedHead &&
+        after.changes == planned->changes) {
+      keepDraftHydraulicNetwork(service, after, planned->target);
+    }
     if (published) {
       *published = planned->target;
     }

@@ -755,9 +755,10 @@ TEST(HydraulicDraftNavigationTest, RebuildsTheSeedOfAnUnbornDraftButNotAcrossADe
 }
 
 // The cursor's proof of a journal and its planned steps serve the navigation that follows, and
-// give what a database proving everything afresh gives; once another process has rewritten the
-// draft's records behind the database (the same generation), the next request proves the journal
-// from the files again and refuses, as a fresh database does.
+// give what a database proving everything afresh gives; the step keeps the network it published.
+// Once another process has rewritten the draft's records behind the database (the same
+// generation), the kept network is not the draft's and the next request proves the journal from
+// the files again and refuses, as a fresh database does.
 TEST(HydraulicDraftNavigationTest, AKeptJournalServesOnlyTheFilesItProved) {
   test::ScratchDir dir("velto-hydraulic-journal-kept");
   HydraulicHistory history(dir.path() / "db");
@@ -782,11 +783,24 @@ TEST(HydraulicDraftNavigationTest, AKeptJournalServesOnlyTheFilesItProved) {
   EXPECT_EQ(imageOf(kept->target), imageOf(proven->target));
   ASSERT_TRUE(plannedBy(history.service(), 1, &error));  // kept again
 
-  // Another process keeps only the first edit's records, under the same generation.
+  // The step taken: the network it published is kept as the draft's network.
+  const auto moved = hydraulic::navigateVerifiedHydraulicDraftAction(
+      history.service(), test::freshId(), draft.draftId, draft.session, draft.token, history.head(), 1,
+      draft.generation, &error);
+  ASSERT_TRUE(moved) << error.toStdString();
+  draft.generation = moved->generation;
+  const QUuid networkId = draft.network.uuid;
+  EXPECT_EQ(imageOf(hydraulic::keptDraftHydraulicNetwork(history.service(), draft.info(), networkId)),
+            imageOf(draft.states[1]));
+  EXPECT_EQ(imageOf(draft.persisted()), imageOf(draft.states[1]));
+  ASSERT_TRUE(plannedBy(history.service(), 0, &error)) << error.toStdString();
+
+  // Another process writes the records of both edits while the cursor stays after the first,
+  // under the same generation.
   const std::filesystem::path directory =
       working_copy::workingCopyDirectory(history.root.root) / draft.draftId;
   working_copy::StoredDraft stored = *working_copy::readDraftMeta(directory);
-  const std::vector<ModelChange> theirs = test::recordDelta(history.headNetwork(), draft.states[1]);
+  const std::vector<ModelChange> theirs = test::recordDelta(history.headNetwork(), draft.states[2]);
   const Bytes bytes = working_copy::encodeCandidate(theirs);
   std::ofstream(directory / stored.files.candidate, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -795,11 +809,13 @@ TEST(HydraulicDraftNavigationTest, AKeptJournalServesOnlyTheFilesItProved) {
   stored.files.candidateDigest = toHex(crypto::sha256(bytes.data(), bytes.size()));
   std::ofstream(directory / "meta", std::ios::trunc) << working_copy::metaBody(stored.info, stored.files);
 
+  EXPECT_FALSE(hydraulic::keptDraftHydraulicNetwork(history.service(), draft.info(), networkId));
+  EXPECT_EQ(imageOf(draft.persisted()), imageOf(draft.states[2]));
   const char* const unexplained = "Active MODEL actions do not explain the persisted draft model";
-  EXPECT_FALSE(plannedBy(history.service(), 1, &error));
+  EXPECT_FALSE(plannedBy(history.service(), 0, &error));
   EXPECT_EQ(error.toStdString(), unexplained);
   working_copy::forgetCachedDrafts(history.root.root);
-  EXPECT_FALSE(plannedBy(history.service(), 1, &error));
+  EXPECT_FALSE(plannedBy(history.service(), 0, &error));
   EXPECT_EQ(error.toStdString(), unexplained);
 }
 
