@@ -167,6 +167,8 @@ bool prepareJournal(ProjectService& service, WorkingCopyInfo read, std::uint64_t
   if (!persisted) {
     return refuseJournal(fail, QStringLiteral("Active draft cannot be loaded as its hydraulic network"));
   }
+  // The navigation that follows starts from this network.
+  keepDraftHydraulicNetwork(service, draft, *persisted);
 
   std::optional<NetworkHydraulic>& start = prepared.start;
   if (draft.baseRevision) {
