@@ -594,10 +594,14 @@ std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
         operationId, workingCopyId, sessionId, fencingToken, expectedGeneration, expectedHead, actionPosition,
         planned->changes);
     // The published records read back are the plan's: its proven network is the draft's network.
-    const WorkingCopyInfo after = service.workingCopy(workingCopyId, false);
-    if (after.generation == result.generation && after.baseRevision == planned->expectedHead &&
-        after.changes == planned->changes) {
-      keepDraftHydraulicNetwork(service, after, planned->target);
+    // The step is taken whatever this read meets; a failed one only keeps nothing.
+    try {
+      const WorkingCopyInfo after = service.workingCopy(workingCopyId, false);
+      if (after.generation == result.generation && after.baseRevision == planned->expectedHead &&
+          after.changes == planned->changes) {
+        keepDraftHydraulicNetwork(service, after, planned->target);
+      }
+    } catch (const std::exception&) {
     }
     if (published) {
       *published = planned->target;
