@@ -362,6 +362,17 @@ public:
     return nullptr;
   }
 
+  // The journal kept for `key`, whatever the draft holds now.
+  std::shared_ptr<KeptJournal> peek(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    for (const std::shared_ptr<KeptJournal>& kept : entries_) {
+      if (kept->key == key) {
+        return kept;
+      }
+    }
+    return nullptr;
+  }
+
   void keep(std::shared_ptr<KeptJournal> entry) {
     const std::lock_guard lock(mutex_);
     entries_.remove_if([&](const std::shared_ptr<KeptJournal>& kept) { return kept->key == entry->key; });
@@ -412,6 +423,54 @@ std::shared_ptr<KeptJournal> journalOf(ProjectService& service, std::string_view
   }
   keptJournals().keep(entry);
   return entry;
+}
+
+// After a step to `position` was published with `plan`, the journal proven before it explains
+// the draft as it is now: same journal, base and fork, the cursor at `position` and the records the
+// plan read back, whose network is the plan's. `now` is the draft read whole after the step; the
+// journal is kept for it only when all of that is what it holds.
+void keepJournalAfterStep(ProjectService& service, const KeptJournal& before, WorkingCopyInfo now,
+                          const JournalNavigationPlan& plan) {
+  const WorkingCopyInfo& was = before.prepared.draft;
+  std::uint64_t current = 0;
+  if (now.generation != plan.expectedGeneration + 1 || was.generation != plan.expectedGeneration ||
+      now.draftId != was.draftId || now.projectId != was.projectId || now.branchId != was.branchId ||
+      now.baseRevision != was.baseRevision || now.historyRevisionId || was.historyRevisionId ||
+      now.forkRevisionId != was.forkRevisionId || now.forkActionPosition != was.forkActionPosition ||
+      now.forkOperationId != was.forkOperationId || now.events != was.events || now.changes != plan.changes ||
+      !journalEligible(now, now.generation, plan.actionPosition, current, HistoryFailure{nullptr}) ||
+      current != plan.actionPosition) {
+    return;
+  }
+  auto entry = std::make_shared<KeptJournal>();
+  entry->key = before.key;
+  entry->inputs = journalInputs(now);
+  PreparedJournal& prepared = entry->prepared;
+  prepared.draft = std::move(now);
+  prepared.baseRecords = before.prepared.baseRecords;
+  prepared.network = before.prepared.network;
+  prepared.baseKeys = before.prepared.baseKeys;
+  prepared.start = before.prepared.start;
+  prepared.tip = before.prepared.tip;
+  prepared.journal = before.prepared.journal;
+  prepared.atWanted = before.prepared.atWanted;
+  prepared.atWanted.insert_or_assign(plan.actionPosition, plan.target);
+  NativeOverlay saved;
+  for (const ModelChange& change : prepared.draft.changes) {
+    saved.emplace(change.key, change.record);
+  }
+  const RecordLookup atBase = prepared.atBase();
+  prepared.currentKeys =
+      networkKeySet(overlayLookup(saved, atBase), prepared.network, "Invalid active history network root",
+                    "Invalid active history membership chunk");
+  for (const auto& [key, record] : saved) {
+    const bool owned = prepared.baseKeys.count(key) != 0 || prepared.currentKeys.count(key) != 0;
+    if (!owned && (record || atBase(key))) {
+      return;
+    }
+  }
+  (void)service;
+  keptJournals().keep(std::move(entry));
 }
 
 std::optional<JournalNavigationPlan> planPreparedJournalNavigation(ProjectService& service, KeptJournal& kept,
@@ -593,13 +652,18 @@ std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
     WorkingCopyInfo result = service.publishVerifiedDraftActionNavigation(
         operationId, workingCopyId, sessionId, fencingToken, expectedGeneration, expectedHead, actionPosition,
         planned->changes);
-    // The published records read back are the plan's: its proven network is the draft's network.
-    // The step is taken whatever this read meets; a failed one only keeps nothing.
+    // The published records read back are the plan's: its proven network is the draft's network,
+    // and the journal proven before the step explains the draft after it. The step is taken
+    // whatever these reads meet; a failed one only keeps nothing.
     try {
-      const WorkingCopyInfo after = service.workingCopy(workingCopyId, false);
+      WorkingCopyInfo after = service.workingCopy(workingCopyId, true);
       if (after.generation == result.generation && after.baseRevision == planned->expectedHead &&
           after.changes == planned->changes) {
         keepDraftHydraulicNetwork(service, after, planned->target);
+        if (const std::shared_ptr<KeptJournal> before =
+                keptJournals().peek(keptJournalKey(service, workingCopyId))) {
+          keepJournalAfterStep(service, *before, std::move(after), *planned);
+        }
       }
     } catch (const std::exception&) {
     }

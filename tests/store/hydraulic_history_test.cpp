@@ -793,7 +793,16 @@ TEST(HydraulicDraftNavigationTest, AKeptJournalServesOnlyTheFilesItProved) {
   EXPECT_EQ(imageOf(hydraulic::keptDraftHydraulicNetwork(history.service(), draft.info(), networkId)),
             imageOf(draft.states[1]));
   EXPECT_EQ(imageOf(draft.persisted()), imageOf(draft.states[1]));
-  ASSERT_TRUE(plannedBy(history.service(), 0, &error)) << error.toStdString();
+  // The journal proven before the step explains the draft after it: the next step planned on it
+  // is the one a full proof plans.
+  const auto carried = plannedBy(history.service(), 0, &error);
+  ASSERT_TRUE(carried) << error.toStdString();
+  working_copy::forgetCachedDrafts(history.root.root);
+  const auto reproven = plannedBy(history.service(), 0, &error);
+  ASSERT_TRUE(reproven) << error.toStdString();
+  EXPECT_EQ(carried->changes, reproven->changes);
+  EXPECT_EQ(imageOf(carried->target), imageOf(reproven->target));
+  EXPECT_EQ(imageOf(carried->target), imageOf(draft.states[0]));
 
   // Another process writes the records of both edits while the cursor stays after the first,
   // under the same generation.
