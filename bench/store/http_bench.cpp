@@ -278,9 +278,9 @@ void BM_DraftNetworkImage(benchmark::State& state) {
 BENCHMARK(BM_DraftNetworkImage)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // GET of the History cursor, which the client reads after every save and navigation, on an
-// unborn draft of 10,000 junctions (imported as its first save) after 20 and 200 one-field
-// edits: the cursor proves its undo and redo targets on the journal (goal under 20 ms, not
-// growing with the journal).
+// unborn draft of 10,000 junctions (imported as its first save) after 20, 200 and 4,000 one-field
+// edits (4,096 is the journal's limit): the cursor proves its undo and redo targets on the journal
+// (goal under 20 ms, not growing with the journal).
 void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
   const int events = static_cast<int>(state.range(0));
   const std::filesystem::path root = bench::scratchDirectory("http-bench-cursor");
@@ -326,6 +326,7 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
 BENCHMARK(BM_HistoryCursorUnbornDraft)
     ->Arg(20)
     ->Arg(200)
+    ->Arg(4000)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -450,13 +450,17 @@ void check(Rules& rules, const Path& path, const HydraulicMapBackdrop& backdrop)
   rules.between(path.field("offset_latitude_deg"), backdrop.offset_latitude_deg, -180.0, 180.0);
 }
 
-void check(Rules& rules, const Path& network, const NetworkHydraulic& n) {
+void checkRootSettings(Rules& rules, const Path& network, const NetworkHydraulic& n) {
   checkTimes(rules, network, n);
   check(rules, network.field("options_hydraulic"), n.options_hydraulic);
   check(rules, network.field("options_reaction"), n.options_reaction);
   check(rules, network.field("options_energy"), n.options_energy);
   check(rules, network.field("options_report"), n.options_report);
   check(rules, network.field("multi_species"), n.multi_species);
+}
+
+void check(Rules& rules, const Path& network, const NetworkHydraulic& n) {
+  checkRootSettings(rules, network, n);
   checkEntities(rules, n.pipe_materials);
   checkEntities(rules, n.patterns_time);
   checkEntities(rules, n.curves_tank_volume);
@@ -533,6 +537,15 @@ ModelValidationReport validateHydraulicEntityValues(const HydraulicControlRule& 
 }
 ModelValidationReport validateHydraulicEntityValues(const HydraulicMapLabel& r) {
   return entityReport(r);
+}
+
+ModelValidationReport validateHydraulicRootValues(const NetworkHydraulic& network) {
+  ModelValidationReport report;
+  Rules rules(report);
+  const Path root = ValidationPath::word("network");
+  checkRootSettings(rules, root, network);
+  check(rules, root.field("map_backdrop"), network.map_backdrop);
+  return report;
 }
 
 ModelValidationReport validateHydraulicValues(const NetworkHydraulic& network) {

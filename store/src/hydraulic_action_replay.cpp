@@ -3,8 +3,10 @@
 #include "hydraulic_network_format.h"
 
 #include <velto/model/model_edit_transaction.h>
+#include <velto/model/model_validation.h>
 #include <velto/store/hydraulic_history.h>
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -19,6 +21,28 @@ using model::NetworkHydraulic;
 // An empty optional means the edit applied.
 using ReplayEditFailure = std::optional<QString>;
 
+// For each UUID of the replayed network, the collections holding it (bit per collection index):
+// kept in step with every applied edit, so that an action's validation resolves the references of
+// what it touched without registering the whole network again.
+using ReplayMembers = QHash<QUuid, quint32>;
+
+ReplayMembers replayMembersOf(const NetworkHydraulic& network) {
+  ReplayMembers members;
+  forEachCollection([&](auto index) {
+    constexpr std::size_t i = decltype(index)::value;
+    for (const auto& record : collectionAt<i>(network)) {
+      members[record.uuid] |= quint32(1) << i;
+    }
+  });
+  return members;
+}
+
+// What one action touched, for its validation.
+struct ReplayActionTouch {
+  QList<model::HydraulicChangedEntity> entities;
+  bool root = false;
+};
+
 // The collection whose record type the MODEL entity type text names.
 std::optional<std::size_t> replayCollectionOfType(const QString& type) {
   std::optional<std::size_t> found;
@@ -31,8 +55,20 @@ std::optional<std::size_t> replayCollectionOfType(const QString& type) {
   return found;
 }
 
+// Only the collections whose records references may name are tracked by bit; the others may
+// repeat a UUID, which a bit cannot count.
+void trackReplayMember(ReplayMembers* members, const QUuid& uuid, std::size_t collection, bool present) {
+  constexpr quint32 kTracked = 0x77FFu;  // libraries, nodes and links
+  if (members == nullptr || ((kTracked >> collection) & 1u) == 0) {
+    return;
+  }
+  quint32& bits = (*members)[uuid];
+  bits = present ? bits | (quint32(1) << collection) : bits & ~(quint32(1) << collection);
+}
+
 template <std::size_t I>
-ReplayEditFailure replayTypedEdit(NetworkHydraulic& scratch, const ModelEntityEdit& edit) {
+ReplayEditFailure replayTypedEdit(NetworkHydraulic& scratch, const ModelEntityEdit& edit,
+                                  ReplayMembers* members) {
   using Record = EntityAt<I>;
   auto& collection = collectionAt<I>(scratch);
   qsizetype position = -1;
@@ -56,6 +92,7 @@ ReplayEditFailure replayTypedEdit(NetworkHydraulic& scratch, const ModelEntityEd
   }
   if (!edit.after) {
     collection.removeAt(position);
+    trackReplayMember(members, edit.entityUuid, I, false);
     return std::nullopt;
   }
   const QString prefix = QStringLiteral("Invalid historical typed after-image: ");
@@ -72,6 +109,7 @@ ReplayEditFailure replayTypedEdit(NetworkHydraulic& scratch, const ModelEntityEd
     collection[position] = std::move(*decoded);
   } else {
     collection.append(std::move(*decoded));
+    trackReplayMember(members, edit.entityUuid, I, true);
   }
   return std::nullopt;
 }
@@ -93,8 +131,10 @@ ReplayEditFailure replayRootEdit(NetworkHydraulic& scratch, const ModelEntityEdi
   return std::nullopt;
 }
 
-ReplayEditFailure replayEdit(NetworkHydraulic& scratch, const ModelEntityEdit& edit) {
+ReplayEditFailure replayEdit(NetworkHydraulic& scratch, const ModelEntityEdit& edit, ReplayMembers* members,
+                             ReplayActionTouch& touch) {
   if (edit.entityType == QLatin1String(model::kNetworkHydraulicRootEntityType)) {
+    touch.root = true;
     return replayRootEdit(scratch, edit);
   }
   if (edit.entityUuid == scratch.uuid || (!edit.before && !edit.after)) {
@@ -108,15 +148,22 @@ ReplayEditFailure replayEdit(NetworkHydraulic& scratch, const ModelEntityEdit& e
   forEachCollection([&](auto index) {
     constexpr std::size_t i = decltype(index)::value;
     if (i == *collection) {
-      failure = replayTypedEdit<i>(scratch, edit);
+      failure = replayTypedEdit<i>(scratch, edit, members);
     }
   });
+  touch.entities.append({edit.entityUuid, quint16(*collection)});
   return failure;
 }
 
-bool replayStateValid(const NetworkHydraulic& network) {
-  return model::validateHydraulicNetworkWithDependencies(network).report.issues.isEmpty() &&
-         !ModelCodec<NetworkHydraulic>::encode(network).isEmpty();
+// The state after an action, from a valid one before it: what the action touched is validated,
+// and the network still encodes (every record it wrote was proven canonical, so only the root's
+// settings need encoding again).
+bool replayStateValid(const NetworkHydraulic& network, const ReplayActionTouch& touch,
+                      const ReplayMembers& members) {
+  const model::HydraulicMemberLookup lookup = [&members](const QUuid& uuid) { return members.value(uuid); };
+  return model::validateHydraulicNetworkChange(network, touch.entities, touch.root, lookup)
+             .report.issues.isEmpty() &&
+         (!touch.root || !model::hydraulicRootImage(network).isEmpty());
 }
 
 }  // namespace
@@ -208,6 +255,10 @@ std::optional<std::vector<NetworkHydraulic>> replayBoundaries(
     return fail(QStringLiteral("Historical checkpoint has invalid model references or values"));
   }
   NetworkHydraulic working = checkpoint;
+  std::optional<ReplayMembers> members;
+  if (validate) {
+    members = replayMembersOf(checkpoint);
+  }
   std::vector<NetworkHydraulic> atBoundaries(boundaries.size(), checkpoint);
   QSet<QUuid> seenActions;
   std::uint64_t byteTotal = 0;
@@ -233,17 +284,20 @@ std::optional<std::vector<NetworkHydraulic>> replayBoundaries(
     // Edits go to the working state in place: a failure ends the replay, so no copy of the
     // network before the action is ever needed.
     QSet<QUuid> seenEntities;
+    ReplayActionTouch touch;
     for (const ModelEntityEdit& edit : action->edits) {
       if (edit.entityUuid.isNull() || seenEntities.contains(edit.entityUuid)) {
         return fail(QStringLiteral("Duplicate or null entity UUID in history action"));
       }
       seenEntities.insert(edit.entityUuid);
-      if (const ReplayEditFailure failure = replayEdit(working, edit)) {
+      if (const ReplayEditFailure failure = replayEdit(working, edit, members ? &*members : nullptr, touch)) {
         return fail(*failure);
       }
     }
-    // Within one action the network may pass through invalid states; only its end must hold.
-    if (validate && !replayStateValid(working)) {
+    // Within one action the network may pass through invalid states; only its end must hold. The
+    // checkpoint was validated whole and every action since, so each state is judged by what its
+    // action touched.
+    if (validate && !replayStateValid(working, touch, *members)) {
       return fail(QStringLiteral("Historical action produced an invalid hydraulic state"));
     }
     byteTotal += frame.size();

@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,10 @@ std::optional<model::NetworkHydraulic> provenHydraulicActionBoundary(
 // collection). Nothing on failure, the message in `error`.
 std::optional<std::vector<Bytes>> invertedHydraulicActions(const std::vector<Bytes>& frames,
                                                            unsigned long long count, QString* error);
+
+// Drops the journals that navigation keeps in memory for the drafts of the database at `root`, so
+// that the next request proves its journal from the draft's files.
+void forgetKeptHydraulicJournals(const std::filesystem::path& root);
 
 // True when a record of any collection carries the UUID (the network's own UUID is not looked at).
 bool historicalMemberExists(const model::NetworkHydraulic& network, const QUuid& uuid);

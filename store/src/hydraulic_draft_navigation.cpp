@@ -10,6 +10,9 @@
 #include <velto/model/model_edit_transaction.h>
 
 #include <algorithm>
+#include <list>
+#include <memory>
+#include <mutex>
 
 namespace velto::zofta::hydraulic {
 namespace {
@@ -89,21 +92,17 @@ struct PreparedJournal {
   }
 };
 
-// Fills `prepared` (kept in place: its base lookup refers to it); false with the reason set
-// when the journal is not eligible (or shorter than `position`) or does not explain the draft.
-bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std::uint64_t generation,
-                    std::uint64_t position, const std::vector<unsigned long long>& wanted,
-                    PreparedJournal& prepared, const HistoryFailure& fail) {
-  prepared.draft = service.workingCopy(workingCopyId, true);
-  const WorkingCopyInfo& draft = prepared.draft;
-  const bool onArchive = draft.historyRevisionId.has_value();
+// The journal's persisted position in `draft`; false with the reason set when the journal is not
+// eligible for a step to `position` at `generation`.
+bool journalEligible(const WorkingCopyInfo& draft, std::uint64_t generation, std::uint64_t position,
+                     std::uint64_t& current, const HistoryFailure& fail) {
   const QString ineligible = QString::fromLatin1(kIneligibleJournal);
   if (draft.generation != generation || draft.eventCount == 0 || draft.eventCount != draft.events.size() ||
       position > draft.eventCount) {
     return refuseJournal(fail, ineligible);
   }
-  std::uint64_t current = draft.eventCount;
-  if (onArchive) {
+  current = draft.eventCount;
+  if (draft.historyRevisionId) {
     if (!draft.historyActionPosition || !draft.historyArchiveOperationId ||
         draft.draftActionPosition != std::uint64_t{0}) {
       return refuseJournal(fail, ineligible);
@@ -114,6 +113,30 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
       return refuseJournal(fail, QStringLiteral("Persisted draft cursor is outside the journal"));
     }
     current = *draft.draftActionPosition;
+  }
+  return true;
+}
+
+bool journalBranchUnmoved(ProjectService& service, const WorkingCopyInfo& draft, const HistoryFailure& fail) {
+  const std::optional<RevisionGraphHead> branch = service.branchById(draft.projectId, draft.branchId);
+  if (!branch || branch->revision != draft.baseRevision) {
+    return refuseJournal(fail, QStringLiteral("Active draft branch HEAD has changed"));
+  }
+  return true;
+}
+
+// Fills `prepared` (kept in place: its base lookup refers to it) from `read`, the draft as just
+// read whole; false with the reason set when the journal is not eligible (or shorter than
+// `position`) or does not explain the draft.
+bool prepareJournal(ProjectService& service, WorkingCopyInfo read, std::uint64_t generation,
+                    std::uint64_t position, const std::vector<unsigned long long>& wanted,
+                    PreparedJournal& prepared, const HistoryFailure& fail) {
+  prepared.draft = std::move(read);
+  const WorkingCopyInfo& draft = prepared.draft;
+  const bool onArchive = draft.historyRevisionId.has_value();
+  std::uint64_t current = 0;
+  if (!journalEligible(draft, generation, position, current, fail)) {
+    return false;
   }
   const std::optional<RevisionGraphHead> branch = service.branchById(draft.projectId, draft.branchId);
   if (!branch || branch->revision != draft.baseRevision) {
@@ -144,6 +167,8 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
   if (!persisted) {
     return refuseJournal(fail, QStringLiteral("Active draft cannot be loaded as its hydraulic network"));
   }
+  // The navigation that follows starts from this network.
+  keepDraftHydraulicNetwork(service, draft, *persisted);
 
   std::optional<NetworkHydraulic>& start = prepared.start;
   if (draft.baseRevision) {
@@ -244,10 +269,9 @@ bool prepareJournal(ProjectService& service, std::string_view workingCopyId, std
   return true;
 }
 
-std::optional<JournalNavigationPlan> planPreparedJournalNavigation(ProjectService& service,
-                                                                   const PreparedJournal& prepared,
-                                                                   std::uint64_t position,
-                                                                   const HistoryFailure& fail) {
+// The plan of a step to `position` on a prepared journal, read back before it is handed out.
+std::optional<JournalNavigationPlan> planOnJournal(const PreparedJournal& prepared, std::uint64_t position,
+                                                   const HistoryFailure& fail) {
   const WorkingCopyInfo& draft = prepared.draft;
   if (position > draft.eventCount) {
     return fail(QString::fromLatin1(kIneligibleJournal));
@@ -291,14 +315,192 @@ std::optional<JournalNavigationPlan> planPreparedJournalNavigation(ProjectServic
       ModelCodec<NetworkHydraulic>::encode(*readBack) != ModelCodec<NetworkHydraulic>::encode(*target)) {
     return fail(QStringLiteral("Native active overlay differs from verified MODEL action state"));
   }
+  return JournalNavigationPlan{draft.draftId, draft.baseRevision, draft.generation,
+                               position,      std::move(changes), std::move(*readBack)};
+}
+
+// Journals proven for recent requests, with the steps planned on them. A journal is a function of
+// the draft as read whole (its files), the base revision's records and the archives it forks from,
+// which never change: a later request whose fresh read of the draft equals the kept one (lease
+// fields aside) and whose branch HEAD has not moved is answered from it, and the cursor's planned
+// undo and redo serve the navigation that follows. Anything else is proven again. Bounded: the
+// least recently used journal goes first.
+struct KeptJournal {
+  std::string key;
+  WorkingCopyInfo inputs;
+  PreparedJournal prepared;
+  std::mutex plansMutex;
+  std::map<std::uint64_t, std::shared_ptr<const JournalNavigationPlan>> plans;
+};
+
+WorkingCopyInfo journalInputs(WorkingCopyInfo draft) {
+  draft.leaseSessionId.reset();
+  draft.fencingToken.reset();
+  draft.leaseExpiresAtMs = 0;
+  return draft;
+}
+
+std::string keptJournalKey(const ProjectService& service, std::string_view draftId) {
+  return service.root().string() + '\n' + std::string(draftId);
+}
+
+class KeptJournals {
+public:
+  std::shared_ptr<KeptJournal> find(const std::string& key, const WorkingCopyInfo& inputs) {
+    const std::lock_guard lock(mutex_);
+    for (auto at = entries_.begin(); at != entries_.end(); ++at) {
+      if ((*at)->key == key) {
+        std::shared_ptr<KeptJournal> found = *at;
+        entries_.erase(at);
+        if (found->inputs != inputs) {
+          return nullptr;  // the draft moved on: its old journal is of no further use
+        }
+        entries_.push_front(found);
+        return found;
+      }
+    }
+    return nullptr;
+  }
+
+  // The journal kept for `key`, whatever the draft holds now.
+  std::shared_ptr<KeptJournal> peek(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    for (const std::shared_ptr<KeptJournal>& kept : entries_) {
+      if (kept->key == key) {
+        return kept;
+      }
+    }
+    return nullptr;
+  }
+
+  void keep(std::shared_ptr<KeptJournal> entry) {
+    const std::lock_guard lock(mutex_);
+    entries_.remove_if([&](const std::shared_ptr<KeptJournal>& kept) { return kept->key == entry->key; });
+    entries_.push_front(std::move(entry));
+    while (entries_.size() > kCapacity) {
+      entries_.pop_back();
+    }
+  }
+
+  void forgetUnder(const std::string& prefix) {
+    const std::lock_guard lock(mutex_);
+    entries_.remove_if(
+        [&](const std::shared_ptr<KeptJournal>& kept) { return kept->key.starts_with(prefix); });
+  }
+
+private:
+  static constexpr std::size_t kCapacity = 2;  // each holds a few whole networks
+  std::mutex mutex_;
+  std::list<std::shared_ptr<KeptJournal>> entries_;
+};
+
+KeptJournals& keptJournals() {
+  static KeptJournals journals;
+  return journals;
+}
+
+// The journal of the draft as it is now, kept or proven afresh; nothing with the reason set.
+std::shared_ptr<KeptJournal> journalOf(ProjectService& service, std::string_view workingCopyId,
+                                       std::uint64_t generation, std::uint64_t position,
+                                       const std::vector<unsigned long long>& wanted,
+                                       const HistoryFailure& fail) {
+  WorkingCopyInfo draft = service.workingCopy(workingCopyId, true);
+  const std::string key = keptJournalKey(service, workingCopyId);
+  WorkingCopyInfo inputs = journalInputs(draft);
+  if (std::shared_ptr<KeptJournal> kept = keptJournals().find(key, inputs)) {
+    std::uint64_t current = 0;
+    if (!journalEligible(kept->prepared.draft, generation, position, current, fail) ||
+        !journalBranchUnmoved(service, kept->prepared.draft, fail)) {
+      return nullptr;
+    }
+    return kept;
+  }
+  auto entry = std::make_shared<KeptJournal>();
+  entry->key = key;
+  entry->inputs = std::move(inputs);
+  if (!prepareJournal(service, std::move(draft), generation, position, wanted, entry->prepared, fail)) {
+    return nullptr;
+  }
+  keptJournals().keep(entry);
+  return entry;
+}
+
+// After a step to `position` was published with `plan`, the journal proven before it explains
+// the draft as it is now: same journal, base and fork, the cursor at `position` and the records the
+// plan read back, whose network is the plan's. `now` is the draft read whole after the step; the
+// journal is kept for it only when all of that is what it holds.
+void keepJournalAfterStep(ProjectService& service, const KeptJournal& before, WorkingCopyInfo now,
+                          const JournalNavigationPlan& plan) {
+  const WorkingCopyInfo& was = before.prepared.draft;
+  std::uint64_t current = 0;
+  if (now.generation != plan.expectedGeneration + 1 || was.generation != plan.expectedGeneration ||
+      now.draftId != was.draftId || now.projectId != was.projectId || now.branchId != was.branchId ||
+      now.baseRevision != was.baseRevision || now.historyRevisionId || was.historyRevisionId ||
+      now.forkRevisionId != was.forkRevisionId || now.forkActionPosition != was.forkActionPosition ||
+      now.forkOperationId != was.forkOperationId || now.events != was.events || now.changes != plan.changes ||
+      !journalEligible(now, now.generation, plan.actionPosition, current, HistoryFailure{nullptr}) ||
+      current != plan.actionPosition) {
+    return;
+  }
+  auto entry = std::make_shared<KeptJournal>();
+  entry->key = before.key;
+  entry->inputs = journalInputs(now);
+  PreparedJournal& prepared = entry->prepared;
+  prepared.draft = std::move(now);
+  prepared.baseRecords = before.prepared.baseRecords;
+  prepared.network = before.prepared.network;
+  prepared.baseKeys = before.prepared.baseKeys;
+  prepared.start = before.prepared.start;
+  prepared.tip = before.prepared.tip;
+  prepared.journal = before.prepared.journal;
+  prepared.atWanted = before.prepared.atWanted;
+  prepared.atWanted.insert_or_assign(plan.actionPosition, plan.target);
+  NativeOverlay saved;
+  for (const ModelChange& change : prepared.draft.changes) {
+    saved.emplace(change.key, change.record);
+  }
+  const RecordLookup atBase = prepared.atBase();
+  prepared.currentKeys =
+      networkKeySet(overlayLookup(saved, atBase), prepared.network, "Invalid active history network root",
+                    "Invalid active history membership chunk");
+  for (const auto& [key, record] : saved) {
+    const bool owned = prepared.baseKeys.count(key) != 0 || prepared.currentKeys.count(key) != 0;
+    if (!owned && (record || atBase(key))) {
+      return;
+    }
+  }
+  (void)service;
+  keptJournals().keep(std::move(entry));
+}
+
+std::optional<JournalNavigationPlan> planPreparedJournalNavigation(ProjectService& service, KeptJournal& kept,
+                                                                   std::uint64_t position,
+                                                                   const HistoryFailure& fail) {
+  const PreparedJournal& prepared = kept.prepared;
+  const WorkingCopyInfo& draft = prepared.draft;
+  std::shared_ptr<const JournalNavigationPlan> plan;
+  {
+    const std::lock_guard lock(kept.plansMutex);
+    if (const auto found = kept.plans.find(position); found != kept.plans.end()) {
+      plan = found->second;
+    }
+  }
+  if (!plan) {
+    std::optional<JournalNavigationPlan> planned = planOnJournal(prepared, position, fail);
+    if (!planned) {
+      return std::nullopt;
+    }
+    plan = std::make_shared<const JournalNavigationPlan>(std::move(*planned));
+    const std::lock_guard lock(kept.plansMutex);
+    kept.plans.emplace(position, plan);
+  }
   const WorkingCopyInfo again = service.workingCopy(draft.draftId, false);
   const std::optional<RevisionGraphHead> branchAgain = service.branchById(draft.projectId, draft.branchId);
   if (again.generation != prepared.draft.generation || again.baseRevision != draft.baseRevision ||
       !branchAgain || branchAgain->revision != draft.baseRevision) {
     return fail(QStringLiteral("Active draft changed while verifying navigation"));
   }
-  return JournalNavigationPlan{draft.draftId, draft.baseRevision, draft.generation,
-                               position,      std::move(changes), std::move(*readBack)};
+  return *plan;
 }
 
 std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& service,
@@ -306,14 +508,83 @@ std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& servi
                                                            std::uint64_t position, std::uint64_t generation,
                                                            QString* error) {
   const HistoryFailure fail{error};
-  PreparedJournal prepared;
-  if (!prepareJournal(service, workingCopyId, generation, position, {position}, prepared, fail)) {
+  const std::shared_ptr<KeptJournal> kept =
+      journalOf(service, workingCopyId, generation, position, {position}, fail);
+  if (!kept) {
     return std::nullopt;
   }
-  return planPreparedJournalNavigation(service, prepared, position, fail);
+  return planPreparedJournalNavigation(service, *kept, position, fail);
 }
 
 }  // namespace
+
+namespace {
+
+// The last network loaded or navigated per draft (two drafts, least recently used out), with the
+// base and records it stems from: the network is a function of those alone.
+struct KeptDraftNetwork {
+  std::string key;
+  std::optional<RevisionId> base;
+  std::vector<ModelChange> changes;
+  model::NetworkHydraulic network;
+};
+
+class KeptDraftNetworks {
+public:
+  std::optional<model::NetworkHydraulic> find(const std::string& key, const WorkingCopyInfo& draft,
+                                              const QUuid& networkId) {
+    const std::lock_guard lock(mutex_);
+    for (const std::shared_ptr<const KeptDraftNetwork>& kept : entries_) {
+      if (kept->key == key && kept->network.uuid == networkId && kept->base == draft.baseRevision &&
+          kept->changes == draft.changes) {
+        return kept->network;
+      }
+    }
+    return std::nullopt;
+  }
+
+  void keep(std::shared_ptr<const KeptDraftNetwork> entry) {
+    const std::lock_guard lock(mutex_);
+    entries_.remove_if([&](const auto& kept) { return kept->key == entry->key; });
+    entries_.push_front(std::move(entry));
+    while (entries_.size() > 2) {
+      entries_.pop_back();
+    }
+  }
+
+  void forgetUnder(const std::string& prefix) {
+    const std::lock_guard lock(mutex_);
+    entries_.remove_if([&](const auto& kept) { return kept->key.starts_with(prefix); });
+  }
+
+private:
+  std::mutex mutex_;
+  std::list<std::shared_ptr<const KeptDraftNetwork>> entries_;
+};
+
+KeptDraftNetworks& keptDraftNetworks() {
+  static KeptDraftNetworks networks;
+  return networks;
+}
+
+}  // namespace
+
+std::optional<model::NetworkHydraulic> keptDraftHydraulicNetwork(const ProjectService& service,
+                                                                 const WorkingCopyInfo& draft,
+                                                                 const QUuid& networkId) {
+  return keptDraftNetworks().find(keptJournalKey(service, draft.draftId), draft, networkId);
+}
+
+void keepDraftHydraulicNetwork(const ProjectService& service, const WorkingCopyInfo& draft,
+                               const model::NetworkHydraulic& network) {
+  keptDraftNetworks().keep(std::make_shared<const KeptDraftNetwork>(
+      KeptDraftNetwork{keptJournalKey(service, draft.draftId), draft.baseRevision, draft.changes, network}));
+}
+
+void forgetKeptHydraulicJournals(const std::filesystem::path& root) {
+  keptJournals().forgetUnder(root.string() + '\n');
+  keptDraftNetworks().forgetUnder(root.string() + '\n');
+}
 
 std::optional<VerifiedHydraulicDraftActionNavigationPlan> planVerifiedHydraulicDraftActionNavigation(
     ProjectService& service, std::string_view workingCopyId, unsigned long long actionPosition,
@@ -334,13 +605,14 @@ std::vector<bool> verifiedHydraulicDraftActionTargets(ProjectService& service, s
   std::vector<bool> reached(actionPositions.size(), false);
   try {
     const HistoryFailure fail{nullptr};
-    PreparedJournal prepared;
-    if (!prepareJournal(service, workingCopyId, expectedGeneration, 0, actionPositions, prepared, fail)) {
+    const std::shared_ptr<KeptJournal> kept =
+        journalOf(service, workingCopyId, expectedGeneration, 0, actionPositions, fail);
+    if (!kept) {
       return reached;
     }
     for (std::size_t i = 0; i < actionPositions.size(); ++i) {
       try {
-        reached[i] = planPreparedJournalNavigation(service, prepared, actionPositions[i], fail).has_value();
+        reached[i] = planPreparedJournalNavigation(service, *kept, actionPositions[i], fail).has_value();
       } catch (const std::exception&) {
         reached[i] = false;
       }
@@ -380,6 +652,21 @@ std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
     WorkingCopyInfo result = service.publishVerifiedDraftActionNavigation(
         operationId, workingCopyId, sessionId, fencingToken, expectedGeneration, expectedHead, actionPosition,
         planned->changes);
+    // The published records read back are the plan's: its proven network is the draft's network,
+    // and the journal proven before the step explains the draft after it. The step is taken
+    // whatever these reads meet; a failed one only keeps nothing.
+    try {
+      WorkingCopyInfo after = service.workingCopy(workingCopyId, true);
+      if (after.generation == result.generation && after.baseRevision == planned->expectedHead &&
+          after.changes == planned->changes) {
+        keepDraftHydraulicNetwork(service, after, planned->target);
+        if (const std::shared_ptr<KeptJournal> before =
+                keptJournals().peek(keptJournalKey(service, workingCopyId))) {
+          keepJournalAfterStep(service, *before, std::move(after), *planned);
+        }
+      }
+    } catch (const std::exception&) {
+    }
     if (published) {
       *published = planned->target;
     }

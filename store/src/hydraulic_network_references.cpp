@@ -1,6 +1,8 @@
 #include "hydraulic_network_format.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
 
 namespace velto::zofta::hydraulic {
 
@@ -137,21 +139,65 @@ std::vector<ModelKey> membershipReferences(const HydraulicEntity& entity) {
   }
 }
 
+namespace {
+
+// A key as two big-endian words: comparing them orders keys exactly as comparing their bytes does,
+// without a call per comparison.
+std::pair<std::uint64_t, std::uint64_t> dependencyKeyWords(const ModelKey& key) {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    high = (high << 8) | key[i];
+    low = (low << 8) | key[i + 8];
+  }
+  return {high, low};
+}
+
+struct DependencyKeyHash {
+  std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& words) const {
+    return std::size_t(words.first * 0x9E3779B97F4A7C15ull ^ words.second);
+  }
+};
+
+}  // namespace
+
 DependencyIndex indexedDependencies(const QList<model::HydraulicDependency>& dependencies,
                                     const KeySet& members) {
-  DependencyIndex index;
-  index.reserve(std::size_t(dependencies.size()));
+  using Words = std::pair<std::uint64_t, std::uint64_t>;
+  // A network's dependencies outnumber its members: one hashed look-up each instead of two
+  // searches of the ordered set.
+  std::unordered_set<Words, DependencyKeyHash> held;
+  held.reserve(members.size());
+  for (const ModelKey& key : members) {
+    held.insert(dependencyKeyWords(key));
+  }
+  std::vector<std::pair<Words, Words>> words;
+  words.reserve(std::size_t(dependencies.size()));
   for (const auto& dependency : dependencies) {
     if (dependency.source_uuid.isNull() || dependency.target_uuid.isNull()) {
       continue;
     }
-    KeyPair pair{keyFromUuid(dependency.source_uuid), keyFromUuid(dependency.target_uuid)};
-    if (members.count(pair.first) != 0 && members.count(pair.second) != 0) {
-      index.push_back(pair);
+    const Words source = dependencyKeyWords(keyFromUuid(dependency.source_uuid));
+    const Words target = dependencyKeyWords(keyFromUuid(dependency.target_uuid));
+    if (held.count(source) != 0 && held.count(target) != 0) {
+      words.emplace_back(source, target);
     }
   }
-  std::sort(index.begin(), index.end());
-  index.erase(std::unique(index.begin(), index.end()), index.end());
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  const auto keyOf = [](const Words& w) {
+    ModelKey key{};
+    for (std::size_t i = 0; i < 8; ++i) {
+      key[7 - i] = std::uint8_t(w.first >> (8 * i));
+      key[15 - i] = std::uint8_t(w.second >> (8 * i));
+    }
+    return key;
+  };
+  DependencyIndex index;
+  index.reserve(words.size());
+  for (const auto& [source, target] : words) {
+    index.emplace_back(keyOf(source), keyOf(target));
+  }
   return index;
 }
 

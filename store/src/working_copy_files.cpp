@@ -3,6 +3,7 @@
 
 #include "working_copy_files.h"
 
+#include "hydraulic_action_replay.h"
 #include "project_files.h"
 #include "store_io.h"
 
@@ -540,6 +541,7 @@ CachedDraftUse cachedDraftUse() {
 
 void forgetCachedDrafts(const fs::path& root) {
   draftStateCache().eraseUnder(draftCacheKey(workingCopyDirectory(root)) + "/");
+  hydraulic::forgetKeptHydraulicJournals(root);
 }
 
 StoredDraft loadDraft(const fs::path& root, std::string_view draftId, DraftLoad load,

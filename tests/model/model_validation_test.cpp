@@ -11,9 +11,14 @@
 
 #include "qt_printers.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <utility>
 #include <vector>
 #include "test_numbers.h"
@@ -650,6 +655,278 @@ TEST(ReferenceValidation, ReferencesAndDependenciesOfTheWalk) {
     EXPECT_TRUE(reference.path.startsWith(QStringLiteral("network.options_")));
     EXPECT_EQ(reference.source_uuid, fixedUuid(kNetwork));
   }
+}
+
+// The eighteen collections by their index in the network, for the random changes below.
+template <class F>
+void withValidationCollection(NetworkHydraulic& n, int index, F&& f) {
+  switch (index) {
+    case 0:
+      f(n.pipe_materials);
+      break;
+    case 1:
+      f(n.patterns_time);
+      break;
+    case 2:
+      f(n.curves_tank_volume);
+      break;
+    case 3:
+      f(n.curves_pump_head);
+      break;
+    case 4:
+      f(n.curves_pump_efficiency);
+      break;
+    case 5:
+      f(n.curves_valve_headloss);
+      break;
+    case 6:
+      f(n.curves_valve_characteristic);
+      break;
+    case 7:
+      f(n.curves_generic);
+      break;
+    case 8:
+      f(n.nodes_reservoirs);
+      break;
+    case 9:
+      f(n.nodes_junctions);
+      break;
+    case 10:
+      f(n.nodes_tanks);
+      break;
+    case 11:
+      f(n.demand_points);
+      break;
+    case 12:
+      f(n.links_pipes);
+      break;
+    case 13:
+      f(n.links_pumps);
+      break;
+    case 14:
+      f(n.links_valves);
+      break;
+    case 15:
+      f(n.controls_simple);
+      break;
+    case 16:
+      f(n.controls_rules);
+      break;
+    default:
+      f(n.map_labels);
+      break;
+  }
+}
+
+// One reference field of a record pointed at `target`, or one value made good or bad.
+void retargetRecord(HydraulicNodeJunction& r, const QUuid& t, int pick) {
+  (pick % 2 ? r.quality_source.pattern_uuid : r.demands[0].pattern_uuid) = t;
+}
+void retargetRecord(HydraulicNodeReservoir& r, const QUuid& t, int) {
+  r.head_pattern_uuid = t;
+}
+void retargetRecord(HydraulicNodeTank& r, const QUuid& t, int) {
+  r.volume_curve_uuid = t;
+}
+void retargetRecord(HydraulicDemandPoint& r, const QUuid& t, int pick) {
+  if (pick % 3 == 0) {
+    r.attachment.pipe_uuid = t;
+  } else if (pick % 3 == 1) {
+    r.attachment.pipe_assigned_junction_uuid = t;
+  } else {
+    r.attachment.type = HydraulicDemandPointAttachmentType::Junction;
+    r.attachment.junction_uuid = t;
+  }
+}
+template <class Link>
+void retargetLink(Link& r, const QUuid& t, int pick) {
+  (pick % 2 ? r.node_uuid_from : r.node_uuid_to) = t;
+}
+void retargetRecord(HydraulicLinkPipe& r, const QUuid& t, int pick) {
+  if (pick % 3 == 2) {
+    r.material_uuid = t;
+  } else {
+    retargetLink(r, t, pick);
+  }
+}
+void retargetRecord(HydraulicLinkPump& r, const QUuid& t, int pick) {
+  if (pick % 3 == 2) {
+    r.head_curve_uuid = t;
+  } else {
+    retargetLink(r, t, pick);
+  }
+}
+void retargetRecord(HydraulicLinkValve& r, const QUuid& t, int pick) {
+  if (pick % 3 == 2) {
+    r.characteristic_curve_uuid = t;
+  } else {
+    retargetLink(r, t, pick);
+  }
+}
+void retargetRecord(HydraulicControlSimple& r, const QUuid& t, int pick) {
+  (pick % 2 ? r.link_uuid : r.trigger_node_uuid) = t;
+}
+void retargetRecord(HydraulicControlRule& r, const QUuid& t, int pick) {
+  if (pick % 2) {
+    r.premises[0].object_uuid = t;
+  } else {
+    r.actions_then[0].link_uuid = t;
+  }
+}
+void retargetRecord(HydraulicMapLabel& r, const QUuid& t, int) {
+  r.anchor_node_uuid = t;
+}
+void retargetRecord(HydraulicPatternTime& r, const QUuid&, int pick) {
+  r.multipliers[0] = pick % 2 ? kNaN : 1.0;
+}
+void retargetRecord(HydraulicCurvePumpHead& r, const QUuid&, int pick) {
+  r.points[1].flow_m3_per_h = pick % 2 ? -1.0 : 100.0;  // also out of order
+}
+template <class T>
+void retargetRecord(T& r, const QUuid&, int pick) {
+  r.id = QString::number(pick);  // the other libraries: a harmless edit
+}
+
+// For a UUID, the collections holding it, from a walk over the network.
+HydraulicMemberLookup lookupByWalk(const NetworkHydraulic& n) {
+  QHash<QUuid, quint32> masks;
+  NetworkHydraulic& walked = const_cast<NetworkHydraulic&>(n);
+  for (int c = 0; c < 18; ++c) {
+    withValidationCollection(walked, c, [&](const auto& records) {
+      for (const auto& record : records) {
+        masks[record.uuid] |= 1u << c;
+      }
+    });
+  }
+  return [masks](const QUuid& uuid) { return masks.value(uuid); };
+}
+
+// Seeded random changes of one to three edits each (removals, creations under fresh or taken
+// UUIDs, retargeted references, spoiled and mended values, root settings) from a valid network: the
+// change's validation must give the whole validation's report, and for a valid result the
+// dependencies of the changed records, judged without the whole walk wherever no UUID repeats.
+TEST(ReferenceValidation, ChangeValidationAgreesWithTheWholeNetworkOnRandomEdits) {
+  int valid = 0;
+  int invalid = 0;
+  int incremental = 0;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    NetworkHydraulic n = validNetwork();
+    int fresh = 1000;
+    for (int step = 0; step < 250; ++step) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step);
+      NetworkHydraulic next = n;
+      QList<HydraulicChangedEntity> changed;
+      bool root = false;
+      const int edits = 1 + pick(3);
+      for (int e = 0; e < edits; ++e) {
+        const int collection = pick(18);
+        const QUuid target = pick(8) == 0 ? QUuid() : fixedUuid(kMaterial + pick(kUnknown - 1));
+        const int kind = pick(10);
+        if (kind == 9) {
+          root = true;
+          if (pick(3) == 0) {
+            next.options_hydraulic.default_demand_pattern_uuid = target;
+          } else if (pick(2) == 0) {
+            next.options_report.selection_nodes.uuids = {target};
+          } else if (!next.multi_species.parameter_overrides_tanks.isEmpty()) {
+            next.multi_species.parameter_overrides_tanks[0].tank_uuid = target;
+          }
+          continue;
+        }
+        withValidationCollection(next, collection, [&](auto& records) {
+          if (records.isEmpty()) {
+            return;
+          }
+          const qsizetype index = pick(int(records.size()));
+          for (const HydraulicChangedEntity& done : std::as_const(changed)) {
+            if (done.uuid == records[index].uuid) {
+              return;  // one edit per entity and change
+            }
+          }
+          if (kind < 2) {
+            changed.append({records[index].uuid, quint16(collection)});
+            records.removeAt(index);
+          } else if (kind < 4) {
+            auto created = records[index];
+            created.uuid = pick(4) == 0 ? fixedUuid(kMaterial + pick(kUnknown - 1)) : fixedUuid(++fresh);
+            for (const HydraulicChangedEntity& done : std::as_const(changed)) {
+              if (done.uuid == created.uuid) {
+                return;
+              }
+            }
+            changed.append({created.uuid, quint16(collection)});
+            records.append(created);
+          } else {
+            changed.append({records[index].uuid, quint16(collection)});
+            retargetRecord(records[index], target, pick(6));
+          }
+        });
+      }
+      const HydraulicValidationResult whole = validateHydraulicNetworkWithDependencies(next);
+      const HydraulicValidationResult change =
+          validateHydraulicNetworkChange(next, changed, root, lookupByWalk(next));
+      ASSERT_EQ(issuesOf(change.report), issuesOf(whole.report)) << describe(issuesOf(whole.report));
+      if (!whole.report.issues.isEmpty()) {
+        ++invalid;
+        continue;  // the change is refused; the network stays as it was
+      }
+      ++valid;
+      // Dependencies of the changed records that remain, held by one collection each.
+      const HydraulicMemberLookup members = lookupByWalk(next);
+      QSet<QUuid> sources;
+      bool repeated = false;
+      for (const HydraulicChangedEntity& entity : std::as_const(changed)) {
+        const quint32 holders = members(entity.uuid);
+        repeated = repeated || (holders & (holders - 1)) != 0;
+        withValidationCollection(next, entity.collection, [&](const auto& records) {
+          repeated = repeated || std::count_if(records.begin(), records.end(), [&](const auto& record) {
+                                   return record.uuid == entity.uuid;
+                                 }) > 1;
+        });
+        if (((holders >> entity.collection) & 1u) != 0) {
+          sources.insert(entity.uuid);
+        }
+      }
+      if (!repeated) {
+        EXPECT_FALSE(change.wholeNetwork);
+        incremental += change.wholeNetwork ? 0 : 1;
+        std::vector<std::pair<std::string, std::string>> expected;
+        for (const HydraulicDependency& dependency : whole.dependencies) {
+          if (sources.contains(dependency.source_uuid)) {
+            expected.emplace_back(dependency.source_uuid.toString().toStdString(),
+                                  dependency.target_uuid.toString().toStdString());
+          }
+        }
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const HydraulicDependency& dependency : change.dependencies) {
+          found.emplace_back(dependency.source_uuid.toString().toStdString(),
+                             dependency.target_uuid.toString().toStdString());
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected);
+      }
+      n = std::move(next);
+    }
+  }
+  // Both outcomes and the judgement by the change alone occur often enough to mean something.
+  EXPECT_GT(valid, 600);
+  EXPECT_GT(invalid, 600);
+  EXPECT_GT(incremental, 400);
+}
+
+// A member lookup out of step with the network proves nothing: the whole network is validated.
+TEST(ReferenceValidation, ChangeValidationWithAStaleLookupWalksTheWholeNetwork) {
+  NetworkHydraulic n = validNetwork();
+  n.links_pipes.removeAt(0);  // the demand point and other records still name it
+  const QList<HydraulicChangedEntity> removed{{fixedUuid(kPipe1), 12}};
+  const HydraulicValidationResult stale =
+      validateHydraulicNetworkChange(n, removed, false, lookupByWalk(validNetwork()));
+  EXPECT_TRUE(stale.wholeNetwork);
+  EXPECT_EQ(issuesOf(stale.report), issuesOf(validateHydraulicNetwork(n)));
+  EXPECT_FALSE(stale.report.issues.isEmpty());
 }
 
 TEST(ValueValidation, EntityOverloadsCheckOneRecord) {

@@ -5,11 +5,13 @@
 
 #include "hydraulic_action_replay.h"
 #include "hydraulic_history_support.h"
+#include "working_copy_files.h"
 
 #include <velto/model/model_image_stream.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <numeric>
 
 namespace velto::zofta {
@@ -114,6 +116,29 @@ TEST(HydraulicActionReplayTest, RefusesEveryTamperedArchiveWithItsMessageAndNoRe
            a.edits.removeIf(
                [](const model::ModelEntityEdit& e) { return e.entityType == "HydraulicNodeJunction"; });
          });
+       },
+       "Historical action produced an invalid hydraulic state"},
+      // An action that leaves the network invalid elsewhere than in what it wrote is refused too.
+      {"junction removed while a pipe still names it",
+       [](ReplayCase& c) {
+         NetworkHydraulic next = c.states.back();
+         const QUuid used = next.links_pipes.front().node_uuid_from;
+         next.nodes_junctions.removeIf([&](const auto& junction) { return junction.uuid == used; });
+         c.frames.push_back(test::encodedAction(test::actionBetween(c.states.back(), next)));
+       },
+       "Historical action produced an invalid hydraulic state"},
+      {"pipe given a negative diameter",
+       [](ReplayCase& c) {
+         NetworkHydraulic next = c.states.back();
+         next.links_pipes.back().diameter_mm = -1.0;
+         c.frames.push_back(test::encodedAction(test::actionBetween(c.states.back(), next)));
+       },
+       "Historical action produced an invalid hydraulic state"},
+      {"root settings naming a missing pattern",
+       [](ReplayCase& c) {
+         NetworkHydraulic next = c.states.back();
+         next.options_hydraulic.default_demand_pattern_uuid = test::freshActionUuid();
+         c.frames.push_back(test::encodedAction(test::actionBetween(c.states.back(), next)));
        },
        "Historical action produced an invalid hydraulic state"},
       {"creation of an existing UUID",
@@ -727,6 +752,80 @@ TEST(HydraulicDraftNavigationTest, RebuildsTheSeedOfAnUnbornDraftButNotAcrossADe
   EXPECT_FALSE(moveInJournal(draft, 1, &error));
   EXPECT_EQ(error, QStringLiteral("Unborn draft deletion needs original membership order"));
   EXPECT_EQ(draft.info(), before);
+}
+
+// The cursor's proof of a journal and its planned steps serve the navigation that follows, and
+// give what a database proving everything afresh gives; the step keeps the network it published.
+// Once another process has rewritten the draft's records behind the database (the same
+// generation), the kept network is not the draft's and the next request proves the journal from
+// the files again and refuses, as a fresh database does.
+TEST(HydraulicDraftNavigationTest, AKeptJournalServesOnlyTheFilesItProved) {
+  test::ScratchDir dir("velto-hydraulic-journal-kept");
+  HydraulicHistory history(dir.path() / "db");
+  HydraulicDraft draft = history.openOnHead();
+  draft.edit(test::raiseFirstJunction);
+  draft.edit(test::widenFirstPipe);
+  EXPECT_EQ(hydraulic::verifiedHydraulicDraftActionTargets(history.service(), draft.draftId, {1, 0},
+                                                           draft.generation),
+            (std::vector<bool>{true, true}));
+  const auto plannedBy = [&](ProjectService& service, std::uint64_t position, QString* error) {
+    return hydraulic::planVerifiedHydraulicDraftActionNavigation(service, draft.draftId, position,
+                                                                 draft.generation, error);
+  };
+  QString error;
+  const auto kept = plannedBy(history.service(), 1, &error);
+  ASSERT_TRUE(kept) << error.toStdString();
+  // What the database keeps in memory forgotten, everything is proven from the files.
+  working_copy::forgetCachedDrafts(history.root.root);
+  const auto proven = plannedBy(history.service(), 1, &error);
+  ASSERT_TRUE(proven) << error.toStdString();
+  EXPECT_EQ(kept->changes, proven->changes);
+  EXPECT_EQ(imageOf(kept->target), imageOf(proven->target));
+  ASSERT_TRUE(plannedBy(history.service(), 1, &error));  // kept again
+
+  // The step taken: the network it published is kept as the draft's network.
+  const auto moved = hydraulic::navigateVerifiedHydraulicDraftAction(
+      history.service(), test::freshId(), draft.draftId, draft.session, draft.token, history.head(), 1,
+      draft.generation, &error);
+  ASSERT_TRUE(moved) << error.toStdString();
+  draft.generation = moved->generation;
+  const QUuid networkId = draft.network.uuid;
+  EXPECT_EQ(imageOf(hydraulic::keptDraftHydraulicNetwork(history.service(), draft.info(), networkId)),
+            imageOf(draft.states[1]));
+  EXPECT_EQ(imageOf(draft.persisted()), imageOf(draft.states[1]));
+  // The journal proven before the step explains the draft after it: the next step planned on it
+  // is the one a full proof plans.
+  const auto carried = plannedBy(history.service(), 0, &error);
+  ASSERT_TRUE(carried) << error.toStdString();
+  working_copy::forgetCachedDrafts(history.root.root);
+  const auto reproven = plannedBy(history.service(), 0, &error);
+  ASSERT_TRUE(reproven) << error.toStdString();
+  EXPECT_EQ(carried->changes, reproven->changes);
+  EXPECT_EQ(imageOf(carried->target), imageOf(reproven->target));
+  EXPECT_EQ(imageOf(carried->target), imageOf(draft.states[0]));
+
+  // Another process writes the records of both edits while the cursor stays after the first,
+  // under the same generation.
+  const std::filesystem::path directory =
+      working_copy::workingCopyDirectory(history.root.root) / draft.draftId;
+  working_copy::StoredDraft stored = *working_copy::readDraftMeta(directory);
+  const std::vector<ModelChange> theirs = test::recordDelta(history.headNetwork(), draft.states[2]);
+  const Bytes bytes = working_copy::encodeCandidate(theirs);
+  std::ofstream(directory / stored.files.candidate, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  stored.files.candidateCount = theirs.size();
+  stored.files.candidateBytes = bytes.size();
+  stored.files.candidateDigest = toHex(crypto::sha256(bytes.data(), bytes.size()));
+  std::ofstream(directory / "meta", std::ios::trunc) << working_copy::metaBody(stored.info, stored.files);
+
+  EXPECT_FALSE(hydraulic::keptDraftHydraulicNetwork(history.service(), draft.info(), networkId));
+  EXPECT_EQ(imageOf(draft.persisted()), imageOf(draft.states[2]));
+  const char* const unexplained = "Active MODEL actions do not explain the persisted draft model";
+  EXPECT_FALSE(plannedBy(history.service(), 0, &error));
+  EXPECT_EQ(error.toStdString(), unexplained);
+  working_copy::forgetCachedDrafts(history.root.root);
+  EXPECT_FALSE(plannedBy(history.service(), 0, &error));
+  EXPECT_EQ(error.toStdString(), unexplained);
 }
 
 TEST(HydraulicDraftNavigationTest, RefusesStaleForeignOrUnexplainedDraftsAndPublishesNothing) {

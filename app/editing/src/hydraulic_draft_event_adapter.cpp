@@ -38,16 +38,27 @@ bool uuidLess(const QUuid& a, const QUuid& b) {
   return std::memcmp(a.data4, b.data4, sizeof a.data4) < 0;
 }
 
-// A UUID as two integers in the byte order of its fields: sorting and searching these compares two
-// words instead of calling memcmp for every pair.
-using DraftMemberKey = std::pair<quint64, quint64>;
+// A UUID as two integers in the byte order of its fields, with the collection holding it: sorting
+// and searching these compares two words instead of calling memcmp for every pair.
+struct DraftMemberKey {
+  quint64 high = 0;
+  quint64 low = 0;
+  quint16 collection = 0;
 
-DraftMemberKey draftMemberKey(const QUuid& uuid) {
+  friend bool operator<(const DraftMemberKey& a, const DraftMemberKey& b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+  }
+  friend bool operator==(const DraftMemberKey& a, const DraftMemberKey& b) {
+    return a.high == b.high && a.low == b.low;
+  }
+};
+
+DraftMemberKey draftMemberKey(const QUuid& uuid, quint16 collection = 0) {
   quint64 low = 0;
   for (const uchar byte : uuid.data4) {
     low = (low << 8) | byte;
   }
-  return {(quint64(uuid.data1) << 32) | (quint64(uuid.data2) << 16) | uuid.data3, low};
+  return {(quint64(uuid.data1) << 32) | (quint64(uuid.data2) << 16) | uuid.data3, low, collection};
 }
 
 // The UUIDs of every entity of the eighteen collections, sorted; false at a null or repeated one.
@@ -58,15 +69,21 @@ bool collectMemberIds(const model::NetworkHydraulic& network, std::vector<DraftM
   forEachHydraulicCollection([&](const auto& entry) {
     for (const auto& record : network.*entry.member) {
       valid = valid && !record.uuid.isNull();
-      members.push_back(draftMemberKey(record.uuid));
+      members.push_back(draftMemberKey(record.uuid, entry.index));
     }
   });
   std::sort(members.begin(), members.end());
   return valid && std::adjacent_find(members.begin(), members.end()) == members.end();
 }
 
+const DraftMemberKey* findMember(const std::vector<DraftMemberKey>& members, const QUuid& uuid) {
+  const DraftMemberKey key = draftMemberKey(uuid);
+  const auto found = std::lower_bound(members.begin(), members.end(), key);
+  return found != members.end() && *found == key ? &*found : nullptr;
+}
+
 bool isMember(const std::vector<DraftMemberKey>& members, const QUuid& uuid) {
-  return std::binary_search(members.begin(), members.end(), draftMemberKey(uuid));
+  return findMember(members, uuid) != nullptr;
 }
 
 enum class CollectionChange { None, Created, Removed };
@@ -148,6 +165,21 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
                                                        QList<PersonalWorkingCopyChange>& changes,
                                                        QList<HydraulicDraftMembershipEdit>& membership,
                                                        QString* error) {
+  return prepareFrame(frame, network, changes, membership, error, false);
+}
+
+bool HydraulicDraftEventAdapter::prepareOnValidNetwork(const QByteArray& frame,
+                                                       model::NetworkHydraulic& network,
+                                                       QList<PersonalWorkingCopyChange>& changes,
+                                                       QList<HydraulicDraftMembershipEdit>& membership,
+                                                       QString* error) {
+  return prepareFrame(frame, network, changes, membership, error, true);
+}
+
+bool HydraulicDraftEventAdapter::prepareFrame(const QByteArray& frame, model::NetworkHydraulic& network,
+                                              QList<PersonalWorkingCopyChange>& changes,
+                                              QList<HydraulicDraftMembershipEdit>& membership, QString* error,
+                                              bool networkValid) {
   if (error) {
     error->clear();
   }
@@ -174,6 +206,8 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
   }
 
   QSet<QUuid> touched;
+  QList<model::HydraulicChangedEntity> changedEntities;
+  bool rootChanged = false;
   for (const model::ModelEntityEdit& edit : transaction->edits) {
     if (edit.entityUuid.isNull() || touched.contains(edit.entityUuid)) {
       return fail(
@@ -184,6 +218,7 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
       if (!applyFrameRootEdit(working, edit, failure)) {
         return fail(failure);
       }
+      rootChanged = true;
       continue;
     }
     bool applied = false;
@@ -203,6 +238,7 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
     if (!applied) {
       return fail(failure);
     }
+    changedEntities.append({edit.entityUuid, collectionIndex});
     newChanges.append(PersonalWorkingCopyChange{
         uuidText(edit.entityUuid), !edit.after.has_value(), kind, {}, edit.after.value_or(QByteArray())});
     if (change != CollectionChange::None) {
@@ -222,7 +258,7 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
       return fail(QCoreApplication::translate("HydraulicDraftEventAdapter",
                                               "Null or duplicate hydraulic member UUID"));
     }
-    (edit.inserted ? inserted : removed).push_back(draftMemberKey(edit.entityId));
+    (edit.inserted ? inserted : removed).push_back(draftMemberKey(edit.entityId, edit.collectionIndex));
   }
   std::sort(removed.begin(), removed.end());
   std::sort(inserted.begin(), inserted.end());
@@ -244,8 +280,15 @@ bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
     }
   }
 
+  // On a network known to be valid only what the frame touched needs looking at.
   const model::HydraulicValidationResult validation =
-      model::validateHydraulicNetworkWithDependencies(working);
+      networkValid ? model::validateHydraulicNetworkChange(
+                         working, changedEntities, rootChanged,
+                         [&after](const QUuid& uuid) {
+                           const DraftMemberKey* member = findMember(after, uuid);
+                           return member != nullptr ? quint32(1) << member->collection : quint32(0);
+                         })
+                   : model::validateHydraulicNetworkWithDependencies(working);
   if (!validation.report.issues.isEmpty()) {
     return fail(
         QCoreApplication::translate("HydraulicDraftEventAdapter", "Invalid staged hydraulic model: ") +

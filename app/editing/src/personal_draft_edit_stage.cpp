@@ -5,6 +5,7 @@
 
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
+#include <velto/model/model_validation.h>
 
 namespace velto::app {
 
@@ -53,6 +54,16 @@ qint64 base64Length(qint64 bytes) {
   return 4 * ((bytes + 2) / 3);
 }
 
+// A frame on a network known to be valid is validated by what it touches; on any other network
+// the result is validated whole.
+bool prepareStagedFrame(const QByteArray& frame, model::NetworkHydraulic& network, bool networkValid,
+                        QList<PersonalWorkingCopyChange>& changes,
+                        QList<HydraulicDraftMembershipEdit>& membership, QString* error) {
+  return networkValid
+             ? HydraulicDraftEventAdapter::prepareOnValidNetwork(frame, network, changes, membership, error)
+             : HydraulicDraftEventAdapter::prepareWithMembership(frame, network, changes, membership, error);
+}
+
 }  // namespace
 
 bool PersonalDraftEditStage::open(const QString& root, const QUuid& repositoryId, const QUuid& draftId,
@@ -70,6 +81,9 @@ bool PersonalDraftEditStage::open(const QString& root, const QUuid& repositoryId
   }
   persisted_ = network;
   visible_ = network;
+  // Proven once here; every preparation after it keeps the networks valid.
+  persistedValid_ = model::validateHydraulicNetwork(network).issues.isEmpty();
+  visibleValid_ = persistedValid_;
   QList<PersonalEditQueue::Entry> pending = queue_.pending();
   if (!lastSavedFrame.isEmpty() && !pending.isEmpty() && pending.constFirst().frame == lastSavedFrame) {
     if (!queue_.acknowledgePersisted(pending.constFirst().transactionId, error)) {
@@ -83,8 +97,8 @@ bool PersonalDraftEditStage::open(const QString& root, const QUuid& repositoryId
   for (qsizetype i = 0; i < pending.size(); ++i) {
     const PersonalEditQueue::Entry& entry = pending.at(i);
     QString replayError;
-    if (HydraulicDraftEventAdapter::prepareWithMembership(entry.frame, visible_, changes, membership,
-                                                          &replayError)) {
+    if (prepareStagedFrame(entry.frame, visible_, visibleValid_, changes, membership, &replayError)) {
+      visibleValid_ = true;
       keepPrepared(entry, visible_, std::move(changes), std::move(membership));
       continue;
     }
@@ -132,6 +146,8 @@ void PersonalDraftEditStage::close() {
   prepared_.clear();
   persisted_ = model::NetworkHydraulic();
   visible_ = model::NetworkHydraulic();
+  persistedValid_ = false;
+  visibleValid_ = false;
   blocked_ = false;
 }
 
@@ -145,7 +161,7 @@ bool PersonalDraftEditStage::append(const QByteArray& frame, QString* error) {
   model::NetworkHydraulic staged = visible_;
   QList<PersonalWorkingCopyChange> changes;
   QList<HydraulicDraftMembershipEdit> membership;
-  if (!HydraulicDraftEventAdapter::prepareWithMembership(frame, staged, changes, membership, error)) {
+  if (!prepareStagedFrame(frame, staged, visibleValid_, changes, membership, error)) {
     return false;
   }
   qint64 estimate = base64Length(frame.size());
@@ -178,6 +194,7 @@ bool PersonalDraftEditStage::append(const QByteArray& frame, QString* error) {
     keepPrepared(pending.constLast(), staged, std::move(changes), std::move(membership));
   }
   visible_ = std::move(staged);
+  visibleValid_ = true;
   return true;
 }
 
@@ -201,8 +218,8 @@ bool PersonalDraftEditStage::prepareOldest(model::NetworkHydraulic& network,
   model::NetworkHydraulic prepared = persisted_;
   QList<PersonalWorkingCopyChange> newChanges;
   QList<HydraulicDraftMembershipEdit> newMembership;
-  if (!HydraulicDraftEventAdapter::prepareWithMembership(pending.constFirst().frame, prepared, newChanges,
-                                                         newMembership, error)) {
+  if (!prepareStagedFrame(pending.constFirst().frame, prepared, persistedValid_, newChanges, newMembership,
+                          error)) {
     return false;
   }
   network = std::move(prepared);
@@ -249,6 +266,7 @@ bool PersonalDraftEditStage::acknowledgeOldest(const QByteArray& frame, QString*
     prepared_.clear();  // out of step with the queue: later entries are prepared afresh
   }
   persisted_ = std::move(prepared);
+  persistedValid_ = true;  // a preparation's result, or the visible network one gave
   return true;
 }
 
@@ -264,6 +282,9 @@ bool PersonalDraftEditStage::resetVerifiedNetwork(const model::NetworkHydraulic&
   prepared_.clear();
   persisted_ = network;
   visible_ = network;
+  // The database proved this state, and the caller proved the network is that state.
+  persistedValid_ = true;
+  visibleValid_ = true;
   return true;
 }
 

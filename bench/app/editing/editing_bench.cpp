@@ -123,23 +123,30 @@ void QueueOpen10000Entries(benchmark::State& state) {
 }
 BENCHMARK(QueueOpen10000Entries)->Unit(benchmark::kMillisecond);
 
-// What staging does without the disk write: a copy of the visible network and the frame applied to it.
+// What staging does without the disk write: a copy of the visible network and the frame applied to
+// it, the result validated whole (argument 0) or, on a network known to be valid, by what the frame
+// touches (1), as the stage does.
 void StageOneFieldEdit10000Junctions(benchmark::State& state) {
   const NetworkHydraulic network = velto::bench::largeNetwork();
   const QByteArray frame = elevationFrame(network.nodes_junctions.at(5000), 123.0);
+  const bool touched = state.range(0) == 1;
   for (auto _ : state) {
     NetworkHydraulic staged = network;
     QList<PersonalWorkingCopyChange> changes;
     QList<HydraulicDraftMembershipEdit> membership;
     QString error;
-    if (!HydraulicDraftEventAdapter::prepareWithMembership(frame, staged, changes, membership, &error)) {
+    const bool prepared =
+        touched
+            ? HydraulicDraftEventAdapter::prepareOnValidNetwork(frame, staged, changes, membership, &error)
+            : HydraulicDraftEventAdapter::prepareWithMembership(frame, staged, changes, membership, &error);
+    if (!prepared) {
       state.SkipWithError(qPrintable(error));
       return;
     }
     benchmark::DoNotOptimize(staged);
   }
 }
-BENCHMARK(StageOneFieldEdit10000Junctions)->Unit(benchmark::kMillisecond);
+BENCHMARK(StageOneFieldEdit10000Junctions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The whole staged append with its durable write.
 void StageAppendWithDiskWrite10000Junctions(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include "payload_forms.h"
 
 #include <velto/model/model_codec.h>
+#include <velto/store/hydraulic_history.h>
 
 #include <algorithm>
 #include <functional>
@@ -104,13 +105,19 @@ void draftNetworkImage(ProjectService& service, Call& call) {
   const std::string networkText = pathParam(call, "network");
   requireInput(UuidV7::parse(networkText).has_value(), "networkId must be UUIDv7");
   const ChangeMap& changes = changeMapOf(draft);
-  std::optional<model::NetworkHydraulic> network;
-  readSavedDraft(
-      service, draft, changes, [&](const hydraulic::RecordLookup& lookup, const hydraulic::RevisionRecords*) {
-        network = hydraulic::loadDraftHydraulicNetwork(lookup, QUuid::fromString(qtext(networkText)));
-      });
+  const QUuid networkId = QUuid::fromString(qtext(networkText));
+  // The network of the same base and records, kept from the last load or navigation, is this one.
+  std::optional<model::NetworkHydraulic> network =
+      hydraulic::keptDraftHydraulicNetwork(service, draft, networkId);
   if (!network) {
-    throw ProjectError(ProjectErrorKind::NotFound, "hydraulic network not found in draft");
+    readSavedDraft(service, draft, changes,
+                   [&](const hydraulic::RecordLookup& lookup, const hydraulic::RevisionRecords*) {
+                     network = hydraulic::loadDraftHydraulicNetwork(lookup, networkId);
+                   });
+    if (!network) {
+      throw ProjectError(ProjectErrorKind::NotFound, "hydraulic network not found in draft");
+    }
+    hydraulic::keepDraftHydraulicNetwork(service, draft, *network);
   }
   const QByteArray image = model::ModelCodec<model::NetworkHydraulic>::encode(*network);
   if (static_cast<std::uint64_t>(image.size()) > kLargeBody) {

@@ -330,6 +330,11 @@ void historyCursor(ProjectService& service, Call& call) {
 // The network `networkId` as the draft's changes over its base revision give it.
 model::NetworkHydraulic historyNetworkAtDraft(ProjectService& service, const WorkingCopyInfo& draft,
                                               const QUuid& networkId) {
+  // The cursor's proof or the last navigation loaded the network of these very records.
+  if (std::optional<model::NetworkHydraulic> kept =
+          hydraulic::keptDraftHydraulicNetwork(service, draft, networkId)) {
+    return std::move(*kept);
+  }
   std::map<ModelKey, std::optional<ModelRecord>> changes;
   for (const ModelChange& change : draft.changes) {
     requireInput(changes.emplace(change.key, change.record).second,
@@ -349,6 +354,7 @@ model::NetworkHydraulic historyNetworkAtDraft(ProjectService& service, const Wor
     throw ProjectError(ProjectErrorKind::Conflict,
                        "History network is unavailable at the selected candidate");
   }
+  hydraulic::keepDraftHydraulicNetwork(service, draft, *network);
   return std::move(*network);
 }
 

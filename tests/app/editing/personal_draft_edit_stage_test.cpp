@@ -69,6 +69,16 @@ TEST(HydraulicDraftEventAdapterTest, CapturedFramesReplayToTheModelAndDescribeEx
                                                                     membership, &error))
           << "frame " << i << ": " << error.toStdString();
       ASSERT_EQ(wholeImage(staged), wholeImage(session.after.at(i))) << "frame " << i;
+      // Validating only what the frame touches gives the same preparation.
+      NetworkHydraulic touched = before;
+      QList<PersonalWorkingCopyChange> touchedChanges;
+      QList<HydraulicDraftMembershipEdit> touchedMembership;
+      ASSERT_TRUE(HydraulicDraftEventAdapter::prepareOnValidNetwork(
+          session.frames.at(i), touched, touchedChanges, touchedMembership, &error))
+          << "frame " << i << ": " << error.toStdString();
+      EXPECT_EQ(wholeImage(touched), wholeImage(staged)) << "frame " << i;
+      EXPECT_EQ(touchedChanges, changes) << "frame " << i;
+      EXPECT_EQ(touchedMembership, membership) << "frame " << i;
 
       QSet<QUuid> expectedChanged = velto::test::changedEntities(before, staged);
       expectedChanged.remove(staged.uuid);  // the root edit is no record change
@@ -202,12 +212,25 @@ TEST(HydraulicDraftEventAdapterTest, AFrameThatDoesNotFitChangesNothing) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(wholeImage(network), wholeImage(base));
     EXPECT_EQ(changes.size(), 1);
+    QString touchedError;
+    EXPECT_FALSE(HydraulicDraftEventAdapter::prepareOnValidNetwork(c.frame, network, changes, membership,
+                                                                   &touchedError));
+    EXPECT_EQ(touchedError, error);
+    EXPECT_EQ(wholeImage(network), wholeImage(base));
   }
   NetworkHydraulic network = grown;
   QList<PersonalWorkingCopyChange> changes;
   QString error;
   EXPECT_FALSE(HydraulicDraftEventAdapter::prepare(removal, network, changes, &error));
   EXPECT_TRUE(error.startsWith("Invalid staged hydraulic model: ")) << error.toStdString();
+  EXPECT_EQ(wholeImage(network), wholeImage(grown));
+  // Judged by what it touches, the removal leaves a pipe's reference dangling all the same, and the
+  // refusal names every issue the whole network has.
+  QList<HydraulicDraftMembershipEdit> membership;
+  QString touchedError;
+  EXPECT_FALSE(HydraulicDraftEventAdapter::prepareOnValidNetwork(removal, network, changes, membership,
+                                                                 &touchedError));
+  EXPECT_EQ(touchedError, error);
   EXPECT_EQ(wholeImage(network), wholeImage(grown));
   network = base;
   // The record-only variant takes an in-place change and refuses a creation.

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
+
 namespace velto::model {
 
 // A reference met in the walk: the referring entity (or the network, for its own settings and its
@@ -32,6 +34,7 @@ struct HydraulicDependency {
 struct HydraulicValidationResult {
   ModelValidationReport report;
   QList<HydraulicDependency> dependencies;  // every non-null reference, in walk order, duplicates kept
+  bool wholeNetwork = true;                 // false when a change was judged by what it touched alone
 };
 
 // Reference issues first, then the value issues of validateHydraulicValues.
@@ -39,6 +42,29 @@ ModelValidationReport validateHydraulicNetwork(const NetworkHydraulic& network);
 
 // The same report, and the dependencies met on the way.
 HydraulicValidationResult validateHydraulicNetworkWithDependencies(const NetworkHydraulic& network);
+
+// One entity a change created, replaced or removed: its UUID and its collection's index in the
+// network (pipe_materials 0 to map_labels 17, the order of the network's fields).
+struct HydraulicChangedEntity {
+  QUuid uuid;
+  quint16 collection = 0;
+};
+
+// For a UUID, the collections of the network that hold it, as bits (1 << collection index); only
+// the bits of nodes, links and libraries are read.
+using HydraulicMemberLookup = std::function<quint32(const QUuid&)>;
+
+// The result of validateHydraulicNetworkWithDependencies for a network that a change brought from
+// a state that passed validation: only the changed entities (their values, references and
+// registration), the references to the removed ones, the demand points on changed pipes and, when
+// the root settings changed, the network's own settings are looked at. On success the report is
+// empty and the dependencies are those of the changed entities that remain; wherever the change
+// leaves any doubt, the whole network is validated and that result returned, so the report is
+// always the whole validation's.
+HydraulicValidationResult validateHydraulicNetworkChange(const NetworkHydraulic& network,
+                                                         const QList<HydraulicChangedEntity>& entities,
+                                                         bool rootChanged,
+                                                         const HydraulicMemberLookup& members);
 
 // Every non-null reference in walk order, whether it resolves or not.
 QList<HydraulicReference> hydraulicReferences(const NetworkHydraulic& network);

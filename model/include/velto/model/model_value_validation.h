@@ -31,6 +31,10 @@ ModelValidationReport validateHydraulicEntityValues(const HydraulicControlSimple
 ModelValidationReport validateHydraulicEntityValues(const HydraulicControlRule& record);
 ModelValidationReport validateHydraulicEntityValues(const HydraulicMapLabel& record);
 
+// The value issues of the network's own settings (time settings, options, report options,
+// multi-species model and map backdrop), without its records.
+ModelValidationReport validateHydraulicRootValues(const NetworkHydraulic& network);
+
 // The value issues of a whole network: time settings, options, report options, multi-species
 // model, every record (disabled ones included) and the map backdrop, in that order.
 ModelValidationReport validateHydraulicValues(const NetworkHydraulic& network);

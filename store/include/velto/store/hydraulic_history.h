@@ -112,4 +112,14 @@ std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
     unsigned long long actionPosition, unsigned long long expectedGeneration, QString* error = nullptr,
     std::optional<model::NetworkHydraulic>* published = nullptr);
 
+// The network `networkId` of `draft` (read with its records) as the database last loaded or
+// navigated it, while the draft's base and records are exactly the ones kept with it; nothing
+// otherwise. A navigation keeps the network it published, once its read-back records are the
+// draft's; a caller that loads a draft network whole keeps it with keepDraftHydraulicNetwork.
+std::optional<model::NetworkHydraulic> keptDraftHydraulicNetwork(const ProjectService& service,
+                                                                 const WorkingCopyInfo& draft,
+                                                                 const QUuid& networkId);
+void keepDraftHydraulicNetwork(const ProjectService& service, const WorkingCopyInfo& draft,
+                               const model::NetworkHydraulic& network);
+
 }  // namespace velto::zofta::hydraulic

@@ -49,9 +49,23 @@ public:
                                     QList<HydraulicDraftMembershipEdit>& membership,
                                     QString* error = nullptr);
 
+  // As prepareWithMembership, for a network known to pass reference validation (one an earlier
+  // preparation gave, or one proven when it was taken in): only what the frame touches is
+  // validated, and a refusal says exactly what the whole validation would.
+  static bool prepareOnValidNetwork(const QByteArray& frame, model::NetworkHydraulic& network,
+                                    QList<PersonalWorkingCopyChange>& changes,
+                                    QList<HydraulicDraftMembershipEdit>& membership,
+                                    QString* error = nullptr);
+
   // The record-only variant: refuses a frame that creates or removes an entity.
   static bool prepare(const QByteArray& frame, model::NetworkHydraulic& network,
                       QList<PersonalWorkingCopyChange>& changes, QString* error = nullptr);
+
+private:
+  static bool prepareFrame(const QByteArray& frame, model::NetworkHydraulic& network,
+                           QList<PersonalWorkingCopyChange>& changes,
+                           QList<HydraulicDraftMembershipEdit>& membership, QString* error,
+                           bool networkValid);
 };
 
 }  // namespace velto::app

@@ -42,7 +42,8 @@ public:
                      QList<HydraulicDraftMembershipEdit>& membership, QString* error = nullptr) const;
   // After the database confirmed `frame`: drops the oldest entry and moves the persisted network on.
   bool acknowledgeOldest(const QByteArray& frame, QString* error = nullptr);
-  // Publishes a network verified elsewhere (History navigation); only with an empty queue.
+  // Publishes a network verified elsewhere (History navigation: a state the database proved,
+  // matched by its fingerprint), taken as valid; only with an empty queue.
   bool resetVerifiedNetwork(const model::NetworkHydraulic& network, QString* error = nullptr);
 
   // How many queued frames carry their kept preparation (a test's view of the cache).
@@ -75,6 +76,10 @@ private:
   QList<Prepared> prepared_;  // the queue's entries in order, from its oldest; may end early
   model::NetworkHydraulic persisted_;
   model::NetworkHydraulic visible_;
+  // Whether each network is known to pass reference validation, so that a frame on it needs only
+  // what it touches validated.
+  bool persistedValid_ = false;
+  bool visibleValid_ = false;
   bool blocked_ = false;
 };
 
