@@ -216,7 +216,7 @@ std::optional<bool> HydraulicEntityFilterProxyModel::tableLessThan(const QModelI
     return a.number(column) < b.number(column);
   }
   if (typeA == TableCells::Value::Text && typeB == TableCells::Value::Text && !isSortLocaleAware()) {
-    return naturalTextCompare(a.text(column), b.text(column), sortCaseSensitivity()) < 0;
+    return naturalTextCompare(a.keptText(column), b.keptText(column), sortCaseSensitivity()) < 0;
   }
   const QVariant x = a.sortValue(column);
   const QVariant y = b.sortValue(column);

@@ -111,6 +111,8 @@ public:
   QVariant sortValue(qsizetype row, qsizetype column) const;
   int sortTypeId(qsizetype row, qsizetype column) const;
   QString text(qsizetype row, qsizetype column) const;
+  // The kept text of a Text cell, read in place.
+  const QString& keptText(qsizetype row, qsizetype column) const { return texts_[packed(row, column).text]; }
   const TableCellStyle& style(qsizetype row, qsizetype column) const;
   TableCell cell(qsizetype row, qsizetype column) const;
 
@@ -186,6 +188,8 @@ public:
   // The number of a Double cell.
   double number(qsizetype column) const { return store_->number(row_, column); }
   QString text(qsizetype column) const { return store_->text(row_, column); }
+  // The text of a Text cell (valueType Text), without a copy.
+  const QString& keptText(qsizetype column) const { return store_->keptText(row_, column); }
   const TableCellStyle& style(qsizetype column) const { return store_->style(row_, column); }
 
 private:
