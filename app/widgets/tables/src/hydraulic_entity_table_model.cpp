@@ -804,10 +804,17 @@ QVariant HydraulicEntityTableModel::data(const QModelIndex& index, int role) con
   if (index.column() >= row.cells.size()) {
     return {};
   }
-  const TableCell cell = row.cells.at(index.column());
-  const TableColumn& column = columns.at(index.column());
+  const TableCells& cells = row.cells;
+  const int c = index.column();
+  const TableColumn& column = columns.at(c);
   switch (role) {
     case Qt::DisplayRole: {
+      // A plain text is shown as kept; every other cell is made and formatted.
+      if (cells.valueType(c) == TableCells::Value::Text && column.units.kind != 1 && column.units.kind != 2 &&
+          !cells.style(c).translatable && !cells.style(c).reactionKind) {
+        return cells.keptText(c);
+      }
+      const TableCell cell = cells.at(c);
       const QVariant text = displayText(row, cell, column);
       // Right to left, a number with its unit would read "US gal/min 150": it keeps its own order
       // as one left-to-right run.
@@ -827,11 +834,11 @@ QVariant HydraulicEntityTableModel::data(const QModelIndex& index, int role) con
       if (row.hasWarning && !row.warningToolTip.isEmpty()) {
         return row.warningToolTip;
       }
-      if (cell.reactionKind) {
-        return velto::app::UnitTablePresentation::reactionCellTooltip(tablePresentation(), *cell.reactionKind,
-                                                                      cell.reactionOrder);
+      if (cells.style(c).reactionKind) {
+        return velto::app::UnitTablePresentation::reactionCellTooltip(
+            tablePresentation(), *cells.style(c).reactionKind, cells.style(c).reactionOrder);
       }
-      return cell.toolTip;
+      return cells.style(c).toolTip;
     case Qt::FontRole:
       if (index.column() == 0) {
         QFont font;
@@ -840,7 +847,7 @@ QVariant HydraulicEntityTableModel::data(const QModelIndex& index, int role) con
       }
       return {};
     case Qt::TextAlignmentRole:
-      return int(cell.alignment);
+      return int(cells.style(c).alignment);
     case Qt::BackgroundRole:
       if (row.hasError) {
         return QBrush(QColor(210, 45, 45, 70));
@@ -853,13 +860,13 @@ QVariant HydraulicEntityTableModel::data(const QModelIndex& index, int role) con
       }
       return {};
     case Qt::UserRole:
-      return cell.sortValue;
+      return cells.sortValue(c);
     case Qt::UserRole + 1:
       return row.uuid;
     case Qt::UserRole + 2:
       return (row.hasError ? 2 : 0) + (row.hasWarning ? 1 : 0);
     case Qt::UserRole + 3:
-      return cell.reactionKind ? QVariant(cell.reactionOrder) : QVariant();
+      return cells.style(c).reactionKind ? QVariant(cells.style(c).reactionOrder) : QVariant();
     case Qt::UserRole + 4:
       if (column.units.kind == 5 && row.valveType) {
         return valveSettingGroup(*row.valveType);
