@@ -609,21 +609,52 @@ QString uuidText(const QUuid& uuid) {
   return uuid.toString(QUuid::WithoutBraces);
 }
 
+void NodeIdLookup::reserve(qsizetype count) {
+  size_t size = 16;
+  while (size < size_t(count) * 2) {
+    size *= 2;
+  }
+  entries_.assign(size, Entry{});
+  mask_ = size - 1;
+}
+
+void NodeIdLookup::insert(const QUuid& uuid, const QString* id) {
+  if (entries_.empty()) {
+    reserve(8);
+  }
+  size_t slot = qHashBits(&uuid, sizeof(QUuid)) & mask_;
+  while (entries_[slot].id != nullptr && entries_[slot].uuid != uuid) {
+    slot = (slot + 1) & mask_;
+  }
+  entries_[slot] = {uuid, id};
+}
+
+const QString* NodeIdLookup::find(const QUuid& uuid) const {
+  if (entries_.empty()) {
+    return nullptr;
+  }
+  size_t slot = qHashBits(&uuid, sizeof(QUuid)) & mask_;
+  while (entries_[slot].id != nullptr) {
+    if (entries_[slot].uuid == uuid) {
+      return entries_[slot].id;
+    }
+    slot = (slot + 1) & mask_;
+  }
+  return nullptr;
+}
+
 NodeIdLookup nodeIdLookup(const model::NetworkHydraulic& network) {
   NodeIdLookup lookup;
   lookup.reserve(network.nodes_junctions.size() + network.nodes_reservoirs.size() +
                  network.nodes_tanks.size());
-  const auto enter = [&lookup](const QString& id, const QUuid& uuid) {
-    lookup.insert(TableUuidKey{uuid}, id.isEmpty() ? uuidText(uuid) : id);
-  };
   for (const auto& node : network.nodes_junctions) {
-    enter(node.id, node.uuid);
+    lookup.insert(node.uuid, &node.id);
   }
   for (const auto& node : network.nodes_reservoirs) {
-    enter(node.id, node.uuid);
+    lookup.insert(node.uuid, &node.id);
   }
   for (const auto& node : network.nodes_tanks) {
-    enter(node.id, node.uuid);
+    lookup.insert(node.uuid, &node.id);
   }
   return lookup;
 }
@@ -632,8 +663,8 @@ QString nodeId(const NodeIdLookup& lookup, const QUuid& uuid) {
   if (uuid.isNull()) {
     return {};
   }
-  const auto found = lookup.constFind(TableUuidKey{uuid});
-  return found != lookup.constEnd() ? *found : uuidText(uuid);
+  const QString* id = lookup.find(uuid);
+  return id != nullptr && !id->isEmpty() ? *id : uuidText(uuid);
 }
 
 // ---- demand details ----

@@ -276,7 +276,24 @@ struct TableUuidKey {
     return qHashBits(&key.uuid, sizeof(QUuid), seed);
   }
 };
-using NodeIdLookup = QHash<TableUuidKey, QString>;
+// Node UUID to its record's id, a later record with the same UUID winning: an open-addressed
+// table of references into the network's records, which must outlive it. Building it copies no
+// text, where a hash of texts touched every record's id to share it.
+class NodeIdLookup {
+public:
+  void reserve(qsizetype count);
+  void insert(const QUuid& uuid, const QString* id);
+  // The record's id, or null when no record has the UUID.
+  const QString* find(const QUuid& uuid) const;
+
+private:
+  struct Entry {
+    QUuid uuid;
+    const QString* id = nullptr;
+  };
+  std::vector<Entry> entries_;
+  size_t mask_ = 0;
+};
 
 // Look-ups made once per rebuild.
 NodeIdLookup nodeIdLookup(const model::NetworkHydraulic& network);
