@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -371,6 +372,41 @@ TEST_F(InspectorLookup, RemovingRowsRebuildsSoLaterEditsReachTheirEntriesUpToThe
   EXPECT_EQ(QStringLiteral("999!"), demands.last().category_name);
   EXPECT_EQ(5.0, demands.last().base_demand_m3_per_h);
   EXPECT_EQ(QStringLiteral("11"), demands.at(10).category_name);
+}
+
+// The editor of a thousand categories gives its rows editors as they scroll into view: the
+// last row, reached with the scroll bar's End key, edits the last entry.
+TEST_F(InspectorLookup, DemandRowsGetTheirEditorsAsTheyScrollIntoView) {
+  NetworkHydraulic network = terrainNetwork(47.1, 8.25);
+  for (int index = 0; index < 1000; ++index) {
+    network.nodes_junctions[0].demands
+        << HydraulicDemand{QString::number(index), double(index), {}, {}, {}, {}};
+  }
+  const auto data = velto::test::modelOf(network);
+  const QUuid uuid = network.nodes_junctions[0].uuid;
+  EntityInspectorJunction inspector(data.get(), uuid, nullptr);
+  inspector.openDemandsEditor();
+  QDialog* dialog = inspector.demandsEditorDialog();
+  ASSERT_NE(nullptr, dialog);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("entityInspectorDemandsTable"));
+  ASSERT_NE(nullptr, table);
+  ASSERT_EQ(1000, table->rowCount());
+  const int shown = table->rowAt(table->viewport()->height() - 1);
+  ASSERT_GT(shown, 0);
+  EXPECT_NE(nullptr, table->cellWidget(shown, 0));
+  EXPECT_EQ(nullptr, table->cellWidget(999, 0));
+
+  QTest::keyClick(table->verticalScrollBar(), Qt::Key_End);
+  QCoreApplication::processEvents();
+  auto* last = qobject_cast<QLineEdit*>(table->cellWidget(999, 0));
+  ASSERT_NE(nullptr, last);
+  EXPECT_EQ(QStringLiteral("999"), last->text());
+  EXPECT_TRUE(table->cellWidget(999, 1)->isVisible());
+  last->setFocus();
+  QTest::keyClick(last, Qt::Key_End);
+  QTest::keyClicks(last, QStringLiteral("b"));
+  EXPECT_EQ(QStringLiteral("999b"), data->junction(uuid)->demands.last().category_name);
 }
 
 // ---- source-trace origin ----

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -87,6 +88,99 @@ TEST(EntityTableCells, MakersFollowTheirRules) {
   EXPECT_TRUE(yes.translatable);
   EXPECT_EQ(yes.alignment, Qt::AlignCenter);
   EXPECT_EQ(integerCell(7).sortValue.typeId(), QMetaType::Int);
+}
+
+void expectSameCell(const TableCell& kept, const TableCell& made, const std::string& label) {
+  EXPECT_EQ(kept.text, made.text) << label;
+  EXPECT_EQ(kept.sortValue, made.sortValue) << label;
+  EXPECT_EQ(kept.sortValue.typeId(), made.sortValue.typeId()) << label;
+  EXPECT_EQ(kept.translatable, made.translatable) << label;
+  EXPECT_EQ(kept.alignment, made.alignment) << label;
+  EXPECT_EQ(kept.toolTip, made.toolTip) << label;
+  EXPECT_EQ(kept.decimals, made.decimals) << label;
+  EXPECT_EQ(kept.unitSuffix, made.unitSuffix) << label;
+  EXPECT_EQ(kept.quantity, made.quantity) << label;
+  EXPECT_EQ(kept.reactionKind, made.reactionKind) << label;
+  EXPECT_TRUE(kept.reactionOrder == made.reactionOrder ||
+              (std::isnan(kept.reactionOrder) && std::isnan(made.reactionOrder)))
+      << label;
+}
+
+// The store gives back each cell as it was made, whether kept from a made cell or straight from
+// its value, with a row longer than the table, and after a row that was started and dropped.
+TEST(EntityTableCells, TheStoreGivesBackEveryCellAsMade) {
+  TableCell reaction = numberCell(-0.5, 8, QString());
+  reaction.reactionKind = UnitTablePresentation::ReactionKind::Wall;
+  reaction.reactionOrder = kNaN;
+  TableCell setting = numberCell(12.0, 3, QStringLiteral(" m"));
+  setting.quantity = "pressure_head";
+  TableCell tip = textCell(QStringLiteral("P1"));
+  tip.toolTip = QStringLiteral("a tip");
+  TableCell ownSort = textCell(QStringLiteral("shown"));
+  ownSort.sortValue = QStringLiteral("sorted");
+  TableCell dashSort = emptyCell();
+  dashSort.sortValue = 3;
+  const QList<TableCell> made = {numberCell(2.5, 3, QStringLiteral(" m")),
+                                 numberCell(kInf, 3, QStringLiteral(" m")),
+                                 integerCell(-42),
+                                 textCell(QStringLiteral("J-7")),
+                                 textCell(QString()),
+                                 emptyCell(),
+                                 boolCell(false, QStringLiteral("Yes"), QStringLiteral("No")),
+                                 dateCell(QDate(2024, 2, 9)),
+                                 reaction,
+                                 setting,
+                                 tip,
+                                 ownSort,
+                                 dashSort};
+  TableCell translatable = textCell(QStringLiteral("Open"));
+  translatable.translatable = true;
+  const std::pair<TableCell, std::function<void(TableCellWriter&)>> typed[] = {
+      {numberCell(1.25, 6, QStringLiteral(" h")),
+       [](TableCellWriter& w) { w.appendNumber(1.25, 6, QStringLiteral(" h")); }},
+      {numberCell(kNaN, 2, QStringLiteral(" %")),
+       [](TableCellWriter& w) { w.appendNumber(kNaN, 2, QStringLiteral(" %")); }},
+      {textCell(QStringLiteral("T1")), [](TableCellWriter& w) { w.appendText(QStringLiteral("T1")); }},
+      {textCell(QString()), [](TableCellWriter& w) { w.appendText(QString()); }},
+      {translatable, [](TableCellWriter& w) { w.appendText(QStringLiteral("Open"), true); }},
+      {integerCell(9), [](TableCellWriter& w) { w.appendInteger(9); }},
+      {emptyCell(), [](TableCellWriter& w) { w.appendEmpty(); }},
+      {boolCell(true, QStringLiteral("On"), QStringLiteral("Off")),
+       [](TableCellWriter& w) { w.appendBool(true, QStringLiteral("On"), QStringLiteral("Off")); }}};
+  auto store = std::make_shared<TableCellStore>();
+  const qsizetype columns = 4;
+  store->reserveRows(3, columns);
+  const auto fill = [&](qsizetype row, int repeat) {
+    store->beginRow(row);
+    TableCellWriter writer(store.get(), row);
+    for (int r = 0; r < repeat; ++r) {
+      for (const TableCell& cell : made) {
+        writer.append(cell);
+      }
+      for (const auto& [cell, write] : typed) {
+        write(writer);
+      }
+    }
+    return writer.size();
+  };
+  store->endRow(0, fill(0, 1));
+  fill(1, 2);  // dropped: the next row takes its place
+  store->endRow(1, fill(1, 1));
+  const qsizetype width = made.size() + qsizetype(std::size(typed));
+  for (qsizetype row = 0; row < 2; ++row) {
+    const TableCells cells(store, row);
+    ASSERT_EQ(cells.size(), width);
+    for (qsizetype c = 0; c < width; ++c) {
+      const TableCell& expected = c < made.size() ? made.at(c) : typed[c - made.size()].first;
+      const std::string label = std::to_string(row) + "/" + std::to_string(c);
+      expectSameCell(cells.at(c), expected, label);
+      EXPECT_EQ(cells.sortValue(c), expected.sortValue) << label;
+      EXPECT_EQ(cells.sortTypeId(c), expected.sortValue.typeId()) << label;
+      EXPECT_EQ(cells.text(c), expected.text) << label;
+    }
+  }
+  EXPECT_EQ(TableCells(store, 2).size(), 0);
+  expectSameCell(TableCells(store, 0).value(width), TableCell{}, "outside");
 }
 
 TEST(EntityTableCells, LookupsAndDemandDetails) {

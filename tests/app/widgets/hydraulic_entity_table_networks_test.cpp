@@ -6,6 +6,10 @@
 #include <velto/app/widgets/hydraulic_entity_table_model.h>
 #include <velto/simulation/epanet_runner.h>
 
+#include <QBrush>
+#include <QCryptographicHash>
+#include <QFont>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -432,6 +436,168 @@ TEST_P(EntityTablesOnNetworks, TablesFollowTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(SharedNetworks, EntityTablesOnNetworks,
                          ::testing::Values("Net1.inp", "Net3.inp", "Net6.inp"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 4); });
+
+// What every cell answers, for every role the tables serve, as one text per kind and role: the
+// view, the proxy and the bar read these, so a change in how rows are stored must keep them.
+QString describeValue(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::UnknownType:
+      return QStringLiteral("-");
+    case QMetaType::QString:
+      return QStringLiteral("s:") + value.toString();
+    case QMetaType::Double:
+      return QStringLiteral("d:") + QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::Int:
+      return QStringLiteral("i:") + QString::number(value.toInt());
+    case QMetaType::Bool:
+      return value.toBool() ? QStringLiteral("b:1") : QStringLiteral("b:0");
+    case QMetaType::QDate:
+      return QStringLiteral("D:") + value.toDate().toString(Qt::ISODate);
+    case QMetaType::QBrush:
+      return QStringLiteral("B:") + value.value<QBrush>().color().name(QColor::HexArgb);
+    case QMetaType::QFont:
+      return QStringLiteral("F:") + QString::number(value.value<QFont>().weight());
+    default:
+      return QString::fromUtf8(value.typeName()) + QLatin1Char(':') + value.toString();
+  }
+}
+
+QString roleDigest(const HydraulicEntityTableModel& model, int role) {
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  for (int r = 0; r < model.rowCount(); ++r) {
+    for (int c = 0; c < model.columnCount(); ++c) {
+      hash.addData(describeValue(model.index(r, c).data(role)).toUtf8());
+      hash.addData(QByteArrayView("\t"));
+    }
+    hash.addData(QByteArrayView("\n"));
+  }
+  return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+// Digests of the tables of each network at the middle step of its run, with the chemical
+// analysis: display texts in SI and in US units, then the other roles. Made from the tables as
+// they were when each row still held its cells ready made.
+const std::map<QString, QString>& cellDigests() {
+  static const std::map<QString, QString> digests = {
+      {"Net1/1/us", "23709b528ab12814"},    {"Net1/1/si", "82d1bc119400ab78"},
+      {"Net1/1/tip", "4eee91dae9ab7307"},   {"Net1/1/font", "47a97f0dfb5d49be"},
+      {"Net1/1/align", "bdcf1d9fa6d30ac2"}, {"Net1/1/back", "bb7e528024bc49a9"},
+      {"Net1/1/sort", "2e3b7dec335bbbb0"},  {"Net1/1/diagnostics", "bdc06f8a9c1e2bab"},
+      {"Net1/1/order", "fee266b5dc89b218"}, {"Net1/1/group", "fee266b5dc89b218"},
+      {"Net1/2/us", "d15fa5a42921dad3"},    {"Net1/2/si", "9231575f85ec2e8f"},
+      {"Net1/2/tip", "9ce6271f56bbd02f"},   {"Net1/2/font", "14a9a6f917837256"},
+      {"Net1/2/align", "2188956356f0e987"}, {"Net1/2/back", "2a16f14eba3b6733"},
+      {"Net1/2/sort", "32a9457321ae3f32"},  {"Net1/2/diagnostics", "1e6cf6769bc8ec4c"},
+      {"Net1/2/order", "67d9c9bfa08e7eb7"}, {"Net1/2/group", "67d9c9bfa08e7eb7"},
+      {"Net1/3/us", "66d957c70d0c6910"},    {"Net1/3/si", "f312dbb151ad8364"},
+      {"Net1/3/tip", "c222d2f73f890a5e"},   {"Net1/3/font", "618523983cf0b2b1"},
+      {"Net1/3/align", "3781a49dd255527e"}, {"Net1/3/back", "8a8986c266a36500"},
+      {"Net1/3/sort", "5c38ad5a9bed33cb"},  {"Net1/3/diagnostics", "8e317a962a7a763b"},
+      {"Net1/3/order", "dab112389f0fc6a1"}, {"Net1/3/group", "da2ad7fd9581a0d8"},
+      {"Net1/4/us", "fbad6434517e432c"},    {"Net1/4/si", "75fb40852762ddfd"},
+      {"Net1/4/tip", "8ce55ee67c6f6b55"},   {"Net1/4/font", "15edf24981bb3de9"},
+      {"Net1/4/align", "597c20f31d2c88aa"}, {"Net1/4/back", "f769ffcc5dedc2f7"},
+      {"Net1/4/sort", "5af773fa967d398d"},  {"Net1/4/diagnostics", "76b2bfac75a45681"},
+      {"Net1/4/order", "8d8c40a249c07bc0"}, {"Net1/4/group", "b6b7267c88ad82af"},
+      {"Net1/5/us", "bd2694e6078c767a"},    {"Net1/5/si", "886f6f3ab50d6576"},
+      {"Net1/5/tip", "3998c33bbf5dcabe"},   {"Net1/5/font", "1578f4f4d6c9b1c3"},
+      {"Net1/5/align", "8874d41b0a91c8fd"}, {"Net1/5/back", "d17230a0e7c83f56"},
+      {"Net1/5/sort", "4cc2efeeeeb02222"},  {"Net1/5/diagnostics", "5ab73f7d3cdbf7d8"},
+      {"Net1/5/order", "62f7bcadfe5d54a2"}, {"Net1/5/group", "62f7bcadfe5d54a2"},
+      {"Net1/6/us", "da39a3ee5e6b4b0d"},    {"Net1/6/si", "da39a3ee5e6b4b0d"},
+      {"Net1/6/tip", "da39a3ee5e6b4b0d"},   {"Net1/6/font", "da39a3ee5e6b4b0d"},
+      {"Net1/6/align", "da39a3ee5e6b4b0d"}, {"Net1/6/back", "da39a3ee5e6b4b0d"},
+      {"Net1/6/sort", "da39a3ee5e6b4b0d"},  {"Net1/6/diagnostics", "da39a3ee5e6b4b0d"},
+      {"Net1/6/order", "da39a3ee5e6b4b0d"}, {"Net1/6/group", "da39a3ee5e6b4b0d"},
+      {"Net1/7/us", "da39a3ee5e6b4b0d"},    {"Net1/7/si", "da39a3ee5e6b4b0d"},
+      {"Net1/7/tip", "da39a3ee5e6b4b0d"},   {"Net1/7/font", "da39a3ee5e6b4b0d"},
+      {"Net1/7/align", "da39a3ee5e6b4b0d"}, {"Net1/7/back", "da39a3ee5e6b4b0d"},
+      {"Net1/7/sort", "da39a3ee5e6b4b0d"},  {"Net1/7/diagnostics", "da39a3ee5e6b4b0d"},
+      {"Net1/7/order", "da39a3ee5e6b4b0d"}, {"Net1/7/group", "da39a3ee5e6b4b0d"},
+      {"Net3/1/us", "fc0c6d3b03a6af1a"},    {"Net3/1/si", "363992a9094cc3dd"},
+      {"Net3/1/tip", "73de93b9f1269bee"},   {"Net3/1/font", "dc63d2cdbdee35c1"},
+      {"Net3/1/align", "7551d95b8bb2b681"}, {"Net3/1/back", "03426404455f0ca9"},
+      {"Net3/1/sort", "ca630090949f6343"},  {"Net3/1/diagnostics", "f3cc22b770c8511f"},
+      {"Net3/1/order", "88605e804b348697"}, {"Net3/1/group", "88605e804b348697"},
+      {"Net3/2/us", "90cbd823503fcc37"},    {"Net3/2/si", "0463b59d5cbf1d1b"},
+      {"Net3/2/tip", "1a42187ea8dd0074"},   {"Net3/2/font", "5623a1197c657362"},
+      {"Net3/2/align", "65c1eb3fe7674b71"}, {"Net3/2/back", "9a9e4b46514a007c"},
+      {"Net3/2/sort", "44be12498bab6879"},  {"Net3/2/diagnostics", "953c548fbb27b73d"},
+      {"Net3/2/order", "2969aca473833a1c"}, {"Net3/2/group", "2969aca473833a1c"},
+      {"Net3/3/us", "72ff9e9b5926b7ae"},    {"Net3/3/si", "b2554f67fe48b06b"},
+      {"Net3/3/tip", "ef935837502fd5cc"},   {"Net3/3/font", "61971589b366dfd6"},
+      {"Net3/3/align", "8523af7185d98c1a"}, {"Net3/3/back", "aca6172052c6a4ea"},
+      {"Net3/3/sort", "f5e4a250d4b8fa23"},  {"Net3/3/diagnostics", "2d8fd873c6879395"},
+      {"Net3/3/order", "ce43347ed82115f8"}, {"Net3/3/group", "28a4ee29b53bcf4e"},
+      {"Net3/4/us", "ce3a556b5450c144"},    {"Net3/4/si", "c1cbcfcd026567db"},
+      {"Net3/4/tip", "7cc665c4f18cfc76"},   {"Net3/4/font", "3cf2c70fe56ded06"},
+      {"Net3/4/align", "f4d50059993c79c2"}, {"Net3/4/back", "78e7fa165868473e"},
+      {"Net3/4/sort", "6179fea88a3559f6"},  {"Net3/4/diagnostics", "8614812fae3380a1"},
+      {"Net3/4/order", "ad610b2b7d58140a"}, {"Net3/4/group", "16c1abde9a8fd566"},
+      {"Net3/5/us", "ac387016036f7bac"},    {"Net3/5/si", "1881c2c5548f484d"},
+      {"Net3/5/tip", "7dc99a0c33fd507c"},   {"Net3/5/font", "20c99e06bb3b35cf"},
+      {"Net3/5/align", "a22006c07ae3218e"}, {"Net3/5/back", "3d7ea9e274bc29ea"},
+      {"Net3/5/sort", "1767ec31020c5db5"},  {"Net3/5/diagnostics", "9624b82d3411882d"},
+      {"Net3/5/order", "ebf1fda8857a0a70"}, {"Net3/5/group", "ebf1fda8857a0a70"},
+      {"Net3/6/us", "da39a3ee5e6b4b0d"},    {"Net3/6/si", "da39a3ee5e6b4b0d"},
+      {"Net3/6/tip", "da39a3ee5e6b4b0d"},   {"Net3/6/font", "da39a3ee5e6b4b0d"},
+      {"Net3/6/align", "da39a3ee5e6b4b0d"}, {"Net3/6/back", "da39a3ee5e6b4b0d"},
+      {"Net3/6/sort", "da39a3ee5e6b4b0d"},  {"Net3/6/diagnostics", "da39a3ee5e6b4b0d"},
+      {"Net3/6/order", "da39a3ee5e6b4b0d"}, {"Net3/6/group", "da39a3ee5e6b4b0d"},
+      {"Net3/7/us", "da39a3ee5e6b4b0d"},    {"Net3/7/si", "da39a3ee5e6b4b0d"},
+      {"Net3/7/tip", "da39a3ee5e6b4b0d"},   {"Net3/7/font", "da39a3ee5e6b4b0d"},
+      {"Net3/7/align", "da39a3ee5e6b4b0d"}, {"Net3/7/back", "da39a3ee5e6b4b0d"},
+      {"Net3/7/sort", "da39a3ee5e6b4b0d"},  {"Net3/7/diagnostics", "da39a3ee5e6b4b0d"},
+      {"Net3/7/order", "da39a3ee5e6b4b0d"}, {"Net3/7/group", "da39a3ee5e6b4b0d"},
+  };
+  return digests;
+}
+
+class EntityTableCellsOnNetworks : public EntityTablesOnNetworks {};
+
+TEST_P(EntityTableCellsOnNetworks, EveryCellAnswersAsBefore) {
+  const auto& timeline = network->run.hydraulics;
+  ASSERT_GE(timeline.results.size(), 2);
+  const WaterQualitySimulationResultTimeline* chemical = nullptr;
+  for (const auto& quality : network->run.quality_results) {
+    if (quality.options.analysis_type == WaterQualityAnalysisType::Chemical) {
+      chemical = &quality.timeline;
+    }
+  }
+  ASSERT_NE(chemical, nullptr);
+  data.setWaterQualitySimulationResultTimeline(*chemical);
+  ASSERT_TRUE(data.setCurrentSimulationResultIndex(int(timeline.results.size()) / 2));
+  const QString name = QString::fromUtf8(GetParam()).left(4);
+  const std::pair<int, const char*> roles[] = {
+      {Qt::ToolTipRole, "tip"},     {Qt::FontRole, "font"},     {Qt::TextAlignmentRole, "align"},
+      {Qt::BackgroundRole, "back"}, {Qt::UserRole, "sort"},     {Qt::UserRole + 2, "diagnostics"},
+      {Qt::UserRole + 3, "order"},  {Qt::UserRole + 4, "group"}};
+  QStringList actual;
+  for (int kind = 1; kind <= 7; ++kind) {
+    HydraulicEntityTableModel model(&data, InfrastructureEntity(kind), nullptr);
+    const QString prefix = QStringLiteral("%1/%2/").arg(name).arg(kind);
+    velto::test::useTableUnits(velto::test::usUnits());
+    actual.append(prefix + QStringLiteral("us=") + roleDigest(model, Qt::DisplayRole));
+    velto::test::useTableUnits(velto::test::siUnits());
+    actual.append(prefix + QStringLiteral("si=") + roleDigest(model, Qt::DisplayRole));
+    for (const auto& [role, label] : roles) {
+      actual.append(prefix + QString::fromUtf8(label) + QLatin1Char('=') + roleDigest(model, role));
+    }
+  }
+  QStringList mismatches;
+  for (const QString& line : actual) {
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    const auto found = cellDigests().find(line.left(equals));
+    if (found == cellDigests().end() || found->second != line.mid(equals + 1)) {
+      mismatches.append(line);
+    }
+  }
+  EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedNetworks, EntityTableCellsOnNetworks,
+                         ::testing::Values("Net1.inp", "Net3.inp"),
                          [](const auto& info) { return std::string(info.param).substr(0, 4); });
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
@@ -277,7 +278,13 @@ void EntityInspectorWidget::openDemandsEditor() {
   connect(dialog, &QObject::destroyed, this, [this] {
     demandsEditor = nullptr;
     demandsTable = nullptr;
+    demandRowsMade = 0;
   });
+  demandRowsMade = 0;
+  // A thousand categories would make six thousand editors before the window shows: rows get
+  // theirs as they come into view.
+  connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisibleDemandRows(); });
+  connect(table->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { makeVisibleDemandRows(); });
   new velto::app::UnitAwareView(dialog, unitContext(), [this] { refreshDemands(true); });
   refreshDemands(false);
   dialog->show();
@@ -373,13 +380,50 @@ void EntityInspectorWidget::rebuildDemandRows(const QList<model::HydraulicDemand
   }
   demandRowsStale = false;
   table->setUpdatesEnabled(false);
+  // Rows already made (scrolled through or asked for) are made again at once; a first build
+  // makes what a window's height shows, the rest come as they scroll into view.
+  const int made = demandRowsMade;
+  demandRowsMade = 0;
   table->clearContents();
   table->setRowCount(int(entries.size()));
-  for (int row = 0; row < entries.size(); ++row) {
-    addDemandRow(row, entries.at(row));
-  }
-  table->setUpdatesEnabled(true);
   rememberShownDemandRows(entries);
+  constexpr int kFirstDemandRows = 40;
+  makeDemandRows(entries, std::max(made, kFirstDemandRows));
+  table->setUpdatesEnabled(true);
+  makeVisibleDemandRows();
+}
+
+void EntityInspectorWidget::makeDemandRows(const QList<model::HydraulicDemand>& entries, int count) {
+  QTableWidget* table = demandsTable;
+  if (!table) {
+    return;
+  }
+  const int last = std::min({count, table->rowCount(), int(entries.size())});
+  while (demandRowsMade < last) {
+    addDemandRow(demandRowsMade, entries.at(demandRowsMade));
+    ++demandRowsMade;
+  }
+}
+
+void EntityInspectorWidget::makeVisibleDemandRows() {
+  QTableWidget* table = demandsTable;
+  if (!table || demandRowsMade >= table->rowCount()) {
+    return;
+  }
+  int last = table->rowAt(table->viewport()->height());
+  if (last < 0) {
+    last = table->rowCount() - 1;
+  }
+  // A page more than is shown, so that a scroll by a page finds its rows ready.
+  const int page = std::max(1, last - std::max(0, table->rowAt(0)));
+  makeDemandRows(shownDemandRows.entries, last + 1 + page);
+}
+
+QTableWidget* EntityInspectorWidget::demandsEditorTable() {
+  if (demandsTable) {
+    makeDemandRows(shownDemandRows.entries, demandsTable->rowCount());
+  }
+  return demandsTable;
 }
 
 QString EntityInspectorWidget::demandPatternsSignature() const {

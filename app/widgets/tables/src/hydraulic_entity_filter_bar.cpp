@@ -252,8 +252,8 @@ void HydraulicEntityFilterBar::refreshNumericControl(int column) {
       if (column >= row.cells.size()) {
         continue;
       }
-      bool ok = false;
-      const double value = row.cells.at(column).sortValue.toDouble(&ok);
+      bool ok = row.cells.valueType(column) == TableCells::Value::Double;
+      const double value = ok ? row.cells.number(column) : row.cells.sortValue(column).toDouble(&ok);
       if (!ok || !std::isfinite(value)) {
         continue;
       }
@@ -337,22 +337,24 @@ void HydraulicEntityFilterBar::populateChoiceControl(QComboBox* combo, int colum
   const QList<TableRow>& rows = model->tableRows();
   const int rowCount = model->rowCount();
   for (int r = 0; r < rowCount; ++r) {
-    const TableCell* cell = column < rows.at(r).cells.size() ? &rows.at(r).cells.at(column) : nullptr;
-    const bool plain = plainColumn && cell != nullptr && !cell->reactionKind &&
-                       cell->sortValue.typeId() != QMetaType::Double &&
-                       cell->sortValue.typeId() != QMetaType::Int;
+    const TableCells& cells = rows.at(r).cells;
+    const bool hasCell = column < cells.size();
+    const QString source = hasCell ? cells.text(column) : QString();
+    const bool plain = plainColumn && hasCell && !cells.style(column).reactionKind &&
+                       cells.sortTypeId(column) != QMetaType::Double &&
+                       cells.sortTypeId(column) != QMetaType::Int;
     if (plain) {
-      QSet<QString>& seen = seenSources[cell->translatable ? 1 : 0];
-      if (seen.contains(cell->text)) {
+      QSet<QString>& seen = seenSources[cells.style(column).translatable ? 1 : 0];
+      if (seen.contains(source)) {
         continue;
       }
-      seen.insert(cell->text);
+      seen.insert(source);
     }
     const QString text = model->index(r, column).data(Qt::DisplayRole).toString();
     if (text.isEmpty() || text == QStringLiteral("\u2014") || sources.contains(text)) {
       continue;
     }
-    sources.insert(text, cell != nullptr ? cell->text : QString());
+    sources.insert(text, source);
     texts.append(text);
   }
   std::sort(texts.begin(), texts.end(),

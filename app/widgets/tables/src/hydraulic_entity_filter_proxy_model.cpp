@@ -176,16 +176,16 @@ std::optional<bool> HydraulicEntityFilterProxyModel::tableLessThan(const QModelI
   if (column >= leftRow.cells.size() || column >= rightRow.cells.size() || sortRole() != kSortRole) {
     return std::nullopt;
   }
-  const TableCell& a = leftRow.cells.at(column);
-  const TableCell& b = rightRow.cells.at(column);
+  const TableCells& a = leftRow.cells;
+  const TableCells& b = rightRow.cells;
   if (columns.at(column).units.kind == 5 && leftRow.valveType && rightRow.valveType) {
     const QVariant leftGroup = left.data(kValveGroupRole);
     const QVariant rightGroup = right.data(kValveGroupRole);
     if (leftGroup.toInt() != rightGroup.toInt()) {
       return leftGroup.toInt() < rightGroup.toInt();
     }
-    const std::optional<double> x = finiteNumber(a.sortValue);
-    const std::optional<double> y = finiteNumber(b.sortValue);
+    const std::optional<double> x = finiteNumber(a.sortValue(column));
+    const std::optional<double> y = finiteNumber(b.sortValue(column));
     if (x.has_value() != y.has_value()) {
       return x.has_value();
     }
@@ -196,19 +196,30 @@ std::optional<bool> HydraulicEntityFilterProxyModel::tableLessThan(const QModelI
     const QString rightId = rightRow.cells.value(0).sortValue.toString();
     return naturalTextCompare(leftId, rightId, Qt::CaseInsensitive) < 0;
   }
-  if (a.reactionKind && b.reactionKind) {
-    const bool finiteA = std::isfinite(a.reactionOrder);
-    const bool finiteB = std::isfinite(b.reactionOrder);
+  const TableCellStyle& styleA = a.style(column);
+  const TableCellStyle& styleB = b.style(column);
+  if (styleA.reactionKind && styleB.reactionKind) {
+    const bool finiteA = std::isfinite(styleA.reactionOrder);
+    const bool finiteB = std::isfinite(styleB.reactionOrder);
     if (finiteA != finiteB) {
       return finiteA;
     }
-    if (finiteA && a.reactionOrder != b.reactionOrder) {
-      return a.reactionOrder < b.reactionOrder;
+    if (finiteA && styleA.reactionOrder != styleB.reactionOrder) {
+      return styleA.reactionOrder < styleB.reactionOrder;
     }
   }
-  // The base class's comparison of two sort values, for the types the tables store.
-  const QVariant& x = a.sortValue;
-  const QVariant& y = b.sortValue;
+  // The base class's comparison of two sort values, for the types the tables store; numbers and
+  // texts straight from the kept cells.
+  const TableCells::Value typeA = a.valueType(column);
+  const TableCells::Value typeB = b.valueType(column);
+  if (typeA == TableCells::Value::Double && typeB == TableCells::Value::Double && !isSortLocaleAware()) {
+    return a.number(column) < b.number(column);
+  }
+  if (typeA == TableCells::Value::Text && typeB == TableCells::Value::Text && !isSortLocaleAware()) {
+    return naturalTextCompare(a.keptText(column), b.keptText(column), sortCaseSensitivity()) < 0;
+  }
+  const QVariant x = a.sortValue(column);
+  const QVariant y = b.sortValue(column);
   if (!x.isValid()) {
     return false;
   }

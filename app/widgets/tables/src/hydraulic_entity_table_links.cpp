@@ -50,14 +50,13 @@ void appendLinkOpening(QList<TableColumn>& columns) {
 }
 
 template <class Link>
-TableRow linkRow(const Link& link, const NodeIdLookup& nodes, qsizetype columnCount) {
-  TableRow row;
+TableRowDraft linkRow(TableRowDraft row, const Link& link, const NodeIdLookup& nodes, qsizetype columnCount) {
   row.uuid = link.uuid;
   row.cells.reserve(columnCount);
   appendCommonCells(row.cells, link.id, link.metadata);
-  row.cells.append(textCell(nodeId(nodes, link.node_uuid_from)));
-  row.cells.append(textCell(nodeId(nodes, link.node_uuid_to)));
-  row.cells.append(integerCell(int(link.vertices.size())));
+  row.cells.appendText(nodeId(nodes, link.node_uuid_from));
+  row.cells.appendText(nodeId(nodes, link.node_uuid_to));
+  row.cells.appendInteger(int(link.vertices.size()));
   return row;
 }
 
@@ -235,45 +234,45 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
   const QString flow = QStringLiteral(" m³/h");
   rows.reserve(network.links_pipes.size());
   for (const model::HydraulicLinkPipe& pipe : network.links_pipes) {
-    TableRow row = linkRow(pipe, nodes, columns.size());
-    QList<TableCell>& cells = row.cells;
-    cells.append(numberCell3(pipe.length_calculated_m, metres));
+    TableRowDraft row = linkRow(startRow(), pipe, nodes, columns.size());
+    TableCellWriter& cells = row.cells;
+    cells.appendNumber(pipe.length_calculated_m, 3, metres);
     cells.append(optionalNumberCell(pipe.length_measured_m, 3, metres));
-    cells.append(numberCell3(pipe.length_measured_m.value_or(pipe.length_calculated_m), metres));
+    cells.appendNumber(pipe.length_measured_m.value_or(pipe.length_calculated_m), 3, metres);
     cells.append(enumCell(int(pipe.initial_status),
                           {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
                            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
                            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Check Valve"))}));
-    cells.append(numberCell3(pipe.diameter_mm, millimetres));
-    cells.append(textCell(materialId(network.pipe_materials, pipe.material_uuid)));
-    cells.append(numberCell3(pipe.roughness_hazen_williams, QString()));
-    cells.append(numberCell6(pipe.roughness_darcy_weisbach_mm, millimetres));
-    cells.append(numberCell6(pipe.roughness_chezy_manning, QString()));
-    cells.append(numberCell6(pipe.minor_loss_coefficient, QString()));
-    cells.append(numberCell6(pipe.leak_area_mm2_per_100m, QStringLiteral(" mm²/100m")));
-    cells.append(
-        numberCell6(pipe.leak_area_expansion_per_pressure_head_mm2_per_m, QStringLiteral(" mm²/m head")));
+    cells.appendNumber(pipe.diameter_mm, 3, millimetres);
+    cells.appendText(materialId(network.pipe_materials, pipe.material_uuid));
+    cells.appendNumber(pipe.roughness_hazen_williams, 3, QString());
+    cells.appendNumber(pipe.roughness_darcy_weisbach_mm, 6, millimetres);
+    cells.appendNumber(pipe.roughness_chezy_manning, 6, QString());
+    cells.appendNumber(pipe.minor_loss_coefficient, 6, QString());
+    cells.appendNumber(pipe.leak_area_mm2_per_100m, 6, QStringLiteral(" mm²/100m"));
+    cells.appendNumber(pipe.leak_area_expansion_per_pressure_head_mm2_per_m, 6,
+                       QStringLiteral(" mm²/m head"));
     if (const auto* result = results.value(pipe.uuid, nullptr)) {
-      cells.append(numberCell3(result->flow_m3_per_h, flow));
-      cells.append(numberCell3(result->leakage_flow_m3_per_h, flow));
-      cells.append(numberCell3(result->velocity_m_per_s, QStringLiteral(" m/s")));
-      cells.append(numberCell3(result->head_loss_m, metres));
-      cells.append(numberCell3(result->unit_head_loss_m_per_km, QStringLiteral(" m/km")));
-      cells.append(numberCell6(result->friction_factor, QString()));
-      cells.append(table_support::openClosedCell(result->open));
+      cells.appendNumber(result->flow_m3_per_h, 3, flow);
+      cells.appendNumber(result->leakage_flow_m3_per_h, 3, flow);
+      cells.appendNumber(result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
+      cells.appendNumber(result->head_loss_m, 3, metres);
+      cells.appendNumber(result->unit_head_loss_m_per_km, 3, QStringLiteral(" m/km"));
+      cells.appendNumber(result->friction_factor, 6, QString());
+      cells.appendBool(result->open, table_support::kOpenText, table_support::kClosedText);
       cells.append(optionalNumberCell(result->roughness_hazen_williams, 3, QString()));
       cells.append(optionalNumberCell(result->roughness_darcy_weisbach_mm, 6, millimetres));
       cells.append(optionalNumberCell(result->roughness_chezy_manning, 6, QString()));
-      cells.append(yesNoCell(result->in_control));
+      cells.appendBool(result->in_control, table_support::kYesText, table_support::kNoText);
     } else {
       table_support::appendEmptyCells(cells, 11);
     }
-    cells.append(yesNoCell(pipe.override_bulk_reaction));
+    cells.appendBool(pipe.override_bulk_reaction, table_support::kYesText, table_support::kNoText);
     TableCell bulk = numberCell(pipe.bulk_reaction.coefficient, 8, QString());
     bulk.reactionKind = velto::app::UnitTablePresentation::ReactionKind::Bulk;
     bulk.reactionOrder = pipe.bulk_reaction.order;
     cells.append(bulk);
-    cells.append(yesNoCell(pipe.override_wall_reaction));
+    cells.appendBool(pipe.override_wall_reaction, table_support::kYesText, table_support::kNoText);
     TableCell wall = numberCell(pipe.wall_reaction.coefficient, 8, QString());
     wall.reactionKind = velto::app::UnitTablePresentation::ReactionKind::Wall;
     wall.reactionOrder = pipe.wall_reaction.order;
@@ -371,59 +370,59 @@ void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& networ
   const QString kilowatts = QStringLiteral(" kW");
   const QString percent = QStringLiteral(" %");
   for (const model::HydraulicLinkPump& pump : network.links_pumps) {
-    TableRow row = linkRow(pump, nodes, columns.size());
-    QList<TableCell>& cells = row.cells;
+    TableRowDraft row = linkRow(startRow(), pump, nodes, columns.size());
+    TableCellWriter& cells = row.cells;
     cells.append(enumCell(int(pump.definition_type),
                           {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant Power")),
                            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "1-Point Curve")),
                            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "3-Point Curve")),
                            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Library Curve")),
                            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Multi-Point Curve"))}));
-    cells.append(numberCell3(pump.constant_power_kw, kilowatts));
-    cells.append(textCell(referencedEntityId(network.curves_pump_head, pump.head_curve_uuid)));
-    cells.append(numberCell(pump.initial_speed_ratio, 4, QString()));
+    cells.appendNumber(pump.constant_power_kw, 3, kilowatts);
+    cells.appendText(referencedEntityId(network.curves_pump_head, pump.head_curve_uuid));
+    cells.appendNumber(pump.initial_speed_ratio, 4, QString());
     cells.append(pump.initial_status == model::HydraulicLinkPumpInitialStatus::On
                      ? translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "On")))
                      : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Off"))));
-    cells.append(textCell(referencedEntityId(network.patterns_time, pump.speed_pattern_uuid)));
-    cells.append(textCell(pumpControlSummary(network, pump.uuid)));
+    cells.appendText(referencedEntityId(network.patterns_time, pump.speed_pattern_uuid));
+    cells.appendText(pumpControlSummary(network, pump.uuid));
     cells.append(enumCell(int(pump.efficiency_input_type),
                           {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Global")),
                            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant")),
                            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Curve"))}));
-    cells.append(numberCell3(pump.constant_efficiency_percent, percent));
-    cells.append(textCell(referencedEntityId(network.curves_pump_efficiency, pump.efficiency_curve_uuid)));
+    cells.appendNumber(pump.constant_efficiency_percent, 3, percent);
+    cells.appendText(referencedEntityId(network.curves_pump_efficiency, pump.efficiency_curve_uuid));
     cells.append(enumCell(int(pump.energy_price_input_type),
                           {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Global")),
                            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant")),
                            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Pattern"))}));
-    cells.append(numberCell6(pump.energy_price_per_kw_h, QString()));
-    cells.append(textCell(referencedEntityId(network.patterns_time, pump.price_pattern_uuid)));
+    cells.appendNumber(pump.energy_price_per_kw_h, 6, QString());
+    cells.appendText(referencedEntityId(network.patterns_time, pump.price_pattern_uuid));
     if (const auto* result = results.value(pump.uuid, nullptr)) {
-      cells.append(numberCell3(result->flow_m3_per_h, QStringLiteral(" m³/h")));
-      cells.append(numberCell3(result->velocity_m_per_s, QStringLiteral(" m/s")));
-      cells.append(numberCell3(result->head_gain_m, QStringLiteral(" m")));
-      cells.append(table_support::openClosedCell(result->open));
+      cells.appendNumber(result->flow_m3_per_h, 3, QStringLiteral(" m³/h"));
+      cells.appendNumber(result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
+      cells.appendNumber(result->head_gain_m, 3, QStringLiteral(" m"));
+      cells.appendBool(result->open, table_support::kOpenText, table_support::kClosedText);
       cells.append(
           enumCell(int(result->operating_state),
                    {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Head")),
                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Flow"))}));
-      cells.append(numberCell(result->speed, 4, QString()));
-      cells.append(numberCell3(result->efficiency_percent, percent));
-      cells.append(numberCell3(result->power_kw, kilowatts));
-      cells.append(yesNoCell(result->in_control));
+      cells.appendNumber(result->speed, 4, QString());
+      cells.appendNumber(result->efficiency_percent, 3, percent);
+      cells.appendNumber(result->power_kw, 3, kilowatts);
+      cells.appendBool(result->in_control, table_support::kYesText, table_support::kNoText);
     } else {
       table_support::appendEmptyCells(cells, 9);
     }
     if (const auto* usage = energy.value(pump.uuid, nullptr)) {
-      cells.append(numberCell(usage->time_online_percent, 2, percent));
-      cells.append(numberCell(usage->average_efficiency_percent, 2, percent));
-      cells.append(numberCell6(usage->average_energy_intensity_kw_h_per_m3, QString()));
-      cells.append(numberCell3(usage->average_power_kw, kilowatts));
-      cells.append(numberCell3(usage->peak_power_kw, kilowatts));
-      cells.append(numberCell(usage->cost_per_day, 4, QString()));
+      cells.appendNumber(usage->time_online_percent, 2, percent);
+      cells.appendNumber(usage->average_efficiency_percent, 2, percent);
+      cells.appendNumber(usage->average_energy_intensity_kw_h_per_m3, 6, QString());
+      cells.appendNumber(usage->average_power_kw, 3, kilowatts);
+      cells.appendNumber(usage->peak_power_kw, 3, kilowatts);
+      cells.appendNumber(usage->cost_per_day, 4, QString());
     } else {
       table_support::appendEmptyCells(cells, 6);
     }
@@ -481,37 +480,37 @@ void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& netwo
       QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "GPV")),
       QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "PCV"))};
   for (const model::HydraulicLinkValve& valve : network.links_valves) {
-    TableRow row = linkRow(valve, nodes, columns.size());
+    TableRowDraft row = linkRow(startRow(), valve, nodes, columns.size());
     row.valveType = valve.type;
-    QList<TableCell>& cells = row.cells;
+    TableCellWriter& cells = row.cells;
     cells.append(enumCell(int(valve.type), typeTexts));
     cells.append(valveSettingCell(valve.type, valve.setting_pressure_head_m, valve.setting_flow_m3_per_h,
                                   valve.setting_loss_coefficient, valve.setting_position_percent));
     if (valve.type == model::HydraulicLinkValveType::GPV) {
-      cells.append(textCell(referencedEntityId(network.curves_valve_headloss, valve.head_loss_curve_uuid)));
+      cells.appendText(referencedEntityId(network.curves_valve_headloss, valve.head_loss_curve_uuid));
     } else if (valve.type == model::HydraulicLinkValveType::PCV) {
-      cells.append(
-          textCell(referencedEntityId(network.curves_valve_characteristic, valve.characteristic_curve_uuid)));
+      cells.appendText(
+          referencedEntityId(network.curves_valve_characteristic, valve.characteristic_curve_uuid));
     } else {
-      cells.append(textCell(QString()));
+      cells.appendText(QString());
     }
     cells.append(enumCell(int(valve.initial_status),
                           {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Active")),
                            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
                            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"))}));
-    cells.append(numberCell3(valve.diameter_mm, QStringLiteral(" mm")));
-    cells.append(numberCell6(valve.minor_loss_coefficient, QString()));
+    cells.appendNumber(valve.diameter_mm, 3, QStringLiteral(" mm"));
+    cells.appendNumber(valve.minor_loss_coefficient, 6, QString());
     if (const auto* result = results.value(valve.uuid, nullptr)) {
-      cells.append(numberCell3(result->flow_m3_per_h, QStringLiteral(" m³/h")));
-      cells.append(numberCell3(result->velocity_m_per_s, QStringLiteral(" m/s")));
-      cells.append(numberCell3(result->head_loss_m, QStringLiteral(" m")));
-      cells.append(table_support::openClosedCell(result->open));
-      cells.append(yesNoCell(result->active));
+      cells.appendNumber(result->flow_m3_per_h, 3, QStringLiteral(" m³/h"));
+      cells.appendNumber(result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
+      cells.appendNumber(result->head_loss_m, 3, QStringLiteral(" m"));
+      cells.appendBool(result->open, table_support::kOpenText, table_support::kClosedText);
+      cells.appendBool(result->active, table_support::kYesText, table_support::kNoText);
       // The step's own type: a result of an older network state keeps its own setting kind.
       cells.append(valveSettingCell(result->valve_type, result->setting_pressure_head_m,
                                     result->setting_flow_m3_per_h, result->setting_loss_coefficient,
                                     result->setting_position_percent));
-      cells.append(yesNoCell(result->in_control));
+      cells.appendBool(result->in_control, table_support::kYesText, table_support::kNoText);
     } else {
       table_support::appendEmptyCells(cells, 7);
     }

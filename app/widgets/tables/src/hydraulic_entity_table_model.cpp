@@ -185,6 +185,12 @@ QString cellText(const TableCell& cell) {
   return cell.text;
 }
 
+TableCell demandDetailsCell() {
+  TableCell cell;
+  cell.demandDetails = true;
+  return cell;
+}
+
 TableCell boolCell(bool value, const QString& trueText, const QString& falseText) {
   TableCell cell;
   cell.text = value ? trueText : falseText;
@@ -202,6 +208,342 @@ TableCell dateCell(const std::optional<QDate>& date) {
   cell.text = date->toString(QStringLiteral("yyyy-MM-dd"));
   cell.sortValue = *date;
   return cell;
+}
+
+// ---- cells as kept ----
+
+namespace {
+
+TableCellStyle styleOfTableCell(const TableCell& cell) {
+  TableCellStyle style;
+  style.translatable = cell.translatable;
+  style.alignment = cell.alignment;
+  style.toolTip = cell.toolTip;
+  style.decimals = cell.decimals;
+  style.unitSuffix = cell.unitSuffix;
+  style.quantity = cell.quantity;
+  style.reactionKind = cell.reactionKind;
+  style.reactionOrder = cell.reactionOrder;
+  return style;
+}
+
+bool tableCellHasStyle(const TableCell& cell, const TableCellStyle& style) {
+  return cell.translatable == style.translatable && cell.alignment == style.alignment &&
+         cell.decimals == style.decimals && cell.quantity == style.quantity &&
+         cell.reactionKind == style.reactionKind &&
+         (cell.reactionOrder == style.reactionOrder ||
+          (std::isnan(cell.reactionOrder) && std::isnan(style.reactionOrder))) &&
+         cell.unitSuffix == style.unitSuffix && cell.toolTip == style.toolTip;
+}
+
+QString tableCellStyleKey(const TableCellStyle& style) {
+  const QChar separator(0);
+  return QString::number(style.decimals) + separator + QString::number(int(style.alignment)) + separator +
+         (style.translatable ? QLatin1Char('t') : QLatin1Char('f')) + separator + style.unitSuffix +
+         separator + QString::fromUtf8(style.quantity.data(), qsizetype(style.quantity.size())) + separator +
+         (style.reactionKind ? QString::number(int(*style.reactionKind)) : QString()) + separator +
+         QString::number(style.reactionOrder, 'g', 17) + separator + style.toolTip;
+}
+
+}  // namespace
+
+void TableCellStore::reserveRows(qsizetype rows, qsizetype columns) {
+  reserved_ = rows;
+  stride_ = size_t(std::max<qsizetype>(columns, 1));
+  counts_.reserve(size_t(rows));
+  cells_.reserve((size_t(rows) + kBlockRows - 1) / kBlockRows * kBlockRows * stride_);
+}
+
+void TableCellStore::beginRow(qsizetype row) {
+  counts_.resize(size_t(row));
+  const size_t needed = (size_t(row) / kBlockRows + 1) * kBlockRows * stride_;
+  if (cells_.size() < needed) {
+    cells_.resize(needed);
+  }
+  for (auto it = extra_.lower_bound({row, 0}); it != extra_.end();) {
+    it = extra_.erase(it);
+  }
+  details_.remove(row);
+  detailsTexts_.remove(row);
+}
+
+quint32 TableCellStore::internStyle(TableCellStyle style, size_t column) {
+  const QString key = tableCellStyleKey(style);
+  quint32 found = 0;
+  const auto known = styleIndex_.constFind(key);
+  if (known != styleIndex_.constEnd() && styles_[*known] == style) {
+    found = *known;
+  } else {
+    found = quint32(styles_.size());
+    styles_.push_back(std::move(style));
+    styleIndex_.insert(key, found);
+  }
+  if (column >= lastStyle_.size()) {
+    lastStyle_.resize(column + 1, found);
+  }
+  lastStyle_[column] = found;
+  return found;
+}
+
+quint32 TableCellStore::intern(const TableCell& cell, qsizetype column) {
+  const size_t slot = size_t(column);
+  if (slot < lastStyle_.size() && tableCellHasStyle(cell, styles_[lastStyle_[slot]])) {
+    return lastStyle_[slot];
+  }
+  return internStyle(styleOfTableCell(cell), slot);
+}
+
+quint32 TableCellStore::internPlain(qsizetype column, bool translatable, Qt::Alignment alignment,
+                                    int decimals, const QString& unitSuffix) {
+  const size_t slot = size_t(column);
+  if (slot < lastStyle_.size()) {
+    const TableCellStyle& last = styles_[lastStyle_[slot]];
+    if (last.translatable == translatable && last.alignment == alignment && last.decimals == decimals &&
+        last.quantity.empty() && !last.reactionKind && last.reactionOrder == 1.0 && last.toolTip.isEmpty() &&
+        ((last.unitSuffix.size() == unitSuffix.size() &&
+          last.unitSuffix.constData() == unitSuffix.constData()) ||
+         last.unitSuffix == unitSuffix)) {
+      return lastStyle_[slot];
+    }
+  }
+  TableCellStyle style;
+  style.translatable = translatable;
+  style.alignment = alignment;
+  style.decimals = decimals;
+  style.unitSuffix = unitSuffix;
+  return internStyle(std::move(style), slot);
+}
+
+void TableCellStore::push(qsizetype row, qsizetype column, Value type, Slot value, quint32 style,
+                          const QString* text) {
+  Packed made;
+  made.value = value;
+  made.text = kNoText;
+  if (text != nullptr) {
+    made.text = quint32(texts_.size());
+    texts_.push_back(*text);
+  }
+  made.style = style;
+  made.type = quint8(type);
+  if (size_t(column) < stride_) {
+    cells_[slot(row, column)] = made;
+  } else {
+    extra_[{row, column}] = made;
+  }
+}
+
+void TableCellStore::append(qsizetype row, qsizetype column, const TableCell& cell) {
+  Slot value{0.0};
+  value.integer = 0;
+  const QString* text = nullptr;
+  const int typeId = cell.sortValue.typeId();
+  Value type = Value::Whole;
+  if (cell.demandDetails) {
+    type = cell.text.isEmpty() && !cell.sortValue.isValid() ? Value::DemandDetails : Value::Whole;
+  } else if (!cell.sortValue.isValid()) {
+    if (cell.text == kNoValue) {
+      type = Value::None;
+    }
+  } else if (typeId == QMetaType::Double && cell.text.isEmpty()) {
+    type = Value::Double;
+    value.number = cell.sortValue.toDouble();
+  } else if (typeId == QMetaType::Int && cell.text.isEmpty()) {
+    type = Value::Int;
+    value.integer = cell.sortValue.toInt();
+  } else if (typeId == QMetaType::Bool) {
+    type = Value::Bool;
+    value.integer = cell.sortValue.toBool() ? 1 : 0;
+    text = &cell.text;
+  } else if (typeId == QMetaType::QDate) {
+    type = Value::Date;
+    value.integer = cell.sortValue.toDate().toJulianDay();
+    text = &cell.text;
+  } else if (typeId == QMetaType::QString) {
+    const QString* sort = static_cast<const QString*>(cell.sortValue.constData());
+    if (*sort == cell.text) {
+      type = Value::Text;
+      text = &cell.text;
+    } else if (sort->isEmpty() && cell.text == kNoValue) {
+      type = Value::EmptyText;
+    }
+  }
+  if (type == Value::Whole) {
+    value.integer = whole_.size();
+    whole_.append(cell);
+  }
+  push(row, column, type, value, intern(cell, column), text);
+}
+
+void TableCellStore::appendNumber(qsizetype row, qsizetype column, double number, int decimals,
+                                  const QString& unitSuffix) {
+  Slot value{0.0};
+  const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+  if (!std::isfinite(number)) {
+    // As numberCell: no value, its dash, the default decimals and no suffix.
+    value.integer = 0;
+    push(row, column, Value::None, value, internPlain(column, false, right, 6, QString()), nullptr);
+    return;
+  }
+  value.number = number;
+  push(row, column, Value::Double, value, internPlain(column, false, right, decimals, unitSuffix), nullptr);
+}
+
+void TableCellStore::appendText(qsizetype row, qsizetype column, const QString& text, bool translatable) {
+  Slot value{0.0};
+  value.integer = 0;
+  const quint32 style = internPlain(column, translatable, Qt::AlignLeft | Qt::AlignVCenter, 6, QString());
+  if (text.isEmpty()) {
+    push(row, column, Value::EmptyText, value, style, nullptr);
+  } else {
+    push(row, column, Value::Text, value, style, &text);
+  }
+}
+
+void TableCellStore::appendInteger(qsizetype row, qsizetype column, int number) {
+  Slot value{0.0};
+  value.integer = number;
+  push(row, column, Value::Int, value,
+       internPlain(column, false, Qt::AlignRight | Qt::AlignVCenter, 6, QString()), nullptr);
+}
+
+void TableCellStore::appendEmpty(qsizetype row, qsizetype column) {
+  Slot value{0.0};
+  value.integer = 0;
+  push(row, column, Value::None, value,
+       internPlain(column, false, Qt::AlignLeft | Qt::AlignVCenter, 6, QString()), nullptr);
+}
+
+void TableCellStore::appendBool(qsizetype row, qsizetype column, bool flag, const QString& trueText,
+                                const QString& falseText) {
+  Slot value{0.0};
+  value.integer = flag ? 1 : 0;
+  push(row, column, Value::Bool, value, internPlain(column, true, Qt::AlignCenter, 6, QString()),
+       flag ? &trueText : &falseText);
+}
+
+void TableCellStore::setDemandDetails(qsizetype row, const QList<DemandDetail>& details) {
+  if (!details.isEmpty()) {
+    details_.insert(row, details);
+  }
+}
+
+void TableCellStore::endRow(qsizetype row, qsizetype cellCount) {
+  counts_.resize(size_t(row) + 1);
+  counts_[size_t(row)] = quint16(cellCount);
+  if (row == 0 && reserved_ > 1) {
+    // The first row tells how many texts a row keeps: room for all rows at once.
+    texts_.reserve(texts_.size() * size_t(reserved_));
+  }
+}
+
+qsizetype TableCellStore::cellCount(qsizetype row) const {
+  return row >= 0 && size_t(row) < counts_.size() ? counts_[size_t(row)] : 0;
+}
+
+TableCellStore::Value TableCellStore::valueType(qsizetype row, qsizetype column) const {
+  return Value(packed(row, column).type);
+}
+
+double TableCellStore::number(qsizetype row, qsizetype column) const {
+  return packed(row, column).value.number;
+}
+
+const TableCellStyle& TableCellStore::style(qsizetype row, qsizetype column) const {
+  return styles_[packed(row, column).style];
+}
+
+const QString& TableCellStore::detailsText(qsizetype row) const {
+  auto found = detailsTexts_.find(row);
+  if (found == detailsTexts_.end()) {
+    found =
+        detailsTexts_.insert(row, demandDetailsText(details_.value(row), nullptr, "base_demand_flow_rate"));
+  }
+  return *found;
+}
+
+QVariant TableCellStore::sortValue(qsizetype row, qsizetype column) const {
+  const Packed& kept = packed(row, column);
+  switch (Value(kept.type)) {
+    case Value::Absent:
+    case Value::None:
+      return {};
+    case Value::Double:
+      return kept.value.number;
+    case Value::Int:
+      return int(kept.value.integer);
+    case Value::Bool:
+      return kept.value.integer != 0;
+    case Value::Date:
+      return QDate::fromJulianDay(kept.value.integer);
+    case Value::Text:
+      return texts_[kept.text];
+    case Value::EmptyText:
+      return QString();
+    case Value::DemandDetails:
+      return detailsText(row);
+    case Value::Whole:
+      return whole_.at(kept.value.integer).sortValue;
+  }
+  return {};
+}
+
+int TableCellStore::sortTypeId(qsizetype row, qsizetype column) const {
+  switch (valueType(row, column)) {
+    case Value::Absent:
+    case Value::None:
+      return QMetaType::UnknownType;
+    case Value::Double:
+      return QMetaType::Double;
+    case Value::Int:
+      return QMetaType::Int;
+    case Value::Bool:
+      return QMetaType::Bool;
+    case Value::Date:
+      return QMetaType::QDate;
+    case Value::Whole:
+      return sortValue(row, column).typeId();
+    default:
+      return QMetaType::QString;
+  }
+}
+
+QString TableCellStore::text(qsizetype row, qsizetype column) const {
+  const Packed& kept = packed(row, column);
+  switch (Value(kept.type)) {
+    case Value::Absent:
+    case Value::Double:
+    case Value::Int:
+      return {};
+    case Value::None:
+    case Value::EmptyText:
+      return kNoValue;
+    case Value::DemandDetails:
+      return detailsText(row).isEmpty() ? kNoValue : detailsText(row);
+    case Value::Whole:
+      return whole_.at(kept.value.integer).text;
+    default:
+      return kept.text == kNoText ? QString() : texts_[kept.text];
+  }
+}
+
+TableCell TableCellStore::cell(qsizetype row, qsizetype column) const {
+  const Packed& kept = packed(row, column);
+  if (Value(kept.type) == Value::Whole) {
+    return whole_.at(kept.value.integer);
+  }
+  const TableCellStyle& shared = styles_[kept.style];
+  TableCell made;
+  made.text = text(row, column);
+  made.sortValue = sortValue(row, column);
+  made.translatable = shared.translatable;
+  made.alignment = shared.alignment;
+  made.toolTip = shared.toolTip;
+  made.decimals = shared.decimals;
+  made.unitSuffix = shared.unitSuffix;
+  made.quantity = shared.quantity;
+  made.reactionKind = shared.reactionKind;
+  made.reactionOrder = shared.reactionOrder;
+  return made;
 }
 
 // ---- common columns ----
@@ -246,19 +588,19 @@ QString modelRoleText(model::EntityModelRole role) {
   }
 }
 
-void appendCommonCells(QList<TableCell>& cells, const QString& id, const model::EntityMetadata& metadata) {
-  cells.append(textCell(id));
-  cells.append(boolCell(metadata.enabled,
-                        valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Yes"))),
-                        valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "No")))));
+void appendCommonCells(TableCellWriter& cells, const QString& id, const model::EntityMetadata& metadata) {
+  cells.appendText(id);
+  cells.appendBool(metadata.enabled,
+                   valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Yes"))),
+                   valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "No"))));
   TableCell role = textCell(modelRoleText(metadata.model_role));
   role.translatable = true;
   cells.append(role);
   cells.append(dateCell(metadata.date_added));
   cells.append(dateCell(metadata.date_installed));
-  cells.append(textCell(metadata.description));
-  cells.append(textCell(metadata.tags.join(QStringLiteral(", "))));
-  cells.append(textCell(metadata.comment));
+  cells.appendText(metadata.description);
+  cells.appendText(metadata.tags.join(QStringLiteral(", ")));
+  cells.appendText(metadata.comment);
 }
 
 // ---- look-ups ----
@@ -267,21 +609,52 @@ QString uuidText(const QUuid& uuid) {
   return uuid.toString(QUuid::WithoutBraces);
 }
 
+void NodeIdLookup::reserve(qsizetype count) {
+  size_t size = 16;
+  while (size < size_t(count) * 2) {
+    size *= 2;
+  }
+  entries_.assign(size, Entry{});
+  mask_ = size - 1;
+}
+
+void NodeIdLookup::insert(const QUuid& uuid, const QString* id) {
+  if (entries_.empty()) {
+    reserve(8);
+  }
+  size_t slot = qHashBits(&uuid, sizeof(QUuid)) & mask_;
+  while (entries_[slot].id != nullptr && entries_[slot].uuid != uuid) {
+    slot = (slot + 1) & mask_;
+  }
+  entries_[slot] = {uuid, id};
+}
+
+const QString* NodeIdLookup::find(const QUuid& uuid) const {
+  if (entries_.empty()) {
+    return nullptr;
+  }
+  size_t slot = qHashBits(&uuid, sizeof(QUuid)) & mask_;
+  while (entries_[slot].id != nullptr) {
+    if (entries_[slot].uuid == uuid) {
+      return entries_[slot].id;
+    }
+    slot = (slot + 1) & mask_;
+  }
+  return nullptr;
+}
+
 NodeIdLookup nodeIdLookup(const model::NetworkHydraulic& network) {
   NodeIdLookup lookup;
   lookup.reserve(network.nodes_junctions.size() + network.nodes_reservoirs.size() +
                  network.nodes_tanks.size());
-  const auto enter = [&lookup](const QString& id, const QUuid& uuid) {
-    lookup.insert(TableUuidKey{uuid}, id.isEmpty() ? uuidText(uuid) : id);
-  };
   for (const auto& node : network.nodes_junctions) {
-    enter(node.id, node.uuid);
+    lookup.insert(node.uuid, &node.id);
   }
   for (const auto& node : network.nodes_reservoirs) {
-    enter(node.id, node.uuid);
+    lookup.insert(node.uuid, &node.id);
   }
   for (const auto& node : network.nodes_tanks) {
-    enter(node.id, node.uuid);
+    lookup.insert(node.uuid, &node.id);
   }
   return lookup;
 }
@@ -290,8 +663,8 @@ QString nodeId(const NodeIdLookup& lookup, const QUuid& uuid) {
   if (uuid.isNull()) {
     return {};
   }
-  const auto found = lookup.constFind(TableUuidKey{uuid});
-  return found != lookup.constEnd() ? *found : uuidText(uuid);
+  const QString* id = lookup.find(uuid);
+  return id != nullptr && !id->isEmpty() ? *id : uuidText(uuid);
 }
 
 // ---- demand details ----
@@ -462,10 +835,17 @@ QVariant HydraulicEntityTableModel::data(const QModelIndex& index, int role) con
   if (index.column() >= row.cells.size()) {
     return {};
   }
-  const TableCell& cell = row.cells.at(index.column());
-  const TableColumn& column = columns.at(index.column());
+  const TableCells& cells = row.cells;
+  const int c = index.column();
+  const TableColumn& column = columns.at(c);
   switch (role) {
     case Qt::DisplayRole: {
+      // A plain text is shown as kept; every other cell is made and formatted.
+      if (cells.valueType(c) == TableCells::Value::Text && column.units.kind != 1 && column.units.kind != 2 &&
+          !cells.style(c).translatable && !cells.style(c).reactionKind) {
+        return cells.keptText(c);
+      }
+      const TableCell cell = cells.at(c);
       const QVariant text = displayText(row, cell, column);
       // Right to left, a number with its unit would read "US gal/min 150": it keeps its own order
       // as one left-to-right run.
@@ -485,11 +865,11 @@ QVariant HydraulicEntityTableModel::data(const QModelIndex& index, int role) con
       if (row.hasWarning && !row.warningToolTip.isEmpty()) {
         return row.warningToolTip;
       }
-      if (cell.reactionKind) {
-        return velto::app::UnitTablePresentation::reactionCellTooltip(tablePresentation(), *cell.reactionKind,
-                                                                      cell.reactionOrder);
+      if (cells.style(c).reactionKind) {
+        return velto::app::UnitTablePresentation::reactionCellTooltip(
+            tablePresentation(), *cells.style(c).reactionKind, cells.style(c).reactionOrder);
       }
-      return cell.toolTip;
+      return cells.style(c).toolTip;
     case Qt::FontRole:
       if (index.column() == 0) {
         QFont font;
@@ -498,7 +878,7 @@ QVariant HydraulicEntityTableModel::data(const QModelIndex& index, int role) con
       }
       return {};
     case Qt::TextAlignmentRole:
-      return int(cell.alignment);
+      return int(cells.style(c).alignment);
     case Qt::BackgroundRole:
       if (row.hasError) {
         return QBrush(QColor(210, 45, 45, 70));
@@ -511,13 +891,13 @@ QVariant HydraulicEntityTableModel::data(const QModelIndex& index, int role) con
       }
       return {};
     case Qt::UserRole:
-      return cell.sortValue;
+      return cells.sortValue(c);
     case Qt::UserRole + 1:
       return row.uuid;
     case Qt::UserRole + 2:
       return (row.hasError ? 2 : 0) + (row.hasWarning ? 1 : 0);
     case Qt::UserRole + 3:
-      return cell.reactionKind ? QVariant(cell.reactionOrder) : QVariant();
+      return cells.style(c).reactionKind ? QVariant(cells.style(c).reactionOrder) : QVariant();
     case Qt::UserRole + 4:
       if (column.units.kind == 5 && row.valveType) {
         return valveSettingGroup(*row.valveType);
@@ -572,9 +952,26 @@ QVariant HydraulicEntityTableModel::headerData(int section, Qt::Orientation orie
   }
 }
 
-void HydraulicEntityTableModel::finishRow(const TableRow& row, const EntityKindMap& errorKinds,
+TableRowDraft HydraulicEntityTableModel::startRow() {
+  if (rows.isEmpty()) {
+    store->reserveRows(expectedRows, columns.size());
+  }
+  store->beginRow(rows.size());
+  TableRowDraft row;
+  row.cells = TableCellWriter(store.get(), rows.size());
+  return row;
+}
+
+void HydraulicEntityTableModel::finishRow(const TableRowDraft& row, const EntityKindMap& errorKinds,
                                           const EntityTextMap& errorToolTips) {
-  TableRow finished = row;
+  const qsizetype index = rows.size();
+  store->setDemandDetails(index, row.demandDetails);
+  store->endRow(index, row.cells.size());
+  TableRow finished;
+  finished.uuid = row.uuid;
+  finished.valveType = row.valveType;
+  finished.cells = TableCells(store, index);
+  finished.demandDetails = row.demandDetails;
   finished.hasError =
       errorKinds.value(row.uuid, InfrastructureEntity::None) == kind && kind != InfrastructureEntity::None;
   finished.hasWarning =
@@ -643,6 +1040,33 @@ void HydraulicEntityTableModel::rebuild() {
   columns.clear();
   rows.clear();
   const model::NetworkHydraulic& network = hydraulicData->networkHydraulic();
+  store = std::make_shared<TableCellStore>();
+  expectedRows = 0;
+  switch (kind) {
+    case InfrastructureEntity::Junction:
+      expectedRows = network.nodes_junctions.size();
+      break;
+    case InfrastructureEntity::Reservoir:
+      expectedRows = network.nodes_reservoirs.size();
+      break;
+    case InfrastructureEntity::Tank:
+      expectedRows = network.nodes_tanks.size();
+      break;
+    case InfrastructureEntity::Pipe:
+      expectedRows = network.links_pipes.size();
+      break;
+    case InfrastructureEntity::Pump:
+      expectedRows = network.links_pumps.size();
+      break;
+    case InfrastructureEntity::Valve:
+      expectedRows = network.links_valves.size();
+      break;
+    case InfrastructureEntity::DemandPoint:
+      expectedRows = network.demand_points.size();
+      break;
+    default:
+      break;
+  }
   const simulation::HydraulicSimulationResult* step = hydraulicData->currentSimulationResult();
 
   EntityKindMap errorKinds = hydraulicData->simulationErrorEntities();

@@ -31,23 +31,23 @@ TableColumn referencedByControlColumn() {
                      F::Choice, true);
 }
 
-void appendEmptyCells(QList<TableCell>& cells, int count) {
+void appendEmptyCells(TableCellWriter& cells, int count) {
   for (int i = 0; i < count; ++i) {
-    cells.append(emptyCell());
+    cells.appendEmpty();
   }
 }
 
-void appendNodeQualityInputCells(QList<TableCell>& cells, const model::NetworkHydraulic& network,
+void appendNodeQualityInputCells(TableCellWriter& cells, const model::NetworkHydraulic& network,
                                  double initialChemical, double initialAge,
                                  const model::HydraulicNodeQualitySource& quality) {
-  cells.append(numberCell6(initialChemical, QStringLiteral(" mg/L")));
-  cells.append(numberCell6(initialAge, QStringLiteral(" h")));
+  cells.appendNumber(initialChemical, 6, QStringLiteral(" mg/L"));
+  cells.appendNumber(initialAge, 6, QStringLiteral(" h"));
   TableCell type = textCell(qualitySourceTypeText(quality.type));
   type.translatable = true;
   cells.append(type);
-  cells.append(numberCell6(quality.chemical_concentration_mg_per_l, QStringLiteral(" mg/L")));
-  cells.append(numberCell6(quality.chemical_mass_flow_mg_per_min, QStringLiteral(" mg/min")));
-  cells.append(textCell(referencedEntityId(network.patterns_time, quality.pattern_uuid)));
+  cells.appendNumber(quality.chemical_concentration_mg_per_l, 6, QStringLiteral(" mg/L"));
+  cells.appendNumber(quality.chemical_mass_flow_mg_per_min, 6, QStringLiteral(" mg/min"));
+  cells.appendText(referencedEntityId(network.patterns_time, quality.pattern_uuid));
 }
 
 void appendNodeQualityResultColumns(QList<TableColumn>& columns, WaterQualityAnalysisType analysis) {
@@ -79,29 +79,29 @@ TableCell linkQualityCell(WaterQualityAnalysisType analysis, const WaterQualityS
 namespace {
 
 // The quality result cell(s) of a node: one, or two under a chemical analysis.
-void appendNodeQualityResultCells(QList<TableCell>& cells, WaterQualityAnalysisType analysis,
+void appendNodeQualityResultCells(TableCellWriter& cells, WaterQualityAnalysisType analysis,
                                   const WaterQualitySimulationResultNode* record) {
   const bool chemical = analysis == WaterQualityAnalysisType::Chemical;
   if (record == nullptr) {
-    cells.append(emptyCell());
+    cells.appendEmpty();
     if (chemical) {
-      cells.append(emptyCell());
+      cells.appendEmpty();
     }
     return;
   }
   switch (analysis) {
     case WaterQualityAnalysisType::Chemical:
-      cells.append(numberCell6(record->chemical_concentration_mg_per_l, QStringLiteral(" mg/L")));
-      cells.append(numberCell6(record->source_mass_flow_mg_per_min, QStringLiteral(" mg/min")));
+      cells.appendNumber(record->chemical_concentration_mg_per_l, 6, QStringLiteral(" mg/L"));
+      cells.appendNumber(record->source_mass_flow_mg_per_min, 6, QStringLiteral(" mg/min"));
       break;
     case WaterQualityAnalysisType::WaterAge:
-      cells.append(numberCell6(record->water_age_h, QStringLiteral(" h")));
+      cells.appendNumber(record->water_age_h, 6, QStringLiteral(" h"));
       break;
     case WaterQualityAnalysisType::SourceTrace:
-      cells.append(numberCell6(record->source_trace_percent, QStringLiteral(" %")));
+      cells.appendNumber(record->source_trace_percent, 6, QStringLiteral(" %"));
       break;
     default:
-      cells.append(emptyCell());
+      cells.appendEmpty();
       break;
   }
 }
@@ -123,14 +123,10 @@ void appendNodeOpening(QList<TableColumn>& columns) {
   appendNodePositionColumns(columns);
 }
 
-// The row's cells start with room for every column, so that no row grows by reallocation.
 template <class Node>
-QList<TableCell> nodeOpeningCells(const Node& node, qsizetype columnCount) {
-  QList<TableCell> cells;
-  cells.reserve(columnCount);
+void appendNodeOpeningCells(TableCellWriter& cells, const Node& node) {
   appendCommonCells(cells, node.id, node.metadata);
   appendNodePositionCells(cells, node.coordinate_wgs84);
-  return cells;
 }
 
 struct NodeQuality {
@@ -194,9 +190,9 @@ void appendNodePositionColumns(QList<TableColumn>& columns) {
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Longitude"), "°", {}, F::Number));
 }
 
-void appendNodePositionCells(QList<TableCell>& cells, const model::CoordinateWGS84& coordinate) {
-  cells.append(numberCell6(coordinate.latitude_deg, QString()));
-  cells.append(numberCell6(coordinate.longitude_deg, QString()));
+void appendNodePositionCells(TableCellWriter& cells, const model::CoordinateWGS84& coordinate) {
+  cells.appendNumber(coordinate.latitude_deg, 6, QString());
+  cells.appendNumber(coordinate.longitude_deg, 6, QString());
 }
 
 void appendNodeQualityInputColumns(QList<TableColumn>& columns) {
@@ -267,37 +263,37 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
   const QString metres = QStringLiteral(" m");
   rows.reserve(network.nodes_junctions.size());
   for (const model::HydraulicNodeJunction& junction : network.nodes_junctions) {
-    TableRow row;
+    TableRowDraft row = startRow();
     row.uuid = junction.uuid;
-    row.cells = nodeOpeningCells(junction, columns.size());
-    QList<TableCell>& cells = row.cells;
+    appendNodeOpeningCells(row.cells, junction);
+    TableCellWriter& cells = row.cells;
     cells.append(inputTypeCell(junction.elevation_input_type));
-    cells.append(numberCell3(junction.elevation_m, metres));
-    cells.append(numberCell3(junction.terrain_elevation_m, metres));
-    cells.append(numberCell3(junction.elevation_offset_m, metres));
-    cells.append(numberCell3(resolved(junction.elevation_input_type, junction.elevation_m,
-                                      junction.terrain_elevation_m, junction.elevation_offset_m),
-                             metres));
-    cells.append(integerCell(int(junction.demands.size())));
+    cells.appendNumber(junction.elevation_m, 3, metres);
+    cells.appendNumber(junction.terrain_elevation_m, 3, metres);
+    cells.appendNumber(junction.elevation_offset_m, 3, metres);
+    cells.appendNumber(resolved(junction.elevation_input_type, junction.elevation_m,
+                                junction.terrain_elevation_m, junction.elevation_offset_m),
+                       3, metres);
+    cells.appendInteger(int(junction.demands.size()));
     double base = 0.0;
     for (const model::HydraulicDemand& demand : junction.demands) {
       base += demand.base_demand_m3_per_h;
     }
-    cells.append(numberCell3(base, flow));
+    cells.appendNumber(base, 3, flow);
     row.demandDetails = junctionDemandDetails(network, junction.demands);
-    cells.append(textCell(demandDetailsText(row.demandDetails, nullptr, "base_demand_flow_rate")));
-    cells.append(numberCell6(junction.emitter.coefficient, QString()));
-    cells.append(numberCell6(junction.emitter.pressure_exponent, QString()));
+    cells.append(demandDetailsCell());
+    cells.appendNumber(junction.emitter.coefficient, 6, QString());
+    cells.appendNumber(junction.emitter.pressure_exponent, 6, QString());
     if (const auto* result = results.value(junction.uuid, nullptr)) {
-      cells.append(numberCell3(result->requested_demand_m3_per_h, flow));
-      cells.append(numberCell3(result->delivered_demand_m3_per_h, flow));
-      cells.append(numberCell3(result->demand_deficit_m3_per_h, flow));
-      cells.append(numberCell3(result->total_demand_m3_per_h, flow));
-      cells.append(numberCell3(result->emitter_flow_m3_per_h, flow));
-      cells.append(numberCell3(result->leakage_flow_m3_per_h, flow));
-      cells.append(numberCell3(result->head_m, metres));
-      cells.append(numberCell3(result->pressure_m, metres));
-      cells.append(yesNoCell(result->in_control));
+      cells.appendNumber(result->requested_demand_m3_per_h, 3, flow);
+      cells.appendNumber(result->delivered_demand_m3_per_h, 3, flow);
+      cells.appendNumber(result->demand_deficit_m3_per_h, 3, flow);
+      cells.appendNumber(result->total_demand_m3_per_h, 3, flow);
+      cells.appendNumber(result->emitter_flow_m3_per_h, 3, flow);
+      cells.appendNumber(result->leakage_flow_m3_per_h, 3, flow);
+      cells.appendNumber(result->head_m, 3, metres);
+      cells.appendNumber(result->pressure_m, 3, metres);
+      cells.appendBool(result->in_control, table_support::kYesText, table_support::kNoText);
     } else {
       table_support::appendEmptyCells(cells, 9);
     }
@@ -347,27 +343,27 @@ void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& n
 
   const QString metres = QStringLiteral(" m");
   for (const model::HydraulicNodeReservoir& reservoir : network.nodes_reservoirs) {
-    TableRow row;
+    TableRowDraft row = startRow();
     row.uuid = reservoir.uuid;
-    row.cells = nodeOpeningCells(reservoir, columns.size());
-    QList<TableCell>& cells = row.cells;
+    appendNodeOpeningCells(row.cells, reservoir);
+    TableCellWriter& cells = row.cells;
     cells.append(inputTypeCell(reservoir.head_input_type));
-    cells.append(numberCell3(reservoir.hydraulic_head_m, metres));
-    cells.append(numberCell3(reservoir.terrain_elevation_m, metres));
-    cells.append(numberCell3(reservoir.hydraulic_head_offset_m, metres));
-    cells.append(numberCell3(resolved(reservoir.head_input_type, reservoir.hydraulic_head_m,
-                                      reservoir.terrain_elevation_m, reservoir.hydraulic_head_offset_m),
-                             metres));
+    cells.appendNumber(reservoir.hydraulic_head_m, 3, metres);
+    cells.appendNumber(reservoir.terrain_elevation_m, 3, metres);
+    cells.appendNumber(reservoir.hydraulic_head_offset_m, 3, metres);
+    cells.appendNumber(resolved(reservoir.head_input_type, reservoir.hydraulic_head_m,
+                                reservoir.terrain_elevation_m, reservoir.hydraulic_head_offset_m),
+                       3, metres);
     cells.append(
         reservoir.head_pattern_mode == model::HydraulicTimePatternMode::TimePattern
             ? translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Time Pattern")))
             : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant"))));
-    cells.append(textCell(referencedEntityId(network.patterns_time, reservoir.head_pattern_uuid)));
+    cells.appendText(referencedEntityId(network.patterns_time, reservoir.head_pattern_uuid));
     if (const auto* result = results.value(reservoir.uuid, nullptr)) {
-      cells.append(numberCell3(result->net_demand_m3_per_h, QStringLiteral(" m³/h")));
-      cells.append(numberCell3(result->head_m, metres));
-      cells.append(numberCell3(result->pressure_m, metres));
-      cells.append(yesNoCell(result->in_control));
+      cells.appendNumber(result->net_demand_m3_per_h, 3, QStringLiteral(" m³/h"));
+      cells.appendNumber(result->head_m, 3, metres);
+      cells.appendNumber(result->pressure_m, 3, metres);
+      cells.appendBool(result->in_control, table_support::kYesText, table_support::kNoText);
     } else {
       table_support::appendEmptyCells(cells, 4);
     }
@@ -448,55 +444,51 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
   const QString metres = QStringLiteral(" m");
   const QString cubic = QStringLiteral(" m³");
   for (const model::HydraulicNodeTank& tank : network.nodes_tanks) {
-    TableRow row;
+    TableRowDraft row = startRow();
     row.uuid = tank.uuid;
-    row.cells = nodeOpeningCells(tank, columns.size());
-    QList<TableCell>& cells = row.cells;
+    appendNodeOpeningCells(row.cells, tank);
+    TableCellWriter& cells = row.cells;
     cells.append(inputTypeCell(tank.elevation_input_type));
-    cells.append(numberCell3(tank.bottom_elevation_m, metres));
-    cells.append(numberCell3(tank.terrain_elevation_m, metres));
-    cells.append(numberCell3(tank.bottom_offset_m, metres));
-    cells.append(numberCell3(resolved(tank.elevation_input_type, tank.bottom_elevation_m,
-                                      tank.terrain_elevation_m, tank.bottom_offset_m),
-                             metres));
-    cells.append(numberCell3(tank.water_level_initial_m, metres));
-    cells.append(numberCell3(tank.water_level_minimum_m, metres));
-    cells.append(numberCell3(tank.water_level_maximum_m, metres));
+    cells.appendNumber(tank.bottom_elevation_m, 3, metres);
+    cells.appendNumber(tank.terrain_elevation_m, 3, metres);
+    cells.appendNumber(tank.bottom_offset_m, 3, metres);
+    cells.appendNumber(resolved(tank.elevation_input_type, tank.bottom_elevation_m, tank.terrain_elevation_m,
+                                tank.bottom_offset_m),
+                       3, metres);
+    cells.appendNumber(tank.water_level_initial_m, 3, metres);
+    cells.appendNumber(tank.water_level_minimum_m, 3, metres);
+    cells.appendNumber(tank.water_level_maximum_m, 3, metres);
     switch (int(tank.geometry_input_type)) {
       case 0:
-        cells.append(
-            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cylindrical"))));
+        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cylindrical")), true);
         break;
       case 1:
-        cells.append(
-            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Uniform Area"))));
+        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Uniform Area")), true);
         break;
       case 2:
-        cells.append(
-            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Maximum Volume"))));
+        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Maximum Volume")), true);
         break;
       case 3:
-        cells.append(
-            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Volume Curve"))));
+        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Volume Curve")), true);
         break;
       default:
-        cells.append(translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown"))));
+        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")), true);
         break;
     }
-    cells.append(numberCell3(tank.diameter_m, metres));
-    cells.append(numberCell3(tank.cross_section_area_m2, QStringLiteral(" m²")));
-    cells.append(numberCell3(tank.volume_at_maximum_level_m3, cubic));
-    cells.append(numberCell3(tank.minimum_volume_m3, cubic));
-    cells.append(textCell(referencedEntityId(network.curves_tank_volume, tank.volume_curve_uuid)));
-    cells.append(yesNoCell(tank.can_overflow));
+    cells.appendNumber(tank.diameter_m, 3, metres);
+    cells.appendNumber(tank.cross_section_area_m2, 3, QStringLiteral(" m²"));
+    cells.appendNumber(tank.volume_at_maximum_level_m3, 3, cubic);
+    cells.appendNumber(tank.minimum_volume_m3, 3, cubic);
+    cells.appendText(referencedEntityId(network.curves_tank_volume, tank.volume_curve_uuid));
+    cells.appendBool(tank.can_overflow, table_support::kYesText, table_support::kNoText);
     if (const auto* result = results.value(tank.uuid, nullptr)) {
-      cells.append(numberCell3(result->net_demand_m3_per_h, QStringLiteral(" m³/h")));
-      cells.append(numberCell3(result->head_m, metres));
-      cells.append(numberCell3(result->pressure_m, metres));
-      cells.append(numberCell3(result->water_level_m, metres));
-      cells.append(numberCell3(result->volume_m3, cubic));
-      cells.append(numberCell3(result->mixing_zone_volume_m3, cubic));
-      cells.append(yesNoCell(result->in_control));
+      cells.appendNumber(result->net_demand_m3_per_h, 3, QStringLiteral(" m³/h"));
+      cells.appendNumber(result->head_m, 3, metres);
+      cells.appendNumber(result->pressure_m, 3, metres);
+      cells.appendNumber(result->water_level_m, 3, metres);
+      cells.appendNumber(result->volume_m3, 3, cubic);
+      cells.appendNumber(result->mixing_zone_volume_m3, 3, cubic);
+      cells.appendBool(result->in_control, table_support::kYesText, table_support::kNoText);
     } else {
       table_support::appendEmptyCells(cells, 7);
     }
@@ -504,27 +496,25 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
                                                tank.initial_water_age_h, tank.quality_source);
     switch (int(tank.mixing_model)) {
       case 0:
-        cells.append(
-            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Complete Mix"))));
+        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Complete Mix")), true);
         break;
       case 1:
-        cells.append(
-            translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Two-Compartment"))));
+        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Two-Compartment")), true);
         break;
       case 2:
-        cells.append(translatableCell(
-            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "First In, First Out"))));
+        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "First In, First Out")),
+                         true);
         break;
       case 3:
-        cells.append(translatableCell(
-            QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Last In, First Out"))));
+        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Last In, First Out")),
+                         true);
         break;
       default:
-        cells.append(translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown"))));
+        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")), true);
         break;
     }
-    cells.append(numberCell(tank.mixing_fraction, 4, QString()));
-    cells.append(yesNoCell(tank.override_bulk_reaction));
+    cells.appendNumber(tank.mixing_fraction, 4, QString());
+    cells.appendBool(tank.override_bulk_reaction, table_support::kYesText, table_support::kNoText);
     TableCell bulk = numberCell(tank.bulk_reaction.coefficient, 8, QString());
     bulk.reactionKind = velto::app::UnitTablePresentation::ReactionKind::Bulk;
     bulk.reactionOrder = tank.bulk_reaction.order;
@@ -554,37 +544,37 @@ void HydraulicEntityTableModel::buildDemandPoints(const model::NetworkHydraulic&
   columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Meter ID"), nullptr, {}, F::Text));
 
   for (const model::HydraulicDemandPoint& point : network.demand_points) {
-    TableRow row;
+    TableRowDraft row = startRow();
     row.uuid = point.uuid;
-    row.cells = nodeOpeningCells(point, columns.size());
-    QList<TableCell>& cells = row.cells;
-    cells.append(integerCell(int(point.demands.size())));
+    appendNodeOpeningCells(row.cells, point);
+    TableCellWriter& cells = row.cells;
+    cells.appendInteger(int(point.demands.size()));
     double base = 0.0;
     for (const model::HydraulicDemand& demand : point.demands) {
       base += demand.base_demand_m3_per_h;
     }
-    cells.append(numberCell3(base, QStringLiteral(" m³/h")));
+    cells.appendNumber(base, 3, QStringLiteral(" m³/h"));
     row.demandDetails = junctionDemandDetails(network, point.demands);
-    cells.append(textCell(demandDetailsText(row.demandDetails, nullptr, "base_demand_flow_rate")));
+    cells.append(demandDetailsCell());
     const auto& attachment = point.attachment;
     switch (int(attachment.type)) {
       case 1:
-        cells.append(textCell(QStringLiteral("Pipe")));
-        cells.append(textCell(referencedEntityId(network.links_pipes, attachment.pipe_uuid)));
-        cells.append(numberCell(100.0 * attachment.pipe_position, 2, QStringLiteral(" %")));
+        cells.appendText(QStringLiteral("Pipe"));
+        cells.appendText(referencedEntityId(network.links_pipes, attachment.pipe_uuid));
+        cells.appendNumber(100.0 * attachment.pipe_position, 2, QStringLiteral(" %"));
         break;
       case 2:
-        cells.append(textCell(QStringLiteral("Junction")));
-        cells.append(textCell(referencedEntityId(network.nodes_junctions, attachment.junction_uuid)));
-        cells.append(emptyCell());
+        cells.appendText(QStringLiteral("Junction"));
+        cells.appendText(referencedEntityId(network.nodes_junctions, attachment.junction_uuid));
+        cells.appendEmpty();
         break;
       default:
-        cells.append(textCell(QStringLiteral("Unattached")));
-        cells.append(textCell(QString()));
-        cells.append(emptyCell());
+        cells.appendText(QStringLiteral("Unattached"));
+        cells.appendText(QString());
+        cells.appendEmpty();
         break;
     }
-    cells.append(yesNoCell(point.meter.has_value()));
+    cells.appendBool(point.meter.has_value(), table_support::kYesText, table_support::kNoText);
     cells.append(point.meter ? textCell(point.meter->id) : emptyCell());
     finishRow(row, errorKinds, errorToolTips);
   }

@@ -5,6 +5,7 @@
 
 #include <velto/app/widgets/hydraulic_entity_table_model.h>
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace velto::app::table_support {
@@ -32,11 +33,17 @@ inline TableCell translatableCell(const QString& text) {
   return cell;
 }
 
+// The texts of the two-valued cells, marked for "HydraulicTableValues".
+inline const QString kYesText = QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Yes"));
+inline const QString kNoText = QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "No"));
+inline const QString kOpenText = QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open"));
+inline const QString kClosedText = QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"));
+
 TableCell yesNoCell(bool value);
 TableCell openClosedCell(bool value);
 TableColumn referencedByControlColumn();
-void appendEmptyCells(QList<TableCell>& cells, int count);
-void appendNodeQualityInputCells(QList<TableCell>& cells, const model::NetworkHydraulic& network,
+void appendEmptyCells(TableCellWriter& cells, int count);
+void appendNodeQualityInputCells(TableCellWriter& cells, const model::NetworkHydraulic& network,
                                  double initialChemical, double initialAge,
                                  const model::HydraulicNodeQualitySource& source);
 // The quality result column(s) of a node table: one, or two under a chemical analysis.

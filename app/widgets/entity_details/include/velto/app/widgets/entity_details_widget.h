@@ -167,13 +167,18 @@ public:
   // Demands.
   void openDemandsEditor();
   QDialog* demandsEditorDialog() const { return demandsEditor; }
-  QTableWidget* demandsEditorTable() const { return demandsTable; }
+  // The editor's table with every row's editors made (the editor itself makes rows as they come
+  // into view); null while the editor is closed.
+  QTableWidget* demandsEditorTable();
   std::optional<QList<model::HydraulicDemand>> currentDemands() const;
   void refreshDemands(bool fromUnitChange);
   void refreshDemandSummary();
   void scheduleDemandsRefresh();
   void rebuildDemandRows(const QList<model::HydraulicDemand>& entries);
   void addDemandRow(int row, const model::HydraulicDemand& entry);
+  // Makes the editors of the rows before `count` that have none yet, from `entries`.
+  void makeDemandRows(const QList<model::HydraulicDemand>& entries, int count);
+  void makeVisibleDemandRows();
   void updateDemandRow(int row, const model::HydraulicDemand& entry);
   void populateTimePatternCombo(QComboBox* box, model::HydraulicTimePatternMode mode, const QUuid& uuid);
   bool addCurrentDemand(const model::HydraulicDemand& demand);
@@ -307,6 +312,7 @@ private:
   QString kindCaption;
   bool demandsRefreshPending = false;
   bool demandRowsStale = false;
+  int demandRowsMade = 0;  // the rows before it have their editors
   // What the demands editor's rows show, so that a refresh updates only the rows that changed.
   struct ShownDemandRows {
     QList<model::HydraulicDemand> entries;

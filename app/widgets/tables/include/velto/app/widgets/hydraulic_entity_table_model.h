@@ -20,7 +20,10 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace velto::app {
 
@@ -44,6 +47,8 @@ struct TableCell {
   std::string_view quantity;  // overrides the column's quantity key when set
   std::optional<velto::app::UnitTablePresentation::ReactionKind> reactionKind;
   double reactionOrder = 1.0;
+  // The text is the row's demand details in canonical m³/h, made when the cell is asked for.
+  bool demandDetails = false;
 };
 
 // One demand prepared for the demand details text; the base demand stays canonical m³/h.
@@ -58,15 +63,183 @@ struct DemandDetail {
   QString note;
 };
 
+// Everything of a cell but its value: a column's cells mostly share one, so a table keeps each once.
+struct TableCellStyle {
+  bool translatable = false;
+  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+  QString toolTip;
+  int decimals = 6;
+  QString unitSuffix;
+  std::string_view quantity;
+  std::optional<velto::app::UnitTablePresentation::ReactionKind> reactionKind;
+  double reactionOrder = 1.0;
+
+  friend bool operator==(const TableCellStyle& a, const TableCellStyle& b) {
+    return a.translatable == b.translatable && a.alignment == b.alignment && a.decimals == b.decimals &&
+           a.quantity == b.quantity && a.reactionKind == b.reactionKind &&
+           (a.reactionOrder == b.reactionOrder ||
+            (a.reactionOrder != a.reactionOrder && b.reactionOrder != b.reactionOrder)) &&
+           a.unitSuffix == b.unitSuffix && a.toolTip == b.toolTip;
+  }
+};
+
+// The cells of one build of a table, column by column: per cell its typed value (a number, a
+// count, a flag, a date or a text, never a display text) and the index of its style, each style
+// kept once. A cell is made from them when asked for; the demand details text on first use.
+class TableCellStore {
+public:
+  enum class Value : quint8 { Absent, None, Double, Int, Bool, Date, Text, EmptyText, DemandDetails, Whole };
+
+  void reserveRows(qsizetype rows, qsizetype columns);
+  // Starts row `row` (the next one), dropping what an unfinished row left.
+  void beginRow(qsizetype row);
+  void append(qsizetype row, qsizetype column, const TableCell& cell);
+  // The makers' cells kept straight from their values (as numberCell, textCell, integerCell,
+  // emptyCell and boolCell make them), with no cell made in between.
+  void appendNumber(qsizetype row, qsizetype column, double value, int decimals, const QString& unitSuffix);
+  void appendText(qsizetype row, qsizetype column, const QString& text, bool translatable);
+  void appendInteger(qsizetype row, qsizetype column, int value);
+  void appendEmpty(qsizetype row, qsizetype column);
+  void appendBool(qsizetype row, qsizetype column, bool value, const QString& trueText,
+                  const QString& falseText);
+  void setDemandDetails(qsizetype row, const QList<DemandDetail>& details);
+  void endRow(qsizetype row, qsizetype cellCount);
+
+  qsizetype cellCount(qsizetype row) const;
+  Value valueType(qsizetype row, qsizetype column) const;
+  double number(qsizetype row, qsizetype column) const;
+  QVariant sortValue(qsizetype row, qsizetype column) const;
+  int sortTypeId(qsizetype row, qsizetype column) const;
+  QString text(qsizetype row, qsizetype column) const;
+  // The kept text of a Text cell, read in place.
+  const QString& keptText(qsizetype row, qsizetype column) const { return texts_[packed(row, column).text]; }
+  const TableCellStyle& style(qsizetype row, qsizetype column) const;
+  TableCell cell(qsizetype row, qsizetype column) const;
+
+private:
+  union Slot {
+    double number;
+    qint64 integer;
+  };
+  // One cell: its value, its text's place in `texts_` (kNoText: none) and its style.
+  struct Packed {
+    Slot value;
+    quint32 text;
+    quint32 style;
+    quint8 type;
+  };
+  static constexpr quint32 kNoText = 0xffffffffu;
+
+  quint32 intern(const TableCell& cell, qsizetype column);
+  quint32 internPlain(qsizetype column, bool translatable, Qt::Alignment alignment, int decimals,
+                      const QString& unitSuffix);
+  quint32 internStyle(TableCellStyle style, size_t column);
+  void push(qsizetype row, qsizetype column, Value type, Slot value, quint32 style, const QString* text);
+  // Cells sit in blocks of kBlockRows rows, column after column within a block: a row is
+  // written close together, and a column read for sorting or a range stays in a few pages.
+  static constexpr size_t kBlockRows = 64;
+  size_t slot(qsizetype row, qsizetype column) const {
+    const size_t r = size_t(row);
+    return (r / kBlockRows) * kBlockRows * stride_ + size_t(column) * kBlockRows + r % kBlockRows;
+  }
+  const Packed& packed(qsizetype row, qsizetype column) const {
+    if (size_t(column) >= stride_) {
+      return extra_.find({row, column})->second;
+    }
+    return cells_[slot(row, column)];
+  }
+  const QString& detailsText(qsizetype row) const;
+
+  qsizetype reserved_ = 0;
+  size_t stride_ = 0;  // cells of a row in the blocks: the table's column count
+  std::vector<Packed> cells_;
+  std::map<std::pair<qsizetype, qsizetype>, Packed> extra_;  // cells past the table's columns
+  std::vector<quint16> counts_;
+  std::vector<QString> texts_;
+  std::vector<TableCellStyle> styles_;
+  QHash<QString, quint32> styleIndex_;
+  std::vector<quint32> lastStyle_;
+  QList<TableCell> whole_;  // cells that fit none of the typed forms, kept as made
+  QHash<qsizetype, QList<DemandDetail>> details_;
+  mutable QHash<qsizetype, QString> detailsTexts_;
+};
+
+// A row's cells: a view of the row in its table's store.
+class TableCells {
+public:
+  using Value = TableCellStore::Value;
+
+  TableCells() = default;
+  TableCells(std::shared_ptr<const TableCellStore> store, qsizetype row)
+      : store_(std::move(store)), row_(row) {}
+
+  qsizetype size() const { return store_ ? store_->cellCount(row_) : 0; }
+  bool isEmpty() const { return size() == 0; }
+  // The cell as the row's builder made it.
+  TableCell at(qsizetype column) const { return store_->cell(row_, column); }
+  // As `at`, and a default cell outside the row.
+  TableCell value(qsizetype column) const {
+    return column >= 0 && column < size() ? at(column) : TableCell{};
+  }
+  Value valueType(qsizetype column) const { return store_->valueType(row_, column); }
+  QVariant sortValue(qsizetype column) const { return store_->sortValue(row_, column); }
+  // The meta-type of the sort value, without making it.
+  int sortTypeId(qsizetype column) const { return store_->sortTypeId(row_, column); }
+  // The number of a Double cell.
+  double number(qsizetype column) const { return store_->number(row_, column); }
+  QString text(qsizetype column) const { return store_->text(row_, column); }
+  // The text of a Text cell (valueType Text), without a copy.
+  const QString& keptText(qsizetype column) const { return store_->keptText(row_, column); }
+  const TableCellStyle& style(qsizetype column) const { return store_->style(row_, column); }
+
+private:
+  std::shared_ptr<const TableCellStore> store_;
+  qsizetype row_ = 0;
+};
+
+// Where a builder puts a row's cells, one after the other.
+class TableCellWriter {
+public:
+  TableCellWriter() = default;
+  TableCellWriter(TableCellStore* store, qsizetype row) : store_(store), row_(row) {}
+  void append(const TableCell& cell) { store_->append(row_, count_++, cell); }
+  void appendNumber(double value, int decimals, const QString& unitSuffix) {
+    store_->appendNumber(row_, count_++, value, decimals, unitSuffix);
+  }
+  void appendText(const QString& text, bool translatable = false) {
+    store_->appendText(row_, count_++, text, translatable);
+  }
+  void appendInteger(int value) { store_->appendInteger(row_, count_++, value); }
+  void appendEmpty() { store_->appendEmpty(row_, count_++); }
+  void appendBool(bool value, const QString& trueText, const QString& falseText) {
+    store_->appendBool(row_, count_++, value, trueText, falseText);
+  }
+  void reserve(qsizetype) {}
+  qsizetype size() const { return count_; }
+
+private:
+  TableCellStore* store_ = nullptr;
+  qsizetype row_ = 0;
+  qsizetype count_ = 0;
+};
+
 struct TableRow {
   QUuid uuid;
   std::optional<model::HydraulicLinkValveType> valveType;
-  QList<TableCell> cells;  // one per column
+  TableCells cells;  // one per column
   QList<DemandDetail> demandDetails;
   bool hasWarning = false;
   bool hasError = false;
   QString warningToolTip;
   QString errorToolTip;
+};
+
+// A row as a builder fills it, cell by cell, before the table keeps it.
+struct TableRowDraft {
+  QUuid uuid;
+  std::optional<model::HydraulicLinkValveType> valveType;
+  TableCellWriter cells;
+  QList<DemandDetail> demandDetails;
 };
 
 using EntityKindMap = QHash<QUuid, InfrastructureEntity>;
@@ -87,9 +260,11 @@ TableCell dateCell(const std::optional<QDate>& date);
 // The text as built: a number's is formatted on demand (C locale, its decimals, trailing zeros
 // dropped, then its suffix), a count's is its decimal digits.
 QString cellText(const TableCell& cell);
+// The demand details cell: its text is made from the row's details when it is asked for.
+TableCell demandDetailsCell();
 
 void appendCommonColumns(QList<TableColumn>& columns);
-void appendCommonCells(QList<TableCell>& cells, const QString& id, const model::EntityMetadata& metadata);
+void appendCommonCells(TableCellWriter& cells, const QString& id, const model::EntityMetadata& metadata);
 QString modelRoleText(model::EntityModelRole role);
 
 // A UUID as a hash key that every byte of it spreads: a rebuild looks up hundreds of thousands of
@@ -101,7 +276,24 @@ struct TableUuidKey {
     return qHashBits(&key.uuid, sizeof(QUuid), seed);
   }
 };
-using NodeIdLookup = QHash<TableUuidKey, QString>;
+// Node UUID to its record's id, a later record with the same UUID winning: an open-addressed
+// table of references into the network's records, which must outlive it. Building it copies no
+// text, where a hash of texts touched every record's id to share it.
+class NodeIdLookup {
+public:
+  void reserve(qsizetype count);
+  void insert(const QUuid& uuid, const QString* id);
+  // The record's id, or null when no record has the UUID.
+  const QString* find(const QUuid& uuid) const;
+
+private:
+  struct Entry {
+    QUuid uuid;
+    const QString* id = nullptr;
+  };
+  std::vector<Entry> entries_;
+  size_t mask_ = 0;
+};
 
 // Look-ups made once per rebuild.
 NodeIdLookup nodeIdLookup(const model::NetworkHydraulic& network);
@@ -146,7 +338,7 @@ QString demandDetailsText(const QList<DemandDetail>& details,
 QString qualitySourceTypeText(model::HydraulicNodeQualitySourceType type);
 TableColumn qualityResultColumn(simulation::WaterQualityAnalysisType analysis);
 void appendNodePositionColumns(QList<TableColumn>& columns);
-void appendNodePositionCells(QList<TableCell>& cells, const model::CoordinateWGS84& coordinate);
+void appendNodePositionCells(TableCellWriter& cells, const model::CoordinateWGS84& coordinate);
 void appendNodeQualityInputColumns(QList<TableColumn>& columns);
 
 class HydraulicEntityTableModel : public QAbstractTableModel {
@@ -172,7 +364,10 @@ public:
   const QList<TableColumn>& tableColumns() const { return columns; }
   const QList<TableRow>& tableRows() const { return rows; }
 
-  void finishRow(const TableRow& row, const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips);
+  // A new row for a builder to fill; finishRow keeps it.
+  TableRowDraft startRow();
+  void finishRow(const TableRowDraft& row, const EntityKindMap& errorKinds,
+                 const EntityTextMap& errorToolTips);
 
   void buildJunctions(const model::NetworkHydraulic& network,
                       const simulation::HydraulicSimulationResult* step, const EntityKindMap& errorKinds,
@@ -202,6 +397,8 @@ private:
   QList<TableRow> rows;
   EntityKindMap warningKinds;
   EntityTextMap warningToolTips;
+  std::shared_ptr<TableCellStore> store;
+  qsizetype expectedRows = 0;
 };
 
 // The kind a diagnostic names: node and link types resolve the UUID in the network; 0 when
