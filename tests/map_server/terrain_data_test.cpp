@@ -797,13 +797,14 @@ TEST_F(TerrainStoreTest, TheDownloadCoverageDecidesWhichTilesAndGridsMayBeDownlo
     TerrainAnalysisGridRequest grid;
     bool tilePermitted;
     bool gridPermitted;
+    bool zoom20Permitted;  // the tile at zoom 20 there, which only an upstream could serve
   } cases[] = {
-      {"no profile limits nothing", "", outside, outsideGrid, true, true},
-      {"inside the profile's region", "alps-only", inside, insideGrid, true, true},
-      {"outside the profile's region", "alps-only", outside, outsideGrid, false, false},
-      {"a profile the coverage lacks", "nowhere", inside, insideGrid, false, false},
+      {"no profile limits nothing", "", outside, outsideGrid, true, true, true},
+      {"inside the profile's region", "alps-only", inside, insideGrid, true, true, true},
+      {"outside the profile's region", "alps-only", outside, outsideGrid, false, false, false},
+      {"a profile the coverage lacks", "nowhere", inside, insideGrid, false, false, false},
       {"a zoom-12 tile of the world tier, a grid of the zoom-14 one", "world-below-14", outside, outsideGrid,
-       true, false},
+       true, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -834,6 +835,14 @@ TEST_F(TerrainStoreTest, TheDownloadCoverageDecidesWhichTilesAndGridsMayBeDownlo
     EXPECT_EQ(s.gridNeedsRemoteAcquisition(c.grid), c.gridPermitted);
     s.acquireGridSources(c.grid, nullptr);
     EXPECT_EQ(provider->gridAcquisitions, c.gridPermitted ? QList<bool>{true} : QList<bool>{});
+
+    // A tile no provider serves is asked of the upstreams, under its lock, only where they may be
+    // asked; elsewhere it is unavailable at once and leaves no folder behind.
+    const TerrainTileAddress zoom20{20, c.address.x << 8, c.address.y << 8};
+    const TerrainTileLookupResult unserved = s.terrainTile(kStoreDataset, zoom20, true);
+    EXPECT_EQ(unserved.status, LookupStatus::TileUnavailable);
+    EXPECT_EQ(QFileInfo::exists(QFileInfo(s.normalizedTilePath(kStoreDataset, zoom20)).absolutePath()),
+              c.zoom20Permitted);
   }
 }
 
