@@ -25,6 +25,7 @@
 #include <velto/map/map_model.h>
 #include <velto/map/map_provider_catalog.h>
 #include <velto/map/map_render_diagnostics.h>
+#include <velto/map/map_terrain_repository.h>
 #include <velto/map/map_tile_repository.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
@@ -199,12 +200,13 @@ MainWindow::~MainWindow() {
   }
 }
 
-// Imagery from the map server the transport names; no terrain repository yet. The view model asks
-// the process-wide provider directory (the GUI's catalogue merged with the inherited providers);
-// a changed directory reaches the view model and drops the decoded tiles of the old list, and a
-// changed fallback reaches the view model.
+// Imagery and terrain from the map server the transport names, each repository on a transport of
+// its own. The view model asks the process-wide provider directory (the GUI's catalogue merged
+// with the inherited providers); a changed directory reaches the view model and drops the decoded
+// tiles of the old list, and a changed fallback reaches the view model.
 void MainWindow::createImagery() {
   tileRepository = new velto::map::MapTileRepository(guiMapServerTransport(), this);
+  terrainRepository = new velto::map::MapTerrainRepository(guiMapServerTransport(), this);
   providerDirectory = velto::map_server::guiAvailableMapProviderDirectory();
   mapModel = new velto::map::MapModel(providerDirectory, this);
   connect(providerDirectory, &velto::map_server::GuiAvailableMapProviderDirectory::catalogChanged, mapModel,

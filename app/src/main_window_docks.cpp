@@ -53,9 +53,10 @@ void MainWindow::placeRightDocks() {
 }
 
 void MainWindow::createMapContainers() {
-  mapMonitor = new MapMonitorContainer(gpsProvider, mapModel, tileRepository, nullptr, hydraulicData, this);
-  mapEditor =
-      new MapEditorContainer(mapModel, tileRepository, nullptr, hydraulicData, gpsProvider, mapMonitor, this);
+  mapMonitor =
+      new MapMonitorContainer(gpsProvider, mapModel, tileRepository, terrainRepository, hydraulicData, this);
+  mapEditor = new MapEditorContainer(mapModel, tileRepository, terrainRepository, hydraulicData, gpsProvider,
+                                     mapMonitor, this);
 }
 
 // The workspace takes both containers (and the map model) into its viewport.

@@ -1,19 +1,23 @@
 // Speed of the imagery tile service over loopback providers: a memory hit and a disk hit of the
 // lookup, a cached tile through the in-process transport from request to answer, fresh downloads
 // from one origin and from eight (tiles per second, against a bare network manager loop that keeps
-// the same number of requests in flight), the memory an idle transport takes, and the window's
-// delivery of cached tiles through its tile repository.
+// the same number of requests in flight), the memory an idle transport takes and the time to build
+// and destroy one (each inspector builds its own), an elevation query over a cached terrain tile
+// from request to answer on the GUI thread, and the window's delivery of cached tiles through its
+// tile repository.
 
 #include "local_http_server.h"
 
 #include <velto/map/map_tile_repository.h>
 #include <velto/map_server/interface_server_map_standalone.h>
 #include <velto/map_server/maptiles.h>
+#include <velto/map_server/terrain_data.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -261,6 +266,74 @@ void BM_IdleTransportMemory(benchmark::State& state) {
   state.counters["idle_KiB"] = double(added);
 }
 BENCHMARK(BM_IdleTransportMemory)->Iterations(1);
+
+// Building a transport over an idle cache and destroying it again, as each inspector that shows a
+// node's elevation does on every selection.
+void BM_IdleTransportBuildAndDestroy(benchmark::State& state) {
+  benchApplication();
+  QTemporaryDir root;
+  StandaloneMapSettings settings;
+  settings.cacheRoot = root.path();
+  settings.terrainCacheRoot = root.path();
+  settings.copernicusSourceUrl = QStringLiteral("http://127.0.0.1:9/");  // a closed port
+  for (auto _ : state) {
+    auto transport = std::make_unique<InterfaceServerMapStandalone>(settings);
+    benchmark::DoNotOptimize(transport.get());
+    transport.reset();
+  }
+  QCoreApplication::processEvents();
+}
+BENCHMARK(BM_IdleTransportBuildAndDestroy)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// An elevation query answered from a cached zoom-14 tile of the default dataset: from the request
+// on the GUI thread to the answer's signal there.
+void BM_TransportElevationQueryToAnswer(benchmark::State& state) {
+  benchApplication();
+  QTemporaryDir root;
+  StandaloneMapSettings settings;
+  settings.cacheRoot = root.path();
+  settings.terrainCacheRoot = root.path();
+  settings.copernicusSourceUrl = QStringLiteral("http://127.0.0.1:9/");  // a closed port
+  constexpr double kLatitude = 47.3712;
+  constexpr double kLongitude = 8.5417;
+  const std::optional<TerrainGridPosition> position = terrainGridPosition(kLatitude, kLongitude, 14);
+  TerrainTile tile;
+  tile.address = position->address;
+  tile.dataset = QStringLiteral("copernicus-glo30");
+  tile.nominalResolutionM = 30.0;
+  tile.verticalDatum = TerrainVerticalDatum::Egm2008;
+  tile.elevations.fill(408.5f, kTerrainTileSampleCount);
+  InterfaceServerMapStandalone transport(settings);
+  const QString path =
+      transport.terrainStore()->normalizedTilePath(QStringLiteral("copernicus-glo30"), tile.address);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(encodeTerrainTile(tile)) <= 0) {
+    state.SkipWithError("the terrain tile could not be written");
+    return;
+  }
+  file.close();
+  bool answered = false;
+  bool failed = false;
+  QObject::connect(&transport, &velto::map::InterfaceServerMap::signalTerrainElevationDataReceived,
+                   [&answered] { answered = true; });
+  QObject::connect(&transport, &velto::map::InterfaceServerMap::signalTerrainElevationFailed,
+                   [&answered, &failed] { answered = failed = true; });
+  const QString query = QStringLiteral("/terrain/v1/elevation?latitude=%1&longitude=%2")
+                            .arg(QString::number(kLatitude, 'f', 8), QString::number(kLongitude, 'f', 8));
+  for (auto _ : state) {
+    answered = false;
+    transport.requestTerrainElevation(query);
+    while (!answered) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (failed) {
+      state.SkipWithError("the elevation query failed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_TransportElevationQueryToAnswer)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The window's delivery of cached tiles: a fresh repository (its 1 ms dispatch tick, six in
 // flight) over the in-process transport asks for 512 tiles of the disk cache (warm page cache) in

@@ -229,6 +229,11 @@ bool TerrainData::anyProviderServes(const QString& dataset, const TerrainTileAdd
   return false;
 }
 
+bool TerrainData::coveragePermitsTile(const TerrainTileAddress& address) const {
+  return config_.coverage.permitsTile(config_.coverageProfile, address.z, std::int32_t(address.x),
+                                      std::int32_t(address.y));
+}
+
 bool TerrainData::takeFillLock(QLockFile& lock, const QString& lockPath) const {
   // The lock file names its owner only once the owner has written it: a filler killed between
   // creating and writing it leaves an empty file whose owner cannot be asked, which would block
@@ -283,7 +288,8 @@ TerrainTileLookupResult TerrainData::terrainTile(const QString& dataset, const T
   }
   // Nothing can fill a tile no provider serves and the cascade may not fetch: answer before making
   // folders and a lock file that every lookup of such a zoom would otherwise leave behind.
-  const bool cascadeMayServe = allowRemote && isRemoteFetchEnabled() && !cascadeConfig().upstreams.isEmpty();
+  const bool cascadeMayServe = allowRemote && isRemoteFetchEnabled() && coveragePermitsTile(address) &&
+                               !cascadeConfig().upstreams.isEmpty();
   if (first.status == TerrainTileLookupStatus::TileUnavailable && !cascadeMayServe &&
       !anyProviderServes(dataset, address)) {
     return fetchAndStoreNormalizedTile(dataset, address, allowRemote);
@@ -391,8 +397,10 @@ TerrainTileLookupResult TerrainData::fetchAndStoreNormalizedTile(const QString& 
                                                                  const TerrainTileAddress& address,
                                                                  bool allowRemote) const {
   const MapCascadeConfig cascade = cascadeConfig();
-  // Sources on disk beat any download; otherwise the upstream map servers come first.
-  if (allowRemote && isRemoteFetchEnabled() && !cascade.upstreams.isEmpty() &&
+  // Sources on disk beat any download; otherwise the upstream map servers come first. A tile the
+  // download coverage refuses is downloaded from nowhere: the providers may only use what they hold.
+  const bool covered = coveragePermitsTile(address);
+  if (allowRemote && isRemoteFetchEnabled() && covered && !cascade.upstreams.isEmpty() &&
       !anyProviderHasLocalSources(dataset, address)) {
     bool upstreamBusy = false;
     const TerrainProviderTileResult fetched =
@@ -411,7 +419,7 @@ TerrainTileLookupResult TerrainData::fetchAndStoreNormalizedTile(const QString& 
               : fetched.message);
     }
   }
-  const bool remote = allowRemote && isRemoteFetchEnabled() && cascade.allowDirectFetch;
+  const bool remote = allowRemote && isRemoteFetchEnabled() && cascade.allowDirectFetch && covered;
   bool anyDataset = false;
   bool anyWithoutSource = false;
   for (const auto& provider : providers_) {

@@ -42,7 +42,7 @@ TerrainProviderTileResult TerrainData::acquireTileSources(const QString& dataset
                                                           const QByteArray& trace) const {
   const MapCascadeConfig cascade = cascadeConfig();
   const TerrainProviderTileResult ready;
-  if (!initialized_ || !config_.remoteFetchEnabled) {
+  if (!initialized_ || !config_.remoteFetchEnabled || !coveragePermitsTile(address)) {
     return ready;
   }
   if (!isValidTerrainDatasetId(dataset) || !isValidTerrainTileAddress(address)) {
@@ -76,10 +76,14 @@ bool TerrainData::tileNeedsRemoteAcquisition(const QString& dataset,
   }
   // With no upstreams a file at the tile's place is what a fill would give, corrupt or not; with
   // upstreams a corrupt one is fetched again.
-  if (isValidTerrainDatasetId(dataset) && isValidTerrainTileAddress(address) &&
-      QFileInfo::exists(normalizedTilePath(dataset, address))) {
-    if (cascadeConfig().upstreams.isEmpty() ||
-        readNormalizedTile(dataset, address).status == TerrainTileLookupStatus::Ready) {
+  if (isValidTerrainDatasetId(dataset) && isValidTerrainTileAddress(address)) {
+    // What the coverage refuses is never downloaded, so it cannot need the network.
+    if (!coveragePermitsTile(address)) {
+      return false;
+    }
+    if (QFileInfo::exists(normalizedTilePath(dataset, address)) &&
+        (cascadeConfig().upstreams.isEmpty() ||
+         readNormalizedTile(dataset, address).status == TerrainTileLookupStatus::Ready)) {
       return false;
     }
   }
@@ -119,12 +123,31 @@ TerrainProviderTileResult TerrainData::acquireElevationSources(const QString& da
   return {};
 }
 
-bool TerrainData::permitsGridAcquisition(const TerrainAnalysisGridRequest&) const {
-  return true;
+bool TerrainData::permitsGridAcquisition(const TerrainAnalysisGridRequest& request) const {
+  if (config_.coverageProfile.isEmpty()) {
+    return true;
+  }
+  // The grid is checked at the finest zoom its dataset is listed with, where its sources lie.
+  int zoom = 30;
+  for (const auto& provider : providers_) {
+    if (provider->supportsDataset(request.dataset)) {
+      for (const TerrainDatasetInfo& info : provider->datasets()) {
+        if (info.dataset == request.dataset) {
+          zoom = info.maximumZoom;
+        }
+      }
+      break;
+    }
+  }
+  return config_.coverage.permitsArea(config_.coverageProfile, zoom,
+                                      {request.west, request.south, request.east, request.north});
 }
 
 bool TerrainData::gridNeedsRemoteAcquisition(const TerrainAnalysisGridRequest& request) const {
   if (!isRemoteFetchEnabled()) {
+    return false;
+  }
+  if (isValidTerrainDatasetId(request.dataset) && !permitsGridAcquisition(request)) {
     return false;
   }
   for (const auto& provider : providers_) {
@@ -138,12 +161,14 @@ bool TerrainData::gridNeedsRemoteAcquisition(const TerrainAnalysisGridRequest& r
 
 TerrainProviderTileResult TerrainData::acquireGridSources(const TerrainAnalysisGridRequest& request,
                                                           const TerrainCancelFlag& cancel) const {
+  const MapCascadeConfig cascade = cascadeConfig();
   if (!initialized_ || !config_.remoteFetchEnabled || !permitsGridAcquisition(request)) {
     return {};
   }
   for (const auto& provider : providers_) {
     if (provider->supportsDataset(request.dataset)) {
-      return provider->acquireGridSources(request, paths_.providerCacheDirectory, true, cancel);
+      return provider->acquireGridSources(request, paths_.providerCacheDirectory, cascade.allowDirectFetch,
+                                          cancel);
     }
   }
   return {};

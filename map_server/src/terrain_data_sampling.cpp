@@ -148,9 +148,10 @@ TerrainProviderGridResult TerrainData::analysisGrid(const TerrainAnalysisGridReq
   }
   for (const auto& provider : providers_) {
     if (provider->supportsDataset(request.dataset)) {
-      // Direct fetching stays allowed until upstream settings exist.
-      return provider->fetchAnalysisGrid(request, paths_.providerCacheDirectory,
-                                         allowRemote && config_.remoteFetchEnabled);
+      // Direct fetching follows the cascade setting; the download coverage is not asked here.
+      return provider->fetchAnalysisGrid(
+          request, paths_.providerCacheDirectory,
+          allowRemote && config_.remoteFetchEnabled && cascadeConfig().allowDirectFetch);
     }
   }
   result.status = TerrainProviderFetchStatus::UnsupportedDataset;

@@ -98,7 +98,14 @@ public:
     return acquireAnswer;
   }
 
+  TerrainProviderTileResult acquireGridSources(const TerrainAnalysisGridRequest&, const QString&,
+                                               bool allowRemote, const TerrainCancelFlag&) override {
+    gridAcquisitions.append(allowRemote);
+    return {};
+  }
+
   bool localSources = false;
+  QList<bool> gridAcquisitions;  // the remote flag of each grid source acquisition
   TerrainProviderTileResult acquireAnswer{TerrainProviderFetchStatus::NetworkError, {}, {}, "unreachable"};
   QList<Call> acquired;
   TerrainCancelFlag acquiredCancel;
@@ -112,7 +119,7 @@ protected:
   void SetUp() override { ASSERT_TRUE(root.isValid()); }
 
   // A store over the temporary folder with the scripted provider, its waits shrunk.
-  TerrainData& store(bool withProvider = true) {
+  TerrainData& store(bool withProvider = true, const std::function<void(TerrainData::Config&)>& adjust = {}) {
     std::vector<std::unique_ptr<TerrainProvider>> providers;
     if (withProvider) {
       auto scripted = std::make_unique<ScriptedTerrainProvider>();
@@ -125,6 +132,9 @@ protected:
     config.copernicusSourceUrl =
         QStringLiteral("http://127.0.0.1:9/");  // a closed port: no test reaches the public store
     config.cacheDirectory = root.path();
+    if (adjust) {
+      adjust(config);
+    }
     TerrainData::Durations durations;
     durations.fillLockWaitMs = 400;
     data = std::make_unique<TerrainData>(config, std::move(providers), durations);
@@ -765,6 +775,86 @@ TEST_F(TerrainStoreTest, AcquisitionAsksTheServingProvider) {
   EXPECT_FALSE(local.elevationNeedsRemoteAcquisition(kStoreDataset, 91.0, 0.0));
   EXPECT_FALSE(local.gridNeedsRemoteAcquisition({kStoreDataset, 0, 0, 1, 1, 2, 2}));
   EXPECT_TRUE(s.gridNeedsRemoteAcquisition({kStoreDataset, 0, 0, 1, 1, 2, 2}));
+}
+
+// The download coverage decides what may be downloaded: a refused tile is asked of no upstream and
+// of the providers only from what they hold, needs no network and has no sources acquired; a grid is
+// checked at the finest zoom its dataset is listed with (14 here).
+TEST_F(TerrainStoreTest, TheDownloadCoverageDecidesWhichTilesAndGridsMayBeDownloaded) {
+  DownloadCoverage coverage;
+  ASSERT_TRUE(coverage.addRectangle(QStringLiteral("alps"), {5.0, 45.0, 11.0, 48.0}));
+  ASSERT_TRUE(coverage.addProfile(QStringLiteral("alps-only"), {{{0, 30, {QStringLiteral("alps")}}}}));
+  ASSERT_TRUE(coverage.addProfile(QStringLiteral("world-below-14"), {{{0, 13, {QStringLiteral("world")}},
+                                                                      {14, 30, {QStringLiteral("alps")}}}}));
+  const TerrainTileAddress inside = terrainGridPosition(47.0, 9.0, 12)->address;
+  const TerrainTileAddress outside = terrainGridPosition(-33.0, -70.0, 12)->address;
+  const TerrainAnalysisGridRequest insideGrid{kStoreDataset, 8.0, 46.0, 8.1, 46.1, 2, 2};
+  const TerrainAnalysisGridRequest outsideGrid{kStoreDataset, -70.1, -33.1, -70.0, -33.0, 2, 2};
+  const struct {
+    const char* name;
+    const char* profile;
+    TerrainTileAddress address;
+    TerrainAnalysisGridRequest grid;
+    bool tilePermitted;
+    bool gridPermitted;
+    bool zoom20Permitted;  // the tile at zoom 20 there, which only an upstream could serve
+  } cases[] = {
+      {"no profile limits nothing", "", outside, outsideGrid, true, true, true},
+      {"inside the profile's region", "alps-only", inside, insideGrid, true, true, true},
+      {"outside the profile's region", "alps-only", outside, outsideGrid, false, false, false},
+      {"a profile the coverage lacks", "nowhere", inside, insideGrid, false, false, false},
+      {"a zoom-12 tile of the world tier, a grid of the zoom-14 one", "world-below-14", outside, outsideGrid,
+       true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    QTemporaryDir caseRoot;
+    ASSERT_TRUE(caseRoot.isValid());
+    TerrainData& s = store(true, [&](TerrainData::Config& config) {
+      config.cacheDirectory = caseRoot.path();
+      config.coverage = coverage;
+      config.coverageProfile = QString::fromLatin1(c.profile);
+    });
+    MapCascadeUpstream upstream;
+    upstream.name = QStringLiteral("up");
+    upstream.url = QStringLiteral("http://127.0.0.1:9");  // a closed port: every attempt fails at once
+    s.setCascadeConfig(MapCascadeConfig{{upstream}, true, false, 75});
+
+    EXPECT_EQ(s.tileNeedsRemoteAcquisition(kStoreDataset, c.address), c.tilePermitted);
+    EXPECT_EQ(s.terrainTile(kStoreDataset, c.address, true).status, LookupStatus::Ready);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].allowRemote, c.tilePermitted);
+    EXPECT_EQ(s.cascadeUpstreamHealth().value(QStringLiteral("up")).lastFailureAt != 0, c.tilePermitted);
+
+    const TerrainTileAddress next{c.address.z, c.address.x + 1, c.address.y};
+    s.acquireTileSources(kStoreDataset, next, nullptr, {});
+    EXPECT_EQ(provider->acquired.size(), c.tilePermitted ? 1 : 0);
+
+    EXPECT_EQ(s.permitsGridAcquisition(c.grid), c.gridPermitted);
+    EXPECT_EQ(s.gridNeedsRemoteAcquisition(c.grid), c.gridPermitted);
+    s.acquireGridSources(c.grid, nullptr);
+    EXPECT_EQ(provider->gridAcquisitions, c.gridPermitted ? QList<bool>{true} : QList<bool>{});
+
+    // A tile no provider serves is asked of the upstreams, under its lock, only where they may be
+    // asked; elsewhere it is unavailable at once and leaves no folder behind.
+    const TerrainTileAddress zoom20{20, c.address.x << 8, c.address.y << 8};
+    const TerrainTileLookupResult unserved = s.terrainTile(kStoreDataset, zoom20, true);
+    EXPECT_EQ(unserved.status, LookupStatus::TileUnavailable);
+    EXPECT_EQ(QFileInfo::exists(QFileInfo(s.normalizedTilePath(kStoreDataset, zoom20)).absolutePath()),
+              c.zoom20Permitted);
+  }
+}
+
+// Without direct fetching the grid's provider is asked with remote acquisition off.
+TEST_F(TerrainStoreTest, GridsFollowDirectFetching) {
+  TerrainData& s = store();
+  MapCascadeConfig cascade;
+  cascade.allowDirectFetch = false;
+  s.setCascadeConfig(cascade);
+  const TerrainAnalysisGridRequest grid{kStoreDataset, 8.0, 46.0, 8.1, 46.1, 2, 2};
+  s.acquireGridSources(grid, nullptr);
+  EXPECT_EQ(provider->gridAcquisitions, QList<bool>{false});
 }
 
 }  // namespace

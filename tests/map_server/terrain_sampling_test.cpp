@@ -333,6 +333,12 @@ TEST_F(TerrainSamplingTest, DatasetsGridsAndStatusIds) {
   EXPECT_TRUE(provider->lastGridRemote);
   s.analysisGrid(request, false);
   EXPECT_FALSE(provider->lastGridRemote);
+  MapCascadeConfig noDirectFetch;
+  noDirectFetch.allowDirectFetch = false;
+  s.setCascadeConfig(noDirectFetch);
+  s.analysisGrid(request, true);
+  EXPECT_FALSE(provider->lastGridRemote);
+  s.setCascadeConfig({});
   request.dataset = "Bad";
   EXPECT_EQ(s.analysisGrid(request, true).message, "Invalid terrain dataset identifier");
   request.dataset = "other";

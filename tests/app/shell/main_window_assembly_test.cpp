@@ -19,8 +19,11 @@
 #include <velto/app/widgets/entity_map_legend_dock.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/map/map_bgfx_surface.h>
 #include <velto/map/map_editor_guide_dock.h>
+#include <velto/map/map_editor_menu_widget.h>
 #include <velto/map/map_model.h>
+#include <velto/map/map_terrain_repository.h>
 #include <velto/map/map_widget.h>
 #include <velto/map/tab_map_editor_container.h>
 #include <velto/map/tab_map_monitor_container.h>
@@ -350,6 +353,20 @@ TEST_F(MainWindowAssemblyTest, TheWindowForwardsBetweenItsObjects) {
     settle();
     EXPECT_TRUE(row.holds()) << row.name;
   }
+}
+
+// One terrain repository, on a transport of its own beside the imagery's, serves the monitor's map
+// and the editor's cache page; its dataset arrives from the in-process server's terrain store.
+TEST_F(MainWindowAssemblyTest, BothMapsShareOneTerrainRepositoryThatDescribesTheServersDataset) {
+  velto::map::MapTerrainRepository* terrain = window->terrainTiles();
+  ASSERT_NE(terrain, nullptr);
+  EXPECT_EQ(terrain->parent(), window.get());
+  EXPECT_EQ(window->monitorContainer()->surface()->mapView().terrainRepository(), terrain);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return terrain->activeDataset() != nullptr; }, 5000));
+  EXPECT_EQ(terrain->activeDataset()->dataset, QStringLiteral("copernicus-glo30"));
+  EXPECT_EQ(
+      window->editorContainer()->editorTools()->terrainDatasetLabel()->text(),
+      QStringLiteral("Dataset <b>copernicus-glo30</b> (copernicus, 30 m), terrain zoom levels 8 to 14."));
 }
 
 // The footer shows the monitor map's zoom and pointer position, and clears the position when the

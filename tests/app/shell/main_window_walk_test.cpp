@@ -1,6 +1,7 @@
 // The main window as a user meets it: the real window, driven by clicks and keys, with Net1 read
 // by the INP importer. Runs on the X server when one is there (xvfb-run), offscreen otherwise.
 
+#include "loopback_map_transport.h"
 #include "settings_test_support.h"
 #include "simulation_test_support.h"
 #include "test_paths.h"
@@ -20,8 +21,15 @@
 #include <velto/app/simulation_statistics_dialog.h>
 #include <velto/app/top_control_bar.h>
 #include <velto/app/widgets/combo_checkboxes.h>
+#include <velto/app/widgets/entity_details_dock.h>
+#include <velto/app/widgets/entity_details_widget.h>
+#include <velto/app/widgets/gui_map_server_transport.h>
+#include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/map_server/terrain_data.h>
+#include <velto/map_server/terrain_tile.h>
 #include <velto/simulation/epanet_runner.h>
+#include <velto/units/unit_profile_manager.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -43,6 +51,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -440,4 +449,174 @@ TEST(MainWindowWalk, LanguageChangeRetranslatesLiveAndKeepsState) {
 
 int main(int argc, char** argv) {
   return runTestsOnTheDisplay(argc, argv);
+}
+
+namespace {
+
+// A zoom-14 tile of the default dataset around a point, its heights rising half a metre per
+// column, written where the in-process server under `cacheRoot` keeps its normalized tiles; the
+// height the point has on it.
+double writeTerrainTileAround(const QString& cacheRoot, double latitude, double longitude) {
+  using namespace velto::map_server;
+  const std::optional<TerrainGridPosition> position = terrainGridPosition(latitude, longitude, 14);
+  EXPECT_TRUE(position);
+  TerrainTile tile;
+  tile.address = position->address;
+  tile.dataset = QStringLiteral("copernicus-glo30");
+  tile.nominalResolutionM = 30.0;
+  tile.verticalDatum = TerrainVerticalDatum::Egm2008;
+  tile.elevations.resize(kTerrainTileSampleCount);
+  for (int i = 0; i < kTerrainTileSampleCount; ++i) {
+    tile.elevations[i] = 400.0f + 0.5f * float(i % kTerrainTileGridSize);
+  }
+  const QString path = QDir(cacheRoot).filePath(
+      QStringLiteral("terrain/normalized/") + normalizedTerrainTileRelativePath(tile.dataset, tile.address));
+  EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  const QByteArray bytes = encodeTerrainTile(tile);
+  EXPECT_EQ(file.write(bytes), bytes.size());
+  return 400.0 + 0.5 * position->sampleX;
+}
+
+}  // namespace
+
+// A junction on the terrain way gets its terrain elevation from the inspector: the in-process
+// server answers from the normalized tile of its position in the cache, and for a junction where
+// no tile lies the warning box gives the server's reason. The server has no terrain provider, so
+// only cached tiles answer.
+TEST(MainWindowWalk, RetrievesTerrainElevationFromACachedTileAndTellsWhenThereIsNone) {
+  QTemporaryDir cache;
+  ASSERT_TRUE(cache.isValid());
+  velto::map_server::StandaloneMapSettings settings =
+      velto::test::loopbackMapSettings(velto::test::kRefusingLoopbackPort, cache.path());
+  settings.terrainProviders = [] {
+    return std::vector<std::unique_ptr<velto::map_server::TerrainProvider>>();
+  };
+  const velto::app::GuiMapServerTransportInstallation installation{
+      velto::map_server::standaloneMapServerTransport(settings)};
+  // Heights in metres for this walk; the program's other walks keep their units.
+  struct MetreHeights {
+    velto::units::UnitPresentationContext& units = velto::units::UnitProfileManager::instance().context;
+    const QJsonObject previous = units.units;
+    MetreHeights() { use(QJsonObject{{"elevation", "m"}, {"vertical_offset", "m"}}); }
+    ~MetreHeights() { use(previous); }
+    void use(const QJsonObject& chosen) {
+      units.units = chosen;
+      ++units.revision;
+      units.callListeners();
+    }
+  } const metres;
+  constexpr double kLatitude = 47.3712;
+  constexpr double kLongitude = 8.5417;
+  const double expected = writeTerrainTileAround(cache.path(), kLatitude, kLongitude);
+
+  Walk w;
+  const auto terrainJunction = [&](double latitude, double longitude) {
+    velto::model::CoordinateWGS84 at;
+    at.latitude_deg = latitude;
+    at.longitude_deg = longitude;
+    const QUuid uuid = w.model->addJunction(at, std::nullopt);
+    EXPECT_TRUE(w.model->setJunctionElevationInputType(
+        uuid, velto::model::HydraulicNodeElevationInputType::TerrainElevationOffset));
+    EXPECT_TRUE(w.model->setJunctionElevationOffsetM(uuid, 1.5));
+    return uuid;
+  };
+  const QUuid onTile = terrainJunction(kLatitude, kLongitude);
+  const QUuid offTile = terrainJunction(-33.0, -70.0);
+
+  // The Junctions page from the navigation bar, then the junction's row opened.
+  velto::app::MainNavigationWidget* pages = w.window.navigationPages();
+  auto* junctionsPage = w.window.findChild<velto::app::JunctionsWidget*>();
+  auto* navigationBar = pages->findChild<velto::app::MainNavigationBar*>();
+  ASSERT_TRUE(junctionsPage != nullptr && navigationBar != nullptr);
+  for (int position = 0; position < navigationBar->itemCount() && pages->currentWidget() != junctionsPage;
+       ++position) {
+    QTest::mouseClick(navigationBar, Qt::LeftButton, {}, navigationBar->itemRect(position).center());
+  }
+  ASSERT_EQ(pages->currentWidget(), junctionsPage);
+  QTableView* table = junctionsPage->tableView();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 2; }, 5000));
+  // Opens the junction's row and shows the inspector's page with the terrain button on it.
+  const auto openInspector = [&](const QUuid& uuid) -> QPushButton* {
+    const QString id = w.model->junction(uuid)->id;
+    QModelIndex cell;
+    for (int r = 0; r < table->model()->rowCount() && !cell.isValid(); ++r) {
+      for (int c = 0; c < table->model()->columnCount(); ++c) {
+        if (table->model()->index(r, c).data().toString() == id) {
+          cell = table->model()->index(r, c);
+          break;
+        }
+      }
+    }
+    EXPECT_TRUE(cell.isValid()) << id.toStdString();
+    const QRect rect = table->visualRect(cell);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+    QPushButton* button = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          velto::app::EntityInspectorWidget* inspector = w.window.inspectorPanel()->currentInspector();
+          button = inspector != nullptr && inspector->boundUuid() == uuid
+                       ? inspector->findChild<QPushButton*>(QStringLiteral("entityInspectorTerrainButton"))
+                       : nullptr;
+          return button != nullptr;
+        },
+        5000));
+    if (button == nullptr) {
+      return nullptr;
+    }
+    auto* tabs = w.window.inspectorPanel()->currentInspector()->findChild<QTabWidget*>();
+    for (int page = 0; tabs != nullptr && page < tabs->count(); ++page) {
+      if (tabs->widget(page)->isAncestorOf(button)) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+      }
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && button->isEnabled(); }, 5000));
+    return button;
+  };
+
+  QPushButton* retrieve = openInspector(onTile);
+  ASSERT_NE(retrieve, nullptr);
+  EXPECT_EQ(retrieve->text(), QStringLiteral("Retrieve Terrain Elevation"));
+  velto::app::EntityInspectorWidget* inspector = w.window.inspectorPanel()->currentInspector();
+  auto* status = inspector->findChild<QLabel*>(QStringLiteral("entityInspectorTerrainStatus"));
+  auto* terrain = inspector->findChild<QDoubleSpinBox*>(QStringLiteral("entityInspectorTerrainElevation"));
+  auto* total = inspector->findChild<QDoubleSpinBox*>(QStringLiteral("entityInspectorElevationTotal"));
+  ASSERT_TRUE(status != nullptr && terrain != nullptr && total != nullptr);
+  QTest::mouseClick(retrieve, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->isVisible(); }, 10000))
+      << (inspector->terrainErrorMessageBox() != nullptr
+              ? inspector->terrainErrorMessageBox()->informativeText().toStdString()
+              : std::string("no answer"));
+  const double stored = w.model->junction(onTile)->terrain_elevation_m;
+  EXPECT_NEAR(stored, expected, 0.01);
+  EXPECT_EQ(status->text(),
+            QStringLiteral("Retrieved %1 m (copernicus-glo30, EGM2008, 30 m source resolution).")
+                .arg(QString::number(stored, 'f', 3)));
+  EXPECT_NEAR(terrain->value(), stored, 1e-3);
+  EXPECT_NEAR(total->value(), stored + 1.5, 1e-3);
+  EXPECT_TRUE(retrieve->isEnabled());
+
+  // Where no tile lies, the warning box tells why and the stored height stays.
+  retrieve = openInspector(offTile);
+  ASSERT_NE(retrieve, nullptr);
+  inspector = w.window.inspectorPanel()->currentInspector();
+  const double before = w.model->junction(offTile)->terrain_elevation_m;
+  QTest::mouseClick(retrieve, Qt::LeftButton);
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        box = inspector->terrainErrorMessageBox();
+        return box != nullptr && box->isVisible();
+      },
+      10000));
+  EXPECT_EQ(box->text(), QStringLiteral("The terrain elevation could not be retrieved."));
+  EXPECT_EQ(box->informativeText(),
+            QStringLiteral("No normalized terrain tile is available for this coordinate and dataset"));
+  EXPECT_EQ(w.model->junction(offTile)->terrain_elevation_m, before);
+  const QPointer<QMessageBox> shown = box;
+  QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull() || !shown->isVisible(); }, 5000));
+  EXPECT_TRUE(retrieve->isEnabled());
 }

@@ -52,6 +52,7 @@ class GpsProvider;
 class MapEditorContainer;
 class MapEditorGuideDock;
 class MapModel;
+class MapTerrainRepository;
 class MapTileRepository;
 class MapMonitorContainer;
 class MapWidget;
@@ -126,6 +127,7 @@ public:
   velto::map::MapEditorContainer* editorContainer() const { return mapEditor; }
   velto::map::MapModel* mapViewModel() const { return mapModel; }
   velto::map::MapTileRepository* imageryTiles() const { return tileRepository; }
+  velto::map::MapTerrainRepository* terrainTiles() const { return terrainRepository; }
   // The process-wide provider directory the view model asks.
   velto::map_server::GuiAvailableMapProviderDirectory* imageryProviders() const { return providerDirectory; }
   velto::map::GpsProvider* positionSource() const { return gpsProvider; }
@@ -280,6 +282,8 @@ private:
   bool rightDockResizePending = false;
   // Outlives the map workspace and the view model (it goes with the window).
   velto::map::MapTileRepository* tileRepository = nullptr;
+  // Shared by both map containers; its own transport, as the tile repository has.
+  velto::map::MapTerrainRepository* terrainRepository = nullptr;
   // Process-wide; outlives every window.
   velto::map_server::GuiAvailableMapProviderDirectory* providerDirectory = nullptr;
   // Held by the map workspace once it is built (it dies with the workspace).

@@ -5,6 +5,7 @@
 // worker thread at a time; activity queries and cancellation may come from another thread.
 
 #include <velto/map_server/cascade_upstream_health.h>
+#include <velto/map_server/download_coverage.h>
 #include <velto/map_server/map_provider.h>
 #include <velto/map_server/terrain_provider.h>
 #include <velto/map_server/terrain_tile.h>
@@ -122,6 +123,10 @@ public:
     int copernicusTransferTimeoutSeconds = 120;
     int copernicusDownloadTimeoutSeconds = 1800;
     QString copernicusSourceUrl;
+    // Where terrain may be downloaded: the profile of `coverage` every download is checked against
+    // (empty: downloads are not limited; a profile the coverage lacks permits nothing).
+    QString coverageProfile;
+    DownloadCoverage coverage;
   };
 
   // Waits and ages, in milliseconds; tests shrink them.
@@ -202,7 +207,7 @@ public:
 
   // Ahead-of-time acquisition: whether a tile, point or grid needs the network, and fetching its
   // sources without producing it: a tile goes to the cascade's upstreams first, which store it
-  // whole. No download coverage exists yet, so every area is permitted.
+  // whole. What the download coverage refuses is never acquired.
   TerrainProviderTileResult acquireTileSources(const QString& dataset, const TerrainTileAddress& address,
                                                const TerrainCancelFlag& cancel,
                                                const QByteArray& trace) const;
@@ -229,6 +234,7 @@ public:
 private:
   bool takeFillLock(QLockFile& lock, const QString& lockPath) const;
   bool anyProviderServes(const QString& dataset, const TerrainTileAddress& address) const;
+  bool coveragePermitsTile(const TerrainTileAddress& address) const;
   bool anyProviderHasLocalSources(const QString& dataset, const TerrainTileAddress& address) const;
   TerrainProvider* firstProviderServing(const QString& dataset, const TerrainTileAddress& address) const;
   TerrainTileLookupResult storeProviderTile(const TerrainProvider& provider,
