@@ -2,10 +2,11 @@
 
 namespace velto::epanet {
 
-// On x86-64 a second copy of the loop for processors with 256-bit vectors and fused multiply-add
-// is picked at load time; the default copy runs on any x86-64.
+// On x86-64 copies of the loop for processors with 512-bit or 256-bit vectors and fused
+// multiply-add are picked at load time; the default copy runs on any x86-64. Each element takes
+// the same operations in every copy, so the results do not depend on the copy.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #endif
 void powerOfArray(std::span<const double> x, double b, std::span<double> out) {
   using namespace power_detail;
@@ -23,7 +24,7 @@ void powerOfArray(std::span<const double> x, double b, std::span<double> out) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #endif
 void powerLawPipeArrays(const PowerLawPipes& pipes, std::span<double> p, std::span<double> y) {
   using namespace power_detail;
