@@ -441,33 +441,46 @@ int analyseTopology(Project& p, HydraulicEngine& e) {
   return 0;
 }
 
+// The state's scaling is a division or product per value, which vectorises: on x86-64 copies for
+// processors with 512-bit or 256-bit vectors are picked at load time. Each value takes the same
+// single operation in every copy.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
 void loadhydraulicsolverstate(const Project& p, HydraulicEngine& e) {
   const double H = e.model.HeadScale, Q = e.model.FlowScale;
-  for (int i = 1; i <= p.net.Nnodes(); ++i)
-    e.SolverNodeHead[i] = e.NodeHead[i] / H;
-  for (int i = 1; i <= p.net.Njuncs; ++i) {
-    e.SolverFullDemand[i] = e.FullDemand[i] / Q;
-    e.SolverDemandFlow[i] = e.DemandFlow[i] / Q;
-    e.SolverEmitterFlow[i] = e.EmitterFlow[i] / Q;
-    e.SolverLeakageFlow[i] = e.LeakageFlow[i] / Q;
-  }
-  for (int k = 1; k <= p.net.Nlinks(); ++k)
-    e.SolverLinkFlow[k] = e.LinkFlow[k] / Q;
+  // One array to one array per loop: four at once were left scalar (too many overlaps to rule out).
+  const auto scaled = [](const std::vector<double>& from, std::vector<double>& to, int count, double by) {
+    const double* in = from.data();
+    double* out = to.data();
+    for (int i = 1; i <= count; ++i)
+      out[i] = in[i] / by;
+  };
+  scaled(e.NodeHead, e.SolverNodeHead, p.net.Nnodes(), H);
+  scaled(e.FullDemand, e.SolverFullDemand, p.net.Njuncs, Q);
+  scaled(e.DemandFlow, e.SolverDemandFlow, p.net.Njuncs, Q);
+  scaled(e.EmitterFlow, e.SolverEmitterFlow, p.net.Njuncs, Q);
+  scaled(e.LeakageFlow, e.SolverLeakageFlow, p.net.Njuncs, Q);
+  scaled(e.LinkFlow, e.SolverLinkFlow, p.net.Nlinks(), Q);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
 void savehydraulicsolverstate(const Project& p, HydraulicEngine& e) {
   const double H = e.model.HeadScale, Q = e.model.FlowScale;
-  for (int i = 1; i <= p.net.Nnodes(); ++i) {
-    e.NodeHead[i] = e.SolverNodeHead[i] * H;
-    e.NodeDemand[i] = e.SolverNodeDemand[i] * Q;
-  }
-  for (int i = 1; i <= p.net.Njuncs; ++i) {
-    e.DemandFlow[i] = e.SolverDemandFlow[i] * Q;
-    e.EmitterFlow[i] = e.SolverEmitterFlow[i] * Q;
-    e.LeakageFlow[i] = e.SolverLeakageFlow[i] * Q;
-  }
-  for (int k = 1; k <= p.net.Nlinks(); ++k)
-    e.LinkFlow[k] = e.SolverLinkFlow[k] * Q;
+  const auto scaled = [](const std::vector<double>& from, std::vector<double>& to, int count, double by) {
+    const double* in = from.data();
+    double* out = to.data();
+    for (int i = 1; i <= count; ++i)
+      out[i] = in[i] * by;
+  };
+  scaled(e.SolverNodeHead, e.NodeHead, p.net.Nnodes(), H);
+  scaled(e.SolverNodeDemand, e.NodeDemand, p.net.Nnodes(), Q);
+  scaled(e.SolverDemandFlow, e.DemandFlow, p.net.Njuncs, Q);
+  scaled(e.SolverEmitterFlow, e.EmitterFlow, p.net.Njuncs, Q);
+  scaled(e.SolverLeakageFlow, e.LeakageFlow, p.net.Njuncs, Q);
+  scaled(e.SolverLinkFlow, e.LinkFlow, p.net.Nlinks(), Q);
 }
 
 void compileAllSettings(Project& p, HydraulicEngine& e) {
