@@ -219,7 +219,7 @@ void QualitySolver::applyFlows(const Project& p, bool first) {
     flow_[k] = dir == 0 ? 0.0 : size;
     moveFlow_[k] = size;
     if (p.qual.Qualflag == kChem && net.links[k].Type <= 1)
-      wall_[k] = wallReactionOf(p, k, flow_[k]);
+      wallReactionInto(p, k, flow_[k], wall_[k]);
   }
   // Out of a reservoir that supplies nothing else, a vanishing flow carries nothing.
   for (int k = 1; k <= net.Nlinks(); ++k) {
