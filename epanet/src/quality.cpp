@@ -559,20 +559,29 @@ void QualitySolver::buildRoutes(const Project& p) {
   routeLinks_.resize(static_cast<std::size_t>(cursor));
   routeFlow_.resize(routeLinks_.size());
   routeAges_.resize(routeLinks_.size());
-  const auto place = [&](int at, int k) {
-    const auto a = static_cast<std::size_t>(at);
-    routeLinks_[a] = k;
-    routeFlow_[a] = moveFlow_[k];
-    routeAges_[a] = ages_[k];
+  // Plain pointers: through the vectors, every store made the compiler reload their fields.
+  int* routeLinks = routeLinks_.data();
+  double* routeFlow = routeFlow_.data();
+  auto* routeAges = routeAges_.data();
+  const double* moveFlow = moveFlow_.data();
+  const auto* ages = ages_.data();
+  const int* from = from_.data();
+  const int* to = to_.data();
+  int* inNext = in.data();
+  int* outNext = out.data();
+  const auto place = [&](int a, int k) {
+    routeLinks[a] = k;
+    routeFlow[a] = moveFlow[k];
+    routeAges[a] = ages[k];
   };
   for (int k = 1; k <= links; ++k) {
-    if (moveFlow_[k] <= 0.0)
+    if (moveFlow[k] <= 0.0)
       continue;
-    place(in[to_[k]]++, k);
-    if (from_[k] == to_[k])
-      place(in[to_[k]]++, k);
+    place(inNext[to[k]]++, k);
+    if (from[k] == to[k])
+      place(inNext[to[k]]++, k);
     else
-      place(out[from_[k]]++, k);
+      place(outNext[from[k]]++, k);
   }
 }
 
