@@ -37,10 +37,17 @@ void powerLawPipeArrays(const PowerLawPipes& pipes, std::span<double> p, std::sp
   const double hexp = pipes.hexp, rqtol = pipes.rqtol;
   const double exponent = hexp - 1.0;
   const double lowGradient = rqtol / hexp;
+  // Whether any flow is out of the fast range is noted in the vector pass, so that the scalar
+  // pass that redoes those flows runs only when there is one.
+  unsigned outside = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double power = expModerate(exponent * logNormal(std::fabs(flow[i])));
+    const double aq = std::fabs(flow[i]);
+    outside |= static_cast<unsigned>(!(aq >= kFastLow && aq <= kFastHigh));
+    const double power = expModerate(exponent * logNormal(aq));
     powerLawPipe(flow[i], resistance[i], minorLoss[i], hexp, rqtol, lowGradient, power, pOut[i], yOut[i]);
   }
+  if (outside == 0)
+    return;
   for (std::size_t i = 0; i < n; ++i) {
     const double aq = std::fabs(flow[i]);
     if (!(aq >= kFastLow && aq <= kFastHigh))
