@@ -126,13 +126,10 @@ struct HydraulicEngine {
   std::vector<int> linkSlot;  // per link: its off-diagonal entry, -1 when an end has a fixed head
   std::vector<double> Aii, Aij, F;
   std::vector<double> P, Y, Xflow;
-  // Scratch of the head-loss pass: the open Hazen-Williams pipes and their columns, and the other
-  // links; both lists hold while the links' statuses and types are those they were drawn up for.
-  std::vector<int> batchLink, otherLink;
-  std::vector<double> batchFlow, batchResistance, batchMinorLoss, batchP, batchY;
+  // Scratch of the head-loss pass: the links that are not open Hazen-Williams pipes, which holds
+  // while the links' statuses and types are those it was drawn up for.
+  std::vector<int> otherLink;
   std::vector<int> batchStatus, batchType;
-  unsigned long batchRevision = 0;  // the model's LinkRevision the resistance columns hold
-  bool batchSorted = false;         // the lists were drawn up, the columns not yet filled
 
   // The hydraulic state in internal units (ft, cfs).
   std::vector<double> NodeHead, NodeDemand, FullDemand, DemandFlow, EmitterFlow, LeakageFlow;

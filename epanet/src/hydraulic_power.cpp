@@ -2,10 +2,11 @@
 
 namespace velto::epanet {
 
-// On x86-64 a second copy of the loop for processors with 256-bit vectors and fused multiply-add
-// is picked at load time; the default copy runs on any x86-64.
+// On x86-64 copies of the loop for processors with 512-bit or 256-bit vectors and fused
+// multiply-add are picked at load time; the default copy runs on any x86-64. Each element takes
+// the same operations in every copy, so the results do not depend on the copy.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #endif
 void powerOfArray(std::span<const double> x, double b, std::span<double> out) {
   using namespace power_detail;
@@ -23,7 +24,7 @@ void powerOfArray(std::span<const double> x, double b, std::span<double> out) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #endif
 void powerLawPipeArrays(const PowerLawPipes& pipes, std::span<double> p, std::span<double> y) {
   using namespace power_detail;
@@ -36,10 +37,17 @@ void powerLawPipeArrays(const PowerLawPipes& pipes, std::span<double> p, std::sp
   const double hexp = pipes.hexp, rqtol = pipes.rqtol;
   const double exponent = hexp - 1.0;
   const double lowGradient = rqtol / hexp;
+  // Whether any flow is out of the fast range is noted in the vector pass, so that the scalar
+  // pass that redoes those flows runs only when there is one.
+  unsigned outside = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double power = expModerate(exponent * logNormal(std::fabs(flow[i])));
+    const double aq = std::fabs(flow[i]);
+    outside |= static_cast<unsigned>(!(aq >= kFastLow && aq <= kFastHigh));
+    const double power = expModerate(exponent * logNormal(aq));
     powerLawPipe(flow[i], resistance[i], minorLoss[i], hexp, rqtol, lowGradient, power, pOut[i], yOut[i]);
   }
+  if (outside == 0)
+    return;
   for (std::size_t i = 0; i < n; ++i) {
     const double aq = std::fabs(flow[i]);
     if (!(aq >= kFastLow && aq <= kFastHigh))

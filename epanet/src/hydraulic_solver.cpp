@@ -441,33 +441,46 @@ int analyseTopology(Project& p, HydraulicEngine& e) {
   return 0;
 }
 
+// The state's scaling is a division or product per value, which vectorises: on x86-64 copies for
+// processors with 512-bit or 256-bit vectors are picked at load time. Each value takes the same
+// single operation in every copy.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
 void loadhydraulicsolverstate(const Project& p, HydraulicEngine& e) {
   const double H = e.model.HeadScale, Q = e.model.FlowScale;
-  for (int i = 1; i <= p.net.Nnodes(); ++i)
-    e.SolverNodeHead[i] = e.NodeHead[i] / H;
-  for (int i = 1; i <= p.net.Njuncs; ++i) {
-    e.SolverFullDemand[i] = e.FullDemand[i] / Q;
-    e.SolverDemandFlow[i] = e.DemandFlow[i] / Q;
-    e.SolverEmitterFlow[i] = e.EmitterFlow[i] / Q;
-    e.SolverLeakageFlow[i] = e.LeakageFlow[i] / Q;
-  }
-  for (int k = 1; k <= p.net.Nlinks(); ++k)
-    e.SolverLinkFlow[k] = e.LinkFlow[k] / Q;
+  // One array to one array per loop: four at once were left scalar (too many overlaps to rule out).
+  const auto scaled = [](const std::vector<double>& from, std::vector<double>& to, int count, double by) {
+    const double* in = from.data();
+    double* out = to.data();
+    for (int i = 1; i <= count; ++i)
+      out[i] = in[i] / by;
+  };
+  scaled(e.NodeHead, e.SolverNodeHead, p.net.Nnodes(), H);
+  scaled(e.FullDemand, e.SolverFullDemand, p.net.Njuncs, Q);
+  scaled(e.DemandFlow, e.SolverDemandFlow, p.net.Njuncs, Q);
+  scaled(e.EmitterFlow, e.SolverEmitterFlow, p.net.Njuncs, Q);
+  scaled(e.LeakageFlow, e.SolverLeakageFlow, p.net.Njuncs, Q);
+  scaled(e.LinkFlow, e.SolverLinkFlow, p.net.Nlinks(), Q);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
 void savehydraulicsolverstate(const Project& p, HydraulicEngine& e) {
   const double H = e.model.HeadScale, Q = e.model.FlowScale;
-  for (int i = 1; i <= p.net.Nnodes(); ++i) {
-    e.NodeHead[i] = e.SolverNodeHead[i] * H;
-    e.NodeDemand[i] = e.SolverNodeDemand[i] * Q;
-  }
-  for (int i = 1; i <= p.net.Njuncs; ++i) {
-    e.DemandFlow[i] = e.SolverDemandFlow[i] * Q;
-    e.EmitterFlow[i] = e.SolverEmitterFlow[i] * Q;
-    e.LeakageFlow[i] = e.SolverLeakageFlow[i] * Q;
-  }
-  for (int k = 1; k <= p.net.Nlinks(); ++k)
-    e.LinkFlow[k] = e.SolverLinkFlow[k] * Q;
+  const auto scaled = [](const std::vector<double>& from, std::vector<double>& to, int count, double by) {
+    const double* in = from.data();
+    double* out = to.data();
+    for (int i = 1; i <= count; ++i)
+      out[i] = in[i] * by;
+  };
+  scaled(e.SolverNodeHead, e.NodeHead, p.net.Nnodes(), H);
+  scaled(e.SolverNodeDemand, e.NodeDemand, p.net.Nnodes(), Q);
+  scaled(e.SolverDemandFlow, e.DemandFlow, p.net.Njuncs, Q);
+  scaled(e.SolverEmitterFlow, e.EmitterFlow, p.net.Njuncs, Q);
+  scaled(e.SolverLeakageFlow, e.LeakageFlow, p.net.Njuncs, Q);
+  scaled(e.SolverLinkFlow, e.LinkFlow, p.net.Nlinks(), Q);
 }
 
 void compileAllSettings(Project& p, HydraulicEngine& e) {
@@ -651,8 +664,8 @@ void otherLinkCoeff(Project& p, HydraulicEngine& e, int k) {
   }
 }
 
-// Sorts the links into the open Hazen-Williams pipes and the others, unless the statuses and types
-// are those of the last sorting.
+// Lists the links that are not open Hazen-Williams pipes, unless the statuses and types are those
+// of the last listing.
 void sortHeadLossLinks(const Project& p, HydraulicEngine& e) {
   const auto size = static_cast<std::size_t>(p.net.Nlinks()) + 1;
   const std::vector<int>& type = e.model.LinkType;
@@ -666,51 +679,33 @@ void sortHeadLossLinks(const Project& p, HydraulicEngine& e) {
   e.batchStatus.resize(size, 0);
   e.batchType.resize(size, 0);
   // Room for every link at once, so that sorting again in a later period allocates nothing.
-  e.batchLink.reserve(size);
   e.otherLink.reserve(size);
-  e.batchLink.clear();
   e.otherLink.clear();
   for (int k = 1; k < static_cast<int>(size); ++k) {
     const int t = e.batchType[static_cast<std::size_t>(k)];
     const bool pipe =
         (t == EN_PIPE || t == EN_CVPIPE) && e.batchStatus[static_cast<std::size_t>(k)] > kClosed;
-    (pipe ? e.batchLink : e.otherLink).push_back(k);
+    if (!pipe)
+      e.otherLink.push_back(k);
   }
-  for (auto* column : {&e.batchFlow, &e.batchResistance, &e.batchMinorLoss, &e.batchP, &e.batchY})
-    column->resize(size);
-  e.batchSorted = true;
 }
 
-// Hazen-Williams: the open pipes are gathered into columns and computed in one vector pass.
+// Hazen-Williams: one vector pass over every link's own columns (flows, resistances, minor
+// losses) straight into P and Y, then the links that are not open pipes overwrite theirs. Gathering
+// the open pipes into columns and scattering the results back cost more than the few links
+// computed for nothing; an open pipe's inputs are the same either way, and so are its results.
 void hazenWilliamsCoeffs(Project& p, HydraulicEngine& e) {
   sortHeadLossLinks(p, e);
-  for (const int k : e.otherLink)
-    otherLinkCoeff(p, e, k);
   const SolverModel& m = e.model;
-  const std::size_t count = e.batchLink.size();
-  // The pipes' coefficients change only when the lists or the links' compilation do; the flows
-  // at every trial.
-  if (e.batchSorted || e.batchRevision != m.LinkRevision) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const int k = e.batchLink[i];
-      e.batchResistance[i] = m.SolverPipeResistance[k];
-      e.batchMinorLoss[i] = m.SolverMinorLoss[k];
-    }
-    e.batchSorted = false;
-    e.batchRevision = m.LinkRevision;
-  }
-  for (std::size_t i = 0; i < count; ++i)
-    e.batchFlow[i] = e.SolverLinkFlow[e.batchLink[i]];
-  const PowerLawPipes pipes{{e.batchFlow.data(), count},
-                            {e.batchResistance.data(), count},
-                            {e.batchMinorLoss.data(), count},
+  const auto count = static_cast<std::size_t>(p.net.Nlinks());
+  const PowerLawPipes pipes{{e.SolverLinkFlow.data() + 1, count},
+                            {m.SolverPipeResistance.data() + 1, count},
+                            {m.SolverMinorLoss.data() + 1, count},
                             p.hyd.Hexp,
                             m.SolverRQtol};
-  powerLawPipeArrays(pipes, {e.batchP.data(), count}, {e.batchY.data(), count});
-  for (std::size_t i = 0; i < count; ++i) {
-    e.P[e.batchLink[i]] = e.batchP[i];
-    e.Y[e.batchLink[i]] = e.batchY[i];
-  }
+  powerLawPipeArrays(pipes, {e.P.data() + 1, count}, {e.Y.data() + 1, count});
+  for (const int k : e.otherLink)
+    otherLinkCoeff(p, e, k);
 }
 
 }  // namespace

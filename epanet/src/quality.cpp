@@ -219,7 +219,7 @@ void QualitySolver::applyFlows(const Project& p, bool first) {
     flow_[k] = dir == 0 ? 0.0 : size;
     moveFlow_[k] = size;
     if (p.qual.Qualflag == kChem && net.links[k].Type <= 1)
-      wall_[k] = wallReactionOf(p, k, flow_[k]);
+      wallReactionInto(p, k, flow_[k], wall_[k]);
   }
   // Out of a reservoir that supplies nothing else, a vanishing flow carries nothing.
   for (int k = 1; k <= net.Nlinks(); ++k) {
@@ -269,51 +269,66 @@ bool QualitySolver::flowsInto(int k, int n) const {
 // breaks it (see loopEntry).
 void QualitySolver::orderNodes(const Project& p) {
   const int nodes = p.net.Nnodes();
-  std::vector<int>& pending = scratch_;
-  pending.assign(static_cast<std::size_t>(nodes) + 1, 0);
+  const int links = p.net.Nlinks();
+  scratch_.assign(static_cast<std::size_t>(nodes) + 1, 0);
   touched_.assign(static_cast<std::size_t>(nodes) + 1, 0);
-  for (int k = 1; k <= p.net.Nlinks(); ++k) {
-    if (flow_[k] > 0.0)
-      ++pending[to_[k]];
+  // Every node is ordered once and made ready at most once: both lists fit in place, and plain
+  // pointers spare the loop the vectors' reloads after each store.
+  order_.resize(static_cast<std::size_t>(nodes));
+  ready_.resize(static_cast<std::size_t>(nodes) + 1);
+  int* pending = scratch_.data();
+  int* touched = touched_.data();
+  int* ordered = order_.data();
+  int* ready = ready_.data();
+  const double* flow = flow_.data();
+  const int* from = from_.data();
+  const int* to = to_.data();
+  const int* adjStart = adjStart_.data();
+  const int* adjLink = adjLink_.data();
+  for (int k = 1; k <= links; ++k) {
+    if (flow[k] > 0.0)
+      ++pending[to[k]];
   }
-  order_.clear();
-  ready_.clear();
+  int readyCount = 0;
+  const auto makeReadyAt = [&](int n) {
+    pending[n] = -1;
+    ready[readyCount++] = n;
+  };
   for (int n = 1; n <= nodes; ++n) {
     if (pending[n] == 0)
-      makeReady(n);
+      makeReadyAt(n);
   }
+  int orderedCount = 0;
   int clock = 0;
   brokeLoop_ = false;
-  while (static_cast<int>(order_.size()) < nodes) {
-    if (ready_.empty()) {
+  while (orderedCount < nodes) {
+    if (readyCount == 0) {
+      // The loop's entry is looked for among the nodes ordered so far.
+      order_.resize(static_cast<std::size_t>(orderedCount));
       int entry = loopEntry();
       if (entry == 0) {
         // Nothing ordered leads into the loop: the choice below depends on the flows' sizes.
         entry = loopBreaker(p);
         brokeLoop_ = true;
       }
-      makeReady(entry);
+      order_.resize(static_cast<std::size_t>(nodes));
+      ordered = order_.data();
+      makeReadyAt(entry);
     }
-    const int n = ready_.back();
-    ready_.pop_back();
-    order_.push_back(n);
-    for (int a = adjStart_[n]; a < adjStart_[n + 1]; ++a) {
-      const int k = adjLink_[a];
-      if (flow_[k] > 0.0 && from_[k] == n) {
-        const int m = to_[k];
+    const int n = ready[--readyCount];
+    ordered[orderedCount++] = n;
+    for (int a = adjStart[n]; a < adjStart[n + 1]; ++a) {
+      const int k = adjLink[a];
+      if (flow[k] > 0.0 && from[k] == n) {
+        const int m = to[k];
         if (pending[m] <= 0)
           continue;
-        touched_[m] = ++clock;
+        touched[m] = ++clock;
         if (--pending[m] == 0)
-          makeReady(m);
+          makeReadyAt(m);
       }
     }
   }
-}
-
-void QualitySolver::makeReady(int n) {
-  scratch_[static_cast<std::size_t>(n)] = -1;
-  ready_.push_back(n);
 }
 
 // The node a loop is entered by: looking back from the node ordered last, the first node still
@@ -544,20 +559,29 @@ void QualitySolver::buildRoutes(const Project& p) {
   routeLinks_.resize(static_cast<std::size_t>(cursor));
   routeFlow_.resize(routeLinks_.size());
   routeAges_.resize(routeLinks_.size());
-  const auto place = [&](int at, int k) {
-    const auto a = static_cast<std::size_t>(at);
-    routeLinks_[a] = k;
-    routeFlow_[a] = moveFlow_[k];
-    routeAges_[a] = ages_[k];
+  // Plain pointers: through the vectors, every store made the compiler reload their fields.
+  int* routeLinks = routeLinks_.data();
+  double* routeFlow = routeFlow_.data();
+  auto* routeAges = routeAges_.data();
+  const double* moveFlow = moveFlow_.data();
+  const auto* ages = ages_.data();
+  const int* from = from_.data();
+  const int* to = to_.data();
+  int* inNext = in.data();
+  int* outNext = out.data();
+  const auto place = [&](int a, int k) {
+    routeLinks[a] = k;
+    routeFlow[a] = moveFlow[k];
+    routeAges[a] = ages[k];
   };
   for (int k = 1; k <= links; ++k) {
-    if (moveFlow_[k] <= 0.0)
+    if (moveFlow[k] <= 0.0)
       continue;
-    place(in[to_[k]]++, k);
-    if (from_[k] == to_[k])
-      place(in[to_[k]]++, k);
+    place(inNext[to[k]]++, k);
+    if (from[k] == to[k])
+      place(inNext[to[k]]++, k);
     else
-      place(out[from_[k]]++, k);
+      place(outNext[from[k]]++, k);
   }
 }
 

@@ -60,7 +60,6 @@ private:
   void takeLength(const Project& p);
   void applyFlows(const Project& p, bool first);
   bool flowsInto(int k, int n) const;
-  void makeReady(int n);
   bool flowPatternChanged(const Project& p);
   int loopBreaker(const Project& p) const;
   int loopEntry() const;

@@ -87,9 +87,8 @@ double massTransferCoeff(double q, double d, double len, double diffus, double v
   return sh * diffus / d;
 }
 
-WallReaction wallReactionOf(const Project& p, int k, double q) {
+void wallReactionInto(const Project& p, int k, double q, WallReaction& wall) {
   const Link& l = p.net.links[k];
-  WallReaction wall;
   wall.order = p.qual.WallOrder;
   wall.radius = l.Diam / 2.0;
   // The link holds the coefficient per second in the length units of the input.
@@ -101,8 +100,12 @@ WallReaction wallReactionOf(const Project& p, int k, double q) {
   if (wall.order == 0.0)
     wall.kw /= kLPerFt3;  // mass per area into concentration * ft
   // Without a wall coefficient there is no wall reaction for mass transfer to limit.
-  if (wall.kw != 0.0)
-    wall.kf = massTransferCoeff(q, l.Diam, l.Len, p.qual.Diffus, p.hyd.Viscos);
+  wall.kf = wall.kw != 0.0 ? massTransferCoeff(q, l.Diam, l.Len, p.qual.Diffus, p.hyd.Viscos) : 0.0;
+}
+
+WallReaction wallReactionOf(const Project& p, int k, double q) {
+  WallReaction wall;
+  wallReactionInto(p, k, q, wall);
   return wall;
 }
 

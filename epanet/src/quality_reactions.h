@@ -34,5 +34,8 @@ double massTransferCoeff(double q, double d, double len, double diffus, double v
 // The wall reaction of pipe k at flow q: its coefficient from the link, the global one or the
 // roughness correlation, in the solver's units.
 WallReaction wallReactionOf(const Project& p, int k, double q);
+// The same into a pipe's own record: a returned copy was read back whole from the separate stores
+// that wrote it, a stall at every pipe of every period.
+void wallReactionInto(const Project& p, int k, double q, WallReaction& wall);
 
 }  // namespace velto::epanet
