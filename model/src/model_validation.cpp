@@ -322,7 +322,7 @@ void NetworkReferenceValidator::references(const Path& path, const HydraulicMapL
 
 void NetworkReferenceValidator::entityReferences() {
   const auto each = [this](const auto& records) {
-    eachRecord(records, [this](const Path& path, const auto& record) { references(path, record); });
+    eachRecord(records, [&](const Path& path, const auto& record) { references(path, record); });
   };
   each(network_.nodes_junctions);
   each(network_.nodes_reservoirs);
