@@ -122,8 +122,9 @@ void retranslateStatus(QLabel* label) {
 MapSettingsWidget::MapSettingsWidget(QWidget* parent)
     : MapSettingsWidget(*map_server::mapProviderCatalog(), parent) {}
 
-MapSettingsWidget::MapSettingsWidget(map::MapProviderCatalog& providerCatalog, QWidget* parent)
-    : QWidget(parent), catalog(providerCatalog) {
+MapSettingsWidget::MapSettingsWidget(map::MapProviderCatalog& providerCatalog, QWidget* parent,
+                                     std::function<bool(QString* error)> applyCascade)
+    : QWidget(parent), catalog(providerCatalog), reloadCascade(std::move(applyCascade)) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
@@ -147,11 +148,14 @@ MapSettingsWidget::MapSettingsWidget(map::MapProviderCatalog& providerCatalog, Q
   buildNavigationSection(content);
   buildPerformanceSection(content);
   buildServerSection(content);
+  buildEmbeddedCascadeSection(content);
   column->addStretch(1);
   scroll->setWidget(content);
 }
 
-MapSettingsWidget::~MapSettingsWidget() = default;
+MapSettingsWidget::~MapSettingsWidget() {
+  flushCascadeSave();
+}
 
 void MapSettingsWidget::buildNavigationSection(QWidget* parent) {
   auto* box = liveGroupBox(QT_TRANSLATE_NOOP("LiveUiText", "Map Controls"), parent);
@@ -313,7 +317,9 @@ void MapSettingsWidget::showStatus(QLabel* label, const char* source, bool isErr
 void MapSettingsWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LanguageChange) {
+    reloadCascadeUpstreamProfiles();
     retranslateProviderRows();
+    retranslateStatus(cascadeStatusLabel);
     retranslateStatus(providerStatusLabel);
     retranslateStatus(navigationStatusLabel);
     retranslateStatus(performanceStatusLabel);

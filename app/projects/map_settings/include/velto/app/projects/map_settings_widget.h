@@ -6,18 +6,26 @@
 // Performance"), stored in the GUI preferences and applied through the cached GuiConfiguration.
 // Below them, "2D Map Providers" edits the in-process map server's local providers through the
 // GUI's provider catalogue (saved 650 ms after the last edit, one whole list per save) with each
-// row's personal fallback. The inherited-provider, upstream route and embedded cascade groups,
-// with their WireGuard choosers, are not part of this build.
+// row's personal fallback. Last, "Embedded MAP cascading" edits the in-process map server's
+// upstream map servers (stored 500 ms after the last edit, or at once when the page is hidden,
+// then applied to the running server). The inherited-provider and upstream route group and the
+// WireGuard import and manage buttons are not part of this build.
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
+class QCheckBox;
 class QComboBox;
 class QEvent;
+class QHideEvent;
+class QShowEvent;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 class QTimer;
 class QVBoxLayout;
@@ -36,7 +44,11 @@ class MapSettingsWidget : public QWidget {
 public:
   // Over the GUI's process-wide provider catalogue.
   explicit MapSettingsWidget(QWidget* parent = nullptr);
-  MapSettingsWidget(map::MapProviderCatalog& catalog, QWidget* parent);
+  // reloadCascade applies a stored cascade to the running map server (empty: the process's map
+  // settings holder); it returns false with the reason.
+  MapSettingsWidget(map::MapProviderCatalog& catalog, QWidget* parent,
+                    std::function<bool(QString* error)> reloadCascade = {});
+  // Stores a cascade edit still waiting for its pause.
   ~MapSettingsWidget() override;
 
   MapSettingsWidget(const MapSettingsWidget&) = delete;
@@ -55,6 +67,14 @@ public:
   void scheduleProviderSave();
   // Checks the table and sends the whole list when edits are pending and no save is outstanding.
   void saveProviderEdits();
+  // Shows that a store is coming and restarts the cascade timer.
+  void scheduleEmbeddedCascadeSave();
+  // Stores the cascade at the revision last read or written and applies it.
+  void saveEmbeddedCascadeSettings();
+  // Refills every row's connection choice, keeping its selection.
+  void reloadCascadeUpstreamProfiles();
+  // Fills one connection choice: direct, the stored WireGuard profiles, and a missing one.
+  void fillWireGuardConnectionCombo(QComboBox* combo, const QString& selectedProfileId);
 
   SliderNumberControl* scrollZoomSensitivity() const { return scrollZoomSensitivityControl; }
   SliderNumberControl* mouse3dPanSensitivity() const { return mouse3dPanSensitivityControl; }
@@ -73,9 +93,21 @@ public:
   QPushButton* reloadProvidersButton() const { return reloadProvidersPush; }
   // Fallback choices the catalogue has not accepted yet, by provider id.
   const QHash<QString, QString>& pendingFallbacks() const { return pendingFallbackChanges; }
+  QTableWidget* cascadeTable() const { return cascadeUpstreamTable; }
+  QCheckBox* allowDirectFetch() const { return allowDirectFetchCheck; }
+  QCheckBox* poorInternetMode() const { return poorInternetModeCheck; }
+  QSpinBox* jpegQuality() const { return jpegQualitySpin; }
+  QLabel* cascadeStatus() const { return cascadeStatusLabel; }
+  QTimer* cascadeTimer() const { return cascadeSaveTimer; }
+  QPushButton* addUpstreamButton() const { return addUpstreamPush; }
+  QPushButton* removeUpstreamButton() const { return removeUpstreamPush; }
+  QPushButton* moveUpstreamUpButton() const { return moveUpstreamUpPush; }
+  QPushButton* moveUpstreamDownButton() const { return moveUpstreamDownPush; }
 
 protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
   void buildNavigationSection(QWidget* parent);
@@ -98,6 +130,16 @@ private:
   void providerCatalogFailed(const QString& message);
   void setProviderEditing(bool enabled);
   void retranslateProviderRows();
+  void buildEmbeddedCascadeSection(QWidget* parent);
+  void appendCascadeUpstream(const QString& name, const QString& url, const QString& apiKey,
+                             const QString& profileId);
+  void addCascadeUpstream();
+  void removeCascadeUpstream();
+  void moveCascadeUpstream(int delta);
+  QString cascadeUpstreamProfile(int row) const;
+  void setCascadeStatus(const char* source);
+  void setComposedCascadeStatus(const QString& text);
+  void flushCascadeSave();
 
   SliderNumberControl* scrollZoomSensitivityControl = nullptr;
   SliderNumberControl* mouse3dPanSensitivityControl = nullptr;
@@ -119,6 +161,18 @@ private:
   bool populatingProviderTables = false;
   bool providerEditsPending = false;
   bool providerSaveInFlight = false;
+  std::function<bool(QString* error)> reloadCascade;
+  QTableWidget* cascadeUpstreamTable = nullptr;
+  QCheckBox* allowDirectFetchCheck = nullptr;
+  QCheckBox* poorInternetModeCheck = nullptr;
+  QSpinBox* jpegQualitySpin = nullptr;
+  QLabel* cascadeStatusLabel = nullptr;
+  QTimer* cascadeSaveTimer = nullptr;
+  QPushButton* addUpstreamPush = nullptr;
+  QPushButton* removeUpstreamPush = nullptr;
+  QPushButton* moveUpstreamUpPush = nullptr;
+  QPushButton* moveUpstreamDownPush = nullptr;
+  QString cascadeRevision;
 };
 
 }  // namespace velto::app
