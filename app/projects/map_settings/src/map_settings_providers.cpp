@@ -162,6 +162,7 @@ void MapSettingsWidget::buildServerSection(QWidget* parent) {
   refreshProviderTable();
   setProviderEditing(catalog.serverLoaded());
   parent->layout()->addWidget(box);
+  buildInheritedProviderGroup(parent);
 }
 
 void MapSettingsWidget::setProviderEditing(bool enabled) {

@@ -8,8 +8,10 @@
 // GUI's provider catalogue (saved 650 ms after the last edit, one whole list per save) with each
 // row's personal fallback. Last, "Embedded MAP cascading" edits the in-process map server's
 // upstream map servers (stored 500 ms after the last edit, or at once when the page is hidden,
-// then applied to the running server). The inherited-provider and upstream route group and the
-// WireGuard import and manage buttons are not part of this build.
+// then applied to the running server). Between them, "MAP provider acquisition and upstreams"
+// switches inherited providers on or off and sets each provider's acquisition and upstream order
+// through the page's own client of the loopback catalogue API. The WireGuard import and manage
+// buttons are not part of this build.
 
 #include <QByteArray>
 #include <QHash>
@@ -27,11 +29,16 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QTableWidgetItem;
 class QTimer;
 class QVBoxLayout;
 
 namespace velto::map {
 class MapProviderCatalog;
+}
+
+namespace velto::map_server {
+class MapInheritedProviderClient;
 }
 
 namespace velto::app {
@@ -93,6 +100,12 @@ public:
   QPushButton* reloadProvidersButton() const { return reloadProvidersPush; }
   // Fallback choices the catalogue has not accepted yet, by provider id.
   const QHash<QString, QString>& pendingFallbacks() const { return pendingFallbackChanges; }
+  map_server::MapInheritedProviderClient* inheritedProviders() const { return inheritedProviderClient; }
+  QTableWidget* inheritedProviderTable() const { return inheritedProviderTableWidget; }
+  QLabel* inheritedProviderStatus() const { return inheritedProviderStatusLabel; }
+  QTableWidget* providerRouteTable() const { return providerRouteTableWidget; }
+  // Runs the modal routing dialog of one provider.
+  void editProviderUpstreamRoute(const QString& providerId);
   QTableWidget* cascadeTable() const { return cascadeUpstreamTable; }
   QCheckBox* allowDirectFetch() const { return allowDirectFetchCheck; }
   QCheckBox* poorInternetMode() const { return poorInternetModeCheck; }
@@ -130,6 +143,10 @@ private:
   void providerCatalogFailed(const QString& message);
   void setProviderEditing(bool enabled);
   void retranslateProviderRows();
+  void buildInheritedProviderGroup(QWidget* parent);
+  void refreshInheritedProviderTable();
+  void inheritedProviderChanged(QTableWidgetItem* item);
+  bool canEditInheritedProviders() const;
   void buildEmbeddedCascadeSection(QWidget* parent);
   void appendCascadeUpstream(const QString& name, const QString& url, const QString& apiKey,
                              const QString& profileId);
@@ -162,6 +179,10 @@ private:
   bool providerEditsPending = false;
   bool providerSaveInFlight = false;
   std::function<bool(QString* error)> reloadCascade;
+  map_server::MapInheritedProviderClient* inheritedProviderClient = nullptr;
+  QTableWidget* inheritedProviderTableWidget = nullptr;
+  QLabel* inheritedProviderStatusLabel = nullptr;
+  QTableWidget* providerRouteTableWidget = nullptr;
   QTableWidget* cascadeUpstreamTable = nullptr;
   QCheckBox* allowDirectFetchCheck = nullptr;
   QCheckBox* poorInternetModeCheck = nullptr;
