@@ -1,7 +1,8 @@
 // The GUI's catalogue, inherited-provider client and directory against the map settings holder's
-// own loopback API over a scratch settings store, with one upstream map server on 127.0.0.1: what
-// they read is what is stored, what they change is stored before the answer, and neither the
-// API's key nor the upstream's reaches a log line.
+// own loopback API over a scratch settings store, with one upstream map server on 127.0.0.1 and one
+// that never answers: what they read is what is stored, what they change is stored before the
+// answer, and neither the API's key nor an upstream's reaches a log line, a refused request
+// included.
 
 #include <velto/map/map_provider_catalog.h>
 #include <velto/map_server/gui_available_map_provider_directory.h>
@@ -36,6 +37,7 @@ const QString bridgeApiLocalId = QStringLiteral("3b241101-e2bb-4255-8caf-4136c56
 const QString bridgeApiAddedId = QStringLiteral("6fa459ea-ee8a-4ca4-894e-db77e160355e");
 const QString bridgeApiInheritedId = QStringLiteral("9a1b2c3d-4e5f-4a6b-8c7d-0e1f2a3b4c5d");
 const QByteArray bridgeApiUpstreamKey = "north-upstream-secret";
+const QByteArray bridgeApiFailingKey = "south-upstream-secret";
 
 MapProvider bridgeApiProvider(const QString& id, const char* name) {
   MapProvider provider;
@@ -86,7 +88,12 @@ TEST(BridgeCatalogApiTest, TheGuiSidesReadAndChangeTheStoredSettingsThroughTheHo
     north.name = QStringLiteral("north");
     north.url = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(upstream.port()));
     north.apiKey = bridgeApiUpstreamKey;
-    cascade.upstreams = {north};
+    // One upstream that never answers: its failure is logged without its key.
+    MapCascadeUpstream south;
+    south.name = QStringLiteral("south");
+    south.url = QUrl(QStringLiteral("http://127.0.0.1:1"));
+    south.apiKey = bridgeApiFailingKey;
+    cascade.upstreams = {north, south};
     ASSERT_TRUE(repository->saveCascade(cascade, QString(), nullptr, nullptr));
   }
   QTemporaryDir cache;
@@ -168,10 +175,22 @@ TEST(BridgeCatalogApiTest, TheGuiSidesReadAndChangeTheStoredSettingsThroughTheHo
   EXPECT_GE(providersChanged.count(), 1);
   EXPECT_TRUE(bridgeApiLists(bridge.available(), bridgeApiAddedId));
 
+  // A request with a key one byte off is refused.
+  MapInheritedProviderClient refused;
+  map::MapServerRestConfiguration wrongKey = server;
+  const char last = wrongKey.apiKey.back();
+  wrongKey.apiKey.chop(1);
+  wrongKey.apiKey += last == '0' ? '1' : '0';
+  refused.setServer(wrongKey);
+  QSignalSpy refusedErrors(&refused, &MapInheritedProviderClient::errorOccurred);
+  refused.refresh();
+  ASSERT_TRUE(test::spinUntil([&] { return refusedErrors.count() == 1; }));
+  EXPECT_TRUE(refusedErrors.at(0).at(0).toString().endsWith(QStringLiteral("(HTTP 403)")));
+
   for (const auto& line : log.lines()) {
-    EXPECT_FALSE(line.second.contains(QString::fromLatin1(server.apiKey))) << line.second.toStdString();
-    EXPECT_FALSE(line.second.contains(QString::fromLatin1(bridgeApiUpstreamKey)))
-        << line.second.toStdString();
+    for (const QByteArray& secret : {server.apiKey, bridgeApiUpstreamKey, bridgeApiFailingKey}) {
+      EXPECT_FALSE(line.second.contains(QString::fromLatin1(secret))) << line.second.toStdString();
+    }
   }
 }
 
