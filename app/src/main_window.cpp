@@ -9,6 +9,7 @@
 #include <velto/app/history_dock.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/navigation_pages.h>
+#include <velto/app/projects/map_settings_widget.h>
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/settings_widget.h>
 #include <velto/app/shortcut_registry.h>
@@ -89,7 +90,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   createRightDocks();
   topControlBar = new TopControlBar(this);
   createImagery();
-  settingsWidget = new SettingsWidget(this);
+  // The map settings page's library lies above the shell's, so the shell is handed its maker.
+  settingsWidget = new SettingsWidget(this, [](QWidget* stack) { return new MapSettingsWidget(stack); });
   auto* wireGuardPage = new WireGuardVpnSettingsWidget(settingsWidget);
   settingsWidget->setWireGuardPage(
       wireGuardPage, [wireGuardPage](const QString& id) { wireGuardPage->showProfileStatus(id); });

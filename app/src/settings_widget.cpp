@@ -8,26 +8,19 @@
 #include <QListWidget>
 #include <QStackedWidget>
 
-#include <array>
-
 namespace velto::app {
 
 namespace {
-// List texts in row order; the page of row i is stack page i.
-constexpr std::array<const char*, 3> kPageTitles{
-    QT_TRANSLATE_NOOP("velto::app::SettingsWidget", "Keyboard Shortcuts"),
-    QT_TRANSLATE_NOOP("velto::app::SettingsWidget", "Units"),
-    QT_TRANSLATE_NOOP("velto::app::SettingsWidget", "WireGuard VPN"),
-};
-constexpr int kShortcutsRow = 0;
-constexpr int kUnitsRow = 1;
-constexpr int kWireGuardRow = 2;
+constexpr const char* kShortcutsTitle = QT_TRANSLATE_NOOP("velto::app::SettingsWidget", "Keyboard Shortcuts");
+constexpr const char* kMapTitle = QT_TRANSLATE_NOOP("velto::app::SettingsWidget", "Map Settings");
+constexpr const char* kUnitsTitle = QT_TRANSLATE_NOOP("velto::app::SettingsWidget", "Units");
+constexpr const char* kWireGuardTitle = QT_TRANSLATE_NOOP("velto::app::SettingsWidget", "WireGuard VPN");
 constexpr const char* kWireGuardToolTip =
     QT_TRANSLATE_NOOP("velto::app::SettingsWidget",
                       "Manage shared WireGuard VPN profiles and view their usage and tunnel status.");
 }  // namespace
 
-SettingsWidget::SettingsWidget(QWidget* parent) : QWidget(parent) {
+SettingsWidget::SettingsWidget(QWidget* parent, const PageFactory& mapPageFactory) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -39,12 +32,22 @@ SettingsWidget::SettingsWidget(QWidget* parent) : QWidget(parent) {
   stack = new QStackedWidget(this);
   layout->addWidget(stack, 1);
 
+  // The page of row i is stack page i.
+  const auto addPage = [this](QWidget* page, const char* title) {
+    list->addItem(QString());
+    stack->addWidget(page);
+    rowTitles.append(title);
+  };
   shortcuts = new KeyboardShortcutsSettingsWidget(stack);
-  list->addItem(QString());
-  stack->addWidget(shortcuts);
+  addPage(shortcuts, kShortcutsTitle);
+  if (mapPageFactory) {
+    map = mapPageFactory(stack);
+    if (map != nullptr) {
+      addPage(map, kMapTitle);
+    }
+  }
   units = new UnitsSettingsWidget(stack);
-  list->addItem(QString());
-  stack->addWidget(units);
+  addPage(units, kUnitsTitle);
   retranslate();
 
   connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -59,12 +62,12 @@ SettingsWidget::SettingsWidget(QWidget* parent) : QWidget(parent) {
 SettingsWidget::~SettingsWidget() = default;
 
 void SettingsWidget::focusShortcut(GuiShortcutId id) {
-  list->setCurrentRow(kShortcutsRow);
+  list->setCurrentRow(0);
   shortcuts->focusShortcut(id);
 }
 
 void SettingsWidget::focusUnits() {
-  list->setCurrentRow(kUnitsRow);
+  list->setCurrentRow(stack->indexOf(units));
 }
 
 void SettingsWidget::setWireGuardPage(QWidget* page, std::function<void(const QString&)> showProfile) {
@@ -73,8 +76,9 @@ void SettingsWidget::setWireGuardPage(QWidget* page, std::function<void(const QS
   }
   wireGuard = page;
   showWireGuardProfile = std::move(showProfile);
-  stack->addWidget(page);
   list->addItem(QString());
+  stack->addWidget(page);
+  rowTitles.append(kWireGuardTitle);
   retranslate();
 }
 
@@ -82,7 +86,7 @@ void SettingsWidget::focusWireGuardProfile(const QString& profileId) {
   if (wireGuard == nullptr) {
     return;
   }
-  list->setCurrentRow(kWireGuardRow);
+  list->setCurrentRow(stack->indexOf(wireGuard));
   if (showWireGuardProfile) {
     showWireGuardProfile(profileId);
   }
@@ -100,14 +104,11 @@ void SettingsWidget::changeEvent(QEvent* event) {
 }
 
 void SettingsWidget::retranslate() {
-  if (list->count() > static_cast<int>(kPageTitles.size())) {
-    return;
+  for (int row = 0; row < list->count() && row < rowTitles.size(); ++row) {
+    list->item(row)->setText(tr(rowTitles[row]));
   }
-  for (int row = 0; row < list->count(); ++row) {
-    list->item(row)->setText(tr(kPageTitles[static_cast<std::size_t>(row)]));
-  }
-  if (list->count() > kWireGuardRow) {
-    list->item(kWireGuardRow)->setToolTip(tr(kWireGuardToolTip));
+  if (wireGuard != nullptr) {
+    list->item(stack->indexOf(wireGuard))->setToolTip(tr(kWireGuardToolTip));
   }
 }
 

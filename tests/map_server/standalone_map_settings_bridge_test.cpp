@@ -225,9 +225,9 @@ TEST(StandaloneMapSettingsBridgeTest, NoStoreOffersDefaultsWithoutFetchingAndRef
     EXPECT_EQ(error, QStringLiteral("MAP settings unavailable"));
     EXPECT_EQ(bridgeCriticalLines(),
               QStringList{QStringLiteral("Invalid embedded MAP provider catalog: ") + text});
-    // No store, no address to hand out.
-    EXPECT_TRUE(bridge->catalogServer().baseUrl.isEmpty());
-    EXPECT_TRUE(bridge->catalogServer().apiKey.isEmpty());
+    // The API answers without a store too (its writes are refused as above).
+    EXPECT_FALSE(bridge->catalogServer().baseUrl.isEmpty());
+    EXPECT_EQ(bridge->catalogServer().apiKey.size(), 36);
   }
 }
 

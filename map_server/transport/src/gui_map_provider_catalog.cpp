@@ -2,6 +2,7 @@
 
 #include <velto/config/gui_preferences.h>
 #include <velto/map_server/map_inherited_provider_client.h>
+#include <velto/map_server/standalone_map_provider_catalog_bridge.h>
 
 #include <QCoreApplication>
 #include <QHash>
@@ -26,7 +27,18 @@ GuiMapProviderCatalogSource& guiCatalogSource() {
 
 map::MapServerRestConfiguration guiCatalogServer() {
   const GuiMapProviderCatalogSource& source = guiCatalogSource();
-  return source.catalogServer ? source.catalogServer() : map::MapServerRestConfiguration{};
+  return source.catalogServer ? source.catalogServer()
+                              : StandaloneMapProviderCatalogBridge::instance()->catalogServer();
+}
+
+void followGuiCatalogProviders(QObject* context, std::function<void()> changed) {
+  const GuiMapProviderCatalogSource& source = guiCatalogSource();
+  if (source.onProvidersChanged) {
+    source.onProvidersChanged(context, std::move(changed));
+    return;
+  }
+  QObject::connect(StandaloneMapProviderCatalogBridge::instance(),
+                   &StandaloneMapProviderCatalogBridge::providersChanged, context, std::move(changed));
 }
 
 // The process's catalogue, client and directory, made on first use (on the GUI thread only). They
@@ -109,9 +121,7 @@ GuiAvailableMapProviderDirectory* guiAvailableMapProviderDirectory() {
   MapInheritedProviderClient* client = singletons.client.get();
   GuiAvailableMapProviderDirectory* directory = singletons.directory.get();
   client->setServer(guiCatalogServer());
-  if (guiCatalogSource().onProvidersChanged) {
-    guiCatalogSource().onProvidersChanged(directory, [client] { client->refresh(); });
-  }
+  followGuiCatalogProviders(directory, [client] { client->refresh(); });
   client->refresh();
   auto* timer = new QTimer(directory);
   timer->setInterval(kGuiMapProviderRefreshMs);

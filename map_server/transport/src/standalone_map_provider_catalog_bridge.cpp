@@ -114,13 +114,20 @@ StandaloneMapProviderCatalogBridge::StandaloneMapProviderCatalogBridge(
   connect(catalog_, &ProviderCatalog::catalogChanged, this,
           &StandaloneMapProviderCatalogBridge::providersChanged);
   catalog_->refresh();
+
+  // The API draws its key when built; a listener that cannot start is logged there and leaves
+  // the holder usable without an address.
+  api_ = new ProviderCatalogLoopbackApi(*this, this, options.api);
+  api_->listen();
 }
 
-StandaloneMapProviderCatalogBridge::~StandaloneMapProviderCatalogBridge() = default;
+StandaloneMapProviderCatalogBridge::~StandaloneMapProviderCatalogBridge() {
+  // Its connections read this object as their backend: they go before it does.
+  delete api_;
+}
 
 map::MapServerRestConfiguration StandaloneMapProviderCatalogBridge::catalogServer() const {
-  // The loopback catalogue API publishes its own address; until one listens there is none.
-  return {};
+  return api_ != nullptr ? api_->catalogServer() : map::MapServerRestConfiguration{};
 }
 
 MapCascadeConfig StandaloneMapProviderCatalogBridge::restrictedCascade(MapCascadeConfig config) const {

@@ -173,7 +173,9 @@ TEST(WireGuardWindowWalk, ATunnelledDatabaseIsAddedWatchedStoppedAndStartedAgain
   // traffic; then the user stops it.
   window.navigationPages()->setCurrentIndex(window.settingsIndex());
   QListWidget* pages = window.settingsPage()->pageList();
-  QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(pages->item(2)).center());
+  const QList<QListWidgetItem*> vpnRows = pages->findItems(QStringLiteral("WireGuard VPN"), Qt::MatchExactly);
+  ASSERT_EQ(vpnRows.size(), 1);
+  QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(vpnRows.front()).center());
   QWidget* vpn = window.settingsPage()->wireGuardPage();
   ASSERT_TRUE(vpn->isVisible());
   auto valueOf = [&](const char* name) { return vpn->findChild<QLabel*>(QString::fromLatin1(name))->text(); };

@@ -13,6 +13,7 @@
 #include <velto/app/keyboard_shortcuts_settings_widget.h>
 #include <velto/app/live_ui_text.h>
 #include <velto/app/main_window.h>
+#include <velto/app/projects/map_settings_widget.h>
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/settings_widget.h>
 #include <velto/app/shell_timer.h>
@@ -26,6 +27,7 @@
 #include <velto/app/widgets/gui_map_server_transport.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/map_server/gui_available_map_provider_directory.h>
 #include <velto/map_server/terrain_data.h>
 #include <velto/map_server/terrain_tile.h>
 #include <velto/simulation/epanet_runner.h>
@@ -52,6 +54,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -377,6 +380,47 @@ TEST(MainWindowWalk, UnitAndShortcutRequestsOpenTheirSettings) {
   velto::app::guiShortcutRegistry()->requestEdit(velto::app::GuiShortcutId::SimulationRun);
   EXPECT_EQ(settings->pageList()->currentRow(), 0);
   EXPECT_EQ(settings->pages()->currentWidget(), settings->shortcutsPage());
+}
+
+// Settings lists the map settings page between the shortcuts and the units; a provider the user
+// adds there with a loopback template is stored by the in-process map server and reaches the
+// window's provider directory.
+TEST(MainWindowWalk, MapSettingsSitBetweenShortcutsAndUnitsAndAnAddedProviderReachesTheMap) {
+  Walk w;
+  w.window.navigationPages()->setCurrentIndex(w.window.settingsIndex());
+  velto::app::SettingsWidget* settings = w.window.settingsPage();
+  QListWidget* pages = settings->pageList();
+  ASSERT_EQ(pages->count(), 4);
+  const QStringList expected{QStringLiteral("Keyboard Shortcuts"), QStringLiteral("Map Settings"),
+                             QStringLiteral("Units"), QStringLiteral("WireGuard VPN")};
+  for (int row = 0; row < pages->count(); ++row) {
+    EXPECT_EQ(pages->item(row)->text(), expected[row]);
+  }
+  QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(pages->item(1)).center());
+  auto* page = qobject_cast<velto::app::MapSettingsWidget*>(settings->pages()->currentWidget());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->isVisible());
+  QTableWidget* table = page->providerTable();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->isEnabled(); }, 10000))
+      << "the catalogue loads from the server";
+
+  QTest::mouseClick(page->addProviderButton(), Qt::LeftButton);
+  const int row = table->rowCount() - 1;
+  const QString id = table->item(row, 1)->data(Qt::UserRole).toString();
+  QLineEdit* editor = nullptr;
+  for (QLineEdit* candidate :
+       table->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+    editor = candidate->isVisible() ? candidate : editor;
+  }
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, QStringLiteral("http://127.0.0.1:9/walk/{z}/{x}/{y}.png"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  const auto offered = [&] {
+    const velto::map::MapProviderEntry* entry = w.window.imageryProviders()->provider(id);
+    return entry != nullptr && entry->url == QStringLiteral("http://127.0.0.1:9/walk/{z}/{x}/{y}.png");
+  };
+  ASSERT_TRUE(QTest::qWaitFor(offered, 10000)) << page->providerStatus()->text().toStdString();
+  EXPECT_EQ(page->providerStatus()->text(), QStringLiteral("Provider changes saved."));
 }
 
 TEST(MainWindowWalk, FullScreenKeyTogglesOnlyUnmodifiedAndNotWhileRecording) {

@@ -3,6 +3,7 @@
 #include <velto/app/gui_configuration.h>
 #include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/slider_number_control.h>
+#include <velto/map_server/gui_map_provider_catalog.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -118,7 +119,12 @@ void retranslateStatus(QLabel* label) {
 
 }  // namespace
 
-MapSettingsWidget::MapSettingsWidget(QWidget* parent) : QWidget(parent) {
+MapSettingsWidget::MapSettingsWidget(QWidget* parent)
+    : MapSettingsWidget(*map_server::mapProviderCatalog(), parent) {}
+
+MapSettingsWidget::MapSettingsWidget(map::MapProviderCatalog& providerCatalog, QWidget* parent,
+                                     std::function<bool(QString* error)> applyCascade)
+    : QWidget(parent), catalog(providerCatalog), reloadCascade(std::move(applyCascade)) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
@@ -141,11 +147,15 @@ MapSettingsWidget::MapSettingsWidget(QWidget* parent) : QWidget(parent) {
 
   buildNavigationSection(content);
   buildPerformanceSection(content);
+  buildServerSection(content);
+  buildEmbeddedCascadeSection(content);
   column->addStretch(1);
   scroll->setWidget(content);
 }
 
-MapSettingsWidget::~MapSettingsWidget() = default;
+MapSettingsWidget::~MapSettingsWidget() {
+  flushCascadeSave();
+}
 
 void MapSettingsWidget::buildNavigationSection(QWidget* parent) {
   auto* box = liveGroupBox(QT_TRANSLATE_NOOP("LiveUiText", "Map Controls"), parent);
@@ -307,6 +317,10 @@ void MapSettingsWidget::showStatus(QLabel* label, const char* source, bool isErr
 void MapSettingsWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::LanguageChange) {
+    reloadCascadeUpstreamProfiles();
+    retranslateProviderRows();
+    retranslateStatus(cascadeStatusLabel);
+    retranslateStatus(providerStatusLabel);
     retranslateStatus(navigationStatusLabel);
     retranslateStatus(performanceStatusLabel);
   }

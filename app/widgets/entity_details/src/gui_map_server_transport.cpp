@@ -20,7 +20,7 @@ map::MapServerTransport& installedMapServerTransport() {
 
 map::MapServerTransport guiMapServerTransport() {
   const map::MapServerTransport& installed = installedMapServerTransport();
-  return installed.factory ? installed : map_server::standaloneMapServerTransport();
+  return installed.factory ? installed : map_server::bridgedMapServerTransport();
 }
 
 GuiMapServerTransportInstallation::GuiMapServerTransportInstallation(map::MapServerTransport transport)

@@ -16,15 +16,15 @@
 namespace velto::map_server {
 
 // Where the singletons read: the loopback API's address and key, and how to hear that the map
-// server's providers changed (the callback runs for as long as the context object lives). The
-// process's source is the embedded map settings holder; each member is asked once, on first use.
+// server's providers changed (the callback runs for as long as the context object lives). Each
+// member is asked once, on first use.
 struct GuiMapProviderCatalogSource {
   std::function<map::MapServerRestConfiguration()> catalogServer;
   std::function<void(QObject* context, std::function<void()> changed)> onProvidersChanged;
 };
 
-// Installs the source that the first call of either function below takes. Without one the
-// catalogue has no server (its refresh reports so) and the client sends nothing.
+// Installs the source that the first call of either function below takes. Without one they read
+// the process's map settings holder (built then, if not yet).
 void setGuiMapProviderCatalogSource(GuiMapProviderCatalogSource source);
 
 // The process-wide catalogue, configured on the first call of either function (never null).

@@ -4,13 +4,14 @@
 // "standalone-map": the local providers, the cascade, and the three per-provider override records.
 // It owns the provider catalogue that merges the local providers with those inherited from the
 // cascade's upstreams, hands the cascade to the upstream tunnels and keeps the reachable cascade
-// they give back. Settings that cannot be read never widen what the map server fetches: without
-// trustworthy routes or inherited-provider settings it uses no upstream, without trustworthy
-// acquisition modes it fetches nothing directly either, and writes are refused.
-// GUI thread only; no lock.
+// they give back, and serves the provider catalogue's loopback API over them. Settings that cannot be read
+// never widen what the map server fetches: without trustworthy routes or inherited-provider settings it uses
+// no upstream, without trustworthy acquisition modes it fetches nothing directly either, and writes are
+// refused. GUI thread only; no lock.
 
 #include <velto/map/map_server_rest_configuration.h>
 #include <velto/map_server/map_provider.h>
+#include <velto/map_server/provider_catalog_loopback_api.h>
 
 #include <QByteArray>
 #include <QHash>
@@ -37,9 +38,11 @@ struct StandaloneMapSettingsBridgeOptions {
   MapUpstreamTunnels* tunnels = nullptr;
   // Default: "maptiles" in the writable application data location.
   QString cacheDirectory;
+  // The loopback API's request limits.
+  ProviderCatalogApiOptions api;
 };
 
-class StandaloneMapProviderCatalogBridge : public QObject {
+class StandaloneMapProviderCatalogBridge : public QObject, public ProviderCatalogApiBackend {
   Q_OBJECT
 
 public:
@@ -50,35 +53,36 @@ public:
                                               StandaloneMapSettingsBridgeOptions options = {});
   ~StandaloneMapProviderCatalogBridge() override;
 
-  // The loopback catalogue API's address and key; empty while no API listens.
+  // The loopback catalogue API's address and key (it listens from construction on); empty when it
+  // could not listen.
   map::MapServerRestConfiguration catalogServer() const;
 
   // Rereads the stored cascade and applies it; the current one stays in force on failure.
   bool reloadCascade(QString* error = nullptr);
   // Checks, stores and applies a new local catalogue body ({"providers":[...]}).
-  bool storeCatalog(const QByteArray& json, QString* error = nullptr);
+  bool storeCatalog(const QByteArray& json, QString* error = nullptr) override;
 
   // The provider of every entry of the merged list, in its order.
   QList<MapProvider> availableProviders() const;
   // Inherited, enabled provider id to the upstreams offering it.
   QHash<QString, QSet<QString>> inheritedUpstreams() const;
   // The local catalogue as {"providers":[...]}.
-  QByteArray catalogJson() const;
+  QByteArray catalogJson() const override;
   MapCascadeConfig resolvedCascade() const { return resolvedCascade_; }
-  QHash<QString, QStringList> upstreamRoutes() const { return upstreamRoutes_; }
-  QHash<QString, MapProviderAcquisitionMode> acquisitionModes() const { return acquisitionModes_; }
+  QHash<QString, QStringList> upstreamRoutes() const override { return upstreamRoutes_; }
+  QHash<QString, MapProviderAcquisitionMode> acquisitionModes() const override { return acquisitionModes_; }
 
   // What the loopback API's routes read and change. Each save writes its record at the revision
   // held; on success the value and the new revision are kept and handed to the catalogue before
   // it returns. A failed save changes nothing and reports the store's message.
-  bool settingsAvailable() const;
-  bool hasCatalog() const { return catalog_ != nullptr; }
-  QList<AvailableMapProvider> available() const;
-  QByteArray encodedAvailable() const;
-  QSet<QString> disabledInheritedProviders() const { return disabledInheritedProviders_; }
-  bool saveDisabledInheritedProviders(const QSet<QString>& ids, QString* error);
-  bool saveUpstreamRoutes(const QHash<QString, QStringList>& routes, QString* error);
-  bool saveAcquisitionModes(const QHash<QString, MapProviderAcquisitionMode>& modes, QString* error);
+  bool settingsAvailable() const override;
+  bool hasCatalog() const override { return catalog_ != nullptr; }
+  QList<AvailableMapProvider> available() const override;
+  QByteArray encodedAvailable() const override;
+  QSet<QString> disabledInheritedProviders() const override { return disabledInheritedProviders_; }
+  bool saveDisabledInheritedProviders(const QSet<QString>& ids, QString* error) override;
+  bool saveUpstreamRoutes(const QHash<QString, QStringList>& routes, QString* error) override;
+  bool saveAcquisitionModes(const QHash<QString, MapProviderAcquisitionMode>& modes, QString* error) override;
 
   // The settings state: whether the catalogue may be written, the stored cascade after
   // restriction, and the last error met while opening or reading.
@@ -97,6 +101,7 @@ private:
 
   std::unique_ptr<SettingsRepository> repository_;
   ProviderCatalog* catalog_ = nullptr;
+  ProviderCatalogLoopbackApi* api_ = nullptr;
   MapUpstreamTunnels* tunnels_ = nullptr;
   QList<MapProvider> providers_;
   QSet<QString> disabledInheritedProviders_;

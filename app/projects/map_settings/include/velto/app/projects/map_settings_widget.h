@@ -4,17 +4,42 @@
 // itself through a single-shot timer once the user pauses (there is no Save button). It holds
 // the map's navigation sensitivities ("Map Controls") and its renderer settings ("Map
 // Performance"), stored in the GUI preferences and applied through the cached GuiConfiguration.
-// The provider, upstream route and embedded cascade groups, with their WireGuard choosers, are
-// not part of this build.
+// Below them, "2D Map Providers" edits the in-process map server's local providers through the
+// GUI's provider catalogue (saved 650 ms after the last edit, one whole list per save) with each
+// row's personal fallback. Last, "Embedded MAP cascading" edits the in-process map server's
+// upstream map servers (stored 500 ms after the last edit, or at once when the page is hidden,
+// then applied to the running server). Between them, "MAP provider acquisition and upstreams"
+// switches inherited providers on or off and sets each provider's acquisition and upstream order
+// through the page's own client of the loopback catalogue API. The WireGuard import and manage
+// buttons are not part of this build.
 
 #include <QByteArray>
+#include <QHash>
+#include <QString>
 #include <QWidget>
 
+#include <functional>
+
+class QCheckBox;
 class QComboBox;
 class QEvent;
+class QHideEvent;
+class QShowEvent;
 class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QTableWidgetItem;
 class QTimer;
 class QVBoxLayout;
+
+namespace velto::map {
+class MapProviderCatalog;
+}
+
+namespace velto::map_server {
+class MapInheritedProviderClient;
+}
 
 namespace velto::app {
 
@@ -24,7 +49,13 @@ class MapSettingsWidget : public QWidget {
   Q_OBJECT
 
 public:
+  // Over the GUI's process-wide provider catalogue.
   explicit MapSettingsWidget(QWidget* parent = nullptr);
+  // reloadCascade applies a stored cascade to the running map server (empty: the process's map
+  // settings holder); it returns false with the reason.
+  MapSettingsWidget(map::MapProviderCatalog& catalog, QWidget* parent,
+                    std::function<bool(QString* error)> reloadCascade = {});
+  // Stores a cascade edit still waiting for its pause.
   ~MapSettingsWidget() override;
 
   MapSettingsWidget(const MapSettingsWidget&) = delete;
@@ -39,6 +70,18 @@ public:
   void schedulePerformanceSave();
   void saveNavigationSettingsNow();
   void savePerformanceSettingsNow();
+  // Marks the provider table edited and restarts the provider timer (not while the page fills it).
+  void scheduleProviderSave();
+  // Checks the table and sends the whole list when edits are pending and no save is outstanding.
+  void saveProviderEdits();
+  // Shows that a store is coming and restarts the cascade timer.
+  void scheduleEmbeddedCascadeSave();
+  // Stores the cascade at the revision last read or written and applies it.
+  void saveEmbeddedCascadeSettings();
+  // Refills every row's connection choice, keeping its selection.
+  void reloadCascadeUpstreamProfiles();
+  // Fills one connection choice: direct, the stored WireGuard profiles, and a missing one.
+  void fillWireGuardConnectionCombo(QComboBox* combo, const QString& selectedProfileId);
 
   SliderNumberControl* scrollZoomSensitivity() const { return scrollZoomSensitivityControl; }
   SliderNumberControl* mouse3dPanSensitivity() const { return mouse3dPanSensitivityControl; }
@@ -49,9 +92,35 @@ public:
   QLabel* performanceStatus() const { return performanceStatusLabel; }
   QTimer* navigationTimer() const { return navigationSaveTimer; }
   QTimer* performanceTimer() const { return performanceSaveTimer; }
+  QTableWidget* providerTable() const { return providerTableWidget; }
+  QLabel* providerStatus() const { return providerStatusLabel; }
+  QTimer* providerTimer() const { return providerSaveTimer; }
+  QPushButton* addProviderButton() const { return addProviderPush; }
+  QPushButton* removeProviderButton() const { return removeProviderPush; }
+  QPushButton* reloadProvidersButton() const { return reloadProvidersPush; }
+  // Fallback choices the catalogue has not accepted yet, by provider id.
+  const QHash<QString, QString>& pendingFallbacks() const { return pendingFallbackChanges; }
+  map_server::MapInheritedProviderClient* inheritedProviders() const { return inheritedProviderClient; }
+  QTableWidget* inheritedProviderTable() const { return inheritedProviderTableWidget; }
+  QLabel* inheritedProviderStatus() const { return inheritedProviderStatusLabel; }
+  QTableWidget* providerRouteTable() const { return providerRouteTableWidget; }
+  // Runs the modal routing dialog of one provider.
+  void editProviderUpstreamRoute(const QString& providerId);
+  QTableWidget* cascadeTable() const { return cascadeUpstreamTable; }
+  QCheckBox* allowDirectFetch() const { return allowDirectFetchCheck; }
+  QCheckBox* poorInternetMode() const { return poorInternetModeCheck; }
+  QSpinBox* jpegQuality() const { return jpegQualitySpin; }
+  QLabel* cascadeStatus() const { return cascadeStatusLabel; }
+  QTimer* cascadeTimer() const { return cascadeSaveTimer; }
+  QPushButton* addUpstreamButton() const { return addUpstreamPush; }
+  QPushButton* removeUpstreamButton() const { return removeUpstreamPush; }
+  QPushButton* moveUpstreamUpButton() const { return moveUpstreamUpPush; }
+  QPushButton* moveUpstreamDownButton() const { return moveUpstreamDownPush; }
 
 protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
   void buildNavigationSection(QWidget* parent);
@@ -59,6 +128,35 @@ private:
   void showStatus(QLabel* label, const char* source, bool isError);
   void restoreNavigationDefaults();
   void restorePerformanceDefaults();
+  void buildServerSection(QWidget* parent);
+  void addProviderRow(const QString& id, const QString& name, const QString& url, int minimumZoom,
+                      int maximumZoom, bool enabled, const QString& fallbackId);
+  void refreshProviderTable();
+  void refreshFallbackChoices();
+  void rememberFallbackChange(int row);
+  void setProviderStatus(const char* source);
+  void providerTableChanged();
+  void addProvider();
+  void removeSelectedProvider();
+  void reloadProviders();
+  void providerCatalogChanged();
+  void providerCatalogFailed(const QString& message);
+  void setProviderEditing(bool enabled);
+  void retranslateProviderRows();
+  void buildInheritedProviderGroup(QWidget* parent);
+  void refreshInheritedProviderTable();
+  void inheritedProviderChanged(QTableWidgetItem* item);
+  bool canEditInheritedProviders() const;
+  void buildEmbeddedCascadeSection(QWidget* parent);
+  void appendCascadeUpstream(const QString& name, const QString& url, const QString& apiKey,
+                             const QString& profileId);
+  void addCascadeUpstream();
+  void removeCascadeUpstream();
+  void moveCascadeUpstream(int delta);
+  QString cascadeUpstreamProfile(int row) const;
+  void setCascadeStatus(const char* source);
+  void setComposedCascadeStatus(const QString& text);
+  void flushCascadeSave();
 
   SliderNumberControl* scrollZoomSensitivityControl = nullptr;
   SliderNumberControl* mouse3dPanSensitivityControl = nullptr;
@@ -69,6 +167,33 @@ private:
   QComboBox* antialiasingCombo = nullptr;
   QLabel* performanceStatusLabel = nullptr;
   QTimer* performanceSaveTimer = nullptr;
+  map::MapProviderCatalog& catalog;
+  QTableWidget* providerTableWidget = nullptr;
+  QLabel* providerStatusLabel = nullptr;
+  QTimer* providerSaveTimer = nullptr;
+  QPushButton* addProviderPush = nullptr;
+  QPushButton* removeProviderPush = nullptr;
+  QPushButton* reloadProvidersPush = nullptr;
+  QHash<QString, QString> pendingFallbackChanges;
+  bool populatingProviderTables = false;
+  bool providerEditsPending = false;
+  bool providerSaveInFlight = false;
+  std::function<bool(QString* error)> reloadCascade;
+  map_server::MapInheritedProviderClient* inheritedProviderClient = nullptr;
+  QTableWidget* inheritedProviderTableWidget = nullptr;
+  QLabel* inheritedProviderStatusLabel = nullptr;
+  QTableWidget* providerRouteTableWidget = nullptr;
+  QTableWidget* cascadeUpstreamTable = nullptr;
+  QCheckBox* allowDirectFetchCheck = nullptr;
+  QCheckBox* poorInternetModeCheck = nullptr;
+  QSpinBox* jpegQualitySpin = nullptr;
+  QLabel* cascadeStatusLabel = nullptr;
+  QTimer* cascadeSaveTimer = nullptr;
+  QPushButton* addUpstreamPush = nullptr;
+  QPushButton* removeUpstreamPush = nullptr;
+  QPushButton* moveUpstreamUpPush = nullptr;
+  QPushButton* moveUpstreamDownPush = nullptr;
+  QString cascadeRevision;
 };
 
 }  // namespace velto::app

@@ -1,7 +1,8 @@
 #pragma once
 
 // The GUI's map server: the transport record the map repositories and the inspectors' terrain
-// elevation lookup build their transport from (the in-process server unless one is installed
+// elevation lookup build their transport from (the in-process server over the process's map
+// settings holder, following its provider and cascade changes, unless one is installed
 // here; an installation lasts as long as the object, tests install scripted ones), and the
 // configured map server connection as a REST server record.
 
