@@ -35,6 +35,7 @@ struct TerrainCascadeManagers {
   std::uint64_t generation = 0;
   bool built = false;
   QHash<QString, QNetworkAccessManager*> managers;
+  bool releasedWithApplication = false;
 
   void clear() {
     // After the application object is gone a manager cannot be deleted safely: it is abandoned.
@@ -44,6 +45,7 @@ struct TerrainCascadeManagers {
     managers.clear();
   }
   ~TerrainCascadeManagers() { clear(); }
+  void releaseWithApplicationOnItsThread();
 
   QNetworkAccessManager* take(std::uint64_t current, const MapCascadeUpstream& upstream) {
     if (!built || generation != current) {
@@ -55,6 +57,7 @@ struct TerrainCascadeManagers {
     const QString key = viaProxy ? cascadeProxyKey(upstream.proxy) : QStringLiteral("direct");
     QNetworkAccessManager*& manager = managers[key];
     if (manager == nullptr) {
+      releaseWithApplicationOnItsThread();
       manager = new QNetworkAccessManager();
       if (viaProxy) {
         manager->setProxy(upstream.proxy);
@@ -65,6 +68,22 @@ struct TerrainCascadeManagers {
 };
 
 thread_local TerrainCascadeManagers terrainCascadeManagers;
+
+// The application thread's managers would outlive the application object (its thread-locals go
+// at exit) and be abandoned: they go while it is destroyed instead.
+void releaseApplicationThreadCascadeManagers() {
+  terrainCascadeManagers.clear();
+  terrainCascadeManagers.releasedWithApplication = false;
+}
+
+void TerrainCascadeManagers::releaseWithApplicationOnItsThread() {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!releasedWithApplication && application != nullptr &&
+      QThread::currentThread() == application->thread()) {
+    releasedWithApplication = true;
+    qAddPostRoutine(releaseApplicationThreadCascadeManagers);
+  }
+}
 
 bool terrainCascadeChanged(const MapCascadeConfig& before, const MapCascadeConfig& after) {
   if (before.upstreams.size() != after.upstreams.size()) {
