@@ -43,6 +43,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -59,6 +60,7 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -574,10 +576,20 @@ TEST(MainWindowWalk, RetrievesTerrainElevationFromACachedTileAndTellsWhenThereIs
   auto* junctionsPage = w.window.findChild<velto::app::JunctionsWidget*>();
   auto* navigationBar = pages->findChild<velto::app::MainNavigationBar*>();
   ASSERT_TRUE(junctionsPage != nullptr && navigationBar != nullptr);
-  for (int position = 0; position < navigationBar->itemCount() && pages->currentWidget() != junctionsPage;
-       ++position) {
-    QTest::mouseClick(navigationBar, Qt::LeftButton, {}, navigationBar->itemRect(position).center());
+  // The item whose tool tip says "Junctions", as a user finds it by hovering, clicked at once (the
+  // map pages on the way stay unopened).
+  int junctionsItem = -1;
+  for (int position = 0; position < navigationBar->itemCount() && junctionsItem < 0; ++position) {
+    const QPoint centre = navigationBar->itemRect(position).center();
+    QHelpEvent hover(QEvent::ToolTip, centre, navigationBar->mapToGlobal(centre));
+    QApplication::sendEvent(navigationBar, &hover);
+    if (QToolTip::text() == QStringLiteral("Junctions")) {
+      junctionsItem = position;
+    }
   }
+  QToolTip::hideText();
+  ASSERT_GE(junctionsItem, 0);
+  QTest::mouseClick(navigationBar, Qt::LeftButton, {}, navigationBar->itemRect(junctionsItem).center());
   ASSERT_EQ(pages->currentWidget(), junctionsPage);
   QTableView* table = junctionsPage->tableView();
   ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 2; }, 5000));
