@@ -3,7 +3,9 @@
 
 #include <velto/map/bgfx.h>
 #include <velto/map/bgfx_device_manager.h>
+#include <velto/map/map_bgfx_globe_surface.h>
 #include <velto/map/map_bgfx_map_view.h>
+#include <velto/map/map_globe_camera.h>
 
 #include "map_bench_host.h"
 
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace velto::map {
 namespace {
@@ -137,6 +140,109 @@ void BM_DeviceStartToFirstFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DeviceStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// One 64-segment tile's vertex range (4,485 vertices) rewritten in place inside a window buffer of
+// 200 such tiles.
+void BM_GlobeWindowTilePatch(benchmark::State& state) {
+  bgfx::Init init;
+  init.resolution.width = 64;
+  init.resolution.height = 64;
+  if (!bgfx::init(init)) {
+    state.SkipWithError("no OpenGL 3.3 core context");
+    return;
+  }
+  {
+    bgfx::VertexLayout layout;
+    layout.begin()
+        .add(bgfx::Attrib::Position, 3, bgfx::AttribType::Float)
+        .add(bgfx::Attrib::TexCoord0, 2, bgfx::AttribType::Float)
+        .add(bgfx::Attrib::Normal, 4, bgfx::AttribType::Uint8, true)
+        .end();
+    const std::uint64_t perTile = std::uint64_t(mapGlobeTileVertexCount(64));
+    std::vector<MapGlobeSurfaceVertex> window(perTile * 200);
+    MapBgfxGlobeTerrainBufferPool pool;
+    if (!pool.uploadWindow(layout, window.data(), window.size(), 24)) {
+      state.SkipWithError("window upload refused");
+    }
+    std::uint64_t tile = 0;
+    for (auto _ : state) {
+      window[tile * perTile].position[0] += 1.0f;
+      if (!pool.patchWindow(window.data(), window.size(), tile * perTile, perTile, 24)) {
+        state.SkipWithError("patch refused");
+        break;
+      }
+      tile = (tile + 7) % 200;
+    }
+    bgfx::frame();
+    pool.release();
+  }
+  bgfx::shutdown();
+}
+BENCHMARK(BM_GlobeWindowTilePatch)->Unit(benchmark::kMicrosecond);
+
+// A globe surface frame at 1920 x 1080 over the whole window (no terrain source, no imagery: the
+// missing-tile texture), the camera nudged each frame. The first argument 0 times the GUI thread's
+// render call alone (the replay of the previous frame is not timed); 1 adds the replay and
+// read-back finish of the frame, which on llvmpipe is a software rasteriser's time, not a GPU's.
+// The second is the camera's pitch: 35 degrees, or a grazing 2 degrees over many more tiles.
+void BM_GlobeSurfaceFrame(benchmark::State& state) {
+  bgfx::Init init;
+  init.resolution.width = 1920;
+  init.resolution.height = 1080;
+  if (!bgfx::init(init)) {
+    state.SkipWithError("no OpenGL 3.3 core context");
+    return;
+  }
+  {
+    const QSize size(1920, 1080);
+    MapModel model;
+    model.setViewMode(MapViewMode::Globe, size);
+    model.setCenter(10.0, 45.0, size);
+    model.setViewGlobePitchDeg(double(state.range(1)));
+    model.setViewGlobeDistanceM(state.range(1) < 10 ? 3000.0 : 60000.0);
+    MapBgfxGlobeSurface surface(&model);
+    if (!surface.initialize()) {
+      state.SkipWithError("the globe surface did not initialise");
+      bgfx::shutdown();
+      return;
+    }
+    bgfx::setViewRect(0, 0, 0, 1920, 1080);
+    bgfx::setViewClear(0, bgfx::clear::Color | bgfx::clear::Depth, 0x05050dff);
+    MapBgfxGlobeSurface::FrameInputs inputs;
+    inputs.viewportSize = size;
+    inputs.imageryUploadBudget = 12;
+    const bool replay = state.range(0) != 0;
+    double yaw = 0.0;
+    int tiles = 0;
+    for (auto _ : state) {
+      yaw += 0.01;
+      model.setViewGlobeYawDeg(yaw);
+      MapGlobeCamera camera;
+      camera.syncFromMapModel(model);
+      camera.setViewportSize(size);
+      camera.updateRenderOrigin();
+      tiles = surface.render(0, camera, nullptr, inputs).tilesDrawn;
+      bgfx::touch(0);
+      if (replay) {
+        bgfx::frame();
+        benchmark::DoNotOptimize(bgfx::readPixels({}).constBits());
+      } else {
+        state.PauseTiming();
+        bgfx::frame();
+        state.ResumeTiming();
+      }
+    }
+    state.counters["tiles"] = tiles;
+    surface.release();
+  }
+  bgfx::shutdown();
+}
+BENCHMARK(BM_GlobeSurfaceFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Args({0, 35})
+    ->Args({1, 35})
+    ->Args({0, 2})
+    ->Args({1, 2});
 
 }  // namespace
 }  // namespace velto::map

@@ -92,6 +92,33 @@ void main() {
   v_texcoord0 = a_texcoord0;
 }
 )";
+  // Draws a quad over the whole target in `view` sampling `texture` at (0.5, v) and returns the
+  // target's centre pixel.
+  QColor drawConstantIn(bgfx::ViewId view, bgfx::ProgramHandle program, bgfx::UniformHandle sampler,
+                        bgfx::TextureHandle texture, float v) {
+    bgfx::VertexLayout layout;
+    layout.begin()
+        .add(bgfx::Attrib::Position, 2, bgfx::AttribType::Float)
+        .add(bgfx::Attrib::Color0, 4, bgfx::AttribType::Float)
+        .add(bgfx::Attrib::TexCoord0, 2, bgfx::AttribType::Float)
+        .end();
+    bgfx::TransientVertexBuffer tvb;
+    bgfx::allocTransientVertexBuffer(&tvb, 4, layout);
+    EXPECT_NE(tvb.data, nullptr);
+    auto* out = reinterpret_cast<float*>(tvb.data);
+    for (const auto& [x, y] : std::array<std::array<float, 2>, 4>{{{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}}) {
+      for (float f : {x, y, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, v}) {
+        *out++ = f;
+      }
+    }
+    bgfx::setVertexBuffer(0, &tvb);
+    bgfx::setTexture(0, sampler, texture);
+    bgfx::setState(bgfx::state::WriteRgb | bgfx::state::WriteA | bgfx::state::PtTriStrip);
+    bgfx::submit(view, program);
+    bgfx::frame();
+    return bgfx::readPixels(target_).pixelColor(4, 4);
+  }
+
   bgfx::FrameBufferHandle target_;
 };
 
@@ -522,6 +549,263 @@ TEST_F(LayerTest, TransientBuffersGrowWithinAFrameUpToTheirCeiling) {
   EXPECT_EQ(tooManyIndices.data, nullptr);
   bgfx::frame();
   bgfx::destroy(program);
+}
+
+// Four corners of a quad over clip x0..x1 (full height), in the position-colour layout, in strip
+// order.
+std::vector<float> stripQuad(float x0, float x1, const std::array<float, 4>& colour) {
+  std::vector<float> out;
+  for (const auto& [x, y] : std::array<std::array<float, 2>, 4>{{{x0, -1}, {x1, -1}, {x0, 1}, {x1, 1}}}) {
+    out.push_back(x);
+    out.push_back(y);
+    out.insert(out.end(), colour.begin(), colour.end());
+  }
+  return out;
+}
+
+// Dynamic vertex and index buffers: rewritten in place from an element offset, grown by an update
+// past their end with the earlier elements kept, refused past the end when not resizable or given
+// part of an element; drawn from an element offset; leak-free.
+TEST_F(LayerTest, DynamicBuffersUpdateInPlaceAndGrowKeepingWhatLiesBefore) {
+  const bgfx::ProgramHandle program = vertexColourProgram(kPassThrough);
+  ASSERT_TRUE(bgfx::isValid(program));
+  const std::int64_t before = bgfx::liveGlObjects();
+  const bgfx::VertexLayout layout = positionColourLayout();
+  const std::array<float, 4> red = {1, 0, 0, 1};
+  const std::array<float, 4> green = {0, 1, 0, 1};
+  const std::array<float, 4> blue = {0, 0, 1, 1};
+
+  const bgfx::DynamicVertexBufferHandle vb =
+      bgfx::createDynamicVertexBuffer(4, layout, bgfx::buffer::AllowResize);
+  ASSERT_TRUE(bgfx::isValid(vb));
+  EXPECT_EQ(bgfx::getSize(vb), 4u);
+  const std::uint64_t bytesBefore = bgfx::getStats()->dynamicBytesUpdated;
+  const auto bytesOf = [](const std::vector<float>& v) { return std::as_bytes(std::span(v)); };
+  ASSERT_TRUE(bgfx::update(vb, 0, bytesOf(stripQuad(-1, 0, red))));
+  // Past the end: vertices 4..7, the right half; the buffer grows and keeps 0..3.
+  ASSERT_TRUE(bgfx::update(vb, 4, bytesOf(stripQuad(0, 1, green))));
+  EXPECT_EQ(bgfx::getSize(vb), 8u);
+  // In place from vertex 4: the right half turns blue, the size stays.
+  ASSERT_TRUE(bgfx::update(vb, 4, bytesOf(stripQuad(0, 1, blue))));
+  EXPECT_EQ(bgfx::getSize(vb), 8u);
+  EXPECT_EQ(bgfx::getStats()->dynamicBytesUpdated - bytesBefore, 3u * 4 * layout.getStride());
+  EXPECT_FALSE(bgfx::update(vb, 0, std::as_bytes(std::span(red)).first(3)));  // part of a vertex
+
+  const auto drawRange = [&](std::uint32_t first) {
+    bgfx::setVertexBuffer(0, vb, first, 4);
+    bgfx::setState(bgfx::state::WriteRgb | bgfx::state::WriteA | bgfx::state::PtTriStrip);
+    bgfx::submit(0, program);
+  };
+  drawRange(0);
+  drawRange(4);
+  bgfx::frame();
+  QImage image = bgfx::readPixels(target_);
+  expectNear(rgba(image.pixelColor(1, 4)), expected(1, 0, 0, 1));
+  expectNear(rgba(image.pixelColor(6, 4)), expected(0, 0, 1, 1));
+
+  const bgfx::DynamicVertexBufferHandle fixed = bgfx::createDynamicVertexBuffer(4, layout);
+  ASSERT_TRUE(bgfx::isValid(fixed));
+  EXPECT_TRUE(bgfx::update(fixed, 0, bytesOf(stripQuad(-1, 1, red))));
+  EXPECT_FALSE(bgfx::update(fixed, 1, bytesOf(stripQuad(-1, 1, red))));
+  EXPECT_EQ(bgfx::getSize(fixed), 4u);
+
+  // Index buffers of either width: a quad over the grown vertex buffer's right half through
+  // indices written past the end of a one-index buffer, drawn from index 3.
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "32-bit" : "16-bit");
+    const bgfx::DynamicIndexBufferHandle ib = bgfx::createDynamicIndexBuffer(
+        1, bgfx::buffer::AllowResize | (wide ? bgfx::buffer::Index32 : bgfx::buffer::None));
+    ASSERT_TRUE(bgfx::isValid(ib));
+    const std::vector<std::uint32_t> indices = {0, 0, 0, 4, 5, 6, 6, 5, 7};
+    const std::vector<std::uint16_t> narrow(indices.begin(), indices.end());
+    const auto bytes = wide ? std::as_bytes(std::span(indices)) : std::as_bytes(std::span(narrow));
+    ASSERT_TRUE(bgfx::update(ib, 0, bytes.first(wide ? 4 : 2)));
+    ASSERT_TRUE(bgfx::update(ib, 1, bytes.subspan(wide ? 4 : 2)));
+    EXPECT_EQ(bgfx::getSize(ib), 9u);
+    bgfx::touch(0);
+    bgfx::setVertexBuffer(0, vb);
+    bgfx::setIndexBuffer(ib, 3, 6);
+    bgfx::setState(bgfx::state::WriteRgb | bgfx::state::WriteA);
+    bgfx::submit(0, program);
+    bgfx::frame();
+    image = bgfx::readPixels(target_);
+    expectNear(rgba(image.pixelColor(6, 4)), expected(0, 0, 1, 1));
+    expectNear(rgba(image.pixelColor(1, 4)), kCleared);
+    bgfx::destroy(ib);
+  }
+  bgfx::destroy(fixed);
+  bgfx::destroy(vb);
+  EXPECT_EQ(bgfx::liveGlObjects(), before);
+  EXPECT_EQ(bgfx::getSize(vb), 0u);
+  EXPECT_FALSE(bgfx::update(vb, 0, bytesOf(stripQuad(-1, 0, red))));
+  bgfx::destroy(program);
+}
+
+// The static buffers' whole handle range in use leaves the dynamic ones free to be made and drawn.
+TEST_F(LayerTest, DynamicBuffersDrawFromAPoolOfTheirOwn) {
+  const bgfx::ProgramHandle program = vertexColourProgram(kPassThrough);
+  ASSERT_TRUE(bgfx::isValid(program));
+  const std::int64_t before = bgfx::liveGlObjects();
+  const std::vector<float> quad = stripQuad(-1, 1, {1, 0, 1, 1});
+  const auto bytes = std::as_bytes(std::span(quad));
+  std::vector<bgfx::VertexBufferHandle> statics;
+  for (bgfx::VertexBufferHandle h;
+       bgfx::isValid(h = bgfx::createVertexBuffer(bytes, positionColourLayout()));) {
+    statics.push_back(h);
+  }
+  ASSERT_EQ(statics.size(), std::size_t{bgfx::kInvalidHandle});
+  const bgfx::DynamicVertexBufferHandle vb =
+      bgfx::createDynamicVertexBuffer(4, positionColourLayout(), bgfx::buffer::AllowResize);
+  ASSERT_TRUE(bgfx::isValid(vb));
+  ASSERT_TRUE(bgfx::update(vb, 0, bytes));
+  bgfx::setVertexBuffer(0, vb);
+  bgfx::setState(bgfx::state::WriteRgb | bgfx::state::WriteA | bgfx::state::PtTriStrip);
+  bgfx::submit(0, program);
+  bgfx::frame();
+  expectNear(rgba(bgfx::readPixels(target_).pixelColor(4, 4)), expected(1, 0, 1, 1));
+  for (const bgfx::VertexBufferHandle h : statics) {
+    bgfx::destroy(h);
+  }
+  bgfx::destroy(vb);
+  EXPECT_EQ(bgfx::liveGlObjects(), before);
+  bgfx::destroy(program);
+}
+
+// Views replay by the positions setViewOrder gives them, kept across frames until put back.
+TEST_F(LayerTest, ViewOrderDecidesWhichViewDrawsLast) {
+  const bgfx::ProgramHandle program = vertexColourProgram(kPassThrough);
+  ASSERT_TRUE(bgfx::isValid(program));
+  const std::vector<float> redQuad = stripQuad(-1, 1, {1, 0, 0, 1});
+  const std::vector<float> blueQuad = stripQuad(-1, 1, {0, 0, 1, 1});
+  const bgfx::VertexBufferHandle red =
+      bgfx::createVertexBuffer(std::as_bytes(std::span(redQuad)), positionColourLayout());
+  const bgfx::VertexBufferHandle blue =
+      bgfx::createVertexBuffer(std::as_bytes(std::span(blueQuad)), positionColourLayout());
+  bgfx::setViewFrameBuffer(3, target_);
+  bgfx::setViewFrameBuffer(4, target_);
+  const auto drawBoth = [&] {
+    for (const auto& [view, vb] : {std::pair{bgfx::ViewId{3}, red}, std::pair{bgfx::ViewId{4}, blue}}) {
+      bgfx::setVertexBuffer(0, vb);
+      bgfx::setState(bgfx::state::WriteRgb | bgfx::state::WriteA | bgfx::state::PtTriStrip);
+      bgfx::submit(view, program);
+    }
+    bgfx::frame();
+    return rgba(bgfx::readPixels(target_).pixelColor(4, 4));
+  };
+  struct Case {
+    const char* name;
+    std::vector<bgfx::ViewId> order;  // positions 3, 4; empty: put back
+    std::array<int, 4> shown;
+  };
+  const std::vector<Case> cases = {
+      {"own order", {}, {0, 0, 255, 255}},
+      {"swapped", {4, 3}, {255, 0, 0, 255}},
+      {"still swapped a frame later", {}, {255, 0, 0, 255}},
+      {"put back", {}, {0, 0, 255, 255}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    if (!cases[i].order.empty()) {
+      bgfx::setViewOrder(3, 2, cases[i].order.data());
+    } else if (i == 3) {
+      bgfx::setViewOrder(3, 2, nullptr);
+    }
+    expectNear(drawBoth(), cases[i].shown);
+  }
+  bgfx::setViewFrameBuffer(3, {});
+  bgfx::setViewFrameBuffer(4, {});
+  bgfx::destroy(red);
+  bgfx::destroy(blue);
+  bgfx::destroy(program);
+}
+
+// A frame buffer over a render-target texture it does not own: drawn in one view and sampled in a
+// later one of the same frame, with texture v 0 at the bottom row as the capabilities say and clip
+// depth -0.5 inside the clip volume as homogeneous depth says; the texture outlives the frame buffer.
+TEST_F(LayerTest, TextureFrameBuffersDrawIntoATextureTheCapsDescribe) {
+  const bgfx::Caps* caps = bgfx::getCaps();
+  ASSERT_NE(caps, nullptr);
+  const std::int64_t before = bgfx::liveGlObjects();
+  EXPECT_FALSE(
+      bgfx::isValid(bgfx::createTexture2D(4, 4, false, 1, bgfx::TextureFormat::R8, bgfx::texture::Rt)));
+  const bgfx::TextureHandle plain = bgfx::createTexture2D(4, 4, false, 1, bgfx::TextureFormat::RGBA8);
+  EXPECT_FALSE(bgfx::isValid(bgfx::createFrameBuffer(1, &plain)));
+  bgfx::destroy(plain);
+  const bgfx::TextureHandle texture =
+      bgfx::createTexture2D(8, 8, false, 1, bgfx::TextureFormat::RGBA8,
+                            bgfx::texture::Rt | bgfx::sampler::UvwClamp | bgfx::sampler::Point);
+  ASSERT_TRUE(bgfx::isValid(texture));
+  const bgfx::FrameBufferHandle page = bgfx::createFrameBuffer(1, &texture);
+  ASSERT_TRUE(bgfx::isValid(page));
+  const std::int64_t withPage = bgfx::liveGlObjects();
+
+  // Into the page: a cleared red, then the clip space's upper half green at depth -0.5.
+  const bgfx::ShaderHandle depthVs = bgfx::createShader(bgfx::ShaderStage::Vertex, R"(#version 330 core
+in vec2 a_position;
+in vec4 a_color0;
+out vec4 v_color0;
+void main() { gl_Position = vec4(a_position, -0.5, 1.0); v_color0 = a_color0; }
+)");
+  const bgfx::ShaderHandle colourFs = bgfx::createShader(bgfx::ShaderStage::Fragment, R"(#version 330 core
+in vec4 v_color0;
+out vec4 bgfx_FragColor;
+void main() { bgfx_FragColor = v_color0; }
+)");
+  const bgfx::ProgramHandle draw = bgfx::createProgram(depthVs, colourFs, true);
+  const bgfx::ShaderHandle sampleVs = bgfx::createShader(bgfx::ShaderStage::Vertex, kPassThrough);
+  const bgfx::ShaderHandle sampleFs = bgfx::createShader(bgfx::ShaderStage::Fragment, R"(#version 330 core
+in vec2 v_texcoord0;
+uniform sampler2D s_page;
+out vec4 bgfx_FragColor;
+void main() { bgfx_FragColor = texture(s_page, v_texcoord0); }
+)");
+  const bgfx::ProgramHandle sample = bgfx::createProgram(sampleVs, sampleFs, true);
+  const bgfx::UniformHandle sampler = bgfx::createUniform("s_page", bgfx::UniformType::Sampler);
+  ASSERT_TRUE(bgfx::isValid(draw));
+  ASSERT_TRUE(bgfx::isValid(sample));
+
+  const std::vector<float> upper = {-1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1, -1, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0, 1};
+  const bgfx::VertexBufferHandle upperVb =
+      bgfx::createVertexBuffer(std::as_bytes(std::span(upper)), positionColourLayout());
+  const auto sampleAt = [&](float v) {
+    bgfx::setViewFrameBuffer(1, page);
+    bgfx::setViewClear(1, bgfx::clear::Color, 0xff0000ff);
+    bgfx::setVertexBuffer(0, upperVb);
+    bgfx::setState(bgfx::state::WriteRgb | bgfx::state::WriteA | bgfx::state::PtTriStrip);
+    bgfx::submit(1, draw);
+    // View 2 (after view 1) samples the page at one v over the whole target.
+    bgfx::setViewFrameBuffer(2, target_);
+    QColor c = drawConstantIn(2, sample, sampler, texture, v);
+    bgfx::setViewFrameBuffer(1, {});
+    bgfx::setViewFrameBuffer(2, {});
+    return rgba(c);
+  };
+  EXPECT_TRUE(caps->originBottomLeft);
+  EXPECT_TRUE(caps->homogeneousDepth);
+  expectNear(sampleAt(0.25f), {255, 0, 0, 255});  // v 0.25 lies in the lower (red) half
+  expectNear(sampleAt(0.75f), {0, 255, 0, 255});
+  // The page's own pixels: the green half on top, as a picture reads.
+  const QImage pixels = bgfx::readPixels(page);
+  expectNear(rgba(pixels.pixelColor(4, 1)), {0, 255, 0, 255});
+  expectNear(rgba(pixels.pixelColor(4, 6)), {255, 0, 0, 255});
+
+  bgfx::destroy(page);
+  EXPECT_EQ(bgfx::liveGlObjects(), withPage + 2);  // the two programs and the quad are made after
+  bgfx::setViewFrameBuffer(2, target_);
+  expectNear(rgba(drawConstantIn(2, sample, sampler, texture, 0.75f)), {0, 255, 0, 255});
+  bgfx::setViewFrameBuffer(2, {});
+  // An owning frame buffer takes its texture with it.
+  const bgfx::TextureHandle owned =
+      bgfx::createTexture2D(4, 4, false, 1, bgfx::TextureFormat::RGBA8, bgfx::texture::Rt);
+  const bgfx::FrameBufferHandle owning = bgfx::createFrameBuffer(1, &owned, true);
+  ASSERT_TRUE(bgfx::isValid(owning));
+  bgfx::destroy(owning);
+  bgfx::destroy(texture);
+  bgfx::destroy(upperVb);
+  bgfx::destroy(draw);
+  bgfx::destroy(sample);
+  bgfx::destroy(sampler);
+  EXPECT_EQ(bgfx::liveGlObjects(), before);
 }
 
 }  // namespace

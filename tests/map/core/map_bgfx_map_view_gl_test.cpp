@@ -567,5 +567,45 @@ TEST_F(MapViewTest, ScreenshotShowsTheMapAndTheDebugText) {
   EXPECT_GT(textPixels, 20);
 }
 
+// The globe in the map view: once the device runs, the globe mode draws the terrain surface over
+// the globe's clear colour and keeps drawing while the surface has work; the surface point under
+// the centre is the orbit target on the ellipsoid; before the device the query touches nothing;
+// leaving the globe takes the camera lift away.
+TEST_F(MapViewTest, GlobeModeDrawsTheSurfaceAndLeavingItDropsTheLift) {
+  TestHost host(&model);
+  MapBgfxMapView& view = *host.view;
+  GeoWgs84Ellipsoid::EcefPositionD point{1.0, 2.0, 3.0};
+  EXPECT_FALSE(view.globeSurfacePointAtScreen(QPointF(120, 80), &point));
+  EXPECT_EQ(point.x, 1.0);
+  ASSERT_TRUE(host.showAndWaitReady());
+  ASSERT_TRUE(view.globeSurfaceReady());
+  const QSize size = view.globeViewportSize();
+  model.setViewMode(MapViewMode::Globe, size);
+  model.setCenter(8.0, 47.0, size);
+  model.setViewGlobePitchDeg(90.0);
+  model.setViewGlobeDistanceM(50000.0);
+  ASSERT_TRUE(waitFor(
+      [&] { return view.globeTilesDrawn() > 0 && !view.globeNeedsFrames() && !view.redrawRequested(); }));
+  const std::uint64_t frames = view.framesPresented();
+  view.requestRedraw();
+  ASSERT_TRUE(waitFor([&] { return view.framesPresented() > frames; }));
+  const QImage frame = bgfx::readPixels({});
+  const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+  // Straight down on level ground without imagery: the missing-tile colour, hill-shaded level.
+  EXPECT_NEAR(centre.red(), 18, 2);
+  EXPECT_NEAR(centre.green(), 58, 2);
+  EXPECT_NEAR(centre.blue(), 72, 2);
+  EXPECT_FALSE(isClearColour(centre));
+
+  ASSERT_TRUE(view.globeSurfacePointAtScreen(QPointF(size.width() / 2.0, size.height() / 2.0), &point));
+  const GeoWgs84Ellipsoid::EcefPositionD target = GeoWgs84Ellipsoid::geodeticToEcefD(8.0, 47.0, 0.0);
+  EXPECT_LT(std::hypot(point.x - target.x, point.y - target.y, point.z - target.z), 200.0);
+
+  model.setViewGlobeCameraCollisionLiftM(400.0);
+  model.setViewMode(MapViewMode::View2d, size);
+  EXPECT_EQ(model.viewGlobeCameraCollisionLiftM(), 0.0);
+  host.hide();
+}
+
 }  // namespace
 }  // namespace velto::map

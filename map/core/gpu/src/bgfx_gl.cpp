@@ -187,17 +187,23 @@ struct Target {
   int width = 0;
   int height = 0;
   int samples = 1;
+  std::uint16_t colorTexture = kInvalidHandle;  // a texture of the pool drawn into, in place of `color`
+  bool ownsTexture = false;
 };
 
 struct VertexBuffer {
   GLuint name = 0;
   VertexLayout layout;
   std::uint32_t vertexCount = 0;
+  std::uint64_t capacityBytes = 0;  // dynamic buffers: the GL buffer's size, at least the count's
+  bool resizable = false;
 };
 struct IndexBuffer {
   GLuint name = 0;
   bool index32 = false;
   std::uint32_t indexCount = 0;
+  std::uint64_t capacityBytes = 0;
+  bool resizable = false;
 };
 struct Shader {
   GLuint name = 0;
@@ -252,6 +258,7 @@ struct VertexSource {
   std::uint32_t numVertices = 0xffffffff;
   VertexLayout layout;
   bool set = false;
+  bool dynamic = false;
 };
 struct IndexSource {
   bool transient = false;
@@ -261,6 +268,7 @@ struct IndexSource {
   std::uint32_t numIndices = 0xffffffff;
   bool index32 = false;
   bool set = false;
+  bool dynamic = false;
 };
 struct TextureBinding {
   std::uint16_t texture = kInvalidHandle;
@@ -302,6 +310,8 @@ struct Device {
 
   Pool<VertexBuffer> vertexBuffers;
   Pool<IndexBuffer> indexBuffers;
+  Pool<VertexBuffer> dynamicVertexBuffers;
+  Pool<IndexBuffer> dynamicIndexBuffers;
   Pool<Shader> shaders;
   Pool<Program> programs;
   Pool<Uniform> uniforms;
@@ -310,6 +320,7 @@ struct Device {
   Pool<Texture> textures;
   Pool<FrameBuffer> frameBuffers;
   std::array<View, kMaxViews> views{};
+  std::array<ViewId, kMaxViews> viewOrder{};  // position -> view, as setViewOrder left it
 
   Draw pending;
   std::vector<Draw> draws;
@@ -632,6 +643,9 @@ void fillCaps(Device& d) {
   d.caps = Caps{};
   d.caps.rendererType = RendererType::OpenGL;
   d.caps.supported = (testSwitches().noSecondSwapChain ? 0 : caps::SwapChain) | caps::Index32;
+  // OpenGL's clip depth is -1..1 and its window row 0 the bottom one.
+  d.caps.homogeneousDepth = true;
+  d.caps.originBottomLeft = true;
   GLint maxTexture = 0;
   d.gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
   d.caps.limits.maxTextureSize = static_cast<std::uint32_t>(std::max(maxTexture, 0));
@@ -659,6 +673,8 @@ bool createBackBuffer(Device& d) {
 void releaseEverything(Device& d) {
   d.vertexBuffers.forEach([&](std::uint16_t, VertexBuffer& b) { deleteBuffer(d, b.name); });
   d.indexBuffers.forEach([&](std::uint16_t, IndexBuffer& b) { deleteBuffer(d, b.name); });
+  d.dynamicVertexBuffers.forEach([&](std::uint16_t, VertexBuffer& b) { deleteBuffer(d, b.name); });
+  d.dynamicIndexBuffers.forEach([&](std::uint16_t, IndexBuffer& b) { deleteBuffer(d, b.name); });
   d.shaders.forEach([&](std::uint16_t, Shader& s) { deleteShader(d, s.name); });
   d.programs.forEach([&](std::uint16_t, Program& p) { deleteProgram(d, p.name); });
   d.textures.forEach([&](std::uint16_t, Texture& t) { deleteTexture(d, t.name); });
@@ -829,7 +845,8 @@ void bindVertices(Device& d, const VertexSource& source, std::uint32_t* availabl
   std::uintptr_t base = source.byteOffset;
   *available = 0;
   if (!source.transient) {
-    const VertexBuffer* vb = d.vertexBuffers.get(source.buffer);
+    const VertexBuffer* vb =
+        source.dynamic ? d.dynamicVertexBuffers.get(source.buffer) : d.vertexBuffers.get(source.buffer);
     if (vb == nullptr) {
       return;
     }
@@ -906,7 +923,8 @@ void replayDraw(Device& d, const Draw& draw) {
     std::uint32_t count = draw.indices.numIndices;
     std::uintptr_t offset = draw.indices.byteOffset;
     if (!draw.indices.transient) {
-      const IndexBuffer* ib = d.indexBuffers.get(draw.indices.buffer);
+      const IndexBuffer* ib = draw.indices.dynamic ? d.dynamicIndexBuffers.get(draw.indices.buffer)
+                                                   : d.indexBuffers.get(draw.indices.buffer);
       if (ib == nullptr) {
         return;
       }
@@ -1008,6 +1026,78 @@ void presentTarget(Device& d, QWindow* window, const Target& target) {
 
 void resetDrawState(Device& d) {
   d.pending = Draw{};
+}
+
+// Every view once, by the position the order table gives it (a view the table does not name
+// keeps its own); as the table is position -> view, a view named twice takes its last position.
+std::array<ViewId, kMaxViews> replayOrder(const Device& d) {
+  std::array<std::uint32_t, kMaxViews> position{};
+  for (std::uint32_t v = 0; v < kMaxViews; ++v) {
+    position[v] = v;
+  }
+  for (std::uint32_t p = 0; p < kMaxViews; ++p) {
+    if (d.viewOrder[p] != p) {
+      position[d.viewOrder[p]] = p;
+    }
+  }
+  std::array<ViewId, kMaxViews> views{};
+  for (std::uint32_t v = 0; v < kMaxViews; ++v) {
+    views[v] = static_cast<ViewId>(v);
+  }
+  std::stable_sort(views.begin(), views.end(), [&](ViewId a, ViewId b) { return position[a] < position[b]; });
+  return views;
+}
+
+// A dynamic buffer's GL storage of `bytes`, zeroed, bound to the copy-write target.
+GLuint makeDynamicStorage(Device& d, std::uint64_t bytes) {
+  const GLuint name = genBuffer(d);
+  if (name == 0) {
+    return 0;
+  }
+  const std::vector<std::byte> zeros(static_cast<std::size_t>(bytes));
+  d.gl->glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+  d.gl->glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes), zeros.data(), GL_DYNAMIC_DRAW);
+  return name;
+}
+
+// Writes whole elements from `start`, growing a resizable buffer (by half again at least, so
+// that steady growth copies rarely) and keeping the bytes before the write.
+bool updateDynamicBuffer(Device& d, GLuint* name, std::uint32_t* count, std::uint64_t* capacityBytes,
+                         bool resizable, std::uint32_t elementSize, std::uint32_t start,
+                         std::span<const std::byte> data) {
+  if (elementSize == 0 || data.size() % elementSize != 0 || !makeCurrent(d)) {
+    return false;
+  }
+  const std::uint64_t end = std::uint64_t{start} + data.size() / elementSize;
+  if (end > 0xffffffffull || end * elementSize > 0xffffffffull || (end > *count && !resizable)) {
+    return false;
+  }
+  const std::uint64_t needed = end * elementSize;
+  if (needed > *capacityBytes) {
+    const std::uint64_t grown =
+        std::min<std::uint64_t>(std::max(needed, *capacityBytes + *capacityBytes / 2), 0xffffffffull);
+    const GLuint replacement = makeDynamicStorage(d, grown);
+    if (replacement == 0) {
+      return false;
+    }
+    const std::uint64_t kept = std::uint64_t{*count} * elementSize;
+    if (kept > 0) {
+      d.gl->glBindBuffer(GL_COPY_READ_BUFFER, *name);
+      d.gl->glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0,
+                                static_cast<GLsizeiptr>(kept));
+    }
+    deleteBuffer(d, *name);
+    *name = replacement;
+    *capacityBytes = grown;
+  }
+  *count = std::max(*count, static_cast<std::uint32_t>(end));
+  d.stats.dynamicBytesUpdated += data.size();
+  if (!data.empty()) {
+    d.gl->glBindBuffer(GL_COPY_WRITE_BUFFER, *name);
+    d.gl->glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(std::uint64_t{start} * elementSize),
+                          static_cast<GLsizeiptr>(data.size()), data.data());
+  }
+  return true;
 }
 
 }  // namespace
@@ -1123,6 +1213,9 @@ bool init(const Init& init) {
   d->transientVertices.reset(init.limits.transientVbSize, init.limits.transientVbCeiling);
   d->transientIndices.reset(init.limits.transientIbSize, init.limits.transientIbCeiling);
   fillCaps(*d);
+  for (std::size_t v = 0; v < kMaxViews; ++v) {
+    d->viewOrder[v] = static_cast<ViewId>(v);
+  }
   resizeTextGrid(*d);
   owned.release();
   g_device = d.release();
@@ -1213,8 +1306,8 @@ std::uint32_t frame(std::uint8_t flags) {
     for (std::uint32_t i = 0; i < d->draws.size(); ++i) {
       d->drawsByView[d->draws[i].view].push_back(i);
     }
-    for (int view = 0; view < kMaxViews; ++view) {
-      replayView(*d, static_cast<ViewId>(view), static_cast<GLuint>(hostFbo));
+    for (const ViewId view : replayOrder(*d)) {
+      replayView(*d, view, static_cast<GLuint>(hostFbo));
     }
     drawDebugText(*d, d->hostContext ? static_cast<GLuint>(hostFbo) : d->backBuffer.fbo,
                   static_cast<int>(d->resolution.width), static_cast<int>(d->resolution.height));
@@ -1287,6 +1380,102 @@ void setViewFrameBuffer(ViewId view, FrameBufferHandle frameBuffer) {
 void touch(ViewId view) {
   if (Device* d = device()) {
     d->views[view].touched = true;
+  }
+}
+
+void setViewOrder(ViewId first, std::uint16_t num, const ViewId* order) {
+  Device* d = device();
+  if (d == nullptr || first >= kMaxViews) {
+    return;
+  }
+  const std::uint32_t count = std::min<std::uint32_t>(num, kMaxViews - first);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const ViewId view = order != nullptr ? order[i] : static_cast<ViewId>(first + i);
+    d->viewOrder[first + i] = view < kMaxViews ? view : static_cast<ViewId>(first + i);
+  }
+}
+
+DynamicVertexBufferHandle createDynamicVertexBuffer(std::uint32_t num, const VertexLayout& layout,
+                                                    std::uint16_t flags) {
+  Device* d = device();
+  const std::uint64_t bytes = std::uint64_t{std::max<std::uint32_t>(num, 1)} * layout.getStride();
+  if (d == nullptr || layout.getStride() == 0 || bytes > 0xffffffffull || !makeCurrent(*d)) {
+    return {};
+  }
+  VertexBuffer vb{makeDynamicStorage(*d, bytes), layout, num, bytes, (flags & buffer::AllowResize) != 0};
+  if (vb.name == 0) {
+    return {};
+  }
+  const std::uint16_t index = d->dynamicVertexBuffers.add(vb);
+  if (index == kInvalidHandle) {
+    deleteBuffer(*d, vb.name);
+  }
+  return {index};
+}
+
+DynamicIndexBufferHandle createDynamicIndexBuffer(std::uint32_t num, std::uint16_t flags) {
+  Device* d = device();
+  const bool index32 = (flags & buffer::Index32) != 0;
+  const std::uint64_t bytes = std::uint64_t{std::max<std::uint32_t>(num, 1)} * (index32 ? 4 : 2);
+  if (d == nullptr || bytes > 0xffffffffull || !makeCurrent(*d)) {
+    return {};
+  }
+  IndexBuffer ib{makeDynamicStorage(*d, bytes), index32, num, bytes, (flags & buffer::AllowResize) != 0};
+  if (ib.name == 0) {
+    return {};
+  }
+  const std::uint16_t index = d->dynamicIndexBuffers.add(ib);
+  if (index == kInvalidHandle) {
+    deleteBuffer(*d, ib.name);
+  }
+  return {index};
+}
+
+bool update(DynamicVertexBufferHandle handle, std::uint32_t startVertex, std::span<const std::byte> data) {
+  Device* d = device();
+  VertexBuffer* vb = d != nullptr ? d->dynamicVertexBuffers.get(handle.idx) : nullptr;
+  return vb != nullptr && updateDynamicBuffer(*d, &vb->name, &vb->vertexCount, &vb->capacityBytes,
+                                              vb->resizable, vb->layout.getStride(), startVertex, data);
+}
+
+bool update(DynamicIndexBufferHandle handle, std::uint32_t startIndex, std::span<const std::byte> data) {
+  Device* d = device();
+  IndexBuffer* ib = d != nullptr ? d->dynamicIndexBuffers.get(handle.idx) : nullptr;
+  return ib != nullptr && updateDynamicBuffer(*d, &ib->name, &ib->indexCount, &ib->capacityBytes,
+                                              ib->resizable, ib->index32 ? 4 : 2, startIndex, data);
+}
+
+std::uint32_t getSize(DynamicVertexBufferHandle handle) {
+  Device* d = device();
+  const VertexBuffer* vb = d != nullptr ? d->dynamicVertexBuffers.get(handle.idx) : nullptr;
+  return vb != nullptr ? vb->vertexCount : 0;
+}
+
+std::uint32_t getSize(DynamicIndexBufferHandle handle) {
+  Device* d = device();
+  const IndexBuffer* ib = d != nullptr ? d->dynamicIndexBuffers.get(handle.idx) : nullptr;
+  return ib != nullptr ? ib->indexCount : 0;
+}
+
+void destroy(DynamicVertexBufferHandle handle) {
+  Device* d = device();
+  if (d == nullptr) {
+    return;
+  }
+  if (VertexBuffer* vb = d->dynamicVertexBuffers.get(handle.idx); vb != nullptr && makeCurrent(*d)) {
+    deleteBuffer(*d, vb->name);
+    d->dynamicVertexBuffers.remove(handle.idx);
+  }
+}
+
+void destroy(DynamicIndexBufferHandle handle) {
+  Device* d = device();
+  if (d == nullptr) {
+    return;
+  }
+  if (IndexBuffer* ib = d->dynamicIndexBuffers.get(handle.idx); ib != nullptr && makeCurrent(*d)) {
+    deleteBuffer(*d, ib->name);
+    d->dynamicIndexBuffers.remove(handle.idx);
   }
 }
 
@@ -1563,7 +1752,9 @@ TextureHandle createTexture2D(std::uint16_t width, std::uint16_t height, bool ha
   Device* d = device();
   GlFormat gf{};
   if (d == nullptr || width == 0 || height == 0 || numLayers > 1 || !glFormat(format, &gf) ||
-      width > d->caps.limits.maxTextureSize || height > d->caps.limits.maxTextureSize || !makeCurrent(*d)) {
+      width > d->caps.limits.maxTextureSize || height > d->caps.limits.maxTextureSize ||
+      ((flags & texture::Rt) != 0 && format != TextureFormat::RGBA8 && format != TextureFormat::BGRA8) ||
+      !makeCurrent(*d)) {
     return {};
   }
   Texture texture{0, format, width, height, 1, flags};
@@ -1690,12 +1881,42 @@ FrameBufferHandle createFrameBuffer(std::uint16_t width, std::uint16_t height, T
   return {index};
 }
 
+FrameBufferHandle createFrameBuffer(std::uint8_t num, const TextureHandle* textures, bool destroyTextures) {
+  Device* d = device();
+  if (d == nullptr || num != 1 || textures == nullptr || !makeCurrent(*d)) {
+    return {};
+  }
+  const Texture* texture = d->textures.get(textures[0].idx);
+  if (texture == nullptr || (texture->flags & texture::Rt) == 0) {
+    return {};
+  }
+  FrameBuffer fb;
+  fb.target.width = texture->width;
+  fb.target.height = texture->height;
+  fb.target.colorTexture = textures[0].idx;
+  fb.target.ownsTexture = destroyTextures;
+  d->gl->glGenFramebuffers(1, &fb.target.fbo);
+  ++g_liveGlObjects;
+  d->gl->glBindFramebuffer(GL_FRAMEBUFFER, fb.target.fbo);
+  d->gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name, 0);
+  const bool complete = d->gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  d->gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  const std::uint16_t index = complete ? d->frameBuffers.add(fb) : kInvalidHandle;
+  if (index == kInvalidHandle) {
+    destroyTarget(*d, fb.target);
+  }
+  return {index};
+}
+
 void destroy(FrameBufferHandle handle) {
   Device* d = device();
   if (d == nullptr) {
     return;
   }
   if (FrameBuffer* fb = d->frameBuffers.get(handle.idx); fb != nullptr && makeCurrent(*d)) {
+    if (fb->target.ownsTexture) {
+      destroy(TextureHandle{fb->target.colorTexture});
+    }
     destroyTarget(*d, fb->target);
     d->frameBuffers.remove(handle.idx);
     for (View& view : d->views) {
@@ -1756,6 +1977,28 @@ void setVertexBuffer(std::uint8_t stream, const TransientVertexBuffer* buffer) {
   }
   d->pending.vertices = VertexSource{
       true, kInvalidHandle, 0, buffer->startVertex, buffer->size / buffer->stride, buffer->layout, true};
+}
+
+void setVertexBuffer(std::uint8_t stream, DynamicVertexBufferHandle handle, std::uint32_t startVertex,
+                     std::uint32_t numVertices) {
+  Device* d = device();
+  if (d == nullptr || stream != 0) {
+    return;
+  }
+  if (const VertexBuffer* vb = d->dynamicVertexBuffers.get(handle.idx)) {
+    d->pending.vertices =
+        VertexSource{false, handle.idx, 0, startVertex, numVertices, vb->layout, true, true};
+  }
+}
+
+void setIndexBuffer(DynamicIndexBufferHandle handle, std::uint32_t firstIndex, std::uint32_t numIndices) {
+  Device* d = device();
+  if (d == nullptr) {
+    return;
+  }
+  if (const IndexBuffer* ib = d->dynamicIndexBuffers.get(handle.idx)) {
+    d->pending.indices = IndexSource{false, handle.idx, 0, firstIndex, numIndices, ib->index32, true, true};
+  }
 }
 
 void setIndexBuffer(IndexBufferHandle handle, std::uint32_t firstIndex, std::uint32_t numIndices) {

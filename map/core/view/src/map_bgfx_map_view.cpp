@@ -113,6 +113,9 @@ MapBgfxMapView::MapBgfxMapView(MapModel* model, MapBgfxMapViewHost* host, Render
     : QObject(parent), model_(model), host_(host), target_(target), capture_(&BgfxQtNativeSurface::capture) {
   setObjectName(QStringLiteral("velto-bgfx-map-view"));
   scenes_[0].declutter = false;
+  globeSurface_ = std::make_unique<MapBgfxGlobeSurface>(model_);
+  terrainNavigation_ = std::make_unique<MapGlobeTerrainNavigation>(model_);
+  connectGlobeModelReactions();
   if (target_ == RenderTarget::HostGraphicsContext && model_ != nullptr) {
     const auto frame = [this] { requestRedraw(); };
     connect(model_, &MapModel::view2dContinuousZoomChanged, this, frame);
@@ -609,6 +612,10 @@ bool MapBgfxMapView::createGpuResources() {
     failedPart = "hud";
   }
   if (failedPart == nullptr) {
+    // The globe's failures leave the 2D map running.
+    globeSurface_->heatmapBakeViewBase = static_cast<bgfx::ViewId>(viewRange_.first + 1);
+    globeSurfaceReady_ = globeSurface_->initialize();
+    syncGlobeCameraHeight(true);
     return true;
   }
   const bgfx::Caps* caps = bgfx::getCaps();
@@ -626,6 +633,9 @@ bool MapBgfxMapView::createGpuResources() {
 
 void MapBgfxMapView::releaseGpuResources() {
   entityStyle_.release();
+  globeSurface_->release();
+  globeSurfaceReady_ = false;
+  globeNeedsFrames_ = false;
   imageryGpu_.release();
   networkGpu_.release();
   hudGpu_.release();
@@ -809,6 +819,9 @@ void MapBgfxMapView::renderFrameAt(double step) {
       return;
     }
   }
+  if (terrainNavigation_->following() && globeSurfaceReady_) {
+    syncGlobeCameraHeight(false);
+  }
   const MapCameraViewState camera = model_ != nullptr ? model_->cameraViewState() : MapCameraViewState{};
   const QSize physical = physicalSize();
   const QSizeF logical = logicalSize();
@@ -820,7 +833,9 @@ void MapBgfxMapView::renderFrameAt(double step) {
                            relativeDiffers(logical.width(), lastFrame_->logical.width()) ||
                            relativeDiffers(logical.height(), lastFrame_->logical.height());
   // The idle rule: draw while something still moves, else only on a change.
-  animating_ = !firstFramePresented_ || debug_ || imageryUploadsPending_ || hudKeepsDrawing();
+  const bool globeActive = globeSurfaceReady_ && camera.viewMode == MapViewMode::Globe;
+  animating_ = !firstFramePresented_ || debug_ || imageryUploadsPending_ || hudKeepsDrawing() ||
+               (globeActive && globeNeedsFrames_);
   if (!animating_ && !redrawRequested_ && !cameraMoved && !sizeChanged) {
     return;
   }
@@ -828,7 +843,6 @@ void MapBgfxMapView::renderFrameAt(double step) {
   const MapRenderDiagnostics::Scope frameScope(MapRenderDiagnostics::Frames);
 
   const bgfx::ViewId mainView = viewRange_.first;
-  const bool globeActive = false;  // the globe surface is not part of this build yet
   bgfx::setViewRect(mainView, 0, 0, static_cast<std::uint16_t>(std::min(physical.width(), 65535)),
                     static_cast<std::uint16_t>(std::min(physical.height(), 65535)));
   bgfx::setViewClear(mainView, bgfx::clear::Color | bgfx::clear::Depth,
@@ -836,6 +850,7 @@ void MapBgfxMapView::renderFrameAt(double step) {
   if (lastDrawnViewMode_ != camera.viewMode) {
     lastDrawnViewMode_ = camera.viewMode;
     imagerySignature_ = 0;
+    globeSurface_->requestAgain();
   }
   bgfx::setViewMode(mainView, bgfx::ViewMode::Sequential);
   static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -852,8 +867,12 @@ void MapBgfxMapView::renderFrameAt(double step) {
     }
   } else {
     imageryUploadsPending_ = false;
-    // The imagery atlas ages once per frame in every mode.
-    imageryGpu_.endFrame();
+    if (globeActive) {
+      renderGlobe(logical, cameraMoved);  // ages the imagery atlas itself
+    } else {
+      // The imagery atlas ages once per frame in every mode.
+      imageryGpu_.endFrame();
+    }
   }
   composeOverlayAndHud(camera, logical);
   if (debug_) {

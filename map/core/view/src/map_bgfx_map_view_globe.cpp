@@ -1,13 +1,198 @@
 #include <velto/map/map_bgfx_map_view.h>
 #include <velto/map/map_terrain_repository.h>
+#include <velto/map/map_tile_repository.h>
 
+#include <QPalette>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace velto::map {
 
+void MapBgfxMapView::connectGlobeModelReactions() {
+  terrainNavigation_->setSurfacePreparation(&globeSurface_->preparation);
+  if (model_ == nullptr) {
+    return;
+  }
+  connect(model_, &MapModel::viewModeChanged, this, [this](MapViewMode mode) {
+    if (!globeSurfaceReady_) {
+      return;
+    }
+    terrainNavigation_->stopFollowing();
+    if (mode == MapViewMode::Globe) {
+      globeSurface_->invalidateTerrainView();
+      syncGlobeCameraHeight(true);
+    } else {
+      // The 2D map has no terrain to lift the camera over.
+      model_->setViewGlobeCameraCollisionLiftM(0.0);
+    }
+  });
+  const auto followTerrain = [this] {
+    if (!globeSurfaceReady_) {
+      return;
+    }
+    if (globeTerrainRefreshPending_ && terrainRepository_ != nullptr &&
+        model_->viewMode() == MapViewMode::Globe) {
+      globeTerrainRefreshPending_ = false;
+      syncGlobeCameraHeight(true);
+      globeSurface_->requestTerrainForCurrentView(globeViewportSize());
+      return;
+    }
+    syncGlobeCameraHeight(true);
+  };
+  connect(model_, &MapModel::centerChangedWGS84, this, followTerrain);
+  connect(model_, &MapModel::viewGlobeCameraChanged, this, followTerrain);
+  connect(model_, &MapModel::view3dNavigationStateChanged, this, [this](MapView3dNavigationState state) {
+    if (!globeSurfaceReady_ || model_->viewMode() != MapViewMode::Globe) {
+      return;
+    }
+    terrainNavigation_->stopFollowing();
+    if (state == MapView3dNavigationState::Rotating) {
+      terrainNavigation_->anchorOrbitAtCrosshair();
+      return;
+    }
+    if (model_->viewGlobeCameraMode() == MapGlobeCameraMode::Orbit) {
+      terrainNavigation_->releaseOrbitAnchor();
+    }
+    syncGlobeCameraHeight(true);
+  });
+  connect(model_, &MapModel::view3dVerticalExaggerationChanged, this, [this](double) {
+    globeSurface_->invalidateTerrain();
+    if (globeSurfaceReady_) {
+      syncGlobeCameraHeight(false);
+    }
+    requestRedraw();
+  });
+  connect(model_, &MapModel::providerChanged, this, [this](MapProvider) {
+    if (backendReady_) {
+      imageryGpu_.clearTextures();
+    }
+    imageryRequestsPending_ = true;
+    imagerySignature_ = 0;
+    if (tileRepository_ != nullptr) {
+      // Requests of the old provider stop occupying the queue.
+      QSet<QString> sources;
+      for (int z = 1; z <= 20; ++z) {
+        sources.insert(model_->tileSourcePath(z));
+      }
+      tileRepository_->supersedeTileSources(sources);
+    }
+    globeSurface_->providerChanged();
+    requestRedraw();
+  });
+}
+
+QSize MapBgfxMapView::globeViewportSize() const {
+  const QSize size = viewLogicalPixels();
+  return QSize(std::max(size.width(), 1), std::max(size.height(), 1));
+}
+
+void MapBgfxMapView::syncGlobeCameraHeight(bool requestMissing) {
+  if (!globeSurfaceReady_) {
+    return;
+  }
+  terrainNavigation_->setViewportSize(globeViewportSize());
+  terrainNavigation_->syncCameraHeight(requestMissing);
+}
+
+bool MapBgfxMapView::terrainCoordinateAtScreen(const QPointF& point, model::CoordinateWGS84* out, bool) {
+  terrainNavigation_->setViewportSize(globeViewportSize());
+  return terrainNavigation_->terrainCoordinateAtScreen(point, out);
+}
+
+bool MapBgfxMapView::cachedTerrainElevationAtCoordinate(const model::CoordinateWGS84& coordinate,
+                                                        double* out) const {
+  double spacing = 0.0;
+  return out != nullptr && terrainNavigation_->terrainElevationAtCoordinate(
+                               coordinate.longitude_deg, coordinate.latitude_deg, out, &spacing);
+}
+
+bool MapBgfxMapView::globeSurfaceRayHitAtScreen(const QPointF& point, MapGlobeSurfaceHit* out) const {
+  return terrainNavigation_->surfaceRayHitAtScreen(point, out);
+}
+
+bool MapBgfxMapView::globeSurfacePointAtScreen(const QPointF& point, GeoWgs84Ellipsoid::EcefPositionD* out) {
+  if (!globeSurfaceReady_ || out == nullptr) {
+    return false;
+  }
+  terrainNavigation_->setViewportSize(globeViewportSize());
+  MapGlobeSurfaceHit hit;
+  if (!terrainNavigation_->surfaceRayHitAtScreen(point, &hit)) {
+    return false;
+  }
+  *out = hit.ecef;
+  return true;
+}
+
+void MapBgfxMapView::renderGlobe(const QSizeF& size, bool cameraChanged) {
+  const QSize viewport(std::max(1, static_cast<int>(std::lround(size.width()))),
+                       std::max(1, static_cast<int>(std::lround(size.height()))));
+  globeCamera_.setViewportSize(viewport);
+  terrainNavigation_->setViewportSize(viewport);
+  globeCamera_.syncFromMapModel(*model_);
+  globeCamera_.updateRenderOrigin();
+
+  MapBgfxGlobeSurface::FrameInputs inputs;
+  inputs.viewportSize = viewport;
+  inputs.background = host_ != nullptr ? host_->mapViewPalette().color(QPalette::Window) : QColor(Qt::black);
+  inputs.backgroundOpacity = backgroundOpacity_ / 100.0;
+  inputs.imageryUploadBudget = imageryUploadBudget(true, cameraChanged);
+  // The heat map joins with its scene; until then the terrain draws without it.
+  inputs.heatmapOpacity = 0.0;
+  const MapBgfxGlobeSurface::FrameResult result =
+      globeSurface_->render(viewRange_.first, globeCamera_, &imageryGpu_, inputs);
+  imageryGpu_.endFrame();
+  globeNeedsFrames_ = result.pending;
+  globeTilesDrawn_ = result.tilesDrawn;
+}
+
 void MapBgfxMapView::setTerrainRepository(MapTerrainRepository* repository) {
   requestRedraw();
+  if (repository == terrainRepository_) {
+    return;
+  }
+  for (const QMetaObject::Connection& connection : terrainConnections_) {
+    QObject::disconnect(connection);
+  }
+  terrainConnections_.clear();
   terrainRepository_ = repository;
+  globeSurface_->setTerrainRepository(repository);
+  terrainNavigation_->setTerrainRepository(repository);
+  if (repository != nullptr) {
+    const auto globeShown = [this] {
+      return globeSurfaceReady_ && model_ != nullptr && model_->viewMode() == MapViewMode::Globe;
+    };
+    terrainConnections_.append(connect(repository, &MapTerrainRepository::signalTerrainTileAvailable, this,
+                                       [this, globeShown](const QString& key) {
+                                         globeSurface_->notifyTerrainTileAvailable(key);
+                                         if (globeSurfaceReady_) {
+                                           syncGlobeCameraHeight(false);
+                                         }
+                                         if (globeShown()) {
+                                           requestRedraw();
+                                         }
+                                       }));
+    terrainConnections_.append(connect(repository, &MapTerrainRepository::signalTerrainTileRetryReady, this,
+                                       [this, globeShown](const QString&) {
+                                         if (globeShown()) {
+                                           requestRedraw();
+                                         }
+                                       }));
+    const auto reload = [this] {
+      if (globeSurfaceReady_) {
+        terrainNavigation_->setViewportSize(globeViewportSize());
+        terrainNavigation_->syncCameraHeight(true);
+      }
+      requestRedraw();
+    };
+    terrainConnections_.append(
+        connect(repository, &MapTerrainRepository::signalTerrainTilesDeleted, this, reload));
+    terrainConnections_.append(
+        connect(repository, &MapTerrainRepository::signalTerrainDatasetChanged, this, reload));
+  }
+  syncGlobeCameraHeight(true);
 }
 
 MapTerrainRepository* MapBgfxMapView::terrainRepository() const {
@@ -22,16 +207,19 @@ void MapBgfxMapView::setUndergroundMode(MapUndergroundMode mode) {
 void MapBgfxMapView::setTerrainWireframeVisible(bool visible) {
   requestRedraw();
   terrainWireframe_ = visible;
+  globeSurface_->setWireframeVisible(visible);
 }
 
 void MapBgfxMapView::setMapTilesVisible(bool visible) {
   requestRedraw();
   globeMapTiles_ = visible;
+  globeSurface_->setMapVisible(visible);
 }
 
 void MapBgfxMapView::setTerrainHillshadeVisible(bool visible) {
   requestRedraw();
   terrainHillshade_ = visible;
+  globeSurface_->setHillshadeVisible(visible);
 }
 
 void MapBgfxMapView::setGlobeFlatEntityIconsEnabled(bool enabled) {
@@ -64,6 +252,12 @@ MapBgfxHud::Globe MapBgfxMapView::globeHudState(bool globeActive) const {
   globe.terrainWireframe = terrainWireframe_;
   globe.mapTiles = globeMapTiles_;
   globe.terrainHillshade = terrainHillshade_;
+  int done = 0, total = 0;
+  bool busy = false;
+  globeSurface_->terrainMeshProgress(&done, &total, &busy);
+  globe.meshDone = done;
+  globe.meshTotal = total;
+  globe.meshBuilding = busy;
   return globe;
 }
 

@@ -251,8 +251,7 @@ void MapBgfxMapView::renderHud(const QSizeF& size, const MapBgfx2d::Camera& came
   prepareTextCache(hudTextCache_);
   const MapCameraViewState view = model_ != nullptr ? model_->cameraViewState() : MapCameraViewState{};
   const bool view2d = view.viewMode != MapViewMode::Globe;
-  // The globe surface is not part of this build: the globe is never ready, its HUD state empty.
-  const bool globeReady = false;
+  const bool globeReady = globeSurfaceReady_;
   hud_.setViewMode(view2d, globeReady);
 
   MapBgfxHud::FrameInputs inputs;

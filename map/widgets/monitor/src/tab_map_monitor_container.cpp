@@ -162,6 +162,19 @@ void MapMonitorContainer::buildSurface() {
   installSurfaceHandlers();
   surface_->setTileRepository(tiles_);
   surface_->setTerrainRepository(terrain_);
+  // The map widget's picking on the globe goes through the drawn terrain.
+  mapWidget_->setRenderSurfaceScreenCoordinateResolver(
+      [this](const QPointF& point, model::CoordinateWGS84* out) {
+        return surface_->terrainCoordinateAtScreen(point, out, true);
+      });
+  mapWidget_->setCachedTerrainElevationResolver(
+      [this](const model::CoordinateWGS84& coordinate, double* out) {
+        return surface_->cachedTerrainElevationAtCoordinate(coordinate, out);
+      });
+  mapWidget_->setRenderSurfaceGlobeSurfacePointResolver(
+      [this](const QPointF& point, GeoWgs84Ellipsoid::EcefPositionD* out) {
+        return surface_->globeSurfacePointAtScreen(point, out);
+      });
 
   surface_->setBackgroundOpacity(backgroundOpacity_);
   connect(navigation, &MapNavigationWidget::signalSlideOpacityChanged, this, [this](int percent) {

@@ -35,6 +35,8 @@ VELTO_BGFX_HANDLE(ProgramHandle)
 VELTO_BGFX_HANDLE(UniformHandle)
 VELTO_BGFX_HANDLE(TextureHandle)
 VELTO_BGFX_HANDLE(FrameBufferHandle)
+VELTO_BGFX_HANDLE(DynamicVertexBufferHandle)
+VELTO_BGFX_HANDLE(DynamicIndexBufferHandle)
 #undef VELTO_BGFX_HANDLE
 
 using ViewId = std::uint16_t;
@@ -108,6 +110,8 @@ inline constexpr std::uint16_t FrameBufferMsaa = 0x10;
 struct Caps {
   RendererType rendererType = RendererType::Noop;
   std::uint64_t supported = 0;
+  bool homogeneousDepth = false;  // clip depth runs from -1 to 1 (else 0 to 1)
+  bool originBottomLeft = false;  // frame buffer row 0 is the bottom one: texture v 0 samples it
   struct {
     std::uint32_t maxTextureSize = 0;
     std::uint16_t maxViews = kMaxViews;
@@ -121,6 +125,7 @@ struct Stats {
   std::uint32_t numViews = 0;
   std::uint64_t frameNumber = 0;
   std::uint64_t numResets = 0;
+  std::uint64_t dynamicBytesUpdated = 0;  // written into dynamic buffers by update, since the start
 };
 
 // The window a reset gives the back buffer: a swap chain in all but name, as the layer resolves
@@ -176,6 +181,9 @@ void setViewTransform(ViewId view, const float* viewMatrix, const float* project
 // The invalid handle binds the view to the back buffer.
 void setViewFrameBuffer(ViewId view, FrameBufferHandle frameBuffer);
 void touch(ViewId view);
+// Replay order: the view in position first + i is order[i], for num positions (cut at the last
+// view); a null order puts those positions back to their own views. Kept across frames.
+void setViewOrder(ViewId first = 0, std::uint16_t num = kMaxViews, const ViewId* order = nullptr);
 
 // Vertex layouts.
 enum class Attrib : int {
@@ -216,14 +224,31 @@ private:
 };
 
 // Buffers. Static buffers copy their data at creation; transient ones live until the next frame.
+// Dynamic buffers are sized in elements at creation and rewritten in place by update from an
+// element offset; with AllowResize an update past the end grows them, keeping what lies before.
+// Static and dynamic buffers draw their handles from separate pools.
 namespace buffer {
 inline constexpr std::uint16_t None = 0;
 inline constexpr std::uint16_t Index32 = 0x1;
+inline constexpr std::uint16_t AllowResize = 0x800;
 }  // namespace buffer
 VertexBufferHandle createVertexBuffer(std::span<const std::byte> data, const VertexLayout& layout);
 IndexBufferHandle createIndexBuffer(std::span<const std::byte> data, std::uint16_t flags = buffer::None);
 void destroy(VertexBufferHandle handle);
 void destroy(IndexBufferHandle handle);
+
+DynamicVertexBufferHandle createDynamicVertexBuffer(std::uint32_t num, const VertexLayout& layout,
+                                                    std::uint16_t flags = buffer::None);
+DynamicIndexBufferHandle createDynamicIndexBuffer(std::uint32_t num, std::uint16_t flags = buffer::None);
+// False (nothing written) for an unknown handle, data that is not whole elements, or an end past
+// the buffer's size without AllowResize.
+bool update(DynamicVertexBufferHandle handle, std::uint32_t startVertex, std::span<const std::byte> data);
+bool update(DynamicIndexBufferHandle handle, std::uint32_t startIndex, std::span<const std::byte> data);
+// Elements the buffer holds now (0 for an unknown handle).
+std::uint32_t getSize(DynamicVertexBufferHandle handle);
+std::uint32_t getSize(DynamicIndexBufferHandle handle);
+void destroy(DynamicVertexBufferHandle handle);
+void destroy(DynamicIndexBufferHandle handle);
 
 struct TransientVertexBuffer {
   std::byte* data = nullptr;
@@ -271,6 +296,10 @@ inline constexpr std::uint32_t Point = MinPoint | MagPoint | MipPoint;
 inline constexpr std::uint32_t UvwClamp = UClamp | VClamp | WClamp;
 inline constexpr std::uint32_t UseTextureFlags = 0xffffffff;
 }  // namespace sampler
+namespace texture {
+// The texture may be a frame buffer's colour attachment (RGBA8 only).
+inline constexpr std::uint32_t Rt = 0x40000000;
+}  // namespace texture
 // Initial data (optional) holds every level of the mip chain when hasMips, else level 0.
 TextureHandle createTexture2D(std::uint16_t width, std::uint16_t height, bool hasMips,
                               std::uint16_t numLayers, TextureFormat format,
@@ -288,6 +317,10 @@ FrameBufferHandle createFrameBuffer(void* nwh, std::uint16_t width, std::uint16_
                                     TextureFormat format = TextureFormat::Count,
                                     TextureFormat depthFormat = TextureFormat::Count);
 FrameBufferHandle createFrameBuffer(std::uint16_t width, std::uint16_t height, TextureFormat format);
+// A frame buffer drawing into render-target textures (one RGBA8 colour texture, no depth). Unless
+// destroyTextures, the texture is not owned: destroying the frame buffer leaves it in place.
+FrameBufferHandle createFrameBuffer(std::uint8_t num, const TextureHandle* textures,
+                                    bool destroyTextures = false);
 void destroy(FrameBufferHandle handle);
 // The pixels of a frame buffer (invalid handle: the back buffer) as drawn by the last frame.
 QImage readPixels(FrameBufferHandle handle);
@@ -330,9 +363,13 @@ void setState(std::uint64_t state);
 void setVertexBuffer(std::uint8_t stream, VertexBufferHandle handle, std::uint32_t startVertex = 0,
                      std::uint32_t numVertices = 0xffffffff);
 void setVertexBuffer(std::uint8_t stream, const TransientVertexBuffer* buffer);
+void setVertexBuffer(std::uint8_t stream, DynamicVertexBufferHandle handle, std::uint32_t startVertex = 0,
+                     std::uint32_t numVertices = 0xffffffff);
 void setIndexBuffer(IndexBufferHandle handle, std::uint32_t firstIndex = 0,
                     std::uint32_t numIndices = 0xffffffff);
 void setIndexBuffer(const TransientIndexBuffer* buffer);
+void setIndexBuffer(DynamicIndexBufferHandle handle, std::uint32_t firstIndex = 0,
+                    std::uint32_t numIndices = 0xffffffff);
 void submit(ViewId view, ProgramHandle program, std::uint32_t depth = 0);
 void discard();
 

@@ -16,11 +16,14 @@
 #include <velto/map/map_bgfx_2d_scene.h>
 #include <velto/map/map_bgfx_entity_style.h>
 #include <velto/map/map_bgfx_globe_icon_index.h>
+#include <velto/map/map_bgfx_globe_surface.h>
 #include <velto/map/map_bgfx_hud.h>
 #include <velto/map/map_bgfx_hud_canvas.h>
 #include <velto/map/map_bgfx_hud_gpu.h>
 #include <velto/map/map_bgfx_hud_text_cache.h>
 #include <velto/map/map_bgfx_labels.h>
+#include <velto/map/map_globe_camera.h>
+#include <velto/map/map_globe_terrain_navigation.h>
 #include <velto/map/map_label_settings.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_retained_network_scene.h>
@@ -239,6 +242,21 @@ public:
   // The globe record the HUD gets in a frame: the layer toggles and the underground mode while
   // the globe is drawn (`globeActive`), else the empty record with map tiles and hillshade on.
   MapBgfxHud::Globe globeHudState(bool globeActive) const;
+  // The globe's terrain surface: ready once the device has it; the logical size it is drawn at
+  // (each side at least 1); the camera kept above the drawn terrain.
+  bool globeSurfaceReady() const { return globeSurfaceReady_; }
+  const MapBgfxGlobeSurface& globeSurface() const { return *globeSurface_; }
+  const MapGlobeTerrainNavigation& terrainNavigation() const { return *terrainNavigation_; }
+  QSize globeViewportSize() const;
+  void syncGlobeCameraHeight(bool requestMissing);
+  // Screen and terrain queries of the globe for the map widget and the editor.
+  bool terrainCoordinateAtScreen(const QPointF& point, model::CoordinateWGS84* out, bool requestMissing);
+  bool cachedTerrainElevationAtCoordinate(const model::CoordinateWGS84& coordinate, double* out) const;
+  bool globeSurfaceRayHitAtScreen(const QPointF& point, MapGlobeSurfaceHit* out) const;
+  bool globeSurfacePointAtScreen(const QPointF& point, GeoWgs84Ellipsoid::EcefPositionD* out);
+  // The last globe pass: tiles drawn and whether the surface wants further frames.
+  int globeTilesDrawn() const { return globeTilesDrawn_; }
+  bool globeNeedsFrames() const { return globeNeedsFrames_; }
 
   // Picking.
   MapBgfxEntityHit hitTest(const QPointF& point) const;
@@ -492,6 +510,16 @@ private:
   QPointF networkTranslation_;
 
   // Globe state kept for the globe scene.
+  void connectGlobeModelReactions();
+  void renderGlobe(const QSizeF& size, bool cameraChanged);
+  std::unique_ptr<MapBgfxGlobeSurface> globeSurface_;
+  std::unique_ptr<MapGlobeTerrainNavigation> terrainNavigation_;
+  MapGlobeCamera globeCamera_;
+  bool globeSurfaceReady_ = false;
+  bool globeNeedsFrames_ = false;
+  int globeTilesDrawn_ = 0;
+  bool globeTerrainRefreshPending_ = false;
+  QList<QMetaObject::Connection> terrainConnections_;
   QPointer<MapTerrainRepository> terrainRepository_;
   MapUndergroundMode undergroundMode_ = MapUndergroundMode::XRay;
   bool terrainWireframe_ = false;

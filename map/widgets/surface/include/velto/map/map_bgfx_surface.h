@@ -98,6 +98,18 @@ public:
   }
   void setTileRepository(MapTileRepository* repository) { view->setTileRepository(repository); }
   void setTerrainRepository(MapTerrainRepository* repository) { view->setTerrainRepository(repository); }
+  bool terrainCoordinateAtScreen(const QPointF& point, model::CoordinateWGS84* out, bool requestMissing) {
+    return view->terrainCoordinateAtScreen(point, out, requestMissing);
+  }
+  bool cachedTerrainElevationAtCoordinate(const model::CoordinateWGS84& coordinate, double* out) const {
+    return view->cachedTerrainElevationAtCoordinate(coordinate, out);
+  }
+  bool globeSurfaceRayHitAtScreen(const QPointF& point, MapGlobeSurfaceHit* out) const {
+    return view->globeSurfaceRayHitAtScreen(point, out);
+  }
+  bool globeSurfacePointAtScreen(const QPointF& point, GeoWgs84Ellipsoid::EcefPositionD* out) {
+    return view->globeSurfacePointAtScreen(point, out);
+  }
   void setUndergroundMode(MapUndergroundMode mode) { view->setUndergroundMode(mode); }
   void setTerrainWireframeVisible(bool visible) { view->setTerrainWireframeVisible(visible); }
   bool terrainWireframeVisible() const { return view->terrainWireframeVisible(); }

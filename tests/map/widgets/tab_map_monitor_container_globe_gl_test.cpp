@@ -1,0 +1,202 @@
+// The monitor's globe in a real window under Xvfb, walked as a user does: the HUD's 3D button
+// shows the terrain of a cone served over a scripted map server, the wireframe, map and hillshade
+// buttons change what is drawn, a middle-button drag orbits over the cone, and the 2D button
+// returns to the map with the camera lift back at 0.
+
+#include "../app/hydraulic_data_test_support.h"
+#include "map_gl_test_support.h"
+#include "map_test_support.h"
+#include "settings_test_support.h"
+
+#include <velto/app/hydraulic_data.h>
+#include <velto/map/bgfx.h>
+#include <velto/map/geo_web_mercator.h>
+#include <velto/map/map_bgfx_surface.h>
+#include <velto/map/map_model.h>
+#include <velto/map/map_terrain_repository.h>
+#include <velto/map/map_tile_repository.h>
+#include <velto/map/map_widget.h>
+#include <velto/map/tab_map_monitor_container.h>
+
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace velto::map {
+namespace {
+
+using test::waitFor;
+
+constexpr double kConeLon = 7.5;
+constexpr double kConeLat = 46.0;
+
+double globeWalkConeHeight(double lon, double lat) {
+  const double perDegree = 6378137.0 * M_PI / 180.0;
+  const double r = std::hypot((lon - kConeLon) * perDegree * std::cos(kConeLat * M_PI / 180.0),
+                              (lat - kConeLat) * perDegree);
+  return std::max(0.0, 3000.0 - 0.4 * r);
+}
+
+const QByteArray kGlobeWalkCatalog =
+    R"({"default_dataset":"dem-a","datasets":[{"dataset":"dem-a","provider":"p","nominal_resolution_m":30,"surface_model":"dtm","vertical_datum":"egm96","minimum_zoom":8,"maximum_zoom":12,"tile_grid_size":65}]})";
+
+class MonitorGlobeWalkTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    VELTO_REQUIRE_GL();
+    velto::test::useMemoryGuiStore();
+    // Terrain "terrain/v1/dem-a/z/x/y" and imagery ".../z/x/y" answered at once.
+    terrainProbe_.setUp = [](test::ScriptedTransport* t) {
+      t->onDatasets = [](test::ScriptedTransport* self) {
+        emit self->signalTerrainDatasetsReceived(kGlobeWalkCatalog);
+      };
+      t->onTerrainTile = [](test::ScriptedTransport* self, const QString& key) {
+        const QStringList parts = key.split(QLatin1Char('/'));
+        const int n = int(parts.size());
+        test::TerrainTileSpec spec;
+        spec.dataset = "dem-a";
+        spec.zoom = std::uint8_t(parts[n - 3].toInt());
+        spec.x = parts[n - 2].toUInt();
+        spec.y = parts[n - 1].toUInt();
+        spec.offset = 0.0f;
+        spec.scale = 1.0f;
+        for (int j = 0; j < 65; ++j) {
+          for (int k = 0; k < 65; ++k) {
+            spec.samples[std::size_t(j * 65 + k)] = std::uint16_t(
+                std::lround(globeWalkConeHeight(GeoWebMercator::tileXToLon(spec.x + k / 64.0, spec.zoom),
+                                                GeoWebMercator::tileYToLat(spec.y + j / 64.0, spec.zoom))));
+          }
+        }
+        emit self->signalTerrainTileDataReceived(key, test::encodeTerrainTile(spec));
+      };
+    };
+    tileProbe_.setUp = [](test::ScriptedTransport* t) {
+      t->onTile = [](test::ScriptedTransport* self, const QString& key) {
+        const QStringList parts = key.split(QLatin1Char('/'));
+        const int n = int(parts.size());
+        emit self->signalTileDataReceived(
+            key,
+            test::encodeImage(test::generatedTileImage(parts[n - 2].toInt(), parts[n - 1].toInt()), "PNG"));
+      };
+    };
+    tiles_ = std::make_unique<MapTileRepository>(tileProbe_.record());
+    terrain_ = std::make_unique<MapTerrainRepository>(terrainProbe_.record());
+    container_ =
+        std::make_unique<MapMonitorContainer>(nullptr, &model_, tiles_.get(), terrain_.get(), &data_);
+    container_->resize(640, 480);
+    container_->show();
+    ASSERT_TRUE(waitFor([&] { return container_->rendererReady(); })) << "the renderer did not start";
+    ASSERT_TRUE(view().globeSurfaceReady());
+    model_.setView(kConeLon, kConeLat - 0.12, 12.0, container_->mapWidget()->size());
+  }
+
+  MapBgfxMapView& view() { return container_->surface()->mapView(); }
+  std::optional<QPoint> hudButton(MapBgfxHud::Element element) {
+    for (const MapBgfxHud::HitBox& box : view().hud().hitBoxes) {
+      if (box.target.element == element && box.enabled) {
+        return QPoint(int(box.rect.x + box.rect.width / 2), int(box.rect.y + box.rect.height / 2));
+      }
+    }
+    return std::nullopt;
+  }
+  void click(MapBgfxHud::Element element, const char* name) {
+    ASSERT_TRUE(waitFor([&] { return hudButton(element).has_value(); })) << name << " is not on the HUD";
+    QTest::mouseClick(container_->mapWidget(), Qt::LeftButton, Qt::NoModifier, *hudButton(element));
+  }
+  // The picture once a frame after the last change has been drawn and nothing waits any more.
+  QImage settledPicture() {
+    const std::uint64_t frames = view().framesPresented();
+    EXPECT_TRUE(waitFor([&] {
+      return view().framesPresented() > frames && !view().globeNeedsFrames() && !view().redrawRequested() &&
+             !view().imageryUploadsPending();
+    }));
+    return bgfx::readPixels({});
+  }
+  static int differingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+      return a.width() * a.height();
+    }
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+      for (int x = 0; x < a.width(); ++x) {
+        differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+      }
+    }
+    return differing;
+  }
+
+  test::OneSourceImageryDirectory directory_;
+  MapModel model_{&directory_};
+  app::HydraulicData data_;
+  test::TransportProbe terrainProbe_;
+  test::TransportProbe tileProbe_;
+  std::unique_ptr<MapTileRepository> tiles_;
+  std::unique_ptr<MapTerrainRepository> terrain_;
+  std::unique_ptr<MapMonitorContainer> container_;
+};
+
+TEST_F(MonitorGlobeWalkTest, ThreeDButtonShowsTheTerrainAndTwoDReturnsWithoutLift) {
+  const QImage flat = settledPicture();
+  click(MapBgfxHud::Element::View3d, "3D");
+  ASSERT_TRUE(waitFor([&] { return model_.viewMode() == MapViewMode::Globe; }));
+  // Low over the cone's foot, so that the cone stands in the picture and the camera follows it.
+  model_.setViewGlobePitchDeg(12.0);
+  model_.setViewGlobeDistanceM(9000.0);
+  QImage picture = settledPicture();
+  EXPECT_GT(differingPixels(flat, picture), picture.width() * picture.height() / 2);
+  const MapGlobeSurfacePreparation& preparation = view().globeSurface().preparation;
+  int withTerrain = 0;
+  for (const MapGlobeSurfaceTile& tile : preparation.windowTiles) {
+    withTerrain += tile.terrainMeshApplied ? 1 : 0;
+  }
+  EXPECT_GT(withTerrain, 0) << "the cone's terrain reached the drawn window";
+  EXPECT_FALSE(terrainProbe_.last()->terrainCalls.isEmpty());
+  EXPECT_FALSE(tileProbe_.last()->tileCalls.isEmpty());
+  double height = 0.0;
+  EXPECT_TRUE(view().terrainNavigation().drawnSurfaceHeightAtCoordinate(kConeLon, kConeLat, &height));
+  EXPECT_NEAR(height, 3000.0, 60.0) << "the drawn cone's peak";
+
+  // Each layer button changes the picture.
+  struct Layer {
+    MapBgfxHud::Element element;
+    const char* name;
+  };
+  for (const Layer& layer : {Layer{MapBgfxHud::Element::TerrainWireframe, "wireframe"},
+                             Layer{MapBgfxHud::Element::TerrainHillshade, "hillshade"},
+                             Layer{MapBgfxHud::Element::GlobeMapTiles, "map"}}) {
+    SCOPED_TRACE(layer.name);
+    click(layer.element, layer.name);
+    const QImage changed = settledPicture();
+    EXPECT_GT(differingPixels(picture, changed), 100);
+    picture = changed;
+  }
+  EXPECT_TRUE(view().terrainWireframeVisible());
+  EXPECT_FALSE(view().terrainHillshadeVisible());
+  EXPECT_FALSE(view().mapTilesVisible());
+
+  // A middle-button drag orbits.
+  const double yaw = model_.viewGlobeYawDeg();
+  const QPoint centre(container_->mapWidget()->width() / 2, container_->mapWidget()->height() / 2);
+  QTest::mousePress(container_->mapWidget(), Qt::MiddleButton, {}, centre);
+  QTest::mouseMove(container_->mapWidget(), centre + QPoint(-40, 0));
+  QTest::mouseRelease(container_->mapWidget(), Qt::MiddleButton, {}, centre + QPoint(-40, 0));
+  EXPECT_GT(std::abs(model_.viewGlobeYawDeg() - yaw), 1.0);
+  EXPECT_GT(differingPixels(picture, settledPicture()), 100);
+
+  // Into the cone's flank: the terrain follow lifts the camera; the 2D map takes the lift away.
+  model_.setCenter(kConeLon, kConeLat - 0.01, container_->mapWidget()->size());
+  model_.setViewGlobeDistanceM(800.0);
+  ASSERT_TRUE(waitFor([&] { return model_.viewGlobeCameraCollisionLiftM() > 100.0; }))
+      << model_.viewGlobeCameraCollisionLiftM();
+  click(MapBgfxHud::Element::View2d, "2D");
+  ASSERT_TRUE(waitFor([&] { return model_.viewMode() == MapViewMode::View2d; }));
+  EXPECT_EQ(model_.viewGlobeCameraCollisionLiftM(), 0.0);
+}
+
+}  // namespace
+}  // namespace velto::map
