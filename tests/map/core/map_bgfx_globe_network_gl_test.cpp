@@ -1,0 +1,276 @@
+// The globe network's GPU layer and renderer on a real OpenGL context: the layouts, pools and mip
+// textures check their inputs and release everything; a network of 100,000 links holds as many
+// GL objects as one of 1,000 (also beside 4,096 static buffers); what the programs draw, read
+// back from a frame buffer.
+
+#include "../map_globe_network_test_support.h"
+#include "map_gl_test_support.h"
+
+#include <velto/map/map_bgfx_entity_style.h>
+#include <velto/map/map_bgfx_globe_network.h>
+#include <velto/map/map_bgfx_globe_network_gpu.h>
+#include <velto/map/velto_bgfx_embedded_shaders.h>
+
+#include <QImage>
+#include <QMatrix4x4>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace velto::map {
+namespace {
+
+using namespace globe_test;
+
+constexpr std::uint32_t kGlobeNetClear = 0x102030ff;
+const QColor kGlobeNetClearColour(0x10, 0x20, 0x30);
+constexpr quint32 kPipeArgb = 0xffc83c28;      // fixed pipe colour
+constexpr quint32 kJunctionArgb = 0xff28a050;  // fixed node colour
+
+app::MapNetworkRenderSymbology globeNetSymbology() {
+  app::MapNetworkRenderSymbology s;
+  s.fixedColors = {kJunctionArgb, kPipeArgb, 0xff3050c8};
+  s.flowArrowsVisible = false;
+  return s;
+}
+
+// A device drawing into a frame buffer with depth through view 0, the entity style, a white icon
+// atlas, the renderer, and a top-down camera.
+class GlobeNetworkGpuTest : public test::GlDeviceTest {
+protected:
+  void SetUp() override {
+    GlDeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    target_ = bgfx::createFrameBuffer(std::uint16_t(size_.width()), std::uint16_t(size_.height()),
+                                      bgfx::TextureFormat::RGBA8);
+    ASSERT_TRUE(bgfx::isValid(target_));
+    bgfx::setViewFrameBuffer(0, target_);
+    bgfx::setViewRect(0, 0, 0, std::uint16_t(size_.width()), std::uint16_t(size_.height()));
+    bgfx::setViewClear(0, bgfx::clear::Color | bgfx::clear::Depth, kGlobeNetClear);
+    ASSERT_TRUE(style_.initialize());
+    const std::vector<std::uint8_t> white(16 * 16 * 4, 255);
+    atlas_ = bgfx::createTexture2D(16, 16, false, 1, bgfx::TextureFormat::RGBA8, bgfx::sampler::UvwClamp,
+                                   std::as_bytes(std::span(white)));
+    ASSERT_TRUE(bgfx::isValid(atlas_));
+    camera_.viewportSize = size_;
+    camera_.pitchDeg = 90.0;
+  }
+  void TearDown() override {
+    if (bgfx::getCaps() != nullptr) {
+      network_.release();
+      style_.release();
+      bgfx::destroy(atlas_);
+      bgfx::destroy(target_);
+      shutDown();
+    }
+  }
+
+  void look(double lon, double lat, double distanceM) {
+    camera_.centerLon = lon;
+    camera_.centerLat = lat;
+    camera_.distanceM = distanceM;
+    camera_.hasRenderOrigin = false;
+    camera_.updateRenderOrigin();
+  }
+  void show(const app::NetworkRenderSnapshot& snapshot, const app::MapNetworkRenderSymbology& symbology) {
+    network_.intake().setNetworkSnapshot(snapshot);
+    setSymbology(snapshot, symbology);
+  }
+  void setSymbology(const app::NetworkRenderSnapshot& snapshot, const app::MapNetworkRenderSymbology& symbology) {
+    network_.intake().setSymbology(symbology);
+    style_.setEntities(snapshot);
+    style_.setSymbology(symbology);
+  }
+  // One frame; its result is kept in last_.
+  QImage drawn() {
+    style_.synchronize();
+    last_ = network_.render(0, camera_, size_, atlas_, style_);
+    bgfx::touch(0);
+    bgfx::frame();
+    return bgfx::readPixels(target_);
+  }
+  // Where the camera projects an origin-relative position of the scene, in pixels.
+  QPointF screenOf(double lon, double lat, double height) const {
+    const QMatrix4x4 m = camera_.viewProjectionMatrixForOrigin(network_.scene().renderOriginEcef());
+    const QVector3D ndc = m.map(relative(ecef(lon, lat, height), network_.scene().renderOriginEcef()));
+    return {(ndc.x() + 1.0) * size_.width() * 0.5, (1.0 - ndc.y()) * size_.height() * 0.5};
+  }
+
+  QSize size_{160, 120};
+  bgfx::FrameBufferHandle target_;
+  bgfx::TextureHandle atlas_;
+  MapBgfxEntityStyle style_;
+  MapBgfxGlobeNetwork network_;
+  MapGlobeCamera camera_;
+  MapBgfxGlobeNetwork::FrameResult last_;
+};
+
+// 100 towns on a 10 x 10 grid over the extent, each a grid of junctions about 40 m apart joined
+// to their east and north neighbours by straight pipes, with links / 100 pipes a town. The first
+// junction of town (i, j) lies at townOrigin(i, j).
+struct GlobeNetTowns {
+  double lon0, lat0, widthDeg, heightDeg;
+  std::pair<double, double> townOrigin(int i, int j) const {
+    return {lon0 + widthDeg * i / 9.0, lat0 + heightDeg * j / 9.0};
+  }
+};
+
+app::NetworkRenderSnapshot townNetwork(int links, const GlobeNetTowns& towns) {
+  app::NetworkRenderSnapshot s;
+  s.geometryRevision = quint64(links);
+  const int perTown = links / 100;
+  const int side = int(std::ceil(std::sqrt(double(perTown) / 2.0))) + 1;
+  constexpr double kStep = 0.0005;
+  for (int town = 0; town < 100; ++town) {
+    const auto [lon, lat] = towns.townOrigin(town % 10, town / 10);
+    const int first = int(s.nodes.size());
+    for (int k = 0; k < side * side; ++k) {
+      const quint32 id = quint32(s.nodes.size() + 1);
+      s.nodes.append(node(id, InfrastructureEntity::Junction, lon + kStep * (k % side), lat + kStep * (k / side), 50.0));
+    }
+    int made = 0;
+    for (int i = 0; i < 2 * side * side && made < perTown; ++i) {
+      const int from = i / 2;
+      const int to = i % 2 == 0 ? from + 1 : from + side;
+      if (to >= side * side || (i % 2 == 0 && from % side == side - 1)) {
+        continue;
+      }
+      const auto& a = s.nodes.at(first + from).coordinate;
+      const auto& b = s.nodes.at(first + to).coordinate;
+      s.links.append(link(quint32(s.links.size() + 1), InfrastructureEntity::Pipe, quint32(first + from + 1),
+                          quint32(first + to + 1), {{a.longitude_deg, a.latitude_deg}, {b.longitude_deg, b.latitude_deg}},
+                          {50.0, 50.0}));
+      ++made;
+    }
+  }
+  return s;
+}
+
+TEST_F(GlobeNetworkGpuTest, LayoutsPoolsAndMipTexturesCheckTheirInputsAndReleaseEverything) {
+  struct StrideCase {
+    MapBgfxGlobeVertexLayouts::Strides strides;
+    bool accepted;
+  };
+  const StrideCase strideCases[] = {
+      {{72, 52, 52, 40, 40}, true},  {{72, 52, 52, 44, 40}, false}, {{70, 52, 52, 40, 40}, false},
+      {{320, 52, 52, 40, 40}, false}, {{64, 44, 44, 40, 36}, true},  {{72, 52, 52, 40, 292}, false},
+  };
+  for (const StrideCase& c : strideCases) {
+    MapBgfxGlobeVertexLayouts layouts;
+    EXPECT_EQ(layouts.initialize(c.strides), c.accepted) << c.strides.link << " " << c.strides.junction;
+  }
+  MapBgfxGlobeVertexLayouts layouts;
+  ASSERT_TRUE(layouts.initialize({}));
+  EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Link).element(bgfx::Attrib::TexCoord3).offset, 52);
+  EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Node).element(bgfx::Attrib::TexCoord4).offset, 40);
+  EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Icon).element(bgfx::Attrib::Color0).offset, 28);
+  EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Model).element(bgfx::Attrib::TexCoord2).offset, 32);
+
+  // Each level from the one before; 4 bytes a pixel.
+  QImage image(300, 100, QImage::Format_ARGB32);
+  image.fill(QColor(200, 100, 50, 128));
+  const MapBgfxGlobeMipTexture mip = mapBgfxGlobeMipTexture(image);
+  EXPECT_EQ(mip.width, 300);
+  EXPECT_EQ(mip.height, 100);
+  EXPECT_EQ(mip.bytes.size(), 159844);
+  EXPECT_EQ(quint8(mip.bytes.at(0)), 100);  // premultiplied red
+  EXPECT_EQ(quint8(mip.bytes.at(3)), 128);
+  EXPECT_TRUE(mapBgfxGlobeMipTexture(QImage(70000, 10, QImage::Format_ARGB32)).isEmpty());
+  EXPECT_TRUE(mapBgfxGlobeMipTexture(QImage()).isEmpty());
+
+  const std::int64_t before = bgfx::liveGlObjects();
+  MapBgfxGlobeBufferPool pool;
+  const std::vector<MapNetworkLinkVertex> vertices(12);
+  const bgfx::VertexLayout& linkLayout = layouts.layoutFor(MapBgfxGlobeStream::Links);
+  EXPECT_EQ(pool.upload(MapBgfxGlobeStream::Links, linkLayout, vertices.data(), 12, 72), 864u);
+  EXPECT_EQ(pool.count(MapBgfxGlobeStream::Links), 12u);
+  const bgfx::DynamicVertexBufferHandle kept = pool.buffer(MapBgfxGlobeStream::Links);
+  // Zero elements: undrawn, the buffer kept for the next upload.
+  EXPECT_EQ(pool.upload(MapBgfxGlobeStream::Links, linkLayout, vertices.data(), 0, 72), 0u);
+  EXPECT_EQ(pool.count(MapBgfxGlobeStream::Links), 0u);
+  EXPECT_EQ(pool.buffer(MapBgfxGlobeStream::Links).idx, kept.idx);
+  struct Refusal {
+    const char* name;
+    int stream;
+    const void* data;
+    std::uint64_t count;
+    std::uint64_t stride;
+  };
+  const Refusal refusals[] = {
+      {"stream 13", 13, vertices.data(), 6, 72},          {"null data", 0, nullptr, 6, 72},
+      {"stride 0", 0, vertices.data(), 6, 0},             {"past 32-bit bytes", 0, vertices.data(), 0x4000000, 72},
+      {"wrong stride", 0, vertices.data(), 6, 52},
+  };
+  for (const Refusal& r : refusals) {
+    EXPECT_EQ(pool.upload(MapBgfxGlobeStream(r.stream), linkLayout, r.data, r.count, r.stride), 0u) << r.name;
+  }
+  EXPECT_EQ(pool.count(MapBgfxGlobeStream::Links), 0u);
+  const std::array<std::uint32_t, 6> order = {0, 1, 2, 3, 4, 5};
+  EXPECT_EQ(pool.uploadIconOrder(order.data(), 6), 24u);
+  EXPECT_EQ(pool.uploadIconOrder(order.data(), 0), 0u);
+  pool.release();
+  pool.release();
+  EXPECT_EQ(bgfx::liveGlObjects(), before);
+
+  MapBgfxGlobeResourcePool resources;
+  const MapBgfxGlobeMipTexture texture = mapBgfxGlobeMipTexture(image);
+  MapBgfxGlobeMipTexture torn = texture;
+  torn.bytes.chop(4);
+  EXPECT_FALSE(resources.initialize(&MapBgfxBackend::loadProgram, texture, torn));
+  EXPECT_FALSE(resources.initialize({}, texture, texture));
+  EXPECT_EQ(bgfx::liveGlObjects(), before);
+  ASSERT_TRUE(resources.initialize(&MapBgfxBackend::loadProgram, texture, texture));
+  EXPECT_TRUE(resources.ready());
+  resources.release();
+  EXPECT_FALSE(resources.ready());
+  EXPECT_EQ(bgfx::liveGlObjects(), before);
+}
+
+TEST_F(GlobeNetworkGpuTest, AHundredThousandLinksHoldTheGlObjectsOfAThousand) {
+  // 4,096 static vertex buffers held beside the network, as a 2D mesh may hold them.
+  std::vector<bgfx::VertexBufferHandle> statics;
+  bgfx::VertexLayout staticLayout;
+  staticLayout.begin().add(bgfx::Attrib::Position, 3, bgfx::AttribType::Float).end();
+  const std::array<float, 3> point = {0, 0, 0};
+  for (int i = 0; i < 4096; ++i) {
+    statics.push_back(bgfx::createVertexBuffer(std::as_bytes(std::span(point)), staticLayout));
+    ASSERT_TRUE(bgfx::isValid(statics.back())) << i;
+  }
+  // 19 degrees by 10.6, seen whole from above.
+  const GlobeNetTowns towns{5.0, 44.0, 19.0, 10.6};
+  look(towns.lon0 + towns.widthDeg / 2, towns.lat0 + towns.heightDeg / 2, 2.2e6);
+  ASSERT_TRUE(network_.initialize());
+  std::vector<std::int64_t> objects;
+  for (const int links : {1000, 100000}) {
+    const app::NetworkRenderSnapshot snapshot = townNetwork(links, towns);
+    ASSERT_EQ(snapshot.links.size(), links);
+    show(snapshot, globeNetSymbology());
+    const QImage image = drawn();
+    EXPECT_GT(last_.drawCalls, 0) << links;
+    EXPECT_EQ(network_.buffers().count(MapBgfxGlobeStream::Links), quint32(network_.scene().linkVertices().size()));
+    EXPECT_GE(network_.scene().linkVertices().size(), 6 * links);
+    // Junctions of towns at the corners and in the middle are drawn; a point west of them is not.
+    for (const auto& [i, j] : std::array<std::pair<int, int>, 3>{{{0, 0}, {9, 9}, {5, 4}}}) {
+      const auto [lon, lat] = towns.townOrigin(i, j);
+      const QPointF p = screenOf(lon, lat, 52.0);
+      ASSERT_TRUE(QRectF(0, 0, size_.width(), size_.height()).contains(p)) << lon << " " << lat;
+      EXPECT_FALSE(test::near(image.pixelColor(p.toPoint()), kGlobeNetClearColour, 8))
+          << links << " links at town " << i << ", " << j;
+    }
+    const QPointF outside = screenOf(towns.lon0 - 3.0, towns.lat0 + towns.heightDeg / 2, 0.0);
+    ASSERT_TRUE(QRectF(0, 0, size_.width(), size_.height()).contains(outside));
+    EXPECT_TRUE(test::near(image.pixelColor(outside.toPoint()), kGlobeNetClearColour, 2)) << links;
+    objects.push_back(bgfx::liveGlObjects());
+  }
+  EXPECT_EQ(objects[0], objects[1]);
+  for (const bgfx::VertexBufferHandle handle : statics) {
+    bgfx::destroy(handle);
+  }
+}
+
+}  // namespace
+}  // namespace velto::map
