@@ -80,7 +80,8 @@ protected:
     network_.intake().setNetworkSnapshot(snapshot);
     setSymbology(snapshot, symbology);
   }
-  void setSymbology(const app::NetworkRenderSnapshot& snapshot, const app::MapNetworkRenderSymbology& symbology) {
+  void setSymbology(const app::NetworkRenderSnapshot& snapshot,
+                    const app::MapNetworkRenderSymbology& symbology) {
     network_.intake().setSymbology(symbology);
     style_.setEntities(snapshot);
     style_.setSymbology(symbology);
@@ -130,7 +131,9 @@ app::NetworkRenderSnapshot townNetwork(int links, const GlobeNetTowns& towns) {
     const int first = int(s.nodes.size());
     for (int k = 0; k < side * side; ++k) {
       const quint32 id = quint32(s.nodes.size() + 1);
-      s.nodes.append(node(id, InfrastructureEntity::Junction, lon + kStep * (k % side), lat + kStep * (k / side), 50.0));
+      s.nodes.append(
+          node(id, InfrastructureEntity::Junction, lon + kStep * (k % side), lat + kStep * (k / side), 50.0));
+      s.nodes.last().uuid = QUuid::createUuid();  // random, as the model's are
     }
     int made = 0;
     for (int i = 0; i < 2 * side * side && made < perTown; ++i) {
@@ -142,8 +145,10 @@ app::NetworkRenderSnapshot townNetwork(int links, const GlobeNetTowns& towns) {
       const auto& a = s.nodes.at(first + from).coordinate;
       const auto& b = s.nodes.at(first + to).coordinate;
       s.links.append(link(quint32(s.links.size() + 1), InfrastructureEntity::Pipe, quint32(first + from + 1),
-                          quint32(first + to + 1), {{a.longitude_deg, a.latitude_deg}, {b.longitude_deg, b.latitude_deg}},
+                          quint32(first + to + 1),
+                          {{a.longitude_deg, a.latitude_deg}, {b.longitude_deg, b.latitude_deg}},
                           {50.0, 50.0}));
+      s.links.last().uuid = QUuid::createUuid();
       ++made;
     }
   }
@@ -156,7 +161,7 @@ TEST_F(GlobeNetworkGpuTest, LayoutsPoolsAndMipTexturesCheckTheirInputsAndRelease
     bool accepted;
   };
   const StrideCase strideCases[] = {
-      {{72, 52, 52, 40, 40}, true},  {{72, 52, 52, 44, 40}, false}, {{70, 52, 52, 40, 40}, false},
+      {{72, 52, 52, 40, 40}, true},   {{72, 52, 52, 44, 40}, false}, {{70, 52, 52, 40, 40}, false},
       {{320, 52, 52, 40, 40}, false}, {{64, 44, 44, 40, 36}, true},  {{72, 52, 52, 40, 292}, false},
   };
   for (const StrideCase& c : strideCases) {
@@ -165,10 +170,13 @@ TEST_F(GlobeNetworkGpuTest, LayoutsPoolsAndMipTexturesCheckTheirInputsAndRelease
   }
   MapBgfxGlobeVertexLayouts layouts;
   ASSERT_TRUE(layouts.initialize({}));
-  EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Link).element(bgfx::Attrib::TexCoord3).offset, 52);
-  EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Node).element(bgfx::Attrib::TexCoord4).offset, 40);
+  EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Link).element(bgfx::Attrib::TexCoord3).offset,
+            52);
+  EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Node).element(bgfx::Attrib::TexCoord4).offset,
+            40);
   EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Icon).element(bgfx::Attrib::Color0).offset, 28);
-  EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Model).element(bgfx::Attrib::TexCoord2).offset, 32);
+  EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Model).element(bgfx::Attrib::TexCoord2).offset,
+            32);
 
   // Each level from the one before; 4 bytes a pixel.
   QImage image(300, 100, QImage::Format_ARGB32);
@@ -201,8 +209,8 @@ TEST_F(GlobeNetworkGpuTest, LayoutsPoolsAndMipTexturesCheckTheirInputsAndRelease
     std::uint64_t stride;
   };
   const Refusal refusals[] = {
-      {"stream 13", 13, vertices.data(), 6, 72},          {"null data", 0, nullptr, 6, 72},
-      {"stride 0", 0, vertices.data(), 6, 0},             {"past 32-bit bytes", 0, vertices.data(), 0x4000000, 72},
+      {"stream 13", 13, vertices.data(), 6, 72},   {"null data", 0, nullptr, 6, 72},
+      {"stride 0", 0, vertices.data(), 6, 0},      {"past 32-bit bytes", 0, vertices.data(), 0x4000000, 72},
       {"wrong stride", 0, vertices.data(), 6, 52},
   };
   for (const Refusal& r : refusals) {
@@ -251,7 +259,8 @@ TEST_F(GlobeNetworkGpuTest, AHundredThousandLinksHoldTheGlObjectsOfAThousand) {
     show(snapshot, globeNetSymbology());
     const QImage image = drawn();
     EXPECT_GT(last_.drawCalls, 0) << links;
-    EXPECT_EQ(network_.buffers().count(MapBgfxGlobeStream::Links), quint32(network_.scene().linkVertices().size()));
+    EXPECT_EQ(network_.buffers().count(MapBgfxGlobeStream::Links),
+              quint32(network_.scene().linkVertices().size()));
     EXPECT_GE(network_.scene().linkVertices().size(), 6 * links);
     // Junctions of towns at the corners and in the middle are drawn; a point west of them is not.
     for (const auto& [i, j] : std::array<std::pair<int, int>, 3>{{{0, 0}, {9, 9}, {5, 4}}}) {
@@ -270,6 +279,158 @@ TEST_F(GlobeNetworkGpuTest, AHundredThousandLinksHoldTheGlObjectsOfAThousand) {
   for (const bgfx::VertexBufferHandle handle : statics) {
     bgfx::destroy(handle);
   }
+}
+
+// A pipe across the view between two junctions, and a tank on the pipe's line, seen from above
+// at 500 m (about 3.5 m a pixel).
+app::NetworkRenderSnapshot pipeAndTank() {
+  app::NetworkRenderSnapshot s;
+  s.geometryRevision = 1;
+  s.nodes = {node(1, InfrastructureEntity::Junction, 10.0, 50.0),
+             node(2, InfrastructureEntity::Junction, 10.004, 50.0),
+             node(3, InfrastructureEntity::Tank, 10.002, 50.0)};
+  s.links = {link(1, InfrastructureEntity::Pipe, 1, 2, {{10.0, 50.0}, {10.004, 50.0}}, {0.0, 0.0})};
+  return s;
+}
+
+// How much of the colour a pixel holds over the clear colour, from the channel that differs most.
+double coverageOf(const QColor& pixel, const QColor& colour) {
+  const std::array<int, 3> p = {pixel.red(), pixel.green(), pixel.blue()};
+  const std::array<int, 3> c = {colour.red(), colour.green(), colour.blue()};
+  const std::array<int, 3> b = {kGlobeNetClearColour.red(), kGlobeNetClearColour.green(),
+                                kGlobeNetClearColour.blue()};
+  int best = 0;
+  for (int i = 1; i < 3; ++i) {
+    if (std::abs(c[std::size_t(i)] - b[std::size_t(i)]) >
+        std::abs(c[std::size_t(best)] - b[std::size_t(best)])) {
+      best = i;
+    }
+  }
+  return double(p[std::size_t(best)] - b[std::size_t(best)]) /
+         double(c[std::size_t(best)] - b[std::size_t(best)]);
+}
+
+int nonClearPixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      count += test::near(image.pixelColor(x, y), kGlobeNetClearColour, 2) ? 0 : 1;
+    }
+  }
+  return count;
+}
+
+TEST_F(GlobeNetworkGpuTest, PipeInItsPaletteColourSelectionOverItAndIconsLast) {
+  look(10.002, 50.0, 500.0);
+  ASSERT_TRUE(network_.initialize());
+  const app::NetworkRenderSnapshot snapshot = pipeAndTank();
+  app::MapNetworkRenderSymbology symbology = globeNetSymbology();
+  symbology.linkMetric = app::VisualLink::Diameter;
+  symbology.ranges.linkMinimum = 0.0;
+  symbology.ranges.linkMaximum = 1.0;
+  symbology.linkValues = {0.0, 0.3};
+  show(snapshot, symbology);
+  QImage image = drawn();
+  ASSERT_GT(last_.drawCalls, 0);
+  ASSERT_GT(last_.uploadedBytes, 0u);
+
+  // The palette entry the style gives the pipe's value.
+  const std::array<float, 4> range = style_.linkRange();
+  const int index =
+      int(std::floor(std::clamp(range[2] + (0.3f - range[0]) * range[1], 0.0f, 1.0f) * 255.0f + 0.5f));
+  const QList<quint8>& palette = style_.paletteTexels();
+  const qsizetype at = (256 + index) * 4;
+  const QColor paletteColour(palette.at(at), palette.at(at + 1), palette.at(at + 2));
+  ASSERT_FALSE(test::near(paletteColour, kGlobeNetClearColour, 20));
+
+  // A column across the pipe: the capsule of a 3 px pipe holds 3 px of colour, centred on the
+  // projected line, its middle pixel in the palette colour.
+  const QPointF onPipe = screenOf(10.0008, 50.0, 2.0);
+  double covered = 0.0;
+  int peakRow = -1;
+  double peak = 0.0;
+  for (int y = 0; y < image.height(); ++y) {
+    const double c = coverageOf(image.pixelColor(int(onPipe.x()), y), paletteColour);
+    covered += std::max(c, 0.0);
+    if (c > peak) {
+      peak = c;
+      peakRow = y;
+    }
+  }
+  EXPECT_NEAR(covered, 3.0, 0.25);
+  EXPECT_NEAR(peakRow + 0.5, onPipe.y(), 1.0);
+  EXPECT_TRUE(test::near(image.pixelColor(int(onPipe.x()), peakRow), paletteColour, 3))
+      << image.pixelColor(int(onPipe.x()), peakRow).name().toStdString();
+
+  // Selected: (0, 190, 255) over the pipe and over the junction sphere at its end; the tank's icon
+  // on the pipe's line still draws over the selection.
+  const QUuid pipe = entityUuid(InfrastructureEntity::Pipe, 1);
+  network_.intake().setSelectedEntity(InfrastructureEntity::Pipe, pipe);
+  style_.setSelectedEntity(mapRenderKey(InfrastructureEntity::Pipe, 1));
+  image = drawn();
+  const QColor selection(0, 190, 255);
+  const QPointF junction = screenOf(10.0, 50.0, 2.0);
+  for (const QPointF& p : {onPipe, junction + QPointF(2, 0)}) {
+    EXPECT_TRUE(test::near(image.pixelColor(p.toPoint()), selection, 2))
+        << p.x() << " " << image.pixelColor(p.toPoint()).name().toStdString();
+  }
+  const QPointF tank = screenOf(10.002, 50.0, 2.0);
+  EXPECT_TRUE(test::near(image.pixelColor(tank.toPoint()), Qt::white, 2))
+      << image.pixelColor(tank.toPoint()).name().toStdString();
+}
+
+TEST_F(GlobeNetworkGpuTest, StyleFlagTwoHidesEveryProgramThatReadsTheStyle) {
+  look(10.002, 50.0, 500.0);
+  ASSERT_TRUE(network_.initialize());
+  const app::NetworkRenderSnapshot snapshot = pipeAndTank();
+  app::MapNetworkRenderSymbology symbology = globeNetSymbology();
+  symbology.flowArrowsVisible = true;
+  symbology.linkFlowDirections = {0, 1};
+  show(snapshot, symbology);
+  ASSERT_GT(nonClearPixels(drawn()), 100);
+  ASSERT_FALSE(network_.scene().flowDirectionVertices().isEmpty());
+  ASSERT_FALSE(network_.scene().junctionInstances().isEmpty());
+  ASSERT_FALSE(network_.scene().iconVertices().isEmpty());
+  ASSERT_FALSE(network_.scene().nodeVertices().isEmpty());
+  // Hidden in the style alone: the geometry stays as it is.
+  style_.setHiddenEntities(
+      {mapRenderKey(InfrastructureEntity::Junction, 1), mapRenderKey(InfrastructureEntity::Junction, 2),
+       mapRenderKey(InfrastructureEntity::Tank, 3), mapRenderKey(InfrastructureEntity::Pipe, 1)});
+  const QImage hidden = drawn();
+  EXPECT_EQ(last_.uploadedBytes, 0u);
+  EXPECT_EQ(nonClearPixels(hidden), 0);
+}
+
+TEST_F(GlobeNetworkGpuTest, FlowStrokesFollowTheStyleDirectionWithoutUploads) {
+  look(10.002, 50.0, 500.0);
+  ASSERT_TRUE(network_.initialize());
+  const app::NetworkRenderSnapshot snapshot = pipeAndTank();
+  app::MapNetworkRenderSymbology symbology = globeNetSymbology();
+  symbology.iconsVisible = false;
+  symbology.flowArrowsVisible = true;
+  symbology.linkFlowDirections = {0, 1};
+  show(snapshot, symbology);
+  const QImage forward = drawn();
+  ASSERT_GT(last_.uploadedBytes, 0u);
+  symbology.flowArrowsVisible = false;
+  setSymbology(snapshot, symbology);
+  const QImage none = drawn();
+  ASSERT_NE(forward, none);  // the strokes show
+
+  symbology.flowArrowsVisible = true;
+  setSymbology(snapshot, symbology);
+  EXPECT_EQ(drawn(), forward);
+  symbology.linkFlowDirections = {0, -1};
+  setSymbology(snapshot, symbology);
+  const QImage backward = drawn();
+  EXPECT_EQ(last_.uploadedBytes, 0u);
+  EXPECT_NE(backward, forward);
+  EXPECT_NE(backward, none);
+  // No flow: no strokes.
+  symbology.linkFlowDirections = {0, 0};
+  setSymbology(snapshot, symbology);
+  EXPECT_EQ(drawn(), none);
+  EXPECT_EQ(last_.uploadedBytes, 0u);
 }
 
 }  // namespace

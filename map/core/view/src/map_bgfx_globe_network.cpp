@@ -9,7 +9,8 @@
 
 namespace velto::map {
 
-void MapBgfxGlobeNetwork::setTerrainElevationResolver(MapGlobeNetworkScene::TerrainElevationResolver resolver) {
+void MapBgfxGlobeNetwork::setTerrainElevationResolver(
+    MapGlobeNetworkScene::TerrainElevationResolver resolver) {
   scene_.setTerrainElevationResolver(std::move(resolver));
 }
 
@@ -101,7 +102,8 @@ std::uint64_t MapBgfxGlobeNetwork::uploadStreams() {
     const MapBgfxGlobeStream stream = mapBgfxGlobeStreamOf(upload.stream);
     const std::uint64_t stride = std::uint64_t(upload.stride);
     const std::uint64_t count = stride == 0 ? 0 : std::uint64_t(upload.bytes) / stride;
-    const std::uint64_t sent = buffers_.upload(stream, layouts_.layoutFor(stream), upload.data, count, stride);
+    const std::uint64_t sent =
+        buffers_.upload(stream, layouts_.layoutFor(stream), upload.data, count, stride);
     if (sent == 0 && count != 0) {
       qWarning().noquote() << QStringLiteral("bgfx globe network: stream %1 of %2 bytes was refused")
                                   .arg(int(stream))
@@ -126,7 +128,8 @@ std::uint64_t MapBgfxGlobeNetwork::updateIconDrawOrder(const QVector3D& eye) {
 }
 
 MapBgfxGlobeNetwork::FrameResult MapBgfxGlobeNetwork::render(bgfx::ViewId view, const MapGlobeCamera& camera,
-                                                             const QSize& viewport, bgfx::TextureHandle iconAtlas,
+                                                             const QSize& viewport,
+                                                             bgfx::TextureHandle iconAtlas,
                                                              const MapBgfx2dStyleBinding& style) {
   FrameResult result;
   if (!ready() || !style.ready() || viewport.width() < 0 || viewport.height() < 0) {
@@ -162,8 +165,8 @@ MapBgfxGlobeNetwork::FrameResult MapBgfxGlobeNetwork::render(bgfx::ViewId view, 
   uniforms.viewport = {float(viewport.width()), float(viewport.height()),
                        linkPixels ? 0.5f * float(frame.linkThicknessPx) : -0.5f * float(frame.linkThicknessM),
                        nodePixels ? 0.5f * float(frame.nodeSizePx) : -0.5f * float(frame.nodeSizeM)};
-  uniforms.params = {float(frame.orbitDistanceM), iconPixels ? float(frame.iconSizePx) : -float(frame.iconSizeM),
-                     depthScale, depthBias};
+  uniforms.params = {float(frame.orbitDistanceM),
+                     iconPixels ? float(frame.iconSizePx) : -float(frame.iconSizeM), depthScale, depthBias};
   uniforms.cameraRight = {frame.basis.right.x(), frame.basis.right.y(), frame.basis.right.z(), 0.0f};
   uniforms.cameraUp = {frame.basis.up.x(), frame.basis.up.y(), frame.basis.up.z(), 0.0f};
   uniforms.cameraEye = {frame.basis.eye.x(), frame.basis.eye.y(), frame.basis.eye.z(), 0.0f};

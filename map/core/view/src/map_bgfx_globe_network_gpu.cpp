@@ -15,9 +15,10 @@ void destroyGlobeNetworkHandle(Handle* handle) {
   *handle = Handle{};
 }
 
-constexpr std::uint64_t kGlobeNetStateA = bgfx::state::WriteRgb | bgfx::state::WriteA |
-                                          bgfx::state::BlendPremultiplied | bgfx::state::Msaa;
-constexpr std::uint64_t kGlobeNetStateB = kGlobeNetStateA | bgfx::state::WriteZ | bgfx::state::DepthTestLequal;
+constexpr std::uint64_t kGlobeNetStateA =
+    bgfx::state::WriteRgb | bgfx::state::WriteA | bgfx::state::BlendPremultiplied | bgfx::state::Msaa;
+constexpr std::uint64_t kGlobeNetStateB =
+    kGlobeNetStateA | bgfx::state::WriteZ | bgfx::state::DepthTestLequal;
 constexpr std::uint64_t kGlobeNetStateC = kGlobeNetStateA | bgfx::state::DepthTestLequal;
 constexpr std::uint64_t kGlobeNetStateD = kGlobeNetStateB | bgfx::state::CullCw;
 
@@ -29,32 +30,32 @@ bool globeNetworkStrideFits(int stride, int used, int upper) {
 
 MapBgfxGlobeStream mapBgfxGlobeStreamOf(MapGlobeStream stream) {
   switch (stream) {
-  case MapGlobeStream::Links:
-    return MapBgfxGlobeStream::Links;
-  case MapGlobeStream::Nodes:
-    return MapBgfxGlobeStream::Nodes;
-  case MapGlobeStream::SelectedLinks:
-    return MapBgfxGlobeStream::SelectedLinks;
-  case MapGlobeStream::SelectedNodes:
-    return MapBgfxGlobeStream::SelectedNodes;
-  case MapGlobeStream::DiagnosticLinks:
-    return MapBgfxGlobeStream::DiagnosticLinks;
-  case MapGlobeStream::DiagnosticNodes:
-    return MapBgfxGlobeStream::DiagnosticNodes;
-  case MapGlobeStream::FlowDirections:
-    return MapBgfxGlobeStream::FlowDirections;
-  case MapGlobeStream::Icons:
-    return MapBgfxGlobeStream::Icons;
-  case MapGlobeStream::Tanks:
-    return MapBgfxGlobeStream::Tanks;
-  case MapGlobeStream::Reservoirs:
-    return MapBgfxGlobeStream::Reservoirs;
-  case MapGlobeStream::UndergroundLinks:
-    return MapBgfxGlobeStream::UndergroundLinks;
-  case MapGlobeStream::UndergroundJunctions:
-    return MapBgfxGlobeStream::UndergroundJunctions;
-  case MapGlobeStream::Junctions:
-    return MapBgfxGlobeStream::Junctions;
+    case MapGlobeStream::Links:
+      return MapBgfxGlobeStream::Links;
+    case MapGlobeStream::Nodes:
+      return MapBgfxGlobeStream::Nodes;
+    case MapGlobeStream::SelectedLinks:
+      return MapBgfxGlobeStream::SelectedLinks;
+    case MapGlobeStream::SelectedNodes:
+      return MapBgfxGlobeStream::SelectedNodes;
+    case MapGlobeStream::DiagnosticLinks:
+      return MapBgfxGlobeStream::DiagnosticLinks;
+    case MapGlobeStream::DiagnosticNodes:
+      return MapBgfxGlobeStream::DiagnosticNodes;
+    case MapGlobeStream::FlowDirections:
+      return MapBgfxGlobeStream::FlowDirections;
+    case MapGlobeStream::Icons:
+      return MapBgfxGlobeStream::Icons;
+    case MapGlobeStream::Tanks:
+      return MapBgfxGlobeStream::Tanks;
+    case MapGlobeStream::Reservoirs:
+      return MapBgfxGlobeStream::Reservoirs;
+    case MapGlobeStream::UndergroundLinks:
+      return MapBgfxGlobeStream::UndergroundLinks;
+    case MapGlobeStream::UndergroundJunctions:
+      return MapBgfxGlobeStream::UndergroundJunctions;
+    case MapGlobeStream::Junctions:
+      return MapBgfxGlobeStream::Junctions;
   }
   return MapBgfxGlobeStream::Links;
 }
@@ -120,20 +121,20 @@ bool MapBgfxGlobeVertexLayouts::initialize(const Strides& strides) {
 
 const bgfx::VertexLayout& MapBgfxGlobeVertexLayouts::layoutFor(MapBgfxGlobeStream stream) const {
   switch (stream) {
-  case MapBgfxGlobeStream::Nodes:
-  case MapBgfxGlobeStream::SelectedNodes:
-  case MapBgfxGlobeStream::DiagnosticNodes:
-    return layout(Kind::Node);
-  case MapBgfxGlobeStream::Icons:
-    return layout(Kind::Icon);
-  case MapBgfxGlobeStream::Junctions:
-  case MapBgfxGlobeStream::UndergroundJunctions:
-    return layout(Kind::Junction);
-  case MapBgfxGlobeStream::Tanks:
-  case MapBgfxGlobeStream::Reservoirs:
-    return layout(Kind::Model);
-  default:
-    return layout(Kind::Link);
+    case MapBgfxGlobeStream::Nodes:
+    case MapBgfxGlobeStream::SelectedNodes:
+    case MapBgfxGlobeStream::DiagnosticNodes:
+      return layout(Kind::Node);
+    case MapBgfxGlobeStream::Icons:
+      return layout(Kind::Icon);
+    case MapBgfxGlobeStream::Junctions:
+    case MapBgfxGlobeStream::UndergroundJunctions:
+      return layout(Kind::Junction);
+    case MapBgfxGlobeStream::Tanks:
+    case MapBgfxGlobeStream::Reservoirs:
+      return layout(Kind::Model);
+    default:
+      return layout(Kind::Link);
   }
 }
 
@@ -172,8 +173,9 @@ MapBgfxGlobeMipTexture mapBgfxGlobeMipTexture(const QImage& image) {
       break;
     }
     // Each level from the one before, as the chain's definition asks.
-    level = level.scaled(std::max(level.width() / 2, 1), std::max(level.height() / 2, 1), Qt::IgnoreAspectRatio,
-                         Qt::SmoothTransformation)
+    level = level
+                .scaled(std::max(level.width() / 2, 1), std::max(level.height() / 2, 1),
+                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
   }
   return out;
@@ -268,9 +270,10 @@ bool globeMipTextureFits(const MapBgfxGlobeMipTexture& texture) {
 
 bgfx::TextureHandle makeGlobeModelTexture(const MapBgfxGlobeMipTexture& texture) {
   // The layer copies at creation.
-  return bgfx::createTexture2D(texture.width, texture.height, true, 1, bgfx::TextureFormat::RGBA8,
-                               bgfx::sampler::UClamp | bgfx::sampler::VClamp,
-                               std::as_bytes(std::span(texture.bytes.constData(), std::size_t(texture.bytes.size()))));
+  return bgfx::createTexture2D(
+      texture.width, texture.height, true, 1, bgfx::TextureFormat::RGBA8,
+      bgfx::sampler::UClamp | bgfx::sampler::VClamp,
+      std::as_bytes(std::span(texture.bytes.constData(), std::size_t(texture.bytes.size()))));
 }
 
 }  // namespace
@@ -290,8 +293,8 @@ bool MapBgfxGlobeResourcePool::initialize(const MapBgfxGlobeProgramLoader& loade
     }
   }
   viewProjectionUniform = bgfx::createUniform("u_net_view_proj", bgfx::UniformType::Mat4);
-  static constexpr std::array<const char*, 5> kVecNames = {"u_net_viewport", "u_net_params", "u_net_camera_right",
-                                                           "u_net_camera_up", "u_net_camera_eye"};
+  static constexpr std::array<const char*, 5> kVecNames = {
+      "u_net_viewport", "u_net_params", "u_net_camera_right", "u_net_camera_up", "u_net_camera_eye"};
   for (std::size_t i = 0; i < kVecNames.size(); ++i) {
     vecUniforms[i] = bgfx::createUniform(kVecNames[i], bgfx::UniformType::Vec4);
   }
@@ -403,28 +406,29 @@ int MapBgfxGlobeGpu::draw(const MapBgfxGlobeGpuInput& input, const MapBgfxGlobeF
     if (step.stream == S::Icons && input.iconOrderCount > 0 && bgfx::isValid(input.iconOrder)) {
       bgfx::setIndexBuffer(input.iconOrder, 0, input.iconOrderCount);
     }
-    style.bind(step.entityMode ? MapBgfx2dStyleBinding::Mode::Network : MapBgfx2dStyleBinding::Mode::VertexColour,
-               MapBgfx2dStyleBinding::Table::Nodes, true);
+    style.bind(
+        step.entityMode ? MapBgfx2dStyleBinding::Mode::Network : MapBgfx2dStyleBinding::Mode::VertexColour,
+        MapBgfx2dStyleBinding::Table::Nodes, true);
     bgfx::setUniform(input.viewProjectionUniform, uniforms.viewProjection.data());
     for (std::size_t i = 0; i < vectors.size(); ++i) {
       bgfx::setUniform(input.vecUniforms[i], vectors[i]);
     }
     switch (step.texture) {
-    case Texture::Tank:
-      if (bgfx::isValid(input.tankTexture) && bgfx::isValid(input.albedoSampler)) {
-        bgfx::setTexture(0, input.albedoSampler, input.tankTexture);
-      }
-      break;
-    case Texture::Reservoir:
-      if (bgfx::isValid(input.reservoirTexture) && bgfx::isValid(input.albedoSampler)) {
-        bgfx::setTexture(0, input.albedoSampler, input.reservoirTexture);
-      }
-      break;
-    case Texture::Icons:
-      bgfx::setTexture(0, input.iconSampler, input.iconTexture);
-      break;
-    case Texture::None:
-      break;
+      case Texture::Tank:
+        if (bgfx::isValid(input.tankTexture) && bgfx::isValid(input.albedoSampler)) {
+          bgfx::setTexture(0, input.albedoSampler, input.tankTexture);
+        }
+        break;
+      case Texture::Reservoir:
+        if (bgfx::isValid(input.reservoirTexture) && bgfx::isValid(input.albedoSampler)) {
+          bgfx::setTexture(0, input.albedoSampler, input.reservoirTexture);
+        }
+        break;
+      case Texture::Icons:
+        bgfx::setTexture(0, input.iconSampler, input.iconTexture);
+        break;
+      case Texture::None:
+        break;
     }
     bgfx::setState(step.state);
     bgfx::submit(input.view, program, 0);

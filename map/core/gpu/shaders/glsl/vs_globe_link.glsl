@@ -17,12 +17,11 @@ noperspective out vec4 v_segment;  // along and across in pixels, segment length
 vec2 netViewport() { return max(u_net_viewport.xy, vec2(1.0)); }
 vec2 screenPixels(vec4 clip) { return clip.xy / clip.w * 0.5 * netViewport(); }
 
-// The quad corner of a ribbon piece from start to end, widened on screen.
-void emitRibbon(vec3 thisEnd, vec3 otherEnd, bool xyPerpendicularOnly) {
+// The quad corner of a ribbon piece from start to end, widened on screen; the corner's along
+// value picks the end.
+void emitRibbon(vec3 startPoint, vec3 endPoint, bool xyPerpendicularOnly) {
   float along = a_texcoord1.x;
   float side = a_texcoord1.y;
-  vec3 startPoint = along < 0.5 ? thisEnd : otherEnd;
-  vec3 endPoint = along < 0.5 ? otherEnd : thisEnd;
   vec4 startClip = u_net_view_proj * vec4(startPoint, 1.0);
   vec4 endClip = u_net_view_proj * vec4(endPoint, 1.0);
   if (v_color0.a < 0.001 || startClip.w <= 1e-6 || endClip.w <= 1e-6) {
@@ -56,7 +55,7 @@ void emitRibbon(vec3 thisEnd, vec3 otherEnd, bool xyPerpendicularOnly) {
     halfWidth = a_texcoord2 < 0.0 ? -a_texcoord2 : max(h + a_texcoord2, 0.0);
   }
   float e = halfWidth + 1.0;
-  vec4 clip = along < 0.5 ? startClip : endClip;
+  vec4 clip = mix(startClip, endClip, along);
   vec2 offsetPx = dir * (along < 0.5 ? -e : e) + n * side * e;
   clip.xy += offsetPx / (0.5 * netViewport()) * clip.w;
   gl_Position = clip;

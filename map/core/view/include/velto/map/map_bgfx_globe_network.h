@@ -55,7 +55,9 @@ public:
   const MapBgfxGlobeBufferPool& buffers() const { return buffers_; }
   quint32 dirtyStreams() const { return dirtyStreams_; }
   const QList<MapGlobeTankModelVertex>& tankModelVertices() const { return tankModelVertices_; }
-  const QList<MapGlobeReservoirModelVertex>& reservoirModelVertices() const { return reservoirModelVertices_; }
+  const QList<MapGlobeReservoirModelVertex>& reservoirModelVertices() const {
+    return reservoirModelVertices_;
+  }
 
 private:
   void synchronize();
