@@ -368,6 +368,16 @@ TEST_F(GlobeNetworkGpuTest, PipeInItsPaletteColourSelectionOverItAndIconsLast) {
   network_.intake().setSelectedEntity(InfrastructureEntity::Pipe, pipe);
   style_.setSelectedEntity(mapRenderKey(InfrastructureEntity::Pipe, 1));
   image = drawn();
+  // Only the highlight and icon-and-model groups go up, with the icon order.
+  const MapGlobeNetworkScene& scene = network_.scene();
+  const std::uint64_t expected =
+      72u * std::uint64_t(scene.selectedLinkVertices().size() + scene.diagnosticLinkVertices().size()) +
+      52u * std::uint64_t(scene.selectedNodeVertices().size() + scene.diagnosticNodeVertices().size() +
+                          scene.iconVertices().size()) +
+      40u * std::uint64_t(network_.tankModelVertices().size() + network_.reservoirModelVertices().size()) +
+      4u * std::uint64_t(scene.iconVertices().size());
+  EXPECT_FALSE(scene.selectedLinkVertices().isEmpty());
+  EXPECT_EQ(last_.uploadedBytes, expected);
   const QColor selection(0, 190, 255);
   const QPointF junction = screenOf(10.0, 50.0, 2.0);
   for (const QPointF& p : {onPipe, junction + QPointF(2, 0)}) {
@@ -431,6 +441,98 @@ TEST_F(GlobeNetworkGpuTest, FlowStrokesFollowTheStyleDirectionWithoutUploads) {
   setSymbology(snapshot, symbology);
   EXPECT_EQ(drawn(), none);
   EXPECT_EQ(last_.uploadedBytes, 0u);
+}
+
+// Fills the depth buffer in front of everything, as terrain over a buried pipe does: what tests
+// depth is hidden, what draws without depth shows.
+class GlobeNetOccluder {
+public:
+  bool create() {
+    const bgfx::ShaderHandle vs = bgfx::createShader(
+        bgfx::ShaderStage::Vertex,
+        "#version 330 core\nin vec3 a_position;\nvoid main() { gl_Position = vec4(a_position, 1.0); }\n");
+    const bgfx::ShaderHandle fs =
+        bgfx::createShader(bgfx::ShaderStage::Fragment,
+                           "#version 330 core\nout vec4 colour;\nvoid main() { colour = vec4(0.0); }\n");
+    program_ = bgfx::createProgram(vs, fs, true);
+    bgfx::VertexLayout layout;
+    layout.begin().add(bgfx::Attrib::Position, 3, bgfx::AttribType::Float).end();
+    const std::array<float, 9> triangle = {-1, -1, -0.99f, 3, -1, -0.99f, -1, 3, -0.99f};
+    buffer_ = bgfx::createVertexBuffer(std::as_bytes(std::span(triangle)), layout);
+    return bgfx::isValid(program_) && bgfx::isValid(buffer_);
+  }
+  void submit() const {
+    bgfx::setVertexBuffer(0, buffer_);
+    bgfx::setState(bgfx::state::WriteZ | bgfx::state::DepthTestAlways);
+    bgfx::submit(0, program_);
+  }
+  ~GlobeNetOccluder() {
+    if (bgfx::isValid(program_))
+      bgfx::destroy(program_);
+    if (bgfx::isValid(buffer_))
+      bgfx::destroy(buffer_);
+  }
+
+private:
+  bgfx::ProgramHandle program_;
+  bgfx::VertexBufferHandle buffer_;
+};
+
+TEST_F(GlobeNetworkGpuTest, XRayDashesTheBuriedStretchAndHideDrawsNothingOfIt) {
+  look(10.002, 50.0, 500.0);
+  ASSERT_TRUE(network_.initialize());
+  // A hill 30 m high over the pipe's middle 0.0024 degrees; the pipe runs 2 m above the ellipsoid.
+  network_.setTerrainElevationResolver(
+      [](const model::CoordinateWGS84& c, double* elevation, double* spacing) {
+        *elevation = std::abs(c.longitude_deg - 10.002) < 0.0012 ? 30.0 : -10.0;
+        *spacing = 2.0;
+        return true;
+      });
+  app::NetworkRenderSnapshot snapshot = pipeAndTank();
+  snapshot.nodes.removeLast();  // no tank icon over the hill
+  show(snapshot, globeNetSymbology());
+  GlobeNetOccluder occluder;
+  ASSERT_TRUE(occluder.create());
+  bgfx::setViewMode(0, bgfx::ViewMode::Sequential);
+  const auto occludedFrame = [&] {
+    occluder.submit();
+    return drawn();
+  };
+  const QImage xray = occludedFrame();
+  ASSERT_FALSE(network_.scene().undergroundLinkVertices().isEmpty());
+  // Along the buried stretch the pipe shows in dashes; outside it the terrain hides the pipe.
+  const QColor pipeColour = QColor::fromRgba(kPipeArgb);
+  const double y = screenOf(10.002, 50.0, 2.0).y();
+  const int x0 = int(std::ceil(screenOf(10.0010, 50.0, 2.0).x()));
+  const int x1 = int(std::floor(screenOf(10.0030, 50.0, 2.0).x()));
+  ASSERT_GT(x1 - x0, 20);
+  int on = 0, off = 0, changes = 0;
+  bool last = false;
+  for (int x = x0; x <= x1; ++x) {
+    const double c = coverageOf(xray.pixelColor(x, int(y)), pipeColour);
+    const bool shown = c > 0.3;
+    EXPECT_LT(c, 0.7) << "faded to 0.62 at " << x;
+    on += shown ? 1 : 0;
+    off += shown ? 0 : 1;
+    changes += (x > x0 && shown != last) ? 1 : 0;
+    last = shown;
+  }
+  EXPECT_GT(on, 0);
+  EXPECT_GT(off, 0);
+  EXPECT_GE(changes, 2) << "dashes of 7 px";
+  const QPointF open = screenOf(10.0006, 50.0, 2.0);
+  EXPECT_TRUE(test::near(xray.pixelColor(open.toPoint()), kGlobeNetClearColour, 2));
+
+  // Hide: nothing of the network through the terrain.
+  network_.intake().setUndergroundMode(1);
+  EXPECT_EQ(nonClearPixels(occludedFrame()), 0);
+  // Solid: the whole pipe drawn through the terrain.
+  network_.intake().setUndergroundMode(2);
+  const QImage solid = occludedFrame();
+  for (const double lon : {10.0006, 10.002}) {
+    const QPointF p = screenOf(lon, 50.0, 2.0);
+    EXPECT_TRUE(test::near(solid.pixelColor(p.toPoint()), pipeColour, 3)) << lon;
+  }
 }
 
 }  // namespace
