@@ -3,6 +3,7 @@
 
 #include <velto/map/map_bgfx_editor_icons.h>
 #include <velto/map/map_bgfx_map_view.h>
+#include <velto/map/map_model.h>
 
 #include <QtDebug>
 
@@ -34,6 +35,11 @@ void MapBgfxMapView::renderGlobeNetwork(const QSize& viewport) {
     return;
   }
   globeNetwork_->intake().setUndergroundMode(static_cast<int>(undergroundMode_));
+  globeNetwork_->intake().setUse3dIconModels(globe3dIcons_);
+  if (model_ != nullptr &&
+      model_->view3dVerticalExaggeration() != globeNetwork_->scene().verticalExaggeration()) {
+    globeNetwork_->intake().setVerticalExaggeration(model_->view3dVerticalExaggeration());
+  }
   globeNetwork_->setTerrainRevision(globeSurface_->terrainRevision);
   synchronizeEntityStyle();
   globeNetworkFrame_ =
