@@ -139,7 +139,7 @@ void BM_GlobeNetworkBaseUpload100k(benchmark::State& state) {
   }
   state.counters["uploaded_MB"] = double(bytes) / 1e6;
 }
-BENCHMARK(BM_GlobeNetworkBaseUpload100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlobeNetworkBaseUpload100k)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A frame with nothing changed: no upload, the draws submitted; with the replay (Arg 1) at
 // 1920 x 1080 as well.
@@ -168,7 +168,8 @@ void BM_GlobeNetworkSteadyFrame100k(benchmark::State& state) {
   }
   state.counters["draw_calls"] = drawCalls;
 }
-BENCHMARK(BM_GlobeNetworkSteadyFrame100k)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+// Fixed iterations: each replays a software-rasterised 1920 x 1080 frame.
+BENCHMARK(BM_GlobeNetworkSteadyFrame100k)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace velto::map
