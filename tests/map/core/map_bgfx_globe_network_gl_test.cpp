@@ -27,12 +27,12 @@ using namespace globe_test;
 
 constexpr std::uint32_t kGlobeNetClear = 0x102030ff;
 const QColor kGlobeNetClearColour(0x10, 0x20, 0x30);
-constexpr quint32 kPipeArgb = 0xffc83c28;      // fixed pipe colour
-constexpr quint32 kJunctionArgb = 0xff28a050;  // fixed node colour
+constexpr quint32 kGlobeNetPipeArgb = 0xffc83c28;      // fixed pipe colour
+constexpr quint32 kGlobeNetJunctionArgb = 0xff28a050;  // fixed node colour
 
 app::MapNetworkRenderSymbology globeNetSymbology() {
   app::MapNetworkRenderSymbology s;
-  s.fixedColors = {kJunctionArgb, kPipeArgb, 0xff3050c8};
+  s.fixedColors = {kGlobeNetJunctionArgb, kGlobeNetPipeArgb, 0xff3050c8};
   s.flowArrowsVisible = false;
   return s;
 }
@@ -120,7 +120,7 @@ struct GlobeNetTowns {
   }
 };
 
-app::NetworkRenderSnapshot townNetwork(int links, const GlobeNetTowns& towns) {
+app::NetworkRenderSnapshot globeNetTownNetwork(int links, const GlobeNetTowns& towns) {
   app::NetworkRenderSnapshot s;
   s.geometryRevision = quint64(links);
   const int perTown = links / 100;
@@ -254,7 +254,7 @@ TEST_F(GlobeNetworkGpuTest, AHundredThousandLinksHoldTheGlObjectsOfAThousand) {
   ASSERT_TRUE(network_.initialize());
   std::vector<std::int64_t> objects;
   for (const int links : {1000, 100000}) {
-    const app::NetworkRenderSnapshot snapshot = townNetwork(links, towns);
+    const app::NetworkRenderSnapshot snapshot = globeNetTownNetwork(links, towns);
     ASSERT_EQ(snapshot.links.size(), links);
     show(snapshot, globeNetSymbology());
     const QImage image = drawn();
@@ -283,7 +283,7 @@ TEST_F(GlobeNetworkGpuTest, AHundredThousandLinksHoldTheGlObjectsOfAThousand) {
 
 // A pipe across the view between two junctions, and a tank on the pipe's line, seen from above
 // at 500 m (about 3.5 m a pixel).
-app::NetworkRenderSnapshot pipeAndTank() {
+app::NetworkRenderSnapshot globeNetPipeAndTank() {
   app::NetworkRenderSnapshot s;
   s.geometryRevision = 1;
   s.nodes = {node(1, InfrastructureEntity::Junction, 10.0, 50.0),
@@ -294,7 +294,7 @@ app::NetworkRenderSnapshot pipeAndTank() {
 }
 
 // How much of the colour a pixel holds over the clear colour, from the channel that differs most.
-double coverageOf(const QColor& pixel, const QColor& colour) {
+double globeNetCoverageOf(const QColor& pixel, const QColor& colour) {
   const std::array<int, 3> p = {pixel.red(), pixel.green(), pixel.blue()};
   const std::array<int, 3> c = {colour.red(), colour.green(), colour.blue()};
   const std::array<int, 3> b = {kGlobeNetClearColour.red(), kGlobeNetClearColour.green(),
@@ -310,7 +310,7 @@ double coverageOf(const QColor& pixel, const QColor& colour) {
          double(c[std::size_t(best)] - b[std::size_t(best)]);
 }
 
-int nonClearPixels(const QImage& image) {
+int globeNetNonClearPixels(const QImage& image) {
   int count = 0;
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
@@ -323,7 +323,7 @@ int nonClearPixels(const QImage& image) {
 TEST_F(GlobeNetworkGpuTest, PipeInItsPaletteColourSelectionOverItAndIconsLast) {
   look(10.002, 50.0, 500.0);
   ASSERT_TRUE(network_.initialize());
-  const app::NetworkRenderSnapshot snapshot = pipeAndTank();
+  const app::NetworkRenderSnapshot snapshot = globeNetPipeAndTank();
   app::MapNetworkRenderSymbology symbology = globeNetSymbology();
   symbology.linkMetric = app::VisualLink::Diameter;
   symbology.ranges.linkMinimum = 0.0;
@@ -350,7 +350,7 @@ TEST_F(GlobeNetworkGpuTest, PipeInItsPaletteColourSelectionOverItAndIconsLast) {
   int peakRow = -1;
   double peak = 0.0;
   for (int y = 0; y < image.height(); ++y) {
-    const double c = coverageOf(image.pixelColor(int(onPipe.x()), y), paletteColour);
+    const double c = globeNetCoverageOf(image.pixelColor(int(onPipe.x()), y), paletteColour);
     covered += std::max(c, 0.0);
     if (c > peak) {
       peak = c;
@@ -392,12 +392,12 @@ TEST_F(GlobeNetworkGpuTest, PipeInItsPaletteColourSelectionOverItAndIconsLast) {
 TEST_F(GlobeNetworkGpuTest, StyleFlagTwoHidesEveryProgramThatReadsTheStyle) {
   look(10.002, 50.0, 500.0);
   ASSERT_TRUE(network_.initialize());
-  const app::NetworkRenderSnapshot snapshot = pipeAndTank();
+  const app::NetworkRenderSnapshot snapshot = globeNetPipeAndTank();
   app::MapNetworkRenderSymbology symbology = globeNetSymbology();
   symbology.flowArrowsVisible = true;
   symbology.linkFlowDirections = {0, 1};
   show(snapshot, symbology);
-  ASSERT_GT(nonClearPixels(drawn()), 100);
+  ASSERT_GT(globeNetNonClearPixels(drawn()), 100);
   ASSERT_FALSE(network_.scene().flowDirectionVertices().isEmpty());
   ASSERT_FALSE(network_.scene().junctionInstances().isEmpty());
   ASSERT_FALSE(network_.scene().iconVertices().isEmpty());
@@ -408,13 +408,13 @@ TEST_F(GlobeNetworkGpuTest, StyleFlagTwoHidesEveryProgramThatReadsTheStyle) {
        mapRenderKey(InfrastructureEntity::Tank, 3), mapRenderKey(InfrastructureEntity::Pipe, 1)});
   const QImage hidden = drawn();
   EXPECT_EQ(last_.uploadedBytes, 0u);
-  EXPECT_EQ(nonClearPixels(hidden), 0);
+  EXPECT_EQ(globeNetNonClearPixels(hidden), 0);
 }
 
 TEST_F(GlobeNetworkGpuTest, FlowStrokesFollowTheStyleDirectionWithoutUploads) {
   look(10.002, 50.0, 500.0);
   ASSERT_TRUE(network_.initialize());
-  const app::NetworkRenderSnapshot snapshot = pipeAndTank();
+  const app::NetworkRenderSnapshot snapshot = globeNetPipeAndTank();
   app::MapNetworkRenderSymbology symbology = globeNetSymbology();
   symbology.iconsVisible = false;
   symbology.flowArrowsVisible = true;
@@ -488,7 +488,7 @@ TEST_F(GlobeNetworkGpuTest, XRayDashesTheBuriedStretchAndHideDrawsNothingOfIt) {
         *spacing = 2.0;
         return true;
       });
-  app::NetworkRenderSnapshot snapshot = pipeAndTank();
+  app::NetworkRenderSnapshot snapshot = globeNetPipeAndTank();
   snapshot.nodes.removeLast();  // no tank icon over the hill
   show(snapshot, globeNetSymbology());
   GlobeNetOccluder occluder;
@@ -501,7 +501,7 @@ TEST_F(GlobeNetworkGpuTest, XRayDashesTheBuriedStretchAndHideDrawsNothingOfIt) {
   const QImage xray = occludedFrame();
   ASSERT_FALSE(network_.scene().undergroundLinkVertices().isEmpty());
   // Along the buried stretch the pipe shows in dashes; outside it the terrain hides the pipe.
-  const QColor pipeColour = QColor::fromRgba(kPipeArgb);
+  const QColor pipeColour = QColor::fromRgba(kGlobeNetPipeArgb);
   const double y = screenOf(10.002, 50.0, 2.0).y();
   const int x0 = int(std::ceil(screenOf(10.0010, 50.0, 2.0).x()));
   const int x1 = int(std::floor(screenOf(10.0030, 50.0, 2.0).x()));
@@ -509,7 +509,7 @@ TEST_F(GlobeNetworkGpuTest, XRayDashesTheBuriedStretchAndHideDrawsNothingOfIt) {
   int on = 0, off = 0, changes = 0;
   bool last = false;
   for (int x = x0; x <= x1; ++x) {
-    const double c = coverageOf(xray.pixelColor(x, int(y)), pipeColour);
+    const double c = globeNetCoverageOf(xray.pixelColor(x, int(y)), pipeColour);
     const bool shown = c > 0.3;
     EXPECT_LT(c, 0.7) << "faded to 0.62 at " << x;
     on += shown ? 1 : 0;
@@ -525,7 +525,7 @@ TEST_F(GlobeNetworkGpuTest, XRayDashesTheBuriedStretchAndHideDrawsNothingOfIt) {
 
   // Hide: nothing of the network through the terrain.
   network_.intake().setUndergroundMode(1);
-  EXPECT_EQ(nonClearPixels(occludedFrame()), 0);
+  EXPECT_EQ(globeNetNonClearPixels(occludedFrame()), 0);
   // Solid: the whole pipe drawn through the terrain.
   network_.intake().setUndergroundMode(2);
   const QImage solid = occludedFrame();
