@@ -115,6 +115,7 @@ MapBgfxMapView::MapBgfxMapView(MapModel* model, MapBgfxMapViewHost* host, Render
   scenes_[0].declutter = false;
   globeSurface_ = std::make_unique<MapBgfxGlobeSurface>(model_);
   terrainNavigation_ = std::make_unique<MapGlobeTerrainNavigation>(model_);
+  createGlobeNetwork();
   connectGlobeModelReactions();
   if (target_ == RenderTarget::HostGraphicsContext && model_ != nullptr) {
     const auto frame = [this] { requestRedraw(); };
@@ -615,6 +616,7 @@ bool MapBgfxMapView::createGpuResources() {
     // The globe's failures leave the 2D map running.
     globeSurface_->heatmapBakeViewBase = static_cast<bgfx::ViewId>(viewRange_.first + 1);
     globeSurfaceReady_ = globeSurface_->initialize();
+    initializeGlobeNetwork();
     syncGlobeCameraHeight(true);
     return true;
   }
@@ -635,6 +637,8 @@ void MapBgfxMapView::releaseGpuResources() {
   entityStyle_.release();
   globeSurface_->release();
   globeSurfaceReady_ = false;
+  globeNetwork_->release();
+  globeNetworkReady_ = false;
   globeNeedsFrames_ = false;
   imageryGpu_.release();
   networkGpu_.release();

@@ -146,6 +146,7 @@ void MapBgfxMapView::renderGlobe(const QSizeF& size, bool cameraChanged) {
   imageryGpu_.endFrame();
   globeNeedsFrames_ = result.pending;
   globeTilesDrawn_ = result.tilesDrawn;
+  renderGlobeNetwork(viewport);
 }
 
 void MapBgfxMapView::setTerrainRepository(MapTerrainRepository* repository) {

@@ -20,6 +20,7 @@ void MapBgfxMapView::setNetworkSnapshot(const app::NetworkRenderSnapshot& snapsh
   if (!change.geometry && !change.names) {
     return;
   }
+  globeNetwork_->intake().setNetworkSnapshot(snapshot);
   labelsDirty_ = true;
   // A rename alone changes no geometry, but the labels read their text ids from here.
   snapshot_ = snapshot;
@@ -69,6 +70,7 @@ void MapBgfxMapView::setSymbology(const app::MapNetworkRenderSymbology& symbolog
   requestRedraw();
   symbology_ = symbology;
   entityStyle_.setSymbology(symbology_);
+  globeNetwork_->intake().setSymbology(symbology_);
   labelsDirty_ = true;
 }
 
@@ -76,6 +78,7 @@ void MapBgfxMapView::setVisualControlSettings(const app::NetworkSymbologySetting
   requestRedraw();
   app::applyNetworkSymbologyDisplaySettings(symbology_, settings);
   entityStyle_.setSymbology(symbology_);
+  globeNetwork_->intake().setSymbology(symbology_);
   labelsDirty_ = true;
 }
 
@@ -86,6 +89,7 @@ void MapBgfxMapView::setSelectedEntity(InfrastructureEntity kind, const QUuid& u
   }
   selectedKind_ = kind;
   selectedUuid_ = uuid;
+  globeNetwork_->intake().setSelectedEntity(kind, uuid);
   highlightsDirty_ = true;
   styleStateDirty_ = true;
 }
@@ -98,6 +102,7 @@ void MapBgfxMapView::setSimulationErrorEntities(const QHash<QUuid, Infrastructur
   }
   simulationErrorEntities_ = errors;
   staleDiagnosticUuids_ = stale;
+  globeNetwork_->intake().setSimulationErrorEntities(errors, stale);
   highlightsDirty_ = true;
   styleStateDirty_ = true;
 }
@@ -108,6 +113,7 @@ void MapBgfxMapView::setHiddenEntityUuids(const QSet<QUuid>& uuids) {
     return;
   }
   hiddenEntityUuids_ = uuids;
+  globeNetwork_->intake().setHiddenEntityUuids(uuids);
   styleStateDirty_ = true;
   labelsDirty_ = true;
 }
@@ -340,9 +346,8 @@ MapBgfxEntityHit MapBgfxMapView::hitTest(const QPointF& point) const {
     return {};
   }
   const MapCameraViewState view = model_->cameraViewState();
-  // The globe network is not part of this build: a globe-mode hit test finds nothing.
   if (view.viewMode != MapViewMode::View2d) {
-    return {};
+    return globeNetworkHitTest(point);
   }
   const double width = logical.width() < 2 ? 1.0 : logical.width();
   const double height = logical.height() < 2 ? 1.0 : logical.height();
@@ -365,6 +370,7 @@ MapBgfxEntityHit MapBgfxMapView::hitTest(const QPointF& point) const {
 }
 
 void MapBgfxMapView::setNodeDeclutteringEnabled(bool enabled) {
+  globeNetwork_->intake().setNodeDeclutteringEnabled(enabled);
   if (scenes_[activeScene_].declutter == enabled) {
     return;
   }

@@ -207,6 +207,11 @@ public:
   VertexLayout& begin();
   VertexLayout& add(Attrib attrib, std::uint8_t num, AttribType type, bool normalized = false);
   VertexLayout& end();
+  // Bytes of the vertex no attribute reads (a tail the CPU keeps for itself).
+  VertexLayout& skip(std::uint8_t bytes) {
+    stride_ = static_cast<std::uint16_t>(stride_ + bytes);
+    return *this;
+  }
   std::uint16_t getStride() const { return stride_; }
   bool has(Attrib attrib) const { return attributes_[static_cast<std::size_t>(attrib)].num != 0; }
 

@@ -49,6 +49,7 @@ public:
   MapBgfx2dGpu& operator=(const MapBgfx2dGpu&) = delete;
 
   bool initialize(const QImage& iconAtlas);
+  bgfx::TextureHandle iconAtlas() const { return atlas_; }
   // False only when an upload failed.
   bool synchronize(const MapBgfx2dScene& scene, const MapBgfx2dIconFunction& icon);
   bool setHighlights(const MapBgfx2dScene& primary, bool emphasis, const MapBgfx2dScene& secondary);

@@ -16,6 +16,7 @@
 #include <velto/map/map_bgfx_2d_scene.h>
 #include <velto/map/map_bgfx_entity_style.h>
 #include <velto/map/map_bgfx_globe_icon_index.h>
+#include <velto/map/map_bgfx_globe_network.h>
 #include <velto/map/map_bgfx_globe_surface.h>
 #include <velto/map/map_bgfx_hud.h>
 #include <velto/map/map_bgfx_hud_canvas.h>
@@ -246,6 +247,10 @@ public:
   // (each side at least 1); the camera kept above the drawn terrain.
   bool globeSurfaceReady() const { return globeSurfaceReady_; }
   const MapBgfxGlobeSurface& globeSurface() const { return *globeSurface_; }
+  // The network drawn on the globe; ready once the device has its programs.
+  const MapBgfxGlobeNetwork& globeNetwork() const { return *globeNetwork_; }
+  bool globeNetworkReady() const { return globeNetworkReady_; }
+  const MapBgfxGlobeNetwork::FrameResult& globeNetworkFrame() const { return globeNetworkFrame_; }
   const MapGlobeTerrainNavigation& terrainNavigation() const { return *terrainNavigation_; }
   QSize globeViewportSize() const;
   void syncGlobeCameraHeight(bool requestMissing);
@@ -523,6 +528,14 @@ private:
   QPointer<MapTerrainRepository> terrainRepository_;
   MapUndergroundMode undergroundMode_ = MapUndergroundMode::XRay;
   bool terrainWireframe_ = false;
+  // The globe network (map_bgfx_map_view_globe_network.cpp).
+  void createGlobeNetwork();
+  void initializeGlobeNetwork();
+  void renderGlobeNetwork(const QSize& viewport);
+  MapBgfxEntityHit globeNetworkHitTest(const QPointF& point) const;
+  std::unique_ptr<MapBgfxGlobeNetwork> globeNetwork_;
+  bool globeNetworkReady_ = false;
+  MapBgfxGlobeNetwork::FrameResult globeNetworkFrame_;
   bool globeMapTiles_ = true;
   bool terrainHillshade_ = true;
   bool globeFlatIcons_ = false;

@@ -1,0 +1,539 @@
+// The globe network's GPU layer and renderer on a real OpenGL context: the layouts, pools and mip
+// textures check their inputs and release everything; a network of 100,000 links holds as many
+// GL objects as one of 1,000 (also beside 4,096 static buffers); what the programs draw, read
+// back from a frame buffer.
+
+#include "../map_globe_network_test_support.h"
+#include "map_gl_test_support.h"
+
+#include <velto/map/map_bgfx_entity_style.h>
+#include <velto/map/map_bgfx_globe_network.h>
+#include <velto/map/map_bgfx_globe_network_gpu.h>
+#include <velto/map/velto_bgfx_embedded_shaders.h>
+
+#include <QImage>
+#include <QMatrix4x4>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace velto::map {
+namespace {
+
+using namespace globe_test;
+
+constexpr std::uint32_t kGlobeNetClear = 0x102030ff;
+const QColor kGlobeNetClearColour(0x10, 0x20, 0x30);
+constexpr quint32 kGlobeNetPipeArgb = 0xffc83c28;      // fixed pipe colour
+constexpr quint32 kGlobeNetJunctionArgb = 0xff28a050;  // fixed node colour
+
+app::MapNetworkRenderSymbology globeNetSymbology() {
+  app::MapNetworkRenderSymbology s;
+  s.fixedColors = {kGlobeNetJunctionArgb, kGlobeNetPipeArgb, 0xff3050c8};
+  s.flowArrowsVisible = false;
+  return s;
+}
+
+// A device drawing into a frame buffer with depth through view 0, the entity style, a white icon
+// atlas, the renderer, and a top-down camera.
+class GlobeNetworkGpuTest : public test::GlDeviceTest {
+protected:
+  void SetUp() override {
+    GlDeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    target_ = bgfx::createFrameBuffer(std::uint16_t(size_.width()), std::uint16_t(size_.height()),
+                                      bgfx::TextureFormat::RGBA8);
+    ASSERT_TRUE(bgfx::isValid(target_));
+    bgfx::setViewFrameBuffer(0, target_);
+    bgfx::setViewRect(0, 0, 0, std::uint16_t(size_.width()), std::uint16_t(size_.height()));
+    bgfx::setViewClear(0, bgfx::clear::Color | bgfx::clear::Depth, kGlobeNetClear);
+    ASSERT_TRUE(style_.initialize());
+    const std::vector<std::uint8_t> white(16 * 16 * 4, 255);
+    atlas_ = bgfx::createTexture2D(16, 16, false, 1, bgfx::TextureFormat::RGBA8, bgfx::sampler::UvwClamp,
+                                   std::as_bytes(std::span(white)));
+    ASSERT_TRUE(bgfx::isValid(atlas_));
+    camera_.viewportSize = size_;
+    camera_.pitchDeg = 90.0;
+  }
+  void TearDown() override {
+    if (bgfx::getCaps() != nullptr) {
+      network_.release();
+      style_.release();
+      bgfx::destroy(atlas_);
+      bgfx::destroy(target_);
+      shutDown();
+    }
+  }
+
+  void look(double lon, double lat, double distanceM) {
+    camera_.centerLon = lon;
+    camera_.centerLat = lat;
+    camera_.distanceM = distanceM;
+    camera_.hasRenderOrigin = false;
+    camera_.updateRenderOrigin();
+  }
+  void show(const app::NetworkRenderSnapshot& snapshot, const app::MapNetworkRenderSymbology& symbology) {
+    network_.intake().setNetworkSnapshot(snapshot);
+    setSymbology(snapshot, symbology);
+  }
+  void setSymbology(const app::NetworkRenderSnapshot& snapshot,
+                    const app::MapNetworkRenderSymbology& symbology) {
+    network_.intake().setSymbology(symbology);
+    style_.setEntities(snapshot);
+    style_.setSymbology(symbology);
+  }
+  // One frame; its result is kept in last_.
+  QImage drawn() {
+    style_.synchronize();
+    last_ = network_.render(0, camera_, size_, atlas_, style_);
+    bgfx::touch(0);
+    bgfx::frame();
+    return bgfx::readPixels(target_);
+  }
+  // Where the camera projects an origin-relative position of the scene, in pixels.
+  QPointF screenOf(double lon, double lat, double height) const {
+    const QMatrix4x4 m = camera_.viewProjectionMatrixForOrigin(network_.scene().renderOriginEcef());
+    const QVector3D ndc = m.map(relative(ecef(lon, lat, height), network_.scene().renderOriginEcef()));
+    return {(ndc.x() + 1.0) * size_.width() * 0.5, (1.0 - ndc.y()) * size_.height() * 0.5};
+  }
+
+  QSize size_{160, 120};
+  bgfx::FrameBufferHandle target_;
+  bgfx::TextureHandle atlas_;
+  MapBgfxEntityStyle style_;
+  MapBgfxGlobeNetwork network_;
+  MapGlobeCamera camera_;
+  MapBgfxGlobeNetwork::FrameResult last_;
+};
+
+// 100 towns on a 10 x 10 grid over the extent, each a grid of junctions about 40 m apart joined
+// to their east and north neighbours by straight pipes, with links / 100 pipes a town. The first
+// junction of town (i, j) lies at townOrigin(i, j).
+struct GlobeNetTowns {
+  double lon0, lat0, widthDeg, heightDeg;
+  std::pair<double, double> townOrigin(int i, int j) const {
+    return {lon0 + widthDeg * i / 9.0, lat0 + heightDeg * j / 9.0};
+  }
+};
+
+app::NetworkRenderSnapshot globeNetTownNetwork(int links, const GlobeNetTowns& towns) {
+  app::NetworkRenderSnapshot s;
+  s.geometryRevision = quint64(links);
+  const int perTown = links / 100;
+  const int side = int(std::ceil(std::sqrt(double(perTown) / 2.0))) + 1;
+  constexpr double kStep = 0.0005;
+  for (int town = 0; town < 100; ++town) {
+    const auto [lon, lat] = towns.townOrigin(town % 10, town / 10);
+    const int first = int(s.nodes.size());
+    for (int k = 0; k < side * side; ++k) {
+      const quint32 id = quint32(s.nodes.size() + 1);
+      s.nodes.append(
+          node(id, InfrastructureEntity::Junction, lon + kStep * (k % side), lat + kStep * (k / side), 50.0));
+      s.nodes.last().uuid = QUuid::createUuid();  // random, as the model's are
+    }
+    int made = 0;
+    for (int i = 0; i < 2 * side * side && made < perTown; ++i) {
+      const int from = i / 2;
+      const int to = i % 2 == 0 ? from + 1 : from + side;
+      if (to >= side * side || (i % 2 == 0 && from % side == side - 1)) {
+        continue;
+      }
+      const auto& a = s.nodes.at(first + from).coordinate;
+      const auto& b = s.nodes.at(first + to).coordinate;
+      s.links.append(link(quint32(s.links.size() + 1), InfrastructureEntity::Pipe, quint32(first + from + 1),
+                          quint32(first + to + 1),
+                          {{a.longitude_deg, a.latitude_deg}, {b.longitude_deg, b.latitude_deg}},
+                          {50.0, 50.0}));
+      s.links.last().uuid = QUuid::createUuid();
+      ++made;
+    }
+  }
+  return s;
+}
+
+TEST_F(GlobeNetworkGpuTest, LayoutsPoolsAndMipTexturesCheckTheirInputsAndReleaseEverything) {
+  struct StrideCase {
+    MapBgfxGlobeVertexLayouts::Strides strides;
+    bool accepted;
+  };
+  const StrideCase strideCases[] = {
+      {{72, 52, 52, 40, 40}, true},   {{72, 52, 52, 44, 40}, false}, {{70, 52, 52, 40, 40}, false},
+      {{320, 52, 52, 40, 40}, false}, {{64, 44, 44, 40, 36}, true},  {{72, 52, 52, 40, 292}, false},
+  };
+  for (const StrideCase& c : strideCases) {
+    MapBgfxGlobeVertexLayouts layouts;
+    EXPECT_EQ(layouts.initialize(c.strides), c.accepted) << c.strides.link << " " << c.strides.junction;
+  }
+  MapBgfxGlobeVertexLayouts layouts;
+  ASSERT_TRUE(layouts.initialize({}));
+  EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Link).element(bgfx::Attrib::TexCoord3).offset,
+            52);
+  EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Node).element(bgfx::Attrib::TexCoord4).offset,
+            40);
+  EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Icon).element(bgfx::Attrib::Color0).offset, 28);
+  EXPECT_EQ(layouts.layout(MapBgfxGlobeVertexLayouts::Kind::Model).element(bgfx::Attrib::TexCoord2).offset,
+            32);
+
+  // Each level from the one before; 4 bytes a pixel.
+  QImage image(300, 100, QImage::Format_ARGB32);
+  image.fill(QColor(200, 100, 50, 128));
+  const MapBgfxGlobeMipTexture mip = mapBgfxGlobeMipTexture(image);
+  EXPECT_EQ(mip.width, 300);
+  EXPECT_EQ(mip.height, 100);
+  EXPECT_EQ(mip.bytes.size(), 159844);
+  EXPECT_EQ(quint8(mip.bytes.at(0)), 100);  // premultiplied red
+  EXPECT_EQ(quint8(mip.bytes.at(3)), 128);
+  EXPECT_TRUE(mapBgfxGlobeMipTexture(QImage(70000, 10, QImage::Format_ARGB32)).isEmpty());
+  EXPECT_TRUE(mapBgfxGlobeMipTexture(QImage()).isEmpty());
+
+  const std::int64_t before = bgfx::liveGlObjects();
+  MapBgfxGlobeBufferPool pool;
+  const std::vector<MapNetworkLinkVertex> vertices(12);
+  const bgfx::VertexLayout& linkLayout = layouts.layoutFor(MapBgfxGlobeStream::Links);
+  EXPECT_EQ(pool.upload(MapBgfxGlobeStream::Links, linkLayout, vertices.data(), 12, 72), 864u);
+  EXPECT_EQ(pool.count(MapBgfxGlobeStream::Links), 12u);
+  const bgfx::DynamicVertexBufferHandle kept = pool.buffer(MapBgfxGlobeStream::Links);
+  // Zero elements: undrawn, the buffer kept for the next upload.
+  EXPECT_EQ(pool.upload(MapBgfxGlobeStream::Links, linkLayout, vertices.data(), 0, 72), 0u);
+  EXPECT_EQ(pool.count(MapBgfxGlobeStream::Links), 0u);
+  EXPECT_EQ(pool.buffer(MapBgfxGlobeStream::Links).idx, kept.idx);
+  struct Refusal {
+    const char* name;
+    int stream;
+    const void* data;
+    std::uint64_t count;
+    std::uint64_t stride;
+  };
+  const Refusal refusals[] = {
+      {"stream 13", 13, vertices.data(), 6, 72},   {"null data", 0, nullptr, 6, 72},
+      {"stride 0", 0, vertices.data(), 6, 0},      {"past 32-bit bytes", 0, vertices.data(), 0x4000000, 72},
+      {"wrong stride", 0, vertices.data(), 6, 52},
+  };
+  for (const Refusal& r : refusals) {
+    EXPECT_EQ(pool.upload(MapBgfxGlobeStream(r.stream), linkLayout, r.data, r.count, r.stride), 0u) << r.name;
+  }
+  EXPECT_EQ(pool.count(MapBgfxGlobeStream::Links), 0u);
+  const std::array<std::uint32_t, 6> order = {0, 1, 2, 3, 4, 5};
+  EXPECT_EQ(pool.uploadIconOrder(order.data(), 6), 24u);
+  EXPECT_EQ(pool.uploadIconOrder(order.data(), 0), 0u);
+  pool.release();
+  pool.release();
+  EXPECT_EQ(bgfx::liveGlObjects(), before);
+
+  MapBgfxGlobeResourcePool resources;
+  const MapBgfxGlobeMipTexture texture = mapBgfxGlobeMipTexture(image);
+  MapBgfxGlobeMipTexture torn = texture;
+  torn.bytes.chop(4);
+  EXPECT_FALSE(resources.initialize(&MapBgfxBackend::loadProgram, texture, torn));
+  EXPECT_FALSE(resources.initialize({}, texture, texture));
+  EXPECT_EQ(bgfx::liveGlObjects(), before);
+  ASSERT_TRUE(resources.initialize(&MapBgfxBackend::loadProgram, texture, texture));
+  EXPECT_TRUE(resources.ready());
+  resources.release();
+  EXPECT_FALSE(resources.ready());
+  EXPECT_EQ(bgfx::liveGlObjects(), before);
+}
+
+TEST_F(GlobeNetworkGpuTest, AHundredThousandLinksHoldTheGlObjectsOfAThousand) {
+  // 4,096 static vertex buffers held beside the network, as a 2D mesh may hold them.
+  std::vector<bgfx::VertexBufferHandle> statics;
+  bgfx::VertexLayout staticLayout;
+  staticLayout.begin().add(bgfx::Attrib::Position, 3, bgfx::AttribType::Float).end();
+  const std::array<float, 3> point = {0, 0, 0};
+  for (int i = 0; i < 4096; ++i) {
+    statics.push_back(bgfx::createVertexBuffer(std::as_bytes(std::span(point)), staticLayout));
+    ASSERT_TRUE(bgfx::isValid(statics.back())) << i;
+  }
+  // 19 degrees by 10.6, seen whole from above.
+  const GlobeNetTowns towns{5.0, 44.0, 19.0, 10.6};
+  look(towns.lon0 + towns.widthDeg / 2, towns.lat0 + towns.heightDeg / 2, 2.2e6);
+  ASSERT_TRUE(network_.initialize());
+  std::vector<std::int64_t> objects;
+  for (const int links : {1000, 100000}) {
+    const app::NetworkRenderSnapshot snapshot = globeNetTownNetwork(links, towns);
+    ASSERT_EQ(snapshot.links.size(), links);
+    show(snapshot, globeNetSymbology());
+    const QImage image = drawn();
+    EXPECT_GT(last_.drawCalls, 0) << links;
+    EXPECT_EQ(network_.buffers().count(MapBgfxGlobeStream::Links),
+              quint32(network_.scene().linkVertices().size()));
+    EXPECT_GE(network_.scene().linkVertices().size(), 6 * links);
+    // Junctions of towns at the corners and in the middle are drawn; a point west of them is not.
+    for (const auto& [i, j] : std::array<std::pair<int, int>, 3>{{{0, 0}, {9, 9}, {5, 4}}}) {
+      const auto [lon, lat] = towns.townOrigin(i, j);
+      const QPointF p = screenOf(lon, lat, 52.0);
+      ASSERT_TRUE(QRectF(0, 0, size_.width(), size_.height()).contains(p)) << lon << " " << lat;
+      EXPECT_FALSE(test::near(image.pixelColor(p.toPoint()), kGlobeNetClearColour, 8))
+          << links << " links at town " << i << ", " << j;
+    }
+    const QPointF outside = screenOf(towns.lon0 - 3.0, towns.lat0 + towns.heightDeg / 2, 0.0);
+    ASSERT_TRUE(QRectF(0, 0, size_.width(), size_.height()).contains(outside));
+    EXPECT_TRUE(test::near(image.pixelColor(outside.toPoint()), kGlobeNetClearColour, 2)) << links;
+    objects.push_back(bgfx::liveGlObjects());
+  }
+  EXPECT_EQ(objects[0], objects[1]);
+  for (const bgfx::VertexBufferHandle handle : statics) {
+    bgfx::destroy(handle);
+  }
+}
+
+// A pipe across the view between two junctions, and a tank on the pipe's line, seen from above
+// at 500 m (about 3.5 m a pixel).
+app::NetworkRenderSnapshot globeNetPipeAndTank() {
+  app::NetworkRenderSnapshot s;
+  s.geometryRevision = 1;
+  s.nodes = {node(1, InfrastructureEntity::Junction, 10.0, 50.0),
+             node(2, InfrastructureEntity::Junction, 10.004, 50.0),
+             node(3, InfrastructureEntity::Tank, 10.002, 50.0)};
+  s.links = {link(1, InfrastructureEntity::Pipe, 1, 2, {{10.0, 50.0}, {10.004, 50.0}}, {0.0, 0.0})};
+  return s;
+}
+
+// How much of the colour a pixel holds over the clear colour, from the channel that differs most.
+double globeNetCoverageOf(const QColor& pixel, const QColor& colour) {
+  const std::array<int, 3> p = {pixel.red(), pixel.green(), pixel.blue()};
+  const std::array<int, 3> c = {colour.red(), colour.green(), colour.blue()};
+  const std::array<int, 3> b = {kGlobeNetClearColour.red(), kGlobeNetClearColour.green(),
+                                kGlobeNetClearColour.blue()};
+  int best = 0;
+  for (int i = 1; i < 3; ++i) {
+    if (std::abs(c[std::size_t(i)] - b[std::size_t(i)]) >
+        std::abs(c[std::size_t(best)] - b[std::size_t(best)])) {
+      best = i;
+    }
+  }
+  return double(p[std::size_t(best)] - b[std::size_t(best)]) /
+         double(c[std::size_t(best)] - b[std::size_t(best)]);
+}
+
+int globeNetNonClearPixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      count += test::near(image.pixelColor(x, y), kGlobeNetClearColour, 2) ? 0 : 1;
+    }
+  }
+  return count;
+}
+
+TEST_F(GlobeNetworkGpuTest, PipeInItsPaletteColourSelectionOverItAndIconsLast) {
+  look(10.002, 50.0, 500.0);
+  ASSERT_TRUE(network_.initialize());
+  const app::NetworkRenderSnapshot snapshot = globeNetPipeAndTank();
+  app::MapNetworkRenderSymbology symbology = globeNetSymbology();
+  symbology.linkMetric = app::VisualLink::Diameter;
+  symbology.ranges.linkMinimum = 0.0;
+  symbology.ranges.linkMaximum = 1.0;
+  symbology.linkValues = {0.0, 0.3};
+  show(snapshot, symbology);
+  QImage image = drawn();
+  ASSERT_GT(last_.drawCalls, 0);
+  ASSERT_GT(last_.uploadedBytes, 0u);
+
+  // The palette entry the style gives the pipe's value.
+  const std::array<float, 4> range = style_.linkRange();
+  const int index =
+      int(std::floor(std::clamp(range[2] + (0.3f - range[0]) * range[1], 0.0f, 1.0f) * 255.0f + 0.5f));
+  const QList<quint8>& palette = style_.paletteTexels();
+  const qsizetype at = (256 + index) * 4;
+  const QColor paletteColour(palette.at(at), palette.at(at + 1), palette.at(at + 2));
+  ASSERT_FALSE(test::near(paletteColour, kGlobeNetClearColour, 20));
+
+  // A column across the pipe: the capsule of a 3 px pipe holds 3 px of colour, centred on the
+  // projected line, its middle pixel in the palette colour.
+  const QPointF onPipe = screenOf(10.0008, 50.0, 2.0);
+  double covered = 0.0;
+  int peakRow = -1;
+  double peak = 0.0;
+  for (int y = 0; y < image.height(); ++y) {
+    const double c = globeNetCoverageOf(image.pixelColor(int(onPipe.x()), y), paletteColour);
+    covered += std::max(c, 0.0);
+    if (c > peak) {
+      peak = c;
+      peakRow = y;
+    }
+  }
+  EXPECT_NEAR(covered, 3.0, 0.25);
+  EXPECT_NEAR(peakRow + 0.5, onPipe.y(), 1.0);
+  EXPECT_TRUE(test::near(image.pixelColor(int(onPipe.x()), peakRow), paletteColour, 3))
+      << image.pixelColor(int(onPipe.x()), peakRow).name().toStdString();
+
+  // Selected: (0, 190, 255) over the pipe and over the junction sphere at its end; the tank's icon
+  // on the pipe's line still draws over the selection.
+  const QUuid pipe = entityUuid(InfrastructureEntity::Pipe, 1);
+  network_.intake().setSelectedEntity(InfrastructureEntity::Pipe, pipe);
+  style_.setSelectedEntity(mapRenderKey(InfrastructureEntity::Pipe, 1));
+  image = drawn();
+  // Only the highlight and icon-and-model groups go up, with the icon order.
+  const MapGlobeNetworkScene& scene = network_.scene();
+  const std::uint64_t expected =
+      72u * std::uint64_t(scene.selectedLinkVertices().size() + scene.diagnosticLinkVertices().size()) +
+      52u * std::uint64_t(scene.selectedNodeVertices().size() + scene.diagnosticNodeVertices().size() +
+                          scene.iconVertices().size()) +
+      40u * std::uint64_t(network_.tankModelVertices().size() + network_.reservoirModelVertices().size()) +
+      4u * std::uint64_t(scene.iconVertices().size());
+  EXPECT_FALSE(scene.selectedLinkVertices().isEmpty());
+  EXPECT_EQ(last_.uploadedBytes, expected);
+  const QColor selection(0, 190, 255);
+  const QPointF junction = screenOf(10.0, 50.0, 2.0);
+  for (const QPointF& p : {onPipe, junction + QPointF(2, 0)}) {
+    EXPECT_TRUE(test::near(image.pixelColor(p.toPoint()), selection, 2))
+        << p.x() << " " << image.pixelColor(p.toPoint()).name().toStdString();
+  }
+  const QPointF tank = screenOf(10.002, 50.0, 2.0);
+  EXPECT_TRUE(test::near(image.pixelColor(tank.toPoint()), Qt::white, 2))
+      << image.pixelColor(tank.toPoint()).name().toStdString();
+}
+
+TEST_F(GlobeNetworkGpuTest, StyleFlagTwoHidesEveryProgramThatReadsTheStyle) {
+  look(10.002, 50.0, 500.0);
+  ASSERT_TRUE(network_.initialize());
+  const app::NetworkRenderSnapshot snapshot = globeNetPipeAndTank();
+  app::MapNetworkRenderSymbology symbology = globeNetSymbology();
+  symbology.flowArrowsVisible = true;
+  symbology.linkFlowDirections = {0, 1};
+  show(snapshot, symbology);
+  ASSERT_GT(globeNetNonClearPixels(drawn()), 100);
+  ASSERT_FALSE(network_.scene().flowDirectionVertices().isEmpty());
+  ASSERT_FALSE(network_.scene().junctionInstances().isEmpty());
+  ASSERT_FALSE(network_.scene().iconVertices().isEmpty());
+  ASSERT_FALSE(network_.scene().nodeVertices().isEmpty());
+  // Hidden in the style alone: the geometry stays as it is.
+  style_.setHiddenEntities(
+      {mapRenderKey(InfrastructureEntity::Junction, 1), mapRenderKey(InfrastructureEntity::Junction, 2),
+       mapRenderKey(InfrastructureEntity::Tank, 3), mapRenderKey(InfrastructureEntity::Pipe, 1)});
+  const QImage hidden = drawn();
+  EXPECT_EQ(last_.uploadedBytes, 0u);
+  EXPECT_EQ(globeNetNonClearPixels(hidden), 0);
+}
+
+TEST_F(GlobeNetworkGpuTest, FlowStrokesFollowTheStyleDirectionWithoutUploads) {
+  look(10.002, 50.0, 500.0);
+  ASSERT_TRUE(network_.initialize());
+  const app::NetworkRenderSnapshot snapshot = globeNetPipeAndTank();
+  app::MapNetworkRenderSymbology symbology = globeNetSymbology();
+  symbology.iconsVisible = false;
+  symbology.flowArrowsVisible = true;
+  symbology.linkFlowDirections = {0, 1};
+  show(snapshot, symbology);
+  const QImage forward = drawn();
+  ASSERT_GT(last_.uploadedBytes, 0u);
+  symbology.flowArrowsVisible = false;
+  setSymbology(snapshot, symbology);
+  const QImage none = drawn();
+  ASSERT_NE(forward, none);  // the strokes show
+
+  symbology.flowArrowsVisible = true;
+  setSymbology(snapshot, symbology);
+  EXPECT_EQ(drawn(), forward);
+  symbology.linkFlowDirections = {0, -1};
+  setSymbology(snapshot, symbology);
+  const QImage backward = drawn();
+  EXPECT_EQ(last_.uploadedBytes, 0u);
+  EXPECT_NE(backward, forward);
+  EXPECT_NE(backward, none);
+  // No flow: no strokes.
+  symbology.linkFlowDirections = {0, 0};
+  setSymbology(snapshot, symbology);
+  EXPECT_EQ(drawn(), none);
+  EXPECT_EQ(last_.uploadedBytes, 0u);
+}
+
+// Fills the depth buffer in front of everything, as terrain over a buried pipe does: what tests
+// depth is hidden, what draws without depth shows.
+class GlobeNetOccluder {
+public:
+  bool create() {
+    const bgfx::ShaderHandle vs = bgfx::createShader(
+        bgfx::ShaderStage::Vertex,
+        "#version 330 core\nin vec3 a_position;\nvoid main() { gl_Position = vec4(a_position, 1.0); }\n");
+    const bgfx::ShaderHandle fs =
+        bgfx::createShader(bgfx::ShaderStage::Fragment,
+                           "#version 330 core\nout vec4 colour;\nvoid main() { colour = vec4(0.0); }\n");
+    program_ = bgfx::createProgram(vs, fs, true);
+    bgfx::VertexLayout layout;
+    layout.begin().add(bgfx::Attrib::Position, 3, bgfx::AttribType::Float).end();
+    const std::array<float, 9> triangle = {-1, -1, -0.99f, 3, -1, -0.99f, -1, 3, -0.99f};
+    buffer_ = bgfx::createVertexBuffer(std::as_bytes(std::span(triangle)), layout);
+    return bgfx::isValid(program_) && bgfx::isValid(buffer_);
+  }
+  void submit() const {
+    bgfx::setVertexBuffer(0, buffer_);
+    bgfx::setState(bgfx::state::WriteZ | bgfx::state::DepthTestAlways);
+    bgfx::submit(0, program_);
+  }
+  ~GlobeNetOccluder() {
+    if (bgfx::isValid(program_))
+      bgfx::destroy(program_);
+    if (bgfx::isValid(buffer_))
+      bgfx::destroy(buffer_);
+  }
+
+private:
+  bgfx::ProgramHandle program_;
+  bgfx::VertexBufferHandle buffer_;
+};
+
+TEST_F(GlobeNetworkGpuTest, XRayDashesTheBuriedStretchAndHideDrawsNothingOfIt) {
+  look(10.002, 50.0, 500.0);
+  ASSERT_TRUE(network_.initialize());
+  // A hill 30 m high over the pipe's middle 0.0024 degrees; the pipe runs 2 m above the ellipsoid.
+  network_.setTerrainElevationResolver(
+      [](const model::CoordinateWGS84& c, double* elevation, double* spacing) {
+        *elevation = std::abs(c.longitude_deg - 10.002) < 0.0012 ? 30.0 : -10.0;
+        *spacing = 2.0;
+        return true;
+      });
+  app::NetworkRenderSnapshot snapshot = globeNetPipeAndTank();
+  snapshot.nodes.removeLast();  // no tank icon over the hill
+  show(snapshot, globeNetSymbology());
+  GlobeNetOccluder occluder;
+  ASSERT_TRUE(occluder.create());
+  bgfx::setViewMode(0, bgfx::ViewMode::Sequential);
+  const auto occludedFrame = [&] {
+    occluder.submit();
+    return drawn();
+  };
+  const QImage xray = occludedFrame();
+  ASSERT_FALSE(network_.scene().undergroundLinkVertices().isEmpty());
+  // Along the buried stretch the pipe shows in dashes; outside it the terrain hides the pipe.
+  const QColor pipeColour = QColor::fromRgba(kGlobeNetPipeArgb);
+  const double y = screenOf(10.002, 50.0, 2.0).y();
+  const int x0 = int(std::ceil(screenOf(10.0010, 50.0, 2.0).x()));
+  const int x1 = int(std::floor(screenOf(10.0030, 50.0, 2.0).x()));
+  ASSERT_GT(x1 - x0, 20);
+  int on = 0, off = 0, changes = 0;
+  bool last = false;
+  for (int x = x0; x <= x1; ++x) {
+    const double c = globeNetCoverageOf(xray.pixelColor(x, int(y)), pipeColour);
+    const bool shown = c > 0.3;
+    EXPECT_LT(c, 0.7) << "faded to 0.62 at " << x;
+    on += shown ? 1 : 0;
+    off += shown ? 0 : 1;
+    changes += (x > x0 && shown != last) ? 1 : 0;
+    last = shown;
+  }
+  EXPECT_GT(on, 0);
+  EXPECT_GT(off, 0);
+  EXPECT_GE(changes, 2) << "dashes of 7 px";
+  const QPointF open = screenOf(10.0006, 50.0, 2.0);
+  EXPECT_TRUE(test::near(xray.pixelColor(open.toPoint()), kGlobeNetClearColour, 2));
+
+  // Hide: nothing of the network through the terrain.
+  network_.intake().setUndergroundMode(1);
+  EXPECT_EQ(globeNetNonClearPixels(occludedFrame()), 0);
+  // Solid: the whole pipe drawn through the terrain.
+  network_.intake().setUndergroundMode(2);
+  const QImage solid = occludedFrame();
+  for (const double lon : {10.0006, 10.002}) {
+    const QPointF p = screenOf(lon, 50.0, 2.0);
+    EXPECT_TRUE(test::near(solid.pixelColor(p.toPoint()), pipeColour, 3)) << lon;
+  }
+}
+
+}  // namespace
+}  // namespace velto::map
