@@ -115,19 +115,66 @@ QString MapBgfxBackend::shaderOverridePath(const char* name) {
   return QFileInfo::exists(path) ? path : QString();
 }
 
+namespace {
+
+// The text of one shader or shared piece: the override folder's file, else the compiled-in one.
+bool readEmbeddedShaderText(bgfx::RendererType renderer, const char* name, QByteArray* text) {
+  QFile file(MapBgfxBackend::shaderOverridePath(name));
+  if (file.fileName().isEmpty()) {
+    file.setFileName(MapBgfxBackend::shaderPath(renderer, name));
+  }
+  if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  *text = file.readAll();
+  return true;
+}
+
+// Programs that share functions name the shared piece on a line `#include "<name>"`, which
+// becomes that piece's text (one level: pieces include nothing).
+bool expandEmbeddedShaderIncludes(bgfx::RendererType renderer, const QByteArray& text, QByteArray* expanded,
+                                  QByteArray* missing) {
+  static const QByteArray directive = QByteArrayLiteral("#include \"");
+  expanded->clear();
+  for (const QByteArray& line : text.split('\n')) {
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.startsWith(directive) && trimmed.endsWith('"') && trimmed.size() > directive.size() + 1) {
+      const QByteArray piece = trimmed.mid(directive.size(), trimmed.size() - directive.size() - 1);
+      QByteArray pieceText;
+      if (!readEmbeddedShaderText(renderer, piece.constData(), &pieceText)) {
+        *missing = piece;
+        return false;
+      }
+      expanded->append(pieceText);
+      if (!pieceText.endsWith('\n')) {
+        expanded->append('\n');
+      }
+      continue;
+    }
+    expanded->append(line);
+    expanded->append('\n');
+  }
+  return true;
+}
+
+}  // namespace
+
 bgfx::ShaderHandle MapBgfxBackend::loadShader(const char* name) {
   const bgfx::RendererType renderer = bgfx::getRendererType();
   initializeEmbeddedShaders();
-  QFile file(shaderOverridePath(name));
-  if (file.fileName().isEmpty()) {
-    file.setFileName(shaderPath(renderer, name));
-  }
-  if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+  QByteArray text;
+  if (name == nullptr || !readEmbeddedShaderText(renderer, name, &text)) {
     qWarning().noquote() << "bgfx shader resource missing" << (name != nullptr ? name : "(null)")
                          << "for renderer" << rendererName(renderer);
     return {};
   }
-  const QByteArray bytes = file.readAll();
+  QByteArray bytes;
+  QByteArray missing;
+  if (!expandEmbeddedShaderIncludes(renderer, text, &bytes, &missing)) {
+    qWarning().noquote() << "bgfx shader resource missing" << missing.constData() << "(included by" << name
+                         << ") for renderer" << rendererName(renderer);
+    return {};
+  }
   const bgfx::ShaderStage stage =
       std::strncmp(name, "vs_", 3) == 0 ? bgfx::ShaderStage::Vertex : bgfx::ShaderStage::Fragment;
   const bgfx::ShaderHandle handle = bgfx::createShader(stage, bytes);
