@@ -276,6 +276,14 @@ double MapGlobeNetworkScene::modelSizeM() const {
   return std::isfinite(size) && size > 0.0 ? size : 0.0;
 }
 
+quint32 MapGlobeNetworkScene::selectedRenderIdOfKind(InfrastructureEntity kind) const {
+  if (selectedEntityKind_ != kind || selectedEntityUuid_.isNull()) {
+    return 0;
+  }
+  const quint64 key = entityKeyByUuid_.value(selectedEntityUuid_, 0);
+  return ((key >> 32) & 0xffu) == quint64(kind) ? quint32(key & 0xffffffffu) : 0;
+}
+
 void MapGlobeNetworkScene::rebuildTankInstances() {
   ++rebuildCounts_.models;
   tankInstances_.clear();
@@ -283,13 +291,7 @@ void MapGlobeNetworkScene::rebuildTankInstances() {
   if (!use3dIconModels_ || !symbology_.iconsVisible || !(size > 0.0f)) {
     return;
   }
-  quint32 selected = 0;
-  if (selectedEntityKind_ == InfrastructureEntity::Tank && !selectedEntityUuid_.isNull()) {
-    const quint64 key = entityKeyByUuid_.value(selectedEntityUuid_, 0);
-    if (((key >> 32) & 0xffu) == quint64(InfrastructureEntity::Tank)) {
-      selected = quint32(key & 0xffffffffu);
-    }
-  }
+  const quint32 selected = selectedRenderIdOfKind(InfrastructureEntity::Tank);
   for (const IconMarker& marker : iconMarkers_) {
     if (marker.kind != quint8(InfrastructureEntity::Tank)) {
       continue;
@@ -312,13 +314,7 @@ void MapGlobeNetworkScene::rebuildReservoirInstances() {
   if (!use3dIconModels_ || !symbology_.iconsVisible || !(size > 0.0f)) {
     return;
   }
-  quint32 selected = 0;
-  if (selectedEntityKind_ == InfrastructureEntity::Reservoir && !selectedEntityUuid_.isNull()) {
-    const quint64 key = entityKeyByUuid_.value(selectedEntityUuid_, 0);
-    if (((key >> 32) & 0xffu) == quint64(InfrastructureEntity::Reservoir)) {
-      selected = quint32(key & 0xffffffffu);
-    }
-  }
+  const quint32 selected = selectedRenderIdOfKind(InfrastructureEntity::Reservoir);
   for (const IconMarker& marker : iconMarkers_) {
     if (marker.kind != quint8(InfrastructureEntity::Reservoir)) {
       continue;

@@ -349,6 +349,8 @@ public:
   void rebuildNetworkGeometry();
   void rebuildIcons();
   void rebuildJunctionInstances();
+  // The render id of the selected entity when it is of this kind, else 0.
+  quint32 selectedRenderIdOfKind(InfrastructureEntity kind) const;
   void rebuildTankInstances();
   void rebuildReservoirInstances();
   void rebuildUndergroundXRayGeometry();
