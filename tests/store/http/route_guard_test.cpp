@@ -185,10 +185,11 @@ TEST(HttpRouteGuards, EveryWritingRouteHonoursAPresentPin) {
   const auto before = contentsOf(server.root());
   for (const LimitedRoute& route : routes) {
     SCOPED_TRACE(std::string(route.method) + " " + route.path);
-    const RawReply mismatch = rawRequest(server.port(), post(route.path, "{}", forged, route.method));
+    // Whether the connection stays open is not asked here, so no wait for a close.
+    const RawReply mismatch = rawRequest(server.port(), post(route.path, "{}", forged, route.method), 0);
     EXPECT_EQ(mismatch.status, 409);
     EXPECT_EQ(mismatch.body, envelope("repository_mismatch", "repository identity changed"));
-    const RawReply blank = rawRequest(server.port(), post(route.path, "{}", empty, route.method));
+    const RawReply blank = rawRequest(server.port(), post(route.path, "{}", empty, route.method), 0);
     EXPECT_EQ(blank.status, 400);
     EXPECT_EQ(blank.body, envelope("invalid_request", "expected repository header must not be empty"));
   }
