@@ -14,3 +14,6 @@ as_root() {
 }
 
 jobs_count() { nproc 2>/dev/null || echo 2; }
+# Test programs: about a third of the suite's wall time is spent waiting (servers, peers, event
+# loops), so one more program than cores keeps the cores busy.
+test_jobs_count() { echo $(( $(jobs_count) + 1 )); }

@@ -52,7 +52,7 @@ cpu_now
 cpu_tests=$cpu
 set +e
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --preset sanitize -j "$(jobs_count)" --no-tests=error --output-on-failure
+  ctest --preset sanitize -j "$(test_jobs_count)" --no-tests=error --output-on-failure
 test_rc=$?
 set -e
 test_seconds=$(( $(seconds) - start_tests ))
