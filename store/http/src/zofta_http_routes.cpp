@@ -172,6 +172,16 @@ Reply routeLimitReply() {
   return errorReply(413, "limit_exceeded", QStringLiteral("request body exceeds the endpoint size limit"));
 }
 
+// Left to the library, a JSON reply to a client that offers "br" (Qt's client does) is coded
+// with Brotli at its slowest setting: about 1.7 ms for a 200-byte reply and 1.3 s a megabyte,
+// far more than sending it as it is costs. Replies go out as the routes made them (the graph
+// pages code themselves); called once the route has read the request.
+void sendAsMade(const httplib::Request& request) {
+  // The server's own request object: handlers get it as const, the library reads it again to
+  // choose the reply's coding.
+  const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
+}
+
 httplib::Server::HandlerResponse handled(httplib::Response& response, const Reply& reply) {
   sendAndClose(response, reply);
   return httplib::Server::HandlerResponse::Handled;
@@ -222,7 +232,8 @@ httplib::Server::HandlerResponse preRequest(const RouteTable& table, const Serve
   return httplib::Server::HandlerResponse::Unhandled;
 }
 
-httplib::Server::HandlerResponse errorEnvelope(const httplib::Request&, httplib::Response& response) {
+httplib::Server::HandlerResponse errorEnvelope(const httplib::Request& request, httplib::Response& response) {
+  sendAsMade(request);
   if (!response.body.empty()) {
     return httplib::Server::HandlerResponse::Unhandled;
   }
@@ -373,10 +384,18 @@ void registerRoutes(httplib::Server& server, ProjectService& service, BundleLimi
   const Server* own = dynamic_cast<const Server*>(&server);
   server.set_pre_routing_handler(
       [table, own, payloadMax](const httplib::Request& request, httplib::Response& response) {
-        return preRequest(*table, own, payloadMax, request, response);
+        const httplib::Server::HandlerResponse handledHere =
+            preRequest(*table, own, payloadMax, request, response);
+        if (handledHere == httplib::Server::HandlerResponse::Handled) {
+          sendAsMade(request);
+        }
+        return handledHere;
       });
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& response,
-                                  std::exception_ptr error) { send(response, failureReply(error)); });
+  server.set_exception_handler(
+      [](const httplib::Request& request, httplib::Response& response, std::exception_ptr error) {
+        send(response, failureReply(error));
+        sendAsMade(request);
+      });
   server.set_error_handler(httplib::Server::HandlerWithResponse(errorEnvelope));
 
   // One catch-all per method; the table decides, in registration order.
@@ -384,11 +403,13 @@ void registerRoutes(httplib::Server& server, ProjectService& service, BundleLimi
   server.Get(any,
              [table, &service, payloadMax](const httplib::Request& request, httplib::Response& response) {
                dispatch(*table, service, payloadMax, request, response, nullptr);
+               sendAsMade(request);
              });
   const auto withBody = [table, &service, payloadMax](const httplib::Request& request,
                                                       httplib::Response& response,
                                                       const httplib::ContentReader& reader) {
     dispatch(*table, service, payloadMax, request, response, &reader);
+    sendAsMade(request);
   };
   server.Post(any, withBody);
   server.Patch(any, withBody);

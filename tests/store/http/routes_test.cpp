@@ -435,5 +435,42 @@ TEST_F(HttpRoutes, GraphPagesAreGzipCodedForClientsThatTakeIt) {
     EXPECT_EQ(result->body, plain.text);  // decoded by the client
   }
 }
+
+// Qt's client offers "zstd, br, gzip, deflate"; left to the HTTP library, every JSON reply would go
+// out Brotli-coded at its slowest setting. Replies from a route, from the frame checks before it
+// and from the library's own refusals go out as made, the same bytes a client offering nothing
+// gets; only the graph pages code themselves.
+TEST_F(HttpRoutes, JsonRepliesGoOutAsMadeWhateverCodingTheClientOffers) {
+  const std::string project = makeProject(server.service(), 3);
+  const std::string host = "Host: 127.0.0.1\r\n";
+  const std::string offered = "Accept-Encoding: zstd, br, gzip, deflate\r\n";
+  const struct {
+    const char* name;
+    std::string head;  // the request line
+    int status;
+  } cases[] = {
+      {"route", "GET /zofta/v1/projects HTTP/1.1\r\n", 200},
+      {"project", "GET " + projectPath(project) + " HTTP/1.1\r\n", 200},
+      {"refused by the route", "GET /zofta/v1/projects/nope HTTP/1.1\r\n", 400},
+      {"no such route", "GET /zofta/v1/nothing-here HTTP/1.1\r\n", 404},
+      {"refused by the library", "GET /zofta/v1/" + std::string(9000, 'a') + " HTTP/1.1\r\n", 414},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawReply bare = rawRequest(server.port(), c.head + host + "\r\n", 0);
+    RawReply coded = rawRequest(server.port(), c.head + host + offered + "\r\n", 0);
+    EXPECT_EQ(bare.status, c.status);
+    EXPECT_EQ(coded.status, c.status);
+    EXPECT_EQ(coded.headers.count("content-encoding"), 0u);
+    EXPECT_EQ(coded.headers["content-type"], bare.headers["content-type"]);
+    EXPECT_EQ(coded.body, bare.body);
+    EXPECT_FALSE(coded.body.empty());
+  }
+  RawReply page =
+      rawRequest(server.port(),
+                 "GET " + projectPath(project) + "/revision-graph HTTP/1.1\r\n" + host + offered + "\r\n", 0);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.headers["content-encoding"], "gzip");
+}
 }  // namespace
 }  // namespace velto::zofta::http::test
