@@ -1,9 +1,11 @@
 // The road of one edit through the draft editing session on a 10,000-junction network (without
 // links) in the embedded database: from appendTransaction of a one-field edit (a junction's elevation) to the
 // confirmed save, the queue's and the database's fsyncs included; and the undo of that edit, from
-// navigateHistory to the verified network. Median and p99 over a fixed number of rounds.
+// navigateHistory to the verified network. Median and p99 over a fixed number of rounds. And the
+// window's client reading the whole draft network, as a session does when it opens.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
+#include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/uuid.h>
@@ -105,3 +107,27 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   return 0;
 }
+
+// The client's GET of the 10,000-junction draft network, decoded and canonically re-encoded.
+void BM_ClientReadsTheDraftNetwork10000Junctions(benchmark::State& state) {
+  bench::LargeDraftDatabase database;
+  app::PersonalWorkingCopyClient client;
+  std::vector<double> readMs;
+  for (auto _ : state) {
+    for (int round = 0; round < 20; ++round) {
+      const auto start = Clock::now();
+      const auto [network, generation, error] =
+          bench::await<const model::NetworkHydraulic&, const QString&, const QString&>([&](auto done) {
+            client.loadDraftNetwork(database.target, database.draftId, database.networkId, done);
+          });
+      require(error.isEmpty(), error);
+      readMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      benchmark::DoNotOptimize(network.nodes_junctions.size());
+    }
+  }
+  report(state, "read_", readMs);
+}
+BENCHMARK(BM_ClientReadsTheDraftNetwork10000Junctions)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
