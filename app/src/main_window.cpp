@@ -95,6 +95,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   auto* wireGuardPage = new WireGuardVpnSettingsWidget(settingsWidget);
   settingsWidget->setWireGuardPage(
       wireGuardPage, [wireGuardPage](const QString& id) { wireGuardPage->showProfileStatus(id); });
+  if (auto* mapPage = qobject_cast<MapSettingsWidget*>(settingsWidget->mapPage())) {
+    connect(mapPage, &MapSettingsWidget::manageWireGuardProfilesRequested, settingsWidget,
+            &SettingsWidget::focusWireGuardPage);
+  }
   createMapContainers();
   createPages();
   simulationManager = new SimulationManager(hydraulicData, this);

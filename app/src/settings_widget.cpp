@@ -92,6 +92,12 @@ void SettingsWidget::focusWireGuardProfile(const QString& profileId) {
   }
 }
 
+void SettingsWidget::focusWireGuardPage() {
+  if (wireGuard != nullptr) {
+    list->setCurrentRow(stack->indexOf(wireGuard));
+  }
+}
+
 bool SettingsWidget::showsWireGuardSettings() const {
   return wireGuard != nullptr && isVisible() && stack->currentWidget() == wireGuard;
 }

@@ -1068,7 +1068,7 @@ Total base demand: %1</source>
     </message>
     <message>
         <source>Unrepresented hydraulic membership mutation</source>
-        <translation>تغيير عضوية هيدروليكية غير ممثّل</translation>
+        <translation type="vanished">تغيير عضوية هيدروليكية غير ممثّل</translation>
     </message>
     <message>
         <source>Invalid staged hydraulic model: </source>
@@ -4011,6 +4011,138 @@ This cannot be undone.</source>
         <source>Hydraulic library items are saved through the current network&apos;s editing transaction. Delete is blocked while an item is referenced.</source>
         <translation>تُحفظ عناصر المكتبة الهيدروليكية عبر معاملة التحرير للشبكة الحالية. يُمنع الحذف ما دام العنصر مُشارًا إليه.</translation>
     </message>
+    <message>
+        <source>Embedded MAP cascading</source>
+        <translation>سلسلة MAP المضمّنة</translation>
+    </message>
+    <message>
+        <source>Standalone only: each missing map or terrain tile is requested from these MAP servers in order. Local cache is checked first. Prefer HTTPS for API keys. Each upstream is reached directly or through a WireGuard profile of Settings → WireGuard VPN; a WireGuard upstream is never contacted directly. Changes apply immediately.</source>
+        <translation>في الوضع المستقل فقط: يُطلب كل مربع خريطة أو تضاريس مفقود من خوادم MAP هذه بالترتيب. تُفحص ذاكرة التخزين المؤقت المحلية أولًا. يُفضَّل HTTPS لمفاتيح API. يُوصَل إلى كل خادم علوي مباشرةً أو عبر ملف تعريف WireGuard من الإعدادات ← WireGuard VPN؛ ولا يُتصل بخادم علوي عبر WireGuard مباشرةً أبدًا. تُطبَّق التغييرات فورًا.</translation>
+    </message>
+    <message>
+        <source>Upstream MAP URL</source>
+        <translation>عنوان URL لخادم MAP العلوي</translation>
+    </message>
+    <message>
+        <source>Read API key</source>
+        <translation>مفتاح API للقراءة</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>الاتصال</translation>
+    </message>
+    <message>
+        <source>Add upstream</source>
+        <translation>إضافة خادم علوي</translation>
+    </message>
+    <message>
+        <source>Remove selected</source>
+        <translation>إزالة المحدد</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>نقل لأعلى</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>نقل لأسفل</translation>
+    </message>
+    <message>
+        <source>Allow direct OSM/imagery/Copernicus downloads as last resort</source>
+        <translation>السماح بالتنزيل المباشر من OSM/الصور الجوية/Copernicus كملاذ أخير</translation>
+    </message>
+    <message>
+        <source>Poor Internet mode (optimized MAP-to-MAP transfers)</source>
+        <translation>وضع الإنترنت الضعيف (عمليات نقل محسّنة بين خوادم MAP)</translation>
+    </message>
+    <message>
+        <source>JPEG quality</source>
+        <translation>جودة JPEG</translation>
+    </message>
+    <message>
+        <source>Manage WireGuard profiles…</source>
+        <translation>إدارة ملفات تعريف WireGuard…</translation>
+    </message>
+    <message>
+        <source>MAP provider acquisition and upstreams</source>
+        <translation>جلب مزوّدي MAP والخوادم العلوية</translation>
+    </message>
+    <message>
+        <source>This section lists only additional providers inherited from upstream MAP servers. Providers already defined locally appear in the editor above, even if an upstream also offers them. Inherited definitions are read-only; an administrator key is required to change their local availability.</source>
+        <translation>يسرد هذا القسم المزوّدين الإضافيين الموروثين من خوادم MAP العلوية فقط. يظهر المزوّدون المعرّفون محليًا في المحرر أعلاه، حتى لو عرضهم خادم علوي أيضًا. التعريفات الموروثة للقراءة فقط؛ ويلزم مفتاح المسؤول لتغيير توفرها المحلي.</translation>
+    </message>
+    <message>
+        <source>Display name</source>
+        <translation>الاسم المعروض</translation>
+    </message>
+    <message>
+        <source>Tile URL</source>
+        <translation>عنوان URL للمربعات</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>التكبير</translation>
+    </message>
+    <message>
+        <source>Upstream servers</source>
+        <translation>الخوادم العلوية</translation>
+    </message>
+    <message>
+        <source>Upstream routing is configured separately for each provider, including locally defined providers also offered upstream. Select the permitted MAP servers and their priority. Choose Automatic (MAP then permitted origin), Cascade only, or Direct only for locally defined providers if permitted. Changes are local and saved automatically.</source>
+        <translation>يُضبط التوجيه العلوي لكل مزوّد على حدة، بما في ذلك المزوّدون المعرّفون محليًا الذين يعرضهم خادم علوي أيضًا. اختر خوادم MAP المسموح بها وأولويتها. اختر تلقائي (MAP ثم المصدر المسموح به)، أو السلسلة فقط، أو المباشر فقط للمزوّدين المعرّفين محليًا إن كان مسموحًا. التغييرات محلية وتُحفظ تلقائيًا.</translation>
+    </message>
+    <message>
+        <source>Provider</source>
+        <translation>المزوّد</translation>
+    </message>
+    <message>
+        <source>Advertised by</source>
+        <translation>معروض من</translation>
+    </message>
+    <message>
+        <source>Preferred order</source>
+        <translation>الترتيب المفضل</translation>
+    </message>
+    <message>
+        <source>Acquisition</source>
+        <translation>الجلب</translation>
+    </message>
+    <message>
+        <source>Routing</source>
+        <translation>التوجيه</translation>
+    </message>
+    <message>
+        <source>Standalone providers are editable and saved locally. The cascading upstreams and low-bandwidth settings are just below this table.</source>
+        <translation>المزوّدون المستقلون قابلون للتحرير ويُحفظون محليًا. توجد الخوادم العلوية المتسلسلة وإعدادات النطاق الترددي المنخفض أسفل هذا الجدول مباشرةً.</translation>
+    </message>
+    <message>
+        <source>Provider changes are saved automatically. Each provider can fall back to another when you zoom beyond its maximum level. Fallbacks can form a chain: A → B → C, as long as each source offers more detail. Your fallback choices are personal; they don&apos;t change the server&apos;s providers. With no further fallback, the highest-resolution tiles are smoothly enlarged.</source>
+        <translation>تُحفظ تغييرات المزوّدين تلقائيًا. يمكن لكل مزوّد أن يرجع إلى مزوّد آخر عند التكبير بعد أقصى مستوى له. يمكن أن تشكّل البدائل سلسلة: A ← B ← C، ما دام كل مصدر يقدّم تفاصيل أكثر. اختياراتك البديلة شخصية؛ ولا تغيّر مزوّدي الخادم. عند عدم وجود بديل آخر، تُكبَّر المربعات ذات الدقة الأعلى بسلاسة.</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>الأدنى</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>الأقصى</translation>
+    </message>
+    <message>
+        <source>My fallback</source>
+        <translation>البديل الخاص بي</translation>
+    </message>
+    <message>
+        <source>Add provider</source>
+        <translation>إضافة مزوّد</translation>
+    </message>
+    <message>
+        <source>Reload from server</source>
+        <translation>إعادة التحميل من الخادم</translation>
+    </message>
+    <message>
+        <source>2D Map Providers</source>
+        <translation>مزوّدو الخرائط ثنائية الأبعاد</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4368,6 +4500,158 @@ Right-click to reset.</source>
     <message>
         <source>Failed to save map performance settings.</source>
         <translation>تعذّر حفظ إعدادات أداء الخريطة.</translation>
+    </message>
+    <message>
+        <source>Saving embedded MAP settings automatically...</source>
+        <translation>جارٍ حفظ إعدادات MAP المضمّنة تلقائيًا...</translation>
+    </message>
+    <message>
+        <source>At most 32 MAP upstream servers are supported.</source>
+        <translation>يُدعم 32 خادم MAP علويًا كحد أقصى.</translation>
+    </message>
+    <message>
+        <source>Embedded MAP settings saved and applied.</source>
+        <translation>حُفظت إعدادات MAP المضمّنة وطُبّقت.</translation>
+    </message>
+    <message>
+        <source>Invalid stored cascade settings: %1. Remote fetching is disabled until they are corrected here.</source>
+        <translation>إعدادات السلسلة المخزنة غير صالحة: %1. الجلب عن بُعد معطّل حتى تُصحَّح هنا.</translation>
+    </message>
+    <message>
+        <source>Not saved yet: %1. Correct the settings to save automatically.</source>
+        <translation>لم يُحفظ بعد: %1. صحّح الإعدادات ليتم الحفظ تلقائيًا.</translation>
+    </message>
+    <message>
+        <source>Saved, but not applied: %1. The previous settings stay in use.</source>
+        <translation>حُفظ، ولكن لم يُطبَّق: %1. تبقى الإعدادات السابقة قيد الاستخدام.</translation>
+    </message>
+    <message>
+        <source>Direct connection</source>
+        <translation>اتصال مباشر</translation>
+    </message>
+    <message>
+        <source>WireGuard: %1</source>
+        <translation>WireGuard: %1</translation>
+    </message>
+    <message>
+        <source>Missing profile (not usable)</source>
+        <translation>ملف تعريف مفقود (غير قابل للاستخدام)</translation>
+    </message>
+    <message>
+        <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
+        <translation>تُدار ملفات تعريف WireGuard في الإعدادات ← WireGuard VPN</translation>
+    </message>
+    <message>
+        <source>Waiting for MAP&apos;s available-provider catalog.</source>
+        <translation>في انتظار كتالوج المزوّدين المتاحين في MAP.</translation>
+    </message>
+    <message>
+        <source>Inherited availability changes are saved immediately on this MAP server.</source>
+        <translation>تُحفظ تغييرات توفر المزوّدين الموروثين فورًا على خادم MAP هذا.</translation>
+    </message>
+    <message>
+        <source>Read-only: configure the MAP admin/delete key to change inherited provider availability.</source>
+        <translation>للقراءة فقط: اضبط مفتاح المسؤول/الحذف في MAP لتغيير توفر المزوّدين الموروثين.</translation>
+    </message>
+    <message>
+        <source>MAP advertises %1 local providers; %2 are also offered upstream. No additional providers to inherit.</source>
+        <translation>يعرض MAP عدد %1 من المزوّدين المحليين؛ ويُعرض %2 منهم من الخوادم العلوية أيضًا. لا مزوّدين إضافيين للوراثة.</translation>
+    </message>
+    <message>
+        <source>MAP advertises no providers. Check its local catalog and upstream settings.</source>
+        <translation>لا يعرض MAP أي مزوّدين. تحقق من كتالوجه المحلي وإعدادات الخوادم العلوية.</translation>
+    </message>
+    <message>
+        <source>MAP advertises %1 local providers. No additional upstream providers are available.</source>
+        <translation>يعرض MAP عدد %1 من المزوّدين المحليين. لا يتوفر مزوّدون علويون إضافيون.</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>تلقائي</translation>
+    </message>
+    <message>
+        <source>Cascade only</source>
+        <translation>السلسلة فقط</translation>
+    </message>
+    <message>
+        <source>Direct only</source>
+        <translation>مباشر فقط</translation>
+    </message>
+    <message>
+        <source>Configure…</source>
+        <translation>تهيئة…</translation>
+    </message>
+    <message>
+        <source>MAP upstream priority — %1</source>
+        <translation>أولوية خوادم MAP العلوية — %1</translation>
+    </message>
+    <message>
+        <source>Check the MAP servers allowed for this provider. Move checked servers up or down to set their priority. Changes save automatically; Reset restores global order.</source>
+        <translation>حدّد خوادم MAP المسموح بها لهذا المزوّد. انقل الخوادم المحددة لأعلى أو لأسفل لتعيين أولويتها. تُحفظ التغييرات تلقائيًا؛ وتستعيد إعادة التعيين الترتيب العام.</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>نقل لأعلى</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>نقل لأسفل</translation>
+    </message>
+    <message>
+        <source>Reset to global order</source>
+        <translation>إعادة التعيين إلى الترتيب العام</translation>
+    </message>
+    <message>
+        <source>MAP routing could not be sent; check the upstream names.</source>
+        <translation>تعذّر إرسال توجيه MAP؛ تحقق من أسماء الخوادم العلوية.</translation>
+    </message>
+    <message>
+        <source>Select at least one upstream, or use Reset.</source>
+        <translation>اختر خادمًا علويًا واحدًا على الأقل، أو استخدم إعادة التعيين.</translation>
+    </message>
+    <message>
+        <source>Updating MAP routing…</source>
+        <translation>جارٍ تحديث توجيه MAP…</translation>
+    </message>
+    <message>
+        <source>Resetting MAP routing…</source>
+        <translation>جارٍ إعادة تعيين توجيه MAP…</translation>
+    </message>
+    <message>
+        <source>None (enlarge available tiles)</source>
+        <translation>لا شيء (تكبير المربعات المتاحة)</translation>
+    </message>
+    <message>
+        <source>Provider UUID: %1</source>
+        <translation>المعرّف الفريد للمزوّد: %1</translation>
+    </message>
+    <message>
+        <source>Enter an XYZ tile URL template such as https://tiles.example.org/{z}/{x}/{y}.png</source>
+        <translation>أدخل قالب عنوان URL لمربعات XYZ مثل https://tiles.example.org/{z}/{x}/{y}.png</translation>
+    </message>
+    <message>
+        <source>New map provider</source>
+        <translation>مزوّد خرائط جديد</translation>
+    </message>
+    <message>
+        <source>Provider changes saved.</source>
+        <translation>حُفظت تغييرات المزوّدين.</translation>
+    </message>
+    <message>
+        <source>Cannot edit providers until the server catalog has loaded. Check the map server connection and click Reload.</source>
+        <translation>لا يمكن تحرير المزوّدين حتى يُحمَّل كتالوج الخادم. تحقق من الاتصال بخادم الخرائط وانقر على إعادة التحميل.</translation>
+    </message>
+    <message>
+        <source>Enter a provider name and tile URL, and check its zoom limits.</source>
+        <translation>أدخل اسم المزوّد وعنوان URL للمربعات، وتحقق من حدود التكبير.</translation>
+    </message>
+    <message>
+        <source>Updating map providers...</source>
+        <translation>جارٍ تحديث مزوّدي الخرائط...</translation>
+    </message>
+    <message>
+        <source>Enter the new provider&apos;s tile URL. Changes save when the row is complete.</source>
+        <translation>أدخل عنوان URL لمربعات المزوّد الجديد. تُحفظ التغييرات عند اكتمال الصف.</translation>
     </message>
 </context>
 <context>
@@ -4916,7 +5200,7 @@ Right-click to reset.</source>
     </message>
     <message>
         <source>History recovery snapshot exceeds 32 MiB</source>
-        <translation>تتجاوز لقطة استرداد السجل 32 MiB</translation>
+        <translation type="vanished">تتجاوز لقطة استرداد السجل 32 MiB</translation>
     </message>
     <message>
         <source>Cannot write durable History navigation intent</source>
@@ -7772,6 +8056,175 @@ The draft is open for editing. Stop editing it first (the &quot;Stop private edi
         <source>The WireGuard profile cannot be used: %1</source>
         <translation>لا يمكن استخدام ملف تعريف WireGuard: %1</translation>
     </message>
+    <message>
+        <source>At least one upstream must remain selected.</source>
+        <translation>يجب أن يبقى خادم علوي واحد على الأقل محددًا.</translation>
+    </message>
+    <message>
+        <source>Routing saved on this MAP server.</source>
+        <translation>حُفظ التوجيه على خادم MAP هذا.</translation>
+    </message>
+</context>
+<context>
+    <name>TopControlBar</name>
+    <message>
+        <source>Project</source>
+        <translation type="unfinished">المشروع</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation type="unfinished">الفرع</translation>
+    </message>
+    <message>
+        <source>Choose a project to open its hydraulic network</source>
+        <translation type="unfinished">اختر مشروعًا لفتح شبكته الهيدروليكية</translation>
+    </message>
+    <message>
+        <source>Select a branch to open; [none] leaves the current network unchanged</source>
+        <translation type="unfinished">اختر فرعًا لفتحه؛ [لا شيء] يُبقي الشبكة الحالية كما هي</translation>
+    </message>
+    <message>
+        <source>[none]</source>
+        <translation type="unfinished">[لا شيء]</translation>
+    </message>
+    <message>
+        <source>Show network on map</source>
+        <translation type="unfinished">عرض الشبكة على الخريطة</translation>
+    </message>
+    <message>
+        <source>Open History dock</source>
+        <translation type="unfinished">فتح لوحة السجل</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation type="unfinished">اللغة</translation>
+    </message>
+    <message>
+        <source>Could not load the selected language.</source>
+        <translation type="unfinished">تعذّر تحميل اللغة المحددة.</translation>
+    </message>
+    <message>
+        <source>Leave fullscreen %1</source>
+        <translation type="unfinished">الخروج من ملء الشاشة %1</translation>
+    </message>
+    <message>
+        <source>Enter fullscreen %1</source>
+        <translation type="unfinished">ملء الشاشة %1</translation>
+    </message>
+    <message>
+        <source>Export EPANET network</source>
+        <translation type="unfinished">تصدير شبكة EPANET</translation>
+    </message>
+    <message>
+        <source>Simulation settings</source>
+        <translation type="unfinished">إعدادات المحاكاة</translation>
+    </message>
+    <message>
+        <source>Select simulation time point</source>
+        <translation type="unfinished">اختر نقطة زمنية للمحاكاة</translation>
+    </message>
+    <message>
+        <source>Previous simulation time point</source>
+        <translation type="unfinished">النقطة الزمنية السابقة</translation>
+    </message>
+    <message>
+        <source>Next simulation time point</source>
+        <translation type="unfinished">النقطة الزمنية التالية</translation>
+    </message>
+    <message>
+        <source>Pause simulation timeline</source>
+        <translation type="unfinished">إيقاف الخط الزمني مؤقتًا</translation>
+    </message>
+    <message>
+        <source>Play simulation timeline</source>
+        <translation type="unfinished">تشغيل الخط الزمني للمحاكاة</translation>
+    </message>
+    <message>
+        <source>Simulation playback speed</source>
+        <translation type="unfinished">سرعة التشغيل</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation type="unfinished">الوحدات</translation>
+    </message>
+    <message>
+        <source>Water quality</source>
+        <translation type="unfinished">جودة المياه</translation>
+    </message>
+    <message>
+        <source>Headloss</source>
+        <translation type="unfinished">فقد الضغط</translation>
+    </message>
+    <message>
+        <source>Stop Simulation&lt;br&gt;Simulation running...&lt;br&gt;</source>
+        <translation type="unfinished">إيقاف المحاكاة&lt;br&gt;المحاكاة قيد التشغيل...&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Stopping Simulation...&lt;br&gt;The current EPANET solver step will finish before cancellation.</source>
+        <translation type="unfinished">جارٍ إيقاف المحاكاة...&lt;br&gt;ستنتهي خطوة حل EPANET الحالية قبل الإلغاء.</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation type="unfinished">أُلغيت</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Completed with %1 error</source>
+        <translation type="unfinished">اكتملت مع %1 خطأ</translation>
+    </message>
+    <message numerus="yes">
+        <source>Completed with %n errors</source>
+        <translation type="unfinished">
+            <numerusform>اكتمل بلا أخطاء</numerusform>
+            <numerusform>اكتمل مع خطأ واحد</numerusform>
+            <numerusform>اكتمل مع خطأين</numerusform>
+            <numerusform>اكتمل مع %n أخطاء</numerusform>
+            <numerusform>اكتمل مع %n خطأً</numerusform>
+            <numerusform>اكتمل مع %n خطأ</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Invalid result</source>
+        <translation type="unfinished">نتيجة غير صالحة</translation>
+    </message>
+    <message>
+        <source>Successful with %1 warning</source>
+        <translation type="unfinished">ناجحة مع %1 تحذير</translation>
+    </message>
+    <message numerus="yes">
+        <source>Successful with %n warnings</source>
+        <translation type="unfinished">
+            <numerusform>ناجح بلا تحذيرات</numerusform>
+            <numerusform>ناجح مع تحذير واحد</numerusform>
+            <numerusform>ناجح مع تحذيرين</numerusform>
+            <numerusform>ناجح مع %n تحذيرات</numerusform>
+            <numerusform>ناجح مع %n تحذيرًا</numerusform>
+            <numerusform>ناجح مع %n تحذير</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Successful</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Run Configured Simulations&lt;br&gt;</source>
+        <translation type="unfinished">تشغيل المحاكاة المضبوطة&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;br&gt;Last run: %1</source>
+        <translation type="unfinished">&lt;br&gt;&lt;br&gt;آخر تشغيل: %1</translation>
+    </message>
+    <message>
+        <source>Show simulation statistics</source>
+        <translation type="unfinished">عرض إحصاءات المحاكاة</translation>
+    </message>
+    <message>
+        <source>Show simulation statistics&lt;br&gt;You need to run a simulation first</source>
+        <translation type="unfinished">عرض إحصاءات المحاكاة&lt;br&gt;يجب تشغيل محاكاة أولًا</translation>
+    </message>
 </context>
 <context>
     <name>UnitProfileMenu</name>
@@ -8443,6 +8896,10 @@ Any unsaved changes in the current model will be lost. The Rirorirideda Zizidiz 
     <message>
         <source>Manage shared WireGuard VPN profiles and view their usage and tunnel status.</source>
         <translation>إدارة ملفات تعريف WireGuard VPN المشتركة وعرض استخدامها وحالة النفق.</translation>
+    </message>
+    <message>
+        <source>Map Settings</source>
+        <translation>إعدادات الخريطة</translation>
     </message>
 </context>
 <context>
@@ -9600,6 +10057,10 @@ change [%1]</source>
     <message>
         <source>Endpoint</source>
         <translation>نقطة النهاية</translation>
+    </message>
+    <message>
+        <source>MAP upstream</source>
+        <translation>خادم MAP علوي</translation>
     </message>
 </context>
 <context>

@@ -1056,7 +1056,7 @@ Gesamter Grundbedarf: %1</numerusform>
     </message>
     <message>
         <source>Unrepresented hydraulic membership mutation</source>
-        <translation>Nicht abgebildete Änderung der hydraulischen Mitgliedschaft</translation>
+        <translation type="vanished">Nicht abgebildete Änderung der hydraulischen Mitgliedschaft</translation>
     </message>
     <message>
         <source>Invalid staged hydraulic model: </source>
@@ -3999,6 +3999,138 @@ Dies kann nicht rückgängig gemacht werden.</translation>
         <source>Hydraulic library items are saved through the current network&apos;s editing transaction. Delete is blocked while an item is referenced.</source>
         <translation>Hydraulische Bibliothekseinträge werden über die Bearbeitungstransaktion des aktuellen Netzes gespeichert. Löschen ist gesperrt, solange ein Eintrag verwendet wird.</translation>
     </message>
+    <message>
+        <source>Embedded MAP cascading</source>
+        <translation>Eingebettete MAP-Kaskade</translation>
+    </message>
+    <message>
+        <source>Standalone only: each missing map or terrain tile is requested from these MAP servers in order. Local cache is checked first. Prefer HTTPS for API keys. Each upstream is reached directly or through a WireGuard profile of Settings → WireGuard VPN; a WireGuard upstream is never contacted directly. Changes apply immediately.</source>
+        <translation>Nur eigenständig: Jede fehlende Karten- oder Geländekachel wird der Reihe nach bei diesen MAP-Servern angefragt. Zuerst wird der lokale Cache geprüft. Verwenden Sie für API-Schlüssel bevorzugt HTTPS. Jeder Upstream wird direkt oder über ein WireGuard-Profil aus Einstellungen → WireGuard VPN erreicht; ein WireGuard-Upstream wird nie direkt kontaktiert. Änderungen gelten sofort.</translation>
+    </message>
+    <message>
+        <source>Upstream MAP URL</source>
+        <translation>Upstream-MAP-URL</translation>
+    </message>
+    <message>
+        <source>Read API key</source>
+        <translation>API-Schlüssel zum Lesen</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Add upstream</source>
+        <translation>Upstream hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove selected</source>
+        <translation>Auswahl entfernen</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Allow direct OSM/imagery/Copernicus downloads as last resort</source>
+        <translation>Direkte OSM-/Luftbild-/Copernicus-Downloads als letzten Ausweg erlauben</translation>
+    </message>
+    <message>
+        <source>Poor Internet mode (optimized MAP-to-MAP transfers)</source>
+        <translation>Modus für schwaches Internet (optimierte MAP-zu-MAP-Übertragungen)</translation>
+    </message>
+    <message>
+        <source>JPEG quality</source>
+        <translation>JPEG-Qualität</translation>
+    </message>
+    <message>
+        <source>Manage WireGuard profiles…</source>
+        <translation>WireGuard-Profile verwalten…</translation>
+    </message>
+    <message>
+        <source>MAP provider acquisition and upstreams</source>
+        <translation>MAP-Anbieterbezug und Upstreams</translation>
+    </message>
+    <message>
+        <source>This section lists only additional providers inherited from upstream MAP servers. Providers already defined locally appear in the editor above, even if an upstream also offers them. Inherited definitions are read-only; an administrator key is required to change their local availability.</source>
+        <translation>Dieser Abschnitt listet nur zusätzliche Anbieter auf, die von Upstream-MAP-Servern geerbt werden. Lokal definierte Anbieter erscheinen im Editor oben, auch wenn ein Upstream sie ebenfalls anbietet. Geerbte Definitionen sind schreibgeschützt; um ihre lokale Verfügbarkeit zu ändern, ist ein Administratorschlüssel erforderlich.</translation>
+    </message>
+    <message>
+        <source>Display name</source>
+        <translation>Anzeigename</translation>
+    </message>
+    <message>
+        <source>Tile URL</source>
+        <translation>Kachel-URL</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Upstream servers</source>
+        <translation>Upstream-Server</translation>
+    </message>
+    <message>
+        <source>Upstream routing is configured separately for each provider, including locally defined providers also offered upstream. Select the permitted MAP servers and their priority. Choose Automatic (MAP then permitted origin), Cascade only, or Direct only for locally defined providers if permitted. Changes are local and saved automatically.</source>
+        <translation>Das Upstream-Routing wird für jeden Anbieter einzeln eingestellt, auch für lokal definierte Anbieter, die ein Upstream ebenfalls anbietet. Wählen Sie die zulässigen MAP-Server und ihre Priorität. Wählen Sie Automatisch (erst MAP, dann die zulässige Quelle), Nur Kaskade oder, falls zulässig, Nur direkt für lokal definierte Anbieter. Änderungen sind lokal und werden automatisch gespeichert.</translation>
+    </message>
+    <message>
+        <source>Provider</source>
+        <translation>Anbieter</translation>
+    </message>
+    <message>
+        <source>Advertised by</source>
+        <translation>Angeboten von</translation>
+    </message>
+    <message>
+        <source>Preferred order</source>
+        <translation>Bevorzugte Reihenfolge</translation>
+    </message>
+    <message>
+        <source>Acquisition</source>
+        <translation>Bezug</translation>
+    </message>
+    <message>
+        <source>Routing</source>
+        <translation>Routing</translation>
+    </message>
+    <message>
+        <source>Standalone providers are editable and saved locally. The cascading upstreams and low-bandwidth settings are just below this table.</source>
+        <translation>Eigenständige Anbieter sind bearbeitbar und werden lokal gespeichert. Die kaskadierenden Upstreams und die Einstellungen für geringe Bandbreite befinden sich direkt unter dieser Tabelle.</translation>
+    </message>
+    <message>
+        <source>Provider changes are saved automatically. Each provider can fall back to another when you zoom beyond its maximum level. Fallbacks can form a chain: A → B → C, as long as each source offers more detail. Your fallback choices are personal; they don&apos;t change the server&apos;s providers. With no further fallback, the highest-resolution tiles are smoothly enlarged.</source>
+        <translation>Änderungen an Anbietern werden automatisch gespeichert. Jeder Anbieter kann auf einen anderen ausweichen, wenn Sie über seine höchste Stufe hinaus zoomen. Ausweichanbieter können eine Kette bilden: A → B → C, solange jede Quelle mehr Details bietet. Ihre Ausweichwahl ist persönlich; sie ändert die Anbieter des Servers nicht. Ohne weiteren Ausweichanbieter werden die Kacheln mit der höchsten Auflösung weich vergrößert.</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>Min.</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Max.</translation>
+    </message>
+    <message>
+        <source>My fallback</source>
+        <translation>Mein Ausweichanbieter</translation>
+    </message>
+    <message>
+        <source>Add provider</source>
+        <translation>Anbieter hinzufügen</translation>
+    </message>
+    <message>
+        <source>Reload from server</source>
+        <translation>Vom Server neu laden</translation>
+    </message>
+    <message>
+        <source>2D Map Providers</source>
+        <translation>2D-Kartenanbieter</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4348,6 +4480,158 @@ Rechtsklick zum Zurücksetzen.</translation>
     <message>
         <source>Failed to save map performance settings.</source>
         <translation>Die Einstellungen der Kartenleistung konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Saving embedded MAP settings automatically...</source>
+        <translation>Eingebettete MAP-Einstellungen werden automatisch gespeichert...</translation>
+    </message>
+    <message>
+        <source>At most 32 MAP upstream servers are supported.</source>
+        <translation>Höchstens 32 Upstream-MAP-Server werden unterstützt.</translation>
+    </message>
+    <message>
+        <source>Embedded MAP settings saved and applied.</source>
+        <translation>Eingebettete MAP-Einstellungen gespeichert und angewendet.</translation>
+    </message>
+    <message>
+        <source>Invalid stored cascade settings: %1. Remote fetching is disabled until they are corrected here.</source>
+        <translation>Ungültige gespeicherte Kaskadeneinstellungen: %1. Der Abruf aus dem Netz ist deaktiviert, bis sie hier korrigiert sind.</translation>
+    </message>
+    <message>
+        <source>Not saved yet: %1. Correct the settings to save automatically.</source>
+        <translation>Noch nicht gespeichert: %1. Korrigieren Sie die Einstellungen, damit sie automatisch gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Saved, but not applied: %1. The previous settings stay in use.</source>
+        <translation>Gespeichert, aber nicht angewendet: %1. Die bisherigen Einstellungen bleiben in Gebrauch.</translation>
+    </message>
+    <message>
+        <source>Direct connection</source>
+        <translation>Direkte Verbindung</translation>
+    </message>
+    <message>
+        <source>WireGuard: %1</source>
+        <translation>WireGuard: %1</translation>
+    </message>
+    <message>
+        <source>Missing profile (not usable)</source>
+        <translation>Fehlendes Profil (nicht verwendbar)</translation>
+    </message>
+    <message>
+        <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
+        <translation>WireGuard-Profile werden unter Einstellungen → WireGuard VPN verwaltet</translation>
+    </message>
+    <message>
+        <source>Waiting for MAP&apos;s available-provider catalog.</source>
+        <translation>Warten auf den Katalog der verfügbaren MAP-Anbieter.</translation>
+    </message>
+    <message>
+        <source>Inherited availability changes are saved immediately on this MAP server.</source>
+        <translation>Änderungen an der Verfügbarkeit geerbter Anbieter werden sofort auf diesem MAP-Server gespeichert.</translation>
+    </message>
+    <message>
+        <source>Read-only: configure the MAP admin/delete key to change inherited provider availability.</source>
+        <translation>Schreibgeschützt: Richten Sie den MAP-Administrator-/Löschschlüssel ein, um die Verfügbarkeit geerbter Anbieter zu ändern.</translation>
+    </message>
+    <message>
+        <source>MAP advertises %1 local providers; %2 are also offered upstream. No additional providers to inherit.</source>
+        <translation>MAP bietet %1 lokale Anbieter an; %2 davon werden auch von Upstreams angeboten. Keine weiteren Anbieter zum Erben.</translation>
+    </message>
+    <message>
+        <source>MAP advertises no providers. Check its local catalog and upstream settings.</source>
+        <translation>MAP bietet keine Anbieter an. Prüfen Sie seinen lokalen Katalog und die Upstream-Einstellungen.</translation>
+    </message>
+    <message>
+        <source>MAP advertises %1 local providers. No additional upstream providers are available.</source>
+        <translation>MAP bietet %1 lokale Anbieter an. Es sind keine weiteren Upstream-Anbieter verfügbar.</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>Cascade only</source>
+        <translation>Nur Kaskade</translation>
+    </message>
+    <message>
+        <source>Direct only</source>
+        <translation>Nur direkt</translation>
+    </message>
+    <message>
+        <source>Configure…</source>
+        <translation>Einrichten…</translation>
+    </message>
+    <message>
+        <source>MAP upstream priority — %1</source>
+        <translation>MAP-Upstream-Priorität — %1</translation>
+    </message>
+    <message>
+        <source>Check the MAP servers allowed for this provider. Move checked servers up or down to set their priority. Changes save automatically; Reset restores global order.</source>
+        <translation>Markieren Sie die für diesen Anbieter zulässigen MAP-Server. Verschieben Sie markierte Server nach oben oder unten, um ihre Priorität festzulegen. Änderungen werden automatisch gespeichert; Zurücksetzen stellt die globale Reihenfolge wieder her.</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Reset to global order</source>
+        <translation>Auf globale Reihenfolge zurücksetzen</translation>
+    </message>
+    <message>
+        <source>MAP routing could not be sent; check the upstream names.</source>
+        <translation>Das MAP-Routing konnte nicht gesendet werden; prüfen Sie die Upstream-Namen.</translation>
+    </message>
+    <message>
+        <source>Select at least one upstream, or use Reset.</source>
+        <translation>Wählen Sie mindestens einen Upstream aus, oder verwenden Sie Zurücksetzen.</translation>
+    </message>
+    <message>
+        <source>Updating MAP routing…</source>
+        <translation>MAP-Routing wird aktualisiert…</translation>
+    </message>
+    <message>
+        <source>Resetting MAP routing…</source>
+        <translation>MAP-Routing wird zurückgesetzt…</translation>
+    </message>
+    <message>
+        <source>None (enlarge available tiles)</source>
+        <translation>Keiner (verfügbare Kacheln vergrößern)</translation>
+    </message>
+    <message>
+        <source>Provider UUID: %1</source>
+        <translation>Anbieter-UUID: %1</translation>
+    </message>
+    <message>
+        <source>Enter an XYZ tile URL template such as https://tiles.example.org/{z}/{x}/{y}.png</source>
+        <translation>Geben Sie eine XYZ-Kachel-URL-Vorlage ein, etwa https://tiles.example.org/{z}/{x}/{y}.png</translation>
+    </message>
+    <message>
+        <source>New map provider</source>
+        <translation>Neuer Kartenanbieter</translation>
+    </message>
+    <message>
+        <source>Provider changes saved.</source>
+        <translation>Änderungen an Anbietern gespeichert.</translation>
+    </message>
+    <message>
+        <source>Cannot edit providers until the server catalog has loaded. Check the map server connection and click Reload.</source>
+        <translation>Anbieter können erst bearbeitet werden, wenn der Serverkatalog geladen ist. Prüfen Sie die Verbindung zum Kartenserver und klicken Sie auf Neu laden.</translation>
+    </message>
+    <message>
+        <source>Enter a provider name and tile URL, and check its zoom limits.</source>
+        <translation>Geben Sie einen Anbieternamen und eine Kachel-URL ein, und prüfen Sie die Zoomgrenzen.</translation>
+    </message>
+    <message>
+        <source>Updating map providers...</source>
+        <translation>Kartenanbieter werden aktualisiert...</translation>
+    </message>
+    <message>
+        <source>Enter the new provider&apos;s tile URL. Changes save when the row is complete.</source>
+        <translation>Geben Sie die Kachel-URL des neuen Anbieters ein. Änderungen werden gespeichert, sobald die Zeile vollständig ist.</translation>
     </message>
 </context>
 <context>
@@ -4892,7 +5176,7 @@ Rechtsklick zum Zurücksetzen.</translation>
     </message>
     <message>
         <source>History recovery snapshot exceeds 32 MiB</source>
-        <translation>Die Momentaufnahme zur Wiederherstellung des Verlaufs überschreitet 32 MiB</translation>
+        <translation type="vanished">Die Momentaufnahme zur Wiederherstellung des Verlaufs überschreitet 32 MiB</translation>
     </message>
     <message>
         <source>Cannot write durable History navigation intent</source>
@@ -7724,6 +8008,167 @@ Der Entwurf ist zur Bearbeitung geöffnet. Beenden Sie zuerst die Bearbeitung (S
         <source>The WireGuard profile cannot be used: %1</source>
         <translation>Das WireGuard-Profil kann nicht verwendet werden: %1</translation>
     </message>
+    <message>
+        <source>At least one upstream must remain selected.</source>
+        <translation>Mindestens ein Upstream muss ausgewählt bleiben.</translation>
+    </message>
+    <message>
+        <source>Routing saved on this MAP server.</source>
+        <translation>Routing auf diesem MAP-Server gespeichert.</translation>
+    </message>
+</context>
+<context>
+    <name>TopControlBar</name>
+    <message>
+        <source>Project</source>
+        <translation type="unfinished">Projekt</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation type="unfinished">Zweig</translation>
+    </message>
+    <message>
+        <source>Choose a project to open its hydraulic network</source>
+        <translation type="unfinished">Projekt wählen, um sein hydraulisches Netz zu öffnen</translation>
+    </message>
+    <message>
+        <source>Select a branch to open; [none] leaves the current network unchanged</source>
+        <translation type="unfinished">Zweig zum Öffnen wählen; [keiner] lässt das aktuelle Netz unverändert</translation>
+    </message>
+    <message>
+        <source>[none]</source>
+        <translation type="unfinished">[keiner]</translation>
+    </message>
+    <message>
+        <source>Show network on map</source>
+        <translation type="unfinished">Netz auf der Karte zeigen</translation>
+    </message>
+    <message>
+        <source>Open History dock</source>
+        <translation type="unfinished">Verlaufsleiste öffnen</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation type="unfinished">Sprache</translation>
+    </message>
+    <message>
+        <source>Could not load the selected language.</source>
+        <translation type="unfinished">Die gewählte Sprache konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Leave fullscreen %1</source>
+        <translation type="unfinished">Vollbild verlassen %1</translation>
+    </message>
+    <message>
+        <source>Enter fullscreen %1</source>
+        <translation type="unfinished">Vollbild aktivieren %1</translation>
+    </message>
+    <message>
+        <source>Export EPANET network</source>
+        <translation type="unfinished">EPANET-Netz exportieren</translation>
+    </message>
+    <message>
+        <source>Simulation settings</source>
+        <translation type="unfinished">Simulationseinstellungen</translation>
+    </message>
+    <message>
+        <source>Select simulation time point</source>
+        <translation type="unfinished">Simulationszeitpunkt wählen</translation>
+    </message>
+    <message>
+        <source>Previous simulation time point</source>
+        <translation type="unfinished">Vorheriger Simulationszeitpunkt</translation>
+    </message>
+    <message>
+        <source>Next simulation time point</source>
+        <translation type="unfinished">Nächster Simulationszeitpunkt</translation>
+    </message>
+    <message>
+        <source>Pause simulation timeline</source>
+        <translation type="unfinished">Simulationsverlauf anhalten</translation>
+    </message>
+    <message>
+        <source>Play simulation timeline</source>
+        <translation type="unfinished">Simulationsverlauf abspielen</translation>
+    </message>
+    <message>
+        <source>Simulation playback speed</source>
+        <translation type="unfinished">Wiedergabegeschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation type="unfinished">Einheiten</translation>
+    </message>
+    <message>
+        <source>Water quality</source>
+        <translation type="unfinished">Wasserqualität</translation>
+    </message>
+    <message>
+        <source>Headloss</source>
+        <translation type="unfinished">Druckverlust</translation>
+    </message>
+    <message>
+        <source>Stop Simulation&lt;br&gt;Simulation running...&lt;br&gt;</source>
+        <translation type="unfinished">Simulation stoppen&lt;br&gt;Simulation läuft...&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Stopping Simulation...&lt;br&gt;The current EPANET solver step will finish before cancellation.</source>
+        <translation type="unfinished">Simulation wird gestoppt...&lt;br&gt;Der laufende EPANET-Rechenschritt wird vor dem Abbruch beendet.</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation type="unfinished">Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation type="unfinished">Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Completed with %1 error</source>
+        <translation type="unfinished">Abgeschlossen mit %1 Fehler</translation>
+    </message>
+    <message numerus="yes">
+        <source>Completed with %n errors</source>
+        <translation type="unfinished">
+            <numerusform>Abgeschlossen mit %n Fehler</numerusform>
+            <numerusform>Abgeschlossen mit %n Fehlern</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Invalid result</source>
+        <translation type="unfinished">Ungültiges Ergebnis</translation>
+    </message>
+    <message>
+        <source>Successful with %1 warning</source>
+        <translation type="unfinished">Erfolgreich mit %1 Warnung</translation>
+    </message>
+    <message numerus="yes">
+        <source>Successful with %n warnings</source>
+        <translation type="unfinished">
+            <numerusform>Erfolgreich mit %n Warnung</numerusform>
+            <numerusform>Erfolgreich mit %n Warnungen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Successful</source>
+        <translation type="unfinished">Erfolgreich</translation>
+    </message>
+    <message>
+        <source>Run Configured Simulations&lt;br&gt;</source>
+        <translation type="unfinished">Konfigurierte Simulationen starten&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;br&gt;Last run: %1</source>
+        <translation type="unfinished">&lt;br&gt;&lt;br&gt;Letzter Lauf: %1</translation>
+    </message>
+    <message>
+        <source>Show simulation statistics</source>
+        <translation type="unfinished">Simulationsstatistik anzeigen</translation>
+    </message>
+    <message>
+        <source>Show simulation statistics&lt;br&gt;You need to run a simulation first</source>
+        <translation type="unfinished">Simulationsstatistik anzeigen&lt;br&gt;Zuerst muss eine Simulation laufen</translation>
+    </message>
 </context>
 <context>
     <name>UnitProfileMenu</name>
@@ -8395,6 +8840,10 @@ Nicht gespeicherte Änderungen am aktuellen Modell gehen verloren. Rirorirideda 
     <message>
         <source>Manage shared WireGuard VPN profiles and view their usage and tunnel status.</source>
         <translation>Gemeinsame WireGuard-VPN-Profile verwalten und ihre Nutzung und ihren Tunnelstatus ansehen.</translation>
+    </message>
+    <message>
+        <source>Map Settings</source>
+        <translation>Karteneinstellungen</translation>
     </message>
 </context>
 <context>
@@ -9536,6 +9985,10 @@ change [%1]</source>
     <message>
         <source>Endpoint</source>
         <translation>Endpunkt</translation>
+    </message>
+    <message>
+        <source>MAP upstream</source>
+        <translation>MAP-Upstream</translation>
     </message>
 </context>
 <context>

@@ -1056,7 +1056,7 @@ Demande de base totale : %1</numerusform>
     </message>
     <message>
         <source>Unrepresented hydraulic membership mutation</source>
-        <translation>Modification d’appartenance hydraulique non représentée</translation>
+        <translation type="vanished">Modification d’appartenance hydraulique non représentée</translation>
     </message>
     <message>
         <source>Invalid staged hydraulic model: </source>
@@ -3999,6 +3999,138 @@ Cette action est irréversible.</translation>
         <source>Hydraulic library items are saved through the current network&apos;s editing transaction. Delete is blocked while an item is referenced.</source>
         <translation>Les éléments de bibliothèque hydraulique sont enregistrés par la transaction d&apos;édition du réseau actuel. La suppression est bloquée tant qu&apos;un élément est référencé.</translation>
     </message>
+    <message>
+        <source>Embedded MAP cascading</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Standalone only: each missing map or terrain tile is requested from these MAP servers in order. Local cache is checked first. Prefer HTTPS for API keys. Each upstream is reached directly or through a WireGuard profile of Settings → WireGuard VPN; a WireGuard upstream is never contacted directly. Changes apply immediately.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upstream MAP URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read API key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation type="unfinished">Connexion</translation>
+    </message>
+    <message>
+        <source>Add upstream</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove selected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Allow direct OSM/imagery/Copernicus downloads as last resort</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Poor Internet mode (optimized MAP-to-MAP transfers)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>JPEG quality</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manage WireGuard profiles…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MAP provider acquisition and upstreams</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This section lists only additional providers inherited from upstream MAP servers. Providers already defined locally appear in the editor above, even if an upstream also offers them. Inherited definitions are read-only; an administrator key is required to change their local availability.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tile URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upstream servers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upstream routing is configured separately for each provider, including locally defined providers also offered upstream. Select the permitted MAP servers and their priority. Choose Automatic (MAP then permitted origin), Cascade only, or Direct only for locally defined providers if permitted. Changes are local and saved automatically.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Provider</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advertised by</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preferred order</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Routing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Standalone providers are editable and saved locally. The cascading upstreams and low-bandwidth settings are just below this table.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Provider changes are saved automatically. Each provider can fall back to another when you zoom beyond its maximum level. Fallbacks can form a chain: A → B → C, as long as each source offers more detail. Your fallback choices are personal; they don&apos;t change the server&apos;s providers. With no further fallback, the highest-resolution tiles are smoothly enlarged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>My fallback</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add provider</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reload from server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2D Map Providers</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4348,6 +4480,158 @@ Clic droit pour réinitialiser.</translation>
     <message>
         <source>Failed to save map performance settings.</source>
         <translation>Impossible d&apos;enregistrer les réglages de performances de la carte.</translation>
+    </message>
+    <message>
+        <source>Saving embedded MAP settings automatically...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>At most 32 MAP upstream servers are supported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Embedded MAP settings saved and applied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid stored cascade settings: %1. Remote fetching is disabled until they are corrected here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not saved yet: %1. Correct the settings to save automatically.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved, but not applied: %1. The previous settings stay in use.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Direct connection</source>
+        <translation type="unfinished">Connexion directe</translation>
+    </message>
+    <message>
+        <source>WireGuard: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Missing profile (not usable)</source>
+        <translation type="unfinished">Profil manquant (inutilisable)</translation>
+    </message>
+    <message>
+        <source>WireGuard profiles are managed in Settings → WireGuard VPN</source>
+        <translation type="unfinished">Les profils WireGuard se gèrent dans Paramètres → VPN WireGuard</translation>
+    </message>
+    <message>
+        <source>Waiting for MAP&apos;s available-provider catalog.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Inherited availability changes are saved immediately on this MAP server.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read-only: configure the MAP admin/delete key to change inherited provider availability.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MAP advertises %1 local providers; %2 are also offered upstream. No additional providers to inherit.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MAP advertises no providers. Check its local catalog and upstream settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MAP advertises %1 local providers. No additional upstream providers are available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cascade only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Direct only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Configure…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MAP upstream priority — %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check the MAP servers allowed for this provider. Move checked servers up or down to set their priority. Changes save automatically; Reset restores global order.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset to global order</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MAP routing could not be sent; check the upstream names.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select at least one upstream, or use Reset.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updating MAP routing…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resetting MAP routing…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>None (enlarge available tiles)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Provider UUID: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter an XYZ tile URL template such as https://tiles.example.org/{z}/{x}/{y}.png</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New map provider</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Provider changes saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot edit providers until the server catalog has loaded. Check the map server connection and click Reload.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a provider name and tile URL, and check its zoom limits.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updating map providers...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter the new provider&apos;s tile URL. Changes save when the row is complete.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -4892,7 +5176,7 @@ Clic droit pour réinitialiser.</translation>
     </message>
     <message>
         <source>History recovery snapshot exceeds 32 MiB</source>
-        <translation>L’instantané de récupération de l’historique dépasse 32 Mio</translation>
+        <translation type="vanished">L’instantané de récupération de l’historique dépasse 32 Mio</translation>
     </message>
     <message>
         <source>Cannot write durable History navigation intent</source>
@@ -7724,6 +8008,167 @@ Le brouillon est ouvert en modification. Arrêtez d’abord sa modification (bou
         <source>The WireGuard profile cannot be used: %1</source>
         <translation>Le profil WireGuard ne peut pas être utilisé : %1</translation>
     </message>
+    <message>
+        <source>At least one upstream must remain selected.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Routing saved on this MAP server.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TopControlBar</name>
+    <message>
+        <source>Project</source>
+        <translation type="unfinished">Projet</translation>
+    </message>
+    <message>
+        <source>Branch</source>
+        <translation type="unfinished">Branche</translation>
+    </message>
+    <message>
+        <source>Choose a project to open its hydraulic network</source>
+        <translation type="unfinished">Choisissez un projet pour ouvrir son réseau hydraulique</translation>
+    </message>
+    <message>
+        <source>Select a branch to open; [none] leaves the current network unchanged</source>
+        <translation type="unfinished">Choisissez une branche à ouvrir ; [aucune] laisse le réseau actuel inchangé</translation>
+    </message>
+    <message>
+        <source>[none]</source>
+        <translation type="unfinished">[aucune]</translation>
+    </message>
+    <message>
+        <source>Show network on map</source>
+        <translation type="unfinished">Afficher le réseau sur la carte</translation>
+    </message>
+    <message>
+        <source>Open History dock</source>
+        <translation type="unfinished">Ouvrir le panneau Historique</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation type="unfinished">Langue</translation>
+    </message>
+    <message>
+        <source>Could not load the selected language.</source>
+        <translation type="unfinished">Impossible de charger la langue choisie.</translation>
+    </message>
+    <message>
+        <source>Leave fullscreen %1</source>
+        <translation type="unfinished">Quitter le plein écran %1</translation>
+    </message>
+    <message>
+        <source>Enter fullscreen %1</source>
+        <translation type="unfinished">Passer en plein écran %1</translation>
+    </message>
+    <message>
+        <source>Export EPANET network</source>
+        <translation type="unfinished">Exporter le réseau EPANET</translation>
+    </message>
+    <message>
+        <source>Simulation settings</source>
+        <translation type="unfinished">Paramètres de simulation</translation>
+    </message>
+    <message>
+        <source>Select simulation time point</source>
+        <translation type="unfinished">Choisir l’instant de simulation</translation>
+    </message>
+    <message>
+        <source>Previous simulation time point</source>
+        <translation type="unfinished">Instant de simulation précédent</translation>
+    </message>
+    <message>
+        <source>Next simulation time point</source>
+        <translation type="unfinished">Instant de simulation suivant</translation>
+    </message>
+    <message>
+        <source>Pause simulation timeline</source>
+        <translation type="unfinished">Mettre en pause la chronologie</translation>
+    </message>
+    <message>
+        <source>Play simulation timeline</source>
+        <translation type="unfinished">Lire la chronologie de simulation</translation>
+    </message>
+    <message>
+        <source>Simulation playback speed</source>
+        <translation type="unfinished">Vitesse de lecture</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation type="unfinished">Unités</translation>
+    </message>
+    <message>
+        <source>Water quality</source>
+        <translation type="unfinished">Qualité de l’eau</translation>
+    </message>
+    <message>
+        <source>Headloss</source>
+        <translation type="unfinished">Perte de charge</translation>
+    </message>
+    <message>
+        <source>Stop Simulation&lt;br&gt;Simulation running...&lt;br&gt;</source>
+        <translation type="unfinished">Arrêter la simulation&lt;br&gt;Simulation en cours...&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Stopping Simulation...&lt;br&gt;The current EPANET solver step will finish before cancellation.</source>
+        <translation type="unfinished">Arrêt de la simulation...&lt;br&gt;L’étape de calcul EPANET en cours se termine avant l’annulation.</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation type="unfinished">Annulée</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Completed with %1 error</source>
+        <translation type="unfinished">Terminée avec %1 erreur</translation>
+    </message>
+    <message numerus="yes">
+        <source>Completed with %n errors</source>
+        <translation type="unfinished">
+            <numerusform>Terminée avec %n erreur</numerusform>
+            <numerusform>Terminée avec %n erreurs</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Invalid result</source>
+        <translation type="unfinished">Résultat non valide</translation>
+    </message>
+    <message>
+        <source>Successful with %1 warning</source>
+        <translation type="unfinished">Réussie avec %1 avertissement</translation>
+    </message>
+    <message numerus="yes">
+        <source>Successful with %n warnings</source>
+        <translation type="unfinished">
+            <numerusform>Réussie avec %n avertissement</numerusform>
+            <numerusform>Réussie avec %n avertissements</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Successful</source>
+        <translation type="unfinished">Réussie</translation>
+    </message>
+    <message>
+        <source>Run Configured Simulations&lt;br&gt;</source>
+        <translation type="unfinished">Lancer les simulations configurées&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;br&gt;Last run: %1</source>
+        <translation type="unfinished">&lt;br&gt;&lt;br&gt;Dernière exécution : %1</translation>
+    </message>
+    <message>
+        <source>Show simulation statistics</source>
+        <translation type="unfinished">Afficher les statistiques de simulation</translation>
+    </message>
+    <message>
+        <source>Show simulation statistics&lt;br&gt;You need to run a simulation first</source>
+        <translation type="unfinished">Afficher les statistiques de simulation&lt;br&gt;Lancez d’abord une simulation</translation>
+    </message>
 </context>
 <context>
     <name>UnitProfileMenu</name>
@@ -8395,6 +8840,10 @@ Les modifications non enregistrées du modèle actuel seront perdues. Riroriride
     <message>
         <source>Manage shared WireGuard VPN profiles and view their usage and tunnel status.</source>
         <translation>Gérer les profils WireGuard VPN partagés et consulter leur utilisation et l’état du tunnel.</translation>
+    </message>
+    <message>
+        <source>Map Settings</source>
+        <translation type="unfinished">Paramètres de la carte</translation>
     </message>
 </context>
 <context>
@@ -9536,6 +9985,10 @@ max. [%1]</translation>
     <message>
         <source>Endpoint</source>
         <translation>Point d’accès</translation>
+    </message>
+    <message>
+        <source>MAP upstream</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

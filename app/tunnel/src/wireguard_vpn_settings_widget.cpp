@@ -3,12 +3,14 @@
 #include <velto/app/projects/map_server_client_configuration.h>
 #include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/config/wireguard_profiles.h>
+#include <velto/map_server/map_upstream_wireguard_references.h>
 #include <velto/tunnel/wireguard_conf.h>
 #include <velto/tunnel/wireguard_profile_list.h>
 #include <velto/tunnel/wireguard_runtime_status.h>
 #include <velto/tunnel/wireguard_tunnel_pool.h>
 
 #include <QDateTime>
+#include <QDebug>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -54,10 +56,25 @@ QLabel* wrappedLabel(QWidget* parent) {
 }
 
 // Connection records and the map server connection that name a profile, counted inside the lock
-// the store's erase holds. Map cascade upstreams cannot name a profile yet: nothing stores them.
+// the store's erase holds, and the stored map cascade upstreams that name it (their store is
+// another owner's). A cascade that cannot be read might name the profile: the count fails.
 velto::config::Result<std::uint64_t> countProfileReferences(const velto::config::OwnerSession& session,
                                                             const velto::config::ObjectId& id) {
-  return countConnectionsUsingWireGuardProfile(session, QString::fromStdString(id.text()));
+  const QString profileId = QString::fromStdString(id.text());
+  auto connections = countConnectionsUsingWireGuardProfile(session, profileId);
+  if (!connections) {
+    return connections;
+  }
+  QList<map_server::MapUpstreamWireGuardReference> upstreams;
+  QString error;
+  if (!map_server::readMapUpstreamWireGuardReferences(&upstreams, &error)) {
+    return velto::config::makeError(velto::config::ErrorCode::ReferenceCheckRequired, error.toStdString());
+  }
+  const auto named = std::count_if(upstreams.cbegin(), upstreams.cend(),
+                                   [&](const map_server::MapUpstreamWireGuardReference& upstream) {
+                                     return upstream.profileId == profileId;
+                                   });
+  return *connections + static_cast<std::uint64_t>(named);
 }
 
 bool vpnIsWhiteSpace(QChar c) {
@@ -529,6 +546,18 @@ void WireGuardVpnSettingsWidget::refreshFromStorage() {
   const MapServerClientConfiguration mapServer = readMapServerClientConfiguration();
   if (const auto entry = usage_.find(mapServer.wireGuardProfileId); entry != usage_.end()) {
     entry->append({QStringLiteral("map-server"), tr("Map server"), tr("Map server"), mapServer.baseUrl});
+  }
+  QList<map_server::MapUpstreamWireGuardReference> mapUpstreams;
+  QString mapUpstreamError;
+  if (map_server::readMapUpstreamWireGuardReferences(&mapUpstreams, &mapUpstreamError)) {
+    for (const map_server::MapUpstreamWireGuardReference& upstream : mapUpstreams) {
+      if (const auto entry = usage_.find(upstream.profileId); entry != usage_.end()) {
+        entry->append({QStringLiteral("map-upstream:") + upstream.name, upstream.name, tr("MAP upstream"),
+                       upstream.url});
+      }
+    }
+  } else {
+    qWarning().noquote() << "MAP upstream connections cannot be read:" << mapUpstreamError;
   }
   if (orphanedEdits && !selectedStillStored) {
     profiles_.append(*orphanedEdits);

@@ -1,19 +1,29 @@
 // The Maps page's embedded cascade group, offscreen with QTest input, over a scratch settings
 // store: stores after the pause or at once on hide, trimmed, applied through the holder's reload;
-// new rows' names and the 32-row limit; moves that keep what was typed; the revision conflict; and
-// an API key only ever shown as bullets.
+// new rows' names and the 32-row limit; moves that keep what was typed; the revision conflict; an
+// API key only ever shown as bullets; and the rows' WireGuard connections with the import and
+// manage buttons beside them.
 
 #include <velto/app/projects/map_settings_widget.h>
 #include <velto/map/map_provider_catalog.h>
 #include <velto/map_server/settings_repository.h>
+#include <velto/tunnel/wireguard_profile_list.h>
+#include <velto/tunnel/wireguard_profile_storage.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -22,8 +32,10 @@
 
 #include <memory>
 
+#include "file_chooser_walk.h"
 #include "map_settings_test_support.h"
 #include "qt_printers.h"
+#include "settings_test_support.h"
 
 namespace velto::app {
 namespace {
@@ -33,6 +45,8 @@ const QByteArray cascadePageKey = "north-read-key-7731";
 class CascadeGroupTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The WireGuard profiles the connection choices list start empty.
+    test::useMemoryGuiStore();
     map_server::MapCascadeConfig cascade;
     map_server::MapCascadeUpstream north;
     north.name = QStringLiteral("north");
@@ -193,6 +207,115 @@ TEST_F(CascadeGroupTest, MovesKeepWhatWasTypedAndAConflictingStoreIsRefused) {
                            "automatically."));
   EXPECT_EQ(stored().jpegQuality, 90);
   EXPECT_EQ(reloads, 0);
+}
+
+const QByteArray cascadeProfileText =
+    "[Interface]\nPrivateKey = wH3l4+zjfMYbv1NHOwcrQ6SpMa/YvfQK5ZdpjIsvq1E=\nAddress = 10.7.0.2/32\n[Peer]\n"
+    "PublicKey = p4QM1vHdVY6tJnQDOo/1uQYcV1zHXaMT9/rtsYkoKDc=\nEndpoint = 127.0.0.1:51820\nAllowedIPs = "
+    "192.0.2.0/24\n";
+
+QStringList cascadeChoiceTexts(const QComboBox* combo) {
+  QStringList texts;
+  for (int i = 0; i < combo->count(); ++i) {
+    texts << combo->itemText(i) + '=' + combo->itemData(i).toString();
+  }
+  return texts;
+}
+
+TEST_F(CascadeGroupTest, ConnectionChoicesOfferDirectTheStoredProfilesAndAMissingOne) {
+  QString office;
+  QString home;
+  ASSERT_TRUE(network::importWireGuardProfile("office", cascadeProfileText, &office));
+  ASSERT_TRUE(network::importWireGuardProfile("Home", cascadeProfileText, &home));
+  const QString gone = QStringLiteral("0b9c5e3a-52d1-4f6e-8b0a-1c2d3e4f5a6b");
+  struct ChoiceCase {
+    const char* name;
+    QString selected;
+    QString current;
+    QStringList entries;
+  };
+  const QStringList listed{"Direct connection=", "WireGuard: Home=" + home, "WireGuard: office=" + office};
+  for (const ChoiceCase& c :
+       std::vector<ChoiceCase>{{"nothing chosen", QString(), "Direct connection", listed},
+                               {"a stored profile", office, "WireGuard: office", listed},
+                               {"a deleted profile", gone, "Missing profile (not usable)",
+                                listed + QStringList{"Missing profile (not usable)=" + gone}}}) {
+    SCOPED_TRACE(c.name);
+    QComboBox combo;
+    page->fillWireGuardConnectionCombo(&combo, c.selected);
+    EXPECT_EQ(cascadeChoiceTexts(&combo), c.entries);
+    EXPECT_EQ(combo.currentText(), c.current);
+    EXPECT_EQ(combo.toolTip(),
+              QString::fromUtf8("WireGuard profiles are managed in Settings \u2192 WireGuard VPN"));
+  }
+}
+
+TEST_F(CascadeGroupTest, AnImportedProfileIsChosenInTheOnlyRowAndManageAsksForTheVpnPage) {
+  QTemporaryDir folder;
+  for (const char* name : {"Office.conf", "Home.conf"}) {
+    QFile file(folder.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(cascadeProfileText);
+  }
+  const auto importByHand = [&](const QString& path) {
+    bool picked = false;
+    QTimer::singleShot(0, [&] {
+      QPointer<QFileDialog> chooser;
+      static_cast<void>(QTest::qWaitFor(
+          [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+              if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) {
+                chooser = dialog;
+              }
+            }
+            return !chooser.isNull();
+          },
+          5000));
+      velto::test::pickInChooser(chooser, path);
+      picked = true;
+    });
+    QTest::mouseClick(page->importWireGuardButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picked; }, 10000));
+  };
+  auto* connection = qobject_cast<QComboBox*>(table->cellWidget(0, 3));
+  ASSERT_NE(connection, nullptr);
+  EXPECT_EQ(connection->objectName(), QStringLiteral("embeddedMapCascadeConnection"));
+  table->setCurrentIndex(QModelIndex());
+
+  // The only row takes the new profile, which is an edit stored after the pause.
+  importByHand(folder.filePath("Office.conf"));
+  ASSERT_EQ(network::listWireGuardProfiles().size(), 1);
+  const QString office = network::listWireGuardProfiles().front().id;
+  EXPECT_EQ(connection->currentText(), QStringLiteral("WireGuard: Office"));
+  EXPECT_TRUE(page->cascadeTimer()->isActive());
+  page->hide();
+  EXPECT_EQ(stored().upstreams[0].wireGuardProfileId, office);
+
+  // With two rows and none current the choices only learn of the new profile.
+  page->show();
+  QTest::mouseClick(page->addUpstreamButton(), Qt::LeftButton);
+  QTest::keyClick(openEditor(), Qt::Key_Escape);
+  table->item(1, 1)->setText(QStringLiteral("http://127.0.0.1:8102"));
+  page->cascadeTimer()->stop();
+  page->saveEmbeddedCascadeSettings();
+  table->setCurrentIndex(QModelIndex());
+  importByHand(folder.filePath("Home.conf"));
+  ASSERT_EQ(network::listWireGuardProfiles().size(), 2);
+  for (int row = 0; row < 2; ++row) {
+    auto* choice = qobject_cast<QComboBox*>(table->cellWidget(row, 3));
+    EXPECT_EQ(choice->count(), 3);
+    EXPECT_GE(choice->findText(QStringLiteral("WireGuard: Home")), 0);
+  }
+  EXPECT_EQ(connection->currentData().toString(), office);
+  EXPECT_EQ(qobject_cast<QComboBox*>(table->cellWidget(1, 3))->currentText(),
+            QStringLiteral("Direct connection"));
+  EXPECT_FALSE(page->cascadeTimer()->isActive()) << "refilling is no edit";
+
+  QSignalSpy manage(page.get(), &MapSettingsWidget::manageWireGuardProfilesRequested);
+  QTest::mouseClick(page->manageWireGuardButton(), Qt::LeftButton);
+  EXPECT_EQ(manage.count(), 1);
+  EXPECT_EQ(page->importWireGuardButton()->text(), QString::fromUtf8("Import WireGuard profile\u2026"));
+  EXPECT_EQ(page->manageWireGuardButton()->text(), QString::fromUtf8("Manage WireGuard profiles\u2026"));
 }
 
 }  // namespace

@@ -273,10 +273,17 @@ TEST_F(MapSettingsPageTest, FollowsGermanAndArabicLive) {
     return titles;
   };
   ASSERT_EQ(groupTitles().mid(0, 2), (QStringList{"Map Controls", "Map Performance"}));
+  const QStringList englishTitles = groupTitles();
+  ASSERT_EQ(englishTitles.size(), 5);
+  QPushButton* manage = page->manageWireGuardButton();
+  ASSERT_NE(manage, nullptr);
 
   ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   deliverLanguageChange();
   EXPECT_EQ(groupTitles().mid(0, 2), (QStringList{"Kartensteuerung", "Kartenleistung"}));
+  EXPECT_EQ(groupTitles().mid(2), (QStringList{"2D-Kartenanbieter", "MAP-Anbieterbezug und Upstreams",
+                                               "Eingebettete MAP-Kaskade"}));
+  EXPECT_EQ(manage->text(), QString::fromUtf8("WireGuard-Profile verwalten\u2026"));
   EXPECT_EQ(title->text(), QStringLiteral("Karteneinstellungen"));
   EXPECT_EQ(page->navigationStatus()->text(), QStringLiteral("Gespeichert."));
   EXPECT_EQ(page->antialiasing()->itemText(0), QStringLiteral("Aus"));
@@ -290,7 +297,10 @@ TEST_F(MapSettingsPageTest, FollowsGermanAndArabicLive) {
   for (const QString& title : groupTitles()) {
     EXPECT_FALSE(title.contains(QLatin1String("Karten"))) << title.toStdString();
     EXPECT_NE(title, QStringLiteral("Map Controls"));
+    EXPECT_FALSE(englishTitles.contains(title)) << title.toStdString();
   }
+  EXPECT_EQ(manage->text(), QString::fromUtf8("\u0625\u062f\u0627\u0631\u0629 \u0645\u0644\u0641\u0627\u062a "
+                                              "\u062a\u0639\u0631\u064a\u0641 WireGuard\u2026"));
   EXPECT_NE(page->navigationStatus()->text(), QStringLiteral("Saved."));
   EXPECT_NE(page->navigationStatus()->text(), QStringLiteral("Gespeichert."));
   EXPECT_EQ(page->antialiasing()->itemText(4), QStringLiteral("16x MSAA"));

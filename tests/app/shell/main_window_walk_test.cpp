@@ -51,6 +51,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -382,6 +383,27 @@ TEST(MainWindowWalk, UnitAndShortcutRequestsOpenTheirSettings) {
   velto::app::guiShortcutRegistry()->requestEdit(velto::app::GuiShortcutId::SimulationRun);
   EXPECT_EQ(settings->pageList()->currentRow(), 0);
   EXPECT_EQ(settings->pages()->currentWidget(), settings->shortcutsPage());
+}
+
+// "Manage WireGuard profiles…" beside the map cascade brings the WireGuard VPN page forward.
+TEST(MainWindowWalk, TheMapPagesManageButtonOpensTheWireGuardPage) {
+  Walk w;
+  w.window.navigationPages()->setCurrentIndex(w.window.settingsIndex());
+  velto::app::SettingsWidget* settings = w.window.settingsPage();
+  QListWidget* pages = settings->pageList();
+  QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(pages->item(1)).center());
+  auto* page = qobject_cast<velto::app::MapSettingsWidget*>(settings->pages()->currentWidget());
+  ASSERT_NE(page, nullptr);
+  QPushButton* manage = page->manageWireGuardButton();
+  ASSERT_NE(manage, nullptr);
+  auto* scroll = page->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  scroll->ensureWidgetVisible(manage);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return manage->isVisible(); }, 2000));
+  QTest::mouseClick(manage, Qt::LeftButton, {}, manage->rect().center());
+  EXPECT_EQ(settings->pages()->currentWidget(), settings->wireGuardPage());
+  EXPECT_EQ(pages->currentItem()->text(), QStringLiteral("WireGuard VPN"));
+  EXPECT_TRUE(settings->showsWireGuardSettings());
 }
 
 // Settings lists the map settings page between the shortcuts and the units; a provider the user

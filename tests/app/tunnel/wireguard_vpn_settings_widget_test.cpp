@@ -3,10 +3,13 @@
 #include <velto/config/gui_config_store.h>
 #include <velto/config/gui_language.h>
 #include <velto/config/memory_backend.h>
+#include <velto/map_server/settings_repository.h>
 #include <velto/tunnel/wireguard_profile_list.h>
 #include <velto/tunnel/wireguard_runtime_status.h>
 
+#include "map_settings_test_support.h"
 #include "qt_printers.h"
+#include "settings_test_support.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -22,10 +25,12 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace velto::app {
 namespace {
@@ -82,6 +87,8 @@ protected:
     return found;
   }
 
+  // The map cascade the page reads its map upstreams from, never the user's own.
+  map_server::test::MapSettingsScratch mapSettings;
   velto::config::MemoryStorage storage;
   velto::config::OwnerStore store =
       velto::config::OwnerStore::openInMemory(storage, velto::config::OpenOptions{}).value();
@@ -290,6 +297,85 @@ TEST_F(WireGuardVpnPageTest, DeletionIsRefusedWhileAConnectionRecordNamesTheProf
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].startsWith("Delete WireGuard profile?: Delete 'Office'?"));
   EXPECT_TRUE(network::listWireGuardProfiles().isEmpty());
+}
+
+TEST_F(WireGuardVpnPageTest, MapUpstreamsNamingTheProfileAreListedAndKeepItFromDeletion) {
+  const QString office = storeProfile("Office");
+  const QString home = storeProfile("Home", QString(kVpnText).replace("10.7.0.2", "10.7.0.3"));
+  map_server::MapCascadeConfig cascade;
+  for (const auto& [name, url, profile] : {std::tuple{"north", "https://north.example:8443", office},
+                                           std::tuple{"direct", "http://127.0.0.1:8101", QString()},
+                                           std::tuple{"south", "http://10.0.0.7:8080", office}}) {
+    map_server::MapCascadeUpstream upstream;
+    upstream.name = QString::fromLatin1(name);
+    upstream.url = QUrl(QString::fromLatin1(url));
+    upstream.wireGuardProfileId = profile;
+    cascade.upstreams.append(upstream);
+  }
+  QString revision;
+  ASSERT_TRUE(mapSettings.open()->saveCascade(cascade, QString(), &revision, nullptr));
+  Page page;
+  page.showProfileStatus(office);
+  auto* usedBy = child<QTreeWidget>(page, "wireguardVpnUsedBy");
+  ASSERT_EQ(usedBy->topLevelItemCount(), 2);
+  const QStringList expected[] = {
+      {"north", "MAP upstream", "https://north.example:8443", "map-upstream:north"},
+      {"south", "MAP upstream", "http://10.0.0.7:8080", "map-upstream:south"}};
+  for (int row = 0; row < 2; ++row) {
+    const QTreeWidgetItem* item = usedBy->topLevelItem(row);
+    EXPECT_EQ(
+        (QStringList{item->text(0), item->text(1), item->text(2), item->data(0, Qt::UserRole).toString()}),
+        expected[row]);
+  }
+  QStringList boxes =
+      answeringBoxes([&] { child<QPushButton>(page, "wireguardVpnDelete")->click(); }, QMessageBox::Yes);
+  EXPECT_EQ(boxes, QStringList{"Profile in use: This profile is used by configured connections. Change those "
+                               "connections before deleting it."});
+  EXPECT_EQ(network::listWireGuardProfiles().size(), 2);
+
+  // An upstream that starts naming the profile while the user confirms is counted by the deletion.
+  page.showProfileStatus(home);
+  EXPECT_EQ(usedBy->topLevelItemCount(), 0);
+  cascade.upstreams[1].wireGuardProfileId = home;
+  bool confirmed = false;
+  QTimer answer;
+  answer.setInterval(5);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      return;
+    }
+    boxes << box->windowTitle() + ": " + box->text().section('?', 0, 0);
+    if (!confirmed) {
+      confirmed = true;
+      ASSERT_TRUE(mapSettings.open()->saveCascade(cascade, revision, &revision, nullptr));
+      box->button(QMessageBox::Yes)->click();
+    } else {
+      box->accept();
+    }
+  });
+  answer.start();
+  boxes.clear();
+  child<QPushButton>(page, "wireguardVpnDelete")->click();
+  EXPECT_EQ(boxes, QStringList({"Delete WireGuard profile?: Delete 'Home'",
+                                "Profile in use: A configured connection now uses this profile."}));
+  EXPECT_EQ(network::listWireGuardProfiles().size(), 2);
+}
+
+TEST_F(WireGuardVpnPageTest, AnUnreadableMapCascadeIsLoggedAndKeepsEveryProfile) {
+  storeProfile("Office");
+  mapSettings.plant("cascade", "{\"version\":1}");
+  test::LogCapture log;
+  Page page;
+  EXPECT_TRUE(log.contains(QtWarningMsg, "MAP upstream connections cannot be read: "))
+      << log.all().toStdString();
+  EXPECT_EQ(child<QTreeWidget>(page, "wireguardVpnUsedBy")->topLevelItemCount(), 0);
+  const QStringList boxes =
+      answeringBoxes([&] { child<QPushButton>(page, "wireguardVpnDelete")->click(); }, QMessageBox::Yes);
+  ASSERT_EQ(boxes.size(), 2) << boxes.join(" | ").toStdString();
+  EXPECT_TRUE(boxes[1].startsWith("Profile not deleted: ")) << boxes[1].toStdString();
+  EXPECT_GT(boxes[1].size(), QString("Profile not deleted: ").size());
+  EXPECT_EQ(network::listWireGuardProfiles().size(), 1);
 }
 
 TEST_F(WireGuardVpnPageTest, RemoveDamagedKeepsANewerVersionAndSaysSo) {

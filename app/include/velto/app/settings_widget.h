@@ -38,6 +38,8 @@ public:
   void setWireGuardPage(QWidget* page, std::function<void(const QString&)> showProfile);
   // Shows the WireGuard VPN page at the status of the profile.
   void focusWireGuardProfile(const QString& profileId);
+  // Shows the WireGuard VPN page as it is.
+  void focusWireGuardPage();
   // Whether the settings tab is visible and shows the WireGuard VPN page.
   bool showsWireGuardSettings() const;
   QWidget* wireGuardPage() const { return wireGuard; }

@@ -5,6 +5,7 @@
 #include "velto/app/projects/map_settings_widget.h"
 
 #include <velto/app/live_ui_text.h>
+#include <velto/app/tunnel/wireguard_profile_import.h>
 #include <velto/map_server/settings_repository.h>
 #include <velto/map_server/standalone_map_provider_catalog_bridge.h>
 #include <velto/tunnel/wireguard_profile_list.h>
@@ -21,6 +22,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -130,6 +132,8 @@ void MapSettingsWidget::buildEmbeddedCascadeSection(QWidget* parent) {
   }
   buttons->addStretch(1);
   layout->addLayout(buttons);
+  layout->addLayout(
+      wireGuardProfileButtons(box, [this](const QString& profileId) { cascadeProfileImported(profileId); }));
 
   allowDirectFetchCheck = LiveUiText::caption<QCheckBox>(
       QT_TRANSLATE_NOOP("LiveUiText", "Allow direct OSM/imagery/Copernicus downloads as last resort"), box);
@@ -221,6 +225,54 @@ void MapSettingsWidget::fillWireGuardConnectionCombo(QComboBox* combo, const QSt
     selected = combo->count() - 1;
   }
   combo->setCurrentIndex(selected);
+}
+
+QHBoxLayout* MapSettingsWidget::wireGuardProfileButtons(QWidget* parent,
+                                                        std::function<void(const QString&)> onImported) {
+  auto* row = new QHBoxLayout;
+  auto* import = LiveUiText::caption<QPushButton>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Import WireGuard profile\u2026"), parent);
+  auto* manage = LiveUiText::caption<QPushButton>(
+      QT_TRANSLATE_NOOP("LiveUiText", "Manage WireGuard profiles\u2026"), parent);
+  import->setObjectName(QStringLiteral("mapSettingsImportWireGuardProfile"));
+  manage->setObjectName(QStringLiteral("mapSettingsManageWireGuardProfiles"));
+  row->addWidget(import);
+  row->addWidget(manage);
+  row->addStretch(1);
+  connect(import, &QPushButton::clicked, this, [this, onImported = std::move(onImported)] {
+    // The page may go while the file chooser is open.
+    QPointer<MapSettingsWidget> page(this);
+    importWireGuardProfileFromFile(this, [page, onImported](const QString& profileId) {
+      if (page != nullptr && onImported) {
+        onImported(profileId);
+      }
+    });
+  });
+  connect(manage, &QPushButton::clicked, this, &MapSettingsWidget::manageWireGuardProfilesRequested);
+  if (importWireGuardPush == nullptr) {
+    importWireGuardPush = import;
+    manageWireGuardPush = manage;
+  }
+  return row;
+}
+
+void MapSettingsWidget::cascadeProfileImported(const QString& profileId) {
+  int row = cascadeUpstreamTable->currentRow();
+  if (row < 0 && cascadeUpstreamTable->rowCount() == 1) {
+    row = 0;
+  }
+  reloadCascadeUpstreamProfiles();
+  if (row < 0) {
+    return;
+  }
+  // Not blocked: choosing the new profile is an edit of the row, stored after the pause.
+  if (auto* combo =
+          qobject_cast<QComboBox*>(cascadeUpstreamTable->cellWidget(row, kCascadeColumnConnection))) {
+    const int entry = combo->findData(profileId);
+    if (entry >= 0) {
+      combo->setCurrentIndex(entry);
+    }
+  }
 }
 
 QString MapSettingsWidget::cascadeUpstreamProfile(int row) const {

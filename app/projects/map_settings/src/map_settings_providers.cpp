@@ -52,6 +52,9 @@ const char* const kProviderUpdating = QT_TRANSLATE_NOOP("MapSettingsWidget", "Up
 const char* const kProviderEnterUrl = QT_TRANSLATE_NOOP(
     "MapSettingsWidget", "Enter the new provider's tile URL. Changes save when the row is complete.");
 
+// Marked apart from its translate call, where the catalogue's extractor finds it.
+const char* const kProviderGroupTitle = QT_TRANSLATE_NOOP("LiveUiText", "2D Map Providers");
+
 QString providerEditorText(const char* source) {
   return QCoreApplication::translate(kProviderEditorContext, source);
 }
@@ -93,10 +96,8 @@ QSpinBox* providerZoomSpin(int value, QWidget* parent) {
 
 void MapSettingsWidget::buildServerSection(QWidget* parent) {
   auto* box = new QGroupBox(parent);
-  LiveUiText::bind(box, [box] {
-    box->setTitle(
-        QCoreApplication::translate("LiveUiText", QT_TRANSLATE_NOOP("LiveUiText", "2D Map Providers")));
-  });
+  LiveUiText::bind(box,
+                   [box] { box->setTitle(QCoreApplication::translate("LiveUiText", kProviderGroupTitle)); });
   auto* layout = new QVBoxLayout(box);
   layout->addWidget(providerHelpLabel(
       QT_TRANSLATE_NOOP("LiveUiText",

@@ -56,6 +56,8 @@ public:
   // The loopback catalogue API's address and key (it listens from construction on); empty when it
   // could not listen.
   map::MapServerRestConfiguration catalogServer() const;
+  // That API, to hand it a request's bytes without a connection.
+  ProviderCatalogLoopbackApi* catalogApi() const { return api_; }
 
   // Rereads the stored cascade and applies it; the current one stays in force on failure.
   bool reloadCascade(QString* error = nullptr);

@@ -10,8 +10,9 @@
 // upstream map servers (stored 500 ms after the last edit, or at once when the page is hidden,
 // then applied to the running server). Between them, "MAP provider acquisition and upstreams"
 // switches inherited providers on or off and sets each provider's acquisition and upstream order
-// through the page's own client of the loopback catalogue API. The WireGuard import and manage
-// buttons are not part of this build.
+// through the page's own client of the loopback catalogue API. Beside the cascade's upstreams, a
+// WireGuard profile is imported from its file or the settings window is asked to show its
+// WireGuard VPN page.
 
 #include <QByteArray>
 #include <QHash>
@@ -23,6 +24,7 @@
 class QCheckBox;
 class QComboBox;
 class QEvent;
+class QHBoxLayout;
 class QHideEvent;
 class QShowEvent;
 class QLabel;
@@ -82,6 +84,10 @@ public:
   void reloadCascadeUpstreamProfiles();
   // Fills one connection choice: direct, the stored WireGuard profiles, and a missing one.
   void fillWireGuardConnectionCombo(QComboBox* combo, const QString& selectedProfileId);
+  // A row of "Import WireGuard profile…" (onImported gets the new profile's id after a successful
+  // import) and "Manage WireGuard profiles…" (emits manageWireGuardProfilesRequested), not yet
+  // installed anywhere.
+  QHBoxLayout* wireGuardProfileButtons(QWidget* parent, std::function<void(const QString&)> onImported);
 
   SliderNumberControl* scrollZoomSensitivity() const { return scrollZoomSensitivityControl; }
   SliderNumberControl* mouse3dPanSensitivity() const { return mouse3dPanSensitivityControl; }
@@ -116,6 +122,12 @@ public:
   QPushButton* removeUpstreamButton() const { return removeUpstreamPush; }
   QPushButton* moveUpstreamUpButton() const { return moveUpstreamUpPush; }
   QPushButton* moveUpstreamDownButton() const { return moveUpstreamDownPush; }
+  QPushButton* importWireGuardButton() const { return importWireGuardPush; }
+  QPushButton* manageWireGuardButton() const { return manageWireGuardPush; }
+
+signals:
+  // The user asked to manage the WireGuard profiles (the settings window's WireGuard VPN page).
+  void manageWireGuardProfilesRequested();
 
 protected:
   void changeEvent(QEvent* event) override;
@@ -157,6 +169,7 @@ private:
   void setCascadeStatus(const char* source);
   void setComposedCascadeStatus(const QString& text);
   void flushCascadeSave();
+  void cascadeProfileImported(const QString& profileId);
 
   SliderNumberControl* scrollZoomSensitivityControl = nullptr;
   SliderNumberControl* mouse3dPanSensitivityControl = nullptr;
@@ -193,6 +206,8 @@ private:
   QPushButton* removeUpstreamPush = nullptr;
   QPushButton* moveUpstreamUpPush = nullptr;
   QPushButton* moveUpstreamDownPush = nullptr;
+  QPushButton* importWireGuardPush = nullptr;
+  QPushButton* manageWireGuardPush = nullptr;
   QString cascadeRevision;
 };
 
