@@ -475,7 +475,8 @@ bool walkTileShown(const QStringList& available, const QString& providerId) {
 // The provider row of the Maps page's navigation panel: a provider added in Map Settings with a
 // template on 127.0.0.1 is offered there and, chosen with the mouse, its tiles reach the map; an
 // upstream map server on 127.0.0.1 added with its key in the cascade table offers a provider that
-// the row lists as inherited from it, and its tiles come through that upstream with the key.
+// the row lists as inherited from it, its tiles come through that upstream with the key, and
+// switched off in the inherited table it leaves the row.
 TEST(MainWindowWalk, ProvidersChosenInTheMapsNavigationRowShowTheirTilesAlsoThroughAnUpstream) {
   VELTO_REQUIRE_GL();
   const std::string png = walkTilePng();
@@ -603,6 +604,40 @@ TEST(MainWindowWalk, ProvidersChosenInTheMapsNavigationRowShowTheirTilesAlsoThro
     }
   }
   EXPECT_GT(keyed, 0);
+
+  // Switched off in the inherited table, the provider leaves the row.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(w.window.settingsIndex()).center());
+  QTableWidget* inherited = page->inheritedProviderTable();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int r = 0; r < inherited->rowCount(); ++r) {
+          const QTableWidgetItem* on = inherited->item(r, 0);
+          if (on != nullptr && on->data(Qt::UserRole).toString() == inheritedId &&
+              (on->flags() & Qt::ItemIsUserCheckable)) {
+            return true;
+          }
+        }
+        return false;
+      },
+      10000));
+  QTableWidgetItem* switchItem = nullptr;
+  for (int r = 0; r < inherited->rowCount(); ++r) {
+    if (inherited->item(r, 0)->data(Qt::UserRole).toString() == inheritedId) {
+      switchItem = inherited->item(r, 0);
+    }
+  }
+  ASSERT_NE(switchItem, nullptr);
+  ASSERT_EQ(switchItem->checkState(), Qt::Checked);
+  inherited->scrollToItem(switchItem);
+  // A click selects the cell (and toggles it when it lands on the box); the space bar toggles it.
+  QTest::mouseClick(inherited->viewport(), Qt::LeftButton, {},
+                    inherited->visualItemRect(switchItem).center());
+  if (switchItem->checkState() == Qt::Checked) {
+    QTest::keyClick(inherited->viewport(), Qt::Key_Space);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return row->findData(inheritedId) < 0; }, 10000))
+      << page->inheritedProviderStatus()->text().toStdString();
+  EXPECT_GE(row->findData(localId), 0);
 }
 
 TEST(MainWindowWalk, FullScreenKeyTogglesOnlyUnmodifiedAndNotWhileRecording) {
