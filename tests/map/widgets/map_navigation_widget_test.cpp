@@ -634,14 +634,15 @@ TEST_F(MapNavigationProviderTest, RightClickOffersTheFourShortcutEditsAndTextsFo
   EXPECT_EQ(edits[0][0].value<GuiShortcutId>(), GuiShortcutId::MapProviderOpenTopoMap);
   menu->close();
 
-  // Translated: the combo's and the items' tool tips, not the providers' names.
+  // Translated: the combo's and the items' tool tips, not the providers' names; the choice stays.
+  nav.model->setProviderId(kNavInheritedId);
   MarkedLanguage marked("MapNavigationWidget");
   EXPECT_TRUE(nav.combo()->toolTip().startsWith("[xx] Select a map layer"))
       << nav.combo()->toolTip().toStdString();
   EXPECT_EQ(nav.tip(MapProviderCatalog::builtinId(2)), "[xx] Streets\nKeyboard shortcut: F2");
   EXPECT_EQ(nav.names(), (QStringList{"Streets", "Regional"}));
-  nav.panel->refreshProviderChoices();
   EXPECT_EQ(nav.tip(kNavInheritedId), "[xx] Inherited from MAP upstream: North");
+  EXPECT_EQ(nav.combo()->currentText(), "Regional");
 }
 
 }  // namespace

@@ -519,7 +519,8 @@ void MapNavigationWidget::refreshLocalizedText() {
     iconSizeSlider_->setToolTip(
         QCoreApplication::translate("MapNavigationWidget", "Scales entity icons and 3D entity models."));
   }
-  refreshShortcutPresentation();
+  // Rebuilt rather than only re-tipped, so that the inherited providers' tool tips follow too.
+  refreshProviderChoices();
 }
 
 void MapNavigationWidget::changeEvent(QEvent* event) {
