@@ -31,6 +31,7 @@
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/map/map_monitor_menu_widget.h>
 #include <velto/map/map_navigation_widget.h>
+#include <velto/map/map_provider_catalog.h>
 #include <velto/map/map_tile_repository.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map_server/gui_available_map_provider_directory.h>
@@ -476,7 +477,7 @@ bool walkTileShown(const QStringList& available, const QString& providerId) {
 // template on 127.0.0.1 is offered there and, chosen with the mouse, its tiles reach the map; an
 // upstream map server on 127.0.0.1 added with its key in the cascade table offers a provider that
 // the row lists as inherited from it, its tiles come through that upstream with the key, and
-// switched off in the inherited table it leaves the row.
+// switched off in the inherited table it leaves the row. A built-in provider's key chooses it.
 TEST(MainWindowWalk, ProvidersChosenInTheMapsNavigationRowShowTheirTilesAlsoThroughAnUpstream) {
   VELTO_REQUIRE_GL();
   const std::string png = walkTilePng();
@@ -638,6 +639,13 @@ TEST(MainWindowWalk, ProvidersChosenInTheMapsNavigationRowShowTheirTilesAlsoThro
   ASSERT_TRUE(QTest::qWaitFor([&] { return row->findData(inheritedId) < 0; }, 10000))
       << page->inheritedProviderStatus()->text().toStdString();
   EXPECT_GE(row->findData(localId), 0);
+
+  // Back on the map, the row's keys: the second built-in provider's key chooses it.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(w.window.mapIndex()).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return row->isVisible(); }, 5000));
+  QTest::keyClick(&w.window, Qt::Key_F2);
+  EXPECT_EQ(w.window.mapViewModel()->providerId(), velto::map::MapProviderCatalog::builtinId(2));
+  EXPECT_EQ(row->currentData().toString(), velto::map::MapProviderCatalog::builtinId(2));
 }
 
 TEST(MainWindowWalk, FullScreenKeyTogglesOnlyUnmodifiedAndNotWhileRecording) {
