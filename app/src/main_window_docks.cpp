@@ -15,6 +15,8 @@
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/map/map_editor_guide_dock.h>
 #include <velto/map/map_model.h>
+#include <velto/map/map_monitor_menu_widget.h>
+#include <velto/map/map_navigation_widget.h>
 #include <velto/map/map_widget.h>
 #include <velto/map/tab_map_editor_container.h>
 #include <velto/map/tab_map_monitor_container.h>
@@ -173,6 +175,13 @@ void MainWindow::connectMapContainers() {
   connect(editorGuideDock, &MapEditorGuideDock::requestedVisibilityChanged, mapEditor,
           &MapEditorContainer::setMapEditorGuideChecked);
   editorGuideDock->setEditNetworkSectionActive(mapEditor->isEditNetworkSectionActive());
+
+  // Both navigation panels rebuild their provider choices whenever the view model's provider is
+  // reported, also when only its fallback or the directory changed and the id stayed.
+  for (velto::map::MapNavigationWidget* panel :
+       {mapEditor->mapNavigationWidget(), mapMonitor->menu()->mapNavigationWidget()}) {
+    connect(mapModel, &MapModel::providerChanged, panel, &velto::map::MapNavigationWidget::mapProviderChange);
+  }
 }
 
 void MainWindow::connectMapWorkspace() {

@@ -1,7 +1,9 @@
 // The main window as a user meets it: the real window, driven by clicks and keys, with Net1 read
 // by the INP importer. Runs on the X server when one is there (xvfb-run), offscreen otherwise.
 
+#include "local_http_server.h"
 #include "loopback_map_transport.h"
+#include "map_gl_test_support.h"
 #include "settings_test_support.h"
 #include "simulation_test_support.h"
 #include "test_paths.h"
@@ -27,7 +29,15 @@
 #include <velto/app/widgets/gui_map_server_transport.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/map/map_monitor_menu_widget.h>
+#include <velto/map/map_navigation_widget.h>
+#include <velto/map/map_provider_catalog.h>
+#include <velto/map/map_tile_repository.h>
+#include <velto/map/tab_map_monitor_container.h>
 #include <velto/map_server/gui_available_map_provider_directory.h>
+#include <velto/map_server/interface_server_map_standalone.h>
+#include <velto/map_server/settings_repository.h>
+#include <velto/map_server/standalone_map_provider_catalog_bridge.h>
 #include <velto/map_server/terrain_data.h>
 #include <velto/map_server/terrain_tile.h>
 #include <velto/simulation/epanet_runner.h>
@@ -35,6 +45,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -445,6 +456,218 @@ TEST(MainWindowWalk, MapSettingsSitBetweenShortcutsAndUnitsAndAnAddedProviderRea
   };
   ASSERT_TRUE(QTest::qWaitFor(offered, 10000)) << page->providerStatus()->text().toStdString();
   EXPECT_EQ(page->providerStatus()->text(), QStringLiteral("Provider changes saved."));
+}
+
+namespace {
+
+const QColor kWalkTileColour(40, 160, 90);
+
+std::string walkTilePng() {
+  QImage tile(256, 256, QImage::Format_RGB32);
+  tile.fill(kWalkTileColour);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  tile.save(&buffer, "PNG");
+  return png.toStdString();
+}
+
+// Chooses the combo's item with that data as a user does: a click opens the list, a click on the
+// item's row chooses it.
+void walkChooseInCombo(QComboBox* combo, const QString& data) {
+  const int index = combo->findData(data);
+  ASSERT_GE(index, 0) << data.toStdString();
+  QTest::mouseClick(combo, Qt::LeftButton);
+  QAbstractItemView* list = combo->view();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000)) << "the list opens";
+  // The open list ignores a release that follows its opening within a double click's time.
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  const QRect row = list->visualRect(list->model()->index(index, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000)) << "the list closes";
+}
+
+// A tile of that provider arrived at the window's tile repository, decoded.
+bool walkTileShown(const QStringList& available, const QString& providerId) {
+  return std::any_of(available.begin(), available.end(),
+                     [&](const QString& key) { return key.contains(providerId); });
+}
+
+}  // namespace
+
+// The provider row of the Maps page's navigation panel: a provider added in Map Settings with a
+// template on 127.0.0.1 is offered there and, chosen with the mouse, its tiles reach the map; an
+// upstream map server on 127.0.0.1 added with its key in the cascade table offers a provider that
+// the row lists as inherited from it, its tiles come through that upstream with the key, and
+// switched off in the inherited table it leaves the row. A built-in provider's key chooses it.
+TEST(MainWindowWalk, ProvidersChosenInTheMapsNavigationRowShowTheirTilesAlsoThroughAnUpstream) {
+  VELTO_REQUIRE_GL();
+  const std::string png = walkTilePng();
+  velto::map::test::LocalHttpServer tileHost([&png](const velto::map::test::RecordedRequest& request) {
+    if (request.path.rfind("/walk-local/", 0) != 0) {
+      return velto::map::test::Reply{404, "not here", "text/plain"};
+    }
+    return velto::map::test::Reply{200, png, "image/png"};
+  });
+  const QString inheritedId = QStringLiteral("5d6e7f80-1c2d-4e5f-8a9b-0c1d2e3f4a5b");
+  velto::map_server::MapProvider offered;
+  offered.id = inheritedId;
+  offered.name = QStringLiteral("Upstream imagery");
+  offered.url =
+      QStringLiteral("http://127.0.0.1:%1/never/{z}/{x}/{y}.png").arg(velto::test::kRefusingLoopbackPort);
+  const std::string catalogue = velto::map_server::encodeProviderCatalog({offered}).toStdString();
+  const std::string tilePrefix = "/" + inheritedId.toStdString() + "/";
+  velto::map::test::LocalHttpServer upstream([&](const velto::map::test::RecordedRequest& request) {
+    if (request.path == "/map/v1/providers/available") {
+      return velto::map::test::Reply{200, catalogue, "application/json"};
+    }
+    if (request.path.rfind(tilePrefix, 0) == 0) {
+      // An upstream names the raster it serves as the asking map server identified it.
+      return velto::map::test::Reply{
+          200, png, "image/png", {{"X-VELTO-Raster-Source", request.header("x-velto-raster-source")}}};
+    }
+    return velto::map::test::Reply{404, "not here", "text/plain"};
+  });
+
+  // The window's map server over the process's settings holder, as in the program, its built-in
+  // providers on a refusing loopback port so that nothing leaves the machine.
+  QTemporaryDir cache;
+  ASSERT_TRUE(cache.isValid());
+  velto::map_server::StandaloneMapSettings settings =
+      velto::test::loopbackMapSettings(velto::test::kRefusingLoopbackPort, cache.path());
+  settings.terrainProviders = [] {
+    return std::vector<std::unique_ptr<velto::map_server::TerrainProvider>>();
+  };
+  QString stored;
+  ASSERT_TRUE(velto::map_server::StandaloneMapProviderCatalogBridge::instance()->storeCatalog(
+      velto::map_server::encodeProviderCatalog(settings.providers), &stored))
+      << stored.toStdString();
+  const velto::app::GuiMapServerTransportInstallation installation{
+      velto::map_server::bridgedMapServerTransport(settings)};
+
+  Walk w;
+  auto* bar = w.window.navigationPages()->findChild<velto::app::MainNavigationBar*>();
+  ASSERT_NE(bar, nullptr);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(w.window.settingsIndex()).center());
+  velto::app::SettingsWidget* settingsPage = w.window.settingsPage();
+  QListWidget* pages = settingsPage->pageList();
+  QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(pages->item(1)).center());
+  auto* page = qobject_cast<velto::app::MapSettingsWidget*>(settingsPage->pages()->currentWidget());
+  ASSERT_NE(page, nullptr);
+  QTableWidget* providers = page->providerTable();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return providers->isEnabled(); }, 10000));
+  const auto visibleEditor = [](QTableWidget* table) {
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* candidate :
+         table->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+      editor = candidate->isVisible() ? candidate : editor;
+    }
+    return editor;
+  };
+
+  // A local provider with a template on the tile host.
+  QTest::mouseClick(page->addProviderButton(), Qt::LeftButton);
+  const QString localId = providers->item(providers->rowCount() - 1, 1)->data(Qt::UserRole).toString();
+  QLineEdit* urlEditor = visibleEditor(providers);
+  ASSERT_NE(urlEditor, nullptr);
+  QTest::keyClicks(urlEditor,
+                   QStringLiteral("http://127.0.0.1:%1/walk-local/{z}/{x}/{y}.png").arg(tileHost.port()));
+  QTest::keyClick(urlEditor, Qt::Key_Return);
+
+  // An upstream with its key: the URL typed into the cell the button opens, the key into its field.
+  QTableWidget* cascade = page->cascadeTable();
+  QTest::mouseClick(page->addUpstreamButton(), Qt::LeftButton);
+  const int upstreamRow = cascade->rowCount() - 1;
+  const QString upstreamName = cascade->item(upstreamRow, 0)->text();
+  QLineEdit* upstreamUrl = visibleEditor(cascade);
+  ASSERT_NE(upstreamUrl, nullptr);
+  QTest::keyClicks(upstreamUrl, QStringLiteral("http://127.0.0.1:%1").arg(upstream.port()));
+  QTest::keyClick(upstreamUrl, Qt::Key_Return);
+  auto* keyField = qobject_cast<QLineEdit*>(cascade->cellWidget(upstreamRow, 2));
+  ASSERT_NE(keyField, nullptr);
+  QTest::mouseClick(keyField, Qt::LeftButton);
+  QTest::keyClicks(keyField, QStringLiteral("walk-upstream-key"));
+
+  velto::map_server::GuiAvailableMapProviderDirectory* directory = w.window.imageryProviders();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return directory->provider(localId) != nullptr && directory->isInherited(inheritedId); }, 20000))
+      << page->providerStatus()->text().toStdString() << " / " << page->cascadeStatus()->text().toStdString();
+
+  // The Maps page: the monitor's navigation row offers both, the inherited one named by its upstream.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(w.window.mapIndex()).center());
+  velto::map::MapMonitorContainer* monitor = w.window.monitorContainer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->rendererReady(); }, 20000))
+      << "the renderer did not start";
+  QComboBox* row = monitor->menu()->mapNavigationWidget()->providerCombo();
+  ASSERT_TRUE(row->isVisible());
+  ASSERT_GE(row->findData(localId), 0);
+  ASSERT_GE(row->findData(inheritedId), 0);
+  EXPECT_EQ(row->itemText(row->findData(inheritedId)), QStringLiteral("Upstream imagery"));
+  EXPECT_EQ(row->itemData(row->findData(inheritedId), Qt::ToolTipRole).toString(),
+            QStringLiteral("Inherited from MAP upstream: %1").arg(upstreamName));
+
+  QStringList available;
+  QObject::connect(w.window.imageryTiles(), &velto::map::MapTileRepository::signalTileAvailable, &w.window,
+                   [&available](const QString& key) { available << key; });
+  walkChooseInCombo(row, localId);
+  EXPECT_EQ(w.window.mapViewModel()->providerId(), localId);
+  EXPECT_EQ(row->currentData().toString(), localId);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return walkTileShown(available, localId); }, 20000))
+      << tileHost.count("GET", "/walk-local/") << " tiles asked of the tile host";
+
+  walkChooseInCombo(row, inheritedId);
+  EXPECT_EQ(w.window.mapViewModel()->providerId(), inheritedId);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return walkTileShown(available, inheritedId); }, 20000))
+      << upstream.count("GET", tilePrefix) << " tiles asked of the upstream";
+  int keyed = 0;
+  for (const velto::map::test::RecordedRequest& request : upstream.requests()) {
+    if (request.path.rfind(tilePrefix, 0) == 0) {
+      EXPECT_EQ(request.header("x-api-key"), "walk-upstream-key") << request.path;
+      ++keyed;
+    }
+  }
+  EXPECT_GT(keyed, 0);
+
+  // Switched off in the inherited table, the provider leaves the row.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(w.window.settingsIndex()).center());
+  QTableWidget* inherited = page->inheritedProviderTable();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int r = 0; r < inherited->rowCount(); ++r) {
+          const QTableWidgetItem* on = inherited->item(r, 0);
+          if (on != nullptr && on->data(Qt::UserRole).toString() == inheritedId &&
+              (on->flags() & Qt::ItemIsUserCheckable)) {
+            return true;
+          }
+        }
+        return false;
+      },
+      10000));
+  QTableWidgetItem* switchItem = nullptr;
+  for (int r = 0; r < inherited->rowCount(); ++r) {
+    if (inherited->item(r, 0)->data(Qt::UserRole).toString() == inheritedId) {
+      switchItem = inherited->item(r, 0);
+    }
+  }
+  ASSERT_NE(switchItem, nullptr);
+  ASSERT_EQ(switchItem->checkState(), Qt::Checked);
+  inherited->scrollToItem(switchItem);
+  // A click selects the cell (and toggles it when it lands on the box); the space bar toggles it.
+  QTest::mouseClick(inherited->viewport(), Qt::LeftButton, {},
+                    inherited->visualItemRect(switchItem).center());
+  if (switchItem->checkState() == Qt::Checked) {
+    QTest::keyClick(inherited->viewport(), Qt::Key_Space);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return row->findData(inheritedId) < 0; }, 10000))
+      << page->inheritedProviderStatus()->text().toStdString();
+  EXPECT_GE(row->findData(localId), 0);
+
+  // Back on the map, the row's keys: the second built-in provider's key chooses it.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(w.window.mapIndex()).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return row->isVisible(); }, 5000));
+  QTest::keyClick(&w.window, Qt::Key_F2);
+  EXPECT_EQ(w.window.mapViewModel()->providerId(), velto::map::MapProviderCatalog::builtinId(2));
+  EXPECT_EQ(row->currentData().toString(), velto::map::MapProviderCatalog::builtinId(2));
 }
 
 TEST(MainWindowWalk, FullScreenKeyTogglesOnlyUnmodifiedAndNotWhileRecording) {

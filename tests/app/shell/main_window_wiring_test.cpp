@@ -23,12 +23,15 @@
 #include <velto/app/widgets/map_symbology_ramp_widget.h>
 #include <velto/map/map_editor_guide_dock.h>
 #include <velto/map/map_model.h>
+#include <velto/map/map_monitor_menu_widget.h>
+#include <velto/map/map_navigation_widget.h>
 #include <velto/map/map_provider_catalog.h>
 #include <velto/map/map_tile_repository.h>
 #include <velto/map/tab_map_editor_container.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
 #include <velto/map_server/gui_available_map_provider_directory.h>
+#include <velto/map_server/gui_map_provider_catalog.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/uuid.h>
 #include <velto/simulation/epanet_runner.h>
@@ -554,6 +557,31 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
          EXPECT_EQ(provider.count(), 1);
          EXPECT_EQ(dropped.count(), 1);
          EXPECT_EQ(w.window->mapViewModel()->providerId(), map::MapProviderCatalog::builtinId(1));
+       }},
+      {"a provider chosen in one navigation panel is the map's and both panels show it; a reported "
+       "provider reselects it in both",
+       false,
+       [](WiredWindow& w) {
+         map::MapModel* model = w.window->mapViewModel();
+         QComboBox* editorCombo = w.editor()->mapNavigationWidget()->providerCombo();
+         QComboBox* monitorCombo = w.monitor()->menu()->mapNavigationWidget()->providerCombo();
+         const QString streets = map::MapProviderCatalog::builtinId(2);
+         ASSERT_GE(editorCombo->findData(streets), 0) << "the directory offers the built-in providers";
+         editorCombo->setCurrentIndex(editorCombo->findData(streets));
+         EXPECT_EQ(model->providerId(), streets);
+         EXPECT_TRUE(model->tileEndpoint(1, 2, 3).contains(streets))
+             << model->tileEndpoint(1, 2, 3).toStdString();
+         EXPECT_EQ(monitorCombo->currentData().toString(), streets);
+
+         // Cleared behind the panels' backs, then a new fallback reports the provider again.
+         for (QComboBox* combo : {editorCombo, monitorCombo}) {
+           const QSignalBlocker quiet(combo);
+           combo->setCurrentIndex(-1);
+         }
+         emit map_server::mapProviderCatalog()->fallbackChanged();
+         EXPECT_EQ(editorCombo->currentData().toString(), streets);
+         EXPECT_EQ(monitorCombo->currentData().toString(), streets);
+         EXPECT_EQ(model->providerId(), streets);
        }},
   };
   for (const Row& row : rows) {

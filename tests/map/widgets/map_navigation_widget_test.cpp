@@ -1,20 +1,29 @@
-// The map navigation panel over a real map model: opacity, the icon size per canvas mode, view
-// and unit, the label switches, button shortcuts and the relabelling after language and display
-// unit changes; with the display length unit and the mode tool panel around it.
+// The map navigation panel over a real map model: the provider choice over the GUI provider
+// directory with its shortcuts, opacity, the icon size per canvas mode, view and unit, the label
+// switches, button shortcuts and the relabelling after language and display unit changes; with the
+// display length unit and the mode tool panel around it.
 
+#include <velto/app/shortcut_registry.h>
 #include <velto/map/map_mode_tool_panel.h>
 #include <velto/map/map_navigation_widget.h>
+#include <velto/map/map_provider_catalog.h>
 #include <velto/map/map_symbology_length_units.h>
 #include <velto/map/map_symbology_sliders.h>
 #include <velto/map/map_widget.h>
+#include <velto/map_server/gui_available_map_provider_directory.h>
+#include <velto/map_server/map_inherited_provider_client.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -24,6 +33,7 @@
 #include <memory>
 
 #include "map_panels_test_support.h"
+#include "provider_catalog_api_test_support.h"
 #include "settings_test_support.h"
 
 namespace {
@@ -408,6 +418,231 @@ TEST(MapModeToolPanel, ScrollAreaWidthSelectorAndFullscreen) {
     panel.setMapFullscreen(false);
     EXPECT_TRUE(panel.isVisible());
   }
+}
+
+}  // namespace
+
+namespace {
+
+using velto::app::GuiShortcutId;
+using velto::map_server::GuiAvailableMapProviderDirectory;
+using velto::map_server::MapInheritedProviderClient;
+using velto::map_server::ProviderCatalogLoopbackApi;
+using velto::map_server::test::FakeCatalogBackend;
+using velto::map_server::test::spinUntil;
+
+const QString kNavInheritedId = QStringLiteral("7c1e2f3a-1c2d-4e5f-8a9b-0c1d2e3f4a5b");
+const QString kNavLocalId = QStringLiteral("8c1e2f3a-1c2d-4e5f-8a9b-0c1d2e3f4a5b");
+
+QByteArray navCatalogueEntry(const QString& id, const char* name, bool enabled = true) {
+  return R"({"id":")" + id.toUtf8() + R"(","name":")" + name +
+         R"(","url":"http://127.0.0.1:1/{z}/{x}/{y}.png")" + (enabled ? "" : R"(,"enabled":false)") + "}";
+}
+
+QByteArray navInheritedEntry(const QString& id, const char* name, const char* upstreams,
+                             bool enabled = true) {
+  return R"({"origin":"inherited","url":"https://tiles/{z}","id":")" + id.toUtf8() + R"(","name":")" + name +
+         R"(","upstreams":)" + upstreams + (enabled ? "" : R"(,"enabled":false)") + "}";
+}
+
+// A panel over the GUI provider directory, fed as in the window by the provider catalogue and
+// the inherited-provider client through the loopback API over a backend in memory. The panel
+// sits in a shown window, so that its window shortcuts take keys.
+struct DirectoryPanel {
+  FakeCatalogBackend backend;
+  std::unique_ptr<ProviderCatalogLoopbackApi> api = std::make_unique<ProviderCatalogLoopbackApi>(backend);
+  MapProviderCatalog catalog;
+  MapInheritedProviderClient client;
+  std::unique_ptr<GuiAvailableMapProviderDirectory> directory;
+  std::unique_ptr<MapModel> model;
+  std::unique_ptr<MapWidget> map;
+  QWidget window;
+  MapNavigationWidget* panel = nullptr;
+
+  DirectoryPanel(const QByteArray& local, const QByteArray& inherited) {
+    EXPECT_TRUE(api->listen());
+    catalog.setServer(api->catalogServer());
+    client.setServer(api->catalogServer());
+    load(local, inherited);
+    directory = std::make_unique<GuiAvailableMapProviderDirectory>(catalog, client);
+    model = std::make_unique<MapModel>(directory.get());
+    map = std::make_unique<MapWidget>(model.get(), nullptr, nullptr);
+    auto* layout = new QVBoxLayout(&window);
+    panel = new MapNavigationWidget(map.get(), MapNavigationWidget::CanvasMode::Monitor, nullptr, &window);
+    layout->addWidget(panel);
+  }
+
+  // Both sources answer anew; the directory follows them.
+  void load(const QByteArray& local, const QByteArray& inherited) {
+    backend.catalogBody = R"({"providers":[)" + local + "]}";
+    backend.availableBody = R"({"providers":[)" + inherited + "]}";
+    QSignalSpy catalogue(&catalog, &MapProviderCatalog::catalogChanged);
+    QSignalSpy available(&client, &MapInheritedProviderClient::catalogChanged);
+    catalog.refresh();
+    client.refresh();
+    EXPECT_TRUE(spinUntil([&] { return catalogue.count() == 1 && available.count() >= 1; }));
+  }
+
+  QComboBox* combo() const { return panel->providerCombo(); }
+  QStringList names() const {
+    QStringList names;
+    for (int i = 0; i < combo()->count(); ++i) {
+      names << combo()->itemText(i);
+    }
+    return names;
+  }
+  QString tip(const QString& id) const {
+    return combo()->itemData(combo()->findData(id), Qt::ToolTipRole).toString();
+  }
+};
+
+class MapNavigationProviderTest : public MapNavigationWidgetTest {
+protected:
+  void TearDown() override { velto::app::guiShortcutRegistry()->resetAllShortcuts(); }
+};
+
+TEST_F(MapNavigationProviderTest, TheComboOffersTheDirectorysEnabledProvidersAndWritesOnlyTheUsersChoice) {
+  const QString imagery = MapProviderCatalog::builtinId(1);
+  const QString streets = MapProviderCatalog::builtinId(2);
+  DirectoryPanel nav(navCatalogueEntry(imagery, "Imagery") + "," +
+                         navCatalogueEntry(kNavLocalId, "Off", false) + "," +
+                         navCatalogueEntry(streets, "Streets"),
+                     navInheritedEntry(kNavInheritedId, "Regional", R"(["North","South"])") + "," +
+                         navInheritedEntry(QStringLiteral("9c1e2f3a-1c2d-4e5f-8a9b-0c1d2e3f4a5b"),
+                                           "Switched off", R"(["North"])", false));
+  EXPECT_EQ(nav.names(), (QStringList{"Imagery", "Streets", "Regional"}));
+  EXPECT_EQ(nav.combo()->currentData().toString(), nav.model->providerId());
+  EXPECT_EQ(nav.combo()->currentText(), "Imagery");
+
+  struct Tip {
+    QString id;
+    const char* tip;
+  };
+  for (const Tip& t :
+       {Tip{imagery, "Imagery\nKeyboard shortcut: F1"}, Tip{streets, "Streets\nKeyboard shortcut: F2"},
+        Tip{kNavInheritedId, "Inherited from MAP upstream: North, South"}}) {
+    EXPECT_EQ(nav.tip(t.id), t.tip) << t.id.toStdString();
+  }
+
+  // The user's choice reaches the model; the model's change reaches the combo.
+  QSignalSpy written(nav.model.get(), &MapModel::providerIdChanged);
+  nav.combo()->setCurrentIndex(2);
+  EXPECT_EQ(nav.model->providerId(), kNavInheritedId);
+  EXPECT_EQ(written.count(), 1);
+  nav.model->setProvider(MapProvider::Osm);
+  EXPECT_EQ(nav.combo()->currentText(), "Streets");
+
+  // A new directory rebuilds the combo without writing to the model: a provider the directory no
+  // longer offers leaves the combo without a selection.
+  written.clear();
+  nav.load(navCatalogueEntry(imagery, "Imagery renamed"),
+           navInheritedEntry(kNavInheritedId, "Regional", R"(["East"])"));
+  EXPECT_EQ(nav.names(), (QStringList{"Imagery renamed", "Regional"}));
+  EXPECT_EQ(nav.combo()->currentIndex(), -1);
+  EXPECT_EQ(nav.tip(kNavInheritedId), "Inherited from MAP upstream: East");
+  EXPECT_EQ(written.count(), 0);
+  EXPECT_EQ(nav.model->providerId(), streets);
+  nav.model->setProviderId(kNavInheritedId);
+  EXPECT_EQ(nav.combo()->currentText(), "Regional");
+  // A provider change without a new id (a new fallback) rebuilds and keeps the selection.
+  nav.panel->mapProviderChange(MapProvider::ById);
+  EXPECT_EQ(nav.combo()->currentText(), "Regional");
+}
+
+TEST_F(MapNavigationProviderTest, ProviderShortcutsFollowTheOfferAndTheRegistry) {
+  const QString imagery = MapProviderCatalog::builtinId(1);
+  const QString topo = MapProviderCatalog::builtinId(3);
+  DirectoryPanel nav(navCatalogueEntry(imagery, "Imagery") + "," + navCatalogueEntry(topo, "Topo"), "");
+  nav.window.show();
+  nav.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&nav.window));
+  velto::app::GuiShortcutRegistry* registry = velto::app::guiShortcutRegistry();
+  // Providers 2 and 4 are not offered: their shortcuts are off.
+  for (const int provider : {1, 2, 3, 4}) {
+    EXPECT_EQ(nav.panel->providerShortcut(provider)->isEnabled(), provider == 1 || provider == 3) << provider;
+  }
+  EXPECT_EQ(nav.combo()->toolTip(),
+            "Select a map layer advertised by the server.\nKeyboard shortcuts:\nImagery: F1\nTopo: F3\n"
+            "Right-click to edit shortcuts.");
+
+  struct Case {
+    const char* name;
+    QKeySequence keys;
+    bool panelEnabled;
+    bool handled;
+    QString provider;  // the model's provider afterwards
+  };
+  const Case cases[] = {
+      {"offered provider", QKeySequence(Qt::Key_F3), true, true, topo},
+      {"provider not offered", QKeySequence(Qt::Key_F2), true, false, topo},
+      {"another key", QKeySequence(Qt::SHIFT | Qt::Key_F1), true, false, topo},
+      {"disabled panel", QKeySequence(Qt::Key_F1), false, false, topo},
+      {"offered provider again", QKeySequence(Qt::Key_F1), true, true, imagery},
+  };
+  for (const Case& c : cases) {
+    nav.panel->setEnabled(c.panelEnabled);
+    EXPECT_EQ(nav.panel->triggerProviderShortcut(c.keys), c.handled) << c.name;
+    EXPECT_EQ(nav.model->providerId(), c.provider) << c.name;
+  }
+  nav.panel->setEnabled(true);
+
+  // A key press at the map is run through the side panel that holds the navigation panel; an
+  // automatic repeat is not.
+  const QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier, QString(), true);
+  EXPECT_FALSE(MapNavigationWidget::triggerButtonShortcut(&nav.window, &repeat));
+  EXPECT_EQ(nav.model->providerId(), imagery);
+  const QKeyEvent press(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+  EXPECT_TRUE(MapNavigationWidget::triggerButtonShortcut(&nav.window, &press));
+  EXPECT_EQ(nav.model->providerId(), topo);
+  EXPECT_TRUE(MapNavigationWidget::triggerButtonShortcut(nav.panel, &press)) << "the panel as the root";
+
+  // The window's keys: F1 switches back. A key moved in the registry follows at once; the
+  // emptied one does nothing and shows its dash.
+  QTest::keyClick(&nav.window, Qt::Key_F1);
+  EXPECT_EQ(nav.model->providerId(), imagery);
+  ASSERT_TRUE(
+      registry->setShortcut(GuiShortcutId::MapProviderOpenTopoMap, QKeySequence(Qt::CTRL | Qt::Key_F9)));
+  EXPECT_EQ(nav.tip(topo), "Topo\nKeyboard shortcut: Ctrl+F9");
+  QTest::keyClick(&nav.window, Qt::Key_F3);
+  EXPECT_EQ(nav.model->providerId(), imagery);
+  QTest::keyClick(&nav.window, Qt::Key_F9, Qt::ControlModifier);
+  EXPECT_EQ(nav.model->providerId(), topo);
+  ASSERT_TRUE(registry->setShortcut(GuiShortcutId::MapProviderArcgisSat, QKeySequence()));
+  EXPECT_FALSE(nav.panel->providerShortcut(1)->isEnabled());
+  EXPECT_EQ(nav.tip(imagery), QStringLiteral("Imagery\nKeyboard shortcut: \u2014"));
+  QTest::keyClick(&nav.window, Qt::Key_F1);
+  EXPECT_EQ(nav.model->providerId(), topo);
+}
+
+TEST_F(MapNavigationProviderTest, RightClickOffersTheFourShortcutEditsAndTextsFollowTheLanguage) {
+  DirectoryPanel nav(navCatalogueEntry(MapProviderCatalog::builtinId(2), "Streets"),
+                     navInheritedEntry(kNavInheritedId, "Regional", R"(["North"])"));
+  QSignalSpy edits(velto::app::guiShortcutRegistry(),
+                   &velto::app::GuiShortcutRegistry::editShortcutRequested);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), nav.combo()->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(nav.combo(), &click);
+  auto* menu = nav.combo()->findChild<QMenu*>();
+  ASSERT_NE(menu, nullptr);
+  QStringList texts;
+  for (QAction* action : menu->actions()) {
+    texts << action->text();
+  }
+  EXPECT_EQ(texts, (QStringList{"Edit Map provider 1 shortcut (F1)…", "Edit Streets shortcut (F2)…",
+                                "Edit Map provider 3 shortcut (F3)…", "Edit Map provider 4 shortcut (F4)…"}));
+  menu->actions()[2]->trigger();
+  ASSERT_EQ(edits.count(), 1);
+  EXPECT_EQ(edits[0][0].value<GuiShortcutId>(), GuiShortcutId::MapProviderOpenTopoMap);
+  menu->close();
+
+  // Translated: the combo's and the items' tool tips, not the providers' names; the choice stays.
+  nav.model->setProviderId(kNavInheritedId);
+  MarkedLanguage marked("MapNavigationWidget");
+  EXPECT_TRUE(nav.combo()->toolTip().startsWith("[xx] Select a map layer"))
+      << nav.combo()->toolTip().toStdString();
+  EXPECT_EQ(nav.tip(MapProviderCatalog::builtinId(2)), "[xx] Streets\nKeyboard shortcut: F2");
+  EXPECT_EQ(nav.names(), (QStringList{"Streets", "Regional"}));
+  EXPECT_EQ(nav.tip(kNavInheritedId), "[xx] Inherited from MAP upstream: North");
+  EXPECT_EQ(nav.combo()->currentText(), "Regional");
 }
 
 }  // namespace

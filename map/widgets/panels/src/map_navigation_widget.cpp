@@ -1,8 +1,11 @@
+#include <velto/app/shortcut_registry.h>
 #include <velto/app/widgets/unit_aware_view.h>
 #include <velto/map/map_navigation_widget.h>
+#include <velto/map/map_provider_catalog.h>
 #include <velto/map/map_symbology_length_units.h>
 #include <velto/map/map_symbology_sliders.h>
 #include <velto/map/map_widget.h>
+#include <velto/map_server/gui_available_map_provider_directory.h>
 #include <velto/units/unit_profile_manager.h>
 
 #include <QAbstractButton>
@@ -14,7 +17,9 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -38,6 +43,11 @@ constexpr int kMetreMinimum = 25;
 constexpr int kMetreMaximum = 450;
 constexpr int kMetreDefault = 150;
 
+// The shortcuts of built-in providers 1 to 4, in provider order.
+constexpr std::array<app::GuiShortcutId, 4> kNavigationProviderShortcutIds{
+    app::GuiShortcutId::MapProviderArcgisSat, app::GuiShortcutId::MapProviderOpenStreetMap,
+    app::GuiShortcutId::MapProviderOpenTopoMap, app::GuiShortcutId::MapProviderCycloOsm};
+
 velto::units::UnitPresentationContext& displayUnits() {
   return velto::units::UnitProfileManager::instance().context;
 }
@@ -51,6 +61,20 @@ MapNavigationWidget::MapNavigationWidget(MapWidget* map, CanvasMode mode, QWidge
       layout_(new QGridLayout(this)),
       map_(map),
       focusTarget_(focusTarget != nullptr ? focusTarget : map) {
+  if (map_ != nullptr && map_->model() != nullptr) {
+    directory_ =
+        dynamic_cast<const map_server::GuiAvailableMapProviderDirectory*>(map_->model()->providerDirectory());
+  }
+  for (std::size_t i = 0; i < providerShortcuts_.size(); ++i) {
+    auto* shortcut = new QShortcut(this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, provider = MapProvider(int(i) + 1)] { activateMapProvider(provider); });
+    providerShortcuts_[i] = shortcut;
+  }
+  connect(app::guiShortcutRegistry(), &app::GuiShortcutRegistry::shortcutChanged, this,
+          &MapNavigationWidget::refreshShortcutPresentation);
+
   const MapViewMode initialView = viewMode();
   if (map_ != nullptr && map_->model() != nullptr) {
     connect(map_->model(), &MapModel::viewModeChanged, this,
@@ -88,10 +112,11 @@ MapNavigationWidget::MapNavigationWidget(MapWidget* map, CanvasMode mode, QWidge
   }
   connect(iconSizeSlider_, &QSlider::valueChanged, this, &MapNavigationWidget::onIconSizeSliderChanged);
   syncIconSizeSliderForViewMode(initialView);
+  createProviderRow();
 
-  layout_->addWidget(opacityLabel_, 0, 0, 1, 3);
-  layout_->addWidget(opacitySlider_, 1, 0, 1, 3);
-  const int row = 2;
+  layout_->addWidget(opacityLabel_, 1, 0, 1, 3);
+  layout_->addWidget(opacitySlider_, 2, 0, 1, 3);
+  const int row = 3;
   layout_->addWidget(iconSizeLabel_, row, 0, 1, monitor() ? 2 : 3);
   if (unitCombo_ != nullptr) {
     layout_->addWidget(unitCombo_, row, 2);
@@ -107,6 +132,108 @@ MapNavigationWidget::MapNavigationWidget(MapWidget* map, CanvasMode mode, QWidge
   // The owner connects after construction: the first opacity reaches it on the next turn.
   opacitySlider_->setValue(0);
   QTimer::singleShot(0, this, [this] { emit signalSlideOpacityChanged(opacitySlider_->value()); });
+}
+
+void MapNavigationWidget::createProviderRow() {
+  providerCombo_ = new QComboBox(this);
+  providerCombo_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(providerCombo_, &QComboBox::customContextMenuRequested, this,
+          &MapNavigationWidget::showProviderContextMenu);
+  layout_->addWidget(providerCombo_, 0, 0, 1, 3);
+  connect(providerCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0 && map_ != nullptr && map_->model() != nullptr) {
+      map_->model()->setProviderId(providerCombo_->itemData(index).toString());
+    }
+  });
+  if (directory_ != nullptr) {
+    connect(directory_, &map_server::GuiAvailableMapProviderDirectory::catalogChanged, this,
+            &MapNavigationWidget::refreshProviderChoices);
+  }
+  if (map_ != nullptr && map_->model() != nullptr) {
+    connect(map_->model(), &MapModel::providerIdChanged, this, &MapNavigationWidget::refreshProviderChoices);
+  }
+  refreshProviderChoices();
+}
+
+void MapNavigationWidget::mapProviderChange(MapProvider) {
+  refreshProviderChoices();
+}
+
+void MapNavigationWidget::refreshProviderChoices() {
+  const QString current =
+      map_ != nullptr && map_->model() != nullptr ? map_->model()->providerId() : QString();
+  // Blocked, so that a rebuild never writes the provider back to the model.
+  const QSignalBlocker block(providerCombo_);
+  providerCombo_->clear();
+  if (directory_ != nullptr) {
+    for (const MapProviderEntry& entry : directory_->providers()) {
+      if (!entry.enabled) {
+        continue;
+      }
+      providerCombo_->addItem(entry.name, entry.id);
+      const QString tip =
+          directory_->isInherited(entry.id)
+              ? QCoreApplication::translate("MapNavigationWidget", "Inherited from MAP upstream: %1")
+                    .arg(directory_->upstreams(entry.id).join(QStringLiteral(", ")))
+              : entry.name;
+      providerCombo_->setItemData(providerCombo_->count() - 1, tip, Qt::ToolTipRole);
+    }
+  }
+  providerCombo_->setCurrentIndex(providerCombo_->findData(current, Qt::UserRole, Qt::MatchExactly));
+  refreshShortcutPresentation();
+}
+
+void MapNavigationWidget::refreshShortcutPresentation() {
+  QStringList lines;
+  for (std::size_t i = 0; i < providerShortcuts_.size(); ++i) {
+    QShortcut* shortcut = providerShortcuts_[i];
+    const app::GuiShortcutId id = kNavigationProviderShortcutIds[i];
+    shortcut->setKey(app::guiShortcutRegistry()->keySequence(id));
+    const int item = providerCombo_ == nullptr
+                         ? -1
+                         : providerCombo_->findData(MapProviderCatalog::builtinId(int(i) + 1), Qt::UserRole,
+                                                    Qt::MatchExactly);
+    if (item < 0) {
+      // Its provider is not offered: its keys do nothing.
+      shortcut->setEnabled(false);
+      continue;
+    }
+    shortcut->setEnabled(!shortcut->key().isEmpty());
+    const QString name = providerCombo_->itemText(item);
+    const QString keys = app::guiShortcutPresentation(id);
+    providerCombo_->setItemData(
+        item, QCoreApplication::translate("MapNavigationWidget", "%1\nKeyboard shortcut: %2").arg(name, keys),
+        Qt::ToolTipRole);
+    lines << QStringLiteral("%1: %2").arg(name, keys);
+  }
+  if (providerCombo_ != nullptr) {
+    providerCombo_->setToolTip(QCoreApplication::translate("MapNavigationWidget",
+                                                           "Select a map layer advertised by the server.\n"
+                                                           "Keyboard shortcuts:\n%1\n"
+                                                           "Right-click to edit shortcuts.")
+                                   .arg(lines.join(QLatin1Char('\n'))));
+  }
+}
+
+void MapNavigationWidget::showProviderContextMenu(const QPoint& position) {
+  auto* menu = new QMenu(providerCombo_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (std::size_t i = 0; i < kNavigationProviderShortcutIds.size(); ++i) {
+    const int provider = int(i) + 1;
+    const map::MapProviderEntry* entry =
+        directory_ != nullptr ? directory_->provider(MapProviderCatalog::builtinId(provider)) : nullptr;
+    // Listed whether or not the provider is offered, so that its shortcut can always be edited.
+    const QString name =
+        entry != nullptr
+            ? entry->name
+            : QCoreApplication::translate("MapNavigationWidget", "Map provider %1").arg(provider);
+    const app::GuiShortcutId id = kNavigationProviderShortcutIds[i];
+    QAction* action =
+        menu->addAction(QCoreApplication::translate("MapNavigationWidget", "Edit %1 shortcut (%2)…")
+                            .arg(name, app::guiShortcutPresentation(id)));
+    connect(action, &QAction::triggered, this, [id] { app::guiShortcutRegistry()->requestEdit(id); });
+  }
+  menu->popup(providerCombo_->mapToGlobal(position));
 }
 
 MapViewMode MapNavigationWidget::viewMode() const {
@@ -135,6 +262,10 @@ void MapNavigationWidget::activateMapProvider(MapProvider provider) {
   if (map_ != nullptr) {
     map_->changeMapProvider(provider);
   }
+  handFocusToTarget();
+}
+
+void MapNavigationWidget::handFocusToTarget() {
   if (focusTarget_ == nullptr) {
     return;
   }
@@ -145,11 +276,35 @@ void MapNavigationWidget::activateMapProvider(MapProvider provider) {
   });
 }
 
+bool MapNavigationWidget::triggerProviderShortcut(const QKeySequence& sequence) {
+  if (!isEnabled()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < providerShortcuts_.size(); ++i) {
+    const QShortcut* shortcut = providerShortcuts_[i];
+    if (shortcut->isEnabled() && shortcut->key() == sequence) {
+      activateMapProvider(MapProvider(int(i) + 1));
+      return true;
+    }
+  }
+  return false;
+}
+
 bool MapNavigationWidget::triggerButtonShortcut(QWidget* root, const QKeyEvent* event) {
   if (root == nullptr || event == nullptr || event->isAutoRepeat()) {
     return false;
   }
   const QKeySequence sequence(event->keyCombination());
+  // A side panel may hand over the navigation panel itself as its root.
+  if (auto* panel = qobject_cast<MapNavigationWidget*>(root);
+      panel != nullptr && panel->triggerProviderShortcut(sequence)) {
+    return true;
+  }
+  for (MapNavigationWidget* panel : root->findChildren<MapNavigationWidget*>()) {
+    if (panel->triggerProviderShortcut(sequence)) {
+      return true;
+    }
+  }
   // Depth first in child order, so the first matching button in the panel's order wins.
   for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
     if (button->isEnabled() && button->isVisibleTo(root) && !button->shortcut().isEmpty() &&
@@ -364,6 +519,8 @@ void MapNavigationWidget::refreshLocalizedText() {
     iconSizeSlider_->setToolTip(
         QCoreApplication::translate("MapNavigationWidget", "Scales entity icons and 3D entity models."));
   }
+  // Rebuilt rather than only re-tipped, so that the inherited providers' tool tips follow too.
+  refreshProviderChoices();
 }
 
 void MapNavigationWidget::changeEvent(QEvent* event) {

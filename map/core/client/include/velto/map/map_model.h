@@ -72,6 +72,7 @@ public:
   QString providerId() const { return providerId_; }
   QString providerPath() const { return providerId_; }
   MapViewMode viewMode() const { return viewMode_; }
+  const MapImageryProviderDirectory* providerDirectory() const { return directory_; }
   MapCameraViewState cameraViewState() const;
   QPointF centerMercator() const;
   double view2dWorldSizePx() const;

@@ -1,9 +1,11 @@
 #pragma once
 
-// The map section at the top of both map side panels: the background opacity, the entity icon
-// size (percent in the editor; metres or pixels in the monitor's 2D view; percent on the globe)
-// and the label switches. It keeps no map state of its own: every choice leaves as a signal,
-// which the owning container applies to the map surface. GUI thread only.
+// The map section at the top of both map side panels: the imagery provider (a combo over the
+// providers the map model's GUI provider directory offers, and four shortcuts for the built-in
+// ones), the background opacity, the entity icon size (percent in the editor; metres or pixels in
+// the monitor's 2D view; percent on the globe) and the label switches. The provider goes to the
+// map model directly; every other choice leaves as a signal, which the owning container applies to
+// the map surface. GUI thread only.
 
 #include <velto/app/network_symbology_settings.h>
 #include <velto/map/map_label_settings.h>
@@ -11,12 +13,20 @@
 
 #include <QWidget>
 
+#include <array>
+
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QKeyEvent;
+class QKeySequence;
 class QLabel;
+class QShortcut;
 class QSlider;
+
+namespace velto::map_server {
+class GuiAvailableMapProviderDirectory;
+}
 
 namespace velto::map {
 
@@ -38,12 +48,25 @@ public:
   MapLabelSettings labelSettings() const;
   // A change moves the opacity to 50 with a network and to 0 without (emitted by the slider).
   void setNetworkPresent(bool present);
+  // Rebuilds the provider choices; the provider itself is not used.
+  void mapProviderChange(MapProvider provider);
   // Switches the map to a built-in provider, then hands the focus to the focus target on the
   // next event loop turn.
   void activateMapProvider(MapProvider provider);
-  // Clicks the first enabled button below `root`, visible with respect to it, whose shortcut is
-  // exactly the key press; false for a null root or event and for an automatic repeat.
+  // Runs the enabled provider shortcut whose keys are exactly `sequence`; false when the panel is
+  // disabled or none matches.
+  bool triggerProviderShortcut(const QKeySequence& sequence);
+  // For a key press that reached the map rather than the panel: the provider shortcuts of the
+  // panels at or below `root` first, then a click on the first enabled button below it, visible
+  // with respect to it, whose shortcut is exactly the key press. False for a null root or event
+  // and for an automatic repeat.
   static bool triggerButtonShortcut(QWidget* root, const QKeyEvent* event);
+
+  // The enabled providers of the directory in its order, the model's current one selected (none
+  // when the directory does not offer it); never writes the provider back to the model.
+  void refreshProviderChoices();
+  // Re-reads the four provider shortcuts' keys and rebuilds the provider tool tips.
+  void refreshShortcutPresentation();
 
   // Reconfigures the icon size slider for the view mode (its own signals blocked) and emits the
   // resulting size.
@@ -52,6 +75,9 @@ public:
   void refreshIconSizeUnitPresentation();
   void refreshLocalizedText();
 
+  QComboBox* providerCombo() const { return providerCombo_; }
+  // The shortcut of built-in provider 1 to 4.
+  QShortcut* providerShortcut(int provider) const { return providerShortcuts_.at(std::size_t(provider - 1)); }
   QSlider* opacitySlider() const { return opacitySlider_; }
   QSlider* iconSizeSlider() const { return iconSizeSlider_; }
   QComboBox* unitCombo() const { return unitCombo_; }
@@ -71,6 +97,9 @@ protected:
 
 private:
   MapViewMode viewMode() const;
+  void createProviderRow();
+  void showProviderContextMenu(const QPoint& position);
+  void handFocusToTarget();
   bool monitor() const { return mode_ == CanvasMode::Monitor; }
   void onIconSizeSliderChanged(int value);
   void onUnitComboChanged(int index);
@@ -85,6 +114,10 @@ private:
   QGridLayout* layout_;
   MapWidget* map_;
   QWidget* focusTarget_;
+  // The GUI directory the map model offers providers from; null when the model has another.
+  const map_server::GuiAvailableMapProviderDirectory* directory_ = nullptr;
+  QComboBox* providerCombo_ = nullptr;
+  std::array<QShortcut*, 4> providerShortcuts_{};
   QLabel* opacityLabel_ = nullptr;
   QLabel* labelsHeading_ = nullptr;
   QCheckBox* nodeIdsBox_ = nullptr;
