@@ -4486,6 +4486,34 @@ Right-click to reset.</source>
         <source>Write the value of the link metric the map is coloured by (legend unit).</source>
         <translation>يكتب قيمة مقياس الوصلات الذي تُلوَّن به الخريطة (بوحدة وسيلة الإيضاح).</translation>
     </message>
+    <message>
+        <source>Inherited from MAP upstream: %1</source>
+        <translation>موروث من خادم MAP الأعلى: %1</translation>
+    </message>
+    <message>
+        <source>%1
+Keyboard shortcut: %2</source>
+        <translation>%1
+اختصار لوحة المفاتيح: %2</translation>
+    </message>
+    <message>
+        <source>Select a map layer advertised by the server.
+Keyboard shortcuts:
+%1
+Right-click to edit shortcuts.</source>
+        <translation>اختر طبقة خريطة يعلن عنها الخادم.
+اختصارات لوحة المفاتيح:
+%1
+انقر بزر الفأرة الأيمن لتحرير الاختصارات.</translation>
+    </message>
+    <message>
+        <source>Map provider %1</source>
+        <translation>مزوّد الخرائط %1</translation>
+    </message>
+    <message>
+        <source>Edit %1 shortcut (%2)…</source>
+        <translation>تحرير اختصار %1 (%2)…</translation>
+    </message>
 </context>
 <context>
     <name>MapSettingsWidget</name>

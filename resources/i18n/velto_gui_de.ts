@@ -4466,6 +4466,34 @@ Rechtsklick zum Zurücksetzen.</translation>
         <source>Write the value of the link metric the map is coloured by (legend unit).</source>
         <translation>Schreibt den Wert der Verbindungsgröße, nach der die Karte eingefärbt ist (Einheit der Legende).</translation>
     </message>
+    <message>
+        <source>Inherited from MAP upstream: %1</source>
+        <translation>Geerbt vom MAP-Upstream: %1</translation>
+    </message>
+    <message>
+        <source>%1
+Keyboard shortcut: %2</source>
+        <translation>%1
+Tastenkürzel: %2</translation>
+    </message>
+    <message>
+        <source>Select a map layer advertised by the server.
+Keyboard shortcuts:
+%1
+Right-click to edit shortcuts.</source>
+        <translation>Eine vom Server angebotene Kartenebene wählen.
+Tastenkürzel:
+%1
+Rechtsklick, um Tastenkürzel zu bearbeiten.</translation>
+    </message>
+    <message>
+        <source>Map provider %1</source>
+        <translation>Kartenanbieter %1</translation>
+    </message>
+    <message>
+        <source>Edit %1 shortcut (%2)…</source>
+        <translation>Tastenkürzel für %1 bearbeiten (%2)…</translation>
+    </message>
 </context>
 <context>
     <name>MapSettingsWidget</name>

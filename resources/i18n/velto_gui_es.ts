@@ -4466,6 +4466,34 @@ Clic derecho para restablecer.</translation>
         <source>Write the value of the link metric the map is coloured by (legend unit).</source>
         <translation>Escribe el valor de la magnitud de enlaces con la que se colorea el mapa (unidad de la leyenda).</translation>
     </message>
+    <message>
+        <source>Inherited from MAP upstream: %1</source>
+        <translation>Heredado del servidor MAP superior: %1</translation>
+    </message>
+    <message>
+        <source>%1
+Keyboard shortcut: %2</source>
+        <translation>%1
+Atajo de teclado: %2</translation>
+    </message>
+    <message>
+        <source>Select a map layer advertised by the server.
+Keyboard shortcuts:
+%1
+Right-click to edit shortcuts.</source>
+        <translation>Seleccione una capa de mapa ofrecida por el servidor.
+Atajos de teclado:
+%1
+Clic derecho para editar los atajos.</translation>
+    </message>
+    <message>
+        <source>Map provider %1</source>
+        <translation>Proveedor de mapas %1</translation>
+    </message>
+    <message>
+        <source>Edit %1 shortcut (%2)…</source>
+        <translation>Editar el atajo de %1 (%2)…</translation>
+    </message>
 </context>
 <context>
     <name>MapSettingsWidget</name>

@@ -4466,6 +4466,34 @@ Clic droit pour réinitialiser.</translation>
         <source>Write the value of the link metric the map is coloured by (legend unit).</source>
         <translation>Écrit la valeur de la grandeur des liens qui colore la carte (unité de la légende).</translation>
     </message>
+    <message>
+        <source>Inherited from MAP upstream: %1</source>
+        <translation>Hérité du serveur MAP amont : %1</translation>
+    </message>
+    <message>
+        <source>%1
+Keyboard shortcut: %2</source>
+        <translation>%1
+Raccourci clavier : %2</translation>
+    </message>
+    <message>
+        <source>Select a map layer advertised by the server.
+Keyboard shortcuts:
+%1
+Right-click to edit shortcuts.</source>
+        <translation>Choisir une couche de carte proposée par le serveur.
+Raccourcis clavier :
+%1
+Clic droit pour modifier les raccourcis.</translation>
+    </message>
+    <message>
+        <source>Map provider %1</source>
+        <translation>Fournisseur de cartes %1</translation>
+    </message>
+    <message>
+        <source>Edit %1 shortcut (%2)…</source>
+        <translation>Modifier le raccourci de %1 (%2)…</translation>
+    </message>
 </context>
 <context>
     <name>MapSettingsWidget</name>
