@@ -535,5 +535,110 @@ TEST_F(GlobeNetworkGpuTest, XRayDashesTheBuriedStretchAndHideDrawsNothingOfIt) {
   }
 }
 
+// A pipe running 0.7 of a junction sphere's radius above its centre: in the middle the sphere
+// rises in front of the pipe, near its rim along the pipe the pipe passes in front of it, and
+// beside the pipe the sphere shows. A sphere at its centre's flat depth would lose the middle.
+TEST_F(GlobeNetworkGpuTest, AJunctionSpheresDepthCutsAPipePassingThroughIt) {
+  look(10.002, 50.0, 500.0);
+  ASSERT_TRUE(network_.initialize());
+  app::MapNetworkRenderSymbology symbology = globeNetSymbology();
+  symbology.iconsVisible = false;
+  symbology.nodeSizePixels = 16;
+  // The sphere's radius: the pixel size at the orbit distance.
+  const double radius = 16.0 * 500.0 * 0.41421357 / size_.height();
+  const double above = 0.7 * radius;
+  app::NetworkRenderSnapshot s;
+  s.geometryRevision = 1;
+  s.nodes = {node(1, InfrastructureEntity::Junction, 10.0, 50.0, above),
+             node(2, InfrastructureEntity::Junction, 10.004, 50.0, above),
+             node(3, InfrastructureEntity::Junction, 10.002, 50.0, 0.0)};
+  s.links = {link(1, InfrastructureEntity::Pipe, 1, 2, {{10.0, 50.0}, {10.004, 50.0}}, {above, above})};
+  show(s, symbology);
+  const QImage image = drawn();
+  ASSERT_EQ(network_.scene().junctionInstances().size(), 3);
+  const double metresPerDegree = 6378137.0 * M_PI / 180.0 * std::cos(50.0 * M_PI / 180.0);
+  const double nearRim = 0.85 * radius / metresPerDegree;
+  const QColor pipe = QColor::fromRgba(kGlobeNetPipeArgb);
+  const QColor junction = QColor::fromRgba(kGlobeNetJunctionArgb);
+  struct Probe {
+    const char* name;
+    QPointF at;
+    QColor want;
+  };
+  const Probe probes[] = {
+      {"the sphere's middle, above the pipe", screenOf(10.002, 50.0, 2.0 + radius), junction},
+      {"near the rim along the pipe", screenOf(10.002 + nearRim, 50.0, 2.0 + above), pipe},
+      {"near the rim on the other side", screenOf(10.002 - nearRim, 50.0, 2.0 + above), pipe},
+      {"beside the pipe", screenOf(10.002, 50.0 + 0.6 * radius / 111200.0, 2.0), junction},
+  };
+  for (const Probe& p : probes) {
+    EXPECT_TRUE(test::near(image.pixelColor(p.at.toPoint()), p.want, 2))
+        << p.name << ": " << image.pixelColor(p.at.toPoint()).name().toStdString();
+  }
+}
+
+// A tank model seen from straight above at its vent's flat top: the albedo lit by the model
+// program's key, fill, sky and height terms with the ellipsoid normal, within 1 per channel.
+TEST_F(GlobeNetworkGpuTest, ATanksLitAlbedoAtOnePixel) {
+  const double lon = 10.002, lat = 50.0;
+  look(lon, lat, 150.0);
+  QImage albedo(64, 64, QImage::Format_RGBA8888);
+  const QColor paint(180, 120, 60);
+  albedo.fill(paint);
+  network_.setModelImages(albedo, albedo);
+  ASSERT_TRUE(network_.initialize());
+  app::MapNetworkRenderSymbology symbology = globeNetSymbology();
+  symbology.iconSizeUnit = NetworkSymbologySizeUnit::Metres;
+  symbology.iconSizeMetres = 40.0;
+  network_.intake().setUse3dIconModels(true);
+  app::NetworkRenderSnapshot s;
+  s.geometryRevision = 1;
+  s.nodes = {node(1, InfrastructureEntity::Tank, lon, lat, 0.0)};
+  show(s, symbology);
+  const QImage image = drawn();
+  ASSERT_EQ(network_.scene().tankInstances().size(), 1);
+  const QList<MapGlobeTankModelVertex>& vertices = network_.tankModelVertices();
+  ASSERT_EQ(vertices.size(), 17142);
+  // The highest vertices facing up make the vent's flat top disc (about 3 px across here); the
+  // pixel at its centre.
+  const QVector3D n = up(lon, lat);
+  float highest = -1e30f;
+  for (const MapGlobeTankModelVertex& v : vertices) {
+    if (QVector3D::dotProduct(v.normal, n) > 0.9999f) {
+      highest = std::max(highest, QVector3D::dotProduct(v.position, n));
+    }
+  }
+  QVector3D middle;
+  int onTop = 0;
+  for (const MapGlobeTankModelVertex& v : vertices) {
+    if (QVector3D::dotProduct(v.normal, n) > 0.9999f &&
+        QVector3D::dotProduct(v.position, n) > highest - 0.01f) {
+      middle += v.position;
+      ++onTop;
+    }
+  }
+  ASSERT_EQ(onTop, 144) << "the 48-segment vent top";
+  middle /= float(onTop);
+  ASSERT_GT(middle.z() - 3.2f, 3.4f) << "the height term is at its upper clamp over the whole disc";
+  const QMatrix4x4 m = camera_.viewProjectionMatrixForOrigin(network_.scene().renderOriginEcef());
+  const QVector3D ndc = m.map(middle);
+  const QPointF centre((ndc.x() + 1.0) * size_.width() * 0.5, (1.0 - ndc.y()) * size_.height() * 0.5);
+  const auto dot = [&](double x, double y, double z) { return n.x() * x + n.y() * y + n.z() * z; };
+  const double key = std::max(dot(-0.3996006, -0.3196805, 0.8591413), 0.0);
+  const double fill = std::max(dot(0.6530519, 0.4986942, 0.5699362), 0.0);
+  const double hemisphere = std::clamp(n.z() * 0.5 + 0.5, 0.0, 1.0);
+  const double h = std::hypot(-0.3996006, -0.3196805, 1.8591413);
+  const double specular = std::pow(std::max(dot(-0.3996006 / h, -0.3196805 / h, 1.8591413 / h), 0.0), 28.0);
+  const double light = 0.46 + 0.42 * key + 0.14 * fill + 0.10 * hemisphere + 0.04;
+  const QColor got = image.pixelColor(centre.toPoint());
+  const std::array<int, 3> channels = {got.red(), got.green(), got.blue()};
+  const std::array<int, 3> paints = {paint.red(), paint.green(), paint.blue()};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double want =
+        std::clamp(std::max(paints[k] / 255.0, 0.035) * light + 0.22 * specular, 0.0, 1.0) * 255;
+    EXPECT_NEAR(channels[k], want, 1.0) << "channel " << k;
+  }
+}
+
 }  // namespace
 }  // namespace velto::map
