@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace velto::map {
@@ -85,6 +87,18 @@ protected:
     network_.intake().setSymbology(symbology);
     style_.setEntities(snapshot);
     style_.setSymbology(symbology);
+  }
+  // Replaces the icon atlas by one of a single colour.
+  void useAtlas(const QColor& colour) {
+    bgfx::destroy(atlas_);
+    std::vector<std::uint8_t> texels;
+    for (int i = 0; i < 16 * 16; ++i) {
+      texels.insert(texels.end(), {std::uint8_t(colour.red()), std::uint8_t(colour.green()),
+                                   std::uint8_t(colour.blue()), 255});
+    }
+    atlas_ = bgfx::createTexture2D(16, 16, false, 1, bgfx::TextureFormat::RGBA8, bgfx::sampler::UvwClamp,
+                                   std::as_bytes(std::span(texels)));
+    ASSERT_TRUE(bgfx::isValid(atlas_));
   }
   // One frame; its result is kept in last_.
   QImage drawn() {
@@ -637,6 +651,167 @@ TEST_F(GlobeNetworkGpuTest, ATanksLitAlbedoAtOnePixel) {
     const double want =
         std::clamp(std::max(paints[k] / 255.0, 0.035) * light + 0.22 * specular, 0.0, 1.0) * 255;
     EXPECT_NEAR(channels[k], want, 1.0) << "channel " << k;
+  }
+}
+
+// What each program computes, at the pixels where its formula gives one colour: fixed and style
+// entry colours of pipes and junction spheres, the icon's mix of atlas and entity colour, the
+// flow stroke's black or white against the pipe's luminance, and the X-ray patterns at 0.62 of
+// their colour over what lies behind; each within 1 per channel.
+TEST_F(GlobeNetworkGpuTest, EachProgramsFormulaHoldsWithinOnePerChannel) {
+  look(10.002, 50.0, 500.0);
+  ASSERT_TRUE(network_.initialize());
+  const QColor clear = kGlobeNetClearColour;
+  const auto mixed = [](const QColor& under, const QColor& over, double a) {
+    return QColor(int(std::lround(under.red() * (1 - a) + over.red() * a)),
+                  int(std::lround(under.green() * (1 - a) + over.green() * a)),
+                  int(std::lround(under.blue() * (1 - a) + over.blue() * a)));
+  };
+  // The pixel of a run that comes closest to a colour, and how close (largest channel error).
+  const auto closest = [](const QImage& image, int x0, int x1, int y0, int y1, const QColor& want) {
+    int best = 256;
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        best = std::min(best, std::max({std::abs(c.red() - want.red()), std::abs(c.green() - want.green()),
+                                        std::abs(c.blue() - want.blue())}));
+      }
+    }
+    return best;
+  };
+  const quint64 junctionKey = mapRenderKey(InfrastructureEntity::Junction, 1);
+  const QColor pipe = QColor::fromRgba(kGlobeNetPipeArgb);
+  struct Row {
+    const char* name;
+    bool buried;  // under a hill, behind terrain depth, in X-ray mode
+    std::function<void(app::MapNetworkRenderSymbology&)> symbology;
+    std::function<void()> style;  // changes of the style textures alone
+    std::function<void(const QImage&)> check;
+  };
+  const auto junctionShows = [&](const QColor& want) {
+    return [&, want](const QImage& image) {
+      const QPoint p = screenOf(10.0, 50.0, 2.0).toPoint();
+      EXPECT_TRUE(test::near(image.pixelColor(p), want, 1)) << image.pixelColor(p).name().toStdString();
+    };
+  };
+  const auto iconShows = [&](const QColor& want) {
+    return [&, want](const QImage& image) {
+      const QPoint p = screenOf(10.002, 50.0, 2.0).toPoint();
+      EXPECT_TRUE(test::near(image.pixelColor(p), want, 1)) << image.pixelColor(p).name().toStdString();
+    };
+  };
+  const auto strokeIs = [&](const QColor& want) {
+    return [&, want](const QImage& image) {
+      const int y = int(screenOf(10.002, 50.0, 2.0).y());
+      const int x0 = int(screenOf(10.0004, 50.0, 2.0).x()), x1 = int(screenOf(10.0036, 50.0, 2.0).x());
+      EXPECT_LE(closest(image, x0, x1, y - 2, y + 2, want), 1);
+    };
+  };
+  const auto flowOver = [](quint32 pipeArgb) {
+    return [pipeArgb](app::MapNetworkRenderSymbology& s) {
+      s.fixedColors[1] = pipeArgb;
+      s.iconsVisible = false;
+      s.linkThicknessPixels = 6;  // strokes wide enough to cover whole pixels
+      s.flowArrowsVisible = true;
+      s.linkFlowDirections = {0, 1};
+    };
+  };
+  const auto none = [](app::MapNetworkRenderSymbology&) {};
+  const Row rows[] = {
+      {"pipe in its fixed colour", false, [](app::MapNetworkRenderSymbology& s) { s.iconsVisible = false; },
+       nullptr,
+       [&](const QImage& image) {
+         const QPointF p = screenOf(10.0008, 50.0, 2.0);
+         EXPECT_LE(closest(image, int(p.x()), int(p.x()), int(p.y()) - 1, int(p.y()) + 1, pipe), 1);
+       }},
+      {"junction: the node's fixed colour", false, none, nullptr,
+       junctionShows(QColor::fromRgba(kGlobeNetJunctionArgb))},
+      {"junction: selected, entry 6", false, none, [&] { style_.setSelectedEntity(junctionKey); },
+       junctionShows(QColor(0, 190, 255))},
+      {"junction: a diagnostic, entry 7", false, none,
+       [&] {
+         style_.setDiagnosticEntities({{junctionKey, false}});
+       },
+       junctionShows(QColor(255, 0, 0))},
+      {"junction: a stale diagnostic, entry 8", false, none,
+       [&] {
+         style_.setDiagnosticEntities({{junctionKey, true}});
+       },
+       junctionShows(QColor(128, 128, 128))},
+      {"icon: a grey atlas keeps its shade", false, none, [&] { useAtlas(QColor(128, 128, 128)); },
+       iconShows(QColor(128, 128, 128))},
+      {"icon: a saturated atlas takes the entity colour", false, none,
+       [&] {
+         useAtlas(QColor(255, 0, 0));
+         style_.setIconDefaultFill(0xff3080c0);
+       },
+       iconShows(QColor(0x30, 0x80, 0xc0))},
+      {"flow over a dark pipe: white", false, flowOver(0xff283c78), nullptr, strokeIs(Qt::white)},
+      {"flow over a light pipe: black", false, flowOver(0xffe6e6a0), nullptr, strokeIs(Qt::black)},
+      {"buried pipe: dashes at 0.62", true, [](app::MapNetworkRenderSymbology& s) { s.iconsVisible = false; },
+       nullptr,
+       [&](const QImage& image) {
+         const int y = int(screenOf(10.002, 50.0, 2.0).y());
+         const int x0 = int(screenOf(10.0012, 50.0, 2.0).x()), x1 = int(screenOf(10.0028, 50.0, 2.0).x());
+         EXPECT_LE(closest(image, x0, x1, y - 1, y + 1, mixed(clear, pipe, 0.62)), 1);
+       }},
+      {"buried junction: a 3-pixel checkerboard at 0.62", true,
+       [](app::MapNetworkRenderSymbology& s) { s.iconsVisible = false; }, nullptr,
+       [&](const QImage& image) {
+         const QPoint c = screenOf(10.002, 50.0006, 2.0).toPoint();
+         const QColor shown = mixed(clear, QColor::fromRgba(kGlobeNetJunctionArgb), 0.62);
+         const bool bottomUp = bgfx::getCaps()->originBottomLeft;
+         for (int dy = -2; dy <= 2; ++dy) {
+           for (int dx = -2; dx <= 2; ++dx) {
+             const int x = c.x() + dx, row = c.y() + dy;
+             // The pattern runs in window coordinates, whose rows count from the bottom here.
+             const int y = bottomUp ? size_.height() - 1 - row : row;
+             const bool dropped = ((x / 3) + (y / 3)) % 2 == 1;
+             EXPECT_TRUE(test::near(image.pixelColor(x, row), dropped ? clear : shown, 1))
+                 << x << "," << row << ": " << image.pixelColor(x, row).name().toStdString();
+           }
+         }
+       }},
+  };
+  GlobeNetOccluder occluder;
+  ASSERT_TRUE(occluder.create());
+  bgfx::setViewMode(0, bgfx::ViewMode::Sequential);
+  quint64 revision = 1;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.buried) {
+      // A hill 30 m high over the middle 0.0024 degrees; the network runs 2 m above the ellipsoid.
+      network_.setTerrainElevationResolver(
+          [](const model::CoordinateWGS84& c, double* elevation, double* spacing) {
+            *elevation = std::abs(c.longitude_deg - 10.002) < 0.0012 ? 30.0 : -10.0;
+            *spacing = 2.0;
+            return true;
+          });
+    }
+    app::NetworkRenderSnapshot snapshot = globeNetPipeAndTank();
+    snapshot.geometryRevision = ++revision;
+    if (row.buried) {
+      snapshot.nodes.last() = node(3, InfrastructureEntity::Junction, 10.002, 50.0006);
+    }
+    app::MapNetworkRenderSymbology symbology = globeNetSymbology();
+    row.symbology(symbology);
+    if (symbology.flowArrowsVisible) {
+      snapshot.nodes.removeLast();  // nothing over the pipe's middle, where the stroke lies
+    }
+    useAtlas(Qt::white);
+    style_.setSelectedEntity(0);
+    style_.setDiagnosticEntities({});
+    style_.setIconDefaultFill(0xffffffff);
+    show(snapshot, symbology);
+    if (row.style) {
+      row.style();
+    }
+    if (row.buried) {
+      occluder.submit();
+    }
+    const QImage image = drawn();
+    ASSERT_GT(last_.drawCalls, 0);
+    row.check(image);
   }
 }
 
