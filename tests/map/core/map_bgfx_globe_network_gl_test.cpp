@@ -815,5 +815,89 @@ TEST_F(GlobeNetworkGpuTest, EachProgramsFormulaHoldsWithinOnePerChannel) {
   }
 }
 
+// The scene's bad inputs drawn through the GPU layer: each frame draws without breaking, every
+// stream holds what the scene built, within its budget, the GL objects stay those of one network
+// and a pick answers. Model images no texture can hold are refused with a warning naming their
+// size, and the models still draw (untextured).
+TEST_F(GlobeNetworkGpuTest, BadInputDrawsWithinTheStreamBudgets) {
+  look(10.005, 50.0, 3000.0);
+  ASSERT_TRUE(network_.initialize());
+  const std::int64_t initialised = bgfx::liveGlObjects();
+  app::MapNetworkRenderSymbology symbology = globeNetSymbology();
+  symbology.flowArrowsVisible = true;
+  symbology.linkFlowDirections = {1, 1};
+  network_.intake().setUse3dIconModels(true);
+  network_.intake().setUndergroundMode(0);  // X-ray
+  network_.setTerrainElevationResolver([](const model::CoordinateWGS84& c, double* e, double* spacing) {
+    *e = 50.0 * std::sin(c.longitude_deg * 100.0);
+    *spacing = 30.0;
+    return true;
+  });
+  network_.intake().setSelectedEntity(InfrastructureEntity::Pipe, entityUuid(InfrastructureEntity::Pipe, 1));
+  const auto expectStreamsHoldTheScene = [&] {
+    const MapGlobeNetworkScene& scene = network_.scene();
+    if (!scene.hasGeometry()) {
+      EXPECT_EQ(last_.drawCalls, 0);
+      return;
+    }
+    const std::pair<MapBgfxGlobeStream, qsizetype> streams[] = {
+        {MapBgfxGlobeStream::Links, scene.linkVertices().size()},
+        {MapBgfxGlobeStream::Nodes, scene.nodeVertices().size()},
+        {MapBgfxGlobeStream::SelectedLinks, scene.selectedLinkVertices().size()},
+        {MapBgfxGlobeStream::FlowDirections, scene.flowDirectionVertices().size()},
+        {MapBgfxGlobeStream::Icons, scene.iconVertices().size()},
+        {MapBgfxGlobeStream::UndergroundLinks, scene.undergroundLinkVertices().size()},
+        {MapBgfxGlobeStream::Tanks, network_.tankModelVertices().size()},
+        {MapBgfxGlobeStream::Reservoirs, network_.reservoirModelVertices().size()},
+    };
+    for (const auto& [stream, size] : streams) {
+      EXPECT_LE(size, MapGlobeNetworkScene::kStreamVertexBudget) << int(stream);
+      EXPECT_EQ(network_.buffers().count(stream), quint32(size)) << int(stream);
+    }
+  };
+  quint64 revision = 0;
+  for (const GlobeBadInputCase& c : globeBadInputCases()) {
+    SCOPED_TRACE(c.name);
+    app::NetworkRenderSnapshot good = globeBadInputBase();
+    good.geometryRevision = ++revision;
+    show(good, symbology);
+    drawn();
+    app::NetworkRenderSnapshot bad = good;
+    c.mutate(bad);
+    bad.geometryRevision = ++revision;
+    show(bad, symbology);
+    drawn();
+    expectStreamsHoldTheScene();
+    EXPECT_LE(bgfx::liveGlObjects(), initialised + 14) << "thirteen streams and the icon order at most";
+    network_.hitTest(QPointF(size_.width() / 2.0, size_.height() / 2.0), camera_, size_);
+  }
+
+  const bgfx::Caps* caps = bgfx::getCaps();
+  ASSERT_NE(caps, nullptr);
+  const int largest = int(std::min<std::uint32_t>(caps->limits.maxTextureSize, 65535));
+  struct ImageCase {
+    const char* name;
+    QSize size;
+  };
+  for (const ImageCase& c : {ImageCase{"70,000 pixels wide", {70000, 10}},
+                             ImageCase{"wider than the GPU's textures", {largest + 1, 4}}}) {
+    SCOPED_TRACE(c.name);
+    network_.release();
+    QImage image(c.size, QImage::Format_ARGB32);
+    image.fill(QColor(180, 120, 60));
+    network_.setModelImages(image, image);
+    test::MessageLog log;
+    ASSERT_TRUE(network_.initialize());
+    EXPECT_EQ(log.count(QStringLiteral("%1 x %2 pixels").arg(c.size.width()).arg(c.size.height())), 2)
+        << "one warning for each model image";
+    app::NetworkRenderSnapshot good = globeBadInputBase();
+    good.geometryRevision = ++revision;
+    show(good, symbology);
+    drawn();
+    EXPECT_GT(last_.drawCalls, 0);
+    EXPECT_EQ(network_.buffers().count(MapBgfxGlobeStream::Tanks), quint32(kMapGlobeTankModelVertexCount));
+  }
+}
+
 }  // namespace
 }  // namespace velto::map
