@@ -655,7 +655,7 @@ TEST_F(GlobeNetworkGpuTest, ATanksLitAlbedoAtOnePixel) {
 }
 
 // What each program computes, at the pixels where its formula gives one colour: fixed and style
-// entry colours of pipes and junction spheres, the icon's mix of atlas and entity colour, the
+// entry colours of pipes, node discs and junction spheres, the icon's mix of atlas and entity colour, the
 // flow stroke's black or white against the pipe's luminance, and the X-ray patterns at 0.62 of
 // their colour over what lies behind; each within 1 per channel.
 TEST_F(GlobeNetworkGpuTest, EachProgramsFormulaHoldsWithinOnePerChannel) {
@@ -694,7 +694,7 @@ TEST_F(GlobeNetworkGpuTest, EachProgramsFormulaHoldsWithinOnePerChannel) {
       EXPECT_TRUE(test::near(image.pixelColor(p), want, 1)) << image.pixelColor(p).name().toStdString();
     };
   };
-  const auto iconShows = [&](const QColor& want) {
+  const auto tankCentreShows = [&](const QColor& want) {
     return [&, want](const QImage& image) {
       const QPoint p = screenOf(10.002, 50.0, 2.0).toPoint();
       EXPECT_TRUE(test::near(image.pixelColor(p), want, 1)) << image.pixelColor(p).name().toStdString();
@@ -724,6 +724,9 @@ TEST_F(GlobeNetworkGpuTest, EachProgramsFormulaHoldsWithinOnePerChannel) {
          const QPointF p = screenOf(10.0008, 50.0, 2.0);
          EXPECT_LE(closest(image, int(p.x()), int(p.x()), int(p.y()) - 1, int(p.y()) + 1, pipe), 1);
        }},
+      {"a tank's flat node disc without its icon: the node's fixed colour", false,
+       [](app::MapNetworkRenderSymbology& s) { s.iconsVisible = false; }, nullptr,
+       tankCentreShows(QColor::fromRgba(kGlobeNetJunctionArgb))},
       {"junction: the node's fixed colour", false, none, nullptr,
        junctionShows(QColor::fromRgba(kGlobeNetJunctionArgb))},
       {"junction: selected, entry 6", false, none, [&] { style_.setSelectedEntity(junctionKey); },
@@ -739,13 +742,13 @@ TEST_F(GlobeNetworkGpuTest, EachProgramsFormulaHoldsWithinOnePerChannel) {
        },
        junctionShows(QColor(128, 128, 128))},
       {"icon: a grey atlas keeps its shade", false, none, [&] { useAtlas(QColor(128, 128, 128)); },
-       iconShows(QColor(128, 128, 128))},
+       tankCentreShows(QColor(128, 128, 128))},
       {"icon: a saturated atlas takes the entity colour", false, none,
        [&] {
          useAtlas(QColor(255, 0, 0));
          style_.setIconDefaultFill(0xff3080c0);
        },
-       iconShows(QColor(0x30, 0x80, 0xc0))},
+       tankCentreShows(QColor(0x30, 0x80, 0xc0))},
       {"flow over a dark pipe: white", false, flowOver(0xff283c78), nullptr, strokeIs(Qt::white)},
       {"flow over a light pipe: black", false, flowOver(0xffe6e6a0), nullptr, strokeIs(Qt::black)},
       {"buried pipe: dashes at 0.62", true, [](app::MapNetworkRenderSymbology& s) { s.iconsVisible = false; },
