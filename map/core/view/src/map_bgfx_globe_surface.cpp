@@ -401,6 +401,7 @@ void MapBgfxGlobeSurface::resolveHeatmap(double opacity, FrameResult* result) {
     // stamps are cut at their cell's border, so all clears may go before all stamps.
     clears.clear();
     stamps.clear();
+    stamps.reserve(std::size_t(vertices.size()));
     for (const MapGlobeHeatmapBakeVertex& v : vertices) {
       const MapBgfxGlobeHeatmapGpu::BakeVertex out = {
           {v.corner.x(), v.corner.y()},
