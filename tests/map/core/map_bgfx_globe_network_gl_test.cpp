@@ -819,9 +819,9 @@ TEST_F(GlobeNetworkGpuTest, EachProgramsFormulaHoldsWithinOnePerChannel) {
 }
 
 // The scene's bad inputs drawn through the GPU layer: each frame draws without breaking, every
-// stream holds what the scene built, within its budget, the GL objects stay those of one network
-// and a pick answers. Model images no texture can hold are refused with a warning naming their
-// size, and the models still draw (untextured).
+// stream holds what the scene built, within its budget (also when the budget cuts a stream down),
+// the GL objects stay those of one network and a pick answers. Model images no texture can hold are refused
+// with a warning naming their size, and the models still draw (untextured).
 TEST_F(GlobeNetworkGpuTest, BadInputDrawsWithinTheStreamBudgets) {
   look(10.005, 50.0, 3000.0);
   ASSERT_TRUE(network_.initialize());
@@ -874,6 +874,27 @@ TEST_F(GlobeNetworkGpuTest, BadInputDrawsWithinTheStreamBudgets) {
     EXPECT_LE(bgfx::liveGlObjects(), initialised + 14) << "thirteen streams and the icon order at most";
     network_.hitTest(QPointF(size_.width() / 2.0, size_.height() / 2.0), camera_, size_);
   }
+
+  // Spans of some 250 km over a budget of 600 vertices a stream: the reduced streams go up whole
+  // and draw.
+  network_.scene().setStreamVertexBudget(600);
+  app::NetworkRenderSnapshot wide;
+  wide.geometryRevision = ++revision;
+  wide.nodes = {node(1, InfrastructureEntity::Junction, 10.0, 50.0)};
+  wide.links = {link(1, InfrastructureEntity::Pipe, 1, 1, {{10.0, 50.0}, {13.5, 50.0}}),
+                link(2, InfrastructureEntity::Pipe, 1, 1, {{10.0, 50.0}, {10.0, 52.3}}),
+                link(3, InfrastructureEntity::Pipe, 1, 1, {{10.0, 50.0}, {6.5, 50.0}})};
+  symbology.linkFlowDirections = {1, 1, 1};
+  look(10.0, 50.5, 900000.0);
+  show(wide, symbology);
+  drawn();
+  EXPECT_GT(last_.drawCalls, 0);
+  EXPECT_TRUE(network_.scene().reducedStreams().contains(QStringLiteral("links")));
+  EXPECT_GT(network_.buffers().count(MapBgfxGlobeStream::Links), 0u);
+  EXPECT_LE(network_.buffers().count(MapBgfxGlobeStream::Links), 600u);
+  expectStreamsHoldTheScene();
+  network_.scene().setStreamVertexBudget(MapGlobeNetworkScene::kStreamVertexBudget);
+  look(10.005, 50.0, 3000.0);
 
   const bgfx::Caps* caps = bgfx::getCaps();
   ASSERT_NE(caps, nullptr);
