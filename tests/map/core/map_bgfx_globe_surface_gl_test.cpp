@@ -14,6 +14,7 @@
 #include <velto/map/map_model.h>
 #include <velto/map/map_terrain_repository.h>
 #include <velto/map/map_tile_repository.h>
+#include <velto/map/velto_bgfx_embedded_shaders.h>
 
 #include <QImage>
 #include <QLineF>
@@ -31,6 +32,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -752,6 +754,31 @@ TEST_F(GlobeSurfaceRendererTest, HeatmapCellsHoldTheSceneStampsAndCompositeAtThe
   settle(surface, nullptr, &result);
   expectGlobeHeatmapCellsMatchTheScene(surface, &compared);
   EXPECT_GT(compared, 0);
+  surface.release();
+}
+
+// Without its heat map programs the surface says so once and draws every tile as it would
+// without a heat map, whatever the overlay and opacity.
+TEST_F(GlobeSurfaceRendererTest, WithoutHeatmapProgramsTilesDrawPlain) {
+  model_.setCenter(10.0, 45.0, size());
+  model_.setViewGlobePitchDeg(90.0);
+  model_.setViewGlobeDistanceM(20000.0);
+  MapBgfxGlobeSurface surface(&model_);
+  surface.programLoader = [](const char* vs, const char* fs) {
+    return std::string_view(vs) == "vs_globe_heatmap_bake" ? bgfx::ProgramHandle{}
+                                                           : MapBgfxBackend::loadProgram(vs, fs);
+  };
+  test::MessageLog log;
+  ASSERT_TRUE(surface.initialize());
+  EXPECT_EQ(log.count(QStringLiteral("bgfx globe heatmap unavailable")), 1);
+  surface.setHillshadeVisible(false);
+  const QImage plain = settle(surface, nullptr);
+  ASSERT_TRUE(surface.setHeatmapOverlay({{1, 10.0, 45.0, true, QColor(240, 40, 20)}}, 2000.0, 0.5));
+  heatmapOpacity_ = 1.0;
+  MapBgfxGlobeSurface::FrameResult result;
+  EXPECT_EQ(settle(surface, nullptr, &result), plain);
+  EXPECT_EQ(result.heatmapTiles, 0);
+  EXPECT_TRUE(surface.heatmapCells.cells().isEmpty());
   surface.release();
 }
 
