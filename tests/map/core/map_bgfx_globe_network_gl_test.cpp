@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace velto::map {
@@ -85,6 +87,18 @@ protected:
     network_.intake().setSymbology(symbology);
     style_.setEntities(snapshot);
     style_.setSymbology(symbology);
+  }
+  // Replaces the icon atlas by one of a single colour.
+  void useAtlas(const QColor& colour) {
+    bgfx::destroy(atlas_);
+    std::vector<std::uint8_t> texels;
+    for (int i = 0; i < 16 * 16; ++i) {
+      texels.insert(texels.end(), {std::uint8_t(colour.red()), std::uint8_t(colour.green()),
+                                   std::uint8_t(colour.blue()), 255});
+    }
+    atlas_ = bgfx::createTexture2D(16, 16, false, 1, bgfx::TextureFormat::RGBA8, bgfx::sampler::UvwClamp,
+                                   std::as_bytes(std::span(texels)));
+    ASSERT_TRUE(bgfx::isValid(atlas_));
   }
   // One frame; its result is kept in last_.
   QImage drawn() {
@@ -532,6 +546,380 @@ TEST_F(GlobeNetworkGpuTest, XRayDashesTheBuriedStretchAndHideDrawsNothingOfIt) {
   for (const double lon : {10.0006, 10.002}) {
     const QPointF p = screenOf(lon, 50.0, 2.0);
     EXPECT_TRUE(test::near(solid.pixelColor(p.toPoint()), pipeColour, 3)) << lon;
+  }
+}
+
+// A pipe running 0.7 of a junction sphere's radius above its centre: in the middle the sphere
+// rises in front of the pipe, near its rim along the pipe the pipe passes in front of it, and
+// beside the pipe the sphere shows. A sphere at its centre's flat depth would lose the middle.
+TEST_F(GlobeNetworkGpuTest, AJunctionSpheresDepthCutsAPipePassingThroughIt) {
+  look(10.002, 50.0, 500.0);
+  ASSERT_TRUE(network_.initialize());
+  app::MapNetworkRenderSymbology symbology = globeNetSymbology();
+  symbology.iconsVisible = false;
+  symbology.nodeSizePixels = 16;
+  // The sphere's radius: the pixel size at the orbit distance.
+  const double radius = 16.0 * 500.0 * 0.41421357 / size_.height();
+  const double above = 0.7 * radius;
+  app::NetworkRenderSnapshot s;
+  s.geometryRevision = 1;
+  s.nodes = {node(1, InfrastructureEntity::Junction, 10.0, 50.0, above),
+             node(2, InfrastructureEntity::Junction, 10.004, 50.0, above),
+             node(3, InfrastructureEntity::Junction, 10.002, 50.0, 0.0)};
+  s.links = {link(1, InfrastructureEntity::Pipe, 1, 2, {{10.0, 50.0}, {10.004, 50.0}}, {above, above})};
+  show(s, symbology);
+  const QImage image = drawn();
+  ASSERT_EQ(network_.scene().junctionInstances().size(), 3);
+  const double metresPerDegree = 6378137.0 * M_PI / 180.0 * std::cos(50.0 * M_PI / 180.0);
+  const double nearRim = 0.85 * radius / metresPerDegree;
+  const QColor pipe = QColor::fromRgba(kGlobeNetPipeArgb);
+  const QColor junction = QColor::fromRgba(kGlobeNetJunctionArgb);
+  struct Probe {
+    const char* name;
+    QPointF at;
+    QColor want;
+  };
+  const Probe probes[] = {
+      {"the sphere's middle, above the pipe", screenOf(10.002, 50.0, 2.0 + radius), junction},
+      {"near the rim along the pipe", screenOf(10.002 + nearRim, 50.0, 2.0 + above), pipe},
+      {"near the rim on the other side", screenOf(10.002 - nearRim, 50.0, 2.0 + above), pipe},
+      {"beside the pipe", screenOf(10.002, 50.0 + 0.6 * radius / 111200.0, 2.0), junction},
+  };
+  for (const Probe& p : probes) {
+    EXPECT_TRUE(test::near(image.pixelColor(p.at.toPoint()), p.want, 2))
+        << p.name << ": " << image.pixelColor(p.at.toPoint()).name().toStdString();
+  }
+}
+
+// A tank model seen from straight above at its vent's flat top: the albedo lit by the model
+// program's key, fill, sky and height terms with the ellipsoid normal, within 1 per channel.
+TEST_F(GlobeNetworkGpuTest, ATanksLitAlbedoAtOnePixel) {
+  const double lon = 10.002, lat = 50.0;
+  look(lon, lat, 150.0);
+  QImage albedo(64, 64, QImage::Format_RGBA8888);
+  const QColor paint(180, 120, 60);
+  albedo.fill(paint);
+  network_.setModelImages(albedo, albedo);
+  ASSERT_TRUE(network_.initialize());
+  app::MapNetworkRenderSymbology symbology = globeNetSymbology();
+  symbology.iconSizeUnit = NetworkSymbologySizeUnit::Metres;
+  symbology.iconSizeMetres = 40.0;
+  network_.intake().setUse3dIconModels(true);
+  app::NetworkRenderSnapshot s;
+  s.geometryRevision = 1;
+  s.nodes = {node(1, InfrastructureEntity::Tank, lon, lat, 0.0)};
+  show(s, symbology);
+  const QImage image = drawn();
+  ASSERT_EQ(network_.scene().tankInstances().size(), 1);
+  const QList<MapGlobeTankModelVertex>& vertices = network_.tankModelVertices();
+  ASSERT_EQ(vertices.size(), 17142);
+  // The highest vertices facing up make the vent's flat top disc (about 3 px across here); the
+  // pixel at its centre.
+  const QVector3D n = up(lon, lat);
+  float highest = -1e30f;
+  for (const MapGlobeTankModelVertex& v : vertices) {
+    if (QVector3D::dotProduct(v.normal, n) > 0.9999f) {
+      highest = std::max(highest, QVector3D::dotProduct(v.position, n));
+    }
+  }
+  QVector3D middle;
+  int onTop = 0;
+  for (const MapGlobeTankModelVertex& v : vertices) {
+    if (QVector3D::dotProduct(v.normal, n) > 0.9999f &&
+        QVector3D::dotProduct(v.position, n) > highest - 0.01f) {
+      middle += v.position;
+      ++onTop;
+    }
+  }
+  ASSERT_EQ(onTop, 144) << "the 48-segment vent top";
+  middle /= float(onTop);
+  ASSERT_GT(middle.z() - 3.2f, 3.4f) << "the height term is at its upper clamp over the whole disc";
+  const QMatrix4x4 m = camera_.viewProjectionMatrixForOrigin(network_.scene().renderOriginEcef());
+  const QVector3D ndc = m.map(middle);
+  const QPointF centre((ndc.x() + 1.0) * size_.width() * 0.5, (1.0 - ndc.y()) * size_.height() * 0.5);
+  const auto dot = [&](double x, double y, double z) { return n.x() * x + n.y() * y + n.z() * z; };
+  const double key = std::max(dot(-0.3996006, -0.3196805, 0.8591413), 0.0);
+  const double fill = std::max(dot(0.6530519, 0.4986942, 0.5699362), 0.0);
+  const double hemisphere = std::clamp(n.z() * 0.5 + 0.5, 0.0, 1.0);
+  const double h = std::hypot(-0.3996006, -0.3196805, 1.8591413);
+  const double specular = std::pow(std::max(dot(-0.3996006 / h, -0.3196805 / h, 1.8591413 / h), 0.0), 28.0);
+  const double light = 0.46 + 0.42 * key + 0.14 * fill + 0.10 * hemisphere + 0.04;
+  const QColor got = image.pixelColor(centre.toPoint());
+  const std::array<int, 3> channels = {got.red(), got.green(), got.blue()};
+  const std::array<int, 3> paints = {paint.red(), paint.green(), paint.blue()};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double want =
+        std::clamp(std::max(paints[k] / 255.0, 0.035) * light + 0.22 * specular, 0.0, 1.0) * 255;
+    EXPECT_NEAR(channels[k], want, 1.0) << "channel " << k;
+  }
+}
+
+// What each program computes, at the pixels where its formula gives one colour: fixed and style
+// entry colours of pipes, node discs and junction spheres, the icon's mix of atlas and entity colour, the
+// flow stroke's black or white against the pipe's luminance, and the X-ray patterns at 0.62 of
+// their colour over what lies behind; each within 1 per channel.
+TEST_F(GlobeNetworkGpuTest, EachProgramsFormulaHoldsWithinOnePerChannel) {
+  look(10.002, 50.0, 500.0);
+  ASSERT_TRUE(network_.initialize());
+  const QColor clear = kGlobeNetClearColour;
+  const auto mixed = [](const QColor& under, const QColor& over, double a) {
+    return QColor(int(std::lround(under.red() * (1 - a) + over.red() * a)),
+                  int(std::lround(under.green() * (1 - a) + over.green() * a)),
+                  int(std::lround(under.blue() * (1 - a) + over.blue() * a)));
+  };
+  // The pixel of a run that comes closest to a colour, and how close (largest channel error).
+  const auto closest = [](const QImage& image, int x0, int x1, int y0, int y1, const QColor& want) {
+    int best = 256;
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        best = std::min(best, std::max({std::abs(c.red() - want.red()), std::abs(c.green() - want.green()),
+                                        std::abs(c.blue() - want.blue())}));
+      }
+    }
+    return best;
+  };
+  const quint64 junctionKey = mapRenderKey(InfrastructureEntity::Junction, 1);
+  const QColor pipe = QColor::fromRgba(kGlobeNetPipeArgb);
+  struct Row {
+    const char* name;
+    bool buried;  // under a hill, behind terrain depth, in X-ray mode
+    std::function<void(app::MapNetworkRenderSymbology&)> symbology;
+    std::function<void()> style;  // changes of the style textures alone
+    std::function<void(const QImage&)> check;
+  };
+  const auto junctionShows = [&](const QColor& want) {
+    return [&, want](const QImage& image) {
+      const QPoint p = screenOf(10.0, 50.0, 2.0).toPoint();
+      EXPECT_TRUE(test::near(image.pixelColor(p), want, 1)) << image.pixelColor(p).name().toStdString();
+    };
+  };
+  const auto tankCentreShows = [&](const QColor& want) {
+    return [&, want](const QImage& image) {
+      const QPoint p = screenOf(10.002, 50.0, 2.0).toPoint();
+      EXPECT_TRUE(test::near(image.pixelColor(p), want, 1)) << image.pixelColor(p).name().toStdString();
+    };
+  };
+  const auto strokeIs = [&](const QColor& want) {
+    return [&, want](const QImage& image) {
+      const int y = int(screenOf(10.002, 50.0, 2.0).y());
+      const int x0 = int(screenOf(10.0004, 50.0, 2.0).x()), x1 = int(screenOf(10.0036, 50.0, 2.0).x());
+      EXPECT_LE(closest(image, x0, x1, y - 2, y + 2, want), 1);
+    };
+  };
+  const auto flowOver = [](quint32 pipeArgb) {
+    return [pipeArgb](app::MapNetworkRenderSymbology& s) {
+      s.fixedColors[1] = pipeArgb;
+      s.iconsVisible = false;
+      s.linkThicknessPixels = 6;  // strokes wide enough to cover whole pixels
+      s.flowArrowsVisible = true;
+      s.linkFlowDirections = {0, 1};
+    };
+  };
+  const auto none = [](app::MapNetworkRenderSymbology&) {};
+  const Row rows[] = {
+      {"pipe in its fixed colour", false, [](app::MapNetworkRenderSymbology& s) { s.iconsVisible = false; },
+       nullptr,
+       [&](const QImage& image) {
+         const QPointF p = screenOf(10.0008, 50.0, 2.0);
+         EXPECT_LE(closest(image, int(p.x()), int(p.x()), int(p.y()) - 1, int(p.y()) + 1, pipe), 1);
+       }},
+      {"a tank's flat node disc without its icon: the node's fixed colour", false,
+       [](app::MapNetworkRenderSymbology& s) { s.iconsVisible = false; }, nullptr,
+       tankCentreShows(QColor::fromRgba(kGlobeNetJunctionArgb))},
+      {"junction: the node's fixed colour", false, none, nullptr,
+       junctionShows(QColor::fromRgba(kGlobeNetJunctionArgb))},
+      {"junction: selected, entry 6", false, none, [&] { style_.setSelectedEntity(junctionKey); },
+       junctionShows(QColor(0, 190, 255))},
+      {"junction: a diagnostic, entry 7", false, none,
+       [&] {
+         style_.setDiagnosticEntities({{junctionKey, false}});
+       },
+       junctionShows(QColor(255, 0, 0))},
+      {"junction: a stale diagnostic, entry 8", false, none,
+       [&] {
+         style_.setDiagnosticEntities({{junctionKey, true}});
+       },
+       junctionShows(QColor(128, 128, 128))},
+      {"icon: a grey atlas keeps its shade", false, none, [&] { useAtlas(QColor(128, 128, 128)); },
+       tankCentreShows(QColor(128, 128, 128))},
+      {"icon: a saturated atlas takes the entity colour", false, none,
+       [&] {
+         useAtlas(QColor(255, 0, 0));
+         style_.setIconDefaultFill(0xff3080c0);
+       },
+       tankCentreShows(QColor(0x30, 0x80, 0xc0))},
+      {"flow over a dark pipe: white", false, flowOver(0xff283c78), nullptr, strokeIs(Qt::white)},
+      {"flow over a light pipe: black", false, flowOver(0xffe6e6a0), nullptr, strokeIs(Qt::black)},
+      {"buried pipe: dashes at 0.62", true, [](app::MapNetworkRenderSymbology& s) { s.iconsVisible = false; },
+       nullptr,
+       [&](const QImage& image) {
+         const int y = int(screenOf(10.002, 50.0, 2.0).y());
+         const int x0 = int(screenOf(10.0012, 50.0, 2.0).x()), x1 = int(screenOf(10.0028, 50.0, 2.0).x());
+         EXPECT_LE(closest(image, x0, x1, y - 1, y + 1, mixed(clear, pipe, 0.62)), 1);
+       }},
+      {"buried junction: a 3-pixel checkerboard at 0.62", true,
+       [](app::MapNetworkRenderSymbology& s) { s.iconsVisible = false; }, nullptr,
+       [&](const QImage& image) {
+         const QPoint c = screenOf(10.002, 50.0006, 2.0).toPoint();
+         const QColor shown = mixed(clear, QColor::fromRgba(kGlobeNetJunctionArgb), 0.62);
+         const bool bottomUp = bgfx::getCaps()->originBottomLeft;
+         for (int dy = -2; dy <= 2; ++dy) {
+           for (int dx = -2; dx <= 2; ++dx) {
+             const int x = c.x() + dx, row = c.y() + dy;
+             // The pattern runs in window coordinates, whose rows count from the bottom here.
+             const int y = bottomUp ? size_.height() - 1 - row : row;
+             const bool dropped = ((x / 3) + (y / 3)) % 2 == 1;
+             EXPECT_TRUE(test::near(image.pixelColor(x, row), dropped ? clear : shown, 1))
+                 << x << "," << row << ": " << image.pixelColor(x, row).name().toStdString();
+           }
+         }
+       }},
+  };
+  GlobeNetOccluder occluder;
+  ASSERT_TRUE(occluder.create());
+  bgfx::setViewMode(0, bgfx::ViewMode::Sequential);
+  quint64 revision = 1;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.buried) {
+      // A hill 30 m high over the middle 0.0024 degrees; the network runs 2 m above the ellipsoid.
+      network_.setTerrainElevationResolver(
+          [](const model::CoordinateWGS84& c, double* elevation, double* spacing) {
+            *elevation = std::abs(c.longitude_deg - 10.002) < 0.0012 ? 30.0 : -10.0;
+            *spacing = 2.0;
+            return true;
+          });
+    }
+    app::NetworkRenderSnapshot snapshot = globeNetPipeAndTank();
+    snapshot.geometryRevision = ++revision;
+    if (row.buried) {
+      snapshot.nodes.last() = node(3, InfrastructureEntity::Junction, 10.002, 50.0006);
+    }
+    app::MapNetworkRenderSymbology symbology = globeNetSymbology();
+    row.symbology(symbology);
+    if (symbology.flowArrowsVisible) {
+      snapshot.nodes.removeLast();  // nothing over the pipe's middle, where the stroke lies
+    }
+    useAtlas(Qt::white);
+    style_.setSelectedEntity(0);
+    style_.setDiagnosticEntities({});
+    style_.setIconDefaultFill(0xffffffff);
+    show(snapshot, symbology);
+    if (row.style) {
+      row.style();
+    }
+    if (row.buried) {
+      occluder.submit();
+    }
+    const QImage image = drawn();
+    ASSERT_GT(last_.drawCalls, 0);
+    row.check(image);
+  }
+}
+
+// The scene's bad inputs drawn through the GPU layer: each frame draws without breaking, every
+// stream holds what the scene built, within its budget (also when the budget cuts a stream down),
+// the GL objects stay those of one network and a pick answers. Model images no texture can hold are refused
+// with a warning naming their size, and the models still draw (untextured).
+TEST_F(GlobeNetworkGpuTest, BadInputDrawsWithinTheStreamBudgets) {
+  look(10.005, 50.0, 3000.0);
+  ASSERT_TRUE(network_.initialize());
+  const std::int64_t initialised = bgfx::liveGlObjects();
+  app::MapNetworkRenderSymbology symbology = globeNetSymbology();
+  symbology.flowArrowsVisible = true;
+  symbology.linkFlowDirections = {1, 1};
+  network_.intake().setUse3dIconModels(true);
+  network_.intake().setUndergroundMode(0);  // X-ray
+  network_.setTerrainElevationResolver([](const model::CoordinateWGS84& c, double* e, double* spacing) {
+    *e = 50.0 * std::sin(c.longitude_deg * 100.0);
+    *spacing = 30.0;
+    return true;
+  });
+  network_.intake().setSelectedEntity(InfrastructureEntity::Pipe, entityUuid(InfrastructureEntity::Pipe, 1));
+  const auto expectStreamsHoldTheScene = [&] {
+    const MapGlobeNetworkScene& scene = network_.scene();
+    if (!scene.hasGeometry()) {
+      EXPECT_EQ(last_.drawCalls, 0);
+      return;
+    }
+    const std::pair<MapBgfxGlobeStream, qsizetype> streams[] = {
+        {MapBgfxGlobeStream::Links, scene.linkVertices().size()},
+        {MapBgfxGlobeStream::Nodes, scene.nodeVertices().size()},
+        {MapBgfxGlobeStream::SelectedLinks, scene.selectedLinkVertices().size()},
+        {MapBgfxGlobeStream::FlowDirections, scene.flowDirectionVertices().size()},
+        {MapBgfxGlobeStream::Icons, scene.iconVertices().size()},
+        {MapBgfxGlobeStream::UndergroundLinks, scene.undergroundLinkVertices().size()},
+        {MapBgfxGlobeStream::Tanks, network_.tankModelVertices().size()},
+        {MapBgfxGlobeStream::Reservoirs, network_.reservoirModelVertices().size()},
+    };
+    for (const auto& [stream, size] : streams) {
+      EXPECT_LE(size, MapGlobeNetworkScene::kStreamVertexBudget) << int(stream);
+      EXPECT_EQ(network_.buffers().count(stream), quint32(size)) << int(stream);
+    }
+  };
+  quint64 revision = 0;
+  for (const GlobeBadInputCase& c : globeBadInputCases()) {
+    SCOPED_TRACE(c.name);
+    app::NetworkRenderSnapshot good = globeBadInputBase();
+    good.geometryRevision = ++revision;
+    show(good, symbology);
+    drawn();
+    app::NetworkRenderSnapshot bad = good;
+    c.mutate(bad);
+    bad.geometryRevision = ++revision;
+    show(bad, symbology);
+    drawn();
+    expectStreamsHoldTheScene();
+    EXPECT_LE(bgfx::liveGlObjects(), initialised + 14) << "thirteen streams and the icon order at most";
+    network_.hitTest(QPointF(size_.width() / 2.0, size_.height() / 2.0), camera_, size_);
+  }
+
+  // Spans of some 250 km over a budget of 600 vertices a stream: the reduced streams go up whole
+  // and draw.
+  network_.scene().setStreamVertexBudget(600);
+  app::NetworkRenderSnapshot wide;
+  wide.geometryRevision = ++revision;
+  wide.nodes = {node(1, InfrastructureEntity::Junction, 10.0, 50.0)};
+  wide.links = {link(1, InfrastructureEntity::Pipe, 1, 1, {{10.0, 50.0}, {13.5, 50.0}}),
+                link(2, InfrastructureEntity::Pipe, 1, 1, {{10.0, 50.0}, {10.0, 52.3}}),
+                link(3, InfrastructureEntity::Pipe, 1, 1, {{10.0, 50.0}, {6.5, 50.0}})};
+  symbology.linkFlowDirections = {1, 1, 1};
+  look(10.0, 50.5, 900000.0);
+  show(wide, symbology);
+  drawn();
+  EXPECT_GT(last_.drawCalls, 0);
+  EXPECT_TRUE(network_.scene().reducedStreams().contains(QStringLiteral("links")));
+  EXPECT_GT(network_.buffers().count(MapBgfxGlobeStream::Links), 0u);
+  EXPECT_LE(network_.buffers().count(MapBgfxGlobeStream::Links), 600u);
+  expectStreamsHoldTheScene();
+  network_.scene().setStreamVertexBudget(MapGlobeNetworkScene::kStreamVertexBudget);
+  look(10.005, 50.0, 3000.0);
+
+  const bgfx::Caps* caps = bgfx::getCaps();
+  ASSERT_NE(caps, nullptr);
+  const int largest = int(std::min<std::uint32_t>(caps->limits.maxTextureSize, 65535));
+  struct ImageCase {
+    const char* name;
+    QSize size;
+  };
+  for (const ImageCase& c : {ImageCase{"70,000 pixels wide", {70000, 10}},
+                             ImageCase{"wider than the GPU's textures", {largest + 1, 4}}}) {
+    SCOPED_TRACE(c.name);
+    network_.release();
+    QImage image(c.size, QImage::Format_ARGB32);
+    image.fill(QColor(180, 120, 60));
+    network_.setModelImages(image, image);
+    test::MessageLog log;
+    ASSERT_TRUE(network_.initialize());
+    EXPECT_EQ(log.count(QStringLiteral("%1 x %2 pixels").arg(c.size.width()).arg(c.size.height())), 2)
+        << "one warning for each model image";
+    app::NetworkRenderSnapshot good = globeBadInputBase();
+    good.geometryRevision = ++revision;
+    show(good, symbology);
+    drawn();
+    EXPECT_GT(last_.drawCalls, 0);
+    EXPECT_EQ(network_.buffers().count(MapBgfxGlobeStream::Tanks), quint32(kMapGlobeTankModelVertexCount));
   }
 }
 

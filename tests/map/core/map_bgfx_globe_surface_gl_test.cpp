@@ -14,6 +14,7 @@
 #include <velto/map/map_model.h>
 #include <velto/map/map_terrain_repository.h>
 #include <velto/map/map_tile_repository.h>
+#include <velto/map/velto_bgfx_embedded_shaders.h>
 
 #include <QImage>
 #include <QLineF>
@@ -31,6 +32,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -149,6 +151,7 @@ protected:
     inputs.background = QColor(255, 255, 255);
     inputs.backgroundOpacity = 0.0;
     inputs.imageryUploadBudget = 32;
+    inputs.heatmapOpacity = heatmapOpacity_;
     MapBgfxGlobeSurface::FrameResult result;
     for (int frame = 0; frame < 400; ++frame) {
       const MapGlobeCamera c = camera();
@@ -172,7 +175,8 @@ protected:
     return bgfx::readPixels(target_);
   }
 
-  int kWidth = 0;  // the picture's size, named as constants since no test changes it midway
+  double heatmapOpacity_ = 0.0;  // what settle() draws the heat map at
+  int kWidth = 0;                // the picture's size, named as constants since no test changes it midway
   int kHeight = 0;
   test::OneSourceImageryDirectory directory_;
   MapModel model_{&directory_};
@@ -590,6 +594,191 @@ TEST_F(GlobeSurfaceRendererTest, ACameraNudgeUploadsOnlyTheChangedRanges) {
     return;
   }
   ADD_FAILURE() << "no turn replaced a tile";
+  surface.release();
+}
+
+// The disc profile composed over the texel centre (x + 0.5, y + 0.5) in double precision:
+// premultiplied r, g, b, a in 0..255.
+std::array<double, 4> globeHeatmapExactTexel(const QList<MapGlobeHeatmapStamp>& stamps, double solid, int x,
+                                             int y) {
+  std::array<double, 4> out = {0, 0, 0, 0};
+  const double middle = solid + (1 - solid) * 0.4375;
+  for (const MapGlobeHeatmapStamp& stamp : stamps) {
+    const double d = std::hypot(x + 0.5 - stamp.x, y + 0.5 - stamp.y) / stamp.radiusPx;
+    if (d >= 1.0) {
+      continue;
+    }
+    const double in = d <= solid    ? 1.0
+                      : d <= middle ? 1.0 + (128.0 / 255.0 - 1.0) * (d - solid) / (middle - solid)
+                                    : 128.0 / 255.0 * (1.0 - (d - middle) / (1.0 - middle));
+    const std::array<double, 4> source = {stamp.color.red() * in, stamp.color.green() * in,
+                                          stamp.color.blue() * in, 255.0 * in};
+    for (std::size_t k = 0; k < 4; ++k) {
+      out[k] = source[k] + out[k] * (1.0 - in);
+    }
+  }
+  return out;
+}
+
+// Every cell a window tile shows, read back from its page, against the CPU rendering of the
+// tile's stamps (within 3 per channel away from the rims) and against the profile composed
+// exactly (within 2 everywhere); a tile without a cell has no stamps.
+void expectGlobeHeatmapCellsMatchTheScene(const MapBgfxGlobeSurface& surface, int* cellsCompared) {
+  std::map<int, QImage> pages;
+  *cellsCompared = 0;
+  const auto& tiles = surface.preparation.windowTiles;
+  ASSERT_EQ(surface.tileImagery.size(), tiles.size());
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    const MapGlobeSurfaceTile& tile = tiles[i];
+    const QList<MapGlobeHeatmapStamp> stamps =
+        surface.heatmapScene.stampsForTile({tile.zoom, tile.x, tile.y, false}, nullptr, nullptr);
+    const int page = surface.tileImagery[i].heatmapPage;
+    SCOPED_TRACE(testing::Message() << "tile " << tile.zoom << "/" << tile.x << "/" << tile.y);
+    if (page < 0) {
+      EXPECT_TRUE(stamps.isEmpty());
+      continue;
+    }
+    ASSERT_FALSE(stamps.isEmpty());
+    const MapGlobeHeatmapCells::Cell cell =
+        surface.heatmapCells.cells().value(MapGlobeHeatmapCells::cellKey(tile.zoom, tile.x, tile.y));
+    ASSERT_EQ(cell.page, page);
+    if (pages.count(page) == 0) {
+      pages[page] = bgfx::readPixels(surface.heatmapGpu.pages[std::size_t(page)].frameBuffer);
+    }
+    const QImage& texels = pages[page];
+    ASSERT_EQ(texels.size(), QSize(2048, 2048));
+    const QImage want = surface.heatmapScene.renderStamps(stamps);
+    ASSERT_EQ(want.format(), QImage::Format_ARGB32_Premultiplied);
+    const int originX = 256 * (cell.pageSlot % 8), originY = 256 * (cell.pageSlot / 8);
+    int worstCpu = 0;
+    double worstExact = 0.0;
+    for (int y = 0; y < 256; ++y) {
+      // Page row r is the picture's row 2047 - r (texture v 0 samples row 0).
+      const uchar* got = texels.constScanLine(2047 - (originY + y)) + 4 * originX;
+      const QRgb* cpu = reinterpret_cast<const QRgb*>(want.constScanLine(y));
+      for (int x = 0; x < 256; ++x) {
+        const std::array<int, 4> g = {got[4 * x], got[4 * x + 1], got[4 * x + 2], got[4 * x + 3]};
+        const std::array<int, 4> c = {qRed(cpu[x]), qGreen(cpu[x]), qBlue(cpu[x]), qAlpha(cpu[x])};
+        const std::array<double, 4> e =
+            globeHeatmapExactTexel(stamps, surface.heatmapScene.solidFraction(), x, y);
+        // The CPU antialiases each disc's edge, the GPU cuts it at the rim: near a rim, where a
+        // stamp adds under 3 % of its colour, only the exact profile is compared.
+        const bool nearRim = std::any_of(stamps.begin(), stamps.end(), [&](const MapGlobeHeatmapStamp& s) {
+          return std::abs(std::hypot(x + 0.5 - s.x, y + 0.5 - s.y) - s.radiusPx) < 1.5;
+        });
+        for (std::size_t k = 0; k < 4; ++k) {
+          worstCpu = std::max(worstCpu, nearRim ? 0 : std::abs(g[k] - c[k]));
+          worstExact = std::max(worstExact, std::abs(g[k] - e[k]));
+        }
+      }
+    }
+    EXPECT_LE(worstCpu, 3);
+    EXPECT_LE(worstExact, 2.0);
+    ++*cellsCompared;
+  }
+}
+
+// The heat map over the globe: cells baked on the GPU hold what the CPU renders of their tiles'
+// stamps, also when a cell's stamps are spread over batches that compose; the terrain shows
+// surface × (1 − a·k) + heat × k at opacities k of 0, 0.3, 0.65 and 1.
+TEST_F(GlobeSurfaceRendererTest, HeatmapCellsHoldTheSceneStampsAndCompositeAtTheOpacity) {
+  resize(240, 180);
+  model_.setCenter(10.0, 45.0, size());
+  model_.setViewGlobePitchDeg(90.0);
+  model_.setViewGlobeDistanceM(20000.0);
+  MapBgfxGlobeSurface surface(&model_);
+  ASSERT_TRUE(surface.initialize());
+  surface.setHillshadeVisible(false);
+  // An isolated opaque-centred stamp east of the centre, and overlapping ones west of it.
+  QList<MapGlobeHeatmapMarker> markers = {{1, 10.02, 45.0, true, QColor(240, 40, 20)}};
+  for (int i = 0; i < 5; ++i) {
+    markers.append({2 + i, 9.985 + 0.005 * std::cos(i * 1.26), 45.0 + 0.0035 * std::sin(i * 1.26), i != 3,
+                    QColor::fromHsv(i * 70, 220, 230)});
+  }
+  ASSERT_TRUE(surface.setHeatmapOverlay(markers, 700.0, 0.4));
+
+  // Opacity 0: the heat map is left out.
+  MapBgfxGlobeSurface::FrameResult result;
+  const QImage plain = settle(surface, nullptr, &result);
+  EXPECT_EQ(result.heatmapTiles, 0);
+  const MapGlobeCamera c = camera();
+  const QMatrix4x4 viewProjection = c.viewProjectionMatrix();
+  const GeoWgs84Ellipsoid::EcefPositionD origin = c.renderOriginEcef();
+  const GeoWgs84Ellipsoid::EcefPositionD centre = GeoWgs84Ellipsoid::geodeticToEcefD(10.02, 45.0, 0.0);
+  const QVector4D clip = viewProjection * QVector4D(float(centre.x - origin.x), float(centre.y - origin.y),
+                                                    float(centre.z - origin.z), 1.0f);
+  const QPoint pixel(int((clip.x() / clip.w() + 1.0) * 0.5 * kWidth),
+                     int((1.0 - clip.y() / clip.w()) * 0.5 * kHeight));
+  ASSERT_TRUE(QRect(4, 4, kWidth - 8, kHeight - 8).contains(pixel));
+  EXPECT_EQ(rgbAt(plain, pixel.x(), pixel.y()), kMissingRgb);
+
+  int compared = 0;
+  for (const double opacity : {1.0, 0.65, 0.3}) {
+    SCOPED_TRACE(opacity);
+    heatmapOpacity_ = opacity;
+    const QImage image = settle(surface, nullptr, &result);
+    EXPECT_GT(result.heatmapTiles, 0);
+    // In the solid centre the heat texel is opaque.
+    const std::array<int, 3> heat = {240, 40, 20};
+    const std::array<int, 3> got = rgbAt(image, pixel.x(), pixel.y());
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(got[k], kMissingRgb[k] * (1.0 - opacity) + heat[k] * opacity, 2.0) << "channel " << k;
+    }
+    if (opacity == 1.0) {
+      expectGlobeHeatmapCellsMatchTheScene(surface, &compared);
+      EXPECT_GT(compared, 0);
+    } else {
+      EXPECT_EQ(result.heatmapCellsBaked, 0) << "an opacity change rebakes nothing";
+    }
+  }
+
+  // Batches of at most four quads: a cell's stamps spread over several, the later ones composing
+  // over the first without clearing it; one cell a frame until all are baked.
+  surface.heatmapCells.setFrameVertexBudget(24);
+  for (MapGlobeHeatmapMarker& m : markers) {
+    m.color = m.color.darker(130);
+    m.active = true;
+  }
+  ASSERT_TRUE(surface.setHeatmapOverlay(markers, 700.0, 0.4));
+  heatmapOpacity_ = 1.0;
+  settle(surface, nullptr, &result);
+  expectGlobeHeatmapCellsMatchTheScene(surface, &compared);
+  EXPECT_GT(compared, 0);
+
+  // After a release the pages are gone; initialised again, the cells bake afresh from slot 0.
+  surface.release();
+  EXPECT_TRUE(surface.heatmapCells.cells().isEmpty());
+  ASSERT_TRUE(surface.initialize());
+  surface.setHillshadeVisible(false);
+  surface.heatmapCells.setFrameVertexBudget(MapGlobeHeatmapCells::kFrameVertexBudget);
+  settle(surface, nullptr, &result);
+  expectGlobeHeatmapCellsMatchTheScene(surface, &compared);
+  EXPECT_GT(compared, 0);
+  surface.release();
+}
+
+// Without its heat map programs the surface says so once and draws every tile as it would
+// without a heat map, whatever the overlay and opacity.
+TEST_F(GlobeSurfaceRendererTest, WithoutHeatmapProgramsTilesDrawPlain) {
+  model_.setCenter(10.0, 45.0, size());
+  model_.setViewGlobePitchDeg(90.0);
+  model_.setViewGlobeDistanceM(20000.0);
+  MapBgfxGlobeSurface surface(&model_);
+  surface.programLoader = [](const char* vs, const char* fs) {
+    return std::string_view(vs) == "vs_globe_heatmap_bake" ? bgfx::ProgramHandle{}
+                                                           : MapBgfxBackend::loadProgram(vs, fs);
+  };
+  test::MessageLog log;
+  ASSERT_TRUE(surface.initialize());
+  EXPECT_EQ(log.count(QStringLiteral("bgfx globe heatmap unavailable")), 1);
+  surface.setHillshadeVisible(false);
+  const QImage plain = settle(surface, nullptr);
+  ASSERT_TRUE(surface.setHeatmapOverlay({{1, 10.0, 45.0, true, QColor(240, 40, 20)}}, 2000.0, 0.5));
+  heatmapOpacity_ = 1.0;
+  MapBgfxGlobeSurface::FrameResult result;
+  EXPECT_EQ(settle(surface, nullptr, &result), plain);
+  EXPECT_EQ(result.heatmapTiles, 0);
+  EXPECT_TRUE(surface.heatmapCells.cells().isEmpty());
   surface.release();
 }
 

@@ -166,6 +166,27 @@ TEST(MapGlobeHeatmapCells, FailuresLeaveTilesWithoutForeignTexels) {
     EXPECT_EQ(r.cellsBaked, 0) << c.name;
     EXPECT_EQ(w.shown(), 0) << c.name;
   }
+  // A refused bake of page 2 leaves the bakes of page 1 in the same frame standing.
+  {
+    CellsTestWorld w(144, 1);
+    for (int frame = 0; frame < 8; ++frame) {
+      w.frame();
+    }
+    ASSERT_EQ(w.shown(), 144);
+    w.tiles = w.tiles.mid(120, 24);  // slots 56..63 of page 1 and 0..15 of page 2
+    QList<MapGlobeHeatmapMarker> recoloured = w.markers;
+    for (auto& m : recoloured) {
+      m.color = QColor(0, 0, 250);
+    }
+    w.scene.setOverlay(recoloured, 200.0, 0.5);
+    w.bake = [](int page, const QList<MapGlobeHeatmapBakeVertex>&) { return page != 2; };
+    const MapGlobeHeatmapCells::Result r = w.frame();
+    EXPECT_TRUE(r.pending);
+    EXPECT_EQ(r.cellsBaked, 8);
+    for (int i = 0; i < 24; ++i) {
+      EXPECT_EQ(w.assignments.at(i).page, i < 8 ? 1 : -1) << i;
+    }
+  }
   // Once the bake succeeds again the cells show.
   CellsTestWorld w(2, 1);
   bool refuse = true;

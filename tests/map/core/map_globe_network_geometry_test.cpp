@@ -508,71 +508,9 @@ TEST(MapGlobeNetworkGeometry, StreamsShrinkInProportionToTheirBudgetWithOneWarni
 }
 
 TEST(MapGlobeNetworkGeometry, BadInputNeverBreaksTheStreams) {
-  const auto base = [] {
-    app::NetworkRenderSnapshot s;
-    s.geometryRevision = 1;
-    s.nodes = {node(1, InfrastructureEntity::Junction, 10.0, 50.0, 5.0),
-               node(2, InfrastructureEntity::Tank, 10.01, 50.0, 5.0),
-               node(3, InfrastructureEntity::DemandPoint, 10.002, 50.002, qQNaN())};
-    s.links = {
-        link(1, InfrastructureEntity::Pipe, 1, 2, {{10.0, 50.0}, {10.005, 50.001}, {10.01, 50.0}}, {5, 5, 5}),
-        link(2, InfrastructureEntity::Pump, 2, 1, {{10.01, 50.0}, {10.0, 50.0}}, {5, 5})};
-    app::NetworkRenderDemandPointAttachment a;
-    a.demandPointRenderId = 3;
-    a.demandPointUuid = entityUuid(InfrastructureEntity::DemandPoint, 3);
-    a.demandPointCoordinate = coordinate(10.002, 50.002);
-    a.targetCoordinate = coordinate(10.0, 50.0);
-    s.demandPointAttachments = {a};
-    return s;
-  };
-  struct Case {
-    const char* name;
-    std::function<void(app::NetworkRenderSnapshot&)> mutate;
-  };
-  const Case cases[] = {
-      {"NaN coordinates",
-       [](auto& s) {
-         s.nodes[0].coordinate.longitude_deg = qQNaN();
-         s.links[0].points[1].latitude_deg = qQNaN();
-         s.demandPointAttachments[0].targetCoordinate.latitude_deg = qQNaN();
-       }},
-      {"infinite coordinates",
-       [](auto& s) {
-         s.nodes[1].coordinate.latitude_deg = qInf();
-         s.links[1].points[0].longitude_deg = -qInf();
-       }},
-      {"latitude beyond the pole", [](auto& s) { s.links[0].points[1].latitude_deg = 135.0; }},
-      {"NaN and infinite elevations",
-       [](auto& s) {
-         s.nodes[0].elevationM = qQNaN();
-         s.nodes[1].elevationM = qInf();
-         s.links[0].pointElevationsM = {qQNaN(), qInf(), -qInf()};
-         s.demandPointAttachments[0].targetElevationM = qQNaN();
-       }},
-      {"stray (0, 0) vertices", [](auto& s) { s.links[0].points[1] = coordinate(0.0, 0.0); }},
-      {"spans over 1,000 km", [](auto& s) { s.links[1].points[0] = coordinate(-170.0, -60.0); }},
-      {"one-vertex links", [](auto& s) { s.links[0].points = {coordinate(10.0, 50.0)}; }},
-      {"duplicate render ids",
-       [](auto& s) {
-         s.nodes[1].renderId = 1;
-         s.links[1].renderId = 1;
-       }},
-      {"zero render ids",
-       [](auto& s) {
-         s.nodes[0].renderId = 0;
-         s.links[0].renderId = 0;
-         s.demandPointAttachments[0].demandPointRenderId = 0;
-       }},
-      {"unknown kinds",
-       [](auto& s) {
-         s.nodes[1].kind = InfrastructureEntity(42);
-         s.links[1].kind = InfrastructureEntity(99);
-       }},
-      {"empty snapshot", [](auto& s) { s = {}; }},
-  };
-  for (const Case& c : cases) {
+  for (const GlobeBadInputCase& c : globeBadInputCases()) {
     SCOPED_TRACE(c.name);
-    app::NetworkRenderSnapshot s = base();
+    app::NetworkRenderSnapshot s = globeBadInputBase();
     c.mutate(s);
     s.geometryRevision = 2;
     MapGlobeNetworkScene scene;
@@ -592,7 +530,7 @@ TEST(MapGlobeNetworkGeometry, BadInputNeverBreaksTheStreams) {
       return true;
     });
     scene.setSelectedEntity(InfrastructureEntity::Pipe, entityUuid(InfrastructureEntity::Pipe, 1));
-    scene.setNetworkSnapshot(base());
+    scene.setNetworkSnapshot(globeBadInputBase());
     scene.setNetworkSnapshot(s);
     scene.refreshDemandPointHeights();
     scene.refreshDrapedPipeBendHeights();

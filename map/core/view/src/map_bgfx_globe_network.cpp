@@ -29,8 +29,25 @@ bool MapBgfxGlobeNetwork::initialize() {
     qWarning() << "bgfx globe network: vertex layouts do not match the scene's vertex structs";
     return false;
   }
-  const auto textureOf = [](const QImage& image) {
-    if (image.isNull()) {
+  // An image no texture of this device can hold is refused on its own: the models then draw
+  // untextured (white) rather than the whole network not at all.
+  const bgfx::Caps* caps = bgfx::getCaps();
+  const int largest = caps != nullptr && caps->limits.maxTextureSize > 0
+                          ? int(std::min<std::uint32_t>(caps->limits.maxTextureSize, 65535))
+                          : 65535;
+  const auto textureOf = [largest](const QImage& image, const char* name) {
+    const bool tooLarge = !image.isNull() && (image.width() > largest || image.height() > largest);
+    if (tooLarge) {
+      qWarning().noquote()
+          << QStringLiteral(
+                 "bgfx globe network: the %1 model image of %2 x %3 pixels is larger than the "
+                 "%4 pixels a texture side may have; the models are drawn without it")
+                 .arg(QLatin1String(name))
+                 .arg(image.width())
+                 .arg(image.height())
+                 .arg(largest);
+    }
+    if (image.isNull() || tooLarge) {
       QImage white(1, 1, QImage::Format_RGBA8888_Premultiplied);
       white.fill(Qt::white);
       return mapBgfxGlobeMipTexture(white);
@@ -39,7 +56,8 @@ bool MapBgfxGlobeNetwork::initialize() {
   };
   const MapBgfxGlobeProgramLoader loader =
       programLoader_ ? programLoader_ : MapBgfxGlobeProgramLoader(&MapBgfxBackend::loadProgram);
-  if (!resources_.initialize(loader, textureOf(tankImage_), textureOf(reservoirImage_))) {
+  if (!resources_.initialize(loader, textureOf(tankImage_, "tank"),
+                             textureOf(reservoirImage_, "reservoir"))) {
     qWarning() << "bgfx globe network unavailable: shader programs, uniforms or model textures";
     release();
     return false;

@@ -54,6 +54,8 @@ bool MapBgfxGlobeSurface::initialize() {
   const MapBgfxGlobeProgramLoader loader =
       programLoader ? programLoader : MapBgfxGlobeProgramLoader(&MapBgfxBackend::loadProgram);
   terrainGpu.initialize(loader, kGlobeMissingTileColor, kGlobePolarCapColor);
+  // Fresh pages hold nothing a cell could still show.
+  heatmapCells.release();
   if (!heatmapGpu.initialize(loader)) {
     qWarning() << "bgfx globe heatmap unavailable";
   }
@@ -72,7 +74,7 @@ bool MapBgfxGlobeSurface::initialize() {
 
 void MapBgfxGlobeSurface::release() {
   skyGpu.release();
-  heatmapGpu.release();
+  releaseHeatmap();
   bufferPool.release();
   indexPool.release();
   terrainGpu.release();
@@ -173,6 +175,7 @@ MapBgfxGlobeSurface::FrameResult MapBgfxGlobeSurface::render(bgfx::ViewId view, 
   if (mapVisible) {
     requestImagery();
     resolveImagery(imageryGpu, &result, inputs.imageryUploadBudget);
+    resolveHeatmap(inputs.heatmapOpacity, &result);
   }
 
   MapGlobeCameraBasis basis;
@@ -182,6 +185,9 @@ MapBgfxGlobeSurface::FrameResult MapBgfxGlobeSurface::render(bgfx::ViewId view, 
     // Clip depth 0..1: z' = (z + w) / 2.
     projection.setRow(2, (projection.row(2) + projection.row(3)) * 0.5f);
   }
+  const double heatmapOpacity =
+      std::isnan(inputs.heatmapOpacity) ? 0.0 : std::clamp(inputs.heatmapOpacity, 0.0, 1.0);
+  const std::array<float, 4> heatmapStyle = {float(heatmapOpacity), 0.0f, 0.0f, 0.0f};
   heatmapGpu.orderViews(view, heatmapBakeViewBase);
 
   MapBgfxGlobeTerrainGpu::Frame frame;
@@ -223,11 +229,16 @@ MapBgfxGlobeSurface::FrameResult MapBgfxGlobeSurface::render(bgfx::ViewId view, 
         if (!bgfx::isValid(indices)) {
           continue;
         }
-        // The heat map's cells come with its scene; until then every tile draws without one.
         const TileImagery& imagery = tileImagery[i];
+        MapBgfxGlobeTerrainGpu::Heatmap heatmap;
+        if (imagery.heatmapPage >= 0) {
+          heatmap =
+              heatmapGpu.composite(imagery.heatmapPage, imagery.heatmapRect.data(), heatmapStyle.data());
+        }
         if (terrainGpu.drawTile(view, bufferPool.windowBuffer, std::uint32_t(tile.firstVertex),
                                 std::uint32_t(tile.vertexCount), indices, imagery.texture,
-                                imagery.imageryRect.data(), frame, nullptr)) {
+                                imagery.imageryRect.data(), frame,
+                                bgfx::isValid(heatmap.program) ? &heatmap : nullptr)) {
           ++result.tilesDrawn;
         }
       }
@@ -375,6 +386,63 @@ void MapBgfxGlobeSurface::resolveImagery(MapBgfx2dImageryGpu* imageryGpu, FrameR
       break;
     }
   }
+}
+
+void MapBgfxGlobeSurface::resolveHeatmap(double opacity, FrameResult* result) {
+  const auto& tiles = preparation.windowTiles;
+  QList<MapGlobeHeatmapTileRequest> requests;
+  requests.reserve(qsizetype(tiles.size()));
+  for (const MapGlobeSurfaceTile& tile : tiles) {
+    requests.append({tile.zoom, tile.x, tile.y, tile.polarCap});
+  }
+  std::vector<MapBgfxGlobeHeatmapGpu::BakeVertex> clears, stamps;
+  const auto bake = [&](int page, const QList<MapGlobeHeatmapBakeVertex>& vertices) {
+    // A batch holds the clearing quads of the cells it starts and stamps; cells do not overlap and
+    // stamps are cut at their cell's border, so all clears may go before all stamps.
+    clears.clear();
+    stamps.clear();
+    stamps.reserve(std::size_t(vertices.size()));
+    for (const MapGlobeHeatmapBakeVertex& v : vertices) {
+      const MapBgfxGlobeHeatmapGpu::BakeVertex out = {
+          {v.corner.x(), v.corner.y()},
+          {v.stamp.x(), v.stamp.y(), v.stamp.z(), v.stamp.w()},
+          {v.colour.x(), v.colour.y(), v.colour.z(), v.colour.w()},
+          {v.cellOrigin.x(), v.cellOrigin.y()}};
+      (v.stamp.w() < 0.0f ? clears : stamps).push_back(out);
+    }
+    const bgfx::ViewId bakeView = bgfx::ViewId(heatmapBakeViewBase + page);
+    if (clears.empty()) {
+      return heatmapGpu.bakeStamps(bakeView, page, stamps.data(), std::uint32_t(stamps.size()));
+    }
+    return heatmapGpu.bakePage(bakeView, page, clears.data(), std::uint32_t(clears.size()), stamps.data(),
+                               std::uint32_t(stamps.size()));
+  };
+  QList<MapGlobeHeatmapTileAssignment> assignments;
+  const MapGlobeHeatmapCells::Result cells = heatmapCells.resolve(
+      heatmapScene, requests, opacity, heatmapGpu.ready(),
+      [this](int page) { return heatmapGpu.ensurePage(page); }, bake, &assignments);
+  for (std::size_t i = 0; i < tileImagery.size(); ++i) {
+    TileImagery& entry = tileImagery[i];
+    entry.heatmapPage = -1;
+    if (qsizetype(i) < assignments.size() && assignments.at(qsizetype(i)).page >= 0) {
+      const QVector4D& rect = assignments.at(qsizetype(i)).rect;
+      entry.heatmapPage = assignments.at(qsizetype(i)).page;
+      entry.heatmapRect = {rect.x(), rect.y(), rect.z(), rect.w()};
+    }
+  }
+  result->heatmapCellsBaked += cells.cellsBaked;
+  result->heatmapTiles += cells.tiles;
+  result->pending = result->pending || cells.pending;
+}
+
+void MapBgfxGlobeSurface::releaseHeatmap() {
+  heatmapCells.release();
+  heatmapGpu.release();
+}
+
+bool MapBgfxGlobeSurface::setHeatmapOverlay(const QList<MapGlobeHeatmapMarker>& markers, double radiusM,
+                                            double solidFraction) {
+  return heatmapScene.setOverlay(markers, radiusM, solidFraction);
 }
 
 void MapBgfxGlobeSurface::setTileRepository(MapTileRepository* repository) {

@@ -422,6 +422,33 @@ void MapBgfxGlobeHeatmapGpu::orderViews(bgfx::ViewId surfaceView, bgfx::ViewId b
   bgfx::setViewOrder(surfaceView, static_cast<std::uint16_t>(order.size()), order.data());
 }
 
+void MapBgfxGlobeHeatmapGpu::setUpBakeView(bgfx::ViewId view, int page) const {
+  bgfx::setViewFrameBuffer(view, pages[static_cast<std::size_t>(page)].frameBuffer);
+  bgfx::setViewRect(view, 0, 0, kPageSize, kPageSize);
+  bgfx::setViewClear(view, bgfx::clear::None, 0x000000ff, 1.0f, 0);
+  bgfx::setViewMode(view, bgfx::ViewMode::Sequential);
+  bgfx::setViewTransform(view, nullptr, nullptr);
+}
+
+bool MapBgfxGlobeHeatmapGpu::submitBakeBatch(bgfx::ViewId view, const BakeVertex* vertices,
+                                             std::uint32_t count, std::uint64_t state) const {
+  bgfx::TransientVertexBuffer buffer;
+  bgfx::allocTransientVertexBuffer(&buffer, count, bakeLayout);
+  if (buffer.data == nullptr) {
+    return false;
+  }
+  std::memcpy(buffer.data, vertices, std::size_t{count} * sizeof(BakeVertex));
+  const bgfx::Caps* caps = bgfx::getCaps();
+  // Page row 0 is always sampled at texture v 0.
+  const std::array<float, 4> bake = {static_cast<float>(kPageSize),
+                                     caps != nullptr && caps->originBottomLeft ? -1.0f : 1.0f, 0.0f, 0.0f};
+  bgfx::setVertexBuffer(0, &buffer);
+  bgfx::setUniform(bakeUniform, bake.data());
+  bgfx::setState(state);
+  bgfx::submit(view, bakeProgram, 0);
+  return true;
+}
+
 bool MapBgfxGlobeHeatmapGpu::bakePage(bgfx::ViewId view, int page, const BakeVertex* clearVertices,
                                       std::uint32_t clearCount, const BakeVertex* stampVertices,
                                       std::uint32_t stampCount) const {
@@ -435,32 +462,22 @@ bool MapBgfxGlobeHeatmapGpu::bakePage(bgfx::ViewId view, int page, const BakeVer
   if (bgfx::getAvailTransientVertexBuffer(clearCount + stampCount, bakeLayout) < clearCount + stampCount) {
     return false;
   }
-  const bgfx::Caps* caps = bgfx::getCaps();
-  // Page row 0 is always sampled at texture v 0.
-  const std::array<float, 4> bake = {static_cast<float>(kPageSize),
-                                     caps != nullptr && caps->originBottomLeft ? -1.0f : 1.0f, 0.0f, 0.0f};
-  bgfx::setViewFrameBuffer(view, pages[static_cast<std::size_t>(page)].frameBuffer);
-  bgfx::setViewRect(view, 0, 0, kPageSize, kPageSize);
-  bgfx::setViewClear(view, bgfx::clear::None, 0x000000ff, 1.0f, 0);
-  bgfx::setViewMode(view, bgfx::ViewMode::Sequential);
-  bgfx::setViewTransform(view, nullptr, nullptr);
-  const auto submitBatch = [&](const BakeVertex* vertices, std::uint32_t count, std::uint64_t state) {
-    bgfx::TransientVertexBuffer buffer;
-    bgfx::allocTransientVertexBuffer(&buffer, count, bakeLayout);
-    if (buffer.data == nullptr) {
-      return false;
-    }
-    std::memcpy(buffer.data, vertices, std::size_t{count} * sizeof(BakeVertex));
-    bgfx::setVertexBuffer(0, &buffer);
-    bgfx::setUniform(bakeUniform, bake.data());
-    bgfx::setState(state);
-    bgfx::submit(view, bakeProgram, 0);
-    return true;
-  };
-  if (!submitBatch(clearVertices, clearCount, kGlobeBakeClearState)) {
+  setUpBakeView(view, page);
+  if (!submitBakeBatch(view, clearVertices, clearCount, kGlobeBakeClearState)) {
     return false;
   }
-  return stampCount == 0 || submitBatch(stampVertices, stampCount, kGlobeBakeStampState);
+  return stampCount == 0 || submitBakeBatch(view, stampVertices, stampCount, kGlobeBakeStampState);
+}
+
+bool MapBgfxGlobeHeatmapGpu::bakeStamps(bgfx::ViewId view, int page, const BakeVertex* stampVertices,
+                                        std::uint32_t stampCount) const {
+  if (!ready() || page < 0 || page >= kPageCount ||
+      !bgfx::isValid(pages[static_cast<std::size_t>(page)].frameBuffer) || stampVertices == nullptr ||
+      stampCount == 0 || bgfx::getAvailTransientVertexBuffer(stampCount, bakeLayout) < stampCount) {
+    return false;
+  }
+  setUpBakeView(view, page);
+  return submitBakeBatch(view, stampVertices, stampCount, kGlobeBakeStampState);
 }
 
 void MapBgfxGlobeHeatmapGpu::release() {

@@ -9,6 +9,8 @@
 #include <velto/map/bgfx.h>
 #include <velto/map/map_bgfx_globe_surface_gpu.h>
 #include <velto/map/map_globe_camera.h>
+#include <velto/map/map_globe_heatmap_cells.h>
+#include <velto/map/map_globe_heatmap_scene.h>
 #include <velto/map/map_globe_surface_preparation.h>
 
 #include <QColor>
@@ -71,6 +73,11 @@ public:
   bool uploadWireframe();
   void requestImagery();
   void resolveImagery(MapBgfx2dImageryGpu* imageryGpu, FrameResult* result, std::int32_t budget);
+  // Bakes the cells whose stamps changed and gives each window tile its cell, if it has one.
+  void resolveHeatmap(double opacity, FrameResult* result);
+  void releaseHeatmap();
+  // True when the overlay changed; the cells rebake from the scene's new revision.
+  bool setHeatmapOverlay(const QList<MapGlobeHeatmapMarker>& markers, double radiusM, double solidFraction);
 
   void setTileRepository(MapTileRepository* repository);
   void setTerrainRepository(MapTerrainTileSource* repository);
@@ -102,8 +109,10 @@ public:
   bool hillshadeVisible = true;
   std::uint64_t terrainRevision = 1;
   std::vector<TileImagery> tileImagery;
+  MapGlobeHeatmapScene heatmapScene{20};
   MapBgfxGlobeHeatmapGpu heatmapGpu;
   bgfx::ViewId heatmapBakeViewBase = 1;  // the owner sets it to its surface view + 1
+  MapGlobeHeatmapCells heatmapCells;
   MapBgfxGlobeSkyGpu skyGpu;
   // The program loader; the embedded programs unless a test gives its own.
   MapBgfxGlobeProgramLoader programLoader;

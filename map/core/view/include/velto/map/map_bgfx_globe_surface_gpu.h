@@ -176,6 +176,10 @@ public:
   void orderViews(bgfx::ViewId surfaceView, bgfx::ViewId bakeViewBase) const;
   bool bakePage(bgfx::ViewId view, int page, const BakeVertex* clearVertices, std::uint32_t clearCount,
                 const BakeVertex* stampVertices, std::uint32_t stampCount) const;
+  // The stamp batch alone, composed over what the page holds: the rest of a cell whose stamps
+  // did not fit the batch that cleared it.
+  bool bakeStamps(bgfx::ViewId view, int page, const BakeVertex* stampVertices,
+                  std::uint32_t stampCount) const;
   void release();
 
   bgfx::ProgramHandle compositeProgram;
@@ -186,6 +190,11 @@ public:
   bgfx::UniformHandle heatmapSampler;
   bgfx::VertexLayout bakeLayout;
   std::array<Page, kPageCount> pages{};
+
+private:
+  void setUpBakeView(bgfx::ViewId view, int page) const;
+  bool submitBakeBatch(bgfx::ViewId view, const BakeVertex* vertices, std::uint32_t count,
+                       std::uint64_t state) const;
 };
 
 }  // namespace velto::map
