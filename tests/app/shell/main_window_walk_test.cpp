@@ -495,6 +495,58 @@ bool walkTileShown(const QStringList& available, const QString& providerId) {
 
 }  // namespace
 
+// A fallback chosen on the Maps page is the user's own: a new window's page shows it again.
+TEST(MainWindowWalk, AFallbackChosenOnTheMapsPageSurvivesANewWindow) {
+  const auto openMapsPage = [](Walk& w) -> velto::app::MapSettingsWidget* {
+    auto* bar = w.window.navigationPages()->findChild<velto::app::MainNavigationBar*>();
+    EXPECT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(w.window.settingsIndex()).center());
+    QListWidget* pages = w.window.settingsPage()->pageList();
+    QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(pages->item(1)).center());
+    auto* page =
+        qobject_cast<velto::app::MapSettingsWidget*>(w.window.settingsPage()->pages()->currentWidget());
+    EXPECT_NE(page, nullptr);
+    if (page != nullptr) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return page->providerTable()->isEnabled(); }, 10000));
+    }
+    return page;
+  };
+  const auto fallbackOf = [](QTableWidget* table, const QString& id) -> QComboBox* {
+    for (int row = 0; row < table->rowCount(); ++row) {
+      if (table->item(row, 1)->data(Qt::UserRole).toString() == id) {
+        return qobject_cast<QComboBox*>(table->cellWidget(row, 5));
+      }
+    }
+    return nullptr;
+  };
+  QString providerId;
+  QString fallbackId;
+  {
+    Walk w;
+    velto::app::MapSettingsWidget* page = openMapsPage(w);
+    ASSERT_NE(page, nullptr);
+    QTableWidget* table = page->providerTable();
+    for (int row = 0; row < table->rowCount() && providerId.isEmpty(); ++row) {
+      auto* combo = qobject_cast<QComboBox*>(table->cellWidget(row, 5));
+      if (combo != nullptr && combo->count() > 1 && combo->currentIndex() == 0) {
+        providerId = table->item(row, 1)->data(Qt::UserRole).toString();
+        fallbackId = combo->itemData(combo->count() - 1).toString();
+      }
+    }
+    ASSERT_FALSE(providerId.isEmpty()) << "some provider offers a fallback";
+    QComboBox* combo = fallbackOf(table, providerId);
+    table->scrollToItem(table->item(0, 1));
+    walkChooseInCombo(combo, fallbackId);
+    ASSERT_EQ(combo->currentData().toString(), fallbackId);
+  }
+  Walk again;
+  velto::app::MapSettingsWidget* page = openMapsPage(again);
+  ASSERT_NE(page, nullptr);
+  QComboBox* combo = fallbackOf(page->providerTable(), providerId);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->currentData().toString(), fallbackId);
+}
+
 // The provider row of the Maps page's navigation panel: a provider added in Map Settings with a
 // template on 127.0.0.1 is offered there and, chosen with the mouse, its tiles reach the map; an
 // upstream map server on 127.0.0.1 added with its key in the cascade table offers a provider that
