@@ -45,6 +45,7 @@ void MapBgfxMapView::setNetworkSnapshot(const app::NetworkRenderSnapshot& snapsh
   entitiesDirty_ = true;
   styleStateDirty_ = true;
   highlightsDirty_ = true;
+  noteGlobeNetworkChanged();
 
   const bool prepared = scenes_[activeScene_].prepare(mapBgfx2dNetworkInput(retained_));
   if (!prepared) {
