@@ -1,0 +1,201 @@
+// The map view's globe reactions on a real window under X, with terrain over a scripted map
+// server whose answers the test releases and a clock the test drives: the underground X-ray
+// refreshed 500 ms after the terrain settles, the network's ground offset, and what each model
+// change makes the terrain surface and the network do.
+
+#include "map_gl_test_support.h"
+#include "map_globe_network_test_support.h"
+#include "map_test_support.h"
+
+#include <velto/map/bgfx_device_manager.h>
+#include <velto/map/geo_web_mercator.h>
+#include <velto/map/map_bgfx_map_view.h>
+#include <velto/map/map_terrain_repository.h>
+
+#include <QSignalSpy>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace velto::map {
+namespace {
+
+using test::waitFor;
+
+constexpr double kReactionHillLon = 7.5;
+constexpr double kReactionHillLat = 46.0;
+
+// A 400 m cone of 1 km radius on level ground at 0 m.
+double reactionHillHeight(double lon, double lat) {
+  const double perDegree = 6378137.0 * M_PI / 180.0;
+  const double r =
+      std::hypot((lon - kReactionHillLon) * perDegree * std::cos(kReactionHillLat * M_PI / 180.0),
+                 (lat - kReactionHillLat) * perDegree);
+  return std::max(0.0, 400.0 - 0.4 * r);
+}
+
+const QByteArray kReactionCatalog =
+    R"({"default_dataset":"dem-a","datasets":[{"dataset":"dem-a","provider":"p","nominal_resolution_m":30,"surface_model":"dtm","vertical_datum":"wgs84-ellipsoid","minimum_zoom":8,"maximum_zoom":12,"tile_grid_size":65}]})";
+
+// Two junctions on the level ground west and east of the hill, and the pipe between them, straight
+// through it.
+app::NetworkRenderSnapshot reactionPipeThroughTheHill() {
+  using globe_test::link;
+  using globe_test::node;
+  app::NetworkRenderSnapshot snapshot;
+  snapshot.geometryRevision = 1;
+  snapshot.visualRevision = 1;
+  const double west = kReactionHillLon - 0.02, east = kReactionHillLon + 0.02;
+  snapshot.nodes = {node(1, app::InfrastructureEntity::Junction, west, kReactionHillLat),
+                    node(2, app::InfrastructureEntity::Junction, east, kReactionHillLat)};
+  snapshot.links = {link(1, app::InfrastructureEntity::Pipe, 1, 2,
+                         {{west, kReactionHillLat}, {east, kReactionHillLat}}, {0.0, 0.0})};
+  return snapshot;
+}
+
+class MapViewGlobeReactionsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    VELTO_REQUIRE_GL();
+    ASSERT_FALSE(BgfxDeviceManager::shared().hasOwner());
+    baseline_ = bgfx::liveGlObjects();
+    probe_.setUp = [this](test::ScriptedTransport* transport) {
+      transport->onDatasets = [](test::ScriptedTransport* self) {
+        emit self->signalTerrainDatasetsReceived(kReactionCatalog);
+      };
+      transport->onTerrainTile = [this](test::ScriptedTransport*, const QString& key) {
+        if (!held_.contains(key) && !answered_.contains(key)) {
+          held_.append(key);
+        }
+      };
+    };
+    terrain_ = std::make_unique<MapTerrainRepository>(probe_.record());
+    host_ = std::make_unique<test::TestHost>(&model_, [this](MapBgfxMapView& view) {
+      view.setGlobeClock(&clock_);
+      view.setTerrainRepository(terrain_.get());
+    });
+    ASSERT_TRUE(host_->showAndWaitReady());
+    ASSERT_TRUE(view().globeSurfaceReady());
+    ASSERT_TRUE(view().globeNetworkReady());
+  }
+  void TearDown() override {
+    if (host_ != nullptr) {
+      host_->hide();
+      host_.reset();
+    }
+    terrain_.reset();
+    if (test::glUnavailableReason().isEmpty()) {
+      EXPECT_FALSE(BgfxDeviceManager::shared().hasOwner());
+      EXPECT_EQ(bgfx::liveGlObjects(), baseline_);
+    }
+  }
+
+  MapBgfxMapView& view() { return *host_->view; }
+  // Looking straight down from south of the hill, whose ground at the centre stays level, so that
+  // the camera never moves with the terrain.
+  void showTheHill() {
+    const QSize size = view().globeViewportSize();
+    model_.setViewMode(MapViewMode::Globe, size);
+    model_.setCenter(kReactionHillLon, kReactionHillLat - 0.03, size);
+    model_.setViewGlobePitchDeg(90.0);
+    model_.setViewGlobeDistanceM(15000.0);
+  }
+  bool settled() {
+    return !view().globeNeedsFrames() && !view().redrawRequested() &&
+           !view().globeSurface().hasPendingTerrainMeshes();
+  }
+  // Releases the first `count` held terrain requests with the hill's heights; true once the
+  // repository announced each of them.
+  bool answer(qsizetype count) {
+    QSignalSpy arrived(terrain_.get(), &MapTerrainRepository::signalTerrainTileAvailable);
+    const QStringList keys = held_.mid(0, count);
+    held_.remove(0, keys.size());
+    for (const QString& key : keys) {
+      answered_.append(key);
+      const QStringList parts = key.split(QLatin1Char('/'));
+      const qsizetype n = parts.size();
+      test::TerrainTileSpec spec;
+      spec.zoom = std::uint8_t(parts[n - 3].toInt());
+      spec.x = parts[n - 2].toUInt();
+      spec.y = parts[n - 1].toUInt();
+      spec.offset = 0.0f;
+      spec.scale = 0.25f;
+      for (int j = 0; j < 65; ++j) {
+        for (int k = 0; k < 65; ++k) {
+          const double h = reactionHillHeight(GeoWebMercator::tileXToLon(spec.x + k / 64.0, spec.zoom),
+                                              GeoWebMercator::tileYToLat(spec.y + j / 64.0, spec.zoom));
+          spec.samples[std::size_t(j * 65 + k)] = std::uint16_t(std::lround(h / 0.25));
+        }
+      }
+      emit probe_.last()->signalTerrainTileDataReceived(key, test::encodeTerrainTile(spec));
+    }
+    return waitFor([&] { return arrived.count() >= keys.size(); });
+  }
+
+  test::FakeClock clock_;
+  test::OneSourceImageryDirectory directory_;
+  MapModel model_{&directory_};
+  test::TransportProbe probe_;
+  QStringList held_;
+  QStringList answered_;
+  std::unique_ptr<MapTerrainRepository> terrain_;
+  std::unique_ptr<test::TestHost> host_;
+  std::int64_t baseline_ = 0;
+};
+
+// A burst of terrain leads to one X-ray refresh 500 ms after its last tile, held back while
+// terrain meshes are still being built; the refresh then finds the stretch inside the hill.
+TEST_F(MapViewGlobeReactionsTest, XRayRefreshesOnce500MsAfterTheTerrainSettles) {
+  showTheHill();
+  view().setNetworkSnapshot(reactionPipeThroughTheHill());
+  ASSERT_TRUE(waitFor([&] { return held_.size() >= 2 && settled(); })) << held_.size();
+  const MapGlobeNetworkScene& scene = view().globeNetwork().scene();
+  ASSERT_FALSE(scene.linkVertices().isEmpty()) << "the pipe is drawn";
+  EXPECT_TRUE(view().globeUndergroundRefreshPending()) << "camera moves mark the X-ray";
+  clock_.advance(499);
+  EXPECT_EQ(view().globeUndergroundRefreshes(), 0u);
+  clock_.advance(1);
+  EXPECT_EQ(view().globeUndergroundRefreshes(), 1u) << "one refresh for the whole run of camera moves";
+  EXPECT_FALSE(view().globeUndergroundRefreshPending());
+  EXPECT_TRUE(scene.undergroundLinkVertices().isEmpty()) << "nothing is buried before the terrain";
+  EXPECT_EQ(clock_.pendingTimers(), 0);
+
+  const qsizetype total = held_.size();
+  ASSERT_TRUE(answer(total / 2));
+  EXPECT_TRUE(view().globeUndergroundRefreshPending());
+  clock_.advance(300);
+  ASSERT_TRUE(answer(total));
+  clock_.advance(300);
+  EXPECT_EQ(view().globeUndergroundRefreshes(), 1u) << "600 ms after the first tiles, 300 after the last";
+  EXPECT_TRUE(view().globeUndergroundRefreshPending());
+  ASSERT_TRUE(waitFor([&] { return settled(); }));
+  EXPECT_TRUE(scene.undergroundLinkVertices().isEmpty()) << "the X-ray waits for its refresh";
+  clock_.advance(200);
+  EXPECT_EQ(view().globeUndergroundRefreshes(), 2u);
+  EXPECT_FALSE(view().globeUndergroundRefreshPending());
+  EXPECT_FALSE(scene.undergroundLinkVertices().isEmpty()) << "the stretch inside the hill shows";
+  EXPECT_TRUE(view().redrawRequested());
+
+  // New meshes of the same ground (another exaggeration) hold a check back until they are applied.
+  view().setUndergroundMode(MapUndergroundMode::Hide);
+  view().setUndergroundMode(MapUndergroundMode::XRay);
+  model_.setView3dVerticalExaggeration(1.5);
+  ASSERT_TRUE(waitFor([&] { return view().globeSurface().hasPendingTerrainMeshes(); }));
+  clock_.advance(500);
+  EXPECT_EQ(view().globeUndergroundRefreshes(), 2u);
+  EXPECT_TRUE(view().globeUndergroundRefreshPending());
+  EXPECT_EQ(clock_.pendingDelays(), std::vector<std::int64_t>{500}) << "the check looks again later";
+  ASSERT_TRUE(waitFor([&] { return settled(); }));
+  clock_.advance(500);
+  EXPECT_EQ(view().globeUndergroundRefreshes(), 3u);
+  EXPECT_EQ(clock_.pendingTimers(), 0) << "the chain ends once nothing is pending";
+}
+
+}  // namespace
+}  // namespace velto::map
