@@ -76,6 +76,8 @@ protected:
       };
     };
     terrain_ = std::make_unique<MapTerrainRepository>(probe_.record());
+    // Set before the view exists: the view takes it from the model when it is built.
+    model_.setView3dNetworkGroundOffsetM(12.0);
     host_ = std::make_unique<test::TestHost>(&model_, [this](MapBgfxMapView& view) {
       view.setGlobeClock(&clock_);
       view.setTerrainRepository(terrain_.get());
@@ -195,6 +197,51 @@ TEST_F(MapViewGlobeReactionsTest, XRayRefreshesOnce500MsAfterTheTerrainSettles) 
   clock_.advance(500);
   EXPECT_EQ(view().globeUndergroundRefreshes(), 3u);
   EXPECT_EQ(clock_.pendingTimers(), 0) << "the chain ends once nothing is pending";
+}
+
+// The network stands on the model's ground offset from the first frame; each change of it rebuilds
+// and uploads the whole network at the new height, never lower than 2 m above its elevation.
+TEST_F(MapViewGlobeReactionsTest, NetworkFollowsTheModelsGroundOffset) {
+  showTheHill();
+  view().setNetworkSnapshot(reactionPipeThroughTheHill());
+  const MapGlobeNetworkScene& scene = view().globeNetwork().scene();
+  ASSERT_TRUE(waitFor([&] { return !scene.junctionInstances().isEmpty() && settled(); }));
+  const auto drawnHeight = [&] {
+    // The west junction's distance above its own point on the ellipsoid (elevation 0).
+    const double west = kReactionHillLon - 0.02;
+    const QVector3D ground =
+        globe_test::relative(globe_test::ecef(west, kReactionHillLat, 0.0), scene.renderOriginEcef());
+    return double((scene.junctionInstances().front().position - ground).length());
+  };
+  EXPECT_DOUBLE_EQ(scene.groundOffsetM(), 12.0);
+  EXPECT_NEAR(drawnHeight(), 12.0, 0.02);
+
+  struct Case {
+    double set;
+    double stored;
+    double drawn;
+  };
+  for (const Case& c :
+       {Case{30.0, 30.0, 30.0}, Case{1.0, 1.0, 2.0}, Case{0.0, 0.0, 2.0}, Case{80.0, 50.0, 50.0}}) {
+    SCOPED_TRACE(c.set);
+    const std::uint64_t frames = view().framesPresented();
+    model_.setView3dNetworkGroundOffsetM(c.set);
+    EXPECT_TRUE(view().redrawRequested());
+    ASSERT_TRUE(waitFor([&] { return view().framesPresented() > frames && settled(); }));
+    EXPECT_DOUBLE_EQ(scene.groundOffsetM(), c.stored);
+    EXPECT_NEAR(drawnHeight(), c.drawn, 0.02);
+  }
+  // The last change uploaded every stream group; an unchanged frame uploads nothing.
+  const std::uint64_t frames = view().framesPresented();
+  model_.setView3dNetworkGroundOffsetM(20.0);
+  ASSERT_TRUE(waitFor([&] { return view().framesPresented() > frames; }));
+  const std::uint64_t linkBytes = std::uint64_t(scene.linkVertices().size()) * sizeof(MapNetworkLinkVertex);
+  EXPECT_GE(view().globeNetworkFrame().uploadedBytes, linkBytes);
+  EXPECT_EQ(view().globeNetwork().dirtyStreams(), 0u);
+  const std::uint64_t again = view().framesPresented();
+  view().requestRedraw();
+  ASSERT_TRUE(waitFor([&] { return view().framesPresented() > again; }));
+  EXPECT_EQ(view().globeNetworkFrame().uploadedBytes, 0u);
 }
 
 }  // namespace
