@@ -11,6 +11,7 @@
 #include <velto/map/geo_web_mercator.h>
 #include <velto/map/map_bgfx_map_view.h>
 #include <velto/map/map_terrain_repository.h>
+#include <velto/map/map_tile_repository.h>
 
 #include <QSignalSpy>
 #include <QStringList>
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace velto::map {
@@ -59,6 +61,23 @@ app::NetworkRenderSnapshot reactionPipeThroughTheHill() {
   return snapshot;
 }
 
+// Imagery from source "new" under provider "q" and "old" under any other.
+class ReactionProviderDirectory final : public MapImageryProviderDirectory {
+public:
+  bool isProviderEnabled(const QString&) const override { return true; }
+  QString firstEnabledProviderId() const override { return QStringLiteral("p"); }
+  QString sourceForZoom(const QString& provider, int) const override {
+    return provider == QLatin1String("q") ? QStringLiteral("new") : QStringLiteral("old");
+  }
+  int maximumSourceZoom(const QString&) const override { return 19; }
+  bool sourceZoomRange(const QString&, int* minimum, int* maximum) const override {
+    *minimum = 0;
+    *maximum = 19;
+    return true;
+  }
+  QString builtinProviderId(MapProvider) const override { return QStringLiteral("p"); }
+};
+
 class MapViewGlobeReactionsTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -76,11 +95,21 @@ protected:
       };
     };
     terrain_ = std::make_unique<MapTerrainRepository>(probe_.record());
+    // Imagery comes at once while the test says so, else waits in the repository's queue.
+    tileProbe_.setUp = [this](test::ScriptedTransport* transport) {
+      transport->onTile = [this](test::ScriptedTransport* self, const QString& key) {
+        if (answerImagery_) {
+          emit self->signalTileDataReceived(key, test::encodeImage(test::generatedTileImage(1, 2), "PNG"));
+        }
+      };
+    };
+    tiles_ = std::make_unique<MapTileRepository>(tileProbe_.record());
     // Set before the view exists: the view takes it from the model when it is built.
     model_.setView3dNetworkGroundOffsetM(12.0);
     host_ = std::make_unique<test::TestHost>(&model_, [this](MapBgfxMapView& view) {
       view.setGlobeClock(&clock_);
       view.setTerrainRepository(terrain_.get());
+      view.setTileRepository(tiles_.get());
     });
     ASSERT_TRUE(host_->showAndWaitReady());
     ASSERT_TRUE(view().globeSurfaceReady());
@@ -92,6 +121,7 @@ protected:
       host_.reset();
     }
     terrain_.reset();
+    tiles_.reset();
     if (test::glUnavailableReason().isEmpty()) {
       EXPECT_FALSE(BgfxDeviceManager::shared().hasOwner());
       EXPECT_EQ(bgfx::liveGlObjects(), baseline_);
@@ -141,9 +171,12 @@ protected:
   }
 
   test::FakeClock clock_;
-  test::OneSourceImageryDirectory directory_;
+  ReactionProviderDirectory directory_;
   MapModel model_{&directory_};
   test::TransportProbe probe_;
+  test::TransportProbe tileProbe_;
+  bool answerImagery_ = true;
+  std::unique_ptr<MapTileRepository> tiles_;
   QStringList held_;
   QStringList answered_;
   std::unique_ptr<MapTerrainRepository> terrain_;
@@ -242,6 +275,199 @@ TEST_F(MapViewGlobeReactionsTest, NetworkFollowsTheModelsGroundOffset) {
   view().requestRedraw();
   ASSERT_TRUE(waitFor([&] { return view().framesPresented() > again; }));
   EXPECT_EQ(view().globeNetworkFrame().uploadedBytes, 0u);
+}
+
+// What each model change makes the view's terrain surface and network do, in one live view: row
+// by row the change, what holds at once, and what holds once a frame has been drawn.
+TEST_F(MapViewGlobeReactionsTest, ModelReactionsOfTheSurfaceAndTheNetwork) {
+  showTheHill();
+  view().setNetworkSnapshot(reactionPipeThroughTheHill());
+  const MapGlobeNetworkScene& scene = view().globeNetwork().scene();
+  const MapGlobeSurfacePreparation& preparation = view().globeSurface().preparation;
+  const auto settleAll = [&] {
+    for (int round = 0; round < 50; ++round) {
+      if (!held_.isEmpty()) {
+        EXPECT_TRUE(answer(held_.size()));
+      }
+      clock_.advance(1000);
+      if (waitFor([&] { return settled(); }) && held_.isEmpty()) {
+        return;
+      }
+    }
+    ADD_FAILURE() << "the globe did not settle";
+  };
+  const auto oneCheckArmed = [&] {
+    const std::vector<std::int64_t> delays = clock_.pendingDelays();
+    return !delays.empty() &&
+           std::all_of(delays.begin(), delays.end(), [](std::int64_t d) { return d == 500; });
+  };
+  const auto windowCovers = [&](double lon, double lat) {
+    return std::any_of(preparation.windowTiles.begin(), preparation.windowTiles.end(),
+                       [&](const MapGlobeSurfaceTile& t) {
+                         const double x = GeoWebMercator::lonToTileX(lon, t.zoom);
+                         const double y = GeoWebMercator::latToTileY(lat, t.zoom);
+                         return x >= t.keyX && x < t.keyX + 1 && y >= t.y && y < t.y + 1;
+                       });
+  };
+  settleAll();
+  ASSERT_TRUE(waitFor([&] {
+    return tiles_->queuedRequestCount() == 0 && tiles_->inFlightCount() == 0 && settled();
+  })) << "the imagery arrived";
+  ASSERT_GT(view().imageryGpu().atlas().slotCount(), 0) << "imagery is in the atlas";
+  answerImagery_ = false;
+  ASSERT_FALSE(scene.undergroundLinkVertices().isEmpty());
+
+  const auto windowKeys = [&] {
+    std::set<std::uint64_t> keys;
+    for (const MapGlobeSurfaceTile& t : preparation.windowTiles) {
+      keys.insert(MapGlobeSurfaceScene::positionKey(t.zoom, t.keyX, t.y));
+    }
+    return keys;
+  };
+  std::set<std::uint64_t> keysBefore;
+  std::uint64_t refreshes = 0;
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+    std::function<void()> atOnce;
+    std::function<void()> afterFrame;
+  };
+  const Row rows[] = {
+      {"ground offset: the network is rebuilt at it", [&] { model_.setView3dNetworkGroundOffsetM(25.0); },
+       [&] { EXPECT_TRUE(view().redrawRequested()); },
+       [&] { EXPECT_DOUBLE_EQ(scene.groundOffsetM(), 25.0); }},
+      {"exaggeration: terrain meshes are made again, the network is exaggerated",
+       [&] { model_.setView3dVerticalExaggeration(2.0); },
+       [&] {
+         int withTerrain = 0;
+         for (const MapGlobeSurfaceTile& tile : preparation.windowTiles) {
+           if (!tile.terrainKey.isEmpty()) {
+             ++withTerrain;
+             EXPECT_FALSE(tile.exactTerrainApplied);
+           }
+         }
+         EXPECT_GT(withTerrain, 0);
+       },
+       [&] { EXPECT_DOUBLE_EQ(scene.verticalExaggeration(), 2.0); }},
+      {"camera move with the X-ray: marked, one 500 ms check",
+       [&] { model_.setViewGlobeYawDeg(10.0); },
+       [&] {
+         EXPECT_TRUE(view().globeUndergroundRefreshPending());
+         EXPECT_TRUE(oneCheckArmed());
+       },
+       {}},
+      {"hide while a check waits: the check does nothing, the X-ray goes",
+       [&] {
+         model_.setViewGlobeYawDeg(15.0);
+         refreshes = view().globeUndergroundRefreshes();
+         view().setUndergroundMode(MapUndergroundMode::Hide);
+       },
+       [&] {
+         EXPECT_FALSE(view().globeUndergroundRefreshPending());
+         clock_.advance(500);
+         EXPECT_EQ(view().globeUndergroundRefreshes(), refreshes);
+       },
+       [&] { EXPECT_TRUE(scene.undergroundLinkVertices().isEmpty()); }},
+      {"camera move without the X-ray: no check",
+       [&] { model_.setViewGlobeYawDeg(20.0); },
+       [&] {
+         EXPECT_FALSE(view().globeUndergroundRefreshPending());
+         EXPECT_EQ(clock_.pendingTimers(), 0);
+       },
+       {}},
+      {"X-ray again: marked, checked, refreshed 500 ms later",
+       [&] {
+         refreshes = view().globeUndergroundRefreshes();
+         view().setUndergroundMode(MapUndergroundMode::XRay);
+       },
+       [&] {
+         EXPECT_TRUE(view().globeUndergroundRefreshPending());
+         EXPECT_TRUE(oneCheckArmed());
+         ASSERT_TRUE(waitFor([&] { return settled(); }));
+         clock_.advance(500);
+         EXPECT_EQ(view().globeUndergroundRefreshes(), refreshes + 1);
+       },
+       [&] { EXPECT_FALSE(scene.undergroundLinkVertices().isEmpty()); }},
+      {"network change in the globe: terrain refresh pending",
+       [&] {
+         app::NetworkRenderSnapshot snapshot = reactionPipeThroughTheHill();
+         snapshot.geometryRevision = 2;
+         snapshot.nodes[1].coordinate.latitude_deg += 0.001;
+         view().setNetworkSnapshot(snapshot);
+       },
+       [&] { EXPECT_TRUE(view().globeTerrainRefreshPending()); },
+       {}},
+      {"centre change while terrain refresh is pending: the window follows at once, still pending",
+       [&] { model_.setCenter(kReactionHillLon + 0.4, kReactionHillLat, view().globeViewportSize()); },
+       [&] {
+         EXPECT_TRUE(windowCovers(kReactionHillLon + 0.4, kReactionHillLat));
+         EXPECT_TRUE(view().globeTerrainRefreshPending());
+       },
+       {}},
+      {"camera move while terrain refresh is pending: the window follows at once, no longer pending",
+       [&] {
+         keysBefore = windowKeys();
+         model_.setViewGlobeDistanceM(60000.0);
+       },
+       [&] {
+         EXPECT_NE(windowKeys(), keysBefore);
+         EXPECT_FALSE(view().globeTerrainRefreshPending());
+       },
+       {}},
+      {"camera move with nothing pending: the window waits for the frame",
+       [&] {
+         keysBefore = windowKeys();
+         model_.setViewGlobeDistanceM(15000.0);
+       },
+       [&] { EXPECT_EQ(windowKeys(), keysBefore); }, [&] { EXPECT_NE(windowKeys(), keysBefore); }},
+      {"2D while a check waits: no lift, the check does nothing",
+       [&] {
+         model_.setViewGlobeYawDeg(30.0);
+         model_.setViewGlobeCameraCollisionLiftM(300.0);
+         EXPECT_TRUE(oneCheckArmed());
+         refreshes = view().globeUndergroundRefreshes();
+         model_.setViewMode(MapViewMode::View2d, view().globeViewportSize());
+       },
+       [&] {
+         EXPECT_EQ(model_.viewGlobeCameraCollisionLiftM(), 0.0);
+         EXPECT_FALSE(view().globeUndergroundRefreshPending());
+         clock_.advance(500);
+         EXPECT_EQ(view().globeUndergroundRefreshes(), refreshes);
+       },
+       {}},
+      {"back to the globe: the window is built afresh",
+       [&] { model_.setViewMode(MapViewMode::Globe, view().globeViewportSize()); },
+       [&] { EXPECT_TRUE(preparation.windowDirty()); },
+       {}},
+      {"provider change: the atlas empties, the old provider's requests go, keys of the new",
+       [&] {
+         ASSERT_GT(tiles_->queuedRequestCount() + tiles_->inFlightCount(), 0) << "imagery requests wait";
+         model_.setProviderId(QStringLiteral("q"));
+       },
+       [&] {
+         EXPECT_EQ(view().imageryGpu().atlas().slotCount(), 0);
+         EXPECT_EQ(tiles_->queuedRequestCount() + tiles_->inFlightCount(), 0);
+         ASSERT_FALSE(preparation.windowTiles.empty());
+         for (const MapGlobeSurfaceTile& tile : preparation.windowTiles) {
+           EXPECT_EQ(tile.imageryKey, model_.tileCacheKey(tile.keyX, tile.y, tile.zoom));
+           EXPECT_TRUE(tile.imageryKey.startsWith(QLatin1String("new"))) << tile.imageryKey.toStdString();
+         }
+       },
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.change();
+    row.atOnce();
+    if (row.afterFrame) {
+      const std::uint64_t frames = view().framesPresented();
+      ASSERT_TRUE(waitFor([&] { return view().framesPresented() > frames && !view().redrawRequested(); }));
+      row.afterFrame();
+    }
+    if (::testing::Test::HasFatalFailure()) {
+      return;
+    }
+  }
 }
 
 }  // namespace

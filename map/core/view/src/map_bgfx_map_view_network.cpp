@@ -256,6 +256,8 @@ void MapBgfxMapView::setTileRepository(MapTileRepository* repository) {
   tileRepository_ = repository;
   imagerySignature_ = 0;
   imageryRequestsPending_ = true;
+  // The globe drapes the same imagery over its terrain.
+  globeSurface_->setTileRepository(repository);
   if (repository == nullptr) {
     return;
   }
