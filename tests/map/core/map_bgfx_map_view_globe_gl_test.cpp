@@ -325,6 +325,7 @@ TEST_F(MapViewGlobeReactionsTest, ModelReactionsOfTheSurfaceAndTheNetwork) {
     return keys;
   };
   std::set<std::uint64_t> keysBefore;
+  double offsetBefore = 0.0;
   std::uint64_t refreshes = 0;
   struct Row {
     const char* name;
@@ -388,6 +389,22 @@ TEST_F(MapViewGlobeReactionsTest, ModelReactionsOfTheSurfaceAndTheNetwork) {
          EXPECT_EQ(view().globeUndergroundRefreshes(), refreshes + 1);
        },
        [&] { EXPECT_FALSE(scene.undergroundLinkVertices().isEmpty()); }},
+      {"rotating over the hill's flank: the orbit pivots on the drawn ground under the crosshair",
+       [&] {
+         model_.setCenter(kReactionHillLon + 0.005, kReactionHillLat, view().globeViewportSize());
+         ASSERT_TRUE(waitFor([&] { return settled(); }));
+         model_.beginView3dRotateInteraction();
+       },
+       [&] {
+         // 245 m of cone there, drawn twice as high.
+         EXPECT_NEAR(model_.viewGlobeVerticalOffsetM(), 490.0, 40.0);
+         offsetBefore = model_.viewGlobeVerticalOffsetM();
+       },
+       {}},
+      {"back to idle: the pivot gives way to the follow height",
+       [&] { model_.endView3dRotateInteraction(); },
+       [&] { EXPECT_NE(model_.viewGlobeVerticalOffsetM(), offsetBefore); },
+       {}},
       {"network change in the globe: terrain refresh pending",
        [&] {
          app::NetworkRenderSnapshot snapshot = reactionPipeThroughTheHill();
