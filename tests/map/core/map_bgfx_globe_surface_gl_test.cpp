@@ -782,5 +782,48 @@ TEST_F(GlobeSurfaceRendererTest, WithoutHeatmapProgramsTilesDrawPlain) {
   surface.release();
 }
 
+// Patches that cannot apply (a negative first vertex or count, a range past the window) give one
+// whole-window upload in that frame and end the patching; the patches before them are sent.
+TEST_F(GlobeSurfaceRendererTest, APatchThatCannotApplyGivesOneWholeWindowUpload) {
+  model_.setCenter(7.5, 46.0, size());
+  model_.setViewGlobeDistanceM(30000.0);
+  MapBgfxGlobeSurface surface(&model_);
+  ASSERT_TRUE(surface.initialize());
+  settle(surface, nullptr);
+  const std::int64_t vertices = std::int64_t(surface.preparation.windowVertices.size());
+  ASSERT_GT(vertices, 40);
+  const std::uint64_t windowBytes = std::uint64_t(vertices) * sizeof(MapGlobeSurfaceVertex);
+  const std::uint64_t tenBytes = 10 * sizeof(MapGlobeSurfaceVertex);
+  struct Case {
+    const char* name;
+    std::vector<MapGlobeSurfaceVertexPatch> patches;
+    std::uint64_t fullUploads;
+    std::uint64_t patchesSent;
+    std::uint64_t bytes;
+  };
+  const Case cases[] = {
+      {"patches that fit", {{0, 10}, {20, 10}}, 0, 2, 2 * tenBytes},
+      {"a negative count", {{0, 10}, {5, -1}, {20, 10}}, 1, 1, tenBytes + windowBytes},
+      {"a negative first vertex", {{-1, 10}, {20, 10}}, 1, 0, windowBytes},
+      {"past the window's end", {{vertices - 5, 10}, {0, 10}}, 1, 0, windowBytes},
+      {"none", {}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    surface.windowPatchFilter = [&](std::vector<MapGlobeSurfaceVertexPatch>* patches) {
+      *patches = c.patches;
+    };
+    const std::uint64_t full = surface.windowFullUploads;
+    const std::uint64_t sent = surface.windowPatchUploads;
+    const std::uint64_t bytes = bgfx::getStats()->dynamicBytesUpdated;
+    frame(surface, 0);
+    EXPECT_EQ(surface.windowFullUploads - full, c.fullUploads);
+    EXPECT_EQ(surface.windowPatchUploads - sent, c.patchesSent);
+    EXPECT_EQ(bgfx::getStats()->dynamicBytesUpdated - bytes, c.bytes);
+    EXPECT_FALSE(surface.windowDirty) << "the whole window went out; the next frame patches again";
+  }
+  surface.release();
+}
+
 }  // namespace
 }  // namespace velto::map

@@ -198,5 +198,48 @@ TEST_F(MonitorGlobeWalkTest, ThreeDButtonShowsTheTerrainAndTwoDReturnsWithoutLif
   EXPECT_EQ(model_.viewGlobeCameraCollisionLiftM(), 0.0);
 }
 
+// The globe HUD's ground offset slider and underground buttons, used with the mouse, reach the
+// network drawn on the globe.
+TEST_F(MonitorGlobeWalkTest, GroundOffsetSliderAndUndergroundButtonsReachTheGlobeNetwork) {
+  // Wide enough that the legend's row keeps clear of the globe's buttons.
+  container_->resize(1000, 700);
+  click(MapBgfxHud::Element::View3d, "3D");
+  ASSERT_TRUE(waitFor([&] { return model_.viewMode() == MapViewMode::Globe; }));
+  const auto box = [&](MapBgfxHud::Element element, int item) -> std::optional<MapBgfxHudRect> {
+    for (const MapBgfxHud::HitBox& b : view().hud().hitBoxes) {
+      if (b.target.element == element && b.target.item == item && b.enabled) {
+        return b.rect;
+      }
+    }
+    return std::nullopt;
+  };
+  const auto point = [](const MapBgfxHudRect& r, double fy) {
+    return QPoint(int(r.x + r.width / 2), int(r.y + r.height * fy));
+  };
+  const auto clickAt = [&](const QPoint& at) {
+    QTest::mouseClick(container_->mapWidget(), Qt::LeftButton, {}, at);
+  };
+  ASSERT_TRUE(waitFor([&] { return box(MapBgfxHud::Element::GlobeSlider, 0).has_value(); }));
+  const MapBgfxHudRect slider = *box(MapBgfxHud::Element::GlobeSlider, 0);
+  // Pressed near the top of its track and released there: close to the 50 m at its end.
+  QTest::mousePress(container_->mapWidget(), Qt::LeftButton, {}, point(slider, 0.1));
+  QTest::mouseRelease(container_->mapWidget(), Qt::LeftButton, {}, point(slider, 0.1));
+  ASSERT_TRUE(waitFor([&] { return model_.view3dNetworkGroundOffsetM() > 40.0; }))
+      << model_.view3dNetworkGroundOffsetM();
+  const MapGlobeNetworkScene& scene = view().globeNetwork().scene();
+  ASSERT_TRUE(waitFor([&] { return scene.groundOffsetM() == model_.view3dNetworkGroundOffsetM(); }))
+      << scene.groundOffsetM();
+
+  // "Hide": the X-ray goes from the network and no refresh waits; "X-Ray" brings both back.
+  ASSERT_TRUE(waitFor([&] { return box(MapBgfxHud::Element::UndergroundMode, 1).has_value(); }));
+  clickAt(point(*box(MapBgfxHud::Element::UndergroundMode, 1), 0.5));
+  ASSERT_TRUE(waitFor([&] { return view().undergroundMode() == MapUndergroundMode::Hide; }));
+  EXPECT_FALSE(view().globeUndergroundRefreshPending());
+  ASSERT_TRUE(waitFor([&] { return !scene.undergroundXRayEnabled(); }));
+  clickAt(point(*box(MapBgfxHud::Element::UndergroundMode, 0), 0.5));
+  ASSERT_TRUE(waitFor([&] { return view().undergroundMode() == MapUndergroundMode::XRay; }));
+  ASSERT_TRUE(waitFor([&] { return scene.undergroundXRayEnabled(); }));
+}
+
 }  // namespace
 }  // namespace velto::map

@@ -259,7 +259,10 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
     cosLons[std::size_t(i)] = std::cos(lambda);
     lats[std::size_t(i)] = GeoWebMercator::tileYToLat(original.y + double(i) / n, zoom) * kMeshPi / 180.0;
   }
+  // Written in place: a vertex assembled on the stack and copied in costs more than its maths.
   result.vertices.reserve(std::size_t(mapGlobeTileVertexCount(n)));
+  result.vertices.resize((std::size_t(n) + 1) * (std::size_t(n) + 1));
+  MapTerrainMeshVertex* out = result.vertices.data();
   const bool topRow = original.y == 0;
   const bool bottomRow = double(original.y) == tiles - 1.0;
   for (int r = 0; r <= n; ++r) {
@@ -300,7 +303,7 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
           normal[i] = up[i] - eastSlope * eastDir[i] - northSlope * northDir[i];
         }
       }
-      MapTerrainMeshVertex vertex;
+      MapTerrainMeshVertex& vertex = *out++;
       const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
       if (length > 0.0 && std::isfinite(length)) {
         for (int i = 0; i < 3; ++i) {
@@ -313,7 +316,6 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
           float((bigN * (1.0 - kMeshEccentricitySq) + h) * sinPhi - original.renderOrigin[2]);
       vertex.texCoord[0] = fractions[std::size_t(c)];
       vertex.texCoord[1] = fractions[std::size_t(r)];
-      result.vertices.push_back(vertex);
     }
   }
   const double range = std::isfinite(tile.minimumElevationM) && std::isfinite(tile.maximumElevationM) &&

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velto::map {
 
@@ -95,6 +96,35 @@ bool MapBgfxGlobeSurface::uploadWindowGeometry() {
   return true;
 }
 
+void MapBgfxGlobeSurface::uploadWindowChanges(std::vector<MapGlobeSurfaceVertexPatch> patches) {
+  if (windowPatchFilter) {
+    windowPatchFilter(&patches);
+  }
+  if (windowDirty) {
+    if (uploadWindowGeometry()) {
+      ++windowFullUploads;
+    }
+    return;
+  }
+  if (!bgfx::isValid(bufferPool.windowBuffer)) {
+    return;  // nothing to patch yet; the first upload carries these vertices
+  }
+  const auto& vertices = preparation.windowVertices;
+  for (const MapGlobeSurfaceVertexPatch& patch : patches) {
+    if (patch.firstVertex < 0 || patch.vertexCount < 0 ||
+        !bufferPool.patchWindow(vertices.data(), vertices.size(), std::uint64_t(patch.firstVertex),
+                                std::uint64_t(patch.vertexCount), kGlobeSurfaceStride)) {
+      // A patch that cannot apply is replaced by the whole window; the rest are in it.
+      windowDirty = true;
+      if (uploadWindowGeometry()) {
+        ++windowFullUploads;
+      }
+      return;
+    }
+    ++windowPatchUploads;
+  }
+}
+
 bool MapBgfxGlobeSurface::uploadCapGeometry() {
   const auto& vertices = preparation.capVertices();
   const auto& indices = preparation.capIndices();
@@ -151,21 +181,7 @@ MapBgfxGlobeSurface::FrameResult MapBgfxGlobeSurface::render(bgfx::ViewId view, 
   preparation.requestMissingTerrainTiles();
   preparation.scheduleReadyTerrainMeshes();
 
-  if (windowDirty) {
-    uploadWindowGeometry();
-  } else if (bgfx::isValid(bufferPool.windowBuffer)) {
-    const auto& vertices = preparation.windowVertices;
-    for (const MapGlobeSurfaceVertexPatch& patch : patches) {
-      if (patch.firstVertex < 0 || patch.vertexCount < 0 ||
-          !bufferPool.patchWindow(vertices.data(), vertices.size(), std::uint64_t(patch.firstVertex),
-                                  std::uint64_t(patch.vertexCount), kGlobeSurfaceStride)) {
-        // A patch that cannot apply is replaced by the whole window; the rest are in it.
-        windowDirty = true;
-        uploadWindowGeometry();
-        break;
-      }
-    }
-  }
+  uploadWindowChanges(std::move(patches));
   if (capsDirty) {
     uploadCapGeometry();
   }

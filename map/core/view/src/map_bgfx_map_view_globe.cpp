@@ -13,9 +13,18 @@ namespace velto::map {
 
 void MapBgfxMapView::connectGlobeModelReactions() {
   terrainNavigation_->setSurfacePreparation(&globeSurface_->preparation);
+  globeNetwork_->intake().setUndergroundMode(static_cast<int>(undergroundMode_));
   if (model_ == nullptr) {
     return;
   }
+  // The network stands on the terrain the model describes: its offset above the ground and the
+  // exaggeration of its heights come from the model from the start and follow its changes.
+  globeNetwork_->intake().setGroundOffsetM(model_->view3dNetworkGroundOffsetM());
+  globeNetwork_->intake().setVerticalExaggeration(model_->view3dVerticalExaggeration());
+  connect(model_, &MapModel::view3dNetworkGroundOffsetChanged, this, [this](double offsetM) {
+    globeNetwork_->intake().setGroundOffsetM(offsetM);
+    requestRedraw();
+  });
   connect(model_, &MapModel::viewModeChanged, this, [this](MapViewMode mode) {
     if (!globeSurfaceReady_) {
       return;
@@ -25,25 +34,37 @@ void MapBgfxMapView::connectGlobeModelReactions() {
       globeSurface_->invalidateTerrainView();
       syncGlobeCameraHeight(true);
     } else {
-      // The 2D map has no terrain to lift the camera over.
+      // The 2D map has no terrain to lift the camera over, nor buried pipes to refresh.
       model_->setViewGlobeCameraCollisionLiftM(0.0);
+      ++xrayRefreshToken_;
+      xrayRefreshPending_ = false;
     }
   });
-  const auto followTerrain = [this] {
-    if (!globeSurfaceReady_) {
-      return;
+  connect(model_, &MapModel::centerChangedWGS84, this, [this](const model::CoordinateWGS84&) {
+    if (globeTerrainRefreshPending_ && terrainRepository_ != nullptr) {
+      if (!globeSurfaceReady_) {
+        return;
+      }
+      if (model_->viewMode() == MapViewMode::Globe) {
+        syncGlobeCameraHeight(true);
+        globeSurface_->requestTerrainForCurrentView(globeViewportSize());
+        return;
+      }
     }
-    if (globeTerrainRefreshPending_ && terrainRepository_ != nullptr &&
+    syncGlobeCameraHeight(true);
+  });
+  connect(model_, &MapModel::viewGlobeCameraChanged, this, [this] {
+    if (globeTerrainRefreshPending_ && terrainRepository_ != nullptr && globeSurfaceReady_ &&
         model_->viewMode() == MapViewMode::Globe) {
+      // The first camera move after a network change asks for the terrain it now sees.
       globeTerrainRefreshPending_ = false;
       syncGlobeCameraHeight(true);
       globeSurface_->requestTerrainForCurrentView(globeViewportSize());
-      return;
+    } else {
+      syncGlobeCameraHeight(true);
     }
-    syncGlobeCameraHeight(true);
-  };
-  connect(model_, &MapModel::centerChangedWGS84, this, followTerrain);
-  connect(model_, &MapModel::viewGlobeCameraChanged, this, followTerrain);
+    markGlobeUndergroundChanged();
+  });
   connect(model_, &MapModel::view3dNavigationStateChanged, this, [this](MapView3dNavigationState state) {
     if (!globeSurfaceReady_ || model_->viewMode() != MapViewMode::Globe) {
       return;
@@ -60,6 +81,7 @@ void MapBgfxMapView::connectGlobeModelReactions() {
   });
   connect(model_, &MapModel::view3dVerticalExaggerationChanged, this, [this](double) {
     globeSurface_->invalidateTerrain();
+    globeNetwork_->intake().setVerticalExaggeration(model_->view3dVerticalExaggeration());
     if (globeSurfaceReady_) {
       syncGlobeCameraHeight(false);
     }
@@ -171,6 +193,8 @@ void MapBgfxMapView::setTerrainRepository(MapTerrainRepository* repository) {
                                          if (globeSurfaceReady_) {
                                            syncGlobeCameraHeight(false);
                                          }
+                                         // New ground may bury or uncover pipes.
+                                         markGlobeUndergroundChanged();
                                          if (globeShown()) {
                                            requestRedraw();
                                          }
@@ -202,7 +226,74 @@ MapTerrainRepository* MapBgfxMapView::terrainRepository() const {
 
 void MapBgfxMapView::setUndergroundMode(MapUndergroundMode mode) {
   requestRedraw();
+  if (mode == undergroundMode_) {
+    return;
+  }
   undergroundMode_ = mode;
+  globeNetwork_->intake().setUndergroundMode(static_cast<int>(mode));
+  if (mode == MapUndergroundMode::XRay) {
+    markGlobeUndergroundChanged();
+    return;
+  }
+  // Without the X-ray a waiting check has nothing left to refresh.
+  ++xrayRefreshToken_;
+  xrayRefreshPending_ = false;
+}
+
+void MapBgfxMapView::setGlobeClock(MapClock* clock) {
+  globeClock_ = clock != nullptr ? clock : MapClock::system();
+}
+
+void MapBgfxMapView::markGlobeUndergroundChanged() {
+  if (undergroundMode_ != MapUndergroundMode::XRay) {
+    return;
+  }
+  xrayRefreshPending_ = true;
+  if (globeNetworkReady_ && model_ != nullptr && model_->viewMode() == MapViewMode::Globe) {
+    startGlobeUndergroundRefreshCheck();
+  }
+}
+
+bool MapBgfxMapView::globeUndergroundRefreshApplies() const {
+  return xrayRefreshPending_ && globeNetworkReady_ && undergroundMode_ == MapUndergroundMode::XRay &&
+         model_ != nullptr && model_->viewMode() == MapViewMode::Globe;
+}
+
+void MapBgfxMapView::scheduleGlobeUndergroundRefresh() {
+  if (globeUndergroundRefreshApplies()) {
+    startGlobeUndergroundRefreshCheck();
+  }
+}
+
+void MapBgfxMapView::startGlobeUndergroundRefreshCheck() {
+  const std::uint64_t token = ++xrayRefreshToken_;
+  globeClock_->singleShot(500, this, [this, token] { runGlobeUndergroundRefreshCheck(token); });
+}
+
+void MapBgfxMapView::runGlobeUndergroundRefreshCheck(std::uint64_t token) {
+  if (token != xrayRefreshToken_ || !globeUndergroundRefreshApplies()) {
+    return;
+  }
+  if (globeSurface_->hasPendingTerrainMeshes()) {
+    // The ground is still settling: look again later rather than bury pipes twice.
+    scheduleGlobeUndergroundRefresh();
+    return;
+  }
+  xrayRefreshPending_ = false;
+  ++xrayRefreshes_;
+  if (globeNetwork_->refreshUndergroundXRay()) {
+    requestRedraw();
+  }
+}
+
+void MapBgfxMapView::noteGlobeNetworkChanged() {
+  if (!globeSurfaceReady_ || model_ == nullptr || model_->viewMode() != MapViewMode::Globe) {
+    return;
+  }
+  // The next camera move asks again for the terrain under the new network.
+  globeTerrainRefreshPending_ = true;
+  syncGlobeCameraHeight(true);
+  globeSurface_->requestTerrainForCurrentView(globeViewportSize());
 }
 
 void MapBgfxMapView::setTerrainWireframeVisible(bool visible) {
@@ -234,6 +325,7 @@ void MapBgfxMapView::setGlobeFlatEntityIconsEnabled(bool enabled) {
 void MapBgfxMapView::setGlobe3dIconsEnabled(bool enabled) {
   requestRedraw();
   globe3dIcons_ = enabled;
+  globeNetwork_->intake().setUse3dIconModels(enabled);
 }
 
 void MapBgfxMapView::setGlobeOverlayBuilder(GlobeOverlayBuilder builder) {

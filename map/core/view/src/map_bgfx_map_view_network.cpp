@@ -45,6 +45,7 @@ void MapBgfxMapView::setNetworkSnapshot(const app::NetworkRenderSnapshot& snapsh
   entitiesDirty_ = true;
   styleStateDirty_ = true;
   highlightsDirty_ = true;
+  noteGlobeNetworkChanged();
 
   const bool prepared = scenes_[activeScene_].prepare(mapBgfx2dNetworkInput(retained_));
   if (!prepared) {
@@ -255,6 +256,8 @@ void MapBgfxMapView::setTileRepository(MapTileRepository* repository) {
   tileRepository_ = repository;
   imagerySignature_ = 0;
   imageryRequestsPending_ = true;
+  // The globe drapes the same imagery over its terrain.
+  globeSurface_->setTileRepository(repository);
   if (repository == nullptr) {
     return;
   }

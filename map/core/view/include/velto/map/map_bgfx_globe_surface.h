@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace velto::map {
@@ -69,6 +70,10 @@ public:
   bool drawSky(bgfx::ViewId view, const MapGlobeCameraBasis& basis,
                const GeoWgs84Ellipsoid::EcefPositionD& renderOrigin, const QSize& viewportSize);
   bool uploadWindowGeometry();
+  // The frame's window changes: the whole window when it is dirty, else each patch in order; a
+  // patch that cannot apply (a negative range, or one the buffer refuses) is replaced by the
+  // whole window and ends the patching.
+  void uploadWindowChanges(std::vector<MapGlobeSurfaceVertexPatch> patches);
   bool uploadCapGeometry();
   bool uploadWireframe();
   void requestImagery();
@@ -116,6 +121,10 @@ public:
   MapBgfxGlobeSkyGpu skyGpu;
   // The program loader; the embedded programs unless a test gives its own.
   MapBgfxGlobeProgramLoader programLoader;
+  // Seam for tests: edits each frame's window patches before they are sent.
+  std::function<void(std::vector<MapGlobeSurfaceVertexPatch>*)> windowPatchFilter;
+  std::uint64_t windowFullUploads = 0;   // whole-window uploads sent
+  std::uint64_t windowPatchUploads = 0;  // patches sent
 };
 
 }  // namespace velto::map

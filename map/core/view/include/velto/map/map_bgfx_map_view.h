@@ -23,6 +23,7 @@
 #include <velto/map/map_bgfx_hud_gpu.h>
 #include <velto/map/map_bgfx_hud_text_cache.h>
 #include <velto/map/map_bgfx_labels.h>
+#include <velto/map/map_clock.h>
 #include <velto/map/map_globe_camera.h>
 #include <velto/map/map_globe_terrain_navigation.h>
 #include <velto/map/map_label_settings.h>
@@ -262,6 +263,14 @@ public:
   // The last globe pass: tiles drawn and whether the surface wants further frames.
   int globeTilesDrawn() const { return globeTilesDrawn_; }
   bool globeNeedsFrames() const { return globeNeedsFrames_; }
+  // The underground X-ray follows the terrain: terrain arrivals and camera moves mark it for a
+  // refresh, run 500 ms after the last of them once no terrain mesh is being built. The clock
+  // is the system's unless a test drives its own (null returns to the system's).
+  void setGlobeClock(MapClock* clock);
+  void scheduleGlobeUndergroundRefresh();
+  bool globeUndergroundRefreshPending() const { return xrayRefreshPending_; }
+  std::uint64_t globeUndergroundRefreshes() const { return xrayRefreshes_; }
+  bool globeTerrainRefreshPending() const { return globeTerrainRefreshPending_; }
 
   // Picking.
   MapBgfxEntityHit hitTest(const QPointF& point) const;
@@ -541,6 +550,17 @@ private:
   bool globeFlatIcons_ = false;
   bool globe3dIcons_ = false;
   GlobeOverlayBuilder globeOverlayBuilder_;
+  // The X-ray's deferred refresh (map_bgfx_map_view_globe.cpp): a newer check or a mode change
+  // raises the token, so that older timers do nothing.
+  void markGlobeUndergroundChanged();
+  bool globeUndergroundRefreshApplies() const;
+  void startGlobeUndergroundRefreshCheck();
+  void runGlobeUndergroundRefreshCheck(std::uint64_t token);
+  void noteGlobeNetworkChanged();
+  MapClock* globeClock_ = MapClock::system();
+  bool xrayRefreshPending_ = false;
+  std::uint64_t xrayRefreshToken_ = 0;
+  std::uint64_t xrayRefreshes_ = 0;
 };
 
 }  // namespace velto::map
