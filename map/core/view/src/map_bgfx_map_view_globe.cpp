@@ -159,6 +159,7 @@ void MapBgfxMapView::setTerrainRepository(MapTerrainRepository* repository) {
   }
   terrainConnections_.clear();
   terrainRepository_ = repository;
+  globeHeightCache_.clear();
   globeSurface_->setTerrainRepository(repository);
   terrainNavigation_->setTerrainRepository(repository);
   if (repository != nullptr) {
@@ -238,6 +239,7 @@ void MapBgfxMapView::setGlobe3dIconsEnabled(bool enabled) {
 
 void MapBgfxMapView::setGlobeOverlayBuilder(GlobeOverlayBuilder builder) {
   requestRedraw();
+  forgetGlobeOverlayProjection();
   globeOverlayBuilder_ = std::move(builder);
 }
 

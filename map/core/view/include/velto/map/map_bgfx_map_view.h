@@ -24,6 +24,7 @@
 #include <velto/map/map_bgfx_hud_text_cache.h>
 #include <velto/map/map_bgfx_labels.h>
 #include <velto/map/map_globe_camera.h>
+#include <velto/map/map_globe_overlay_projection.h>
 #include <velto/map/map_globe_terrain_navigation.h>
 #include <velto/map/map_label_settings.h>
 #include <velto/map/map_model.h>
@@ -240,6 +241,14 @@ public:
                                                  const QSizeF&, const MapBgfxGlobeIconIndex::Frustum&)>;
   void setGlobeOverlayBuilder(GlobeOverlayBuilder builder);
   const GlobeOverlayBuilder& globeOverlayBuilder() const { return globeOverlayBuilder_; }
+  // Builds and draws the host's globe overlay with the projections of the frame's globe camera
+  // (called after the globe pass while a builder is set).
+  void renderGlobeOverlay(const QSizeF& size);
+  // A coordinate on the terrain as drawn, projected as the last overlay frame saw it; false
+  // outside the globe or before an overlay frame.
+  bool globeCoordinateToScreen(const model::CoordinateWGS84& coordinate, QPointF* out) const;
+  std::uint64_t globeOverlayFrames() const { return globeOverlayFrames_; }
+  const MapGlobeTerrainHeightCache& globeTerrainHeightCache() const { return globeHeightCache_; }
   // The globe record the HUD gets in a frame: the layer toggles and the underground mode while
   // the globe is drawn (`globeActive`), else the empty record with map tiles and hillshade on.
   MapBgfxHud::Globe globeHudState(bool globeActive) const;
@@ -541,6 +550,15 @@ private:
   bool globeFlatIcons_ = false;
   bool globe3dIcons_ = false;
   GlobeOverlayBuilder globeOverlayBuilder_;
+  // The globe overlay (map_bgfx_map_view_globe_overlay.cpp).
+  double globeOverlayTerrainHeight(double longitude, double latitude) const;
+  bool globeOverlayProjectOnTerrain(double longitude, double latitude, QPointF* point,
+                                    double* distance) const;
+  void forgetGlobeOverlayProjection();
+  std::optional<MapGlobeOverlayView> globeOverlayView_;
+  // Filled lazily by the projections, also from the const screen query.
+  mutable MapGlobeTerrainHeightCache globeHeightCache_;
+  std::uint64_t globeOverlayFrames_ = 0;
 };
 
 }  // namespace velto::map
