@@ -28,12 +28,14 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVector4D>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 VELTO_SETTINGS_TEST_ENVIRONMENT(true)
 
@@ -396,6 +398,89 @@ TEST_F(MapWorkspaceGlTest, MenuStartedMoveKeepsTheKeyboardAndEndsOnlyWhenTheFocu
   EXPECT_FALSE(entities()->isMoveActive()) << "another window has the focus";
   EXPECT_EQ(screenOfNode(j1_), j1At);
   EXPECT_TRUE(log_->frames.isEmpty());
+}
+
+// The editor on the globe, as a user meets it: the HUD's 3D button switches the editor's map to
+// the globe; the pointer over a junction where the globe camera puts it turns into the pointing
+// hand and leaves it over open ground; a click there selects the junction; the tools' globe
+// resolvers answer the junction's coordinate at that point and its point for that coordinate.
+TEST_F(MapWorkspaceGlTest, OnTheGlobeTheEditorHoversAndSelectsWhereTheCameraProjects) {
+  ASSERT_NE(window(), nullptr);
+  workspace_->setCurrentMode(MapWorkspaceWidget::DistributionEditor);
+  ASSERT_TRUE(editor_->surfaceActive());
+  MapBgfxMapView& view = surface()->mapView();
+  std::optional<QPoint> button;
+  ASSERT_TRUE(waitFor([&] {
+    for (const MapBgfxHud::HitBox& box : view.hud().hitBoxes) {
+      if (box.target.element == MapBgfxHud::Element::View3d && box.enabled)
+        button = QPoint(int(box.rect.x + box.rect.width / 2), int(box.rect.y + box.rect.height / 2));
+    }
+    return button.has_value();
+  })) << "no 3D button";
+  click(Qt::LeftButton, *button);
+  ASSERT_TRUE(waitFor([&] { return model_->viewMode() == MapViewMode::Globe; })) << "the 3D button";
+  // A view from above, close enough for the two junctions to lie well apart.
+  model_->setViewGlobePitchDeg(90.0);
+  model_->setViewGlobeDistanceM(900.0);
+  const int builds = editor_->globeOverlayBuilds();
+  shot("globe");
+  ASSERT_GT(editor_->globeOverlayBuilds(), builds) << "the editor draws over the globe";
+
+  // Where the globe camera of the model as it is now puts J1 (elevation 0, no terrain loaded).
+  MapGlobeCamera camera;
+  const QSize size = view.globeViewportSize();
+  camera.setViewportSize(size);
+  camera.syncFromMapModel(*model_);
+  camera.updateRenderOrigin();
+  const QMatrix4x4 m = camera.viewProjectionMatrix();
+  const model::CoordinateWGS84 j1 = data_.nodeCommonData(InfrastructureEntity::Junction, j1_)->coordinate;
+  const GeoWgs84Ellipsoid::EcefPositionD p =
+      GeoWgs84Ellipsoid::geodeticToEcefD(j1.longitude_deg, j1.latitude_deg, 0.0);
+  const GeoWgs84Ellipsoid::EcefPositionD o = camera.renderOriginEcef();
+  const QVector4D clip = m * QVector4D(float(p.x - o.x), float(p.y - o.y), float(p.z - o.z), 1.0f);
+  const QPointF projected((clip.x() / clip.w() + 1.0) * size.width() / 2.0,
+                          (1.0 - clip.y() / clip.w()) * size.height() / 2.0);
+  ASSERT_TRUE(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(80, 80, -80, -80).contains(projected))
+      << projected.x() << ", " << projected.y();
+
+  // The resolvers of the tools.
+  const std::optional<model::CoordinateWGS84> under =
+      entities()->projection()->coordinateFromScreen(projected, canvas()->size());
+  ASSERT_TRUE(under.has_value());
+  EXPECT_NEAR(under->longitude_deg, j1.longitude_deg, 2e-5);
+  EXPECT_NEAR(under->latitude_deg, j1.latitude_deg, 2e-5);
+  const std::optional<QPointF> back =
+      entities()->projection()->screenFromCoordinate(j1, canvas()->size(), 0.0);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_NEAR(back->x(), projected.x(), 0.5);
+  EXPECT_NEAR(back->y(), projected.y(), 0.5);
+
+  // Hover, then open ground, then the click that selects.
+  const QPoint at = projected.toPoint();
+  move(at + QPoint(4, 4));
+  move(at);
+  EXPECT_TRUE(waitFor([&] { return canvas()->cursor().shape() == Qt::PointingHandCursor; }, 5000))
+      << "the pointer over the junction";
+  const QPoint open = at + QPoint(at.x() < size.width() / 2 ? -60 : 60, -60);
+  move(open);
+  EXPECT_TRUE(waitFor([&] { return canvas()->cursor().shape() != Qt::PointingHandCursor; }, 5000))
+      << "the pointer over open ground";
+  ASSERT_FALSE(entities()->selection().isMarkerSelected(j1_));
+  click(Qt::LeftButton, at);
+  EXPECT_TRUE(waitFor([&] { return entities()->selection().isMarkerSelected(j1_); }, 5000))
+      << "the click on the junction";
+  EXPECT_FALSE(entities()->selection().isMarkerSelected(j2_));
+  shot("globe_selected");
+
+  // The 2D button takes the editor back to the flat map.
+  std::optional<QPoint> flat;
+  for (const MapBgfxHud::HitBox& box : view.hud().hitBoxes) {
+    if (box.target.element == MapBgfxHud::Element::View2d && box.enabled)
+      flat = QPoint(int(box.rect.x + box.rect.width / 2), int(box.rect.y + box.rect.height / 2));
+  }
+  ASSERT_TRUE(flat.has_value());
+  click(Qt::LeftButton, *flat);
+  EXPECT_TRUE(waitFor([&] { return model_->viewMode() == MapViewMode::View2d; }));
 }
 
 }  // namespace
