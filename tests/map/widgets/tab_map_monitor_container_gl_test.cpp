@@ -148,6 +148,58 @@ TEST_F(MapMonitorContainerGlTest, HoverIn2dEndsOnlyWithAHeldButton) {
   }
 }
 
+// On the globe the hover follows the globe's pick, and the pointer that steers the globe (either
+// hold modifier, an orbit under way, a held button) hovers nothing.
+TEST_F(MapMonitorContainerGlTest, HoverOnTheGlobeFollowsThePickUnlessThePointerSteers) {
+  MapBgfxHud::Command show;
+  show.action = MapBgfxHud::Action::ShowGlobe;
+  container_->handleHudCommand(show);
+  ASSERT_EQ(model_.viewMode(), MapViewMode::Globe);
+  model_.setViewGlobePitchDeg(90.0);
+  model_.setViewGlobeDistanceM(900.0);
+  MapBgfxMapView& view = container_->surface()->mapView();
+  ASSERT_TRUE(waitFor([&] { return view.globeNetworkFrame().drawCalls > 0 && !view.redrawRequested(); }));
+  const auto junction = findPoint([&](const MapBgfxEntityHit& hit) {
+    return hit.kind == app::InfrastructureEntity::Junction && hit.renderId != 0;
+  });
+  ASSERT_TRUE(junction.has_value()) << "no junction on the globe";
+  const auto empty = findPoint([](const MapBgfxEntityHit& hit) { return hit.renderId == 0; });
+  ASSERT_TRUE(empty.has_value());
+  const Qt::KeyboardModifiers orbit =
+      velto::app::guiShortcutRegistry()->holdModifier(velto::app::GuiHoldModifierId::GlobeOrbit);
+  const Qt::KeyboardModifiers look =
+      velto::app::guiShortcutRegistry()->holdModifier(velto::app::GuiHoldModifierId::GlobeLook);
+  struct Case {
+    const char* name;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+    bool rotating;
+    bool hovered;
+  };
+  for (const Case& c : {Case{"plain", Qt::NoButton, Qt::NoModifier, false, true},
+                        Case{"orbit modifier", Qt::NoButton, orbit, false, false},
+                        Case{"look modifier", Qt::NoButton, look, false, false},
+                        Case{"rotating", Qt::NoButton, Qt::NoModifier, true, false},
+                        Case{"left button", Qt::LeftButton, Qt::NoModifier, false, false}}) {
+    QMouseEvent away(QEvent::MouseMove, QPointF(*empty),
+                     container_->mapWidget()->mapToGlobal(QPointF(*empty)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(container_->mapWidget(), &away);
+    ASSERT_FALSE(container_->networkHovered()) << c.name;
+    EXPECT_NE(container_->mapWidget()->cursor().shape(), Qt::PointingHandCursor) << c.name;
+    if (c.rotating)
+      model_.beginView3dRotateInteraction();
+    QMouseEvent over(QEvent::MouseMove, QPointF(*junction),
+                     container_->mapWidget()->mapToGlobal(QPointF(*junction)), Qt::NoButton, c.buttons,
+                     c.modifiers);
+    QCoreApplication::sendEvent(container_->mapWidget(), &over);
+    if (c.rotating)
+      model_.endView3dRotateInteraction();
+    EXPECT_EQ(container_->networkHovered(), c.hovered) << c.name;
+    EXPECT_EQ(container_->mapWidget()->cursor().shape() == Qt::PointingHandCursor, c.hovered) << c.name;
+  }
+}
+
 // The globe waits for the GPU device; the 2D map comes back at any time.
 TEST_F(MapMonitorContainerGlTest, HudSwitchesBetweenTheMapAndTheGlobe) {
   QSignalSpy modes(&model_, &MapModel::viewModeChanged);
