@@ -349,6 +349,45 @@ TEST_F(MapWorkspaceTest, HudCommandsOfTheEditor) {
   EXPECT_TRUE(editor_->fullscreen());
 }
 
+// The editor's terrain switches of the globe HUD reach the shared surface, as the monitor's do.
+TEST_F(MapWorkspaceTest, GlobeTerrainSwitchesOfTheEditorReachTheSurface) {
+  workspace_->setCurrentMode(Mode::DistributionEditor);
+  struct Case {
+    MapBgfxHud::Action action;
+    int value;
+    std::function<bool()> state;
+  };
+  const Case cases[] = {
+      {MapBgfxHud::Action::ToggleTerrainWireframe, 0, [&] { return view().terrainWireframeVisible(); }},
+      {MapBgfxHud::Action::ToggleGlobeMapTiles, 0, [&] { return view().mapTilesVisible(); }},
+      {MapBgfxHud::Action::ToggleTerrainHillshade, 0, [&] { return view().terrainHillshadeVisible(); }},
+  };
+  for (const Case& c : cases) {
+    const bool before = c.state();
+    editor_->handleBgfxHudAction(static_cast<int>(c.action), c.value);
+    EXPECT_EQ(c.state(), !before) << static_cast<int>(c.action);
+    hud(c.action);
+    EXPECT_EQ(c.state(), before) << static_cast<int>(c.action);
+  }
+  for (const MapUndergroundMode mode :
+       {MapUndergroundMode::Hide, MapUndergroundMode::Solid, MapUndergroundMode::XRay}) {
+    editor_->handleBgfxHudAction(static_cast<int>(MapBgfxHud::Action::SetUndergroundMode),
+                                 static_cast<int>(mode));
+    EXPECT_EQ(view().undergroundMode(), mode);
+  }
+}
+
+TEST(MapEditorGlobeIconSize, GrowsWithTheZoomBetweenTenAndFortyPixelsScaledByThePercent) {
+  struct Case {
+    double zoom;
+    int percent, size;
+  };
+  for (const Case& c : {Case{16.0, 100, 10}, Case{19.0, 100, 40}, Case{22.0, 100, 40}, Case{10.0, 50, 5},
+                        Case{17.25, 100, 23}, Case{17.25, 150, 34}, Case{12.0, 5, 1}, Case{18.0, 600, 180}}) {
+    EXPECT_EQ(editorGlobeIconSize(c.zoom, c.percent), c.size) << c.zoom << " " << c.percent;
+  }
+}
+
 // In fullscreen the tool panel is hidden but its keys still pick the tools; the fullscreen
 // shortcut is off while the editor does not hold the surface.
 TEST_F(MapWorkspaceTest, ToolKeysWorkInFullscreen) {
