@@ -423,7 +423,7 @@ TEST_F(MapWorkspaceGlTest, OnTheGlobeTheEditorHoversAndSelectsWhereTheCameraProj
   model_->setViewGlobePitchDeg(90.0);
   model_->setViewGlobeDistanceM(900.0);
   const int builds = editor_->globeOverlayBuilds();
-  shot("globe");
+  const QImage unselected = shot("globe");
   ASSERT_GT(editor_->globeOverlayBuilds(), builds) << "the editor draws over the globe";
 
   // Where the globe camera of the model as it is now puts J1 (elevation 0, no terrain loaded).
@@ -470,7 +470,20 @@ TEST_F(MapWorkspaceGlTest, OnTheGlobeTheEditorHoversAndSelectsWhereTheCameraProj
   EXPECT_TRUE(waitFor([&] { return entities()->selection().isMarkerSelected(j1_); }, 5000))
       << "the click on the junction";
   EXPECT_FALSE(entities()->selection().isMarkerSelected(j2_));
-  shot("globe_selected");
+  // The editor's overlay draws the selected junction's highlight by the point the camera gives.
+  const auto highlightNear = [&](const QImage& image) {
+    int count = 0;
+    for (int y = at.y() - 30; y <= at.y() + 30; ++y) {
+      for (int x = at.x() - 30; x <= at.x() + 30; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        count +=
+            image.rect().contains(x, y) && c.red() < 60 && std::abs(c.green() - 190) < 40 && c.blue() > 200;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(highlightNear(unselected), 0);
+  EXPECT_GT(highlightNear(shot("globe_selected")), 20);
 
   // The 2D button takes the editor back to the flat map.
   std::optional<QPoint> flat;
