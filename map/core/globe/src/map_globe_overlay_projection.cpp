@@ -52,7 +52,9 @@ bool MapGlobeOverlayView::project(double longitude, double latitude, double heig
   if (nx * (eye.x - foot.x) + ny * (eye.y - foot.y) + nz * (eye.z - foot.z) < 0.0) {
     return false;
   }
-  const GeoWgs84Ellipsoid::EcefPositionD p = GeoWgs84Ellipsoid::geodeticToEcefD(longitude, latitude, heightM);
+  // The height runs along the ellipsoid's normal: one conversion serves the foot and the point.
+  const GeoWgs84Ellipsoid::EcefPositionD p{foot.x + heightM * nx, foot.y + heightM * ny,
+                                           foot.z + heightM * nz};
   const QVector4D relative(float(p.x - renderOrigin.x), float(p.y - renderOrigin.y),
                            float(p.z - renderOrigin.z), 1.0f);
   const QVector4D clip = viewProjection * relative;
