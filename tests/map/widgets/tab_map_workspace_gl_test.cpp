@@ -403,7 +403,8 @@ TEST_F(MapWorkspaceGlTest, MenuStartedMoveKeepsTheKeyboardAndEndsOnlyWhenTheFocu
 // The editor on the globe, as a user meets it: the HUD's 3D button switches the editor's map to
 // the globe; the pointer over a junction where the globe camera puts it turns into the pointing
 // hand and leaves it over open ground; a click there selects the junction; the tools' globe
-// resolvers answer the junction's coordinate at that point and its point for that coordinate.
+// resolvers answer the junction's coordinate at that point and its point for that coordinate, and
+// the Demand Point tool places a point where the pointer is on the globe.
 TEST_F(MapWorkspaceGlTest, OnTheGlobeTheEditorHoversAndSelectsWhereTheCameraProjects) {
   ASSERT_NE(window(), nullptr);
   workspace_->setCurrentMode(MapWorkspaceWidget::DistributionEditor);
@@ -484,6 +485,22 @@ TEST_F(MapWorkspaceGlTest, OnTheGlobeTheEditorHoversAndSelectsWhereTheCameraProj
   };
   EXPECT_EQ(highlightNear(unselected), 0);
   EXPECT_GT(highlightNear(shot("globe_selected")), 20);
+
+  // The Demand Point tool places where the pointer is on the globe: the new point lies where the
+  // camera puts the clicked point. (Nodes wait for terrain under them, which this map has not.)
+  chooseTool(QStringLiteral("Demand Point"));
+  ASSERT_TRUE(entities()->positioningActive());
+  move(open + QPoint(-10, -10));
+  move(open);
+  click(Qt::RightButton, open);
+  escapeToSelect();
+  ASSERT_EQ(data_.networkHydraulic().demand_points.size(), 1);
+  const model::CoordinateWGS84 placed = data_.networkHydraulic().demand_points.last().coordinate_wgs84;
+  const GeoWgs84Ellipsoid::EcefPositionD q =
+      GeoWgs84Ellipsoid::geodeticToEcefD(placed.longitude_deg, placed.latitude_deg, 0.0);
+  const QVector4D placedClip = m * QVector4D(float(q.x - o.x), float(q.y - o.y), float(q.z - o.z), 1.0f);
+  EXPECT_NEAR((placedClip.x() / placedClip.w() + 1.0) * size.width() / 2.0, open.x(), 1.0);
+  EXPECT_NEAR((1.0 - placedClip.y() / placedClip.w()) * size.height() / 2.0, open.y(), 1.0);
 
   // The 2D button takes the editor back to the flat map.
   std::optional<QPoint> flat;
