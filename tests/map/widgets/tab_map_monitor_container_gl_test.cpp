@@ -5,6 +5,7 @@
 
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/shortcut_registry.h>
+#include <velto/map/bgfx.h>
 #include <velto/map/map_bgfx_editor_overlay.h>
 #include <velto/map/map_bgfx_hud_canvas.h>
 #include <velto/map/map_bgfx_hud_text_cache.h>
@@ -149,7 +150,7 @@ TEST_F(MapMonitorContainerGlTest, HoverIn2dEndsOnlyWithAHeldButton) {
 }
 
 // On the globe the hover follows the globe's pick, and the pointer that steers the globe (either
-// hold modifier, an orbit under way, a held button) hovers nothing.
+// hold modifier, an orbit under way, a held button) hovers nothing; a click highlights the pick.
 TEST_F(MapMonitorContainerGlTest, HoverOnTheGlobeFollowsThePickUnlessThePointerSteers) {
   MapBgfxHud::Command show;
   show.action = MapBgfxHud::Action::ShowGlobe;
@@ -198,6 +199,39 @@ TEST_F(MapMonitorContainerGlTest, HoverOnTheGlobeFollowsThePickUnlessThePointerS
     EXPECT_EQ(container_->networkHovered(), c.hovered) << c.name;
     EXPECT_EQ(container_->mapWidget()->cursor().shape() == Qt::PointingHandCursor, c.hovered) << c.name;
   }
+
+  // A click on the hovered junction highlights it on the globe, in the selection's colour.
+  const auto picture = [&] {
+    for (int i = 0; i < 2; ++i) {  // the back buffer read after a swap holds the frame before
+      const std::uint64_t frames = view.framesPresented();
+      view.requestRedraw();
+      EXPECT_TRUE(waitFor([&] { return view.framesPresented() > frames && !view.redrawRequested(); }));
+    }
+    return bgfx::readPixels({});
+  };
+  const auto highlighted = [&](const QImage& image) {
+    const double ratio = double(image.width()) / container_->surface()->width();
+    const QPoint centre = (QPointF(*junction) * ratio).toPoint();
+    int count = 0;
+    for (int y = centre.y() - 15; y <= centre.y() + 15; ++y) {
+      for (int x = centre.x() - 15; x <= centre.x() + 15; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        count +=
+            image.rect().contains(x, y) && c.red() < 30 && std::abs(c.green() - 190) < 25 && c.blue() > 225;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(highlighted(picture()), 0);
+  const MapBgfxEntityHit hit = container_->surface()->hitTest(QPointF(*junction));
+  QTest::mouseClick(container_->mapWidget(), Qt::LeftButton, Qt::NoModifier, *junction);
+  EXPECT_EQ(container_->selectedUuid(), hit.uuid);
+  // The scene takes the selection with its next frame.
+  EXPECT_TRUE(waitFor([&] {
+    return view.globeNetwork().scene().selectedRenderIdOfKind(app::InfrastructureEntity::Junction) ==
+           hit.renderId;
+  }));
+  EXPECT_GT(highlighted(picture()), 4);
 }
 
 // The globe waits for the GPU device; the 2D map comes back at any time.
