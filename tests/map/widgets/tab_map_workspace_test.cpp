@@ -7,6 +7,7 @@
 
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/shortcut_registry.h>
+#include <velto/map/map_bgfx_hud_text_cache.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/map/map_canvas_entities.h>
 #include <velto/map/map_canvas_widget.h>
@@ -42,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 VELTO_SETTINGS_TEST_ENVIRONMENT(true)
@@ -375,6 +377,45 @@ TEST_F(MapWorkspaceTest, GlobeTerrainSwitchesOfTheEditorReachTheSurface) {
                                  static_cast<int>(mode));
     EXPECT_EQ(view().undergroundMode(), mode);
   }
+}
+
+// The editor's globe builder draws the editor's state (here the selected junction) by the frame's
+// projection, and in Map Management neither network nor editor state.
+TEST_F(MapWorkspaceTest, GlobeOverlayDrawsTheEditorsSelectionExceptInMapManagement) {
+  buildNetwork();
+  workspace_->setCurrentMode(Mode::DistributionEditor);
+  entities()->selectMarker(j1_);
+  QCoreApplication::processEvents();
+  const QSizeF size(canvas()->size());
+  int projected = 0;
+  const MapBgfxMapView::GlobeProjection projection = [&](double lon, double lat, MapBgfxHudPoint* point,
+                                                         double*) {
+    ++projected;
+    const QPointF at = model_->screenFromWgs84({lon, lat, std::nullopt}, canvas()->size());
+    *point = MapBgfxHudPoint{at.x(), at.y()};
+    return true;
+  };
+  const MapBgfxMapView::GlobeAltitudeProjection raised = [&](double lon, double lat, double,
+                                                             MapBgfxHudPoint* point, double* distance) {
+    return projection(lon, lat, point, distance);
+  };
+  const auto drawnNear = [](const MapBgfxHudCanvas& canvas, QPoint point) {
+    return std::any_of(canvas.vertices.cbegin(), canvas.vertices.cend(), [&](const MapBgfxHudVertex& v) {
+      return std::abs(v.x - point.x()) < 40.0 && std::abs(v.y - point.y()) < 40.0;
+    });
+  };
+  MapBgfxHudCanvas drawn;
+  MapBgfxHudTextCache cache(1024);
+  const int builds = editor_->globeOverlayBuilds();
+  editor_->buildOverlayGlobe(&drawn, &cache, projection, raised, size, MapBgfxGlobeIconIndex::Frustum{});
+  EXPECT_EQ(editor_->globeOverlayBuilds(), builds + 1);
+  EXPECT_GT(projected, 0);
+  EXPECT_TRUE(drawnNear(drawn, screenOf(j1_))) << "the selected junction";
+  EXPECT_FALSE(drawnNear(drawn, screenOf(j3_)));
+
+  workspace_->setCurrentMode(Mode::MapManagement);
+  editor_->buildOverlayGlobe(&drawn, &cache, projection, raised, size, MapBgfxGlobeIconIndex::Frustum{});
+  EXPECT_TRUE(drawn.vertices.isEmpty()) << "nothing of the network in Map Management";
 }
 
 TEST(MapEditorGlobeIconSize, GrowsWithTheZoomBetweenTenAndFortyPixelsScaledByThePercent) {
