@@ -229,6 +229,8 @@ void MapBgfxMapView::setGlobeFlatEntityIconsEnabled(bool enabled) {
     return;
   }
   globeFlatIcons_ = enabled;
+  // The network's own icons give way to the host's flat ones.
+  globeNetwork_->intake().setSymbology(globeSymbology());
   requestRedraw();
 }
 

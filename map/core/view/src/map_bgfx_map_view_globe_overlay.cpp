@@ -1,10 +1,13 @@
 // The host's flat overlay over the globe: each globe frame hands the installed builder the
 // projections of that frame's camera (onto the terrain as drawn, and at an elevation as the
 // network is drawn) and the widened frustum, then draws the canvas it filled over the globe. The
-// terrain projection of the last overlay frame stays for globeCoordinateToScreen.
+// terrain projection of the last overlay frame stays for globeCoordinateToScreen. The globe
+// network's symbology gives way to that overlay.
 
 #include <velto/map/map_bgfx_map_view.h>
 #include <velto/map/map_render_diagnostics.h>
+
+#include <QPalette>
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +95,22 @@ void MapBgfxMapView::renderGlobeOverlay(const QSizeF& size) {
   }
   overlayGpu_.uploadAtlas(&overlayTextCache_);
   overlayGpu_.draw(viewRange_.first, overlayCanvas_, size, QPointF());
+}
+
+app::MapNetworkRenderSymbology MapBgfxMapView::globeSymbology() const {
+  app::MapNetworkRenderSymbology symbology = symbology_;
+  if (globeFlatIcons_) {
+    symbology.iconsVisible = false;
+  }
+  if (symbology.baseColor == 0xff464646U) {
+    symbology.baseColor = 0xffd2d2d2U;
+    const QColor window =
+        host_ != nullptr ? host_->mapViewPalette().color(QPalette::Window) : QColor(Qt::black);
+    if (0.2126 * window.red() + 0.7152 * window.green() + 0.0722 * window.blue() >= 128.0) {
+      symbology.baseColor = 0xfff4aec2U;
+    }
+  }
+  return symbology;
 }
 
 bool MapBgfxMapView::globeCoordinateToScreen(const model::CoordinateWGS84& coordinate, QPointF* out) const {

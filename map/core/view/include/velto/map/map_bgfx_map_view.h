@@ -247,6 +247,10 @@ public:
   // A coordinate on the terrain as drawn, projected as the last overlay frame saw it; false
   // outside the globe or before an overlay frame.
   bool globeCoordinateToScreen(const model::CoordinateWGS84& coordinate, QPointF* out) const;
+  // The symbology the globe network draws with: the view's, without its icons while the host draws
+  // flat icons over the globe, and with the dark default icon fill lightened for the globe (pink
+  // over a light window colour).
+  app::MapNetworkRenderSymbology globeSymbology() const;
   std::uint64_t globeOverlayFrames() const { return globeOverlayFrames_; }
   const MapGlobeTerrainHeightCache& globeTerrainHeightCache() const { return globeHeightCache_; }
   // The globe record the HUD gets in a frame: the layer toggles and the underground mode while
