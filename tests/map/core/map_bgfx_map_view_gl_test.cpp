@@ -701,6 +701,11 @@ TEST_F(MapViewTest, TheGlobeOverlayProjectsWithTheCameraOfTheFrame) {
   ASSERT_TRUE(view.globeCoordinateToScreen({8.01, 47.01, 0.0}, &screen));
   EXPECT_NEAR(screen.x(), seen.onTerrain.x, 1e-9);
   EXPECT_NEAR(screen.y(), seen.onTerrain.y, 1e-9);
+  // The globe's frames fill default icons with the globe's lighter colour, the 2D map's with its own.
+  const QColor window = host.mapViewPalette().color(QPalette::Window);
+  const bool light = 0.2126 * window.red() + 0.7152 * window.green() + 0.0722 * window.blue() >= 128.0;
+  EXPECT_EQ(view.entityStyle().iconDefaultFill(), light ? 0xfff4aec2U : 0xffd2d2d2U);
+
   // A new builder forgets the last frame's projection until it has drawn.
   view.setGlobeOverlayBuilder({});
   EXPECT_FALSE(view.globeCoordinateToScreen({8.01, 47.01, 0.0}, &screen));
