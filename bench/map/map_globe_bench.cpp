@@ -2,11 +2,14 @@
 // one stopped by the leaf cap, a 64-segment terrain mesh, a ray over a window of about 500 meshed
 // terrain tiles, a drawn-height query there and a terrain follow step; the surface's tile window:
 // a rebuild adding 50 tiles while terrain streams in, one finished mesh written into its slot, and
-// the surface's whole CPU frame with about 1,000 leaves, with and without a window change.
+// the surface's whole CPU frame with about 1,000 leaves, with and without a window change; the
+// overlay's projection of 10,000 anchors a frame, on the terrain (heights cached or sampled anew)
+// and at an elevation.
 
 #include <velto/map/geo_web_mercator.h>
 #include <velto/map/geo_wgs84_ellipsoid.h>
 #include <velto/map/map_clock.h>
+#include <velto/map/map_globe_overlay_projection.h>
 #include <velto/map/map_globe_surface_preparation.h>
 #include <velto/map/map_globe_surface_scene.h>
 #include <velto/map/map_globe_terrain_navigation.h>
@@ -456,5 +459,49 @@ void BM_GlobeSurfaceFrame(benchmark::State& state) {
       benchmark::Counter(double(patchedVertices), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GlobeSurfaceFrame)->Args({0, 12})->Args({1, 12})->Unit(benchmark::kMillisecond);
+
+// 10,000 anchors on a 100 x 100 grid over about 2 km: Arg 0 projects them on the terrain with
+// every height cached (a steady frame), Arg 1 with the heights sampled anew (the first frame after
+// a terrain change), Arg 2 at an elevation.
+void BM_GlobeOverlayProjection(benchmark::State& state) {
+  MapGlobeCamera camera;
+  camera.setViewportSize(QSize(1920, 1080));
+  camera.centerLon = 8.5;
+  camera.centerLat = 47.3;
+  camera.pitchDeg = 55.0;
+  camera.distanceM = 2500.0;
+  camera.updateRenderOrigin();
+  const MapGlobeOverlayView view = MapGlobeOverlayView::fromCamera(camera, 1.0, 0.0);
+  MapGlobeTerrainHeightCache cache;
+  const MapGlobeTerrainHeightCache::Sampler sampler = [](double lon, double lat) {
+    return std::optional<double>(benchHeight(lon, lat));
+  };
+  const int mode = int(state.range(0));
+  std::uint64_t revision = 1;
+  cache.beginFrame(revision, 1.0);
+  std::size_t visible = 0;
+  for (auto _ : state) {
+    if (mode == 1) {
+      cache.beginFrame(++revision, 1.0);
+    } else {
+      cache.beginFrame(revision, 1.0);
+    }
+    for (int j = 0; j < 100; ++j) {
+      for (int i = 0; i < 100; ++i) {
+        const double lon = 8.49 + i * 0.0002;
+        const double lat = 47.29 + j * 0.0002;
+        QPointF point;
+        double distance = 0.0;
+        const bool shown = mode == 2
+                               ? view.projectElevated(lon, lat, 450.0, &point, &distance)
+                               : view.project(lon, lat, cache.height(lon, lat, sampler), &point, &distance);
+        visible += shown ? 1 : 0;
+        benchmark::DoNotOptimize(point);
+      }
+    }
+  }
+  state.counters["visible"] = benchmark::Counter(double(visible) / double(state.iterations()));
+}
+BENCHMARK(BM_GlobeOverlayProjection)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

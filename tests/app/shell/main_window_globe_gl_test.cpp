@@ -1,7 +1,7 @@
 // The window's globe on the X server with Net1 imported, walked as a user does: the HUD's 3D
 // button shows the network on the globe; a click where the globe camera puts a junction's drawn
 // position shows that junction in the inspector, a click on a pipe shows the pipe, and the pointer
-// over a junction turns into the pointing hand.
+// over a junction turns into the pointing hand; in the editor the same click selects the junction.
 
 #include "main_window_map_test_support.h"
 #include "map_gl_test_support.h"
@@ -13,13 +13,18 @@
 #include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/map/map_bgfx_surface.h>
+#include <velto/map/map_canvas_entities.h>
+#include <velto/map/map_canvas_widget.h>
+#include <velto/map/map_mode_tool_panel.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_widget.h>
+#include <velto/map/tab_map_editor_container.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
 
 #include <QLineEdit>
 #include <QLineF>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -180,6 +185,59 @@ TEST_F(MainWindowGlobeTest, ThreeDButtonThenClicksOnTheGlobeShowJunctionAndPipeI
   ASSERT_FALSE(pipeId.isEmpty());
   clickMap(pipe->second);
   ASSERT_TRUE(waitFor([&] { return inspectedName() == pipeId; }, 15000)) << inspectedName().toStdString();
+}
+
+// The editor on the globe in the window: its mode tab, the HUD's 3D button, the pointing hand over
+// a junction where the globe camera puts it, and the click that selects it in the editor.
+TEST_F(MainWindowGlobeTest, InTheEditorTheGlobeHoversAndSelectsAJunction) {
+  using velto::map::MapBgfxHud;
+  QTabBar* tabs = monitor()->toolPanel()->modeSelector()->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  QTest::mouseClick(tabs, Qt::LeftButton, {},
+                    tabs->tabRect(velto::map::MapWorkspaceWidget::DistributionEditor).center());
+  velto::map::MapEditorContainer* editor = window->editorContainer();
+  ASSERT_TRUE(waitFor([&] { return editor->surfaceActive(); })) << "the editor did not take the map";
+  ASSERT_TRUE(waitFor([&] { return hudButton(MapBgfxHud::Element::View3d).has_value(); })) << "no 3D button";
+  clickMap(*hudButton(MapBgfxHud::Element::View3d));
+  ASSERT_TRUE(waitFor([&] { return window->mapViewModel()->viewMode() == velto::map::MapViewMode::Globe; }));
+  ASSERT_TRUE(waitFor([&] {
+    return view().globeNetworkFrame().drawCalls > 0 && editor->globeOverlayBuilds() > 0;
+  })) << "the editor's globe is not drawn";
+
+  // A junction drawn inside the map, away from the HUD's edges and from every other node.
+  const velto::map::MapGlobeNetworkScene& scene = view().globeNetwork().scene();
+  const QRectF inner = QRectF(QPointF(0, 0), QSizeF(view().globeViewportSize())).adjusted(80, 80, -80, -80);
+  std::optional<std::pair<quint32, QPointF>> junction;
+  for (const velto::map::MapGlobeJunctionInstance& j : scene.junctionInstances()) {
+    const QPointF p = projected(j.position);
+    bool alone = inner.contains(p);
+    for (const velto::map::MapGlobeJunctionInstance& other : scene.junctionInstances()) {
+      alone = alone && (&other == &j || QLineF(p, projected(other.position)).length() > 40.0);
+    }
+    for (const velto::map::MapGlobeNetworkScene::IconMarker& other : scene.iconMarkers()) {
+      alone = alone && QLineF(p, projected(other.position)).length() > 40.0;
+    }
+    if (alone) {
+      junction = std::make_pair(j.renderId, p);
+      break;
+    }
+  }
+  ASSERT_TRUE(junction.has_value()) << "no lone junction on the globe";
+  QUuid uuid;
+  for (const auto& n : window->networkModel()->networkRenderSnapshot().nodes) {
+    if (n.kind == InfrastructureEntity::Junction && n.renderId == junction->first) {
+      uuid = n.uuid;
+    }
+  }
+  ASSERT_FALSE(uuid.isNull());
+  velto::map::MapCanvasEntities* entities = editor->canvas()->mapCanvasEntities();
+  moveOverMap(junction->second + QPointF(3, 3));
+  moveOverMap(junction->second);
+  EXPECT_TRUE(waitFor([&] { return editor->canvas()->cursor().shape() == Qt::PointingHandCursor; }, 5000))
+      << "the pointer over a junction";
+  ASSERT_FALSE(entities->selection().isMarkerSelected(uuid));
+  clickMap(junction->second);
+  EXPECT_TRUE(waitFor([&] { return entities->selection().isMarkerSelected(uuid); }, 5000)) << "the click";
 }
 
 }  // namespace

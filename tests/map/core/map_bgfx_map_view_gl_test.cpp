@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVector4D>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -604,6 +605,110 @@ TEST_F(MapViewTest, GlobeModeDrawsTheSurfaceAndLeavingItDropsTheLift) {
   model.setViewGlobeCameraCollisionLiftM(400.0);
   model.setViewMode(MapViewMode::View2d, size);
   EXPECT_EQ(model.viewGlobeCameraCollisionLiftM(), 0.0);
+  host.hide();
+}
+
+// The host's globe overlay gets the frame's camera: a point it draws at the projection of a
+// coordinate shows there on the screen, both projections agree with one the test makes from the
+// view's globe camera, and the stored projection answers as the last overlay frame saw it.
+TEST_F(MapViewTest, TheGlobeOverlayProjectsWithTheCameraOfTheFrame) {
+  TestHost host(&model);
+  MapBgfxMapView& view = *host.view;
+  ASSERT_TRUE(host.showAndWaitReady());
+  const QSize size = view.globeViewportSize();
+  model.setViewMode(MapViewMode::Globe, size);
+  model.setCenter(8.0, 47.0, size);
+  model.setViewGlobePitchDeg(60.0);
+  model.setViewGlobeYawDeg(25.0);
+  model.setViewGlobeDistanceM(20000.0);
+  model.setView3dNetworkGroundOffsetM(5.0);
+  QPointF screen;
+  EXPECT_FALSE(view.globeCoordinateToScreen({8.01, 47.01, 0.0}, &screen)) << "no overlay frame yet";
+
+  struct Seen {
+    int calls = 0;
+    bool terrain = false, elevated = false;
+    MapBgfxHudPoint onTerrain, raised;
+    double distance = 0.0;
+    QSizeF size;
+    MapBgfxGlobeIconIndex::Frustum frustum;
+  } seen;
+  view.setGlobeOverlayBuilder([&seen](MapBgfxHudCanvas* canvas, MapBgfxHudTextCache*,
+                                      const MapBgfxMapView::GlobeProjection& terrain,
+                                      const MapBgfxMapView::GlobeAltitudeProjection& elevated,
+                                      const QSizeF& viewport, const MapBgfxGlobeIconIndex::Frustum& frustum) {
+    ++seen.calls;
+    canvas->clear();
+    seen.terrain = terrain(8.01, 47.01, &seen.onTerrain, &seen.distance);
+    seen.elevated = elevated(8.01, 47.01, 100.0, &seen.raised, nullptr);
+    seen.size = viewport;
+    seen.frustum = frustum;
+    if (seen.terrain) {
+      canvas->fillRect({seen.onTerrain.x - 6, seen.onTerrain.y - 6, 12, 12}, 0xffff00ffU);
+    }
+  });
+  ASSERT_TRUE(waitFor([&] { return !view.globeNeedsFrames() && !view.redrawRequested() && seen.calls > 0; }));
+  const std::uint64_t frames = view.framesPresented();
+  view.requestRedraw();
+  ASSERT_TRUE(waitFor([&] { return view.framesPresented() > frames; }));
+  EXPECT_EQ(view.globeOverlayFrames(), std::uint64_t(seen.calls));
+  ASSERT_TRUE(seen.terrain);
+  ASSERT_TRUE(seen.elevated);
+  EXPECT_EQ(seen.size, QSizeF(size));
+
+  // The test's own projection from the globe camera of the model as it is.
+  MapGlobeCamera camera;
+  camera.setViewportSize(size);
+  camera.syncFromMapModel(model);
+  camera.updateRenderOrigin();
+  MapGlobeCameraBasis basis;
+  const QMatrix4x4 m = camera.viewProjectionMatrix(&basis);
+  const auto expected = [&](double height) {
+    const GeoWgs84Ellipsoid::EcefPositionD p = GeoWgs84Ellipsoid::geodeticToEcefD(8.01, 47.01, height);
+    const GeoWgs84Ellipsoid::EcefPositionD o = camera.renderOriginEcef();
+    const QVector4D clip = m * QVector4D(float(p.x - o.x), float(p.y - o.y), float(p.z - o.z), 1.0f);
+    return QPointF((clip.x() / clip.w() + 1.0) * size.width() / 2.0,
+                   (1.0 - clip.y() / clip.w()) * size.height() / 2.0);
+  };
+  // No terrain repository: the terrain counts as the ellipsoid.
+  EXPECT_NEAR(seen.onTerrain.x, expected(0.0).x(), 0.05);
+  EXPECT_NEAR(seen.onTerrain.y, expected(0.0).y(), 0.05);
+  EXPECT_NEAR(seen.raised.x, expected(105.0).x(), 0.05);
+  EXPECT_NEAR(seen.raised.y, expected(105.0).y(), 0.05);
+  const GeoWgs84Ellipsoid::EcefPositionD o = camera.renderOriginEcef();
+  const GeoWgs84Ellipsoid::EcefPositionD p = GeoWgs84Ellipsoid::geodeticToEcefD(8.01, 47.01, 0.0);
+  EXPECT_NEAR(seen.distance,
+              std::hypot(p.x - o.x - basis.eye.x(), p.y - o.y - basis.eye.y(), p.z - o.z - basis.eye.z()),
+              0.5);
+  ASSERT_TRUE(seen.frustum.valid);
+  EXPECT_DOUBLE_EQ(seen.frustum.margin, 10000.0);
+  EXPECT_TRUE(MapBgfxGlobeIconIndex::contains(seen.frustum, {p.x, p.y, p.z}));
+  // 220 km behind the target, where the camera looks away from, far beyond the frustum's height
+  // allowance of 10 km.
+  const GeoWgs84Ellipsoid::EcefPositionD away = GeoWgs84Ellipsoid::geodeticToEcefD(
+      8.0 - 2.0 * std::sin(25.0 * M_PI / 180.0) / std::cos(47.0 * M_PI / 180.0),
+      47.0 - 2.0 * std::cos(25.0 * M_PI / 180.0), 0.0);
+  EXPECT_FALSE(MapBgfxGlobeIconIndex::contains(seen.frustum, {away.x, away.y, away.z}));
+
+  // What the builder drew is on the screen where it projected the coordinate.
+  const QImage frame = bgfx::readPixels({});
+  const double ratio = double(frame.width()) / size.width();
+  const QColor drawn = frame.pixelColor(int(seen.onTerrain.x * ratio), int(seen.onTerrain.y * ratio));
+  EXPECT_GT(drawn.red(), 240);
+  EXPECT_LT(drawn.green(), 15);
+  EXPECT_GT(drawn.blue(), 240);
+
+  ASSERT_TRUE(view.globeCoordinateToScreen({8.01, 47.01, 0.0}, &screen));
+  EXPECT_NEAR(screen.x(), seen.onTerrain.x, 1e-9);
+  EXPECT_NEAR(screen.y(), seen.onTerrain.y, 1e-9);
+  // The globe's frames fill default icons with the globe's lighter colour, the 2D map's with its own.
+  const QColor window = host.mapViewPalette().color(QPalette::Window);
+  const bool light = 0.2126 * window.red() + 0.7152 * window.green() + 0.0722 * window.blue() >= 128.0;
+  EXPECT_EQ(view.entityStyle().iconDefaultFill(), light ? 0xfff4aec2U : 0xffd2d2d2U);
+
+  // A new builder forgets the last frame's projection until it has drawn.
+  view.setGlobeOverlayBuilder({});
+  EXPECT_FALSE(view.globeCoordinateToScreen({8.01, 47.01, 0.0}, &screen));
   host.hide();
 }
 

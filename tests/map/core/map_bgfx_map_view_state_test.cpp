@@ -19,13 +19,14 @@ class Host : public MapBgfxMapViewHost {
 public:
   bool mapViewVisible() const override { return false; }
   QFont mapViewFont() const override { return {}; }
-  QPalette mapViewPalette() const override { return {}; }
+  QPalette mapViewPalette() const override { return palette; }
   void mapViewFocusNavigationInput(Qt::FocusReason) override {}
   QSize mapViewLogicalSize() const override { return {100, 100}; }
   double mapViewDevicePixelRatio() const override { return 1.0; }
   QScreen* mapViewScreen() const override { return nullptr; }
   QPoint mapViewGlobalPosition() const override { return {}; }
   void mapViewSetCursor(Qt::CursorShape) override {}
+  QPalette palette;
 };
 
 struct ViewFixture : ::testing::Test {
@@ -184,6 +185,41 @@ TEST_F(ViewFixture, NetworkCameraMovesAgainstTheTranslation) {
   EXPECT_DOUBLE_EQ((camera.centerX - moved.centerX) * camera.worldSize, 64.0);
   EXPECT_DOUBLE_EQ((camera.centerY - moved.centerY) * camera.worldSize, -32.0);
   EXPECT_EQ(moved.worldSize, camera.worldSize);
+}
+
+// The globe network leaves the icons to the host's flat ones while those are on, and lightens the
+// dark default icon fill (pink over a light window colour); the intake gets that symbology.
+TEST_F(ViewFixture, GlobeSymbologyGivesWayToTheFlatIconsAndLightensTheDefaultFill) {
+  struct Case {
+    bool flatIcons;
+    quint32 base;
+    QColor window;
+    bool icons;
+    quint32 globeBase;
+  };
+  const Case cases[] = {
+      {false, 0xff464646U, Qt::black, true, 0xffd2d2d2U},
+      {true, 0xff464646U, Qt::black, false, 0xffd2d2d2U},
+      {true, 0xff464646U, QColor(128, 128, 128), false, 0xfff4aec2U},
+      {false, 0xff464646U, QColor(127, 127, 127), true, 0xffd2d2d2U},
+      {true, 0xff102030U, Qt::white, false, 0xff102030U},
+  };
+  for (const Case& c : cases) {
+    host.palette.setColor(QPalette::Window, c.window);
+    app::MapNetworkRenderSymbology symbology;
+    symbology.baseColor = c.base;
+    view.setSymbology(symbology);
+    view.setGlobeFlatEntityIconsEnabled(c.flatIcons);
+    const app::MapNetworkRenderSymbology globe = view.globeSymbology();
+    SCOPED_TRACE(c.window.name().toStdString());
+    EXPECT_EQ(globe.iconsVisible, c.icons);
+    EXPECT_EQ(globe.baseColor, c.globeBase);
+    EXPECT_TRUE(view.symbology().iconsVisible) << "the 2D map keeps its icons";
+    MapGlobeNetworkIntake intake = view.globeNetwork().intake();
+    MapGlobeNetworkScene scene;
+    intake.synchronize(scene);
+    EXPECT_EQ(intake.appliedSymbology().iconsVisible, c.icons);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/shortcut_registry.h>
+#include <velto/map/bgfx.h>
 #include <velto/map/map_bgfx_editor_overlay.h>
 #include <velto/map/map_bgfx_hud_canvas.h>
 #include <velto/map/map_bgfx_hud_text_cache.h>
@@ -146,6 +147,91 @@ TEST_F(MapMonitorContainerGlTest, HoverIn2dEndsOnlyWithAHeldButton) {
     QCoreApplication::sendEvent(container_->mapWidget(), &over);
     EXPECT_EQ(container_->networkHovered(), c.hovered) << c.name;
   }
+}
+
+// On the globe the hover follows the globe's pick, and the pointer that steers the globe (either
+// hold modifier, an orbit under way, a held button) hovers nothing; a click highlights the pick.
+TEST_F(MapMonitorContainerGlTest, HoverOnTheGlobeFollowsThePickUnlessThePointerSteers) {
+  MapBgfxHud::Command show;
+  show.action = MapBgfxHud::Action::ShowGlobe;
+  container_->handleHudCommand(show);
+  ASSERT_EQ(model_.viewMode(), MapViewMode::Globe);
+  model_.setViewGlobePitchDeg(90.0);
+  model_.setViewGlobeDistanceM(900.0);
+  MapBgfxMapView& view = container_->surface()->mapView();
+  ASSERT_TRUE(waitFor([&] { return view.globeNetworkFrame().drawCalls > 0 && !view.redrawRequested(); }));
+  const auto junction = findPoint([&](const MapBgfxEntityHit& hit) {
+    return hit.kind == app::InfrastructureEntity::Junction && hit.renderId != 0;
+  });
+  ASSERT_TRUE(junction.has_value()) << "no junction on the globe";
+  const auto empty = findPoint([](const MapBgfxEntityHit& hit) { return hit.renderId == 0; });
+  ASSERT_TRUE(empty.has_value());
+  const Qt::KeyboardModifiers orbit =
+      velto::app::guiShortcutRegistry()->holdModifier(velto::app::GuiHoldModifierId::GlobeOrbit);
+  const Qt::KeyboardModifiers look =
+      velto::app::guiShortcutRegistry()->holdModifier(velto::app::GuiHoldModifierId::GlobeLook);
+  struct Case {
+    const char* name;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+    bool rotating;
+    bool hovered;
+  };
+  for (const Case& c : {Case{"plain", Qt::NoButton, Qt::NoModifier, false, true},
+                        Case{"orbit modifier", Qt::NoButton, orbit, false, false},
+                        Case{"look modifier", Qt::NoButton, look, false, false},
+                        Case{"rotating", Qt::NoButton, Qt::NoModifier, true, false},
+                        Case{"left button", Qt::LeftButton, Qt::NoModifier, false, false}}) {
+    QMouseEvent away(QEvent::MouseMove, QPointF(*empty),
+                     container_->mapWidget()->mapToGlobal(QPointF(*empty)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(container_->mapWidget(), &away);
+    ASSERT_FALSE(container_->networkHovered()) << c.name;
+    EXPECT_NE(container_->mapWidget()->cursor().shape(), Qt::PointingHandCursor) << c.name;
+    if (c.rotating)
+      model_.beginView3dRotateInteraction();
+    QMouseEvent over(QEvent::MouseMove, QPointF(*junction),
+                     container_->mapWidget()->mapToGlobal(QPointF(*junction)), Qt::NoButton, c.buttons,
+                     c.modifiers);
+    QCoreApplication::sendEvent(container_->mapWidget(), &over);
+    if (c.rotating)
+      model_.endView3dRotateInteraction();
+    EXPECT_EQ(container_->networkHovered(), c.hovered) << c.name;
+    EXPECT_EQ(container_->mapWidget()->cursor().shape() == Qt::PointingHandCursor, c.hovered) << c.name;
+  }
+
+  // A click on the hovered junction highlights it on the globe, in the selection's colour.
+  const auto picture = [&] {
+    for (int i = 0; i < 2; ++i) {  // the back buffer read after a swap holds the frame before
+      const std::uint64_t frames = view.framesPresented();
+      view.requestRedraw();
+      EXPECT_TRUE(waitFor([&] { return view.framesPresented() > frames && !view.redrawRequested(); }));
+    }
+    return bgfx::readPixels({});
+  };
+  const auto highlighted = [&](const QImage& image) {
+    const double ratio = double(image.width()) / container_->surface()->width();
+    const QPoint centre = (QPointF(*junction) * ratio).toPoint();
+    int count = 0;
+    for (int y = centre.y() - 15; y <= centre.y() + 15; ++y) {
+      for (int x = centre.x() - 15; x <= centre.x() + 15; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        count +=
+            image.rect().contains(x, y) && c.red() < 30 && std::abs(c.green() - 190) < 25 && c.blue() > 225;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(highlighted(picture()), 0);
+  const MapBgfxEntityHit hit = container_->surface()->hitTest(QPointF(*junction));
+  QTest::mouseClick(container_->mapWidget(), Qt::LeftButton, Qt::NoModifier, *junction);
+  EXPECT_EQ(container_->selectedUuid(), hit.uuid);
+  // The scene takes the selection with its next frame.
+  EXPECT_TRUE(waitFor([&] {
+    return view.globeNetwork().scene().selectedRenderIdOfKind(app::InfrastructureEntity::Junction) ==
+           hit.renderId;
+  }));
+  EXPECT_GT(highlighted(picture()), 4);
 }
 
 // The globe waits for the GPU device; the 2D map comes back at any time.

@@ -6,16 +6,19 @@
 #include "../app/hydraulic_data_test_support.h"
 #include "map_canvas_entities_test_support.h"
 #include "map_gl_test_support.h"
+#include "map_test_support.h"
 #include "settings_test_support.h"
 
 #include <velto/app/hydraulic_data.h>
 #include <velto/map/bgfx.h>
+#include <velto/map/geo_web_mercator.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/map/map_canvas_entities.h>
 #include <velto/map/map_canvas_pipes.h>
 #include <velto/map/map_canvas_widget.h>
 #include <velto/map/map_editor_menu_widget.h>
 #include <velto/map/map_model.h>
+#include <velto/map/map_terrain_repository.h>
 #include <velto/map/map_widget.h>
 #include <velto/map/tab_map_editor_container.h>
 #include <velto/map/tab_map_monitor_container.h>
@@ -28,12 +31,15 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVector4D>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 
 VELTO_SETTINGS_TEST_ENVIRONMENT(true)
 
@@ -396,6 +402,283 @@ TEST_F(MapWorkspaceGlTest, MenuStartedMoveKeepsTheKeyboardAndEndsOnlyWhenTheFocu
   EXPECT_FALSE(entities()->isMoveActive()) << "another window has the focus";
   EXPECT_EQ(screenOfNode(j1_), j1At);
   EXPECT_TRUE(log_->frames.isEmpty());
+}
+
+// The editor on the globe, as a user meets it: the HUD's 3D button switches the editor's map to
+// the globe; the pointer over a junction where the globe camera puts it turns into the pointing
+// hand and leaves it over open ground; a click there selects the junction; the tools' globe
+// resolvers answer the junction's coordinate at that point and its point for that coordinate, and
+// the Demand Point tool places a point where the pointer is on the globe.
+TEST_F(MapWorkspaceGlTest, OnTheGlobeTheEditorHoversAndSelectsWhereTheCameraProjects) {
+  ASSERT_NE(window(), nullptr);
+  workspace_->setCurrentMode(MapWorkspaceWidget::DistributionEditor);
+  ASSERT_TRUE(editor_->surfaceActive());
+  MapBgfxMapView& view = surface()->mapView();
+  std::optional<QPoint> button;
+  ASSERT_TRUE(waitFor([&] {
+    for (const MapBgfxHud::HitBox& box : view.hud().hitBoxes) {
+      if (box.target.element == MapBgfxHud::Element::View3d && box.enabled)
+        button = QPoint(int(box.rect.x + box.rect.width / 2), int(box.rect.y + box.rect.height / 2));
+    }
+    return button.has_value();
+  })) << "no 3D button";
+  click(Qt::LeftButton, *button);
+  ASSERT_TRUE(waitFor([&] { return model_->viewMode() == MapViewMode::Globe; })) << "the 3D button";
+  // A view from above, close enough for the two junctions to lie well apart.
+  model_->setViewGlobePitchDeg(90.0);
+  model_->setViewGlobeDistanceM(900.0);
+  const int builds = editor_->globeOverlayBuilds();
+  const QImage unselected = shot("globe");
+  ASSERT_GT(editor_->globeOverlayBuilds(), builds) << "the editor draws over the globe";
+
+  // Where the globe camera of the model as it is now puts J1 (elevation 0, no terrain loaded).
+  MapGlobeCamera camera;
+  const QSize size = view.globeViewportSize();
+  camera.setViewportSize(size);
+  camera.syncFromMapModel(*model_);
+  camera.updateRenderOrigin();
+  const QMatrix4x4 m = camera.viewProjectionMatrix();
+  const model::CoordinateWGS84 j1 = data_.nodeCommonData(InfrastructureEntity::Junction, j1_)->coordinate;
+  const GeoWgs84Ellipsoid::EcefPositionD p =
+      GeoWgs84Ellipsoid::geodeticToEcefD(j1.longitude_deg, j1.latitude_deg, 0.0);
+  const GeoWgs84Ellipsoid::EcefPositionD o = camera.renderOriginEcef();
+  const QVector4D clip = m * QVector4D(float(p.x - o.x), float(p.y - o.y), float(p.z - o.z), 1.0f);
+  const QPointF projected((clip.x() / clip.w() + 1.0) * size.width() / 2.0,
+                          (1.0 - clip.y() / clip.w()) * size.height() / 2.0);
+  ASSERT_TRUE(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(80, 80, -80, -80).contains(projected))
+      << projected.x() << ", " << projected.y();
+
+  // The resolvers of the tools.
+  const std::optional<model::CoordinateWGS84> under =
+      entities()->projection()->coordinateFromScreen(projected, canvas()->size());
+  ASSERT_TRUE(under.has_value());
+  EXPECT_NEAR(under->longitude_deg, j1.longitude_deg, 2e-5);
+  EXPECT_NEAR(under->latitude_deg, j1.latitude_deg, 2e-5);
+  const std::optional<QPointF> back =
+      entities()->projection()->screenFromCoordinate(j1, canvas()->size(), 0.0);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_NEAR(back->x(), projected.x(), 0.5);
+  EXPECT_NEAR(back->y(), projected.y(), 0.5);
+
+  // Hover, then open ground, then the click that selects.
+  const QPoint at = projected.toPoint();
+  move(at + QPoint(4, 4));
+  move(at);
+  EXPECT_TRUE(waitFor([&] { return canvas()->cursor().shape() == Qt::PointingHandCursor; }, 5000))
+      << "the pointer over the junction";
+  const QPoint open = at + QPoint(at.x() < size.width() / 2 ? -60 : 60, -60);
+  move(open);
+  EXPECT_TRUE(waitFor([&] { return canvas()->cursor().shape() != Qt::PointingHandCursor; }, 5000))
+      << "the pointer over open ground";
+  ASSERT_FALSE(entities()->selection().isMarkerSelected(j1_));
+  click(Qt::LeftButton, at);
+  EXPECT_TRUE(waitFor([&] { return entities()->selection().isMarkerSelected(j1_); }, 5000))
+      << "the click on the junction";
+  EXPECT_FALSE(entities()->selection().isMarkerSelected(j2_));
+  // The editor's overlay draws the selected junction's highlight by the point the camera gives.
+  const auto highlightNear = [&](const QImage& image) {
+    int count = 0;
+    for (int y = at.y() - 30; y <= at.y() + 30; ++y) {
+      for (int x = at.x() - 30; x <= at.x() + 30; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        count +=
+            image.rect().contains(x, y) && c.red() < 60 && std::abs(c.green() - 190) < 40 && c.blue() > 200;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(highlightNear(unselected), 0);
+  EXPECT_GT(highlightNear(shot("globe_selected")), 20);
+
+  // The Demand Point tool places where the pointer is on the globe: the new point lies where the
+  // camera puts the clicked point. (Nodes wait for terrain under them, which this map has not.)
+  chooseTool(QStringLiteral("Demand Point"));
+  ASSERT_TRUE(entities()->positioningActive());
+  move(open + QPoint(-10, -10));
+  move(open);
+  click(Qt::RightButton, open);
+  escapeToSelect();
+  ASSERT_EQ(data_.networkHydraulic().demand_points.size(), 1);
+  const model::CoordinateWGS84 placed = data_.networkHydraulic().demand_points.last().coordinate_wgs84;
+  const GeoWgs84Ellipsoid::EcefPositionD q =
+      GeoWgs84Ellipsoid::geodeticToEcefD(placed.longitude_deg, placed.latitude_deg, 0.0);
+  const QVector4D placedClip = m * QVector4D(float(q.x - o.x), float(q.y - o.y), float(q.z - o.z), 1.0f);
+  EXPECT_NEAR((placedClip.x() / placedClip.w() + 1.0) * size.width() / 2.0, open.x(), 1.0);
+  EXPECT_NEAR((1.0 - placedClip.y() / placedClip.w()) * size.height() / 2.0, open.y(), 1.0);
+
+  // The 2D button takes the editor back to the flat map.
+  std::optional<QPoint> flat;
+  for (const MapBgfxHud::HitBox& box : view.hud().hitBoxes) {
+    if (box.target.element == MapBgfxHud::Element::View2d && box.enabled)
+      flat = QPoint(int(box.rect.x + box.rect.width / 2), int(box.rect.y + box.rect.height / 2));
+  }
+  ASSERT_TRUE(flat.has_value());
+  click(Qt::LeftButton, *flat);
+  EXPECT_TRUE(waitFor([&] { return model_->viewMode() == MapViewMode::View2d; }));
+}
+
+constexpr double kWorkspaceHillLon = 7.5;
+constexpr double kWorkspaceHillLat = 46.0;
+
+// A cone 3,000 m high with a slope of 0.4.
+double workspaceHillHeight(double lon, double lat) {
+  const double perDegree = 6378137.0 * M_PI / 180.0;
+  const double r =
+      std::hypot((lon - kWorkspaceHillLon) * perDegree * std::cos(kWorkspaceHillLat * M_PI / 180.0),
+                 (lat - kWorkspaceHillLat) * perDegree);
+  return std::max(0.0, 3000.0 - 0.4 * r);
+}
+
+// The editor over served terrain: the tools' globe resolvers go through the terrain as drawn.
+class MapWorkspaceTerrainGlTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    VELTO_REQUIRE_GL();
+    velto::test::useMemoryGuiStore();
+    terrainProbe_.setUp = [](test::ScriptedTransport* t) {
+      t->onDatasets = [](test::ScriptedTransport* self) {
+        emit self->signalTerrainDatasetsReceived(
+            R"({"default_dataset":"dem-a","datasets":[{"dataset":"dem-a","provider":"p","nominal_resolution_m":30,"surface_model":"dtm","vertical_datum":"egm96","minimum_zoom":8,"maximum_zoom":12,"tile_grid_size":65}]})");
+      };
+      t->onTerrainTile = [](test::ScriptedTransport* self, const QString& key) {
+        const QStringList parts = key.split(QLatin1Char('/'));
+        const int n = int(parts.size());
+        test::TerrainTileSpec spec;
+        spec.dataset = "dem-a";
+        spec.zoom = std::uint8_t(parts[n - 3].toInt());
+        spec.x = parts[n - 2].toUInt();
+        spec.y = parts[n - 1].toUInt();
+        spec.offset = 0.0f;
+        spec.scale = 1.0f;
+        for (int j = 0; j < 65; ++j) {
+          for (int k = 0; k < 65; ++k) {
+            spec.samples[std::size_t(j * 65 + k)] = std::uint16_t(
+                std::lround(workspaceHillHeight(GeoWebMercator::tileXToLon(spec.x + k / 64.0, spec.zoom),
+                                                GeoWebMercator::tileYToLat(spec.y + j / 64.0, spec.zoom))));
+          }
+        }
+        emit self->signalTerrainTileDataReceived(key, test::encodeTerrainTile(spec));
+      };
+    };
+    terrain_ = std::make_unique<MapTerrainRepository>(terrainProbe_.record());
+    model_ = new MapModel;
+    monitor_ = new MapMonitorContainer(nullptr, model_, nullptr, terrain_.get(), &data_);
+    editor_ = new MapEditorContainer(model_, nullptr, terrain_.get(), &data_, nullptr, monitor_);
+    workspace_ = std::make_unique<MapWorkspaceWidget>(editor_, monitor_);
+    workspace_->resize(1000, 700);
+    workspace_->show();
+    ASSERT_TRUE(waitFor([&] { return monitor_->rendererReady(); })) << "the renderer did not start";
+    workspace_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(workspace_.get()));
+    model::NetworkHydraulic network;
+    network.uuid = QUuid::createUuid();
+    data_.replaceNetworkHydraulic(network, {});
+  }
+  void TearDown() override {
+    // The repository outlives the map that reads it.
+    workspace_.reset();
+  }
+  MapBgfxSurface* surface() const { return monitor_->surface(); }
+  QWindow* window() const { return surface()->nativeInputWindow(); }
+  void move(QPoint point) {
+    QTest::mouseMove(window(), point);
+    QCoreApplication::processEvents();
+  }
+
+  test::TransportProbe terrainProbe_;
+  std::unique_ptr<MapTerrainRepository> terrain_;
+  app::HydraulicData data_;
+  MapModel* model_ = nullptr;
+  MapMonitorContainer* monitor_ = nullptr;
+  MapEditorContainer* editor_ = nullptr;
+  std::unique_ptr<MapWorkspaceWidget> workspace_;
+};
+
+// On the flank of the hill a junction placed with the Junction tool lies where the pointer meets
+// the drawn terrain, with the terrain's elevation there, and the overlay projects it back there.
+TEST_F(MapWorkspaceTerrainGlTest, AJunctionPlacedOnTheGlobeStandsOnTheTerrainUnderThePointer) {
+  workspace_->setCurrentMode(MapWorkspaceWidget::DistributionEditor);
+  ASSERT_TRUE(editor_->surfaceActive());
+  MapBgfxMapView& view = surface()->mapView();
+  ASSERT_TRUE(view.globeSurfaceReady());
+  MapBgfxHud::Command globe;
+  globe.action = MapBgfxHud::Action::ShowGlobe;
+  editor_->handleHudCommand(globe);
+  ASSERT_EQ(model_->viewMode(), MapViewMode::Globe);
+  const double flankLon = kWorkspaceHillLon + 0.03;
+  model_->setCenter(flankLon, kWorkspaceHillLat, surface()->size());
+  model_->setViewGlobePitchDeg(50.0);
+  model_->setViewGlobeDistanceM(6000.0);
+  double centreHeight = 0.0;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return view.globeTilesDrawn() > 0 && !view.globeNeedsFrames() && !view.redrawRequested() &&
+               surface()->cachedTerrainElevationAtCoordinate({flankLon, kWorkspaceHillLat, std::nullopt},
+                                                             &centreHeight);
+      },
+      20000))
+      << "no terrain under the view";
+  ASSERT_GT(centreHeight, 500.0) << "the view looks at the flank";
+  // Finer terrain keeps arriving and the camera keeps following it for a while: the pointer's
+  // point is taken once both have come to rest.
+  int still = 0;
+  MapCameraViewState last = model_->cameraViewState();
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const MapCameraViewState now = model_->cameraViewState();
+        const bool same = now.globeVerticalOffsetM == last.globeVerticalOffsetM &&
+                          now.globeCollisionLiftM == last.globeCollisionLiftM &&
+                          now.globeDistanceM == last.globeDistanceM &&
+                          now.eyePoseRevision == last.eyePoseRevision;
+        last = now;
+        still = same && !view.globeNeedsFrames() && !view.redrawRequested() ? still + 1 : 0;
+        return still >= 30;
+      },
+      20000));
+
+  const QPoint at(surface()->width() / 2 + 60, surface()->height() / 2 + 40);
+  QRadioButton* junctionTool = nullptr;
+  for (QRadioButton* button : editor_->editorTools()->findChildren<QRadioButton*>()) {
+    if (button->text().endsWith(QStringLiteral("Junction")))
+      junctionTool = button;
+  }
+  ASSERT_NE(junctionTool, nullptr);
+  QTest::mouseClick(junctionTool, Qt::LeftButton, {}, QPoint(6, junctionTool->height() / 2));
+  surface()->focusNavigationInput(Qt::MouseFocusReason);
+  ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == window(); }));
+  move(at + QPoint(-10, -10));
+  move(at);
+  QTest::mouseClick(window(), Qt::RightButton, {}, at);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(data_.networkHydraulic().nodes_junctions.size(), 1) << "no junction on the terrain";
+  const auto& placed = data_.networkHydraulic().nodes_junctions.first();
+  const model::CoordinateWGS84 c = placed.coordinate_wgs84;
+  const double hill = workspaceHillHeight(c.longitude_deg, c.latitude_deg);
+  // The terrain's 65-sample cells interpolate the cone to within a few metres.
+  EXPECT_NEAR(placed.terrain_elevation_m, hill, 8.0);
+
+  // The junction's place on the hill, projected by the globe camera the test builds, is the pointer.
+  MapGlobeCamera camera;
+  const QSize size = view.globeViewportSize();
+  camera.setViewportSize(size);
+  camera.syncFromMapModel(*model_);
+  camera.updateRenderOrigin();
+  const QMatrix4x4 m = camera.viewProjectionMatrix();
+  const GeoWgs84Ellipsoid::EcefPositionD p =
+      GeoWgs84Ellipsoid::geodeticToEcefD(c.longitude_deg, c.latitude_deg, hill);
+  const GeoWgs84Ellipsoid::EcefPositionD o = camera.renderOriginEcef();
+  const QVector4D clip = m * QVector4D(float(p.x - o.x), float(p.y - o.y), float(p.z - o.z), 1.0f);
+  EXPECT_NEAR((clip.x() / clip.w() + 1.0) * size.width() / 2.0, at.x(), 3.0);
+  EXPECT_NEAR((1.0 - clip.y() / clip.w()) * size.height() / 2.0, at.y(), 3.0);
+
+  // The overlay's terrain projection, which the editor's tools use back, lifts it onto the hill.
+  const std::uint64_t frames = view.framesPresented();
+  surface()->requestRedraw();
+  ASSERT_TRUE(waitFor([&] { return view.framesPresented() > frames; }));
+  QPointF back;
+  ASSERT_TRUE(surface()->globeCoordinateToScreen(c, &back));
+  EXPECT_NEAR(back.x(), at.x(), 3.0);
+  EXPECT_NEAR(back.y(), at.y(), 3.0);
 }
 
 }  // namespace

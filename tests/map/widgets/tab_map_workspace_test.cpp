@@ -7,6 +7,7 @@
 
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/shortcut_registry.h>
+#include <velto/map/map_bgfx_hud_text_cache.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/map/map_canvas_entities.h>
 #include <velto/map/map_canvas_widget.h>
@@ -42,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 VELTO_SETTINGS_TEST_ENVIRONMENT(true)
@@ -347,6 +349,84 @@ TEST_F(MapWorkspaceTest, HudCommandsOfTheEditor) {
   // The typed form takes the editor's view, fullscreen and zoom commands (types 3 to 13).
   editor_->handleBgfxHudAction(static_cast<int>(MapBgfxHud::Action::ToggleFullscreen), 0);
   EXPECT_TRUE(editor_->fullscreen());
+}
+
+// The editor's terrain switches of the globe HUD reach the shared surface, as the monitor's do.
+TEST_F(MapWorkspaceTest, GlobeTerrainSwitchesOfTheEditorReachTheSurface) {
+  workspace_->setCurrentMode(Mode::DistributionEditor);
+  struct Case {
+    MapBgfxHud::Action action;
+    int value;
+    std::function<bool()> state;
+  };
+  const Case cases[] = {
+      {MapBgfxHud::Action::ToggleTerrainWireframe, 0, [&] { return view().terrainWireframeVisible(); }},
+      {MapBgfxHud::Action::ToggleGlobeMapTiles, 0, [&] { return view().mapTilesVisible(); }},
+      {MapBgfxHud::Action::ToggleTerrainHillshade, 0, [&] { return view().terrainHillshadeVisible(); }},
+  };
+  for (const Case& c : cases) {
+    const bool before = c.state();
+    editor_->handleBgfxHudAction(static_cast<int>(c.action), c.value);
+    EXPECT_EQ(c.state(), !before) << static_cast<int>(c.action);
+    hud(c.action);
+    EXPECT_EQ(c.state(), before) << static_cast<int>(c.action);
+  }
+  for (const MapUndergroundMode mode :
+       {MapUndergroundMode::Hide, MapUndergroundMode::Solid, MapUndergroundMode::XRay}) {
+    editor_->handleBgfxHudAction(static_cast<int>(MapBgfxHud::Action::SetUndergroundMode),
+                                 static_cast<int>(mode));
+    EXPECT_EQ(view().undergroundMode(), mode);
+  }
+}
+
+// The editor's globe builder draws the editor's state (here the selected junction) by the frame's
+// projection, and in Map Management neither network nor editor state.
+TEST_F(MapWorkspaceTest, GlobeOverlayDrawsTheEditorsSelectionExceptInMapManagement) {
+  buildNetwork();
+  workspace_->setCurrentMode(Mode::DistributionEditor);
+  entities()->selectMarker(j1_);
+  QCoreApplication::processEvents();
+  const QSizeF size(canvas()->size());
+  int projected = 0;
+  const MapBgfxMapView::GlobeProjection projection = [&](double lon, double lat, MapBgfxHudPoint* point,
+                                                         double*) {
+    ++projected;
+    const QPointF at = model_->screenFromWgs84({lon, lat, std::nullopt}, canvas()->size());
+    *point = MapBgfxHudPoint{at.x(), at.y()};
+    return true;
+  };
+  const MapBgfxMapView::GlobeAltitudeProjection raised = [&](double lon, double lat, double,
+                                                             MapBgfxHudPoint* point, double* distance) {
+    return projection(lon, lat, point, distance);
+  };
+  const auto drawnNear = [](const MapBgfxHudCanvas& canvas, QPoint point) {
+    return std::any_of(canvas.vertices.cbegin(), canvas.vertices.cend(), [&](const MapBgfxHudVertex& v) {
+      return std::abs(v.x - point.x()) < 40.0 && std::abs(v.y - point.y()) < 40.0;
+    });
+  };
+  MapBgfxHudCanvas drawn;
+  MapBgfxHudTextCache cache(1024);
+  const int builds = editor_->globeOverlayBuilds();
+  editor_->buildOverlayGlobe(&drawn, &cache, projection, raised, size, MapBgfxGlobeIconIndex::Frustum{});
+  EXPECT_EQ(editor_->globeOverlayBuilds(), builds + 1);
+  EXPECT_GT(projected, 0);
+  EXPECT_TRUE(drawnNear(drawn, screenOf(j1_))) << "the selected junction";
+  EXPECT_FALSE(drawnNear(drawn, screenOf(j3_)));
+
+  workspace_->setCurrentMode(Mode::MapManagement);
+  editor_->buildOverlayGlobe(&drawn, &cache, projection, raised, size, MapBgfxGlobeIconIndex::Frustum{});
+  EXPECT_TRUE(drawn.vertices.isEmpty()) << "nothing of the network in Map Management";
+}
+
+TEST(MapEditorGlobeIconSize, GrowsWithTheZoomBetweenTenAndFortyPixelsScaledByThePercent) {
+  struct Case {
+    double zoom;
+    int percent, size;
+  };
+  for (const Case& c : {Case{16.0, 100, 10}, Case{19.0, 100, 40}, Case{22.0, 100, 40}, Case{10.0, 50, 5},
+                        Case{17.25, 100, 23}, Case{17.25, 150, 34}, Case{12.0, 5, 1}, Case{18.0, 600, 180}}) {
+    EXPECT_EQ(editorGlobeIconSize(c.zoom, c.percent), c.size) << c.zoom << " " << c.percent;
+  }
 }
 
 // In fullscreen the tool panel is hidden but its keys still pick the tools; the fullscreen

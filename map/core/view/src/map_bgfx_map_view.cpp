@@ -640,6 +640,7 @@ void MapBgfxMapView::releaseGpuResources() {
   globeNetwork_->release();
   globeNetworkReady_ = false;
   globeNeedsFrames_ = false;
+  forgetGlobeOverlayProjection();
   imageryGpu_.release();
   networkGpu_.release();
   hudGpu_.release();
@@ -748,6 +749,7 @@ void MapBgfxMapView::startFrameLoop() {
 void MapBgfxMapView::stopFrameLoop() {
   loopRunning_ = false;
   frameTimer_.stop();
+  globeHeightCache_.clear();
 }
 
 void MapBgfxMapView::renderFrame() {
@@ -873,6 +875,9 @@ void MapBgfxMapView::renderFrameAt(double step) {
     imageryUploadsPending_ = false;
     if (globeActive) {
       renderGlobe(logical, cameraMoved);  // ages the imagery atlas itself
+      if (globeOverlayBuilder_) {
+        renderGlobeOverlay(logical);
+      }
     } else {
       // The imagery atlas ages once per frame in every mode.
       imageryGpu_.endFrame();

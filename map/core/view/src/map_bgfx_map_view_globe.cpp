@@ -181,6 +181,7 @@ void MapBgfxMapView::setTerrainRepository(MapTerrainRepository* repository) {
   }
   terrainConnections_.clear();
   terrainRepository_ = repository;
+  globeHeightCache_.clear();
   globeSurface_->setTerrainRepository(repository);
   terrainNavigation_->setTerrainRepository(repository);
   if (repository != nullptr) {
@@ -319,6 +320,8 @@ void MapBgfxMapView::setGlobeFlatEntityIconsEnabled(bool enabled) {
     return;
   }
   globeFlatIcons_ = enabled;
+  // The network's own icons give way to the host's flat ones.
+  globeNetwork_->intake().setSymbology(globeSymbology());
   requestRedraw();
 }
 
@@ -330,6 +333,7 @@ void MapBgfxMapView::setGlobe3dIconsEnabled(bool enabled) {
 
 void MapBgfxMapView::setGlobeOverlayBuilder(GlobeOverlayBuilder builder) {
   requestRedraw();
+  forgetGlobeOverlayProjection();
   globeOverlayBuilder_ = std::move(builder);
 }
 

@@ -41,6 +41,7 @@ void MapBgfxMapView::renderGlobeNetwork(const QSize& viewport) {
     globeNetwork_->intake().setVerticalExaggeration(model_->view3dVerticalExaggeration());
   }
   globeNetwork_->setTerrainRevision(globeSurface_->terrainRevision);
+  entityStyle_.setIconDefaultFill(globeSymbology().baseColor);
   synchronizeEntityStyle();
   globeNetworkFrame_ =
       globeNetwork_->render(viewRange_.first, globeCamera_, viewport, networkGpu_.iconAtlas(), entityStyle_);

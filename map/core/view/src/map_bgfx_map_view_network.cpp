@@ -71,7 +71,7 @@ void MapBgfxMapView::setSymbology(const app::MapNetworkRenderSymbology& symbolog
   requestRedraw();
   symbology_ = symbology;
   entityStyle_.setSymbology(symbology_);
-  globeNetwork_->intake().setSymbology(symbology_);
+  globeNetwork_->intake().setSymbology(globeSymbology());
   labelsDirty_ = true;
 }
 
@@ -79,7 +79,7 @@ void MapBgfxMapView::setVisualControlSettings(const app::NetworkSymbologySetting
   requestRedraw();
   app::applyNetworkSymbologyDisplaySettings(symbology_, settings);
   entityStyle_.setSymbology(symbology_);
-  globeNetwork_->intake().setSymbology(symbology_);
+  globeNetwork_->intake().setSymbology(globeSymbology());
   labelsDirty_ = true;
 }
 

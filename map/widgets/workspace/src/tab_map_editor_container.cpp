@@ -191,6 +191,7 @@ void MapEditorContainer::setUpSurfaceHooks() {
               surface_->setLabelSettings(settings);
           });
   createLabelSymbols();
+  installEditingResolvers();
 
   connect(canvas_, &MapCanvasWidget::signalRenderUpdateRequested, this, [this] {
     overlayDirty_ = true;
@@ -309,6 +310,8 @@ void MapEditorContainer::installSurfaceHooks() {
       [this](QWheelEvent* event) { QCoreApplication::sendEvent(canvas_, event); });
   surface_->setNavigationFrameHandler([this](double seconds) { map_->advanceNavigationFrame(seconds); });
   surface_->setHudActionHandler([this](const MapBgfxHud::Command& command) { handleHudCommand(command); });
+  surface_->setGlobe3dIconsEnabled(false);
+  surface_->setGlobeFlatEntityIconsEnabled(true);
   surface_->setNodeDeclutteringEnabled(false);
   surface_->setLabelSettings(mapNavigationWidget()->labelSettings());
   installLabelSymbolRects();
@@ -316,6 +319,13 @@ void MapEditorContainer::installSurfaceHooks() {
   surface_->setOverlayBuilder(
       [this](MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache, const MapBgfx2d::Camera& camera,
              const QSizeF& viewport) { return buildOverlay2d(canvas, cache, camera, viewport); });
+  surface_->setGlobeOverlayBuilder([this](MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache,
+                                          const MapBgfxMapView::GlobeProjection& projection,
+                                          const MapBgfxMapView::GlobeAltitudeProjection& altitudeProjection,
+                                          const QSizeF& viewport,
+                                          const MapBgfxGlobeIconIndex::Frustum& frustum) {
+    buildOverlayGlobe(canvas, cache, projection, altitudeProjection, viewport, frustum);
+  });
   surface_->setSelectedEntity(InfrastructureEntity::None, QUuid());
   surface_->setSimulationErrorEntities({}, {});
   surface_->setHudLegend({});

@@ -1,7 +1,7 @@
 // What the editor container installs on the shared map surface and on the editing objects: the 2D
-// overlay builder with its reuse of the last build during a pan, the refresh of the cached visual
-// state, the projection of the canvas entities per view mode, the label symbol rectangles and the
-// HUD command handler.
+// overlay builder with its reuse of the last build during a pan, the globe overlay builder, the
+// refresh of the cached visual state, the projection of the canvas entities per view mode with the
+// terrain and globe resolvers, the label symbol rectangles and the HUD command handler.
 
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/network_render_snapshot.h>
@@ -130,18 +130,83 @@ QPointF MapEditorContainer::buildOverlay2d(MapBgfxHudCanvas* canvas, MapBgfxHudT
                              });
 }
 
+int editorGlobeIconSize(double continuousZoom, int iconSizePercent) {
+  const double base = std::min(std::max((continuousZoom - 16.0) * 10.0 + 10.0, 10.0), 40.0);
+  const double size = std::round(double(iconSizePercent) * base / 100.0);
+  if (!(size >= 1.0))
+    return 1;
+  return static_cast<int>(std::min(size, static_cast<double>(std::numeric_limits<int>::max())));
+}
+
+std::optional<model::CoordinateWGS84> MapEditorContainer::globeCoordinateAtScreen(
+    const QPointF& point) const {
+  model::CoordinateWGS84 coordinate;
+  if (surface_ == nullptr || !surface_->terrainCoordinateAtScreen(point, &coordinate, true))
+    return std::nullopt;
+  return coordinate;
+}
+
+void MapEditorContainer::installEditingResolvers() {
+  canvas_->mapCanvasEntities()->setTerrainElevationResolver(
+      [this](const model::CoordinateWGS84& coordinate) -> std::optional<double> {
+        double height = 0.0;
+        if (surface_ && surface_->cachedTerrainElevationAtCoordinate(coordinate, &height) &&
+            std::isfinite(height))
+          return height;
+        return std::nullopt;
+      });
+  controller_->setGlobeCoordinateResolver([this](const QPointF& point, model::CoordinateWGS84* out) {
+    return surface_ != nullptr && out != nullptr && surface_->terrainCoordinateAtScreen(point, out, true);
+  });
+}
+
+void MapEditorContainer::buildOverlayGlobe(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* textCache,
+                                           const MapBgfxMapView::GlobeProjection& projection,
+                                           const MapBgfxMapView::GlobeAltitudeProjection& altitudeProjection,
+                                           const QSizeF& viewport,
+                                           const MapBgfxGlobeIconIndex::Frustum& frustum) {
+  const MapEditorViewportRenderState viewportState = canvas_->viewportRenderState();
+  const int iconSize = editorGlobeIconSize(model_ ? model_->view2dContinuousZoom() : 0.0,
+                                           canvas_->mapCanvasEntities()->iconSizePercent());
+  // Map Management shows its tile selection over the globe, not the network.
+  const app::NetworkRenderSnapshot* snapshot =
+      data_ && tools_->isEditNetworkSectionActive() ? &data_->networkRenderSnapshot() : nullptr;
+  if (snapshot && overlayDirty_) {
+    visualState_ = canvas_->visualState();
+    overlayDirty_ = false;
+  }
+  // The overlay's own placement previews project through the frame's camera.
+  const MapCanvasGlobeProjection frameProjection(
+      [this](const QPointF& point, const QSize&) { return globeCoordinateAtScreen(point); },
+      [&projection](const model::CoordinateWGS84& coordinate, const QSize&) -> std::optional<QPointF> {
+        MapBgfxHudPoint point;
+        if (!projection(coordinate.longitude_deg, coordinate.latitude_deg, &point, nullptr))
+          return std::nullopt;
+        return QPointF(point.x, point.y);
+      },
+      {});
+  ++globeOverlayBuilds_;
+  overlay_->buildGlobe(canvas, textCache, viewportState, projection, snapshot, iconSize, viewport, frustum,
+                       snapshot ? &visualState_ : nullptr, &frameProjection, altitudeProjection);
+}
+
 void MapEditorContainer::applyViewModeProjection(MapViewMode mode) {
   MapCanvasEntities* entities = canvas_->mapCanvasEntities();
   if (mode != MapViewMode::Globe) {
     entities->setProjection(std::make_unique<MapCanvasFlatProjection>(model_));
     return;
   }
-  // The surface answers no globe coordinates yet (it draws no globe); entities are found through
-  // the overlay's globe icons and the surface's picking.
-  const auto noCoordinate = [](const QPointF&, const QSize&) {
-    return std::optional<model::CoordinateWGS84>();
+  // On the globe the tools find positions on the terrain as drawn and entities through the
+  // overlay's icons, then the surface's picking.
+  const auto coordinate = [this](const QPointF& point, const QSize&) {
+    return globeCoordinateAtScreen(point);
   };
-  const auto noScreen = [](const model::CoordinateWGS84&, const QSize&) { return std::optional<QPointF>(); };
+  const auto screen = [this](const model::CoordinateWGS84& c, const QSize&) -> std::optional<QPointF> {
+    QPointF point;
+    if (surface_ == nullptr || !surface_->globeCoordinateToScreen(c, &point))
+      return std::nullopt;
+    return point;
+  };
   const auto hit = [this, overlay = overlay_](const QPointF& point,
                                               const QSize&) -> std::optional<InfrastructureEntityReference> {
     if (!surfaceActive_ || !surface_)
@@ -153,7 +218,7 @@ void MapEditorContainer::applyViewModeProjection(MapViewMode mode) {
       return InfrastructureEntityReference{entity.kind, entity.uuid};
     return std::nullopt;
   };
-  entities->setProjection(std::make_unique<MapCanvasGlobeProjection>(noCoordinate, noScreen, hit));
+  entities->setProjection(std::make_unique<MapCanvasGlobeProjection>(coordinate, screen, hit));
 }
 
 void MapEditorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
@@ -164,7 +229,10 @@ void MapEditorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
         model_->setViewMode(MapViewMode::View2d, map_->size());
       return;
     case Action::ShowGlobe:
-      // The surface never reports the globe as available: it draws no globe yet.
+      // Only once the renderer has brought the globe up.
+      if (surface_ && surface_->mapView().globeSurfaceReady() && model_ &&
+          model_->viewMode() != MapViewMode::Globe)
+        model_->setViewMode(MapViewMode::Globe, map_->size());
       return;
     case Action::ToggleFullscreen:
       toggleFullscreen(true);
@@ -184,9 +252,24 @@ void MapEditorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
     case Action::JoystickPress:
       map_->beginJoystickPan(command.position);
       return;
+    case Action::ToggleTerrainWireframe:
+      if (surface_)
+        surface_->setTerrainWireframeVisible(!surface_->terrainWireframeVisible());
+      return;
+    case Action::ToggleGlobeMapTiles:
+      if (surface_)
+        surface_->setMapTilesVisible(!surface_->mapTilesVisible());
+      return;
+    case Action::ToggleTerrainHillshade:
+      if (surface_)
+        surface_->setTerrainHillshadeVisible(!surface_->terrainHillshadeVisible());
+      return;
+    case Action::SetUndergroundMode:
+      if (surface_)
+        surface_->setUndergroundMode(static_cast<MapUndergroundMode>(command.value));
+      return;
     default:
-      // Downloads, legend and palette belong to the monitor; the terrain switches wait for the
-      // globe surface.
+      // Downloads, legend and palette belong to the monitor.
       return;
   }
 }

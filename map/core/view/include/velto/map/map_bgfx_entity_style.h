@@ -60,6 +60,7 @@ public:
   void setEntities(const app::NetworkRenderSnapshot& snapshot);
   void setSymbology(const app::MapNetworkRenderSymbology& symbology);
   void setIconDefaultFill(quint32 argb);
+  quint32 iconDefaultFill() const { return iconDefaultFill_; }
   void setHiddenEntities(const QSet<quint64>& keys);
   void setSelectedEntity(quint64 key);
   void setDiagnosticEntities(const QHash<quint64, bool>& diagnostics);

@@ -25,6 +25,7 @@
 #include <velto/map/map_bgfx_labels.h>
 #include <velto/map/map_clock.h>
 #include <velto/map/map_globe_camera.h>
+#include <velto/map/map_globe_overlay_projection.h>
 #include <velto/map/map_globe_terrain_navigation.h>
 #include <velto/map/map_label_settings.h>
 #include <velto/map/map_model.h>
@@ -241,6 +242,18 @@ public:
                                                  const QSizeF&, const MapBgfxGlobeIconIndex::Frustum&)>;
   void setGlobeOverlayBuilder(GlobeOverlayBuilder builder);
   const GlobeOverlayBuilder& globeOverlayBuilder() const { return globeOverlayBuilder_; }
+  // Builds and draws the host's globe overlay with the projections of the frame's globe camera
+  // (called after the globe pass while a builder is set).
+  void renderGlobeOverlay(const QSizeF& size);
+  // A coordinate on the terrain as drawn, projected as the last overlay frame saw it; false
+  // outside the globe or before an overlay frame.
+  bool globeCoordinateToScreen(const model::CoordinateWGS84& coordinate, QPointF* out) const;
+  // The symbology the globe network draws with: the view's, without its icons while the host draws
+  // flat icons over the globe, and with the dark default icon fill lightened for the globe (pink
+  // over a light window colour).
+  app::MapNetworkRenderSymbology globeSymbology() const;
+  std::uint64_t globeOverlayFrames() const { return globeOverlayFrames_; }
+  const MapGlobeTerrainHeightCache& globeTerrainHeightCache() const { return globeHeightCache_; }
   // The globe record the HUD gets in a frame: the layer toggles and the underground mode while
   // the globe is drawn (`globeActive`), else the empty record with map tiles and hillshade on.
   MapBgfxHud::Globe globeHudState(bool globeActive) const;
@@ -561,6 +574,15 @@ private:
   bool xrayRefreshPending_ = false;
   std::uint64_t xrayRefreshToken_ = 0;
   std::uint64_t xrayRefreshes_ = 0;
+  // The globe overlay (map_bgfx_map_view_globe_overlay.cpp).
+  double globeOverlayTerrainHeight(double longitude, double latitude) const;
+  bool globeOverlayProjectOnTerrain(double longitude, double latitude, QPointF* point,
+                                    double* distance) const;
+  void forgetGlobeOverlayProjection();
+  std::optional<MapGlobeOverlayView> globeOverlayView_;
+  // Filled lazily by the projections, also from the const screen query.
+  mutable MapGlobeTerrainHeightCache globeHeightCache_;
+  std::uint64_t globeOverlayFrames_ = 0;
 };
 
 }  // namespace velto::map

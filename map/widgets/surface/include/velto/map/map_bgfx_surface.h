@@ -101,6 +101,9 @@ public:
   bool terrainCoordinateAtScreen(const QPointF& point, model::CoordinateWGS84* out, bool requestMissing) {
     return view->terrainCoordinateAtScreen(point, out, requestMissing);
   }
+  bool globeCoordinateToScreen(const model::CoordinateWGS84& coordinate, QPointF* out) const {
+    return view->globeCoordinateToScreen(coordinate, out);
+  }
   bool cachedTerrainElevationAtCoordinate(const model::CoordinateWGS84& coordinate, double* out) const {
     return view->cachedTerrainElevationAtCoordinate(coordinate, out);
   }

@@ -10,6 +10,7 @@
 #include <velto/map/map_bgfx_2d_scene.h>
 #include <velto/map/map_bgfx_hud.h>
 #include <velto/map/map_bgfx_hud_canvas.h>
+#include <velto/map/map_bgfx_map_view.h>
 #include <velto/map/map_editor_overlay_frame.h>
 #include <velto/map/map_editor_visual_state.h>
 
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QShortcut;
@@ -49,6 +51,10 @@ class MapTerrainRepository;
 class MapTileRepository;
 class MapWidget;
 enum class MapViewMode : int;
+
+// The side in pixels of the editor's flat entity icons on the globe: 10 up to 2D zoom 16, growing
+// by 10 a zoom level to 40, scaled by the icon size percent; at least 1.
+int editorGlobeIconSize(double continuousZoom, int iconSizePercent);
 
 class MapEditorContainer : public QWidget {
   Q_OBJECT
@@ -102,8 +108,14 @@ public:
   void handleHudCommand(const MapBgfxHud::Command& command);
   MapBgfxHudRect symbolRect(app::InfrastructureEntity kind);
   MapBgfxHudRect centredSymbolRect(app::InfrastructureEntity kind);
-  // How many times the 2D builder drew anew (reuses excluded).
+  void buildOverlayGlobe(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* textCache,
+                         const MapBgfxMapView::GlobeProjection& projection,
+                         const MapBgfxMapView::GlobeAltitudeProjection& altitudeProjection,
+                         const QSizeF& viewport, const MapBgfxGlobeIconIndex::Frustum& frustum);
+  // How many times the 2D builder drew anew (reuses excluded), and the globe builder ran.
   int overlayBuilds() const { return overlayBuilds_; }
+  int globeOverlayBuilds() const { return globeOverlayBuilds_; }
+  const MapBgfxEditorOverlay& overlay() const { return *overlay_; }
 
 public slots:
   void setMapEditorGuideChecked(bool checked);
@@ -127,6 +139,9 @@ private:
   void installLabelSymbolRects();
   void connectRenderSynchronisation();
   void applyViewModeProjection(MapViewMode mode);
+  void installEditingResolvers();
+  // The terrain coordinate under a screen point of the globe, fetching missing terrain.
+  std::optional<model::CoordinateWGS84> globeCoordinateAtScreen(const QPointF& point) const;
   void refreshVisualState();
   void installSurfaceHooks();
   void updateNetworkPresence();
@@ -170,6 +185,7 @@ private:
   std::shared_ptr<LabelSymbols> labelSymbols_;
   MapEditorOverlayFrame overlayFrame_;
   int overlayBuilds_ = 0;
+  int globeOverlayBuilds_ = 0;
 };
 
 }  // namespace velto::map
