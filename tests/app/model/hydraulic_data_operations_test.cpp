@@ -5,6 +5,7 @@
 // the live network byte for byte.
 
 #include <velto/app/hydraulic_data.h>
+#include <velto/app/hydraulic_edit_transaction_capture.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/model_fields.h>

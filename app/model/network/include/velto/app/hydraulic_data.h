@@ -8,10 +8,7 @@
 // null UUID), changes nothing and emits nothing. Whole networks enter through
 // replaceNetworkHydraulic, which records no edit. GUI thread only; nothing is locked.
 
-#include <velto/app/hydraulic_edit_transaction_capture.h>
-#include <velto/app/hydraulic_entity_index.h>
 #include <velto/app/hydraulic_geometry_batch.h>
-#include <velto/app/hydraulic_network_editor.h>
 #include <velto/app/infrastructure_entity.h>
 #include <velto/app/network_render_snapshot.h>
 #include <velto/app/network_symbology_settings.h>
@@ -31,12 +28,19 @@
 #include <QUuid>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
 namespace velto::app {
 
 namespace hydraulic_fields = model::hydraulic_fields;
+
+// Held by the network model and defined where it is used, so that a change to them recompiles
+// only the model and the files that use them.
+class HydraulicEditTransactionCapture;
+class HydraulicEntityIndex;
+class HydraulicNetworkEditor;
 
 // How a field edit ended: accepted, or refused with the reason.
 struct HydraulicFieldEditResult {
@@ -127,11 +131,12 @@ public:
     void watchNodeDeletionDependents(const QUuid& nodeUuid);
 
     HydraulicData& data;
-    HydraulicEditTransactionCapture capture;
+    std::unique_ptr<HydraulicEditTransactionCapture> capture;
     bool enabled;
   };
 
   explicit HydraulicData(QObject* parent = nullptr);
+  ~HydraulicData() override;
 
   // ---- the whole network ----
   void replaceNetworkHydraulic(model::NetworkHydraulic network,
@@ -153,27 +158,13 @@ public:
   }
 
   // ---- look-ups ----
-  std::optional<model::HydraulicNodeJunction> junction(const QUuid& uuid) const {
-    return editor_.junction(uuid);
-  }
-  std::optional<model::HydraulicNodeReservoir> reservoir(const QUuid& uuid) const {
-    return editor_.reservoir(uuid);
-  }
-  std::optional<model::HydraulicNodeTank> tank(const QUuid& uuid) const {
-    return editor_.tank(uuid);
-  }
-  std::optional<model::HydraulicDemandPoint> demandPoint(const QUuid& uuid) const {
-    return editor_.demandPoint(uuid);
-  }
-  std::optional<model::HydraulicLinkPipe> pipe(const QUuid& uuid) const {
-    return editor_.pipe(uuid);
-  }
-  std::optional<model::HydraulicLinkPump> pump(const QUuid& uuid) const {
-    return editor_.pump(uuid);
-  }
-  std::optional<model::HydraulicLinkValve> valve(const QUuid& uuid) const {
-    return editor_.valve(uuid);
-  }
+  std::optional<model::HydraulicNodeJunction> junction(const QUuid& uuid) const;
+  std::optional<model::HydraulicNodeReservoir> reservoir(const QUuid& uuid) const;
+  std::optional<model::HydraulicNodeTank> tank(const QUuid& uuid) const;
+  std::optional<model::HydraulicDemandPoint> demandPoint(const QUuid& uuid) const;
+  std::optional<model::HydraulicLinkPipe> pipe(const QUuid& uuid) const;
+  std::optional<model::HydraulicLinkPump> pump(const QUuid& uuid) const;
+  std::optional<model::HydraulicLinkValve> valve(const QUuid& uuid) const;
   std::optional<InfrastructureEntity> nodeEntityType(const QUuid& uuid) const;
   std::optional<InfrastructureEntity> linkEntityType(const QUuid& uuid) const;
   // The model kind of an entity the engine names; a bare node or link is looked up by UUID.
@@ -577,12 +568,14 @@ private:
   bool logicalEditCaptureEnabled_ = false;
   quint64 networkGeneration_ = 0;
   model::NetworkHydraulic networkHydraulic_;
-  // Finds the records an edit touches. The editor reports what it appends and removes; the model
-  // reports its own library edits and every replacement of the network.
-  mutable HydraulicEntityIndex entityIndex_{networkHydraulic_};
+  // The index finds the records an edit touches. The editor reports what it appends and removes;
+  // the model reports its own library edits and every replacement of the network.
+  struct EditParts;
+  std::unique_ptr<EditParts> editParts_;
+  HydraulicEntityIndex& entityIndex_;
+  HydraulicNetworkEditor& editor_;
   QList<simulation::WaterQualitySolverOptions> simulationQualityRunOptions_;
   QUuid sourceTraceOriginNodeUuid_;
-  HydraulicNetworkEditor editor_{networkHydraulic_, &entityIndex_};
   std::optional<simulation::HydraulicSimulationResultTimeline> simulationResultTimeline_;
   QList<simulation::WaterQualitySimulationResultTimeline> waterQualitySimulationResultTimelines_;
   std::optional<simulation::WaterQualitySimulationResultTimeline> waterQualitySimulationResultTimeline_;
