@@ -433,7 +433,9 @@ VELTO_VALVE_NUMBER(MinorLoss, minor_loss_coefficient)
 
 #undef VELTO_FIELD_MEMBER
 
-// Every field of the table, for those that go through all of them.
+// Every field of the table, for those that go through all of them (the store's physical edits
+// copy the fields listed here; a field missing here is still editable, and each operation name
+// appears once, which a test checks).
 inline constexpr const HydraulicEditFieldInfo* kAll[] = {
     &junctionElevationInputType.info,
     &junctionElevationM.info,

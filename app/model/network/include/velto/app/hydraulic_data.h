@@ -4,9 +4,10 @@
 // operations, each of which is one logical edit: it checks its arguments, watches the entities it
 // may touch, lets HydraulicNetworkEditor change the network, marks the change (revisions, stale
 // results, symbology ranges, change time), emits its change signals and publishes the captured
-// edit transaction with signalLogicalEditRecorded. An operation that refuses returns false (or a
-// null UUID), changes nothing and emits nothing. Whole networks enter through
-// replaceNetworkHydraulic, which records no edit. GUI thread only; nothing is locked.
+// edit transaction with signalLogicalEditRecorded. An operation that refuses returns false (a
+// field edit its reason, a creation a null UUID), changes nothing and emits nothing. Whole
+// networks enter through replaceNetworkHydraulic, which records no edit. GUI thread only; nothing
+// is locked.
 
 #include <velto/app/hydraulic_geometry_batch.h>
 #include <velto/app/infrastructure_entity.h>

@@ -8,9 +8,10 @@
 // searches junctions, reservoirs and tanks, "link" pipes, pumps and valves, in that order. Given
 // an index of its network, the editor finds them through it and reports to it every record it
 // appends or removes; without one it scans the collection.
-// Failure is reported only by false, an empty value or a null UUID, and then the network is
-// exactly as before: every guard is tested before the first write. Setters store their value
-// unchanged (no range, finiteness or reference check) unless their comment says otherwise.
+// Failure is reported only by false, an empty value, a null UUID or the outcome of a field edit,
+// and then the network is exactly as before: every guard is tested before the first write. Field
+// edits store their value unchanged (no range or finiteness check; a library reference must
+// exist) unless the field's rule in the table says otherwise.
 // Demand entries are addressed by their zero-based position in the entity's `demands`.
 
 #include <velto/app/hydraulic_entity_index.h>
