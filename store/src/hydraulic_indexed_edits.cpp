@@ -1,7 +1,11 @@
 #include "hydraulic_indexed_edits.h"
 
+#include <velto/model/hydraulic_edit_fields.h>
+
 #include <map>
 #include <memory>
+#include <type_traits>
+#include <variant>
 
 namespace velto::zofta::hydraulic {
 
@@ -161,43 +165,30 @@ std::optional<ModelRecord> ownedRecord(const IndexedEdit& edit, const ModelKey& 
   return record;
 }
 
-// Copies the fields that a physical edit may change from `from` into `to`.
-void copyPhysicalFields(HydraulicEntity& to, const HydraulicEntity& from) {
-  if (auto* r = std::get_if<model::HydraulicNodeReservoir>(&to)) {
-    const auto& n = std::get<model::HydraulicNodeReservoir>(from);
-    r->hydraulic_head_m = n.hydraulic_head_m;
-    r->terrain_elevation_m = n.terrain_elevation_m;
-    r->hydraulic_head_offset_m = n.hydraulic_head_offset_m;
-    r->initial_chemical_concentration_mg_per_l = n.initial_chemical_concentration_mg_per_l;
-    r->initial_water_age_h = n.initial_water_age_h;
-  } else if (auto* t = std::get_if<model::HydraulicNodeTank>(&to)) {
-    const auto& n = std::get<model::HydraulicNodeTank>(from);
-    t->bottom_elevation_m = n.bottom_elevation_m;
-    t->terrain_elevation_m = n.terrain_elevation_m;
-    t->bottom_offset_m = n.bottom_offset_m;
-    t->water_level_initial_m = n.water_level_initial_m;
-    t->water_level_minimum_m = n.water_level_minimum_m;
-    t->water_level_maximum_m = n.water_level_maximum_m;
-    t->diameter_m = n.diameter_m;
-    t->cross_section_area_m2 = n.cross_section_area_m2;
-    t->volume_at_maximum_level_m3 = n.volume_at_maximum_level_m3;
-    t->minimum_volume_m3 = n.minimum_volume_m3;
-    t->mixing_fraction = n.mixing_fraction;
-  } else if (auto* p = std::get_if<model::HydraulicLinkPump>(&to)) {
-    const auto& n = std::get<model::HydraulicLinkPump>(from);
-    p->constant_power_kw = n.constant_power_kw;
-    p->initial_speed_ratio = n.initial_speed_ratio;
-    p->constant_efficiency_percent = n.constant_efficiency_percent;
-    p->energy_price_per_kw_h = n.energy_price_per_kw_h;
-  } else if (auto* v = std::get_if<model::HydraulicLinkValve>(&to)) {
-    const auto& n = std::get<model::HydraulicLinkValve>(from);
-    v->setting_pressure_head_m = n.setting_pressure_head_m;
-    v->setting_flow_m3_per_h = n.setting_flow_m3_per_h;
-    v->setting_loss_coefficient = n.setting_loss_coefficient;
-    v->setting_position_percent = n.setting_position_percent;
-    v->diameter_mm = n.diameter_mm;
-    v->minor_loss_coefficient = n.minor_loss_coefficient;
+// Copies the fields that a physical edit may change from `from` into `to`: those the field table
+// opens to physical edits on the entity's kind.
+template <class Record>
+void copyPhysicalFieldsOf(Record& to, const Record& from) {
+  for (const model::HydraulicEditFieldInfo* field : model::hydraulic_fields::kAll) {
+    const auto& on = field->on<Record>();
+    if (on.physical) {
+      on.copy(to, from);
+    }
   }
+}
+
+void copyPhysicalFields(HydraulicEntity& to, const HydraulicEntity& from) {
+  std::visit(
+      [&](auto& record) {
+        using Record = std::decay_t<decltype(record)>;
+        if constexpr (std::is_same_v<Record, model::HydraulicNodeReservoir> ||
+                      std::is_same_v<Record, model::HydraulicNodeTank> ||
+                      std::is_same_v<Record, model::HydraulicLinkPump> ||
+                      std::is_same_v<Record, model::HydraulicLinkValve>) {
+          copyPhysicalFieldsOf(record, std::get<Record>(from));
+        }
+      },
+      to);
 }
 
 // References of edited entities resolve against the records of the network at the head.

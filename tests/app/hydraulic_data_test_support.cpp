@@ -2,6 +2,7 @@
 
 #include "network_test_support.h"
 
+#include <velto/app/hydraulic_edit_transaction_capture.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 

@@ -5,13 +5,20 @@
 // the live network byte for byte.
 
 #include <velto/app/hydraulic_data.h>
+#include <velto/app/hydraulic_edit_transaction_capture.h>
+#include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
+#include <velto/model/model_fields.h>
 
 #include "hydraulic_data_test_support.h"
 #include "network_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include "test_numbers.h"
@@ -806,6 +813,173 @@ TEST_F(OperationsTest, EveryOperationPublishesExactlyTheChangedEntities) {
       EXPECT_EQ(edit.after,
                 HydraulicEditTransactionCapture::image(data.networkHydraulic(), edit.entityUuid).image);
     }
+  }
+}
+
+// ---- golden frames ----
+// The frames of every table row, byte for byte, kept in a file beside this test: a change to how
+// the model performs an edit must leave what it records exactly as it was. UUIDs and today's date
+// differ between runs, so they are replaced by stable stand-ins first: a UUID becomes its ordinal
+// in order of first appearance (the starting network's UUIDs in image order, then new ones).
+
+class GoldenFrameCanon {
+public:
+  QUuid uuid(const QUuid& value) {
+    if (value.isNull()) {
+      return value;
+    }
+    auto it = ordinals_.constFind(value);
+    if (it == ordinals_.constEnd()) {
+      it = ordinals_.insert(value, quint32(ordinals_.size() + 1));
+    }
+    return QUuid(*it, 0, 0x7000, 0x80, 0, 0, 0, 0, 0, 0, 0);
+  }
+  bool known(const QUuid& value) const { return ordinals_.contains(value); }
+
+  template <class... Fields>
+  void fields(Fields&... values) {
+    (visit(values), ...);
+  }
+  void visit(QUuid& value) { value = uuid(value); }
+  void visit(QDate& value) {
+    if (value.isValid() && value == today_) {
+      value = QDate(2000, 1, 1);
+    }
+  }
+  template <class T>
+  void visit(T& value) {
+    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, QString> ||
+                  std::is_same_v<T, QStringList>) {
+    } else if constexpr (IsOptional<T>::value) {
+      if (value) {
+        visit(*value);
+      }
+    } else if constexpr (IsQList<T>::value) {
+      for (auto& element : value) {
+        visit(element);
+      }
+    } else {
+      modelFields(*this, value);
+    }
+  }
+
+  // The image with every UUID and today's date replaced; empty when it does not decode.
+  QByteArray image(const QString& type, const QByteArray& bytes) {
+    if (type == QLatin1String(kNetworkHydraulicRootEntityType)) {
+      auto root = decodeHydraulicRootImage(bytes);
+      if (!root) {
+        return {};
+      }
+      visit(*root);
+      return hydraulicRootImage(*root);
+    }
+    QByteArray result;
+    (void)(imageAs<HydraulicPipeMaterial>(type, bytes, result) ||
+           imageAs<HydraulicPatternTime>(type, bytes, result) ||
+           imageAs<HydraulicCurveTankVolume>(type, bytes, result) ||
+           imageAs<HydraulicCurvePumpHead>(type, bytes, result) ||
+           imageAs<HydraulicCurvePumpEfficiency>(type, bytes, result) ||
+           imageAs<HydraulicCurveValveHeadloss>(type, bytes, result) ||
+           imageAs<HydraulicCurveValveCharacteristic>(type, bytes, result) ||
+           imageAs<HydraulicCurveGeneric>(type, bytes, result) ||
+           imageAs<HydraulicNodeReservoir>(type, bytes, result) ||
+           imageAs<HydraulicNodeJunction>(type, bytes, result) ||
+           imageAs<HydraulicNodeTank>(type, bytes, result) ||
+           imageAs<HydraulicDemandPoint>(type, bytes, result) ||
+           imageAs<HydraulicLinkPipe>(type, bytes, result) ||
+           imageAs<HydraulicLinkPump>(type, bytes, result) ||
+           imageAs<HydraulicLinkValve>(type, bytes, result) ||
+           imageAs<HydraulicControlSimple>(type, bytes, result) ||
+           imageAs<HydraulicControlRule>(type, bytes, result) ||
+           imageAs<HydraulicMapLabel>(type, bytes, result));
+    return result;
+  }
+
+  // One line for the frame: operation, the entities it holds and the digest of the whole frame
+  // with stand-ins; the reason when it does not decode.
+  QString line(const QByteArray& frame) {
+    auto transaction = ModelEditTransactionCodec::decode(frame);
+    if (!transaction) {
+      return QStringLiteral("undecodable frame");
+    }
+    // New entities in frame order would follow their random UUIDs; known ones come first by
+    // ordinal, new ones by creation time (UUIDv7).
+    std::stable_sort(transaction->edits.begin(), transaction->edits.end(),
+                     [&](const ModelEntityEdit& a, const ModelEntityEdit& b) {
+                       const bool ka = known(a.entityUuid), kb = known(b.entityUuid);
+                       if (ka != kb) {
+                         return ka;
+                       }
+                       return ka ? ordinals_.value(a.entityUuid) < ordinals_.value(b.entityUuid)
+                                 : a.entityUuid.toRfc4122() < b.entityUuid.toRfc4122();
+                     });
+    QStringList entities;
+    for (ModelEntityEdit& edit : transaction->edits) {
+      edit.entityUuid = uuid(edit.entityUuid);
+      for (std::optional<QByteArray>* image : {&edit.before, &edit.after}) {
+        if (*image) {
+          **image = this->image(edit.entityType, **image);
+          if ((*image)->isEmpty()) {
+            return QStringLiteral("undecodable image of ") + edit.entityType;
+          }
+        }
+      }
+      entities << QStringLiteral("%1#%2").arg(edit.entityType).arg(edit.entityUuid.data1);
+    }
+    transaction->transactionUuid = QUuid(0xffffffffu, 0, 0x7000, 0x80, 0, 0, 0, 0, 0, 0, 0);
+    const QByteArray canonical = ModelEditTransactionCodec::encode(*transaction);
+    return QStringLiteral("%1 %2 %3")
+        .arg(transaction->operation, entities.join(QLatin1Char(',')),
+             QString::fromLatin1(QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toHex()));
+  }
+
+private:
+  template <class Record>
+  bool imageAs(const QString& type, const QByteArray& bytes, QByteArray& result) {
+    if (type != ModelCodec<Record>::typeName()) {
+      return false;
+    }
+    if (auto record = ModelCodec<Record>::decode(bytes)) {
+      visit(*record);
+      result = ModelCodec<Record>::encode(*record);
+    }
+    return true;
+  }
+
+  QHash<QUuid, quint32> ordinals_;
+  const QDate today_ = QDate::currentDate();
+};
+
+// Each row from the starting network, every frame it publishes, against the kept file. Set
+// VELTO_GOLDEN_FRAMES_OUT to a path to have the lines of this run written there as well.
+TEST_F(OperationsTest, EveryOperationRecordsTheGoldenFrames) {
+  const NetworkHydraulic start = data.networkHydraulic();
+  GoldenFrameCanon canon;
+  NetworkHydraulic seed = start;
+  canon.visit(seed);
+  QStringList lines;
+  for (const Operation& op : operations()) {
+    data.replaceNetworkHydraulic(start, {});
+    data.setLogicalEditCaptureEnabled(true);
+    SignalLog log(data);
+    ASSERT_TRUE(op.apply(data, sample)) << op.operation;
+    for (const QByteArray& frame : log.frames) {
+      lines << canon.line(frame);
+    }
+  }
+  const QString out = qEnvironmentVariable("VELTO_GOLDEN_FRAMES_OUT");
+  if (!out.isEmpty()) {
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+  }
+  QFile golden(QStringLiteral(VELTO_EDIT_GOLDEN_FRAMES));
+  ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << VELTO_EDIT_GOLDEN_FRAMES;
+  const QStringList expected =
+      QString::fromUtf8(golden.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(expected.size(), lines.size());
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(expected.at(i), lines.at(i)) << "frame " << i;
   }
 }
 

@@ -4,6 +4,8 @@
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/hydraulic_rule_dependencies.h>
 
+#include "hydraulic_data_edit_sequence.h"
+
 #include <QTimer>
 
 #include <cmath>
@@ -37,10 +39,22 @@ std::optional<HydraulicLinkCommonData> linkCommon(const std::optional<Record>& r
 
 }  // namespace
 
-HydraulicData::HydraulicData(QObject* parent) : QObject(parent) {
+struct HydraulicData::EditParts {
+  explicit EditParts(NetworkHydraulic& network) : index(network), editor(network, &index) {}
+  HydraulicEntityIndex index;
+  HydraulicNetworkEditor editor;
+};
+
+HydraulicData::HydraulicData(QObject* parent)
+    : QObject(parent),
+      editParts_(std::make_unique<EditParts>(networkHydraulic_)),
+      entityIndex_(editParts_->index),
+      editor_(editParts_->editor) {
   qRegisterMetaType<InfrastructureEntity>();
   QTimer::singleShot(0, this, &HydraulicData::startUp);
 }
+
+HydraulicData::~HydraulicData() = default;
 
 void HydraulicData::startUp() {
   rebuildBoundingBoxWgs84();
@@ -70,6 +84,28 @@ void HydraulicData::replaceNetworkHydraulic(NetworkHydraulic network,
 }
 
 // ---- look-ups ----
+
+std::optional<HydraulicNodeJunction> HydraulicData::junction(const QUuid& uuid) const {
+  return editor_.junction(uuid);
+}
+std::optional<HydraulicNodeReservoir> HydraulicData::reservoir(const QUuid& uuid) const {
+  return editor_.reservoir(uuid);
+}
+std::optional<HydraulicNodeTank> HydraulicData::tank(const QUuid& uuid) const {
+  return editor_.tank(uuid);
+}
+std::optional<HydraulicDemandPoint> HydraulicData::demandPoint(const QUuid& uuid) const {
+  return editor_.demandPoint(uuid);
+}
+std::optional<HydraulicLinkPipe> HydraulicData::pipe(const QUuid& uuid) const {
+  return editor_.pipe(uuid);
+}
+std::optional<HydraulicLinkPump> HydraulicData::pump(const QUuid& uuid) const {
+  return editor_.pump(uuid);
+}
+std::optional<HydraulicLinkValve> HydraulicData::valve(const QUuid& uuid) const {
+  return editor_.valve(uuid);
+}
 
 std::optional<InfrastructureEntity> HydraulicData::nodeEntityType(const QUuid& uuid) const {
   using Collection = HydraulicEntityIndex::Collection;
@@ -356,15 +392,17 @@ bool HydraulicData::emitLinkChangedIfSuccessful(const QUuid& uuid, bool ok, Netw
 // ---- edit scope ----
 
 HydraulicData::EditScope::EditScope(HydraulicData& model, QString operation, const QUuid& uuid)
-    : data(model), capture(std::move(operation), QString()), enabled(model.logicalEditCaptureEnabled()) {
+    : data(model),
+      capture(std::make_unique<HydraulicEditTransactionCapture>(std::move(operation), QString())),
+      enabled(model.logicalEditCaptureEnabled()) {
   if (enabled && !uuid.isNull()) {
-    capture.watch(model.entityIndex_, uuid);
+    capture->watch(model.entityIndex_, uuid);
   }
 }
 
 HydraulicData::EditScope::~EditScope() {
   if (enabled && data.logicalEditCaptureEnabled()) {
-    data.publishCapturedEdit(capture);
+    data.publishCapturedEdit(*capture);
   }
 }
 
@@ -382,7 +420,7 @@ void HydraulicData::EditScope::watchNodeDeletionDependents(const QUuid& nodeUuid
           pipes.insert(link.uuid);
         }
         links.insert(link.uuid);
-        capture.watch(data.entityIndex_, link.uuid);
+        capture->watch(data.entityIndex_, link.uuid);
       }
     }
   };
@@ -391,7 +429,7 @@ void HydraulicData::EditScope::watchNodeDeletionDependents(const QUuid& nodeUuid
   watchLinks(network.links_valves, false);
   for (const auto& control : network.controls_simple) {
     if (control.trigger_node_uuid == nodeUuid || links.contains(control.link_uuid)) {
-      capture.watch(data.entityIndex_, control.uuid);
+      capture->watch(data.entityIndex_, control.uuid);
     }
   }
   for (const auto& rule : network.controls_rules) {
@@ -400,12 +438,12 @@ void HydraulicData::EditScope::watchNodeDeletionDependents(const QUuid& nodeUuid
       referenced = hydraulic_rule_dependencies::referencesEntity(rule, *it);
     }
     if (referenced) {
-      capture.watch(data.entityIndex_, rule.uuid);
+      capture->watch(data.entityIndex_, rule.uuid);
     }
   }
   for (const auto& label : network.map_labels) {
     if (label.anchor_node_uuid == nodeUuid) {
-      capture.watch(data.entityIndex_, label.uuid);
+      capture->watch(data.entityIndex_, label.uuid);
     }
   }
   for (const auto& point : network.demand_points) {
@@ -416,7 +454,7 @@ void HydraulicData::EditScope::watchNodeDeletionDependents(const QUuid& nodeUuid
     const bool atJunction = attachment.type == HydraulicDemandPointAttachmentType::Junction &&
                             attachment.junction_uuid == nodeUuid;
     if (onPipe || atJunction) {
-      capture.watch(data.entityIndex_, point.uuid);
+      capture->watch(data.entityIndex_, point.uuid);
     }
   }
 }

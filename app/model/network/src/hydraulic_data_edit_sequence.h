@@ -1,10 +1,14 @@
 #pragma once
 
-// The scoped edit sequence of the single-entity operations, shared by the network model's
-// source files: open the scope on the entity, run the editor call, mark and signal on success;
-// the scope publishes when it closes, after the change signal.
+// What the network model's source files share and its public header does not show: the editor,
+// the capture and the entity index, and the scoped edit sequence of the single-entity operations
+// (open the scope on the entity, run the editor call, mark and signal on success; the scope
+// publishes when it closes, after the change signal).
 
 #include <velto/app/hydraulic_data.h>
+#include <velto/app/hydraulic_edit_transaction_capture.h>
+#include <velto/app/hydraulic_entity_index.h>
+#include <velto/app/hydraulic_network_editor.h>
 
 namespace velto::app {
 

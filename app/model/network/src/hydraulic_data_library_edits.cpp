@@ -3,6 +3,8 @@
 
 #include <velto/app/hydraulic_data.h>
 
+#include "hydraulic_data_edit_sequence.h"
+
 #include <velto/model/model_codec.h>
 #include <velto/model/uuid.h>
 

@@ -345,12 +345,12 @@ bool HydraulicData::deleteCentredLink(const char* operation, const QUuid& uuid,
   if (scope.enabled && !uuid.isNull()) {
     for (const auto& control : networkHydraulic_.controls_simple) {
       if (control.link_uuid == uuid) {
-        scope.capture.watch(entityIndex_, control.uuid);
+        scope.capture->watch(entityIndex_, control.uuid);
       }
     }
     for (const auto& rule : networkHydraulic_.controls_rules) {
       if (hydraulic_rule_dependencies::referencesEntity(rule, uuid)) {
-        scope.capture.watch(entityIndex_, rule.uuid);
+        scope.capture->watch(entityIndex_, rule.uuid);
       }
     }
   }

@@ -4,17 +4,16 @@
 // operations, each of which is one logical edit: it checks its arguments, watches the entities it
 // may touch, lets HydraulicNetworkEditor change the network, marks the change (revisions, stale
 // results, symbology ranges, change time), emits its change signals and publishes the captured
-// edit transaction with signalLogicalEditRecorded. An operation that refuses returns false (or a
-// null UUID), changes nothing and emits nothing. Whole networks enter through
-// replaceNetworkHydraulic, which records no edit. GUI thread only; nothing is locked.
+// edit transaction with signalLogicalEditRecorded. An operation that refuses returns false (a
+// field edit its reason, a creation a null UUID), changes nothing and emits nothing. Whole
+// networks enter through replaceNetworkHydraulic, which records no edit. GUI thread only; nothing
+// is locked.
 
-#include <velto/app/hydraulic_edit_transaction_capture.h>
-#include <velto/app/hydraulic_entity_index.h>
 #include <velto/app/hydraulic_geometry_batch.h>
-#include <velto/app/hydraulic_network_editor.h>
 #include <velto/app/infrastructure_entity.h>
 #include <velto/app/network_render_snapshot.h>
 #include <velto/app/network_symbology_settings.h>
+#include <velto/model/hydraulic_edit_fields.h>
 #include <velto/model/network_hydraulic.h>
 #include <velto/simulation/hydraulic_simulation_result_timeline.h>
 #include <velto/simulation/water_quality_simulation_result_timeline.h>
@@ -30,9 +29,31 @@
 #include <QUuid>
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace velto::app {
+
+namespace hydraulic_fields = model::hydraulic_fields;
+
+// Held by the network model and defined where it is used, so that a change to them recompiles
+// only the model and the files that use them.
+class HydraulicEditTransactionCapture;
+class HydraulicEntityIndex;
+class HydraulicNetworkEditor;
+
+// How a field edit ended: accepted, or refused with the reason.
+struct HydraulicFieldEditResult {
+  bool accepted = false;
+  QString reason;
+};
+
+// How a named setter takes the value of its field: scalars by value, the rest by reference.
+template <class Field>
+using HydraulicFieldParameter =
+    std::conditional_t<std::is_scalar_v<typename Field::value_type>, typename Field::value_type,
+                       const typename Field::value_type&>;
 
 // What every node kind shares, copied from the record.
 struct HydraulicNodeCommonData {
@@ -111,11 +132,12 @@ public:
     void watchNodeDeletionDependents(const QUuid& nodeUuid);
 
     HydraulicData& data;
-    HydraulicEditTransactionCapture capture;
+    std::unique_ptr<HydraulicEditTransactionCapture> capture;
     bool enabled;
   };
 
   explicit HydraulicData(QObject* parent = nullptr);
+  ~HydraulicData() override;
 
   // ---- the whole network ----
   void replaceNetworkHydraulic(model::NetworkHydraulic network,
@@ -137,27 +159,13 @@ public:
   }
 
   // ---- look-ups ----
-  std::optional<model::HydraulicNodeJunction> junction(const QUuid& uuid) const {
-    return editor_.junction(uuid);
-  }
-  std::optional<model::HydraulicNodeReservoir> reservoir(const QUuid& uuid) const {
-    return editor_.reservoir(uuid);
-  }
-  std::optional<model::HydraulicNodeTank> tank(const QUuid& uuid) const {
-    return editor_.tank(uuid);
-  }
-  std::optional<model::HydraulicDemandPoint> demandPoint(const QUuid& uuid) const {
-    return editor_.demandPoint(uuid);
-  }
-  std::optional<model::HydraulicLinkPipe> pipe(const QUuid& uuid) const {
-    return editor_.pipe(uuid);
-  }
-  std::optional<model::HydraulicLinkPump> pump(const QUuid& uuid) const {
-    return editor_.pump(uuid);
-  }
-  std::optional<model::HydraulicLinkValve> valve(const QUuid& uuid) const {
-    return editor_.valve(uuid);
-  }
+  std::optional<model::HydraulicNodeJunction> junction(const QUuid& uuid) const;
+  std::optional<model::HydraulicNodeReservoir> reservoir(const QUuid& uuid) const;
+  std::optional<model::HydraulicNodeTank> tank(const QUuid& uuid) const;
+  std::optional<model::HydraulicDemandPoint> demandPoint(const QUuid& uuid) const;
+  std::optional<model::HydraulicLinkPipe> pipe(const QUuid& uuid) const;
+  std::optional<model::HydraulicLinkPump> pump(const QUuid& uuid) const;
+  std::optional<model::HydraulicLinkValve> valve(const QUuid& uuid) const;
   std::optional<InfrastructureEntity> nodeEntityType(const QUuid& uuid) const;
   std::optional<InfrastructureEntity> linkEntityType(const QUuid& uuid) const;
   // The model kind of an entity the engine names; a bare node or link is looked up by UUID.
@@ -277,131 +285,149 @@ public:
   void rebuildSymbologyMinMaxValues();
   NetworkSymbologyRanges symbologyRanges(const NetworkSymbologySettings& settings) const;
 
-  // ---- junction attributes ----
-  bool setJunctionElevationInputType(const QUuid& uuid, model::HydraulicNodeElevationInputType value);
-  bool setJunctionElevationM(const QUuid& uuid, double value);
-  bool setJunctionTerrainElevationM(const QUuid& uuid, double value);
-  bool setJunctionElevationOffsetM(const QUuid& uuid, double value);
+  // ---- field edits ----
+  // One field of one entity, named by the field table (velto/model/hydraulic_edit_fields.h): the
+  // first record kind of the field that holds the UUID is edited under the field's operation name,
+  // and the field's change kind marks the change. A refusal gives its reason and changes and emits
+  // nothing. The value's type must be the field's.
+  template <class Value>
+  HydraulicFieldEditResult editField(const QUuid& uuid, const model::HydraulicEditField<Value>& field,
+                                     const Value& value) {
+    return editFieldValue(uuid, -1, field.info, &value);
+  }
+  // The same for a field of the demand entry at a position of the entity's demands.
+  template <class Value>
+  HydraulicFieldEditResult editDemandField(const QUuid& uuid, int entry,
+                                           const model::HydraulicEditField<Value>& field,
+                                           const Value& value) {
+    return editFieldValue(uuid, entry, field.info, &value);
+  }
+
+  // ---- the named field edits ----
+  // Each is the field edit of one table field, under the field's value type (scalars by value).
+#define VELTO_FIELD_SETTER(name, field)                                                            \
+  static_assert(!hydraulic_fields::field.info.demandEntry, #field " is a demand field");           \
+  bool name(const QUuid& uuid, HydraulicFieldParameter<decltype(hydraulic_fields::field)> value) { \
+    return edited(uuid, -1, hydraulic_fields::field, value);                                       \
+  }
+#define VELTO_DEMAND_FIELD_SETTER(name, field)                                           \
+  static_assert(hydraulic_fields::field.info.demandEntry, #field " is no demand field"); \
+  bool name(const QUuid& uuid, int index,                                                \
+            HydraulicFieldParameter<decltype(hydraulic_fields::field)> value) {          \
+    return edited(uuid, index, hydraulic_fields::field, value);                          \
+  }
+  VELTO_FIELD_SETTER(setJunctionElevationInputType, junctionElevationInputType)
+  VELTO_FIELD_SETTER(setJunctionElevationM, junctionElevationM)
+  VELTO_FIELD_SETTER(setJunctionTerrainElevationM, junctionTerrainElevationM)
+  VELTO_FIELD_SETTER(setJunctionElevationOffsetM, junctionElevationOffsetM)
+  VELTO_DEMAND_FIELD_SETTER(setJunctionDemandCategoryName, junctionDemandCategoryName)
+  VELTO_DEMAND_FIELD_SETTER(setJunctionDemandBaseDemandM3PerH, junctionDemandBaseDemandM3PerH)
+  VELTO_DEMAND_FIELD_SETTER(setJunctionDemandPatternMode, junctionDemandPatternMode)
+  VELTO_DEMAND_FIELD_SETTER(setJunctionDemandPatternUuid, junctionDemandPatternUuid)
+  VELTO_DEMAND_FIELD_SETTER(setJunctionDemandSourceMethod, junctionDemandSourceMethod)
+  VELTO_DEMAND_FIELD_SETTER(setJunctionDemandNote, junctionDemandNote)
+  VELTO_FIELD_SETTER(setJunctionEmitterCoefficient, junctionEmitterCoefficient)
+  VELTO_FIELD_SETTER(setJunctionEmitterPressureExponent, junctionEmitterPressureExponent)
+  VELTO_FIELD_SETTER(setReservoirHeadInputType, reservoirHeadInputType)
+  VELTO_FIELD_SETTER(setReservoirHeadM, reservoirHeadM)
+  VELTO_FIELD_SETTER(setReservoirTerrainElevationM, reservoirTerrainElevationM)
+  VELTO_FIELD_SETTER(setReservoirHeadOffsetM, reservoirHeadOffsetM)
+  VELTO_FIELD_SETTER(setReservoirHeadPatternMode, reservoirHeadPatternMode)
+  VELTO_FIELD_SETTER(setReservoirHeadPatternUuid, reservoirHeadPatternUuid)
+  VELTO_FIELD_SETTER(setTankElevationInputType, tankElevationInputType)
+  VELTO_FIELD_SETTER(setTankBottomElevationM, tankBottomElevationM)
+  VELTO_FIELD_SETTER(setTankTerrainElevationM, tankTerrainElevationM)
+  VELTO_FIELD_SETTER(setTankBottomOffsetM, tankBottomOffsetM)
+  VELTO_FIELD_SETTER(setTankWaterLevelInitialM, tankWaterLevelInitialM)
+  VELTO_FIELD_SETTER(setTankWaterLevelMinimumM, tankWaterLevelMinimumM)
+  VELTO_FIELD_SETTER(setTankWaterLevelMaximumM, tankWaterLevelMaximumM)
+  VELTO_FIELD_SETTER(setTankGeometryInputType, tankGeometryInputType)
+  VELTO_FIELD_SETTER(setTankDiameterM, tankDiameterM)
+  VELTO_FIELD_SETTER(setTankCrossSectionAreaM2, tankCrossSectionAreaM2)
+  VELTO_FIELD_SETTER(setTankVolumeAtMaximumLevelM3, tankVolumeAtMaximumLevelM3)
+  VELTO_FIELD_SETTER(setTankMinimumVolumeM3, tankMinimumVolumeM3)
+  VELTO_FIELD_SETTER(setTankVolumeCurveUuid, tankVolumeCurveUuid)
+  VELTO_FIELD_SETTER(setTankCanOverflow, tankCanOverflow)
+  VELTO_FIELD_SETTER(setTankQualityMixingModel, tankQualityMixingModel)
+  VELTO_FIELD_SETTER(setTankQualityMixingFraction, tankQualityMixingFraction)
+  VELTO_FIELD_SETTER(setTankOverrideBulkReaction, tankOverrideBulkReaction)
+  VELTO_FIELD_SETTER(setTankBulkReactionCoefficient, tankBulkReactionCoefficient)
+  VELTO_FIELD_SETTER(setNodeId, nodeId)
+  VELTO_FIELD_SETTER(setNodeModelRole, nodeModelRole)
+  VELTO_FIELD_SETTER(setNodeDateAdded, nodeDateAdded)
+  VELTO_FIELD_SETTER(setNodeDateInstalled, nodeDateInstalled)
+  VELTO_FIELD_SETTER(setNodeEnabled, nodeEnabled)
+  VELTO_FIELD_SETTER(setNodeInitialChemicalConcentrationMgPerL, nodeInitialChemicalConcentrationMgPerL)
+  VELTO_FIELD_SETTER(setNodeInitialWaterAgeH, nodeInitialWaterAgeH)
+  VELTO_FIELD_SETTER(setNodeQualitySourceType, nodeQualitySourceType)
+  VELTO_FIELD_SETTER(setNodeQualitySourceChemicalConcentrationMgPerL,
+                     nodeQualitySourceChemicalConcentrationMgPerL)
+  VELTO_FIELD_SETTER(setNodeQualitySourceMassFlowMgPerMin, nodeQualitySourceMassFlowMgPerMin)
+  VELTO_FIELD_SETTER(setNodeQualitySourcePatternUuid, nodeQualitySourcePatternUuid)
+  VELTO_FIELD_SETTER(setLinkId, linkId)
+  VELTO_FIELD_SETTER(setLinkModelRole, linkModelRole)
+  VELTO_FIELD_SETTER(setLinkDateAdded, linkDateAdded)
+  VELTO_FIELD_SETTER(setLinkDateInstalled, linkDateInstalled)
+  VELTO_FIELD_SETTER(setLinkEnabled, linkEnabled)
+  VELTO_FIELD_SETTER(setPipeInitialStatus, pipeInitialStatus)
+  VELTO_FIELD_SETTER(setPipeDiameterMm, pipeDiameterMm)
+  VELTO_FIELD_SETTER(setPipeMeasuredLengthM, pipeMeasuredLengthM)
+  VELTO_FIELD_SETTER(setPipeMaterialUuid, pipeMaterialUuid)
+  VELTO_FIELD_SETTER(setPipeRoughnessMode, pipeRoughnessMode)
+  VELTO_FIELD_SETTER(setPipeRoughnessHw, pipeRoughnessHw)
+  VELTO_FIELD_SETTER(setPipeRoughnessDwMm, pipeRoughnessDwMm)
+  VELTO_FIELD_SETTER(setPipeRoughnessCm, pipeRoughnessCm)
+  VELTO_FIELD_SETTER(setPipeMinorLoss, pipeMinorLoss)
+  VELTO_FIELD_SETTER(setPipeOverrideBulkReaction, pipeOverrideBulkReaction)
+  VELTO_FIELD_SETTER(setPipeOverrideWallReaction, pipeOverrideWallReaction)
+  VELTO_FIELD_SETTER(setPipeBulkReactionCoefficient, pipeBulkReactionCoefficient)
+  VELTO_FIELD_SETTER(setPipeWallReactionCoefficient, pipeWallReactionCoefficient)
+  VELTO_FIELD_SETTER(setPumpDefinitionType, pumpDefinitionType)
+  VELTO_FIELD_SETTER(setPumpConstantPowerKw, pumpConstantPowerKw)
+  VELTO_FIELD_SETTER(setPumpInitialSpeed, pumpInitialSpeed)
+  VELTO_FIELD_SETTER(setPumpInitialStatus, pumpInitialStatus)
+  VELTO_FIELD_SETTER(setPumpSpeedPatternUuid, pumpSpeedPatternUuid)
+  VELTO_FIELD_SETTER(setPumpEnergyPricePerKwh, pumpEnergyPricePerKwh)
+  VELTO_FIELD_SETTER(setValveType, valveType)
+  VELTO_FIELD_SETTER(setValveSettingPressureHeadM, valveSettingPressureHeadM)
+  VELTO_FIELD_SETTER(setValveSettingFlowM3PerH, valveSettingFlowM3PerH)
+  VELTO_FIELD_SETTER(setValveSettingLossCoefficient, valveSettingLossCoefficient)
+  VELTO_FIELD_SETTER(setValveSettingPositionPercent, valveSettingPositionPercent)
+  VELTO_FIELD_SETTER(setValveHeadLossCurveUuid, valveHeadLossCurveUuid)
+  VELTO_FIELD_SETTER(setValveCharacteristicCurveUuid, valveCharacteristicCurveUuid)
+  VELTO_FIELD_SETTER(setValveInitialStatus, valveInitialStatus)
+  VELTO_FIELD_SETTER(setValveDiameterMm, valveDiameterMm)
+  VELTO_FIELD_SETTER(setValveMinorLoss, valveMinorLoss)
+  VELTO_FIELD_SETTER(setDemandPointId, demandPointId)
+  VELTO_FIELD_SETTER(setDemandPointModelRole, demandPointModelRole)
+  VELTO_FIELD_SETTER(setDemandPointDateAdded, demandPointDateAdded)
+  VELTO_FIELD_SETTER(setDemandPointDateInstalled, demandPointDateInstalled)
+  VELTO_FIELD_SETTER(setDemandPointEnabled, demandPointEnabled)
+  VELTO_FIELD_SETTER(setDemandPointDescription, demandPointDescription)
+  VELTO_FIELD_SETTER(setDemandPointComment, demandPointComment)
+  VELTO_FIELD_SETTER(setDemandPointTags, demandPointTags)
+  VELTO_DEMAND_FIELD_SETTER(setDemandPointDemandCategoryName, demandPointDemandCategoryName)
+  VELTO_DEMAND_FIELD_SETTER(setDemandPointDemandBaseDemandM3PerH, demandPointDemandBaseDemandM3PerH)
+  VELTO_DEMAND_FIELD_SETTER(setDemandPointDemandPatternMode, demandPointDemandPatternMode)
+  VELTO_DEMAND_FIELD_SETTER(setDemandPointDemandPatternUuid, demandPointDemandPatternUuid)
+  VELTO_DEMAND_FIELD_SETTER(setDemandPointDemandSourceMethod, demandPointDemandSourceMethod)
+  VELTO_DEMAND_FIELD_SETTER(setDemandPointDemandNote, demandPointDemandNote)
+#undef VELTO_FIELD_SETTER
+#undef VELTO_DEMAND_FIELD_SETTER
+
+  // ---- edits beyond one field ----
   bool addJunctionDemand(const QUuid& uuid, const model::HydraulicDemand& demand);
   bool removeJunctionDemand(const QUuid& uuid, int index);
-  bool setJunctionDemandCategoryName(const QUuid& uuid, int index, const QString& value);
-  bool setJunctionDemandBaseDemandM3PerH(const QUuid& uuid, int index, double value);
-  bool setJunctionDemandPatternMode(const QUuid& uuid, int index, model::HydraulicTimePatternMode value);
-  bool setJunctionDemandPatternUuid(const QUuid& uuid, int index, const QUuid& value);
-  bool setJunctionDemandSourceMethod(const QUuid& uuid, int index, model::HydraulicDemandSourceMethod value);
-  bool setJunctionDemandNote(const QUuid& uuid, int index, const QString& value);
-  bool setJunctionEmitterCoefficient(const QUuid& uuid, double value);
-  bool setJunctionEmitterPressureExponent(const QUuid& uuid, double value);
-
-  // ---- reservoir attributes ----
-  bool setReservoirHeadInputType(const QUuid& uuid, model::HydraulicNodeElevationInputType value);
-  bool setReservoirHeadM(const QUuid& uuid, double value);
-  bool setReservoirTerrainElevationM(const QUuid& uuid, double value);
-  bool setReservoirHeadOffsetM(const QUuid& uuid, double value);
-  bool setReservoirHeadPatternMode(const QUuid& uuid, model::HydraulicTimePatternMode value);
-  bool setReservoirHeadPatternUuid(const QUuid& uuid, const QUuid& value);
-
-  // ---- tank attributes ----
-  bool setTankElevationInputType(const QUuid& uuid, model::HydraulicNodeElevationInputType value);
-  bool setTankBottomElevationM(const QUuid& uuid, double value);
-  bool setTankTerrainElevationM(const QUuid& uuid, double value);
-  bool setTankBottomOffsetM(const QUuid& uuid, double value);
-  bool setTankWaterLevelInitialM(const QUuid& uuid, double value);
-  bool setTankWaterLevelMinimumM(const QUuid& uuid, double value);
-  bool setTankWaterLevelMaximumM(const QUuid& uuid, double value);
-  bool setTankGeometryInputType(const QUuid& uuid, model::HydraulicNodeTankGeometryInputType value);
-  bool setTankDiameterM(const QUuid& uuid, double value);
-  bool setTankCrossSectionAreaM2(const QUuid& uuid, double value);
-  bool setTankVolumeAtMaximumLevelM3(const QUuid& uuid, double value);
-  bool setTankMinimumVolumeM3(const QUuid& uuid, double value);
-  bool setTankVolumeCurveUuid(const QUuid& uuid, const QUuid& value);
-  bool setTankCanOverflow(const QUuid& uuid, bool value);
-  bool setTankQualityMixingModel(const QUuid& uuid, model::HydraulicNodeTankMixingModel value);
-  bool setTankQualityMixingFraction(const QUuid& uuid, double value);
-  bool setTankOverrideBulkReaction(const QUuid& uuid, bool value);
-  bool setTankBulkReactionCoefficient(const QUuid& uuid, double value);
-
-  // ---- any node ----
-  bool setNodeId(const QUuid& uuid, const QString& value);
-  bool setNodeModelRole(const QUuid& uuid, model::EntityModelRole value);
-  bool setNodeDateAdded(const QUuid& uuid, const std::optional<QDate>& value);
-  bool setNodeDateInstalled(const QUuid& uuid, const std::optional<QDate>& value);
-  bool setNodeEnabled(const QUuid& uuid, bool value);
-  bool setNodeInitialChemicalConcentrationMgPerL(const QUuid& uuid, double value);
-  bool setNodeInitialWaterAgeH(const QUuid& uuid, double value);
-  bool setNodeQualitySourceType(const QUuid& uuid, model::HydraulicNodeQualitySourceType value);
-  bool setNodeQualitySourceChemicalConcentrationMgPerL(const QUuid& uuid, double value);
-  bool setNodeQualitySourceMassFlowMgPerMin(const QUuid& uuid, double value);
-  bool setNodeQualitySourcePatternUuid(const QUuid& uuid, const QUuid& value);
-
-  // ---- any link ----
-  bool setLinkId(const QUuid& uuid, const QString& value);
-  bool setLinkModelRole(const QUuid& uuid, model::EntityModelRole value);
-  bool setLinkDateAdded(const QUuid& uuid, const std::optional<QDate>& value);
-  bool setLinkDateInstalled(const QUuid& uuid, const std::optional<QDate>& value);
-  bool setLinkEnabled(const QUuid& uuid, bool value);
-
-  // ---- pipe attributes ----
-  bool setPipeInitialStatus(const QUuid& uuid, model::HydraulicLinkPipeInitialStatus value);
-  bool setPipeDiameterMm(const QUuid& uuid, double value);
-  bool setPipeMeasuredLengthM(const QUuid& uuid, const std::optional<double>& value);
-  bool setPipeMaterialUuid(const QUuid& uuid, const QUuid& value);
-  bool setPipeRoughnessMode(const QUuid& uuid, model::HydraulicPipeRoughnessMode value);
-  bool setPipeRoughnessHw(const QUuid& uuid, double value);
-  bool setPipeRoughnessDwMm(const QUuid& uuid, double value);
-  bool setPipeRoughnessCm(const QUuid& uuid, double value);
-  bool setPipeMinorLoss(const QUuid& uuid, double value);
-  bool setPipeOverrideBulkReaction(const QUuid& uuid, bool value);
-  bool setPipeOverrideWallReaction(const QUuid& uuid, bool value);
-  bool setPipeBulkReactionCoefficient(const QUuid& uuid, double value);
-  bool setPipeWallReactionCoefficient(const QUuid& uuid, double value);
-
-  // ---- pump attributes ----
-  bool setPumpDefinitionType(const QUuid& uuid, model::HydraulicLinkPumpDefinitionType value);
-  bool setPumpConstantPowerKw(const QUuid& uuid, double value);
-  bool setPumpInitialSpeed(const QUuid& uuid, double value);
-  bool setPumpInitialStatus(const QUuid& uuid, model::HydraulicLinkPumpInitialStatus value);
-  bool setPumpSpeedPatternUuid(const QUuid& uuid, const QUuid& value);
   bool setPumpEfficiencyInput(const QUuid& uuid, model::HydraulicLinkPumpEfficiencyInputType type,
                               const QUuid& curve);
-  bool setPumpEnergyPricePerKwh(const QUuid& uuid, double value);
   bool setPumpEnergyPriceInput(const QUuid& uuid, model::HydraulicLinkPumpEnergyPriceInputType type,
                                const QUuid& pattern);
   bool setPumpSimpleControl(const QUuid& pump, const model::HydraulicControlSimple& control);
   bool removePumpSimpleControl(const QUuid& pump, const QUuid& control);
   QUuid addPumpSimpleControl(const QUuid& pump, model::HydraulicControlSimpleType type,
                              const QUuid& triggerNode);
-
-  // ---- valve attributes ----
-  bool setValveType(const QUuid& uuid, model::HydraulicLinkValveType value);
-  bool setValveSettingPressureHeadM(const QUuid& uuid, double value);
-  bool setValveSettingFlowM3PerH(const QUuid& uuid, double value);
-  bool setValveSettingLossCoefficient(const QUuid& uuid, double value);
-  bool setValveSettingPositionPercent(const QUuid& uuid, double value);
-  bool setValveHeadLossCurveUuid(const QUuid& uuid, const QUuid& value);
-  bool setValveCharacteristicCurveUuid(const QUuid& uuid, const QUuid& value);
-  bool setValveInitialStatus(const QUuid& uuid, model::HydraulicLinkValveInitialStatus value);
-  bool setValveDiameterMm(const QUuid& uuid, double value);
-  bool setValveMinorLoss(const QUuid& uuid, double value);
-
-  // ---- demand point attributes ----
-  bool setDemandPointId(const QUuid& uuid, const QString& value);
-  bool setDemandPointModelRole(const QUuid& uuid, model::EntityModelRole value);
-  bool setDemandPointDateAdded(const QUuid& uuid, const std::optional<QDate>& value);
-  bool setDemandPointDateInstalled(const QUuid& uuid, const std::optional<QDate>& value);
-  bool setDemandPointEnabled(const QUuid& uuid, bool value);
-  bool setDemandPointDescription(const QUuid& uuid, const QString& value);
-  bool setDemandPointComment(const QUuid& uuid, const QString& value);
-  bool setDemandPointTags(const QUuid& uuid, const QStringList& value);
   bool addDemandPointDemand(const QUuid& uuid, const model::HydraulicDemand& demand);
   bool removeDemandPointDemand(const QUuid& uuid, int index);
-  bool setDemandPointDemandCategoryName(const QUuid& uuid, int index, const QString& value);
-  bool setDemandPointDemandBaseDemandM3PerH(const QUuid& uuid, int index, double value);
-  bool setDemandPointDemandPatternMode(const QUuid& uuid, int index, model::HydraulicTimePatternMode value);
-  bool setDemandPointDemandPatternUuid(const QUuid& uuid, int index, const QUuid& value);
-  bool setDemandPointDemandSourceMethod(const QUuid& uuid, int index,
-                                        model::HydraulicDemandSourceMethod value);
-  bool setDemandPointDemandNote(const QUuid& uuid, int index, const QString& value);
   bool addDemandPointMeter(const QUuid& uuid);
   bool setDemandPointMeter(const QUuid& uuid, const model::WaterMeter& meter);
   bool removeDemandPointMeter(const QUuid& uuid);
@@ -503,14 +529,24 @@ private:
   void startUp();
   bool hydraulicResultsUsable() const;
   bool qualityTimelineUsable(const simulation::WaterQualitySimulationResultTimeline& timeline) const;
+  template <class Value>
+  bool edited(const QUuid& uuid, const model::HydraulicEditField<Value>& field, const Value& value) {
+    return editFieldValue(uuid, -1, field.info, &value).accepted;
+  }
+  template <class Value>
+  bool edited(const QUuid& uuid, int entry, const model::HydraulicEditField<Value>& field,
+              const Value& value) {
+    return editFieldValue(uuid, entry, field.info, &value).accepted;
+  }
+  bool fieldReferenceValid(model::HydraulicFieldReference reference, const QUuid& uuid) const;
+  HydraulicFieldEditResult editFieldValue(const QUuid& uuid, int entry,
+                                          const model::HydraulicEditFieldInfo& field, const void* value);
   template <class Call>
   bool nodeEdit(const char* operation, const QUuid& uuid, NetworkChange change, Call&& call);
   template <class Call>
   bool linkEdit(const char* operation, const QUuid& uuid, Call&& call);
   template <class Call>
   bool demandPointEdit(const char* operation, const QUuid& uuid, NetworkChange change, Call&& call);
-  template <class Call>
-  bool directNodeOrLinkEdit(const char* operation, const QUuid& uuid, bool node, Call&& call);
   template <class Call>
   QUuid createEntity(const char* operation, const QList<model::CoordinateWGS84>& extent, bool demandPoint,
                      Call&& call);
@@ -533,12 +569,14 @@ private:
   bool logicalEditCaptureEnabled_ = false;
   quint64 networkGeneration_ = 0;
   model::NetworkHydraulic networkHydraulic_;
-  // Finds the records an edit touches. The editor reports what it appends and removes; the model
-  // reports its own library edits and every replacement of the network.
-  mutable HydraulicEntityIndex entityIndex_{networkHydraulic_};
+  // The index finds the records an edit touches. The editor reports what it appends and removes;
+  // the model reports its own library edits and every replacement of the network.
+  struct EditParts;
+  std::unique_ptr<EditParts> editParts_;
+  HydraulicEntityIndex& entityIndex_;
+  HydraulicNetworkEditor& editor_;
   QList<simulation::WaterQualitySolverOptions> simulationQualityRunOptions_;
   QUuid sourceTraceOriginNodeUuid_;
-  HydraulicNetworkEditor editor_{networkHydraulic_, &entityIndex_};
   std::optional<simulation::HydraulicSimulationResultTimeline> simulationResultTimeline_;
   QList<simulation::WaterQualitySimulationResultTimeline> waterQualitySimulationResultTimelines_;
   std::optional<simulation::WaterQualitySimulationResultTimeline> waterQualitySimulationResultTimeline_;

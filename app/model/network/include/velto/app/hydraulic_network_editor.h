@@ -8,13 +8,16 @@
 // searches junctions, reservoirs and tanks, "link" pipes, pumps and valves, in that order. Given
 // an index of its network, the editor finds them through it and reports to it every record it
 // appends or removes; without one it scans the collection.
-// Failure is reported only by false, an empty value or a null UUID, and then the network is
-// exactly as before: every guard is tested before the first write. Setters store their value
-// unchanged (no range, finiteness or reference check) unless their comment says otherwise.
+// Failure is reported only by false, an empty value, a null UUID or the outcome of a field edit,
+// and then the network is exactly as before: every guard is tested before the first write. Field
+// edits store their value unchanged (no range or finiteness check; a library reference must
+// exist) unless the field's rule in the table says otherwise.
 // Demand entries are addressed by their zero-based position in the entity's `demands`.
 
 #include <velto/app/hydraulic_entity_index.h>
 #include <velto/app/hydraulic_geometry_batch.h>
+#include <velto/app/infrastructure_entity.h>
+#include <velto/model/hydraulic_edit_fields.h>
 #include <velto/model/network_hydraulic.h>
 
 #include <QDate>
@@ -27,6 +30,13 @@
 #include <vector>
 
 namespace velto::app {
+
+// How a field edit ended, and on which kind of entity.
+enum class HydraulicFieldEditOutcome : quint8 { Edited, NoEntity, NoReference, NoEntry, Refused, NoImage };
+struct HydraulicFieldEditStatus {
+  HydraulicFieldEditOutcome outcome = HydraulicFieldEditOutcome::NoEntity;
+  InfrastructureEntity kind = InfrastructureEntity::None;
+};
 
 class HydraulicNetworkEditor {
 public:
@@ -69,131 +79,66 @@ public:
   QString nextWaterMeterId() const;
   QString nextSimpleControlId() const;
 
-  // ---- junction attributes ----
-  bool setJunctionElevationInputType(const QUuid& uuid, model::HydraulicNodeElevationInputType value);
-  bool setJunctionElevationM(const QUuid& uuid, double value);
-  bool setJunctionTerrainElevationM(const QUuid& uuid, double value);
-  bool setJunctionElevationOffsetM(const QUuid& uuid, double value);
-  bool setJunctionEmitterCoefficient(const QUuid& uuid, double value);
-  bool setJunctionEmitterPressureExponent(const QUuid& uuid, double value);
+  // ---- field edits ----
+  // One field of the field table (velto/model/hydraulic_edit_fields.h) on the first of its record
+  // kinds that holds the UUID; `entry` is the demand entry's position for a demand field (else
+  // ignored). A UUID value must be null or name an item of the field's library, and the record
+  // must keep a model image, or the edit is refused.
+  HydraulicFieldEditStatus editField(const QUuid& uuid, const model::HydraulicEditFieldInfo& field, int entry,
+                                     const void* value);
+  template <class Value>
+  bool editField(const QUuid& uuid, const model::HydraulicEditField<Value>& field, const Value& value) {
+    return editField(uuid, field.info, -1, &value).outcome == HydraulicFieldEditOutcome::Edited;
+  }
+  template <class Value>
+  bool editDemandField(const QUuid& uuid, int entry, const model::HydraulicEditField<Value>& field,
+                       const Value& value) {
+    return editField(uuid, field.info, entry, &value).outcome == HydraulicFieldEditOutcome::Edited;
+  }
+  bool setNodeId(const QUuid& uuid, const QString& value) {  // no uniqueness or emptiness check
+    return editField(uuid, model::hydraulic_fields::nodeId, value);
+  }
+  bool setNodeEnabled(const QUuid& uuid, bool value) {
+    return editField(uuid, model::hydraulic_fields::nodeEnabled, value);
+  }
+  bool setLinkId(const QUuid& uuid, const QString& value) {  // no uniqueness or emptiness check
+    return editField(uuid, model::hydraulic_fields::linkId, value);
+  }
+  bool setLinkEnabled(const QUuid& uuid, bool value) {
+    return editField(uuid, model::hydraulic_fields::linkEnabled, value);
+  }
+  bool setJunctionDemandBaseDemandM3PerH(const QUuid& uuid, int index, double value) {
+    return editDemandField(uuid, index, model::hydraulic_fields::junctionDemandBaseDemandM3PerH, value);
+  }
+  bool setJunctionDemandNote(const QUuid& uuid, int index, const QString& value) {
+    return editDemandField(uuid, index, model::hydraulic_fields::junctionDemandNote, value);
+  }
+  bool setPipeDiameterMm(const QUuid& uuid, double value) {
+    return editField(uuid, model::hydraulic_fields::pipeDiameterMm, value);
+  }
+  bool setPipeMeasuredLengthM(const QUuid& uuid, const std::optional<double>& value) {
+    return editField(uuid, model::hydraulic_fields::pipeMeasuredLengthM, value);
+  }
+  bool setPipeMaterialUuid(const QUuid& uuid, const QUuid& material) {
+    return editField(uuid, model::hydraulic_fields::pipeMaterialUuid, material);
+  }
+  bool setPipeRoughnessMode(const QUuid& uuid, model::HydraulicPipeRoughnessMode value) {
+    return editField(uuid, model::hydraulic_fields::pipeRoughnessMode, value);
+  }
+  bool setDemandPointTags(const QUuid& uuid, const QStringList& value) {  // stored as given
+    return editField(uuid, model::hydraulic_fields::demandPointTags, value);
+  }
+
+  // ---- edits beyond one field ----
   bool removeJunctionDemand(const QUuid& uuid, int index);
-  bool setJunctionDemandCategoryName(const QUuid& uuid, int index, const QString& value);
-  bool setJunctionDemandBaseDemandM3PerH(const QUuid& uuid, int index, double value);
-  bool setJunctionDemandPatternMode(const QUuid& uuid, int index, model::HydraulicTimePatternMode value);
-  bool setJunctionDemandPatternUuid(const QUuid& uuid, int index, const QUuid& value);
-  bool setJunctionDemandSourceMethod(const QUuid& uuid, int index, model::HydraulicDemandSourceMethod value);
-  bool setJunctionDemandNote(const QUuid& uuid, int index, const QString& value);
-
-  // ---- reservoir attributes ----
-  bool setReservoirHeadInputType(const QUuid& uuid, model::HydraulicNodeElevationInputType value);
-  bool setReservoirHeadM(const QUuid& uuid, double value);
-  bool setReservoirTerrainElevationM(const QUuid& uuid, double value);
-  bool setReservoirHeadOffsetM(const QUuid& uuid, double value);
-  bool setReservoirHeadPatternMode(const QUuid& uuid, model::HydraulicTimePatternMode value);
-  bool setReservoirHeadPatternUuid(const QUuid& uuid, const QUuid& value);
-
-  // ---- tank attributes ----
-  bool setTankElevationInputType(const QUuid& uuid, model::HydraulicNodeElevationInputType value);
-  bool setTankBottomElevationM(const QUuid& uuid, double value);
-  bool setTankTerrainElevationM(const QUuid& uuid, double value);
-  bool setTankBottomOffsetM(const QUuid& uuid, double value);
-  bool setTankWaterLevelInitialM(const QUuid& uuid, double value);
-  bool setTankWaterLevelMinimumM(const QUuid& uuid, double value);
-  bool setTankWaterLevelMaximumM(const QUuid& uuid, double value);
-  bool setTankGeometryInputType(const QUuid& uuid, model::HydraulicNodeTankGeometryInputType value);
-  bool setTankDiameterM(const QUuid& uuid, double value);
-  bool setTankCrossSectionAreaM2(const QUuid& uuid, double value);
-  bool setTankVolumeAtMaximumLevelM3(const QUuid& uuid, double value);
-  bool setTankMinimumVolumeM3(const QUuid& uuid, double value);
-  bool setTankVolumeCurveUuid(const QUuid& uuid, const QUuid& value);
-  bool setTankCanOverflow(const QUuid& uuid, bool value);
-  bool setTankQualityMixingModel(const QUuid& uuid, model::HydraulicNodeTankMixingModel value);
-  bool setTankQualityMixingFraction(const QUuid& uuid, double value);
-  bool setTankOverrideBulkReaction(const QUuid& uuid, bool value);
-  bool setTankBulkReactionCoefficient(const QUuid& uuid, double value);
-
-  // ---- any node ----
-  bool setNodeId(const QUuid& uuid, const QString& value);  // no uniqueness or emptiness check
-  bool setNodeModelRole(const QUuid& uuid, model::EntityModelRole value);
-  bool setNodeDateAdded(const QUuid& uuid, const std::optional<QDate>& value);
-  bool setNodeDateInstalled(const QUuid& uuid, const std::optional<QDate>& value);
-  bool setNodeEnabled(const QUuid& uuid, bool value);
-  bool setNodeInitialChemicalConcentrationMgPerL(const QUuid& uuid, double value);
-  bool setNodeInitialWaterAgeH(const QUuid& uuid, double value);
-  bool setNodeQualitySourceType(const QUuid& uuid, model::HydraulicNodeQualitySourceType value);
-  bool setNodeQualitySourceChemicalConcentrationMgPerL(const QUuid& uuid, double value);
-  bool setNodeQualitySourceMassFlowMgPerMin(const QUuid& uuid, double value);
-  bool setNodeQualitySourcePatternUuid(const QUuid& uuid, const QUuid& value);
-
-  // ---- any link ----
-  bool setLinkId(const QUuid& uuid, const QString& value);  // no uniqueness or emptiness check
-  bool setLinkModelRole(const QUuid& uuid, model::EntityModelRole value);
-  bool setLinkDateAdded(const QUuid& uuid, const std::optional<QDate>& value);
-  bool setLinkDateInstalled(const QUuid& uuid, const std::optional<QDate>& value);
-  bool setLinkEnabled(const QUuid& uuid, bool value);
-
-  // ---- pipe attributes ----
-  bool setPipeInitialStatus(const QUuid& uuid, model::HydraulicLinkPipeInitialStatus value);
-  bool setPipeDiameterMm(const QUuid& uuid, double value);
-  // An empty value clears the measured length; the calculated length is not touched.
-  bool setPipeMeasuredLengthM(const QUuid& uuid, const std::optional<double>& value);
-  // A non-null material must exist; clearing the material leaves material-based roughness mode.
-  bool setPipeMaterialUuid(const QUuid& uuid, const QUuid& material);
-  // Mode 1 (material and age) is refused while the pipe has no material.
-  bool setPipeRoughnessMode(const QUuid& uuid, model::HydraulicPipeRoughnessMode value);
-  bool setPipeRoughnessHw(const QUuid& uuid, double value);
-  bool setPipeRoughnessDwMm(const QUuid& uuid, double value);
-  bool setPipeRoughnessCm(const QUuid& uuid, double value);
-  bool setPipeMinorLoss(const QUuid& uuid, double value);
-  bool setPipeOverrideBulkReaction(const QUuid& uuid, bool value);
-  bool setPipeOverrideWallReaction(const QUuid& uuid, bool value);
-  bool setPipeBulkReactionCoefficient(const QUuid& uuid, double value);
-  bool setPipeWallReactionCoefficient(const QUuid& uuid, double value);
-
-  // ---- pump attributes ----
-  bool setPumpDefinitionType(const QUuid& uuid, model::HydraulicLinkPumpDefinitionType value);
-  bool setPumpConstantPowerKw(const QUuid& uuid, double value);
-  bool setPumpInitialSpeed(const QUuid& uuid, double value);
-  bool setPumpInitialStatus(const QUuid& uuid, model::HydraulicLinkPumpInitialStatus value);
-  bool setPumpSpeedPatternUuid(const QUuid& uuid, const QUuid& value);
+  bool removeDemandPointDemand(const QUuid& uuid, int index);
   bool setPumpEfficiencyInput(const QUuid& uuid, model::HydraulicLinkPumpEfficiencyInputType type,
                               const QUuid& curve);
-  bool setPumpEnergyPricePerKwh(const QUuid& uuid, double value);
   bool setPumpEnergyPriceInput(const QUuid& uuid, model::HydraulicLinkPumpEnergyPriceInputType type,
                                const QUuid& pattern);
   // Replaces the fields of an existing control of the pump; never moves or creates one.
   bool setPumpSimpleControl(const QUuid& pump, const model::HydraulicControlSimple& control);
   bool removePumpSimpleControl(const QUuid& pump, const QUuid& control);
-
-  // ---- valve attributes ----
-  bool setValveType(const QUuid& uuid, model::HydraulicLinkValveType value);
-  bool setValveSettingPressureHeadM(const QUuid& uuid, double value);
-  bool setValveSettingFlowM3PerH(const QUuid& uuid, double value);
-  bool setValveSettingLossCoefficient(const QUuid& uuid, double value);
-  bool setValveSettingPositionPercent(const QUuid& uuid, double value);
-  bool setValveHeadLossCurveUuid(const QUuid& uuid, const QUuid& value);
-  bool setValveCharacteristicCurveUuid(const QUuid& uuid, const QUuid& value);
-  bool setValveInitialStatus(const QUuid& uuid, model::HydraulicLinkValveInitialStatus value);
-  bool setValveDiameterMm(const QUuid& uuid, double value);
-  bool setValveMinorLoss(const QUuid& uuid, double value);
-
-  // ---- demand point attributes ----
-  bool setDemandPointId(const QUuid& uuid, const QString& value);
-  bool setDemandPointModelRole(const QUuid& uuid, model::EntityModelRole value);
-  bool setDemandPointDateAdded(const QUuid& uuid, const std::optional<QDate>& value);
-  bool setDemandPointDateInstalled(const QUuid& uuid, const std::optional<QDate>& value);
-  bool setDemandPointEnabled(const QUuid& uuid, bool value);
-  bool setDemandPointDescription(const QUuid& uuid, const QString& value);
-  bool setDemandPointComment(const QUuid& uuid, const QString& value);
-  bool setDemandPointTags(const QUuid& uuid, const QStringList& value);  // stored as given
-  bool removeDemandPointDemand(const QUuid& uuid, int index);
-  bool setDemandPointDemandCategoryName(const QUuid& uuid, int index, const QString& value);
-  bool setDemandPointDemandBaseDemandM3PerH(const QUuid& uuid, int index, double value);
-  bool setDemandPointDemandPatternMode(const QUuid& uuid, int index, model::HydraulicTimePatternMode value);
-  bool setDemandPointDemandPatternUuid(const QUuid& uuid, int index, const QUuid& value);
-  bool setDemandPointDemandSourceMethod(const QUuid& uuid, int index,
-                                        model::HydraulicDemandSourceMethod value);
-  bool setDemandPointDemandNote(const QUuid& uuid, int index, const QString& value);
   // Replaces the meter of the same UUID; never adds one.
   bool setDemandPointMeter(const QUuid& uuid, const model::WaterMeter& meter);
   bool removeDemandPointMeter(const QUuid& uuid);
@@ -262,6 +207,7 @@ private:
   bool batchKeysIndexed(const HydraulicGeometryBatch& batch,
                         std::vector<HydraulicEntityIndex::Locations>& nodes) const;
   bool batchKeysScanned(const HydraulicGeometryBatch& batch) const;
+  bool libraryItemExists(model::HydraulicFieldReference reference, const QUuid& uuid) const;
   void deleteConnectedLinks(const QUuid& node);
   void clearMapLabelAnchorsToNode(const QUuid& node);
   void clearDemandPointAttachmentsToJunction(const QUuid& junction);
@@ -276,10 +222,6 @@ private:
   bool deleteNode(QList<Record>& list, const QUuid& uuid);
   template <class Record>
   bool deleteCentredLink(QList<Record>& list, const QUuid& uuid);
-  template <class Edit>
-  bool editNode(const QUuid& uuid, Edit&& edit);
-  template <class Edit>
-  bool editLink(const QUuid& uuid, Edit&& edit);
 
   void reportAppended() {
     if (index_ != nullptr) {
