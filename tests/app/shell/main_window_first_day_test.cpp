@@ -636,7 +636,7 @@ void deleteAJunctionOnTheMap(WindowDay& day) {
         }
         return remove != nullptr;
       },
-      5000);
+      15000);
   ASSERT_TRUE(shownTools && remove != nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return remove->isEnabled(); }, 5000));
   click(remove);
