@@ -487,5 +487,49 @@ TEST_F(MapViewGlobeReactionsTest, ModelReactionsOfTheSurfaceAndTheNetwork) {
   }
 }
 
+// The globe's heat map follows the network, its symbology, the hidden entities and the view mode:
+// one marker per visible node coloured by its heat value, none in 2D, and the tiles under the
+// markers baked and drawn once frames run.
+TEST_F(MapViewGlobeReactionsTest, TheHeatMapFollowsTheNetworkTheSymbologyAndTheViewMode) {
+  showTheHill();
+  view().setNetworkSnapshot(reactionPipeThroughTheHill());
+  ASSERT_TRUE(waitFor([&] { return settled(); }));
+  const MapGlobeHeatmapScene& heat = view().globeSurface().heatmapScene;
+  EXPECT_EQ(heat.markerCount(), 0) << "no heat map metric yet";
+
+  app::MapNetworkRenderSymbology symbology = view().symbology();
+  symbology.heatmapMetric = app::VisualHeatmap::Elevation;
+  symbology.heatmapValues = {std::nan(""), 10.0, 20.0};
+  symbology.ranges.heatmapMinimum = 10.0;
+  symbology.ranges.heatmapMaximum = 20.0;
+  symbology.heatmapOpacity = 100;
+  symbology.heatmapRadiusUnit = app::HeatmapRadiusUnit::Metres;
+  symbology.heatmapRadiusMetres = 400;
+  view().setSymbology(symbology);
+  EXPECT_EQ(heat.markerCount(), 2);
+  EXPECT_EQ(heat.activeMarkerCount(), 2);
+  EXPECT_DOUBLE_EQ(heat.radiusM(), 400.0);
+  ASSERT_TRUE(waitFor([&] { return settled() && !view().globeSurface().heatmapCells.cells().isEmpty(); }))
+      << "the tiles under the markers are baked";
+
+  // A node whose value is missing stays a marker without heat; a hidden one goes.
+  symbology.heatmapValues = {std::nan(""), std::nan(""), 20.0};
+  view().setSymbology(symbology);
+  EXPECT_EQ(heat.markerCount(), 2);
+  EXPECT_EQ(heat.activeMarkerCount(), 1);
+  view().setHiddenEntityUuids({globe_test::entityUuid(app::InfrastructureEntity::Junction, 2)});
+  EXPECT_EQ(heat.markerCount(), 1);
+
+  const QSize size = view().globeViewportSize();
+  model_.setViewMode(MapViewMode::View2d, size);
+  EXPECT_EQ(heat.markerCount(), 0) << "2D hands the surface no markers";
+  model_.setViewMode(MapViewMode::Globe, size);
+  EXPECT_EQ(heat.markerCount(), 1);
+
+  symbology.heatmapMetric = app::VisualHeatmap::None;
+  view().setSymbology(symbology);
+  EXPECT_EQ(heat.markerCount(), 0);
+}
+
 }  // namespace
 }  // namespace velto::map

@@ -618,6 +618,7 @@ bool MapBgfxMapView::createGpuResources() {
     globeSurfaceReady_ = globeSurface_->initialize();
     initializeGlobeNetwork();
     syncGlobeCameraHeight(true);
+    syncGlobeHeatmap();
     return true;
   }
   const bgfx::Caps* caps = bgfx::getCaps();

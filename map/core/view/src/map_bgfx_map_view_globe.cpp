@@ -1,4 +1,5 @@
 #include <velto/map/map_bgfx_map_view.h>
+#include <velto/map/map_globe_heatmap_markers.h>
 #include <velto/map/map_terrain_repository.h>
 #include <velto/map/map_tile_repository.h>
 
@@ -30,6 +31,7 @@ void MapBgfxMapView::connectGlobeModelReactions() {
       return;
     }
     terrainNavigation_->stopFollowing();
+    syncGlobeHeatmap();
     if (mode == MapViewMode::Globe) {
       globeSurface_->invalidateTerrainView();
       syncGlobeCameraHeight(true);
@@ -161,14 +163,31 @@ void MapBgfxMapView::renderGlobe(const QSizeF& size, bool cameraChanged) {
   inputs.background = host_ != nullptr ? host_->mapViewPalette().color(QPalette::Window) : QColor(Qt::black);
   inputs.backgroundOpacity = backgroundOpacity_ / 100.0;
   inputs.imageryUploadBudget = imageryUploadBudget(true, cameraChanged);
-  // The heat map joins with its scene; until then the terrain draws without it.
-  inputs.heatmapOpacity = 0.0;
+  inputs.heatmapOpacity = distributionNetworkVisible_ && symbology_.heatmapMetric != app::VisualHeatmap::None
+                              ? symbology_.heatmapOpacity / 100.0
+                              : 0.0;
   const MapBgfxGlobeSurface::FrameResult result =
       globeSurface_->render(viewRange_.first, globeCamera_, &imageryGpu_, inputs);
   imageryGpu_.endFrame();
   globeNeedsFrames_ = result.pending;
   globeTilesDrawn_ = result.tilesDrawn;
   renderGlobeNetwork(viewport);
+}
+
+void MapBgfxMapView::syncGlobeHeatmap() {
+  QList<MapGlobeHeatmapMarker> markers;
+  double radiusM = 0.0;
+  if (globeSurfaceReady_ && model_ != nullptr && model_->viewMode() == MapViewMode::Globe &&
+      retained_.valid) {
+    markers = mapGlobeHeatmapMarkers(retained_.nodes, hiddenEntityUuids_, symbology_);
+    if (!markers.isEmpty()) {
+      radiusM =
+          mapGlobeHeatmapRadiusM(symbology_, model_->viewGlobeDistanceM(), globeViewportSize().height());
+    }
+  }
+  const double solid = std::clamp(symbology_.heatmapSolidCenter / 100.0, 0.0, 0.9);
+  globeSurface_->setHeatmapOverlay(markers, radiusM, solid);
+  requestRedraw();
 }
 
 void MapBgfxMapView::setTerrainRepository(MapTerrainRepository* repository) {

@@ -46,6 +46,7 @@ void MapBgfxMapView::setNetworkSnapshot(const app::NetworkRenderSnapshot& snapsh
   styleStateDirty_ = true;
   highlightsDirty_ = true;
   noteGlobeNetworkChanged();
+  syncGlobeHeatmap();
 
   const bool prepared = scenes_[activeScene_].prepare(mapBgfx2dNetworkInput(retained_));
   if (!prepared) {
@@ -73,6 +74,7 @@ void MapBgfxMapView::setSymbology(const app::MapNetworkRenderSymbology& symbolog
   entityStyle_.setSymbology(symbology_);
   globeNetwork_->intake().setSymbology(globeSymbology());
   labelsDirty_ = true;
+  syncGlobeHeatmap();
 }
 
 void MapBgfxMapView::setVisualControlSettings(const app::NetworkSymbologySettings& settings) {
@@ -81,6 +83,7 @@ void MapBgfxMapView::setVisualControlSettings(const app::NetworkSymbologySetting
   entityStyle_.setSymbology(symbology_);
   globeNetwork_->intake().setSymbology(globeSymbology());
   labelsDirty_ = true;
+  syncGlobeHeatmap();
 }
 
 void MapBgfxMapView::setSelectedEntity(InfrastructureEntity kind, const QUuid& uuid) {
@@ -117,6 +120,7 @@ void MapBgfxMapView::setHiddenEntityUuids(const QSet<QUuid>& uuids) {
   globeNetwork_->intake().setHiddenEntityUuids(uuids);
   styleStateDirty_ = true;
   labelsDirty_ = true;
+  syncGlobeHeatmap();
 }
 
 void MapBgfxMapView::setDistributionNetworkVisible(bool visible) {

@@ -252,6 +252,9 @@ public:
   // flat icons over the globe, and with the dark default icon fill lightened for the globe (pink
   // over a light window colour).
   app::MapNetworkRenderSymbology globeSymbology() const;
+  // Recomputes the globe heat map's markers and radius and gives them to the globe surface
+  // (none outside the globe or without a heat map metric).
+  void syncGlobeHeatmap();
   std::uint64_t globeOverlayFrames() const { return globeOverlayFrames_; }
   const MapGlobeTerrainHeightCache& globeTerrainHeightCache() const { return globeHeightCache_; }
   // The globe record the HUD gets in a frame: the layer toggles and the underground mode while
