@@ -2,6 +2,8 @@
 #include "epanet_project.h"
 #include "epanet_status_helpers.h"
 
+#include <velto/model/value_rules.h>
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -21,7 +23,6 @@ using model::HydraulicControlSimpleType;
 using model::HydraulicLinkValveType;
 
 constexpr quint64 kMaxToolkitTime = static_cast<quint64>(std::numeric_limits<qint32>::max());
-constexpr quint64 kSecondsPerDay = 86400;
 
 HydraulicSimulationStatus controlFailure(const model::HydraulicControlSimple& control,
                                          Enums::Operation operation, const char* message) {
@@ -109,7 +110,7 @@ bool EpanetNetworkBuilder::resolveControlLinkSetting(const QUuid& link,
     return false;
   }
   value = *taken;
-  return std::isfinite(value);
+  return model::value_rules::finite(value);
 }
 
 HydraulicSimulationStatus EpanetNetworkBuilder::addControlSimple(
@@ -161,13 +162,13 @@ HydraulicSimulationStatus EpanetNetworkBuilder::addControlSimple(
     // Junctions compare pressure head, tanks and reservoirs their water level.
     if (which == 0) {
       level = control.trigger_pressure_head_m;
-      if (!std::isfinite(level)) {
+      if (!model::value_rules::finite(level)) {
         return controlFailure(control, Enums::Operation::AddControl,
                               "Simple control trigger pressure head must be finite");
       }
     } else {
       level = control.trigger_water_level_m;
-      if (!std::isfinite(level)) {
+      if (!model::value_rules::finite(level)) {
         return controlFailure(control, Enums::Operation::AddControl,
                               "Simple control trigger water level must be finite");
       }
@@ -180,7 +181,7 @@ HydraulicSimulationStatus EpanetNetworkBuilder::addControlSimple(
       return controlFailure(control, Enums::Operation::AddControl,
                             "Simple control trigger time exceeds the EPANET time range");
     }
-    if (control.type == HydraulicControlSimpleType::TimeOfDay && time >= kSecondsPerDay) {
+    if (control.type == HydraulicControlSimpleType::TimeOfDay && !model::value_rules::timeOfDay(time)) {
       return controlFailure(control, Enums::Operation::AddControl,
                             "Time-of-day control trigger must be within one day");
     }
@@ -346,7 +347,8 @@ HydraulicSimulationStatus EpanetNetworkBuilder::appendRulePremise(const model::H
     value = ruleStatusText(*premise.status);
   } else {
     double number = 0.0;
-    if (premise.status.has_value() || !resolveRulePremiseValue(premise, number) || !std::isfinite(number)) {
+    if (premise.status.has_value() || !resolveRulePremiseValue(premise, number) ||
+        !model::value_rules::finite(number)) {
       return ruleFailure(
           rule, Enums::Operation::AddRule,
           "A numeric control-rule premise requires the quantity-specific value for its selected "
@@ -357,7 +359,8 @@ HydraulicSimulationStatus EpanetNetworkBuilder::appendRulePremise(const model::H
       return ruleFailure(rule, Enums::Operation::AddRule,
                          "Control-rule time value exceeds the EPANET time range");
     }
-    if (premise.variable == V::ClockTime && number >= static_cast<double>(kSecondsPerDay)) {
+    if (premise.variable == V::ClockTime &&
+        number >= static_cast<double>(model::value_rules::kSecondsPerDay)) {
       return ruleFailure(rule, Enums::Operation::AddRule, "CLOCKTIME premise value must be within one day");
     }
     // The rule language takes times in hours.
@@ -396,7 +399,7 @@ HydraulicSimulationStatus EpanetNetworkBuilder::appendRuleActions(
       if (!resolveControlLinkSetting(action.link_uuid, action.setting, setting)) {
         return ruleFailure(rule, Enums::Operation::AddRule, kExactlyOne);
       }
-      if (!std::isfinite(setting) || setting < 0.0) {
+      if (!model::value_rules::nonNegative(setting)) {
         return ruleFailure(rule, Enums::Operation::AddRule,
                            "A control-rule action setting must be finite and non-negative");
       }
@@ -417,7 +420,7 @@ HydraulicSimulationStatus EpanetNetworkBuilder::buildControlRuleText(const model
   if (rule.actions_then.isEmpty()) {
     return ruleFailure(rule, Enums::Operation::AddRule, "Control rule requires at least one THEN action");
   }
-  if (!std::isfinite(rule.priority)) {
+  if (!model::value_rules::finite(rule.priority)) {
     return ruleFailure(rule, Enums::Operation::AddRule, "Control rule priority must be finite");
   }
   QStringList lines{QStringLiteral("RULE %1").arg(rule.id)};
