@@ -27,8 +27,8 @@ struct IsAgreementList : std::false_type {};
 template <class T>
 struct IsAgreementList<QList<T>> : std::true_type {};
 
-// Walks every double and optional double of a record through the field table, in table order,
-// into sub-records and every list entry.
+// Walks every double and every present optional double of a record through the field table, in
+// table order, into sub-records and every list entry.
 template <class Visit>
 struct NumberWalk {
   Visit& visit;
@@ -40,8 +40,13 @@ struct NumberWalk {
 
   template <class T>
   void walk(T& member) {
-    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, std::optional<double>>) {
+    if constexpr (std::is_same_v<T, double>) {
       visit(member);
+    } else if constexpr (std::is_same_v<T, std::optional<double>>) {
+      // Setting an absent value would change which values the record holds, not a value.
+      if (member) {
+        visit(*member);
+      }
     } else if constexpr (IsAgreementList<T>::value) {
       for (auto& entry : member) {
         walk(entry);
@@ -117,6 +122,27 @@ NetworkHydraulic agreedNetwork() {
   n.multi_species.terms[0].uuid = velto::test::fixedUuid(101);
   n.multi_species.reactions[0].uuid = velto::test::fixedUuid(102);
   n.map_backdrop.enabled = true;
+  // Every optional value present, so that each is judged.
+  for (HydraulicNodeReservoir& reservoir : n.nodes_reservoirs) {
+    reservoir.coordinate_wgs84.altitude_m = 400.0;
+  }
+  for (HydraulicNodeJunction& junction : n.nodes_junctions) {
+    junction.coordinate_wgs84.altitude_m = 400.0;
+  }
+  for (HydraulicNodeTank& tank : n.nodes_tanks) {
+    tank.coordinate_wgs84.altitude_m = 400.0;
+  }
+  for (HydraulicDemandPoint& point : n.demand_points) {
+    point.coordinate_wgs84.altitude_m = 400.0;
+  }
+  for (HydraulicLinkPipe& pipe : n.links_pipes) {
+    for (HydraulicLinkVertex& vertex : pipe.vertices) {
+      vertex.coordinate_wgs84.altitude_m = 400.0;
+    }
+  }
+  n.map_labels[0].coordinate_wgs84.altitude_m = 400.0;
+  n.map_backdrop.lower_left_wgs84.altitude_m = 400.0;
+  n.map_backdrop.upper_right_wgs84.altitude_m = 400.0;
   n.controls_simple[0].id = QStringLiteral("C");
   n.controls_rules[0].id = QStringLiteral("RU");
   n.map_labels[0].id = QStringLiteral("L");
@@ -173,9 +199,6 @@ const char* const kToleranceZeroMeansEngineDefault =
 const char* const kPecletFromOne =
     "the multi-species engine needs a Peclet-number threshold of at least 1; the store keeps any "
     "threshold that is not negative";
-const char* const kOneDispersionSource =
-    "the run refuses a species with both a molecular diffusivity and a fixed dispersion; the store "
-    "judges each value by itself";
 
 const QList<ListedDifference> kListedDifferences = {
     {Refuses::Store,
@@ -224,10 +247,6 @@ const QList<ListedDifference> kListedDifferences = {
      {kZero},
      {"network.multi_species.options.default_relative_tolerance"},
      kToleranceZeroMeansEngineDefault},
-    {Refuses::Run,
-     {kZero, kHuge, kHalf},
-     {"network.multi_species.species.longitudinal_dispersion_coefficient_m2_per_s"},
-     kOneDispersionSource},
     {Refuses::Store,
      {kZero, kMinusOne, kNaNProbe, kInfinity},
      {"pipe_material.roughness_by_age.roughness_hazen_williams"},
@@ -333,64 +352,8 @@ const QList<ListedDifference> kListedDifferences = {
      {"valve.setting_position_percent"},
      kValueOfAnUnusedMode},
     {Refuses::Run, {kZero}, {"valve.diameter_mm"}, kRunDividesByIt},
-    {Refuses::Store, {kMinusOne}, {"control_simple.setting.pump_speed_ratio"}, kRangeLeftToTheToolkit},
-    {Refuses::Store, {kMinusOne}, {"control_simple.setting.valve_flow_m3_per_h"}, kRangeLeftToTheToolkit},
-    {Refuses::Store, {kMinusOne}, {"control_simple.setting.valve_loss_coefficient"}, kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kMinusOne, kHuge},
-     {"control_simple.setting.valve_position_percent"},
-     kRangeLeftToTheToolkit},
     {Refuses::Store, {kMinusOne}, {"control_simple.trigger_water_level_m"}, kRangeLeftToTheToolkit},
     {Refuses::Store, {kMinusOne}, {"control_rule.premises.water_level_m"}, kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kMinusOne},
-     {"control_rule.premises.link_setting.pump_speed_ratio"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kMinusOne},
-     {"control_rule.premises.link_setting.valve_flow_m3_per_h"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kMinusOne},
-     {"control_rule.premises.link_setting.valve_loss_coefficient"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kMinusOne, kHuge},
-     {"control_rule.premises.link_setting.valve_position_percent"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store, {kMinusOne}, {"control_rule.premises.power_kw"}, kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kMinusOne},
-     {"control_rule.actions_then.setting.pump_speed_ratio"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kMinusOne},
-     {"control_rule.actions_then.setting.valve_flow_m3_per_h"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kMinusOne},
-     {"control_rule.actions_then.setting.valve_loss_coefficient"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kMinusOne, kHuge},
-     {"control_rule.actions_then.setting.valve_position_percent"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kMinusOne},
-     {"control_rule.actions_else.setting.pump_speed_ratio"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kMinusOne},
-     {"control_rule.actions_else.setting.valve_flow_m3_per_h"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kMinusOne},
-     {"control_rule.actions_else.setting.valve_loss_coefficient"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kMinusOne, kHuge},
-     {"control_rule.actions_else.setting.valve_position_percent"},
-     kRangeLeftToTheToolkit},
     {Refuses::Store, {kNaNProbe, kInfinity}, {"map_label.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
     {Refuses::Store,
      {kNaNProbe, kInfinity},
