@@ -64,13 +64,13 @@ void walkNumbers(NetworkHydraulic& network, Visit visit) {
 }
 
 // The values each number is set to.
-enum Probe { kZero, kMinusOne, kNaNProbe, kInfinity, kHuge, kHalf, kProbeCount };
+enum Probe { kProbeZero, kProbeMinusOne, kProbeNaN, kProbeInfinity, kProbeHuge, kProbeHalf, kProbeKinds };
 
-constexpr double kProbeValues[kProbeCount] = {
+constexpr double kProbeValues[kProbeKinds] = {
     0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, 0.5};
-const char* const kProbeNames[kProbeCount] = {"0", "-1", "NaN", "inf", "1e300", "0.5"};
+const char* const kProbeNames[kProbeKinds] = {"0", "-1", "NaN", "inf", "1e300", "0.5"};
 
-NetworkHydraulic withNumber(const NetworkHydraulic& base, int slot, double value) {
+NetworkHydraulic withNumberSetTo(const NetworkHydraulic& base, int slot, double value) {
   NetworkHydraulic network = base;
   int index = 0;
   walkNumbers(network, [&](auto& number) {
@@ -81,13 +81,13 @@ NetworkHydraulic withNumber(const NetworkHydraulic& base, int slot, double value
   return network;
 }
 
-bool storeRefuses(const NetworkHydraulic& network) {
+bool storeRefusesValues(const NetworkHydraulic& network) {
   return !validateHydraulicValues(network).issues.isEmpty();
 }
 
 // What a run refuses before the builder: the validator on the network as given and on the one
 // derived for the run (material roughness filled in, demand points projected onto junctions).
-QList<HydraulicSimulationStatus> runFailures(const NetworkHydraulic& network) {
+QList<HydraulicSimulationStatus> runPreparationFailures(const NetworkHydraulic& network) {
   NetworkHydraulic derived;
   QList<HydraulicSimulationStatus> failures;
   const HydraulicSimulationStatus status = prepareEpanetNetwork(network, derived, &failures);
@@ -97,7 +97,7 @@ QList<HydraulicSimulationStatus> runFailures(const NetworkHydraulic& network) {
   return failures;
 }
 
-QString describe(const QList<HydraulicSimulationStatus>& failures) {
+QString runFailureLines(const QList<HydraulicSimulationStatus>& failures) {
   QStringList lines;
   for (const HydraulicSimulationStatus& failure : failures) {
     lines.append(failure.message + QLatin1String(" | ") + failure.details.join(QLatin1String("; ")));
@@ -106,7 +106,7 @@ QString describe(const QList<HydraulicSimulationStatus>& failures) {
 }
 
 // The network both rule sets accept, with every record enabled so that the run judges it.
-NetworkHydraulic agreedNetwork() {
+NetworkHydraulic networkBothAccept() {
   NetworkHydraulic n = velto::test::validNetwork();
   for (HydraulicNodeJunction& junction : n.nodes_junctions) {
     junction.metadata.enabled = true;
@@ -151,14 +151,14 @@ NetworkHydraulic agreedNetwork() {
 
 // A slot's name: the store's path of its NaN issue, without UUIDs and list indices
 // (valve.diameter_mm, network.options_hydraulic.accuracy), else the run's field path.
-QString slotName(const NetworkHydraulic& base, int slot) {
-  const NetworkHydraulic network = withNumber(base, slot, kProbeValues[kNaNProbe]);
+QString numberSlotName(const NetworkHydraulic& base, int slot) {
+  const NetworkHydraulic network = withNumberSetTo(base, slot, kProbeValues[kProbeNaN]);
   static const QRegularExpression brackets(QStringLiteral("\\[[^\\]]*\\]"));
   const ModelValidationReport report = validateHydraulicValues(network);
   if (!report.issues.isEmpty()) {
     return QString(report.issues.first().path).remove(brackets);
   }
-  const QList<HydraulicSimulationStatus> failures = runFailures(network);
+  const QList<HydraulicSimulationStatus> failures = runPreparationFailures(network);
   if (!failures.isEmpty() && !failures.first().details.isEmpty()) {
     return QStringLiteral("run:") + failures.first().entity_id + QLatin1Char('.') +
            failures.first().details.first().section(QLatin1String(": "), 0, 0).remove(brackets);
@@ -202,172 +202,211 @@ const char* const kPecletFromOne =
 
 const QList<ListedDifference> kListedDifferences = {
     {Refuses::Store,
-     {kMinusOne, kHuge, kHalf},
+     {kProbeMinusOne, kProbeHuge, kProbeHalf},
      {"network.options_hydraulic.minimum_pressure_head_m"},
      kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kMinusOne},
+     {kProbeMinusOne},
      {"network.options_hydraulic.required_pressure_head_m"},
      kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kZero, kMinusOne},
+     {kProbeZero, kProbeMinusOne},
      {"network.options_hydraulic.pressure_exponent"},
      kRangeLeftToTheToolkit},
-    {Refuses::Store, {kZero, kMinusOne}, {"network.options_hydraulic.accuracy"}, kRangeLeftToTheToolkit},
-    {Refuses::Store, {kMinusOne}, {"network.options_hydraulic.damping_limit"}, kRangeLeftToTheToolkit},
-    {Refuses::Store, {kMinusOne}, {"network.options_hydraulic.maximum_head_error_m"}, kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kMinusOne},
+     {kProbeZero, kProbeMinusOne},
+     {"network.options_hydraulic.accuracy"},
+     kRangeLeftToTheToolkit},
+    {Refuses::Store, {kProbeMinusOne}, {"network.options_hydraulic.damping_limit"}, kRangeLeftToTheToolkit},
+    {Refuses::Store,
+     {kProbeMinusOne},
+     {"network.options_hydraulic.maximum_head_error_m"},
+     kRangeLeftToTheToolkit},
+    {Refuses::Store,
+     {kProbeMinusOne},
      {"network.options_hydraulic.maximum_flow_change_m3_per_h"},
      kRangeLeftToTheToolkit},
-    {Refuses::Store, {kMinusOne}, {"network.options_hydraulic.demand_multiplier"}, kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kZero, kMinusOne},
+     {kProbeMinusOne},
+     {"network.options_hydraulic.demand_multiplier"},
+     kRangeLeftToTheToolkit},
+    {Refuses::Store,
+     {kProbeZero, kProbeMinusOne},
      {"network.options_hydraulic.specific_gravity"},
      kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kZero, kMinusOne},
+     {kProbeZero, kProbeMinusOne},
      {"network.options_hydraulic.relative_viscosity"},
      kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kZero, kMinusOne, kHuge},
+     {kProbeZero, kProbeMinusOne, kProbeHuge},
      {"network.options_energy.global_pump_efficiency_percent"},
      kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kMinusOne},
+     {kProbeMinusOne},
      {"network.options_energy.global_energy_price_per_kw_h"},
      kRangeLeftToTheToolkit},
-    {Refuses::Store, {kMinusOne}, {"network.options_energy.demand_charge_per_kw"}, kRangeLeftToTheToolkit},
-    {Refuses::Run, {kZero, kHalf}, {"network.multi_species.options.peclet_number_threshold"}, kPecletFromOne},
     {Refuses::Store,
-     {kZero},
+     {kProbeMinusOne},
+     {"network.options_energy.demand_charge_per_kw"},
+     kRangeLeftToTheToolkit},
+    {Refuses::Run,
+     {kProbeZero, kProbeHalf},
+     {"network.multi_species.options.peclet_number_threshold"},
+     kPecletFromOne},
+    {Refuses::Store,
+     {kProbeZero},
      {"network.multi_species.options.default_absolute_tolerance"},
      kToleranceZeroMeansEngineDefault},
     {Refuses::Store,
-     {kZero},
+     {kProbeZero},
      {"network.multi_species.options.default_relative_tolerance"},
      kToleranceZeroMeansEngineDefault},
     {Refuses::Store,
-     {kZero, kMinusOne, kNaNProbe, kInfinity},
+     {kProbeZero, kProbeMinusOne, kProbeNaN, kProbeInfinity},
      {"pipe_material.roughness_by_age.roughness_hazen_williams"},
      kMaterialJudgedThroughItsPipes},
     {Refuses::Store,
-     {kMinusOne, kNaNProbe, kInfinity},
+     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
      {"pipe_material.roughness_by_age.roughness_darcy_weisbach_mm"},
      kMaterialJudgedThroughItsPipes},
     {Refuses::Store,
-     {kZero, kMinusOne, kNaNProbe, kInfinity},
+     {kProbeZero, kProbeMinusOne, kProbeNaN, kProbeInfinity},
      {"pipe_material.roughness_by_age.roughness_chezy_manning"},
      kMaterialJudgedThroughItsPipes},
     {Refuses::Store,
-     {kZero, kMinusOne, kHuge},
+     {kProbeZero, kProbeMinusOne, kProbeHuge},
      {"curve_tank_volume.points.water_level_m"},
      kRangeLeftToTheToolkit},
-    {Refuses::Store, {kMinusOne, kHuge}, {"curve_tank_volume.points.volume_m3"}, kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kZero, kMinusOne, kHuge},
+     {kProbeMinusOne, kProbeHuge},
+     {"curve_tank_volume.points.volume_m3"},
+     kRangeLeftToTheToolkit},
+    {Refuses::Store,
+     {kProbeZero, kProbeMinusOne, kProbeHuge},
      {"curve_pump_head.points.flow_m3_per_h"},
      kRangeLeftToTheToolkit},
-    {Refuses::Store, {kMinusOne}, {"curve_pump_head.points.head_gain_m"}, kRangeLeftToTheToolkit},
+    {Refuses::Store, {kProbeMinusOne}, {"curve_pump_head.points.head_gain_m"}, kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kZero, kMinusOne, kHuge, kHalf},
+     {kProbeZero, kProbeMinusOne, kProbeHuge, kProbeHalf},
      {"curve_pump_efficiency.points.flow_m3_per_h"},
      kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kMinusOne, kHuge},
+     {kProbeMinusOne, kProbeHuge},
      {"curve_pump_efficiency.points.efficiency_percent"},
      kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kZero, kMinusOne, kHuge},
+     {kProbeZero, kProbeMinusOne, kProbeHuge},
      {"curve_valve_headloss.points.flow_m3_per_h"},
      kRangeLeftToTheToolkit},
-    {Refuses::Store, {kMinusOne}, {"curve_valve_headloss.points.head_loss_m"}, kRangeLeftToTheToolkit},
+    {Refuses::Store, {kProbeMinusOne}, {"curve_valve_headloss.points.head_loss_m"}, kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kZero, kMinusOne, kHuge},
+     {kProbeZero, kProbeMinusOne, kProbeHuge},
      {"curve_valve_characteristic.points.position_percent"},
      kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kMinusOne, kHuge},
+     {kProbeMinusOne, kProbeHuge},
      {"curve_valve_characteristic.points.relative_flow_percent"},
      kRangeLeftToTheToolkit},
-    {Refuses::Store, {kMinusOne, kHuge}, {"curve_generic.points.x"}, kRangeLeftToTheToolkit},
-    {Refuses::Store, {kNaNProbe, kInfinity}, {"reservoir.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
-    {Refuses::Store, {kNaNProbe, kInfinity}, {"reservoir.terrain_elevation_m"}, kValueOfAnUnusedMode},
-    {Refuses::Store, {kNaNProbe, kInfinity}, {"reservoir.hydraulic_head_offset_m"}, kValueOfAnUnusedMode},
-    {Refuses::Store, {kNaNProbe, kInfinity}, {"junction.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
-    {Refuses::Store, {kNaNProbe, kInfinity}, {"junction.terrain_elevation_m"}, kValueOfAnUnusedMode},
-    {Refuses::Store, {kNaNProbe, kInfinity}, {"junction.elevation_offset_m"}, kValueOfAnUnusedMode},
-    {Refuses::Store, {kNaNProbe, kInfinity}, {"tank.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
-    {Refuses::Store, {kNaNProbe, kInfinity}, {"tank.terrain_elevation_m"}, kValueOfAnUnusedMode},
-    {Refuses::Store, {kNaNProbe, kInfinity}, {"tank.bottom_offset_m"}, kValueOfAnUnusedMode},
+    {Refuses::Store, {kProbeMinusOne, kProbeHuge}, {"curve_generic.points.x"}, kRangeLeftToTheToolkit},
+    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"reservoir.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
+    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"reservoir.terrain_elevation_m"}, kValueOfAnUnusedMode},
     {Refuses::Store,
-     {kZero, kMinusOne, kHuge, kHalf},
+     {kProbeNaN, kProbeInfinity},
+     {"reservoir.hydraulic_head_offset_m"},
+     kValueOfAnUnusedMode},
+    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"junction.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
+    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"junction.terrain_elevation_m"}, kValueOfAnUnusedMode},
+    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"junction.elevation_offset_m"}, kValueOfAnUnusedMode},
+    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"tank.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
+    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"tank.terrain_elevation_m"}, kValueOfAnUnusedMode},
+    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"tank.bottom_offset_m"}, kValueOfAnUnusedMode},
+    {Refuses::Store,
+     {kProbeZero, kProbeMinusOne, kProbeHuge, kProbeHalf},
      {"tank.water_level_initial_m"},
      kRangeLeftToTheToolkit},
-    {Refuses::Store, {kMinusOne, kHuge}, {"tank.water_level_minimum_m"}, kRangeLeftToTheToolkit},
-    {Refuses::Store, {kZero, kMinusOne, kHalf}, {"tank.water_level_maximum_m"}, kRangeLeftToTheToolkit},
-    {Refuses::Run, {kZero}, {"tank.diameter_m"}, kRunDividesByIt},
-    {Refuses::Store, {kMinusOne, kNaNProbe, kInfinity}, {"tank.cross_section_area_m2"}, kValueOfAnUnusedMode},
+    {Refuses::Store, {kProbeMinusOne, kProbeHuge}, {"tank.water_level_minimum_m"}, kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kMinusOne, kNaNProbe, kInfinity},
+     {kProbeZero, kProbeMinusOne, kProbeHalf},
+     {"tank.water_level_maximum_m"},
+     kRangeLeftToTheToolkit},
+    {Refuses::Run, {kProbeZero}, {"tank.diameter_m"}, kRunDividesByIt},
+    {Refuses::Store,
+     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
+     {"tank.cross_section_area_m2"},
+     kValueOfAnUnusedMode},
+    {Refuses::Store,
+     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
      {"tank.volume_at_maximum_level_m3"},
      kValueOfAnUnusedMode},
     {Refuses::Store,
-     {kNaNProbe, kInfinity, kHuge},
+     {kProbeNaN, kProbeInfinity, kProbeHuge},
      {"demand_point.coordinate_wgs84.longitude_deg"},
      kDemandPointPlacedByItsPipe},
     {Refuses::Store,
-     {kNaNProbe, kInfinity, kHuge},
+     {kProbeNaN, kProbeInfinity, kProbeHuge},
      {"demand_point.coordinate_wgs84.latitude_deg"},
      kDemandPointPlacedByItsPipe},
-    {Refuses::Store, {kNaNProbe, kInfinity}, {"demand_point.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
-    {Refuses::Store, {kNaNProbe, kInfinity}, {"pipe.vertices.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
-    {Refuses::Run, {kZero}, {"pipe.length_calculated_m"}, kRunDividesByIt},
-    {Refuses::Store, {kZero, kMinusOne}, {"pipe.roughness_hazen_williams"}, kRangeLeftToTheToolkit},
     {Refuses::Store,
-     {kMinusOne, kNaNProbe, kInfinity},
+     {kProbeNaN, kProbeInfinity},
+     {"demand_point.coordinate_wgs84.altitude_m"},
+     kAltitudeUnread},
+    {Refuses::Store,
+     {kProbeNaN, kProbeInfinity},
+     {"pipe.vertices.coordinate_wgs84.altitude_m"},
+     kAltitudeUnread},
+    {Refuses::Run, {kProbeZero}, {"pipe.length_calculated_m"}, kRunDividesByIt},
+    {Refuses::Store, {kProbeZero, kProbeMinusOne}, {"pipe.roughness_hazen_williams"}, kRangeLeftToTheToolkit},
+    {Refuses::Store,
+     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
      {"pipe.roughness_darcy_weisbach_mm"},
      kValueOfAnUnusedMode},
     {Refuses::Store,
-     {kZero, kMinusOne, kNaNProbe, kInfinity},
+     {kProbeZero, kProbeMinusOne, kProbeNaN, kProbeInfinity},
      {"pipe.roughness_chezy_manning"},
      kValueOfAnUnusedMode},
-    {Refuses::Store, {kMinusOne, kNaNProbe, kInfinity}, {"pipe.length_calculated_m"}, kValueOfAnUnusedMode},
-    {Refuses::Run, {kZero}, {"pump.constant_power_kw"}, kRunDividesByIt},
     {Refuses::Store,
-     {kZero, kMinusOne, kNaNProbe, kInfinity, kHuge},
+     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
+     {"pipe.length_calculated_m"},
+     kValueOfAnUnusedMode},
+    {Refuses::Run, {kProbeZero}, {"pump.constant_power_kw"}, kRunDividesByIt},
+    {Refuses::Store,
+     {kProbeZero, kProbeMinusOne, kProbeNaN, kProbeInfinity, kProbeHuge},
      {"pump.constant_efficiency_percent"},
      kValueOfAnUnusedMode},
-    {Refuses::Store, {kMinusOne, kNaNProbe, kInfinity}, {"pump.energy_price_per_kw_h"}, kValueOfAnUnusedMode},
     {Refuses::Store,
-     {kMinusOne, kNaNProbe, kInfinity},
+     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
+     {"pump.energy_price_per_kw_h"},
+     kValueOfAnUnusedMode},
+    {Refuses::Store,
+     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
      {"valve.setting_flow_m3_per_h"},
      kValueOfAnUnusedMode},
     {Refuses::Store,
-     {kMinusOne, kNaNProbe, kInfinity},
+     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
      {"valve.setting_loss_coefficient"},
      kValueOfAnUnusedMode},
     {Refuses::Store,
-     {kMinusOne, kNaNProbe, kInfinity, kHuge},
+     {kProbeMinusOne, kProbeNaN, kProbeInfinity, kProbeHuge},
      {"valve.setting_position_percent"},
      kValueOfAnUnusedMode},
-    {Refuses::Run, {kZero}, {"valve.diameter_mm"}, kRunDividesByIt},
-    {Refuses::Store, {kMinusOne}, {"control_simple.trigger_water_level_m"}, kRangeLeftToTheToolkit},
-    {Refuses::Store, {kMinusOne}, {"control_rule.premises.water_level_m"}, kRangeLeftToTheToolkit},
-    {Refuses::Store, {kNaNProbe, kInfinity}, {"map_label.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
+    {Refuses::Run, {kProbeZero}, {"valve.diameter_mm"}, kRunDividesByIt},
+    {Refuses::Store, {kProbeMinusOne}, {"control_simple.trigger_water_level_m"}, kRangeLeftToTheToolkit},
+    {Refuses::Store, {kProbeMinusOne}, {"control_rule.premises.water_level_m"}, kRangeLeftToTheToolkit},
+    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"map_label.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
     {Refuses::Store,
-     {kNaNProbe, kInfinity},
+     {kProbeNaN, kProbeInfinity},
      {"network.map_backdrop.lower_left_wgs84.altitude_m"},
      kAltitudeUnread},
     {Refuses::Store,
-     {kNaNProbe, kInfinity},
+     {kProbeNaN, kProbeInfinity},
      {"network.map_backdrop.upper_right_wgs84.altitude_m"},
      kAltitudeUnread},
-    {Refuses::Store, {kHuge}, {"network.map_backdrop.offset_longitude_deg"}, kRangeLeftToTheToolkit},
-    {Refuses::Store, {kHuge}, {"network.map_backdrop.offset_latitude_deg"}, kRangeLeftToTheToolkit},
+    {Refuses::Store, {kProbeHuge}, {"network.map_backdrop.offset_longitude_deg"}, kRangeLeftToTheToolkit},
+    {Refuses::Store, {kProbeHuge}, {"network.map_backdrop.offset_latitude_deg"}, kRangeLeftToTheToolkit},
 };
 
-const ListedDifference* listedFor(Refuses refuses, Probe probe, const QString& slot) {
+const ListedDifference* listedDifferenceFor(Refuses refuses, Probe probe, const QString& slot) {
   for (const ListedDifference& difference : kListedDifferences) {
     if (difference.refuses == refuses && difference.probes.contains(probe) &&
         difference.fields.contains(slot)) {
@@ -378,10 +417,11 @@ const ListedDifference* listedFor(Refuses refuses, Probe probe, const QString& s
 }
 
 TEST(ValueRuleAgreement, TheStoreAndTheRunJudgeEveryNumberAlikeOrForAListedReason) {
-  const NetworkHydraulic base = agreedNetwork();
+  const NetworkHydraulic base = networkBothAccept();
   ASSERT_TRUE(validateHydraulicValues(base).issues.isEmpty())
       << validateHydraulicValues(base).summary().toStdString();
-  ASSERT_TRUE(runFailures(base).isEmpty()) << describe(runFailures(base)).toStdString();
+  ASSERT_TRUE(runPreparationFailures(base).isEmpty())
+      << runFailureLines(runPreparationFailures(base)).toStdString();
 
   int numbers = 0;
   NetworkHydraulic counted = base;
@@ -391,17 +431,17 @@ TEST(ValueRuleAgreement, TheStoreAndTheRunJudgeEveryNumberAlikeOrForAListedReaso
   QStringList unlisted;
   QSet<const ListedDifference*> used;
   for (int slot = 0; slot < numbers; ++slot) {
-    const QString name = slotName(base, slot);
-    for (int probe = 0; probe < kProbeCount; ++probe) {
-      const NetworkHydraulic network = withNumber(base, slot, kProbeValues[probe]);
-      const bool store = storeRefuses(network);
-      const QList<HydraulicSimulationStatus> failures = runFailures(network);
+    const QString name = numberSlotName(base, slot);
+    for (int probe = 0; probe < kProbeKinds; ++probe) {
+      const NetworkHydraulic network = withNumberSetTo(base, slot, kProbeValues[probe]);
+      const bool store = storeRefusesValues(network);
+      const QList<HydraulicSimulationStatus> failures = runPreparationFailures(network);
       const bool run = !failures.isEmpty();
       if (store == run) {
         continue;
       }
       const Refuses refuses = store ? Refuses::Store : Refuses::Run;
-      if (const ListedDifference* listed = listedFor(refuses, static_cast<Probe>(probe), name)) {
+      if (const ListedDifference* listed = listedDifferenceFor(refuses, static_cast<Probe>(probe), name)) {
         used.insert(listed);
         continue;
       }
@@ -409,7 +449,7 @@ TEST(ValueRuleAgreement, TheStoreAndTheRunJudgeEveryNumberAlikeOrForAListedReaso
                           .arg(name, QLatin1String(kProbeNames[probe]),
                                store ? QStringLiteral("store (") +
                                            validateHydraulicValues(network).summary() + QLatin1Char(')')
-                                     : QStringLiteral("run (") + describe(failures) + QLatin1Char(')'),
+                                     : QStringLiteral("run (") + runFailureLines(failures) + QLatin1Char(')'),
                                QString()));
     }
   }

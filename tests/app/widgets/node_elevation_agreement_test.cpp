@@ -24,14 +24,14 @@ namespace {
 using namespace velto::app;
 using namespace velto::model;
 
-constexpr auto kDirect = HydraulicNodeElevationInputType::DirectValue;
-constexpr auto kTerrain = HydraulicNodeElevationInputType::TerrainElevationOffset;
+constexpr auto kOwnElevationInput = HydraulicNodeElevationInputType::DirectValue;
+constexpr auto kTerrainElevationInput = HydraulicNodeElevationInputType::TerrainElevationOffset;
 
 // Two nodes of each kind, one per input type; the own value and terrain plus offset differ.
-NetworkHydraulic elevationNetwork() {
+NetworkHydraulic nodesWithBothElevationInputs() {
   NetworkHydraulic network;
   int n = 0;
-  for (const auto type : {kDirect, kTerrain}) {
+  for (const auto type : {kOwnElevationInput, kTerrainElevationInput}) {
     HydraulicNodeJunction junction;
     junction.id = QStringLiteral("J%1").arg(++n);
     junction.uuid = QUuid::createUuid();
@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(NodeElevationAgreement, TablesAndInspectorsShowTheModelsElevation) {
-  const auto data = velto::test::modelOf(elevationNetwork());
+  const auto data = velto::test::modelOf(nodesWithBothElevationInputs());
   const NetworkHydraulic& network = data->networkHydraulic();
   for (int i = 0; i < 2; ++i) {
     const HydraulicNodeJunction& junction = network.nodes_junctions[i];
