@@ -3,6 +3,7 @@
 #include "epanet_network_validator_support.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace velto::simulation::EpanetNetworkValidatorParts {
 
@@ -11,35 +12,46 @@ using namespace velto::model;
 
 namespace {
 
-// Every link and node of the network, enabled or not: a control naming a disabled one is the
-// reference family's finding.
+// The links and nodes the controls name, enabled or not: a control naming a disabled one is the
+// reference family's finding. Only named ones are kept, so a large network costs one pass.
 class NetworkControlTargets final : public EpanetControlChecks::ControlTargets {
 public:
   explicit NetworkControlTargets(const NetworkHydraulic& network) {
     using Link = EpanetControlChecks::LinkKind;
     using Node = EpanetControlChecks::NodeKind;
-    links_.reserve(network.links_pipes.size() + network.links_pumps.size() + network.links_valves.size());
-    for (const HydraulicLinkPipe& pipe : network.links_pipes) {
-      links_.insert(pipe.uuid, Link::Pipe);
+    QSet<QUuid> named;
+    for (const HydraulicControlSimple& control : network.controls_simple) {
+      named << control.link_uuid << control.trigger_node_uuid;
     }
-    for (const HydraulicLinkPump& pump : network.links_pumps) {
-      links_.insert(pump.uuid, Link::Pump);
+    for (const HydraulicControlRule& rule : network.controls_rules) {
+      for (const HydraulicControlRulePremise& premise : rule.premises) {
+        named << premise.object_uuid;
+      }
+      for (const auto* actions : {&rule.actions_then, &rule.actions_else}) {
+        for (const HydraulicControlRuleAction& action : *actions) {
+          named << action.link_uuid;
+        }
+      }
     }
+    named.remove(QUuid());
+    const auto keep = [&named](auto& kinds, const auto& records, auto kind) {
+      for (const auto& record : records) {
+        if (named.contains(record.uuid)) {
+          kinds.insert(record.uuid, kind);
+        }
+      }
+    };
+    keep(links_, network.links_pipes, Link::Pipe);
+    keep(links_, network.links_pumps, Link::Pump);
+    keep(links_, network.links_valves, Link::Valve);
     for (const HydraulicLinkValve& valve : network.links_valves) {
-      links_.insert(valve.uuid, Link::Valve);
-      valveTypes_.insert(valve.uuid, valve.type);
+      if (named.contains(valve.uuid)) {
+        valveTypes_.insert(valve.uuid, valve.type);
+      }
     }
-    nodes_.reserve(network.nodes_junctions.size() + network.nodes_reservoirs.size() +
-                   network.nodes_tanks.size());
-    for (const HydraulicNodeJunction& junction : network.nodes_junctions) {
-      nodes_.insert(junction.uuid, Node::Junction);
-    }
-    for (const HydraulicNodeReservoir& reservoir : network.nodes_reservoirs) {
-      nodes_.insert(reservoir.uuid, Node::Reservoir);
-    }
-    for (const HydraulicNodeTank& tank : network.nodes_tanks) {
-      nodes_.insert(tank.uuid, Node::Tank);
-    }
+    keep(nodes_, network.nodes_junctions, Node::Junction);
+    keep(nodes_, network.nodes_reservoirs, Node::Reservoir);
+    keep(nodes_, network.nodes_tanks, Node::Tank);
   }
 
   EpanetControlChecks::LinkKind linkKind(const QUuid& link) const override {
