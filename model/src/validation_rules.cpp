@@ -1,6 +1,8 @@
 #include "validation_rules.h"
 
-#include <cmath>
+#include <velto/model/value_rules.h>
+
+#include <algorithm>
 
 namespace velto::model {
 namespace {
@@ -45,25 +47,25 @@ void Rules::issue(const ValidationPath& path, const QString& message) {
 }
 
 void Rules::finite(const ValidationPath& path, double value) {
-  if (!std::isfinite(value)) {
+  if (!value_rules::finite(value)) {
     issue(path, QStringLiteral("must be a finite number"));
   }
 }
 
 void Rules::positive(const ValidationPath& path, double value) {
-  if (!std::isfinite(value) || value <= 0.0) {
+  if (!value_rules::positive(value)) {
     issue(path, QStringLiteral("must be a finite number > 0"));
   }
 }
 
 void Rules::atLeast(const ValidationPath& path, double value, double minimum) {
-  if (!std::isfinite(value) || value < minimum) {
+  if (!value_rules::atLeast(value, minimum)) {
     issue(path, QStringLiteral("must be a finite number >= %1").arg(bound(minimum)));
   }
 }
 
 void Rules::between(const ValidationPath& path, double value, double minimum, double maximum) {
-  if (!std::isfinite(value) || value < minimum || value > maximum) {
+  if (!value_rules::between(value, minimum, maximum)) {
     issue(path, QStringLiteral("must be between %1 and %2").arg(bound(minimum), bound(maximum)));
   }
 }
@@ -75,19 +77,19 @@ void Rules::integerAtLeast(const ValidationPath& path, qint64 value, qint64 mini
 }
 
 void Rules::percentage(const ValidationPath& path, double value) {
-  if (!std::isfinite(value) || value <= 0.0 || value > 100.0) {
+  if (!value_rules::percentage(value)) {
     issue(path, QStringLiteral("must be greater than 0 and at most %1").arg(bound(100.0)));
   }
 }
 
 void Rules::timeOfDay(const ValidationPath& path, quint64 seconds) {
-  if (seconds > 86399) {
+  if (!value_rules::timeOfDay(seconds)) {
     issue(path, QStringLiteral("must be a time of day below 86400 s"));
   }
 }
 
 void Rules::wallReactionOrder(const ValidationPath& path, double order) {
-  if (order != 0.0 && order != 1.0) {
+  if (!value_rules::wallReactionOrder(order)) {
     issue(path, QStringLiteral("wall reaction order must be 0 or 1"));
   }
 }

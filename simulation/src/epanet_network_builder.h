@@ -58,14 +58,10 @@ public:
 
   // The first pipe, pump or valve map that holds the link with a non-zero index decides.
   bool resolveLinkIndex(const QUuid& link, int& index) const;
-  // Whether the setting holds exactly the one finite value that this link's kind takes.
-  bool resolveControlLinkSetting(const QUuid& link, const model::HydraulicControlLinkSetting& setting,
-                                 double& value) const;
   // The link's toolkit ID from the pipe, pump or valve table; false (empty id) when none has it.
   bool resolveLinkId(const QUuid& link, QString& id) const;
-  // Whether the premise holds exactly one numeric value and it is the one its variable takes.
-  bool resolveRulePremiseValue(const model::HydraulicControlRulePremise& premise, double& value) const;
-  // The rule in the toolkit's rule language; text is replaced only on success.
+  // The rule in the toolkit's rule language once the control checks accept it; text is replaced
+  // only on success.
   HydraulicSimulationStatus buildControlRuleText(const model::HydraulicControlRule& rule,
                                                  QString& text) const;
 

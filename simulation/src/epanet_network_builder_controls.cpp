@@ -1,10 +1,9 @@
+#include "epanet_control_checks.h"
 #include "epanet_network_builder.h"
 #include "epanet_project.h"
 #include "epanet_status_helpers.h"
 
 #include <array>
-#include <cmath>
-#include <limits>
 
 namespace velto::simulation {
 
@@ -20,19 +19,16 @@ using model::HydraulicControlRuleVariable;
 using model::HydraulicControlSimpleType;
 using model::HydraulicLinkValveType;
 
-constexpr quint64 kMaxToolkitTime = static_cast<quint64>(std::numeric_limits<qint32>::max());
-constexpr quint64 kSecondsPerDay = 86400;
-
 HydraulicSimulationStatus controlFailure(const model::HydraulicControlSimple& control,
-                                         Enums::Operation operation, const char* message) {
+                                         Enums::Operation operation, const QString& message) {
   return makeEpanetStatus(Enums::Stage::AddControl, operation, Enums::EntityType::Control, control.id,
-                          control.uuid, QString::fromLatin1(message));
+                          control.uuid, message);
 }
 
 HydraulicSimulationStatus ruleFailure(const model::HydraulicControlRule& rule, Enums::Operation operation,
-                                      const char* message) {
+                                      const QString& message) {
   return makeEpanetStatus(Enums::Stage::AddRule, operation, Enums::EntityType::Rule, rule.id, rule.uuid,
-                          QString::fromLatin1(message));
+                          message);
 }
 
 // The first map that holds the node with a non-zero index decides.
@@ -48,24 +44,42 @@ int firstNonZeroIndex(std::initializer_list<const QHash<QUuid, int>*> maps, cons
   return 0;
 }
 
-bool variableAccepted(HydraulicControlRuleObject object, HydraulicControlRuleVariable variable) {
-  using V = HydraulicControlRuleVariable;
-  switch (object) {
-    case HydraulicControlRuleObject::Node:
-      return variable == V::Demand || variable == V::Head || variable == V::Grade || variable == V::Level ||
-             variable == V::Pressure || variable == V::FillTime || variable == V::DrainTime;
-    case HydraulicControlRuleObject::Link:
-      return variable == V::Flow || variable == V::Status || variable == V::Setting;
-    case HydraulicControlRuleObject::System:
-      return variable == V::Demand || variable == V::Time || variable == V::ClockTime;
-  }
-  return false;
-}
+// The links and nodes this build has registered, as the control checks ask for them.
+class BuiltControlTargets final : public EpanetControlChecks::ControlTargets {
+public:
+  BuiltControlTargets(const EpanetIndexRegistry& registry, const EpanetBackendIdTable& pipes,
+                      const EpanetBackendIdTable& pumps, const EpanetBackendIdTable& valves,
+                      const QHash<QUuid, HydraulicLinkValveType>& valveTypes)
+      : registry_(registry), pipes_(pipes), pumps_(pumps), valves_(valves), valveTypes_(valveTypes) {}
 
-bool isEqualityComparison(HydraulicControlRuleOperator comparison) {
-  using O = HydraulicControlRuleOperator;
-  return comparison == O::Equal || comparison == O::NotEqual || comparison == O::Is || comparison == O::Not;
-}
+  EpanetControlChecks::LinkKind linkKind(const QUuid& link) const override {
+    using Kind = EpanetControlChecks::LinkKind;
+    if (pipes_.contains(link)) {
+      return Kind::Pipe;
+    }
+    if (pumps_.contains(link)) {
+      return Kind::Pump;
+    }
+    return valves_.contains(link) ? Kind::Valve : Kind::None;
+  }
+  HydraulicLinkValveType valveType(const QUuid& valve) const override { return valveTypes_.value(valve); }
+  EpanetControlChecks::NodeKind nodeKind(const QUuid& node) const override {
+    using Kind = EpanetControlChecks::NodeKind;
+    int which = 0;
+    if (firstNonZeroIndex({&registry_.junctionIndices, &registry_.tankIndices, &registry_.reservoirIndices},
+                          node, which) == 0) {
+      return Kind::None;
+    }
+    return which == 0 ? Kind::Junction : which == 1 ? Kind::Tank : Kind::Reservoir;
+  }
+
+private:
+  const EpanetIndexRegistry& registry_;
+  const EpanetBackendIdTable& pipes_;
+  const EpanetBackendIdTable& pumps_;
+  const EpanetBackendIdTable& valves_;
+  const QHash<QUuid, HydraulicLinkValveType>& valveTypes_;
+};
 
 }  // namespace
 
@@ -76,74 +90,30 @@ bool EpanetNetworkBuilder::resolveLinkIndex(const QUuid& link, int& index) const
   return index > 0;
 }
 
-bool EpanetNetworkBuilder::resolveControlLinkSetting(const QUuid& link,
-                                                     const model::HydraulicControlLinkSetting& setting,
-                                                     double& value) const {
-  if (controlLinkSettingValueCount(setting) != 1) {
-    return false;
-  }
-  std::optional<double> taken;
-  if (pumpBackendIds_.contains(link)) {
-    taken = setting.pump_speed_ratio;
-  } else if (const auto type = valveTypes_.constFind(link); type != valveTypes_.cend()) {
-    switch (type.value()) {
-      case HydraulicLinkValveType::PRV:
-      case HydraulicLinkValveType::PSV:
-      case HydraulicLinkValveType::PBV:
-        taken = setting.valve_pressure_head_m;
-        break;
-      case HydraulicLinkValveType::FCV:
-        taken = setting.valve_flow_m3_per_h;
-        break;
-      case HydraulicLinkValveType::TCV:
-        taken = setting.valve_loss_coefficient;
-        break;
-      case HydraulicLinkValveType::PCV:
-        taken = setting.valve_position_percent;
-        break;
-      case HydraulicLinkValveType::GPV:
-        return false;
-    }
-  }
-  if (!taken.has_value()) {
-    return false;
-  }
-  value = *taken;
-  return std::isfinite(value);
-}
-
 HydraulicSimulationStatus EpanetNetworkBuilder::addControlSimple(
     const model::HydraulicControlSimple& control) {
-  int type = 0;
-  if (!resolveSimpleControlType(control.type, type)) {
-    return controlFailure(control, Enums::Operation::AddControl, "Unsupported simple control type");
+  const BuiltControlTargets targets(registry_, pipeBackendIds_, pumpBackendIds_, valveBackendIds_,
+                                    valveTypes_);
+  if (const auto refusal = EpanetControlChecks::simpleControlRefusal(control, targets)) {
+    return controlFailure(control, refusal->operation, refusal->message);
   }
+  int type = 0;
+  resolveSimpleControlType(control.type, type);
   int link = 0;
   if (!resolveLinkIndex(control.link_uuid, link)) {
     return controlFailure(control, Enums::Operation::ResolveEntity,
-                          "Could not resolve the link controlled by the simple control");
+                          QStringLiteral("Could not resolve the link controlled by the simple control"));
   }
   double setting = 0.0;
   switch (control.action) {
     case HydraulicControlActionType::TurnOn:
-      if (controlLinkSettingValueCount(control.setting) != 0) {
-        return controlFailure(control, Enums::Operation::AddControl,
-                              "OPEN simple control action must not define a numeric setting");
-      }
       setting = EN_SET_OPEN;
       break;
     case HydraulicControlActionType::TurnOff:
-      if (controlLinkSettingValueCount(control.setting) != 0) {
-        return controlFailure(control, Enums::Operation::AddControl,
-                              "CLOSE simple control action must not define a numeric setting");
-      }
       setting = EN_SET_CLOSED;
       break;
     default:
-      if (!resolveControlLinkSetting(control.link_uuid, control.setting, setting) || setting < 0.0) {
-        return controlFailure(control, Enums::Operation::AddControl,
-                              "Simple control setting does not match the controlled pump or valve");
-      }
+      setting = *EpanetControlChecks::linkSettingValue(control.link_uuid, control.setting, targets);
       break;
   }
   int node = 0;
@@ -154,37 +124,12 @@ HydraulicSimulationStatus EpanetNetworkBuilder::addControlSimple(
     node =
         firstNonZeroIndex({&registry_.junctionIndices, &registry_.tankIndices, &registry_.reservoirIndices},
                           control.trigger_node_uuid, which);
-    if (node == 0) {
-      return controlFailure(control, Enums::Operation::ResolveEntity,
-                            "A level control trigger must reference a junction, reservoir, or tank");
-    }
     // Junctions compare pressure head, tanks and reservoirs their water level.
-    if (which == 0) {
-      level = control.trigger_pressure_head_m;
-      if (!std::isfinite(level)) {
-        return controlFailure(control, Enums::Operation::AddControl,
-                              "Simple control trigger pressure head must be finite");
-      }
-    } else {
-      level = control.trigger_water_level_m;
-      if (!std::isfinite(level)) {
-        return controlFailure(control, Enums::Operation::AddControl,
-                              "Simple control trigger water level must be finite");
-      }
-    }
+    level = which == 0 ? control.trigger_pressure_head_m : control.trigger_water_level_m;
   } else {
-    const quint64 time = control.type == HydraulicControlSimpleType::ElapsedTime
-                             ? control.trigger_elapsed_time_s
-                             : control.trigger_time_of_day_s;
-    if (time > kMaxToolkitTime) {
-      return controlFailure(control, Enums::Operation::AddControl,
-                            "Simple control trigger time exceeds the EPANET time range");
-    }
-    if (control.type == HydraulicControlSimpleType::TimeOfDay && time >= kSecondsPerDay) {
-      return controlFailure(control, Enums::Operation::AddControl,
-                            "Time-of-day control trigger must be within one day");
-    }
-    level = static_cast<double>(time);
+    level = static_cast<double>(control.type == HydraulicControlSimpleType::ElapsedTime
+                                    ? control.trigger_elapsed_time_s
+                                    : control.trigger_time_of_day_s);
   }
   int index = 0;
   HydraulicSimulationStatus status = processEpanetReturnCode(
@@ -219,85 +164,18 @@ bool EpanetNetworkBuilder::resolveLinkId(const QUuid& link, QString& id) const {
   return false;
 }
 
-bool EpanetNetworkBuilder::resolveRulePremiseValue(const model::HydraulicControlRulePremise& premise,
-                                                   double& value) const {
-  using V = HydraulicControlRuleVariable;
-  if (rulePremiseNumericValueCount(premise) != 1 || static_cast<qint32>(premise.variable) > 12) {
-    return false;
-  }
-  std::optional<double> taken;
-  auto seconds = [](const std::optional<quint64>& s) -> std::optional<double> {
-    return s.has_value() ? std::optional<double>(static_cast<double>(*s)) : std::nullopt;
-  };
-  switch (premise.variable) {
-    case V::Demand:
-      taken = premise.demand_m3_per_h;
-      break;
-    case V::Head:
-    case V::Grade:
-      taken = premise.hydraulic_head_m;
-      break;
-    case V::Level:
-      taken = premise.water_level_m;
-      break;
-    case V::Pressure:
-      taken = premise.pressure_head_m;
-      break;
-    case V::Flow:
-      taken = premise.flow_m3_per_h;
-      break;
-    case V::Status:
-      return false;
-    case V::Setting:
-      return resolveControlLinkSetting(premise.object_uuid, premise.link_setting, value);
-    case V::Power:
-      taken = premise.power_kw;
-      break;
-    case V::Time:
-      taken = seconds(premise.elapsed_time_s);
-      break;
-    case V::ClockTime:
-      taken = seconds(premise.time_of_day_s);
-      break;
-    case V::FillTime:
-      taken = seconds(premise.fill_time_s);
-      break;
-    case V::DrainTime:
-      taken = seconds(premise.drain_time_s);
-      break;
-  }
-  if (!taken.has_value()) {
-    return false;
-  }
-  value = *taken;
-  return true;
-}
-
+// The premise's line; the control checks have accepted the rule.
 HydraulicSimulationStatus EpanetNetworkBuilder::appendRulePremise(const model::HydraulicControlRule& rule,
                                                                   qsizetype position,
                                                                   QStringList& lines) const {
-  using V = HydraulicControlRuleVariable;
   const model::HydraulicControlRulePremise& premise = rule.premises.at(position);
-  const bool ifPlaced =
-      (premise.logical_operator == model::HydraulicControlRuleLogicalOperator::If) == (position == 0);
-  if (!ifPlaced) {
-    return ruleFailure(rule, Enums::Operation::AddRule,
-                       "The first control-rule premise must use IF and later premises must use AND or OR");
-  }
-  const QString connective = ruleLogicalOperatorText(premise.logical_operator);
-  const QString variable = ruleVariableText(premise.variable);
-  const QString comparison = ruleComparisonText(premise.comparison);
-  if (connective.isEmpty() || variable.isEmpty() || comparison.isEmpty()) {
-    return ruleFailure(rule, Enums::Operation::AddRule,
-                       "Control rule contains an unsupported premise enum value");
-  }
   QString object;
   switch (premise.object_type) {
     case HydraulicControlRuleObject::Node: {
       const QString node = nodeBackendIds_.value(premise.object_uuid);
       if (node.isEmpty()) {
         return ruleFailure(rule, Enums::Operation::ResolveEntity,
-                           "Could not resolve a node referenced by a control-rule premise");
+                           QStringLiteral("Could not resolve a node referenced by a control-rule premise"));
       }
       object = QStringLiteral("NODE %1").arg(node);
       break;
@@ -306,119 +184,60 @@ HydraulicSimulationStatus EpanetNetworkBuilder::appendRulePremise(const model::H
       QString link;
       if (!resolveLinkId(premise.object_uuid, link)) {
         return ruleFailure(rule, Enums::Operation::ResolveEntity,
-                           "Could not resolve a link referenced by a control-rule premise");
-      }
-      if (premise.variable == V::Power) {
-        return ruleFailure(
-            rule, Enums::Operation::AddRule,
-            "Pump POWER control-rule premises are not supported by the bundled EPANET 2.3 rule engine");
+                           QStringLiteral("Could not resolve a link referenced by a control-rule premise"));
       }
       object = QStringLiteral("LINK %1").arg(link);
       break;
     }
     case HydraulicControlRuleObject::System:
-      if (!premise.object_uuid.isNull()) {
-        return ruleFailure(rule, Enums::Operation::AddRule,
-                           "A SYSTEM premise must not reference an entity UUID");
-      }
       object = QStringLiteral("SYSTEM");
       break;
   }
-  if (!variableAccepted(premise.object_type, premise.variable)) {
-    return ruleFailure(rule, Enums::Operation::AddRule,
-                       "Control-rule variable is not valid for its object type");
-  }
-  if ((premise.variable == V::FillTime || premise.variable == V::DrainTime) &&
-      !registry_.tankIndices.contains(premise.object_uuid)) {
-    return ruleFailure(rule, Enums::Operation::AddRule, "FILLTIME and DRAINTIME premises require a tank");
-  }
   QString value;
-  if (premise.variable == V::Status) {
-    if (!premise.status.has_value() || rulePremiseNumericValueCount(premise) != 0 ||
-        ruleStatusText(*premise.status).isEmpty()) {
-      return ruleFailure(rule, Enums::Operation::AddRule,
-                         "A STATUS premise requires one status value and no numeric value");
-    }
-    if (!isEqualityComparison(premise.comparison)) {
-      return ruleFailure(rule, Enums::Operation::AddRule,
-                         "A STATUS premise only supports equality or inequality comparisons");
-    }
+  if (premise.variable == HydraulicControlRuleVariable::Status) {
     value = ruleStatusText(*premise.status);
   } else {
-    double number = 0.0;
-    if (premise.status.has_value() || !resolveRulePremiseValue(premise, number) || !std::isfinite(number)) {
-      return ruleFailure(
-          rule, Enums::Operation::AddRule,
-          "A numeric control-rule premise requires the quantity-specific value for its selected "
-          "variable");
-    }
-    if ((premise.variable == V::Time || premise.variable == V::ClockTime) &&
-        number > static_cast<double>(kMaxToolkitTime)) {
-      return ruleFailure(rule, Enums::Operation::AddRule,
-                         "Control-rule time value exceeds the EPANET time range");
-    }
-    if (premise.variable == V::ClockTime && number >= static_cast<double>(kSecondsPerDay)) {
-      return ruleFailure(rule, Enums::Operation::AddRule, "CLOCKTIME premise value must be within one day");
-    }
+    const BuiltControlTargets targets(registry_, pipeBackendIds_, pumpBackendIds_, valveBackendIds_,
+                                      valveTypes_);
+    const double number = *EpanetControlChecks::rulePremiseValue(premise, targets);
     // The rule language takes times in hours.
     value = ruleNumberText(isTimeRuleVariable(premise.variable) ? number / 3600.0 : number);
   }
-  lines.append(QStringLiteral("%1 %2 %3 %4 %5").arg(connective, object, variable, comparison, value));
+  lines.append(QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(ruleLogicalOperatorText(premise.logical_operator), object,
+                        ruleVariableText(premise.variable), ruleComparisonText(premise.comparison), value));
   return makeEpanetSuccess();
 }
 
 HydraulicSimulationStatus EpanetNetworkBuilder::appendRuleActions(
     const model::HydraulicControlRule& rule, const QList<model::HydraulicControlRuleAction>& actions,
     const QString& keyword, QStringList& lines) const {
-  constexpr const char* kExactlyOne =
-      "A control-rule action must define exactly one status or quantity-specific setting";
+  const BuiltControlTargets targets(registry_, pipeBackendIds_, pumpBackendIds_, valveBackendIds_,
+                                    valveTypes_);
   for (qsizetype i = 0; i < actions.size(); ++i) {
     const model::HydraulicControlRuleAction& action = actions.at(i);
     QString link;
     if (!resolveLinkId(action.link_uuid, link)) {
       return ruleFailure(rule, Enums::Operation::ResolveEntity,
-                         "Could not resolve a link referenced by a control-rule action");
+                         QStringLiteral("Could not resolve a link referenced by a control-rule action"));
     }
-    QString attribute;
-    QString value;
-    if (action.status.has_value()) {
-      value = ruleStatusText(*action.status);
-      if (controlLinkSettingValueCount(action.setting) != 0 || value.isEmpty()) {
-        return ruleFailure(rule, Enums::Operation::AddRule, kExactlyOne);
-      }
-      if (*action.status == HydraulicControlRuleStatus::Active &&
-          !registry_.valveIndices.contains(action.link_uuid)) {
-        return ruleFailure(rule, Enums::Operation::AddRule, "An ACTIVE rule action requires a valve");
-      }
-      attribute = QStringLiteral("STATUS");
-    } else {
-      double setting = 0.0;
-      if (!resolveControlLinkSetting(action.link_uuid, action.setting, setting)) {
-        return ruleFailure(rule, Enums::Operation::AddRule, kExactlyOne);
-      }
-      if (!std::isfinite(setting) || setting < 0.0) {
-        return ruleFailure(rule, Enums::Operation::AddRule,
-                           "A control-rule action setting must be finite and non-negative");
-      }
-      attribute = QStringLiteral("SETTING");
-      value = ruleNumberText(setting);
-    }
+    const bool status = action.status.has_value();
+    const QString value = status ? ruleStatusText(*action.status)
+                                 : ruleNumberText(*EpanetControlChecks::linkSettingValue(
+                                       action.link_uuid, action.setting, targets));
     lines.append(QStringLiteral("%1 LINK %2 %3 = %4")
-                     .arg(i == 0 ? keyword : QStringLiteral("AND"), link, attribute, value));
+                     .arg(i == 0 ? keyword : QStringLiteral("AND"), link,
+                          status ? QStringLiteral("STATUS") : QStringLiteral("SETTING"), value));
   }
   return makeEpanetSuccess();
 }
 
 HydraulicSimulationStatus EpanetNetworkBuilder::buildControlRuleText(const model::HydraulicControlRule& rule,
                                                                      QString& text) const {
-  if (rule.premises.isEmpty()) {
-    return ruleFailure(rule, Enums::Operation::AddRule, "Control rule requires at least one premise");
-  }
-  if (rule.actions_then.isEmpty()) {
-    return ruleFailure(rule, Enums::Operation::AddRule, "Control rule requires at least one THEN action");
-  }
-  if (!std::isfinite(rule.priority)) {
-    return ruleFailure(rule, Enums::Operation::AddRule, "Control rule priority must be finite");
+  const BuiltControlTargets targets(registry_, pipeBackendIds_, pumpBackendIds_, valveBackendIds_,
+                                    valveTypes_);
+  if (const auto refusal = EpanetControlChecks::ruleRefusal(rule, targets)) {
+    return ruleFailure(rule, refusal->operation, refusal->message);
   }
   QStringList lines{QStringLiteral("RULE %1").arg(rule.id)};
   for (qsizetype i = 0; i < rule.premises.size(); ++i) {

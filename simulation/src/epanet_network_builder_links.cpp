@@ -4,6 +4,8 @@
 #include "epanet_project.h"
 #include "epanet_status_helpers.h"
 
+#include <velto/model/value_rules.h>
+
 #include <cmath>
 
 namespace velto::simulation {
@@ -51,10 +53,6 @@ HydraulicSimulationStatus addLinkFrame(const EpanetBuildStep<Record>& step,
                                                       step.entityType, link.id, link.uuid, kindText);
 }
 
-bool isValidLeakValue(double value) {
-  return std::isfinite(value) && value >= 0.0;
-}
-
 // The index a reference names, 0 when unknown. A null reference is never known, also when a
 // record without a UUID reached the toolkit and the registry.
 int knownIndex(const QHash<QUuid, int>& map, const QUuid& uuid) {
@@ -85,7 +83,7 @@ HydraulicSimulationStatus EpanetNetworkBuilder::addLinkPipe(const model::Hydraul
   if (!status.success) {
     return status;
   }
-  if (!isValidLeakValue(pipe.leak_area_mm2_per_100m)) {
+  if (!model::value_rules::nonNegative(pipe.leak_area_mm2_per_100m)) {
     return step.fail(Enums::Operation::SetEntityMetadata,
                      "Pipe fixed leakage area must be finite and non-negative");
   }
@@ -94,7 +92,7 @@ HydraulicSimulationStatus EpanetNetworkBuilder::addLinkPipe(const model::Hydraul
   if (!status.success) {
     return status;
   }
-  if (!isValidLeakValue(pipe.leak_area_expansion_per_pressure_head_mm2_per_m)) {
+  if (!model::value_rules::nonNegative(pipe.leak_area_expansion_per_pressure_head_mm2_per_m)) {
     return step.fail(Enums::Operation::SetEntityMetadata,
                      "Pipe leakage expansion coefficient must be finite and non-negative");
   }
@@ -169,7 +167,7 @@ HydraulicSimulationStatus EpanetNetworkBuilder::setPumpEfficiency(const model::H
       return makeEpanetSuccess();
     case HydraulicLinkPumpEfficiencyInputType::Constant: {
       const double efficiency = pump.constant_efficiency_percent;
-      if (!(efficiency > 0.0) || efficiency > 100.0) {
+      if (!model::value_rules::percentage(efficiency)) {
         return step.fail(Enums::Operation::SetEntityMetadata,
                          "Pump constant efficiency must be in (0, 100] percent");
       }

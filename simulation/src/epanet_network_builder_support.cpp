@@ -2,6 +2,8 @@
 #include "epanet_project.h"
 #include "epanet_status_helpers.h"
 
+#include <velto/model/value_rules.h>
+
 #include <QStringEncoder>
 
 #include <cmath>
@@ -93,19 +95,13 @@ void collectBuildFailure(EpanetProject& project, const HydraulicSimulationStatus
   }
 }
 
-namespace {
-bool isValidLeakValue(double value) {
-  return std::isfinite(value) && value >= 0.0;
-}
-}  // namespace
-
 HydraulicSimulationStatus validateSupportedFeatures(const model::NetworkHydraulic& network) {
   QStringList details;
   for (const auto& pipe : network.links_pipes) {
-    if (!isValidLeakValue(pipe.leak_area_mm2_per_100m)) {
+    if (!model::value_rules::nonNegative(pipe.leak_area_mm2_per_100m)) {
       details.append(QStringLiteral("Pipe %1 has an invalid fixed leakage area").arg(pipe.id));
     }
-    if (!isValidLeakValue(pipe.leak_area_expansion_per_pressure_head_mm2_per_m)) {
+    if (!model::value_rules::nonNegative(pipe.leak_area_expansion_per_pressure_head_mm2_per_m)) {
       details.append(QStringLiteral("Pipe %1 has an invalid leakage expansion coefficient").arg(pipe.id));
     }
   }

@@ -191,6 +191,15 @@ HydraulicSimulationStatus prepareEpanetNetwork(const NetworkHydraulic& source, N
     }
     return status;
   }
+  // The controls against the links and nodes the builder will add, before anything is built.
+  if (const QList<HydraulicSimulationStatus> controlFindings =
+          EpanetNetworkValidatorParts::validateControls(derived);
+      !controlFindings.isEmpty()) {
+    if (statuses != nullptr) {
+      statuses->append(controlFindings);
+    }
+    return controlFindings.first();
+  }
   using EpanetNetworkValidatorSupport::linkUuids;
   using EpanetNetworkValidatorSupport::nodeUuids;
   removeDisabledReportSelections(derived.options_report.selection_nodes, nodeUuids(source),

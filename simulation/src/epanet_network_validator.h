@@ -36,6 +36,11 @@ QList<HydraulicSimulationStatus> validateReferences(const velto::model::NetworkH
 QList<HydraulicSimulationStatus> validateTopology(const velto::model::NetworkHydraulic& network);
 // Values that are not finite, out of range, or disagree with a value the toolkit keeps once.
 QList<HydraulicSimulationStatus> validateNumerics(const velto::model::NetworkHydraulic& network);
+// Simple controls and rules the toolkit cannot take (an unsupported kind, a setting that does not
+// fit the controlled link, a premise or action its rule language cannot say), with the builder's
+// messages; every control, enabled or not, is judged by its first refusal. A run judges the
+// network derived for it, whose links and nodes are the ones the builder adds.
+QList<HydraulicSimulationStatus> validateControls(const velto::model::NetworkHydraulic& network);
 
 // Appends a failure when the report threshold is set and not finite.
 void collectReportThresholdFailures(QList<HydraulicSimulationStatus>& failures,

@@ -1,6 +1,8 @@
 #include "epanet_network_validator.h"
 #include "epanet_network_validator_support.h"
 
+#include <velto/model/value_rules.h>
+
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -52,7 +54,7 @@ public:
   }
   // The toolkit accepts only first-order or zero-order wall reactions.
   void checkWallOrder(double order, const QString& fieldPath) const {
-    if (!(order == 0.0 || order == 1.0)) {
+    if (!velto::model::value_rules::wallReactionOrder(order)) {
       invalid(fieldPath, QStringLiteral("must be either 0 or 1 for EPANET"));
     }
   }
@@ -341,7 +343,7 @@ void checkTanks(QList<HydraulicSimulationStatus>& failures, const NetworkHydraul
     }
     const EntityChecks checks(failures, EntityType::Tank, tank.id, tank.uuid);
     checkNodeQuality(checks, tank);
-    if (!(tank.mixing_fraction >= 0.0 && tank.mixing_fraction <= 1.0)) {
+    if (!velto::model::value_rules::between(tank.mixing_fraction, 0.0, 1.0)) {
       checks.invalid(QStringLiteral("mixing_fraction"), QStringLiteral("must be finite and between 0 and 1"));
     }
     checks.check(NumericRule::Finite, tank.bulk_reaction.coefficient,

@@ -1,8 +1,7 @@
 #include "epanet_network_validator_support.h"
 #include "epanet_status_helpers.h"
 
-#include <cmath>
-#include <limits>
+#include <velto/model/value_rules.h>
 
 namespace velto::simulation::EpanetNetworkValidatorSupport {
 
@@ -47,19 +46,18 @@ HydraulicSimulationStatus invalidNumeric(EntityType entityType, const QString& n
 }
 
 bool passesNumericRule(NumericRule rule, double value) {
-  // NaN fails every comparison, so each test is written as the condition for passing.
-  const bool finite = std::fabs(value) <= std::numeric_limits<double>::max();
+  namespace rules = velto::model::value_rules;
   switch (rule) {
     case NumericRule::Finite:
-      return finite;
+      return rules::finite(value);
     case NumericRule::FiniteNonNegative:
-      return finite && value >= 0.0;
+      return rules::nonNegative(value);
     case NumericRule::FinitePositive:
-      return finite && value > 0.0;
+      return rules::positive(value);
     case NumericRule::LongitudeDeg:
-      return value >= -180.0 && value <= 180.0;
+      return rules::longitudeDeg(value);
     case NumericRule::LatitudeDeg:
-      return value >= -90.0 && value <= 90.0;
+      return rules::latitudeDeg(value);
   }
   return false;
 }

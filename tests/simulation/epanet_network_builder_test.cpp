@@ -4,6 +4,7 @@
 
 #include "epanet_network_builder.h"
 #include "epanet_network_preparer.h"
+#include "epanet_network_validator.h"
 #include "epanet_project.h"
 #include "epanet_project_initializer.h"
 #include "epanet_report_collector.h"
@@ -226,93 +227,127 @@ INSTANTIATE_TEST_SUITE_P(
                 ResolveEntity, "V_PCV", "Could not resolve PCV characteristic curve UUID", false)),
     [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    SimpleControls, EpanetNetworkBuilderRefusalTest,
-    ::testing::Values(
-        REFUSAL("UnknownType", n.controls_simple[0].type = static_cast<HydraulicControlSimpleType>(9),
-                AddControl, AddControl, "C1", "Unsupported simple control type", false),
-        REFUSAL("UnknownLink", n.controls_simple[0].link_uuid = QUuid(), AddControl, ResolveEntity, "C1",
-                "Could not resolve the link controlled by the simple control", false),
-        REFUSAL("OpenWithASetting", n.controls_simple[0].setting.pump_speed_ratio = 1.0, AddControl,
-                AddControl, "C1", "OPEN simple control action must not define a numeric setting", false),
-        REFUSAL("CloseWithASetting", n.controls_simple[1].setting.valve_flow_m3_per_h = 1.0, AddControl,
-                AddControl, "C2", "CLOSE simple control action must not define a numeric setting", false),
-        REFUSAL("NegativeSpeed", n.controls_simple[2].setting.pump_speed_ratio = -0.5, AddControl, AddControl,
-                "C3", "Simple control setting does not match the controlled pump or valve", false),
-        REFUSAL("PumpSetByFlow", n.controls_simple[2].setting = {};
-                n.controls_simple[2].setting.valve_flow_m3_per_h = 5.0, AddControl, AddControl, "C3",
-                "Simple control setting does not match the controlled pump or valve", false),
-        REFUSAL("TwoSettings", n.controls_simple[3].setting.valve_flow_m3_per_h = 5.0, AddControl, AddControl,
-                "C4", "Simple control setting does not match the controlled pump or valve", false),
-        REFUSAL("JunctionPressureNaN", n.controls_simple[1].trigger_pressure_head_m = kNaN, AddControl,
-                AddControl, "C2", "Simple control trigger pressure head must be finite", false),
-        REFUSAL("TankLevelInfinite",
-                n.controls_simple[0].trigger_water_level_m = std::numeric_limits<double>::infinity(),
-                AddControl, AddControl, "C1", "Simple control trigger water level must be finite", false),
-        REFUSAL("LevelTriggerWithoutNode", n.controls_simple[0].trigger_node_uuid = QUuid(), AddControl,
-                ResolveEntity, "C1", "A level control trigger must reference a junction, reservoir, or tank",
-                false),
-        REFUSAL("ElapsedTimeBeyondRange", n.controls_simple[2].trigger_elapsed_time_s = 2147483648ULL,
-                AddControl, AddControl, "C3", "Simple control trigger time exceeds the EPANET time range",
-                false),
-        REFUSAL("TimeOfDayOfADay", n.controls_simple[4].trigger_time_of_day_s = 86400, AddControl, AddControl,
-                "C5", "Time-of-day control trigger must be within one day", false)),
-    [](const auto& info) { return std::string(info.param.name); });
+const RefusalCase kSimpleControlRefusals[] = {
+    REFUSAL("UnknownType", n.controls_simple[0].type = static_cast<HydraulicControlSimpleType>(9), AddControl,
+            AddControl, "C1", "Unsupported simple control type", false),
+    REFUSAL("UnknownLink", n.controls_simple[0].link_uuid = QUuid(), AddControl, ResolveEntity, "C1",
+            "Could not resolve the link controlled by the simple control", false),
+    REFUSAL("OpenWithASetting", n.controls_simple[0].setting.pump_speed_ratio = 1.0, AddControl, AddControl,
+            "C1", "OPEN simple control action must not define a numeric setting", false),
+    REFUSAL("CloseWithASetting", n.controls_simple[1].setting.valve_flow_m3_per_h = 1.0, AddControl,
+            AddControl, "C2", "CLOSE simple control action must not define a numeric setting", false),
+    REFUSAL("NegativeSpeed", n.controls_simple[2].setting.pump_speed_ratio = -0.5, AddControl, AddControl,
+            "C3", "Simple control setting does not match the controlled pump or valve", false),
+    REFUSAL("PumpSetByFlow", n.controls_simple[2].setting = {};
+            n.controls_simple[2].setting.valve_flow_m3_per_h = 5.0, AddControl, AddControl, "C3",
+            "Simple control setting does not match the controlled pump or valve", false),
+    REFUSAL("TwoSettings", n.controls_simple[3].setting.valve_flow_m3_per_h = 5.0, AddControl, AddControl,
+            "C4", "Simple control setting does not match the controlled pump or valve", false),
+    REFUSAL("JunctionPressureNaN", n.controls_simple[1].trigger_pressure_head_m = kNaN, AddControl,
+            AddControl, "C2", "Simple control trigger pressure head must be finite", false),
+    REFUSAL("TankLevelInfinite",
+            n.controls_simple[0].trigger_water_level_m = std::numeric_limits<double>::infinity(), AddControl,
+            AddControl, "C1", "Simple control trigger water level must be finite", false),
+    REFUSAL("LevelTriggerWithoutNode", n.controls_simple[0].trigger_node_uuid = QUuid(), AddControl,
+            ResolveEntity, "C1", "A level control trigger must reference a junction, reservoir, or tank",
+            false),
+    REFUSAL("ElapsedTimeBeyondRange", n.controls_simple[2].trigger_elapsed_time_s = 2147483648ULL, AddControl,
+            AddControl, "C3", "Simple control trigger time exceeds the EPANET time range", false),
+    REFUSAL("TimeOfDayOfADay", n.controls_simple[4].trigger_time_of_day_s = 86400, AddControl, AddControl,
+            "C5", "Time-of-day control trigger must be within one day", false),
+};
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, EpanetNetworkBuilderRefusalTest,
-    ::testing::Values(
-        REFUSAL("NoPremise", n.controls_rules[0].premises.clear(), AddRule, AddRule, "R_A",
-                "Control rule requires at least one premise", false),
-        REFUSAL("NoThen", n.controls_rules[0].actions_then.clear(), AddRule, AddRule, "R_A",
-                "Control rule requires at least one THEN action", false),
-        REFUSAL("PriorityNaN", n.controls_rules[0].priority = kNaN, AddRule, AddRule, "R_A",
-                "Control rule priority must be finite", false),
-        REFUSAL("SecondIf",
-                n.controls_rules[0].premises[1].logical_operator = HydraulicControlRuleLogicalOperator::If,
-                AddRule, AddRule, "R_A",
-                "The first control-rule premise must use IF and later premises must use AND or OR", false),
-        REFUSAL("UnknownComparison",
-                n.controls_rules[0].premises[0].comparison = static_cast<HydraulicControlRuleOperator>(10),
-                AddRule, AddRule, "R_A", "Control rule contains an unsupported premise enum value", false),
-        REFUSAL("UnknownNode", n.controls_rules[0].premises[0].object_uuid = QUuid(), AddRule, ResolveEntity,
-                "R_A", "Could not resolve a node referenced by a control-rule premise", false),
-        REFUSAL("NodeFlow", n.controls_rules[0].premises[0].variable = Variable::Flow, AddRule, AddRule,
-                "R_A", "Control-rule variable is not valid for its object type", false),
-        REFUSAL("FillTimeOfAJunction", n.controls_rules[1].premises[0].variable = Variable::FillTime, AddRule,
-                AddRule, "R_B", "FILLTIME and DRAINTIME premises require a tank", false),
-        REFUSAL("LinkPower", n.controls_rules[2].premises[0].variable = Variable::Power, AddRule, AddRule,
-                "R_C",
-                "Pump POWER control-rule premises are not supported by the bundled EPANET 2.3 rule engine",
-                false),
-        REFUSAL("SystemWithAnEntity", n.controls_rules[0].premises[1].object_uuid = test::testUuid(1),
-                AddRule, AddRule, "R_A", "A SYSTEM premise must not reference an entity UUID", false),
-        REFUSAL("StatusBelow",
-                n.controls_rules[2].premises[1].comparison = HydraulicControlRuleOperator::Below, AddRule,
-                AddRule, "R_C", "A STATUS premise only supports equality or inequality comparisons", false),
-        REFUSAL("StatusWithANumber", n.controls_rules[2].premises[1].flow_m3_per_h = 1.0, AddRule, AddRule,
-                "R_C", "A STATUS premise requires one status value and no numeric value", false),
-        REFUSAL(
-            "TwoNumbers", n.controls_rules[1].premises[0].hydraulic_head_m = 1.0, AddRule, AddRule, "R_B",
+INSTANTIATE_TEST_SUITE_P(SimpleControls, EpanetNetworkBuilderRefusalTest,
+                         ::testing::ValuesIn(kSimpleControlRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const RefusalCase kRuleRefusals[] = {
+    REFUSAL("NoPremise", n.controls_rules[0].premises.clear(), AddRule, AddRule, "R_A",
+            "Control rule requires at least one premise", false),
+    REFUSAL("NoThen", n.controls_rules[0].actions_then.clear(), AddRule, AddRule, "R_A",
+            "Control rule requires at least one THEN action", false),
+    REFUSAL("PriorityNaN", n.controls_rules[0].priority = kNaN, AddRule, AddRule, "R_A",
+            "Control rule priority must be finite", false),
+    REFUSAL("SecondIf",
+            n.controls_rules[0].premises[1].logical_operator = HydraulicControlRuleLogicalOperator::If,
+            AddRule, AddRule, "R_A",
+            "The first control-rule premise must use IF and later premises must use AND or OR", false),
+    REFUSAL("UnknownComparison",
+            n.controls_rules[0].premises[0].comparison = static_cast<HydraulicControlRuleOperator>(10),
+            AddRule, AddRule, "R_A", "Control rule contains an unsupported premise enum value", false),
+    REFUSAL("UnknownNode", n.controls_rules[0].premises[0].object_uuid = QUuid(), AddRule, ResolveEntity,
+            "R_A", "Could not resolve a node referenced by a control-rule premise", false),
+    REFUSAL("NodeFlow", n.controls_rules[0].premises[0].variable = Variable::Flow, AddRule, AddRule, "R_A",
+            "Control-rule variable is not valid for its object type", false),
+    REFUSAL("FillTimeOfAJunction", n.controls_rules[1].premises[0].variable = Variable::FillTime, AddRule,
+            AddRule, "R_B", "FILLTIME and DRAINTIME premises require a tank", false),
+    REFUSAL("LinkPower", n.controls_rules[2].premises[0].variable = Variable::Power, AddRule, AddRule, "R_C",
+            "Pump POWER control-rule premises are not supported by the bundled EPANET 2.3 rule engine",
+            false),
+    REFUSAL("SystemWithAnEntity", n.controls_rules[0].premises[1].object_uuid = test::testUuid(1), AddRule,
+            AddRule, "R_A", "A SYSTEM premise must not reference an entity UUID", false),
+    REFUSAL("StatusBelow", n.controls_rules[2].premises[1].comparison = HydraulicControlRuleOperator::Below,
+            AddRule, AddRule, "R_C", "A STATUS premise only supports equality or inequality comparisons",
+            false),
+    REFUSAL("StatusWithANumber", n.controls_rules[2].premises[1].flow_m3_per_h = 1.0, AddRule, AddRule, "R_C",
+            "A STATUS premise requires one status value and no numeric value", false),
+    REFUSAL("TwoNumbers", n.controls_rules[1].premises[0].hydraulic_head_m = 1.0, AddRule, AddRule, "R_B",
             "A numeric control-rule premise requires the quantity-specific value for its selected variable",
             false),
-        REFUSAL("ClockTimeOfADay", n.controls_rules[0].premises[1].time_of_day_s = 86400, AddRule, AddRule,
-                "R_A", "CLOCKTIME premise value must be within one day", false),
-        REFUSAL("TimeBeyondRange", n.controls_rules[2].premises[3].elapsed_time_s = 2147483648ULL, AddRule,
-                AddRule, "R_C", "Control-rule time value exceeds the EPANET time range", false),
-        REFUSAL("ActionOnNoLink", n.controls_rules[0].actions_then[0].link_uuid = QUuid(), AddRule,
-                ResolveEntity, "R_A", "Could not resolve a link referenced by a control-rule action", false),
-        REFUSAL("ActivePump", n.controls_rules[0].actions_then[0].status = HydraulicControlRuleStatus::Active,
-                AddRule, AddRule, "R_A", "An ACTIVE rule action requires a valve", false),
-        REFUSAL("StatusAndSetting", n.controls_rules[0].actions_else[0].setting.pump_speed_ratio = 1.0,
-                AddRule, AddRule, "R_A",
-                "A control-rule action must define exactly one status or quantity-specific setting", false),
-        REFUSAL("NegativeActionSetting", n.controls_rules[2].actions_then[0].setting.pump_speed_ratio = -1.0,
-                AddRule, AddRule, "R_C", "A control-rule action setting must be finite and non-negative",
-                false),
-        REFUSAL("RuleIdTooLong", n.controls_rules[0].id = QString(40, QLatin1Char('R')), AddRule, AddRule,
-                "RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR", "Failed to add hydraulic control rule", true)),
-    [](const auto& info) { return std::string(info.param.name); });
+    REFUSAL("ClockTimeOfADay", n.controls_rules[0].premises[1].time_of_day_s = 86400, AddRule, AddRule, "R_A",
+            "CLOCKTIME premise value must be within one day", false),
+    REFUSAL("TimeBeyondRange", n.controls_rules[2].premises[3].elapsed_time_s = 2147483648ULL, AddRule,
+            AddRule, "R_C", "Control-rule time value exceeds the EPANET time range", false),
+    REFUSAL("ActionOnNoLink", n.controls_rules[0].actions_then[0].link_uuid = QUuid(), AddRule, ResolveEntity,
+            "R_A", "Could not resolve a link referenced by a control-rule action", false),
+    REFUSAL("ActivePump", n.controls_rules[0].actions_then[0].status = HydraulicControlRuleStatus::Active,
+            AddRule, AddRule, "R_A", "An ACTIVE rule action requires a valve", false),
+    REFUSAL("StatusAndSetting", n.controls_rules[0].actions_else[0].setting.pump_speed_ratio = 1.0, AddRule,
+            AddRule, "R_A",
+            "A control-rule action must define exactly one status or quantity-specific setting", false),
+    REFUSAL("NegativeActionSetting", n.controls_rules[2].actions_then[0].setting.pump_speed_ratio = -1.0,
+            AddRule, AddRule, "R_C", "A control-rule action setting must be finite and non-negative", false),
+    REFUSAL("RuleIdTooLong", n.controls_rules[0].id = QString(40, QLatin1Char('R')), AddRule, AddRule,
+            "RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR", "Failed to add hydraulic control rule", true),
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, EpanetNetworkBuilderRefusalTest, ::testing::ValuesIn(kRuleRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The validator's control checks refuse what the builder refuses, with the builder's operation
+// and message, before any project exists. Links and nodes that cannot be found are left to the
+// reference checks and the builder.
+class ControlRefusalBeforeBuildTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ControlRefusalBeforeBuildTest, TheValidatorRefusesWithTheBuildersMessage) {
+  const RefusalCase& c = GetParam();
+  NetworkHydraulic network = test::fullCoverageNetwork();
+  c.change(network);
+  const QList<HydraulicSimulationStatus> failures = EpanetNetworkValidatorParts::validateControls(network);
+  if (c.operation == Enums::Operation::ResolveEntity || c.byToolkit) {
+    EXPECT_TRUE(failures.isEmpty()) << failures.front().message.toStdString();
+    return;
+  }
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_FALSE(failures[0].success);
+  EXPECT_EQ(failures[0].stage, Enums::Stage::BuildNetwork);
+  EXPECT_EQ(failures[0].operation, c.operation);
+  EXPECT_EQ(failures[0].entity_id, c.entityId);
+  EXPECT_EQ(failures[0].message, c.message);
+}
+
+TEST(ControlRefusalBeforeBuild, TheControlsTheBuilderAddsPass) {
+  const NetworkHydraulic network = test::fullCoverageNetwork();
+  ASSERT_FALSE(network.controls_simple.isEmpty());
+  ASSERT_FALSE(network.controls_rules.isEmpty());
+  EXPECT_TRUE(EpanetNetworkValidatorParts::validateControls(network).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SimpleControls, ControlRefusalBeforeBuildTest,
+                         ::testing::ValuesIn(kSimpleControlRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rules, ControlRefusalBeforeBuildTest, ::testing::ValuesIn(kRuleRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EpanetNetworkBuilderSupportTest, BackendIdTables) {
   using EpanetNetworkBuilderSupport::registerBackendId;

@@ -283,6 +283,23 @@ TEST(EpanetNetworkPreparerTest, ProjectionFailureIsAppendedAfterTheFirstValidati
   EXPECT_EQ(statuses.front().message, status.message);
 }
 
+// A control the builder could not add stops the run here, before a project is made.
+TEST(EpanetNetworkPreparerTest, ControlTheBuilderCannotAddIsRefusedAfterTheValidations) {
+  NetworkHydraulic source = test::validNetwork();
+  ASSERT_EQ(source.controls_simple.front().action, HydraulicControlActionType::TurnOff);
+  source.controls_simple.front().setting.pump_speed_ratio = 1.0;
+  NetworkHydraulic derived;
+  QList<HydraulicSimulationStatus> statuses;
+  const HydraulicSimulationStatus status = prepareEpanetNetwork(source, derived, &statuses);
+  ASSERT_FALSE(status.success);
+  EXPECT_EQ(status.stage, Enums::Stage::BuildNetwork);
+  EXPECT_EQ(status.operation, Enums::Operation::AddControl);
+  EXPECT_EQ(status.entity_id, "C1");
+  EXPECT_EQ(status.message, "CLOSE simple control action must not define a numeric setting");
+  ASSERT_EQ(statuses.size(), 1);
+  EXPECT_EQ(test::describe(statuses.front()), test::describe(status));
+}
+
 TEST(EpanetResolversTest, TankBottomElevation) {
   HydraulicNodeTank tank;
   tank.bottom_elevation_m = 12.0;

@@ -151,6 +151,7 @@ void addLibrariesAndControls(NetworkHydraulic& network) {
   premise.variable = HydraulicControlRuleVariable::Level;
   premise.water_level_m = 4.0;
   HydraulicControlRulePremise linkPremise;
+  linkPremise.logical_operator = HydraulicControlRuleLogicalOperator::And;
   linkPremise.object_type = HydraulicControlRuleObject::Link;
   linkPremise.object_uuid = uuidOf("P1");
   linkPremise.variable = HydraulicControlRuleVariable::Flow;

@@ -73,12 +73,14 @@ std::optional<ElevationTexts> elevationTexts(InfrastructureEntity kind) {
   }
 }
 
-// The four stored values of the bound node: input type, direct total, terrain elevation, offset.
+// The four stored values of the bound node (input type, direct total, terrain elevation, offset)
+// and the elevation they give by the model's rule.
 struct ElevationRecord {
   model::HydraulicNodeElevationInputType inputType;
   double direct;
   double terrain;
   double offset;
+  double effective;
 };
 
 std::optional<ElevationRecord> readElevation(const HydraulicData* data, InfrastructureEntity kind,
@@ -90,19 +92,20 @@ std::optional<ElevationRecord> readElevation(const HydraulicData* data, Infrastr
     case InfrastructureEntity::Junction:
       if (const auto node = data->junction(uuid)) {
         return ElevationRecord{node->elevation_input_type, node->elevation_m, node->terrain_elevation_m,
-                               node->elevation_offset_m};
+                               node->elevation_offset_m, model::effectiveElevationM(*node)};
       }
       break;
     case InfrastructureEntity::Reservoir:
       if (const auto node = data->reservoir(uuid)) {
         return ElevationRecord{node->head_input_type, node->hydraulic_head_m, node->terrain_elevation_m,
-                               node->hydraulic_head_offset_m};
+                               node->hydraulic_head_offset_m, model::effectiveElevationM(*node)};
       }
       break;
     case InfrastructureEntity::Tank:
       if (const auto node = data->tank(uuid)) {
         return ElevationRecord{node->elevation_input_type, node->bottom_elevation_m,
-                               node->terrain_elevation_m, node->bottom_offset_m};
+                               node->terrain_elevation_m, node->bottom_offset_m,
+                               model::effectiveElevationM(*node)};
       }
       break;
     default:
@@ -150,9 +153,7 @@ std::optional<double> EntityInspectorWidget::elevationFieldValue(int field) cons
     case kFieldOffset:
       return record->offset;
     default:
-      return record->inputType == model::HydraulicNodeElevationInputType::TerrainElevationOffset
-                 ? record->terrain + record->offset
-                 : record->direct;
+      return record->effective;
   }
 }
 

@@ -113,10 +113,6 @@ TableCell inputTypeCell(model::HydraulicNodeElevationInputType type) {
              : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Direct Value")));
 }
 
-double resolved(model::HydraulicNodeElevationInputType type, double direct, double terrain, double offset) {
-  return type == model::HydraulicNodeElevationInputType::TerrainElevationOffset ? terrain + offset : direct;
-}
-
 // A node table's opening ten columns.
 void appendNodeOpening(QList<TableColumn>& columns) {
   appendCommonColumns(columns);
@@ -271,9 +267,7 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
     cells.appendNumber(junction.elevation_m, 3, metres);
     cells.appendNumber(junction.terrain_elevation_m, 3, metres);
     cells.appendNumber(junction.elevation_offset_m, 3, metres);
-    cells.appendNumber(resolved(junction.elevation_input_type, junction.elevation_m,
-                                junction.terrain_elevation_m, junction.elevation_offset_m),
-                       3, metres);
+    cells.appendNumber(model::effectiveElevationM(junction), 3, metres);
     cells.appendInteger(int(junction.demands.size()));
     double base = 0.0;
     for (const model::HydraulicDemand& demand : junction.demands) {
@@ -351,9 +345,7 @@ void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& n
     cells.appendNumber(reservoir.hydraulic_head_m, 3, metres);
     cells.appendNumber(reservoir.terrain_elevation_m, 3, metres);
     cells.appendNumber(reservoir.hydraulic_head_offset_m, 3, metres);
-    cells.appendNumber(resolved(reservoir.head_input_type, reservoir.hydraulic_head_m,
-                                reservoir.terrain_elevation_m, reservoir.hydraulic_head_offset_m),
-                       3, metres);
+    cells.appendNumber(model::effectiveElevationM(reservoir), 3, metres);
     cells.append(
         reservoir.head_pattern_mode == model::HydraulicTimePatternMode::TimePattern
             ? translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Time Pattern")))
@@ -452,9 +444,7 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
     cells.appendNumber(tank.bottom_elevation_m, 3, metres);
     cells.appendNumber(tank.terrain_elevation_m, 3, metres);
     cells.appendNumber(tank.bottom_offset_m, 3, metres);
-    cells.appendNumber(resolved(tank.elevation_input_type, tank.bottom_elevation_m, tank.terrain_elevation_m,
-                                tank.bottom_offset_m),
-                       3, metres);
+    cells.appendNumber(model::effectiveElevationM(tank), 3, metres);
     cells.appendNumber(tank.water_level_initial_m, 3, metres);
     cells.appendNumber(tank.water_level_minimum_m, 3, metres);
     cells.appendNumber(tank.water_level_maximum_m, 3, metres);

@@ -1,0 +1,310 @@
+#include "epanet_control_checks.h"
+
+#include "epanet_network_builder_support.h"
+
+#include <velto/model/value_rules.h>
+
+#include <limits>
+
+namespace velto::simulation::EpanetControlChecks {
+
+namespace {
+
+namespace rules = model::value_rules;
+using Operation = HydraulicSimulationStatusEnums::Operation;
+using namespace EpanetNetworkBuilderSupport;
+using model::HydraulicControlActionType;
+using model::HydraulicControlRuleObject;
+using model::HydraulicControlRuleOperator;
+using model::HydraulicControlRuleStatus;
+using model::HydraulicControlRuleVariable;
+using model::HydraulicControlSimpleType;
+using model::HydraulicLinkValveType;
+
+// The toolkit keeps times as signed 32-bit seconds.
+constexpr quint64 kLargestControlTime = static_cast<quint64>(std::numeric_limits<qint32>::max());
+
+ControlRefusal controlRefusal(Operation operation, const char* message) {
+  return {operation, QString::fromLatin1(message)};
+}
+
+bool controlVariableFitsObject(HydraulicControlRuleObject object, HydraulicControlRuleVariable variable) {
+  using V = HydraulicControlRuleVariable;
+  switch (object) {
+    case HydraulicControlRuleObject::Node:
+      return variable == V::Demand || variable == V::Head || variable == V::Grade || variable == V::Level ||
+             variable == V::Pressure || variable == V::FillTime || variable == V::DrainTime;
+    case HydraulicControlRuleObject::Link:
+      return variable == V::Flow || variable == V::Status || variable == V::Setting;
+    case HydraulicControlRuleObject::System:
+      return variable == V::Demand || variable == V::Time || variable == V::ClockTime;
+  }
+  return false;
+}
+
+bool isControlEqualityComparison(HydraulicControlRuleOperator comparison) {
+  using O = HydraulicControlRuleOperator;
+  return comparison == O::Equal || comparison == O::NotEqual || comparison == O::Is || comparison == O::Not;
+}
+
+std::optional<ControlRefusal> premiseRefusal(const model::HydraulicControlRulePremise& premise, bool first,
+                                             const ControlTargets& targets) {
+  using V = HydraulicControlRuleVariable;
+  if ((premise.logical_operator == model::HydraulicControlRuleLogicalOperator::If) != first) {
+    return controlRefusal(Operation::AddRule,
+                          "The first control-rule premise must use IF and later premises must use AND or OR");
+  }
+  if (ruleLogicalOperatorText(premise.logical_operator).isEmpty() ||
+      ruleVariableText(premise.variable).isEmpty() || ruleComparisonText(premise.comparison).isEmpty()) {
+    return controlRefusal(Operation::AddRule, "Control rule contains an unsupported premise enum value");
+  }
+  switch (premise.object_type) {
+    case HydraulicControlRuleObject::Node:
+      if (targets.nodeKind(premise.object_uuid) == NodeKind::None) {
+        return controlRefusal(Operation::ResolveEntity,
+                              "Could not resolve a node referenced by a control-rule premise");
+      }
+      break;
+    case HydraulicControlRuleObject::Link:
+      if (targets.linkKind(premise.object_uuid) == LinkKind::None) {
+        return controlRefusal(Operation::ResolveEntity,
+                              "Could not resolve a link referenced by a control-rule premise");
+      }
+      if (premise.variable == V::Power) {
+        return controlRefusal(
+            Operation::AddRule,
+            "Pump POWER control-rule premises are not supported by the bundled EPANET 2.3 rule engine");
+      }
+      break;
+    case HydraulicControlRuleObject::System:
+      if (!premise.object_uuid.isNull()) {
+        return controlRefusal(Operation::AddRule, "A SYSTEM premise must not reference an entity UUID");
+      }
+      break;
+  }
+  if (!controlVariableFitsObject(premise.object_type, premise.variable)) {
+    return controlRefusal(Operation::AddRule, "Control-rule variable is not valid for its object type");
+  }
+  if ((premise.variable == V::FillTime || premise.variable == V::DrainTime) &&
+      targets.nodeKind(premise.object_uuid) != NodeKind::Tank) {
+    return controlRefusal(Operation::AddRule, "FILLTIME and DRAINTIME premises require a tank");
+  }
+  if (premise.variable == V::Status) {
+    if (!premise.status.has_value() || rulePremiseNumericValueCount(premise) != 0 ||
+        ruleStatusText(*premise.status).isEmpty()) {
+      return controlRefusal(Operation::AddRule,
+                            "A STATUS premise requires one status value and no numeric value");
+    }
+    if (!isControlEqualityComparison(premise.comparison)) {
+      return controlRefusal(Operation::AddRule,
+                            "A STATUS premise only supports equality or inequality comparisons");
+    }
+    return std::nullopt;
+  }
+  const std::optional<double> value =
+      premise.status.has_value() ? std::nullopt : rulePremiseValue(premise, targets);
+  if (!value || !rules::finite(*value)) {
+    return controlRefusal(Operation::AddRule,
+                          "A numeric control-rule premise requires the quantity-specific value for its "
+                          "selected variable");
+  }
+  if ((premise.variable == V::Time || premise.variable == V::ClockTime) &&
+      *value > static_cast<double>(kLargestControlTime)) {
+    return controlRefusal(Operation::AddRule, "Control-rule time value exceeds the EPANET time range");
+  }
+  if (premise.variable == V::ClockTime && *value >= static_cast<double>(rules::kSecondsPerDay)) {
+    return controlRefusal(Operation::AddRule, "CLOCKTIME premise value must be within one day");
+  }
+  return std::nullopt;
+}
+
+std::optional<ControlRefusal> actionsRefusal(const QList<model::HydraulicControlRuleAction>& actions,
+                                             const ControlTargets& targets) {
+  constexpr const char* kExactlyOne =
+      "A control-rule action must define exactly one status or quantity-specific setting";
+  for (const model::HydraulicControlRuleAction& action : actions) {
+    const LinkKind kind = targets.linkKind(action.link_uuid);
+    if (kind == LinkKind::None) {
+      return controlRefusal(Operation::ResolveEntity,
+                            "Could not resolve a link referenced by a control-rule action");
+    }
+    if (action.status.has_value()) {
+      if (controlLinkSettingValueCount(action.setting) != 0 || ruleStatusText(*action.status).isEmpty()) {
+        return controlRefusal(Operation::AddRule, kExactlyOne);
+      }
+      if (*action.status == HydraulicControlRuleStatus::Active && kind != LinkKind::Valve) {
+        return controlRefusal(Operation::AddRule, "An ACTIVE rule action requires a valve");
+      }
+      continue;
+    }
+    const std::optional<double> setting = linkSettingValue(action.link_uuid, action.setting, targets);
+    if (!setting || !rules::finite(*setting)) {
+      return controlRefusal(Operation::AddRule, kExactlyOne);
+    }
+    if (!rules::nonNegative(*setting)) {
+      return controlRefusal(Operation::AddRule,
+                            "A control-rule action setting must be finite and non-negative");
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> linkSettingValue(const QUuid& link, const model::HydraulicControlLinkSetting& setting,
+                                       const ControlTargets& targets) {
+  if (controlLinkSettingValueCount(setting) != 1) {
+    return std::nullopt;
+  }
+  switch (targets.linkKind(link)) {
+    case LinkKind::Pump:
+      return setting.pump_speed_ratio;
+    case LinkKind::Valve:
+      switch (targets.valveType(link)) {
+        case HydraulicLinkValveType::PRV:
+        case HydraulicLinkValveType::PSV:
+        case HydraulicLinkValveType::PBV:
+          return setting.valve_pressure_head_m;
+        case HydraulicLinkValveType::FCV:
+          return setting.valve_flow_m3_per_h;
+        case HydraulicLinkValveType::TCV:
+          return setting.valve_loss_coefficient;
+        case HydraulicLinkValveType::PCV:
+          return setting.valve_position_percent;
+        case HydraulicLinkValveType::GPV:
+          return std::nullopt;
+      }
+      return std::nullopt;
+    case LinkKind::Pipe:
+    case LinkKind::None:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<double> rulePremiseValue(const model::HydraulicControlRulePremise& premise,
+                                       const ControlTargets& targets) {
+  using V = HydraulicControlRuleVariable;
+  if (rulePremiseNumericValueCount(premise) != 1 || static_cast<qint32>(premise.variable) > 12) {
+    return std::nullopt;
+  }
+  const auto seconds = [](const std::optional<quint64>& s) -> std::optional<double> {
+    return s.has_value() ? std::optional<double>(static_cast<double>(*s)) : std::nullopt;
+  };
+  switch (premise.variable) {
+    case V::Demand:
+      return premise.demand_m3_per_h;
+    case V::Head:
+    case V::Grade:
+      return premise.hydraulic_head_m;
+    case V::Level:
+      return premise.water_level_m;
+    case V::Pressure:
+      return premise.pressure_head_m;
+    case V::Flow:
+      return premise.flow_m3_per_h;
+    case V::Status:
+      return std::nullopt;
+    case V::Setting: {
+      // A link setting counts only when it is finite.
+      const std::optional<double> setting =
+          linkSettingValue(premise.object_uuid, premise.link_setting, targets);
+      return setting && rules::finite(*setting) ? setting : std::nullopt;
+    }
+    case V::Power:
+      return premise.power_kw;
+    case V::Time:
+      return seconds(premise.elapsed_time_s);
+    case V::ClockTime:
+      return seconds(premise.time_of_day_s);
+    case V::FillTime:
+      return seconds(premise.fill_time_s);
+    case V::DrainTime:
+      return seconds(premise.drain_time_s);
+  }
+  return std::nullopt;
+}
+
+std::optional<ControlRefusal> simpleControlRefusal(const model::HydraulicControlSimple& control,
+                                                   const ControlTargets& targets) {
+  int code = 0;
+  if (!resolveSimpleControlType(control.type, code)) {
+    return controlRefusal(Operation::AddControl, "Unsupported simple control type");
+  }
+  if (targets.linkKind(control.link_uuid) == LinkKind::None) {
+    return controlRefusal(Operation::ResolveEntity,
+                          "Could not resolve the link controlled by the simple control");
+  }
+  switch (control.action) {
+    case HydraulicControlActionType::TurnOn:
+      if (controlLinkSettingValueCount(control.setting) != 0) {
+        return controlRefusal(Operation::AddControl,
+                              "OPEN simple control action must not define a numeric setting");
+      }
+      break;
+    case HydraulicControlActionType::TurnOff:
+      if (controlLinkSettingValueCount(control.setting) != 0) {
+        return controlRefusal(Operation::AddControl,
+                              "CLOSE simple control action must not define a numeric setting");
+      }
+      break;
+    default:
+      if (const auto setting = linkSettingValue(control.link_uuid, control.setting, targets);
+          !setting || !rules::nonNegative(*setting)) {
+        return controlRefusal(Operation::AddControl,
+                              "Simple control setting does not match the controlled pump or valve");
+      }
+      break;
+  }
+  if (control.type == HydraulicControlSimpleType::BelowLevel ||
+      control.type == HydraulicControlSimpleType::AboveLevel) {
+    const NodeKind node = targets.nodeKind(control.trigger_node_uuid);
+    if (node == NodeKind::None) {
+      return controlRefusal(Operation::ResolveEntity,
+                            "A level control trigger must reference a junction, reservoir, or tank");
+    }
+    // Junctions compare pressure head, tanks and reservoirs their water level.
+    if (node == NodeKind::Junction) {
+      if (!rules::finite(control.trigger_pressure_head_m)) {
+        return controlRefusal(Operation::AddControl, "Simple control trigger pressure head must be finite");
+      }
+    } else if (!rules::finite(control.trigger_water_level_m)) {
+      return controlRefusal(Operation::AddControl, "Simple control trigger water level must be finite");
+    }
+    return std::nullopt;
+  }
+  const quint64 time = control.type == HydraulicControlSimpleType::ElapsedTime
+                           ? control.trigger_elapsed_time_s
+                           : control.trigger_time_of_day_s;
+  if (time > kLargestControlTime) {
+    return controlRefusal(Operation::AddControl, "Simple control trigger time exceeds the EPANET time range");
+  }
+  if (control.type == HydraulicControlSimpleType::TimeOfDay && !rules::timeOfDay(time)) {
+    return controlRefusal(Operation::AddControl, "Time-of-day control trigger must be within one day");
+  }
+  return std::nullopt;
+}
+
+std::optional<ControlRefusal> ruleRefusal(const model::HydraulicControlRule& rule,
+                                          const ControlTargets& targets) {
+  if (rule.premises.isEmpty()) {
+    return controlRefusal(Operation::AddRule, "Control rule requires at least one premise");
+  }
+  if (rule.actions_then.isEmpty()) {
+    return controlRefusal(Operation::AddRule, "Control rule requires at least one THEN action");
+  }
+  if (!rules::finite(rule.priority)) {
+    return controlRefusal(Operation::AddRule, "Control rule priority must be finite");
+  }
+  for (qsizetype i = 0; i < rule.premises.size(); ++i) {
+    if (auto refusal = premiseRefusal(rule.premises.at(i), i == 0, targets)) {
+      return refusal;
+    }
+  }
+  if (auto refusal = actionsRefusal(rule.actions_then, targets)) {
+    return refusal;
+  }
+  return actionsRefusal(rule.actions_else, targets);
+}
+
+}  // namespace velto::simulation::EpanetControlChecks
