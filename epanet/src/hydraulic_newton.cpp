@@ -234,7 +234,11 @@ bool pdaconverged(Project& p, HydraulicEngine& e) {
   return converged;
 }
 
-void newLinkFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {
+// Without a full status report nobody asks which link's flow changed most: the sums and the
+// largest change then stay in registers, where keeping the link's index spilled them every link.
+// Kept out of line: inlined into the trial loop, the largest change went back to the stack.
+template <bool TrackLink, bool ConstHpPumps>
+[[gnu::noinline]] void newLinkFlowsPass(const Project& p, HydraulicEngine& e, FlowChange& c) {
   const Network& net = p.net;
   const int junctions = net.Njuncs;
   for (int i = junctions + 1; i <= net.Nnodes(); ++i)
@@ -252,16 +256,27 @@ void newLinkFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {
   double* demand = e.SolverNodeDemand.data();
   const double relax = e.RelaxFactor;
   FlowChange change = c;
+  double qsum = c.qsum, dqsum = c.dqsum, dqmax = c.dqmax;
   for (int k = 1; k <= net.Nlinks(); ++k) {
     const int n1 = from[k], n2 = to[k];
     const double dh = head[n1] - head[n2];
     double dq = (yk[k] - pk[k] * dh) * relax;
     double& q = flow[k];
-    if (type[k] == EN_PUMP && net.pumps[m.PumpOfLink[static_cast<std::size_t>(k)]].Ptype == kConstHp &&
-        dq > q)
-      dq = q / 2.0;
+    if constexpr (ConstHpPumps) {
+      if (type[k] == EN_PUMP && net.pumps[m.PumpOfLink[static_cast<std::size_t>(k)]].Ptype == kConstHp &&
+          dq > q)
+        dq = q / 2.0;
+    }
     q -= dq;
-    track(change, q, dq, k, 0);
+    if constexpr (TrackLink) {
+      track(change, q, dq, k, 0);
+    } else {
+      const double size = std::fabs(dq);
+      qsum += std::fabs(q);
+      dqsum += size;
+      if (size > dqmax)
+        dqmax = size;
+    }
     if (status[k] > kClosed) {
       if (n1 > junctions)
         demand[n1] -= q;
@@ -269,7 +284,23 @@ void newLinkFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {
         demand[n2] += q;
     }
   }
+  if constexpr (!TrackLink) {
+    change.qsum = qsum;
+    change.dqsum = dqsum;
+    change.dqmax = dqmax;
+  }
   c = change;
+}
+
+void newLinkFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {
+  bool constHp = false;
+  for (int pu = 1; pu <= p.net.Npumps() && !constHp; ++pu)
+    constHp = p.net.pumps[pu].Ptype == kConstHp;
+  // A constant-power pump's flow may only halve in one trial.
+  if (fullReport(p))
+    constHp ? newLinkFlowsPass<true, true>(p, e, c) : newLinkFlowsPass<true, false>(p, e, c);
+  else
+    constHp ? newLinkFlowsPass<false, true>(p, e, c) : newLinkFlowsPass<false, false>(p, e, c);
 }
 
 void newEmitterFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {
