@@ -218,8 +218,14 @@ void QualitySolver::applyFlows(const Project& p, bool first) {
     to_[k] = dir < 0 ? l.N1 : l.N2;
     flow_[k] = dir == 0 ? 0.0 : size;
     moveFlow_[k] = size;
-    if (p.qual.Qualflag == kChem && net.links[k].Type <= 1)
-      wallReactionInto(p, k, flow_[k], wall_[k]);
+    if (p.qual.Qualflag == kChem && l.Type <= 1) {
+      // Without a wall coefficient of its own or from the roughness, a pipe's wall takes nothing:
+      // its transfer coefficient (a power of the Reynolds number) is not worth working out.
+      if (l.Kw != 0.0 || p.qual.Rfactor != 0.0)
+        wallReactionInto(p, k, flow_[k], wall_[k]);
+      else
+        wall_[k].kw = 0.0;
+    }
   }
   // Out of a reservoir that supplies nothing else, a vanishing flow carries nothing.
   for (int k = 1; k <= net.Nlinks(); ++k) {
