@@ -289,12 +289,27 @@ void QualitySolver::orderNodes(const Project& p) {
   const double* flow = flow_.data();
   const int* from = from_.data();
   const int* to = to_.data();
-  const int* adjStart = adjStart_.data();
-  const int* adjLink = adjLink_.data();
+  outStart_.assign(static_cast<std::size_t>(nodes) + 2, 0);
+  int* outStart = outStart_.data();
   for (int k = 1; k <= links; ++k) {
-    if (flow[k] > 0.0)
+    if (flow[k] > 0.0) {
       ++pending[to[k]];
+      outStart[from[k] + 1] += from[k] != to[k] ? 1 : 0;
+    }
   }
+  for (int n = 1; n <= nodes + 1; ++n)
+    outStart[n] += outStart[n - 1];
+  outTo_.resize(static_cast<std::size_t>(outStart[nodes + 1]));
+  int* outTo = outTo_.data();
+  // Filled from each node's start, which then ends up at the next node's start: shifted back
+  // after, so that no second array of positions is needed.
+  for (int k = 1; k <= links; ++k) {
+    if (flow[k] > 0.0 && from[k] != to[k])
+      outTo[outStart[from[k]]++] = to[k];
+  }
+  for (int n = nodes + 1; n >= 1; --n)
+    outStart[n] = outStart[n - 1];
+  outStart[0] = 0;
   int readyCount = 0;
   const auto makeReadyAt = [&](int n) {
     pending[n] = -1;
@@ -323,16 +338,13 @@ void QualitySolver::orderNodes(const Project& p) {
     }
     const int n = ready[--readyCount];
     ordered[orderedCount++] = n;
-    for (int a = adjStart[n]; a < adjStart[n + 1]; ++a) {
-      const int k = adjLink[a];
-      if (flow[k] > 0.0 && from[k] == n) {
-        const int m = to[k];
-        if (pending[m] <= 0)
-          continue;
-        touched[m] = ++clock;
-        if (--pending[m] == 0)
-          makeReadyAt(m);
-      }
+    for (int a = outStart[n]; a < outStart[n + 1]; ++a) {
+      const int m = outTo[a];
+      if (pending[m] <= 0)
+        continue;
+      touched[m] = ++clock;
+      if (--pending[m] == 0)
+        makeReadyAt(m);
     }
   }
 }
