@@ -245,8 +245,7 @@ template <bool TrackLink, bool ConstHpPumps>
     e.SolverNodeDemand[i] = 0.0;
   // Plain pointers, so that the stores below do not make the compiler reload the vectors' fields.
   const SolverModel& m = e.model;
-  const int* from = m.LinkN1.data();
-  const int* to = m.LinkN2.data();
+  const HydraulicEngine::LinkPlace* place = e.linkPlace.data();
   const int* type = m.LinkType.data();
   const int* status = e.LinkStatus.data();
   const double* head = e.SolverNodeHead.data();
@@ -258,7 +257,7 @@ template <bool TrackLink, bool ConstHpPumps>
   FlowChange change = c;
   double qsum = c.qsum, dqsum = c.dqsum, dqmax = c.dqmax;
   for (int k = 1; k <= net.Nlinks(); ++k) {
-    const int n1 = from[k], n2 = to[k];
+    const int n1 = place[k].n1, n2 = place[k].n2;
     const double dh = head[n1] - head[n2];
     double dq = (yk[k] - pk[k] * dh) * relax;
     double& q = flow[k];
