@@ -605,6 +605,11 @@ void QualitySolver::buildRoutes(const Project& p) {
 
 void QualitySolver::transport(const Project& p, double dt) {
   const double ctol = p.qual.Ctol;
+  // The pipes' volume and the outflow's mass are summed in locals, in the same order: as members
+  // each link and each junction waited on the store of the one before (the parcels' stores may
+  // alias them, as far as the compiler knows). The nodes mixed by mixOtherNode see the members.
+  double pipeVolume = pipeVolume_;
+  double outflow = balance_.outflow;
   for (const Route& r : routes_) {
     double vin = 0.0;
     double vflow = 0.0;
@@ -616,7 +621,7 @@ void QualitySolver::transport(const Project& p, double dt) {
       const double taken = pool_.takeFront(linkSegs_[routeLinks_[a]], v, mass);
       if (routeAges_[a]) {
         mass += ageClock_ * taken;
-        pipeVolume_ -= taken;
+        pipeVolume -= taken;
       }
       // A link read before its upstream node was mixed (in a loop) may hold less than the
       // step's flow: only the water it holds mixes, as in the reference.
@@ -627,18 +632,26 @@ void QualitySolver::transport(const Project& p, double dt) {
     double c = 0.0;
     if (kind_[static_cast<std::size_t>(r.node)] == kPlainJunction) {
       c = mixPlainJunction(p, r.node, dt, vin, massIn);
+      const double demand = period_.demand[r.node];
+      if (demand > 0.0)
+        outflow += c * demand * dt;
     } else {
       for (int a = r.outBegin; a < r.outEnd; ++a)
         vout += routeFlow_[a] * dt;
+      pipeVolume_ = pipeVolume;
+      balance_.outflow = outflow;
       c = mixOtherNode(p, r.node, dt, vin, vflow, massIn, vout);
+      outflow = balance_.outflow;
     }
     for (int a = r.outBegin; a < r.outEnd; ++a) {
       const double v = routeFlow_[a] * dt;
       if (routeAges_[a])
-        pipeVolume_ += v;
+        pipeVolume += v;
       pool_.pushBack(linkSegs_[routeLinks_[a]], v, routeAges_[a] ? c - ageClock_ : c, ctol);
     }
   }
+  pipeVolume_ = pipeVolume;
+  balance_.outflow = outflow;
 }
 
 // A node that nothing flows into takes the mean quality of the water next to it in its links;
@@ -672,13 +685,12 @@ double QualitySolver::sourceStrength(const Project& p, int n) const {
 }
 
 // Mixes what reached a plain junction (no source, not traced) during a step and gives the quality
-// of the water that leaves it: the common case, which needs no sum of the outflows.
+// of the water that leaves it: the common case, which needs no sum of the outflows. The caller
+// adds the mass its demand takes to the balance.
 double QualitySolver::mixPlainJunction(const Project& p, int n, double dt, double vin, double massIn) {
   const double demand = period_.demand[n];
   const double c = vin > 0.0 && demand >= 0.0 ? massIn / vin : mixJunctionSlow(p, n, dt, vin, massIn);
   nodeQual_[n] = c;
-  if (demand > 0.0)
-    balance_.outflow += c * demand * dt;
   return c;
 }
 

@@ -73,7 +73,8 @@ private:
                     double dt) const;
   void buildRoutes(const Project& p);
   void transport(const Project& p, double dt);
-  double mixPlainJunction(const Project& p, int n, double dt, double vin, double massIn);
+  [[gnu::always_inline]] inline double mixPlainJunction(const Project& p, int n, double dt, double vin,
+                                                        double massIn);
   double mixJunctionSlow(const Project& p, int n, double dt, double vin, double massIn) const;
   double mixOtherNode(const Project& p, int n, double dt, double vin, double vflow, double massIn,
                       double vout);
