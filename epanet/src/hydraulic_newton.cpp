@@ -163,23 +163,38 @@ void track(FlowChange& c, double flow, double dq, int link, int node) {
   }
 }
 
-// Head error of the converged solution and the link that has it.
-double maxHeadError(Project& p, HydraulicEngine& e, int& worstLink) {
-  headlosscoeffs(p, e);
+// The largest head error over the links; the link that has it only when asked (for a full status
+// report): without it the maximum stays in a register. Out of line for the same reason.
+template <bool TrackLink>
+[[gnu::noinline]] double largestHeadError(const Project& p, const HydraulicEngine& e, int& worstLink) {
+  const HydraulicEngine::LinkPlace* place = e.linkPlace.data();
+  const int* status = e.LinkStatus.data();
+  const double* pk = e.P.data();
+  const double* yk = e.Y.data();
+  const double* head = e.SolverNodeHead.data();
   double worst = 0.0;
   worstLink = 1;
   for (int k = 1; k <= p.net.Nlinks(); ++k) {
-    if (e.LinkStatus[k] <= kClosed || e.P[k] == 0.0)
+    if (status[k] <= kClosed || pk[k] == 0.0)
       continue;
-    const auto kk = static_cast<std::size_t>(k);
-    const double dh = e.SolverNodeHead[e.model.LinkN1[kk]] - e.SolverNodeHead[e.model.LinkN2[kk]];
-    const double err = std::fabs(dh - e.Y[k] / e.P[k]);
-    if (err > worst) {
+    const double dh = head[place[k].n1] - head[place[k].n2];
+    const double err = std::fabs(dh - yk[k] / pk[k]);
+    if constexpr (TrackLink) {
+      if (err > worst) {
+        worst = err;
+        worstLink = k;
+      }
+    } else if (err > worst) {
       worst = err;
-      worstLink = k;
     }
   }
   return worst;
+}
+
+// Head error of the converged solution and the link that has it.
+double maxHeadError(Project& p, HydraulicEngine& e, int& worstLink) {
+  headlosscoeffs(p, e);
+  return fullReport(p) ? largestHeadError<true>(p, e, worstLink) : largestHeadError<false>(p, e, worstLink);
 }
 
 // The largest flow change and head error of a converged trial (full status report).
