@@ -124,6 +124,12 @@ struct HydraulicEngine {
   // Linear system on the junction heads: the sparse solver's unknown i is junction i + 1.
   sparse::SparseSolver matrix;
   std::vector<int> linkSlot;  // per link: its off-diagonal entry, -1 when an end has a fixed head
+  // Per link its end nodes and its slot side by side, for the matrix assembly: one array in place
+  // of three leaves the assembly loop's other pointers in registers.
+  struct LinkPlace {
+    int n1, n2, slot;
+  };
+  std::vector<LinkPlace> linkPlace;
   std::vector<double> Aii, Aij, F;
   std::vector<double> P, Y, Xflow;
   // Scratch of the head-loss pass: the links that are not open Hazen-Williams pipes, which holds

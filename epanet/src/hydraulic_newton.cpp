@@ -163,23 +163,38 @@ void track(FlowChange& c, double flow, double dq, int link, int node) {
   }
 }
 
-// Head error of the converged solution and the link that has it.
-double maxHeadError(Project& p, HydraulicEngine& e, int& worstLink) {
-  headlosscoeffs(p, e);
+// The largest head error over the links; the link that has it only when asked (for a full status
+// report): without it the maximum stays in a register. Out of line for the same reason.
+template <bool TrackLink>
+[[gnu::noinline]] double largestHeadError(const Project& p, const HydraulicEngine& e, int& worstLink) {
+  const HydraulicEngine::LinkPlace* place = e.linkPlace.data();
+  const int* status = e.LinkStatus.data();
+  const double* pk = e.P.data();
+  const double* yk = e.Y.data();
+  const double* head = e.SolverNodeHead.data();
   double worst = 0.0;
   worstLink = 1;
   for (int k = 1; k <= p.net.Nlinks(); ++k) {
-    if (e.LinkStatus[k] <= kClosed || e.P[k] == 0.0)
+    if (status[k] <= kClosed || pk[k] == 0.0)
       continue;
-    const auto kk = static_cast<std::size_t>(k);
-    const double dh = e.SolverNodeHead[e.model.LinkN1[kk]] - e.SolverNodeHead[e.model.LinkN2[kk]];
-    const double err = std::fabs(dh - e.Y[k] / e.P[k]);
-    if (err > worst) {
+    const double dh = head[place[k].n1] - head[place[k].n2];
+    const double err = std::fabs(dh - yk[k] / pk[k]);
+    if constexpr (TrackLink) {
+      if (err > worst) {
+        worst = err;
+        worstLink = k;
+      }
+    } else if (err > worst) {
       worst = err;
-      worstLink = k;
     }
   }
   return worst;
+}
+
+// Head error of the converged solution and the link that has it.
+double maxHeadError(Project& p, HydraulicEngine& e, int& worstLink) {
+  headlosscoeffs(p, e);
+  return fullReport(p) ? largestHeadError<true>(p, e, worstLink) : largestHeadError<false>(p, e, worstLink);
 }
 
 // The largest flow change and head error of a converged trial (full status report).
@@ -234,15 +249,18 @@ bool pdaconverged(Project& p, HydraulicEngine& e) {
   return converged;
 }
 
-void newLinkFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {
+// Without a full status report nobody asks which link's flow changed most: the sums and the
+// largest change then stay in registers, where keeping the link's index spilled them every link.
+// Kept out of line: inlined into the trial loop, the largest change went back to the stack.
+template <bool TrackLink, bool ConstHpPumps>
+[[gnu::noinline]] void newLinkFlowsPass(const Project& p, HydraulicEngine& e, FlowChange& c) {
   const Network& net = p.net;
   const int junctions = net.Njuncs;
   for (int i = junctions + 1; i <= net.Nnodes(); ++i)
     e.SolverNodeDemand[i] = 0.0;
   // Plain pointers, so that the stores below do not make the compiler reload the vectors' fields.
   const SolverModel& m = e.model;
-  const int* from = m.LinkN1.data();
-  const int* to = m.LinkN2.data();
+  const HydraulicEngine::LinkPlace* place = e.linkPlace.data();
   const int* type = m.LinkType.data();
   const int* status = e.LinkStatus.data();
   const double* head = e.SolverNodeHead.data();
@@ -252,16 +270,27 @@ void newLinkFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {
   double* demand = e.SolverNodeDemand.data();
   const double relax = e.RelaxFactor;
   FlowChange change = c;
+  double qsum = c.qsum, dqsum = c.dqsum, dqmax = c.dqmax;
   for (int k = 1; k <= net.Nlinks(); ++k) {
-    const int n1 = from[k], n2 = to[k];
+    const int n1 = place[k].n1, n2 = place[k].n2;
     const double dh = head[n1] - head[n2];
     double dq = (yk[k] - pk[k] * dh) * relax;
     double& q = flow[k];
-    if (type[k] == EN_PUMP && net.pumps[m.PumpOfLink[static_cast<std::size_t>(k)]].Ptype == kConstHp &&
-        dq > q)
-      dq = q / 2.0;
+    if constexpr (ConstHpPumps) {
+      if (type[k] == EN_PUMP && net.pumps[m.PumpOfLink[static_cast<std::size_t>(k)]].Ptype == kConstHp &&
+          dq > q)
+        dq = q / 2.0;
+    }
     q -= dq;
-    track(change, q, dq, k, 0);
+    if constexpr (TrackLink) {
+      track(change, q, dq, k, 0);
+    } else {
+      const double size = std::fabs(dq);
+      qsum += std::fabs(q);
+      dqsum += size;
+      if (size > dqmax)
+        dqmax = size;
+    }
     if (status[k] > kClosed) {
       if (n1 > junctions)
         demand[n1] -= q;
@@ -269,7 +298,23 @@ void newLinkFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {
         demand[n2] += q;
     }
   }
+  if constexpr (!TrackLink) {
+    change.qsum = qsum;
+    change.dqsum = dqsum;
+    change.dqmax = dqmax;
+  }
   c = change;
+}
+
+void newLinkFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {
+  bool constHp = false;
+  for (int pu = 1; pu <= p.net.Npumps() && !constHp; ++pu)
+    constHp = p.net.pumps[pu].Ptype == kConstHp;
+  // A constant-power pump's flow may only halve in one trial.
+  if (fullReport(p))
+    constHp ? newLinkFlowsPass<true, true>(p, e, c) : newLinkFlowsPass<true, false>(p, e, c);
+  else
+    constHp ? newLinkFlowsPass<false, true>(p, e, c) : newLinkFlowsPass<false, false>(p, e, c);
 }
 
 void newEmitterFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {

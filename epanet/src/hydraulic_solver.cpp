@@ -262,9 +262,7 @@ void linkcoeffs(const Project& p, HydraulicEngine& e) {
   const double* yk = e.Y.data();
   const double* flow = e.SolverLinkFlow.data();
   const double* head = e.SolverNodeHead.data();
-  const int* from = e.model.LinkN1.data();
-  const int* to = e.model.LinkN2.data();
-  const int* slot = e.linkSlot.data();
+  const HydraulicEngine::LinkPlace* place = e.linkPlace.data();
   double* xflow = e.Xflow.data();
   double* aii = e.Aii.data();
   double* aij = e.Aij.data();
@@ -273,12 +271,12 @@ void linkcoeffs(const Project& p, HydraulicEngine& e) {
     const double pkk = pk[k];
     if (pkk == 0.0)
       continue;
-    const int n1 = from[k], n2 = to[k];
+    const auto [n1, n2, slot] = place[k];
     const double q = flow[k];
     xflow[n1] -= q;
     xflow[n2] += q;
-    if (slot[k] >= 0)
-      aij[slot[k]] -= pkk;
+    if (slot >= 0)
+      aij[slot] -= pkk;
     if (n1 <= junctions) {
       aii[n1] += pkk;
       f[n1] += yk[k];
@@ -420,12 +418,14 @@ int analyseTopology(Project& p, HydraulicEngine& e) {
   const Network& net = p.net;
   std::vector<sparse::LinkEnds> ends;
   e.linkSlot.assign(static_cast<std::size_t>(net.Nlinks() + 1), -1);
+  e.linkPlace.assign(static_cast<std::size_t>(net.Nlinks() + 1), HydraulicEngine::LinkPlace{0, 0, -1});
   for (int k = 1; k <= net.Nlinks(); ++k) {
     const Link& l = net.links[k];
     if (l.N1 <= net.Njuncs && l.N2 <= net.Njuncs && l.N1 != l.N2) {
       e.linkSlot[k] = static_cast<int>(ends.size());
       ends.push_back({l.N1 - 1, l.N2 - 1});
     }
+    e.linkPlace[static_cast<std::size_t>(k)] = {l.N1, l.N2, e.linkSlot[k]};
   }
   // Ordering and symbolic factorisation depend on the topology alone: an unchanged network
   // (another run of the same project) takes the layout of the last one.

@@ -351,27 +351,41 @@ void updateFlowBalance(const Project& p, HydraulicEngine& e, long hstep) {
   const double dt = p.times.Dur == 0 ? 1.0 : static_cast<double>(hstep);
   FlowBalance& b = e.balance;
   double inflow = 0.0, leakage = 0.0, storage = 0.0;
+  // The junctions' sums in locals, added in the same order: through the balance's fields each
+  // junction waited on the store of the one before.
+  double totalInflow = b.totalInflow, totalOutflow = b.totalOutflow, consumer = b.consumerDemand,
+         emitter = b.emitterDemand, leakageDemand = b.leakageDemand, deficit = b.deficitDemand;
+  const double* demandFlow = e.DemandFlow.data();
+  const double* emitterFlow = e.EmitterFlow.data();
+  const double* leakageFlow = e.LeakageFlow.data();
+  const double* fullDemand = e.FullDemand.data();
   for (int i = 1; i <= net.Njuncs; ++i) {
-    const double d = e.DemandFlow[i];
+    const double d = demandFlow[i];
     if (d < 0.0) {
-      b.totalInflow -= d * dt;
+      totalInflow -= d * dt;
       inflow -= d;
     } else {
-      b.consumerDemand += d * dt;
-      b.totalOutflow += d * dt;
+      consumer += d * dt;
+      totalOutflow += d * dt;
     }
-    if (e.EmitterFlow[i] > 0.0) {
-      b.emitterDemand += e.EmitterFlow[i] * dt;
-      b.totalOutflow += e.EmitterFlow[i] * dt;
+    if (emitterFlow[i] > 0.0) {
+      emitter += emitterFlow[i] * dt;
+      totalOutflow += emitterFlow[i] * dt;
     }
-    if (e.LeakageFlow[i] > 0.0) {
-      leakage += e.LeakageFlow[i];
-      b.leakageDemand += e.LeakageFlow[i] * dt;
-      b.totalOutflow += e.LeakageFlow[i] * dt;
+    if (leakageFlow[i] > 0.0) {
+      leakage += leakageFlow[i];
+      leakageDemand += leakageFlow[i] * dt;
+      totalOutflow += leakageFlow[i] * dt;
     }
-    if (e.FullDemand[i] > e.DemandFlow[i])
-      b.deficitDemand += (e.FullDemand[i] - e.DemandFlow[i]) * dt;
+    if (fullDemand[i] > d)
+      deficit += (fullDemand[i] - d) * dt;
   }
+  b.totalInflow = totalInflow;
+  b.totalOutflow = totalOutflow;
+  b.consumerDemand = consumer;
+  b.emitterDemand = emitter;
+  b.leakageDemand = leakageDemand;
+  b.deficitDemand = deficit;
   for (int t = 1; t <= net.Ntanks(); ++t) {
     const double v = e.NodeDemand[net.tanks[t].Node];
     if (net.tanks[t].A == 0.0) {

@@ -218,8 +218,14 @@ void QualitySolver::applyFlows(const Project& p, bool first) {
     to_[k] = dir < 0 ? l.N1 : l.N2;
     flow_[k] = dir == 0 ? 0.0 : size;
     moveFlow_[k] = size;
-    if (p.qual.Qualflag == kChem && net.links[k].Type <= 1)
-      wallReactionInto(p, k, flow_[k], wall_[k]);
+    if (p.qual.Qualflag == kChem && l.Type <= 1) {
+      // Without a wall coefficient of its own or from the roughness, a pipe's wall takes nothing:
+      // its transfer coefficient (a power of the Reynolds number) is not worth working out.
+      if (l.Kw != 0.0 || p.qual.Rfactor != 0.0)
+        wallReactionInto(p, k, flow_[k], wall_[k]);
+      else
+        wall_[k].kw = 0.0;
+    }
   }
   // Out of a reservoir that supplies nothing else, a vanishing flow carries nothing.
   for (int k = 1; k <= net.Nlinks(); ++k) {
@@ -283,12 +289,27 @@ void QualitySolver::orderNodes(const Project& p) {
   const double* flow = flow_.data();
   const int* from = from_.data();
   const int* to = to_.data();
-  const int* adjStart = adjStart_.data();
-  const int* adjLink = adjLink_.data();
+  outStart_.assign(static_cast<std::size_t>(nodes) + 2, 0);
+  int* outStart = outStart_.data();
   for (int k = 1; k <= links; ++k) {
-    if (flow[k] > 0.0)
+    if (flow[k] > 0.0) {
       ++pending[to[k]];
+      outStart[from[k] + 1] += from[k] != to[k] ? 1 : 0;
+    }
   }
+  for (int n = 1; n <= nodes + 1; ++n)
+    outStart[n] += outStart[n - 1];
+  outTo_.resize(static_cast<std::size_t>(outStart[nodes + 1]));
+  int* outTo = outTo_.data();
+  // Filled from each node's start, which then ends up at the next node's start: shifted back
+  // after, so that no second array of positions is needed.
+  for (int k = 1; k <= links; ++k) {
+    if (flow[k] > 0.0 && from[k] != to[k])
+      outTo[outStart[from[k]]++] = to[k];
+  }
+  for (int n = nodes + 1; n >= 1; --n)
+    outStart[n] = outStart[n - 1];
+  outStart[0] = 0;
   int readyCount = 0;
   const auto makeReadyAt = [&](int n) {
     pending[n] = -1;
@@ -317,16 +338,13 @@ void QualitySolver::orderNodes(const Project& p) {
     }
     const int n = ready[--readyCount];
     ordered[orderedCount++] = n;
-    for (int a = adjStart[n]; a < adjStart[n + 1]; ++a) {
-      const int k = adjLink[a];
-      if (flow[k] > 0.0 && from[k] == n) {
-        const int m = to[k];
-        if (pending[m] <= 0)
-          continue;
-        touched[m] = ++clock;
-        if (--pending[m] == 0)
-          makeReadyAt(m);
-      }
+    for (int a = outStart[n]; a < outStart[n + 1]; ++a) {
+      const int m = outTo[a];
+      if (pending[m] <= 0)
+        continue;
+      touched[m] = ++clock;
+      if (--pending[m] == 0)
+        makeReadyAt(m);
     }
   }
 }
@@ -587,6 +605,11 @@ void QualitySolver::buildRoutes(const Project& p) {
 
 void QualitySolver::transport(const Project& p, double dt) {
   const double ctol = p.qual.Ctol;
+  // The pipes' volume and the outflow's mass are summed in locals, in the same order: as members
+  // each link and each junction waited on the store of the one before (the parcels' stores may
+  // alias them, as far as the compiler knows). The nodes mixed by mixOtherNode see the members.
+  double pipeVolume = pipeVolume_;
+  double outflow = balance_.outflow;
   for (const Route& r : routes_) {
     double vin = 0.0;
     double vflow = 0.0;
@@ -598,7 +621,7 @@ void QualitySolver::transport(const Project& p, double dt) {
       const double taken = pool_.takeFront(linkSegs_[routeLinks_[a]], v, mass);
       if (routeAges_[a]) {
         mass += ageClock_ * taken;
-        pipeVolume_ -= taken;
+        pipeVolume -= taken;
       }
       // A link read before its upstream node was mixed (in a loop) may hold less than the
       // step's flow: only the water it holds mixes, as in the reference.
@@ -609,18 +632,26 @@ void QualitySolver::transport(const Project& p, double dt) {
     double c = 0.0;
     if (kind_[static_cast<std::size_t>(r.node)] == kPlainJunction) {
       c = mixPlainJunction(p, r.node, dt, vin, massIn);
+      const double demand = period_.demand[r.node];
+      if (demand > 0.0)
+        outflow += c * demand * dt;
     } else {
       for (int a = r.outBegin; a < r.outEnd; ++a)
         vout += routeFlow_[a] * dt;
+      pipeVolume_ = pipeVolume;
+      balance_.outflow = outflow;
       c = mixOtherNode(p, r.node, dt, vin, vflow, massIn, vout);
+      outflow = balance_.outflow;
     }
     for (int a = r.outBegin; a < r.outEnd; ++a) {
       const double v = routeFlow_[a] * dt;
       if (routeAges_[a])
-        pipeVolume_ += v;
+        pipeVolume += v;
       pool_.pushBack(linkSegs_[routeLinks_[a]], v, routeAges_[a] ? c - ageClock_ : c, ctol);
     }
   }
+  pipeVolume_ = pipeVolume;
+  balance_.outflow = outflow;
 }
 
 // A node that nothing flows into takes the mean quality of the water next to it in its links;
@@ -654,13 +685,12 @@ double QualitySolver::sourceStrength(const Project& p, int n) const {
 }
 
 // Mixes what reached a plain junction (no source, not traced) during a step and gives the quality
-// of the water that leaves it: the common case, which needs no sum of the outflows.
+// of the water that leaves it: the common case, which needs no sum of the outflows. The caller
+// adds the mass its demand takes to the balance.
 double QualitySolver::mixPlainJunction(const Project& p, int n, double dt, double vin, double massIn) {
   const double demand = period_.demand[n];
   const double c = vin > 0.0 && demand >= 0.0 ? massIn / vin : mixJunctionSlow(p, n, dt, vin, massIn);
   nodeQual_[n] = c;
-  if (demand > 0.0)
-    balance_.outflow += c * demand * dt;
   return c;
 }
 

@@ -73,7 +73,8 @@ private:
                     double dt) const;
   void buildRoutes(const Project& p);
   void transport(const Project& p, double dt);
-  double mixPlainJunction(const Project& p, int n, double dt, double vin, double massIn);
+  [[gnu::always_inline]] inline double mixPlainJunction(const Project& p, int n, double dt, double vin,
+                                                        double massIn);
   double mixJunctionSlow(const Project& p, int n, double dt, double vin, double massIn) const;
   double mixOtherNode(const Project& p, int n, double dt, double vin, double vflow, double massIn,
                       double vout);
@@ -98,6 +99,9 @@ private:
   std::vector<int> scratch_;  // pending inflows of each node while ordering, -1 once ready
   std::vector<int> ready_;    // nodes ready to be ordered, the last first
   std::vector<int> touched_;  // when each node last took water from an ordered node
+  // While ordering: per node, the end nodes of the links that carry water out of it (links
+  // ascending, as the adjacency holds them; a link from a node to itself left out).
+  std::vector<int> outStart_, outTo_;
   std::vector<int> dir_;      // link flow direction: 1 from N1 to N2, -1 back, 0 none
   std::vector<int> prevDir_;  // link flow direction in the period before, 0 if it stood
   std::vector<double> flow_;  // |link flow| (cfs) of the period, 0 below the no-flow threshold

@@ -77,6 +77,7 @@ AnalysisStatus SparseSolver::analyse(int nodeCount, std::span<const LinkEnds> li
   buildEliminationTree();
   buildFactorPattern();
   buildRowLinks();
+  buildRowSteps();
   buildSupernodes();
   pivot_.assign(at(nodeCount_), 0.0);
   work_.assign(at(nodeCount_), 0.0);
@@ -208,10 +209,69 @@ void SparseSolver::buildRowLinks() {
   rowFactor_.assign(patternColumn_.size(), 0.0);
 }
 
+void SparseSolver::buildRowSteps() {
+  rowSteps_.resize(at(nodeCount_));
+  for (int k = 0; k < nodeCount_; ++k)
+    rowSteps_[at(k)] = {rowLinkStart_[at(k) + 1], patternStart_[at(k) + 1], order_[at(k)]};
+  rowLinkSteps_.resize(rowLink_.size());
+  for (std::size_t e = 0; e < rowLink_.size(); ++e)
+    rowLinkSteps_[e] = {rowLinkColumn_[e], rowLink_[e]};
+  patternSteps_.resize(patternColumn_.size());
+  for (std::size_t p = 0; p < patternColumn_.size(); ++p) {
+    const int j = patternColumn_[p];
+    patternSteps_[p] = {j, patternEntry_[p], columnStart_[at(j)]};
+  }
+}
+
 // Up-looking LDL^T: row k of L solves L(0:k-1, 0:k-1) y = A(0:k-1, k) over row k's pattern, then
 // L(k, j) = y_j / D_j and D_k = A(k, k) - sum y_j L(k, j). With a right-hand side, row k of the
 // forward substitution L z = b is done as soon as row k of L is known (same order of operations as
-// in solve), leaving z in solution_.
+// in solve), leaving z in solution_. Sets failedRow to the first row whose pivot is not positive.
+template <bool Forward>
+void SparseSolver::factoriseRowsNumeric(const double* diagonal, const double* offDiagonal,
+                                        const double* rightHandSide, int& failedRow) {
+  const RowSteps* rows = rowSteps_.data();
+  const RowLinkStep* rowLinks = rowLinkSteps_.data();
+  const PatternStep* steps = patternSteps_.data();
+  const int* rowIndex = rowIndex_.data();
+  double* work = work_.data();
+  double* factor = factor_.data();
+  double* rowFactor = rowFactor_.data();
+  double* x = solution_.data();
+  double* pivot = pivot_.data();
+  const int n = nodeCount_;
+  int e = 0;
+  int p = 0;
+  for (int k = 0; k < n; ++k) {
+    const RowSteps row = rows[k];
+    for (; e < row.linkEnd; ++e)
+      work[rowLinks[e].column] += offDiagonal[rowLinks[e].link];
+    double d = diagonal[row.original];
+    double z = Forward ? rightHandSide[row.original] : 0.0;
+    for (; p < row.patternEnd; ++p) {
+      const PatternStep s = steps[p];
+      const double y = work[s.column];
+      work[s.column] = 0.0;
+      for (int q = s.columnBegin; q < s.entry; ++q)
+        work[rowIndex[q]] -= factor[q] * y;
+      const double l = y / pivot[s.column];
+      factor[s.entry] = l;
+      rowFactor[p] = l;
+      d -= l * y;
+      if constexpr (Forward)
+        z -= l * x[s.column];
+    }
+    if (!(d > 0.0)) {
+      failedRow = k;
+      return;
+    }
+    pivot[k] = d;
+    if constexpr (Forward)
+      x[k] = z;
+  }
+  failedRow = -1;
+}
+
 SolveResult SparseSolver::factoriseRows(std::span<const double> diagonal, std::span<const double> offDiagonal,
                                         const double* rightHandSide) {
   factorised_ = false;
@@ -221,44 +281,14 @@ SolveResult SparseSolver::factoriseRows(std::span<const double> diagonal, std::s
   if (diagonal.size() != at(nodeCount_) || offDiagonal.size() != linkSlot_.size()) {
     return {SolveResult::Status::WrongSize, -1};
   }
-  const int* rowLinkColumn = rowLinkColumn_.data();
-  const int* rowLink = rowLink_.data();
-  const int* patternColumn = patternColumn_.data();
-  const int* patternEntry = patternEntry_.data();
-  const int* rowIndex = rowIndex_.data();
-  const int* columnStart = columnStart_.data();
-  double* work = work_.data();
-  double* factor = factor_.data();
-  double* rowFactor = rowFactor_.data();
-  double* x = solution_.data();
-  const double* pivot = pivot_.data();
-  const bool forward = rightHandSide != nullptr;
-  for (int k = 0; k < nodeCount_; ++k) {
-    for (int e = rowLinkStart_[at(k)]; e < rowLinkStart_[at(k) + 1]; ++e) {
-      work[rowLinkColumn[e]] += offDiagonal[at(rowLink[e])];
-    }
-    double d = diagonal[at(order_[at(k)])];
-    double z = forward ? rightHandSide[order_[at(k)]] : 0.0;
-    for (int p = patternStart_[at(k)]; p < patternStart_[at(k) + 1]; ++p) {
-      const int j = patternColumn[p];
-      const double y = work[j];
-      work[j] = 0.0;
-      const int entry = patternEntry[p];
-      for (int q = columnStart[j]; q < entry; ++q) {
-        work[rowIndex[q]] -= factor[q] * y;
-      }
-      const double l = y / pivot[j];
-      factor[entry] = l;
-      rowFactor[p] = l;
-      d -= l * y;
-      z -= l * x[j];
-    }
-    if (!(d > 0.0)) {
-      std::fill(work_.begin(), work_.end(), 0.0);
-      return {SolveResult::Status::NonPositivePivot, order_[at(k)]};
-    }
-    pivot_[at(k)] = d;
-    x[k] = z;
+  int failed = -1;
+  if (rightHandSide != nullptr)
+    factoriseRowsNumeric<true>(diagonal.data(), offDiagonal.data(), rightHandSide, failed);
+  else
+    factoriseRowsNumeric<false>(diagonal.data(), offDiagonal.data(), nullptr, failed);
+  if (failed >= 0) {
+    std::fill(work_.begin(), work_.end(), 0.0);
+    return {SolveResult::Status::NonPositivePivot, order_[at(failed)]};
   }
   factorised_ = true;
   return {};
@@ -395,6 +425,9 @@ void SparseSolver::buildSupernodes() {
   column_.assign(at(n), 0.0);
   factor_.clear();
   rowFactor_.clear();
+  rowSteps_.clear();
+  rowLinkSteps_.clear();
+  patternSteps_.clear();
 }
 
 // Left-looking by supernodes: each supernode takes its columns of A, the updates of the earlier

@@ -79,6 +79,10 @@ private:
   void buildEliminationTree();
   void buildFactorPattern();
   void buildRowLinks();
+  void buildRowSteps();
+  template <bool Forward>
+  void factoriseRowsNumeric(const double* diagonal, const double* offDiagonal, const double* rightHandSide,
+                            int& failedRow);
   SolveResult factoriseRows(std::span<const double> diagonal, std::span<const double> offDiagonal,
                             const double* rightHandSide);
   void backSubstitute(std::span<double> rightHandSide);
@@ -115,6 +119,22 @@ private:
   std::vector<int> rowLinkStart_;
   std::vector<int> rowLinkColumn_;
   std::vector<int> rowLink_;
+  // The same, packed for the row-by-row factorisation: per row where its links and its pattern
+  // end and its unknown's original index; per link its column; per pattern entry its column,
+  // its place in L and where its column of L starts. Fewer arrays in the loop keep their
+  // pointers in registers, and each entry's indices come in one load.
+  struct RowSteps {
+    int linkEnd, patternEnd, original;
+  };
+  struct RowLinkStep {
+    int column, link;
+  };
+  struct PatternStep {
+    int column, entry, columnBegin;
+  };
+  std::vector<RowSteps> rowSteps_;
+  std::vector<RowLinkStep> rowLinkSteps_;
+  std::vector<PatternStep> patternSteps_;
   // Supernodes: columns [superFirst_[s], superFirst_[s + 1]); their rows (own columns first, then
   // the rows below, ascending) from superRowStart_; a dense column-major block of rows x columns
   // from superValueStart_. Lower entries of A by columns (rows below, links) for assembly.
