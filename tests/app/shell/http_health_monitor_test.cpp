@@ -187,16 +187,21 @@ TEST(HttpHealthMonitor, ASilentServerIsEndedByTheWatchdog) {
   });
   trickle.start(500);
 
-  Monitor m;
-  QElapsedTimer clock;
-  clock.start();
-  m.start(local(server.serverPort()), acceptOk, 60000);
-  ASSERT_TRUE(m.waitForReports(2, 15000));
-  // The watchdog is a coarse timer (it may fire up to 5% early); the transfer timeout ends at 3 s.
-  EXPECT_GE(clock.elapsed(), 3700);
-  EXPECT_EQ(m.reports.at(1).first, velto::app::HttpHealthMonitor::Degraded);
-  EXPECT_FALSE(m.reports.at(1).second.isEmpty());
-  EXPECT_FALSE(m.monitor.requestInFlight());
+  {
+    Monitor m;
+    QElapsedTimer clock;
+    clock.start();
+    m.start(local(server.serverPort()), acceptOk, 60000);
+    ASSERT_TRUE(m.waitForReports(2, 15000));
+    // The watchdog is a coarse timer (it may fire up to 5% early); the transfer timeout ends at 3 s.
+    EXPECT_GE(clock.elapsed(), 3700);
+    EXPECT_EQ(m.reports.at(1).first, velto::app::HttpHealthMonitor::Degraded);
+    EXPECT_FALSE(m.reports.at(1).second.isEmpty());
+    EXPECT_FALSE(m.monitor.requestInFlight());
+  }
+  // A network manager whose transfer was cut leaves its HTTP thread to delete itself once it has
+  // finished, through the event loop.
+  QTest::qWait(200);
 }
 
 TEST(HttpHealthMonitor, TheCallersTransportCarriesTheRequest) {
