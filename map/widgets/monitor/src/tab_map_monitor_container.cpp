@@ -610,21 +610,11 @@ void MapMonitorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
       return;
     }
     case Action::ToggleTerrainWireframe:
-      if (surface_)
-        surface_->setTerrainWireframeVisible(!surface_->terrainWireframeVisible());
-      return;
     case Action::ToggleGlobeMapTiles:
-      if (surface_)
-        surface_->setMapTilesVisible(!surface_->mapTilesVisible());
-      return;
     case Action::ToggleTerrainHillshade:
-      if (surface_)
-        surface_->setTerrainHillshadeVisible(!surface_->terrainHillshadeVisible());
-      return;
     case Action::SetUndergroundMode:
-      if (surface_ && command.value >= static_cast<int>(MapUndergroundMode::XRay) &&
-          command.value <= static_cast<int>(MapUndergroundMode::Solid))
-        surface_->setUndergroundMode(static_cast<MapUndergroundMode>(command.value));
+      if (surface_)
+        surface_->applyGlobeDisplayCommand(command);
       return;
     default:
       return;

@@ -229,4 +229,27 @@ void MapBgfxSurface::maybeShowGlobeHelpOnce() {
   view->showHudGlobeHelpFor(kGlobeHelpSeconds);
 }
 
+bool MapBgfxSurface::applyGlobeDisplayCommand(const MapBgfxHud::Command& command) {
+  using Action = MapBgfxHud::Action;
+  switch (command.action) {
+    case Action::ToggleTerrainWireframe:
+      setTerrainWireframeVisible(!terrainWireframeVisible());
+      return true;
+    case Action::ToggleGlobeMapTiles:
+      setMapTilesVisible(!mapTilesVisible());
+      return true;
+    case Action::ToggleTerrainHillshade:
+      setTerrainHillshadeVisible(!terrainHillshadeVisible());
+      return true;
+    case Action::SetUndergroundMode:
+      if (command.value >= static_cast<int>(MapUndergroundMode::XRay) &&
+          command.value <= static_cast<int>(MapUndergroundMode::Solid)) {
+        setUndergroundMode(static_cast<MapUndergroundMode>(command.value));
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace velto::map

@@ -253,20 +253,11 @@ void MapEditorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
       map_->beginJoystickPan(command.position);
       return;
     case Action::ToggleTerrainWireframe:
-      if (surface_)
-        surface_->setTerrainWireframeVisible(!surface_->terrainWireframeVisible());
-      return;
     case Action::ToggleGlobeMapTiles:
-      if (surface_)
-        surface_->setMapTilesVisible(!surface_->mapTilesVisible());
-      return;
     case Action::ToggleTerrainHillshade:
-      if (surface_)
-        surface_->setTerrainHillshadeVisible(!surface_->terrainHillshadeVisible());
-      return;
     case Action::SetUndergroundMode:
       if (surface_)
-        surface_->setUndergroundMode(static_cast<MapUndergroundMode>(command.value));
+        surface_->applyGlobeDisplayCommand(command);
       return;
     default:
       // Downloads, legend and palette belong to the monitor.

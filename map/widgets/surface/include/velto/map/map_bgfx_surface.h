@@ -114,6 +114,10 @@ public:
     return view->globeSurfacePointAtScreen(point, out);
   }
   void setUndergroundMode(MapUndergroundMode mode) { view->setUndergroundMode(mode); }
+  // The HUD's globe display switches (wireframe, map tiles, hill shade, underground mode), as
+  // every container applies them; false for any other command. An underground mode outside the
+  // modes is ignored.
+  bool applyGlobeDisplayCommand(const MapBgfxHud::Command& command);
   void setTerrainWireframeVisible(bool visible) { view->setTerrainWireframeVisible(visible); }
   bool terrainWireframeVisible() const { return view->terrainWireframeVisible(); }
   void setMapTilesVisible(bool visible) { view->setMapTilesVisible(visible); }
