@@ -5,16 +5,18 @@
 
 #include <velto/store/project_service.h>
 
+#include "action_path_links.h"
 #include "local_commit_records.h"
 #include "service_checks.h"
 #include "working_copy_files.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <unordered_set>
 
 namespace velto::zofta {
 using namespace service_checks;
@@ -22,46 +24,122 @@ using namespace service_checks;
 // The logical parent of every revision a walk has checked, with the fork position it carries on.
 // Revisions and the outcomes of their local commits never change, so a later walk may step over
 // a known revision without reading it again: a page after a deep cursor does not read the whole
-// path above it. Bounded: past `capacity` links it starts afresh.
+// path above it. Each project's links are read from its link file on first use and the links
+// walks prove are appended to it, so that this holds after a restart too. Bounded: past
+// `capacity` links it starts afresh, reading the files again.
 struct ActionPathIndex {
-  struct Link {
-    std::optional<RevisionId> next;
-    std::uint64_t nextLimit = UINT64_MAX;
-  };
+  using Link = action_paths::Link;
+
+  ActionPathIndex(std::filesystem::path projectsRoot, std::string repositoryId)
+      : projectsRoot_(std::move(projectsRoot)), repositoryId_(std::move(repositoryId)) {}
 
   std::optional<Link> find(std::string_view project, const RevisionId& revision) {
-    const std::lock_guard lock(mutex);
-    const auto links = projects.find(project);
-    if (links == projects.end()) {
-      return std::nullopt;
-    }
-    const auto link = links->second.find(revision);
-    return link == links->second.end() ? std::nullopt : std::optional<Link>(link->second);
+    const std::lock_guard lock(mutex_);
+    ProjectLinks& links = projectLinks(project);
+    const auto link = links.links.find(revision);
+    return link == links.links.end() ? std::nullopt : std::optional<Link>(link->second);
   }
 
+  // Keeps a link a walk proved; `persist` writes it.
   void insert(std::string_view project, const RevisionId& revision, const Link& link) {
-    const std::lock_guard lock(mutex);
-    if (size >= capacity) {
-      projects.clear();
-      size = 0;
+    const std::lock_guard lock(mutex_);
+    if (size_ >= capacity) {
+      projects_.clear();
+      size_ = 0;
     }
-    auto links = projects.find(project);
-    if (links == projects.end()) {
-      links = projects.emplace(std::string(project), std::map<RevisionId, Link>{}).first;
+    ProjectLinks& links = projectLinks(project);
+    const auto [at, added] = links.links.try_emplace(revision, link);
+    if (added) {
+      ++size_;
+      links.queued.push_back(action_paths::encodeLink(revision, link));
+    } else {
+      at->second = link;
     }
-    size += links->second.insert_or_assign(revision, link).second ? 1 : 0;
+  }
+
+  // Appends the project's new links to its file. The file only saves later walks their reads, so
+  // a failure to write it fails nothing: the links stay in memory and the next start proves them
+  // again.
+  void persist(std::string_view project) noexcept {
+    const std::lock_guard lock(mutex_);
+    const auto found = projects_.find(project);
+    if (found == projects_.end() || found->second.queued.empty()) {
+      return;
+    }
+    ProjectLinks& links = found->second;
+    std::vector<action_paths::LinkRecord> queued = std::move(links.queued);
+    links.queued.clear();
+    if (!links.file) {
+      return;
+    }
+    const std::string header = action_paths::linkFileHeader(repositoryId_, project);
+    if (links.fileRecords + queued.size() > action_paths::maxFileLinks) {
+      // Start the file afresh with every link known now.
+      queued.clear();
+      for (const auto& [revision, link] : links.links) {
+        queued.push_back(action_paths::encodeLink(revision, link));
+      }
+      links.fileRecords = 0;
+      links.soundBytes = 0;
+      if (queued.size() > action_paths::maxFileLinks) {
+        queued.resize(static_cast<std::size_t>(action_paths::maxFileLinks));
+      }
+    }
+    try {
+      links.soundBytes =
+          action_paths::appendLinks(*links.file, header, links.soundBytes, links.fileBytes, queued);
+      links.fileBytes = links.soundBytes;
+      links.fileRecords += queued.size();
+    } catch (const std::exception& error) {
+      std::cerr << "VELTO database: action path index " << links.file->string()
+                << " not written: " << error.what() << "\n";
+      links.file.reset();
+    }
   }
 
   static constexpr std::size_t capacity = std::size_t{1} << 20;
-  std::mutex mutex;
-  std::map<std::string, std::map<RevisionId, Link>, std::less<>> projects;
-  std::size_t size = 0;
+
+private:
+  struct ProjectLinks {
+    action_paths::Links links;
+    std::vector<action_paths::LinkRecord> queued;
+    std::optional<std::filesystem::path> file;  // none: kept in memory only
+    std::uint64_t fileRecords = 0;
+    std::uint64_t soundBytes = 0;
+    std::uint64_t fileBytes = 0;
+  };
+
+  ProjectLinks& projectLinks(std::string_view project) {
+    auto found = projects_.find(project);
+    if (found != projects_.end()) {
+      return found->second;
+    }
+    ProjectLinks links;
+    const std::optional<ProjectId> id = ProjectId::parse(project);
+    if (id && id->toString() == project && !repositoryId_.empty()) {
+      links.file = projectsRoot_ / std::string(project) / action_paths::linkFileName;
+      action_paths::LoadedLinks loaded =
+          action_paths::readLinkFile(*links.file, action_paths::linkFileHeader(repositoryId_, project));
+      links.links = std::move(loaded.links);
+      links.fileRecords = loaded.records;
+      links.soundBytes = loaded.soundBytes;
+      links.fileBytes = loaded.fileBytes;
+      size_ += links.links.size();
+    }
+    return projects_.emplace(std::string(project), std::move(links)).first->second;
+  }
+
+  std::filesystem::path projectsRoot_;
+  std::string repositoryId_;
+  std::mutex mutex_;
+  std::map<std::string, ProjectLinks, std::less<>> projects_;
+  std::size_t size_ = 0;
 };
 
 std::shared_ptr<ActionPathIndex> ProjectService::actionPathIndex() const {
   const std::lock_guard lock(actionPathsMutex_);
   if (!actionPaths_) {
-    actionPaths_ = std::make_shared<ActionPathIndex>();
+    actionPaths_ = std::make_shared<ActionPathIndex>(projectsRoot_, repositoryId_);
   }
   return actionPaths_;
 }
@@ -128,6 +206,10 @@ public:
         pending_(pending),
         cur_(std::move(start)),
         activeLimit_(activeLimit) {}
+  // What the walk proved is written however it ends.
+  ~PathWalk() { index_->persist(projectId_); }
+  PathWalk(const PathWalk&) = delete;
+  PathWalk& operator=(const PathWalk&) = delete;
 
   const std::optional<RevisionId>& current() const { return cur_; }
 
@@ -202,7 +284,7 @@ private:
   std::optional<RevisionId> cur_;
   std::uint64_t activeLimit_;
   std::uint64_t steps_ = 0;
-  std::set<RevisionId> visited_;
+  std::unordered_set<RevisionId, action_paths::RevisionIdHash> visited_;
 };
 
 // The active count of `revision` as a search page by page (ten revisions a page, each page
@@ -225,6 +307,20 @@ std::optional<std::size_t> activeCountOnPath(PathWalk& walk, const RevisionId& r
 }
 
 }  // namespace
+
+void ProjectService::rememberCommittedLink(std::string_view projectId, const RevisionId& revision) noexcept {
+  // Proven as a walk proves it, so that the first page after a restart steps over the new
+  // revision too. Only a warm start: whatever stops it here (an archived fork source, whose
+  // search a commit need not wait for, or a failed read) is met and reported by the next walk.
+  try {
+    PathWalk walk(*this, actionPathIndex(), projectId, PendingCommits::Refuse, revision, UINT64_MAX);
+    const std::optional<PathNode> node = walk.read();
+    if (node && node->revision.parents.size() <= 1 && !(node->commit && node->commit->forkRevision)) {
+      walk.advance(*node);
+    }
+  } catch (const std::exception&) {
+  }
+}
 
 namespace {
 

@@ -171,7 +171,7 @@ LocalCommitInfo ProjectService::commitWorkingCopy(std::string_view operationId, 
   const std::string digest = requestDigest(repositoryId_, draftId, sessionId, fencingToken,
                                            expectedGeneration, expectedHead, metadata);
   const std::function<void()> uncertain = [this] { markUncertain(); };
-  return withRepository(project, [&](Repository& repository) -> LocalCommitInfo {
+  LocalCommitInfo committed = withRepository(project, [&](Repository& repository) -> LocalCommitInfo {
     const std::shared_ptr<std::mutex> mutex = draftLock(draftId);
     const std::lock_guard draftGuard(*mutex);
     requirePrivateRepository("not a private repository");
@@ -228,6 +228,12 @@ LocalCommitInfo ProjectService::commitWorkingCopy(std::string_view operationId, 
     rebaseCommittedDraft(root_, record, uncertain);
     return localCommitInfo(record);
   });
+  if (committed.state == LocalCommitState::Succeeded) {
+    if (const std::optional<RevisionId> revision = RevisionId::parse(committed.revision)) {
+      rememberCommittedLink(project, *revision);
+    }
+  }
+  return committed;
 }
 
 LocalCommitInfo ProjectService::localCommitStatus(std::string_view operationId) {

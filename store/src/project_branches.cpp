@@ -276,10 +276,12 @@ RevisionId ProjectService::commitModel(std::string_view projectId, std::string_v
                                        std::vector<ModelChange> changes, const CommitMetadata& metadata,
                                        const std::optional<RevisionId>& expectedHead) {
   checkBranchAndProject(projectId, branch);
-  return changeTranslated(projectId, [&](Repository& repository) {
+  const RevisionId revision = changeTranslated(projectId, [&](Repository& repository) {
     return repository.commitModel(parsed<ProjectId>(projectId), std::string(branch), std::move(changes),
                                   metadata, expectedHead, false, std::nullopt);
   });
+  rememberCommittedLink(projectId, revision);
+  return revision;
 }
 
 RevisionId ProjectService::commitModelAtExpectedHead(std::string_view projectId, std::string_view branch,
@@ -288,10 +290,12 @@ RevisionId ProjectService::commitModelAtExpectedHead(std::string_view projectId,
                                                      const std::optional<RevisionId>& expectedHead) {
   requirePrivateRepository("local commit requires a private repository");
   checkBranchAndProject(projectId, branch);
-  return changeTranslated(projectId, [&](Repository& repository) {
+  const RevisionId revision = changeTranslated(projectId, [&](Repository& repository) {
     return repository.commitModel(parsed<ProjectId>(projectId), std::string(branch), std::move(changes),
                                   metadata, expectedHead, true, std::nullopt);
   });
+  rememberCommittedLink(projectId, revision);
+  return revision;
 }
 
 MergeResult ProjectService::mergeBranches(std::string_view projectId, std::string_view target,

@@ -6,6 +6,8 @@
 #include <velto/store/scratch_file.h>
 #include <velto/store/zofta_sys.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <mutex>
 #include <utility>
@@ -167,13 +169,39 @@ void removeStageRemnants(const std::filesystem::path& directory) {
   if (error || !std::filesystem::is_directory(status)) {
     return;
   }
+  // Only the names are read, and only a staged one is looked at further: the binding folders hold
+  // one entry per revision, and every open of the repository lists them.
   std::vector<std::filesystem::path> remnants;
-  for (const auto& entry : listDirectory(directory, "list staging directory")) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() >= stagePrefix.size() && name.starts_with(stagePrefix) && plainFile(entry)) {
-      remnants.push_back(entry.path());
+  DIR* listing = ::opendir(directory.c_str());
+  const auto failed = [&] {
+    const std::error_code code(errno, std::generic_category());
+    if (listing != nullptr) {
+      ::closedir(listing);
+    }
+    throwFilesystemError("list staging directory", code);
+  };
+  if (listing == nullptr) {
+    failed();
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        failed();
+      }
+      break;
+    }
+    const std::string_view name(entry->d_name);
+    if (name.starts_with(stagePrefix)) {
+      const std::filesystem::path path = directory / name;
+      const auto entryStatus = std::filesystem::symlink_status(path, error);
+      if (!error && std::filesystem::is_regular_file(entryStatus)) {
+        remnants.push_back(path);
+      }
     }
   }
+  ::closedir(listing);
   bool removed = false;
   for (const auto& path : remnants) {
     if (sys::unlink(path) != 0) {

@@ -192,7 +192,8 @@ public:
     if (found == entries_.end()) {
       return nullptr;
     }
-    std::shared_ptr<const CachedDraftState> state = std::move(found->second.first);
+    // Copied, not moved: the drop counts off the bytes of the state it removes.
+    std::shared_ptr<const CachedDraftState> state = found->second.first;
     dropLocked(found);
     return state;
   }
@@ -209,7 +210,7 @@ public:
     order_.push_front(key);
     bytes_ += state->bytes;
     entries_.emplace(key, std::make_pair(std::move(state), order_.begin()));
-    while (entries_.size() > maxCachedDrafts || bytes_ > maxCachedDraftBytes) {
+    while (!order_.empty() && (entries_.size() > maxCachedDrafts || bytes_ > maxCachedDraftBytes)) {
       dropLocked(entries_.find(order_.back()));
     }
   }

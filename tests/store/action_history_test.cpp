@@ -3,10 +3,15 @@
 // a list built straight from the commits that made a seeded random history; cursors that go on
 // after further saves; the draft's own journal pages; and refused requests.
 
+#include "action_path_links.h"
 #include "history_checkpoint_support.h"
+#include "power_loss_backend.h"
+
+#include <velto/store/zofta_sys.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -83,6 +88,116 @@ bool operator==(const Expected& left, const Expected& right) {
          left.logicalParent == right.logicalParent;
 }
 
+// The link a walk proves for each revision: where the path goes on, with the fork position it
+// carries there.
+action_paths::Links expectedLinks(const std::vector<Made>& made) {
+  action_paths::Links links;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    action_paths::Link link;
+    if (made[i].forkIndex) {
+      link.next = made[*made[i].forkIndex].revision;
+      link.nextLimit = made[i].forkPosition;
+    } else if (i > 0) {
+      link.next = made[i - 1].revision;
+    }
+    links.emplace(made[i].revision, link);
+  }
+  return links;
+}
+
+// What is wrong with the links of a link file: a link unlike the one a walk proves, or a revision
+// of `path` without one (revisions that a fork took off the path need none).
+std::vector<std::string> wrongLinks(const action_paths::Links& links, const std::vector<Made>& made,
+                                    const std::vector<Expected>& path) {
+  const action_paths::Links proven = expectedLinks(made);
+  std::vector<std::string> wrong;
+  for (const auto& [revision, link] : links) {
+    const auto expected = proven.find(revision);
+    if (expected == proven.end() || !(expected->second == link)) {
+      wrong.push_back("wrong link of " + revision.toString());
+    }
+  }
+  for (const Expected& entry : path) {
+    if (links.count(*RevisionId::parse(entry.revision)) == 0) {
+      wrong.push_back("no link of " + entry.revision);
+    }
+  }
+  return wrong;
+}
+
+// A seeded random history of local commits, some made from drafts forked at a random position
+// of an earlier revision's archived actions.
+struct RandomHistory {
+  RandomHistory(test::DraftRoot& root, std::mt19937& random) : root(root), random(random) {}
+
+  // A leased draft on HEAD with `events` journal events, forked at a random archived position.
+  std::tuple<test::CommitRequest, std::optional<std::size_t>, std::uint64_t> draftOnHead(int events,
+                                                                                         bool fork) {
+    ProjectService& service = *root.service;
+    const std::string session = test::freshId();
+    const std::optional<RevisionId> head = made.empty() ? std::nullopt : std::optional(made.back().revision);
+    const WorkingCopyInfo draft =
+        service.createWorkingCopyForBranch(root.projectId, root.branchId, head, session);
+    const WorkingCopyLease lease = service.acquireWorkingCopyLease(draft.draftId, session, 120);
+    std::uint64_t generation = lease.generation;
+    std::optional<std::size_t> forkIndex;
+    std::uint64_t position = 0;
+    if (fork && !made.empty()) {
+      forkIndex = random() % made.size();
+      position = random() % (made[*forkIndex].actions.size() + 1);
+      generation = service
+                       .publishVerifiedHistoryActionNavigation(
+                           test::freshId(), draft.draftId, session, lease.token, generation, *head,
+                           made[*forkIndex].revision, made[*forkIndex].operation, position, {})
+                       .generation;
+    }
+    std::vector<Bytes> frames;
+    for (int i = 0; i < events; ++i) {
+      frames.push_back(test::freshFrame("action " + std::to_string(i)));
+    }
+    const auto key = static_cast<int>(1 + made.size());
+    generation = service
+                     .saveWorkingCopyTransactions(draft.draftId, session, lease.token, generation,
+                                                  {test::keyed(key, "v" + std::to_string(random() % 100))},
+                                                  frames, std::nullopt)
+                     .generation;
+    return std::tuple{
+        test::CommitRequest{test::freshId(), draft.draftId, session, lease.token, generation, head},
+        forkIndex, position};
+  }
+
+  // Revisions without a local commit on top.
+  void commitPlainly(int steps) {
+    for (int step = 0; step < steps; ++step) {
+      const std::optional<RevisionId> head =
+          made.empty() ? std::nullopt : std::optional(made.back().revision);
+      const RevisionId revision = root.service->commitModel(
+          root.projectId, "main", {test::keyed(static_cast<int>(1 + made.size()), "plain")},
+          test::commitAuthor(), head);
+      made.push_back(Made{revision, {}, {}, std::nullopt, 0});
+    }
+  }
+
+  void commitDrafts(int steps) {
+    for (int step = 0; step < steps; ++step) {
+      const int events = 1 + static_cast<int>(random() % 4);
+      const auto [request, forkIndex, position] = draftOnHead(events, random() % 3 == 0);
+      const std::vector<WorkingCopyEvent> journal = root.service->workingCopy(request.draftId, true).events;
+      const LocalCommitInfo info = request.send(*root.service);
+      ASSERT_EQ(info.state, LocalCommitState::Succeeded);
+      Made entry{*RevisionId::parse(info.revision), info.operationId, {}, forkIndex, position};
+      for (const WorkingCopyEvent& event : journal) {
+        entry.actions.push_back(event.eventId);
+      }
+      made.push_back(std::move(entry));
+    }
+  }
+
+  test::DraftRoot& root;
+  std::mt19937& random;
+  std::vector<Made> made;
+};
+
 TEST(ActionHistoryTest, PagesFollowTheActivePathOfRandomHistories) {
   const int rounds = test::crashRounds(2);
   for (int round = 0; round < rounds; ++round) {
@@ -91,56 +206,13 @@ TEST(ActionHistoryTest, PagesFollowTheActivePathOfRandomHistories) {
     test::ScratchDir dir("velto-action-history");
     test::DraftRoot root(dir.path() / "db");
     ProjectService& service = *root.service;
-    std::vector<Made> made;
-    // A leased draft on HEAD with `events` journal events, forked at a random archived position.
-    const auto draftOnHead = [&](int events, bool fork) {
-      const std::string session = test::freshId();
-      const std::optional<RevisionId> head =
-          made.empty() ? std::nullopt : std::optional(made.back().revision);
-      const WorkingCopyInfo draft =
-          service.createWorkingCopyForBranch(root.projectId, root.branchId, head, session);
-      const WorkingCopyLease lease = service.acquireWorkingCopyLease(draft.draftId, session, 120);
-      std::uint64_t generation = lease.generation;
-      std::optional<std::size_t> forkIndex;
-      std::uint64_t position = 0;
-      if (fork && !made.empty()) {
-        forkIndex = random() % made.size();
-        position = random() % (made[*forkIndex].actions.size() + 1);
-        generation = service
-                         .publishVerifiedHistoryActionNavigation(
-                             test::freshId(), draft.draftId, session, lease.token, generation, *head,
-                             made[*forkIndex].revision, made[*forkIndex].operation, position, {})
-                         .generation;
-      }
-      std::vector<Bytes> frames;
-      for (int i = 0; i < events; ++i) {
-        frames.push_back(test::freshFrame("action " + std::to_string(i)));
-      }
-      const auto key = static_cast<int>(1 + made.size());
-      generation = service
-                       .saveWorkingCopyTransactions(draft.draftId, session, lease.token, generation,
-                                                    {test::keyed(key, "v" + std::to_string(random() % 100))},
-                                                    frames, std::nullopt)
-                       .generation;
-      return std::tuple{
-          test::CommitRequest{test::freshId(), draft.draftId, session, lease.token, generation, head},
-          forkIndex, position};
-    };
-    for (int step = 0; step < 12; ++step) {
-      const int events = 1 + static_cast<int>(random() % 4);
-      const auto [request, forkIndex, position] = draftOnHead(events, random() % 3 == 0);
-      const std::vector<WorkingCopyEvent> journal = service.workingCopy(request.draftId, true).events;
-      const LocalCommitInfo info = request.send(service);
-      ASSERT_EQ(info.state, LocalCommitState::Succeeded);
-      Made entry{*RevisionId::parse(info.revision), info.operationId, {}, forkIndex, position};
-      for (const WorkingCopyEvent& event : journal) {
-        entry.actions.push_back(event.eventId);
-      }
-      made.push_back(std::move(entry));
-    }
+    RandomHistory history(root, random);
+    history.commitDrafts(12);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<Made>& made = history.made;
     const std::vector<Expected> expected = expectedPath(made, made.size() - 1, std::nullopt);
     // Saves of a draft between the pages move nothing on the committed path.
-    const auto [pending, forkIndex, position] = draftOnHead(2, true);
+    const auto [pending, forkIndex, position] = history.draftOnHead(2, true);
     std::uint64_t generation = pending.expectedGeneration;
     const auto saveMore = [&, &pendingDraft = pending] {
       generation = service
@@ -163,6 +235,142 @@ TEST(ActionHistoryTest, PagesFollowTheActivePathOfRandomHistories) {
       EXPECT_EQ(actions.actions[i].eventId, last.actions[i + 1]);
     }
     EXPECT_EQ(actions.nextOffset.has_value(), 1 + actions.actions.size() < last.actions.size());
+  }
+}
+
+TEST(ActionHistoryTest, PagesAfterARestartAreTheWalksWhateverBecameOfTheLinkFile) {
+  namespace fs = std::filesystem;
+  const std::size_t header = action_paths::linkFileHeader(std::string(36, '0'), std::string(36, '0')).size();
+  struct Damage {
+    const char* name;
+    std::function<void(const fs::path&)> apply;
+  };
+  const auto overwrite = [](const fs::path& file, std::uintmax_t offset, std::string_view bytes) {
+    std::string content = test::readFile(file);
+    content.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
+    test::writeFile(file, content);
+  };
+  const auto records = [&](const fs::path& file) { return test::readFile(file).substr(header); };
+  const std::vector<Damage> damages = {
+      {"kept", [](const fs::path&) {}},
+      {"missing", [](const fs::path& file) { fs::remove(file); }},
+      {"torn last record", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) - 20); }},
+      {"a flipped bit in a middle record",
+       [&](const fs::path& file) {
+         const std::size_t offset = header + action_paths::linkRecordBytes * 4 + 7;
+         overwrite(file, offset, std::string(1, static_cast<char>(test::readFile(file)[offset] ^ 0x10)));
+       }},
+      {"zeros over the tail",
+       [&](const fs::path& file) {
+         overwrite(file, fs::file_size(file) - 2 * action_paths::linkRecordBytes,
+                   std::string(2 * action_paths::linkRecordBytes, '\0'));
+       }},
+      {"another project's file",
+       [&](const fs::path& file) {
+         test::writeFile(file,
+                         action_paths::linkFileHeader(test::freshId(), test::freshId()) + records(file));
+       }},
+      {"not an index, longer than the links",
+       [](const fs::path& file) {
+         test::writeFile(file, "VELTO-ACTION-PATHS-1\n" + std::string(4096, 'x'));
+       }},
+  };
+  for (std::size_t round = 0; round < damages.size(); ++round) {
+    const Damage& damage = damages[round];
+    SCOPED_TRACE(damage.name);
+    std::mt19937 random(0x11A7 + static_cast<unsigned>(round));
+    test::ScratchDir dir("velto-action-path-links");
+    test::DraftRoot root(dir.path() / "db");
+    RandomHistory history(root, random);
+    history.commitDrafts(10);
+    history.commitPlainly(3);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<Expected> expected = expectedPath(history.made, history.made.size() - 1, std::nullopt);
+    const fs::path file = root.root / "projects" / root.projectId / action_paths::linkFileName;
+    const std::string fileHeader = action_paths::linkFileHeader(root.service->repositoryId(), root.projectId);
+    // The first walk proves what the commits left to it (revisions made from forked drafts).
+    root.restart();
+    EXPECT_EQ(pagedPath(*root.service, root.projectId, random, std::nullopt, [] {}), expected);
+    ASSERT_EQ(wrongLinks(action_paths::readLinkFile(file, fileHeader).links, history.made, expected),
+              std::vector<std::string>{});
+    damage.apply(file);
+    const std::string damaged = fs::exists(file) ? test::readFile(file) : std::string();
+    root.restart();
+    EXPECT_EQ(pagedPath(*root.service, root.projectId, random, std::nullopt, [] {}), expected);
+    // What the damage lost is proven and written again over it.
+    const action_paths::LoadedLinks repaired = action_paths::readLinkFile(file, fileHeader);
+    EXPECT_EQ(wrongLinks(repaired.links, history.made, expected), std::vector<std::string>{});
+    EXPECT_EQ(repaired.soundBytes, repaired.fileBytes);
+    if (round == 0) {
+      EXPECT_EQ(test::readFile(file), damaged) << "a sound file was written again";
+    }
+  }
+}
+
+TEST(ActionHistoryTest, APowerCutWhileTheLinkFileIsWrittenLeavesPagesAsTheWalkGivesThem) {
+  namespace fs = std::filesystem;
+  test::ScratchDir dir("velto-action-path-power");
+  const fs::path baseline = dir.path() / "baseline";
+  std::vector<Expected> expected;
+  std::vector<Made> made;
+  std::string projectId;
+  std::string fileHeader;
+  std::mt19937 random(0x9A7E);
+  {
+    test::DraftRoot root(baseline);
+    RandomHistory history(root, random);
+    history.commitDrafts(8);
+    history.commitPlainly(2);
+    ASSERT_FALSE(HasFatalFailure());
+    expected = expectedPath(history.made, history.made.size() - 1, std::nullopt);
+    made = history.made;
+    projectId = root.projectId;
+    fileHeader = action_paths::linkFileHeader(root.service->repositoryId(), root.projectId);
+  }
+  const fs::path linkFile = fs::path("projects") / projectId / action_paths::linkFileName;
+  fs::remove(baseline / linkFile);  // the walk below writes every link
+  // Pages from a fresh start under `backend`, until its power goes.
+  const auto pageUnder = [&](const fs::path& db, test::PowerLossBackend& backend) {
+    sys::Backend* previous = sys::installBackend(&backend);
+    try {
+      ProjectService service(db, 4);
+      pagedPath(service, projectId, random, std::nullopt, [] {});
+    } catch (const std::exception&) {
+      EXPECT_TRUE(backend.powerIsOff());
+    }
+    sys::installBackend(previous == &sys::posixBackend() ? nullptr : previous);
+  };
+  std::uint64_t calls = 0;
+  {
+    const fs::path db = dir.path() / "calibration";
+    fs::copy(baseline, db, fs::copy_options::recursive);
+    test::PowerLossBackend backend(db, dir.path() / "shadow-calibration");
+    pageUnder(db, backend);
+    calls = backend.mutatingCalls();
+    ASSERT_TRUE(fs::exists(db / linkFile));
+  }
+  const test::PowerLossBackend::Loss modes[] = {test::PowerLossBackend::Loss::Prefix,
+                                                test::PowerLossBackend::Loss::Subset,
+                                                test::PowerLossBackend::Loss::TornLast};
+  for (std::uint64_t cut = 1; cut <= calls; ++cut) {
+    for (const test::PowerLossBackend::Loss mode : modes) {
+      SCOPED_TRACE("cut at call " + std::to_string(cut) + ", mode " + std::to_string(static_cast<int>(mode)));
+      const std::string name = std::to_string(cut) + "-" + std::to_string(static_cast<int>(mode));
+      const fs::path db = dir.path() / ("db-" + name);
+      fs::copy(baseline, db, fs::copy_options::recursive);
+      {
+        test::PowerLossBackend backend(db, dir.path() / ("shadow-" + name));
+        backend.cutPowerAt(cut);
+        pageUnder(db, backend);
+        backend.losePower(mode, random);
+      }
+      ProjectService service(db, 4);
+      EXPECT_EQ(pagedPath(service, projectId, random, std::nullopt, [] {}), expected);
+      const action_paths::LoadedLinks after = action_paths::readLinkFile(db / linkFile, fileHeader);
+      EXPECT_EQ(wrongLinks(after.links, made, expected), std::vector<std::string>{});
+      EXPECT_EQ(after.soundBytes, after.fileBytes);
+      fs::remove_all(db);
+    }
   }
 }
 

@@ -464,6 +464,32 @@ TEST(DraftStateCacheTest, AnotherWritersStateIsReadFromDisk) {
   EXPECT_EQ(root.service->workingCopy(draftId, false).changes, theirs);
 }
 
+// Every save takes the draft's state out of the cache and puts the new one in; what the cache counts
+// must stay what it holds, or after enough saves it counts itself full and keeps nothing.
+TEST(DraftStateCacheTest, SavesKeepTheCountedBytesToWhatIsHeld) {
+  test::ScratchDir dir("velto-draft-cache-count");
+  DraftRoot root(dir.path() / "db");
+  const std::string session = freshId();
+  const std::string draftId = root.createDraft(session).draftId;
+  const WorkingCopyLease lease = root.service->acquireWorkingCopyLease(draftId, session, 120);
+  const std::size_t others = working_copy::cachedDraftUse().bytes;
+  const std::string payload(4096, 'p');
+  std::uint64_t generation = lease.generation;
+  std::size_t first = 0;
+  for (int save = 0; save < 40; ++save) {
+    generation = root.service
+                     ->saveWorkingCopyChanges(draftId, session, lease.token, generation,
+                                              {test::putChange(test::byteKey(1), payload)})
+                     .generation;
+    const std::size_t held = working_copy::cachedDraftUse().bytes - others;
+    if (save == 0) {
+      first = held;
+      ASSERT_GT(first, payload.size());
+    }
+    EXPECT_EQ(held, first) << "after save " << save;
+  }
+}
+
 TEST(DraftStateCacheTest, KeptStateIsBoundedLeastRecentlyUsedOut) {
   test::ScratchDir dir("velto-draft-cache-bound");
   DraftRoot root(dir.path() / "db");

@@ -433,6 +433,8 @@ private:
                                 const std::function<void(Repository&, const ProjectId&)>& createBranch);
   void recoverAtStartup();
   std::shared_ptr<ActionPathIndex> actionPathIndex() const;
+  // Proves and keeps where the active action path goes on from a revision just committed.
+  void rememberCommittedLink(std::string_view projectId, const RevisionId& revision) noexcept;
   void persistTrackingMetadata();
 
   template <typename Fn, typename Run>
