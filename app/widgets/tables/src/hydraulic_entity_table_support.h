@@ -159,12 +159,6 @@ ColumnDescription<Source> referencedByControlDescription() {
     cells.appendBool(s.result->in_control, kYesText, kNoText);
   });
 }
-void appendNodeQualityInputCells(TableCellWriter& cells, const model::NetworkHydraulic& network,
-                                 double initialChemical, double initialAge,
-                                 const model::HydraulicNodeQualitySource& source);
-// The quality result column(s) of a node table: one, or two under a chemical analysis.
-void appendNodeQualityResultColumns(QList<TableColumn>& columns,
-                                    simulation::WaterQualityAnalysisType analysis);
 // The link quality cell: the analysis value of the record, else empty.
 TableCell linkQualityCell(simulation::WaterQualityAnalysisType analysis,
                           const simulation::WaterQualitySimulationResultLink* record);

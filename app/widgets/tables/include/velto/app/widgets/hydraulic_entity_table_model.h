@@ -337,9 +337,6 @@ QString demandDetailsText(const QList<DemandDetail>& details,
 
 QString qualitySourceTypeText(model::HydraulicNodeQualitySourceType type);
 TableColumn qualityResultColumn(simulation::WaterQualityAnalysisType analysis);
-void appendNodePositionColumns(QList<TableColumn>& columns);
-void appendNodePositionCells(TableCellWriter& cells, const model::CoordinateWGS84& coordinate);
-void appendNodeQualityInputColumns(QList<TableColumn>& columns);
 
 class HydraulicEntityTableModel : public QAbstractTableModel {
 public:
