@@ -548,25 +548,6 @@ TableCell TableCellStore::cell(qsizetype row, qsizetype column) const {
 
 // ---- common columns ----
 
-void appendCommonColumns(QList<TableColumn>& columns) {
-  const std::pair<const char*, ColumnFilterKind> common[] = {
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "ID"), ColumnFilterKind::Text},
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Enabled"), ColumnFilterKind::Choice},
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Model Role"), ColumnFilterKind::Choice},
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Date Added"), ColumnFilterKind::None},
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Date Installed"), ColumnFilterKind::None},
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Description"), ColumnFilterKind::Text},
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Tags"), ColumnFilterKind::Text},
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Comment"), ColumnFilterKind::Text},
-  };
-  for (const auto& [title, filter] : common) {
-    TableColumn column;
-    column.title = QString::fromUtf8(title);
-    column.filterKind = filter;
-    columns.append(column);
-  }
-}
-
 QString modelRoleText(model::EntityModelRole role) {
   switch (int(role)) {
     case 0:
@@ -586,21 +567,6 @@ QString modelRoleText(model::EntityModelRole role) {
     default:
       return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")));
   }
-}
-
-void appendCommonCells(TableCellWriter& cells, const QString& id, const model::EntityMetadata& metadata) {
-  cells.appendText(id);
-  cells.appendBool(metadata.enabled,
-                   valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Yes"))),
-                   valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "No"))));
-  TableCell role = textCell(modelRoleText(metadata.model_role));
-  role.translatable = true;
-  cells.append(role);
-  cells.append(dateCell(metadata.date_added));
-  cells.append(dateCell(metadata.date_installed));
-  cells.appendText(metadata.description);
-  cells.appendText(metadata.tags.join(QStringLiteral(", ")));
-  cells.appendText(metadata.comment);
 }
 
 // ---- look-ups ----
