@@ -227,13 +227,19 @@ TableCellStyle styleOfTableCell(const TableCell& cell) {
   return style;
 }
 
+// A column's cells mostly share their suffix and tooltip texts: the same data is the same text
+// without comparing it.
+bool sameStyleText(const QString& a, const QString& b) {
+  return a.size() == b.size() && (a.size() == 0 || a.constData() == b.constData() || a == b);
+}
+
 bool tableCellHasStyle(const TableCell& cell, const TableCellStyle& style) {
   return cell.translatable == style.translatable && cell.alignment == style.alignment &&
          cell.decimals == style.decimals && cell.quantity == style.quantity &&
          cell.reactionKind == style.reactionKind &&
          (cell.reactionOrder == style.reactionOrder ||
           (std::isnan(cell.reactionOrder) && std::isnan(style.reactionOrder))) &&
-         cell.unitSuffix == style.unitSuffix && cell.toolTip == style.toolTip;
+         sameStyleText(cell.unitSuffix, style.unitSuffix) && sameStyleText(cell.toolTip, style.toolTip);
 }
 
 QString tableCellStyleKey(const TableCellStyle& style) {
