@@ -145,6 +145,13 @@ TableCell enumCell(int value, std::initializer_list<QString> texts) {
 
 namespace {
 
+// Constants rather than function statics: a getter runs for every row and a static's guard with it.
+const QString kLinkTableMetres = QStringLiteral(" m");
+const QString kLinkTableMillimetres = QStringLiteral(" mm");
+const QString kLinkTableFlow = QStringLiteral(" m³/h");
+const QString kLinkTableKilowatts = QStringLiteral(" kW");
+const QString kLinkTablePercent = QStringLiteral(" %");
+
 using PipeSource =
     table_support::EntityRowSource<model::HydraulicLinkPipe, simulation::HydraulicSimulationResultLinkPipe,
                                    WaterQualitySimulationResultLink>;
@@ -212,27 +219,27 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
   using S = PipeSource;
   using Row = TableRowDraft;
   using Cells = TableCellWriter;
-  static const QString metres = QStringLiteral(" m");
-  static const QString millimetres = QStringLiteral(" mm");
-  static const QString flow = QStringLiteral(" m³/h");
   table_support::ColumnDescriptions<S> described = linkOpeningDescriptions<S>();
   table_support::appendDescriptions<S>(
       described,
       {
-          inputColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Calculated"), "m", "length",
-                          F::Number),
-              [](Row& row, const S& s) { row.cells.appendNumber(s.record.length_calculated_m, 3, metres); }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Calculated"), "m",
+                                     "length", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.length_calculated_m, 3, kLinkTableMetres);
+                         }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Measured"), "m",
                                      "length", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.append(optionalNumberCell(s.record.length_measured_m, 3, metres));
+                           row.cells.append(
+                               optionalNumberCell(s.record.length_measured_m, 3, kLinkTableMetres));
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Effective"), "m",
                                      "length", F::Number),
                          [](Row& row, const S& s) {
                            row.cells.appendNumber(
-                               s.record.length_measured_m.value_or(s.record.length_calculated_m), 3, metres);
+                               s.record.length_measured_m.value_or(s.record.length_calculated_m), 3,
+                               kLinkTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr,
                                      {}, F::Choice),
@@ -243,10 +250,11 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Check Valve"))}));
                          }),
-          inputColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "mm", "link_diameter",
-                          F::Number),
-              [](Row& row, const S& s) { row.cells.appendNumber(s.record.diameter_mm, 3, millimetres); }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "mm",
+                                     "link_diameter", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.diameter_mm, 3, kLinkTableMillimetres);
+                         }),
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Material"), nullptr, {}, F::Text),
               [](Row& row, const S& s) {
@@ -260,7 +268,8 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW"), "mm",
                                      "darcy_weisbach_roughness_height", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.roughness_darcy_weisbach_mm, 6, millimetres);
+                           row.cells.appendNumber(s.record.roughness_darcy_weisbach_mm, 6,
+                                                  kLinkTableMillimetres);
                          }),
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM"), nullptr, {}, F::Number),
@@ -284,23 +293,26 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
                            row.cells.appendNumber(s.record.leak_area_expansion_per_pressure_head_mm2_per_m, 6,
                                                   QStringLiteral(" mm²/m head"));
                          }),
-          resultColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h", "volumetric_flow_rate",
-                          F::Number),
-              [](Cells& cells, const S& s) { cells.appendNumber(s.result->flow_m3_per_h, 3, flow); }),
-          resultColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Leakage"), "m³/h",
-                          "volumetric_flow_rate", F::Number),
-              [](Cells& cells, const S& s) { cells.appendNumber(s.result->leakage_flow_m3_per_h, 3, flow); }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
+                                      "volumetric_flow_rate", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->flow_m3_per_h, 3, kLinkTableFlow);
+                          }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Leakage"), "m³/h",
+                                      "volumetric_flow_rate", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->leakage_flow_m3_per_h, 3, kLinkTableFlow);
+                          }),
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s",
                                       "velocity", F::Number),
                           [](Cells& cells, const S& s) {
                             cells.appendNumber(s.result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
                           }),
-          resultColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss"), "m", "head_loss",
-                          F::Number),
-              [](Cells& cells, const S& s) { cells.appendNumber(s.result->head_loss_m, 3, metres); }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss"), "m",
+                                      "head_loss", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->head_loss_m, 3, kLinkTableMetres);
+                          }),
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss Unit"), "m/km",
                                       "head_loss_gradient", F::Number),
                           [](Cells& cells, const S& s) {
@@ -324,8 +336,8 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW Effective"),
                                       "mm", "darcy_weisbach_roughness_height", F::Number),
                           [](Cells& cells, const S& s) {
-                            cells.append(
-                                optionalNumberCell(s.result->roughness_darcy_weisbach_mm, 6, millimetres));
+                            cells.append(optionalNumberCell(s.result->roughness_darcy_weisbach_mm, 6,
+                                                            kLinkTableMillimetres));
                           }),
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM Effective"),
                                       nullptr, {}, F::Number),
@@ -417,8 +429,6 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
   using Row = TableRowDraft;
   using Cells = TableCellWriter;
   using Usage = simulation::HydraulicSimulationResultLinkPumpEnergyUsage;
-  static const QString kilowatts = QStringLiteral(" kW");
-  static const QString percent = QStringLiteral(" %");
   TableColumn price = tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Price"), nullptr, {},
                                   F::Number, false, 1);
   price.title += currency.isEmpty() ? QStringLiteral(" [/kWh]") : QStringLiteral(" [%1/kWh]").arg(currency);
@@ -446,10 +456,11 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Library Curve")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Multi-Point Curve"))}));
               }),
-          inputColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Constant"), "kW", "power",
-                          F::Number),
-              [](Row& row, const S& s) { row.cells.appendNumber(s.record.constant_power_kw, 3, kilowatts); }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Constant"), "kW",
+                                     "power", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.constant_power_kw, 3, kLinkTableKilowatts);
+                         }),
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Curve"), nullptr, {}, F::Text),
               [](Row& row, const S& s) {
@@ -493,7 +504,7 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Constant"), "%",
                                      "efficiency", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.constant_efficiency_percent, 3, percent);
+                           row.cells.appendNumber(s.record.constant_efficiency_percent, 3, kLinkTablePercent);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Curve"), nullptr,
                                      {}, F::Text),
@@ -554,26 +565,29 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed"), nullptr, {}, F::Number),
               [](Cells& cells, const S& s) { cells.appendNumber(s.result->speed, 4, QString()); }),
-          resultColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency"), "%", "efficiency",
-                          F::Number),
-              [](Cells& cells, const S& s) { cells.appendNumber(s.result->efficiency_percent, 3, percent); }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency"), "%",
+                                      "efficiency", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->efficiency_percent, 3, kLinkTablePercent);
+                          }),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power"), "kW", "power", F::Number),
-              [](Cells& cells, const S& s) { cells.appendNumber(s.result->power_kw, 3, kilowatts); }),
+              [](Cells& cells, const S& s) {
+                cells.appendNumber(s.result->power_kw, 3, kLinkTableKilowatts);
+              }),
           table_support::referencedByControlDescription<S>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Time Online"), "%",
                                      "operating_time_percentage", F::Number, true),
                          [](Row& row, const S& s) {
                            appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
-                             cells.appendNumber(usage.time_online_percent, 2, percent);
+                             cells.appendNumber(usage.time_online_percent, 2, kLinkTablePercent);
                            });
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Average"), "%",
                                      "efficiency", F::Number, true),
                          [](Row& row, const S& s) {
                            appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
-                             cells.appendNumber(usage.average_efficiency_percent, 2, percent);
+                             cells.appendNumber(usage.average_efficiency_percent, 2, kLinkTablePercent);
                            });
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Intensity Average"),
@@ -587,14 +601,14 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
                                      "power", F::Number, true),
                          [](Row& row, const S& s) {
                            appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
-                             cells.appendNumber(usage.average_power_kw, 3, kilowatts);
+                             cells.appendNumber(usage.average_power_kw, 3, kLinkTableKilowatts);
                            });
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Peak"), "kW", "power",
                                      F::Number, true),
                          [](Row& row, const S& s) {
                            appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
-                             cells.appendNumber(usage.peak_power_kw, 3, kilowatts);
+                             cells.appendNumber(usage.peak_power_kw, 3, kLinkTableKilowatts);
                            });
                          }),
           inputColumn<S>(cost,

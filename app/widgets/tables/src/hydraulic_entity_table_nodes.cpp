@@ -136,15 +136,10 @@ struct DemandPointNoResult {};
 using DemandPointSource = table_support::EntityRowSource<model::HydraulicDemandPoint, DemandPointNoResult,
                                                          WaterQualitySimulationResultNode>;
 
-const QString& nodeTableMetres() {
-  static const QString text = QStringLiteral(" m");
-  return text;
-}
-
-const QString& nodeTableFlow() {
-  static const QString text = QStringLiteral(" m³/h");
-  return text;
-}
+// Constants rather than function statics: a getter runs for every row and a static's guard with it.
+const QString kNodeTableMetres = QStringLiteral(" m");
+const QString kNodeTableFlow = QStringLiteral(" m³/h");
+const QString kNodeTableCubic = QStringLiteral(" m³");
 
 // A node table's opening ten columns: the common ones and the position.
 template <class Source>
@@ -253,11 +248,11 @@ ColumnDescriptions<Source> nodeHeadPressureDescriptions() {
   return {
       resultColumn<Source>(
           tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head", F::Number),
-          [](Cells& cells, const Source& s) { cells.appendNumber(s.result->head_m, 3, nodeTableMetres()); }),
+          [](Cells& cells, const Source& s) { cells.appendNumber(s.result->head_m, 3, kNodeTableMetres); }),
       resultColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m",
                                        "pressure_head", F::Number),
                            [](Cells& cells, const Source& s) {
-                             cells.appendNumber(s.result->pressure_m, 3, nodeTableMetres());
+                             cells.appendNumber(s.result->pressure_m, 3, kNodeTableMetres);
                            }),
   };
 }
@@ -272,7 +267,7 @@ double demandBaseSum(const QList<model::HydraulicDemand>& demands) {
 
 template <double simulation::HydraulicSimulationResultNodeJunction::*Field>
 void appendJunctionFlowCell(Cells& cells, const JunctionSource& s) {
-  cells.appendNumber(s.result->*Field, 3, nodeTableFlow());
+  cells.appendNumber(s.result->*Field, 3, kNodeTableFlow);
 }
 
 ColumnDescriptions<JunctionSource> junctionDescriptions(WaterQualityAnalysisType analysis) {
@@ -289,22 +284,22 @@ ColumnDescriptions<JunctionSource> junctionDescriptions(WaterQualityAnalysisType
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Direct"), "m",
                                      "elevation", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.elevation_m, 3, nodeTableMetres());
+                           row.cells.appendNumber(s.record.elevation_m, 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
                                      "elevation", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, nodeTableMetres());
+                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Offset"), "m",
                                      "vertical_offset", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.elevation_offset_m, 3, nodeTableMetres());
+                           row.cells.appendNumber(s.record.elevation_offset_m, 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Resolved"), "m",
                                      "elevation", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, nodeTableMetres());
+                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Count"), nullptr, {},
                                      F::Integer),
@@ -312,7 +307,7 @@ ColumnDescriptions<JunctionSource> junctionDescriptions(WaterQualityAnalysisType
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Base"), "m³/h",
                                      "base_demand_flow_rate", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(demandBaseSum(s.record.demands), 3, nodeTableFlow());
+                           row.cells.appendNumber(demandBaseSum(s.record.demands), 3, kNodeTableFlow);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr,
                                      {}, F::Text, false, 2),
@@ -368,22 +363,22 @@ ColumnDescriptions<ReservoirSource> reservoirDescriptions(WaterQualityAnalysisTy
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Direct"), "m",
                                      "hydraulic_head", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.hydraulic_head_m, 3, nodeTableMetres());
+                           row.cells.appendNumber(s.record.hydraulic_head_m, 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
                                      "elevation", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, nodeTableMetres());
+                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Offset"), "m",
                                      "vertical_offset", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.hydraulic_head_offset_m, 3, nodeTableMetres());
+                           row.cells.appendNumber(s.record.hydraulic_head_offset_m, 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Resolved"), "m",
                                      "hydraulic_head", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, nodeTableMetres());
+                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Pattern Mode"), nullptr,
                                      {}, F::Choice),
@@ -403,7 +398,7 @@ ColumnDescriptions<ReservoirSource> reservoirDescriptions(WaterQualityAnalysisTy
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h",
                                       "volumetric_flow_rate", F::Number),
                           [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->net_demand_m3_per_h, 3, nodeTableFlow());
+                            cells.appendNumber(s.result->net_demand_m3_per_h, 3, kNodeTableFlow);
                           }),
       });
   table_support::appendDescriptions<S>(described, nodeHeadPressureDescriptions<S>());
@@ -423,7 +418,6 @@ void appendTankEnumText(Cells& cells, int value, std::initializer_list<QString> 
 
 ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysis) {
   using S = TankSource;
-  static const QString cubic = QStringLiteral(" m³");
   ColumnDescriptions<S> described = nodeOpeningDescriptions<S>();
   table_support::appendDescriptions<S>(
       described,
@@ -435,37 +429,37 @@ ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysi
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom"), "m",
                                      "elevation", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.bottom_elevation_m, 3, nodeTableMetres());
+                           row.cells.appendNumber(s.record.bottom_elevation_m, 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
                                      "elevation", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, nodeTableMetres());
+                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Bottom Offset"), "m",
                                      "vertical_offset", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.bottom_offset_m, 3, nodeTableMetres());
+                           row.cells.appendNumber(s.record.bottom_offset_m, 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom Resolved"),
                                      "m", "elevation", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, nodeTableMetres());
+                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Initial"), "m",
                                      "tank_initial_level", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.water_level_initial_m, 3, nodeTableMetres());
+                           row.cells.appendNumber(s.record.water_level_initial_m, 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Minimum"), "m",
                                      "tank_minimum_level", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.water_level_minimum_m, 3, nodeTableMetres());
+                           row.cells.appendNumber(s.record.water_level_minimum_m, 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Maximum"), "m",
                                      "tank_maximum_level", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.water_level_maximum_m, 3, nodeTableMetres());
+                           row.cells.appendNumber(s.record.water_level_maximum_m, 3, kNodeTableMetres);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Geometry Input"), nullptr,
                                      {}, F::Choice),
@@ -477,11 +471,10 @@ ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysi
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Maximum Volume")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Volume Curve"))});
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "m",
-                                     "tank_diameter", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.diameter_m, 3, nodeTableMetres());
-                         }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "m", "tank_diameter",
+                          F::Number),
+              [](Row& row, const S& s) { row.cells.appendNumber(s.record.diameter_m, 3, kNodeTableMetres); }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Area Cross-Section"), "m²",
                                      "area", F::Number),
                          [](Row& row, const S& s) {
@@ -490,12 +483,13 @@ ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysi
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Maximum"), "m³",
                                      "volume", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.volume_at_maximum_level_m3, 3, cubic);
+                           row.cells.appendNumber(s.record.volume_at_maximum_level_m3, 3, kNodeTableCubic);
                          }),
-          inputColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Minimum"), "m³",
-                          "tank_minimum_volume", F::Number),
-              [](Row& row, const S& s) { row.cells.appendNumber(s.record.minimum_volume_m3, 3, cubic); }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Minimum"), "m³",
+                                     "tank_minimum_volume", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.minimum_volume_m3, 3, kNodeTableCubic);
+                         }),
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Curve"), nullptr, {}, F::Text),
               [](Row& row, const S& s) {
@@ -510,7 +504,7 @@ ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysi
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h",
                                       "volumetric_flow_rate", F::Number),
                           [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->net_demand_m3_per_h, 3, nodeTableFlow());
+                            cells.appendNumber(s.result->net_demand_m3_per_h, 3, kNodeTableFlow);
                           }),
       });
   table_support::appendDescriptions<S>(described, nodeHeadPressureDescriptions<S>());
@@ -520,15 +514,15 @@ ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysi
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Water"), "m",
                                       "water_level", F::Number),
                           [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->water_level_m, 3, nodeTableMetres());
+                            cells.appendNumber(s.result->water_level_m, 3, kNodeTableMetres);
                           }),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume"), "m³", "volume", F::Number),
-              [](Cells& cells, const S& s) { cells.appendNumber(s.result->volume_m3, 3, cubic); }),
+              [](Cells& cells, const S& s) { cells.appendNumber(s.result->volume_m3, 3, kNodeTableCubic); }),
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Mixing-Zone"), "m³",
                                       "volume", F::Number),
                           [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->mixing_zone_volume_m3, 3, cubic);
+                            cells.appendNumber(s.result->mixing_zone_volume_m3, 3, kNodeTableCubic);
                           }),
           table_support::referencedByControlDescription<S>(),
       });
@@ -584,7 +578,7 @@ ColumnDescriptions<DemandPointSource> demandPointDescriptions() {
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Customer Demand Base"),
                                      "m³/h", "customer_demand_flow_rate", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.appendNumber(demandBaseSum(s.record.demands), 3, nodeTableFlow());
+                           row.cells.appendNumber(demandBaseSum(s.record.demands), 3, kNodeTableFlow);
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr,
                                      {}, F::Text, false, 2),
