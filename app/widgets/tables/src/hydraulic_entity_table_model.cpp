@@ -429,6 +429,10 @@ void TableCellStore::appendBool(qsizetype row, qsizetype column, bool flag, cons
 
 void TableCellStore::setDemandDetails(qsizetype row, const QList<DemandDetail>& details) {
   if (!details.isEmpty()) {
+    if (details_.isEmpty()) {
+      // A table with demand details has them on most rows: room for all at once, no rehashing.
+      details_.reserve(reserved_);
+    }
     details_.insert(row, details);
   }
 }
