@@ -434,6 +434,101 @@ TEST_P(EntityTablesOnNetworks, TablesFollowTheRun) {
   qualityCellsStayEmptyWhenTheQualityStepComesLater();
 }
 
+// Whether a cell's value fits what its column filters by: a number column holds numbers, a count
+// column counts, a choice column flags or texts, a text column texts; any cell may be empty.
+bool cellFitsFilter(ColumnFilterKind filter, int typeId) {
+  if (typeId == QMetaType::UnknownType) {
+    return true;
+  }
+  switch (filter) {
+    case ColumnFilterKind::Number:
+      return typeId == QMetaType::Double;
+    case ColumnFilterKind::Integer:
+      return typeId == QMetaType::Int;
+    case ColumnFilterKind::Choice:
+      return typeId == QMetaType::Bool || typeId == QMetaType::QString;
+    case ColumnFilterKind::Text:
+      return typeId == QMetaType::QString;
+    case ColumnFilterKind::None:
+      return true;
+  }
+  return false;
+}
+
+class EntityTableValueTypesOnNetworks : public EntityTablesOnNetworks {};
+
+// Every kind under every analysis, with the run's step and without one: each row has a cell for
+// every header and each cell's value is of the kind its column filters by. Two demand points, one
+// on a pipe and one on a junction with a meter, join the network so that table has rows too.
+TEST_P(EntityTableValueTypesOnNetworks, EveryRowHasACellOfItsColumnsKind) {
+  using namespace velto::model;
+  NetworkHydraulic net = network->network;
+  ASSERT_FALSE(net.links_pipes.isEmpty());
+  ASSERT_FALSE(net.nodes_junctions.isEmpty());
+  HydraulicDemandPoint onPipe;
+  onPipe.uuid = QUuid::createUuid();
+  onPipe.id = QStringLiteral("DP1");
+  onPipe.attachment.type = HydraulicDemandPointAttachmentType::Pipe;
+  onPipe.attachment.pipe_uuid = net.links_pipes.first().uuid;
+  onPipe.attachment.pipe_position = 0.25;
+  onPipe.demands.append(HydraulicDemand{});
+  HydraulicDemandPoint onJunction = onPipe;
+  onJunction.uuid = QUuid::createUuid();
+  onJunction.id = QStringLiteral("DP2");
+  onJunction.attachment.type = HydraulicDemandPointAttachmentType::Junction;
+  onJunction.attachment.junction_uuid = net.nodes_junctions.first().uuid;
+  onJunction.meter = WaterMeter{};
+  onJunction.meter->id = QStringLiteral("M1");
+  net.demand_points = {onPipe, onJunction};
+  // The networks have no valves: one of every type joins them, between the first two junctions.
+  ASSERT_GE(net.nodes_junctions.size(), 2);
+  for (int type = 0; type <= int(HydraulicLinkValveType::PCV); ++type) {
+    HydraulicLinkValve valve;
+    valve.uuid = QUuid::createUuid();
+    valve.id = QStringLiteral("V%1").arg(type);
+    valve.type = HydraulicLinkValveType(type);
+    valve.node_uuid_from = net.nodes_junctions.at(0).uuid;
+    valve.node_uuid_to = net.nodes_junctions.at(1).uuid;
+    net.links_valves.append(valve);
+  }
+  data.replaceNetworkHydraulic(net, {});
+
+  QList<const WaterQualitySimulationResultTimeline*> analyses = {nullptr};
+  for (const auto& quality : network->run.quality_results) {
+    analyses.append(&quality.timeline);
+  }
+  for (const bool withStep : {true, false}) {
+    if (withStep) {
+      data.setSimulationResultTimeline(network->run.hydraulics);
+    } else {
+      data.clearSimulationResultTimeline();
+    }
+    for (const WaterQualitySimulationResultTimeline* quality : analyses) {
+      if (quality != nullptr) {
+        data.setWaterQualitySimulationResultTimeline(*quality);
+      } else {
+        data.clearWaterQualitySimulationResultTimeline();
+      }
+      for (int kind = 1; kind <= 7; ++kind) {
+        HydraulicEntityTableModel model(&data, InfrastructureEntity(kind), nullptr);
+        for (const TableRow& row : model.tableRows()) {
+          ASSERT_EQ(row.cells.size(), model.columnCount()) << "kind " << kind << " step " << withStep;
+          for (int c = 0; c < model.columnCount(); ++c) {
+            const TableColumn& column = model.tableColumns().at(c);
+            ASSERT_TRUE(cellFitsFilter(column.filterKind, row.cells.sortTypeId(c)))
+                << "kind " << kind << " column " << column.title.toStdString() << " holds "
+                << QMetaType(row.cells.sortTypeId(c)).name();
+          }
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedNetworks, EntityTableValueTypesOnNetworks,
+                         ::testing::Values("Net1.inp", "Net3.inp"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 4); });
+
 INSTANTIATE_TEST_SUITE_P(SharedNetworks, EntityTablesOnNetworks,
                          ::testing::Values("Net1.inp", "Net3.inp", "Net6.inp"),
                          [](const auto& info) { return std::string(info.param).substr(0, 4); });

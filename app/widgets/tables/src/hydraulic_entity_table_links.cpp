@@ -26,8 +26,8 @@ struct LinkQuality {
   WaterQualityAnalysisType analysis = WaterQualityAnalysisType::None;
   QHash<QUuid, const WaterQualitySimulationResultLink*> lookup;
 
-  TableCell cell(const QUuid& uuid) const {
-    return table_support::linkQualityCell(analysis, lookup.value(uuid, nullptr));
+  const WaterQualitySimulationResultLink* find(const QUuid& uuid) const {
+    return lookup.value(uuid, nullptr);
   }
 };
 
@@ -39,25 +39,6 @@ LinkQuality linkQuality(const HydraulicData& data, WaterQualityAnalysisType anal
     quality.lookup = simulationResultLookup(step->*member);
   }
   return quality;
-}
-
-void appendLinkOpening(QList<TableColumn>& columns) {
-  appendCommonColumns(columns);
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Node 1"), nullptr, {}, F::Text));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Node 2"), nullptr, {}, F::Text));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Vertices"), nullptr, {}, F::Integer));
-}
-
-template <class Link>
-TableRowDraft linkRow(TableRowDraft row, const Link& link, const NodeIdLookup& nodes, qsizetype columnCount) {
-  row.uuid = link.uuid;
-  row.cells.reserve(columnCount);
-  appendCommonCells(row.cells, link.id, link.metadata);
-  row.cells.appendText(nodeId(nodes, link.node_uuid_from));
-  row.cells.appendText(nodeId(nodes, link.node_uuid_to));
-  row.cells.appendInteger(int(link.vertices.size()));
-  return row;
 }
 
 // The first material with that UUID; empty for a null UUID or no match.
@@ -162,6 +143,243 @@ TableCell enumCell(int value, std::initializer_list<QString> texts) {
 
 }  // namespace
 
+namespace {
+
+// Constants rather than function statics: a getter runs for every row and a static's guard with it.
+const QString kLinkTableMetres = QStringLiteral(" m");
+const QString kLinkTableMillimetres = QStringLiteral(" mm");
+const QString kLinkTableFlow = QStringLiteral(" m³/h");
+const QString kLinkTableKilowatts = QStringLiteral(" kW");
+const QString kLinkTablePercent = QStringLiteral(" %");
+
+using PipeSource =
+    table_support::EntityRowSource<model::HydraulicLinkPipe, simulation::HydraulicSimulationResultLinkPipe,
+                                   WaterQualitySimulationResultLink>;
+
+// A link table's opening columns: the common ones, then its two nodes and its vertex count.
+template <class Source>
+table_support::ColumnDescriptions<Source> linkOpeningDescriptions() {
+  using table_support::inputColumn;
+  table_support::ColumnDescriptions<Source> described = table_support::commonDescriptions<Source>();
+  described.push_back(inputColumn<Source>(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Node 1"), nullptr, {}, F::Text),
+      [](TableRowDraft& row, const Source& s) {
+        row.cells.appendText(nodeId(*s.nodes, s.record.node_uuid_from));
+      }));
+  described.push_back(inputColumn<Source>(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Node 2"), nullptr, {}, F::Text),
+      [](TableRowDraft& row, const Source& s) {
+        row.cells.appendText(nodeId(*s.nodes, s.record.node_uuid_to));
+      }));
+  described.push_back(inputColumn<Source>(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Vertices"), nullptr, {}, F::Integer),
+      [](TableRowDraft& row, const Source& s) { row.cells.appendInteger(int(s.record.vertices.size())); }));
+  return described;
+}
+
+// The link's water-quality result under the run's analysis, empty without one.
+template <class Source>
+table_support::ColumnDescription<Source> linkQualityDescription(WaterQualityAnalysisType analysis) {
+  table_support::ColumnDescription<Source> described;
+  described.column = qualityResultColumn(analysis);
+  switch (analysis) {
+    case WaterQualityAnalysisType::Chemical:
+      described.cell = [](TableRowDraft& row, const Source& s) {
+        row.cells.append(table_support::linkQualityCell(WaterQualityAnalysisType::Chemical, s.quality));
+      };
+      break;
+    case WaterQualityAnalysisType::WaterAge:
+      described.cell = [](TableRowDraft& row, const Source& s) {
+        row.cells.append(table_support::linkQualityCell(WaterQualityAnalysisType::WaterAge, s.quality));
+      };
+      break;
+    case WaterQualityAnalysisType::SourceTrace:
+      described.cell = [](TableRowDraft& row, const Source& s) {
+        row.cells.append(table_support::linkQualityCell(WaterQualityAnalysisType::SourceTrace, s.quality));
+      };
+      break;
+    default:
+      described.cell = [](TableRowDraft& row, const Source&) { row.cells.append(emptyCell()); };
+      break;
+  }
+  return described;
+}
+
+template <class Reaction>
+TableCell linkReactionCell(const Reaction& reaction, UnitTablePresentation::ReactionKind kind) {
+  TableCell cell = numberCell(reaction.coefficient, 8, QString());
+  cell.reactionKind = kind;
+  cell.reactionOrder = reaction.order;
+  return cell;
+}
+
+table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnalysisType analysis) {
+  using table_support::inputColumn;
+  using table_support::resultColumn;
+  using S = PipeSource;
+  using Row = TableRowDraft;
+  using Cells = TableCellWriter;
+  table_support::ColumnDescriptions<S> described = linkOpeningDescriptions<S>();
+  table_support::appendDescriptions<S>(
+      described,
+      {
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Calculated"), "m",
+                                     "length", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.length_calculated_m, 3, kLinkTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Measured"), "m",
+                                     "length", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.append(
+                               optionalNumberCell(s.record.length_measured_m, 3, kLinkTableMetres));
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Effective"), "m",
+                                     "length", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(
+                               s.record.length_measured_m.value_or(s.record.length_calculated_m), 3,
+                               kLinkTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr,
+                                     {}, F::Choice),
+                         [](Row& row, const S& s) {
+                           row.cells.append(enumCell(
+                               int(s.record.initial_status),
+                               {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Check Valve"))}));
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "mm",
+                                     "link_diameter", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.diameter_mm, 3, kLinkTableMillimetres);
+                         }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Material"), nullptr, {}, F::Text),
+              [](Row& row, const S& s) {
+                row.cells.appendText(materialId(s.network.pipe_materials, s.record.material_uuid));
+              }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness HW"), nullptr, {}, F::Number),
+              [](Row& row, const S& s) {
+                row.cells.appendNumber(s.record.roughness_hazen_williams, 3, QString());
+              }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW"), "mm",
+                                     "darcy_weisbach_roughness_height", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.roughness_darcy_weisbach_mm, 6,
+                                                  kLinkTableMillimetres);
+                         }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM"), nullptr, {}, F::Number),
+              [](Row& row, const S& s) {
+                row.cells.appendNumber(s.record.roughness_chezy_manning, 6, QString());
+              }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Minor Loss"), nullptr, {}, F::Number),
+              [](Row& row, const S& s) {
+                row.cells.appendNumber(s.record.minor_loss_coefficient, 6, QString());
+              }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Leak Area"), "mm²/100m",
+                                     "leak_area_per_100m_pipe_length", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.leak_area_mm2_per_100m, 6,
+                                                  QStringLiteral(" mm²/100m"));
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Leak Expansion"),
+                                     "mm²/m head", "leak_area_expansion_per_pressure_head", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.leak_area_expansion_per_pressure_head_mm2_per_m, 6,
+                                                  QStringLiteral(" mm²/m head"));
+                         }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
+                                      "volumetric_flow_rate", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->flow_m3_per_h, 3, kLinkTableFlow);
+                          }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Leakage"), "m³/h",
+                                      "volumetric_flow_rate", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->leakage_flow_m3_per_h, 3, kLinkTableFlow);
+                          }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s",
+                                      "velocity", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
+                          }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss"), "m",
+                                      "head_loss", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->head_loss_m, 3, kLinkTableMetres);
+                          }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss Unit"), "m/km",
+                                      "head_loss_gradient", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->unit_head_loss_m_per_km, 3, QStringLiteral(" m/km"));
+                          }),
+          resultColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Friction Factor"), nullptr, {},
+                          F::Number),
+              [](Cells& cells, const S& s) { cells.appendNumber(s.result->friction_factor, 6, QString()); }),
+          resultColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice),
+              [](Cells& cells, const S& s) {
+                cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
+              }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness HW Effective"),
+                                      nullptr, {}, F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.append(
+                                optionalNumberCell(s.result->roughness_hazen_williams, 3, QString()));
+                          }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW Effective"),
+                                      "mm", "darcy_weisbach_roughness_height", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.append(optionalNumberCell(s.result->roughness_darcy_weisbach_mm, 6,
+                                                            kLinkTableMillimetres));
+                          }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM Effective"),
+                                      nullptr, {}, F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.append(optionalNumberCell(s.result->roughness_chezy_manning, 6, QString()));
+                          }),
+          table_support::referencedByControlDescription<S>(),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Override Bulk Reaction"),
+                          nullptr, {}, F::Choice),
+              [](Row& row, const S& s) {
+                row.cells.appendBool(s.record.override_bulk_reaction, table_support::kYesText,
+                                     table_support::kNoText);
+              }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Bulk Reaction Coefficient"),
+                          nullptr, {}, F::None, false, 3),
+              [](Row& row, const S& s) {
+                row.cells.append(
+                    linkReactionCell(s.record.bulk_reaction, UnitTablePresentation::ReactionKind::Bulk));
+              }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Override Wall Reaction"),
+                          nullptr, {}, F::Choice),
+              [](Row& row, const S& s) {
+                row.cells.appendBool(s.record.override_wall_reaction, table_support::kYesText,
+                                     table_support::kNoText);
+              }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Wall Reaction Coefficient"),
+                          nullptr, {}, F::None, false, 4),
+              [](Row& row, const S& s) {
+                row.cells.append(
+                    linkReactionCell(s.record.wall_reaction, UnitTablePresentation::ReactionKind::Wall));
+              }),
+          linkQualityDescription<S>(analysis),
+      });
+  return described;
+}
+
+}  // namespace
+
 void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& network,
                                            const simulation::HydraulicSimulationResult* step,
                                            const EntityKindMap& errorKinds,
@@ -173,114 +391,238 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
   }
   const LinkQuality quality =
       linkQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::pipes);
+  const table_support::ColumnDescriptions<PipeSource> described = pipeDescriptions(quality.analysis);
+  table_support::appendDescribedColumns(columns, described);
 
-  appendLinkOpening(columns);
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Calculated"), "m", "length", F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Measured"), "m", "length", F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Effective"), "m", "length", F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr, {}, F::Choice));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "mm", "link_diameter", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Material"), nullptr, {}, F::Text));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness HW"), nullptr, {}, F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW"), "mm",
-                             "darcy_weisbach_roughness_height", F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM"), nullptr, {}, F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Minor Loss"), nullptr, {}, F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Leak Area"), "mm²/100m",
-                             "leak_area_per_100m_pipe_length", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Leak Expansion"), "mm²/m head",
-                             "leak_area_expansion_per_pressure_head", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
-                             "volumetric_flow_rate", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Leakage"), "m³/h",
-                             "volumetric_flow_rate", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s", "velocity",
-                             F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss"), "m", "head_loss",
-                             F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss Unit"), "m/km",
-                             "head_loss_gradient", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Friction Factor"), nullptr, {},
-                             F::Number, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness HW Effective"), nullptr,
-                             {}, F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW Effective"), "mm",
-                             "darcy_weisbach_roughness_height", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM Effective"), nullptr,
-                             {}, F::Number, true));
-  columns.append(table_support::referencedByControlColumn());
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Override Bulk Reaction"),
-                             nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Bulk Reaction Coefficient"),
-                             nullptr, {}, F::None, false, 3));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Override Wall Reaction"),
-                             nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Wall Reaction Coefficient"),
-                             nullptr, {}, F::None, false, 4));
-  columns.append(qualityResultColumn(quality.analysis));
-
-  const QString metres = QStringLiteral(" m");
-  const QString millimetres = QStringLiteral(" mm");
-  const QString flow = QStringLiteral(" m³/h");
   rows.reserve(network.links_pipes.size());
   for (const model::HydraulicLinkPipe& pipe : network.links_pipes) {
-    TableRowDraft row = linkRow(startRow(), pipe, nodes, columns.size());
-    TableCellWriter& cells = row.cells;
-    cells.appendNumber(pipe.length_calculated_m, 3, metres);
-    cells.append(optionalNumberCell(pipe.length_measured_m, 3, metres));
-    cells.appendNumber(pipe.length_measured_m.value_or(pipe.length_calculated_m), 3, metres);
-    cells.append(enumCell(int(pipe.initial_status),
-                          {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
-                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
-                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Check Valve"))}));
-    cells.appendNumber(pipe.diameter_mm, 3, millimetres);
-    cells.appendText(materialId(network.pipe_materials, pipe.material_uuid));
-    cells.appendNumber(pipe.roughness_hazen_williams, 3, QString());
-    cells.appendNumber(pipe.roughness_darcy_weisbach_mm, 6, millimetres);
-    cells.appendNumber(pipe.roughness_chezy_manning, 6, QString());
-    cells.appendNumber(pipe.minor_loss_coefficient, 6, QString());
-    cells.appendNumber(pipe.leak_area_mm2_per_100m, 6, QStringLiteral(" mm²/100m"));
-    cells.appendNumber(pipe.leak_area_expansion_per_pressure_head_mm2_per_m, 6,
-                       QStringLiteral(" mm²/m head"));
-    if (const auto* result = results.value(pipe.uuid, nullptr)) {
-      cells.appendNumber(result->flow_m3_per_h, 3, flow);
-      cells.appendNumber(result->leakage_flow_m3_per_h, 3, flow);
-      cells.appendNumber(result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
-      cells.appendNumber(result->head_loss_m, 3, metres);
-      cells.appendNumber(result->unit_head_loss_m_per_km, 3, QStringLiteral(" m/km"));
-      cells.appendNumber(result->friction_factor, 6, QString());
-      cells.appendBool(result->open, table_support::kOpenText, table_support::kClosedText);
-      cells.append(optionalNumberCell(result->roughness_hazen_williams, 3, QString()));
-      cells.append(optionalNumberCell(result->roughness_darcy_weisbach_mm, 6, millimetres));
-      cells.append(optionalNumberCell(result->roughness_chezy_manning, 6, QString()));
-      cells.appendBool(result->in_control, table_support::kYesText, table_support::kNoText);
-    } else {
-      table_support::appendEmptyCells(cells, 11);
-    }
-    cells.appendBool(pipe.override_bulk_reaction, table_support::kYesText, table_support::kNoText);
-    TableCell bulk = numberCell(pipe.bulk_reaction.coefficient, 8, QString());
-    bulk.reactionKind = velto::app::UnitTablePresentation::ReactionKind::Bulk;
-    bulk.reactionOrder = pipe.bulk_reaction.order;
-    cells.append(bulk);
-    cells.appendBool(pipe.override_wall_reaction, table_support::kYesText, table_support::kNoText);
-    TableCell wall = numberCell(pipe.wall_reaction.coefficient, 8, QString());
-    wall.reactionKind = velto::app::UnitTablePresentation::ReactionKind::Wall;
-    wall.reactionOrder = pipe.wall_reaction.order;
-    cells.append(wall);
-    cells.append(quality.cell(pipe.uuid));
+    TableRowDraft row = startRow();
+    row.uuid = pipe.uuid;
+    const PipeSource source{pipe, results.value(pipe.uuid, nullptr), quality.find(pipe.uuid), network,
+                            &nodes};
+    table_support::appendDescribedCells(row, described, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
+
+namespace {
+
+using PumpSource =
+    table_support::EntityRowSource<model::HydraulicLinkPump, simulation::HydraulicSimulationResultLinkPump,
+                                   WaterQualitySimulationResultLink>;
+
+// The run's energy totals of the pump: empty cells when the run has none.
+template <class Append>
+void appendPumpUsageCell(TableRowDraft& row, const PumpSource& source, Append append) {
+  if (source.usage != nullptr) {
+    append(row.cells, *source.usage);
+  } else {
+    row.cells.appendEmpty();
+  }
+}
+
+table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnalysisType analysis,
+                                                               const QString& currency) {
+  using table_support::inputColumn;
+  using table_support::resultColumn;
+  using S = PumpSource;
+  using Row = TableRowDraft;
+  using Cells = TableCellWriter;
+  using Usage = simulation::HydraulicSimulationResultLinkPumpEnergyUsage;
+  TableColumn price = tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Price"), nullptr, {},
+                                  F::Number, false, 1);
+  price.title += currency.isEmpty() ? QStringLiteral(" [/kWh]") : QStringLiteral(" [%1/kWh]").arg(currency);
+  price.units.currency = currency;
+  TableColumn cost = currency.isEmpty()
+                         ? tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Cost Average / Day"),
+                                       nullptr, {}, F::Number, true)
+                         : tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Cost Average"), nullptr,
+                                       {}, F::Number, true);
+  if (!currency.isEmpty()) {
+    cost.title += QStringLiteral(" [%1/day]").arg(currency);
+  }
+  table_support::ColumnDescriptions<S> described = linkOpeningDescriptions<S>();
+  table_support::appendDescriptions<S>(
+      described,
+      {
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Definition"), nullptr, {}, F::Choice),
+              [](Row& row, const S& s) {
+                row.cells.append(enumCell(
+                    int(s.record.definition_type),
+                    {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant Power")),
+                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "1-Point Curve")),
+                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "3-Point Curve")),
+                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Library Curve")),
+                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Multi-Point Curve"))}));
+              }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Constant"), "kW",
+                                     "power", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.constant_power_kw, 3, kLinkTableKilowatts);
+                         }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Curve"), nullptr, {}, F::Text),
+              [](Row& row, const S& s) {
+                row.cells.appendText(
+                    referencedEntityId(s.network.curves_pump_head, s.record.head_curve_uuid));
+              }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed Initial"), nullptr, {},
+                                     F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.initial_speed_ratio, 4, QString());
+                         }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr, {},
+                          F::Choice),
+              [](Row& row, const S& s) {
+                row.cells.append(
+                    s.record.initial_status == model::HydraulicLinkPumpInitialStatus::On
+                        ? translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "On")))
+                        : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Off"))));
+              }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed Pattern"), nullptr, {}, F::Text),
+              [](Row& row, const S& s) {
+                row.cells.appendText(
+                    referencedEntityId(s.network.patterns_time, s.record.speed_pattern_uuid));
+              }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Controls"), nullptr, {}, F::None),
+              [](Row& row, const S& s) {
+                row.cells.appendText(pumpControlSummary(s.network, s.record.uuid));
+              }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Input"), nullptr,
+                                     {}, F::Choice),
+                         [](Row& row, const S& s) {
+                           row.cells.append(enumCell(
+                               int(s.record.efficiency_input_type),
+                               {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Global")),
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant")),
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Curve"))}));
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Constant"), "%",
+                                     "efficiency", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.constant_efficiency_percent, 3, kLinkTablePercent);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Curve"), nullptr,
+                                     {}, F::Text),
+                         [](Row& row, const S& s) {
+                           row.cells.appendText(referencedEntityId(s.network.curves_pump_efficiency,
+                                                                   s.record.efficiency_curve_uuid));
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Price Input"),
+                                     nullptr, {}, F::Choice),
+                         [](Row& row, const S& s) {
+                           row.cells.append(enumCell(
+                               int(s.record.energy_price_input_type),
+                               {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Global")),
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant")),
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Pattern"))}));
+                         }),
+          inputColumn<S>(price,
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.energy_price_per_kw_h, 6, QString());
+                         }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Price Pattern"), nullptr, {}, F::Text),
+              [](Row& row, const S& s) {
+                row.cells.appendText(
+                    referencedEntityId(s.network.patterns_time, s.record.price_pattern_uuid));
+              }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
+                                      "volumetric_flow_rate", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->flow_m3_per_h, 3, QStringLiteral(" m³/h"));
+                          }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s",
+                                      "velocity", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
+                          }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Gain"), "m",
+                                      "head_gain", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->head_gain_m, 3, QStringLiteral(" m"));
+                          }),
+          resultColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice),
+              [](Cells& cells, const S& s) {
+                cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
+              }),
+          resultColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "State Operating"), nullptr, {},
+                          F::Choice),
+              [](Cells& cells, const S& s) {
+                cells.append(enumCell(
+                    int(s.result->operating_state),
+                    {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Head")),
+                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
+                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
+                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Flow"))}));
+              }),
+          resultColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed"), nullptr, {}, F::Number),
+              [](Cells& cells, const S& s) { cells.appendNumber(s.result->speed, 4, QString()); }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency"), "%",
+                                      "efficiency", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->efficiency_percent, 3, kLinkTablePercent);
+                          }),
+          resultColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power"), "kW", "power", F::Number),
+              [](Cells& cells, const S& s) {
+                cells.appendNumber(s.result->power_kw, 3, kLinkTableKilowatts);
+              }),
+          table_support::referencedByControlDescription<S>(),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Time Online"), "%",
+                                     "operating_time_percentage", F::Number, true),
+                         [](Row& row, const S& s) {
+                           appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
+                             cells.appendNumber(usage.time_online_percent, 2, kLinkTablePercent);
+                           });
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Average"), "%",
+                                     "efficiency", F::Number, true),
+                         [](Row& row, const S& s) {
+                           appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
+                             cells.appendNumber(usage.average_efficiency_percent, 2, kLinkTablePercent);
+                           });
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Intensity Average"),
+                                     "kWh/m³", "energy_intensity", F::Number, true),
+                         [](Row& row, const S& s) {
+                           appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
+                             cells.appendNumber(usage.average_energy_intensity_kw_h_per_m3, 6, QString());
+                           });
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Average"), "kW",
+                                     "power", F::Number, true),
+                         [](Row& row, const S& s) {
+                           appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
+                             cells.appendNumber(usage.average_power_kw, 3, kLinkTableKilowatts);
+                           });
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Peak"), "kW", "power",
+                                     F::Number, true),
+                         [](Row& row, const S& s) {
+                           appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
+                             cells.appendNumber(usage.peak_power_kw, 3, kLinkTableKilowatts);
+                           });
+                         }),
+          inputColumn<S>(cost,
+                         [](Row& row, const S& s) {
+                           appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
+                             cells.appendNumber(usage.cost_per_day, 4, QString());
+                           });
+                         }),
+          linkQualityDescription<S>(analysis),
+      });
+  return described;
+}
+
+}  // namespace
 
 void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& network,
                                            const simulation::HydraulicSimulationResult* step,
@@ -299,137 +641,132 @@ void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& networ
   if (hydraulicData->hasSimulationResults() && timeline && !timeline->results.isEmpty()) {
     energy = pumpEnergyUsageLookup(timeline->results.summary(timeline->results.size() - 1).pump_energy_usage);
   }
-  const QString currency = network.options_energy.currency_iso4217;
+  const table_support::ColumnDescriptions<PumpSource> described =
+      pumpDescriptions(quality.analysis, network.options_energy.currency_iso4217);
+  table_support::appendDescribedColumns(columns, described);
 
-  appendLinkOpening(columns);
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Definition"), nullptr, {}, F::Choice));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Constant"), "kW", "power", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Curve"), nullptr, {}, F::Text));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed Initial"), nullptr, {}, F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr, {}, F::Choice));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed Pattern"), nullptr, {}, F::Text));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Controls"), nullptr, {}, F::None));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Input"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Constant"), "%",
-                             "efficiency", F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Curve"), nullptr, {}, F::Text));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Price Input"), nullptr, {}, F::Choice));
-  TableColumn price = tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Price"), nullptr, {},
-                                  F::Number, false, 1);
-  price.title += currency.isEmpty() ? QStringLiteral(" [/kWh]") : QStringLiteral(" [%1/kWh]").arg(currency);
-  price.units.currency = currency;
-  columns.append(price);
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Price Pattern"), nullptr, {}, F::Text));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
-                             "volumetric_flow_rate", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s", "velocity",
-                             F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Gain"), "m", "head_gain",
-                             F::Number, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "State Operating"), nullptr, {},
-                             F::Choice, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed"), nullptr, {}, F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency"), "%", "efficiency",
-                             F::Number, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power"), "kW", "power", F::Number, true));
-  columns.append(table_support::referencedByControlColumn());
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Time Online"), "%",
-                             "operating_time_percentage", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Average"), "%",
-                             "efficiency", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Intensity Average"), "kWh/m³",
-                             "energy_intensity", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Average"), "kW", "power",
-                             F::Number, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Peak"), "kW", "power", F::Number, true));
-  if (currency.isEmpty()) {
-    columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Cost Average / Day"), nullptr, {},
-                               F::Number, true));
-  } else {
-    TableColumn cost =
-        tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Cost Average"), nullptr, {}, F::Number, true);
-    cost.title += QStringLiteral(" [%1/day]").arg(currency);
-    columns.append(cost);
-  }
-  columns.append(qualityResultColumn(quality.analysis));
-
-  const QString kilowatts = QStringLiteral(" kW");
-  const QString percent = QStringLiteral(" %");
   for (const model::HydraulicLinkPump& pump : network.links_pumps) {
-    TableRowDraft row = linkRow(startRow(), pump, nodes, columns.size());
-    TableCellWriter& cells = row.cells;
-    cells.append(enumCell(int(pump.definition_type),
-                          {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant Power")),
-                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "1-Point Curve")),
-                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "3-Point Curve")),
-                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Library Curve")),
-                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Multi-Point Curve"))}));
-    cells.appendNumber(pump.constant_power_kw, 3, kilowatts);
-    cells.appendText(referencedEntityId(network.curves_pump_head, pump.head_curve_uuid));
-    cells.appendNumber(pump.initial_speed_ratio, 4, QString());
-    cells.append(pump.initial_status == model::HydraulicLinkPumpInitialStatus::On
-                     ? translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "On")))
-                     : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Off"))));
-    cells.appendText(referencedEntityId(network.patterns_time, pump.speed_pattern_uuid));
-    cells.appendText(pumpControlSummary(network, pump.uuid));
-    cells.append(enumCell(int(pump.efficiency_input_type),
-                          {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Global")),
-                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant")),
-                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Curve"))}));
-    cells.appendNumber(pump.constant_efficiency_percent, 3, percent);
-    cells.appendText(referencedEntityId(network.curves_pump_efficiency, pump.efficiency_curve_uuid));
-    cells.append(enumCell(int(pump.energy_price_input_type),
-                          {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Global")),
-                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant")),
-                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Pattern"))}));
-    cells.appendNumber(pump.energy_price_per_kw_h, 6, QString());
-    cells.appendText(referencedEntityId(network.patterns_time, pump.price_pattern_uuid));
-    if (const auto* result = results.value(pump.uuid, nullptr)) {
-      cells.appendNumber(result->flow_m3_per_h, 3, QStringLiteral(" m³/h"));
-      cells.appendNumber(result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
-      cells.appendNumber(result->head_gain_m, 3, QStringLiteral(" m"));
-      cells.appendBool(result->open, table_support::kOpenText, table_support::kClosedText);
-      cells.append(
-          enumCell(int(result->operating_state),
-                   {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Head")),
-                    QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
-                    QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
-                    QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Flow"))}));
-      cells.appendNumber(result->speed, 4, QString());
-      cells.appendNumber(result->efficiency_percent, 3, percent);
-      cells.appendNumber(result->power_kw, 3, kilowatts);
-      cells.appendBool(result->in_control, table_support::kYesText, table_support::kNoText);
-    } else {
-      table_support::appendEmptyCells(cells, 9);
-    }
-    if (const auto* usage = energy.value(pump.uuid, nullptr)) {
-      cells.appendNumber(usage->time_online_percent, 2, percent);
-      cells.appendNumber(usage->average_efficiency_percent, 2, percent);
-      cells.appendNumber(usage->average_energy_intensity_kw_h_per_m3, 6, QString());
-      cells.appendNumber(usage->average_power_kw, 3, kilowatts);
-      cells.appendNumber(usage->peak_power_kw, 3, kilowatts);
-      cells.appendNumber(usage->cost_per_day, 4, QString());
-    } else {
-      table_support::appendEmptyCells(cells, 6);
-    }
-    cells.append(quality.cell(pump.uuid));
+    TableRowDraft row = startRow();
+    row.uuid = pump.uuid;
+    const PumpSource source{pump,   results.value(pump.uuid, nullptr), quality.find(pump.uuid), network,
+                            &nodes, energy.value(pump.uuid, nullptr)};
+    table_support::appendDescribedCells(row, described, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
+
+namespace {
+
+using ValveSource =
+    table_support::EntityRowSource<model::HydraulicLinkValve, simulation::HydraulicSimulationResultLinkValve,
+                                   WaterQualitySimulationResultLink>;
+
+const std::initializer_list<QString>& valveTypeTexts() {
+  static const std::initializer_list<QString> texts = {
+      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "PRV")),
+      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "PSV")),
+      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "FCV")),
+      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "PBV")),
+      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "TCV")),
+      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "GPV")),
+      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "PCV"))};
+  return texts;
+}
+
+table_support::ColumnDescriptions<ValveSource> valveDescriptions(WaterQualityAnalysisType analysis) {
+  using table_support::inputColumn;
+  using table_support::resultColumn;
+  using S = ValveSource;
+  using Row = TableRowDraft;
+  using Cells = TableCellWriter;
+  table_support::ColumnDescriptions<S> described = linkOpeningDescriptions<S>();
+  table_support::appendDescriptions<S>(
+      described,
+      {
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Valve Type"), nullptr, {}, F::Choice),
+              [](Row& row, const S& s) { row.cells.append(enumCell(int(s.record.type), valveTypeTexts())); }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting"), nullptr, {},
+                                     F::None, false, 5),
+                         [](Row& row, const S& s) {
+                           row.cells.append(valveSettingCell(s.record.type, s.record.setting_pressure_head_m,
+                                                             s.record.setting_flow_m3_per_h,
+                                                             s.record.setting_loss_coefficient,
+                                                             s.record.setting_position_percent));
+                         }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting Curve"), nullptr, {}, F::Text),
+              [](Row& row, const S& s) {
+                if (s.record.type == model::HydraulicLinkValveType::GPV) {
+                  row.cells.appendText(
+                      referencedEntityId(s.network.curves_valve_headloss, s.record.head_loss_curve_uuid));
+                } else if (s.record.type == model::HydraulicLinkValveType::PCV) {
+                  row.cells.appendText(referencedEntityId(s.network.curves_valve_characteristic,
+                                                          s.record.characteristic_curve_uuid));
+                } else {
+                  row.cells.appendText(QString());
+                }
+              }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr,
+                                     {}, F::Choice),
+                         [](Row& row, const S& s) {
+                           row.cells.append(enumCell(
+                               int(s.record.initial_status),
+                               {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Active")),
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"))}));
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "mm",
+                                     "link_diameter", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.diameter_mm, 3, QStringLiteral(" mm"));
+                         }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Minor Loss"), nullptr, {}, F::Number),
+              [](Row& row, const S& s) {
+                row.cells.appendNumber(s.record.minor_loss_coefficient, 6, QString());
+              }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
+                                      "volumetric_flow_rate", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->flow_m3_per_h, 3, QStringLiteral(" m³/h"));
+                          }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s",
+                                      "velocity", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
+                          }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss"), "m",
+                                      "head_loss", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->head_loss_m, 3, QStringLiteral(" m"));
+                          }),
+          resultColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice),
+              [](Cells& cells, const S& s) {
+                cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
+              }),
+          resultColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Regulating"), nullptr, {}, F::Choice),
+              [](Cells& cells, const S& s) {
+                cells.appendBool(s.result->active, table_support::kYesText, table_support::kNoText);
+              }),
+          // The step's own type: a result of an older network state keeps its own setting kind.
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting"), nullptr, {},
+                                      F::None, true, 5),
+                          [](Cells& cells, const S& s) {
+                            cells.append(valveSettingCell(
+                                s.result->valve_type, s.result->setting_pressure_head_m,
+                                s.result->setting_flow_m3_per_h, s.result->setting_loss_coefficient,
+                                s.result->setting_position_percent));
+                          }),
+          table_support::referencedByControlDescription<S>(),
+          linkQualityDescription<S>(analysis),
+      });
+  return described;
+}
+
+}  // namespace
 
 void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& network,
                                             const simulation::HydraulicSimulationResult* step,
@@ -442,79 +779,16 @@ void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& netwo
   }
   const LinkQuality quality =
       linkQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::valves);
+  const table_support::ColumnDescriptions<ValveSource> described = valveDescriptions(quality.analysis);
+  table_support::appendDescribedColumns(columns, described);
 
-  appendLinkOpening(columns);
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Valve Type"), nullptr, {}, F::Choice));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting"), nullptr, {}, F::None, false, 5));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting Curve"), nullptr, {}, F::Text));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr, {}, F::Choice));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "mm", "link_diameter", F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Minor Loss"), nullptr, {}, F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
-                             "volumetric_flow_rate", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s", "velocity",
-                             F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss"), "m", "head_loss",
-                             F::Number, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Regulating"), nullptr, {}, F::Choice, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting"), nullptr, {}, F::None, true, 5));
-  columns.append(table_support::referencedByControlColumn());
-  columns.append(qualityResultColumn(quality.analysis));
-
-  const std::initializer_list<QString> typeTexts = {
-      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "PRV")),
-      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "PSV")),
-      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "FCV")),
-      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "PBV")),
-      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "TCV")),
-      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "GPV")),
-      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "PCV"))};
   for (const model::HydraulicLinkValve& valve : network.links_valves) {
-    TableRowDraft row = linkRow(startRow(), valve, nodes, columns.size());
+    TableRowDraft row = startRow();
+    row.uuid = valve.uuid;
     row.valveType = valve.type;
-    TableCellWriter& cells = row.cells;
-    cells.append(enumCell(int(valve.type), typeTexts));
-    cells.append(valveSettingCell(valve.type, valve.setting_pressure_head_m, valve.setting_flow_m3_per_h,
-                                  valve.setting_loss_coefficient, valve.setting_position_percent));
-    if (valve.type == model::HydraulicLinkValveType::GPV) {
-      cells.appendText(referencedEntityId(network.curves_valve_headloss, valve.head_loss_curve_uuid));
-    } else if (valve.type == model::HydraulicLinkValveType::PCV) {
-      cells.appendText(
-          referencedEntityId(network.curves_valve_characteristic, valve.characteristic_curve_uuid));
-    } else {
-      cells.appendText(QString());
-    }
-    cells.append(enumCell(int(valve.initial_status),
-                          {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Active")),
-                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
-                           QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"))}));
-    cells.appendNumber(valve.diameter_mm, 3, QStringLiteral(" mm"));
-    cells.appendNumber(valve.minor_loss_coefficient, 6, QString());
-    if (const auto* result = results.value(valve.uuid, nullptr)) {
-      cells.appendNumber(result->flow_m3_per_h, 3, QStringLiteral(" m³/h"));
-      cells.appendNumber(result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
-      cells.appendNumber(result->head_loss_m, 3, QStringLiteral(" m"));
-      cells.appendBool(result->open, table_support::kOpenText, table_support::kClosedText);
-      cells.appendBool(result->active, table_support::kYesText, table_support::kNoText);
-      // The step's own type: a result of an older network state keeps its own setting kind.
-      cells.append(valveSettingCell(result->valve_type, result->setting_pressure_head_m,
-                                    result->setting_flow_m3_per_h, result->setting_loss_coefficient,
-                                    result->setting_position_percent));
-      cells.appendBool(result->in_control, table_support::kYesText, table_support::kNoText);
-    } else {
-      table_support::appendEmptyCells(cells, 7);
-    }
-    cells.append(quality.cell(valve.uuid));
+    const ValveSource source{valve, results.value(valve.uuid, nullptr), quality.find(valve.uuid), network,
+                             &nodes};
+    table_support::appendDescribedCells(row, described, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }

@@ -227,13 +227,19 @@ TableCellStyle styleOfTableCell(const TableCell& cell) {
   return style;
 }
 
+// A column's cells mostly share their suffix and tooltip texts: the same data is the same text
+// without comparing it.
+bool sameStyleText(const QString& a, const QString& b) {
+  return a.size() == b.size() && (a.size() == 0 || a.constData() == b.constData() || a == b);
+}
+
 bool tableCellHasStyle(const TableCell& cell, const TableCellStyle& style) {
   return cell.translatable == style.translatable && cell.alignment == style.alignment &&
          cell.decimals == style.decimals && cell.quantity == style.quantity &&
          cell.reactionKind == style.reactionKind &&
          (cell.reactionOrder == style.reactionOrder ||
           (std::isnan(cell.reactionOrder) && std::isnan(style.reactionOrder))) &&
-         cell.unitSuffix == style.unitSuffix && cell.toolTip == style.toolTip;
+         sameStyleText(cell.unitSuffix, style.unitSuffix) && sameStyleText(cell.toolTip, style.toolTip);
 }
 
 QString tableCellStyleKey(const TableCellStyle& style) {
@@ -423,6 +429,10 @@ void TableCellStore::appendBool(qsizetype row, qsizetype column, bool flag, cons
 
 void TableCellStore::setDemandDetails(qsizetype row, const QList<DemandDetail>& details) {
   if (!details.isEmpty()) {
+    if (details_.isEmpty()) {
+      // A table with demand details has them on most rows: room for all at once, no rehashing.
+      details_.reserve(reserved_);
+    }
     details_.insert(row, details);
   }
 }
@@ -548,25 +558,6 @@ TableCell TableCellStore::cell(qsizetype row, qsizetype column) const {
 
 // ---- common columns ----
 
-void appendCommonColumns(QList<TableColumn>& columns) {
-  const std::pair<const char*, ColumnFilterKind> common[] = {
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "ID"), ColumnFilterKind::Text},
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Enabled"), ColumnFilterKind::Choice},
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Model Role"), ColumnFilterKind::Choice},
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Date Added"), ColumnFilterKind::None},
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Date Installed"), ColumnFilterKind::None},
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Description"), ColumnFilterKind::Text},
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Tags"), ColumnFilterKind::Text},
-      {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Comment"), ColumnFilterKind::Text},
-  };
-  for (const auto& [title, filter] : common) {
-    TableColumn column;
-    column.title = QString::fromUtf8(title);
-    column.filterKind = filter;
-    columns.append(column);
-  }
-}
-
 QString modelRoleText(model::EntityModelRole role) {
   switch (int(role)) {
     case 0:
@@ -586,21 +577,6 @@ QString modelRoleText(model::EntityModelRole role) {
     default:
       return valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")));
   }
-}
-
-void appendCommonCells(TableCellWriter& cells, const QString& id, const model::EntityMetadata& metadata) {
-  cells.appendText(id);
-  cells.appendBool(metadata.enabled,
-                   valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Yes"))),
-                   valueText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "No"))));
-  TableCell role = textCell(modelRoleText(metadata.model_role));
-  role.translatable = true;
-  cells.append(role);
-  cells.append(dateCell(metadata.date_added));
-  cells.append(dateCell(metadata.date_installed));
-  cells.appendText(metadata.description);
-  cells.appendText(metadata.tags.join(QStringLiteral(", ")));
-  cells.appendText(metadata.comment);
 }
 
 // ---- look-ups ----

@@ -31,33 +31,6 @@ TableColumn referencedByControlColumn() {
                      F::Choice, true);
 }
 
-void appendEmptyCells(TableCellWriter& cells, int count) {
-  for (int i = 0; i < count; ++i) {
-    cells.appendEmpty();
-  }
-}
-
-void appendNodeQualityInputCells(TableCellWriter& cells, const model::NetworkHydraulic& network,
-                                 double initialChemical, double initialAge,
-                                 const model::HydraulicNodeQualitySource& quality) {
-  cells.appendNumber(initialChemical, 6, QStringLiteral(" mg/L"));
-  cells.appendNumber(initialAge, 6, QStringLiteral(" h"));
-  TableCell type = textCell(qualitySourceTypeText(quality.type));
-  type.translatable = true;
-  cells.append(type);
-  cells.appendNumber(quality.chemical_concentration_mg_per_l, 6, QStringLiteral(" mg/L"));
-  cells.appendNumber(quality.chemical_mass_flow_mg_per_min, 6, QStringLiteral(" mg/min"));
-  cells.appendText(referencedEntityId(network.patterns_time, quality.pattern_uuid));
-}
-
-void appendNodeQualityResultColumns(QList<TableColumn>& columns, WaterQualityAnalysisType analysis) {
-  columns.append(qualityResultColumn(analysis));
-  if (analysis == WaterQualityAnalysisType::Chemical) {
-    columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Mass Flow"),
-                               "mg/min", "chemical_mass_flow_rate", F::Number, true));
-  }
-}
-
 TableCell linkQualityCell(WaterQualityAnalysisType analysis, const WaterQualitySimulationResultLink* record) {
   if (record == nullptr) {
     return emptyCell();
@@ -78,51 +51,11 @@ TableCell linkQualityCell(WaterQualityAnalysisType analysis, const WaterQualityS
 
 namespace {
 
-// The quality result cell(s) of a node: one, or two under a chemical analysis.
-void appendNodeQualityResultCells(TableCellWriter& cells, WaterQualityAnalysisType analysis,
-                                  const WaterQualitySimulationResultNode* record) {
-  const bool chemical = analysis == WaterQualityAnalysisType::Chemical;
-  if (record == nullptr) {
-    cells.appendEmpty();
-    if (chemical) {
-      cells.appendEmpty();
-    }
-    return;
-  }
-  switch (analysis) {
-    case WaterQualityAnalysisType::Chemical:
-      cells.appendNumber(record->chemical_concentration_mg_per_l, 6, QStringLiteral(" mg/L"));
-      cells.appendNumber(record->source_mass_flow_mg_per_min, 6, QStringLiteral(" mg/min"));
-      break;
-    case WaterQualityAnalysisType::WaterAge:
-      cells.appendNumber(record->water_age_h, 6, QStringLiteral(" h"));
-      break;
-    case WaterQualityAnalysisType::SourceTrace:
-      cells.appendNumber(record->source_trace_percent, 6, QStringLiteral(" %"));
-      break;
-    default:
-      cells.appendEmpty();
-      break;
-  }
-}
-
 TableCell inputTypeCell(model::HydraulicNodeElevationInputType type) {
   return type == model::HydraulicNodeElevationInputType::TerrainElevationOffset
              ? translatableCell(
                    QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Terrain Elevation + Offset")))
              : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Direct Value")));
-}
-
-// A node table's opening ten columns.
-void appendNodeOpening(QList<TableColumn>& columns) {
-  appendCommonColumns(columns);
-  appendNodePositionColumns(columns);
-}
-
-template <class Node>
-void appendNodeOpeningCells(TableCellWriter& cells, const Node& node) {
-  appendCommonCells(cells, node.id, node.metadata);
-  appendNodePositionCells(cells, node.coordinate_wgs84);
 }
 
 struct NodeQuality {
@@ -181,30 +114,536 @@ TableColumn qualityResultColumn(WaterQualityAnalysisType analysis) {
   }
 }
 
-void appendNodePositionColumns(QList<TableColumn>& columns) {
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Latitude"), "°", {}, F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Longitude"), "°", {}, F::Number));
+namespace {
+
+using table_support::ColumnDescriptions;
+using table_support::inputColumn;
+using table_support::resultColumn;
+using Row = TableRowDraft;
+using Cells = TableCellWriter;
+
+using JunctionSource = table_support::EntityRowSource<model::HydraulicNodeJunction,
+                                                      simulation::HydraulicSimulationResultNodeJunction,
+                                                      WaterQualitySimulationResultNode>;
+using ReservoirSource = table_support::EntityRowSource<model::HydraulicNodeReservoir,
+                                                       simulation::HydraulicSimulationResultNodeReservoir,
+                                                       WaterQualitySimulationResultNode>;
+using TankSource =
+    table_support::EntityRowSource<model::HydraulicNodeTank, simulation::HydraulicSimulationResultNodeTank,
+                                   WaterQualitySimulationResultNode>;
+// A demand point has no result of its own in a step.
+struct DemandPointNoResult {};
+using DemandPointSource = table_support::EntityRowSource<model::HydraulicDemandPoint, DemandPointNoResult,
+                                                         WaterQualitySimulationResultNode>;
+
+// Constants rather than function statics: a getter runs for every row and a static's guard with it.
+const QString kNodeTableMetres = QStringLiteral(" m");
+const QString kNodeTableFlow = QStringLiteral(" m³/h");
+const QString kNodeTableCubic = QStringLiteral(" m³");
+
+// A node table's opening ten columns: the common ones and the position.
+template <class Source>
+ColumnDescriptions<Source> nodeOpeningDescriptions() {
+  ColumnDescriptions<Source> described = table_support::commonDescriptions<Source>();
+  described.push_back(inputColumn<Source>(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Latitude"), "°", {}, F::Number),
+      [](Row& row, const Source& s) {
+        row.cells.appendNumber(s.record.coordinate_wgs84.latitude_deg, 6, QString());
+      }));
+  described.push_back(inputColumn<Source>(
+      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Longitude"), "°", {}, F::Number),
+      [](Row& row, const Source& s) {
+        row.cells.appendNumber(s.record.coordinate_wgs84.longitude_deg, 6, QString());
+      }));
+  return described;
 }
 
-void appendNodePositionCells(TableCellWriter& cells, const model::CoordinateWGS84& coordinate) {
-  cells.appendNumber(coordinate.latitude_deg, 6, QString());
-  cells.appendNumber(coordinate.longitude_deg, 6, QString());
+// The water-quality inputs of a node with a quality source.
+template <class Source>
+ColumnDescriptions<Source> nodeQualityInputDescriptions() {
+  return {
+      inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Chemical"), "mg/L",
+                                      "chemical_mass_concentration", F::Number),
+                          [](Row& row, const Source& s) {
+                            row.cells.appendNumber(s.record.initial_chemical_concentration_mg_per_l, 6,
+                                                   QStringLiteral(" mg/L"));
+                          }),
+      inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Water Age"), "h",
+                                      "water_age", F::Number),
+                          [](Row& row, const Source& s) {
+                            row.cells.appendNumber(s.record.initial_water_age_h, 6, QStringLiteral(" h"));
+                          }),
+      inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Type"),
+                                      nullptr, {}, F::Choice),
+                          [](Row& row, const Source& s) {
+                            row.cells.append(
+                                translatableCell(qualitySourceTypeText(s.record.quality_source.type)));
+                          }),
+      inputColumn<Source>(
+          tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Concentration"), "mg/L",
+                      "chemical_mass_concentration", F::Number),
+          [](Row& row, const Source& s) {
+            row.cells.appendNumber(s.record.quality_source.chemical_concentration_mg_per_l, 6,
+                                   QStringLiteral(" mg/L"));
+          }),
+      inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Mass Flow"),
+                                      "mg/min", "chemical_mass_flow_rate", F::Number),
+                          [](Row& row, const Source& s) {
+                            row.cells.appendNumber(s.record.quality_source.chemical_mass_flow_mg_per_min, 6,
+                                                   QStringLiteral(" mg/min"));
+                          }),
+      inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Pattern"),
+                                      nullptr, {}, F::Text),
+                          [](Row& row, const Source& s) {
+                            row.cells.appendText(referencedEntityId(s.network.patterns_time,
+                                                                    s.record.quality_source.pattern_uuid));
+                          }),
+  };
 }
 
-void appendNodeQualityInputColumns(QList<TableColumn>& columns) {
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Chemical"), "mg/L",
-                             "chemical_mass_concentration", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Water Age"), "h",
-                             "water_age", F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Type"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Concentration"),
-                             "mg/L", "chemical_mass_concentration", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Mass Flow"), "mg/min",
-                             "chemical_mass_flow_rate", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Pattern"), nullptr,
-                             {}, F::Text));
+void appendNodeQualityNumber(Row& row, const WaterQualitySimulationResultNode* quality,
+                             double WaterQualitySimulationResultNode::*field, const QString& suffix) {
+  if (quality != nullptr) {
+    row.cells.appendNumber(quality->*field, 6, suffix);
+  } else {
+    row.cells.appendEmpty();
+  }
 }
+
+// The node's quality result(s) under the run's analysis: one column, or two under a chemical one.
+template <class Source>
+ColumnDescriptions<Source> nodeQualityResultDescriptions(WaterQualityAnalysisType analysis) {
+  using Node = WaterQualitySimulationResultNode;
+  constexpr auto keep = appendNodeQualityNumber;
+  switch (analysis) {
+    case WaterQualityAnalysisType::Chemical:
+      return {inputColumn<Source>(qualityResultColumn(analysis),
+                                  [](Row& row, const Source& s) {
+                                    keep(row, s.quality, &Node::chemical_concentration_mg_per_l,
+                                         QStringLiteral(" mg/L"));
+                                  }),
+              inputColumn<Source>(
+                  tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Mass Flow"),
+                              "mg/min", "chemical_mass_flow_rate", F::Number, true),
+                  [](Row& row, const Source& s) {
+                    keep(row, s.quality, &Node::source_mass_flow_mg_per_min, QStringLiteral(" mg/min"));
+                  })};
+    case WaterQualityAnalysisType::WaterAge:
+      return {inputColumn<Source>(qualityResultColumn(analysis), [](Row& row, const Source& s) {
+        keep(row, s.quality, &Node::water_age_h, QStringLiteral(" h"));
+      })};
+    case WaterQualityAnalysisType::SourceTrace:
+      return {inputColumn<Source>(qualityResultColumn(analysis), [](Row& row, const Source& s) {
+        keep(row, s.quality, &Node::source_trace_percent, QStringLiteral(" %"));
+      })};
+    default:
+      return {inputColumn<Source>(qualityResultColumn(analysis),
+                                  [](Row& row, const Source&) { row.cells.appendEmpty(); })};
+  }
+}
+
+// The step's head and pressure of a node.
+template <class Source>
+ColumnDescriptions<Source> nodeHeadPressureDescriptions() {
+  return {
+      resultColumn<Source>(
+          tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head", F::Number),
+          [](Cells& cells, const Source& s) { cells.appendNumber(s.result->head_m, 3, kNodeTableMetres); }),
+      resultColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m",
+                                       "pressure_head", F::Number),
+                           [](Cells& cells, const Source& s) {
+                             cells.appendNumber(s.result->pressure_m, 3, kNodeTableMetres);
+                           }),
+  };
+}
+
+double demandBaseSum(const QList<model::HydraulicDemand>& demands) {
+  double base = 0.0;
+  for (const model::HydraulicDemand& demand : demands) {
+    base += demand.base_demand_m3_per_h;
+  }
+  return base;
+}
+
+template <double simulation::HydraulicSimulationResultNodeJunction::*Field>
+void appendJunctionFlowCell(Cells& cells, const JunctionSource& s) {
+  cells.appendNumber(s.result->*Field, 3, kNodeTableFlow);
+}
+
+ColumnDescriptions<JunctionSource> junctionDescriptions(WaterQualityAnalysisType analysis) {
+  using S = JunctionSource;
+  using R = simulation::HydraulicSimulationResultNodeJunction;
+  ColumnDescriptions<S> described = nodeOpeningDescriptions<S>();
+  table_support::appendDescriptions<S>(
+      described,
+      {
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Input"), nullptr, {},
+                          F::Choice),
+              [](Row& row, const S& s) { row.cells.append(inputTypeCell(s.record.elevation_input_type)); }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Direct"), "m",
+                                     "elevation", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.elevation_m, 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
+                                     "elevation", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Offset"), "m",
+                                     "vertical_offset", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.elevation_offset_m, 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Resolved"), "m",
+                                     "elevation", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Count"), nullptr, {},
+                                     F::Integer),
+                         [](Row& row, const S& s) { row.cells.appendInteger(int(s.record.demands.size())); }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Base"), "m³/h",
+                                     "base_demand_flow_rate", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(demandBaseSum(s.record.demands), 3, kNodeTableFlow);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr,
+                                     {}, F::Text, false, 2),
+                         [](Row& row, const S& s) {
+                           row.demandDetails = junctionDemandDetails(s.network, s.record.demands);
+                           row.cells.append(demandDetailsCell());
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Emitter Coefficient"),
+                                     nullptr, {}, F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.emitter.coefficient, 6, QString());
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Emitter Exponent"), nullptr,
+                                     {}, F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.emitter.pressure_exponent, 6, QString());
+                         }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Requested"), "m³/h",
+                                      "volumetric_flow_rate", F::Number),
+                          appendJunctionFlowCell<&R::requested_demand_m3_per_h>),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Delivered"), "m³/h",
+                                      "volumetric_flow_rate", F::Number),
+                          appendJunctionFlowCell<&R::delivered_demand_m3_per_h>),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Deficit"), "m³/h",
+                                      "volumetric_flow_rate", F::Number),
+                          appendJunctionFlowCell<&R::demand_deficit_m3_per_h>),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Total"), "m³/h",
+                                      "volumetric_flow_rate", F::Number),
+                          appendJunctionFlowCell<&R::total_demand_m3_per_h>),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Emitter"), "m³/h",
+                                      "volumetric_flow_rate", F::Number),
+                          appendJunctionFlowCell<&R::emitter_flow_m3_per_h>),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Leakage"), "m³/h",
+                                      "volumetric_flow_rate", F::Number),
+                          appendJunctionFlowCell<&R::leakage_flow_m3_per_h>),
+      });
+  table_support::appendDescriptions<S>(described, nodeHeadPressureDescriptions<S>());
+  described.push_back(table_support::referencedByControlDescription<S>());
+  table_support::appendDescriptions<S>(described, nodeQualityInputDescriptions<S>());
+  table_support::appendDescriptions<S>(described, nodeQualityResultDescriptions<S>(analysis));
+  return described;
+}
+
+ColumnDescriptions<ReservoirSource> reservoirDescriptions(WaterQualityAnalysisType analysis) {
+  using S = ReservoirSource;
+  ColumnDescriptions<S> described = nodeOpeningDescriptions<S>();
+  table_support::appendDescriptions<S>(
+      described,
+      {
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Input"), nullptr, {}, F::Choice),
+              [](Row& row, const S& s) { row.cells.append(inputTypeCell(s.record.head_input_type)); }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Direct"), "m",
+                                     "hydraulic_head", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.hydraulic_head_m, 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
+                                     "elevation", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Offset"), "m",
+                                     "vertical_offset", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.hydraulic_head_offset_m, 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Resolved"), "m",
+                                     "hydraulic_head", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Pattern Mode"), nullptr,
+                                     {}, F::Choice),
+                         [](Row& row, const S& s) {
+                           row.cells.append(s.record.head_pattern_mode ==
+                                                    model::HydraulicTimePatternMode::TimePattern
+                                                ? translatableCell(QStringLiteral(QT_TRANSLATE_NOOP(
+                                                      "HydraulicTableValues", "Time Pattern")))
+                                                : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP(
+                                                      "HydraulicTableValues", "Constant"))));
+                         }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Pattern"), nullptr, {}, F::Text),
+              [](Row& row, const S& s) {
+                row.cells.appendText(referencedEntityId(s.network.patterns_time, s.record.head_pattern_uuid));
+              }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h",
+                                      "volumetric_flow_rate", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->net_demand_m3_per_h, 3, kNodeTableFlow);
+                          }),
+      });
+  table_support::appendDescriptions<S>(described, nodeHeadPressureDescriptions<S>());
+  described.push_back(table_support::referencedByControlDescription<S>());
+  table_support::appendDescriptions<S>(described, nodeQualityInputDescriptions<S>());
+  table_support::appendDescriptions<S>(described, nodeQualityResultDescriptions<S>(analysis));
+  return described;
+}
+
+void appendTankEnumText(Cells& cells, int value, std::initializer_list<QString> texts) {
+  if (value >= 0 && value < int(texts.size())) {
+    cells.appendText(*(texts.begin() + value), true);
+  } else {
+    cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")), true);
+  }
+}
+
+ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysis) {
+  using S = TankSource;
+  ColumnDescriptions<S> described = nodeOpeningDescriptions<S>();
+  table_support::appendDescriptions<S>(
+      described,
+      {
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Input"), nullptr, {},
+                          F::Choice),
+              [](Row& row, const S& s) { row.cells.append(inputTypeCell(s.record.elevation_input_type)); }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom"), "m",
+                                     "elevation", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.bottom_elevation_m, 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
+                                     "elevation", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Bottom Offset"), "m",
+                                     "vertical_offset", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.bottom_offset_m, 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom Resolved"),
+                                     "m", "elevation", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Initial"), "m",
+                                     "tank_initial_level", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.water_level_initial_m, 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Minimum"), "m",
+                                     "tank_minimum_level", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.water_level_minimum_m, 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Maximum"), "m",
+                                     "tank_maximum_level", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.water_level_maximum_m, 3, kNodeTableMetres);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Geometry Input"), nullptr,
+                                     {}, F::Choice),
+                         [](Row& row, const S& s) {
+                           appendTankEnumText(
+                               row.cells, int(s.record.geometry_input_type),
+                               {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cylindrical")),
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Uniform Area")),
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Maximum Volume")),
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Volume Curve"))});
+                         }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "m", "tank_diameter",
+                          F::Number),
+              [](Row& row, const S& s) { row.cells.appendNumber(s.record.diameter_m, 3, kNodeTableMetres); }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Area Cross-Section"), "m²",
+                                     "area", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.cross_section_area_m2, 3, QStringLiteral(" m²"));
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Maximum"), "m³",
+                                     "volume", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.volume_at_maximum_level_m3, 3, kNodeTableCubic);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Minimum"), "m³",
+                                     "tank_minimum_volume", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(s.record.minimum_volume_m3, 3, kNodeTableCubic);
+                         }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Curve"), nullptr, {}, F::Text),
+              [](Row& row, const S& s) {
+                row.cells.appendText(
+                    referencedEntityId(s.network.curves_tank_volume, s.record.volume_curve_uuid));
+              }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Can Overflow"), nullptr, {}, F::Choice),
+              [](Row& row, const S& s) {
+                row.cells.appendBool(s.record.can_overflow, table_support::kYesText, table_support::kNoText);
+              }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h",
+                                      "volumetric_flow_rate", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->net_demand_m3_per_h, 3, kNodeTableFlow);
+                          }),
+      });
+  table_support::appendDescriptions<S>(described, nodeHeadPressureDescriptions<S>());
+  table_support::appendDescriptions<S>(
+      described,
+      {
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Water"), "m",
+                                      "water_level", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->water_level_m, 3, kNodeTableMetres);
+                          }),
+          resultColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume"), "m³", "volume", F::Number),
+              [](Cells& cells, const S& s) { cells.appendNumber(s.result->volume_m3, 3, kNodeTableCubic); }),
+          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Mixing-Zone"), "m³",
+                                      "volume", F::Number),
+                          [](Cells& cells, const S& s) {
+                            cells.appendNumber(s.result->mixing_zone_volume_m3, 3, kNodeTableCubic);
+                          }),
+          table_support::referencedByControlDescription<S>(),
+      });
+  table_support::appendDescriptions<S>(described, nodeQualityInputDescriptions<S>());
+  table_support::appendDescriptions<S>(
+      described,
+      {
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Mixing Model"), nullptr, {},
+                          F::Choice),
+              [](Row& row, const S& s) {
+                appendTankEnumText(
+                    row.cells, int(s.record.mixing_model),
+                    {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Complete Mix")),
+                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Two-Compartment")),
+                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "First In, First Out")),
+                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Last In, First Out"))});
+              }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Mixing Fraction"), nullptr, {},
+                          F::Number),
+              [](Row& row, const S& s) { row.cells.appendNumber(s.record.mixing_fraction, 4, QString()); }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Override Bulk Reaction"),
+                          nullptr, {}, F::Choice),
+              [](Row& row, const S& s) {
+                row.cells.appendBool(s.record.override_bulk_reaction, table_support::kYesText,
+                                     table_support::kNoText);
+              }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Bulk Reaction Coefficient"),
+                          nullptr, {}, F::None, false, 3),
+              [](Row& row, const S& s) {
+                TableCell bulk = numberCell(s.record.bulk_reaction.coefficient, 8, QString());
+                bulk.reactionKind = velto::app::UnitTablePresentation::ReactionKind::Bulk;
+                bulk.reactionOrder = s.record.bulk_reaction.order;
+                row.cells.append(bulk);
+              }),
+      });
+  table_support::appendDescriptions<S>(described, nodeQualityResultDescriptions<S>(analysis));
+  return described;
+}
+
+ColumnDescriptions<DemandPointSource> demandPointDescriptions() {
+  using S = DemandPointSource;
+  ColumnDescriptions<S> described = nodeOpeningDescriptions<S>();
+  table_support::appendDescriptions<S>(
+      described,
+      {
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Count"), nullptr, {},
+                                     F::Integer),
+                         [](Row& row, const S& s) { row.cells.appendInteger(int(s.record.demands.size())); }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Customer Demand Base"),
+                                     "m³/h", "customer_demand_flow_rate", F::Number),
+                         [](Row& row, const S& s) {
+                           row.cells.appendNumber(demandBaseSum(s.record.demands), 3, kNodeTableFlow);
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr,
+                                     {}, F::Text, false, 2),
+                         [](Row& row, const S& s) {
+                           row.demandDetails = junctionDemandDetails(s.network, s.record.demands);
+                           row.cells.append(demandDetailsCell());
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Attachment Type"), nullptr,
+                                     {}, F::Choice),
+                         [](Row& row, const S& s) {
+                           switch (int(s.record.attachment.type)) {
+                             case 1:
+                               row.cells.appendText(QStringLiteral("Pipe"));
+                               break;
+                             case 2:
+                               row.cells.appendText(QStringLiteral("Junction"));
+                               break;
+                             default:
+                               row.cells.appendText(QStringLiteral("Unattached"));
+                               break;
+                           }
+                         }),
+          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Attachment Target"), nullptr,
+                                     {}, F::Text),
+                         [](Row& row, const S& s) {
+                           const auto& attachment = s.record.attachment;
+                           switch (int(attachment.type)) {
+                             case 1:
+                               row.cells.appendText(
+                                   referencedEntityId(s.network.links_pipes, attachment.pipe_uuid));
+                               break;
+                             case 2:
+                               row.cells.appendText(
+                                   referencedEntityId(s.network.nodes_junctions, attachment.junction_uuid));
+                               break;
+                             default:
+                               row.cells.appendText(QString());
+                               break;
+                           }
+                         }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pipe Position"), "%", {}, F::Number),
+              [](Row& row, const S& s) {
+                if (int(s.record.attachment.type) == 1) {
+                  row.cells.appendNumber(100.0 * s.record.attachment.pipe_position, 2, QStringLiteral(" %"));
+                } else {
+                  row.cells.appendEmpty();
+                }
+              }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Metered"), nullptr, {}, F::Choice),
+              [](Row& row, const S& s) {
+                row.cells.appendBool(s.record.meter.has_value(), table_support::kYesText,
+                                     table_support::kNoText);
+              }),
+          inputColumn<S>(
+              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Meter ID"), nullptr, {}, F::Text),
+              [](Row& row, const S& s) {
+                row.cells.append(s.record.meter ? textCell(s.record.meter->id) : emptyCell());
+              }),
+      });
+  return described;
+}
+
+}  // namespace
 
 void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& network,
                                                const simulation::HydraulicSimulationResult* step,
@@ -216,85 +655,16 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
   }
   const NodeQuality quality =
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::junctions);
+  const ColumnDescriptions<JunctionSource> described = junctionDescriptions(quality.analysis);
+  table_support::appendDescribedColumns(columns, described);
 
-  appendNodeOpening(columns);
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Input"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Direct"), "m", "elevation",
-                             F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
-                             "elevation", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Offset"), "m",
-                             "vertical_offset", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Resolved"), "m",
-                             "elevation", F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Count"), nullptr, {}, F::Integer));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Base"), "m³/h",
-                             "base_demand_flow_rate", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr, {},
-                             F::Text, false, 2));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Emitter Coefficient"), nullptr, {}, F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Emitter Exponent"), nullptr, {}, F::Number));
-  const char* flowColumns[] = {QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Requested"),
-                               QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Delivered"),
-                               QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Deficit"),
-                               QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Total"),
-                               QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Emitter"),
-                               QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Leakage")};
-  for (const char* name : flowColumns) {
-    columns.append(tableColumn(name, "m³/h", "volumetric_flow_rate", F::Number, true));
-  }
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head",
-                             F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m", "pressure_head",
-                             F::Number, true));
-  columns.append(table_support::referencedByControlColumn());
-  appendNodeQualityInputColumns(columns);
-  table_support::appendNodeQualityResultColumns(columns, quality.analysis);
-
-  const QString flow = QStringLiteral(" m³/h");
-  const QString metres = QStringLiteral(" m");
   rows.reserve(network.nodes_junctions.size());
   for (const model::HydraulicNodeJunction& junction : network.nodes_junctions) {
     TableRowDraft row = startRow();
     row.uuid = junction.uuid;
-    appendNodeOpeningCells(row.cells, junction);
-    TableCellWriter& cells = row.cells;
-    cells.append(inputTypeCell(junction.elevation_input_type));
-    cells.appendNumber(junction.elevation_m, 3, metres);
-    cells.appendNumber(junction.terrain_elevation_m, 3, metres);
-    cells.appendNumber(junction.elevation_offset_m, 3, metres);
-    cells.appendNumber(model::effectiveElevationM(junction), 3, metres);
-    cells.appendInteger(int(junction.demands.size()));
-    double base = 0.0;
-    for (const model::HydraulicDemand& demand : junction.demands) {
-      base += demand.base_demand_m3_per_h;
-    }
-    cells.appendNumber(base, 3, flow);
-    row.demandDetails = junctionDemandDetails(network, junction.demands);
-    cells.append(demandDetailsCell());
-    cells.appendNumber(junction.emitter.coefficient, 6, QString());
-    cells.appendNumber(junction.emitter.pressure_exponent, 6, QString());
-    if (const auto* result = results.value(junction.uuid, nullptr)) {
-      cells.appendNumber(result->requested_demand_m3_per_h, 3, flow);
-      cells.appendNumber(result->delivered_demand_m3_per_h, 3, flow);
-      cells.appendNumber(result->demand_deficit_m3_per_h, 3, flow);
-      cells.appendNumber(result->total_demand_m3_per_h, 3, flow);
-      cells.appendNumber(result->emitter_flow_m3_per_h, 3, flow);
-      cells.appendNumber(result->leakage_flow_m3_per_h, 3, flow);
-      cells.appendNumber(result->head_m, 3, metres);
-      cells.appendNumber(result->pressure_m, 3, metres);
-      cells.appendBool(result->in_control, table_support::kYesText, table_support::kNoText);
-    } else {
-      table_support::appendEmptyCells(cells, 9);
-    }
-    table_support::appendNodeQualityInputCells(cells, network,
-                                               junction.initial_chemical_concentration_mg_per_l,
-                                               junction.initial_water_age_h, junction.quality_source);
-    appendNodeQualityResultCells(cells, quality.analysis, quality.find(junction.uuid));
+    const JunctionSource source{junction, results.value(junction.uuid, nullptr), quality.find(junction.uuid),
+                                network};
+    table_support::appendDescribedCells(row, described, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
@@ -309,60 +679,15 @@ void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& n
   }
   const NodeQuality quality =
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::reservoirs);
+  const ColumnDescriptions<ReservoirSource> described = reservoirDescriptions(quality.analysis);
+  table_support::appendDescribedColumns(columns, described);
 
-  appendNodeOpening(columns);
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Input"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Direct"), "m", "hydraulic_head",
-                             F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
-                             "elevation", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Offset"), "m",
-                             "vertical_offset", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Resolved"), "m",
-                             "hydraulic_head", F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Pattern Mode"), nullptr, {}, F::Choice));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Pattern"), nullptr, {}, F::Text));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h",
-                             "volumetric_flow_rate", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head",
-                             F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m", "pressure_head",
-                             F::Number, true));
-  columns.append(table_support::referencedByControlColumn());
-  appendNodeQualityInputColumns(columns);
-  table_support::appendNodeQualityResultColumns(columns, quality.analysis);
-
-  const QString metres = QStringLiteral(" m");
   for (const model::HydraulicNodeReservoir& reservoir : network.nodes_reservoirs) {
     TableRowDraft row = startRow();
     row.uuid = reservoir.uuid;
-    appendNodeOpeningCells(row.cells, reservoir);
-    TableCellWriter& cells = row.cells;
-    cells.append(inputTypeCell(reservoir.head_input_type));
-    cells.appendNumber(reservoir.hydraulic_head_m, 3, metres);
-    cells.appendNumber(reservoir.terrain_elevation_m, 3, metres);
-    cells.appendNumber(reservoir.hydraulic_head_offset_m, 3, metres);
-    cells.appendNumber(model::effectiveElevationM(reservoir), 3, metres);
-    cells.append(
-        reservoir.head_pattern_mode == model::HydraulicTimePatternMode::TimePattern
-            ? translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Time Pattern")))
-            : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant"))));
-    cells.appendText(referencedEntityId(network.patterns_time, reservoir.head_pattern_uuid));
-    if (const auto* result = results.value(reservoir.uuid, nullptr)) {
-      cells.appendNumber(result->net_demand_m3_per_h, 3, QStringLiteral(" m³/h"));
-      cells.appendNumber(result->head_m, 3, metres);
-      cells.appendNumber(result->pressure_m, 3, metres);
-      cells.appendBool(result->in_control, table_support::kYesText, table_support::kNoText);
-    } else {
-      table_support::appendEmptyCells(cells, 4);
-    }
-    table_support::appendNodeQualityInputCells(cells, network,
-                                               reservoir.initial_chemical_concentration_mg_per_l,
-                                               reservoir.initial_water_age_h, reservoir.quality_source);
-    appendNodeQualityResultCells(cells, quality.analysis, quality.find(reservoir.uuid));
+    const ReservoirSource source{reservoir, results.value(reservoir.uuid, nullptr),
+                                 quality.find(reservoir.uuid), network};
+    table_support::appendDescribedCells(row, described, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
@@ -377,139 +702,14 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
   }
   const NodeQuality quality =
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::tanks);
+  const ColumnDescriptions<TankSource> described = tankDescriptions(quality.analysis);
+  table_support::appendDescribedColumns(columns, described);
 
-  appendNodeOpening(columns);
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Input"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom"), "m", "elevation",
-                             F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
-                             "elevation", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Bottom Offset"), "m",
-                             "vertical_offset", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom Resolved"), "m",
-                             "elevation", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Initial"), "m",
-                             "tank_initial_level", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Minimum"), "m",
-                             "tank_minimum_level", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Maximum"), "m",
-                             "tank_maximum_level", F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Geometry Input"), nullptr, {}, F::Choice));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "m", "tank_diameter", F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Area Cross-Section"), "m²", "area", F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Maximum"), "m³", "volume", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Minimum"), "m³",
-                             "tank_minimum_volume", F::Number));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Curve"), nullptr, {}, F::Text));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Can Overflow"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h",
-                             "volumetric_flow_rate", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head",
-                             F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m", "pressure_head",
-                             F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Water"), "m", "water_level",
-                             F::Number, true));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume"), "m³", "volume", F::Number, true));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Mixing-Zone"), "m³", "volume",
-                             F::Number, true));
-  columns.append(table_support::referencedByControlColumn());
-  appendNodeQualityInputColumns(columns);
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Mixing Model"), nullptr, {},
-                             F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Mixing Fraction"), nullptr,
-                             {}, F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Override Bulk Reaction"),
-                             nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Bulk Reaction Coefficient"),
-                             nullptr, {}, F::None, false, 3));
-  table_support::appendNodeQualityResultColumns(columns, quality.analysis);
-
-  const QString metres = QStringLiteral(" m");
-  const QString cubic = QStringLiteral(" m³");
   for (const model::HydraulicNodeTank& tank : network.nodes_tanks) {
     TableRowDraft row = startRow();
     row.uuid = tank.uuid;
-    appendNodeOpeningCells(row.cells, tank);
-    TableCellWriter& cells = row.cells;
-    cells.append(inputTypeCell(tank.elevation_input_type));
-    cells.appendNumber(tank.bottom_elevation_m, 3, metres);
-    cells.appendNumber(tank.terrain_elevation_m, 3, metres);
-    cells.appendNumber(tank.bottom_offset_m, 3, metres);
-    cells.appendNumber(model::effectiveElevationM(tank), 3, metres);
-    cells.appendNumber(tank.water_level_initial_m, 3, metres);
-    cells.appendNumber(tank.water_level_minimum_m, 3, metres);
-    cells.appendNumber(tank.water_level_maximum_m, 3, metres);
-    switch (int(tank.geometry_input_type)) {
-      case 0:
-        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cylindrical")), true);
-        break;
-      case 1:
-        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Uniform Area")), true);
-        break;
-      case 2:
-        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Maximum Volume")), true);
-        break;
-      case 3:
-        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Volume Curve")), true);
-        break;
-      default:
-        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")), true);
-        break;
-    }
-    cells.appendNumber(tank.diameter_m, 3, metres);
-    cells.appendNumber(tank.cross_section_area_m2, 3, QStringLiteral(" m²"));
-    cells.appendNumber(tank.volume_at_maximum_level_m3, 3, cubic);
-    cells.appendNumber(tank.minimum_volume_m3, 3, cubic);
-    cells.appendText(referencedEntityId(network.curves_tank_volume, tank.volume_curve_uuid));
-    cells.appendBool(tank.can_overflow, table_support::kYesText, table_support::kNoText);
-    if (const auto* result = results.value(tank.uuid, nullptr)) {
-      cells.appendNumber(result->net_demand_m3_per_h, 3, QStringLiteral(" m³/h"));
-      cells.appendNumber(result->head_m, 3, metres);
-      cells.appendNumber(result->pressure_m, 3, metres);
-      cells.appendNumber(result->water_level_m, 3, metres);
-      cells.appendNumber(result->volume_m3, 3, cubic);
-      cells.appendNumber(result->mixing_zone_volume_m3, 3, cubic);
-      cells.appendBool(result->in_control, table_support::kYesText, table_support::kNoText);
-    } else {
-      table_support::appendEmptyCells(cells, 7);
-    }
-    table_support::appendNodeQualityInputCells(cells, network, tank.initial_chemical_concentration_mg_per_l,
-                                               tank.initial_water_age_h, tank.quality_source);
-    switch (int(tank.mixing_model)) {
-      case 0:
-        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Complete Mix")), true);
-        break;
-      case 1:
-        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Two-Compartment")), true);
-        break;
-      case 2:
-        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "First In, First Out")),
-                         true);
-        break;
-      case 3:
-        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Last In, First Out")),
-                         true);
-        break;
-      default:
-        cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")), true);
-        break;
-    }
-    cells.appendNumber(tank.mixing_fraction, 4, QString());
-    cells.appendBool(tank.override_bulk_reaction, table_support::kYesText, table_support::kNoText);
-    TableCell bulk = numberCell(tank.bulk_reaction.coefficient, 8, QString());
-    bulk.reactionKind = velto::app::UnitTablePresentation::ReactionKind::Bulk;
-    bulk.reactionOrder = tank.bulk_reaction.order;
-    cells.append(bulk);
-    appendNodeQualityResultCells(cells, quality.analysis, quality.find(tank.uuid));
+    const TankSource source{tank, results.value(tank.uuid, nullptr), quality.find(tank.uuid), network};
+    table_support::appendDescribedCells(row, described, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
@@ -517,55 +717,14 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
 void HydraulicEntityTableModel::buildDemandPoints(const model::NetworkHydraulic& network,
                                                   const EntityKindMap& errorKinds,
                                                   const EntityTextMap& errorToolTips) {
-  appendNodeOpening(columns);
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Count"), nullptr, {}, F::Integer));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Customer Demand Base"), "m³/h",
-                             "customer_demand_flow_rate", F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr, {},
-                             F::Text, false, 2));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Attachment Type"), nullptr, {}, F::Choice));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Attachment Target"), nullptr, {}, F::Text));
-  columns.append(
-      tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pipe Position"), "%", {}, F::Number));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Metered"), nullptr, {}, F::Choice));
-  columns.append(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Meter ID"), nullptr, {}, F::Text));
+  const ColumnDescriptions<DemandPointSource> described = demandPointDescriptions();
+  table_support::appendDescribedColumns(columns, described);
 
   for (const model::HydraulicDemandPoint& point : network.demand_points) {
     TableRowDraft row = startRow();
     row.uuid = point.uuid;
-    appendNodeOpeningCells(row.cells, point);
-    TableCellWriter& cells = row.cells;
-    cells.appendInteger(int(point.demands.size()));
-    double base = 0.0;
-    for (const model::HydraulicDemand& demand : point.demands) {
-      base += demand.base_demand_m3_per_h;
-    }
-    cells.appendNumber(base, 3, QStringLiteral(" m³/h"));
-    row.demandDetails = junctionDemandDetails(network, point.demands);
-    cells.append(demandDetailsCell());
-    const auto& attachment = point.attachment;
-    switch (int(attachment.type)) {
-      case 1:
-        cells.appendText(QStringLiteral("Pipe"));
-        cells.appendText(referencedEntityId(network.links_pipes, attachment.pipe_uuid));
-        cells.appendNumber(100.0 * attachment.pipe_position, 2, QStringLiteral(" %"));
-        break;
-      case 2:
-        cells.appendText(QStringLiteral("Junction"));
-        cells.appendText(referencedEntityId(network.nodes_junctions, attachment.junction_uuid));
-        cells.appendEmpty();
-        break;
-      default:
-        cells.appendText(QStringLiteral("Unattached"));
-        cells.appendText(QString());
-        cells.appendEmpty();
-        break;
-    }
-    cells.appendBool(point.meter.has_value(), table_support::kYesText, table_support::kNoText);
-    cells.append(point.meter ? textCell(point.meter->id) : emptyCell());
+    const DemandPointSource source{point, nullptr, nullptr, network};
+    table_support::appendDescribedCells(row, described, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }

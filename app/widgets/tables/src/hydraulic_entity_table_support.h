@@ -1,12 +1,15 @@
 #pragma once
 
 // What the per-kind table builders share: column construction from a translatable name and an
-// optional unit, and the English source texts of the cells.
+// optional unit, the English source texts of the cells, and the column descriptions from which
+// both a table's header and each of its rows are made.
 
 #include <velto/app/widgets/hydraulic_entity_table_model.h>
 
 #include <QCoreApplication>
 #include <QString>
+
+#include <vector>
 
 namespace velto::app::table_support {
 
@@ -39,16 +42,123 @@ inline const QString kNoText = QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableV
 inline const QString kOpenText = QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open"));
 inline const QString kClosedText = QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"));
 
+// What a row's cells are made from: the entity's record, its result of the current step and its
+// water-quality result (either null when the run has none for it), and the network.
+template <class Record, class Result, class Quality>
+struct EntityRowSource {
+  const Record& record;
+  const Result* result;
+  const Quality* quality;
+  const model::NetworkHydraulic& network;
+  const NodeIdLookup* nodes = nullptr;
+  const simulation::HydraulicSimulationResultLinkPumpEnergyUsage* usage = nullptr;
+};
+
+// One column: its header and how a row's cell is made. `cell` reads the record; `resultCell` reads
+// the step's result and is called only when the entity has one, the cell being empty otherwise.
+// A column has exactly one of the two.
+template <class Source>
+struct ColumnDescription {
+  TableColumn column;
+  void (*cell)(TableRowDraft& row, const Source& source) = nullptr;
+  void (*resultCell)(TableCellWriter& cells, const Source& source) = nullptr;
+};
+
+template <class Source>
+using ColumnDescriptions = std::vector<ColumnDescription<Source>>;
+
+template <class Source>
+ColumnDescription<Source> inputColumn(TableColumn column, void (*cell)(TableRowDraft&, const Source&)) {
+  return {std::move(column), cell, nullptr};
+}
+
+template <class Source>
+ColumnDescription<Source> resultColumn(TableColumn column, void (*cell)(TableCellWriter&, const Source&)) {
+  column.simulationResult = true;
+  return {std::move(column), nullptr, cell};
+}
+
+template <class Source>
+void appendDescribedColumns(QList<TableColumn>& columns, const ColumnDescriptions<Source>& described) {
+  columns.reserve(columns.size() + qsizetype(described.size()));
+  for (const ColumnDescription<Source>& description : described) {
+    columns.append(description.column);
+  }
+}
+
+template <class Source>
+void appendDescribedCells(TableRowDraft& row, const ColumnDescriptions<Source>& described,
+                          const Source& source) {
+  for (const ColumnDescription<Source>& description : described) {
+    if (description.resultCell != nullptr) {
+      if (source.result != nullptr) {
+        description.resultCell(row.cells, source);
+      } else {
+        row.cells.appendEmpty();
+      }
+    } else if (description.cell != nullptr) {
+      description.cell(row, source);
+    }
+  }
+}
+
+template <class Source>
+void appendDescriptions(ColumnDescriptions<Source>& to, const ColumnDescriptions<Source>& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
+
+// The eight columns every table opens with: ID, the entity's metadata.
+template <class Source>
+ColumnDescriptions<Source> commonDescriptions() {
+  using F = ColumnFilterKind;
+  return {
+      inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "ID"), nullptr, {}, F::Text),
+                          [](TableRowDraft& row, const Source& s) { row.cells.appendText(s.record.id); }),
+      inputColumn<Source>(
+          tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Enabled"), nullptr, {}, F::Choice),
+          [](TableRowDraft& row, const Source& s) {
+            row.cells.appendBool(s.record.metadata.enabled, kYesText, kNoText);
+          }),
+      inputColumn<Source>(
+          tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Model Role"), nullptr, {}, F::Choice),
+          [](TableRowDraft& row, const Source& s) {
+            row.cells.append(translatableCell(modelRoleText(s.record.metadata.model_role)));
+          }),
+      inputColumn<Source>(
+          tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Date Added"), nullptr, {}, F::None),
+          [](TableRowDraft& row, const Source& s) {
+            row.cells.append(dateCell(s.record.metadata.date_added));
+          }),
+      inputColumn<Source>(
+          tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Date Installed"), nullptr, {}, F::None),
+          [](TableRowDraft& row, const Source& s) {
+            row.cells.append(dateCell(s.record.metadata.date_installed));
+          }),
+      inputColumn<Source>(
+          tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Description"), nullptr, {}, F::Text),
+          [](TableRowDraft& row, const Source& s) { row.cells.appendText(s.record.metadata.description); }),
+      inputColumn<Source>(
+          tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Tags"), nullptr, {}, F::Text),
+          [](TableRowDraft& row, const Source& s) {
+            row.cells.appendText(s.record.metadata.tags.join(QStringLiteral(", ")));
+          }),
+      inputColumn<Source>(
+          tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Comment"), nullptr, {}, F::Text),
+          [](TableRowDraft& row, const Source& s) { row.cells.appendText(s.record.metadata.comment); }),
+  };
+}
+
 TableCell yesNoCell(bool value);
 TableCell openClosedCell(bool value);
 TableColumn referencedByControlColumn();
-void appendEmptyCells(TableCellWriter& cells, int count);
-void appendNodeQualityInputCells(TableCellWriter& cells, const model::NetworkHydraulic& network,
-                                 double initialChemical, double initialAge,
-                                 const model::HydraulicNodeQualitySource& source);
-// The quality result column(s) of a node table: one, or two under a chemical analysis.
-void appendNodeQualityResultColumns(QList<TableColumn>& columns,
-                                    simulation::WaterQualityAnalysisType analysis);
+
+// Whether a control acted on the entity during the step.
+template <class Source>
+ColumnDescription<Source> referencedByControlDescription() {
+  return resultColumn<Source>(referencedByControlColumn(), [](TableCellWriter& cells, const Source& s) {
+    cells.appendBool(s.result->in_control, kYesText, kNoText);
+  });
+}
 // The link quality cell: the analysis value of the record, else empty.
 TableCell linkQualityCell(simulation::WaterQualityAnalysisType analysis,
                           const simulation::WaterQualitySimulationResultLink* record);

@@ -263,8 +263,6 @@ QString cellText(const TableCell& cell);
 // The demand details cell: its text is made from the row's details when it is asked for.
 TableCell demandDetailsCell();
 
-void appendCommonColumns(QList<TableColumn>& columns);
-void appendCommonCells(TableCellWriter& cells, const QString& id, const model::EntityMetadata& metadata);
 QString modelRoleText(model::EntityModelRole role);
 
 // A UUID as a hash key that every byte of it spreads: a rebuild looks up hundreds of thousands of
@@ -337,9 +335,6 @@ QString demandDetailsText(const QList<DemandDetail>& details,
 
 QString qualitySourceTypeText(model::HydraulicNodeQualitySourceType type);
 TableColumn qualityResultColumn(simulation::WaterQualityAnalysisType analysis);
-void appendNodePositionColumns(QList<TableColumn>& columns);
-void appendNodePositionCells(TableCellWriter& cells, const model::CoordinateWGS84& coordinate);
-void appendNodeQualityInputColumns(QList<TableColumn>& columns);
 
 class HydraulicEntityTableModel : public QAbstractTableModel {
 public:
