@@ -1,9 +1,9 @@
 #pragma once
 
-// Qt's own worker threads (the global thread pool's, which QtConcurrent::run uses, and the D-Bus
-// connection thread) free their thread data (QThreadData, ~150 bytes) in the thread's last step,
-// after QThread::wait() has already returned to whoever ended them: the application's destructor
-// for the pool, a global destructor at exit for the D-Bus thread. A worker that the scheduler
+// Qt's own worker threads (the global thread pool's, which QtConcurrent::run uses, a network
+// manager's HTTP thread and the D-Bus connection thread) free their thread data (QThreadData, ~150 bytes) in
+// the thread's last step, after QThread::wait() has already returned to whoever ended them: the application's
+// destructor for the pool, a global destructor at exit for the D-Bus thread. A worker that the scheduler
 // holds back in that step still owns the data when the leak checker runs at exit, which then
 // reports it as lost inside Qt Core. The test mains therefore wait (bounded) until no such thread
 // is left, from an exit handler registered before Qt's, so that it runs after theirs and before
@@ -26,7 +26,8 @@ inline int endingQtThreadCount() {
     std::ifstream comm(task.path() / "comm");
     std::string name;
     std::getline(comm, name);
-    count += name == "Thread (pooled)" || name == "QDBusConnection" ? 1 : 0;
+    // Thread names are cut to 15 characters: "QNetworkAccessManager thread" reads "QNetworkAccessM".
+    count += name == "Thread (pooled)" || name == "QDBusConnection" || name == "QNetworkAccessM" ? 1 : 0;
   }
   return count;
 }
