@@ -90,6 +90,7 @@ void PersonalDraftEditSession::start(const PersonalRepositoryTarget& target, con
   }
   savedHistoryEvents_.clear();
   editCaptureVerified_ = false;
+  hydrationRereads_ = 0;
   target_ = target;
   draftId_ = draftId;
   networkId_ = networkId;
@@ -184,6 +185,15 @@ void PersonalDraftEditSession::onNetworkLoaded(const model::NetworkHydraulic& ne
   if (!error.isEmpty()) {
     fail(QCoreApplication::translate("PersonalDraftEditSession", "Draft changed during network hydration: %1")
              .arg(error));
+    return;
+  }
+  if (loadedGeneration != generation_ && network.uuid.toString(QUuid::WithoutBraces) == networkId_ &&
+      hydrationRereads_ < 3) {
+    ++hydrationRereads_;
+    client_->reopen(target_, draftId_,
+                    [this](const PersonalWorkingCopyInfo& draft, const QString& reopenError) {
+                      onReopened(draft, reopenError);
+                    });
     return;
   }
   if (loadedGeneration != generation_ || network.uuid.toString(QUuid::WithoutBraces) != networkId_) {

@@ -197,6 +197,34 @@ TEST(DraftEditSessionTest, LostRepliesAndRequestsNeverSaveAFrameTwiceOrSkipOne) 
   }
 }
 
+// A save another process had in flight can land between an opening session's read of the draft
+// and its read of the network: the network then comes at a newer generation than the draft read
+// said. The session reads the draft again and opens on what the database holds.
+TEST(DraftEditSessionTest, ANetworkReadAtAnotherGenerationReadsTheDraftAgain) {
+  DraftSessionFixture fixture;
+  const QString path =
+      QStringLiteral("/working-copies/%1/networks/%2").arg(fixture.draft.id, fixture.networkId());
+  const auto [current, readError] = await<const QJsonObject&, const QString&>(
+      [&](auto done) { fixture.client.request(embeddedDatabase().target, "GET", path, {}, done); });
+  ASSERT_TRUE(readError.isEmpty()) << readError.toStdString();
+  QJsonObject later = current;
+  later.insert(QStringLiteral("generation"),
+               QString::number(current.value(QLatin1String("generation")).toString().toULongLong() + 1));
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  FaultRule overtaken;
+  overtaken.method = "GET";
+  overtaken.pathPrefix = "/zofta/v1" + path.toStdString();
+  overtaken.occurrence = 1;
+  overtaken.action = velto::test::FaultAction::Answer;
+  overtaken.body = QJsonDocument(later).toJson(QJsonDocument::Compact).toStdString();
+  proxy.setRules({overtaken});
+  fixture.startSession(through(embeddedDatabase().target, proxy.url()));
+  fixture.settle();
+  EXPECT_FALSE(fixture.session().isBlocked()) << fixture.recorded->blockedMessages.join("; ").toStdString();
+  EXPECT_EQ(fixture.recorded->readyCount, 1);
+  expectDraftMatchesModel(fixture);
+}
+
 TEST(DraftEditSessionTest, AnotherWriterSessionBlocksTheStart) {
   DraftSessionFixture fixture;
   const PersonalRepositoryTarget& target = embeddedDatabase().target;

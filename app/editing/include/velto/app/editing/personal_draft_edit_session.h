@@ -194,6 +194,9 @@ private:
   QJsonObject pendingSourceCursor_;
   int recoveryAttempts_ = 0;
   bool resumingAfterRestart_ = false;
+  // Opening reads the draft, then its network: a save that another process had in flight can land
+  // between the two, so the draft is read again, a few times, before the session gives up.
+  int hydrationRereads_ = 0;
 };
 
 }  // namespace velto::app
