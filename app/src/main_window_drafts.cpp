@@ -193,6 +193,7 @@ void MainWindow::synchronizePersonalHistoryEditMode() {
     }
     if (!personalDraftBlocked) {
       setPendingCountStatus();
+      openEditorAwaitingVerifiedPosition();
     }
     return;
   }
@@ -209,6 +210,7 @@ void MainWindow::blockPersonalDraftEditing(const QString& reason) {
   }
   // First, so that the session's own signals from blockEditing below find the window blocked.
   personalDraftBlocked = true;
+  editorAwaitsVerifiedPosition = false;
   refreshHistoryDock();
   setCapture(false);
   draftModelCheckTimer.stop();
@@ -244,6 +246,7 @@ void MainWindow::stopPersonalDraftEditing() {
   }
   setCapture(false);
   draftModelCheckTimer.stop();
+  editorAwaitsVerifiedPosition = false;
   personalDraftClosing = true;
   stopEditingButton->setEnabled(false);
   stopEditingButton->setText(QCoreApplication::translate("velto::app::MainWindow", "Closing private draft…"));
@@ -353,8 +356,10 @@ void MainWindow::onDraftStopped(const QString& error) {
 
 void MainWindow::onMapWorkspaceModeChanged(int mode) {
   if (mode != DistributionEditor) {
+    editorAwaitsVerifiedPosition = false;  // the user chose another mode meanwhile
     return;
   }
+  editorAwaitsVerifiedPosition = false;
   if ((personalDraftEditing && personalDraftBlocked) || readOnlyNetworkShown) {
     setMapMode(DistributionMonitor);
     return;
@@ -367,8 +372,22 @@ void MainWindow::onMapWorkspaceModeChanged(int mode) {
     QTimer::singleShot(0, this, [this, verifying] {
       if (verifying() && mapMode() == DistributionEditor) {
         setMapMode(DistributionMonitor);
+        editorAwaitsVerifiedPosition = true;
+        statusBar()->showMessage(QCoreApplication::translate(
+            "velto::app::MainWindow", "The editor opens once the draft's History position is verified."));
       }
     });
+  }
+}
+
+void MainWindow::openEditorAwaitingVerifiedPosition() {
+  if (!editorAwaitsVerifiedPosition) {
+    return;
+  }
+  editorAwaitsVerifiedPosition = false;
+  if (mapMode() == DistributionMonitor) {
+    statusBar()->clearMessage();
+    setMapMode(DistributionEditor);
   }
 }
 

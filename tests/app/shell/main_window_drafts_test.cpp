@@ -430,7 +430,7 @@ TEST_F(MainWindowDraftTest, ALostUndoReplyIsShownAsReconnectingUntilTheStepIsVer
 }
 
 // Until the session has verified its History position the editor is left after the switch has
-// finished; capture stays off and the checks run.
+// finished, saying why; capture stays off and the checks run. Once verified, the editor opens.
 TEST_F(MainWindowDraftTest, TheEditorIsLeftAfterTheSwitchWhileThePositionIsVerified) {
   FaultProxy proxy(portOf(embeddedDatabase().target));
   target = through(embeddedDatabase().target, proxy.url());
@@ -457,6 +457,16 @@ TEST_F(MainWindowDraftTest, TheEditorIsLeftAfterTheSwitchWhileThePositionIsVerif
   QCoreApplication::processEvents();
   EXPECT_EQ(mode, velto::app::MainWindow::DistributionMonitor);
   EXPECT_FALSE(window->draftBlocked());
+  EXPECT_EQ(window->statusBar()->currentMessage(),
+            QStringLiteral("The editor opens once the draft's History position is verified."));
+
+  // The editor asked for opens once the position is proven.
+  proxy.clearRules();
+  proxy.releaseHeldReplies();
+  waitUntil([&] { return session().canCaptureHistoryEdits(); });
+  EXPECT_EQ(mode, velto::app::MainWindow::DistributionEditor);
+  EXPECT_TRUE(model().logicalEditCaptureEnabled());
+  EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
 }
 
 // An empty network of its own id and specific gravity.

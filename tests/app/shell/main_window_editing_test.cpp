@@ -282,15 +282,10 @@ public:
     ASSERT_TRUE(window->draftEditing() && model().logicalEditCaptureEnabled()) << boxes().toStdString();
     ASSERT_EQ(window->navigationPages()->currentWidget(), window->mapWorkspacePage());
     ASSERT_TRUE(waitFor([&] { return monitor()->rendererReady(); })) << "the renderer did not start";
-    // The editor was left while the position was being verified; the user goes back to it.
-    QCoreApplication::processEvents();
-    ASSERT_EQ(window->mapWorkspacePage()->currentMode(), velto::app::MainWindow::DistributionMonitor);
-    QTabBar* modes = monitor()->toolPanel()->modeSelector()->findChild<QTabBar*>();
-    ASSERT_NE(modes, nullptr);
-    QTest::mouseClick(modes, Qt::LeftButton, {},
-                      modes->tabRect(velto::app::MainWindow::DistributionEditor).center());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(window->mapWorkspacePage()->currentMode(), velto::app::MainWindow::DistributionEditor);
+    // The editor, left while the position was being verified, comes back once it is proven.
+    ASSERT_TRUE(waitFor([&] {
+      return window->mapWorkspacePage()->currentMode() == velto::app::MainWindow::DistributionEditor;
+    })) << window->mapWorkspacePage()->currentMode();
     mapModel()->setView(8.0, 47.0, 17.0, surface()->size());
     QObject::connect(draftSession(), &PersonalDraftEditSession::pendingCountChanged, window,
                      [this] { statuses.append(status()); });

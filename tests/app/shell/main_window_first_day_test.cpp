@@ -604,6 +604,26 @@ void clickJunctionThenPipe(WindowDay& day) {
   screenshot(&window, QStringLiteral("window-07-pipe"));
 }
 
+// What the window showed of the editor's tools, for a failure's message.
+std::string editorToolsSeen(velto::app::MainWindow& window) {
+  QStringList seen;
+  seen << QStringLiteral("editor active: %1, draft blocked: %2, editing: %3")
+              .arg(window.mapWorkspacePage()->isDistributionEditorActive())
+              .arg(window.draftBlocked())
+              .arg(window.draftEditing());
+  if (auto* status = window.toolBar()->findChild<QLabel*>(QStringLiteral("toolbarWorkingCopyStatus")))
+    seen << QStringLiteral("status: ") + status->text();
+  for (auto* menu : window.findChildren<velto::map::MapEditorMenuWidget*>()) {
+    seen << QStringLiteral("menu %1 visible %2").arg(menu->objectName()).arg(menu->isVisible());
+    for (QToolButton* button : menu->findChildren<QToolButton*>())
+      seen << QStringLiteral("  '%1' visible %2 enabled %3")
+                  .arg(button->text())
+                  .arg(button->isVisible())
+                  .arg(button->isEnabled());
+  }
+  return seen.join('\n').toStdString();
+}
+
 // In the editor a junction clicked on the map is deleted with the map's own "Delete Selected":
 // the inspector lets it go, and what is typed into the field it showed records nothing.
 void deleteAJunctionOnTheMap(WindowDay& day) {
@@ -637,7 +657,7 @@ void deleteAJunctionOnTheMap(WindowDay& day) {
         return remove != nullptr;
       },
       15000);
-  ASSERT_TRUE(shownTools && remove != nullptr);
+  ASSERT_TRUE(shownTools && remove != nullptr) << editorToolsSeen(window);
   ASSERT_TRUE(QTest::qWaitFor([&] { return remove->isEnabled(); }, 5000));
   click(remove);
   ASSERT_TRUE(QTest::qWaitFor([&] { return junctions() == before - 1; }, 15000)) << junctions();

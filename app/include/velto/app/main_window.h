@@ -158,6 +158,7 @@ public:
   void stopPersonalDraftEditing();
   void checkPersonalDraftModel();
   void synchronizePersonalHistoryEditMode();
+  void openEditorAwaitingVerifiedPosition();
   void refreshPersonalEditButtonText();
   // The map workspace switched to `mode`: the editor is left again when edits cannot be taken.
   void onMapWorkspaceModeChanged(int mode);
@@ -333,6 +334,9 @@ private:
   bool openConfirmationShown = false;
   bool readOnlyNetworkShown = false;
   qint64 verifiedVisualRevision = 0;
+  // The editor was asked for while the draft's History position was still being verified: it
+  // opens once the position is proven.
+  bool editorAwaitsVerifiedPosition = false;
   QString openedProjectId;
   QString openedBranchId;
   QString openedProjectName;
