@@ -151,9 +151,11 @@ private:
 class LogicalGraphVerifier {
 public:
   LogicalGraphVerifier(const LogicalObjectLoader& loader, const std::filesystem::path& scratch,
-                       const ExternalVerificationMarks& marks)
-      : cache_(std::make_shared<CachingLoader>(loader)),
-        loader_([cache = cache_](const Digest& digest) { return (*cache)(digest); }),
+                       const ExternalVerificationMarks& marks, bool loaderInMemory)
+      : cache_(loaderInMemory ? nullptr : std::make_shared<CachingLoader>(loader)),
+        loader_(loaderInMemory ? loader : LogicalObjectLoader([cache = cache_](const Digest& digest) {
+          return (*cache)(digest);
+        })),
         scratch_(scratch),
         marks_(marks) {}
 
@@ -494,8 +496,8 @@ LogicalGraphSummary LogicalGraphVerifier::summary() const {
 LogicalGraphSummary verifyLogicalGraph(const std::vector<Digest>& roots, const LogicalObjectLoader& loader,
                                        const std::filesystem::path& scratchDirectory,
                                        const ExternalVerificationMarks& marks,
-                                       LogicalVerificationProfile* profile) {
-  LogicalGraphVerifier verifier(loader, scratchDirectory, marks);
+                                       LogicalVerificationProfile* profile, bool loaderInMemory) {
+  LogicalGraphVerifier verifier(loader, scratchDirectory, marks, loaderInMemory);
   const auto start = std::chrono::steady_clock::now();
   verifier.walk(roots);
   const auto walked = std::chrono::steady_clock::now();

@@ -65,10 +65,12 @@ struct LogicalGraphSummary {
 
 using LogicalObjectLoader = std::function<Bytes(const Digest&)>;
 
+// `loaderInMemory`: the loader answers from memory (the payloads its operation kept), so the
+// verifier's own cache of recent objects would only add a copy per load.
 LogicalGraphSummary verifyLogicalGraph(const std::vector<Digest>& roots, const LogicalObjectLoader& loader,
                                        const std::filesystem::path& scratchDirectory,
                                        const ExternalVerificationMarks& marks,
-                                       LogicalVerificationProfile* profile);
+                                       LogicalVerificationProfile* profile, bool loaderInMemory = false);
 
 // "S", tree root, reference index root, model flag, parent count, parent record hashes.
 Bytes logicalRevisionRecord(const RevisionRecord& record);

@@ -300,7 +300,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
       }
       return bytes;
     };
-    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr);
+    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, allKept);
     store.markVerifiedClosures({headDigest}, stampBefore);
   }
 
