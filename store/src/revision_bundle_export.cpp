@@ -304,22 +304,38 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     store.markVerifiedClosures({headDigest}, stampBefore);
   }
 
-  SortedBundleHashes sorted(store.scratchPath);
-  forEachCollected([&](const Digest& digest) { sorted.append(digest); });
   visited.reset();
+  std::optional<SortedBundleHashes> sorted;
+  if (allKept) {
+    // Everything is in memory already: the kept objects are ordered in place, and each is
+    // written from its kept copy without a lookup.
+    std::sort(kept.begin(), kept.end(), [](const KeptObject* a, const KeptObject* b) {
+      return std::memcmp(a->first.data(), b->first.data(), 32) < 0;
+    });
+  } else {
+    sorted.emplace(store.scratchPath);
+    forEachCollected([&](const Digest& digest) { sorted->append(digest); });
+  }
   try {
-    sorted.finalize();
     const Bytes head = bundle::encodeHeader(header);
     BufferedFileWriter out(fd);
     out.append(head.data(), head.size());
     std::uint8_t entry[bundle::entryHeadBytes];
-    while (const std::optional<SortKey> digest = sorted.next()) {
-      withStoredObject(store, *digest, [&](const Bytes& bytes) {
-        std::memcpy(entry, digest->data(), 32);
-        putBigEndian64(entry + 32, bytes.size());
-        out.append(entry, sizeof entry);
-        out.append(bytes.data(), bytes.size());
-      });
+    const auto writeEntry = [&](const Digest& digest, const Bytes& bytes) {
+      std::memcpy(entry, digest.data(), 32);
+      putBigEndian64(entry + 32, bytes.size());
+      out.append(entry, sizeof entry);
+      out.append(bytes.data(), bytes.size());
+    };
+    if (allKept) {
+      for (const KeptObject* object : kept) {
+        writeEntry(object->first, object->second);
+      }
+    } else {
+      sorted->finalize();
+      while (const std::optional<SortKey> digest = sorted->next()) {
+        withStoredObject(store, *digest, [&](const Bytes& bytes) { writeEntry(*digest, bytes); });
+      }
     }
     out.flush();
     if (sys::fsync(fd) != 0) {
