@@ -300,7 +300,16 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
       }
       return bytes;
     };
-    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, allKept);
+    // Kept objects other than revision records (which the verifier reads in their logical form)
+    // are read in place.
+    LogicalObjectView view;
+    if (allKept) {
+      view = [&](const Digest& digest) -> const Bytes* {
+        const Bytes* kept = store.reusedObject(digest);
+        return kept != nullptr && !isRevisionObject(*kept) ? kept : nullptr;
+      };
+    }
+    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, view);
     store.markVerifiedClosures({headDigest}, stampBefore);
   }
 

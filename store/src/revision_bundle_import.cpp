@@ -458,11 +458,25 @@ void BundleImport::verifyGraph() {
   ExternalVerificationMarks marks = tables_->marks(trusted);
   LogicalVerificationProfile logical;
   try {
-    // Incremental bundles also read local objects from the pack: those go through the cache.
-    const bool inMemory = !header_.incremental && keptAll_;
+    // A full bundle's objects are all in the bundle: kept ones other than revision records
+    // (which the verifier reads in their logical form) are read in place.
+    LogicalObjectView view;
+    if (!header_.incremental && keptAll_) {
+      view = [this](const Digest& hash) -> const Bytes* {
+        const KeptObjects::Entry* kept = keptObject(hash);
+        if (kept == nullptr || revisionBytes(kept->second)) {
+          return nullptr;
+        }
+        if (counting_ && profile_ != nullptr) {
+          ++profile_->bundleObjectsRead;
+          profile_->bundleBytesRead += kept->second.size();
+        }
+        return &kept->second;
+      };
+    }
     verifyLogicalGraph(
         {header_.tip}, [this](const Digest& hash) { return graphObject(hash); }, store_.scratchPath, marks,
-        &logical, inMemory);
+        &logical, view);
   } catch (...) {
     rethrowBundleFailure();
   }
