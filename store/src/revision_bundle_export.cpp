@@ -318,9 +318,20 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   if (allKept) {
     // Everything is in memory already: the kept objects are ordered in place, and each is
     // written from its kept copy without a lookup.
-    std::sort(kept.begin(), kept.end(), [](const KeptObject* a, const KeptObject* b) {
-      return std::memcmp(a->first.data(), b->first.data(), 32) < 0;
+    // Ordered by their first eight bytes held beside each pointer (the whole hash only on a
+    // tie), so that the sort does not follow a pointer per comparison.
+    std::vector<std::pair<std::uint64_t, const KeptObject*>> order;
+    order.reserve(kept.size());
+    for (const KeptObject* object : kept) {
+      order.emplace_back(getBigEndian64(object->first.data()), object);
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first < b.first
+                                : std::memcmp(a.second->first.data(), b.second->first.data(), 32) < 0;
     });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      kept[i] = order[i].second;
+    }
   } else {
     sorted.emplace(store.scratchPath);
     forEachCollected([&](const Digest& digest) { sorted->append(digest); });
