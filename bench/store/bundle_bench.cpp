@@ -7,7 +7,9 @@
 //   - compaction of a pack of which half is orphaned objects against "git repack -a -d". The
 //     pack holds 128 MiB by default; VELTO_BENCH_COMPACT_BYTES sets another size (1073741824 for
 //     the full 1 GiB);
-//   - one SHA-256 pass over the bundle's bytes, the least a verified export or import costs.
+//   - one SHA-256 pass over the bundle's bytes, the least a verified export or import costs;
+//   - the floors of the writes: the bundle's bytes written and flushed once, and 200 flushed
+//     binding files (one per revision) published as an import publishes them.
 // Bytes per second are those of the bundle (or of the pack before compaction).
 
 #include "native_store.h"
@@ -23,6 +25,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -222,6 +225,68 @@ void BM_Sha256OfTheBundleObjects(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
 }
 BENCHMARK(BM_Sha256OfTheBundleObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of writing a bundle (and of storing its objects into a pack): the bundle's bytes
+// written in 1 MiB pieces to a new file beside the repository and flushed to disk once.
+void BM_WriteAndFlushTheBundleBytes(benchmark::State& state) {
+  NetworkHistory& h = history();
+  const Bytes bytes(h.bundleBytes, 0x5a);
+  const fs::path path = h.directory / "flush-floor";
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    constexpr std::size_t piece = 1 << 20;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      const std::size_t n = std::min(piece, bytes.size() - at);
+      if (fd < 0 || ::pwrite(fd, bytes.data() + at, n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) {
+        state.SkipWithError("write failed");
+        return;
+      }
+    }
+    if (::fsync(fd) != 0) {
+      state.SkipWithError("fsync failed");
+      return;
+    }
+    ::close(fd);
+    state.PauseTiming();
+    fs::remove(path);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
+}
+BENCHMARK(BM_WriteAndFlushTheBundleBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of publishing an imported history's revision bindings: one small file per revision
+// (200), each written to a staging name, flushed and hard-linked to its own name, and the
+// directory flushed once, in a new directory as an import into a new repository has it.
+void BM_PublishOneFlushedFilePerRevision(benchmark::State& state) {
+  NetworkHistory& h = history();
+  const Bytes binding(68, 0x42);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path directory = scratchDirectory("bindings");
+    state.ResumeTiming();
+    const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (std::uint32_t revision = 0; revision < revisions; ++revision) {
+      const std::string name = revisionIdOf(revision).toString();
+      const std::string stage = ".stage-" + name;
+      const int fd = ::openat(directoryFd, stage.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0 || ::write(fd, binding.data(), binding.size()) != static_cast<ssize_t>(binding.size()) ||
+          ::fsync(fd) != 0 || ::linkat(directoryFd, stage.c_str(), directoryFd, name.c_str(), 0) != 0 ||
+          ::unlinkat(directoryFd, stage.c_str(), 0) != 0) {
+        state.SkipWithError("binding file failed");
+        return;
+      }
+      ::close(fd);
+    }
+    ::fsync(directoryFd);
+    ::close(directoryFd);
+    state.PauseTiming();
+    fs::remove_all(directory);
+    state.ResumeTiming();
+  }
+  benchmark::DoNotOptimize(h.bundleBytes);
+}
+BENCHMARK(BM_PublishOneFlushedFilePerRevision)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GitBundleCreate(benchmark::State& state) {
   NetworkHistory& h = history();

@@ -1,5 +1,6 @@
 #include "bundle_location_index.h"
 
+#include "kept_objects.h"
 #include "store_io.h"
 
 #include <velto/store/zofta_sys.h>
@@ -13,6 +14,20 @@ namespace {
 constexpr std::uint64_t indexEntryBytes = 48;
 constexpr std::uint64_t summaryEntryBytes = 60;
 constexpr std::uint64_t summarySlotBytes = 20;
+constexpr std::size_t pendingIndexBytes = std::size_t{64} << 10;
+
+// Bytewise order of two 32-byte hashes, a big-endian word at a time (a library call per
+// comparison cost more than the search around it).
+int compareIndexedHash(const std::uint8_t* a, const std::uint8_t* b) {
+  for (std::size_t word = 0; word < 32; word += 8) {
+    const std::uint64_t x = getBigEndian64(a + word);
+    const std::uint64_t y = getBigEndian64(b + word);
+    if (x != y) {
+      return x < y ? -1 : 1;
+    }
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -42,15 +57,29 @@ BundleLocationIndex::BundleLocationIndex(const std::filesystem::path& scratchDir
 
 void BundleLocationIndex::append(const Digest& hash, std::uint64_t offset, std::uint64_t length) {
   require(StorageErrorKind::Internal, !finalized_, "cannot append to finalized replication index");
-  std::uint8_t entry[indexEntryBytes];
+  const std::size_t at = pending_.size();
+  pending_.resize(at + indexEntryBytes);
+  std::uint8_t* entry = pending_.data() + at;
   std::memcpy(entry, hash.data(), 32);
   putBigEndian64(entry + 32, offset);
   putBigEndian64(entry + 40, length);
-  file_.write(entry, sizeof entry, count_ * indexEntryBytes);
   ++count_;
+  if (pending_.size() >= pendingIndexBytes) {
+    writePending();
+  }
+}
+
+void BundleLocationIndex::writePending() {
+  if (pending_.empty()) {
+    return;
+  }
+  file_.write(pending_.data(), pending_.size(), count_ * indexEntryBytes - pending_.size());
+  pending_.clear();
 }
 
 void BundleLocationIndex::finalize() {
+  writePending();
+  pending_.shrink_to_fit();
   finalized_ = true;
   if (count_ != 0) {
     mapping_.map(file_.fd(), count_ * indexEntryBytes, false, "map temporary replication index");
@@ -84,19 +113,25 @@ std::optional<std::uint64_t> BundleLocationIndex::find(const Digest& hash) const
   if (mapping_.data() == nullptr) {
     return std::nullopt;
   }
+  if (haveLast_ && sameDigest(lastFound_, hash)) {
+    return lastPosition_;
+  }
   const std::uint32_t prefix = std::uint32_t{hash[0]} << 8 | hash[1];
   std::uint64_t low = buckets_[prefix];
   std::uint64_t high = buckets_[prefix + 1];
   while (low < high) {
     const std::uint64_t middle = low + (high - low) / 2;
-    if (std::memcmp(mapping_.data() + middle * indexEntryBytes, hash.data(), 32) < 0) {
+    if (compareIndexedHash(mapping_.data() + middle * indexEntryBytes, hash.data()) < 0) {
       low = middle + 1;
     } else {
       high = middle;
     }
   }
   if (low < buckets_[prefix + 1] &&
-      std::memcmp(mapping_.data() + low * indexEntryBytes, hash.data(), 32) == 0) {
+      compareIndexedHash(mapping_.data() + low * indexEntryBytes, hash.data()) == 0) {
+    lastFound_ = hash;
+    lastPosition_ = low;
+    haveLast_ = true;
     return low;
   }
   return std::nullopt;

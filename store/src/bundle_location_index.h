@@ -57,13 +57,23 @@ public:
   std::optional<std::uint64_t> find(const Digest& hash) const;
 
 private:
+  void writePending();
+
   AccountedScratchFile file_;
   std::uint64_t count_ = 0;
+  // Entries not written yet: the scan appends one per object, and a write per entry was a
+  // system call per object.
+  std::vector<std::uint8_t> pending_;
   ScratchMapping mapping_;
   bool finalized_ = false;
   // The first position of each value of a hash's first two bytes (and the count at the end):
   // the entries are in ascending hash order, so a search looks at a few dozen entries at most.
   std::vector<std::uint32_t> buckets_;
+  // The last hash found: the verification asks for one object's mark, summary and bytes in a
+  // row.
+  mutable Digest lastFound_{};
+  mutable std::uint64_t lastPosition_ = 0;
+  mutable bool haveLast_ = false;
 };
 
 // Marks and summaries of the objects of one bundle, answering the verifier's callbacks.

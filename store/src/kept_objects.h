@@ -55,6 +55,8 @@ public:
     return emplace(digest, bytes.data(), bytes.size());
   }
   std::size_t size() const { return entries_.size(); }
+  // The entries in the order they were kept.
+  const Entry& at(std::size_t position) const { return entries_[position]; }
   void clear() {
     entries_.clear();
     entries_.shrink_to_fit();

@@ -151,9 +151,12 @@ private:
 class LogicalGraphVerifier {
 public:
   LogicalGraphVerifier(const LogicalObjectLoader& loader, const std::filesystem::path& scratch,
-                       const ExternalVerificationMarks& marks)
-      : cache_(std::make_shared<CachingLoader>(loader)),
-        loader_([cache = cache_](const Digest& digest) { return (*cache)(digest); }),
+                       const ExternalVerificationMarks& marks, const LogicalObjectView& view)
+      : cache_(view ? nullptr : std::make_shared<CachingLoader>(loader)),
+        loader_(view ? loader : LogicalObjectLoader([cache = cache_](const Digest& digest) {
+                  return (*cache)(digest);
+                }),
+                view),
         scratch_(scratch),
         marks_(marks) {}
 
@@ -208,7 +211,7 @@ private:
   void ancestryWalk(const Digest& start);
 
   std::shared_ptr<CachingLoader> cache_;
-  LogicalObjectLoader loader_;
+  LogicalObjectSource loader_;
   const std::filesystem::path& scratch_;
   const ExternalVerificationMarks& marks_;
   std::vector<std::pair<Digest, unsigned>> pending_;
@@ -274,7 +277,7 @@ void LogicalGraphVerifier::walk(const std::vector<Digest>& roots) {
 }
 
 void LogicalGraphVerifier::checkRevision(const Digest& hash) {
-  const Bytes bytes = loader_(hash);
+  const LoadedObject bytes = loader_(hash);
   if (bytes.size() <= 66 || bytes[0] != 'S') {
     throw StorageError(StorageErrorKind::Corruption, "invalid bundled revision " + toHex(hash));
   }
@@ -307,14 +310,14 @@ void LogicalGraphVerifier::checkRevision(const Digest& hash) {
 }
 
 void LogicalGraphVerifier::checkValue(const Digest& hash, unsigned kind) {
-  const Bytes bytes = loader_(hash);
+  const LoadedObject bytes = loader_(hash);
   if (kind == Referrers) {
     decodeReferrers(bytes);
     return;
   }
   require(StorageErrorKind::Corruption, !bytes.empty() && bytes[0] == 'V', "invalid bundled model/raw value");
   if (kind == ModelValue) {
-    decodeModelRecord(Bytes(bytes.begin() + 1, bytes.end()));
+    decodeModelRecord(Bytes(bytes.bytes().begin() + 1, bytes.bytes().end()));
   }
 }
 
@@ -350,7 +353,7 @@ TreeSummary LogicalGraphVerifier::summarizeUnchecked(const Digest& node, unsigne
           std::find(inProgress_.begin(), inProgress_.end(), std::pair{node, kind}) == inProgress_.end(),
           "cyclic bundled trie");
   inProgress_.emplace_back(node, kind);
-  const Bytes bytes = loader_(node);
+  const LoadedObject bytes = loader_(node);
   require(StorageErrorKind::Corruption, !bytes.empty(), "invalid bundled tree node");
   TreeSummary s;
   if (bytes[0] == 'L') {
@@ -410,7 +413,7 @@ TreeSummary LogicalGraphVerifier::trustedSummary(const Digest& node, unsigned ki
     require(StorageErrorKind::Corruption, leaf || branch, notNode);
     return leaf;
   };
-  Bytes bytes = loader_(node);
+  LoadedObject bytes = loader_(node);
   TreeSummary s;
   if (checkNode(bytes)) {
     std::memcpy(s.key.data(), bytes.data() + 1, 16);
@@ -434,7 +437,7 @@ TreeSummary LogicalGraphVerifier::trustedSummary(const Digest& node, unsigned ki
       bytes = loader_(*first);
       checkNode(bytes);
     }
-    const Bytes value = loader_(readHash(bytes, 17));
+    const LoadedObject value = loader_(readHash(bytes, 17));
     require(StorageErrorKind::Corruption, !value.empty() && value[0] == 'V',
             "referenced local subtree is not a raw value tree");
   }
@@ -460,7 +463,7 @@ void LogicalGraphVerifier::ancestryWalk(const Digest& start) {
     }
     require(StorageErrorKind::Corruption, onPath.insert(h).second, "cyclic bundled revision ancestry");
     expanded = true;
-    const Bytes bytes = loader_(h);
+    const LoadedObject bytes = loader_(h);
     const std::uint64_t parents = bytes.size() > 66 ? bytes[66] : 0;
     for (std::uint64_t i = 0; i < parents; ++i) {
       const Digest parent = readHash(bytes, 67 + 32 * i);
@@ -494,8 +497,8 @@ LogicalGraphSummary LogicalGraphVerifier::summary() const {
 LogicalGraphSummary verifyLogicalGraph(const std::vector<Digest>& roots, const LogicalObjectLoader& loader,
                                        const std::filesystem::path& scratchDirectory,
                                        const ExternalVerificationMarks& marks,
-                                       LogicalVerificationProfile* profile) {
-  LogicalGraphVerifier verifier(loader, scratchDirectory, marks);
+                                       LogicalVerificationProfile* profile, const LogicalObjectView& view) {
+  LogicalGraphVerifier verifier(loader, scratchDirectory, marks, view);
   const auto start = std::chrono::steady_clock::now();
   verifier.walk(roots);
   const auto walked = std::chrono::steady_clock::now();

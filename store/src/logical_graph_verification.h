@@ -64,11 +64,53 @@ struct LogicalGraphSummary {
 };
 
 using LogicalObjectLoader = std::function<Bytes(const Digest&)>;
+// The bytes of an object that the caller holds in memory for the whole verification, in the form
+// the loader would give them, or null (the loader is asked then): read in place, not copied.
+using LogicalObjectView = std::function<const Bytes*(const Digest&)>;
 
+// An object as the verification reads it: the caller's bytes in place, or a copy the loader made.
+class LoadedObject {
+public:
+  explicit LoadedObject(const Bytes* view) : view_(view) {}
+  explicit LoadedObject(Bytes owned) : owned_(std::move(owned)) {}
+  const Bytes& bytes() const { return view_ != nullptr ? *view_ : owned_; }
+  operator const Bytes&() const { return bytes(); }
+  std::size_t size() const { return bytes().size(); }
+  bool empty() const { return bytes().empty(); }
+  const std::uint8_t* data() const { return bytes().data(); }
+  std::uint8_t operator[](std::size_t i) const { return bytes()[i]; }
+
+private:
+  const Bytes* view_ = nullptr;
+  Bytes owned_;
+};
+
+// The verification's access to objects: the view first, then the loader.
+class LogicalObjectSource {
+public:
+  LogicalObjectSource(LogicalObjectLoader loader, const LogicalObjectView& view)
+      : loader_(std::move(loader)), view_(view) {}
+  LoadedObject operator()(const Digest& digest) const {
+    if (view_) {
+      if (const Bytes* bytes = view_(digest)) {
+        return LoadedObject(bytes);
+      }
+    }
+    return LoadedObject(loader_(digest));
+  }
+
+private:
+  LogicalObjectLoader loader_;
+  const LogicalObjectView& view_;
+};
+
+// `view`: objects the caller holds in memory (the payloads its operation kept); with it the
+// verifier keeps no cache of its own, which would only add a copy per load.
 LogicalGraphSummary verifyLogicalGraph(const std::vector<Digest>& roots, const LogicalObjectLoader& loader,
                                        const std::filesystem::path& scratchDirectory,
                                        const ExternalVerificationMarks& marks,
-                                       LogicalVerificationProfile* profile);
+                                       LogicalVerificationProfile* profile,
+                                       const LogicalObjectView& view = {});
 
 // "S", tree root, reference index root, model flag, parent count, parent record hashes.
 Bytes logicalRevisionRecord(const RevisionRecord& record);

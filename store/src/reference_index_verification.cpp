@@ -61,7 +61,7 @@ void addEdge(EdgeCounts& counts, const Edge& edge, std::int32_t delta) {
 
 using LeafVisitor = std::function<void(const UuidKey&, const Digest&)>;
 
-void forEachLeaf(const Digest& root, const LogicalObjectLoader& loader, const LeafVisitor& visit) {
+void forEachLeaf(const Digest& root, const LogicalObjectSource& loader, const LeafVisitor& visit) {
   if (isZero(root)) {
     return;
   }
@@ -70,7 +70,7 @@ void forEachLeaf(const Digest& root, const LogicalObjectLoader& loader, const Le
   while (!stack.empty()) {
     const Digest hash = stack.back();
     stack.pop_back();
-    const Bytes node = loader(hash);
+    const LoadedObject node = loader(hash);
     if (!node.empty() && node[0] == 'L' && node.size() >= 49) {
       const UuidKey key = keyAt(node, 1);
       require(StorageErrorKind::Corruption, !previous || *previous < key,
@@ -88,10 +88,10 @@ void forEachLeaf(const Digest& root, const LogicalObjectLoader& loader, const Le
   }
 }
 
-bool trieContains(const Digest& root, const UuidKey& key, const LogicalObjectLoader& loader) {
+bool trieContains(const Digest& root, const UuidKey& key, const LogicalObjectSource& loader) {
   Digest node = root;
   while (!isZero(node)) {
-    const Bytes bytes = loader(node);
+    const LoadedObject bytes = loader(node);
     if (!bytes.empty() && bytes[0] == 'L' && bytes.size() >= 49) {
       return std::memcmp(bytes.data() + 1, key.data(), 16) == 0;
     }
@@ -104,14 +104,14 @@ bool trieContains(const Digest& root, const UuidKey& key, const LogicalObjectLoa
 using DiffVisitor =
     std::function<void(const UuidKey&, const std::optional<Digest>&, const std::optional<Digest>&)>;
 
-void trieDifference(const Digest& a, const Digest& b, const LogicalObjectLoader& loader,
+void trieDifference(const Digest& a, const Digest& b, const LogicalObjectSource& loader,
                     const DiffVisitor& visit) {
   if (a == b) {
     return;
   }
   if (!isZero(a) && !isZero(b)) {
-    const Bytes nodeA = loader(a);
-    const Bytes nodeB = loader(b);
+    const LoadedObject nodeA = loader(a);
+    const LoadedObject nodeB = loader(b);
     if (nodeA.size() == 530 && nodeB.size() == 530 && nodeA[0] == 'B' && nodeB[0] == 'B' &&
         std::memcmp(nodeA.data() + 1, nodeB.data() + 1, 17) == 0) {
       for (std::uint64_t slot = 0; slot < 16; ++slot) {
@@ -144,13 +144,13 @@ void trieDifference(const Digest& a, const Digest& b, const LogicalObjectLoader&
 }
 
 std::vector<ModelKey> recordReferences(const Digest& value, bool canonical,
-                                       const LogicalObjectLoader& loader) {
+                                       const LogicalObjectSource& loader) {
   if (isZero(value)) {
     return {};
   }
-  Bytes bytes = loader(value);
-  require(StorageErrorKind::Corruption, !bytes.empty() && bytes[0] == 'V', "invalid bundled model value");
-  bytes.erase(bytes.begin());
+  const LoadedObject loaded = loader(value);
+  require(StorageErrorKind::Corruption, !loaded.empty() && loaded[0] == 'V', "invalid bundled model value");
+  const Bytes bytes(loaded.bytes().begin() + 1, loaded.bytes().end());
   ModelRecord record = decodeModelRecord(bytes);
   if (canonical) {
     require(StorageErrorKind::Corruption, encodeModelRecord(record) == bytes,
@@ -164,7 +164,7 @@ void checkReference(const UuidKey& target, const UuidKey& referrer) {
           "invalid bundled model UUID reference");
 }
 
-void incrementalCheck(const ModelState& base, const ModelState& next, const LogicalObjectLoader& loader) {
+void incrementalCheck(const ModelState& base, const ModelState& next, const LogicalObjectSource& loader) {
   EdgeCounts fromRecords;
   std::vector<UuidKey> removed;
   trieDifference(
@@ -224,7 +224,7 @@ void incrementalCheck(const ModelState& base, const ModelState& next, const Logi
   }
 }
 
-void fullCheck(const ModelState& state, const LogicalObjectLoader& loader,
+void fullCheck(const ModelState& state, const LogicalObjectSource& loader,
                const std::filesystem::path& scratch) {
   SortedReferenceEdges sorter(scratch);
   forEachLeaf(state.first, loader, [&](const UuidKey& key, const Digest& value) {
@@ -261,16 +261,16 @@ void fullCheck(const ModelState& state, const LogicalObjectLoader& loader,
 
 }  // namespace
 
-void verifyRevisionReferences(const Digest& revision, const LogicalObjectLoader& loader,
+void verifyRevisionReferences(const Digest& revision, const LogicalObjectSource& loader,
                               std::set<ModelState>& verifiedStates,
                               const std::filesystem::path& scratchDirectory,
                               const std::function<void(const Digest&)>& markDone) {
   try {
-    const Bytes record = loader(revision);
+    const LoadedObject record = loader(revision);
     std::optional<ModelState> base;
     const std::uint64_t parents = record.size() > 66 ? record[66] : 0;
     for (std::uint64_t i = 0; i < parents; ++i) {
-      const Bytes parent = loader(readHash(record, 67 + 32 * i));
+      const LoadedObject parent = loader(readHash(record, 67 + 32 * i));
       if (!base && parent.size() > 66 && parent[65] == 1) {
         base = ModelState{readHash(parent, 1), readHash(parent, 33)};
       }

@@ -16,7 +16,7 @@ using ModelState = std::pair<Digest, Digest>;  // model tree root, reference ind
 
 // Checks revision `revision` (logical form through `loader`) after all its parents; calls
 // `markDone` when it is proven. Failures carry "model revision <hash>: ".
-void verifyRevisionReferences(const Digest& revision, const LogicalObjectLoader& loader,
+void verifyRevisionReferences(const Digest& revision, const LogicalObjectSource& loader,
                               std::set<ModelState>& verifiedStates,
                               const std::filesystem::path& scratchDirectory,
                               const std::function<void(const Digest&)>& markDone);

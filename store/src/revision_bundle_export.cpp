@@ -300,26 +300,62 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
       }
       return bytes;
     };
-    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr);
+    // Kept objects other than revision records (which the verifier reads in their logical form)
+    // are read in place.
+    LogicalObjectView view;
+    if (allKept) {
+      view = [&](const Digest& digest) -> const Bytes* {
+        const Bytes* kept = store.reusedObject(digest);
+        return kept != nullptr && !isRevisionObject(*kept) ? kept : nullptr;
+      };
+    }
+    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, view);
     store.markVerifiedClosures({headDigest}, stampBefore);
   }
 
-  SortedBundleHashes sorted(store.scratchPath);
-  forEachCollected([&](const Digest& digest) { sorted.append(digest); });
   visited.reset();
+  std::optional<SortedBundleHashes> sorted;
+  if (allKept) {
+    // Everything is in memory already: the kept objects are ordered in place, and each is
+    // written from its kept copy without a lookup.
+    // Ordered by their first eight bytes held beside each pointer (the whole hash only on a
+    // tie), so that the sort does not follow a pointer per comparison.
+    std::vector<std::pair<std::uint64_t, const KeptObject*>> order;
+    order.reserve(kept.size());
+    for (const KeptObject* object : kept) {
+      order.emplace_back(getBigEndian64(object->first.data()), object);
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first < b.first
+                                : std::memcmp(a.second->first.data(), b.second->first.data(), 32) < 0;
+    });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      kept[i] = order[i].second;
+    }
+  } else {
+    sorted.emplace(store.scratchPath);
+    forEachCollected([&](const Digest& digest) { sorted->append(digest); });
+  }
   try {
-    sorted.finalize();
     const Bytes head = bundle::encodeHeader(header);
     BufferedFileWriter out(fd);
     out.append(head.data(), head.size());
     std::uint8_t entry[bundle::entryHeadBytes];
-    while (const std::optional<SortKey> digest = sorted.next()) {
-      withStoredObject(store, *digest, [&](const Bytes& bytes) {
-        std::memcpy(entry, digest->data(), 32);
-        putBigEndian64(entry + 32, bytes.size());
-        out.append(entry, sizeof entry);
-        out.append(bytes.data(), bytes.size());
-      });
+    const auto writeEntry = [&](const Digest& digest, const Bytes& bytes) {
+      std::memcpy(entry, digest.data(), 32);
+      putBigEndian64(entry + 32, bytes.size());
+      out.append(entry, sizeof entry);
+      out.append(bytes.data(), bytes.size());
+    };
+    if (allKept) {
+      for (const KeptObject* object : kept) {
+        writeEntry(object->first, object->second);
+      }
+    } else {
+      sorted->finalize();
+      while (const std::optional<SortKey> digest = sorted->next()) {
+        withStoredObject(store, *digest, [&](const Bytes& bytes) { writeEntry(*digest, bytes); });
+      }
     }
     out.flush();
     if (sys::fsync(fd) != 0) {

@@ -74,6 +74,7 @@ private:
   std::uint64_t storeObjects();
   void publishRevisions();
 
+  const KeptObjects::Entry* keptObject(const Digest& hash) const;
   Bytes readBundleObject(const Digest& hash);
   std::optional<Bytes> readLocalObject(const Digest& hash);
   std::optional<Bytes> loadRevision(const RevisionId& id);
@@ -99,6 +100,8 @@ private:
   // bundle and hashed once, and safe from a bundle changed under the import.
   KeptObjects kept_;
   std::uint64_t keptBytes_ = 0;
+  // Every object of the bundle is kept, in bundle order.
+  bool keptAll_ = false;
   std::optional<RevisionResolver> resolver_;
   bool persisted_ = false;
   bool counting_ = true;
@@ -120,8 +123,21 @@ std::optional<ResolvedRevision> BundleImport::resolveLocal(const RevisionId& id)
   return resolver().resolve(id, [this](const Digest& hash) { return readLocalObject(hash); });
 }
 
+const KeptObjects::Entry* BundleImport::keptObject(const Digest& hash) const {
+  if (keptAll_) {
+    // Kept in bundle order, one for each entry of the index.
+    const std::optional<std::uint64_t> position = index_->find(hash);
+    if (!position) {
+      return nullptr;
+    }
+    const KeptObjects::Entry& kept = kept_.at(static_cast<std::size_t>(*position));
+    return sameDigest(kept.first, hash) ? &kept : nullptr;
+  }
+  return kept_.find(hash);
+}
+
 Bytes BundleImport::readBundleObject(const Digest& hash) {
-  if (const KeptObjects::Entry* kept = kept_.find(hash)) {
+  if (const KeptObjects::Entry* kept = keptObject(hash)) {
     if (counting_ && profile_ != nullptr) {
       ++profile_->bundleObjectsRead;
       profile_->bundleBytesRead += kept->second.size();
@@ -363,6 +379,7 @@ void BundleImport::scanObjects(const BundleLimits& limits) {
   }
   require(StorageErrorKind::InvalidInput, offset == fileSize_, "bundle has trailing bytes");
   index_->finalize();
+  keptAll_ = kept_.size() == index_->count();
 }
 
 void BundleImport::searchAncestor(const RevisionId& wanted, bool bundleOnly, const char* budget,
@@ -441,9 +458,25 @@ void BundleImport::verifyGraph() {
   ExternalVerificationMarks marks = tables_->marks(trusted);
   LogicalVerificationProfile logical;
   try {
+    // A full bundle's objects are all in the bundle: kept ones other than revision records
+    // (which the verifier reads in their logical form) are read in place.
+    LogicalObjectView view;
+    if (!header_.incremental && keptAll_) {
+      view = [this](const Digest& hash) -> const Bytes* {
+        const KeptObjects::Entry* kept = keptObject(hash);
+        if (kept == nullptr || revisionBytes(kept->second)) {
+          return nullptr;
+        }
+        if (counting_ && profile_ != nullptr) {
+          ++profile_->bundleObjectsRead;
+          profile_->bundleBytesRead += kept->second.size();
+        }
+        return &kept->second;
+      };
+    }
     verifyLogicalGraph(
         {header_.tip}, [this](const Digest& hash) { return graphObject(hash); }, store_.scratchPath, marks,
-        &logical);
+        &logical, view);
   } catch (...) {
     rethrowBundleFailure();
   }
@@ -517,6 +550,11 @@ std::uint64_t BundleImport::storeObjects() {
     if (store_.indexLocation(hash)) {
       require(StorageErrorKind::Corruption, sha256(store_.load(hash)) == hash,
               "local immutable object checksum mismatch");
+      continue;
+    }
+    if (keptAll_) {
+      store_.storeHashed(kept_.at(static_cast<std::size_t>(position)).second, hash);
+      ++stored;
       continue;
     }
     if (const KeptObjects::Entry* kept = kept_.find(hash)) {

@@ -10,6 +10,7 @@
 #include <velto/store/bundle_limits.h>
 #include <velto/store/repository.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -176,6 +177,40 @@ TEST(BundleVerificationTablesTest, MarksAndSummariesLiveInMappedTablesOfTheBundl
   EXPECT_STORAGE_ERROR(tables.storeSummary(hashes[2], 0, summary), StorageErrorKind::Internal,
                        "invalid replication trie summary depth");
   EXPECT_FALSE(tables.everyObjectMarked());
+}
+
+// An index larger than the writes it is buffered in: every entry is found at its position with its
+// location (also asked again and in alternation), and hashes between entries are not found.
+TEST(BundleVerificationTablesTest, AnIndexOfManyObjectsFindsEachAtItsPosition) {
+  test::ScratchDir dir("velto-bundle-index");
+  std::vector<Digest> hashes;
+  for (std::uint32_t n = 0; n < 5000; ++n) {
+    hashes.push_back(digestOf(n));
+  }
+  std::sort(hashes.begin(), hashes.end());
+  BundleLocationIndex index(dir.path());
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    index.append(hashes[i], 1000 + 7 * i, i % 13);
+  }
+  index.finalize();
+  ASSERT_EQ(index.count(), hashes.size());
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    ASSERT_EQ(index.find(hashes[i]), i);
+    ASSERT_EQ(index.find(hashes[i]), i);
+    ASSERT_EQ(index.find(hashes[(i * 7919) % hashes.size()]), (i * 7919) % hashes.size());
+    Digest stored;
+    BundleLocation location;
+    index.at(i, stored, location);
+    ASSERT_EQ(stored, hashes[i]);
+    ASSERT_EQ(location.offset, 1000 + 7 * i);
+    ASSERT_EQ(location.length, i % 13);
+    // The same hash with its last byte changed: found only if it is an entry too.
+    Digest near = hashes[i];
+    near[31] ^= 1;
+    if (!std::binary_search(hashes.begin(), hashes.end(), near)) {
+      ASSERT_FALSE(index.find(near));
+    }
+  }
 }
 
 // The bytes of a full and an incremental bundle of a fixed history (fixed identities and times,
