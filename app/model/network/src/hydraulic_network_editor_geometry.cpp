@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace velto::app {
@@ -340,6 +342,7 @@ HydraulicGeometryBatchResult HydraulicNetworkEditor::applyGeometryBatch(const Hy
   if (index_ != nullptr) {
     using Collection = HydraulicEntityIndex::Collection;
     std::size_t moved = 0;
+    result.movedNodeKinds.reserve(movedNodes.size());
     for (auto it = batch.nodeCoordinates.cbegin(); it != batch.nodeCoordinates.cend(); ++it, ++moved) {
       const auto terrain = batch.nodeTerrainElevationsM.constFind(it.key());
       const auto move = [&](auto& node) {
@@ -348,15 +351,24 @@ HydraulicGeometryBatchResult HydraulicNetworkEditor::applyGeometryBatch(const Hy
           node.terrain_elevation_m = terrain.value();
         }
       };
+      InfrastructureEntity kind = InfrastructureEntity::None;
       for (const HydraulicEntityIndex::Location& at : movedNodes[moved]) {
         if (at.collection == Collection::NodesJunctions) {
           move(network_.nodes_junctions[at.position]);
+          kind = InfrastructureEntity::Junction;
         } else if (at.collection == Collection::NodesReservoirs) {
           move(network_.nodes_reservoirs[at.position]);
+          if (kind != InfrastructureEntity::Junction) {
+            kind = InfrastructureEntity::Reservoir;
+          }
         } else if (at.collection == Collection::NodesTanks) {
           move(network_.nodes_tanks[at.position]);
+          if (kind == InfrastructureEntity::None) {
+            kind = InfrastructureEntity::Tank;
+          }
         }
       }
+      result.movedNodeKinds.push_back(kind);
     }
     for (auto it = batch.demandPointCoordinates.cbegin(); it != batch.demandPointCoordinates.cend(); ++it) {
       for (const HydraulicEntityIndex::Location& at : index_->locate(it.key())) {
@@ -412,25 +424,51 @@ HydraulicGeometryBatchResult HydraulicNetworkEditor::applyGeometryBatch(const Hy
   moveCentres(network_.links_pumps, batch.pumpCenterCoordinates);
   moveCentres(network_.links_valves, batch.valveCenterCoordinates);
 
-  for (qsizetype i = 0; i < network_.links_pipes.size(); ++i) {
-    const auto& pipe = network_.links_pipes.at(i);
+  // One pass finds the reshaped pipes and their ends' coordinates with one look-up per end; the
+  // geodesic lengths, which cost the most, then follow in a tight loop over just those pipes.
+  struct ReshapedPipe {
+    qsizetype position;
+    std::optional<CoordinateWGS84> from;
+    std::optional<CoordinateWGS84> to;
+  };
+  std::vector<ReshapedPipe> reshapedPipes;
+  const auto endOf = [&](const QUuid& node, QHash<QUuid, CoordinateWGS84>::const_iterator moved) {
+    return moved != batch.nodeCoordinates.cend() ? std::optional<CoordinateWGS84>(moved.value())
+                                                 : coordinateOf(node);
+  };
+  const auto& pipes = std::as_const(network_.links_pipes);
+  for (qsizetype i = 0; i < pipes.size(); ++i) {
+    const auto& pipe = pipes.at(i);
     const auto newVertices = batch.pipeVertices.constFind(pipe.uuid);
+    const auto movedFrom = batch.nodeCoordinates.constFind(pipe.node_uuid_from);
+    const auto movedTo = batch.nodeCoordinates.constFind(pipe.node_uuid_to);
     const bool reshaped = newVertices != batch.pipeVertices.cend();
-    if (!reshaped && !batch.nodeCoordinates.contains(pipe.node_uuid_from) &&
-        !batch.nodeCoordinates.contains(pipe.node_uuid_to)) {
+    if (!reshaped && movedFrom == batch.nodeCoordinates.cend() && movedTo == batch.nodeCoordinates.cend()) {
       continue;
     }
-    auto& changed = network_.links_pipes[i];
+    if (reshapedPipes.empty()) {
+      const auto expected =
+          static_cast<std::size_t>(batch.pipeVertices.size() + 2 * batch.nodeCoordinates.size());
+      reshapedPipes.reserve(expected);
+      result.recalculatedPipeUuids.reserve(static_cast<qsizetype>(expected));
+    }
     if (reshaped) {
-      changed.vertices.clear();
-      for (const auto& coordinate : newVertices.value()) {
-        changed.vertices.append(HydraulicLinkVertex{coordinate});
+      auto& vertices = network_.links_pipes[i].vertices;
+      const QList<CoordinateWGS84>& coordinates = newVertices.value();
+      vertices.clear();
+      vertices.reserve(coordinates.size());
+      for (const auto& coordinate : coordinates) {
+        vertices.append(HydraulicLinkVertex{coordinate});
       }
     }
-    const std::optional<CoordinateWGS84> from = coordinateOf(changed.node_uuid_from);
-    const std::optional<CoordinateWGS84> to = coordinateOf(changed.node_uuid_to);
-    changed.length_calculated_m = (!from || !to) ? 0.0 : polylineLengthMeters(*from, changed.vertices, *to);
-    result.recalculatedPipeUuids.insert(changed.uuid);
+    reshapedPipes.push_back({i, endOf(pipe.node_uuid_from, movedFrom), endOf(pipe.node_uuid_to, movedTo)});
+    result.recalculatedPipeUuids.insert(pipe.uuid);
+  }
+  for (const ReshapedPipe& reshaped : reshapedPipes) {
+    auto& pipe = network_.links_pipes[reshaped.position];
+    pipe.length_calculated_m = (!reshaped.from || !reshaped.to)
+                                   ? 0.0
+                                   : polylineLengthMeters(*reshaped.from, pipe.vertices, *reshaped.to);
   }
   result.applied = true;
   return result;
