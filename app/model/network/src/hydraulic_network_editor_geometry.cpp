@@ -7,10 +7,16 @@
 
 #include "hydraulic_network_editor_support.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,6 +38,133 @@ double polylineLengthMeters(const CoordinateWGS84& from, const QList<HydraulicLi
     previous = vertex.coordinate_wgs84;
   }
   return total + GeoMetricProjection::distanceMeters(previous, to);
+}
+
+// A set of UUIDs as bits, which answers "certainly not in the map" without a hash look-up: a
+// large batch passes over every pipe, and most of their UUIDs are in none of its maps.
+class GeometryBatchUuidFilter {
+public:
+  template <class Value>
+  explicit GeometryBatchUuidFilter(const QHash<QUuid, Value>& map) : bits_(kWords, 0) {
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+      const std::uint32_t bit = bitOf(it.key());
+      bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+  }
+  bool mayContain(const QUuid& uuid) const {
+    const std::uint32_t bit = bitOf(uuid);
+    return ((bits_[bit / 64] >> (bit % 64)) & 1U) != 0;
+  }
+
+private:
+  static constexpr int kBitsLog2 = 18;  // 32 KiB: a few percent of false hits for 10,000 keys
+  static constexpr std::size_t kWords = (std::size_t{1} << kBitsLog2) / 64;
+  // Both halves mixed, so that UUIDs whose leading bits are a time stamp spread as well.
+  static std::uint32_t bitOf(const QUuid& uuid) {
+    static_assert(sizeof(QUuid) == 16);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &uuid, sizeof halves);
+    return static_cast<std::uint32_t>(
+        ((halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15ULL)) * 0xC2B2AE3D27D4EB4FULL) >> (64 - kBitsLog2));
+  }
+  std::vector<std::uint64_t> bits_;
+};
+
+// A pipe a geometry batch touches: its position, its new interior vertices if the batch has them
+// and the batch's entries of its ends (the map's end where an end does not move).
+struct GeometryBatchPipeTouch {
+  qsizetype position;
+  const QList<CoordinateWGS84>* vertices;
+  QHash<QUuid, CoordinateWGS84>::const_iterator from;
+  QHash<QUuid, CoordinateWGS84>::const_iterator to;
+};
+
+// Every pipe the batch reshapes or whose ends it moves, in one read-only pass over the pipes with
+// one look-up in the batch's maps per UUID, and whether every key of the batch's vertex map is a
+// pipe: a key found once per pipe record, and no fewer distinct keys found than the map holds.
+bool collectGeometryBatchPipes(const QList<HydraulicLinkPipe>& pipes, const HydraulicGeometryBatch& batch,
+                               std::vector<GeometryBatchPipeTouch>& touched) {
+  touched.clear();
+  std::vector<const QUuid*> reshapedKeys;
+  reshapedKeys.reserve(static_cast<std::size_t>(batch.pipeVertices.size()));
+  const GeometryBatchUuidFilter movedNodes(batch.nodeCoordinates);
+  const GeometryBatchUuidFilter reshapedPipes(batch.pipeVertices);
+  const auto unmoved = batch.nodeCoordinates.cend();
+  const auto find = [](const auto& map, const GeometryBatchUuidFilter& filter, const QUuid& uuid) {
+    return filter.mayContain(uuid) ? map.constFind(uuid) : map.cend();
+  };
+  for (qsizetype i = 0; i < pipes.size(); ++i) {
+    const HydraulicLinkPipe& pipe = pipes.at(i);
+    const auto vertices = find(batch.pipeVertices, reshapedPipes, pipe.uuid);
+    const auto from = find(batch.nodeCoordinates, movedNodes, pipe.node_uuid_from);
+    const auto to = find(batch.nodeCoordinates, movedNodes, pipe.node_uuid_to);
+    const bool reshaped = vertices != batch.pipeVertices.cend();
+    if (!reshaped && from == unmoved && to == unmoved) {
+      continue;
+    }
+    if (touched.empty()) {
+      touched.reserve(static_cast<std::size_t>(batch.pipeVertices.size() + 2 * batch.nodeCoordinates.size()));
+    }
+    if (reshaped) {
+      reshapedKeys.push_back(&vertices.key());
+    }
+    touched.push_back({i, reshaped ? &vertices.value() : nullptr, from, to});
+  }
+  // A pipe UUID carried twice would count one key twice: distinct keys are what matter.
+  std::sort(reshapedKeys.begin(), reshapedKeys.end());
+  const auto distinct = std::unique(reshapedKeys.begin(), reshapedKeys.end()) - reshapedKeys.begin();
+  return distinct == batch.pipeVertices.size();
+}
+
+// A pipe a geometry batch reshaped, with its ends' coordinates after the batch (none for an end
+// that is no node).
+struct GeometryBatchPipeLength {
+  qsizetype position;
+  std::optional<CoordinateWGS84> from;
+  std::optional<CoordinateWGS84> to;
+};
+
+// The calculated lengths of the pipes a batch reshaped. They are independent of each other and
+// are most of what a large drag's commit costs, so many of them are shared out among the threads
+// this process may run on; each length is computed exactly as it is alone, whatever the split.
+void computeGeometryBatchPipeLengths(HydraulicLinkPipe* pipes,
+                                     const std::vector<GeometryBatchPipeLength>& jobs) {
+  const auto compute = [pipes, &jobs](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      const GeometryBatchPipeLength& job = jobs[k];
+      HydraulicLinkPipe& pipe = pipes[job.position];
+      pipe.length_calculated_m =
+          (!job.from || !job.to) ? 0.0 : polylineLengthMeters(*job.from, pipe.vertices, *job.to);
+    }
+  };
+  // Below a few thousand pipes a thread's start costs about what it would save.
+  constexpr std::size_t kPipesPerThread = 2048;
+  constexpr std::size_t kMostThreads = 8;
+  const auto usable = static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
+  const std::size_t threads =
+      std::min({usable, kMostThreads, (jobs.size() + kPipesPerThread - 1) / kPipesPerThread});
+  if (threads <= 1) {
+    compute(0, jobs.size());
+    return;
+  }
+  const std::size_t chunk = (jobs.size() + threads - 1) / threads;
+  std::vector<std::thread> workers;
+  workers.reserve(threads - 1);
+  std::size_t begin = chunk;  // the calling thread takes the first chunk
+  for (; begin < jobs.size(); begin += chunk) {
+    try {
+      workers.emplace_back(compute, begin, std::min(begin + chunk, jobs.size()));
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the rest is computed here
+    }
+  }
+  compute(0, chunk);
+  if (begin < jobs.size()) {
+    compute(begin, jobs.size());
+  }
+  for (std::thread& worker : workers) {
+    worker.join();
+  }
 }
 
 template <class Record>
@@ -301,7 +434,6 @@ bool HydraulicNetworkEditor::batchKeysIndexed(const HydraulicGeometryBatch& batc
     nodes.push_back(std::move(found));
   }
   if (!everyKeyIn(batch.demandPointCoordinates, {Collection::DemandPoints}) ||
-      !everyKeyIn(batch.pipeVertices, {Collection::LinksPipes}) ||
       !everyKeyIn(batch.pumpCenterCoordinates, {Collection::LinksPumps}) ||
       !everyKeyIn(batch.valveCenterCoordinates, {Collection::LinksValves})) {
     return false;
@@ -333,9 +465,15 @@ HydraulicGeometryBatchResult HydraulicNetworkEditor::applyGeometryBatch(const Hy
     return result;
   }
   // Keys are checked and records found through the network's index where the editor has one: a
-  // batch then costs what it moves, not a pass over every entity of the network.
+  // batch then costs what it moves, not a pass over every entity of the network. The vertex map's
+  // keys are the exception: the pass that finds the touched pipes reads every pipe in order
+  // anyway, and checks them there for less than a look-up of each in the index.
   std::vector<HydraulicEntityIndex::Locations> movedNodes;
   if (index_ != nullptr ? !batchKeysIndexed(batch, movedNodes) : !batchKeysScanned(batch)) {
+    return result;
+  }
+  std::vector<GeometryBatchPipeTouch> touchedPipes;
+  if (!collectGeometryBatchPipes(network_.links_pipes, batch, touchedPipes)) {
     return result;
   }
   QHash<QUuid, CoordinateWGS84> coordinates;
@@ -424,51 +562,31 @@ HydraulicGeometryBatchResult HydraulicNetworkEditor::applyGeometryBatch(const Hy
   moveCentres(network_.links_pumps, batch.pumpCenterCoordinates);
   moveCentres(network_.links_valves, batch.valveCenterCoordinates);
 
-  // One pass finds the reshaped pipes and their ends' coordinates with one look-up per end; the
-  // geodesic lengths, which cost the most, then follow in a tight loop over just those pipes.
-  struct ReshapedPipe {
-    qsizetype position;
-    std::optional<CoordinateWGS84> from;
-    std::optional<CoordinateWGS84> to;
-  };
-  std::vector<ReshapedPipe> reshapedPipes;
+  // The touched pipes take their new vertices, then their lengths follow in one tight loop, the
+  // geodesic lengths being what a large drag's commit costs most.
+  std::vector<GeometryBatchPipeLength> reshapedPipes;
+  reshapedPipes.reserve(touchedPipes.size());
+  result.recalculatedPipeUuids.reserve(static_cast<qsizetype>(touchedPipes.size()));
   const auto endOf = [&](const QUuid& node, QHash<QUuid, CoordinateWGS84>::const_iterator moved) {
     return moved != batch.nodeCoordinates.cend() ? std::optional<CoordinateWGS84>(moved.value())
                                                  : coordinateOf(node);
   };
-  const auto& pipes = std::as_const(network_.links_pipes);
-  for (qsizetype i = 0; i < pipes.size(); ++i) {
-    const auto& pipe = pipes.at(i);
-    const auto newVertices = batch.pipeVertices.constFind(pipe.uuid);
-    const auto movedFrom = batch.nodeCoordinates.constFind(pipe.node_uuid_from);
-    const auto movedTo = batch.nodeCoordinates.constFind(pipe.node_uuid_to);
-    const bool reshaped = newVertices != batch.pipeVertices.cend();
-    if (!reshaped && movedFrom == batch.nodeCoordinates.cend() && movedTo == batch.nodeCoordinates.cend()) {
-      continue;
-    }
-    if (reshapedPipes.empty()) {
-      const auto expected =
-          static_cast<std::size_t>(batch.pipeVertices.size() + 2 * batch.nodeCoordinates.size());
-      reshapedPipes.reserve(expected);
-      result.recalculatedPipeUuids.reserve(static_cast<qsizetype>(expected));
-    }
-    if (reshaped) {
-      auto& vertices = network_.links_pipes[i].vertices;
-      const QList<CoordinateWGS84>& coordinates = newVertices.value();
+  for (const GeometryBatchPipeTouch& touch : touchedPipes) {
+    if (touch.vertices != nullptr) {
+      auto& vertices = network_.links_pipes[touch.position].vertices;
       vertices.clear();
-      vertices.reserve(coordinates.size());
-      for (const auto& coordinate : coordinates) {
+      vertices.reserve(touch.vertices->size());
+      for (const auto& coordinate : *touch.vertices) {
         vertices.append(HydraulicLinkVertex{coordinate});
       }
     }
-    reshapedPipes.push_back({i, endOf(pipe.node_uuid_from, movedFrom), endOf(pipe.node_uuid_to, movedTo)});
+    const HydraulicLinkPipe& pipe = std::as_const(network_.links_pipes).at(touch.position);
+    reshapedPipes.push_back(
+        {touch.position, endOf(pipe.node_uuid_from, touch.from), endOf(pipe.node_uuid_to, touch.to)});
     result.recalculatedPipeUuids.insert(pipe.uuid);
   }
-  for (const ReshapedPipe& reshaped : reshapedPipes) {
-    auto& pipe = network_.links_pipes[reshaped.position];
-    pipe.length_calculated_m = (!reshaped.from || !reshaped.to)
-                                   ? 0.0
-                                   : polylineLengthMeters(*reshaped.from, pipe.vertices, *reshaped.to);
+  if (!reshapedPipes.empty()) {
+    computeGeometryBatchPipeLengths(network_.links_pipes.data(), reshapedPipes);
   }
   result.applied = true;
   return result;

@@ -486,10 +486,18 @@ bool MapCanvasEntities::synchronizeSelectedGeometry() {
     return false;
   }
   app::HydraulicGeometryBatch batch;
+  batch.nodeCoordinates.reserve(moveSnapshotMarkers_.size());
+  batch.pipeVertices.reserve(moveSelectedPipeUuids_.size());
   for (const MapEntityMarker& snapshot : moveSnapshotMarkers_) {
-    const auto marker = markerByUuid(snapshot.reference.uuid);
-    if (!marker) {
-      return false;
+    // A node's or demand point's marker is read where it is; only a device link's is made.
+    std::optional<MapEntityMarker> device;
+    const MapEntityMarker* marker = markers_->findMarker(snapshot.reference.uuid);
+    if (marker == nullptr) {
+      device = deviceLinks_->markerByUuid(snapshot.reference.uuid);
+      if (!device) {
+        return false;
+      }
+      marker = &*device;
     }
     const bool known = es::addMarkerEntry(
         *marker, batch, [&](const MapEntityMarker& node) { return addNodeEntry(node, batch); });
