@@ -355,12 +355,12 @@ TEST_F(TopologyTest, GeometryBatchThroughTheIndexMatchesTheScan) {
   EXPECT_NE(geometryOf(moved), geometryOf(network));
 }
 
-// A batch of thousands of pipes, enough for their lengths to be shared among threads: every
-// touched pipe's calculated length is the sum of its segments' geodesic lengths, exactly, and the
-// pipes the batch does not touch keep theirs. Pipes are disjoint pairs of junctions so that each
-// is touched by its own ends or vertices only.
+// A batch of thousands of pipes, enough for the pass over the pipes and their lengths to be
+// shared out among threads: every touched pipe's calculated length is the sum of its segments'
+// geodesic lengths, exactly, and the pipes the batch does not touch keep theirs. Pipes are
+// disjoint pairs of junctions so that each is touched by its own ends or vertices only.
 TEST(GeometryBatchLengthsTest, EveryTouchedPipeOfALargeBatchGetsItsPolylineLengthExactly) {
-  constexpr int kPipes = 5003;
+  constexpr int kPipes = 16411;
   NetworkHydraulic network;
   velto::app::HydraulicEntityIndex index{network};
   HydraulicNetworkEditor editor(network, &index);

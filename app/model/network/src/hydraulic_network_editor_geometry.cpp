@@ -40,6 +40,46 @@ double polylineLengthMeters(const CoordinateWGS84& from, const QList<HydraulicLi
   return total + GeoMetricProjection::distanceMeters(previous, to);
 }
 
+// Below these counts a thread's start costs about what it would save.
+constexpr std::size_t kGeometryBatchLengthsPerThread = 2048;
+constexpr std::size_t kGeometryBatchPipesScannedPerThread = 8192;
+
+// How many parts a pass of a large batch over count items is split into: one per thread the
+// process may run on, with at least perThread items each and no more than eight.
+std::size_t geometryBatchParts(std::size_t count, std::size_t perThread) {
+  constexpr std::size_t kMostParts = 8;
+  const auto usable = static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
+  return std::max<std::size_t>(1, std::min({usable, kMostParts, count / perThread}));
+}
+
+// Runs work(part, begin, end) over each of the parts of [0, count): the calling thread takes the
+// first and a thread each the others, or the calling thread those for which none can be started.
+// The work must not throw.
+template <class Work>
+void runGeometryBatchParts(std::size_t parts, std::size_t count, const Work& work) {
+  const std::size_t size = (count + parts - 1) / parts;
+  const auto beginOf = [size, count](std::size_t part) { return std::min(part * size, count); };
+  std::vector<std::thread> workers;
+  workers.reserve(parts - 1);
+  std::size_t part = 1;
+  for (; part < parts; ++part) {
+    const std::size_t begin = beginOf(part);
+    const std::size_t end = beginOf(part + 1);
+    try {
+      workers.emplace_back([&work, part, begin, end] { work(part, begin, end); });
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had
+    }
+  }
+  work(0, beginOf(0), beginOf(1));
+  for (; part < parts; ++part) {
+    work(part, beginOf(part), beginOf(part + 1));
+  }
+  for (std::thread& worker : workers) {
+    worker.join();
+  }
+}
+
 // A set of UUIDs as bits, which answers "certainly not in the map" without a hash look-up: a
 // large batch passes over every pipe, and most of their UUIDs are in none of its maps.
 class GeometryBatchUuidFilter {
@@ -82,33 +122,50 @@ struct GeometryBatchPipeTouch {
 // Every pipe the batch reshapes or whose ends it moves, in one read-only pass over the pipes with
 // one look-up in the batch's maps per UUID, and whether every key of the batch's vertex map is a
 // pipe: a key found once per pipe record, and no fewer distinct keys found than the map holds.
+// The pass over a large network is shared out in parts, whose finds are joined in pipe order.
 bool collectGeometryBatchPipes(const QList<HydraulicLinkPipe>& pipes, const HydraulicGeometryBatch& batch,
                                std::vector<GeometryBatchPipeTouch>& touched) {
-  touched.clear();
-  std::vector<const QUuid*> reshapedKeys;
-  reshapedKeys.reserve(static_cast<std::size_t>(batch.pipeVertices.size()));
   const GeometryBatchUuidFilter movedNodes(batch.nodeCoordinates);
   const GeometryBatchUuidFilter reshapedPipes(batch.pipeVertices);
   const auto unmoved = batch.nodeCoordinates.cend();
   const auto find = [](const auto& map, const GeometryBatchUuidFilter& filter, const QUuid& uuid) {
     return filter.mayContain(uuid) ? map.constFind(uuid) : map.cend();
   };
-  for (qsizetype i = 0; i < pipes.size(); ++i) {
-    const HydraulicLinkPipe& pipe = pipes.at(i);
-    const auto vertices = find(batch.pipeVertices, reshapedPipes, pipe.uuid);
-    const auto from = find(batch.nodeCoordinates, movedNodes, pipe.node_uuid_from);
-    const auto to = find(batch.nodeCoordinates, movedNodes, pipe.node_uuid_to);
-    const bool reshaped = vertices != batch.pipeVertices.cend();
-    if (!reshaped && from == unmoved && to == unmoved) {
-      continue;
+  const auto count = static_cast<std::size_t>(pipes.size());
+  const std::size_t parts = geometryBatchParts(count, kGeometryBatchPipesScannedPerThread);
+  std::vector<std::vector<GeometryBatchPipeTouch>> touchedParts(parts);
+  std::vector<std::vector<const QUuid*>> keyParts(parts);
+  runGeometryBatchParts(parts, count, [&](std::size_t part, std::size_t begin, std::size_t end) {
+    std::vector<GeometryBatchPipeTouch>& touchedHere = touchedParts[part];
+    std::vector<const QUuid*>& keysHere = keyParts[part];
+    for (std::size_t i = begin; i < end; ++i) {
+      const HydraulicLinkPipe& pipe = pipes.at(static_cast<qsizetype>(i));
+      const auto vertices = find(batch.pipeVertices, reshapedPipes, pipe.uuid);
+      const auto from = find(batch.nodeCoordinates, movedNodes, pipe.node_uuid_from);
+      const auto to = find(batch.nodeCoordinates, movedNodes, pipe.node_uuid_to);
+      const bool reshaped = vertices != batch.pipeVertices.cend();
+      if (!reshaped && from == unmoved && to == unmoved) {
+        continue;
+      }
+      if (reshaped) {
+        keysHere.push_back(&vertices.key());
+      }
+      touchedHere.push_back({static_cast<qsizetype>(i), reshaped ? &vertices.value() : nullptr, from, to});
     }
-    if (touched.empty()) {
-      touched.reserve(static_cast<std::size_t>(batch.pipeVertices.size() + 2 * batch.nodeCoordinates.size()));
-    }
-    if (reshaped) {
-      reshapedKeys.push_back(&vertices.key());
-    }
-    touched.push_back({i, reshaped ? &vertices.value() : nullptr, from, to});
+  });
+  touched.clear();
+  std::vector<const QUuid*> reshapedKeys;
+  std::size_t touchedCount = 0;
+  std::size_t keyCount = 0;
+  for (std::size_t part = 0; part < parts; ++part) {
+    touchedCount += touchedParts[part].size();
+    keyCount += keyParts[part].size();
+  }
+  touched.reserve(touchedCount);
+  reshapedKeys.reserve(keyCount);
+  for (std::size_t part = 0; part < parts; ++part) {
+    touched.insert(touched.end(), touchedParts[part].begin(), touchedParts[part].end());
+    reshapedKeys.insert(reshapedKeys.end(), keyParts[part].begin(), keyParts[part].end());
   }
   // A pipe UUID carried twice would count one key twice: distinct keys are what matter.
   std::sort(reshapedKeys.begin(), reshapedKeys.end());
@@ -125,46 +182,19 @@ struct GeometryBatchPipeLength {
 };
 
 // The calculated lengths of the pipes a batch reshaped. They are independent of each other and
-// are most of what a large drag's commit costs, so many of them are shared out among the threads
-// this process may run on; each length is computed exactly as it is alone, whatever the split.
+// are most of what a large drag's commit costs, so many of them are shared out in parts; each
+// length is computed exactly as it is alone, whatever the split.
 void computeGeometryBatchPipeLengths(HydraulicLinkPipe* pipes,
                                      const std::vector<GeometryBatchPipeLength>& jobs) {
-  const auto compute = [pipes, &jobs](std::size_t begin, std::size_t end) {
+  const std::size_t parts = geometryBatchParts(jobs.size(), kGeometryBatchLengthsPerThread);
+  runGeometryBatchParts(parts, jobs.size(), [pipes, &jobs](std::size_t, std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       const GeometryBatchPipeLength& job = jobs[k];
       HydraulicLinkPipe& pipe = pipes[job.position];
       pipe.length_calculated_m =
           (!job.from || !job.to) ? 0.0 : polylineLengthMeters(*job.from, pipe.vertices, *job.to);
     }
-  };
-  // Below a few thousand pipes a thread's start costs about what it would save.
-  constexpr std::size_t kPipesPerThread = 2048;
-  constexpr std::size_t kMostThreads = 8;
-  const auto usable = static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
-  const std::size_t threads =
-      std::min({usable, kMostThreads, (jobs.size() + kPipesPerThread - 1) / kPipesPerThread});
-  if (threads <= 1) {
-    compute(0, jobs.size());
-    return;
-  }
-  const std::size_t chunk = (jobs.size() + threads - 1) / threads;
-  std::vector<std::thread> workers;
-  workers.reserve(threads - 1);
-  std::size_t begin = chunk;  // the calling thread takes the first chunk
-  for (; begin < jobs.size(); begin += chunk) {
-    try {
-      workers.emplace_back(compute, begin, std::min(begin + chunk, jobs.size()));
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the rest is computed here
-    }
-  }
-  compute(0, chunk);
-  if (begin < jobs.size()) {
-    compute(begin, jobs.size());
-  }
-  for (std::thread& worker : workers) {
-    worker.join();
-  }
+  });
 }
 
 template <class Record>
