@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <system_error>
@@ -168,7 +169,7 @@ bool collectGeometryBatchPipes(const QList<HydraulicLinkPipe>& pipes, const Hydr
     reshapedKeys.insert(reshapedKeys.end(), keyParts[part].begin(), keyParts[part].end());
   }
   // A pipe UUID carried twice would count one key twice: distinct keys are what matter.
-  std::sort(reshapedKeys.begin(), reshapedKeys.end());
+  std::sort(reshapedKeys.begin(), reshapedKeys.end(), std::less<const QUuid*>());
   const auto distinct = std::unique(reshapedKeys.begin(), reshapedKeys.end()) - reshapedKeys.begin();
   return distinct == batch.pipeVertices.size();
 }
