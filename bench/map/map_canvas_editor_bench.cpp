@@ -170,8 +170,11 @@ void BM_SelectionMovePointerMove(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectionMovePointerMove)->Unit(benchmark::kMillisecond);
 
+// The commit; with the argument 1 the network model also records the edit as one transaction, as
+// in a draft session.
 void BM_SelectionMoveCommit(benchmark::State& state) {
   EditorNetwork& n = network();
+  n.data.setLogicalEditCaptureEnabled(state.range(0) != 0);
   QUuid first;
   int i = 0;
   for (auto _ : state) {
@@ -183,9 +186,10 @@ void BM_SelectionMoveCommit(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(n.entities->anchorMarker(QPointF(506, 500)));
   }
+  n.data.setLogicalEditCaptureEnabled(false);
   state.counters["selected"] = 10000;
 }
-BENCHMARK(BM_SelectionMoveCommit)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SelectionMoveCommit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace velto::map

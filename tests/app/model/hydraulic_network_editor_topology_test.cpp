@@ -1,7 +1,9 @@
 // The network editor's demand-point attachment, deletion cascades, geometry, and pipe split and
 // rejoin.
 
+#include <velto/app/hydraulic_entity_index.h>
 #include <velto/app/hydraulic_network_editor.h>
+#include <velto/map/geo_metric_projection.h>
 
 #include "network_test_support.h"
 
@@ -351,6 +353,100 @@ TEST_F(TopologyTest, GeometryBatchThroughTheIndexMatchesTheScan) {
   velto::app::HydraulicEntityIndex index{moved};
   EXPECT_TRUE(HydraulicNetworkEditor(moved, &index).applyGeometryBatch(std::end(cases)[-1].batch).applied);
   EXPECT_NE(geometryOf(moved), geometryOf(network));
+}
+
+// A batch of thousands of pipes, enough for the pass over the pipes and their lengths to be
+// shared out among threads: every touched pipe's calculated length is the sum of its segments'
+// geodesic lengths, exactly, and the pipes the batch does not touch keep theirs. Pipes are
+// disjoint pairs of junctions so that each is touched by its own ends or vertices only.
+TEST(GeometryBatchLengthsTest, EveryTouchedPipeOfALargeBatchGetsItsPolylineLengthExactly) {
+  constexpr int kPipes = 16411;
+  NetworkHydraulic network;
+  velto::app::HydraulicEntityIndex index{network};
+  HydraulicNetworkEditor editor(network, &index);
+  const auto spot = [](int i, double shift) {
+    return at(10.0 + (i % 97) * 0.001 + shift, 45.0 + (i / 97) * 0.001 + shift * 0.5);
+  };
+  for (int i = 0; i < 2 * kPipes; ++i) {
+    HydraulicNodeJunction junction;
+    junction.uuid = QUuid::createUuid();
+    junction.coordinate_wgs84 = spot(i, 0.0);
+    network.nodes_junctions.append(junction);
+  }
+  for (int i = 0; i < kPipes; ++i) {
+    HydraulicLinkPipe pipe;
+    pipe.uuid = QUuid::createUuid();
+    pipe.node_uuid_from = network.nodes_junctions[2 * i].uuid;
+    pipe.node_uuid_to = network.nodes_junctions[2 * i + 1].uuid;
+    pipe.length_calculated_m = -1.0;  // untouched pipes must keep it
+    network.links_pipes.append(pipe);
+  }
+  // By i % 5: untouched; its start moved; only reshaped; its end moved and reshaped; both moved.
+  HydraulicGeometryBatch batch;
+  QSet<QUuid> touched;
+  for (int i = 0; i < kPipes; ++i) {
+    const auto& pipe = network.links_pipes[i];
+    const int kind = i % 5;
+    if (kind == 1 || kind == 4) {
+      batch.nodeCoordinates.insert(pipe.node_uuid_from, spot(2 * i, 0.0003));
+    }
+    if (kind == 3 || kind == 4) {
+      batch.nodeCoordinates.insert(pipe.node_uuid_to, spot(2 * i + 1, -0.0002));
+    }
+    if (kind == 2 || kind == 3) {
+      QList<CoordinateWGS84> vertices;
+      for (int v = 0; v <= i % 3; ++v) {
+        vertices.append(spot(2 * i + v, 0.0001 * (v + 1)));
+      }
+      batch.pipeVertices.insert(pipe.uuid, vertices);
+    }
+    if (kind != 0) {
+      touched.insert(pipe.uuid);
+    }
+  }
+  const auto result = editor.applyGeometryBatch(batch);
+  ASSERT_TRUE(result.applied);
+  EXPECT_EQ(result.recalculatedPipeUuids, touched);
+  const auto nodeAt = [&](const QUuid& uuid) {
+    return network.nodes_junctions
+        .at(index.position(velto::app::HydraulicEntityIndex::Collection::NodesJunctions, uuid))
+        .coordinate_wgs84;
+  };
+  for (int i = 0; i < kPipes; ++i) {
+    const auto& pipe = network.links_pipes[i];
+    SCOPED_TRACE(i);
+    if (i % 5 == 0) {
+      ASSERT_EQ(pipe.length_calculated_m, -1.0);
+      continue;
+    }
+    double expected = 0.0;
+    CoordinateWGS84 previous = nodeAt(pipe.node_uuid_from);
+    for (const auto& vertex : pipe.vertices) {
+      expected += velto::map::GeoMetricProjection::distanceMeters(previous, vertex.coordinate_wgs84);
+      previous = vertex.coordinate_wgs84;
+    }
+    expected += velto::map::GeoMetricProjection::distanceMeters(previous, nodeAt(pipe.node_uuid_to));
+    ASSERT_GT(expected, 0.0);
+    ASSERT_EQ(pipe.length_calculated_m, expected);
+  }
+}
+
+// A pipe UUID carried by two records must not make up for a vertex-map key that is no pipe.
+TEST_F(TopologyTest, GeometryBatchRefusesAnUnknownPipeBesideAPipeCarriedTwice) {
+  const QUuid j = junctionAt(0);
+  const QUuid k = junctionAt(100);
+  const QUuid p = editor.addPipe(j, k, {});
+  network.links_pipes.append(network.links_pipes[0]);
+  const QStringList before = geometryOf(network);
+  HydraulicGeometryBatch batch;
+  batch.pipeVertices.insert(p, {equatorAt(50)});
+  batch.pipeVertices.insert(QUuid::createUuid(), {equatorAt(60)});
+  NetworkHydraulic indexed = network;
+  velto::app::HydraulicEntityIndex index{indexed};
+  EXPECT_FALSE(HydraulicNetworkEditor(indexed, &index).applyGeometryBatch(batch).applied);
+  EXPECT_EQ(geometryOf(indexed), before);
+  EXPECT_FALSE(editor.applyGeometryBatch(batch).applied);
+  EXPECT_EQ(geometryOf(network), before);
 }
 
 TEST_F(TopologyTest, SplitAndRejoinRestoreTheOriginalPipe) {

@@ -8,6 +8,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velto::app {
@@ -196,28 +197,58 @@ bool HydraulicData::extendBoundingBoxWgs84(const CoordinateWGS84& c) {
 }
 
 void HydraulicData::rebuildBoundingBoxWgs84() {
-  boundingBoxWgs84Minimum_ = {};
-  boundingBoxWgs84Maximum_ = {};
-  boundingBoxWgs84Valid_ = false;
-  const auto extendByNodes = [this](const auto& list) {
+  // Edges kept in locals: a geometry edit of a large network rebuilds the box after every drag,
+  // and one tight pass over its points is what that costs. The first point that counts gives the
+  // corners their other fields, as extending an empty box does.
+  const CoordinateWGS84* first = nullptr;
+  double minimumLatitude = 0.0;
+  double minimumLongitude = 0.0;
+  double maximumLatitude = 0.0;
+  double maximumLongitude = 0.0;
+  const auto extend = [&](const CoordinateWGS84& c) {
+    if (!countsForBoundingBox(c)) {
+      return;
+    }
+    if (first == nullptr) {
+      first = &c;
+      minimumLatitude = maximumLatitude = c.latitude_deg;
+      minimumLongitude = maximumLongitude = c.longitude_deg;
+      return;
+    }
+    minimumLatitude = std::min(minimumLatitude, c.latitude_deg);
+    minimumLongitude = std::min(minimumLongitude, c.longitude_deg);
+    maximumLatitude = std::max(maximumLatitude, c.latitude_deg);
+    maximumLongitude = std::max(maximumLongitude, c.longitude_deg);
+  };
+  const auto extendByNodes = [&extend](const auto& list) {
     for (const auto& record : list) {
-      extendBoundingBoxWgs84(record.coordinate_wgs84);
+      extend(record.coordinate_wgs84);
     }
   };
-  const auto extendByVertices = [this](const auto& list) {
+  const auto extendByVertices = [&extend](const auto& list) {
     for (const auto& link : list) {
       for (const auto& vertex : link.vertices) {
-        extendBoundingBoxWgs84(vertex.coordinate_wgs84);
+        extend(vertex.coordinate_wgs84);
       }
     }
   };
-  extendByNodes(networkHydraulic_.nodes_junctions);
-  extendByNodes(networkHydraulic_.nodes_reservoirs);
-  extendByNodes(networkHydraulic_.nodes_tanks);
-  extendByNodes(networkHydraulic_.demand_points);
-  extendByVertices(networkHydraulic_.links_pipes);
-  extendByVertices(networkHydraulic_.links_pumps);
-  extendByVertices(networkHydraulic_.links_valves);
+  const NetworkHydraulic& network = networkHydraulic_;
+  extendByNodes(network.nodes_junctions);
+  extendByNodes(network.nodes_reservoirs);
+  extendByNodes(network.nodes_tanks);
+  extendByNodes(network.demand_points);
+  extendByVertices(network.links_pipes);
+  extendByVertices(network.links_pumps);
+  extendByVertices(network.links_valves);
+  boundingBoxWgs84Minimum_ = first != nullptr ? *first : CoordinateWGS84{};
+  boundingBoxWgs84Maximum_ = boundingBoxWgs84Minimum_;
+  boundingBoxWgs84Valid_ = first != nullptr;
+  if (boundingBoxWgs84Valid_) {
+    boundingBoxWgs84Minimum_.latitude_deg = minimumLatitude;
+    boundingBoxWgs84Minimum_.longitude_deg = minimumLongitude;
+    boundingBoxWgs84Maximum_.latitude_deg = maximumLatitude;
+    boundingBoxWgs84Maximum_.longitude_deg = maximumLongitude;
+  }
   emit signalBoundingBoxWgs84Changed();
 }
 

@@ -417,12 +417,16 @@ bool HydraulicData::applyGeometryBatch(const HydraulicGeometryBatch& batch) {
   if (inPlace) {
     updateRenderSnapshotInPlace(batch, result.recalculatedPipeUuids);
   }
-  // Each moved node's kind from the index: a large drag costs what it moves, not a scan of the
-  // network; a UUID in several node lists is a junction first, then a reservoir, then a tank.
+  // Each moved node's kind as the editor found it: a large drag costs what it moves, not a scan
+  // of the network or a second look-up per node. Without an index (never the case here) the
+  // kinds come from this model's own index.
   using Collection = HydraulicEntityIndex::Collection;
-  for (auto it = batch.nodeCoordinates.cbegin(); it != batch.nodeCoordinates.cend(); ++it) {
+  std::size_t moved = 0;
+  for (auto it = batch.nodeCoordinates.cbegin(); it != batch.nodeCoordinates.cend(); ++it, ++moved) {
     InfrastructureEntity kind = InfrastructureEntity::None;
-    if (entityIndex_.position(Collection::NodesJunctions, it.key()) >= 0) {
+    if (moved < result.movedNodeKinds.size()) {
+      kind = result.movedNodeKinds[moved];
+    } else if (entityIndex_.position(Collection::NodesJunctions, it.key()) >= 0) {
       kind = InfrastructureEntity::Junction;
     } else if (entityIndex_.position(Collection::NodesReservoirs, it.key()) >= 0) {
       kind = InfrastructureEntity::Reservoir;

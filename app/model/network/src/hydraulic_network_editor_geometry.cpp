@@ -7,9 +7,18 @@
 
 #include "hydraulic_network_editor_support.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace velto::app {
@@ -30,6 +39,163 @@ double polylineLengthMeters(const CoordinateWGS84& from, const QList<HydraulicLi
     previous = vertex.coordinate_wgs84;
   }
   return total + GeoMetricProjection::distanceMeters(previous, to);
+}
+
+// Below these counts a thread's start costs about what it would save.
+constexpr std::size_t kGeometryBatchLengthsPerThread = 2048;
+constexpr std::size_t kGeometryBatchPipesScannedPerThread = 8192;
+
+// How many parts a pass of a large batch over count items is split into: one per thread the
+// process may run on, with at least perThread items each and no more than eight.
+std::size_t geometryBatchParts(std::size_t count, std::size_t perThread) {
+  constexpr std::size_t kMostParts = 8;
+  const auto usable = static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
+  return std::max<std::size_t>(1, std::min({usable, kMostParts, count / perThread}));
+}
+
+// Runs work(part, begin, end) over each of the parts of [0, count): the calling thread takes the
+// first and a thread each the others, or the calling thread those for which none can be started.
+// The work must not throw.
+template <class Work>
+void runGeometryBatchParts(std::size_t parts, std::size_t count, const Work& work) {
+  const std::size_t size = (count + parts - 1) / parts;
+  const auto beginOf = [size, count](std::size_t part) { return std::min(part * size, count); };
+  std::vector<std::thread> workers;
+  workers.reserve(parts - 1);
+  std::size_t part = 1;
+  for (; part < parts; ++part) {
+    const std::size_t begin = beginOf(part);
+    const std::size_t end = beginOf(part + 1);
+    try {
+      workers.emplace_back([&work, part, begin, end] { work(part, begin, end); });
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had
+    }
+  }
+  work(0, beginOf(0), beginOf(1));
+  for (; part < parts; ++part) {
+    work(part, beginOf(part), beginOf(part + 1));
+  }
+  for (std::thread& worker : workers) {
+    worker.join();
+  }
+}
+
+// A set of UUIDs as bits, which answers "certainly not in the map" without a hash look-up: a
+// large batch passes over every pipe, and most of their UUIDs are in none of its maps.
+class GeometryBatchUuidFilter {
+public:
+  template <class Value>
+  explicit GeometryBatchUuidFilter(const QHash<QUuid, Value>& map) : bits_(kWords, 0) {
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+      const std::uint32_t bit = bitOf(it.key());
+      bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+  }
+  bool mayContain(const QUuid& uuid) const {
+    const std::uint32_t bit = bitOf(uuid);
+    return ((bits_[bit / 64] >> (bit % 64)) & 1U) != 0;
+  }
+
+private:
+  static constexpr int kBitsLog2 = 18;  // 32 KiB: a few percent of false hits for 10,000 keys
+  static constexpr std::size_t kWords = (std::size_t{1} << kBitsLog2) / 64;
+  // Both halves mixed, so that UUIDs whose leading bits are a time stamp spread as well.
+  static std::uint32_t bitOf(const QUuid& uuid) {
+    static_assert(sizeof(QUuid) == 16);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &uuid, sizeof halves);
+    return static_cast<std::uint32_t>(
+        ((halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15ULL)) * 0xC2B2AE3D27D4EB4FULL) >> (64 - kBitsLog2));
+  }
+  std::vector<std::uint64_t> bits_;
+};
+
+// A pipe a geometry batch touches: its position, its new interior vertices if the batch has them
+// and the batch's entries of its ends (the map's end where an end does not move).
+struct GeometryBatchPipeTouch {
+  qsizetype position;
+  const QList<CoordinateWGS84>* vertices;
+  QHash<QUuid, CoordinateWGS84>::const_iterator from;
+  QHash<QUuid, CoordinateWGS84>::const_iterator to;
+};
+
+// Every pipe the batch reshapes or whose ends it moves, in one read-only pass over the pipes with
+// one look-up in the batch's maps per UUID, and whether every key of the batch's vertex map is a
+// pipe: a key found once per pipe record, and no fewer distinct keys found than the map holds.
+// The pass over a large network is shared out in parts, whose finds are joined in pipe order.
+bool collectGeometryBatchPipes(const QList<HydraulicLinkPipe>& pipes, const HydraulicGeometryBatch& batch,
+                               std::vector<GeometryBatchPipeTouch>& touched) {
+  const GeometryBatchUuidFilter movedNodes(batch.nodeCoordinates);
+  const GeometryBatchUuidFilter reshapedPipes(batch.pipeVertices);
+  const auto unmoved = batch.nodeCoordinates.cend();
+  const auto find = [](const auto& map, const GeometryBatchUuidFilter& filter, const QUuid& uuid) {
+    return filter.mayContain(uuid) ? map.constFind(uuid) : map.cend();
+  };
+  const auto count = static_cast<std::size_t>(pipes.size());
+  const std::size_t parts = geometryBatchParts(count, kGeometryBatchPipesScannedPerThread);
+  std::vector<std::vector<GeometryBatchPipeTouch>> touchedParts(parts);
+  std::vector<std::vector<const QUuid*>> keyParts(parts);
+  runGeometryBatchParts(parts, count, [&](std::size_t part, std::size_t begin, std::size_t end) {
+    std::vector<GeometryBatchPipeTouch>& touchedHere = touchedParts[part];
+    std::vector<const QUuid*>& keysHere = keyParts[part];
+    for (std::size_t i = begin; i < end; ++i) {
+      const HydraulicLinkPipe& pipe = pipes.at(static_cast<qsizetype>(i));
+      const auto vertices = find(batch.pipeVertices, reshapedPipes, pipe.uuid);
+      const auto from = find(batch.nodeCoordinates, movedNodes, pipe.node_uuid_from);
+      const auto to = find(batch.nodeCoordinates, movedNodes, pipe.node_uuid_to);
+      const bool reshaped = vertices != batch.pipeVertices.cend();
+      if (!reshaped && from == unmoved && to == unmoved) {
+        continue;
+      }
+      if (reshaped) {
+        keysHere.push_back(&vertices.key());
+      }
+      touchedHere.push_back({static_cast<qsizetype>(i), reshaped ? &vertices.value() : nullptr, from, to});
+    }
+  });
+  touched.clear();
+  std::vector<const QUuid*> reshapedKeys;
+  std::size_t touchedCount = 0;
+  std::size_t keyCount = 0;
+  for (std::size_t part = 0; part < parts; ++part) {
+    touchedCount += touchedParts[part].size();
+    keyCount += keyParts[part].size();
+  }
+  touched.reserve(touchedCount);
+  reshapedKeys.reserve(keyCount);
+  for (std::size_t part = 0; part < parts; ++part) {
+    touched.insert(touched.end(), touchedParts[part].begin(), touchedParts[part].end());
+    reshapedKeys.insert(reshapedKeys.end(), keyParts[part].begin(), keyParts[part].end());
+  }
+  // A pipe UUID carried twice would count one key twice: distinct keys are what matter.
+  std::sort(reshapedKeys.begin(), reshapedKeys.end(), std::less<const QUuid*>());
+  const auto distinct = std::unique(reshapedKeys.begin(), reshapedKeys.end()) - reshapedKeys.begin();
+  return distinct == batch.pipeVertices.size();
+}
+
+// A pipe a geometry batch reshaped, with its ends' coordinates after the batch (none for an end
+// that is no node).
+struct GeometryBatchPipeLength {
+  qsizetype position;
+  std::optional<CoordinateWGS84> from;
+  std::optional<CoordinateWGS84> to;
+};
+
+// The calculated lengths of the pipes a batch reshaped. They are independent of each other and
+// are most of what a large drag's commit costs, so many of them are shared out in parts; each
+// length is computed exactly as it is alone, whatever the split.
+void computeGeometryBatchPipeLengths(HydraulicLinkPipe* pipes,
+                                     const std::vector<GeometryBatchPipeLength>& jobs) {
+  const std::size_t parts = geometryBatchParts(jobs.size(), kGeometryBatchLengthsPerThread);
+  runGeometryBatchParts(parts, jobs.size(), [pipes, &jobs](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      const GeometryBatchPipeLength& job = jobs[k];
+      HydraulicLinkPipe& pipe = pipes[job.position];
+      pipe.length_calculated_m =
+          (!job.from || !job.to) ? 0.0 : polylineLengthMeters(*job.from, pipe.vertices, *job.to);
+    }
+  });
 }
 
 template <class Record>
@@ -299,7 +465,6 @@ bool HydraulicNetworkEditor::batchKeysIndexed(const HydraulicGeometryBatch& batc
     nodes.push_back(std::move(found));
   }
   if (!everyKeyIn(batch.demandPointCoordinates, {Collection::DemandPoints}) ||
-      !everyKeyIn(batch.pipeVertices, {Collection::LinksPipes}) ||
       !everyKeyIn(batch.pumpCenterCoordinates, {Collection::LinksPumps}) ||
       !everyKeyIn(batch.valveCenterCoordinates, {Collection::LinksValves})) {
     return false;
@@ -331,15 +496,22 @@ HydraulicGeometryBatchResult HydraulicNetworkEditor::applyGeometryBatch(const Hy
     return result;
   }
   // Keys are checked and records found through the network's index where the editor has one: a
-  // batch then costs what it moves, not a pass over every entity of the network.
+  // batch then costs what it moves, not a pass over every entity of the network. The vertex map's
+  // keys are the exception: the pass that finds the touched pipes reads every pipe in order
+  // anyway, and checks them there for less than a look-up of each in the index.
   std::vector<HydraulicEntityIndex::Locations> movedNodes;
   if (index_ != nullptr ? !batchKeysIndexed(batch, movedNodes) : !batchKeysScanned(batch)) {
+    return result;
+  }
+  std::vector<GeometryBatchPipeTouch> touchedPipes;
+  if (!collectGeometryBatchPipes(network_.links_pipes, batch, touchedPipes)) {
     return result;
   }
   QHash<QUuid, CoordinateWGS84> coordinates;
   if (index_ != nullptr) {
     using Collection = HydraulicEntityIndex::Collection;
     std::size_t moved = 0;
+    result.movedNodeKinds.reserve(movedNodes.size());
     for (auto it = batch.nodeCoordinates.cbegin(); it != batch.nodeCoordinates.cend(); ++it, ++moved) {
       const auto terrain = batch.nodeTerrainElevationsM.constFind(it.key());
       const auto move = [&](auto& node) {
@@ -348,15 +520,24 @@ HydraulicGeometryBatchResult HydraulicNetworkEditor::applyGeometryBatch(const Hy
           node.terrain_elevation_m = terrain.value();
         }
       };
+      InfrastructureEntity kind = InfrastructureEntity::None;
       for (const HydraulicEntityIndex::Location& at : movedNodes[moved]) {
         if (at.collection == Collection::NodesJunctions) {
           move(network_.nodes_junctions[at.position]);
+          kind = InfrastructureEntity::Junction;
         } else if (at.collection == Collection::NodesReservoirs) {
           move(network_.nodes_reservoirs[at.position]);
+          if (kind != InfrastructureEntity::Junction) {
+            kind = InfrastructureEntity::Reservoir;
+          }
         } else if (at.collection == Collection::NodesTanks) {
           move(network_.nodes_tanks[at.position]);
+          if (kind == InfrastructureEntity::None) {
+            kind = InfrastructureEntity::Tank;
+          }
         }
       }
+      result.movedNodeKinds.push_back(kind);
     }
     for (auto it = batch.demandPointCoordinates.cbegin(); it != batch.demandPointCoordinates.cend(); ++it) {
       for (const HydraulicEntityIndex::Location& at : index_->locate(it.key())) {
@@ -412,25 +593,31 @@ HydraulicGeometryBatchResult HydraulicNetworkEditor::applyGeometryBatch(const Hy
   moveCentres(network_.links_pumps, batch.pumpCenterCoordinates);
   moveCentres(network_.links_valves, batch.valveCenterCoordinates);
 
-  for (qsizetype i = 0; i < network_.links_pipes.size(); ++i) {
-    const auto& pipe = network_.links_pipes.at(i);
-    const auto newVertices = batch.pipeVertices.constFind(pipe.uuid);
-    const bool reshaped = newVertices != batch.pipeVertices.cend();
-    if (!reshaped && !batch.nodeCoordinates.contains(pipe.node_uuid_from) &&
-        !batch.nodeCoordinates.contains(pipe.node_uuid_to)) {
-      continue;
-    }
-    auto& changed = network_.links_pipes[i];
-    if (reshaped) {
-      changed.vertices.clear();
-      for (const auto& coordinate : newVertices.value()) {
-        changed.vertices.append(HydraulicLinkVertex{coordinate});
+  // The touched pipes take their new vertices, then their lengths follow in one tight loop, the
+  // geodesic lengths being what a large drag's commit costs most.
+  std::vector<GeometryBatchPipeLength> reshapedPipes;
+  reshapedPipes.reserve(touchedPipes.size());
+  result.recalculatedPipeUuids.reserve(static_cast<qsizetype>(touchedPipes.size()));
+  const auto endOf = [&](const QUuid& node, QHash<QUuid, CoordinateWGS84>::const_iterator moved) {
+    return moved != batch.nodeCoordinates.cend() ? std::optional<CoordinateWGS84>(moved.value())
+                                                 : coordinateOf(node);
+  };
+  for (const GeometryBatchPipeTouch& touch : touchedPipes) {
+    if (touch.vertices != nullptr) {
+      auto& vertices = network_.links_pipes[touch.position].vertices;
+      vertices.clear();
+      vertices.reserve(touch.vertices->size());
+      for (const auto& coordinate : *touch.vertices) {
+        vertices.append(HydraulicLinkVertex{coordinate});
       }
     }
-    const std::optional<CoordinateWGS84> from = coordinateOf(changed.node_uuid_from);
-    const std::optional<CoordinateWGS84> to = coordinateOf(changed.node_uuid_to);
-    changed.length_calculated_m = (!from || !to) ? 0.0 : polylineLengthMeters(*from, changed.vertices, *to);
-    result.recalculatedPipeUuids.insert(changed.uuid);
+    const HydraulicLinkPipe& pipe = std::as_const(network_.links_pipes).at(touch.position);
+    reshapedPipes.push_back(
+        {touch.position, endOf(pipe.node_uuid_from, touch.from), endOf(pipe.node_uuid_to, touch.to)});
+    result.recalculatedPipeUuids.insert(pipe.uuid);
+  }
+  if (!reshapedPipes.empty()) {
+    computeGeometryBatchPipeLengths(network_.links_pipes.data(), reshapedPipes);
   }
   result.applied = true;
   return result;

@@ -75,14 +75,21 @@ bool MapCanvasPipes::deletePipeVertex(const QUuid& uuid, int index) {
 }
 
 void MapCanvasPipes::moveIntermediateVertices(const QList<QUuid>& uuids, double deltaLongitude,
-                                              double deltaLatitude) {
+                                              double deltaLatitude,
+                                              QHash<QUuid, QList<model::CoordinateWGS84>>* moved) {
   for (const QUuid& uuid : uuids) {
     PipeCanvasItem* item = pipeByUuid(uuid);
     if (item == nullptr) {
+      if (moved != nullptr) {
+        moved->insert(uuid, {});
+      }
       continue;
     }
     for (model::CoordinateWGS84& vertex : item->intermediateVertices) {
       vertex = cg::shifted(vertex, deltaLongitude, deltaLatitude);
+    }
+    if (moved != nullptr) {
+      moved->insert(uuid, item->intermediateVertices);
     }
   }
   changed();

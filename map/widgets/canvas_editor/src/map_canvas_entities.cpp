@@ -8,6 +8,7 @@
 #include <QtDebug>
 
 #include <cmath>
+#include <utility>
 
 namespace velto::map {
 
@@ -482,23 +483,38 @@ bool MapCanvasEntities::synchronizeMarkerCoordinate(const QUuid& uuid) {
 }
 
 bool MapCanvasEntities::synchronizeSelectedGeometry() {
+  QHash<QUuid, QList<model::CoordinateWGS84>> pipeVertices;
+  pipeVertices.reserve(moveSelectedPipeUuids_.size());
+  for (const QUuid& pipe : moveSelectedPipeUuids_) {
+    pipeVertices.insert(pipe, pipes_->intermediateVertices(pipe));
+  }
+  return synchronizeSelectedGeometry(std::move(pipeVertices));
+}
+
+bool MapCanvasEntities::synchronizeSelectedGeometry(
+    QHash<QUuid, QList<model::CoordinateWGS84>> pipeVertices) {
   if (hydraulicData_ == nullptr) {
     return false;
   }
   app::HydraulicGeometryBatch batch;
+  batch.nodeCoordinates.reserve(moveSnapshotMarkers_.size());
+  batch.pipeVertices = std::move(pipeVertices);
   for (const MapEntityMarker& snapshot : moveSnapshotMarkers_) {
-    const auto marker = markerByUuid(snapshot.reference.uuid);
-    if (!marker) {
-      return false;
+    // A node's or demand point's marker is read where it is; only a device link's is made.
+    std::optional<MapEntityMarker> device;
+    const MapEntityMarker* marker = markers_->findMarker(snapshot.reference.uuid);
+    if (marker == nullptr) {
+      device = deviceLinks_->markerByUuid(snapshot.reference.uuid);
+      if (!device) {
+        return false;
+      }
+      marker = &*device;
     }
     const bool known = es::addMarkerEntry(
         *marker, batch, [&](const MapEntityMarker& node) { return addNodeEntry(node, batch); });
     if (!known && isNodeEntity(marker->reference.kind)) {
       return false;
     }
-  }
-  for (const QUuid& pipe : moveSelectedPipeUuids_) {
-    batch.pipeVertices.insert(pipe, pipes_->intermediateVertices(pipe));
   }
   return applyBatch(batch);
 }

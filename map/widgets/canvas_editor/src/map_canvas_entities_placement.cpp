@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace velto::map {
 
@@ -195,8 +196,10 @@ bool MapCanvasEntities::anchorMarker(const QPointF& point) {
     }
     const model::CoordinateWGS84 last =
         placement_->mouseCoordinateValid() ? placement_->mouseCoordinate() : *coordinate;
-    selection_->moveSelected(last, *coordinate, moveSelectedPipeUuids_);
-    if (!synchronizeSelectedGeometry()) {
+    QHash<QUuid, QList<model::CoordinateWGS84>> movedPipeVertices;
+    movedPipeVertices.reserve(moveSelectedPipeUuids_.size());
+    selection_->moveSelected(last, *coordinate, moveSelectedPipeUuids_, &movedPipeVertices);
+    if (!synchronizeSelectedGeometry(std::move(movedPipeVertices))) {
       restoreMoveSnapshot();
     }
     recalculateWrapReferenceLongitude();

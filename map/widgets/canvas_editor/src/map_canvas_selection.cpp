@@ -145,7 +145,8 @@ void MapCanvasSelection::selectInRectangle(const QRect& rect, const QList<MapEnt
 }
 
 void MapCanvasSelection::moveSelected(const model::CoordinateWGS84& from, const model::CoordinateWGS84& to,
-                                      const QList<QUuid>& pipeUuids) {
+                                      const QList<QUuid>& pipeUuids,
+                                      QHash<QUuid, QList<model::CoordinateWGS84>>* movedPipeVertices) {
   if (markers_ == nullptr || deviceLinks_ == nullptr || pipes_ == nullptr) {
     return;
   }
@@ -156,7 +157,7 @@ void MapCanvasSelection::moveSelected(const model::CoordinateWGS84& from, const 
       deviceLinks_->moveCenterByDelta(uuid, deltaLongitude, deltaLatitude);
     }
   }
-  pipes_->moveIntermediateVertices(pipeUuids, deltaLongitude, deltaLatitude);
+  pipes_->moveIntermediateVertices(pipeUuids, deltaLongitude, deltaLatitude, movedPipeVertices);
 }
 
 }  // namespace velto::map

@@ -129,7 +129,10 @@ public:
   // Bends of stored pipes.
   bool addPipeVertex(const QUuid& uuid, int index, const model::CoordinateWGS84& coordinate);
   bool deletePipeVertex(const QUuid& uuid, int index);
-  void moveIntermediateVertices(const QList<QUuid>& uuids, double deltaLongitude, double deltaLatitude);
+  // With moved, each pipe's bends after the shift are also handed back by UUID (none for a pipe
+  // the canvas does not have), so that a commit of the move needs no second look-up per pipe.
+  void moveIntermediateVertices(const QList<QUuid>& uuids, double deltaLongitude, double deltaLatitude,
+                                QHash<QUuid, QList<model::CoordinateWGS84>>* moved = nullptr);
   bool splitPipeAtVertex(const QUuid& uuid, int vertexIndex, const InfrastructureEntityReference& junction,
                          const InfrastructureEntityReference& newPipe);
 

@@ -67,6 +67,8 @@ public:
       const model::HydraulicDemandPoint& demandPoint) const;
   bool synchronizeMarkerCoordinate(const QUuid& uuid);
   bool synchronizeSelectedGeometry();
+  // The same, with the moved pipes' bends as the move handed them back.
+  bool synchronizeSelectedGeometry(QHash<QUuid, QList<model::CoordinateWGS84>> pipeVertices);
   void applyExternalSelection(InfrastructureEntity kind, const QUuid& uuid);
   MapEditorVisualState visualState() const;
 

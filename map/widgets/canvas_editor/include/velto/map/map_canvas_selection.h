@@ -8,6 +8,7 @@
 #include <velto/map/map_canvas_markers.h>
 #include <velto/map/map_canvas_pipes.h>
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -43,8 +44,10 @@ public:
   void addDeviceMarkersInRectangle(const QRect& rect, const QList<MapEntityMarker>& markers);
   void selectInRectangle(const QRect& rect, const QList<MapEntityMarker>& pointMarkers,
                          const QList<MapEntityMarker>& deviceMarkers, bool replace);
+  // With movedPipeVertices, the pipes' bends after the move are handed back by UUID.
   void moveSelected(const model::CoordinateWGS84& from, const model::CoordinateWGS84& to,
-                    const QList<QUuid>& pipeUuids);
+                    const QList<QUuid>& pipeUuids,
+                    QHash<QUuid, QList<model::CoordinateWGS84>>* movedPipeVertices = nullptr);
 
 private:
   MapModel* mapModel_;
